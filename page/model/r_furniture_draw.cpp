@@ -8,6 +8,7 @@
 // no-fill hatch.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
@@ -176,13 +177,14 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
   } else if (t == t_image || t == t_emf || t == t_doc) {
     TdibSection img;
     TimageReadOptions opts;
+    std::error_code ec; // a pipe or device of the image's name is not read
     opts.force24 = true;
     if (p->filename.empty()) {
       // nothing to show
     } else if (!os.FileExists(p->filename)) {
       drawHatch(bm, inner);
-    } else if (t == t_image && readImage(p->filename, img, &opts) && img.ok() &&
-               img.bitCount() == 24) {
+    } else if (t == t_image && std::filesystem::is_regular_file(p->filename, ec) &&
+               readImage(p->filename, img, &opts) && img.ok() && img.bitCount() == 24) {
       const TRect pic = drawPictureRect(inner, img.width(), img.height(), p->fixedwidth);
       const TRect visible{std::max(pic.left, inner.left), std::max(pic.top, inner.top),
                           std::min(pic.right, inner.right), std::min(pic.bottom, inner.bottom)};

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "page/model/r_mapBox.h"
 #include "platform/gdi/dib.h"
 #include "project/r_macro.h"
 #include "tests/common/kvtest.h"
@@ -859,4 +861,30 @@ TEST(PageDraw, MissingImageShowsTheHatch) {
   TStrings list;
   f.SaveToList(f.root.get(), list);
   EXPECT_NE(furnJoin(list).find("filename=/no/such/file.png\n"), std::string::npos);
+}
+
+// Files a page names that are pipes are never opened (opening one waits for
+// a writer for ever): an image box of that name shows the silver of a
+// picture it cannot read, a map box's other project gives the defaults and
+// "load template" fails with its cause.
+TEST(PageDraw, PipesNamedByThePageAreNotOpened) {
+  const std::string dir = kvtest::freshDir("page-pipes");
+  for (const char* n : {"pipe.png", "pipe.geo", "pipe.ini"})
+    ASSERT_EQ(::mkfifo((dir + n).c_str(), 0600), 0);
+  Tfurniture f;
+  f.root->fwidth = 100;
+  f.root->fheight = 50;
+  Tpageitem* b = f.root->getItem(f.root->add(t_image));
+  b->filename = dir + "pipe.png";
+  TdibSection bm;
+  ASSERT_TRUE(f.saveToBitmap(bm, 1000));
+  EXPECT_EQ(bm.pixel(150, 150), RGB(192, 192, 192));
+  double cx = 0, cy = 0, sc = 0, dx = 0, dy = 0, ds = 0;
+  Tmapdata::getProjectCentre(dir + "pipe.geo", cx, cy, sc);
+  Tmapdata::getProjectCentre("", dx, dy, ds);
+  EXPECT_EQ(cx, dx);
+  EXPECT_EQ(cy, dy);
+  EXPECT_EQ(sc, ds);
+  EXPECT_FALSE(f.LoadFromFile(dir + "pipe.ini"));
+  EXPECT_NE(f.err().find("is not a file"), std::string::npos) << f.err();
 }
