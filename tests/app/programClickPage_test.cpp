@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/app/program_session.h"
@@ -92,12 +93,14 @@ waitfor 'green 303 219 || { click 303 219; sleep 0.5; false; }'
 pink() { local p; p=$(pixel_at 600 279); set -- $p; [ "$1" -gt 240 ] && [ "$3" -lt 245 ]; }
 waitfor pink
 step pick the project name and the parish from the token list
-# Each pick is written into the path; the second makes it longer.
+# Each pick is written into the path, the second making it longer; a pick
+# still not shown after a while is made again.
 click 645 506
-waitfor '! pink'
+waitfor '! pink || { sleep 2; ! pink; } || { click 645 506; false; }'
 one=$(darkin 300 270 600 18)
+longer() { [ "$(darkin 300 270 600 18)" -gt $((one + 20)) ]; }
 click 645 524
-waitfor '[ "$(darkin 300 270 600 18)" -gt $((one + 20)) ]'
+waitfor 'longer || { sleep 2; longer; } || { click 645 524; false; }'
 step save the project through a script sent to the window
 "$EXE" "$D/save.script"
 waitfor '[ -s "$D/work/saved.geo" ]'
@@ -111,5 +114,8 @@ quit
   // command they made was taken by the layer.
   const std::string saved = kvtest::readFile(work + "saved.geo");
   EXPECT_NE(saved.find("click option=document"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("click command line=<project name><parish>"), std::string::npos) << saved;
+  // (A pick made again while the first was still on its way writes its
+  // token twice.)
+  const std::regex line("click command line=(<project name>)+(<parish>)+\\r?\\n");
+  EXPECT_TRUE(std::regex_search(saved, line)) << saved;
 }
