@@ -77,8 +77,13 @@ void installPageOutput() {
     if (tokenman) tokenman->addQueryTokens(tokens);
   };
   // Layers' click commands fill their tokens from the same manager.
+  // "<project name>", which the click page offers, is the click commands'
+  // token too, though the manager lists it under "project title".
   layerTokenExists = [](const std::string& name) {
-    return tokenman && tokenman->tokenExists(name);
+    if (!tokenman) return false;
+    std::string lower = name;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "project name" || tokenman->tokenExists(name);
   };
   layerGetToken = [](const std::string& name) {
     if (tokenman) return tokenman->getToken(name);

@@ -1,7 +1,8 @@
 // Map box, scale bar and north point records on arbitrary lines: each record
 // is read from the same lines and written, and a page holding the three is
 // drawn into a 400 x 300 bitmap. Scales, steps and font sizes of any size
-// (0, NaN, infinities, 1e9 mm) must draw in bounded time and memory.
+// (0, NaN, infinities, 1e9 mm) must draw in bounded time and memory, and so
+// must a box's callout arrow of any offset, curve and head.
 #include <string>
 
 #include "foundation/r_base.h"
@@ -73,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   n->fwidth = 10;
   n->fheight = 10;
   n->northData->loadFromList(lines);
+  // A box whose common keys come from the lines too: its callout arrow's
+  // offsets, ground point, curve, head and sizes.
+  Tpageitem* c = f.root->getItem(f.root->add(t_blank));
+  c->loadFromList(lines);
   // Each record written and read again writes the same lines.
   auto twice = [](auto& record, auto& fresh, const char* what) {
     TStrings a, b;

@@ -240,9 +240,16 @@ public:
   // Redraws one map box and the boxes inside it (those showing only their
   // previews), then refreshes its view record.
   void DrawMapItem(Tview& view, Tpageitem* p);
-  // Callout arrows with a ground point take their millimetre offsets from
-  // where the main map shows that point.
-  void followGroundPoints();
+  // Every callout arrow of the page, over the boxes; an arrow whose tip
+  // follows a ground point takes its millimetre offsets from where the main
+  // map shows that point.
+  void DrawArrows(Tview& view);
+  // One box's arrow from its screen rectangle `box`; `dragging` keeps the
+  // canvas pen.
+  void DrawArrow(Tview& view, const TRect& box, Tpageitem* p, bool dragging);
+  // The last drawing's final arrow pass drew at least one arrow.
+  bool hasArrows() const { return fHasArrows; }
+  bool fHasArrows = false;
   // The page into a 24-bit bitmap `pixelwidth` wide at the paper's aspect.
   // False, err() saying why, for a bitmap above the limit (bitmapLimit
   // bytes) or one that cannot be made.
@@ -277,6 +284,8 @@ public:
   double trimMM = 5, overlapMM = 10; // the printer papers' poster settings read with a page
 
 private:
+  // A length in mm as view pixels; a positive length is at least 1.
+  int32_t pixels(const Tview& view, double mm) const;
   void readBox(Tpageitem* box, const std::string& section, const TStrings& lines,
                const std::string& rootDir);
   void drawBox(Tview& view, Tpageitem* p, bool withBoxes);

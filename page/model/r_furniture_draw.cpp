@@ -8,6 +8,7 @@
 // no-fill hatch.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
@@ -141,6 +142,11 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     return;
   }
   if (p->colour >= 0 && p->opacity > 0) {
+    // An arrow reaching out of the box goes under its panel, where the
+    // boxes drawn later may cover it.
+    if (std::abs(p->arrowxmm) > p->fwidth / 2 || std::abs(p->arrowymm) > p->fheight / 2 ||
+        p->arrowx != 0 || p->arrowy != 0)
+      DrawArrow(view, box, p, false);
     if (p->opacity >= 100)
       drawFill(bm, box, p->colour);
     else
@@ -171,13 +177,14 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
   } else if (t == t_image || t == t_emf || t == t_doc) {
     TdibSection img;
     TimageReadOptions opts;
+    std::error_code ec; // a pipe or device of the image's name is not read
     opts.force24 = true;
     if (p->filename.empty()) {
       // nothing to show
     } else if (!os.FileExists(p->filename)) {
       drawHatch(bm, inner);
-    } else if (t == t_image && readImage(p->filename, img, &opts) && img.ok() &&
-               img.bitCount() == 24) {
+    } else if (t == t_image && std::filesystem::is_regular_file(p->filename, ec) &&
+               readImage(p->filename, img, &opts) && img.ok() && img.bitCount() == 24) {
       const TRect pic = drawPictureRect(inner, img.width(), img.height(), p->fixedwidth);
       const TRect visible{std::max(pic.left, inner.left), std::max(pic.top, inner.top),
                           std::min(pic.right, inner.right), std::min(pic.bottom, inner.bottom)};
@@ -277,29 +284,6 @@ void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
   d.bm = nullptr;
 }
 
-void Tfurniture::followGroundPoints() {
-  if (mapViews.empty()) return;
-  const std::vector<Tpageitem*> boxes = preorder(root.get());
-  if (std::none_of(boxes.begin(), boxes.end(), [](Tpageitem* b) { return b->arrowUsed; })) return;
-  // The main map becomes the first map view once arrows are placed.
-  fmainMap = 0;
-  const TboxRecPlus& m = mapViews.front();
-  if (!(m.right > m.left) || !(m.top > m.bottom)) return;
-  for (Tpageitem* b : boxes) {
-    if (!b->arrowUsed || (b->arrowx == 0 && b->arrowy == 0)) continue;
-    double gx = b->arrowx, gy = b->arrowy;
-    if (b->ftype == t_map && b->mapData) {
-      gx = b->mapData->centrex;
-      gy = b->mapData->centrey;
-    }
-    const double u = (gx - m.left) / (m.right - m.left), v = (gy - m.bottom) / (m.top - m.bottom);
-    const double px = m.x + m.widthmm * u, py = m.y - (1 - v) * m.heightmm;
-    if (!std::isfinite(px) || !std::isfinite(py)) continue;
-    b->arrowxmm = px - (b->getx() + b->fwidth / 2);
-    b->arrowymm = py - (b->gety() - b->fheight / 2);
-  }
-}
-
 void Tfurniture::DrawMapItem(Tview& view, Tpageitem* p) {
   if (!p || !pageBm) return;
   drawBox(view, p, true);
@@ -328,8 +312,9 @@ void Tfurniture::Draw(Tview& view, Tpageitem* p, bool withBoxes) {
     parentScalebars();
   }
   for (Tpageitem* b : preorder(p, true)) drawBox(view, b, withBoxes);
-  // Arrows that point at a ground point follow it on the main map.
-  followGroundPoints();
+  // Every arrow of the page lies over the boxes.
+  fHasArrows = false;
+  DrawArrows(view);
 }
 
 bool Tfurniture::saveToBitmap(TdibSection& bm24, int32_t pixelwidth) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "foundation/r_ini.h"
@@ -501,6 +502,11 @@ bool Tfurniture::LoadFromFile(Tpageitem* p, const std::string& filename) {
   ProcGuard guard(*this);
   if (!os.FileExists(filename)) {
     seterr("the page file " + filename + " does not exist");
+    return guard.fail();
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(filename, ec)) {
+    seterr("the page file " + filename + " is not a file");
     return guard.fail();
   }
   TZQini ini(filename, true);

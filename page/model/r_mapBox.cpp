@@ -374,7 +374,8 @@ void Tmapdata::getProjectCentre(const std::string& fname, double& cx, double& cy
   cx = mapboxDefaultX();
   cy = mapboxDefaultY();
   sc = mapboxDefaultScale();
-  if (fname.empty() || !os.FileExists(fname)) return;
+  std::error_code ec;
+  if (fname.empty() || !std::filesystem::is_regular_file(fname, ec)) return;
   TZQini ini(fname, true);
   std::string group = "Map";
   if (ini.sectionExists("version 4 project")) group = "map 1";

@@ -20,6 +20,7 @@
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 
 namespace korvane {
@@ -167,14 +168,19 @@ int32_t TmapBox::doGridText(Tcanvas& canvas, int32_t x, int32_t y, double value,
   const int32_t turn = canvas.Font.Orientation;
   if (turn != 0) {
     // Turned a quarter: the parts follow each other up the page (900) or
-    // down it (-900) from y, their tops on the line x.
+    // down it (-900) from y, the tops of their figures on the line x, as
+    // the tops of unturned parts are on their line.
+    const uint32_t keep =
+        canvas.Handle() ? canvas.Handle()->SetTextAlign(TA_LEFT | TA_BASELINE) : 0;
     int32_t at = y;
     for (int i = 0; i < 3; ++i) {
       if (!shown[i] || parts[i].empty()) continue;
       canvas.Font.Height = heights[i];
-      canvas.TextOut(x, at, parts[i]);
+      const int32_t cap = int32_t(std::nearbyint(fontman->VisualFontHeight(canvas)));
+      canvas.TextOut(turn > 0 ? x + cap : x - cap, at, parts[i]);
       at += turn > 0 ? -widths[i] : widths[i];
     }
+    if (canvas.Handle()) canvas.Handle()->SetTextAlign(keep);
     return width;
   }
   int32_t at = corner ? x : x - width / 2;
@@ -455,9 +461,9 @@ void TmapBox::DrawCollar(Tview& view, const TRect& b, double outPpmm) {
       if (labelled && y - b.top >= 2 * W && b.bottom - y >= 2 * W) {
         const int32_t w = doGridText(cv, 0, 0, v, gridfontht, false, false);
         cv.Font.Orientation = 900;
-        doGridText(cv, b.left - g - fh, y + w / 2, v, gridfontht, true, true);
+        doGridText(cv, b.left - g - fh, y + w / 2, v, gridfontht, false, true);
         cv.Font.Orientation = -900;
-        doGridText(cv, b.right + g + fh, y - w / 2, v, gridfontht, true, true);
+        doGridText(cv, b.right + g + fh, y - w / 2, v, gridfontht, false, true);
         cv.Font.Orientation = 0;
       }
       line(b.right, y, b.right + h, y);

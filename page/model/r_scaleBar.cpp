@@ -11,12 +11,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "styles/r_emf.h"
+#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
@@ -26,6 +31,7 @@ constexpr double kScaleFoot = 0.304800609;
 constexpr double kScaleFeetMark = 10000000;
 constexpr int32_t kScaleMaxSteps = 100000; // more whole steps than this are not drawn
 constexpr int32_t kScaleMaxText = 4000;    // texts taller than this (pixels) are not drawn
+constexpr std::streamoff kNorthMaxMetafile = 64LL * 1024 * 1024; // larger pictures are not read
 
 std::string scalebarTrim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -371,6 +377,7 @@ void Tnorthdata::clear() {
   northstring = os.wd("general", "North");
   NESWstring = os.wd("general", "NESW");
   fbm.reset();
+  meta.clear();
 }
 
 void Tnorthdata::assign(const Tnorthdata& s) {
@@ -386,13 +393,32 @@ void Tnorthdata::assign(const Tnorthdata& s) {
   bold = s.bold;
   italic = s.italic;
   fbm = s.fbm ? std::make_unique<TdibSection>(*s.fbm) : nullptr;
+  meta = s.meta;
 }
 
 void Tnorthdata::loadImage(const std::string& name) {
   fbm.reset();
+  meta.clear();
   filename = name;
   if (name.empty() || !os.FileExists(name)) return;
+  // Only a regular file is read: a device or pipe of a picture's name is not.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return;
   const int32_t t = os.getFileType(name);
+  if (t == file_emf) {
+    std::ifstream in(name, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size <= 0 || size > kNorthMaxMetafile) return;
+    in.seekg(0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return;
+    TemfHeader header;
+    if (!readEmfHeader(bytes.data(), bytes.size(), header)) return;
+    meta = std::move(bytes);
+    option = n_emf;
+    return;
+  }
   if (t != file_bmp && t != file_tiff && t != file_jpeg) return;
   auto bm = std::make_unique<TdibSection>();
   TimageReadOptions opts;
@@ -480,41 +506,13 @@ void Tnorth::Draw(Tcanvas& cv, int32_t choice, const TRect& box, double outPpmm)
   } else if (choice >= n_rose0 && choice <= n_rose7) {
     drawRose(cv, choice, box);
   } else if (choice == n_font) {
-    cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
-    const int32_t d = (box.bottom - box.top) / 10;
-    const TRect in{box.left + d, box.top + d, box.right - d, box.bottom - d};
-    std::string s;
-    const uint32_t c = uint32_t(ch);
-    if (c < 0x80) {
-      s = char(c);
-    } else if (c < 0x800) {
-      s = {char(0xC0 | (c >> 6)), char(0x80 | (c & 63))};
-    } else {
-      s = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 63)), char(0x80 | (c & 63))};
-    }
-    fontman->drawCharInBox(cv, s, fontman->installed(symbolfont) ? symbolfont : fontname, in);
-    cv.Font.Style = 0;
+    drawSymbol(cv, box);
   } else if (choice == n_bmp || choice == n_emf) {
-    if (fbm && fbm->ok()) {
-      const double bw = box.right - box.left, bh = box.bottom - box.top;
-      const double k = std::min(bw / fbm->width(), bh / fbm->height());
-      const int32_t w = int32_t(fbm->width() * k), h = int32_t(fbm->height() * k);
-      const int32_t l = box.left + int32_t((bw - w) / 2), t = box.top + int32_t((bh - h) / 2);
-      for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-          const TColorRef px = fbm->pixel(std::min(fbm->width() - 1, int32_t(x / k)),
-                                          std::min(fbm->height() - 1, int32_t(y / k)));
-          if ((px & 0xFFFFFF) != 0xFFFFFF) cv.SetPixel(l + x, t + y, TColor(px));
-        }
-    } else {
-      cv.Pen.Color = 0xC0C0C0;
-      cv.Brush.Color = 0xFFFFFF;
-      cv.Brush.Style = bsSolid;
-      cv.Rectangle(box);
-      cv.Pen.Color = 0;
-    }
+    drawPicture(cv, box);
+  } else if (choice >= n_old0 && choice <= n_old3) {
+    drawOld(cv, choice, box);
   }
-  // Type 13, the older designs and unknown types draw nothing here.
+  // Type 13 and unknown types draw nothing.
 }
 
 void Tnorth::drawArrow(Tcanvas& cv, int32_t choice, const TRect& box0) {
@@ -689,6 +687,161 @@ void Tnorth::drawRose(Tcanvas& cv, int32_t choice, const TRect& box) {
   cv.Font.Orientation = 0;
   cv.Brush.Color = 0xFFFFFF;
   cv.Pen.Width = 1;
+}
+
+void Tnorth::drawSymbol(Tcanvas& cv, const TRect& box) {
+  cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
+  const int32_t d = (box.bottom - box.top) / 10;
+  const TRect in{box.left + d, box.top + d, box.right - d, box.bottom - d};
+  std::string text, face = symbolfont;
+  const char32_t c = ch > 0 && ch < 0x10000 ? char32_t(ch) : U'A';
+  TsymbolMark mark;
+  if (!fontman->installed(symbolfont) && symbolMark(symbolfont, char16_t(c), mark)) {
+    // A symbol font the desktop lacks: the symbol of the same meaning.
+    text = mark.text;
+    face = mark.face;
+  } else {
+    appendUtf8(text, c);
+    if (!fontman->installed(symbolfont)) face = fontname;
+  }
+  fontman->drawCharInBox(cv, text, face, in);
+  cv.Font.Style = 0;
+}
+
+void Tnorth::drawPicture(Tcanvas& cv, const TRect& box) {
+  const double bw = box.right - box.left, bh = box.bottom - box.top;
+  if (fbm && fbm->ok()) {
+    const double k = std::min(bw / fbm->width(), bh / fbm->height());
+    const int32_t w = int32_t(fbm->width() * k), h = int32_t(fbm->height() * k);
+    const int32_t l = box.left + int32_t((bw - w) / 2), t = box.top + int32_t((bh - h) / 2);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const TColorRef px = fbm->pixel(std::min(fbm->width() - 1, int32_t(x / k)),
+                                        std::min(fbm->height() - 1, int32_t(y / k)));
+        if ((px & 0xFFFFFF) != 0xFFFFFF) cv.SetPixel(l + x, t + y, TColor(px));
+      }
+    return;
+  }
+  TemfHeader header;
+  if (!meta.empty() && readEmfHeader(meta.data(), meta.size(), header)) {
+    // The frame's aspect, centred at the largest size that fits; nothing
+    // under the picture is painted over.
+    double fw = double(header.frame.right) - header.frame.left + 1;
+    double fh = double(header.frame.bottom) - header.frame.top + 1;
+    if (!(fw > 1 && fh > 1)) {
+      fw = double(header.bounds.right) - header.bounds.left + 1;
+      fh = double(header.bounds.bottom) - header.bounds.top + 1;
+    }
+    if (fw > 0 && fh > 0) {
+      const double k = std::min(bw / fw, bh / fh);
+      const int32_t w = int32_t(std::nearbyint(fw * k)), h = int32_t(std::nearbyint(fh * k));
+      const int32_t l = box.left + int32_t((bw - w) / 2), t = box.top + int32_t((bh - h) / 2);
+      if (w > 0 && h > 0) playEnhMetaFile(cv, meta.data(), meta.size(), TRect{l, t, l + w, t + h});
+    }
+    return;
+  }
+  cv.Pen.Color = 0xC0C0C0;
+  cv.Brush.Color = 0xFFFFFF;
+  cv.Brush.Style = bsSolid;
+  cv.Rectangle(box);
+  cv.Pen.Color = 0;
+}
+
+// The older designs, in black whatever the record's colour.
+void Tnorth::drawOld(Tcanvas& cv, int32_t choice, const TRect& box) {
+  const int32_t s = std::min(box.right - box.left, box.bottom - box.top);
+  const int32_t xc = (box.left + box.right) / 2, yc = (box.top + box.bottom) / 2;
+  const int32_t R = s / 2;
+  if (R <= 0) return;
+  auto at = [&](double dx, double dy) {
+    return TPoint{xc + int32_t(std::nearbyint(dx)), yc + int32_t(std::nearbyint(dy))};
+  };
+  auto fill = [&](std::initializer_list<TPoint> pts, int32_t colour) {
+    cv.Brush.Color = colour;
+    cv.Polygon(pts.begin(), int32_t(pts.size()));
+  };
+  auto circle = [&](double radius) {
+    const int32_t r = int32_t(std::nearbyint(radius));
+    cv.Brush.Color = 0xFFFFFF;
+    cv.Ellipse(xc - r, yc - r, xc + r, yc + r);
+  };
+  auto line = [&](TPoint a, TPoint b) {
+    cv.MoveTo(a.x, a.y);
+    cv.LineTo(b.x, b.y);
+  };
+  cv.Pen.Color = 0;
+  cv.Pen.Style = psSolid;
+  cv.Pen.Width = 1;
+  cv.Brush.Style = bsSolid;
+  cv.Brush.Color = 0xFFFFFF;
+  cv.Font.Color = 0;
+  cv.Font.Name = fontname;
+  cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
+  cv.Handle()->SetBkMode(TRANSPARENT);
+  auto northText = [&]() {
+    cv.Font.Height = fontman->fontHeight(cv, std::max(1.0, 0.4 * R));
+    fontman->TopTextOut(cv, xc - cv.TextWidth(northstring) / 2, yc + R / 8, northstring);
+  };
+  switch (choice) {
+  case n_old0:
+    circle(R);
+    fill({at(-R, 0), at(-2, -R), at(R - 4, 0)}, 0);
+    northText();
+    break;
+  case n_old0 + 1:
+    fill({at(-R / 2.0, -R / 4.0), at(0, -R), at(R / 2.0, -R / 4.0), at(0, -R / 2.0)}, 0);
+    line(at(0, R), at(0, -R));
+    northText();
+    break;
+  case n_old0 + 2: {
+    circle(R);
+    constexpr double kRad = 3.14159265358979323846 / 180;
+    for (int32_t i = 0; i < 36; ++i) {
+      const double a = i * 10 * kRad, outer = i % 3 == 0 ? R : 0.85 * R;
+      line(at(std::sin(a) * outer, std::cos(a) * outer),
+           at(std::sin(a) * 0.7 * R, std::cos(a) * 0.7 * R));
+    }
+    circle(0.7 * R);
+    line(at(0, -R), at(0, R));
+    line(at(-R, 0), at(R, 0));
+    fill({at(-0.2 * R, -0.3 * R), at(0, -0.7 * R), at(0.2 * R, -0.3 * R)}, 0);
+    break;
+  }
+  case n_old3: {
+    // Half-points of the star, each turned by 90 degrees about the centre:
+    // white on one side of each point, grey on the other.
+    for (const double side : {-0.15, 0.15}) {
+      const int32_t colour = side < 0 ? 0xFFFFFF : 0x808080;
+      double px = 0, py = -0.6 * R, qx = side * R, qy = -0.15 * R;
+      for (int32_t k = 0; k < 4; ++k) {
+        fill({at(0, 0), at(px, py), at(qx, qy)}, colour);
+        px = std::exchange(py, px);
+        px = -px;
+        qx = std::exchange(qy, qx);
+        qx = -qx;
+      }
+    }
+    std::string nesw = NESWstring;
+    while (nesw.size() < 4) nesw += ' ';
+    cv.Font.SetSize(std::max(1, int32_t(std::nearbyint(R / 6.0))));
+    Tdc* dc = cv.Handle();
+    auto text = [&](uint32_t align, TPoint p, char c) {
+      dc->SetTextAlign(align);
+      cv.Brush.Style = bsClear;
+      cv.TextOut(p.x, p.y, std::string(1, c));
+    };
+    text(TA_CENTER | TA_BOTTOM, at(-0.02 * R, -0.6 * R), nesw[0]);
+    text(TA_CENTER | TA_TOP, at(-0.02 * R, 0.62 * R), nesw[2]);
+    text(TA_LEFT | TA_TOP, at(0.63 * R, -R / 12.0), nesw[1]);
+    text(TA_RIGHT | TA_TOP, at(-0.65 * R, -R / 12.0), nesw[3]);
+    dc->SetTextAlign(TA_LEFT | TA_TOP);
+    cv.Brush.Style = bsSolid;
+    break;
+  }
+  default:
+    break;
+  }
+  cv.Brush.Color = 0xFFFFFF;
 }
 
 } // namespace korvane

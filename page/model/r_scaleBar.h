@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "platform/gdi/gdi_types.h"
@@ -73,6 +74,7 @@ public:
   void saveToList(TStrings& list) const;
 
   std::unique_ptr<TdibSection> fbm; // the picture; none when empty
+  std::vector<uint8_t> meta;        // the metafile picture's bytes; none when empty
   int32_t colour = 0;
   int32_t option = n_arrow0;
   int32_t version = 0;
@@ -95,6 +97,9 @@ public:
 private:
   void drawArrow(Tcanvas& canvas, int32_t choice, const TRect& box);
   void drawRose(Tcanvas& canvas, int32_t choice, const TRect& box);
+  void drawOld(Tcanvas& canvas, int32_t choice, const TRect& box);
+  void drawSymbol(Tcanvas& canvas, const TRect& box);
+  void drawPicture(Tcanvas& canvas, const TRect& box);
 };
 
 } // namespace korvane

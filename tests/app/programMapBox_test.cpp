@@ -7,6 +7,7 @@
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
 
 namespace {
 
@@ -43,6 +44,16 @@ int64_t programMapBoxInk(const std::string& png, int x, int y, int w, int h) {
   return r.exitCode == 0 ? std::stoll(r.out) : -1;
 }
 
+// The colour of one pixel of a PNG as "r,g,b", through ImageMagick.
+std::string programMapBoxPixel(const std::string& png, int x, int y) {
+  const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+  const auto r = kvtest::runTool(
+      {"convert", png, "-format",
+       "%[fx:round(255*" + p + ".r)],%[fx:round(255*" + p + ".g)],%[fx:round(255*" + p + ".b)]",
+       "info:"});
+  return r.out;
+}
+
 } // namespace
 
 TEST(ProgramMapBox, ScriptPrintsMapsOfTwoProjectsWithTheirFurniture) {
@@ -73,7 +84,18 @@ TEST(ProgramMapBox, ScriptPrintsMapsOfTwoProjectsWithTheirFurniture) {
                        "collar type=1\n") +
       programMapBoxBox(3, 20, 140, 100, 25, "", "scale bar",
                        "scale type=2\nmax=2000\nstep=1000\n") +
-      programMapBoxBox(4, 160, 140, 40, 40, "", "north", "north type=5\n");
+      programMapBoxBox(4, 160, 140, 40, 40, "", "north", "north type=5\n") +
+      // A north point of a metafile picture, one of an older design, and a
+      // box whose callout arrow points at a ground point of the main map.
+      programMapBoxBox(5, 220, 140, 30, 30, "", "north", "filename=" + dir + "north.emf\n") +
+      programMapBoxBox(6, 255, 140, 30, 30, "", "north", "north type=19\n") +
+      programMapBoxBox(7, 20, 175, 40, 25,
+                       "arrow used=yes\narrow x=412500.000000\narrow y=301500.000000\n", "blank",
+                       "");
+  zq3test::Emf emf(40, 20);
+  emf.brush(1, 0x0000FF).select(1).rectangle(0, 0, 40, 20);
+  const zq3test::Bytes emfBytes = emf.bytes();
+  ASSERT_TRUE(kvtest::writeFile(dir + "north.emf", std::string(emfBytes.begin(), emfBytes.end())));
   ASSERT_TRUE(kvtest::writeFile(dir + "page.ini", page));
   ASSERT_TRUE(kvtest::writeFile(dir + "run.script", "command=add layer\nfilename=" + dir +
                                                         "here.shp\ncommand=load template\n"
@@ -98,6 +120,15 @@ TEST(ProgramMapBox, ScriptPrintsMapsOfTwoProjectsWithTheirFurniture) {
   EXPECT_GT(programMapBoxInk(png, 200, 120, 600, 80), 100);
   EXPECT_GT(programMapBoxInk(png, 200, 1400, 1000, 250), 200);
   EXPECT_GT(programMapBoxInk(png, 1600, 1400, 400, 400), 500);
+  // The metafile's picture, the older design, and the arrow's stem between
+  // the first map and the scale bar, on its way from (400, 1875) to where
+  // the map shows (412500, 301500): (1000, 500).
+  EXPECT_EQ(programMapBoxPixel(png, 2350, 1550), "255,0,0");
+  EXPECT_EQ(programMapBoxPixel(png, 2230, 1490), "255,0,0");
+  EXPECT_EQ(programMapBoxPixel(png, 2350, 1460), "255,255,255");
+  EXPECT_GT(programMapBoxInk(png, 2550, 1400, 300, 300), 2000);
+  EXPECT_GT(programMapBoxInk(png, 631, 1290, 40, 20), 40);
+  EXPECT_EQ(programMapBoxInk(png, 731, 1290, 40, 20), 0);
 
   EXPECT_EQ(kvtest::runTool({"qpdf", "--check", dir + "page.pdf"}).exitCode, 0);
   const auto info = kvtest::runTool({"gdalinfo", dir + "page.pdf"});

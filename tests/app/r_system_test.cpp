@@ -183,6 +183,10 @@ TEST(System, ClickCommandsTakeTheProgramsTokens) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/Fenland/FS12/17"});
     // An unknown name is still refused.
     EXPECT_FALSE(c.checkFormat("https://example.org/<no such token>"));
+    // The click page's "<project name>" is the title too.
+    c.commandLine = "https://example.org/<project name>";
+    EXPECT_TRUE(c.checkFormat(c.commandLine));
+    EXPECT_EQ(c.getCommand(ob), "https://example.org/Fenland");
   }
   Tproject project(&view, nullptr);
   ASSERT_TRUE(project.live && project.live->clickChoice);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "page/model/r_mapBox.h"
 #include "platform/gdi/dib.h"
 #include "project/r_macro.h"
 #include "tests/common/kvtest.h"
@@ -647,6 +649,69 @@ TEST(PageDraw, OpacityAndBorderSides) {
   EXPECT_EQ(bm.pixel(600, 100), RGB(255, 255, 255)); // no top side
 }
 
+// Callout arrows: a stem from the box's centre that never crosses its box,
+// with the head style's mark at the tip, bent along a circle when curved.
+TEST(PageDraw, CalloutArrowsAndTheirHeads) {
+  // 10 pixels a mm; the box covers pixels 200..600 x 200..400, its centre
+  // (400, 300); the tip 60 mm to the right, at (1000, 300).
+  auto draw = [](int32_t head, int32_t curve, double dxmm, Tfurniture* keep = nullptr) {
+    Tfurniture local;
+    Tfurniture& f = keep ? *keep : local;
+    f.root->fwidth = 200;
+    f.root->fheight = 100;
+    Tpageitem* b = furnBox(f.root.get(), 20, 20, 40, 20);
+    b->colour = -1;
+    b->arrowUsed = true;
+    b->arrowxmm = dxmm;
+    b->arrowType = head;
+    b->arrowCurve = curve;
+    TdibSection bm;
+    EXPECT_TRUE(f.saveToBitmap(bm, 2000));
+    EXPECT_EQ(f.hasArrows(), dxmm > 20);
+    return bm;
+  };
+  const auto black = [](const TdibSection& bm, int32_t x, int32_t y) {
+    return (uint32_t(bm.pixel(x, y)) & 0xFFFFFF) == 0;
+  };
+  const struct {
+    int32_t head;
+    bool atTip, besideStem, ringTop;
+  } heads[] = {
+      {1, true, false, false}, // a plain line to the tip
+      {3, true, true, false},  // a triangle 40 pixels long, 16 wide each side at its base
+      {5, true, false, true},  // a blob of radius 20 (its top at y 280)
+      {6, false, false, true}, // a ring of radius 20; the stem stops short of it
+  };
+  for (const auto& c : heads) {
+    SCOPED_TRACE(c.head);
+    const TdibSection bm = draw(c.head, 0, 60);
+    EXPECT_TRUE(black(bm, 800, 300));  // the stem, 6 pixels wide
+    EXPECT_FALSE(black(bm, 500, 300)); // not inside its own box
+    EXPECT_FALSE(black(bm, 800, 310));
+    EXPECT_EQ(black(bm, 997, 300), c.atTip);
+    EXPECT_EQ(black(bm, 975, 308), c.besideStem);
+    EXPECT_EQ(black(bm, 1000, 281), c.ringTop);
+  }
+  // Curved by 50: the stem runs along a circle through the top point (700, 127).
+  const TdibSection bent = draw(3, 50, 60);
+  EXPECT_FALSE(black(bent, 700, 300));
+  bool top = false;
+  for (int32_t y = 122; y <= 132; ++y) top = top || black(bent, 700, y);
+  EXPECT_TRUE(top);
+  // A tip inside its own box draws nothing.
+  const TdibSection inside = draw(3, 0, 10);
+  EXPECT_FALSE(black(inside, 500, 300));
+  EXPECT_FALSE(black(inside, 597, 300));
+  // With a main map, a tip outside the map is not drawn.
+  Tfurniture withMap;
+  Tpageitem* m = furnBox(withMap.root.get(), 0, 60, 200, 40);
+  m->setType(t_map);
+  m->colour = -1;
+  withMap.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+  const TdibSection off = draw(3, 0, 60, &withMap);
+  EXPECT_FALSE(black(off, 800, 300));
+}
+
 // ---------------------------------------------------------------- commands
 
 TEST(PageCommands, PrintAndLoadTemplate) {
@@ -796,4 +861,30 @@ TEST(PageDraw, MissingImageShowsTheHatch) {
   TStrings list;
   f.SaveToList(f.root.get(), list);
   EXPECT_NE(furnJoin(list).find("filename=/no/such/file.png\n"), std::string::npos);
+}
+
+// Files a page names that are pipes are never opened (opening one waits for
+// a writer for ever): an image box of that name shows the silver of a
+// picture it cannot read, a map box's other project gives the defaults and
+// "load template" fails with its cause.
+TEST(PageDraw, PipesNamedByThePageAreNotOpened) {
+  const std::string dir = kvtest::freshDir("page-pipes");
+  for (const char* n : {"pipe.png", "pipe.geo", "pipe.ini"})
+    ASSERT_EQ(::mkfifo((dir + n).c_str(), 0600), 0);
+  Tfurniture f;
+  f.root->fwidth = 100;
+  f.root->fheight = 50;
+  Tpageitem* b = f.root->getItem(f.root->add(t_image));
+  b->filename = dir + "pipe.png";
+  TdibSection bm;
+  ASSERT_TRUE(f.saveToBitmap(bm, 1000));
+  EXPECT_EQ(bm.pixel(150, 150), RGB(192, 192, 192));
+  double cx = 0, cy = 0, sc = 0, dx = 0, dy = 0, ds = 0;
+  Tmapdata::getProjectCentre(dir + "pipe.geo", cx, cy, sc);
+  Tmapdata::getProjectCentre("", dx, dy, ds);
+  EXPECT_EQ(cx, dx);
+  EXPECT_EQ(cy, dy);
+  EXPECT_EQ(sc, ds);
+  EXPECT_FALSE(f.LoadFromFile(dir + "pipe.ini"));
+  EXPECT_NE(f.err().find("is not a file"), std::string::npos) << f.err();
 }

@@ -11,10 +11,13 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_scaleBar.h"
@@ -23,6 +26,7 @@
 #include "platform/gdi/dib.h"
 #include "project/r_macro.h"
 #include "tests/common/kvtest.h"
+#include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
 
@@ -370,6 +374,60 @@ TEST(MapBoxDraw, GridLinesWhereGdalBurnsThem) {
 
 // A stored grid step of 1 m on a 1:1,000,000 map would be far below a pixel:
 // such lines are left out and the page is drawn at once.
+// The grid numbers of the left and right sides read along their sides,
+// centred on their ticks, as far out as the top numbers and in the same
+// shortened form.
+TEST(MapBoxDraw, SideGridNumbersMatchTheTopOnes) {
+  Tfurniture f;
+  f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
+  Tpageitem* b = mapboxAdd(f, 20, 20, 180, 140);
+  Tmapdata& m = *b->mapData;
+  m.collarType = c_numbered;
+  m.withGrid = true;
+  m.specifyCentre = m.specifyScale = true;
+  m.scale = 25000;
+  m.centrex = 412345;
+  m.centrey = 298765;
+  TdibSection bm;
+  ASSERT_TRUE(f.saveToBitmap(bm, 2970));
+  const TRect r{230, 230, 1970, 1570}; // the map rectangle, 2.5 m a pixel
+  // The ink of the numbers (dark blue, unlike the black collar) in a rectangle.
+  auto inkBox = [&](const TRect& w) {
+    TRect out{w.right, w.bottom, w.left, w.top};
+    for (int32_t y = w.top; y < w.bottom; ++y)
+      for (int32_t x = w.left; x < w.right; ++x) {
+        const uint32_t px = mapboxPx(bm, x, y);
+        if (int32_t((px >> 16) & 255) > int32_t(px & 255) + 60) {
+          out.left = std::min(out.left, x);
+          out.right = std::max(out.right, x + 1);
+          out.top = std::min(out.top, y);
+          out.bottom = std::max(out.bottom, y + 1);
+        }
+      }
+    return out;
+  };
+  const double y2 = 298765 + (r.bottom - r.top) / 2.0 * 2.5;
+  const int32_t tick = r.top + int32_t(std::nearbyint((y2 - 299000) / 2.5)); // 299000
+  const TRect left = inkBox(TRect{r.left - 80, tick - 80, r.left - 1, tick + 80});
+  const TRect right = inkBox(TRect{r.right + 1, tick - 80, r.right + 80, tick + 80});
+  const double x1 = 412345 - (r.right - r.left) / 2.0 * 2.5;
+  const int32_t col = r.left + int32_t(std::nearbyint((412000 - x1) / 2.5));
+  const TRect top = inkBox(TRect{col - 80, r.top - 80, col + 80, r.top - 1});
+  ASSERT_LT(left.left, left.right);
+  ASSERT_LT(right.left, right.right);
+  ASSERT_LT(top.left, top.right);
+  // "99" and "12": two figures of the same size each
+  EXPECT_NEAR((left.top + left.bottom) / 2.0, tick, 2);
+  EXPECT_NEAR((right.top + right.bottom) / 2.0, tick, 2);
+  EXPECT_NEAR((top.left + top.right) / 2.0, col, 2);
+  EXPECT_NEAR(left.bottom - left.top, top.right - top.left, 2);
+  EXPECT_NEAR(right.bottom - right.top, top.right - top.left, 2);
+  EXPECT_NEAR(r.left - left.left, r.top - top.top, 1);
+  EXPECT_NEAR(right.right - r.right, r.top - top.top, 1);
+  EXPECT_NEAR(r.left - left.right, r.top - top.bottom, 1);
+  EXPECT_NEAR(right.left - r.right, r.top - top.bottom, 1);
+}
+
 TEST(MapBoxDraw, FineGridStepsAreLeftOut) {
   Tfurniture f;
   Tpageitem* b = mapboxAdd(f, 20, 20, 250, 170);
@@ -636,6 +694,130 @@ TEST(NorthPoint, DesignsAtPixels) {
   d.ch = 66;
   d.saveToList(list);
   EXPECT_EQ(mapboxJoin(list), "north type=14\nsymbol=66\n");
+}
+
+// The older designs are black whatever the colour, and each has its own
+// marks at the places its outline gives.
+TEST(NorthPoint, OlderDesignsInBlack) {
+  // The box 200 x 200 at (0, 0): centre (100, 100), R = 100.
+  struct Mark {
+    int32_t x, y;
+    uint32_t colour;
+  };
+  const struct {
+    int32_t type;
+    std::vector<Mark> marks;
+  } cases[] = {
+      // circle edge, inside the triangle, under it (white), the north text's band
+      {n_old0, {{0, 100, 0}, {50, 90, 0}, {100, 105, 0xFFFFFF}}},
+      // the stem, inside the head, beside the head
+      {n_old0 + 1, {{100, 180, 0}, {100, 40, 0}, {60, 40, 0xFFFFFF}}},
+      // a long tick at 0 degrees (down), the ring inside, the cross, the triangle
+      {n_old0 + 2, {{100, 190, 0}, {100, 80, 0}, {40, 100, 0}, {100, 55, 0}, {130, 80, 0xFFFFFF}}},
+      // the north point's white and grey halves
+      {n_old3, {{97, 70, 0xFFFFFF}, {103, 70, 0x808080}, {130, 103, 0x808080}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Tnorth n;
+    n.colour = 0x0000FF; // red: never used by these designs
+    TdibSection bm(200, 200, 24);
+    bm.fill(RGB(255, 255, 255));
+    Tcanvas cv(&bm);
+    n.Draw(cv, c.type, TRect{0, 0, 200, 200}, 10);
+    int32_t red = 0, ink = 0;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        const uint32_t px = mapboxPx(bm, x, y);
+        ink += px != 0xFFFFFF;
+        const int32_t r = px & 255, g = (px >> 8) & 255, b = (px >> 16) & 255;
+        red += r > g + 40 && r > b + 40;
+      }
+    EXPECT_GT(ink, 300);
+    EXPECT_EQ(red, 0);
+    for (const Mark& m : c.marks) EXPECT_EQ(mapboxPx(bm, m.x, m.y), m.colour) << m.x << "," << m.y;
+  }
+}
+
+// Metafile pictures are read from the file, copied with the record and drawn
+// centred at their aspect without painting under them; a symbol of a font
+// the desktop lacks is drawn as the table's symbol.
+TEST(NorthPoint, MetafilePicturesAndSymbolFonts) {
+  const std::string dir = kvtest::freshDir("north-pictures");
+  zq3test::Emf e(40, 20); // 2:1
+  e.brush(1, 0x0000FF).select(1).pen(2, 0x0000FF).select(2).rectangle(0, 0, 40, 20);
+  const zq3test::Bytes bytes = e.bytes();
+  kvtest::writeFile(dir + "pic.emf", std::string(bytes.begin(), bytes.end()));
+  kvtest::writeFile(dir + "bad.emf", "not a metafile");
+  Tnorthdata d;
+  d.loadFromList(mapboxLines("north type=0\nfilename=" + dir + "pic.emf"));
+  EXPECT_EQ(d.option, n_emf);
+  EXPECT_EQ(d.meta.size(), bytes.size());
+  TStrings list;
+  d.saveToList(list);
+  EXPECT_EQ(mapboxJoin(list), "north type=16\nfilename=" + dir + "pic.emf\n");
+  Tnorthdata bad;
+  bad.loadFromList(mapboxLines("north type=3\nfilename=" + dir + "bad.emf"));
+  EXPECT_EQ(bad.option, 3);
+  EXPECT_TRUE(bad.meta.empty());
+  // A pipe or a folder of a picture's name is not read (opening the pipe
+  // would wait for a writer for ever).
+  ASSERT_EQ(::mkfifo((dir + "pipe.emf").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir + "folder.bmp");
+  for (const char* name : {"pipe.emf", "folder.bmp"}) {
+    Tnorthdata p;
+    p.option = 3;
+    p.loadImage(dir + name);
+    EXPECT_EQ(p.option, 3) << name;
+    EXPECT_TRUE(p.meta.empty() && !p.fbm) << name;
+  }
+
+  Tnorth n;
+  n.assign(d);
+  TdibSection bm(200, 200, 24);
+  bm.fill(RGB(0, 255, 0));
+  Tcanvas cv(&bm);
+  n.Draw(cv, n_emf, TRect{0, 0, 200, 200}, 10);
+  EXPECT_EQ(mapboxPx(bm, 100, 100), 0x0000FFu); // the picture, 200 x 100 in the middle
+  EXPECT_EQ(mapboxPx(bm, 12, 60), 0x0000FFu);
+  EXPECT_EQ(mapboxPx(bm, 100, 30), 0x00FF00u); // above it, untouched
+  EXPECT_EQ(mapboxPx(bm, 100, 170), 0x00FF00u);
+  // copying a record without a picture leaves the drawer without one
+  n.assign(Tnorthdata{});
+  EXPECT_TRUE(n.meta.empty());
+  bm.fill(RGB(255, 255, 255));
+  n.Draw(cv, n_emf, TRect{10, 10, 190, 190}, 10);
+  EXPECT_EQ(mapboxPx(bm, 10, 100), 0xC0C0C0u);
+
+  // Wingdings is not installed: its arrow 233 is drawn as U+1F879 in Symbola,
+  // and a code the table lacks as that character of the label font.
+  ASSERT_FALSE(fontman->installed("Wingdings"));
+  auto drawn = [](Tnorth& nn) {
+    TdibSection b(120, 120, 24);
+    b.fill(RGB(255, 255, 255));
+    Tcanvas c(&b);
+    nn.Draw(c, n_font, TRect{0, 0, 120, 120}, 10);
+    return b;
+  };
+  auto direct = [](const std::string& text, const std::string& face) {
+    TdibSection b(120, 120, 24);
+    b.fill(RGB(255, 255, 255));
+    Tcanvas c(&b);
+    fontman->drawCharInBox(c, text, face, TRect{12, 12, 108, 108});
+    return b;
+  };
+  auto same = [](const TdibSection& a, const TdibSection& b) {
+    return std::memcmp(a.bits(), b.bits(), a.sizeBytes()) == 0;
+  };
+  Tnorth sym;
+  sym.ch = 233;
+  const TdibSection arrow = drawn(sym);
+  EXPECT_TRUE(same(arrow, direct("\U0001F879", "Symbola")));
+  sym.ch = 'Q';
+  EXPECT_TRUE(same(drawn(sym), direct("Q", sym.fontname)));
+  sym.symbolfont = "DejaVu Sans"; // installed: its own character
+  sym.ch = 0x21E7;
+  EXPECT_TRUE(same(drawn(sym), direct("\u21E7", "DejaVu Sans")));
 }
 
 // True north at a map centre agrees with the bearing of a meridian through it.
