@@ -10,7 +10,9 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "raster/r_imageMan.h"
+#include "uk/r_osDraw.h"
 #include "uk/r_ukData.h"
+#include "uk/r_vecDir.h"
 #include "uk/r_zoomStack.h"
 
 namespace korvane {
@@ -62,6 +64,9 @@ void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
       zs->wantText = po.withText;
       zs->Draw(view);
     }
+    break;
+  case uklib::os_mastermap:
+    if (TvecDir* vd = uk->getMaster()) uk->osDraw()->DrawMasterMap(view, *vd);
     break;
   case uklib::ni_tif:
     if (TimageDir* d = uk->getNI()) imageManGet().Draw(view, *d);
