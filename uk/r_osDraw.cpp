@@ -122,7 +122,7 @@ int32_t TosDraw::mPx(const Tview& view, double m) {
   return m > 0 && px < 1 ? 1 : px;
 }
 
-void TosDraw::pass(Tview& view, const Tsource& source, int32_t obType,
+void TosDraw::pass(Tview& view, TsourceBase& source, int32_t obType,
                    const std::set<uint32_t>& codes, const Trule& rule) {
   if (!source.restart()) return;
   Tcanvas& cv = *view.canvas;
@@ -264,7 +264,7 @@ void TosDraw::masterText(Tview& view, Tgob& ob) {
   ob.textheight = height;
 }
 
-void TosDraw::doDrawMasterMap(Tview& view, const Tsource& source) {
+void TosDraw::doDrawMasterMap(Tview& view, TsourceBase& source) {
   if (!view.canvas || !view.canvas->Handle()) return;
   osType = 12;
   Tcanvas& cv = *view.canvas;
@@ -279,25 +279,40 @@ void TosDraw::doDrawMasterMap(Tview& view, const Tsource& source) {
   pass(view, source, o_text, {}, [this](Tview& v, Tgob& ob) { masterText(v, ob); });
 }
 
+// The tiles of a folder that meet the view, read afresh for every pass.
+struct TosDirSource : TosDraw::TsourceBase {
+  TvecDir& vd;
+  explicit TosDirSource(TvecDir& d) : vd(d) {}
+  bool restart() override { return vd.startRead(-1); }
+  bool next(Tgob*& ob) override { return vd.getnext(ob); }
+};
+
+// A drawing in memory.
+struct TosArraySource : TosDraw::TsourceBase {
+  TgobArray& vg;
+  int32_t i = 0;
+  explicit TosArraySource(TgobArray& g) : vg(g) {}
+  bool restart() override {
+    i = 0;
+    return vg.count() > 0;
+  }
+  bool next(Tgob*& ob) override {
+    if (i >= vg.count()) return false;
+    ob = vg.getItem(i++);
+    return true;
+  }
+};
+
 void TosDraw::DrawMasterMap(Tview& view, TvecDir& vd) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   view.bounds(x1, y1, x2, y2);
   vd.listInView(x1, y1, x2, y2);
-  Tsource src{[&vd] { return vd.startRead(-1); }, [&vd](Tgob*& ob) { return vd.getnext(ob); }};
+  TosDirSource src(vd);
   doDrawMasterMap(view, src);
 }
 
 void TosDraw::DrawMasterMap(Tview& view, TgobArray& vg) {
-  int32_t i = 0;
-  Tsource src{[&] {
-                i = 0;
-                return vg.count() > 0;
-              },
-              [&](Tgob*& ob) {
-                if (i >= vg.count()) return false;
-                ob = vg.getItem(i++);
-                return true;
-              }};
+  TosArraySource src(vg);
   doDrawMasterMap(view, src);
 }
 

@@ -59,19 +59,21 @@ public:
   std::unique_ptr<TmicroStyle> ms; // lends the point symbols and the fill patterns
   std::unique_ptr<TsimpleText> st; // the text drawer of every label
 
-private:
   // A source of objects: `restart` goes back to its first object (false
   // when it has none), `next` hands out the next one (false at the end).
-  struct Tsource {
-    std::function<bool()> restart;
-    std::function<bool(Tgob*&)> next;
+  struct TsourceBase {
+    virtual ~TsourceBase() = default;
+    virtual bool restart() = 0;
+    virtual bool next(Tgob*& ob) = 0;
   };
+
+private:
   using Trule = std::function<void(Tview&, Tgob&)>;
   // One pass over the objects of `obType` whose codes are in `codes`
   // (every code when empty), each handed to `rule`.
-  void pass(Tview& view, const Tsource& source, int32_t obType, const std::set<uint32_t>& codes,
+  void pass(Tview& view, TsourceBase& source, int32_t obType, const std::set<uint32_t>& codes,
             const Trule& rule);
-  void doDrawMasterMap(Tview& view, const Tsource& source);
+  void doDrawMasterMap(Tview& view, TsourceBase& source);
   void masterArea(Tview& view, Tgob& ob);
   void masterLine(Tview& view, Tgob& ob);
   void masterPoint(Tview& view, Tgob& ob);
