@@ -14,6 +14,7 @@
 #include "styles/r_polyClip.h"
 #include "styles/r_styleCodes.h"
 #include "uk/r_simpleText.h"
+#include "uk/r_osDraw_internal.h"
 #include "uk/r_vecDir.h"
 
 namespace korvane {
@@ -21,10 +22,6 @@ namespace korvane {
 namespace {
 
 constexpr double kOsDrawPi = 3.14159265358979323846;
-
-constexpr int32_t osRgb(int32_t r, int32_t g, int32_t b) {
-  return r | (g << 8) | (b << 16);
-}
 
 // A MasterMap vegetation or rock fill: base colour, landscape pattern, the
 // pattern's colour (-1: the base faded 30 % toward green), its size and
@@ -126,10 +123,12 @@ void TosDraw::pass(Tview& view, TsourceBase& source, int32_t obType,
                    const std::set<uint32_t>& codes, const Trule& rule) {
   if (!source.restart()) return;
   Tcanvas& cv = *view.canvas;
+  const TcList wanted(codes.begin(), codes.end());
   Tgob* ob = nullptr;
-  while (source.next(ob)) {
+  while (source.next(ob, obType, wanted)) {
     if (!ob || ob->obType() != obType) continue;
     if (!codes.empty() && !codes.count(ob->dataid)) continue;
+    if (osType == 11 && !withContours && ob->dataid >= 15400 && ob->dataid <= 15409) continue;
     cv.Pen.Handle.reset();
     cv.Pen.Style = psSolid;
     cv.Pen.Color = 0;
@@ -177,6 +176,36 @@ void TosDraw::DrawSymbol(Tcanvas& canvas, int32_t xi, int32_t yi, double rotatio
       colour = osRgb(60, 200, 60);
     } else if (id == 107) {
       symbol = symb_Cross;
+    }
+  } else if (osType == 11) {
+    switch (id) {
+    case 15104:
+      symbol = symb_Pylon;
+      break;
+    case 15110:
+    case 15111:
+      return;
+    case 15120:
+      symbol = symb_Cross;
+      break;
+    case 15405:
+    case 15406:
+      colour = osRgb(64, 64, 64);
+      break;
+    case 15408:
+      symbol = symb_triangle_solid;
+      break;
+    case 15506:
+    case 15507:
+      colour = osRgb(0, 0, 255);
+      break;
+    case 15610:
+    case 15611:
+      symbol = symb_Flowarrow;
+      colour = osRgb(0, 0, 255);
+      break;
+    default:
+      break;
     }
   }
   TmicroSymbols& sy = *ms->fsymbols;
@@ -278,30 +307,6 @@ void TosDraw::doDrawMasterMap(Tview& view, TsourceBase& source) {
   pass(view, source, o_point, {}, [this](Tview& v, Tgob& ob) { masterPoint(v, ob); });
   pass(view, source, o_text, {}, [this](Tview& v, Tgob& ob) { masterText(v, ob); });
 }
-
-// The tiles of a folder that meet the view, read afresh for every pass.
-struct TosDirSource : TosDraw::TsourceBase {
-  TvecDir& vd;
-  explicit TosDirSource(TvecDir& d) : vd(d) {}
-  bool restart() override { return vd.startRead(-1); }
-  bool next(Tgob*& ob) override { return vd.getnext(ob); }
-};
-
-// A drawing in memory.
-struct TosArraySource : TosDraw::TsourceBase {
-  TgobArray& vg;
-  int32_t i = 0;
-  explicit TosArraySource(TgobArray& g) : vg(g) {}
-  bool restart() override {
-    i = 0;
-    return vg.count() > 0;
-  }
-  bool next(Tgob*& ob) override {
-    if (i >= vg.count()) return false;
-    ob = vg.getItem(i++);
-    return true;
-  }
-};
 
 void TosDraw::DrawMasterMap(Tview& view, TvecDir& vd) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/r_base.h"
+#include "foundation/r_types.h"
 
 namespace korvane {
 
@@ -33,6 +34,12 @@ public:
   // from a drawing in memory: white background, areas, lines, points, texts.
   void DrawMasterMap(Tview& view, TvecDir& vd);
   void DrawMasterMap(Tview& view, TgobArray& vg);
+  // VectorMap Local from the tiles of a folder that meet the view (no
+  // background): areas, road casings, infills by class, lines, water,
+  // points, texts. The text drawer's size factor and letter spacing are
+  // set for it and restored afterwards.
+  void DrawVectorLocal(Tview& view, TvecDir& vd);
+  void DrawVectorLocal(Tview& view, TgobArray& vg);
 
   // One text object at its first point, turned along its first two points
   // when its first part has exactly two, else by its rotation.
@@ -64,13 +71,15 @@ public:
   struct TsourceBase {
     virtual ~TsourceBase() = default;
     virtual bool restart() = 0;
-    virtual bool next(Tgob*& ob) = 0;
+    // `obType` and `codes` (every code when empty) may narrow what is read.
+    virtual bool next(Tgob*& ob, int32_t obType, const TcList& codes) = 0;
   };
 
 private:
   using Trule = std::function<void(Tview&, Tgob&)>;
   // One pass over the objects of `obType` whose codes are in `codes`
-  // (every code when empty), each handed to `rule`.
+  // (every code when empty), each handed to `rule`. Contour codes 15400 to
+  // 15409 are left out without withContours while VectorMap Local is drawn.
   void pass(Tview& view, TsourceBase& source, int32_t obType, const std::set<uint32_t>& codes,
             const Trule& rule);
   void doDrawMasterMap(Tview& view, TsourceBase& source);
@@ -78,6 +87,7 @@ private:
   void masterLine(Tview& view, Tgob& ob);
   void masterPoint(Tview& view, Tgob& ob);
   void masterText(Tview& view, Tgob& ob);
+  void doDrawVectorLocal(Tview& view, TsourceBase& source);
 };
 
 } // namespace korvane

@@ -65,6 +65,13 @@ void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
       zs->Draw(view);
     }
     break;
+  case uklib::os_vectormaplocal:
+    if (TvecDir* vd = uk->getLocal()) {
+      TosDraw& d = *uk->osDraw();
+      d.withContours = po.withContours;
+      d.DrawVectorLocal(view, *vd);
+    }
+    break;
   case uklib::os_mastermap:
     if (TvecDir* vd = uk->getMaster()) uk->osDraw()->DrawMasterMap(view, *vd);
     break;
