@@ -128,7 +128,7 @@ void TosDraw::pass(Tview& view, TsourceBase& source, int32_t obType,
   while (source.next(ob, obType, wanted)) {
     if (!ob || ob->obType() != obType) continue;
     if (!codes.empty() && !codes.count(ob->dataid)) continue;
-    if (osType == 11 && !withContours && ob->dataid >= 15400 && ob->dataid <= 15409) continue;
+    if (fskipContours && ob->dataid >= 15400 && ob->dataid <= 15409) continue;
     cv.Pen.Handle.reset();
     cv.Pen.Style = psSolid;
     cv.Pen.Color = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
@@ -21,6 +22,7 @@ class Tgob;
 class TgobArray;
 class TmicroStyle;
 class TpolyClip;
+class TreadShp2;
 class TsimpleText;
 class TvecDir;
 class Tview;
@@ -40,6 +42,34 @@ public:
   // set for it and restored afterwards.
   void DrawVectorLocal(Tview& view, TvecDir& vd);
   void DrawVectorLocal(Tview& view, TgobArray& vg);
+
+  // OpenMap Local from `vd` with, when given, the extras of `extraVd`
+  // (settlement and ornament areas), the forestry, forest roads and Land
+  // Registry layers the switches ask for, and point symbols; no texts.
+  void DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd);
+  // Categories of OpenMap Local tiles from their file names: the name cut
+  // after its first "_" compared whole (letter case counts) with the layer
+  // names; the extras folder's tiles match "Ornament" and "Settlement_Area".
+  static void initOpenMap(TvecDir& vd);
+  static void initOpenMap(TvecDir& vd, TvecDir& extraVd);
+
+  // The forestry and forest roads shapefiles: a name that names no file
+  // clears it; the loaded layer is dropped and read again when next drawn.
+  void setForestry(const std::string& file);
+  void setForestRoad(const std::string& file);
+  const std::string& forestry() const { return fforestFile; }
+  const std::string& forestRoad() const { return fforestRoadFile; }
+  // Forestry polygons by forest type (attribute "IFT_IOA") and forest roads
+  // (casing, white infill, green dashed centre), from `shp` or, when none,
+  // from the loaded layer (loaded first when its file exists).
+  void DrawForest(Tview& view, TreadShp2* shp);
+  void DrawForestRoads(Tview& view, TreadShp2* shp);
+  // Land Registry index polygons of `vd` in red, with their ids when
+  // withLandRegIDs is set; water bodies filled without outline.
+  void DrawLandRegistry(Tview& view, TvecDir& vd);
+  void DrawWater(Tview& view, TvecDir& vd);
+  // The mask of the forestry fills.
+  TpolyClip& polyClip();
 
   // One text object at its first point, turned along its first two points
   // when its first part has exactly two, else by its rotation.
@@ -62,6 +92,11 @@ public:
   bool withLandreg = false, withLandRegIDs = false, withNFI = false, withNFIroads = false;
   bool withForestrySymbols = false;
   bool justTerrain = false;
+  // The Land Registry tile folder drawn over OpenMap Local (the library's
+  // own, set by the renderer before each draw); not owned; none: no overlay.
+  TvecDir* regDir = nullptr;
+  // The road codes whose infill passes the last OpenMap Local draw ran, in order.
+  std::vector<uint32_t> infillPasses;
 
   std::unique_ptr<TmicroStyle> ms; // lends the point symbols and the fill patterns
   std::unique_ptr<TsimpleText> st; // the text drawer of every label
@@ -79,7 +114,7 @@ private:
   using Trule = std::function<void(Tview&, Tgob&)>;
   // One pass over the objects of `obType` whose codes are in `codes`
   // (every code when empty), each handed to `rule`. Contour codes 15400 to
-  // 15409 are left out without withContours while VectorMap Local is drawn.
+  // 15409 are left out while fskipContours is set.
   void pass(Tview& view, TsourceBase& source, int32_t obType, const std::set<uint32_t>& codes,
             const Trule& rule);
   void doDrawMasterMap(Tview& view, TsourceBase& source);
@@ -88,6 +123,12 @@ private:
   void masterPoint(Tview& view, Tgob& ob);
   void masterText(Tview& view, Tgob& ob);
   void doDrawVectorLocal(Tview& view, TsourceBase& source);
+  // The loaded layer for `file`, read when missing and the file exists.
+  TreadShp2* layer(std::unique_ptr<TreadShp2>& held, const std::string& file);
+
+  bool fskipContours = false; // VectorMap Local's contour codes are left out
+  std::string fforestFile, fforestRoadFile;
+  std::unique_ptr<TreadShp2> fforest2, fforestRoad2;
 };
 
 } // namespace korvane

@@ -14,8 +14,9 @@ constexpr int32_t osRgb(int32_t r, int32_t g, int32_t b) {
 // The tiles of a folder that meet the view, read afresh for every pass.
 struct TosDirSource : TosDraw::TsourceBase {
   TvecDir& vd;
-  explicit TosDirSource(TvecDir& d) : vd(d) {}
-  bool restart() override { return vd.startRead(-1); }
+  int32_t category = -1; // -1 every category
+  explicit TosDirSource(TvecDir& d, int32_t cat = -1) : vd(d), category(cat) {}
+  bool restart() override { return vd.startRead(category); }
   bool next(Tgob*& ob, int32_t obType, const TcList& codes) override {
     return vd.getnext(ob, obType, {}, codes);
   }

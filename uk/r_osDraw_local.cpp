@@ -82,6 +82,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
   const int32_t keepSpace = st->extraSpace;
   st->fiddleFactor = 0.55;
   st->extraSpace = 12;
+  fskipContours = !withContours;
   Tcanvas& cv = *view.canvas;
   Tpoints pts;
   TiList counts;
@@ -163,6 +164,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
   });
   st->fiddleFactor = keepFactor;
   st->extraSpace = keepSpace;
+  fskipContours = false;
 }
 
 void TosDraw::DrawVectorLocal(Tview& view, TvecDir& vd) {

@@ -202,6 +202,10 @@ TvecDir* TukData::getWater() {
   return openVector(fwaterVd, os_water);
 }
 TvecDir* TukData::getReg() {
+  // The folder follows the settings: a library moved elsewhere is reopened there.
+  const std::string dir = UKdataDir(uk_landregistry);
+  if (fRegVd && dir != fRegDirOpen) fRegVd.reset();
+  fRegDirOpen = dir;
   return openVector(fRegVd, uk_landregistry);
 }
 

@@ -104,6 +104,7 @@ private:
   TvecDir* openVector(std::unique_ptr<TvecDir>& vd, int32_t code);
   bool fwithImagery = false;
   std::string fterDir, fExtraDir, fniDir, fForest, fForestRoads;
+  std::string fRegDirOpen; // the folder fRegVd was opened on
 };
 
 } // namespace korvane
