@@ -5,11 +5,15 @@
 // draws the same picture from the library folder.
 #include <array>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -334,6 +338,276 @@ TEST(OsDraw, VectorMapLocalLeavesTheTextDrawerAsItFoundIt) {
   EXPECT_EQ(fresh.around(1300, 2230, 40, Rgb{100, 100, 255}),
             after.around(1300, 2230, 40, Rgb{100, 100, 255}));
   EXPECT_GT(after.around(1300, 2230, 40, Rgb{100, 100, 255}), 20);
+}
+
+// A drawing tile of lines, areas and points with their feature codes.
+struct OdOb {
+  int32_t type;
+  uint32_t code;
+  Txyvalues xy;
+  const char* caption = "";
+};
+
+void odTile(const std::string& file, const std::vector<OdOb>& obs) {
+  TgobArray g;
+  for (const OdOb& o : obs) {
+    Tgob* ob = o.type == o_point ? g.getItem(g.addPoint(o.xy[0].x, o.xy[0].y))
+                                 : g.getItem(g.add(o.type, o.xy));
+    ob->dataid = o.code;
+    ob->fcaption = o.caption;
+  }
+  g.updateBounds();
+  ASSERT_TRUE(SaveDraFile(g, file));
+}
+
+Txyvalues odBox(double x1, double y1, double x2, double y2) {
+  return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+}
+
+// A shapefile made by ogr2ogr from WKT rows with one text attribute.
+bool odShapefile(const std::string& shp, const std::string& field,
+                 const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::string csv = "WKT," + field + "\n";
+  for (const auto& [wkt, value] : rows) csv += "\"" + wkt + "\"," + value + "\n";
+  const std::string csvFile = shp + ".csv";
+  kvtest::writeFile(csvFile, csv);
+  return kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", shp, csvFile,
+                          "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"})
+             .exitCode == 0;
+}
+
+std::string odWktBox(double x1, double y1, double x2, double y2) {
+  auto p = [](double x, double y) { return std::to_string(x) + " " + std::to_string(y); };
+  return "POLYGON ((" + p(x1, y1) + "," + p(x2, y1) + "," + p(x2, y2) + "," + p(x1, y2) + "," +
+         p(x1, y1) + "))";
+}
+
+// Rows from the first to the last pixel of a colour set in the column
+// through a ground point, within r pixels.
+int32_t odRun(OdView& v, double x, double y, int32_t r, const std::vector<Rgb>& colours) {
+  int32_t px = 0, py = 0, first = -1, last = -1;
+  v.view.screenXY(x, y, px, py);
+  for (int32_t j = py - r; j <= py + r; ++j) {
+    if (j < 0 || j >= 600) continue;
+    const uint8_t* p = v.bm.rowPt(j) + 3 * px;
+    for (const Rgb& c : colours)
+      if (Rgb{p[2], p[1], p[0]} == c) {
+        if (first < 0) first = j;
+        last = j;
+      }
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// Casing and infill across a road drawn on white with a black casing: the
+// span of black rows in the column through a ground point, and the rows
+// inside that span that are not black.
+std::pair<int32_t, int32_t> odCasing(OdView& v, double x, double y, int32_t r) {
+  int32_t px = 0, py = 0, first = -1, last = -1, black = 0;
+  v.view.screenXY(x, y, px, py);
+  for (int32_t j = std::max(0, py - r); j <= std::min(599, py + r); ++j) {
+    const uint8_t* p = v.bm.rowPt(j) + 3 * px;
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+      if (first < 0) first = j;
+      last = j;
+      ++black;
+    }
+  }
+  return first < 0 ? std::pair{0, 0} : std::pair{last - first + 1, last - first + 1 - black};
+}
+
+TEST(OsDraw, OpenMapLocalNamesItsLayersAndRunsOneInfillPassPerRoadClass) {
+  KV_NEED_TOOL("ogr2ogr");
+  OdHome home;
+  const std::string dir = uklib::UKdataDir(uklib::os_openmap);
+  odTile(dir + "NT25_Road.dra", {{o_line, 15710, {{800, 1000}, {1200, 1000}}},
+                                 {o_line, 15750, {{1000, 850}, {1000, 1150}}}});
+  odTile(dir + "NT25_road.dra", {});
+  odTile(dir + "NT25_Woodland.dra", {{o_polyGon, 15999, odBox(820, 860, 950, 980)},
+                                     {o_polyGon, 15500, odBox(1050, 860, 1180, 980)}});
+  odTile(dir + "NT25_Building.dra",
+         {{o_polyGon, 15014, odBox(820, 1050, 900, 1120)}, {o_point, 15104, {{1150, 1100}}}});
+  const std::string ex = home.dir + "extras/";
+  fs::create_directories(ex);
+  odTile(ex + "NT25_Settlement_Area.dra", {{o_polyGon, 1, odBox(1050, 1050, 1180, 1140)}});
+  const std::string forest = home.dir + "forest.shp";
+  ASSERT_TRUE(odShapefile(forest, "IFT_IOA", {{odWktBox(830, 870, 940, 970), "Conifer"}}));
+  const std::string roads = home.dir + "roads.shp";
+  ASSERT_TRUE(odShapefile(roads, "NAME", {{"LINESTRING (800 1130,1200 1130)", "track"}}));
+
+  TvecDir vd(dir, file_dra, false);
+  TvecDir extras(ex, file_dra, false);
+  TosDraw::initOpenMap(vd, extras);
+  std::map<std::string, int32_t> cats;
+  for (int32_t i = 0; i < vd.count(); ++i)
+    cats[fs::path(vd.getTile(i)->name).filename().string()] = vd.getTile(i)->category;
+  EXPECT_EQ(cats["NT25_Road.dra"], 8);
+  EXPECT_EQ(cats["NT25_road.dra"], 0);
+  EXPECT_EQ(cats["NT25_Woodland.dra"], 12);
+  EXPECT_EQ(cats["NT25_Building.dra"], 1);
+  EXPECT_EQ(extras.getTile(0)->category, 14);
+
+  const struct {
+    double mp;
+    const char* golden;
+  } cases[] = {{2, "tests/uk/golden/os_om_2.png"}, {0.5, "tests/uk/golden/os_om_05.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    OdView v(c.mp);
+    v.view.centrex = 1000;
+    v.view.centrey = 1000;
+    TosDraw draw;
+    draw.DrawOpenMap2(v.view, vd, &extras);
+    EXPECT_EQ(draw.infillPasses, (std::vector<uint32_t>{15750, 15710}));
+    EXPECT_EQ(v.at(1000, 1000), (Rgb{255, 255, 255})); // the motorway over the minor road
+    EXPECT_EQ(v.at(1000, 900), (Rgb{255, 243, 181}));  // minor road infill
+    EXPECT_EQ(v.at(880, 900), (Rgb{200, 255, 160}));   // 15999 without the forestry layer
+    EXPECT_EQ(v.at(1100, 900), (Rgb{209, 240, 206}));  // woodland
+    EXPECT_EQ(v.at(860, 1080), (Rgb{254, 222, 183}));  // building
+    EXPECT_EQ(v.at(1100, 1060), (Rgb{250, 240, 240})); // settlement extras
+    // Casing and infill across the motorway (15 m at 80 %): never more than
+    // 4 px apart.
+    const auto [casing, infill] = odCasing(v, 900, 1000, 40);
+    EXPECT_EQ(casing % 2, 0);
+    EXPECT_EQ(infill % 2, 0);
+    EXPECT_LE(casing - infill, 4);
+    EXPECT_GT(infill, 0);
+    const std::string shot = kvtest::freshDir("ompng") + "om.png";
+    ASSERT_TRUE(writePng(shot, *v.bm.bitmap()));
+    EXPECT_TRUE(kvtest::matchesReference(shot, c.golden, 0, 0));
+  }
+  // However many pixels a millimetre has, the infill loses at most 4.
+  {
+    OdView v(0.5);
+    v.view.setppmm(20);
+    v.view.setmp(0.5);
+    v.view.centrex = 1000;
+    v.view.centrey = 1000;
+    TosDraw draw;
+    draw.DrawOpenMap2(v.view, vd, nullptr);
+    const auto [casing, infill] = odCasing(v, 900, 1000, 150);
+    EXPECT_GT(infill, 0);
+    EXPECT_EQ(casing - infill, 4);
+  }
+  // Far out a road is still 0.6 mm wide, made even: 2 px at 96 dpi.
+  {
+    OdView v(50);
+    v.view.centrex = 1000;
+    v.view.centrey = 1000;
+    TosDraw draw;
+    draw.DrawOpenMap2(v.view, vd, nullptr);
+    EXPECT_EQ(odRun(v, 1100, 1000, 6, {Rgb{0, 0, 0}}), 2);
+  }
+  // The forestry layer replaces the 15999 areas; forest roads are drawn when asked.
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    OdView v(0.5);
+    v.view.centrex = 1000;
+    v.view.centrey = 1000;
+    TosDraw draw;
+    draw.setForestry(forest);
+    draw.setForestRoad(roads);
+    draw.withNFI = draw.withNFIroads = on;
+    draw.DrawOpenMap2(v.view, vd, nullptr);
+    EXPECT_EQ(v.at(885, 920) == (Rgb{199, 221, 195}), on);
+    EXPECT_EQ(v.around(825, 865, 3, Rgb{200, 255, 160}) > 0, !on);
+    EXPECT_EQ(v.around(1100, 1130, 3, Rgb{60, 180, 60}) > 0, on);
+  }
+}
+
+TEST(OsDraw, ForestryTypesAndForestRoads) {
+  KV_NEED_TOOL("ogr2ogr");
+  OdHome home;
+  const std::string forest = home.dir + "forest.shp";
+  ASSERT_TRUE(odShapefile(forest, "IFT_IOA",
+                          {{odWktBox(820, 860, 900, 940), "Broadleaved"},
+                           {odWktBox(920, 860, 1000, 940), "Grassland"},
+                           {odWktBox(1020, 860, 1100, 940), "Felled"},
+                           {odWktBox(1120, 860, 1180, 940), "River"}}));
+  const std::string roads = home.dir + "roads.shp";
+  ASSERT_TRUE(odShapefile(roads, "NAME", {{"LINESTRING (800 1050,1200 1050)", "track"}}));
+  for (const bool symbols : {false, true}) {
+    SCOPED_TRACE(symbols);
+    OdView v(0.5);
+    v.bm.fillWhite();
+    v.view.centrex = 1000;
+    v.view.centrey = 1000;
+    TosDraw draw;
+    draw.setForestry(forest);
+    draw.withForestrySymbols = symbols;
+    draw.DrawForest(v.view, nullptr);
+    EXPECT_EQ(v.at(860, 900), (Rgb{219, 251, 205}));
+    EXPECT_EQ(v.around(960, 900, 30, Rgb{255, 255, 255}), 61 * 61);  // Grassland: never drawn
+    EXPECT_EQ(v.around(1150, 900, 20, Rgb{255, 255, 255}), 41 * 41); // River: never drawn
+    const int32_t grey = v.around(1060, 900, 30, Rgb{220, 220, 220});
+    EXPECT_GT(grey, 0);
+    // The left hatch covers part of the felled area only with symbols on.
+    EXPECT_EQ(grey < 61 * 61, symbols);
+  }
+  // At 0.5 m per pixel a forest road is 10 px of infill in a casing of
+  // 10 + 2 x 0.2 mm.
+  OdView r(0.5);
+  r.bm.fillAll(Tbgr{30, 20, 10});
+  r.view.centrex = 1000;
+  r.view.centrey = 1000;
+  TosDraw roadDraw;
+  roadDraw.setForestRoad(roads);
+  roadDraw.DrawForestRoads(r.view, nullptr);
+  const int32_t edge = TosDraw::mmPx(r.view, 0.2);
+  EXPECT_EQ(odRun(r, 905, 1050, 20, {Rgb{64, 64, 64}, Rgb{255, 255, 255}, Rgb{60, 180, 60}}),
+            10 + 2 * edge);
+  EXPECT_EQ(odRun(r, 905, 1050, 20, {Rgb{255, 255, 255}, Rgb{60, 180, 60}}), 10);
+  EXPECT_GT(r.around(1000, 1050, 20, Rgb{60, 180, 60}), 0); // the dashed centre
+  // A name that names no file clears the layer: nothing is drawn.
+  OdView v(0.5);
+  v.bm.fillWhite();
+  v.view.centrex = 1000;
+  v.view.centrey = 1000;
+  TosDraw draw;
+  draw.setForestry(home.dir + "missing.shp");
+  EXPECT_EQ(draw.forestry(), "");
+  draw.DrawForest(v.view, nullptr);
+  EXPECT_EQ(v.at(860, 900), (Rgb{255, 255, 255}));
+}
+
+// The Land Registry layer draws the library's folder, ids only when asked,
+// and follows the folder when the settings point it elsewhere.
+TEST(OsDraw, LandRegistryDrawsItsLibraryFolderWhereverItIs) {
+  OdHome home;
+  odTile(uklib::UKdataDir(uklib::uk_landregistry) + "lr.dra",
+         {{o_polyGon, 1, odBox(850, 850, 1000, 1000), "4711"}});
+  const std::string second = home.dir + "elsewhere/";
+  fs::create_directories(second);
+  odTile(second + "lr2.dra", {{o_polyGon, 1, odBox(1050, 1050, 1150, 1150), "42"}});
+  odTile(uklib::UKdataDir(uklib::os_water) + "w.dra",
+         {{o_polyGon, 1, odBox(1020, 860, 1100, 940)}});
+  TukRender render;
+  auto draw = [&](int32_t code, bool ids) {
+    auto v = std::make_unique<OdView>(0.5);
+    v->bm.fillWhite();
+    v->view.centrex = 1000;
+    v->view.centrey = 1000;
+    TpredefinedOptions po;
+    po.predefined = code;
+    po.withLandRegIds = ids;
+    render.Draw(po, v->view);
+    return v;
+  };
+  for (const bool ids : {false, true}) {
+    SCOPED_TRACE(ids);
+    auto v = draw(uklib::uk_landregistry, ids);
+    EXPECT_EQ(v->at(850, 920), (Rgb{255, 0, 0}));
+    EXPECT_EQ(v->around(925, 925, 30, Rgb{128, 0, 0}) > 0, ids);
+  }
+  uklib::setUKdataDir(uklib::uk_landregistry, second);
+  auto moved = draw(uklib::uk_landregistry, true);
+  EXPECT_EQ(moved->at(1050, 1100), (Rgb{255, 0, 0}));
+  EXPECT_EQ(moved->at(850, 920), (Rgb{255, 255, 255}));
+  EXPECT_GT(moved->around(1100, 1100, 30, Rgb{128, 0, 0}), 0);
+  // Water bodies: filled, no outline.
+  auto water = draw(uklib::os_water, false);
+  EXPECT_EQ(water->at(1060, 900), (Rgb{213, 244, 248}));
+  EXPECT_EQ(water->at(1020, 900), (Rgb{213, 244, 248}));
 }
 
 TEST(OsDraw, SizesNeverDrawNarrowerThanOnePixel) {
