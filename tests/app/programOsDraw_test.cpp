@@ -1,0 +1,126 @@
+// The Ordnance Survey cartography in the program itself: `korvane5 --script`
+// opens a project holding an OpenMap Local library layer, with the settings
+// pointing the library at a folder of layer tiles, and saves the map as a
+// PNG with its world file. GDAL reads the picture's place back, and the
+// picture equals the one the cartography draws here for the same view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "uk/r_osDraw.h"
+#include "uk/r_vecDir.h"
+
+namespace fs = std::filesystem;
+using namespace korvane;
+
+namespace {
+
+struct PodOb {
+  int32_t type;
+  uint32_t code;
+  Txyvalues xy;
+};
+
+bool podTile(const std::string& file, const std::vector<PodOb>& obs) {
+  TgobArray g;
+  for (const PodOb& o : obs) {
+    Tgob* ob = o.type == o_point ? g.getItem(g.addPoint(o.xy[0].x, o.xy[0].y))
+                                 : g.getItem(g.add(o.type, o.xy));
+    ob->dataid = o.code;
+  }
+  g.updateBounds();
+  return SaveDraFile(g, file);
+}
+
+Txyvalues podBox(double x1, double y1, double x2, double y2) {
+  return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+}
+
+} // namespace
+
+TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
+  KV_NEED_TOOL("gdalinfo");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programosdraw");
+  const std::string om = dir + "om/", work = dir + "work/";
+  const std::string cfg = dir + "home/Documents/Korvane/configuration/korvane5/";
+  for (const std::string& d : {om, work, cfg}) fs::create_directories(d);
+  ASSERT_TRUE(podTile(om + "NT25_Road.dra", {{o_line, 15710, {{800, 1000}, {1200, 1000}}},
+                                             {o_line, 15750, {{1000, 850}, {1000, 1150}}}}));
+  ASSERT_TRUE(
+      podTile(om + "NT25_Woodland.dra", {{o_polyGon, 15999, podBox(820, 860, 950, 980)},
+                                         {o_polyGon, 15500, podBox(1050, 860, 1180, 980)}}));
+  ASSERT_TRUE(podTile(om + "NT25_Building.dra", {{o_polyGon, 15014, podBox(820, 1050, 900, 1120)},
+                                                 {o_point, 15104, {{1150, 1100}}}}));
+  ASSERT_TRUE(kvtest::writeFile(cfg + "settings.ini",
+                                "[settings]\nis uk=yes\n[libraries]\nopen map=" + om + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "om.geo",
+                                "[Project]\ntitle=OM\n[Map]\ncentre x=1000\ncentre y=1000\n"
+                                "scale=5000\nlayers=1\n[Map-layer 1]\nname=OpenMap Local\n"
+                                "library=Open Map\n"));
+  const std::string png = work + "om.png";
+  ASSERT_TRUE(kvtest::writeFile(work + "run.script",
+                                "command=load project\nfilename=" + work +
+                                    "om.geo\ncommand=save screen\nfilename=" + png +
+                                    "\nwidth=800\nheight=600\nx=1000\ny=1000\nscale=5000\n"
+                                    "dpi=96\n"));
+  const kvprog::HeadlessResult r = kvprog::runHeadless(dir, work + "run.script");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+
+  // GDAL reads the view's origin and pixel size from the world file.
+  const double mp = 5000 / (96 / 25.4 * 1000);
+  const kvtest::ToolResult info = kvtest::runTool({"gdalinfo", png});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  double ox = 0, oy = 0, px = 0, py = 0;
+  const size_t o = info.out.find("Origin = ("), p = info.out.find("Pixel Size = (");
+  ASSERT_NE(o, std::string::npos) << info.out;
+  ASSERT_NE(p, std::string::npos) << info.out;
+  ASSERT_EQ(std::sscanf(info.out.c_str() + o, "Origin = (%lf,%lf)", &ox, &oy), 2);
+  ASSERT_EQ(std::sscanf(info.out.c_str() + p, "Pixel Size = (%lf,%lf)", &px, &py), 2);
+  EXPECT_NEAR(ox, 1000 - 400 * mp, 1e-6);
+  EXPECT_NEAR(oy, 1000 + 300 * mp, 1e-6);
+  EXPECT_NEAR(px, mp, 1e-6);
+  EXPECT_NEAR(py, -mp, 1e-6);
+
+  // The same view drawn here by the cartography.
+  TvecDir vd(om, file_dra, false);
+  TosDraw::initOpenMap(vd);
+  Tbm24 bm;
+  bm.setsize(800, 600);
+  bm.fillWhite();
+  Tview v;
+  v.box = TRect{0, 0, 800, 600};
+  v.setppmm(96 / 25.4);
+  v.setscale(5000);
+  v.centrex = 1000;
+  v.centrey = 1000;
+  v.canvas = bm.canvas();
+  v.setbm24(&bm);
+  // The program's own point symbols, as the program finds them beside itself.
+  const std::string keepResources = os.resourcedir;
+  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  TosDraw draw;
+  os.resourcedir = keepResources;
+  draw.DrawOpenMap2(v, vd, nullptr);
+  const std::string here = work + "here.png";
+  ASSERT_TRUE(writePng(here, *bm.bitmap()));
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const std::string& f : {png, here})
+    fs::copy_file(f, keep + fs::path(f).filename().string(), fs::copy_options::overwrite_existing);
+  EXPECT_EQ(kvtest::differingPixels(png, here), 0);
+  EXPECT_TRUE(kvtest::matchesReference(png, "tests/app/ref/os_openmap_script.png", 0, 0));
+}
