@@ -49,7 +49,122 @@ Txyvalues podBox(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
 }
 
+// A key of the [Map] section of a project file.
+double podMapKey(const std::string& geo, const std::string& key) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.read(sys.argv[1])\nprint(c.get('Map',sys.argv[2],fallback='nan'))",
+       geo, key});
+  return std::atof(r.out.c_str());
+}
+
+// The tiles of the OpenMap Local fixture.
+bool podOpenMap(const std::string& om) {
+  return podTile(om + "NT25_Road.dra", {{o_line, 15710, {{800, 1000}, {1200, 1000}}},
+                                        {o_line, 15750, {{1000, 850}, {1000, 1150}}}}) &&
+         podTile(om + "NT25_Woodland.dra", {{o_polyGon, 15999, podBox(820, 860, 950, 980)},
+                                            {o_polyGon, 15500, podBox(1050, 860, 1180, 980)}}) &&
+         podTile(om + "NT25_Building.dra", {{o_polyGon, 15014, podBox(820, 1050, 900, 1120)},
+                                            {o_point, 15104, {{1150, 1100}}}});
+}
+
+// OpenMap Local drawn here by the cartography into w x h pixels at 96 dpi.
+bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, double scale,
+             const std::string& png) {
+  TvecDir vd(om, file_dra, false);
+  TosDraw::initOpenMap(vd);
+  Tbm24 bm;
+  bm.setsize(w, h);
+  bm.fillWhite();
+  Tview v;
+  v.box = TRect{0, 0, w, h};
+  v.setppmm(96 / 25.4);
+  v.setscale(scale);
+  v.centrex = cx;
+  v.centrey = cy;
+  v.canvas = bm.canvas();
+  v.setbm24(&bm);
+  // The program's own point symbols, as the program finds them beside itself.
+  const std::string keepResources = os.resourcedir;
+  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  TosDraw draw;
+  os.resourcedir = keepResources;
+  draw.DrawOpenMap2(v, vd, nullptr);
+  return writePng(png, *bm.bitmap());
+}
+
 } // namespace
+
+// The running program: the Passive layers section's "Add a UK basemap
+// library layer" adds OpenMap Local, whose map area is the picture the
+// cartography draws for the view the saved project holds.
+TEST(ProgramOsDraw, TheOpenMapLayerAddedInTheWindowIsDrawnByTheCartography) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programosdraw-window");
+  const std::string om = dir + "om/";
+  fs::create_directories(om);
+  ASSERT_TRUE(podOpenMap(om));
+  const std::string steps = R"SH(
+cfg="$HOME/Documents/Korvane/configuration/korvane5"
+mkdir -p "$cfg"
+)SH" + std::string("printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=") +
+                            om + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+step start with the UK features on
+start
+waitfor menuup
+step the UK basemap menu
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+# the submenu is up once its Open Map row, enabled here, is drawn
+waitfor '[ "$(darkin 300 157 200 14)" -gt 20 ]'
+steady "$D/menu.png"
+step add OpenMap Local
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 157; click 330 163
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/map.png"
+step save the project
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' om
+waitfor '[ -f "$D/work/om.geo" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const char* f : {"menu.png", "map.png"})
+    if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = dir + "work/om.geo";
+  const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+               scale = podMapKey(geo, "scale");
+  ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+  // The map area of the window: 990 x 999 pixels from (290, 22).
+  const std::string area = dir + "area.png", here = dir + "here.png";
+  kvtest::runTool({"convert", dir + "map.png", "-crop", "990x999+290+22", "+repage", area});
+  ASSERT_TRUE(podDraw(om, 990, 999, cx, cy, scale, here));
+  fs::copy_file(here, keep + "window_here.png", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+}
 
 TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
   KV_NEED_TOOL("gdalinfo");
