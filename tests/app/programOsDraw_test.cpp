@@ -49,6 +49,26 @@ Txyvalues podBox(double x1, double y1, double x2, double y2) {
   return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
 }
 
+// A shapefile made by ogr2ogr from WKT rows with one text attribute.
+bool podShapefile(const std::string& shp, const std::string& field,
+                  const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::string csv = "WKT," + field + "\n";
+  for (const auto& [wkt, value] : rows) csv += "\"" + wkt + "\"," + value + "\n";
+  if (!kvtest::writeFile(shp + ".csv", csv)) return false;
+  return kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", shp,
+                          shp + ".csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                          "KEEP_GEOM_COLUMNS=NO"})
+             .exitCode == 0;
+}
+
+// Pixels of a colour in a picture.
+long podCount(const std::string& png, const std::string& colour) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"convert", png, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+       "-colorspace", "Gray", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  return std::atol(r.out.c_str());
+}
+
 // A key of the [Map] section of a project file.
 double podMapKey(const std::string& geo, const std::string& key) {
   const kvtest::ToolResult r = kvtest::runTool(
@@ -71,7 +91,8 @@ bool podOpenMap(const std::string& om) {
 
 // OpenMap Local drawn here by the cartography into w x h pixels at 96 dpi.
 bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, double scale,
-             const std::string& png) {
+             const std::string& png, const std::string& forest = "",
+             const std::string& roads = "") {
   TvecDir vd(om, file_dra, false);
   TosDraw::initOpenMap(vd);
   Tbm24 bm;
@@ -90,6 +111,10 @@ bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, 
   os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
   TosDraw draw;
   os.resourcedir = keepResources;
+  draw.withNFI = !forest.empty();
+  draw.withNFIroads = !roads.empty();
+  draw.setForestry(forest);
+  draw.setForestRoad(roads);
   draw.DrawOpenMap2(v, vd, nullptr);
   return writePng(png, *bm.bitmap());
 }
@@ -98,28 +123,52 @@ bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, 
 
 // The running program: the Passive layers section's "Add a UK basemap
 // library layer" adds OpenMap Local, whose map area is the picture the
-// cartography draws for the view the saved project holds.
+// cartography draws for the view the saved project holds; on the layer's
+// Options page "show National Forest Inventory" puts the forestry polygons
+// in place of the 15999 areas, and "show forestry roads" adds the roads.
 TEST(ProgramOsDraw, TheOpenMapLayerAddedInTheWindowIsDrawnByTheCartography) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("python3");
   const std::string dir = kvtest::freshDir("programosdraw-window");
   const std::string om = dir + "om/";
   fs::create_directories(om);
   ASSERT_TRUE(podOpenMap(om));
-  const std::string steps = R"SH(
-cfg="$HOME/Documents/Korvane/configuration/korvane5"
-mkdir -p "$cfg"
-)SH" + std::string("printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=") +
-                            om + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
+  const std::string forest = dir + "forest.shp", roads = dir + "roads.shp";
+  ASSERT_TRUE(podShapefile(forest, "IFT_IOA",
+                           {{"POLYGON ((830 870,940 870,940 970,830 970,830 870))", "Conifer"}}));
+  ASSERT_TRUE(podShapefile(roads, "NAME", {{"LINESTRING (800 1130,1200 1130)", "track"}}));
+  const std::string steps =
+      "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+      "printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=" +
+      om + "\\nforestry=" + forest + "\\nforest roads=" + roads + "\\n' > \"$cfg/settings.ini\"\n" +
+      R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 steady() {
   shot "$D/s1.png"
   waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
   cp "$D/s2.png" "$1"
+}
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+# Ticks an Options page box, refreshes the map and closes the editor.
+tick() {
+  click 150 146
+  waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+  click 367 176
+  waitfor "[ \"\$(darkin 330 $(($2 - 6)) 120 12)\" -gt 10 ]"
+  local before; before=$(box 313 $(($2 - 6)))
+  click 319 $2
+  waitfor "[ \"\$(box 313 $(($2 - 6)))\" != '$before' ]"
+  local n; n=$(drawn)
+  click 860 150
+  waitfor "[ \$(drawn) -gt $n ]"
+  click 917 148
+  waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+  steady "$1"
 }
 step start with the UK features on
 start
@@ -137,6 +186,10 @@ n=$(drawn)
 xdotool mousemove --window "$wid" 320 157; click 330 163
 waitfor "[ \$(drawn) -gt $n ]"
 steady "$D/map.png"
+step show National Forest Inventory
+tick "$D/map2.png" 226
+step show forestry roads
+tick "$D/map3.png" 250
 step save the project
 for i in 1 2 3 4 5; do
   click 100 42; sleep 0.3; click 250 94; sleep 0.8
@@ -151,19 +204,32 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
   fs::create_directories(keep);
-  for (const char* f : {"menu.png", "map.png"})
+  for (const char* f : {"menu.png", "map.png", "map2.png", "map3.png"})
     if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
   const std::string geo = dir + "work/om.geo";
   const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
                scale = podMapKey(geo, "scale");
   ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
-  // The map area of the window: 990 x 999 pixels from (290, 22).
-  const std::string area = dir + "area.png", here = dir + "here.png";
-  kvtest::runTool({"convert", dir + "map.png", "-crop", "990x999+290+22", "+repage", area});
-  ASSERT_TRUE(podDraw(om, 990, 999, cx, cy, scale, here));
-  fs::copy_file(here, keep + "window_here.png", fs::copy_options::overwrite_existing);
-  EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+  // The map area of the window, 990 x 999 pixels from (290, 22), against
+  // the cartography's picture of the same view with the same switches.
+  const struct {
+    const char* grab;
+    bool nfi, roads;
+  } cases[] = {{"map.png", false, false}, {"map2.png", true, false}, {"map3.png", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grab);
+    const std::string area = dir + "area-" + c.grab, here = dir + "here-" + c.grab;
+    kvtest::runTool({"convert", dir + c.grab, "-crop", "990x999+290+22", "+repage", area});
+    ASSERT_TRUE(
+        podDraw(om, 990, 999, cx, cy, scale, here, c.nfi ? forest : "", c.roads ? roads : ""));
+    fs::copy_file(here, keep + std::string("here-") + c.grab, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+    // Forestry polygons in place of the 15999 areas; the forest road's green centre.
+    EXPECT_EQ(podCount(area, "rgb(199,221,195)") > 0, c.nfi);
+    EXPECT_EQ(podCount(area, "rgb(200,255,160)") > 0, !c.nfi);
+    EXPECT_EQ(podCount(area, "rgb(60,180,60)") > 0, c.roads);
+  }
 }
 
 TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
