@@ -232,6 +232,124 @@ quit
   }
 }
 
+// The Land Registry layer in the running program: added from the library
+// menu it draws the polygons of the library's folder, its Options page's
+// "show Land Registry IDs" adds their labels, and after the settings point
+// the library at a second folder the reopened project shows that folder's
+// polygons instead.
+TEST(ProgramOsDraw, TheLandRegistryLayerShowsItsIdsAndFollowsItsFolder) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programosdraw-lr");
+  const std::string a = dir + "lrA/", b = dir + "lrB/";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  auto lrTile = [](const std::string& file, double x1, double y1, double x2, double y2,
+                   const char* id) {
+    TgobArray g;
+    Tgob* ob = g.getItem(g.add(o_polyGon, podBox(x1, y1, x2, y2)));
+    ob->fcaption = id;
+    g.updateBounds();
+    return SaveDraFile(g, file);
+  };
+  ASSERT_TRUE(lrTile(a + "a.dra", 400000, 300000, 400300, 300300, "4711"));
+  ASSERT_TRUE(lrTile(b + "b.dra", 400400, 300000, 400700, 300300, "42"));
+  auto settings = [](const std::string& lr) {
+    return "printf '[settings]\\nis uk=yes\\n[libraries]\\nland registry=" + lr +
+           "\\n' > \"$cfg/settings.ini\"\n";
+  };
+  const std::string steps =
+      "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n" + settings(a) +
+      R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
+step start with the UK features on
+start
+waitfor menuup
+step the UK basemap menu
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+waitfor '[ "$(darkin 300 247 200 14)" -gt 20 ]'
+step add Land Registry
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 247; click 330 253
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/lr1.png"
+step show Land Registry IDs
+click 150 146
+waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+click 367 176
+waitfor '[ "$(darkin 330 196 120 12)" -gt 10 ]'
+before=$(box)
+click 319 202
+waitfor '[ "$(box)" != "$before" ]'
+n=$(drawn)
+click 860 150
+waitfor "[ \$(drawn) -gt $n ]"
+click 917 148
+waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+steady "$D/lr2.png"
+step save the project
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' lr
+waitfor '[ -f "$D/work/lr.geo" ]'
+quit
+step the library moved to a second folder
+)SH" + settings(b) +
+      R"SH(
+start
+waitfor menuup
+openproject 1
+openeddrawn
+steady "$D/lr3.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const char* f : {"lr1.png", "lr2.png", "lr3.png"})
+    if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = dir + "work/lr.geo";
+  const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+               scale = podMapKey(geo, "scale");
+  ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+  const double mp = scale / (96 / 25.4 * 1000);
+  // Pixels of a colour in the window's box around a ground point.
+  auto near = [&](const std::string& grab, double x, double y, int half, const char* colour) {
+    const int px = int(std::lround(290 + 495 + (x - cx) / mp)) - half;
+    const int py = int(std::lround(22 + 499.5 - (y - cy) / mp)) - half;
+    const std::string cut = dir + "cut.png";
+    kvtest::runTool({"convert", dir + grab, "-crop",
+                     std::to_string(2 * half) + "x" + std::to_string(2 * half) + "+" +
+                         std::to_string(px) + "+" + std::to_string(py),
+                     "+repage", cut});
+    return podCount(cut, colour);
+  };
+  // The red outline of the first folder's polygon, its id only when asked.
+  EXPECT_GT(near("lr1.png", 400000, 300150, 4, "rgb(255,0,0)"), 0);
+  EXPECT_EQ(near("lr1.png", 400150, 300150, 12, "rgb(128,0,0)"), 0);
+  EXPECT_GT(near("lr2.png", 400150, 300150, 12, "rgb(128,0,0)"), 0);
+  // Moved: the second folder's polygon, none of the first's.
+  EXPECT_GT(near("lr3.png", 400700, 300150, 4, "rgb(255,0,0)"), 0);
+  EXPECT_EQ(near("lr3.png", 400000, 300150, 4, "rgb(255,0,0)"), 0);
+}
+
 TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
   KV_NEED_TOOL("gdalinfo");
   KV_NEED_TOOL("compare");
