@@ -69,7 +69,8 @@ TosDraw& osSetUp(const TpredefinedOptions& po, TukData& uk) {
   if (d.withNFIroads && d.forestRoad() != uk.forestRoads()) d.setForestRoad(uk.forestRoads());
   d.withLandreg = code == uklib::uk_landregistry;
   d.withLandRegIDs = d.withLandreg && po.withLandRegIds;
-  d.regDir = uk.getReg();
+  // Only the Land Registry layer asks for its folder (asking makes it).
+  d.regDir = d.withLandreg ? uk.getReg() : nullptr;
   return d;
 }
 
