@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "platform/imaging/image_codec.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "uk/r_gml.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_vecDir.h"
 
@@ -87,6 +90,33 @@ bool podOpenMap(const std::string& om) {
                                             {o_polyGon, 15500, podBox(1050, 860, 1180, 980)}}) &&
          podTile(om + "NT25_Building.dra", {{o_polyGon, 15014, podBox(820, 1050, 900, 1120)},
                                             {o_point, 15104, {{1150, 1100}}}});
+}
+
+// A view of w x h pixels at 96 dpi over a white bitmap.
+struct PodView {
+  Tbm24 bm;
+  Tview v;
+  PodView(int32_t w, int32_t h, double cx, double cy, double scale) {
+    bm.setsize(w, h);
+    bm.fillWhite();
+    v.box = TRect{0, 0, w, h};
+    v.setppmm(96 / 25.4);
+    v.setscale(scale);
+    v.centrex = cx;
+    v.centrey = cy;
+    v.canvas = bm.canvas();
+    v.setbm24(&bm);
+  }
+};
+
+// The cartography with the program's own point symbols, as the program
+// finds them beside itself.
+std::unique_ptr<TosDraw> podCartography() {
+  const std::string keepResources = os.resourcedir;
+  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  auto d = std::make_unique<TosDraw>();
+  os.resourcedir = keepResources;
+  return d;
 }
 
 // OpenMap Local drawn here by the cartography into w x h pixels at 96 dpi.
@@ -348,6 +378,156 @@ quit
   // Moved: the second folder's polygon, none of the first's.
   EXPECT_GT(near("lr3.png", 400700, 300150, 4, "rgb(255,0,0)"), 0);
   EXPECT_EQ(near("lr3.png", 400000, 300150, 4, "rgb(255,0,0)"), 0);
+}
+
+// MasterMap, VectorMap Local (drawings converted from GML) and water bodies,
+// each added in turn from the library menu of the running program: the map
+// area is the picture the cartography draws for the view the project holds.
+TEST(ProgramOsDraw, EachProductAddedInTheWindowIsTheCartographysPicture) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("programosdraw-products");
+  const std::string mm = root + "mm/", vml = root + "vml/", water = root + "water/";
+  for (const std::string& d : {mm, vml, water, root + "gml/"}) fs::create_directories(d);
+  auto ring = [](double x1, double y1, double x2, double y2, const char* sep, const char* pt) {
+    auto p = [&](double x, double y) {
+      return std::to_string(int(x)) + pt + std::to_string(int(y)) + sep;
+    };
+    return p(x1, y1) + p(x2, y1) + p(x2, y2) + p(x1, y2) + p(x1, y1);
+  };
+  // MasterMap: a building, foreshore and a dashed path edge.
+  std::string m = "<?xml version=\"1.0\"?>\n<osgb:FeatureCollection "
+                  "xmlns:osgb=\"http://www.ordnancesurvey.co.uk/xml/namespaces/osgb\" "
+                  "xmlns:gml=\"http://www.opengis.net/gml\" fid=\"t\">\n";
+  const char* areas[][4] = {{"Building", "", "Manmade", "451000"},
+                            {"Tidal Water", "Foreshore", "Natural", "451300"}};
+  for (const auto& a : areas) {
+    const double x = std::atof(a[3]);
+    m += std::string("<osgb:topographicMember><osgb:TopographicArea fid=\"a") + a[3] +
+         "\"><osgb:featureCode>1</osgb:featureCode><osgb:theme>Land</osgb:theme>"
+         "<osgb:descriptiveGroup>" +
+         a[0] + "</osgb:descriptiveGroup>" +
+         (*a[1] ? std::string("<osgb:descriptiveTerm>") + a[1] + "</osgb:descriptiveTerm>" : "") +
+         "<osgb:make>" + a[2] +
+         "</osgb:make><osgb:polygon><gml:Polygon><gml:outerBoundaryIs>"
+         "<gml:LinearRing><gml:coordinates>" +
+         ring(x, 201000, x + 200, 201200, " ", ",") +
+         "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs></gml:Polygon>"
+         "</osgb:polygon></osgb:TopographicArea></osgb:topographicMember>\n";
+  }
+  m += "<osgb:topographicMember><osgb:TopographicLine fid=\"l\"><osgb:featureCode>1"
+       "</osgb:featureCode><osgb:theme>Roads Tracks And Paths</osgb:theme><osgb:descriptiveGroup>"
+       "Path</osgb:descriptiveGroup><osgb:make>Manmade</osgb:make><osgb:polyline><gml:LineString>"
+       "<gml:coordinates>451000,201300 451500,201300</gml:coordinates></gml:LineString>"
+       "</osgb:polyline></osgb:TopographicLine></osgb:topographicMember>\n"
+       "</osgb:FeatureCollection>\n";
+  ASSERT_TRUE(kvtest::writeFile(root + "gml/mm.gml", m));
+  TMasterMap mr;
+  ASSERT_TRUE(mr.convert(root + "gml/mm.gml", mm + "SU50.dra")) << mr.err();
+  // VectorMap Local: woodland and a minor road, converted from GML.
+  const std::string v =
+      "<?xml version=\"1.0\"?>\n<os:FeatureCollection xmlns:os=\"http://namespaces.os.uk/"
+      "product/1.0\" xmlns:local=\"http://namespaces.os.uk/product/1.0/local/vml\" "
+      "xmlns:gml=\"http://www.opengis.net/gml/3.2\"><os:featureMember><local:Area>"
+      "<local:featureCode>15500</local:featureCode><local:polygon><gml:Polygon><gml:exterior>"
+      "<gml:LinearRing><gml:posList srsDimension=\"2\">" +
+      ring(420000, 300000, 420400, 300300, " ", " ") +
+      "</gml:posList></gml:LinearRing></gml:exterior></gml:Polygon></local:polygon></local:Area>"
+      "</os:featureMember><os:featureMember><local:RoadCLine><local:featureCode>15750"
+      "</local:featureCode><local:polyline><gml:LineString><gml:posList srsDimension=\"2\">"
+      "420000 300400 420600 300400</gml:posList></gml:LineString></local:polyline>"
+      "<local:drawLevel>0</local:drawLevel></local:RoadCLine></os:featureMember>"
+      "</os:FeatureCollection>\n";
+  ASSERT_TRUE(kvtest::writeFile(root + "gml/vml.gml", v));
+  TVectorMapLocal vr;
+  ASSERT_TRUE(vr.convert(root + "gml/vml.gml", vml + "SK20.dra")) << vr.err();
+  // Water bodies: one lake.
+  ASSERT_TRUE(podTile(water + "w.dra", {{o_polyGon, 1, podBox(350000, 250000, 350500, 250300)}}));
+
+  const struct Product {
+    const char* name;
+    int rowY;
+    std::string libraries;
+    std::function<void(TosDraw&, Tview&)> draw;
+  } products[] = {
+      {"mastermap", 199, "mastermap=" + mm,
+       [&](TosDraw& d, Tview& w) {
+         TvecDir vd(mm, file_dra, false);
+         d.DrawMasterMap(w, vd);
+       }},
+      {"vectormap", 181, "vector map local=" + vml,
+       [&](TosDraw& d, Tview& w) {
+         TvecDir vd(vml, file_dra, false);
+         d.DrawVectorLocal(w, vd);
+       }},
+      {"water", 235, "water bodies=" + water,
+       [&](TosDraw& d, Tview& w) {
+         TvecDir vd(water, file_dra, false);
+         d.DrawWater(w, vd);
+       }},
+  };
+  for (const Product& p : products) {
+    SCOPED_TRACE(p.name);
+    const std::string dir = kvtest::freshDir(std::string("programosdraw-") + p.name);
+    const std::string steps =
+        "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+        "printf '[settings]\\nis uk=yes\\nvectormap local as gml=yes\\n[libraries]\\n" +
+        p.libraries + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+start
+waitfor menuup
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+)SH" + "waitfor '[ \"$(darkin 300 " +
+        std::to_string(p.rowY - 6) + " 200 14)\" -gt 20 ]'\nn=$(drawn)\n" +
+        "xdotool mousemove --window \"$wid\" 320 " + std::to_string(p.rowY - 6) + "; click 330 " +
+        std::to_string(p.rowY) + "\n" + R"SH(
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/map.png"
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' p
+waitfor '[ -f "$D/work/p.geo" ]'
+quit
+)SH";
+    const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+    const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+    fs::create_directories(keep);
+    if (fs::exists(dir + "map.png"))
+      fs::copy_file(dir + "map.png", keep + std::string(p.name) + ".png",
+                    fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(r.ok) << r.report;
+    const std::string geo = dir + "work/p.geo";
+    const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+                 scale = podMapKey(geo, "scale");
+    ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+    const std::string area = dir + "area.png", here = dir + "here.png";
+    kvtest::runTool({"convert", dir + "map.png", "-crop", "990x999+290+22", "+repage", area});
+    PodView w(990, 999, cx, cy, scale);
+    std::unique_ptr<TosDraw> d = podCartography();
+    p.draw(*d, w.v);
+    ASSERT_TRUE(writePng(here, *w.bm.bitmap()));
+    fs::copy_file(here, keep + std::string(p.name) + "_here.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+    EXPECT_GT(podCount(area, "white"), 0);
+    EXPECT_LT(podCount(area, "white"), 990 * 999); // something is drawn
+  }
 }
 
 TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
