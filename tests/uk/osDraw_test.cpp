@@ -610,6 +610,55 @@ TEST(OsDraw, LandRegistryDrawsItsLibraryFolderWhereverItIs) {
   EXPECT_EQ(water->at(1020, 900), (Rgb{213, 244, 248}));
 }
 
+// A VectorMap Local GeoPackage folder: the road centre lines are read and
+// stroked, the areas filled, as for drawings converted from GML.
+TEST(OsDraw, VectorMapLocalGeoPackagesDrawTheirRoadCentreLines) {
+  KV_NEED_TOOL("ogr2ogr");
+  OdHome home;
+  const std::string dir = home.dir + "vmlgpkg/", gpkg = dir + "SK20.gpkg";
+  fs::create_directories(dir);
+  const struct {
+    const char* table;
+    const char* nlt;
+    std::string header, row;
+  } tables[] = {
+      {"Area", "POLYGON", "WKT;featureCode;featureDescription",
+       "POLYGON((820 860,950 860,950 980,820 980,820 860));15500;w"},
+      {"RoadCLine", "LINESTRING", "WKT;featureCode;featureDescription;roadName;roadNumber",
+       "LINESTRING(800 1050,1200 1050);15750;r;High Street;B1"},
+  };
+  bool first = true;
+  for (const auto& t : tables) {
+    const std::string csv = dir + t.table + ".csv";
+    kvtest::writeFile(csv, t.header + "\n" + t.row + "\n");
+    std::vector<std::string> args = {"ogr2ogr", "-f", "GPKG"};
+    if (!first) args.push_back("-update");
+    for (const char* a :
+         {"-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO", "-oo",
+          "AUTODETECT_TYPE=YES", "-a_srs", "EPSG:27700", "-lco", "GEOMETRY_NAME=geom", "-nln"})
+      args.push_back(a);
+    args.push_back(t.table);
+    args.push_back("-nlt");
+    args.push_back(t.nlt);
+    args.push_back(gpkg);
+    args.push_back(csv);
+    ASSERT_EQ(kvtest::runTool(args).exitCode, 0) << t.table;
+    fs::remove(csv);
+    first = false;
+  }
+  TvecDir vd(dir, file_gpkg, false);
+  ASSERT_EQ(vd.count(), 1);
+  OdView v(0.5);
+  v.bm.fillWhite();
+  v.view.centrex = 1000;
+  v.view.centrey = 1000;
+  TosDraw draw;
+  draw.DrawVectorLocal(v.view, vd);
+  EXPECT_EQ(v.at(850, 880), (Rgb{209, 240, 206}));   // woodland
+  EXPECT_EQ(v.at(1000, 1050), (Rgb{255, 243, 181})); // the minor road's infill
+  EXPECT_GT(odRowsOf(v, 1000, 1050, 20, Rgb{80, 80, 80}), 0);
+}
+
 TEST(OsDraw, SizesNeverDrawNarrowerThanOnePixel) {
   Tview v;
   v.box = TRect{0, 0, 100, 100};
