@@ -295,4 +295,12 @@ private:
 // The process-wide units object, made by the environment object's constructor.
 extern std::unique_ptr<Tunits> units;
 
+// The letter of a 100 km square of the National Grid inside its 500 km
+// square (the Irish Grid's squares take the same letters): column 0..4 from
+// the west, row 0..4 from the south, 'I' unused; '\0' outside 0..4.
+char gridSquareLetter(int32_t col, int32_t row);
+// Column and row of a square letter (capitals only); false for 'I' and any
+// other character.
+bool gridSquareOf(char letter, int32_t& col, int32_t& row);
+
 } // namespace korvane

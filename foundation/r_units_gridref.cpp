@@ -1,7 +1,8 @@
 // Grid references, map scales, neat scales and grid spacing of Tunits:
 // OrdnanceSurveyStr, OrdnanceSurveyToXY, IrishGridStr, IrishGridToXY,
 // scalestr, NeatScale, NextNeatScale, NeatNumber, appropriateGrid,
-// appropriateSubDivs, appropriateDecPlaces.
+// appropriateSubDivs, appropriateDecPlaces; the square letters gridSquareLetter
+// and gridSquareOf.
 //
 // Grid references follow the lettering of the Ordnance Survey National Grid
 // (500 km and 100 km squares) and of the Irish Grid (100 km squares only).
@@ -93,15 +94,19 @@ std::string upperNoBlanks(const std::string& name) {
   return s;
 }
 
-// Column and row (0..4) of a square letter; false for 'I' and non-letters.
-bool squareOf(char letter, int& col, int& row) {
+} // namespace
+
+char gridSquareLetter(int32_t col, int32_t row) {
+  if (col < 0 || col > 4 || row < 0 || row > 4) return '\0';
+  return kSquareRows[row][col];
+}
+
+bool gridSquareOf(char letter, int32_t& col, int32_t& row) {
   for (row = 0; row < 5; ++row)
     for (col = 0; col < 5; ++col)
       if (kSquareRows[row][col] == letter) return true;
   return false;
 }
-
-} // namespace
 
 // Each coordinate is rounded to the resolution of the format first (halves to
 // even), so a position that rounds up to the edge of its 100 km square is
@@ -148,8 +153,8 @@ bool Tunits::OrdnanceSurveyToXY(const std::string& name, double& x, double& y) c
   default:
     return false;
   }
-  int col = 0, row = 0;
-  if (s.size() > 1 && squareOf(s[1], col, row)) {
+  int32_t col = 0, row = 0;
+  if (s.size() > 1 && gridSquareOf(s[1], col, row)) {
     ox += col * 100000.0;
     oy += row * 100000.0;
   }
@@ -176,8 +181,8 @@ std::string Tunits::IrishGridStr(double x, double y, int32_t format) const {
 
 bool Tunits::IrishGridToXY(const std::string& name, double& x, double& y) const {
   const std::string s = upperNoBlanks(name);
-  int col = 0, row = 0;
-  if (s.empty() || !squareOf(s[0], col, row)) return false;
+  int32_t col = 0, row = 0;
+  if (s.empty() || !gridSquareOf(s[0], col, row)) return false;
   double e = 0, n = 0;
   if (!readDigits(s.substr(1), 1, e, n)) return false;
   x = col * 100000.0 + e;

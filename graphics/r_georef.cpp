@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_units.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_imageFiles_internal.h"
 #include "platform/core/byte_order.h"
@@ -104,7 +105,7 @@ bool replaceFile(const std::string& target, const std::string& bytes) {
 // ---- tile names ----
 
 // South-west corner of a 100 km square named by two letters; false when they
-// name none.
+// name none (tile names in the O and J squares are not recognised).
 bool square100(char a, char b, double& e, double& n) {
   switch (a) {
   case 'H':
@@ -122,10 +123,10 @@ bool square100(char a, char b, double& e, double& n) {
   default:
     return false;
   }
-  if (b < 'A' || b > 'Z' || b == 'I') return false;
-  const int idx = b - 'A' - (b > 'I' ? 1 : 0); // 0..24 in the 5 x 5 grid without I
-  e += 100000.0 * (idx % 5);
-  n += 100000.0 * (4 - idx / 5);
+  int32_t col = 0, row = 0;
+  if (!gridSquareOf(b, col, row)) return false;
+  e += 100000.0 * col;
+  n += 100000.0 * row;
   return true;
 }
 
@@ -133,14 +134,23 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The box of a tile reference: south-west corner and side in metres.
-bool tileBox(const std::string& ref, double& e, double& n, double& side) {
-  std::string r = ref;
+bool isQuadrant(char ns, char ew) {
+  return (ns == 'N' || ns == 'S') && (ew == 'E' || ew == 'W');
+}
+
+} // namespace
+
+bool gridTileBox(const std::string& name, double& e, double& n, double& side, double cell,
+                 bool longForms) {
+  std::string r = name;
   for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (longForms && r.size() >= 9 && !isDigit(r[0])) r.resize(6); // a suffixed 1 km or 5 km name
   const size_t len = r.size();
   if (len == 0 || len == 1 || len == 3 || len == 5) return false;
+  if (!longForms && len != 2 && len != 4 && len != 6 && len != 8) return false;
+  double we = 0, wn = 0, ws = 0; // worked on, written only on success
   if (isDigit(r[0])) {
-    if (len != 8) return false;
+    if (!longForms || len != 8) return false;
     for (char c : r)
       if (!isDigit(c)) return false;
     e = std::stoi(r.substr(0, 4)) * 100.0;
@@ -148,61 +158,66 @@ bool tileBox(const std::string& ref, double& e, double& n, double& side) {
     side = 1000;
     return true;
   }
-  if (len >= 9) r.resize(6);
-  if (!square100(r[0], r[1], e, n)) return false;
-  const size_t l = r.size();
-  if (l == 2) {
-    side = 100000;
-    return true;
-  }
-  if (l == 4) {
-    if (isDigit(r[2]) && isDigit(r[3])) {
-      e += 10000.0 * (r[2] - '0');
-      n += 10000.0 * (r[3] - '0');
-      side = 10000;
-      return true;
+  if (!square100(r[0], r[1], we, wn)) return false;
+  if (len == 2) {
+    ws = 100000;
+  } else if (len == 4) {
+    if (isDigit(r[2])) {
+      if (!isDigit(r[3])) return false;
+      we += 10000.0 * (r[2] - '0');
+      wn += 10000.0 * (r[3] - '0');
+      ws = cell;
+    } else {
+      if (!isQuadrant(r[2], r[3])) return false;
+      if (r[2] == 'N') wn += 50000;
+      if (r[3] == 'E') we += 50000;
+      ws = 50000;
     }
-    if ((r[2] != 'N' && r[2] != 'S') || (r[3] != 'E' && r[3] != 'W')) return false;
-    if (r[2] == 'N') n += 50000;
-    if (r[3] == 'E') e += 50000;
-    side = 50000;
-    return true;
-  }
-  // Six, seven or eight characters: the first six decide validity.
-  if (!isDigit(r[2]) || !isDigit(r[3])) return false;
-  const bool sixDigits = isDigit(r[4]) && isDigit(r[5]);
-  if (!sixDigits) {
-    if (l != 6 || (r[4] != 'N' && r[4] != 'S') || (r[5] != 'E' && r[5] != 'W')) return false;
-    e += 10000.0 * (r[2] - '0');
-    n += 10000.0 * (r[3] - '0');
-    if (r[4] == 'N') n += 5000;
-    if (r[5] == 'E') e += 5000;
-    side = 5000;
-    return true;
-  }
-  e += 10000.0 * (r[2] - '0') + 1000.0 * (r[3] - '0');
-  n += 10000.0 * (r[4] - '0') + 1000.0 * (r[5] - '0');
-  side = 1000;
-  if (l == 6) return true;
-  const char c7 = r[6], c8 = l > 7 ? r[7] : '\0';
-  side = 500;
-  if (l == 7) {
-    if (c7 >= '0' && c7 <= '3') {
-      if (c7 == '1' || c7 == '3') e += 500;
-      if (c7 == '2' || c7 == '3') n += 500;
+  } else {
+    // Six characters or more: the first six decide validity.
+    if (!isDigit(r[2]) || !isDigit(r[3])) return false;
+    if (!isDigit(r[4])) {
+      if (len != 6 || !isQuadrant(r[4], r[5])) return false;
+      we += 10000.0 * (r[2] - '0');
+      wn += 10000.0 * (r[3] - '0');
+      if (r[4] == 'N') wn += 5000;
+      if (r[5] == 'E') we += 5000;
+      ws = 5000;
+    } else {
+      if (!isDigit(r[5])) return false;
+      we += 10000.0 * (r[2] - '0') + 1000.0 * (r[3] - '0');
+      wn += 10000.0 * (r[4] - '0') + 1000.0 * (r[5] - '0');
+      ws = 1000;
+      const char c7 = len > 6 ? r[6] : '\0', c8 = len > 7 ? r[7] : '\0';
+      if (len == 7) {
+        // The 500 m quarter numbered 0 (south-west) to 3 (north-east); any
+        // other last character names the south-west 500 m square.
+        if (c7 == '1' || c7 == '3') we += 500;
+        if (c7 == '2' || c7 == '3') wn += 500;
+        ws = 500;
+      } else if (len == 8) {
+        if (c7 >= '0' && c7 <= '3' && c8 >= '0' && c8 <= '3') {
+          if (!longForms) return false;
+          we += 250.0 * (c7 - '0');
+          wn += 250.0 * (c8 - '0');
+          ws = 250;
+        } else {
+          // The 500 m quarter named by its letters: N and E each move it.
+          if (!longForms && !isQuadrant(c7, c8)) return false;
+          if (c7 == 'N') wn += 500;
+          if (c8 == 'E') we += 500;
+          ws = 500;
+        }
+      }
     }
-    return true;
   }
-  if (c7 >= '0' && c7 <= '3' && isDigit(c8) && c8 <= '3') {
-    e += 250.0 * (c7 - '0');
-    n += 250.0 * (c8 - '0');
-    side = 250;
-  } else if ((c7 == 'N' || c7 == 'S') && (c8 == 'E' || c8 == 'W')) {
-    if (c7 == 'N') n += 500;
-    if (c8 == 'E') e += 500;
-  }
+  e = we;
+  n = wn;
+  side = ws;
   return true;
 }
+
+namespace {
 
 std::string tileRef(const std::string& name) {
   std::string base = fs::path(name).filename().string();
@@ -667,7 +682,7 @@ bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, dou
 bool OScalibration(const std::string& name, int32_t width, int32_t, double& x1, double& y1,
                    double& x2, double& y2, double& mp) {
   double e = 0, n = 0, side = 0;
-  if (!tileBox(tileRef(name), e, n, side))
+  if (!gridTileBox(tileRef(name), e, n, side))
     return fail("\"" + tileRef(name) + "\" is not a National Grid tile name");
   int32_t w = width;
   if (w == 0) {

@@ -97,4 +97,16 @@ bool OScalibration(const std::string& name, double& x1, double& y1, double& x2, 
                    double& mp);
 bool OScalibration(const std::string& name, double& x1, double& y1, double& x2, double& y2);
 
+// The south-west corner (e, n) and side in metres of a National Grid tile
+// named `name` (no folder or extension, either case): two letters (100 km),
+// two letters and two digits (`cell`, 10 km unless told), two letters and a
+// quadrant NE, NW, SE or SW (50 km), two digits and a quadrant (5 km), four
+// digits (1 km) and four digits and a quadrant (500 m). With `longForms` also
+// eight digits (a 1 km square by its hectometre corner), four digits and a
+// quarter 0..3 (500 m), four digits and two digits 0..3 (250 m), and a 1 km
+// name followed by anything longer (the 1 km tile). False, outputs
+// untouched, for any other name.
+bool gridTileBox(const std::string& name, double& e, double& n, double& side, double cell = 10000,
+                 bool longForms = true);
+
 } // namespace korvane

@@ -6,6 +6,7 @@
 
 #include "foundation/r_ini.h"
 #include "raster/r_imageMan.h"
+#include "uk/r_osDraw.h"
 #include "uk/r_vecDir.h"
 #include "uk/r_zoomStack.h"
 #include "foundation/r_fileTypes.h"
@@ -193,10 +194,18 @@ TvecDir* TukData::getOpen() {
 TvecDir* TukData::getMaster() {
   return openVector(fmasterVd, os_mastermap);
 }
+TosDraw* TukData::osDraw() {
+  if (!fosDraw) fosDraw = std::make_unique<TosDraw>();
+  return fosDraw.get();
+}
 TvecDir* TukData::getWater() {
   return openVector(fwaterVd, os_water);
 }
 TvecDir* TukData::getReg() {
+  // The folder follows the settings: a library moved elsewhere is reopened there.
+  const std::string dir = UKdataDir(uk_landregistry);
+  if (fRegVd && dir != fRegDirOpen) fRegVd.reset();
+  fRegDirOpen = dir;
   return openVector(fRegVd, uk_landregistry);
 }
 

@@ -12,6 +12,7 @@
 namespace korvane {
 
 class TimageDir;
+class TosDraw;
 class TvecDir;
 class TzoomStack;
 
@@ -91,15 +92,19 @@ public:
   // The centre for a library code: its data set's, else the fixed point.
   void defaultCentreOf(int32_t code, double& x, double& y);
   bool imagery() const { return fwithImagery; }
+  // The Ordnance Survey cartography, made on first ask and kept for the run.
+  TosDraw* osDraw();
 
   std::unique_ptr<TzoomStack> fZoomStack; // public: the set-up panel drops it
 
 private:
   std::unique_ptr<TimageDir> fniTif;
+  std::unique_ptr<TosDraw> fosDraw;
   std::unique_ptr<TvecDir> fextraVd, fOpenVd, fRegVd, flocalVd, fmasterVd;
   TvecDir* openVector(std::unique_ptr<TvecDir>& vd, int32_t code);
   bool fwithImagery = false;
   std::string fterDir, fExtraDir, fniDir, fForest, fForestRoads;
+  std::string fRegDirOpen; // the folder fRegVd was opened on
 };
 
 } // namespace korvane

@@ -10,7 +10,9 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "raster/r_imageMan.h"
+#include "uk/r_osDraw.h"
 #include "uk/r_ukData.h"
+#include "uk/r_vecDir.h"
 #include "uk/r_zoomStack.h"
 
 namespace korvane {
@@ -47,6 +49,33 @@ void fadeAndGrey(Tbm24& bm, const TRect& box, int32_t intensity, bool grey) {
   }
 }
 
+namespace {
+
+// The cartography's switches from a layer's options, before each draw. The
+// terrain sets are not built: no terrain, shading or contours are drawn.
+TosDraw& osSetUp(const TpredefinedOptions& po, TukData& uk) {
+  TosDraw& d = *uk.osDraw();
+  const int32_t code = po.predefined;
+  const bool terrainWanted = po.withTer || code == uklib::os_terrain || code == uklib::ni_ter;
+  d.justTerrain = code == uklib::os_terrain || code == uklib::ni_ter;
+  d.withContours = po.withContours && terrainWanted;
+  d.withShading = po.withShade && terrainWanted;
+  d.shadeIntensity = po.shadeIntensity;
+  d.contourSpacing = po.contourSpacing;
+  const bool forestLayer = code == uklib::uk_forest;
+  d.withNFI = po.withForest || forestLayer;
+  if ((d.withNFI) && d.forestry() != uk.forestry()) d.setForestry(uk.forestry());
+  d.withNFIroads = po.withForestRoads;
+  if (d.withNFIroads && d.forestRoad() != uk.forestRoads()) d.setForestRoad(uk.forestRoads());
+  d.withLandreg = code == uklib::uk_landregistry;
+  d.withLandRegIDs = d.withLandreg && po.withLandRegIds;
+  // Only the Land Registry layer asks for its folder (asking makes it).
+  d.regDir = d.withLandreg ? uk.getReg() : nullptr;
+  return d;
+}
+
+} // namespace
+
 void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
   Tcanvas* cv = view.canvas;
   Tdc* dc = cv ? cv->Handle() : nullptr;
@@ -63,6 +92,36 @@ void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
       zs->Draw(view);
     }
     break;
+  case uklib::os_openmap:
+    if (TvecDir* vd = uk->getOpen()) {
+      TosDraw& d = osSetUp(po, *uk);
+      TvecDir* extra = po.withExtra ? uk->getExtra() : nullptr;
+      if (extra)
+        TosDraw::initOpenMap(*vd, *extra);
+      else
+        TosDraw::initOpenMap(*vd);
+      d.DrawOpenMap2(view, *vd, extra);
+    }
+    break;
+  case uklib::os_vectormaplocal:
+    if (TvecDir* vd = uk->getLocal()) osSetUp(po, *uk).DrawVectorLocal(view, *vd);
+    break;
+  case uklib::os_mastermap:
+    if (TvecDir* vd = uk->getMaster()) osSetUp(po, *uk).DrawMasterMap(view, *vd);
+    break;
+  case uklib::os_water:
+    if (TvecDir* vd = uk->getWater()) osSetUp(po, *uk).DrawWater(view, *vd);
+    break;
+  case uklib::uk_landregistry:
+    // The library's own folder, wherever the settings put it.
+    if (TvecDir* vd = uk->getReg()) osSetUp(po, *uk).DrawLandRegistry(view, *vd);
+    break;
+  case uklib::uk_forest: {
+    TosDraw& d = osSetUp(po, *uk);
+    d.DrawForest(view, nullptr);
+    if (po.withForestRoads) d.DrawForestRoads(view, nullptr);
+    break;
+  }
   case uklib::ni_tif:
     if (TimageDir* d = uk->getNI()) imageManGet().Draw(view, *d);
     break;

@@ -276,7 +276,22 @@ const std::vector<TvecTile*>& TvecDir::listInView(double bx1, double by1, double
   fy1 = by1;
   fx2 = bx2;
   fy2 = by2;
+  ffoundFile.clear(); // a new listing finds the GeoPackage objects afresh
   return fsub;
+}
+
+bool TvecDir::findVml(const std::string& name) {
+  if (fvmlFile != name) {
+    ffoundFile.clear();
+    fvmlFile = fvml->setname(name) ? name : std::string();
+  }
+  if (fvmlFile.empty()) return false;
+  if (ffoundFile != name) {
+    fvml->findObjects(fx1, fy1, fx2, fy2);
+    ffoundFile = name;
+  }
+  fvml->returntoStart();
+  return true;
 }
 
 bool TvecDir::startRead(int32_t category) {
@@ -292,13 +307,15 @@ bool TvecDir::startRead(int32_t category) {
   } else if (ftype == file_shp) {
     if (!fg) fg = std::make_unique<TgobArray>();
   } else if (ftype == file_gpkg) {
-    if (!fvml) fvml = std::make_unique<Tvml>();
-    // Always find the objects of the remembered box, so that a pan or zoom
-    // never hands out those of an earlier box.
-    if (fvmlFile != fsubsub[0]->name) {
-      fvmlFile = fvml->setname(fsubsub[0]->name) ? fsubsub[0]->name : std::string();
+    if (!fvml) {
+      fvml = std::make_unique<Tvml>();
+      // The road and rail centre lines are what the cartography strokes.
+      fvml->gpkg->withCentrelines = true;
     }
-    if (!fvmlFile.empty()) fvml->findObjects(fx1, fy1, fx2, fy2);
+    // The objects of the remembered box: found once per listing, so that a
+    // pan or zoom never hands out those of an earlier box while the passes
+    // of one draw share one search.
+    findVml(fsubsub[0]->name);
   }
   return true;
 }
@@ -318,13 +335,7 @@ bool TvecDir::openTile(TvecTile* t) {
     return shp->Refresh(fx1, fy1, fx2, fy2);
   }
   if (ftype == file_gpkg) {
-    if (fvmlFile != t->name || fcnt > 0) {
-      if (fvmlFile != t->name) fvmlFile = fvml->setname(t->name) ? t->name : std::string();
-      if (fvmlFile.empty()) return false;
-      fvml->findObjects(fx1, fy1, fx2, fy2);
-    }
-    fvml->returntoStart();
-    return true;
+    return findVml(t->name);
   }
   return false;
 }

@@ -64,6 +64,9 @@ private:
   void widen(const TvecTile& t, bool first);
   void convertGml(const std::string& gml, TvecTile& t);
   bool openTile(TvecTile* t);
+  // Opens GeoPackage tile `name` and finds its objects in the listed box
+  // unless they were found since the last listing; false when it cannot.
+  bool findVml(const std::string& name);
   std::vector<std::unique_ptr<TvecTile>> ftiles;
   std::vector<TvecTile*> fsub, fsubsub;
   int32_t fcnt = -1, fstart = 0, ffinish = 0, fobcnt = 0, fcat = 0;
@@ -74,6 +77,7 @@ private:
   std::unique_ptr<TfastDra> fdra;
   std::unique_ptr<TReadShp> shp;
   std::string fvmlFile;
+  std::string ffoundFile; // the GeoPackage whose objects fvml holds for the listed box
 };
 
 // Index file fields: a name holding a comma or a double quote is written in

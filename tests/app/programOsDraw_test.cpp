@@ -1,0 +1,605 @@
+// The Ordnance Survey cartography in the program itself: `korvane5 --script`
+// opens a project holding an OpenMap Local library layer, with the settings
+// pointing the library at a folder of layer tiles, and saves the map as a
+// PNG with its world file. GDAL reads the picture's place back, and the
+// picture equals the one the cartography draws here for the same view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "uk/r_gml.h"
+#include "uk/r_osDraw.h"
+#include "uk/r_vecDir.h"
+
+namespace fs = std::filesystem;
+using namespace korvane;
+
+namespace {
+
+struct PodOb {
+  int32_t type;
+  uint32_t code;
+  Txyvalues xy;
+};
+
+bool podTile(const std::string& file, const std::vector<PodOb>& obs) {
+  TgobArray g;
+  for (const PodOb& o : obs) {
+    Tgob* ob = o.type == o_point ? g.getItem(g.addPoint(o.xy[0].x, o.xy[0].y))
+                                 : g.getItem(g.add(o.type, o.xy));
+    ob->dataid = o.code;
+  }
+  g.updateBounds();
+  return SaveDraFile(g, file);
+}
+
+Txyvalues podBox(double x1, double y1, double x2, double y2) {
+  return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+}
+
+// A shapefile made by ogr2ogr from WKT rows with one text attribute.
+bool podShapefile(const std::string& shp, const std::string& field,
+                  const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::string csv = "WKT," + field + "\n";
+  for (const auto& [wkt, value] : rows) csv += "\"" + wkt + "\"," + value + "\n";
+  if (!kvtest::writeFile(shp + ".csv", csv)) return false;
+  return kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", shp,
+                          shp + ".csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                          "KEEP_GEOM_COLUMNS=NO"})
+             .exitCode == 0;
+}
+
+// Pixels of a colour in a picture.
+long podCount(const std::string& png, const std::string& colour) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"convert", png, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+       "-colorspace", "Gray", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  return std::atol(r.out.c_str());
+}
+
+// A key of the [Map] section of a project file.
+double podMapKey(const std::string& geo, const std::string& key) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.read(sys.argv[1])\nprint(c.get('Map',sys.argv[2],fallback='nan'))",
+       geo, key});
+  return std::atof(r.out.c_str());
+}
+
+// The tiles of the OpenMap Local fixture.
+bool podOpenMap(const std::string& om) {
+  return podTile(om + "NT25_Road.dra", {{o_line, 15710, {{800, 1000}, {1200, 1000}}},
+                                        {o_line, 15750, {{1000, 850}, {1000, 1150}}}}) &&
+         podTile(om + "NT25_Woodland.dra", {{o_polyGon, 15999, podBox(820, 860, 950, 980)},
+                                            {o_polyGon, 15500, podBox(1050, 860, 1180, 980)}}) &&
+         podTile(om + "NT25_Building.dra", {{o_polyGon, 15014, podBox(820, 1050, 900, 1120)},
+                                            {o_point, 15104, {{1150, 1100}}}});
+}
+
+// A view of w x h pixels at 96 dpi over a white bitmap.
+struct PodView {
+  Tbm24 bm;
+  Tview v;
+  PodView(int32_t w, int32_t h, double cx, double cy, double scale) {
+    bm.setsize(w, h);
+    bm.fillWhite();
+    v.box = TRect{0, 0, w, h};
+    v.setppmm(96 / 25.4);
+    v.setscale(scale);
+    v.centrex = cx;
+    v.centrey = cy;
+    v.canvas = bm.canvas();
+    v.setbm24(&bm);
+  }
+};
+
+// The cartography with the program's own point symbols, as the program
+// finds them beside itself.
+std::unique_ptr<TosDraw> podCartography() {
+  const std::string keepResources = os.resourcedir;
+  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  auto d = std::make_unique<TosDraw>();
+  os.resourcedir = keepResources;
+  return d;
+}
+
+// OpenMap Local drawn here by the cartography into w x h pixels at 96 dpi.
+bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, double scale,
+             const std::string& png, const std::string& forest = "",
+             const std::string& roads = "") {
+  TvecDir vd(om, file_dra, false);
+  TosDraw::initOpenMap(vd);
+  Tbm24 bm;
+  bm.setsize(w, h);
+  bm.fillWhite();
+  Tview v;
+  v.box = TRect{0, 0, w, h};
+  v.setppmm(96 / 25.4);
+  v.setscale(scale);
+  v.centrex = cx;
+  v.centrey = cy;
+  v.canvas = bm.canvas();
+  v.setbm24(&bm);
+  // The program's own point symbols, as the program finds them beside itself.
+  const std::string keepResources = os.resourcedir;
+  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  TosDraw draw;
+  os.resourcedir = keepResources;
+  draw.withNFI = !forest.empty();
+  draw.withNFIroads = !roads.empty();
+  draw.setForestry(forest);
+  draw.setForestRoad(roads);
+  draw.DrawOpenMap2(v, vd, nullptr);
+  return writePng(png, *bm.bitmap());
+}
+
+} // namespace
+
+// The running program: the Passive layers section's "Add a UK basemap
+// library layer" adds OpenMap Local, whose map area is the picture the
+// cartography draws for the view the saved project holds; on the layer's
+// Options page "show National Forest Inventory" puts the forestry polygons
+// in place of the 15999 areas, and "show forestry roads" adds the roads.
+TEST(ProgramOsDraw, TheOpenMapLayerAddedInTheWindowIsDrawnByTheCartography) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programosdraw-window");
+  const std::string om = dir + "om/";
+  fs::create_directories(om);
+  ASSERT_TRUE(podOpenMap(om));
+  const std::string forest = dir + "forest.shp", roads = dir + "roads.shp";
+  ASSERT_TRUE(podShapefile(forest, "IFT_IOA",
+                           {{"POLYGON ((830 870,940 870,940 970,830 970,830 870))", "Conifer"}}));
+  ASSERT_TRUE(podShapefile(roads, "NAME", {{"LINESTRING (800 1130,1200 1130)", "track"}}));
+  const std::string steps =
+      "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+      "printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=" +
+      om + "\\nforestry=" + forest + "\\nforest roads=" + roads + "\\n' > \"$cfg/settings.ini\"\n" +
+      R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+# Ticks an Options page box, refreshes the map and closes the editor.
+tick() {
+  click 150 146
+  waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+  click 367 176
+  waitfor "[ \"\$(darkin 330 $(($2 - 6)) 120 12)\" -gt 10 ]"
+  local before; before=$(box 313 $(($2 - 6)))
+  click 319 $2
+  waitfor "[ \"\$(box 313 $(($2 - 6)))\" != '$before' ]"
+  local n; n=$(drawn)
+  click 860 150
+  waitfor "[ \$(drawn) -gt $n ]"
+  click 917 148
+  waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+  steady "$1"
+}
+step start with the UK features on
+start
+waitfor menuup
+step the UK basemap menu
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+# the submenu is up once its Open Map row, enabled here, is drawn
+waitfor '[ "$(darkin 300 157 200 14)" -gt 20 ]'
+steady "$D/menu.png"
+step add OpenMap Local
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 157; click 330 163
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/map.png"
+step show National Forest Inventory
+tick "$D/map2.png" 226
+step show forestry roads
+tick "$D/map3.png" 250
+step save the project
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' om
+waitfor '[ -f "$D/work/om.geo" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const char* f : {"menu.png", "map.png", "map2.png", "map3.png"})
+    if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = dir + "work/om.geo";
+  const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+               scale = podMapKey(geo, "scale");
+  ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+  // The map area of the window, 990 x 999 pixels from (290, 22), against
+  // the cartography's picture of the same view with the same switches.
+  const struct {
+    const char* grab;
+    bool nfi, roads;
+  } cases[] = {{"map.png", false, false}, {"map2.png", true, false}, {"map3.png", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grab);
+    const std::string area = dir + "area-" + c.grab, here = dir + "here-" + c.grab;
+    kvtest::runTool({"convert", dir + c.grab, "-crop", "990x999+290+22", "+repage", area});
+    ASSERT_TRUE(
+        podDraw(om, 990, 999, cx, cy, scale, here, c.nfi ? forest : "", c.roads ? roads : ""));
+    fs::copy_file(here, keep + std::string("here-") + c.grab, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+    // Forestry polygons in place of the 15999 areas; the forest road's green centre.
+    EXPECT_EQ(podCount(area, "rgb(199,221,195)") > 0, c.nfi);
+    EXPECT_EQ(podCount(area, "rgb(200,255,160)") > 0, !c.nfi);
+    EXPECT_EQ(podCount(area, "rgb(60,180,60)") > 0, c.roads);
+  }
+}
+
+// The Land Registry layer in the running program: added from the library
+// menu it draws the polygons of the library's folder, its Options page's
+// "show Land Registry IDs" adds their labels, and after the settings point
+// the library at a second folder the reopened project shows that folder's
+// polygons instead.
+TEST(ProgramOsDraw, TheLandRegistryLayerShowsItsIdsAndFollowsItsFolder) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programosdraw-lr");
+  const std::string a = dir + "lrA/", b = dir + "lrB/";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  auto lrTile = [](const std::string& file, double x1, double y1, double x2, double y2,
+                   const char* id) {
+    TgobArray g;
+    Tgob* ob = g.getItem(g.add(o_polyGon, podBox(x1, y1, x2, y2)));
+    ob->fcaption = id;
+    g.updateBounds();
+    return SaveDraFile(g, file);
+  };
+  ASSERT_TRUE(lrTile(a + "a.dra", 400000, 300000, 400300, 300300, "4711"));
+  ASSERT_TRUE(lrTile(b + "b.dra", 400400, 300000, 400700, 300300, "42"));
+  auto settings = [](const std::string& lr) {
+    return "printf '[settings]\\nis uk=yes\\n[libraries]\\nland registry=" + lr +
+           "\\n' > \"$cfg/settings.ini\"\n";
+  };
+  const std::string steps =
+      "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n" + settings(a) +
+      R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
+step start with the UK features on
+start
+waitfor menuup
+step the UK basemap menu
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+waitfor '[ "$(darkin 300 247 200 14)" -gt 20 ]'
+step add Land Registry
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 247; click 330 253
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/lr1.png"
+step show Land Registry IDs
+click 150 146
+waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+click 367 176
+waitfor '[ "$(darkin 330 196 120 12)" -gt 10 ]'
+before=$(box)
+click 319 202
+waitfor '[ "$(box)" != "$before" ]'
+n=$(drawn)
+click 860 150
+waitfor "[ \$(drawn) -gt $n ]"
+click 917 148
+waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+steady "$D/lr2.png"
+step save the project
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' lr
+waitfor '[ -f "$D/work/lr.geo" ]'
+quit
+step the library moved to a second folder
+)SH" + settings(b) +
+      R"SH(
+start
+waitfor menuup
+openproject 1
+openeddrawn
+steady "$D/lr3.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const char* f : {"lr1.png", "lr2.png", "lr3.png"})
+    if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = dir + "work/lr.geo";
+  const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+               scale = podMapKey(geo, "scale");
+  ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+  const double mp = scale / (96 / 25.4 * 1000);
+  // Pixels of a colour in the window's box around a ground point.
+  auto near = [&](const std::string& grab, double x, double y, int half, const char* colour) {
+    const int px = int(std::lround(290 + 495 + (x - cx) / mp)) - half;
+    const int py = int(std::lround(22 + 499.5 - (y - cy) / mp)) - half;
+    const std::string cut = dir + "cut.png";
+    kvtest::runTool({"convert", dir + grab, "-crop",
+                     std::to_string(2 * half) + "x" + std::to_string(2 * half) + "+" +
+                         std::to_string(px) + "+" + std::to_string(py),
+                     "+repage", cut});
+    return podCount(cut, colour);
+  };
+  // The red outline of the first folder's polygon, its id only when asked.
+  EXPECT_GT(near("lr1.png", 400000, 300150, 4, "rgb(255,0,0)"), 0);
+  EXPECT_EQ(near("lr1.png", 400150, 300150, 12, "rgb(128,0,0)"), 0);
+  EXPECT_GT(near("lr2.png", 400150, 300150, 12, "rgb(128,0,0)"), 0);
+  // Moved: the second folder's polygon, none of the first's.
+  EXPECT_GT(near("lr3.png", 400700, 300150, 4, "rgb(255,0,0)"), 0);
+  EXPECT_EQ(near("lr3.png", 400000, 300150, 4, "rgb(255,0,0)"), 0);
+}
+
+// MasterMap, VectorMap Local (drawings converted from GML) and water bodies,
+// each added in turn from the library menu of the running program: the map
+// area is the picture the cartography draws for the view the project holds.
+TEST(ProgramOsDraw, EachProductAddedInTheWindowIsTheCartographysPicture) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("python3");
+  const std::string root = kvtest::freshDir("programosdraw-products");
+  const std::string mm = root + "mm/", vml = root + "vml/", water = root + "water/";
+  for (const std::string& d : {mm, vml, water, root + "gml/"}) fs::create_directories(d);
+  auto ring = [](double x1, double y1, double x2, double y2, const char* sep, const char* pt) {
+    auto p = [&](double x, double y) {
+      return std::to_string(int(x)) + pt + std::to_string(int(y)) + sep;
+    };
+    return p(x1, y1) + p(x2, y1) + p(x2, y2) + p(x1, y2) + p(x1, y1);
+  };
+  // MasterMap: a building, foreshore and a dashed path edge.
+  std::string m = "<?xml version=\"1.0\"?>\n<osgb:FeatureCollection "
+                  "xmlns:osgb=\"http://www.ordnancesurvey.co.uk/xml/namespaces/osgb\" "
+                  "xmlns:gml=\"http://www.opengis.net/gml\" fid=\"t\">\n";
+  const char* areas[][4] = {{"Building", "", "Manmade", "451000"},
+                            {"Tidal Water", "Foreshore", "Natural", "451300"}};
+  for (const auto& a : areas) {
+    const double x = std::atof(a[3]);
+    m += std::string("<osgb:topographicMember><osgb:TopographicArea fid=\"a") + a[3] +
+         "\"><osgb:featureCode>1</osgb:featureCode><osgb:theme>Land</osgb:theme>"
+         "<osgb:descriptiveGroup>" +
+         a[0] + "</osgb:descriptiveGroup>" +
+         (*a[1] ? std::string("<osgb:descriptiveTerm>") + a[1] + "</osgb:descriptiveTerm>" : "") +
+         "<osgb:make>" + a[2] +
+         "</osgb:make><osgb:polygon><gml:Polygon><gml:outerBoundaryIs>"
+         "<gml:LinearRing><gml:coordinates>" +
+         ring(x, 201000, x + 200, 201200, " ", ",") +
+         "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs></gml:Polygon>"
+         "</osgb:polygon></osgb:TopographicArea></osgb:topographicMember>\n";
+  }
+  m += "<osgb:topographicMember><osgb:TopographicLine fid=\"l\"><osgb:featureCode>1"
+       "</osgb:featureCode><osgb:theme>Roads Tracks And Paths</osgb:theme><osgb:descriptiveGroup>"
+       "Path</osgb:descriptiveGroup><osgb:make>Manmade</osgb:make><osgb:polyline><gml:LineString>"
+       "<gml:coordinates>451000,201300 451500,201300</gml:coordinates></gml:LineString>"
+       "</osgb:polyline></osgb:TopographicLine></osgb:topographicMember>\n"
+       "</osgb:FeatureCollection>\n";
+  ASSERT_TRUE(kvtest::writeFile(root + "gml/mm.gml", m));
+  TMasterMap mr;
+  ASSERT_TRUE(mr.convert(root + "gml/mm.gml", mm + "SU50.dra")) << mr.err();
+  // VectorMap Local: woodland and a minor road, converted from GML.
+  const std::string v =
+      "<?xml version=\"1.0\"?>\n<os:FeatureCollection xmlns:os=\"http://namespaces.os.uk/"
+      "product/1.0\" xmlns:local=\"http://namespaces.os.uk/product/1.0/local/vml\" "
+      "xmlns:gml=\"http://www.opengis.net/gml/3.2\"><os:featureMember><local:Area>"
+      "<local:featureCode>15500</local:featureCode><local:polygon><gml:Polygon><gml:exterior>"
+      "<gml:LinearRing><gml:posList srsDimension=\"2\">" +
+      ring(420000, 300000, 420400, 300300, " ", " ") +
+      "</gml:posList></gml:LinearRing></gml:exterior></gml:Polygon></local:polygon></local:Area>"
+      "</os:featureMember><os:featureMember><local:RoadCLine><local:featureCode>15750"
+      "</local:featureCode><local:polyline><gml:LineString><gml:posList srsDimension=\"2\">"
+      "420000 300400 420600 300400</gml:posList></gml:LineString></local:polyline>"
+      "<local:drawLevel>0</local:drawLevel></local:RoadCLine></os:featureMember>"
+      "</os:FeatureCollection>\n";
+  ASSERT_TRUE(kvtest::writeFile(root + "gml/vml.gml", v));
+  TVectorMapLocal vr;
+  ASSERT_TRUE(vr.convert(root + "gml/vml.gml", vml + "SK20.dra")) << vr.err();
+  // Water bodies: one lake.
+  ASSERT_TRUE(podTile(water + "w.dra", {{o_polyGon, 1, podBox(350000, 250000, 350500, 250300)}}));
+
+  const struct Product {
+    const char* name;
+    int rowY;
+    std::string libraries;
+    std::function<void(TosDraw&, Tview&)> draw;
+  } products[] = {
+      {"mastermap", 199, "mastermap=" + mm,
+       [&](TosDraw& d, Tview& w) {
+         TvecDir vd(mm, file_dra, false);
+         d.DrawMasterMap(w, vd);
+       }},
+      {"vectormap", 181, "vector map local=" + vml,
+       [&](TosDraw& d, Tview& w) {
+         TvecDir vd(vml, file_dra, false);
+         d.DrawVectorLocal(w, vd);
+       }},
+      {"water", 235, "water bodies=" + water,
+       [&](TosDraw& d, Tview& w) {
+         TvecDir vd(water, file_dra, false);
+         d.DrawWater(w, vd);
+       }},
+  };
+  for (const Product& p : products) {
+    SCOPED_TRACE(p.name);
+    const std::string dir = kvtest::freshDir(std::string("programosdraw-") + p.name);
+    const std::string steps =
+        "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+        "printf '[settings]\\nis uk=yes\\nvectormap local as gml=yes\\n[libraries]\\n" +
+        p.libraries + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+start
+waitfor menuup
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+)SH" + "waitfor '[ \"$(darkin 300 " +
+        std::to_string(p.rowY - 6) + " 200 14)\" -gt 20 ]'\nn=$(drawn)\n" +
+        "xdotool mousemove --window \"$wid\" 320 " + std::to_string(p.rowY - 6) + "; click 330 " +
+        std::to_string(p.rowY) + "\n" + R"SH(
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/map.png"
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' p
+waitfor '[ -f "$D/work/p.geo" ]'
+quit
+)SH";
+    const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+    const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+    fs::create_directories(keep);
+    if (fs::exists(dir + "map.png"))
+      fs::copy_file(dir + "map.png", keep + std::string(p.name) + ".png",
+                    fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(r.ok) << r.report;
+    const std::string geo = dir + "work/p.geo";
+    const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+                 scale = podMapKey(geo, "scale");
+    ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+    const std::string area = dir + "area.png", here = dir + "here.png";
+    kvtest::runTool({"convert", dir + "map.png", "-crop", "990x999+290+22", "+repage", area});
+    PodView w(990, 999, cx, cy, scale);
+    std::unique_ptr<TosDraw> d = podCartography();
+    p.draw(*d, w.v);
+    ASSERT_TRUE(writePng(here, *w.bm.bitmap()));
+    fs::copy_file(here, keep + std::string(p.name) + "_here.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+    EXPECT_GT(podCount(area, "white"), 0);
+    EXPECT_LT(podCount(area, "white"), 990 * 999); // something is drawn
+  }
+}
+
+TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
+  KV_NEED_TOOL("gdalinfo");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programosdraw");
+  const std::string om = dir + "om/", work = dir + "work/";
+  const std::string cfg = dir + "home/Documents/Korvane/configuration/korvane5/";
+  for (const std::string& d : {om, work, cfg}) fs::create_directories(d);
+  ASSERT_TRUE(podTile(om + "NT25_Road.dra", {{o_line, 15710, {{800, 1000}, {1200, 1000}}},
+                                             {o_line, 15750, {{1000, 850}, {1000, 1150}}}}));
+  ASSERT_TRUE(
+      podTile(om + "NT25_Woodland.dra", {{o_polyGon, 15999, podBox(820, 860, 950, 980)},
+                                         {o_polyGon, 15500, podBox(1050, 860, 1180, 980)}}));
+  ASSERT_TRUE(podTile(om + "NT25_Building.dra", {{o_polyGon, 15014, podBox(820, 1050, 900, 1120)},
+                                                 {o_point, 15104, {{1150, 1100}}}}));
+  ASSERT_TRUE(kvtest::writeFile(cfg + "settings.ini",
+                                "[settings]\nis uk=yes\n[libraries]\nopen map=" + om + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "om.geo",
+                                "[Project]\ntitle=OM\n[Map]\ncentre x=1000\ncentre y=1000\n"
+                                "scale=5000\nlayers=1\n[Map-layer 1]\nname=OpenMap Local\n"
+                                "library=Open Map\n"));
+  const std::string png = work + "om.png";
+  ASSERT_TRUE(kvtest::writeFile(work + "run.script",
+                                "command=load project\nfilename=" + work +
+                                    "om.geo\ncommand=save screen\nfilename=" + png +
+                                    "\nwidth=800\nheight=600\nx=1000\ny=1000\nscale=5000\n"
+                                    "dpi=96\n"));
+  const kvprog::HeadlessResult r = kvprog::runHeadless(dir, work + "run.script");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+
+  // GDAL reads the view's origin and pixel size from the world file.
+  const double mp = 5000 / (96 / 25.4 * 1000);
+  const kvtest::ToolResult info = kvtest::runTool({"gdalinfo", png});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  double ox = 0, oy = 0, px = 0, py = 0;
+  const size_t o = info.out.find("Origin = ("), p = info.out.find("Pixel Size = (");
+  ASSERT_NE(o, std::string::npos) << info.out;
+  ASSERT_NE(p, std::string::npos) << info.out;
+  ASSERT_EQ(std::sscanf(info.out.c_str() + o, "Origin = (%lf,%lf)", &ox, &oy), 2);
+  ASSERT_EQ(std::sscanf(info.out.c_str() + p, "Pixel Size = (%lf,%lf)", &px, &py), 2);
+  EXPECT_NEAR(ox, 1000 - 400 * mp, 1e-6);
+  EXPECT_NEAR(oy, 1000 + 300 * mp, 1e-6);
+  EXPECT_NEAR(px, mp, 1e-6);
+  EXPECT_NEAR(py, -mp, 1e-6);
+
+  // The same view drawn here by the cartography.
+  TvecDir vd(om, file_dra, false);
+  TosDraw::initOpenMap(vd);
+  Tbm24 bm;
+  bm.setsize(800, 600);
+  bm.fillWhite();
+  Tview v;
+  v.box = TRect{0, 0, 800, 600};
+  v.setppmm(96 / 25.4);
+  v.setscale(5000);
+  v.centrex = 1000;
+  v.centrey = 1000;
+  v.canvas = bm.canvas();
+  v.setbm24(&bm);
+  // The program's own point symbols, as the program finds them beside itself.
+  const std::string keepResources = os.resourcedir;
+  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  TosDraw draw;
+  os.resourcedir = keepResources;
+  draw.DrawOpenMap2(v, vd, nullptr);
+  const std::string here = work + "here.png";
+  ASSERT_TRUE(writePng(here, *bm.bitmap()));
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const std::string& f : {png, here})
+    fs::copy_file(f, keep + fs::path(f).filename().string(), fs::copy_options::overwrite_existing);
+  EXPECT_EQ(kvtest::differingPixels(png, here), 0);
+  EXPECT_TRUE(kvtest::matchesReference(png, "tests/app/ref/os_openmap_script.png", 0, 0));
+}

@@ -1,0 +1,216 @@
+// TosDraw: OpenMap Local (DrawOpenMap2, initOpenMap in two forms) with its
+// extras, the forestry, forest roads and Land Registry layers.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "uk/r_osDraw.h"
+#include "uk/r_osDraw_internal.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int32_t om_ornament = 13, om_settlement = 14;
+
+int32_t omFill(uint32_t c) {
+  if (c == 15014) return osRgb(254, 222, 183);
+  if (c >= 15500 && c <= 15506) return osRgb(209, 240, 206);
+  if (c >= 15507 && c <= 15528) return osRgb(235, 255, 245);
+  if (c >= 15529 && c <= 15538) return osRgb(250, 250, 250);
+  if (c == 15601 || c == 15602 || c == 15608 || c == 15609) return osRgb(213, 244, 248);
+  if (c == 15999) return osRgb(200, 255, 160);
+  return osRgb(255, 255, 220);
+}
+
+int32_t omColour(uint32_t c) {
+  if (c == 15010 || c == 15011) return osRgb(140, 140, 140);
+  if (c == 15014) return osRgb(180, 80, 80);
+  if (c >= 15030 && c <= 15039) return osRgb(128, 128, 128);
+  if (c == 15400 || c == 15401) return osRgb(140, 0, 0);
+  if ((c >= 15600 && c <= 15603) || (c >= 15606 && c <= 15610)) return osRgb(160, 180, 255);
+  if (c == 15604) return osRgb(220, 220, 255);
+  if (c == 15605) return createOs().FadeColour(osRgb(255, 255, 220), osRgb(0, 0, 255), 20);
+  if (c == 15720 || c == 15726 || c == 15729) return osRgb(255, 135, 138);
+  if (c == 15723) return osRgb(55, 195, 91);
+  if (c == 15740 || c == 15743) return osRgb(255, 192, 115);
+  if (c == 15750) return osRgb(255, 243, 181);
+  if (c >= 15710 && c <= 15799) return osRgb(255, 255, 255);
+  return 0;
+}
+
+double omRoadMetres(uint32_t c) {
+  switch (c) {
+  case 15710:
+  case 15723:
+  case 15726:
+  case 15729:
+  case 15740:
+    return 15;
+  case 15720:
+  case 15743:
+  case 15750:
+  case 15760:
+  case 15770:
+    return 13.7;
+  case 15780:
+  case 15782:
+  case 15790:
+    return 7.1;
+  default:
+    return 8;
+  }
+}
+
+int32_t omEven(int32_t px) {
+  return px % 2 != 0 ? px + 1 : px;
+}
+
+// The category of a tile name among `names` (1-based codes in `codes`);
+// 0 when none matches.
+int32_t omCategory(const std::string& path, bool extras) {
+  std::string stem = std::filesystem::path(path).stem().string();
+  const size_t us = stem.find('_');
+  if (us != std::string::npos) stem.erase(0, us + 1);
+  if (extras)
+    return stem == "Ornament" ? om_ornament : stem == "Settlement_Area" ? om_settlement : 0;
+  static const char* const kNames[] = {"Building",     "ElectricityTransmissionLine",
+                                       "Foreshore",    "FunctionalSite",
+                                       "Glasshouse",   "ImportantBuilding",
+                                       "NamedPlace",   "Road",
+                                       "SurfaceWater", "TidalBoundary",
+                                       "TidalWater",   "Woodland"};
+  for (int32_t i = 0; i < 12; ++i)
+    if (stem == kNames[i]) return i + 1;
+  if (stem == "SurfaceWater_Area" || stem == "SurfaceWater_Line") return 9;
+  return 0;
+}
+
+} // namespace
+
+void TosDraw::initOpenMap(TvecDir& vd) {
+  for (int32_t i = 0; i < vd.count(); ++i)
+    if (TvecTile* t = vd.getTile(i))
+      if (const int32_t c = omCategory(t->name, false)) t->category = c;
+}
+
+void TosDraw::initOpenMap(TvecDir& vd, TvecDir& extraVd) {
+  initOpenMap(vd);
+  for (int32_t i = 0; i < extraVd.count(); ++i)
+    if (TvecTile* t = extraVd.getTile(i))
+      if (const int32_t c = omCategory(t->name, true)) t->category = c;
+}
+
+void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
+  if (!view.canvas || !view.canvas->Handle()) return;
+  osType = 11;
+  infillPasses.clear();
+  Tcanvas& cv = *view.canvas;
+  cv.Brush.Style = bsSolid;
+  cv.Brush.Color = TColor(osRgb(255, 255, 255));
+  cv.FillRect(view.box);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  view.bounds(x1, y1, x2, y2);
+  vd.listInView(x1, y1, x2, y2);
+  if (extraVd) extraVd->listInView(x1, y1, x2, y2);
+  TosDirSource all(vd);
+  Tpoints pts;
+  TiList counts;
+  // Roads are drawn at 80 % of their ground size.
+  auto m8 = [&](double m) { return mPx(view, m * 0.8); };
+  auto fullWidth = [&](uint32_t c) { return std::max(m8(omRoadMetres(c)), mmPx(view, 0.6)); };
+
+  auto extras = [&](int32_t category, int32_t pen, int32_t fill) {
+    if (!extraVd) return;
+    TosDirSource src(*extraVd, category);
+    for (const int32_t type : {o_polyGon, o_line})
+      pass(view, src, type, {}, [&](Tview& v, Tgob& ob) {
+        if (!v.screenXY(ob.xy, pts, counts)) return;
+        cv.Pen.Style = psSolid;
+        cv.Pen.Color = TColor(pen);
+        cv.Pen.Width = 1;
+        cv.Brush.Style = bsSolid;
+        cv.Brush.Color = TColor(fill);
+        if (ob.obType() == o_polyGon)
+          os.polygon(cv, pts, counts);
+        else
+          os.polyline(cv, pts, counts);
+      });
+  };
+  const bool forest = withNFI && layer(fforest2, fforestFile);
+  auto area = [&](Tview& v, Tgob& ob) {
+    if (forest && ob.dataid == 15999) return;
+    if (!v.screenXY(ob.xy, pts, counts)) return;
+    cv.Brush.Style = bsSolid;
+    cv.Brush.Color = TColor(omFill(ob.dataid));
+    if (ob.dataid == 15014) {
+      cv.Pen.Style = psSolid;
+      cv.Pen.Color = TColor(osRgb(64, 64, 64));
+      cv.Pen.Width = mmPx(v, 0.15);
+    } else {
+      cv.Pen.Style = psClear;
+    }
+    os.polygon(cv, pts, counts);
+  };
+  bool met[100] = {};
+  auto line = [&](Tview& v, Tgob& ob) {
+    if (!v.screenXY(ob.xy, pts, counts)) return;
+    const uint32_t c = ob.dataid;
+    cv.Pen.Style = psSolid;
+    cv.Pen.Color = TColor(omColour(c));
+    if (c == 15604) {
+      cv.Pen.Width = mmPx(v, 0.5);
+    } else if (c >= 15710 && c <= 15790) {
+      cv.Pen.Color = 0;
+      cv.Pen.Width = omEven(fullWidth(c));
+      met[c - 15700] = true;
+    } else {
+      cv.Pen.Width = mmPx(v, 0.08);
+    }
+    os.polyline(cv, pts, counts);
+  };
+
+  if (!justTerrain) {
+    extras(om_settlement, osRgb(128, 128, 128), osRgb(250, 240, 240));
+    pass(view, all, o_polyGon, {}, area);
+    pass(view, all, o_polyGon, {15014}, area);
+    if (forest) DrawForest(view, nullptr);
+    extras(om_ornament, osRgb(192, 192, 192), osRgb(255, 255, 255));
+    pass(view, all, o_line, {15600}, line);
+    pass(view, all, o_line, {}, line);
+    if (withNFIroads) DrawForestRoads(view, nullptr);
+    // Infills from the smallest class up, so larger roads cover smaller ones.
+    const int32_t less = std::min(mmPx(view, 0.8), 4);
+    for (int32_t k = 99; k >= 0; --k) {
+      if (!met[k]) continue;
+      const uint32_t code = uint32_t(15700 + k);
+      infillPasses.push_back(code);
+      pass(view, all, o_line, {code}, [&](Tview& v, Tgob& ob) {
+        if (!v.screenXY(ob.xy, pts, counts)) return;
+        const int32_t w = omEven(fullWidth(ob.dataid) - less);
+        if (w <= 0) return;
+        cv.Pen.Style = psSolid;
+        cv.Pen.Color = TColor(omColour(ob.dataid));
+        cv.Pen.Width = w;
+        os.polyline(cv, pts, counts);
+      });
+    }
+  }
+  if (withLandreg && regDir && regDir->count() > 0) DrawLandRegistry(view, *regDir);
+  // Hill shading and contours, and the water redrawn over them, need the
+  // terrain sets; without them the steps draw nothing.
+  pass(view, all, o_polyGon, {15612}, area);
+  if (!justTerrain)
+    pass(view, all, o_point, {}, [&](Tview& v, Tgob& ob) {
+      if (ob.xy.empty() || ob.xy[0].empty()) return;
+      const xyrec& p = ob.xy[0][0];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+      int32_t px = 0, py = 0;
+      v.screenXY(p.x, p.y, px, py);
+      DrawSymbol(cv, px, py, ob.textrotation, m8(9), int32_t(ob.dataid));
+    });
+}
+
+} // namespace korvane
