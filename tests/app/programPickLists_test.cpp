@@ -17,12 +17,12 @@ namespace {
 // The sections and values of a pick-list file as Python's configparser
 // reads it (interpolation off): "section|key=value" lines.
 std::string pickListsAsPython(const std::string& file) {
-  const kvtest::ToolResult r = kvtest::runTool(
-      {"python3", "-c",
-       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
-       "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n"
-       "for s in c.sections():\n  for k,v in c.items(s): print(s+'|'+k+'='+v)\n",
-       file});
+  const kvtest::ToolResult r =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None)\n"
+                       "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n"
+                       "for s in c.sections():\n  for k,v in c.items(s): print(s+'|'+k+'='+v)\n",
+                       file});
   return r.exitCode == 0 ? r.out : "python: " + r.err;
 }
 
