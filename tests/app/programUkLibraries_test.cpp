@@ -3,15 +3,18 @@
 // section's "Add a UK basemap library layer", draws where GDAL puts the
 // tiles; the program closed through its window frees the libraries before
 // it writes the settings file, so the key they take away on the way out is
-// gone from it.
+// gone from it. A drawing extract of the view holds the ZoomStack features
+// in it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/uk/zsFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -150,4 +153,105 @@ wait "$pid" || true
   // The settings file written at exit: the terrain key is gone, the rest kept.
   EXPECT_EQ(ukLibSetting(config + "settings.ini", "libraries", "terrain50"), "<none>");
   EXPECT_EQ(ukLibSetting(config + "settings.ini", "settings", "is uk"), "yes");
+}
+
+// The Project section's "Save extract of vector layers" over a ZoomStack
+// layer writes the features of the view: the extract, made a GeoPackage by
+// the program's headless road, holds per ZoomStack layer the rows that
+// sqlite3 finds in that layer's spatial index inside the view's box.
+TEST(ProgramUkLibraries, AnExtractOfTheViewHoldsTheZoomStackRowsInIt) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("programuklibraries-extract");
+  fs::create_directories(dir + "zs");
+  std::string why;
+  ASSERT_TRUE(zsfix::makeZoomStack(dir + "zs/", "id", "geom", false, why)) << why;
+  const std::string gpkg = dir + "zs/zoomstack.gpkg";
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[settings]\nis uk=yes\n[libraries]\nzoomstack=" + gpkg + "\n"));
+  const std::string before = kvtest::readFile(gpkg);
+  const std::string steps = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+step start with the UK features on
+start
+waitfor menuup
+step add ZoomStack from the UK basemap menu
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 240 126
+xdotool mousemove --window "$wid" 250 127
+waitfor '[ "$(darkin 295 139 200 12)" -gt 60 ]'
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 139; click 330 145
+waitfor "[ \$(drawn) -gt $n ]"
+step the save menu of the Project section
+xdotool mousemove --window "$wid" 800 900
+click 100 42
+# The "Save this project" row's menu, its "Save extract of vector layers".
+waitfor 'xdotool mousemove --window "$wid" 240 88 mousemove --window "$wid" 250 94; sleep 0.3; [ "$(darkin 290 215 120 12)" -gt 40 ]'
+xdotool mousemove --window "$wid" 340 215; click 353 221
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"dra\" file\$' >/dev/null"
+name '^Select or name new "dra" file$' view
+waitfor '[ -s "$D/work/view.dra" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string work = dir + "work/";
+  ASSERT_TRUE(kvtest::writeFile(work + "convert.script",
+                                "command=load live layer\nfilename=" + work +
+                                    "view.dra\ncommand=save live layer\nfilename=" + work +
+                                    "view.gpkg\n"));
+  const kvprog::HeadlessResult h = kvprog::runHeadless(dir, work + "convert.script");
+  ASSERT_EQ(h.exitCode, 0) << h.out;
+  // The extract's objects by ZoomStack layer, as ogrinfo counts them.
+  std::map<std::string, long> got;
+  for (const char* table : {"Polygon_1", "Line_1", "Text_1"}) {
+    const kvtest::ToolResult c = kvtest::runTool(
+        {"ogrinfo", "-ro", "-q", "-sql",
+         std::string("SELECT zq_id, COUNT(*) AS n FROM ") + table + " GROUP BY zq_id",
+         work + "view.gpkg"});
+    std::string layer;
+    for (size_t at = 0; at < c.out.size();) {
+      size_t eol = c.out.find('\n', at);
+      if (eol == std::string::npos) eol = c.out.size();
+      const std::string line = c.out.substr(at, eol - at);
+      at = eol + 1;
+      if (const size_t k = line.find("zq_id (String) = "); k != std::string::npos)
+        layer = line.substr(k + 17);
+      else if (const size_t n = line.find("n (Integer) = "); n != std::string::npos)
+        got[layer] += std::atol(line.c_str() + n + 14);
+    }
+  }
+  // The view: 1:50,000 around (400000, 500000), the map 990 by 1000 pixels
+  // at 96 to the inch.
+  const double mp = 50000 / (96 / 25.4 * 1000);
+  const double x1 = 400000 - 495 * mp, x2 = 400000 + 495 * mp;
+  const double y1 = 500000 - 500 * mp, y2 = 500000 + 500 * mp;
+  const std::string where = "r.minx < " + std::to_string(x2) + " AND r.miny < " +
+                            std::to_string(y2) + " AND r.maxx > " + std::to_string(x1) +
+                            " AND r.maxy > " + std::to_string(y1);
+  std::map<std::string, long> want;
+  for (const char* l :
+       {"land", "foreshore", "woodland", "greenspace", "surfacewater", "waterlines", "roads_local",
+        "roads_regional", "roads_national", "local_buildings", "names"}) {
+    const kvtest::ToolResult c = kvtest::runTool(
+        {"sqlite3", gpkg,
+         std::string("SELECT COUNT(*) FROM rtree_") + l + "_geom r WHERE " + where});
+    // The woodland row is a multipolygon of three parts: three objects.
+    const long n = std::atol(c.out.c_str()) * (std::string(l) == "woodland" ? 3 : 1);
+    if (n > 0) want[l] = n;
+  }
+  // Every kind of ZoomStack feature the fixture has is in the view.
+  EXPECT_GE(want.size(), 10u);
+  EXPECT_EQ(got, want);
+  // The user's GeoPackage is as it was.
+  EXPECT_EQ(kvtest::readFile(gpkg), before);
 }
