@@ -249,8 +249,11 @@ TEST(ProgramUk, WithoutTheUkFeaturesTheLibraryRowIsAbsent) {
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 start
 waitfor menuup
-click 100 415; sleep 1
-shot "$D/section.png"
+click 100 415
+# The section open: its first row's text, then a grab once two agree.
+waitfor '[ "$(darkin 100 84 175 12)" -gt 20 ]'
+shot "$D/s1.png"
+waitfor "sleep 0.2; shot '$D/section.png'; [ \"\$(convert '$D/s1.png' rgb:- | md5sum)\" = \"\$(convert '$D/section.png' rgb:- | md5sum)\" ] || { cp '$D/section.png' '$D/s1.png'; false; }"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
