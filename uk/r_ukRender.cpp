@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -74,6 +75,25 @@ TosDraw& osSetUp(const TpredefinedOptions& po, TukData& uk) {
   return d;
 }
 
+// The image manager draws tiles into the view's Tbitmap. A map view that
+// has only its 24-bit bitmap (the window's and the headless road's) lends
+// it a copy of its pixels, and the result is copied back.
+void ukDrawImageDir(Tview& view, TimageDir& dir) {
+  Tbm24* base = view.bm24();
+  if (view.bm() || !base || base->width() < 1 || base->height() < 1) {
+    imageManGet().Draw(view, dir);
+    return;
+  }
+  const int32_t w = base->width(), h = base->height();
+  Tbitmap lent(w, h);
+  TdibSection& d = lent.Dib();
+  for (int32_t y = 0; y < h; ++y) std::memcpy(d.scanLine(y), base->rowPt(y), size_t(w) * 3);
+  view.setbm(&lent);
+  imageManGet().Draw(view, dir);
+  view.setbm(nullptr);
+  for (int32_t y = 0; y < h; ++y) std::memcpy(base->rowPt(y), d.scanLine(y), size_t(w) * 3);
+}
+
 } // namespace
 
 void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
@@ -123,7 +143,7 @@ void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
     break;
   }
   case uklib::ni_tif:
-    if (TimageDir* d = uk->getNI()) imageManGet().Draw(view, *d);
+    if (TimageDir* d = uk->getNI()) ukDrawImageDir(view, *d);
     break;
   default:
     break; // the other libraries draw once their readers exist

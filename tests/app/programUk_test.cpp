@@ -219,6 +219,25 @@ quit
   EXPECT_NEAR(ox, 401000 - 200 * mp, 1e-6);
   EXPECT_NEAR(oy, 500500 + 150 * mp, 1e-6);
   EXPECT_TRUE(kvtest::matchesReference(png, "tests/app/ref/uk_head_25000.png", 0, 0));
+
+  // The project opened and saved over itself, twice: the second file is the
+  // first byte for byte, and the first is the window's with only the key
+  // naming the project's file added (a new project has no name until saved).
+  const std::string byWindow = kvtest::readFile(geo);
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/again.script", "command=load project\nfilename=" + geo +
+                                                               "\ncommand=save project\n"));
+  std::string saved[2];
+  for (std::string& text : saved) {
+    const kvprog::HeadlessResult a = kvprog::runHeadless(dir, dir + "work/again.script");
+    ASSERT_EQ(a.exitCode, 0) << a.out;
+    text = kvtest::readFile(geo);
+  }
+  EXPECT_EQ(saved[1], saved[0]);
+  std::string named = saved[0];
+  const std::string key = "filename=" + geo + "\r\n";
+  const size_t at = named.find(key);
+  ASSERT_NE(at, std::string::npos) << named;
+  EXPECT_EQ(named.erase(at, key.size()), byWindow);
 }
 
 TEST(ProgramUk, WithoutTheUkFeaturesTheLibraryRowIsAbsent) {
@@ -231,8 +250,10 @@ export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 start
 waitfor menuup
 click 100 415
-waitfor sidestill
-shot "$D/section.png"
+# The section open: its first row's text, then a grab once two agree.
+waitfor '[ "$(darkin 100 84 175 12)" -gt 20 ]'
+shot "$D/s1.png"
+waitfor "sleep 0.2; shot '$D/section.png'; [ \"\$(convert '$D/s1.png' rgb:- | md5sum)\" = \"\$(convert '$D/section.png' rgb:- | md5sum)\" ] || { cp '$D/section.png' '$D/s1.png'; false; }"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -278,37 +278,51 @@ TEST(BaseMapRender, NorthernIrelandTilesDrawWhereGdalPutsThem) {
   }
   uklib::setUKdataDir(uklib::ni_tif, ni);
   ASSERT_TRUE(uklib::UKdataPresent(uklib::ni_tif));
-  // A view of 5 m pixels across the join of the two tiles; the image
-  // manager draws into the view's bitmap.
-  Tbitmap out(160, 100);
-  out.Dib().fill(0xFFFFFF);
-  Tview view;
-  view.box = TRect{0, 0, 160, 100};
-  view.setppmm(96 / 25.4);
-  view.setmp(5);
-  view.centrex = 100800;
-  view.centrey = 500300;
-  view.setbm(&out);
-  TukRender r;
-  TpredefinedOptions po;
-  po.predefined = uklib::ni_tif;
-  r.Draw(po, view);
-  TimageDir* d = r.getUk()->getNI();
-  ASSERT_TRUE(d);
-  ASSERT_EQ(d->count(), 2);
-  const std::string ours = home.dir + "ours.png", ref = home.dir + "gdal.png";
-  ASSERT_TRUE(writePng(ours, out.Dib()));
   ASSERT_EQ(kvtest::runTool({"gdalbuildvrt", "-q", home.dir + "ni.vrt", ni + "a.tif", ni + "b.tif"})
                 .exitCode,
             0);
+  const std::string ref = home.dir + "gdal.png";
   ASSERT_EQ(
       kvtest::runTool({"gdal_translate", "-q", "-of", "PNG", "-projwin", "100400", "500550",
                        "101200", "500050", "-outsize", "160", "100", home.dir + "ni.vrt", ref})
           .exitCode,
       0);
-  const kvtest::ToolResult c = kvtest::runTool({"compare", "-metric", "RMSE", ours, ref, "null:"});
-  // "absolute (normalised)": the normalised error is below 2%.
-  const size_t open = c.err.find('(');
-  ASSERT_NE(open, std::string::npos) << c.err;
-  EXPECT_LT(std::atof(c.err.c_str() + open + 1), 0.02) << c.err;
+  // A view of 5 m pixels across the join of the two tiles, with the image
+  // manager's own bitmap and, as the map window and the headless road have
+  // it, with only a 24-bit bitmap.
+  for (const bool onlyBm24 : {false, true}) {
+    SCOPED_TRACE(onlyBm24 ? "24-bit bitmap" : "view bitmap");
+    Tbitmap out(160, 100);
+    out.Dib().fill(0xFFFFFF);
+    Tbm24 bm24;
+    bm24.setsize(160, 100);
+    bm24.fillWhite();
+    Tview view;
+    view.box = TRect{0, 0, 160, 100};
+    view.setppmm(96 / 25.4);
+    view.setmp(5);
+    view.centrex = 100800;
+    view.centrey = 500300;
+    if (onlyBm24) {
+      view.canvas = bm24.canvas();
+      view.setbm24(&bm24);
+    } else {
+      view.setbm(&out);
+    }
+    TukRender r;
+    TpredefinedOptions po;
+    po.predefined = uklib::ni_tif;
+    r.Draw(po, view);
+    TimageDir* d = r.getUk()->getNI();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->count(), 2);
+    const std::string ours = home.dir + (onlyBm24 ? "ours24.png" : "ours.png");
+    ASSERT_TRUE(writePng(ours, onlyBm24 ? *bm24.bitmap() : out.Dib()));
+    const kvtest::ToolResult c =
+        kvtest::runTool({"compare", "-metric", "RMSE", ours, ref, "null:"});
+    // "absolute (normalised)": the normalised error is below 2%.
+    const size_t open = c.err.find('(');
+    ASSERT_NE(open, std::string::npos) << c.err;
+    EXPECT_LT(std::atof(c.err.c_str() + open + 1), 0.02) << c.err;
+  }
 }

@@ -382,3 +382,39 @@ TEST(ZoomStack, NamesGoWhenTextIsOff) {
         ASSERT_LT(std::abs(y - ny), 15) << x << "," << y;
       }
 }
+
+// The contours are faded 70 percent towards what lay under them; the water
+// lines drawn after them keep their own full colour.
+TEST(ZoomStack, TheContourFadeCoversTheContoursAndNotTheWaterAfterThem) {
+  ZS_NEED_FIXTURE();
+  const std::string file = zsFixtureDir("id", "geom") + "zoomstack.gpkg";
+  TzoomStack zs(file);
+  zs.wantContours = true;
+  ZsView on(800, 500, 401000, 496500, 50000);
+  zs.Draw(on.view);
+  TzoomStack without(file);
+  ZsView off(800, 500, 401000, 496500, 50000);
+  without.Draw(off.view);
+  const std::array<int, 3> contour{200, 0, 0};
+  const std::array<int, 3> waterLine{120, 170, 230};
+  int faded = 0, fullContour = 0, linesOn = 0, linesOff = 0;
+  for (int32_t y = 0; y < 500; y++)
+    for (int32_t x = 0; x < 800; x++) {
+      const auto a = on.rgb(x, y), b = off.rgb(x, y);
+      if (a == contour) fullContour++;
+      if (a == waterLine) linesOn++;
+      if (b == waterLine) linesOff++;
+      if (a == b) continue;
+      faded++;
+      // At most 30 percent of the way from the ground to the contour colour.
+      for (int c = 0; c < 3; c++) {
+        const int towards = contour[c] - b[c], moved = a[c] - b[c];
+        ASSERT_LE(std::abs(moved), (3 * std::abs(towards) + 9) / 10 + 1) << x << "," << y;
+        ASSERT_GE(moved * towards, 0) << x << "," << y;
+      }
+    }
+  EXPECT_GT(faded, 200);
+  EXPECT_EQ(fullContour, 0);
+  EXPECT_GT(linesOff, 20);
+  EXPECT_EQ(linesOn, linesOff);
+}
