@@ -82,8 +82,8 @@ step choose database: the picker, workbooks, the file
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 699 224; sleep 0.5
-rclick 679 284
+rclick 699 242; sleep 0.5
+rclick 679 303
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
 timeout 30 import -window root "$D/picker.png"
 row2=$(rootdark 1037 198 170 14); row3=$(rootdark 1037 216 170 14)
@@ -128,7 +128,7 @@ click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
 rclick 699 206; sleep 0.5
-rclick 679 284; sleep 0.5
+rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
@@ -171,7 +171,7 @@ waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 679 284; sleep 0.5
+rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
