@@ -494,9 +494,9 @@ void TlayerEdit::doResize() {
   // The linked table's button stands left of "Update file", clear of the
   // name edit, so that neither hides the other on a narrow Map tab.
   const int32_t extw = os.gp(160);
-  updateExtBut->SetBounds(
-      std::max(nameedit->Left() + nameedit->Width() + os.gp(4), updateBut->Left() - os.gp(4) - extw),
-      y, extw, h);
+  updateExtBut->SetBounds(std::max(nameedit->Left() + nameedit->Width() + os.gp(4),
+                                   updateBut->Left() - os.gp(4) - extw),
+                          y, extw, h);
   tabs->SetBounds(1, os.gp(28), Width() - 3, Height() - os.gp(30));
 }
 

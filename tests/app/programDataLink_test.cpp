@@ -46,8 +46,8 @@ bool programDataLinkPoints(const std::string& dir, const std::string& shp) {
                                           "3,100020,100010\n4,100030,100010\n"))
     return false;
   return kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700", shp,
-                          dir + "pts.csv", "-oo", "X_POSSIBLE_NAMES=x", "-oo",
-                          "Y_POSSIBLE_NAMES=y", "-oo", "AUTODETECT_TYPE=YES", "-select", "num"})
+                          dir + "pts.csv", "-oo", "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y",
+                          "-oo", "AUTODETECT_TYPE=YES", "-select", "num"})
              .exitCode == 0;
 }
 
@@ -69,12 +69,12 @@ TEST(ProgramDataLink, HeadlessProjectWithALinkedDbaseTableLeavesTheTableAlone) {
                              "-oo", "AUTODETECT_TYPE=YES"})
                 .exitCode,
             0);
-  ASSERT_TRUE(kvtest::writeFile(
-      dir + "make.script", "command=add layer\nfilename=" + work +
-                               "pts.shp\nexternal data=file=\"" + work +
-                               "owners.dbf\",ext field=\"num\",field=\"num\"\n"
-                               "command=save project\nfilename=" +
-                               work + "linked.geo\n"));
+  ASSERT_TRUE(
+      kvtest::writeFile(dir + "make.script", "command=add layer\nfilename=" + work +
+                                                 "pts.shp\nexternal data=file=\"" + work +
+                                                 "owners.dbf\",ext field=\"num\",field=\"num\"\n"
+                                                 "command=save project\nfilename=" +
+                                                 work + "linked.geo\n"));
   const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
   ASSERT_EQ(made.exitCode, 0) << made.out;
   const std::string project = kvtest::readFile(work + "linked.geo");
@@ -84,8 +84,9 @@ TEST(ProgramDataLink, HeadlessProjectWithALinkedDbaseTableLeavesTheTableAlone) {
                                 "command=load project\nfilename=" + work +
                                     "linked.geo\ncommand=goto\nx=100015\ny=100005\nscale=2000\n"
                                     "command=save screen\nfilename=" +
-                                    dir + "map.png\nwidth=300\nheight=200\n"
-                                          "command=save project\nfilename=" +
+                                    dir +
+                                    "map.png\nwidth=300\nheight=200\n"
+                                    "command=save project\nfilename=" +
                                     dir + "again.geo\n"));
   const std::string shaBefore = programDataLinkSha(work + "owners.dbf");
   ASSERT_FALSE(shaBefore.empty());
@@ -103,7 +104,6 @@ TEST(ProgramDataLink, HeadlessProjectWithALinkedDbaseTableLeavesTheTableAlone) {
   EXPECT_EQ(programDataLinkListing(dir + "tmp/"), tmpBefore);
   EXPECT_EQ(programDataLinkListing(work), workBefore);
 }
-
 
 namespace {
 
