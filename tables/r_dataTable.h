@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "ui/controls/r_edit.h"
 
 namespace korvane {
 

@@ -1,6 +1,7 @@
 // A layer's link to an outside table in the assembled program. Without a
 // window, a project whose shapefile layer is linked to a dBase table loads
-// and draws without copying or writing the table. In the window, the layer's
+// and draws without writing the table, and leaves nothing of it behind in
+// the temporary folder. In the window, the layer's
 // data link page links a million-row SQLite table chosen in the program's own
 // picker; the Data page shows the linked columns beside the layer's own, with
 // the editor's "Update external data file" button, and a value typed into a
