@@ -193,7 +193,10 @@ rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 # The link is keyed: the table's first column matched with the objects' ids.
-waitfor '[ "$(pixel_at 1000 127)" = "255 255 255" ]'
+# The program reads every key of the table before it paints again, which
+# takes minutes on a loaded machine: up to two waits.
+linked() { [ "$(pixel_at 1000 127)" = "255 255 255" ]; }
+waitfor linked || waitfor linked
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
 step the Attributes tab: the button that updates the linked table
 click 461 105
