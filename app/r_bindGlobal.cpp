@@ -127,7 +127,7 @@ void bindGlobalHooks() {
   getSheets = [](const std::string& filename, std::vector<std::string>& out) {
     return TxlsxRead::getSheets(filename, out);
   };
-  // The data link page's table: a dBase, CSV or workbook file, with the
+  // The data link page's table: a dBase, CSV, workbook or SQLite file, with the
   // table the picker chose.
   pickDatabase = [](Tcontrol* beside, std::string& file) {
     Tpick p;
@@ -135,6 +135,7 @@ void bindGlobalHooks() {
     kinds.set(file_dbf);
     kinds.set(file_csv);
     kinds.set(file_xlsx);
+    kinds.set(file_sqlite);
     if (!p.Open(beside, "databases", kinds) || p.filename().empty()) return false;
     file = p.filename();
     if (!p.table().empty()) file += "[" + p.table() + "]";

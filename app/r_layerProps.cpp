@@ -14,6 +14,7 @@
 #include "layers/r_layerPageVis.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
+#include "storage/r_dataLinks.h"
 #include "ui/controls/r_edit_tabs.h"
 
 namespace korvane {
@@ -264,6 +265,9 @@ bool TlayerEdit::showTab(int32_t tabId) {
 
 void TlayerEdit::sizeFor(int32_t tabId) {
   updateBut->SetVisible(tabId == ltab_attributes);
+  // The linked table's own button stands beside it while a table is linked.
+  updateExtBut->SetVisible(tabId == ltab_attributes && flayer && flayer->dataLink &&
+                           flayer->dataLink->data);
   if (tabId == ltab_attributes) {
     const TSize p = hooks.parentSize ? hooks.parentSize() : TSize{Width(), Height()};
     SetBounds(Left(), Top(), std::max(minwidth, p.cx - Left() - os.gp(8)),
@@ -487,7 +491,12 @@ void TlayerEdit::doResize() {
   updateBut->SetBounds(refreshBut->Left() - os.gp(4) - rw, y, rw, h);
   const int32_t nameLeft = os.gp(180);
   nameedit->SetBounds(nameLeft, y, std::max(os.gp(40), minwidth - rw - os.gp(28) - nameLeft), h);
-  updateExtBut->SetBounds(minwidth + rw - os.gp(16), y, os.gp(160), h);
+  // The linked table's button stands left of "Update file", clear of the
+  // name edit, so that neither hides the other on a narrow Map tab.
+  const int32_t extw = os.gp(160);
+  updateExtBut->SetBounds(std::max(nameedit->Left() + nameedit->Width() + os.gp(4),
+                                   updateBut->Left() - os.gp(4) - extw),
+                          y, extw, h);
   tabs->SetBounds(1, os.gp(28), Width() - 3, Height() - os.gp(30));
 }
 

@@ -103,7 +103,8 @@ void TdataControl::open(const std::string& result) {
   }
   fname = file;
   const int32_t kind = os.getFileType(file);
-  if (kind == file_xlsx || kind == file_sqlite) {
+  // ".db" files read under either SQLite code.
+  if (kind == file_xlsx || kind == file_sqlite || kind == file_db) {
     if (tab.empty() && kind == file_xlsx && !askSheet(file, tab)) return;
     if (tab.empty()) return;
     if (!table->setname(file + "|" + tab)) return;

@@ -134,8 +134,18 @@ TStrings tableUniqueValues(const TStrings& values) {
 
 TdataTable::TdataTable(Tcontrol* owner)
     : TZQcontrol(owner), fdata(std::make_unique<Tdata>()), ffilter(std::make_unique<TdataFilter>()),
-      fvisible(std::make_unique<Tcolumns>()), fall(std::make_unique<Tcolumns>()) {
+      flinkFilter(std::make_unique<TdataFilter>()), fvisible(std::make_unique<Tcolumns>()),
+      fall(std::make_unique<Tcolumns>()) {
   withBackground = true;
+  // Conditions on linked columns judge a row by its linked row.
+  ffilter->onPreFilter = [this](TdataFilter* f) {
+    if (flinkFilter->count() == 0 || !flink || !flink->data) return;
+    const int32_t lr = linkedRow(int32_t(f->pendingRow));
+    bool ok = lr >= 0;
+    for (int32_t i = 0; ok && i < flinkFilter->count(); ++i)
+      ok = flinkFilter->getItem(i)->passes(lr, flink->data.get());
+    f->pendingOK = ok;
+  };
   colour = dlgColour;
   fvisible->ownsColumns = false;
   fall->ownsColumns = false;
@@ -272,8 +282,34 @@ void TdataTable::setGroup(const std::string& value) {
 }
 
 void TdataTable::setLink(TdataLinkLite* link) {
+  if (link != flink || !link || flinkFilter->data() != link->data.get()) {
+    // Conditions made on another table's columns no longer apply.
+    const bool had = flinkFilter->count() > 0;
+    flinkFilter->clearFilterAndSelectAll();
+    if (had) ffilter->clearFilterAndSelectAll();
+  }
   flink = link;
+  flinkFilter->setData(flink ? flink->data.get() : nullptr);
   settable(ftable);
+}
+
+int32_t TdataTable::linkedRow(int32_t row) {
+  if (!flink || !flink->data || row < 0) return -1;
+  if (flink->serialOrder()) return row < flink->data->getRecords() ? row : -1;
+  TgobArray* g = fdata->g();
+  Tgob* ob = g && row < g->getcount() ? g->getItem(row) : nullptr;
+  if (!ob) return -1;
+  // The object's key as the link reads it: a built-in field, else the named
+  // column, else the id; the first row holding it, letter case aside.
+  int32_t col = flink->internalCol();
+  if (col == col_none) {
+    const int32_t i = g->columns().indexOf(flink->internalField());
+    col = i >= 0 ? i : col_id;
+  }
+  const std::string key = ob->getcol(col);
+  for (size_t i = 0; i < flink->idList.size(); ++i)
+    if (os.StrEqual(flink->idList[i], key)) return int32_t(i);
+  return -1;
 }
 
 void TdataTable::refreshColumns() {
@@ -290,6 +326,7 @@ void TdataTable::refreshColumns() {
 }
 
 void TdataTable::clearFilters() {
+  flinkFilter->clearFilterAndSelectAll();
   ffilter->clearFilterAndSelectAll();
   tb->g->ffiltered = false;
   settable(ftable);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
@@ -70,6 +71,12 @@ public:
   TZQstrTable* strTable() const { return tb; }
   TgobArray* g() const { return fg; }
   TdataLinkLite* dataLink() const { return flink; }
+  // The conditions on the linked table's columns: a row is shown when its
+  // linked row passes them too.
+  TdataFilter* linkFilter() const { return flinkFilter.get(); }
+  // The linked table's row of a source row (its object's key row, or the
+  // same row in serial order); -1 when there is none.
+  int32_t linkedRow(int32_t row);
   const std::string& filename() const { return ffilename; }
   const std::string& table() const { return ftable; }
   const std::string& group() const { return fgroup; }
@@ -115,13 +122,14 @@ private:
   void setRowsToFilter();
   void doSetValues(Tcolumn* c, int32_t n);
   void doFilter(Tcolumn* c, int32_t n);
+  void searchFilter();
   void doStatistics(Tcolumn* c, int32_t n);
   void doPickList(Tcolumn* c, int32_t n, const std::string& listName);
   void bindPickList(Tcolumn* c);
   TRect pendingBox() const;
 
   std::unique_ptr<Tdata> fdata;
-  std::unique_ptr<TdataFilter> ffilter;
+  std::unique_ptr<TdataFilter> ffilter, flinkFilter;
   std::unique_ptr<Tcolumns> fvisible, fall;
   TgobArray* fg = nullptr;
   TdataLinkLite* flink = nullptr;

@@ -29,6 +29,29 @@ std::string dataTableCmdLines(const TStrings& lines) {
   return s;
 }
 
+// The view's source rows seen through the link: a row's text in a linked
+// column is its linked row's, empty without one.
+class TdataTableCmdLinkRows : public TfilterRows {
+public:
+  TdataTableCmdLinkRows(TdataTable& view, Tdata& linked) : t(view), d(linked) {}
+  int32_t count() override { return t.data()->getRecords(); }
+  int32_t type(int32_t column) override {
+    Tcolumn* c = d.getcolumns().getitem(column);
+    return c ? c->fttype : ftString;
+  }
+  Tgob* object(int32_t) override { return nullptr; }
+  std::string text(int32_t column, int32_t row) override {
+    const int32_t lr = t.linkedRow(row);
+    return lr >= 0 ? d.getRawItem(column, lr) : std::string();
+  }
+  int32_t indexOf(const std::string& name) override { return d.getcolumns().indexOf(name); }
+  void setText(int32_t, int32_t, const std::string&) override {}
+
+private:
+  TdataTable& t;
+  Tdata& d;
+};
+
 } // namespace
 
 TRect TdataTable::pendingBox() const {
@@ -213,7 +236,13 @@ void TdataTable::doCommand(int32_t id) {
     doFilter(c, n);
     break;
   case d_clearfilter: {
-    ffilter->clearFilterOnCol(n);
+    if (isLinkColumn(c)) {
+      flinkFilter->clearFilterOnCol(n);
+      searchFilter();
+    } else {
+      ffilter->clearFilterOnCol(n);
+      if (flinkFilter->count() > 0) searchFilter();
+    }
     tb->setRows(fdata->getDisplayedRecords());
     gr->ffiltered = ffilter->filtered();
     if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = false;
@@ -221,6 +250,7 @@ void TdataTable::doCommand(int32_t id) {
     break;
   }
   case d_clearfilters: {
+    flinkFilter->clearFilterAndSelectAll();
     ffilter->clearFilterAndSelectAll();
     for (auto& gc : gr->g) gc->filtered = false;
     tb->setRows(fdata->getDisplayedRecords());
@@ -254,9 +284,17 @@ void TdataTable::doCommand(int32_t id) {
     if (!c) break;
     const bool asc = id == d_sortascending;
     const bool numeric = c->fttype != ftString;
-    if (isLinkColumn(c))
-      ffilter->SortSelection(flink->data.get(), n, asc, numeric);
-    else
+    if (isLinkColumn(c)) {
+      // The shown rows ordered by their linked rows' values.
+      TdataTableCmdLinkRows rows(*this, *flink->data);
+      TiList& l = ffilter->fList;
+      const std::vector<size_t> order = filterSortOrder(rows, l, n, asc, numeric);
+      TiList sorted;
+      sorted.reserve(order.size());
+      for (size_t k : order) sorted.push_back(l[k]);
+      l = std::move(sorted);
+      ffilter->ffiltered = true;
+    } else
       ffilter->SortSelection(n, asc, numeric);
     for (auto& gc : gr->g) gc->filtered = false;
     if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = true;
@@ -320,15 +358,14 @@ void TdataTable::doCommand(int32_t id) {
 void TdataTable::doFilter(Tcolumn* c, int32_t n) {
   if (!c) return;
   TZQgrid* gr = tb->g;
-  TfilterDlg d(ffilter.get(), n);
+  // A linked column's conditions are on the linked table, in its types.
+  TdataFilter* f = isLinkColumn(c) ? flinkFilter.get() : ffilter.get();
+  TfilterDlg d(f, n);
   const TRect at = pendingBox();
   if (runDialog(d, [&] { return d.run(at); })) {
     gr->ffiltered = true;
-    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = ffilter->colIsFiltered(n);
-    if (isLinkColumn(c))
-      ffilter->search(flink->data.get());
-    else
-      ffilter->search();
+    if (TgridCol* gc = gr->col(gr->pendingCommandCol)) gc->filtered = f->colIsFiltered(n);
+    searchFilter();
     tb->setRows(int32_t(ffilter->fList.size()));
     gr->ffiltered = ffilter->filtered();
     gr->scrollToTop();
@@ -337,6 +374,12 @@ void TdataTable::doFilter(Tcolumn* c, int32_t n) {
   }
   gr->doRedraw();
   gr->leave();
+}
+
+void TdataTable::searchFilter() {
+  // The own conditions and, through onPreFilter, the linked ones.
+  ffilter->search();
+  if (flinkFilter->count() > 0 && !ffilter->filtered()) ffilter->ffiltered = true;
 }
 
 void TdataTable::doSetValues(Tcolumn* c, int32_t n) {
@@ -358,14 +401,7 @@ void TdataTable::doSetValues(Tcolumn* c, int32_t n) {
     // A linked column is set through the link, row by row as shown.
     Tdata& ld = *flink->data;
     for (int32_t i = 0; i < rows; ++i) {
-      const int32_t r = fdata->trueRow(i);
-      int32_t lr = r;
-      if (!flink->serialOrder()) {
-        Tgob* ob = g && r >= 0 && r < g->getcount() ? g->getItem(r) : nullptr;
-        lr = ob ? ld.rowFromValue(ld.getcolumns().indexOf(flink->externalField()),
-                                  ob->getcol(flink->internalCol()))
-                : -1;
-      }
+      const int32_t lr = linkedRow(fdata->trueRow(i));
       if (lr < 0 || !d.apply(ld, i, lr)) {
         ++failed;
         why = d.err2;

@@ -30,7 +30,7 @@ rootdark() {
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # The picker's file type at row Y, again until the file list shows a file
 # (the picker may still be filling its lists when it first shows).
-filetype() { waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 278 200 12)\" -gt 0 ]"; }
+filetype() { waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ]"; }
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
@@ -85,8 +85,8 @@ step choose database: the picker, workbooks, the file
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-filetype 224
-rclick 679 284
+filetype 242
+rclick 679 303
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
 timeout 30 import -window root "$D/picker.png"
 row2=$(rootdark 1037 198 170 14); row3=$(rootdark 1037 216 170 14)
@@ -131,7 +131,7 @@ click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
 filetype 206
-rclick 679 284; sleep 0.5
+rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
@@ -175,7 +175,7 @@ click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
 filetype 188
-rclick 679 284; sleep 0.5
+rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'

@@ -20,6 +20,7 @@
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataFilter.h"
+#include "storage/r_dataLinks.h"
 #include "tables/r_attEdit.h"
 #include "tables/r_columnDialogs.h"
 #include "tables/r_dataTable.h"
@@ -457,3 +458,65 @@ TEST_F(DataTableTest, SetterOverADrawingNumbersTheObjectsAsShown) {
 }
 
 } // namespace
+
+// Three objects keyed by a "ref" column to an SQLite table whose rows are in
+// another order and hold one row no object names. A filter on a linked
+// column shows the objects whose linked row passes; a sort on it orders the
+// objects by their linked values; the setter on it writes through the link
+// into the rows of the objects shown, as sqlite3 reads them at once.
+TEST_F(DataTableTest, LinkedColumnFiltersSortsAndSetsThroughTheLink) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("dt_link");
+  const std::string db = dir + "owners.db";
+  ASSERT_EQ(kvtest::runTool({"sqlite3", db,
+                             "create table owners(ref text, owner text, size real);"
+                             "insert into owners values('z','nobody',9),('c','Moss',1),"
+                             "('a','Hill',3),('b','Hill',2);"})
+                .exitCode,
+            0);
+  TgobArray g;
+  g.addColumn("ref", "", ftString);
+  for (const char* ref : {"a", "b", "c"})
+    g.getItem(g.add(o_point, Txyvalues{{0, 0}}))->setcol(0, ref);
+  TdataLinkLite link;
+  link.setfname(db + "[owners]");
+  ASSERT_NE(link.data, nullptr);
+  link.setInternal("ref");
+  link.setExternal("ref");
+  ASSERT_TRUE(t->setg(&g));
+  t->setLink(&link);
+  t->reenter();
+  ASSERT_GE(viscolOf("owner"), 0);
+  auto refsShown = [&] {
+    std::string out;
+    for (int32_t r = 0; r < t->strTable()->rows(); ++r) out += shown(r, "ref");
+    return out;
+  };
+  ASSERT_EQ(refsShown(), "abc");
+  command(d_sortascending, "size");
+  EXPECT_EQ(refsShown(), "cba");
+  command(d_clearfilters, "size");
+
+  fill = [](TmodalControl& d) {
+    static_cast<TfilterDlg&>(d).addCondition()->setValueText("Hill");
+    return true;
+  };
+  command(d_addfilter, "owner");
+  EXPECT_EQ(refsShown(), "ab");
+  command(d_sortascending, "size");
+  EXPECT_EQ(refsShown(), "ba");
+
+  fill = [](TmodalControl& d) {
+    auto& a = static_cast<TattEdit&>(d);
+    a.choose(0, att_constant, "P");
+    a.choose(1, att_serial, "1");
+    return a.canApply();
+  };
+  command(d_setvalues, "owner");
+  EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.front());
+  EXPECT_EQ(
+      kvtest::runTool({"sqlite3", db, "select group_concat(ref||'='||owner) from owners"}).out,
+      "z=nobody,c=Moss,a=P2,b=P1\n");
+  command(d_clearfilter, "owner");
+  EXPECT_EQ(refsShown(), "abc");
+}

@@ -1,0 +1,334 @@
+// The attribute table view (TdataTable) at 1920 x 1080 over a 1,000,000-row
+// dBase file and SQLite table of 10 columns each, and over the 1,000,000
+// objects of a shapefile layer read into memory as the layer holds them:
+//  - first paint: from setname (setg for the layer) to the grid's first
+//    painted picture;
+//  - 200 scroll steps of each kind (wheel: a row, page: a page, thumb: a
+//    jump to a random row), each step's repaint with its fetch of cells;
+//    the most cells fetched in one paint against the window's rows times its
+//    visible columns;
+//  - opening copies nothing: the temporary folder's files after opening the
+//    dBase file, and after its first edit;
+//  - over the SQLite table: an ascending sort of a real column, a text
+//    "equals" filter and the column's statistics, against the same ORDER BY,
+//    WHERE and aggregate run by SQLite in the same process (TliteDB,
+//    stepping every row). Outputs are compared before any figure is given.
+// The fixtures are made once in the folder with sqlite3 and ogr2ogr.
+// Usage: r_dataTable_bench [runs] [folder]   (5 runs; $TMPDIR/kv_table_bench/)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "formats/r_shp.h"
+#include "foundation/r_base.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
+#include "platform/vcl/controls.h"
+#include "storage/r_File.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_dataFilter.h"
+#include "storage/r_sqlite.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_filterDlg.h"
+#include "tables/r_grid.h"
+#include "tables/r_strTable.h"
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double p95(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
+}
+
+bool run(const std::string& cmd) {
+  std::fprintf(stderr, "+ %s\n", cmd.c_str());
+  return std::system(cmd.c_str()) == 0;
+}
+
+// t(id, name, v, c3..c9): name "n<id mod 1000>", v a pseudo-random real.
+bool makeFixtures(const std::string& dir) {
+  fs::create_directories(dir);
+  const std::string db = dir + "t.db";
+  if (!fs::exists(db) &&
+      !run("sqlite3 '" + db +
+           "' \"create table t(id integer, name text, v real, c3 integer, c4 text, c5 real, "
+           "c6 integer, c7 text, c8 real, c9 integer);"
+           "with recursive n(i) as (select 1 union all select i+1 from n where i<1000000) "
+           "insert into t select i, 'n'||(i%1000), ((i*7919)%100003)/7.0, i%17, 'w'||(i%97), "
+           "i*0.25, i%1000, 'x'||i, (i%50)*1.5, i%3 from n;\""))
+    return false;
+  if (!fs::exists(dir + "t.dbf") &&
+      !run("ogr2ogr -f 'ESRI Shapefile' '" + dir + "t.dbf' '" + db + "' t"))
+    return false;
+  if (!fs::exists(dir + "pts.shp")) {
+    if (!run("sqlite3 -csv -header '" + db +
+             "' \"select id, name, v, c3, c4, c5, c6, c7, c8, "
+             "100000+(id%1000)*10 as x, 100000+(id/1000)*10 as y from t\" > '" +
+             dir + "pts.csv'"))
+      return false;
+    if (!run("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:27700 '" + dir + "pts.shp' '" + dir +
+             "pts.csv' -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y -oo AUTODETECT_TYPE=YES"))
+      return false;
+  }
+  return true;
+}
+
+int viscolOf(TdataTable& t, const std::string& name) {
+  for (int32_t i = 0; i < t.visibleColumns().count(); ++i)
+    if (os.StrEqual(t.visibleColumns().getitem(i)->name, name)) return i;
+  return -1;
+}
+
+// The regular files under the folder and their sizes, the fixtures aside.
+std::vector<std::string> filesUnder(const std::string& dir, const std::string& skip) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string p = it->path().string();
+    if (p.rfind(skip, 0) == 0 || !it->is_regular_file()) continue;
+    out.push_back(p + " " + std::to_string(it->file_size()));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void printNew(const char* when, const std::vector<std::string>& before,
+              const std::vector<std::string>& after) {
+  int n = 0;
+  for (const std::string& f : after)
+    if (!std::binary_search(before.begin(), before.end(), f)) {
+      std::printf("  %s: %s\n", when, f.c_str());
+      ++n;
+    }
+  if (n == 0) std::printf("  %s: no file made or changed\n", when);
+}
+
+struct ScrollFigures {
+  std::vector<double> firstPaint, p95[3], median[3];
+  long maxCells = 0, budget = 0;
+};
+
+// Opens the source with `open`, paints, then scrolls; fills the figures.
+bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable&)>& open) {
+  ScrollFigures f;
+  for (int r = 0; r < runs; ++r) {
+    Tform form;
+    form.SetBounds(0, 0, 1940, 1100);
+    auto* t = new TdataTable(&form);
+    t->SetBounds(0, 0, 1920, 1080);
+    TZQgrid* g = t->strTable()->g;
+    g->wantDelay = false;
+    const auto t0 = Clock::now();
+    if (!open(*t)) {
+      std::fprintf(stderr, "%s: not opened\n", label);
+      return false;
+    }
+    g->wantDelay = false;
+    g->redraw();
+    f.firstPaint.push_back(msSince(t0));
+    long cells = 0;
+    auto inner = g->onNeedValue;
+    g->onNeedValue = [&](void* s) {
+      ++cells;
+      if (inner) inner(s);
+    };
+    const int32_t rows = g->rows, page = g->pageRows();
+    std::mt19937 rng(uint32_t(r + 1));
+    for (int k = 0; k < 3; ++k) {
+      g->toprow = 0;
+      g->redraw();
+      std::vector<double> ms;
+      for (int step = 0; step < 200; ++step) {
+        int32_t top = g->toprow;
+        top = k == 0 ? top + 1 : k == 1 ? top + page : int32_t(rng() % uint32_t(rows - page));
+        g->toprow = std::min(top, rows - page);
+        cells = 0;
+        const auto s0 = Clock::now();
+        g->redraw();
+        ms.push_back(msSince(s0));
+        f.maxCells = std::max(f.maxCells, cells);
+        // The cells the window shows, partly shown ones included.
+        f.budget = std::max(f.budget,
+                            long(g->maxrow() - g->toprow + 1) * long(g->maxcol() - g->leftcol + 1));
+      }
+      f.p95[k].push_back(p95(ms));
+      f.median[k].push_back(median(ms));
+    }
+    g->onNeedValue = inner;
+    delete t;
+  }
+  std::printf("%-9s first paint %.1f ms; most cells read in a paint %ld (window shows %ld)\n",
+              label, median(f.firstPaint), f.maxCells, f.budget);
+  const char* kinds[] = {"wheel", "page", "thumb"};
+  for (int k = 0; k < 3; ++k)
+    std::printf("%-9s %-5s step: median %.2f ms, p95 %.2f ms\n", label, kinds[k],
+                median(f.median[k]), median(f.p95[k]));
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = argc > 2 ? argv[2] : std::string(tmp ? tmp : "/tmp") + "/kv_table_bench/";
+  if (dir.back() != '/') dir += '/';
+  if (!makeFixtures(dir)) return 1;
+  createOs();
+  Application().Initialize();
+  if (!recent) recent = std::make_unique<Trecent>();
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::printf("median of %d runs; 200 steps of each kind per run\n", runs);
+
+  // ---- first paint and scrolling ----
+  if (!scrollRuns("dBase", runs, [&](TdataTable& t) { return t.setname(dir + "t.dbf"); })) return 1;
+  if (!scrollRuns("SQLite", runs, [&](TdataTable& t) { return t.setname(dir + "t.db|t"); }))
+    return 1;
+  TgobArray layer;
+  {
+    const auto t0 = Clock::now();
+    if (!GetVectors(layer, dir + "pts.shp")) {
+      std::fprintf(stderr, "shapefile not read: %s\n", layer.err().c_str());
+      return 1;
+    }
+    std::printf("shapefile read into the layer's objects in %.0f ms (%d objects), not timed "
+                "below\n",
+                msSince(t0), layer.getcount());
+  }
+  if (!scrollRuns("shapefile", runs, [&](TdataTable& t) { return t.setg(&layer); })) return 1;
+
+  // ---- opening copies nothing ----
+  {
+    const std::string work = std::string(tmp ? tmp : "/tmp") + "/";
+    const std::vector<std::string> before = filesUnder(work, dir);
+    Tform form;
+    form.SetBounds(0, 0, 800, 600);
+    auto* t = new TdataTable(&form);
+    t->SetBounds(0, 0, 800, 600);
+    t->setname(dir + "t.dbf");
+    t->strTable()->g->redraw();
+    const std::vector<std::string> opened = filesUnder(work, dir);
+    t->editCell(viscolOf(*t, "name"), 0, "edited");
+    const std::vector<std::string> edited = filesUnder(work, dir);
+    std::printf("dBase working copy, files in the temporary folder:\n");
+    printNew("after opening", before, opened);
+    printNew("after the first edit", opened, edited);
+    t->data()->setchanged(false);
+    delete t;
+  }
+
+  // ---- sort, filter and statistics against SQLite ----
+  TliteDB peer;
+  peer.setfile(dir + "t.db");
+  if (!peer.valid()) {
+    std::fprintf(stderr, "SQLite not opened\n");
+    return 1;
+  }
+  Tform form;
+  form.SetBounds(0, 0, 1940, 1100);
+  auto* t = new TdataTable(&form);
+  t->SetBounds(0, 0, 1920, 1080);
+  t->ask = [](const std::string&) { return true; };
+  t->report = [](const std::string& s) { std::fprintf(stderr, "report: %s\n", s.c_str()); };
+  if (!t->setname(dir + "t.db|t")) return 1;
+  TZQgrid* g = t->strTable()->g;
+  auto command = [&](int32_t id, const std::string& column) {
+    g->pendingCommandCol = viscolOf(*t, column);
+    g->frowOver = -1;
+    t->doCommand(id);
+  };
+  std::vector<double> oursSort, peerSort, oursFilter, peerFilter, oursStats, peerStats;
+  for (int r = 0; r < runs; ++r) {
+    // Sort by v ascending.
+    command(d_clearfilters, "v");
+    auto t0 = Clock::now();
+    command(d_sortascending, "v");
+    oursSort.push_back(msSince(t0));
+    t0 = Clock::now();
+    std::vector<int64_t> order;
+    order.reserve(1000000);
+    sqlite3_stmt* st = peer.start("SELECT rowid FROM t ORDER BY v");
+    while (st && peer.getnext(st)) order.push_back(peer.getint64(st, 0));
+    peer.finish(st);
+    peerSort.push_back(msSince(t0));
+    const TiList& shown = t->filter()->fList;
+    if (shown.size() != order.size() ||
+        t->cellText(viscolOf(*t, "v"), 0) !=
+            peer.getstr("SELECT v FROM t WHERE rowid=" + std::to_string(order.front())) ||
+        t->cellText(viscolOf(*t, "v"), int32_t(order.size() - 1)) !=
+            peer.getstr("SELECT v FROM t WHERE rowid=" + std::to_string(order.back()))) {
+      std::fprintf(stderr, "sort: the view and SQLite disagree\n");
+      return 1;
+    }
+    // A text filter: name equals "n7".
+    command(d_clearfilters, "name");
+    // The filter dialog takes the condition; the statistics window is OK'd.
+    t->runDialog = [](TmodalControl& d, const std::function<bool()>&) {
+      if (auto* f = dynamic_cast<TfilterDlg*>(&d)) f->addCondition()->setValueText("n7");
+      return true;
+    };
+    t0 = Clock::now();
+    command(d_addfilter, "name");
+    oursFilter.push_back(msSince(t0));
+    t0 = Clock::now();
+    std::vector<int64_t> hits;
+    st = peer.start("SELECT rowid FROM t WHERE name = 'n7'");
+    while (st && peer.getnext(st)) hits.push_back(peer.getint64(st, 0));
+    peer.finish(st);
+    peerFilter.push_back(msSince(t0));
+    if (t->filter()->fList.size() != hits.size()) {
+      std::fprintf(stderr, "filter: %zu rows shown, SQLite %zu\n", t->filter()->fList.size(),
+                   hits.size());
+      return 1;
+    }
+    // Statistics of v over every row.
+    command(d_clearfilters, "v");
+    t0 = Clock::now();
+    command(d_statistics, "v");
+    oursStats.push_back(msSince(t0));
+    t0 = Clock::now();
+    const std::string sum = peer.getstr("SELECT count(v)||' '||sum(v)||' '||min(v)||' '||max(v)"
+                                        "||' '||avg(v)||' '||avg(v*v) FROM t");
+    peerStats.push_back(msSince(t0));
+    const std::string clip = Clipboard().AsText();
+    if (clip.find("records=1000000") == std::string::npos || sum.rfind("1000000 ", 0) != 0) {
+      std::fprintf(stderr, "statistics: %s / %s\n", clip.c_str(), sum.c_str());
+      return 1;
+    }
+  }
+  const struct {
+    const char* what;
+    std::vector<double>* ours;
+    std::vector<double>* sqlite;
+  } rows[] = {{"sort by v", &oursSort, &peerSort},
+              {"filter name = n7", &oursFilter, &peerFilter},
+              {"statistics of v", &oursStats, &peerStats}};
+  for (const auto& row : rows)
+    std::printf("SQLite %-17s view %.0f ms, SQLite %.0f ms, ratio %.2f\n", row.what,
+                median(*row.ours), median(*row.sqlite), median(*row.ours) / median(*row.sqlite));
+  delete t;
+  return 0;
+}
