@@ -4,7 +4,9 @@
 // layers -> Add files -> "Web Map Service (*.wms)" and the file dialog; the
 // server's map (GDAL's warp of a GeoTIFF) is drawn where GDAL places it, with
 // the tiles showing through its near-white squares; the project saved and
-// opened again shows the same map with no tile asked again.
+// opened again shows the same map with no tile asked again. Escape in the
+// download window leaves the rest of the tiles blank, and the next draw of
+// the view fills them in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,9 +103,9 @@ steady() {
 }
 settled() {
   local a b
-  [ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ] || return 1
+  [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ] || return 1
   a=$(tiles); sleep 1; b=$(tiles)
-  [ "$a" = "$b" ] && [ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ]
+  [ "$a" = "$b" ] && [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ]
 }
 step start a project on Open Street Map
 start
@@ -219,6 +221,95 @@ quit
   EXPECT_LT(differ, 100) << "of the map area's pixels differ after reopening";
   EXPECT_EQ(std::atoi(kvtest::readFile(dir + "asked2.txt").c_str()),
             std::atoi(kvtest::readFile(dir + "asked1.txt").c_str()));
+}
+
+TEST(XvfbProgramWebWindow, EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNextDraw) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programwebescape");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  // Each tile is answered 0.4 s after it is asked, so the window stays up.
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
+                                "openstreetmap = " + srv.base +
+                                    "/slowcolour\nca file = " + srv.cert + "\n"));
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+tiles() { grep -c "GET /slowcolour/" "$SRVLOG" 2>/dev/null || echo 0; }
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
+# Pure white pixels of the map area (no tile has them).
+blank() {
+  convert "$1" -crop 970x960+300+40 +repage -fill black +opaque white -fill white -opaque white \
+    -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
+settled() {
+  local a b
+  [ -z "$(downloading)" ] || return 1
+  a=$(tiles); sleep 1; b=$(tiles)
+  [ "$a" = "$b" ] && [ -z "$(downloading)" ]
+}
+zoomkey() {
+  local draws t end
+  draws=$(drawn)
+  for t in 1 2 3; do
+    key "$1"
+    end=$((SECONDS+60))
+    until [ "$(drawn)" -gt "$draws" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
+    [ "$(drawn)" -gt "$draws" ] && return 0
+  done
+  return 1
+}
+step start a project on Open Street Map
+start
+waitfor menuup
+waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
+n=$(drawn)
+xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
+sleep 0.5
+xdotool click 1
+step Escape in the download window
+waitfor '[ -n "$(downloading)" ] && [ "$(tiles)" -ge 2 ]'
+xdotool key Escape
+waitfor '[ -z "$(downloading)" ]'
+waitfor "[ \$(drawn) -gt $n ]"
+waitfor settled
+shot "$D/cut.png"
+tiles > "$D/asked1.txt"
+grep "TwebTilesDb.needed" "$log" | head -1 > "$D/needed.txt"
+step the next draw fills the rest
+xdotool mousemove --window "$wid" 785 521
+zoomkey KP_Add
+waitfor settled
+zoomkey KP_Subtract
+waitfor settled
+shot "$D/full.png"
+blank "$D/cut.png" > "$D/blank1.txt"
+blank "$D/full.png" > "$D/blank2.txt"
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The first draw needed some 20 tiles; Escape stopped it with some asked
+  // and a blank part of the map left.
+  int needed = 0;
+  const std::string line = kvtest::readFile(dir + "needed.txt");
+  ASSERT_EQ(std::sscanf(line.c_str() + line.find("needed ") + 7, "%d", &needed), 1) << line;
+  const int asked = std::atoi(kvtest::readFile(dir + "asked1.txt").c_str());
+  EXPECT_GT(asked, 0);
+  EXPECT_LT(asked, needed);
+  EXPECT_GT(std::atol(kvtest::readFile(dir + "blank1.txt").c_str()), 10000);
+  EXPECT_EQ(std::atol(kvtest::readFile(dir + "blank2.txt").c_str()), 0);
 }
 
 } // namespace

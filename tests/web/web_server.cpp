@@ -42,6 +42,7 @@ namespace {
 //                          its level, column and row; 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
+//   /slowcolour/<z>/<x>/<y>.png  the same, 0.4 s after the request
 const char* const kWebServer = R"PY(
 import functools, http.server, json, os, socket, ssl, struct, subprocess, sys, threading, time, urllib.parse, zlib
 root, cert, key, portfile, logfile = sys.argv[1:6]
@@ -190,6 +191,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                             'image/png')
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
+            self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
+        elif u.path.startswith('/slowcolour/'):
+            z, x, y = u.path[12:-4].split('/')
+            time.sleep(0.4)
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         else:
             return False
