@@ -3,7 +3,8 @@
 // file: a project started on Open Street Map gets a WMS layer through Passive
 // layers -> Add files -> "Web Map Service (*.wms)" and the file dialog; the
 // server's map (GDAL's warp of a GeoTIFF) is drawn where GDAL places it, with
-// the tiles showing through its near-white squares; the project saved and
+// the tiles showing through its near-white squares; the layer's Visibility
+// page shows the server's scale range; the project saved and
 // opened again shows the same map with no tile asked again. Escape in the
 // download window leaves the rest of the tiles blank, and the next draw of
 // the view fills them in.
@@ -134,6 +135,11 @@ waitfor "[ \$(drawn) -gt $n ]"
 waitfor settled
 steady "$D/map1.png"
 tiles > "$D/asked1.txt"
+step the Visibility page of the layer
+click 150 146
+waitfor '[ "$(rootdark 300 140 100 12)" -gt 10 ]'
+sleep 1
+shot "$D/vis.png"
 step save the project
 for i in 1 2 3 4 5; do
   click 100 42; sleep 0.3; click 250 94; sleep 0.8
@@ -157,7 +163,7 @@ quit
 )SH");
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programWebWindow/";
   fs::create_directories(keep);
-  for (const char* f : {"map1.png", "map2.png"})
+  for (const char* f : {"map1.png", "map2.png", "vis.png"})
     if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
   // The layer asked the project's grid.
@@ -212,6 +218,25 @@ quit
   EXPECT_GT(white, 0);
   EXPECT_EQ(same, painted);
   EXPECT_EQ(beneath, white);
+  // The Visibility page shows the server's range (read by tesseract), and
+  // the saved layer keeps it.
+  if (kvtest::haveTool("tesseract")) {
+    const auto ocr = [&](const char* crop) {
+      return kvtest::runTool(
+                 {"sh", "-c",
+                  "convert '" + dir + "vis.png' -crop " + crop +
+                      " +repage -bordercolor white -border 8 -resize 400% -colorspace Gray png:- | "
+                      "tesseract stdin "
+                      "stdout --psm 7 -c tessedit_char_whitelist=0123456789 "
+                      "2>/dev/null"})
+          .out;
+    };
+    EXPECT_NE(ocr("68x14+614+196").find("1000"), std::string::npos);
+    EXPECT_NE(ocr("68x14+614+219").find("50000"), std::string::npos);
+  }
+  const std::string geo = kvtest::readFile(dir + "work/web.geo");
+  EXPECT_NE(geo.find("drop in=1000"), std::string::npos) << geo;
+  EXPECT_NE(geo.find("drop out=50000"), std::string::npos) << geo;
   // Reopened: the same map area, and no tile asked again.
   ASSERT_EQ(map2.size(), map1.size());
   long differ = 0;
