@@ -94,6 +94,10 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
+rootlight() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 90% -format "%[fx:round(mean*w*h)]" info:
+}
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 tiles() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
 # A grab once two in a row agree: the window has finished painting.
@@ -119,11 +123,14 @@ waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
 waitfor settled
 step add the WMS file through Passive layers
 n=$(drawn)
-for i in 1 2 3 4 5; do
-  click 100 415; sleep 0.5
-  click 250 90; sleep 0.8
-  [ "$(rootdark 290 282 150 12)" -gt 10 ] && break
-done
+click 100 415
+waitfor '[ "$(rootdark 160 84 110 12)" -gt 10 ]'
+# The row's menu: its "Web Map Service (*.wms)" entry, dark text on the
+# menu's near-white ground.
+wmsentry() {
+  [ "$(rootdark 290 282 150 12)" -gt 10 ] && [ "$(rootlight 290 276 150 24)" -gt 2500 ]
+}
+waitfor 'wmsentry || { click 250 90; sleep 1.5; false; }'
 xdotool mousemove --window "$wid" 320 282; click 330 288
 waitfor "xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 f=$(win '^Choose file'); geom "$f"
