@@ -274,7 +274,11 @@ int32_t Tlayer::addAt(const std::string& filename, const std::string& table, int
       fMonochrome = img->depth == 1;
     }
   }
-  if (ftype == file_wms && index == 0) fmp = 1.0;
+  if (ftype == file_wms && index == 0) {
+    fmp = 1.0;
+    double in = 0, out = 0;
+    if (lf.wms && lf.wms->scaleRange(in, out)) dropIn = in, dropOut = out;
+  }
   if (name.empty()) {
     name = layerBaseName(filename);
     if (!table.empty()) name += " [" + table + "]";

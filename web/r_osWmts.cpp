@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 #include "platform/shell/sh_secrets.h"
 #include "raster/r_bmTriangle2.h"
 #include "storage/r_sqlite.h"
@@ -242,6 +244,20 @@ void TosWmtsDB::draw(Tview& view) {
     ++lastDrawTiles;
   }
   db->finish(s);
+  // The attribution: an 8-point line with its baseline a margin inside the
+  // view's lower-left corner, cut to the view.
+  if (withCredit && !credit.empty() && osExists() && fontman)
+    if (Tcanvas* cv = bm->canvas()) {
+      Tdc* dc = cv->Handle();
+      if (dc) dc->SaveDC(), dc->IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+      cv->Font.Name = os.fontname();
+      cv->Font.Style = 0;
+      cv->Font.Color = 0;
+      cv->Font.SetSize(os.fontsize());
+      fontman->align(*cv, 0);
+      fontman->BaseTextOut(*cv, clip.left + os.gp(4), clip.bottom - os.gp(4), credit);
+      if (dc) dc->RestoreDC(-1);
+    }
 }
 
 } // namespace korvane

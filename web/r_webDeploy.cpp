@@ -117,7 +117,14 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
 
 std::string webDeployFile() {
   if (!osExists()) return {};
-  for (const std::string& dir : {os.configdir(), os.basedir()})
+  // A run without a window has a configuration folder of its own; it reads
+  // the deployment file of the user's configuration folder, as the window does.
+  std::string prog = os.appname();
+  for (char& c : prog)
+    if (c == ' ') c = '_';
+  const std::string user =
+      os.documents.empty() ? std::string() : os.documents + "Korvane/configuration/" + prog + "/";
+  for (const std::string& dir : {os.configdir(), user, os.basedir()})
     if (!dir.empty() && os.FileExists(dir + "deployment.ini")) return dir + "deployment.ini";
   return {};
 }

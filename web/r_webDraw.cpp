@@ -9,7 +9,9 @@
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "graphics/r_webTiles.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "raster/r_bmTriangle2.h"
 #include "web/r_download.h"
 #include "web/r_xyzTiles.h"
@@ -128,7 +130,8 @@ bool TxyzScheme::drawRange(const Tview& view, TlatLong2& target, int32_t& col1, 
 
 int32_t TxyzScheme::placeTiles(Tview& view, TlatLong2& target, int32_t col1, int32_t row1,
                                int32_t col2, int32_t row2,
-                               const std::function<const TdibSection*(int32_t, int32_t)>& tileAt) {
+                               const std::function<const TdibSection*(int32_t, int32_t)>& tileAt,
+                               bool quad) {
   // Corners shared by neighbouring tiles are converted once, so tiles meet
   // at the same pixels.
   const int32_t nc = col2 - col1 + 2, nr = row2 - row1 + 2;
@@ -149,6 +152,27 @@ int32_t TxyzScheme::placeTiles(Tview& view, TlatLong2& target, int32_t col1, int
   tri.clipBox = &clip;
   Tbm24* bm24 = view.bm24();
   int32_t placed = 0;
+  // The quad warper draws through a device context on the view's pixels,
+  // clipped to the view's box for this draw.
+  std::unique_ptr<TdcTriangle> dcTri;
+  std::unique_ptr<Tdc> ownDc;
+  Tdc* onto = nullptr;
+  if (quad) {
+    if (bm24 && bm24->bitmap()) {
+      ownDc = std::make_unique<Tdc>(bm24->bitmap());
+      onto = ownDc.get();
+    } else if (view.canvas) {
+      onto = view.canvas->Handle();
+    }
+    if (onto) {
+      dcTri = std::make_unique<TdcTriangle>();
+      onto->SaveDC();
+      onto->IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+    }
+  }
+  const auto pt = [](double x, double y) {
+    return TPoint{int32_t(std::lround(x)), int32_t(std::lround(y))};
+  };
   for (int32_t r = 0; r + 1 < nr; ++r)
     for (int32_t c = 0; c + 1 < nc; ++c) {
       const size_t tl = size_t(r) * nc + c, tr = tl + 1, bl = tl + nc, br = bl + 1;
@@ -160,6 +184,14 @@ int32_t TxyzScheme::placeTiles(Tview& view, TlatLong2& target, int32_t col1, int
       if (maxx < clip.left || minx > clip.right || maxy < clip.top || miny > clip.bottom) continue;
       const TdibSection* bm = tileAt(col1 + c, row1 + r);
       if (!bm || !bm->ok()) continue;
+      if (dcTri) {
+        Tdc source(const_cast<TdibSection*>(bm));
+        const TquadPoint q{
+            {pt(sx[bl], sy[bl]), pt(sx[tl], sy[tl]), pt(sx[tr], sy[tr]), pt(sx[br], sy[br])}};
+        dcTri->drawRect(&source, onto, TRect{0, 0, bm->width(), bm->height()}, q);
+        ++placed;
+        continue;
+      }
       tri.setBM(bm);
       if (bm24)
         tri.Draw(*bm24, sx[tl], sy[tl], sx[tr], sy[tr], sx[br], sy[br], sx[bl], sy[bl]);
@@ -169,6 +201,7 @@ int32_t TxyzScheme::placeTiles(Tview& view, TlatLong2& target, int32_t col1, int
       tri.setBM(nullptr);
       ++placed;
     }
+  if (dcTri) onto->RestoreDC(-1);
   return placed;
 }
 
@@ -209,9 +242,9 @@ void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
     if (osExists()) os.setabort(false);
   }
   const int32_t zoom = fzoom;
-  lastDrawTiles = placeTiles(view, t, c1, r1, c2, r2, [&](int32_t c, int32_t r) {
-    return loadTile(zoom, c, r) ? &tile : nullptr;
-  });
+  lastDrawTiles = placeTiles(
+      view, t, c1, r1, c2, r2,
+      [&](int32_t c, int32_t r) { return loadTile(zoom, c, r) ? &tile : nullptr; }, !highQuality);
 }
 
 // ---- TWebTiles --------------------------------------------------------------

@@ -115,10 +115,14 @@ public:
 
 protected:
   // Places the decoded tiles of the range: `tileAt` gives one tile's pixels
-  // (none leaves it blank). Returns the tiles placed.
+  // (none leaves it blank). With `quad` each tile goes through the device
+  // context's quad warper (two parallelogram blits, the tile shrunk first
+  // when smaller on the screen), else through the pixel warper. Returns the
+  // tiles placed.
   int32_t placeTiles(Tview& view, TlatLong2& target, int32_t col1, int32_t row1, int32_t col2,
                      int32_t row2,
-                     const std::function<const TdibSection*(int32_t, int32_t)>& tileAt);
+                     const std::function<const TdibSection*(int32_t, int32_t)>& tileAt,
+                     bool quad = false);
   std::unique_ptr<TlatLong2> fdrawLL; // drawTarget's converter
   int32_t fdrawType = -1, fdrawCode = -1;
 
@@ -161,7 +165,9 @@ public:
   // Appends the view's missing tiles (zoom, column, row) to a batch that the
   // tile services manager fetches later.
   void DownloadCheck(const Tview& view, const TlatLong2& target, std::vector<TtileRef>& list);
-  bool highQuality = true; // kept for callers: tiles are always warped pixel by pixel
+  // Tiles warped pixel by pixel; false warps them with the device context's
+  // quad warper (TdcTriangle), which is faster and blends when shrinking.
+  bool highQuality = true;
 
   std::unique_ptr<TliteDB> db;     // the cache
   TdibSection tile;                // the decoded current tile

@@ -6,7 +6,9 @@
 // off) and decode the compressed tiles in every run; no request is made (no
 // server runs). Checks first that at least 99% of pixels agree, then times
 // five interleaved runs of each and prints the medians and the ratios
-// (ours / GDAL; 1 or below meets the target).
+// (ours / GDAL; 1 or below meets the target). TwebTilesDb is timed in both
+// warp modes: pixel by pixel (TbmTriangle2) and through the device context's
+// quad warper (TdcTriangle).
 //
 //   r_webDraw_bench FOLDER     FOLDER receives the caches and the MBTiles
 #include <cstdio>
@@ -176,7 +178,15 @@ int main(int argc, char** argv) {
   }
   auto runDb = [&] {
     makeView(v, bm);
+    db.highQuality = true;
     db.Draw(v, bng);
+  };
+  Tview vq;
+  Tbm24 bmq;
+  auto runQuad = [&] {
+    makeView(vq, bmq);
+    db.highQuality = false;
+    db.Draw(vq, bng);
   };
   Tview vf;
   Tbm24 bmf;
@@ -185,6 +195,7 @@ int main(int argc, char** argv) {
     files.Draw(vf, bng);
   };
   runDb();
+  runQuad();
   runFiles();
   if (db.lastDrawRequests + files.lastDrawRequests != 0) {
     std::printf("FAIL: a cached redraw made requests\n");
@@ -199,7 +210,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (Tbm24* ours : {&bm, &bmf}) {
+  for (Tbm24* ours : {&bm, &bmq, &bmf}) {
     int64_t same = 0;
     for (int32_t y = 0; y < H; ++y)
       for (int32_t x = 0; x < W; ++x) {
@@ -216,11 +227,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::vector<double> tDb, tFiles, tGdal;
+  std::vector<double> tDb, tQuad, tFiles, tGdal;
   for (int k = 0; k < 5; ++k) {
     double t0 = wallSeconds();
     runDb();
     tDb.push_back(wallSeconds() - t0);
+    t0 = wallSeconds();
+    runQuad();
+    tQuad.push_back(wallSeconds() - t0);
     t0 = wallSeconds();
     runFiles();
     tFiles.push_back(wallSeconds() - t0);
@@ -228,10 +242,10 @@ int main(int argc, char** argv) {
     runGdal();
     tGdal.push_back(wallSeconds() - t0);
   }
-  const double a = median(tDb), f = median(tFiles), g = median(tGdal);
-  std::printf("%d x %d BNG at 1:10000, zoom %d, %d tiles: TwebTilesDb %.3f s, TWebTiles %.3f s, "
-              "GDAL %.3f s; ratios %.3f and %.3f\n",
-              W, H, z, tiles, a, f, g, a / g, f / g);
+  const double a = median(tDb), qd = median(tQuad), f = median(tFiles), g = median(tGdal);
+  std::printf("%d x %d BNG at 1:10000, zoom %d, %d tiles: TwebTilesDb %.3f s (quad warper %.3f s), "
+              "TWebTiles %.3f s, GDAL %.3f s; ratios %.3f (quad %.3f) and %.3f\n",
+              W, H, z, tiles, a, qd, f, g, a / g, qd / g, f / g);
   GDALClose(gds);
   GDALWarpAppOptionsFree(opts);
   return 0;

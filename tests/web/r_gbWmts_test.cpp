@@ -3,6 +3,7 @@
 // secret store and onto the wire, per-server capabilities and clamped tiles.
 #include "web/r_gbWmts.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -36,7 +37,12 @@ std::string gbCaps(bool withBng) {
   return std::string(
              "<?xml version=\"1.0\"?>\n<Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" "
              "xmlns:ows=\"http://www.opengis.net/ows/1.1\" version=\"1.0.0\"><Contents>"
-             "<Layer><ows:Identifier>OS_Open</ows:Identifier></Layer>") +
+             "<Layer><ows:Identifier>OS_Open</ows:Identifier><Style isDefault=\"true\">"
+             "<ows:Identifier>default</ows:Identifier></Style><Format>image/png</Format>"
+             "<TileMatrixSetLink><TileMatrixSet>BNG</TileMatrixSet></TileMatrixSetLink>"
+             "<ResourceURL format=\"image/png\" resourceType=\"tile\" template=\"https://"
+             "127.0.0.1:9/gbwmts?SERVICE=WMTS&amp;REQUEST=GetTile&amp;TILEMATRIX={TileMatrix}"
+             "&amp;TILEROW={TileRow}&amp;TILECOL={TileCol}\"/></Layer>") +
          (withBng ? "<TileMatrixSet><ows:Identifier>BNG</ows:Identifier><ows:SupportedCRS>"
                     "urn:ogc:def:crs:EPSG::27700</ows:SupportedCRS>" +
                         m + "</TileMatrixSet>"
@@ -95,6 +101,41 @@ TEST_F(GbWmtsWeb, ViewsDrawFromTheirServersMatrices) {
   EXPECT_EQ(set->findClosest(10)->name, "2");
   EXPECT_DOUBLE_EQ(set->a[2].mp, 7);
   EXPECT_DOUBLE_EQ(set->a[0].leftx, -238375);
+  // GDAL's WMTS driver reads the same levels: the finest matrix's origin and
+  // pixel size, and each coarser one's pixel size from its overview's width.
+  if (kvtest::haveTool("gdalinfo")) {
+    const auto r =
+        kvtest::runTool({"env", "CURL_CA_BUNDLE=" + srv.cert, "GDAL_HTTP_TIMEOUT=20", "gdalinfo",
+                         "WMTS:" + srv.base +
+                             "/gbwmts?SERVICE=WMTS&REQUEST=GetCapabilities,"
+                             "layer=OS_Open,tilematrixset=BNG"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    double ox = 0, oy = 0, px = 0, py = 0;
+    int sx = 0, sy = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("Size is "), "Size is %d, %d", &sx, &sy), 2);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("Origin = ("), "Origin = (%lf,%lf)", &ox, &oy),
+              2);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("Pixel Size = ("), "Pixel Size = (%lf,%lf)",
+                          &px, &py),
+              2);
+    const TwMatrix& finest = set->a.back();
+    EXPECT_DOUBLE_EQ(ox, finest.leftx);
+    EXPECT_DOUBLE_EQ(oy, finest.topy);
+    EXPECT_DOUBLE_EQ(px, finest.mp);
+    EXPECT_DOUBLE_EQ(-py, finest.mp);
+    const size_t at = r.out.find("  Overviews: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::vector<int> widths;
+    const std::string line = r.out.substr(at + 13, r.out.find('\n', at) - at - 13);
+    for (size_t p = 0; p != std::string::npos;) {
+      widths.push_back(std::atoi(line.c_str() + p));
+      p = line.find(',', p);
+      if (p != std::string::npos) ++p;
+    }
+    ASSERT_EQ(widths.size() + 1, set->a.size());
+    for (size_t i = 0; i < widths.size(); ++i)
+      EXPECT_DOUBLE_EQ(sx * px / widths[i], set->a[set->a.size() - 2 - i].mp) << i;
+  }
   const int col = int((530000 + 238375) / (256 * 7)), row = int((1376256 - 180000) / (256 * 7));
   Tbgr c;
   a.bm.getPixel(100, 75, c);

@@ -151,11 +151,15 @@ TEST_F(XyzDraw, BothSourcesPlaceTilesWhereGdalDoesInFiveSystems) {
     EXPECT_EQ(white, 0) << "a strip of tiles is missing";
     EXPECT_GE(drawAgree(b.bm, g, white), 0.99) << "TWebTiles at zoom " << zoom;
     EXPECT_EQ(white, 0);
-    // Drawn again from the caches: no request and no download window.
+    // Drawn again from the caches: no request and no download window. The
+    // database source warps with the quad warper this time.
     const int asked = srv.requests("/colour/");
     DrawView a2(480, 360, c.x, c.y, c.mp), b2(480, 360, c.x, c.y, c.mp);
+    db.highQuality = false;
     db.Draw(a2.v, target);
     files.Draw(b2.v, target);
+    EXPECT_GE(drawAgree(a2.bm, g, white), 0.99) << "TwebTilesDb's quad warper at zoom " << zoom;
+    EXPECT_EQ(white, 0);
     EXPECT_EQ(srv.requests("/colour/"), asked);
     EXPECT_EQ(db.lastDrawRequests + files.lastDrawRequests, 0);
   }

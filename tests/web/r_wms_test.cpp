@@ -264,6 +264,59 @@ TEST_F(WmsWeb, GetMapQueryDrawAndRanges) {
             std::string::npos)
       << wmsLastRequest(srv, "/wms130?service");
   EXPECT_TRUE(w.image().isLatLong);
+  // GDAL's WMS driver asks the same view with the same box.
+  if (kvtest::haveTool("gdal_translate")) {
+    const auto box = [](const std::string& q) {
+      std::vector<double> v;
+      size_t at = q.find("BBOX=");
+      if (at == std::string::npos) at = q.find("bbox=");
+      if (at == std::string::npos) return v;
+      for (size_t p = at + 5; p != std::string::npos && p < q.size() && q[p] != '&';) {
+        v.push_back(std::atof(q.c_str() + p));
+        p = q.find_first_of(",&", p);
+        if (p != std::string::npos && q[p] == ',') ++p;
+      }
+      return v;
+    };
+    const std::vector<double> ours = box(wmsLastRequest(srv, "/wms130?service"));
+    // GDAL's own description of the layer's subdataset gives the box order
+    // it uses for this version and system; the view is asked through it.
+    const auto d = kvtest::runTool(
+        {"env", "CURL_CA_BUNDLE=" + srv.cert, "GDAL_HTTP_TIMEOUT=20", "gdal_translate", "-q", "-of",
+         "WMS",
+         "WMS:" + srv.base +
+             "/wms130?SERVICE=WMS&VERSION=1.3.0&REQUEST=GetMap&LAYERS=land&CRS=EPSG:4326&"
+             "BBOX=49.9,-8.5,60.9,2",
+         out + "subdataset.xml"});
+    ASSERT_EQ(d.exitCode, 0) << d.err;
+    const std::string desc = kvtest::readFile(out + "subdataset.xml");
+    const size_t o1 = desc.find("<BBoxOrder>"), o2 = desc.find("</BBoxOrder>");
+    const std::string order = o1 == std::string::npos || o2 == std::string::npos
+                                  ? std::string("xyXY")
+                                  : desc.substr(o1 + 11, o2 - o1 - 11);
+    char xml[1024];
+    std::snprintf(xml, sizeof xml,
+                  "<GDAL_WMS><Service name=\"WMS\"><Version>1.3.0</Version><ServerUrl>%s/wms130?"
+                  "</ServerUrl><CRS>EPSG:4326</CRS><ImageFormat>image/png</ImageFormat><Layers>"
+                  "land</Layers><BBoxOrder>%s</BBoxOrder></Service><DataWindow><UpperLeftX>%.17g</"
+                  "UpperLeftX><UpperLeftY>"
+                  "%.17g</UpperLeftY><LowerRightX>%.17g</LowerRightX><LowerRightY>%.17g"
+                  "</LowerRightY><SizeX>200</SizeX><SizeY>150</SizeY></DataWindow><BlockSizeX>200"
+                  "</BlockSizeX><BlockSizeY>150</BlockSizeY><BandsCount>3</BandsCount>"
+                  "</GDAL_WMS>",
+                  srv.base.c_str(), order.c_str(), ll.v.leftx(), ll.v.topy(), ll.v.rightx(),
+                  ll.v.bottomy());
+    ASSERT_TRUE(kvtest::writeFile(out + "view.xml", xml));
+    const auto g =
+        kvtest::runTool({"env", "CURL_CA_BUNDLE=" + srv.cert, "GDAL_HTTP_TIMEOUT=20",
+                         "gdal_translate", "-q", "-of", "PNG", out + "view.xml", out + "gdal.png"});
+    EXPECT_EQ(g.exitCode, 0) << g.err;
+    const std::vector<double> theirs = box(wmsLastRequest(srv, "/wms130?request=GetMap"));
+    ASSERT_EQ(theirs.size(), 4u) << srv.requestLog();
+    EXPECT_EQ(order, "yxYX");
+    ASSERT_EQ(ours.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-9) << i;
+  }
   EXPECT_TRUE(w.image().InView(ll.v, "EPSG:4326", *w.getItem(1)));
   ll.v.centrex = 20;
   EXPECT_FALSE(w.image().InView(ll.v, "EPSG:4326", *w.getItem(1)));

@@ -31,8 +31,10 @@ namespace {
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
 //   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test)
 //   /wms<name>?REQUEST=...    a small WMS: GetCapabilities answers the file
-//                          <name>.xml of root, GetMap <name>-map.png, and
-//                          GetFeatureInfo <name>-info.xml (404 when absent)
+//                          <name>.xml of root, GetMap <name>-map.png (or,
+//                          when <name>.tif exists, gdalwarp's cut of it to
+//                          the asked box and size), and GetFeatureInfo
+//                          <name>-info.xml (404 when absent)
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
 //                          tile (below) with the matrix's identifier as level
@@ -40,8 +42,9 @@ namespace {
 //                          its level, column and row; 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
+//   /slowcolour/<z>/<x>/<y>.png  the same, 0.4 s after the request
 const char* const kWebServer = R"PY(
-import functools, http.server, json, os, socket, ssl, struct, sys, time, urllib.parse, zlib
+import functools, http.server, json, os, socket, ssl, struct, subprocess, sys, threading, time, urllib.parse, zlib
 root, cert, key, portfile, logfile = sys.argv[1:6]
 def colour_png(z, x, y):
     px = bytes([x % 251, y % 251, (4 * z + 2) % 251])
@@ -67,6 +70,23 @@ def w3w_answer(h, q):
             'nearestPlace': 'Bayswater, London', 'coordinates': {'lng': -0.195543, 'lat': 51.520833},
             'words': words, 'language': 'en'}
     return h.answer(200, json.dumps(body).encode())
+def wms_warp(tif, req):
+    # GDAL's warper cuts the asked box from the GeoTIFF; 1.3.0 gives EPSG:4326
+    # boxes latitude first.
+    crs = req.get('CRS', req.get('SRS', 'EPSG:4326'))
+    b = [float(v) for v in req['BBOX'].split(',')]
+    if req.get('VERSION') == '1.3.0' and crs == 'EPSG:4326':
+        b = [b[1], b[0], b[3], b[2]]
+    out = tif + '.%d.png' % threading.get_ident()
+    subprocess.run(['gdalwarp', '-q', '-overwrite', '-r', 'near', '-t_srs', crs, '-te'] +
+                   ['%.17g' % v for v in b] + ['-ts', req['WIDTH'], req['HEIGHT'], '-of', 'PNG',
+                   '-co', 'WORLDFILE=NO', tif, out], check=True)
+    with open(out, 'rb') as fh:
+        data = fh.read()
+    for f in (out, out + '.aux.xml'):
+        if os.path.exists(f):
+            os.remove(f)
+    return data
 class Handler(http.server.SimpleHTTPRequestHandler):
     protocol_version = 'HTTP/1.1'
     def log_message(self, *args):
@@ -141,7 +161,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             ends = {'getcapabilities': ('.xml', 'text/xml'), 'getmap': ('-map.png', 'image/png'),
                     'getfeatureinfo': ('-info.xml', 'text/xml')}
             f = os.path.join(root, u.path[1:] + ends.get(kind, ('.none', ''))[0])
-            if kind in ends and os.path.isfile(f):
+            tif = os.path.join(root, u.path[1:] + '.tif')
+            if kind == 'getmap' and os.path.isfile(tif):
+                self.answer(200, wms_warp(tif, req), 'image/png')
+            elif kind in ends and os.path.isfile(f):
                 with open(f, 'rb') as fh:
                     self.answer(200, fh.read(), ends[kind][1])
             else:
@@ -168,6 +191,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                             'image/png')
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
+            self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
+        elif u.path.startswith('/slowcolour/'):
+            z, x, y = u.path[12:-4].split('/')
+            time.sleep(0.4)
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         else:
             return False

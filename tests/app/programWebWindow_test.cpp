@@ -1,0 +1,347 @@
+// Web layers in the program that scripts/run starts, driven by a user's
+// input against the test's own loopback HTTPS server named by the deployment
+// file: a project started on Open Street Map gets a WMS layer through Passive
+// layers -> Add files -> "Web Map Service (*.wms)" and the file dialog; the
+// server's map (GDAL's warp of a GeoTIFF) is drawn where GDAL places it, with
+// the tiles showing through its near-white squares; the layer's Visibility
+// page shows the server's scale range; the project saved and
+// opened again shows the same map with no tile asked again. Escape in the
+// download window leaves the rest of the tiles blank, and the next draw of
+// the view fills them in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/web/web_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 1.3.0 service of one layer over British National Grid, shown from
+// 1:1,000 to 1:50,000.
+const char* const kWebWindowCaps = R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<WMS_Capabilities version="1.3.0" xmlns="http://www.opengis.net/wms" xmlns:xlink="http://www.w3.org/1999/xlink">
+<Service><Name>WMS</Name><Title>Loopback</Title><OnlineResource xlink:href="@URL@"/></Service>
+<Capability><Request>
+<GetCapabilities><Format>text/xml</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetCapabilities>
+<GetMap><Format>image/png</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetMap>
+</Request><Exception><Format>XML</Format></Exception>
+<Layer><Title>All</Title><CRS>EPSG:27700</CRS>
+<BoundingBox CRS="EPSG:27700" minx="0" miny="0" maxx="700000" maxy="1300000"/>
+<Layer queryable="0"><Name>roads</Name><Title>Roads</Title>
+<MinScaleDenominator>1000</MinScaleDenominator><MaxScaleDenominator>50000</MaxScaleDenominator></Layer>
+</Layer></Capability></WMS_Capabilities>
+)XML";
+
+// The raw RGB pixels of a picture as ImageMagick reads it.
+std::string webWindowRgb(const std::string& file) {
+  return kvtest::runTool({"convert", file, "-depth", "8", "rgb:-"}).out;
+}
+
+TEST(XvfbProgramWebWindow, AWmsFileAddedOverOpenStreetMapDrawsWhereGdalPlacesItAndReopens) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  KV_NEED_TOOL("gdalwarp");
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("gdallocationinfo");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programwebwindow");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(
+      kvtest::writeFile(config + "deployment.ini",
+                        "openstreetmap = " + srv.base + "/colour\nca file = " + srv.cert + "\n"));
+  // The served map: 300 x 300 pixels of 20 m from (247000, 253000), squares
+  // of 200 m in colours naming them, every seventh near white.
+  std::string ppm = "P6\n300 300\n255\n";
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const int cell = (y / 10) * 30 + x / 10;
+      const bool white = cell % 7 == 3;
+      ppm += char(white ? 245 : 20 + (cell * 3) % 200);
+      ppm += char(white ? 250 : 30 + (cell * 7) % 190);
+      ppm += char(white ? 241 : 60 + (cell * 13) % 160);
+    }
+  ASSERT_TRUE(kvtest::writeFile(dir + "map.ppm", ppm));
+  auto t = kvtest::runTool({"gdal_translate", "-q", "-a_srs", "EPSG:27700", "-a_ullr", "247000",
+                            "253000", "253000", "247000", dir + "map.ppm", srv.root + "wmsw.tif"});
+  ASSERT_EQ(t.exitCode, 0) << t.err;
+  std::string caps = kWebWindowCaps;
+  for (size_t at; (at = caps.find("@URL@")) != std::string::npos;)
+    caps.replace(at, 5, srv.base + "/wmsw?");
+  ASSERT_TRUE(srv.serve("wmsw.xml", caps));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/roads.wms",
+                                "[wms]\nurl=" + srv.base + "/wmsw?\nlayer=Roads\n"));
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+rootlight() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 90% -format "%[fx:round(mean*w*h)]" info:
+}
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+tiles() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
+# A grab once two in a row agree: the window has finished painting.
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.3; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+settled() {
+  local a b
+  [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ] || return 1
+  a=$(tiles); sleep 1; b=$(tiles)
+  [ "$a" = "$b" ] && [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ]
+}
+step start a project on Open Street Map
+start
+waitfor menuup
+waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
+xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
+sleep 0.5
+xdotool click 1
+waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
+waitfor settled
+step add the WMS file through Passive layers
+n=$(drawn)
+click 100 415
+waitfor '[ "$(rootdark 160 84 110 12)" -gt 10 ]'
+# The row's menu: its "Web Map Service (*.wms)" entry, dark text on the
+# menu's near-white ground.
+wmsentry() {
+  [ "$(rootdark 290 282 150 12)" -gt 10 ] && [ "$(rootlight 290 276 150 24)" -gt 2500 ]
+}
+waitfor 'wmsentry || { click 250 90; sleep 1.5; false; }'
+xdotool mousemove --window "$wid" 320 282; click 330 288
+waitfor "xdotool search --onlyvisible --name '^Choose file' >/dev/null"
+f=$(win '^Choose file'); geom "$f"
+clickin "$f" 300 89
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
+waitfor 'grep -q "REQUEST=GetMap" "$SRVLOG"'
+waitfor "[ \$(drawn) -gt $n ]"
+waitfor settled
+steady "$D/map1.png"
+tiles > "$D/asked1.txt"
+step the Visibility page of the layer
+click 150 146
+waitfor '[ "$(rootdark 300 140 100 12)" -gt 10 ]'
+sleep 1
+shot "$D/vis.png"
+step save the project
+for i in 1 2 3 4 5; do
+  click 100 42; sleep 0.3; click 250 94; sleep 0.8
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+done
+xdotool mousemove --window "$wid" 320 107; click 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' web
+waitfor '[ -f "$D/work/web.geo" ]'
+quit
+step open it again
+start
+waitfor menuup
+openproject 1
+openeddrawn
+waitfor 'grep -c "REQUEST=GetMap" "$SRVLOG" | grep -qv "^1$"'
+waitfor settled
+steady "$D/map2.png"
+tiles > "$D/asked2.txt"
+quit
+)SH");
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programWebWindow/";
+  fs::create_directories(keep);
+  for (const char* f : {"map1.png", "map2.png", "vis.png"})
+    if (fs::exists(dir + f)) fs::copy_file(dir + f, keep + f, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The layer asked the project's grid.
+  EXPECT_NE(
+      srv.requestLog().find("REQUEST=GetMap&LAYERS=roads&STYLES=&SRS=EPSG:27700&CRS=EPSG:27700"),
+      std::string::npos)
+      << srv.requestLog();
+  // The view: (250000, 250000) at 1:10,000 at 96 dpi, its centre at (785,
+  // 521) of the window. Each square within 300 pixels of it is sampled at
+  // its middle, where GDAL finds its colour in the GeoTIFF; near-white
+  // squares show the tiles beneath (blue 4 z + 2, never white).
+  const double mp = 10000 / (96 / 25.4 * 1000);
+  struct Sample {
+    int x, y;
+  };
+  std::vector<Sample> samples;
+  std::string points;
+  for (int j = 0; j < 30; ++j)
+    for (int i = 0; i < 30; ++i) {
+      const double gx = 247100 + 200 * i, gy = 252900 - 200 * j;
+      const int sx = int(std::lround(785 + (gx - 250000) / mp));
+      const int sy = int(std::lround(521 - (gy - 250000) / mp));
+      if (std::abs(sx - 785) > 300 || std::abs(sy - 521) > 300) continue;
+      samples.push_back({sx, sy});
+      points += std::to_string(gx) + " " + std::to_string(gy) + "\n";
+    }
+  ASSERT_GT(samples.size(), 20u);
+  t = kvtest::runTool({"gdallocationinfo", "-geoloc", "-valonly", srv.root + "wmsw.tif"}, points);
+  ASSERT_EQ(t.exitCode, 0) << t.err;
+  std::istringstream values(t.out);
+  const std::string map1 = webWindowRgb(dir + "map1.png"), map2 = webWindowRgb(dir + "map2.png");
+  int w = 0, h = 0;
+  {
+    const auto size = kvtest::runTool({"identify", "-format", "%w %h", dir + "map1.png"});
+    ASSERT_EQ(std::sscanf(size.out.c_str(), "%d %d", &w, &h), 2) << size.err;
+  }
+  ASSERT_EQ(map1.size(), size_t(w) * h * 3);
+  int painted = 0, same = 0, white = 0, beneath = 0;
+  for (const Sample& p : samples) {
+    int v[3] = {0, 0, 0};
+    ASSERT_TRUE(values >> v[0] >> v[1] >> v[2]) << t.out;
+    const auto* q =
+        reinterpret_cast<const unsigned char*>(map1.data() + (size_t(p.y) * w + p.x) * 3);
+    if (v[0] >= 240 && v[1] >= 240 && v[2] >= 240) {
+      ++white;
+      beneath += (q[2] - 2) % 4 == 0 && !(q[0] == 255 && q[1] == 255 && q[2] == 255);
+    } else {
+      ++painted;
+      same += q[0] == v[0] && q[1] == v[1] && q[2] == v[2];
+    }
+  }
+  EXPECT_GT(white, 0);
+  EXPECT_EQ(same, painted);
+  EXPECT_EQ(beneath, white);
+  // The Visibility page shows the server's range (read by tesseract), and
+  // the saved layer keeps it.
+  if (kvtest::haveTool("tesseract")) {
+    const auto ocr = [&](const char* crop) {
+      return kvtest::runTool(
+                 {"sh", "-c",
+                  "convert '" + dir + "vis.png' -crop " + crop +
+                      " +repage -bordercolor white -border 8 -resize 400% -colorspace Gray png:- | "
+                      "tesseract stdin "
+                      "stdout --psm 7 -c tessedit_char_whitelist=0123456789 "
+                      "2>/dev/null"})
+          .out;
+    };
+    EXPECT_NE(ocr("68x14+614+196").find("1000"), std::string::npos);
+    EXPECT_NE(ocr("68x14+614+219").find("50000"), std::string::npos);
+  }
+  const std::string geo = kvtest::readFile(dir + "work/web.geo");
+  EXPECT_NE(geo.find("drop in=1000"), std::string::npos) << geo;
+  EXPECT_NE(geo.find("drop out=50000"), std::string::npos) << geo;
+  // Reopened: the same map area, and no tile asked again.
+  ASSERT_EQ(map2.size(), map1.size());
+  long differ = 0;
+  for (int y = 40; y < h; ++y)
+    for (int x = 290; x < w; ++x)
+      differ += map1.compare((size_t(y) * w + x) * 3, 3, map2, (size_t(y) * w + x) * 3, 3) != 0;
+  EXPECT_LT(differ, 100) << "of the map area's pixels differ after reopening";
+  EXPECT_EQ(std::atoi(kvtest::readFile(dir + "asked2.txt").c_str()),
+            std::atoi(kvtest::readFile(dir + "asked1.txt").c_str()));
+}
+
+TEST(XvfbProgramWebWindow, EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNextDraw) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programwebescape");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  // Each tile is answered 0.4 s after it is asked, so the window stays up.
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
+                                "openstreetmap = " + srv.base +
+                                    "/slowcolour\nca file = " + srv.cert + "\n"));
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+tiles() { grep -c "GET /slowcolour/" "$SRVLOG" 2>/dev/null || echo 0; }
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
+# Pure white pixels of the map area (no tile has them).
+blank() {
+  convert "$1" -crop 970x960+300+40 +repage -fill black +opaque white -fill white -opaque white \
+    -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
+settled() {
+  local a b
+  [ -z "$(downloading)" ] || return 1
+  a=$(tiles); sleep 1; b=$(tiles)
+  [ "$a" = "$b" ] && [ -z "$(downloading)" ]
+}
+zoomkey() {
+  local draws t end
+  draws=$(drawn)
+  for t in 1 2 3; do
+    key "$1"
+    end=$((SECONDS+60))
+    until [ "$(drawn)" -gt "$draws" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
+    [ "$(drawn)" -gt "$draws" ] && return 0
+  done
+  return 1
+}
+step start a project on Open Street Map
+start
+waitfor menuup
+waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
+n=$(drawn)
+xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
+sleep 0.5
+xdotool click 1
+step Escape in the download window
+waitfor '[ -n "$(downloading)" ] && [ "$(tiles)" -ge 2 ]'
+xdotool key Escape
+waitfor '[ -z "$(downloading)" ]'
+waitfor "[ \$(drawn) -gt $n ]"
+waitfor settled
+shot "$D/cut.png"
+tiles > "$D/asked1.txt"
+grep "TwebTilesDb.needed" "$log" | head -1 > "$D/needed.txt"
+step the next draw fills the rest
+xdotool mousemove --window "$wid" 785 521
+zoomkey KP_Add
+waitfor settled
+zoomkey KP_Subtract
+waitfor settled
+shot "$D/full.png"
+blank "$D/cut.png" > "$D/blank1.txt"
+blank "$D/full.png" > "$D/blank2.txt"
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The first draw needed some 20 tiles; Escape stopped it with some asked
+  // and a blank part of the map left.
+  int needed = 0;
+  const std::string line = kvtest::readFile(dir + "needed.txt");
+  ASSERT_EQ(std::sscanf(line.c_str() + line.find("needed ") + 7, "%d", &needed), 1) << line;
+  const int asked = std::atoi(kvtest::readFile(dir + "asked1.txt").c_str());
+  EXPECT_GT(asked, 0);
+  EXPECT_LT(asked, needed);
+  EXPECT_GT(std::atol(kvtest::readFile(dir + "blank1.txt").c_str()), 10000);
+  EXPECT_EQ(std::atol(kvtest::readFile(dir + "blank2.txt").c_str()), 0);
+}
+
+} // namespace
