@@ -188,7 +188,8 @@ step choose database: the picker, SQLite databases, the file, OK
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-rclick 699 224; sleep 0.5
+# The SQLite type, again until the picker's file list shows the file.
+waitfor "rclick 699 224; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ]"
 rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"

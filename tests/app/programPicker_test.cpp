@@ -48,6 +48,11 @@ pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
+# Dark pixels in the box X Y W H of the screen (the picker included).
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 # The live layer editor, from any state of the side bar (see the data
@@ -69,7 +74,9 @@ linktable() {
   click 340 133
   f=$(win '^Choose file and table')
   [ -n "$f" ]
-  rclick 679 284
+  # The dBase type, again until the picker's file list shows the file.
+  waitfor "rclick 699 188; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ]"
+  rclick 679 303
   rclick 1200 550
   waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
   # The external field list shows the table's columns.

@@ -42,10 +42,13 @@ namespace {
 //                          its level, column and row; 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
-//   /slowcolour/<z>/<x>/<y>.png  the same, 0.4 s after the request
+//   /slowcolour/<z>/<x>/<y>.png  the same; after the first two, only once the
+//                          file release-slow is in the root (60 s at most)
 const char* const kWebServer = R"PY(
 import functools, http.server, json, os, socket, ssl, struct, subprocess, sys, threading, time, urllib.parse, zlib
 root, cert, key, portfile, logfile = sys.argv[1:6]
+slow_lock = threading.Lock()
+slow_count = [0]
 def colour_png(z, x, y):
     px = bytes([x % 251, y % 251, (4 * z + 2) % 251])
     raw = (b'\x00' + px * 256) * 256
@@ -194,7 +197,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         elif u.path.startswith('/slowcolour/'):
             z, x, y = u.path[12:-4].split('/')
-            time.sleep(0.4)
+            with slow_lock:
+                slow_count[0] += 1
+                n = slow_count[0]
+            # The first two at once, the rest once the test releases them
+            # (the file "release-slow" in the root), at most 60 s later.
+            if n > 2:
+                end = time.time() + 60
+                while not os.path.exists(os.path.join(root, 'release-slow')) and time.time() < end:
+                    time.sleep(0.05)
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         else:
             return False
