@@ -188,8 +188,11 @@ step choose database: the picker, SQLite databases, the file, OK
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-# The SQLite type, again until the picker's file list shows the file.
-waitfor "rclick 699 224; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ]"
+# The SQLite type, again until the picker's file list shows a file other
+# than the dBase one it opened on.
+filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+dbfrow=$(filerow)
+waitfor "rclick 699 224; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] && [ \"\$(filerow)\" != \"$dbfrow\" ]"
 rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"

@@ -28,9 +28,15 @@ rootdark() {
 }
 # A press and release at X Y of the screen (the picker is a window of its own).
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
-# The picker's file type at row Y, again until the file list shows a file
-# (the picker may still be filling its lists when it first shows).
-filetype() { waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ]"; }
+# The picker's file type at row Y, again until the file list's first row
+# shows a file and, with a second word, until that row changed (the picker
+# may still be filling its lists when it first shows).
+filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+filetype() {
+  local before; before=$(filerow)
+  waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] &&
+           { [ -z \"$2\" ] || [ \"\$(filerow)\" != \"$before\" ]; }"
+}
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
@@ -85,7 +91,7 @@ step choose database: the picker, workbooks, the file
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-filetype 242
+filetype 242 changes
 rclick 679 303
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
 timeout 30 import -window root "$D/picker.png"
@@ -130,7 +136,7 @@ step choose database: the picker, CSV files, the file, OK
 click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
-filetype 206
+filetype 206 changes
 rclick 679 303; sleep 0.5
 rclick 1200 550
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
