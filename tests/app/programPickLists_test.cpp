@@ -39,6 +39,7 @@ TEST(ProgramPickLists, AListMadeOnTheResourcesTabSurvivesAKillAndTheNextStartKee
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("xclip");
   const std::string dir = kvtest::freshDir("programpicklists");
   const std::string steps = R"SH(
 lists="$HOME/Documents/Korvane/configuration/korvane5/pickLists.txt"
@@ -68,7 +69,10 @@ click 682 92
 waitfor '[ "$(darkin 288 110 40 12)" -gt 20 ]'
 click 458 92
 key ctrl+a
-xdotool type --delay 60 "Derw ŵŷ"
+# The letters outside ASCII come through the clipboard: xdotool types such a
+# letter by remapping a spare key, which a loaded machine can lose.
+printf 'Derw ŵŷ' | xclip -selection clipboard
+key ctrl+v
 step written shortly after the edit, with no exit
 waitfor 'grep -q "Derw" "$lists" 2>/dev/null && grep -aq "ŵŷ" "$lists"'
 killnow
