@@ -5,6 +5,7 @@
 // rasteriser (r_microStyle_drawPoly.cpp) and a text through the text
 // manager (r_microStyle_drawText.cpp).
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "drawing/r_Data.h"
@@ -81,7 +82,8 @@ void msdPoint(TmicroStyle& ms, Tview& view, Tgob& ob) {
   } else if (type == symb_custom) {
     type = sd.customid;
   }
-  set.insertionx = -sd.insertionx;
+  // Negated within 32 bits (a hostile insertion point of INT32_MIN).
+  set.insertionx = sd.insertionx == INT32_MIN ? INT32_MAX : -sd.insertionx;
   set.insertiony = sd.insertiony;
   // A forced colour (the hit-test picture) replaces the symbol's own colours
   // too, as ghosting and fading do.
