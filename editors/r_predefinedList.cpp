@@ -151,27 +151,7 @@ void TpredefinedStyleList::drawRow(int32_t index, const TRect& rect, uint32_t st
   Tcanvas* cv = listBox->Canvas();
   TmicroLibraryItem* s = row(index);
   if (cv == nullptr || s == nullptr || ms == nullptr) return;
-  const bool sel = (state & odSelected) != 0;
-  cv->Brush.Style = bsSolid;
-  cv->Brush.Color = TColor(sel ? os.selColour : 0xFFFFFF);
-  cv->FillRect(rect);
-  int32_t x = rect.left + os.gp(6);
-  cv->Font.Name = os.ffontname;
-  cv->Font.SetSize(os.fontsize());
-  cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
-  cv->Brush.Style = bsClear;
-  if (fontman)
-    fontman->VCentredText(*cv, x, rect.top, rect.bottom, std::to_string(s->UserStyleNum));
-  x += os.gp(36);
-  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
-  cv->Brush.Style = bsSolid;
-  cv->Brush.Color = TColor(0xFFFFFF);
-  ms->DrawPreview(*cv, box, *s, os.getppmm());
-  cv->Brush.Style = bsClear;
-  cv->Font.Name = os.ffontname;
-  cv->Font.SetSize(os.fontsize());
-  cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
-  if (fontman) fontman->VCentredText(*cv, box.right + os.gp(8), rect.top, rect.bottom, s->name);
+  drawStyleListRow(*cv, rect, *s, *ms, (state & odSelected) != 0, os.gp(6));
 }
 
 // ---------------------------------------------------------------------------

@@ -160,4 +160,28 @@ void TmicroSearch::Paint(Tcanvas& canvas) {
   f.CaptionL(canvas, maxEdit, os.wd("styles", "up to"));
 }
 
+void drawStyleListRow(Tcanvas& cv, const TRect& rect, TmicroLibraryItem& style, TmicroStyle& ms,
+                      bool selected, int32_t pad) {
+  cv.Brush.Style = bsSolid;
+  cv.Brush.Color = TColor(selected ? os.selColour : 0xFFFFFF);
+  cv.FillRect(rect);
+  int32_t x = rect.left + pad;
+  auto textFont = [&] {
+    cv.Font.Name = os.ffontname;
+    cv.Font.SetSize(os.fontsize());
+    cv.Font.Color = TColor(selected ? 0xFFFFFF : 0);
+    cv.Brush.Style = bsClear;
+  };
+  textFont();
+  if (fontman)
+    fontman->VCentredText(cv, x, rect.top, rect.bottom, std::to_string(style.UserStyleNum));
+  x += os.gp(36);
+  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
+  cv.Brush.Style = bsSolid;
+  cv.Brush.Color = TColor(0xFFFFFF);
+  ms.DrawPreview(cv, box, style, os.getppmm());
+  textFont();
+  if (fontman) fontman->VCentredText(cv, box.right + os.gp(8), rect.top, rect.bottom, style.name);
+}
+
 } // namespace korvane

@@ -14,6 +14,8 @@
 namespace korvane {
 
 class TmicroLibraryItem;
+class TmicroStyle;
+class Tcanvas;
 
 // Whether the style's name holds `text`, letter case ignored over all
 // letters; an empty text is held by every name.
@@ -25,6 +27,12 @@ bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text);
 // is taken over once; the pickers' "yes" or "no" there is not theirs.
 uint8_t styleListWithFlags();
 void writeStyleListWithFlags(uint8_t flags);
+
+// One row of a list of styles: the style's number, its preview and its
+// name, `pad` pixels in from the row's left, white on the selection colour
+// when selected.
+void drawStyleListRow(Tcanvas& cv, const TRect& rect, TmicroLibraryItem& style, TmicroStyle& ms,
+                      bool selected, int32_t pad);
 uint8_t styleListTypeBit(int32_t type);
 
 class TmicroSearch : public TZQcontrol {
