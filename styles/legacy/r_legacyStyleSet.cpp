@@ -44,6 +44,19 @@ bool setNumber(const std::string& s, int64_t& v) {
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
+// Whether the key of a line (trimmed, case ignored) is lowerKey, which is in
+// lower case; nothing is copied, as every lookup of a style runs through it.
+bool setKeyIs(const std::string& line, const std::string& lowerKey) {
+  size_t a = 0, b = line.find('=');
+  if (b == std::string::npos) b = line.size();
+  while (a < b && (line[a] == ' ' || line[a] == '\t')) ++a;
+  while (b > a && (line[b - 1] == ' ' || line[b - 1] == '\t')) --b;
+  if (b - a != lowerKey.size()) return false;
+  for (size_t i = 0; i < lowerKey.size(); ++i)
+    if (char(std::tolower(static_cast<unsigned char>(line[a + i]))) != lowerKey[i]) return false;
+  return true;
+}
+
 int64_t setNumberOr0(const std::string& s) {
   int64_t v = 0;
   return setNumber(s, v) ? v : 0;
@@ -147,7 +160,7 @@ int32_t uidBase(int32_t obType) {
 std::string Tstylerec::read(const std::string& key) const {
   const std::string k = setLower(key);
   for (const std::string& line : a)
-    if (setLower(setKey(line)) == k) {
+    if (setKeyIs(line, k)) {
       const size_t eq = line.find('=');
       return eq == std::string::npos ? std::string() : setTrim(line.substr(eq + 1));
     }
@@ -223,7 +236,12 @@ Tstylerec* Tstylesetrec::appendStyle(const std::string& uid, int32_t obType) {
   auto s = std::make_unique<Tstylerec>(this);
   s->uid = uid;
   s->obType = obType;
+  const bool indexed = fuidIndexed == list.size();
   list.push_back(std::move(s));
+  if (indexed) {
+    fuidIndex.emplace(uid, getcount() - 1);
+    fuidIndexed = list.size();
+  }
   return list.back().get();
 }
 
@@ -252,6 +270,7 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
   fname = ini.filename().empty() ? ini.source() : ini.filename();
   if (!ini.sectionExists("styles")) return true;
   list.clear();
+  fuidIndexed = SIZE_MAX;
   customFields.clear();
   fCapSymb.clear();
   if (ini.sectionExists("bitmaps")) {
@@ -279,7 +298,9 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
   ini.ReadSectionWithValues("styles", lines);
   // Files written on Windows hold their names in Windows-1252: a line that is
   // not UTF-8 is read in that code page.
-  for (std::string& line : lines) line = tableTextToUtf8(line);
+  for (std::string& line : lines)
+    if (std::any_of(line.begin(), line.end(), [](char c) { return (unsigned char)c >= 0x80; }))
+      line = tableTextToUtf8(line);
   Tstylerec* cur = nullptr;
   std::string curUid;
   bool any = false;
@@ -290,7 +311,7 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
     const size_t eq = line.find('=');
     if (dot != std::string::npos) {
       const std::string uid = setTrim(line.substr(0, dot));
-      const std::string rest = setTrim(line.substr(dot + 1));
+      std::string rest = setTrim(line.substr(dot + 1));
       if (!any || uid != curUid) {
         cur = appendStyle(uid, 6);
         curUid = uid;
@@ -302,8 +323,8 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
         const int64_t v = setNumberOr0(rest.substr(3));
         cur->globalUid = v > 0 && v <= int64_t(UINT32_MAX) ? uint32_t(v) : 0;
       } else {
-        cur->a.push_back(rest);
         noteKey(uid, setKey(rest));
+        cur->a.push_back(std::move(rest));
       }
     } else if (eq != std::string::npos) {
       const std::string key = line.substr(0, eq), value = setTrim(line.substr(eq + 1));
@@ -451,6 +472,7 @@ Tstylerec* Tstylesetrec::add(int32_t obType) {
 void Tstylesetrec::delete_(int32_t index) {
   if (index < 0 || index >= getcount()) return;
   list.erase(list.begin() + index);
+  fuidIndexed = SIZE_MAX;
   changed = true;
 }
 
@@ -462,6 +484,17 @@ int32_t Tstylesetrec::IndexOf(int32_t obtype, const std::string& name) const {
 }
 
 int32_t Tstylesetrec::IndexOfUid(const std::string& uid) const {
+  // Resolving a large set asks for a base by uid for style after style.
+  if (list.size() >= 64) {
+    if (fuidIndexed != list.size()) {
+      fuidIndex.clear();
+      for (int32_t i = 0; i < getcount(); ++i) fuidIndex.emplace(list[size_t(i)]->uid, i);
+      fuidIndexed = list.size();
+    }
+    const auto it = fuidIndex.find(uid);
+    if (it != fuidIndex.end() && it->second < getcount() && list[size_t(it->second)]->uid == uid)
+      return it->second;
+  }
   for (int32_t i = 0; i < getcount(); ++i)
     if (list[size_t(i)]->uid == uid) return i;
   return -1;
@@ -602,6 +635,9 @@ TStrings Tstylesetrec::resolvedLines(int32_t index, const TStrings& modifiers) c
   TStrings thisdef;
   const Tstylerec* s = getrec(index);
   if (!s) return thisdef;
+  std::string basedon = s->read("based on");
+  // Nothing to merge: the style's own lines as they stand.
+  if (modifiers.empty() && basedon.empty()) return s->a;
   std::unordered_set<std::string> keys;
   auto take = [&thisdef, &keys](const TStrings& lines, bool skipEmpty) {
     for (const std::string& line : lines) {
@@ -617,7 +653,6 @@ TStrings Tstylesetrec::resolvedLines(int32_t index, const TStrings& modifiers) c
     take(s->a, true);
   }
   std::unordered_set<std::string> visited{s->uid};
-  std::string basedon = s->read("based on");
   while (!basedon.empty() && !visited.count(basedon)) {
     const int32_t i = IndexOfGlobal(setNumberOr0(basedon));
     if (i < 0) break;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/r_base.h"
@@ -157,6 +158,10 @@ private:
   Tstylerec* appendStyle(const std::string& uid, int32_t obType);
   void noteKey(const std::string& uid, const std::string& key);
   std::mt19937 gen;
+  // Positions of the uids (the first of each), for IndexOfUid; built again
+  // when the list's length has changed since, and every hit checked.
+  mutable std::unordered_map<std::string, int32_t> fuidIndex;
+  mutable size_t fuidIndexed = SIZE_MAX;
 };
 
 // The registry of open sets by file, and the script command "edit style".

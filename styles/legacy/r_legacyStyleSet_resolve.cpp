@@ -82,8 +82,13 @@ bool Tstylesetrec::getStyleDef(Tstyledef& d, int32_t index, const TStrings& modi
   d.category = s->read("category");
   d.thisdef = resolvedLines(index, modifiers);
   d.basedon = s->read("based on");
-  const TStrings lines = d.thisdef;
-  d.setProperties(lines);
+  if (d.storeValues || d.onChanged) {
+    // Recording, or a handler, may change thisdef while it is applied.
+    const TStrings lines = d.thisdef;
+    d.setProperties(lines);
+  } else {
+    d.setProperties(d.thisdef);
+  }
 
   if (d.obType == 6 && d.Fill && !d.Fill->secondfill.empty()) {
     const int32_t at = IndexOfUid(d.Fill->secondfill);

@@ -567,8 +567,9 @@ Tsymbol& TsymbolMan::getbasic(const std::string& name) {
   symb.fname = name;
   symb.setdef(os.deBarText(storedDef(name)));
   symb.isPredefined = true;
+  const std::string want = symLower(name);
   for (const auto& [n, code] : basicSymbols)
-    if (symLower(n) == symLower(name)) symb.uid = code;
+    if (symLower(n) == want) symb.uid = code;
   return symb;
 }
 
