@@ -58,8 +58,8 @@ xdotool mousemove --window "$wid" 340 108; click 360 111
 f=$(win '^Choose file of type')
 [ -n "$f" ]
 # The GeoPackage file type, then the folder's one file, then OK.
-clickin "$f" 302 87
-waitfor '[ "$(rootdark 545 349 120 12)" -gt 10 ]'
+# Again while the picker, still filling its lists, undid the choice.
+waitfor 'clickin "$f" 302 87; sleep 0.3; [ "$(rootdark 545 349 120 12)" -gt 10 ]'
 clickin "$f" 318 147
 geom "$f"
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))

@@ -126,7 +126,10 @@ cycle() {
   waitfor '[ "$(xdotool getwindowfocus)" = "$wid" ]'
   key KP_Subtract
   waitfor "map '$D/out.png' && ! same '$1' '$D/out.png'"
+  local ends; ends=$(grep -c "layers end" "$log" || true)
   key KP_Add
+  # The zoomed-in draw has ended before the map is judged still.
+  waitfor "[ \$(grep -c 'layers end' \"\$log\") -gt $ends ]"
   waitfor "map '$2' && ! same '$D/out.png' '$2'"
   waitfor "stable '$2'"
 }
