@@ -113,9 +113,10 @@ waitfor lit
 step pan away and zoom to the layer
 click 20 743
 waitfor 'grep -q "settool pan" "$log"'
-click 1250 1000
-# The row's menu is open before its entry is chosen: a click where the menu
-# should be would otherwise pan the map.
+# Recentred on the map's top right corner, the track goes to the bottom
+# left, clear of where the row's menu opens: the menu is judged by its ink
+# there, and a click where it should be would otherwise pan the map.
+click 1250 60
 zoomtolayer() {
   xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
   [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
