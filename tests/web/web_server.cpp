@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -251,6 +252,9 @@ bool TestServer::start(std::string& why) {
   dir = kvtest::freshDir("websrv");
   root = dir + "www/";
   fs::create_directories(root);
+  // GDAL's WMS and WMTS drivers, run by the tests against this server, keep
+  // their tile cache here rather than in the working folder (the sources).
+  ::setenv("GDAL_DEFAULT_WMS_CACHE_PATH", (dir + "gdalwmscache").c_str(), 1);
   cert = dir + "cert.pem";
   const auto made = kvtest::runTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
                                      "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
