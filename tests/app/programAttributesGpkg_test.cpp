@@ -54,8 +54,14 @@ waitfor 'header 58 || { click 100 42; sleep 0.5; false; }'
 waitfor '! header 74 || { click 100 58; sleep 0.5; false; }'
 step the GeoPackage loaded into the live layer
 waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; [ "$(darkin 290 105 140 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 340 108; click 360 111
-f=$(win '^Choose file of type')
+# The entry, again while the menu was not yet up to take the click.
+f=""
+for n in 1 2 3 4 5 6; do
+  waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; [ "$(darkin 290 105 140 12)" -gt 20 ]'
+  xdotool mousemove --window "$wid" 340 108; click 360 111
+  f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
+  [ -n "$f" ] && break
+done
 [ -n "$f" ]
 # The GeoPackage file type, then the folder's one file, then OK.
 # Again while the picker, still filling its lists, undid the choice.

@@ -139,6 +139,7 @@ waitfor menuup
 map "$D/empty.png"
 step the project opened through the project panel
 openproject
+openeddrawn
 waitfor "map '$D/opened.png' && ! same '$D/empty.png' '$D/opened.png'"
 waitfor "stable '$D/opened.png'"
 step a zoom out and in without a change
