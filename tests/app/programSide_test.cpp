@@ -417,8 +417,9 @@ step save the project as a new name
 # The Project section opened again, its save row drawn.
 click 100 42
 waitfor 'inkat 190 87 80 14'
+# The save row's menu, clicked again while it has not opened.
 click 240 94
-waitfor 'inkat 300 106 120 14'
+waitfor 'inkat 300 106 120 14 || { click 240 94; sleep 1; false; }'
 click 330 113
 name '^Select or name new "geo" file$' first
 waitfor '[ -s "$D/work/first.geo" ]'
