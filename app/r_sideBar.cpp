@@ -295,7 +295,13 @@ void TsidePanel::doProjectChanged(Tcontrol* sender) {
     if (sel && sel->code == side_project && find(side_layers)) open(side_layers);
     if (layerPanel) sideCall(layerHooks.update);
     sideCall(hooks.updateShortcuts);
-    if (project) sideCall(hooks.paletteSetTool, project->currentTool);
+    if (project && (project != ftoolProject || project->originalFileName != ftoolFile ||
+                    project->currentTool != ftoolSet)) {
+      sideCall(hooks.paletteSetTool, project->currentTool);
+      ftoolProject = project;
+      ftoolFile = project->originalFileName;
+      ftoolSet = project->currentTool;
+    }
     updateQueryLayer();
     if (project && project->currentTool == 21 && hooks.prepareSelectTool)
       hooks.prepareSelectTool(hooks.paletteQueryId ? hooks.paletteQueryId() : -1);

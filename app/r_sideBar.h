@@ -230,6 +230,13 @@ private:
   std::unique_ptr<Tcontrol> newProjectPanel(TsideItem& section);
   void pressSelect(bool paletteButton);
   Tcanvas* fcanvas = nullptr; // the canvas of the paint in progress
+  // The project, file and tool the palette was last set to after a change:
+  // setting the same tool again redraws the map, which the row that changed
+  // the project has done already (and a second draw would fetch the web
+  // tiles that Escape had just stopped).
+  const Tproject* ftoolProject = nullptr;
+  std::string ftoolFile;
+  int32_t ftoolSet = -1;
 };
 
 // The selection page's finished actions and what the side bar does for them.

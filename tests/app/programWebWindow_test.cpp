@@ -255,11 +255,10 @@ quit
             std::atoi(kvtest::readFile(dir + "asked1.txt").c_str()));
 }
 
-// Left out of the runs for now: with the server holding the third tile
-// until Escape has been pressed, the download goes on to ask every tile, so
-// Escape does not stop a download whose next tile is slow to come. The 0.4 s
-// server this session first had passed or failed with the machine's speed.
-TEST(XvfbProgramWebWindow, DISABLED_EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNextDraw) {
+// Escape while a tile is slow to come stops the download there; the map then
+// waits for the next draw the user asks for (adding the layer drew it once,
+// not a second time that would fetch the rest at once).
+TEST(XvfbProgramWebWindow, EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNextDraw) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
