@@ -14,6 +14,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "platform/shell/sh_folders.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
@@ -111,6 +112,14 @@ int runHeadless(const TheadlessArgs& a) {
     std::fprintf(stderr, "korvane5: cannot read the script \"%s\"\n", a.script.c_str());
     return 2;
   }
+  // Downloaded tiles and other common data stay where the window keeps
+  // them (the user's data folder, read before the run's own folders replace
+  // it), so a second run draws from what the first fetched.
+  std::string commonData = platform::localAppDataFolder();
+  if (!commonData.empty()) {
+    if (commonData.back() != '/') commonData += '/';
+    commonData += "Korvane/Korvane/common data/";
+  }
   const std::string session = makeSessionFolder();
   if (session.empty()) {
     std::fprintf(stderr, "korvane5: cannot make a session folder\n");
@@ -145,6 +154,8 @@ int runHeadless(const TheadlessArgs& a) {
     view.box = TRect{0, 0, a.width, a.height};
     view.setppmm(kHeadlessPpmm);
     installLayerEngines();
+    // Made by the first tile stored, not before.
+    if (!commonData.empty()) os.commonDataDir = commonData;
     project = std::make_unique<Tproject>(&view, sys.ms.get());
     view.centrex = project->defaultx;
     view.centrey = project->defaulty;

@@ -159,6 +159,17 @@ TEST(ProgramWebHeadless, AScriptSavesAProjectsXyzAndWmsLayersAsGdalPlacesThem) {
     if (line.find(" GET /colour/") != std::string::npos)
       distinct.insert(line.substr(line.find(" GET ")));
   EXPECT_EQ(int(distinct.size()), asked);
+  // A second run draws the same picture from the tiles the first one kept.
+  const std::string later = dir + "later.png";
+  ASSERT_TRUE(kvtest::writeFile(dir + "later.script",
+                                "command=load project\nfilename=" + project +
+                                    "\ncommand=goto\nx=530000\ny=180000\nscale=3937.00787402\n"
+                                    "command=save screen\nfilename=" +
+                                    later + "\nwidth=800\nheight=600\n"));
+  h = kvprog::runHeadless(dir, dir + "later.script");
+  ASSERT_EQ(h.exitCode, 0) << h.out;
+  EXPECT_EQ(webHeadlessTiles(srv), asked);
+  EXPECT_EQ(webHeadlessRgb(later), ours);
 }
 
 } // namespace
