@@ -51,7 +51,7 @@ xdotool click 1
 waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
 # Drawn once the map's centre shows a tile's colour (blue 4 z + 2, never white).
 waitfor 'shot "$D/map.png" && p=$(pixel "$D/map.png" 785 521) && [ "$p" != "255 255 255" ] && echo "$p" > "$D/centre.txt"'
-waitfor '[ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ]'
+waitfor '[ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ]'
 step zoomed in, then out again: the way back comes from the cache
 # A zoom key is pressed again only when no draw has followed it for a long
 # while, so that a slow draw is never taken for a lost key (a second press
@@ -71,9 +71,9 @@ zoomkey() {
 # count of requests holds still between two reads.
 settled() {
   local a b
-  [ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ] || return 1
+  [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ] || return 1
   a=$(grep -c "GET /colour/" "$SRVLOG"); sleep 1; b=$(grep -c "GET /colour/" "$SRVLOG")
-  [ "$a" = "$b" ] && [ -z "$(xdotool search --onlyvisible --name "^Downloading" 2>/dev/null)" ]
+  [ "$a" = "$b" ] && [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ]
 }
 waitfor settled
 xdotool mousemove --window "$wid" 785 521
