@@ -1,0 +1,200 @@
+// Web base maps reached from the rows a user picks in the program that
+// scripts/run starts, against the test's own loopback HTTPS server named by
+// the deployment file: the start-up menu's "Open Topo Map"; Passive layers ->
+// "Open Street Map" and "Web Map Tile Service (XYZ)" with the server of
+// "WMTS.ini"; the UK library row -> "Ordnance Survey online basemap (Open
+// Data)" through the Data Hub with the user's key. Every tile the server
+// paints names its level, column and row in its colour, so the map's centre
+// says which layer drew it and where.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "foundation/r_base.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/web/web_server.h"
+
+namespace {
+
+// The level, column and row a centre pixel's colour names: red the column
+// mod 251, green the row mod 251, blue 4 level + 2.
+struct TwebRowsTile {
+  int level = -1, col = -1, row = -1;
+};
+
+TwebRowsTile webRowsCentre(const std::string& file) {
+  int r = -1, g = -1, b = -1;
+  TwebRowsTile t;
+  if (std::sscanf(kvtest::readFile(file).c_str(), "%d %d %d", &r, &g, &b) != 3 || (b - 2) % 4 != 0)
+    return t;
+  t.level = (b - 2) / 4;
+  t.col = r;
+  t.row = g;
+  return t;
+}
+
+// The Web Mercator tile holding (250000, 250000) of British National Grid,
+// where a new project's view starts, from PROJ.
+bool webRowsMercator(int zoom, int& col, int& row) {
+  const auto ll =
+      kvtest::runTool({"cs2cs", "-f", "%.8f", "EPSG:27700", "EPSG:4326"}, "250000 250000\n");
+  double lat = 0, lon = 0;
+  if (ll.exitCode != 0 || std::sscanf(ll.out.c_str(), "%lf %lf", &lat, &lon) != 2) return false;
+  const double n = std::pow(2.0, zoom), pi = 3.14159265358979323846;
+  col = int((lon + 180) / 360 * n) % 251;
+  row = int((1 - std::log(std::tan(lat * pi / 180) + 1 / std::cos(lat * pi / 180)) / pi) / 2 * n) %
+        251;
+  return true;
+}
+
+TEST(XvfbProgramWebRows, EachWebRowDrawsItsServersTilesWhereTheyBelong) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("cs2cs");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programwebrows");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(config);
+  ASSERT_TRUE(
+      kvtest::writeFile(config + "deployment.ini",
+                        "openstreetmap = " + srv.base + "/colour\nopentopomap = " + srv.base +
+                            "/colour\ndata hub = " + srv.base + "\ndata hub key file = " + dir +
+                            "hub.key\nca file = " + srv.cert + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "hub.key", "rowsKey123\n"));
+  std::filesystem::permissions(
+      dir + "hub.key", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      std::filesystem::perm_options::replace);
+  ASSERT_TRUE(kvtest::writeFile(config + "WMTS.ini", "[Loop]\nurl=" + srv.base +
+                                                         "/colour/{z}/{x}/{y}.png\nlevel=12\n\n"));
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+asked() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
+downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
+settled() {
+  local a b
+  [ -z "$(downloading)" ] || return 1
+  a=$(asked); sleep 1; b=$(asked)
+  [ "$a" = "$b" ] && [ -z "$(downloading)" ]
+}
+start
+waitfor menuup
+waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
+step "Create a new project" then "Open Topo Map"
+xdotool mousemove --window "$wid" 322 286 sleep 0.2 mousemove --window "$wid" 330 289
+waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
+command xdotool click 1
+waitfor '[ "$(asked)" -gt 0 ]'
+waitfor settled
+shot "$D/topo.png"
+asked > "$D/asked-topo.txt"
+step Passive layers, Open Street Map
+addmenu
+xdotool mousemove --window "$wid" 322 305 sleep 0.2 mousemove --window "$wid" 330 307
+command xdotool click 1
+waitfor '[ "$(asked)" -gt "$(cat "$D/asked-topo.txt")" ]'
+waitfor settled
+shot "$D/osm.png"
+asked > "$D/asked-osm.txt"
+step Passive layers, Web Map Tile Service XYZ, the server of WMTS.ini
+addmenu
+xdotool mousemove --window "$wid" 322 341 sleep 0.2 mousemove --window "$wid" 330 343
+waitfor '[ "$(darkin 470 338 40 12)" -gt 10 ]'
+xdotool mousemove --window "$wid" 478 344 sleep 0.2 mousemove --window "$wid" 483 345
+command xdotool click 1
+waitfor '[ "$(asked)" -gt "$(cat "$D/asked-osm.txt")" ]'
+waitfor settled
+shot "$D/xyz.png"
+asked > "$D/asked-xyz.txt"
+step the upper two layers hidden, the level 12 tile of the XYZ server shows
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+# A click on a row's box, apart from the last click by more than a double
+# click's time.
+showbox() {
+  local n
+  n=$(drawn)
+  sleep 0.6
+  command xdotool mousemove --window "$wid" 14 "$1" sleep 0.2 mousemove --window "$wid" 9 "$1"
+  click 9 "$1"
+  waitfor "[ \$(drawn) -gt $n ]"
+}
+showbox 146
+showbox 164
+waitfor settled
+shot "$D/xyzonly.png"
+asked > "$D/asked-xyzonly.txt"
+for f in topo osm xyz xyzonly; do pixel "$D/$f.png" 785 521 > "$D/centre-$f.txt"; done
+step the UK library row
+showbox 182
+xdotool mousemove --window "$wid" 200 124 sleep 0.2 mousemove --window "$wid" 210 126
+waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
+hub() { grep -c "GET /maps/raster/v1/wmts" "$SRVLOG" 2>/dev/null || echo 0; }
+n=$(drawn)
+xdotool mousemove --window "$wid" 380 125 sleep 0.2 mousemove --window "$wid" 390 127
+command xdotool click 1
+waitfor '[ "$(hub)" -gt 0 ]'
+waitfor "[ \$(drawn) -gt $n ] && settled"
+shot "$D/hub.png"
+pixel "$D/hub.png" 785 521 > "$D/centre-hub.txt"
+grep "GET /maps/raster/v1/wmts" "$SRVLOG" | head -1 > "$D/hub-request.txt"
+grep "GET /colour/" "$SRVLOG" | sed 's/.*GET //; s/ .*//' > "$D/paths.txt"
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  const int topo = std::atoi(kvtest::readFile(dir + "asked-topo.txt").c_str());
+  const int osm = std::atoi(kvtest::readFile(dir + "asked-osm.txt").c_str());
+  const int xyz = std::atoi(kvtest::readFile(dir + "asked-xyz.txt").c_str());
+  const int hidden = std::atoi(kvtest::readFile(dir + "asked-xyzonly.txt").c_str());
+  EXPECT_GT(topo, 0);
+  EXPECT_GT(osm, topo) << "Open Street Map has its own tiles";
+  EXPECT_GT(xyz, osm);
+  EXPECT_EQ(hidden, xyz) << "hiding layers fetched tiles again";
+  // Every tile after Open Street Map's is of the level "WMTS.ini" names.
+  const korvane::TStrings paths = korvane::textLines(kvtest::readFile(dir + "paths.txt"));
+  ASSERT_EQ(int(paths.size()), hidden);
+  for (int i = osm; i < hidden; ++i)
+    EXPECT_EQ(paths[size_t(i)].rfind("/colour/12/", 0), 0u) << paths[size_t(i)];
+  // Open Topo Map on top, then with the two above hidden the XYZ layer's
+  // level 12 tile, each the tile holding the view's centre.
+  const TwebRowsTile t = webRowsCentre(dir + "centre-topo.txt");
+  ASSERT_GE(t.level, 10);
+  ASSERT_LE(t.level, 19);
+  int col = 0, row = 0;
+  ASSERT_TRUE(webRowsMercator(t.level, col, row));
+  EXPECT_EQ(t.col, col);
+  EXPECT_EQ(t.row, row);
+  const TwebRowsTile x = webRowsCentre(dir + "centre-xyzonly.txt");
+  EXPECT_EQ(x.level, 12);
+  ASSERT_TRUE(webRowsMercator(12, col, row));
+  EXPECT_EQ(x.col, col);
+  EXPECT_EQ(x.row, row);
+  // The Data Hub tile of British National Grid's own matrix: 896 m a pixel
+  // at level 0 halving each level, from (-238375, 1376256).
+  const std::string hub = kvtest::readFile(dir + "hub-request.txt");
+  const size_t at = hub.find("tileMatrix=EPSG:27700:");
+  ASSERT_NE(at, std::string::npos) << hub;
+  const int level = std::atoi(hub.c_str() + at + 22);
+  const TwebRowsTile h = webRowsCentre(dir + "centre-hub.txt");
+  EXPECT_EQ(h.level, level);
+  const double span = 256 * 896 / std::pow(2.0, level);
+  EXPECT_EQ(h.col, int((250000 + 238375) / span) % 251);
+  EXPECT_EQ(h.row, int((1376256 - 250000) / span) % 251);
+  // The key went to the server, never into the log.
+  EXPECT_NE(hub.find("key=rowsKey123"), std::string::npos);
+  EXPECT_EQ(
+      kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt")
+          .find("rowsKey123"),
+      std::string::npos);
+}
+
+} // namespace
