@@ -79,6 +79,7 @@ TEST(XvfbProgramWebRows, EachWebRowDrawsItsServersTilesWhereTheyBelong) {
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 asked() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
 downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
 settled() {
@@ -93,17 +94,19 @@ waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
 step "Create a new project" then "Open Topo Map"
 xdotool mousemove --window "$wid" 322 286 sleep 0.2 mousemove --window "$wid" 330 289
 waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
+n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt 0 ]'
-waitfor settled
+waitfor "[ \$(drawn) -gt $n ] && settled"
 shot "$D/topo.png"
 asked > "$D/asked-topo.txt"
 step Passive layers, Open Street Map
 addmenu
 xdotool mousemove --window "$wid" 322 305 sleep 0.2 mousemove --window "$wid" 330 307
+n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt "$(cat "$D/asked-topo.txt")" ]'
-waitfor settled
+waitfor "[ \$(drawn) -gt $n ] && settled"
 shot "$D/osm.png"
 asked > "$D/asked-osm.txt"
 step Passive layers, Web Map Tile Service XYZ, the server of WMTS.ini
@@ -111,13 +114,13 @@ addmenu
 xdotool mousemove --window "$wid" 322 341 sleep 0.2 mousemove --window "$wid" 330 343
 waitfor '[ "$(darkin 470 338 40 12)" -gt 10 ]'
 xdotool mousemove --window "$wid" 478 344 sleep 0.2 mousemove --window "$wid" 483 345
+n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt "$(cat "$D/asked-osm.txt")" ]'
-waitfor settled
+waitfor "[ \$(drawn) -gt $n ] && settled"
 shot "$D/xyz.png"
 asked > "$D/asked-xyz.txt"
 step the upper two layers hidden, the level 12 tile of the XYZ server shows
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 # A click on a row's box, apart from the last click by more than a double
 # click's time.
 showbox() {
