@@ -3,7 +3,8 @@
 // the deployment file: the start-up menu's "Open Topo Map"; Passive layers ->
 // "Open Street Map" and "Web Map Tile Service (XYZ)" with the server of
 // "WMTS.ini"; the UK library row -> "Ordnance Survey online basemap (Open
-// Data)" through the Data Hub with the user's key. Every tile the server
+// Data)" through the Data Hub with the user's key, and "GB Web Map Tile
+// Service" with the view of "wmts-gb.ini". Every tile the server
 // paints names its level, column and row in its colour, so the map's centre
 // says which layer drew it and where.
 #include <gtest/gtest.h>
@@ -74,6 +75,11 @@ TEST(XvfbProgramWebRows, EachWebRowDrawsItsServersTilesWhereTheyBelong) {
   std::filesystem::permissions(
       dir + "hub.key", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
       std::filesystem::perm_options::replace);
+  ASSERT_TRUE(srv.serve("gbwmts.xml", kvweb::gbCaps(true)));
+  ASSERT_TRUE(
+      kvtest::writeFile(config + "wmts-gb.ini", "[Loop GB]\nserver=" + srv.base +
+                                                    "/gbwmts\nuser=me\npassword=rows "
+                                                    "pass\nlayer=OS_Open\nmatrixset=BNG\n"));
   ASSERT_TRUE(kvtest::writeFile(config + "WMTS.ini", "[Loop]\nurl=" + srv.base +
                                                          "/colour/{z}/{x}/{y}.png\nlevel=12\n\n"));
   const kvprog::SessionResult r =
@@ -150,6 +156,22 @@ waitfor "[ \$(drawn) -gt $n ] && settled"
 shot "$D/hub.png"
 pixel "$D/hub.png" 785 521 > "$D/centre-hub.txt"
 grep "GET /maps/raster/v1/wmts" "$SRVLOG" | head -1 > "$D/hub-request.txt"
+step the UK library row, GB Web Map Tile Service, the view of wmts-gb.ini
+showbox 200
+xdotool mousemove --window "$wid" 200 124 sleep 0.2 mousemove --window "$wid" 210 126
+waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
+xdotool mousemove --window "$wid" 380 323 sleep 0.2 mousemove --window "$wid" 390 325
+waitfor '[ "$(darkin 506 320 40 12)" -gt 10 ]'
+gb() { grep -c "GET /gbwmts?.*GetTile" "$SRVLOG" 2>/dev/null || echo 0; }
+n=$(drawn)
+xdotool mousemove --window "$wid" 520 325 sleep 0.2 mousemove --window "$wid" 528 327
+command xdotool click 1
+waitfor '[ "$(gb)" -gt 0 ]'
+waitfor "[ \$(drawn) -gt $n ] && settled"
+shot "$D/gb.png"
+pixel "$D/gb.png" 785 521 > "$D/centre-gb.txt"
+grep "GET /gbwmts?.*GetTile" "$SRVLOG" | head -1 > "$D/gb-request.txt"
+cp "$HOME/Documents/Korvane/configuration/korvane5/wmts-gb.ini" "$D/gb-after.ini"
 grep "GET /colour/" "$SRVLOG" | sed 's/.*GET //; s/ .*//' > "$D/paths.txt"
 quit
 )SH");
@@ -192,6 +214,19 @@ quit
   const double span = 256 * 896 / std::pow(2.0, level);
   EXPECT_EQ(h.col, int((250000 + 238375) / span) % 251);
   EXPECT_EQ(h.row, int((1376256 - 250000) / span) % 251);
+  // The GB WMTS view's tile, from the matrix the server's capabilities give
+  // for the view's scale.
+  const std::string gbAsk = kvtest::readFile(dir + "gb-request.txt");
+  const size_t m = gbAsk.find("&TileMatrix=");
+  ASSERT_NE(m, std::string::npos) << gbAsk;
+  const int matrix = std::atoi(gbAsk.c_str() + m + 12);
+  ASSERT_GE(matrix, 0);
+  ASSERT_LE(matrix, 3);
+  const TwebRowsTile g = webRowsCentre(dir + "centre-gb.txt");
+  EXPECT_EQ(g.level, matrix);
+  const double gbSpan = 256 * 28 / std::pow(2.0, matrix);
+  EXPECT_EQ(g.col, int((250000 + 238375) / gbSpan) % 251);
+  EXPECT_EQ(g.row, int((1376256 - 250000) / gbSpan) % 251);
   // The key went to the server, never into the log.
   EXPECT_NE(hub.find("key=rowsKey123"), std::string::npos);
   EXPECT_EQ(

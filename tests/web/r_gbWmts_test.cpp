@@ -18,42 +18,7 @@ namespace korvane {
 namespace {
 
 using GbWmtsWeb = kvweb::WebTest;
-
-// Matrices 0 to 3 of 28, 14, 7 and 3.5 m a pixel on the Data Hub's origin,
-// and a Web Mercator set that is left out.
-std::string gbCaps(bool withBng) {
-  std::string m;
-  const double mps[] = {28, 14, 7, 3.5};
-  for (int i = 0; i < 4; ++i) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "<TileMatrix><ows:Identifier>%d</ows:Identifier><ScaleDenominator>%.6f"
-                  "</ScaleDenominator><TopLeftCorner>-238375.0 1376256.0</TopLeftCorner>"
-                  "<TileWidth>256</TileWidth><TileHeight>256</TileHeight><MatrixWidth>%d"
-                  "</MatrixWidth><MatrixHeight>%d</MatrixHeight></TileMatrix>",
-                  i, mps[i] / 0.00028, 160 << i, 200 << i);
-    m += buf;
-  }
-  return std::string(
-             "<?xml version=\"1.0\"?>\n<Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" "
-             "xmlns:ows=\"http://www.opengis.net/ows/1.1\" version=\"1.0.0\"><Contents>"
-             "<Layer><ows:Identifier>OS_Open</ows:Identifier><Style isDefault=\"true\">"
-             "<ows:Identifier>default</ows:Identifier></Style><Format>image/png</Format>"
-             "<TileMatrixSetLink><TileMatrixSet>BNG</TileMatrixSet></TileMatrixSetLink>"
-             "<ResourceURL format=\"image/png\" resourceType=\"tile\" template=\"https://"
-             "127.0.0.1:9/gbwmts?SERVICE=WMTS&amp;REQUEST=GetTile&amp;TILEMATRIX={TileMatrix}"
-             "&amp;TILEROW={TileRow}&amp;TILECOL={TileCol}\"/></Layer>") +
-         (withBng ? "<TileMatrixSet><ows:Identifier>BNG</ows:Identifier><ows:SupportedCRS>"
-                    "urn:ogc:def:crs:EPSG::27700</ows:SupportedCRS>" +
-                        m + "</TileMatrixSet>"
-                  : std::string()) +
-         "<TileMatrixSet><ows:Identifier>WM</ows:Identifier><ows:SupportedCRS>"
-         "urn:ogc:def:crs:EPSG::3857</ows:SupportedCRS><TileMatrix><ows:Identifier>0"
-         "</ows:Identifier><ScaleDenominator>500000</ScaleDenominator><TopLeftCorner>0 0"
-         "</TopLeftCorner><TileWidth>256</TileWidth><TileHeight>256</TileHeight><MatrixWidth>1"
-         "</MatrixWidth><MatrixHeight>1</MatrixHeight></TileMatrix></TileMatrixSet>"
-         "</Contents></Capabilities>";
-}
+using kvweb::gbCaps;
 
 struct GbView {
   GbView(double x, double y, double mp) {

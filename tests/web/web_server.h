@@ -27,4 +27,9 @@ struct TestServer {
 std::string tinyPng(int w, int h, unsigned char shade = 90);
 std::string tinyJpeg(int w, int h, unsigned char shade = 90);
 
+// GB WMTS capabilities of one layer "OS_Open": matrices 0 to 3 of 28, 14, 7
+// and 3.5 m a pixel on the Data Hub's origin in the set "BNG" (when withBng),
+// and a Web Mercator set "WM" that a British National Grid view leaves out.
+std::string gbCaps(bool withBng);
+
 } // namespace kvweb
