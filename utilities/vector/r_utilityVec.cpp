@@ -2,6 +2,8 @@
 // operation (step1, step2, step3, getG) and the frame every Transform runs in.
 #include "utilities/vector/r_utilityVec.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -168,6 +170,44 @@ void removeSlotsUV(TgobArray& g, const std::vector<char>& drop) {
   }
   g.a.resize(w);
   g.setChanged(true);
+}
+
+void copyNearBoxUV(TgobArray& g, TgobArray& out, double x1, double y1, double x2, double y2) {
+  out.clear();
+  out.inheritColumns(g);
+  out.projectionDef = g.projectionDef;
+  const double bx1 = std::min(x1, x2), bx2 = std::max(x1, x2);
+  const double by1 = std::min(y1, y2), by2 = std::max(y1, y2);
+  double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
+  bool any = false;
+  for (int32_t i = 0; i < g.count(); ++i) {
+    Tgob* ob = g.getItem(i);
+    if (!ob || (ob->xy.empty() && ob->polyxy.empty())) continue;
+    gx1 = any ? std::min(gx1, ob->x1) : ob->x1;
+    gy1 = any ? std::min(gy1, ob->y1) : ob->y1;
+    gx2 = any ? std::max(gx2, ob->x2) : ob->x2;
+    gy2 = any ? std::max(gy2, ob->y2) : ob->y2;
+    any = true;
+    if (ob->x2 < bx1 || ob->x1 > bx2 || ob->y2 < by1 || ob->y1 > by2) continue;
+    Tgob* c = out.getItem(out.add());
+    c->assign(*ob);
+    c->uid = uint32_t(i);
+  }
+  // Two corner marks give the copy the whole drawing's extent, so that it is
+  // snapped to the same grid as the drawing would be; dropNearBoxMarksUV
+  // takes them out again.
+  if (any)
+    for (const xyrec& p : {xyrec{gx1, gy1}, xyrec{gx2, gy2}})
+      out.getItem(out.addPoint(p.x, p.y))->uid = UINT32_MAX;
+  out.updateBounds();
+}
+
+void dropNearBoxMarksUV(TgobArray& out) {
+  std::vector<char> drop(size_t(out.count()), 0);
+  for (int32_t i = 0; i < out.count(); ++i)
+    if (Tgob* ob = out.getItem(i); ob && ob->uid == UINT32_MAX && ob->fobtype == o_point)
+      drop[size_t(i)] = 1;
+  removeSlotsUV(out, drop);
 }
 
 // ---------------------------------------------------------------------------
@@ -451,11 +491,21 @@ bool TutilityVec::Transform(TgobArray& g, int32_t code) {
       target.updateBounds();
     } else if (clip) {
       // A clip reads a snapped copy: the caller's drawing stays as it was.
+      // The box keeps only objects whose bounds meet it, so only those are
+      // copied, each marked with its place in g.
       fwork = std::make_unique<TgobArray>();
-      fwork->copy(g);
+      if (code == vec_cliptobox) {
+        copyNearBoxUV(g, *fwork, clipx1, clipy1, clipx2, clipy2);
+        fsourceUids.assign(size_t(g.count()), 0);
+        for (int32_t i = 0; i < g.count(); ++i)
+          if (Tgob* ob = g.getItem(i)) fsourceUids[size_t(i)] = ob->uid;
+      } else
+        fwork->copy(g);
       frame.snapTo(*fwork);
+      if (code == vec_cliptobox) dropNearBoxMarksUV(*fwork);
       doGeometry(*fwork, code);
       fwork.reset();
+      fsourceUids.clear();
     } else {
       frame.snapTo(g);
       doGeometry(g, code);

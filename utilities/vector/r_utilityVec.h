@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_types.h"
@@ -198,7 +199,8 @@ private:
   void topologyTidy();
 
   std::unique_ptr<TgobArray> fg1, fg2, fg3, fOriginal;
-  std::unique_ptr<TgobArray> fwork; // the snapped copy a clip reads
+  std::unique_ptr<TgobArray> fwork;  // the snapped copy a clip reads
+  std::vector<uint32_t> fsourceUids; // a box clip: uid of each object of the drawing clipped
   std::unique_ptr<TlinksLite> lil;
   std::unique_ptr<TtwoFiles> twoFiles;
   std::unique_ptr<TvecStepPanel> fparam;

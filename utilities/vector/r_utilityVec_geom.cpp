@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "geometry/r_Geom.h"
 #include "geometry/r_Geom_step.h"
 #include "geometry/r_trig.h"
 #include "topology/r_VecTidy.h"
@@ -260,9 +261,76 @@ void TutilityVec::clipToBox(TgobArray& g) {
   twoFiles.reset();
   fg1 = std::make_unique<TgobArray>();
   if (g.columns().count() > 0) fg1->inheritColumns(g);
+  const double x1 = std::min(clipx1, clipx2), x2 = std::max(clipx1, clipx2);
+  const double y1 = std::min(clipy1, clipy2), y2 = std::max(clipy1, clipy2);
+  // Objects wholly inside are kept as they are; lines and polygons that
+  // cross an edge are cut by the geometry's box clipper, and the few cases it
+  // leaves (other types, a polygon holding the whole box) by the cropper.
+  // The pieces go back in their objects' order.
+  TgobArray pieces, crossing;
+  pieces.inheritColumns(g);
+  crossing.inheritColumns(g);
+  std::vector<char> inside(size_t(g.count()), 0);
+  Tclipper clipper;
+  for (int32_t i = 0; i < g.count(); ++i) {
+    Tgob* ob = g.getItem(i);
+    if (!ob) continue;
+    if (ob->x1 >= x1 && ob->x2 <= x2 && ob->y1 >= y1 && ob->y2 <= y2) {
+      inside[size_t(i)] = 1;
+      continue;
+    }
+    if (ob->fobtype == o_line || ob->fobtype == o_polyGon) {
+      const int32_t r = clipper.clipToBox(x1, y1, x2, y2, ob->xy, ob->fobtype);
+      if (r == 2) continue;
+      if (r == 4) {
+        inside[size_t(i)] = 1;
+        continue;
+      }
+      if (r == 3) {
+        for (const TpolyXyValues& part : clipper.results) {
+          Tgob* c = pieces.getItem(pieces.add(ob->fobtype, part));
+          c->inherit(*ob);
+          c->uid = uint32_t(i);
+        }
+        continue;
+      }
+    }
+    Tgob* c = crossing.getItem(crossing.add());
+    c->assign(*ob);
+    c->uid = uint32_t(i);
+  }
+  crossing.updateBounds();
+  TgobArray cropped;
+  cropped.inheritColumns(g);
   Tcrop crop;
-  crop.cropToBox(g, *fg1, std::min(clipx1, clipx2), std::min(clipy1, clipy2),
-                 std::max(clipx1, clipx2), std::max(clipy1, clipy2), includeCropBox);
+  if (crossing.count() > 0) crop.cropToBox(crossing, cropped, x1, y1, x2, y2, false);
+  int32_t nextPiece = 0, nextCropped = 0;
+  auto addFrom = [&](TgobArray& from, int32_t& next, int64_t upTo) {
+    for (; next < from.count(); ++next) {
+      Tgob* p = from.getItem(next);
+      if (!p) continue;
+      if (int64_t(p->uid) > upTo) break;
+      Tgob* ob = fg1->getItem(fg1->add());
+      ob->assign(*p);
+      ob->uid = g.getItem(int32_t(p->uid))->uid;
+    }
+  };
+  for (int32_t i = 0; i < g.count(); ++i) {
+    Tgob* ob = g.getItem(i);
+    if (!ob) continue;
+    addFrom(pieces, nextPiece, i);
+    addFrom(cropped, nextCropped, i);
+    if (inside[size_t(i)]) fg1->getItem(fg1->add())->assign(*ob);
+  }
+  // The pieces take their objects' uids in the drawing clipped.
+  for (int32_t i = 0; i < fg1->count(); ++i)
+    if (Tgob* ob = fg1->getItem(i); ob && ob->uid < fsourceUids.size())
+      ob->uid = fsourceUids[ob->uid];
+  if (includeCropBox) {
+    // The frame along what was kept.
+    TgobArray none;
+    crop.cropToBox(none, *fg1, x1, y1, x2, y2, true);
+  }
   fg1->updateBounds();
 }
 

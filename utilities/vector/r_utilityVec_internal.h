@@ -26,6 +26,10 @@ struct TvecFrame {
 
 // Whether every coordinate and box of g is finite.
 bool finiteCoordinatesUV(TgobArray& g);
+// out := copies of the objects of g whose bounds meet the box, in order, with
+// g's columns; each copy's uid is its object's index in g.
+void copyNearBoxUV(TgobArray& g, TgobArray& out, double x1, double y1, double x2, double y2);
+void dropNearBoxMarksUV(TgobArray& out);
 // Removes (and frees, when g owns them) the objects whose slot is marked, in
 // one pass; later objects are renumbered.
 void removeSlotsUV(TgobArray& g, const std::vector<char>& drop);
