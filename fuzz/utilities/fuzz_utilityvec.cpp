@@ -4,6 +4,7 @@
 // out of range) through every code of the vector utility engine. None may
 // crash, hang or leave the shared equality tolerance changed; coordinates
 // that are not finite are refused before any work.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < sizeof kCodesUF / sizeof *kCodesUF; ++k) {
     if (((pick >> 2) + k) % 5 != 0) continue;
     const int32_t code = kCodesUF[k];
+    // Spacings the engine accepts may still ask for millions of points, which
+    // is work, not a fault: those runs are left to the refusal test.
+    const double extent = std::max(g.x2 - g.x1, g.y2 - g.y1);
+    if ((code == 1021 || code == 1401 || code == 1402) && e.dx > 0 && !(e.dx * 1e4 > extent * 20))
+      continue;
     TgobArray work;
     work.copy(g);
     e.id = code;

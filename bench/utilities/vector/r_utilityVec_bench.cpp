@@ -104,11 +104,13 @@ std::map<int, double> areasOfOurs(Tfixture& f, TgobArray& g) {
   return a;
 }
 
-// Areas per feature agree. The kernel puts the crossings it makes on the
-// drawing's coordinate grid (step s = width / 4294967295), so a piece cut at
-// a crossing may differ from GEOS's exact one by its cut length times s: a
-// feature passes when it is within 1e-9 of the peer's area or within
-// 10 sqrt(area) s. The count at 1e-9 alone is printed too.
+// Areas per feature agree. A piece cut at a crossing may differ from GEOS's
+// exact one by its cut length times the distance s the kernel may move a
+// point: for the box clip the drawing's coordinate grid (width / 4294967295),
+// for the overlay of 602 the vertex tidy's snap of 1 mm, within which it
+// joins the vertices of the two drawings. A feature passes when it is within
+// 1e-9 of the peer's area or within 10 sqrt(area) s. The count at 1e-9 alone
+// is printed too.
 bool sameAreas(const char* what, const std::map<int, double>& a, const std::map<int, double>& b,
                double step) {
   int bad = 0, strict = 0;
@@ -293,6 +295,9 @@ double growth(const char* what, int n, int runs, bool merge) {
 
 } // namespace
 
+// The vertex tidy's snap in the overlay of two drawings (TvertexTidy::snap).
+constexpr double kOverlaySnap = 0.001;
+
 int main(int argc, char** argv) {
   int n = 100000, m = 1000, runs = 7;
   bool skipGdal = false, saveLog = false;
@@ -339,12 +344,11 @@ int main(int argc, char** argv) {
   clip.setG2(std::move(maskCopy));
   clip.Transform(f.cov, vec_cliptopoly);
   const std::map<int, double> ourAreas = areasOfOurs(f, *clip.g1());
-  bool ok = sameAreas("602 against GEOS", ourAreas, geosClip(f), f.w / 4294967295.0);
+  bool ok = sameAreas("602 against GEOS", ourAreas, geosClip(f), kOverlaySnap);
   GDALDatasetH src = skipGdal ? nullptr : gdalCoverage(f);
   const std::string wkt = skipGdal ? std::string() : maskWkt(f);
   if (src)
-    ok = sameAreas("602 against GDALVectorTranslate", ourAreas, gdalClip(src, wkt),
-                   f.w / 4294967295.0) &&
+    ok = sameAreas("602 against GDALVectorTranslate", ourAreas, gdalClip(src, wkt), kOverlaySnap) &&
          ok;
   if (!ok) return 1;
   std::vector<double> o2, g2, d2;
