@@ -121,7 +121,9 @@ bool TutilityVec::refuse(TgobArray& g, int32_t code) {
   if ((code == vec_linestopoints2 || code == vec_resamplefixed || code == vec_resamplelossless) &&
       dx > 0)
     points = spacedCountGM(g, dx);
-  if (code == vec_pointtocircle) points = 91.0 * double(g.count());
+  if (code == vec_pointtocircle)
+    for (int32_t i = 0; i < g.count(); ++i)
+      if (Tgob* ob = g.getItem(i); ob && ob->fobtype == o_point) points += 91;
   if (points > vec_maxPoints) {
     seterr("the spacing would make more than 10 million points");
     return true;
