@@ -12,6 +12,7 @@
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "topology/r_crop.h"
+#include "utilities/vector/r_utilityVec.h"
 #include "view/r_drawMan.h"
 #include "view/r_groupLabels.h"
 #include "view/r_metaClip.h"
@@ -23,11 +24,24 @@ namespace korvane {
 void installMapDrawing() {
   installGroupLabels();
   installMetaClip();
-  // A passive layer's extract holds its objects cut to the box.
+  // A passive layer's extract holds its objects cut to the box by the vector
+  // utility engine, which leaves the layer's drawing as it was.
   clipDrawingToBox = [](TgobArray& source, double x1, double y1, double x2, double y2,
                         bool includeBox, TgobArray& out) {
-    Tcrop crop;
-    return crop.cropToBox(source, out, x1, y1, x2, y2, includeBox);
+    TutilityVec engine;
+    engine.clipx1 = x1;
+    engine.clipy1 = y1;
+    engine.clipx2 = x2;
+    engine.clipy2 = y2;
+    engine.includeCropBox = includeBox;
+    if (!engine.Transform(source, vec_cliptobox) || !engine.g1()) return false;
+    TgobArray& clipped = *engine.g1();
+    if (clipped.count() == 0) return false;
+    if (out.columns().count() == 0) out.inheritColumns(source);
+    for (int32_t i = 0; i < clipped.count(); ++i)
+      if (Tgob* ob = clipped.getItem(i)) out.getItem(out.add())->assign(*ob);
+    out.updateBounds();
+    return true;
   };
 }
 
