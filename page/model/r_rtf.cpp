@@ -196,7 +196,6 @@ void TrtfReader::text(uint32_t cp) {
     return;
   }
   if (st.dest != dest_text) return;
-  if (cp == '\r' || cp == '\n') return;
   const bool same = !para.runs.empty() && runKey.font == st.ch.font &&
                     runKey.halfPoints == st.ch.halfPoints && runKey.bold == st.ch.bold &&
                     runKey.italic == st.ch.italic && runKey.underline == st.ch.underline &&
