@@ -22,7 +22,8 @@ Tlegend::~Tlegend() {
 }
 
 void Tlegend::Draw(Tcanvas& canvas, const TRect& box, double ppmm, const std::string& filename) {
-  lastColumns = 0;
+  columnCount = titleHeight = 0;
+  placed.clear();
   if (filename.empty()) return;
   if (localMs) localMs->readOnly = true;
   localMs.reset();
@@ -34,7 +35,8 @@ void Tlegend::Draw(Tcanvas& canvas, const TRect& box, double ppmm, const std::st
 }
 
 void Tlegend::doDraw(Tcanvas& canvas, const TRect& box, double ppmm, TmicroLibrary& source) {
-  lastColumns = 0;
+  columnCount = titleHeight = 0;
+  placed.clear();
   if (!std::isfinite(ppmm) || ppmm <= 0 || box.right <= box.left) return;
   TmicroStyle* engine = localMs && &localMs->library() == &source ? localMs.get() : source.ms;
   if (!engine) engine = fms;
@@ -84,18 +86,23 @@ void Tlegend::doDraw(Tcanvas& canvas, const TRect& box, double ppmm, TmicroLibra
     const int32_t e = std::max(
         std::isfinite(hmm) ? int32_t(std::clamp(std::round(hmm), -1e9, 1e9)) : 0,
         engine->LegendItemMinHeight(canvas, lib, i, ppmm));
-    if (int64_t(y) + e > box.bottom || (s->withBreak && y > top)) {
+    // An entry at a column's head stays there, even one taller than the
+    // box: no column is left empty.
+    if (y > top && (int64_t(y) + e > box.bottom || s->withBreak)) {
       ++column;
       y = top;
     }
     const bool keepLine = s->withLine;
     if (y == top) s->withLine = false;
     const double x = box.left + column * P * ppmm;
-    if (std::fabs(x) < 1e9) engine->DrawLegendItem(canvas, int32_t(std::lround(x)), y, lib, i, ppmm, false);
+    const int32_t xi = std::fabs(x) < 1e9 ? int32_t(std::lround(x)) : 0;
+    if (std::fabs(x) < 1e9) engine->DrawLegendItem(canvas, xi, y, lib, i, ppmm, false);
+    placed.push_back({i, column, xi, y, s->withLine});
     s->withLine = keepLine;
     y = int32_t(std::min<int64_t>(int64_t(y) + e, 2000000000));
   }
-  lastColumns = column + 1;
+  columnCount = n;
+  titleHeight = T;
   if (dc) dc->RestoreDC(-1);
   if (engine->fsymbols) engine->fsymbols->StyleSetSymbols = keepSymbols;
   korvane::scaleForLegend = keepScale;

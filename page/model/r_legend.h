@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -41,7 +42,14 @@ public:
   std::string fname;
   double scaleForLegend = 10000;          // map scale for ground-metre sizes
   TcustomSymbols* stylesetsymbols = nullptr; // not owned; may be none
-  int32_t lastColumns = 0;              // columns of the last drawing (0: nothing drawn)
+  // The last drawing: its column count n and where each entry went.
+  struct Tplaced {
+    int32_t index = 0, column = 0, x = 0, y = 0;
+    bool withLine = false; // the entry was drawn with its separating line
+  };
+  int32_t columnCount = 0; // 0: nothing drawn
+  int32_t titleHeight = 0; // pixels
+  std::vector<Tplaced> placed;
 };
 
 } // namespace korvane
