@@ -182,8 +182,10 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     if (!rtfDraw) rtfDraw = std::make_unique<TrtfDraw>();
     rtfDraw->assign(*p->rtfData);
     rtfDraw->onTokens = pageDetoken();
-    if (!rtfDraw->getEmpty()) rtfDraw->Draw(*view.canvas, inner, view.ppmm() * magnify);
-    else if (!p->filename.empty() && !os.FileExists(p->filename)) drawHatch(bm, inner);
+    if (!rtfDraw->getEmpty())
+      rtfDraw->Draw(*view.canvas, inner, view.ppmm() * magnify);
+    else if (!p->filename.empty() && !os.FileExists(p->filename))
+      drawHatch(bm, inner);
   } else if (t == t_legend && view.canvas) {
     if (p->filename.empty()) {
       // no style set named

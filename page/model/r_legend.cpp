@@ -83,9 +83,9 @@ void Tlegend::doDraw(Tcanvas& canvas, const TRect& box, double ppmm, TmicroLibra
   for (int32_t i = 0; i < lib.getcount(); ++i) {
     TmicroLibraryItem* s = lib.getItem(i);
     const double hmm = s->heightmm * ppmm;
-    const int32_t e = std::max(
-        std::isfinite(hmm) ? int32_t(std::clamp(std::round(hmm), -1e9, 1e9)) : 0,
-        engine->LegendItemMinHeight(canvas, lib, i, ppmm));
+    const int32_t e =
+        std::max(std::isfinite(hmm) ? int32_t(std::clamp(std::round(hmm), -1e9, 1e9)) : 0,
+                 engine->LegendItemMinHeight(canvas, lib, i, ppmm));
     // An entry at a column's head stays there, even one taller than the
     // box: no column is left empty.
     if (y > top && (int64_t(y) + e > box.bottom || s->withBreak)) {
@@ -116,8 +116,9 @@ int32_t Tlegend::NaturalHeight(Tcanvas& canvas, double widthMM, double ppmm, Tmi
   lib.legColumnWidth = widthMM;
   for (int32_t i = 0; i < lib.getcount(); ++i) {
     const double hmm = lib.getItem(i)->heightmm * ppmm;
-    const int32_t e = std::max(std::isfinite(hmm) ? int32_t(std::clamp(std::round(hmm), -1e9, 1e9)) : 0,
-                               engine->LegendItemMinHeight(canvas, lib, i, ppmm));
+    const int32_t e =
+        std::max(std::isfinite(hmm) ? int32_t(std::clamp(std::round(hmm), -1e9, 1e9)) : 0,
+                 engine->LegendItemMinHeight(canvas, lib, i, ppmm));
     h = std::min<int64_t>(h + e, 2000000000);
   }
   lib.legColumnWidth = keep;

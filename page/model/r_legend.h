@@ -37,10 +37,10 @@ public:
   // Pixel height of the legend drawn as one column `widthMM` wide.
   int32_t NaturalHeight(Tcanvas& canvas, double widthMM, double ppmm, TmicroLibrary& library);
 
-  TmicroStyle* fms = nullptr;          // not owned; not used by the drawing
+  TmicroStyle* fms = nullptr;           // not owned; not used by the drawing
   std::unique_ptr<TmicroStyle> localMs; // the engine over the file last drawn
   std::string fname;
-  double scaleForLegend = 10000;          // map scale for ground-metre sizes
+  double scaleForLegend = 10000;             // map scale for ground-metre sizes
   TcustomSymbols* stylesetsymbols = nullptr; // not owned; may be none
   // The last drawing: its column count n and where each entry went.
   struct Tplaced {

@@ -18,9 +18,9 @@ namespace korvane {
 
 namespace {
 
-constexpr size_t kRtfMaxDepth = 4096;      // group levels with a state of their own
-constexpr size_t kRtfMaxTable = 65536;     // font and colour table entries kept
-constexpr size_t kRtfMaxFontName = 256;    // bytes of a face name kept
+constexpr size_t kRtfMaxDepth = 4096;       // group levels with a state of their own
+constexpr size_t kRtfMaxTable = 65536;      // font and colour table entries kept
+constexpr size_t kRtfMaxFontName = 256;     // bytes of a face name kept
 constexpr int32_t kRtfMaxHalfPoints = 3276; // 1638 pt
 
 // Windows-1252 0x80..0x9F as code points (0: undefined).
@@ -129,10 +129,10 @@ private:
   size_t extraDepth = 0; // levels beyond kRtfMaxDepth
   TrtfState st;
   TrtfCharState runKey; // formatting of the paragraph's last run
-  TrtfPara para; // formatting of the paragraph being read (its runs too)
+  TrtfPara para;        // formatting of the paragraph being read (its runs too)
   std::vector<TrtfFontEntry> fonts;
   std::unordered_map<int32_t, size_t> fontAt; // font number -> index into fonts
-  std::vector<int32_t> colours; // index 0 may be "auto" (-1)
+  std::vector<int32_t> colours;               // index 0 may be "auto" (-1)
   int32_t cr = 0, cg = 0, cb = 0;
   bool colourSet = false;
   int32_t deff = 0;
@@ -183,7 +183,8 @@ void TrtfReader::text(uint32_t cp) {
       st.dest = dest_fonttbl;
       return;
     }
-    if (!fonts.empty() && fonts.back().name.size() < kRtfMaxFontName) rtfPutUtf8(fonts.back().name, cp);
+    if (!fonts.empty() && fonts.back().name.size() < kRtfMaxFontName)
+      rtfPutUtf8(fonts.back().name, cp);
     return;
   }
   if (st.dest == dest_colortbl) {
@@ -237,17 +238,73 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     return;
   }
   // Destinations whose text is not the document's.
-  static const char* const skipped[] = {
-      "info",     "stylesheet", "pict",     "object",    "header",    "headerl",   "headerr",
-      "headerf",  "footer",     "footerl",  "footerr",   "footerf",   "footnote",  "fldinst",
-      "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata",
-      "colorschememapping", "latentstyles", "datastore", "pgdsctbl", "filetbl", "revtbl",
-      "annotation", "atnid", "atnauthor", "bkmkstart", "bkmkend", "pn", "pntext", "listtext",
-      "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "template",
-      "userprops", "nonshppict", "shppict", "shpinst", "background", "mmathPr", "ftnsep",
-      "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "fchars", "lchars", "pgptbl",
-      "wgrffmtfilter", "defchp", "defpap", "passwordhash", "listpicture", "objdata", "docvar",
-      "falt", "panose", "fname"};
+  static const char* const skipped[] = {"info",
+                                        "stylesheet",
+                                        "pict",
+                                        "object",
+                                        "header",
+                                        "headerl",
+                                        "headerr",
+                                        "headerf",
+                                        "footer",
+                                        "footerl",
+                                        "footerr",
+                                        "footerf",
+                                        "footnote",
+                                        "fldinst",
+                                        "listtable",
+                                        "listoverridetable",
+                                        "rsidtbl",
+                                        "generator",
+                                        "xmlnstbl",
+                                        "themedata",
+                                        "colorschememapping",
+                                        "latentstyles",
+                                        "datastore",
+                                        "pgdsctbl",
+                                        "filetbl",
+                                        "revtbl",
+                                        "annotation",
+                                        "atnid",
+                                        "atnauthor",
+                                        "bkmkstart",
+                                        "bkmkend",
+                                        "pn",
+                                        "pntext",
+                                        "listtext",
+                                        "author",
+                                        "operator",
+                                        "title",
+                                        "subject",
+                                        "keywords",
+                                        "comment",
+                                        "doccomm",
+                                        "template",
+                                        "userprops",
+                                        "nonshppict",
+                                        "shppict",
+                                        "shpinst",
+                                        "background",
+                                        "mmathPr",
+                                        "ftnsep",
+                                        "ftnsepc",
+                                        "aftnsep",
+                                        "aftnsepc",
+                                        "ftncn",
+                                        "aftncn",
+                                        "fchars",
+                                        "lchars",
+                                        "pgptbl",
+                                        "wgrffmtfilter",
+                                        "defchp",
+                                        "defpap",
+                                        "passwordhash",
+                                        "listpicture",
+                                        "objdata",
+                                        "docvar",
+                                        "falt",
+                                        "panose",
+                                        "fname"};
   for (const char* k : skipped)
     if (w == k) {
       st.dest = dest_skip;
@@ -264,9 +321,12 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     return;
   }
   if (st.dest == dest_colortbl) {
-    if (w == "red") cr = std::clamp(param, 0, 255), colourSet = true;
-    else if (w == "green") cg = std::clamp(param, 0, 255), colourSet = true;
-    else if (w == "blue") cb = std::clamp(param, 0, 255), colourSet = true;
+    if (w == "red")
+      cr = std::clamp(param, 0, 255), colourSet = true;
+    else if (w == "green")
+      cg = std::clamp(param, 0, 255), colourSet = true;
+    else if (w == "blue")
+      cb = std::clamp(param, 0, 255), colourSet = true;
     return;
   }
   if (w == "fonttbl") {
@@ -404,9 +464,12 @@ void TrtfReader::run() {
         while (got < 2 && i < n) {
           const char h = s[i];
           int32_t x = -1;
-          if (h >= '0' && h <= '9') x = h - '0';
-          else if (h >= 'a' && h <= 'f') x = h - 'a' + 10;
-          else if (h >= 'A' && h <= 'F') x = h - 'A' + 10;
+          if (h >= '0' && h <= '9')
+            x = h - '0';
+          else if (h >= 'a' && h <= 'f')
+            x = h - 'a' + 10;
+          else if (h >= 'A' && h <= 'F')
+            x = h - 'A' + 10;
           if (x < 0) break;
           v = v * 16 + x;
           ++got;
@@ -420,9 +483,12 @@ void TrtfReader::run() {
       } else {
         ++i;
         groupStart = false;
-        if (d == '\\' || d == '{' || d == '}') text(uint8_t(d));
-        else if (d == '~') text(0xA0);
-        else if (d == '_') text(0x2011);
+        if (d == '\\' || d == '{' || d == '}')
+          text(uint8_t(d));
+        else if (d == '~')
+          text(0xA0);
+        else if (d == '_')
+          text(0x2011);
         else if (d == '\n' || d == '\r') {
           if (st.dest == dest_text && skipFallback == 0) endPara();
         }
@@ -484,7 +550,8 @@ bool TrtfDoc::empty() const {
 bool rtfRead(const std::string& bytes, TrtfDoc& doc, std::string& why) {
   doc = TrtfDoc();
   size_t k = 0;
-  while (k < bytes.size() && (bytes[k] == ' ' || bytes[k] == '\r' || bytes[k] == '\n' || bytes[k] == '\t'))
+  while (k < bytes.size() &&
+         (bytes[k] == ' ' || bytes[k] == '\r' || bytes[k] == '\n' || bytes[k] == '\t'))
     ++k;
   if (bytes.compare(k, 5, "{\\rtf") != 0) {
     why = "the text is not rich text (it does not begin with {\\rtf)";
@@ -577,8 +644,8 @@ std::string rtfWrite(const TrtfDoc& doc) {
     out += "{\\f" + std::to_string(k) + "\\fnil\\fcharset0 " + rtfEscape(fonts[k]) + ";}";
   out += "}\n{\\colortbl ;";
   for (int32_t c : colours)
-    out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) + "\\blue" +
-           std::to_string((c >> 16) & 255) + ";";
+    out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) +
+           "\\blue" + std::to_string((c >> 16) & 255) + ";";
   out += "}\n\\uc1\n" + body + "}\n";
   return out;
 }

@@ -21,8 +21,8 @@ namespace korvane {
 class Tcanvas;
 
 struct TrtfRun {
-  std::string text;       // UTF-8; '\n' a line break inside the paragraph, '\t' a tab
-  std::string font;       // face name; empty: the document's default face
+  std::string text;        // UTF-8; '\n' a line break inside the paragraph, '\t' a tab
+  std::string font;        // face name; empty: the document's default face
   int32_t halfPoints = 24; // size in half points, 2..3276
   bool bold = false, italic = false, underline = false;
   int32_t colour = -1; // 0x00BBGGRR; -1 the default text colour
@@ -30,9 +30,9 @@ struct TrtfRun {
 
 struct TrtfPara {
   std::vector<TrtfRun> runs;
-  int32_t align = 0;     // 0 left, 1 centre, 2 right, 3 justified
-  int32_t sl = 0;        // \sl: 0 single; > 0 at least (or a multiple with slmult); < 0 exactly -sl twips
-  bool slmult = false;   // \slmult1: sl is a multiple of single spacing, 240 = 1
+  int32_t align = 0; // 0 left, 1 centre, 2 right, 3 justified
+  int32_t sl = 0; // \sl: 0 single; > 0 at least (or a multiple with slmult); < 0 exactly -sl twips
+  bool slmult = false;    // \slmult1: sl is a multiple of single spacing, 240 = 1
   int32_t sb = 0, sa = 0; // space before and after, twips
 };
 
@@ -62,10 +62,10 @@ TrtfDoc rtfFromPlainText(const std::string& utf8, const std::string& font, int32
 // One piece of a laid-out line: text of one run at a position in twips from
 // the layout's left edge.
 struct TrtfPiece {
-  int32_t run = 0;   // index into the paragraph's runs
-  std::string text;  // UTF-8, no blanks at its ends unless the run's text holds them
-  double x = 0;      // twips from the left edge
-  double width = 0;  // twips
+  int32_t run = 0;  // index into the paragraph's runs
+  std::string text; // UTF-8, no blanks at its ends unless the run's text holds them
+  double x = 0;     // twips from the left edge
+  double width = 0; // twips
 };
 
 struct TrtfLine {
@@ -84,8 +84,8 @@ struct TrtfMetrics {
   double ascent = 0;  // twips
   double descent = 0; // twips
 };
-using TrtfMeasure =
-    std::function<TrtfMetrics(const TrtfRun& run, const std::string& text, const std::string& font)>;
+using TrtfMeasure = std::function<TrtfMetrics(const TrtfRun& run, const std::string& text,
+                                              const std::string& font)>;
 
 class TrtfLayout {
 public:

@@ -78,7 +78,7 @@ private:
 };
 
 struct TrtfLayToken {
-  int32_t kind = 0; // 0 word, 1 blank, 2 line break
+  int32_t kind = 0;              // 0 word, 1 blank, 2 line break
   std::vector<TrtfPiece> pieces; // a word's parts, x from the word's start
   double width = 0;
 };
@@ -153,7 +153,7 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
     // Lines.
     struct Pending {
       TrtfLine line;
-      double used = 0;      // width up to the end of the last word
+      double used = 0; // width up to the end of the last word
       int32_t words = 0;
       bool hardEnd = false; // ended by a line break
     };
@@ -210,9 +210,12 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
       }
       const double nat = std::max(1.0, asc + desc);
       double h = nat;
-      if (p.sl < 0) h = -p.sl;
-      else if (p.sl > 0 && p.slmult) h = nat * p.sl / 240.0;
-      else if (p.sl > 0) h = std::max(nat, double(p.sl));
+      if (p.sl < 0)
+        h = -p.sl;
+      else if (p.sl > 0 && p.slmult)
+        h = nat * p.sl / 240.0;
+      else if (p.sl > 0)
+        h = std::max(nat, double(p.sl));
       line.height = h;
       line.baseline = h >= nat ? asc : asc * h / nat;
       line.top = y;

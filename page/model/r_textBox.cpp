@@ -81,7 +81,8 @@ int32_t TwordWrap::doLayout(Tcanvas& canvas, const TRect& box, const std::string
   fm.fontSpace(canvas, charspacing);
   const int32_t W = box.right - box.left;
   const double pts = std::fabs(double(canvas.Font.Height)) * 72.0 / 96.0;
-  const int32_t lineH = int32_t(std::lround(pts * (std::isfinite(linespacing) ? linespacing : 1.4)));
+  const int32_t lineH =
+      int32_t(std::lround(pts * (std::isfinite(linespacing) ? linespacing : 1.4)));
   const int32_t G = canvas.TextWidth(" ");
   const int32_t visual = int32_t(std::lround(fm.VisualFontHeight(canvas)));
   int32_t total = 0;
@@ -125,8 +126,10 @@ int32_t TwordWrap::doLayout(Tcanvas& canvas, const TRect& box, const std::string
         return;
       }
       int32_t x = box.left;
-      if (hjustify == 2) x = box.left + W - w;
-      else if (hjustify == 6) x = box.left + (W - w) / 2;
+      if (hjustify == 2)
+        x = box.left + W - w;
+      else if (hjustify == 6)
+        x = box.left + (W - w) / 2;
       lines.push_back({s, x, x + std::max(0, w), y});
       if (draw && !s.empty()) fm.TopTextOut(canvas, x, y, s);
     };
@@ -158,7 +161,9 @@ int32_t TwordWrap::height(Tcanvas& canvas, const TRect& box, const std::string& 
 
 // ---------------------------------------------------------------- Ttextdata
 
-Ttextdata::Ttextdata() { clear(); }
+Ttextdata::Ttextdata() {
+  clear();
+}
 
 void Ttextdata::clear() {
   fontname = os.defFontName();
@@ -206,13 +211,19 @@ void Ttextdata::loadFromList(const TStrings& list) {
       int32_t v = 0;
       charSpacing = textBoxInt(value, v) ? v : 0;
     } else if (key == "horizontal justify") {
-      if (value == "centre") hjustify = 6;
-      else if (value == "right") hjustify = 2;
-      else if (value == "full") hjustify = 32;
+      if (value == "centre")
+        hjustify = 6;
+      else if (value == "right")
+        hjustify = 2;
+      else if (value == "full")
+        hjustify = 32;
     } else if (key == "vertical justify") {
-      if (value == "centre") vjustify = 6;
-      else if (value == "top") vjustify = 0;
-      else if (value == "bottom") vjustify = 8;
+      if (value == "centre")
+        vjustify = 6;
+      else if (value == "top")
+        vjustify = 0;
+      else if (value == "bottom")
+        vjustify = 8;
     } else if (key == "text" || key == "title") {
       text = value;
     }
@@ -230,11 +241,16 @@ void Ttextdata::saveToList(TStrings& list) const {
   put("italic", italic ? "yes" : "no", "no");
   put("line spacing", textBoxFixed(linespacing, 2), "1.40");
   put("char spacing", std::to_string(charSpacing), "0");
-  if (hjustify == 2) list.push_back("horizontal justify=right");
-  else if (hjustify == 6) list.push_back("horizontal justify=centre");
-  else if (hjustify == 32) list.push_back("horizontal justify=full");
-  if (vjustify == 6) list.push_back("vertical justify=centre");
-  else if (vjustify == 8) list.push_back("vertical justify=bottom");
+  if (hjustify == 2)
+    list.push_back("horizontal justify=right");
+  else if (hjustify == 6)
+    list.push_back("horizontal justify=centre");
+  else if (hjustify == 32)
+    list.push_back("horizontal justify=full");
+  if (vjustify == 6)
+    list.push_back("vertical justify=centre");
+  else if (vjustify == 8)
+    list.push_back("vertical justify=bottom");
   list.push_back("text=" + text);
 }
 
@@ -263,8 +279,10 @@ void TtextBox::Draw(Tcanvas& canvas, const TRect& box, double ppmm) {
   TRect b = box;
   if (vjustify != 0) {
     const int32_t h = wordWrap->height(canvas, box, text);
-    if (vjustify == 6) b.top += (box.bottom - box.top - h) / 2;
-    else if (vjustify == 8) b.top = box.bottom - h;
+    if (vjustify == 6)
+      b.top += (box.bottom - box.top - h) / 2;
+    else if (vjustify == 8)
+      b.top = box.bottom - h;
   }
   wordWrap->Draw(canvas, b, text);
   fm.fontSpace(canvas, 0);
@@ -366,13 +384,16 @@ void TrtfData::setname(const std::string& name) {
   if (ec || int64_t(size) > kMaxRtfFileBytes) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   data = std::move(bytes);
   fname = path;
   embed = false;
 }
 
-std::string TrtfData::gettext() const { return std::string(data.begin(), data.end()); }
+std::string TrtfData::gettext() const {
+  return std::string(data.begin(), data.end());
+}
 
 void TrtfData::settext(const std::string& text) {
   fname.clear();

@@ -35,11 +35,11 @@ public:
   // The same layout without drawing: its height in pixels (0 for no text).
   int32_t height(Tcanvas& canvas, const TRect& box, const std::string& content);
 
-  int32_t fheight = 0;       // pixels, the last layout's height
-  TtextDetoken onDetoken;    // fills tokens; empty: none
-  int32_t hjustify = 0;      // 0 left, 2 right, 6 centre, 32 full
-  double linespacing = 1.4;  // factor on the font size in points
-  int32_t charspacing = 0;   // extra spacing, percent of the font height
+  int32_t fheight = 0;      // pixels, the last layout's height
+  TtextDetoken onDetoken;   // fills tokens; empty: none
+  int32_t hjustify = 0;     // 0 left, 2 right, 6 centre, 32 full
+  double linespacing = 1.4; // factor on the font size in points
+  int32_t charspacing = 0;  // extra spacing, percent of the font height
   // The lines of the last layout: text, left and right pixel of its ink
   // advance (full justification: of its last word) and the top of its letters.
   struct Tline {
@@ -113,14 +113,14 @@ public:
 
   double zoom = 1.0;
   bool transparent = true;
-  double ppmm = 0;           // layout resolution / 25.4 when positive
+  double ppmm = 0; // layout resolution / 25.4 when positive
   bool wordWrap = false;
-  TtextDetoken onTokens;     // fills tokens in the text; empty: none
-  bool hasTokens = false;    // a token pass changed the text of the last load
-  std::string fname;         // the file last loaded; empty for memory
+  TtextDetoken onTokens;  // fills tokens in the text; empty: none
+  bool hasTokens = false; // a token pass changed the text of the last load
+  std::string fname;      // the file last loaded; empty for memory
   TrtfDoc doc;
   TrtfLayout lay;
-  std::string defaultFont;   // face of runs that name none
+  std::string defaultFont; // face of runs that name none
 
 private:
   double pxPerTwip() const;

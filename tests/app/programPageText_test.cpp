@@ -37,8 +37,8 @@ std::string programPageTextHex(const std::string& s) {
 std::string programPageTextOcr(const std::string& dir, const std::string& png, int x, int y, int w,
                                int h) {
   const std::string crop = dir + "crop.png";
-  const std::string geo =
-      std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+  const std::string geo = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                          "+" + std::to_string(y);
   if (kvtest::runTool({"convert", png, "-crop", geo, "+repage", crop}).exitCode != 0) return "";
   const auto r = kvtest::runTool({"tesseract", crop, "stdout", "--psm", "6"});
   std::istringstream in(r.out);
@@ -65,8 +65,8 @@ TEST(ProgramPageText, ScriptPrintsTextRichTextCaptionsAndLegends) {
   KV_NEED_TOOL("pdftoppm");
   const std::string dir = kvtest::freshDir("program-pagetext");
   // The project, with a title and a token of its own.
-  ASSERT_TRUE(kvtest::writeFile(dir + "make.script",
-                                "command=save project\nfilename=" + dir + "p.geo\n"));
+  ASSERT_TRUE(
+      kvtest::writeFile(dir + "make.script", "command=save project\nfilename=" + dir + "p.geo\n"));
   const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
   ASSERT_EQ(made.exitCode, 0) << made.out;
   std::string geo = kvtest::readFile(dir + "p.geo");
@@ -76,10 +76,11 @@ TEST(ProgramPageText, ScriptPrintsTextRichTextCaptionsAndLegends) {
   geo += "\n[tokens]\ntown=Hightown\n";
   ASSERT_TRUE(kvtest::writeFile(dir + "p.geo", geo));
 
-  ASSERT_TRUE(kvtest::writeFile(dir + "file.rtf",
-                                "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs56 Read from "
-                                "a file\\par}"));
-  ASSERT_EQ(kvtest::runTool({"convert", "-size", "300x150", "xc:#3060C0", dir + "pic.png"}).exitCode, 0);
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "file.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs56 Read from "
+                        "a file\\par}"));
+  ASSERT_EQ(
+      kvtest::runTool({"convert", "-size", "300x150", "xc:#3060C0", dir + "pic.png"}).exitCode, 0);
   ASSERT_TRUE(kvtest::writeFile(dir + "key.styles",
                                 "[legend]\ncolumn width=60\nfont size=4\ntitle=Map Key\n"
                                 "title font size=6\n\n[0]\ntype=polygon\nuid=1\nname=Woodland\n"
@@ -128,8 +129,8 @@ TEST(ProgramPageText, ScriptPrintsTextRichTextCaptionsAndLegends) {
   EXPECT_NE(key.find("Woodland"), std::string::npos) << key;
   EXPECT_NE(key.find("Marsh"), std::string::npos) << key;
   // The PDF shows the same page.
-  ASSERT_EQ(kvtest::runTool({"pdftoppm", "-r", "150", "-png", "-singlefile", dir + "page.pdf",
-                             dir + "pdfpage"})
+  ASSERT_EQ(kvtest::runTool(
+                {"pdftoppm", "-r", "150", "-png", "-singlefile", dir + "page.pdf", dir + "pdfpage"})
                 .exitCode,
             0);
   const std::string pdfPng = dir + "pdfpage.png";

@@ -59,7 +59,7 @@ TEST(Legend, ColumnsBreaksAndLines) {
     const char* id;
     std::vector<TlegendStyle> styles;
     int32_t width, height;
-    int32_t columns;              // n, 0 when nothing is drawn
+    int32_t columns;             // n, 0 when nothing is drawn
     std::vector<int32_t> column; // each entry's column
   } cases[] = {
       {"legend-1 two columns of 150 mm", {plain, plain, plain, plain}, 1500, 450, 2, {0, 0, 1, 1}},

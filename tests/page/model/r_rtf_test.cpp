@@ -43,9 +43,11 @@ std::string rtfWords(const std::string& s) {
 }
 
 // soffice with a private profile, converting `file` into `outDir`.
-kvtest::ToolResult rtfSoffice(const std::string& dir, const std::string& to, const std::string& file) {
-  return kvtest::runTool({"timeout", "180", "soffice", "-env:UserInstallation=file://" + dir + "profile",
-                          "--headless", "--convert-to", to, "--outdir", dir + "out", file});
+kvtest::ToolResult rtfSoffice(const std::string& dir, const std::string& to,
+                              const std::string& file) {
+  return kvtest::runTool({"timeout", "180", "soffice",
+                          "-env:UserInstallation=file://" + dir + "profile", "--headless",
+                          "--convert-to", to, "--outdir", dir + "out", file});
 }
 
 std::string rtfPython() {
@@ -87,10 +89,13 @@ TEST(RtfRead, TheRichEditControlsOwnStyle) {
     bool bold, italic;
     int32_t colour, halfPoints;
     const char* font;
-  } runs[] = {{"Café ", false, false, -1, 24, kRtfFont}, {"bold ", true, false, -1, 24, kRtfFont},
-              {"both", true, true, -1, 24, kRtfFont},    {" €  ", false, false, -1, 24, kRtfFont},
+  } runs[] = {{"Café ", false, false, -1, 24, kRtfFont},
+              {"bold ", true, false, -1, 24, kRtfFont},
+              {"both", true, true, -1, 24, kRtfFont},
+              {" €  ", false, false, -1, 24, kRtfFont},
               {"red", false, false, 0x0000FF, 24, kRtfFont},
-              {" ", false, false, -1, 24, kRtfFont},     {"serif", false, false, -1, 32, "Liberation Serif"}};
+              {" ", false, false, -1, 24, kRtfFont},
+              {"serif", false, false, -1, 32, "Liberation Serif"}};
   ASSERT_EQ(p0.runs.size(), std::size(runs));
   for (size_t i = 0; i < std::size(runs); ++i) {
     SCOPED_TRACE(runs[i].text);
@@ -171,7 +176,8 @@ TrtfDoc rtfSample() {
     r.font = font;
     return r;
   };
-  p.runs = {run("Bold ", true, false, false, -1, 28), run("italic ", false, true, false, 0x00FF00, 24),
+  p.runs = {run("Bold ", true, false, false, -1, 28),
+            run("italic ", false, true, false, 0x00FF00, 24),
             run("under ", false, false, true, 0xFF0000, 20),
             run("Café € Ελλάδα {x} \\y", false, false, false, 0x0000FF, 24, "Liberation Serif")};
   d.paras.push_back(p);
@@ -221,7 +227,8 @@ TEST(RtfWrite, UnrtfAndLibreOfficeReadTheSameTextAndStyles) {
   for (const char* want :
        {"<b><div align=\"justify\">\nBold </b>", "<i><font color=\"#00ff00\">italic </font></i>",
         "<u><font color=\"#0000ff\">under </font></u>", "<font face=\"Liberation Serif\">",
-        "<font color=\"#ff0000\">Caf&eacute; &euro; &Epsilon;&lambda;&lambda;&#940;&delta;&alpha; {x} \\y",
+        "<font color=\"#ff0000\">Caf&eacute; &euro; &Epsilon;&lambda;&lambda;&#940;&delta;&alpha; "
+        "{x} \\y",
         "<span style=\"font-size:16pt\"><center>centred"})
     EXPECT_NE(h.out.find(want), std::string::npos) << want << "\n" << h.out;
   if (!kvtest::haveTool("soffice")) GTEST_SKIP() << "soffice is not installed";
@@ -339,7 +346,8 @@ TEST(RtfLayout, BreaksWhereLibreOfficeBreaks) {
     ASSERT_GT(end + next, 1.03 * width) << lay.lines[i].text();
   }
   std::string rtf = rtfWrite(d);
-  rtf.insert(rtf.find("\\uc1"), "\\paperw12240\\paperh15840\\margl3580\\margr3580\\margt1440\\margb1440\n");
+  rtf.insert(rtf.find("\\uc1"),
+             "\\paperw12240\\paperh15840\\margl3580\\margr3580\\margt1440\\margb1440\n");
   ASSERT_TRUE(kvtest::writeFile(dir + "b.rtf", rtf));
   ASSERT_EQ(rtfSoffice(dir, "pdf", dir + "b.rtf").exitCode, 0);
   const kvtest::ToolResult t = kvtest::runTool({"pdftotext", "-layout", dir + "out/b.pdf", "-"});
@@ -358,9 +366,10 @@ TEST(RtfLayout, BreaksWhereLibreOfficeBreaks) {
 
 TEST(RtfRender, ScreenAndPrintBreakAtTheSameWordsAndMeasureTheirLayout) {
   TrtfDraw d;
-  TrtfDoc doc = rtfParse("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl;\\red255\\green255\\blue255;}"
-                         "\\f0\\fs20 A short caption that wraps over several lines of the box at any "
-                         "resolution.\\par\\cf1 White text is measured too.\\par}");
+  TrtfDoc doc = rtfParse(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl;\\red255\\green255\\blue255;}"
+      "\\f0\\fs20 A short caption that wraps over several lines of the box at any "
+      "resolution.\\par\\cf1 White text is measured too.\\par}");
   d.settext(rtfWrite(doc));
   const double screen = os.getppmm();
   const double widthMM = 40;

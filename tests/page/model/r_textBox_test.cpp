@@ -195,9 +195,15 @@ TEST(TextPageFile, TextBoxKeysRoundTrip) {
                   "vertical justify=bottom", "title=older", "text=a|b"});
   TStrings out;
   t.saveToList(out);
-  const TStrings expected = {"colour=255", "font=" + std::string(kTextFont), "font size=4.250000",
-                             "bold=yes", "line spacing=1.20", "char spacing=10",
-                             "horizontal justify=full", "vertical justify=bottom", "text=a|b"};
+  const TStrings expected = {"colour=255",
+                             "font=" + std::string(kTextFont),
+                             "font size=4.250000",
+                             "bold=yes",
+                             "line spacing=1.20",
+                             "char spacing=10",
+                             "horizontal justify=full",
+                             "vertical justify=bottom",
+                             "text=a|b"};
   EXPECT_EQ(out, expected);
 }
 
@@ -220,11 +226,24 @@ TEST(WordWrap, LinesOfTheLayout) {
     std::vector<std::string> lines;
     int32_t height;
   } cases[] = {
-      {"wrap-1 bars start paragraphs", "one two|three", 700, 0, {"one two", "three"}, lineH + visual},
-      {"wrap-2 full: last line and one-word line left", "aaa bbb ccc", aaa + 5, 32,
-       {"aaa bbb", "ccc"}, lineH + visual},
-      {"wrap-3 first word wider than the box", "Supercalifragilistic ab", 30, 0,
-       {"Supercalifragilistic", "ab"}, lineH + visual},
+      {"wrap-1 bars start paragraphs",
+       "one two|three",
+       700,
+       0,
+       {"one two", "three"},
+       lineH + visual},
+      {"wrap-2 full: last line and one-word line left",
+       "aaa bbb ccc",
+       aaa + 5,
+       32,
+       {"aaa bbb", "ccc"},
+       lineH + visual},
+      {"wrap-3 first word wider than the box",
+       "Supercalifragilistic ab",
+       30,
+       0,
+       {"Supercalifragilistic", "ab"},
+       lineH + visual},
       {"wrap-4 one line is the visual height", "one", 700, 0, {"one"}, visual},
       {"wrap-5 empty paragraph", "a||b", 700, 0, {"a", "", "b"}, 2 * lineH + visual},
       {"wrap-6 empty text", "", 700, 0, {}, 0},
@@ -261,8 +280,8 @@ TEST(TextBoxPrint, TesseractReadsEachJustificationLineForLine) {
     const char* id;
     const char* h;
     const char* v;
-  } cases[] = {{"left", "", "top"},      {"right", "right", "top"}, {"centre", "centre", "top"},
-               {"full", "full", "top"},  {"middle", "", "centre"}, {"bottom", "", "bottom"}};
+  } cases[] = {{"left", "", "top"},     {"right", "right", "top"}, {"centre", "centre", "top"},
+               {"full", "full", "top"}, {"middle", "", "centre"},  {"bottom", "", "bottom"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
     Tfurniture f;
@@ -325,10 +344,12 @@ TEST(TextBoxPrint, TesseractReadsEachJustificationLineForLine) {
       EXPECT_GE(inkTop, innerTop - 4);
     }
     if (v == "bottom") {
-      EXPECT_NEAR(laid.back().y + f.textBox->wordWrap->fheight - (laid.back().y - laid.front().y), innerBottom, 1);
+      EXPECT_NEAR(laid.back().y + f.textBox->wordWrap->fheight - (laid.back().y - laid.front().y),
+                  innerBottom, 1);
     }
     if (v == "centre") {
-      EXPECT_NEAR((inkTop + laid.front().y + f.textBox->wordWrap->fheight) / 2.0, (innerTop + innerBottom) / 2.0, 2);
+      EXPECT_NEAR((inkTop + laid.front().y + f.textBox->wordWrap->fheight) / 2.0,
+                  (innerTop + innerBottom) / 2.0, 2);
     }
     (void)inkBottom;
   }
