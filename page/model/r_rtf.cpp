@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "page/model/r_rtf.h"
@@ -92,9 +95,23 @@ uint32_t rtfNextCp(const std::string& s, size_t& i) {
     }
     cp = (cp << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
   }
+  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+  static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
+  }
   i += size_t(n) + 1;
   return cp;
 }
+
+// FNV-1a of a control word: words are told apart by their hash first.
+constexpr uint32_t rtfHash(std::string_view w) {
+  uint32_t h = 2166136261u;
+  for (char c : w) h = (h ^ uint8_t(c)) * 16777619u;
+  return h;
+}
+consteval uint32_t operator""_rw(const char* s, size_t n) { return rtfHash(std::string_view(s, n)); }
 
 struct TrtfCharState {
   int32_t font = -1; // index into the font table; -1 the default
@@ -229,12 +246,13 @@ void TrtfReader::endPara() {
 }
 
 void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param) {
+  const uint32_t h = rtfHash(w);
   const bool star = starPending;
   starPending = false;
   const bool first = groupStart;
   groupStart = false;
   if (st.dest == dest_skip) {
-    if (w == "bin" && hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
+    if ((h == "bin"_rw && w == "bin") && hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
     return;
   }
   // Destinations whose text is not the document's.
@@ -305,13 +323,13 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
                                         "falt",
                                         "panose",
                                         "fname"};
-  for (const char* k : skipped)
-    if (w == k) {
-      st.dest = dest_skip;
-      return;
-    }
+  static const std::unordered_set<std::string> skippedSet(std::begin(skipped), std::end(skipped));
+  if (skippedSet.count(w)) {
+    st.dest = dest_skip;
+    return;
+  }
   if (st.dest == dest_fonttbl || st.dest == dest_fontname) {
-    if (w == "f" && hasParam) {
+    if ((h == "f"_rw && w == "f") && hasParam) {
       if (fonts.size() < kRtfMaxTable) {
         fonts.push_back({param, std::string()});
         fontAt[param] = fonts.size() - 1;
@@ -321,70 +339,70 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     return;
   }
   if (st.dest == dest_colortbl) {
-    if (w == "red")
+    if ((h == "red"_rw && w == "red"))
       cr = std::clamp(param, 0, 255), colourSet = true;
-    else if (w == "green")
+    else if ((h == "green"_rw && w == "green"))
       cg = std::clamp(param, 0, 255), colourSet = true;
-    else if (w == "blue")
+    else if ((h == "blue"_rw && w == "blue"))
       cb = std::clamp(param, 0, 255), colourSet = true;
     return;
   }
-  if (w == "fonttbl") {
+  if ((h == "fonttbl"_rw && w == "fonttbl")) {
     st.dest = dest_fonttbl;
-  } else if (w == "colortbl") {
+  } else if ((h == "colortbl"_rw && w == "colortbl")) {
     st.dest = dest_colortbl;
   } else if (star && first) {
     st.dest = dest_skip; // an unknown \* destination
-  } else if (w == "bin") {
+  } else if ((h == "bin"_rw && w == "bin")) {
     if (hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
-  } else if (w == "par") {
+  } else if ((h == "par"_rw && w == "par")) {
     endPara();
-  } else if (w == "line") {
+  } else if ((h == "line"_rw && w == "line")) {
     text('\n');
-  } else if (w == "tab") {
+  } else if ((h == "tab"_rw && w == "tab")) {
     text('\t');
-  } else if (w == "pard") {
+  } else if ((h == "pard"_rw && w == "pard")) {
     para.align = 0;
     para.sl = 0;
     para.slmult = false;
     para.sb = para.sa = 0;
-  } else if (w == "ql") {
+  } else if ((h == "ql"_rw && w == "ql")) {
     para.align = 0;
-  } else if (w == "qc") {
+  } else if ((h == "qc"_rw && w == "qc")) {
     para.align = 1;
-  } else if (w == "qr") {
+  } else if ((h == "qr"_rw && w == "qr")) {
     para.align = 2;
-  } else if (w == "qj") {
+  } else if ((h == "qj"_rw && w == "qj")) {
     para.align = 3;
-  } else if (w == "sl") {
+  } else if ((h == "sl"_rw && w == "sl")) {
     para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
-  } else if (w == "slmult") {
+  } else if ((h == "slmult"_rw && w == "slmult")) {
     para.slmult = hasParam && param != 0;
-  } else if (w == "sb") {
+  } else if ((h == "sb"_rw && w == "sb")) {
     para.sb = std::clamp(param, 0, 31680);
-  } else if (w == "sa") {
+  } else if ((h == "sa"_rw && w == "sa")) {
     para.sa = std::clamp(param, 0, 31680);
-  } else if (w == "plain") {
+  } else if ((h == "plain"_rw && w == "plain")) {
     st.ch = TrtfCharState();
-  } else if (w == "b") {
+  } else if ((h == "b"_rw && w == "b")) {
     st.ch.bold = !hasParam || param != 0;
-  } else if (w == "i") {
+  } else if ((h == "i"_rw && w == "i")) {
     st.ch.italic = !hasParam || param != 0;
-  } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") {
+  } else if ((h == "ul"_rw && w == "ul") || (h == "uld"_rw && w == "uld") || (h == "uldb"_rw && w == "uldb") || (h == "ulw"_rw && w == "ulw")) {
     st.ch.underline = !hasParam || param != 0;
-  } else if (w == "ulnone") {
+  } else if ((h == "ulnone"_rw && w == "ulnone")) {
     st.ch.underline = false;
-  } else if (w == "fs") {
+  } else if ((h == "fs"_rw && w == "fs")) {
     st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
-  } else if (w == "f") {
+  } else if ((h == "f"_rw && w == "f")) {
     st.ch.font = hasParam ? param : -1;
-  } else if (w == "cf") {
+  } else if ((h == "cf"_rw && w == "cf")) {
     st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
-  } else if (w == "deff") {
+  } else if ((h == "deff"_rw && w == "deff")) {
     deff = param;
-  } else if (w == "uc") {
+  } else if ((h == "uc"_rw && w == "uc")) {
     st.uc = std::clamp(hasParam ? param : 1, 0, 16);
-  } else if (w == "u" && hasParam) {
+  } else if ((h == "u"_rw && w == "u") && hasParam) {
     uint32_t cp = uint32_t(param < 0 ? param + 65536 : param) & 0xFFFF;
     if (cp >= 0xD800 && cp < 0xDC00) {
       highSurrogate = cp;
@@ -396,21 +414,21 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
       text(cp);
     }
     skipFallback = st.uc;
-  } else if (w == "emdash") {
+  } else if ((h == "emdash"_rw && w == "emdash")) {
     text(0x2014);
-  } else if (w == "endash") {
+  } else if ((h == "endash"_rw && w == "endash")) {
     text(0x2013);
-  } else if (w == "lquote") {
+  } else if ((h == "lquote"_rw && w == "lquote")) {
     text(0x2018);
-  } else if (w == "rquote") {
+  } else if ((h == "rquote"_rw && w == "rquote")) {
     text(0x2019);
-  } else if (w == "ldblquote") {
+  } else if ((h == "ldblquote"_rw && w == "ldblquote")) {
     text(0x201C);
-  } else if (w == "rdblquote") {
+  } else if ((h == "rdblquote"_rw && w == "rdblquote")) {
     text(0x201D);
-  } else if (w == "bullet") {
+  } else if ((h == "bullet"_rw && w == "bullet")) {
     text(0x2022);
-  } else if (w == "emspace" || w == "enspace" || w == "qmspace") {
+  } else if ((h == "emspace"_rw && w == "emspace") || (h == "enspace"_rw && w == "enspace") || (h == "qmspace"_rw && w == "qmspace")) {
     text(' ');
   }
 }
@@ -650,7 +668,21 @@ std::string rtfWrite(const TrtfDoc& doc) {
   return out;
 }
 
-TrtfDoc rtfFromPlainText(const std::string& utf8, const std::string& font, int32_t halfPoints) {
+TrtfDoc rtfFromPlainText(const std::string& given, const std::string& font, int32_t halfPoints) {
+  // Bytes that are not UTF-8 are taken as Windows-1252, as in RTF text.
+  std::string utf8;
+  utf8.reserve(given.size());
+  for (size_t i = 0; i < given.size();) {
+    size_t j = i;
+    const uint32_t cp = rtfNextCp(given, j);
+    if (cp == 0xFFFD && !(j - i == 3 && given.compare(i, 3, "\xEF\xBF\xBD") == 0)) {
+      rtfPutUtf8(utf8, rtfCp1252(uint8_t(given[i])));
+      ++i;
+    } else {
+      utf8.append(given, i, j - i);
+      i = j;
+    }
+  }
   TrtfDoc doc;
   doc.defaultFont = font;
   size_t start = 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "page/model/r_rtf.h"
@@ -40,41 +41,65 @@ class TrtfLayMeasurer {
 public:
   TrtfLayMeasurer() : dib(4, 4, 24), canvas(&dib) {}
   TrtfMetrics measure(const TrtfRun& r, const std::string& text, const std::string& font) {
-    const auto key = std::make_tuple(font, r.halfPoints, r.bold, r.italic);
-    if (key != fkey) {
-      fkey = key;
-      canvas.Font.Name = font;
-      canvas.Font.Height = -std::max(1, r.halfPoints * 10);
-      canvas.Font.Style = rtfLayStyle(r);
-      canvas.applyFont();
-      TtextMetric tm;
-      if (canvas.Handle() && canvas.Handle()->GetTextMetrics(tm)) {
-        fascent = tm.tmAscent;
-        fdescent = tm.tmDescent;
-      } else {
-        fascent = r.halfPoints * 10 * 0.9;
-        fdescent = r.halfPoints * 10 * 0.25;
+    if (!last || font != lastFont || r.halfPoints != lastHp || r.bold != lastBold ||
+        r.italic != lastItalic) {
+      lastFont = font;
+      lastHp = r.halfPoints;
+      lastBold = r.bold;
+      lastItalic = r.italic;
+      last = &cache[std::make_tuple(font, r.halfPoints, r.bold, r.italic)];
+      if (!last->measured) {
+        select(r, font);
+        TtextMetric tm;
+        if (canvas.Handle() && canvas.Handle()->GetTextMetrics(tm)) {
+          last->ascent = tm.tmAscent;
+          last->descent = tm.tmDescent;
+        } else {
+          last->ascent = r.halfPoints * 10 * 0.9;
+          last->descent = r.halfPoints * 10 * 0.25;
+        }
+        last->measured = true;
       }
-      widths = &cache[key];
     }
     TrtfMetrics m;
-    m.ascent = fascent;
-    m.descent = fdescent;
+    m.ascent = last->ascent;
+    m.descent = last->descent;
     if (!text.empty()) {
-      auto it = widths->find(text);
-      if (it == widths->end()) it = widths->emplace(text, canvas.TextWidth(text)).first;
+      auto it = last->widths.find(text);
+      if (it == last->widths.end()) {
+        select(r, font);
+        it = last->widths.emplace(text, canvas.TextWidth(text)).first;
+      }
       m.width = it->second;
     }
     return m;
   }
 
 private:
+  struct Tentry {
+    bool measured = false;
+    double ascent = 0, descent = 0;
+    std::unordered_map<std::string, int32_t> widths;
+  };
+  using Tkey = std::tuple<std::string, int32_t, bool, bool>;
+  // The canvas font becomes the run's (only when it is not already).
+  void select(const TrtfRun& r, const std::string& font) {
+    const Tkey key = std::make_tuple(font, r.halfPoints, r.bold, r.italic);
+    if (key == fselected) return;
+    fselected = key;
+    canvas.Font.Name = font;
+    canvas.Font.Height = -std::max(1, r.halfPoints * 10);
+    canvas.Font.Style = rtfLayStyle(r);
+    canvas.applyFont();
+  }
   TdibSection dib;
   Tcanvas canvas;
-  std::tuple<std::string, int32_t, bool, bool> fkey{"", -1, false, false};
-  double fascent = 0, fdescent = 0;
-  std::map<std::tuple<std::string, int32_t, bool, bool>, std::map<std::string, int32_t>> cache;
-  std::map<std::string, int32_t>* widths = nullptr;
+  Tkey fselected{"", -1, false, false};
+  std::map<Tkey, Tentry> cache;
+  Tentry* last = nullptr;
+  std::string lastFont;
+  int32_t lastHp = -1;
+  bool lastBold = false, lastItalic = false;
 };
 
 struct TrtfLayToken {
