@@ -111,7 +111,9 @@ constexpr uint32_t rtfHash(std::string_view w) {
   for (char c : w) h = (h ^ uint8_t(c)) * 16777619u;
   return h;
 }
-consteval uint32_t operator""_rw(const char* s, size_t n) { return rtfHash(std::string_view(s, n)); }
+consteval uint32_t operator""_rw(const char* s, size_t n) {
+  return rtfHash(std::string_view(s, n));
+}
 
 struct TrtfCharState {
   int32_t font = -1; // index into the font table; -1 the default
@@ -252,7 +254,8 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
   const bool first = groupStart;
   groupStart = false;
   if (st.dest == dest_skip) {
-    if ((h == "bin"_rw && w == "bin") && hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
+    if ((h == "bin"_rw && w == "bin") && hasParam && param > 0)
+      i += std::min(size_t(param), s.size() - i);
     return;
   }
   // Destinations whose text is not the document's.
@@ -388,7 +391,8 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     st.ch.bold = !hasParam || param != 0;
   } else if ((h == "i"_rw && w == "i")) {
     st.ch.italic = !hasParam || param != 0;
-  } else if ((h == "ul"_rw && w == "ul") || (h == "uld"_rw && w == "uld") || (h == "uldb"_rw && w == "uldb") || (h == "ulw"_rw && w == "ulw")) {
+  } else if ((h == "ul"_rw && w == "ul") || (h == "uld"_rw && w == "uld") ||
+             (h == "uldb"_rw && w == "uldb") || (h == "ulw"_rw && w == "ulw")) {
     st.ch.underline = !hasParam || param != 0;
   } else if ((h == "ulnone"_rw && w == "ulnone")) {
     st.ch.underline = false;
@@ -428,7 +432,8 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     text(0x201D);
   } else if ((h == "bullet"_rw && w == "bullet")) {
     text(0x2022);
-  } else if ((h == "emspace"_rw && w == "emspace") || (h == "enspace"_rw && w == "enspace") || (h == "qmspace"_rw && w == "qmspace")) {
+  } else if ((h == "emspace"_rw && w == "emspace") || (h == "enspace"_rw && w == "enspace") ||
+             (h == "qmspace"_rw && w == "qmspace")) {
     text(' ');
   }
 }
