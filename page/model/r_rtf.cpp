@@ -524,7 +524,16 @@ void TrtfReader::run() {
       }
       // Plain bytes: UTF-8 is taken as such, other high bytes as Windows-1252.
       const uint8_t b = uint8_t(c);
-      if (b < 0x80) {
+      if (b < 0x80 && b >= 0x20 && skipFallback == 0 && st.dest == dest_text) {
+        // A stretch of plain ASCII text goes into the run at once.
+        size_t e = i + 1;
+        while (e < n && uint8_t(s[e]) >= 0x20 && uint8_t(s[e]) < 0x80 && s[e] != '\\' &&
+               s[e] != '{' && s[e] != '}')
+          ++e;
+        text(b);
+        para.runs.back().text.append(s, i + 1, e - i - 1);
+        i = e;
+      } else if (b < 0x80) {
         ++i;
         text(b);
       } else {
