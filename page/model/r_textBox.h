@@ -82,8 +82,7 @@ public:
   // Draws the text into `box` (pixels) at `ppmm` output pixels per mm.
   void Draw(Tcanvas& canvas, const TRect& box, double ppmm);
 
-  TtextDetoken onDetoken;
-  std::unique_ptr<TwordWrap> wordWrap;
+  std::unique_ptr<TwordWrap> wordWrap; // its onDetoken fills the text's tokens
 };
 
 // ---------------------------------------------------------------- rich text
