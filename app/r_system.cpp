@@ -18,6 +18,7 @@
 #include "storage/r_File.h"
 #include "tables/r_pickLists.h"
 #include "layers/r_styleChoice.h"
+#include "page/model/r_furniture.h"
 #include "styles/r_microStyle.h"
 #include "ui/frame/r_sidePanel.h"
 #include "web/r_webInstall.h"
@@ -46,6 +47,7 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
   ms = std::make_unique<TmicroStyle>(styles);
   ms->id = "systemstyles";
   sysMs = ms.get();
+  Tfurniture::systemMs = sysMs; // the legend boxes' engine
   // Style choices without an engine of their own (the live layer of a new
   // project) draw with the system set.
   systemStyles = ms.get();
@@ -90,6 +92,7 @@ Tsystem::~Tsystem() {
     if (ms->library().changed && !ms->library().savetofile(os.configdir() + "styles.ini"))
       log("cannot write styles.ini");
     sysMs = nullptr;
+    Tfurniture::systemMs = nullptr;
     if (systemStyles == ms.get()) systemStyles = nullptr;
     ms.reset();
   }

@@ -11,6 +11,8 @@
 #include "coords/r_LL.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_scaleBar.h"
+#include "page/model/r_legend.h"
+#include "page/model/r_textBox.h"
 #include "styles/r_polyClip.h"
 #include "platform/gdi/gdi_types.h"
 
@@ -251,6 +253,13 @@ void Tpageitem::setType(int32_t value) {
   mapData.reset();
   scaleData.reset();
   northData.reset();
+  textData.reset();
+  rtfData.reset();
+  if (value == t_text) textData = std::make_unique<Ttextdata>();
+  if (value == t_rtf || value == t_image) {
+    rtfData = std::make_unique<TrtfData>();
+    rtfData->itemtype = value;
+  }
   if (value == t_map) {
     fanchor = 15;
     mapData = std::make_unique<Tmapdata>();

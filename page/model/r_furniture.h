@@ -7,10 +7,10 @@
 // ("page" and "furniture-N"), renders the page into a bitmap and runs the
 // "print" and "load template" script commands.
 //
-// Map boxes, scale bars and north points carry their own records. Box kinds
-// whose records are not built here (text, rich text, legend) keep the lines
-// of their record as read and write them back unchanged; they draw their
-// panel, border and a silver placeholder.
+// Map boxes, scale bars, north points, text and rich-text boxes and image
+// captions carry their own records; legend boxes only name their style set
+// file. Box kinds whose records are not built here keep the lines of their
+// record as read and write them back unchanged.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +34,12 @@ class TscaleBar;
 class Tnorthdata;
 class Tnorth;
 class TlatLong;
+class Ttextdata;
+class TtextBox;
+class TrtfData;
+class TrtfDraw;
+class Tlegend;
+class TmicroStyle;
 class TmapCore;
 struct TgeoProjection;
 
@@ -152,6 +158,9 @@ public:
   std::unique_ptr<Tmapdata> mapData;
   std::unique_ptr<TscaleData> scaleData;
   std::unique_ptr<Tnorthdata> northData;
+  // Text boxes; rich-text boxes and image boxes (their caption).
+  std::unique_ptr<Ttextdata> textData;
+  std::unique_ptr<TrtfData> rtfData;
 
 private:
   // Takes child `index` out without freeing it.
@@ -228,6 +237,14 @@ public:
   std::unique_ptr<TmapBox> mapBox;
   std::unique_ptr<TscaleBar> scalebar;
   std::unique_ptr<Tnorth> north;
+  std::unique_ptr<TtextBox> textBox;
+  std::unique_ptr<TrtfDraw> rtfDraw;
+  std::unique_ptr<Tlegend> legend;
+  // The style engine handed to the legend drawer (the system's); may be none.
+  static TmicroStyle* systemMs;
+  // The page's token filling: onDetoken, else the token manager at the main
+  // map's centre and scale; empty without either.
+  std::function<std::string(const std::string&)> pageDetoken();
   bool refreshingMapItem = false;
   int32_t epsgCode = 0; // the map's EPSG code when LL is an EPSG system
   // The page's coordinate system for a georeferenced page, with its WKT.

@@ -15,6 +15,8 @@
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_scaleBar.h"
+#include "page/model/r_legend.h"
+#include "page/model/r_textBox.h"
 #include "page/model/r_tokenMan.h"
 #include "platform/gdi/canvas.h"
 #include "page/output/r_geoPdf.h"
@@ -171,10 +173,44 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     if (!north) north = std::make_unique<Tnorth>();
     north->assign(*p->northData);
     north->Draw(*view.canvas, p->northData->option, inner, view.ppmm());
+  } else if (t == t_text && p->textData && view.canvas) {
+    if (!textBox) textBox = std::make_unique<TtextBox>();
+    textBox->assign(*p->textData);
+    textBox->wordWrap->onDetoken = pageDetoken();
+    textBox->Draw(*view.canvas, inner, view.ppmm() * magnify);
+  } else if (t == t_rtf && p->rtfData && view.canvas) {
+    if (!rtfDraw) rtfDraw = std::make_unique<TrtfDraw>();
+    rtfDraw->assign(*p->rtfData);
+    rtfDraw->onTokens = pageDetoken();
+    if (!rtfDraw->getEmpty())
+      rtfDraw->Draw(*view.canvas, inner, view.ppmm() * magnify);
+    else if (!p->filename.empty() && !os.FileExists(p->filename))
+      drawHatch(bm, inner);
+  } else if (t == t_legend && view.canvas) {
+    if (p->filename.empty()) {
+      // no style set named
+    } else if (!os.FileExists(p->filename)) {
+      drawHatch(bm, inner);
+    } else {
+      if (!legend) legend = std::make_unique<Tlegend>(systemMs);
+      const TboxRecPlus* mm = mainMap();
+      legend->scaleForLegend = mm && mm->scale > 0 ? mm->scale : 10000;
+      std::error_code lec;
+      if (std::filesystem::is_regular_file(p->filename, lec))
+        legend->Draw(*view.canvas, inner, view.ppmm() * magnify, p->filename);
+    }
   } else if (t == t_map || t == t_rtf || t == t_north || t == t_scale || t == t_text ||
              t == t_legend) {
     drawFill(bm, inner, kDrawSilver);
   } else if (t == t_image || t == t_emf || t == t_doc) {
+    TRect area = inner;
+    if (t == t_image && p->rtfData && !p->rtfData->getEmpty() && view.canvas) {
+      // The caption under the picture.
+      if (!rtfDraw) rtfDraw = std::make_unique<TrtfDraw>();
+      rtfDraw->assign(*p->rtfData);
+      rtfDraw->onTokens = pageDetoken();
+      area.bottom = rtfDraw->DrawAtBottom(*view.canvas, inner, view.ppmm() * magnify);
+    }
     TdibSection img;
     TimageReadOptions opts;
     std::error_code ec; // a pipe or device of the image's name is not read
@@ -182,17 +218,17 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     if (p->filename.empty()) {
       // nothing to show
     } else if (!os.FileExists(p->filename)) {
-      drawHatch(bm, inner);
+      drawHatch(bm, area);
     } else if (t == t_image && std::filesystem::is_regular_file(p->filename, ec) &&
                readImage(p->filename, img, &opts) && img.ok() && img.bitCount() == 24) {
-      const TRect pic = drawPictureRect(inner, img.width(), img.height(), p->fixedwidth);
-      const TRect visible{std::max(pic.left, inner.left), std::max(pic.top, inner.top),
-                          std::min(pic.right, inner.right), std::min(pic.bottom, inner.bottom)};
+      const TRect pic = drawPictureRect(area, img.width(), img.height(), p->fixedwidth);
+      const TRect visible{std::max(pic.left, area.left), std::max(pic.top, area.top),
+                          std::min(pic.right, area.right), std::min(pic.bottom, area.bottom)};
       if (visible.right > visible.left && visible.bottom > visible.top)
         drawScaled(bm, img, pic, visible);
     } else {
       // metafiles and documents are drawn by later subsystems
-      drawFill(bm, inner, kDrawSilver);
+      drawFill(bm, area, kDrawSilver);
     }
   }
   if (p->linecolour >= 0 && p->linewidth > 0) {
@@ -212,6 +248,30 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
       drawFill(bm, TRect{box.left - lo, box.bottom - lo, box.right + hi, box.bottom + hi},
                p->linecolour);
   }
+}
+
+TmicroStyle* Tfurniture::systemMs = nullptr;
+
+std::function<std::string(const std::string&)> Tfurniture::pageDetoken() {
+  if (onDetoken) return onDetoken;
+  if (!tokenman) return nullptr;
+  // No page canvas fills the tokens: the token manager does, with the
+  // main map's centre and scale as its view.
+  return [this](const std::string& text) {
+    Tview v;
+    const TboxRecPlus* mm = mainMap();
+    if (mm) {
+      v.setppmm(1);
+      v.centrex = mm->centrex;
+      v.centrey = mm->centrey;
+      v.setscale(mm->scale);
+    }
+    Tview* keep = tokenman->view;
+    if (mm) tokenman->view = &v;
+    const std::string out = tokenman->detoken(text);
+    tokenman->view = keep;
+    return out;
+  };
 }
 
 void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
@@ -246,26 +306,7 @@ void Tfurniture::drawMapBox(Tview& view, Tpageitem* p, const TRect& box) {
   d.mapCore.swap(rec.mapCore);
   d.LL = rec.collarType == c_fullll ? &pageLL() : LL.get();
   d.bm = pageBm;
-  d.onDetoken = onDetoken;
-  if (!d.onDetoken && tokenman) {
-    // No page canvas fills the tokens: the token manager does, with the
-    // main map's centre and scale as its view.
-    d.onDetoken = [this](const std::string& text) {
-      Tview v;
-      const TboxRecPlus* mm = mainMap();
-      if (mm) {
-        v.setppmm(1);
-        v.centrex = mm->centrex;
-        v.centrey = mm->centrey;
-        v.setscale(mm->scale);
-      }
-      Tview* keep = tokenman->view;
-      if (mm) tokenman->view = &v;
-      const std::string out = tokenman->detoken(text);
-      tokenman->view = keep;
-      return out;
-    };
-  }
+  d.onDetoken = pageDetoken();
   d.onDrawMap = onDrawMap;
   d.pendingInnerBox = inner;
   d.DrawMap(view, box, projectView, printing);

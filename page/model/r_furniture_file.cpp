@@ -16,6 +16,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_colour.h"
 #include "page/model/r_furniture.h"
+#include "page/model/r_textBox.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_scaleBar.h"
 
@@ -328,8 +329,19 @@ void Tfurniture::SaveToList(Tpageitem* p, const std::string& dir, TStrings& list
     list.push_back("[furniture-" + fileInt(b->id) + "]");
     list.push_back("parent=" + fileInt(b->parent ? b->parent->id : 0));
     list.push_back("id=" + fileInt(b->id));
+    // A rich-text box writes its file name after its own keys.
+    std::string rtfName;
+    if (b->rtfData && b->ftype == t_rtf) rtfName.swap(b->filename);
     b->saveToList(list);
+    if (b->rtfData && b->ftype == t_rtf) rtfName.swap(b->filename);
     list.push_back("type=" + pageTypeName(b->ftype));
+    if (b->textData) b->textData->saveToList(list);
+    if (b->rtfData) {
+      b->rtfData->SaveToList(list, b->ftype == t_image);
+      // A file missing now keeps its name.
+      if (b->ftype == t_rtf && b->rtfData->fname.empty() && !b->filename.empty())
+        list.push_back("filename=" + b->filename);
+    }
     if (b->mapData) b->mapData->saveToList(list);
     if (b->scaleData) b->scaleData->saveToList(list);
     if (b->northData) b->northData->saveToList(list);
@@ -394,6 +406,11 @@ void Tfurniture::readBox(Tpageitem* box, const std::string& section, const TStri
   // A file that is missing now (an unmounted drive) keeps its name, so that
   // saving the page does not lose it; the box then shows the no-fill hatch.
   box->loadFromList(lines);
+  if (box->textData || box->rtfData) {
+    if (box->textData) box->textData->loadFromList(lines);
+    if (box->rtfData) box->rtfData->loadfromList(lines, box->ftype == t_image);
+    return;
+  }
   if (box->mapData || box->scaleData || box->northData) {
     if (box->mapData) {
       box->mapData->loadFromList(lines);

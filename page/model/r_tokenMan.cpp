@@ -262,4 +262,44 @@ std::string TtokenMan::detoken(const std::string& text) {
   return out;
 }
 
+bool tokenNameValid(const std::string& name, std::string& why) {
+  size_t a = 0, b = name.size();
+  while (a < b && (name[a] == ' ' || name[a] == '\t')) ++a;
+  while (b > a && (name[b - 1] == ' ' || name[b - 1] == '\t')) --b;
+  if (a == b) {
+    why = "a token needs a name";
+    return false;
+  }
+  for (char c : name)
+    if (c == '=' || c == '<' || c == '>' || c == '\n' || c == '\r') {
+      why = c == '\n' || c == '\r' ? std::string("a token name cannot hold a line break")
+                                   : std::string("a token name cannot hold \"") + c + "\"";
+      return false;
+    }
+  return true;
+}
+
+TStrings tokenFileLines(const std::string& text, int32_t& skipped) {
+  TStrings out;
+  skipped = 0;
+  size_t s = 0;
+  while (s <= text.size()) {
+    size_t e = text.find('\n', s);
+    if (e == std::string::npos) e = text.size();
+    std::string line = text.substr(s, e - s);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+      const size_t eq = line.find('=');
+      std::string why;
+      if (eq == std::string::npos || !tokenNameValid(line.substr(0, eq), why))
+        ++skipped;
+      else
+        out.push_back(line);
+    }
+    if (e == text.size()) break;
+    s = e + 1;
+  }
+  return out;
+}
+
 } // namespace korvane

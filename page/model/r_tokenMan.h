@@ -60,5 +60,13 @@ extern std::unique_ptr<TtokenMan> tokenman;
 
 // The name=value line of `name` in `lines` (case ignored); -1 when none.
 int32_t tokenLine(const TStrings& lines, const std::string& name);
+// True when `name` can name a token: not empty, and without '=', '<', '>'
+// or a line break (such a name could never be referenced, and an '=' would
+// move part of it into the value when the list is read back). Otherwise
+// false with `why` saying what it holds.
+bool tokenNameValid(const std::string& name, std::string& why);
+// The name=value lines of a token file's text that name valid tokens
+// (blank lines aside); `skipped` counts the other non-blank lines.
+TStrings tokenFileLines(const std::string& text, int32_t& skipped);
 
 } // namespace korvane

@@ -143,8 +143,9 @@ panel opacity=60
 edges=6
 anchor=bottom right
 type=text
-text=Hello <project name>
 font=Arial,10,0
+font size=2.500000
+text=Hello <project name>
 
 [furniture-3]
 parent=1
@@ -212,7 +213,8 @@ panel opacity=100
 edges=30
 anchor=top left
 type=rtf
-rtf={\rtf1 hello}
+data=7B5C727466312068656C6C6F7D
+embed=yes
 
 [furniture-7]
 parent=0
@@ -234,7 +236,7 @@ uid=12
 real size=yes
 anchor=top left
 type=image
-caption=logo
+caption=6C6F676F
 
 [furniture-8]
 parent=0

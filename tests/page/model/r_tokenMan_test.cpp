@@ -145,3 +145,32 @@ TEST(Tokens, PrintedMarginTextsAreFilled) {
   EXPECT_NE(std::memcmp(filled.bits(), bare.bits(), filled.sizeBytes()), 0)
       << "without a token manager the title stays as it stands";
 }
+
+// Names that could never be referenced are refused, and a token file's
+// lines that are no name=value line of a valid name are skipped and counted.
+TEST(TokenNames, RefusedNamesAndSkippedLines) {
+  const struct {
+    const char* name;
+    bool ok;
+    const char* why;
+  } names[] = {{"town", true, ""},
+               {"my town", true, ""},
+               {"a=b", false, "a token name cannot hold \"=\""},
+               {"<town", false, "a token name cannot hold \"<\""},
+               {"town>", false, "a token name cannot hold \">\""},
+               {"two\nlines", false, "a token name cannot hold a line break"},
+               {"  ", false, "a token needs a name"}};
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_EQ(korvane::tokenNameValid(c.name, why), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(why, c.why);
+    }
+  }
+  int32_t skipped = -1;
+  const korvane::TStrings lines = korvane::tokenFileLines(
+      "town=Hightown\r\nno equals here\n<bad>=x\n\nriver=Ouse=Great\n=empty\n", skipped);
+  EXPECT_EQ(lines, (korvane::TStrings{"town=Hightown", "river=Ouse=Great"}));
+  EXPECT_EQ(skipped, 3);
+}

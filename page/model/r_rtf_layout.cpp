@@ -1,0 +1,299 @@
+// Laying out and drawing the program's rich text.
+// Operations: TrtfLayout::layout, TrtfLayout::draw, TrtfLine::text.
+//
+// Lines break greedily at blanks: a word joins the line when the line's
+// width with the blanks before it and the word stays within the layout
+// width; a word wider than the width stands alone on its line. Words are
+// measured at one pixel per twip, so the breaks do not depend on the
+// resolution the document is later drawn at. Line heights are the largest
+// ascent plus descent of the line's runs, or the paragraph's exact, least
+// or multiple spacing.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "page/model/r_rtf.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi_types.h"
+
+namespace korvane {
+
+namespace {
+
+TfontStyles rtfLayStyle(const TrtfRun& r) {
+  TfontStyles st = 0;
+  if (r.bold) st |= fsBold;
+  if (r.italic) st |= fsItalic;
+  return st;
+}
+
+// The platform's fonts at one pixel per twip, with the widths of words
+// kept for the rest of the layout.
+class TrtfLayMeasurer {
+public:
+  TrtfLayMeasurer() : dib(4, 4, 24), canvas(&dib) {}
+  TrtfMetrics measure(const TrtfRun& r, const std::string& text, const std::string& font) {
+    if (!last || font != lastFont || r.halfPoints != lastHp || r.bold != lastBold ||
+        r.italic != lastItalic) {
+      lastFont = font;
+      lastHp = r.halfPoints;
+      lastBold = r.bold;
+      lastItalic = r.italic;
+      last = &cache[std::make_tuple(font, r.halfPoints, r.bold, r.italic)];
+      if (!last->measured) {
+        select(r, font);
+        TtextMetric tm;
+        if (canvas.Handle() && canvas.Handle()->GetTextMetrics(tm)) {
+          last->ascent = tm.tmAscent;
+          last->descent = tm.tmDescent;
+        } else {
+          last->ascent = r.halfPoints * 10 * 0.9;
+          last->descent = r.halfPoints * 10 * 0.25;
+        }
+        last->measured = true;
+      }
+    }
+    TrtfMetrics m;
+    m.ascent = last->ascent;
+    m.descent = last->descent;
+    if (!text.empty()) {
+      auto it = last->widths.find(text);
+      if (it == last->widths.end()) {
+        select(r, font);
+        it = last->widths.emplace(text, canvas.TextWidth(text)).first;
+      }
+      m.width = it->second;
+    }
+    return m;
+  }
+
+private:
+  struct Tentry {
+    bool measured = false;
+    double ascent = 0, descent = 0;
+    std::unordered_map<std::string, int32_t> widths;
+  };
+  using Tkey = std::tuple<std::string, int32_t, bool, bool>;
+  // The canvas font becomes the run's (only when it is not already).
+  void select(const TrtfRun& r, const std::string& font) {
+    const Tkey key = std::make_tuple(font, r.halfPoints, r.bold, r.italic);
+    if (key == fselected) return;
+    fselected = key;
+    canvas.Font.Name = font;
+    canvas.Font.Height = -std::max(1, r.halfPoints * 10);
+    canvas.Font.Style = rtfLayStyle(r);
+    canvas.applyFont();
+  }
+  TdibSection dib;
+  Tcanvas canvas;
+  Tkey fselected{"", -1, false, false};
+  std::map<Tkey, Tentry> cache;
+  Tentry* last = nullptr;
+  std::string lastFont;
+  int32_t lastHp = -1;
+  bool lastBold = false, lastItalic = false;
+};
+
+struct TrtfLayToken {
+  int32_t kind = 0;              // 0 word, 1 blank, 2 line break
+  std::vector<TrtfPiece> pieces; // a word's parts, x from the word's start
+  double width = 0;
+};
+
+} // namespace
+
+std::string TrtfLine::text() const {
+  std::string s;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (k && pieces[k].x > pieces[k - 1].x + pieces[k - 1].width + 0.5) s += ' ';
+    s += pieces[k].text;
+  }
+  return s;
+}
+
+void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& defFont,
+                        const TrtfMeasure& given) {
+  doc = &d;
+  defaultFont = d.defaultFont.empty() ? defFont : d.defaultFont;
+  lines.clear();
+  width = std::max(1.0, widthTw);
+  height = 0;
+  std::unique_ptr<TrtfLayMeasurer> own;
+  TrtfMeasure measure = given;
+  if (!measure) {
+    own = std::make_unique<TrtfLayMeasurer>();
+    measure = [&own](const TrtfRun& r, const std::string& t, const std::string& f) {
+      return own->measure(r, t, f);
+    };
+  }
+  auto fontOf = [&](const TrtfRun& r) -> const std::string& {
+    return r.font.empty() ? defaultFont : r.font;
+  };
+  double y = 0;
+  for (size_t pi = 0; pi < d.paras.size(); ++pi) {
+    const TrtfPara& p = d.paras[pi];
+    // Tokens of the paragraph.
+    std::vector<TrtfLayToken> toks;
+    bool inWord = false;
+    for (size_t ri = 0; ri < p.runs.size(); ++ri) {
+      const TrtfRun& r = p.runs[ri];
+      size_t k = 0;
+      while (k < r.text.size()) {
+        const char c = r.text[k];
+        if (c == ' ' || c == '\t' || c == '\n') {
+          TrtfLayToken t;
+          t.kind = c == '\n' ? 2 : 1;
+          if (t.kind == 1) {
+            t.width = measure(r, " ", fontOf(r)).width * (c == '\t' ? 4 : 1);
+            t.pieces.push_back(TrtfPiece{int32_t(ri), std::string(), 0, 0});
+          }
+          toks.push_back(std::move(t));
+          inWord = false;
+          ++k;
+          continue;
+        }
+        size_t e = k;
+        while (e < r.text.size() && r.text[e] != ' ' && r.text[e] != '\t' && r.text[e] != '\n') ++e;
+        const std::string part = r.text.substr(k, e - k);
+        const double w = measure(r, part, fontOf(r)).width;
+        if (!inWord) {
+          toks.push_back(TrtfLayToken());
+          inWord = true;
+        }
+        TrtfLayToken& t = toks.back();
+        t.pieces.push_back(TrtfPiece{int32_t(ri), part, t.width, w});
+        t.width += w;
+        k = e;
+      }
+    }
+    y += p.sb;
+    // Lines.
+    struct Pending {
+      TrtfLine line;
+      double used = 0; // width up to the end of the last word
+      int32_t words = 0;
+      bool hardEnd = false; // ended by a line break
+    };
+    std::vector<Pending> plines;
+    Pending cur;
+    double blanks = 0;
+    bool wrapped = false;
+    auto finish = [&](bool hard) {
+      cur.hardEnd = hard;
+      plines.push_back(std::move(cur));
+      cur = Pending();
+      blanks = 0;
+    };
+    for (const TrtfLayToken& t : toks) {
+      if (t.kind == 2) {
+        finish(true);
+        wrapped = false;
+      } else if (t.kind == 1) {
+        if (!(wrapped && cur.words == 0)) blanks += t.width;
+      } else {
+        if (cur.words > 0 && cur.used + blanks + t.width > width) {
+          finish(false);
+          wrapped = true;
+        }
+        const double x0 = cur.used + (cur.words > 0 || !wrapped ? blanks : 0);
+        for (const TrtfPiece& pc : t.pieces) {
+          TrtfPiece q = pc;
+          q.x += x0;
+          cur.line.pieces.push_back(std::move(q));
+        }
+        cur.used = x0 + t.width;
+        ++cur.words;
+        blanks = 0;
+      }
+    }
+    finish(true);
+    const TrtfRun dummy;
+    const TrtfRun& firstRun = p.runs.empty() ? dummy : p.runs.front();
+    for (size_t li = 0; li < plines.size(); ++li) {
+      Pending& pl = plines[li];
+      TrtfLine& line = pl.line;
+      line.para = int32_t(pi);
+      double asc = 0, desc = 0;
+      if (line.pieces.empty()) {
+        const TrtfMetrics m = measure(firstRun, std::string(), fontOf(firstRun));
+        asc = m.ascent;
+        desc = m.descent;
+      }
+      for (const TrtfPiece& pc : line.pieces) {
+        const TrtfRun& r = p.runs[size_t(pc.run)];
+        const TrtfMetrics m = measure(r, std::string(), fontOf(r));
+        asc = std::max(asc, m.ascent);
+        desc = std::max(desc, m.descent);
+      }
+      const double nat = std::max(1.0, asc + desc);
+      double h = nat;
+      if (p.sl < 0)
+        h = -p.sl;
+      else if (p.sl > 0 && p.slmult)
+        h = nat * p.sl / 240.0;
+      else if (p.sl > 0)
+        h = std::max(nat, double(p.sl));
+      line.height = h;
+      line.baseline = h >= nat ? asc : asc * h / nat;
+      line.top = y;
+      y += h;
+      // Alignment.
+      const double extra = width - pl.used;
+      if (p.align == 1 || p.align == 2) {
+        const double dx = p.align == 1 ? extra / 2 : extra;
+        for (TrtfPiece& pc : line.pieces) pc.x += dx;
+      } else if (p.align == 3 && !pl.hardEnd && pl.words > 1 && extra > 0) {
+        // Spread the room over the gaps between words; the pieces of one
+        // word keep together.
+        int32_t word = 0;
+        for (size_t k = 0; k < line.pieces.size(); ++k) {
+          if (k > 0 && line.pieces[k].x > line.pieces[k - 1].x + line.pieces[k - 1].width + 1e-9)
+            ++word;
+          line.pieces[k].x += extra * word / (pl.words - 1);
+        }
+      }
+      lines.push_back(std::move(line));
+    }
+    y += p.sa;
+  }
+  height = y;
+}
+
+void TrtfLayout::draw(Tcanvas& canvas, int32_t left, int32_t top, double pxPerTw,
+                      double heightTw) const {
+  if (!doc || !std::isfinite(pxPerTw) || pxPerTw <= 0) return;
+  canvas.Brush.Style = bsClear;
+  Tdc* dc = canvas.Handle();
+  const uint32_t oldAlign = dc ? dc->SetTextAlign(TA_BASELINE) : 0;
+  for (const TrtfLine& line : lines) {
+    if (heightTw > 0 && line.top + line.height > heightTw + 0.5) break;
+    const double by = top + (line.top + line.baseline) * pxPerTw;
+    if (!std::isfinite(by) || std::fabs(by) > 1e8) break;
+    for (const TrtfPiece& pc : line.pieces) {
+      if (pc.text.empty()) continue;
+      const TrtfRun& r = doc->paras[size_t(line.para)].runs[size_t(pc.run)];
+      const double hpx = r.halfPoints * 10 * pxPerTw;
+      if (hpx < 0.5 || hpx > 1e6) continue;
+      canvas.Font.Name = r.font.empty() ? defaultFont : r.font;
+      canvas.Font.Height = -std::max(1, int32_t(std::lround(hpx)));
+      TfontStyles st = rtfLayStyle(r);
+      if (r.underline) st |= fsUnderline;
+      canvas.Font.Style = st;
+      canvas.Font.Color = TColor(r.colour < 0 ? 0 : r.colour);
+      const double x = left + pc.x * pxPerTw;
+      if (!std::isfinite(x) || std::fabs(x) > 1e8) continue;
+      canvas.TextOut(int32_t(std::lround(x)), int32_t(std::lround(by)), pc.text);
+    }
+  }
+  if (dc) dc->SetTextAlign(oldAlign);
+}
+
+} // namespace korvane
