@@ -171,10 +171,13 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
   TerStmt st(db->handle(), "SELECT id, minx, miny, maxx, maxy, columns, rows FROM " +
                                TsqlBase::qn(name + "_index") +
                                " WHERE minx < ? AND miny < ? AND maxx > ? AND maxy > ?");
-  st.bind(1, bx2);
-  st.bind(2, by2);
-  st.bind(3, bx1);
-  st.bind(4, by1);
+  // The surface reads nodes up to two cells beyond the box, and a tile's
+  // last node answers the cell after its index box.
+  const double m = 2 * cellsize;
+  st.bind(1, bx2 + m);
+  st.bind(2, by2 + m);
+  st.bind(3, bx1 - m);
+  st.bind(4, by1 - m);
   int32_t seen = 0;
   while (st.next()) {
     if (++seen > maxTiles) {
@@ -237,10 +240,17 @@ void TterLiteSet::setSteps(int32_t n) {
 }
 
 int32_t TterLiteSet::inTile(double x, double y) const {
-  if (!(x >= x1 && x < x2 && y >= y1 && y < y2)) return -1;
+  if (!(x >= x1 && x < x2 + cellsize && y >= y1 && y < y2 + cellsize)) return -1;
   for (size_t i = 0; i < a.size(); ++i) {
     const terTile& t = a[i];
     if (x >= t.x1 && x < t.x2 && y >= t.y1 && y < t.y2) return int32_t(i);
+  }
+  // The index box ends at the last node: tiles that do not share their seam
+  // nodes leave a cell between them, which the tile's last node answers.
+  for (size_t i = 0; i < a.size(); ++i) {
+    const terTile& t = a[i];
+    if (x >= t.x1 && x < t.x2 + t.cellsize && y >= t.y1 && y < t.y2 + t.cellsize)
+      return int32_t(i);
   }
   return -1;
 }
@@ -747,8 +757,10 @@ bool TterLite2::StartView(double x1, double y1, double x2, double y2) {
   bool any = false;
   const double mpp = vw ? vw->mp() : 0;
   auto steps = [&](TterLiteSet& s) {
+    // A quarter of a cell in pixels, but never so few edge samples that the
+    // slope of the sampled edges strays by more than a shading level.
     const double n = mpp > 0 ? std::nearbyint(s.cellsize * 0.25 / mpp) : 4;
-    s.setSteps(int32_t(std::clamp(n, 0.0, 1000.0)));
+    s.setSteps(int32_t(std::clamp(n, double(TterLiteSet::minSteps), 1000.0)));
   };
   if (useFineSets) {
     for (auto& s : ts)

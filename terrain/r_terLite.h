@@ -89,6 +89,7 @@ public:
   void lastPlane(double& a, double& b, double& c) const;
 
   static constexpr int32_t maxTiles = 200000; // bound at once
+  static constexpr int32_t minSteps = 50;      // edge samples of the surface
 
   bool validGG = true;
   std::unique_ptr<TgridGeom3> gg;

@@ -153,7 +153,7 @@ void Tcontours::save(TgobArray& g) {
       Tgob* ob = g.a[size_t(i)];
       if (!ob) continue;
       ob->z = r.z;
-      ob->setcol(col_caption, os.DoubleToString(r.z, 2));
+      ob->setcol(col_caption, os.DoubleToStringUK(r.z, 2));
     }
   }
 }
@@ -401,6 +401,9 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   double sx = 0, ex = 0, sy = 0, ey = 0;
   terDrawAlign(lx, rx, d, sx, ex);
   terDrawAlign(by, ty, d, sy, ey);
+  // A view edge on the lattice still gets its last row and column of pixels.
+  if (ex <= rx) ex += d;
+  if (ey <= ty) ey += d;
   const double nxd = std::nearbyint((ex - sx) / d) + 1, nyd = std::nearbyint((ey - sy) / d) + 1;
   if (!(nxd * nyd <= kTerDrawMaxSquares)) {
     log("shading: the view holds too many cells");

@@ -216,7 +216,9 @@ TEST(TerLite, TilesBindPerViewAndHalfOpenBoxesBelongToTheNextTile) {
   ASSERT_GE(east, 0);
   EXPECT_EQ(s.a[size_t(west)].id, 1);
   EXPECT_EQ(s.a[size_t(east)].id, 2);
-  EXPECT_EQ(s.inTile(322000, 670500), -1);
+  // Past the last tile, its last node answers one cell more, then nothing.
+  EXPECT_EQ(s.a[size_t(s.inTile(322000, 670500))].id, 2);
+  EXPECT_EQ(s.inTile(322050, 670500), -1);
   // Facets: the lower-right half takes the corners (0,0), (1,1), (1,0), the
   // upper-left half (0,0), (0,1), (1,1).
   const double x0 = s.x1 + 4 * 50, y0 = s.y1 + 6 * 50;
