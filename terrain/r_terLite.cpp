@@ -151,6 +151,7 @@ void TterLiteSet::clear() {
   a.clear();
   lastTile = -1;
   lastCol = lastRow = INT32_MIN;
+  fsurfDirty = true;
   if (gg) gg->setsteps(gg->steps());
 }
 
@@ -160,8 +161,7 @@ void TterLiteSet::clearUseage() {
 }
 
 bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
-  if (!(cellsize > 0) || !db || !db->isOpen() ||
-      !(bx2 > x1 && by2 > y1 && bx1 < x2 && by1 < y2)) {
+  if (!(cellsize > 0) || !db || !db->isOpen() || !(bx2 > x1 && by2 > y1 && bx1 < x2 && by1 < y2)) {
     clear();
     return false;
   }
@@ -182,7 +182,7 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
   while (st.next()) {
     if (++seen > maxTiles) {
       korvane::log("terrain set " + name + ": more than " + std::to_string(maxTiles) +
-             " tiles in the view, the rest left out");
+                   " tiles in the view, the rest left out");
       break;
     }
     const int64_t id = st.i(0);
@@ -230,13 +230,14 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
   // The surface's cached cell may hold nodes of released tiles.
   lastTile = -1;
   lastCol = lastRow = INT32_MIN;
-  fcellComplete = true;
+  fsurfDirty = true;
   gg->setsteps(gg->steps());
   return !a.empty();
 }
 
 void TterLiteSet::setSteps(int32_t n) {
   if (gg) gg->setsteps(n);
+  fsurfDirty = true;
 }
 
 int32_t TterLiteSet::inTile(double x, double y) const {
@@ -249,8 +250,7 @@ int32_t TterLiteSet::inTile(double x, double y) const {
   // nodes leave a cell between them, which the tile's last node answers.
   for (size_t i = 0; i < a.size(); ++i) {
     const terTile& t = a[i];
-    if (x >= t.x1 && x < t.x2 + t.cellsize && y >= t.y1 && y < t.y2 + t.cellsize)
-      return int32_t(i);
+    if (x >= t.x1 && x < t.x2 + t.cellsize && y >= t.y1 && y < t.y2 + t.cellsize) return int32_t(i);
   }
   return -1;
 }
@@ -266,8 +266,8 @@ bool TterLiteSet::gridZ(int32_t tile, double x, double y, double& z) {
   if (at > INT32_MAX - 4) return false;
   uint8_t b[4];
   if (q->pblobRead(t.pt, b, 4, int(at)) != SQLITE_OK_) return false;
-  const int32_t v = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                            uint32_t(b[3]) << 24);
+  const int32_t v =
+      int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
   z = v / 1000.0;
   return true;
 }
@@ -295,9 +295,9 @@ void TterLiteSet::supply(TgridGeom3* g) {
   }
   if (!ok) {
     z = 0;
-    fcellComplete = false;
+    fsurfComplete = false;
   } else if (z == kTerNoData) {
-    fcellComplete = false;
+    fsurfComplete = false;
   }
   g->requestedZ = z;
 }
@@ -314,15 +314,15 @@ double TterLiteSet::getZ(double x, double y, double& slope, double& bearing) {
   const double u = x / cellsize, v = y / cellsize;
   if (!(std::fabs(u) < 2e9 && std::fabs(v) < 2e9)) return kTerNoData;
   const int32_t c = int32_t(std::trunc(u)), r = int32_t(std::trunc(v));
-  if (c != lastCol || r != lastRow) {
-    // A new cell: its twelve nodes are fetched again.
-    fcellComplete = true;
-    lastCol = c, lastRow = r;
+  if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
+    // The surface fetches the twelve nodes of this cell again.
+    fsurfComplete = true;
+    fsurfDirty = false;
   }
   const double z = gg->getZ(u, v, cellsize, slope, bearing);
   const TplaneMin& p = gg->plane();
   pa = p.A, pb = p.B, pc = p.C;
-  validGG = fcellComplete && gg->valid;
+  validGG = fsurfComplete && gg->valid;
   if (!validGG) {
     slope = bearing = 0;
     return kTerNoData;
@@ -339,7 +339,7 @@ bool TterLiteSet::FacetZ(double x, double y, double& z, double& slope, double& b
   slope = bearing = 0;
   if (!(cellsize > 0) || !std::isfinite(x) || !std::isfinite(y)) {
     korvane::log(std::to_string(int64_t(std::isfinite(x) ? x : 0)) + " " +
-           std::to_string(int64_t(std::isfinite(y) ? y : 0)));
+                 std::to_string(int64_t(std::isfinite(y) ? y : 0)));
     return false;
   }
   const double cs = cellsize;
@@ -390,12 +390,16 @@ struct TerColourRow {
   const char* id;
   Tbgr TaltColours::*field;
 };
-constexpr TerColourRow kTerColourRows[] = {
-    {"alt minus 100", &TaltColours::mMinus100}, {"alt minus 10", &TaltColours::mMinus10},
-    {"alt minus 0", &TaltColours::mMinus0},     {"alt 0", &TaltColours::m0},
-    {"alt 150", &TaltColours::m150},            {"alt 300", &TaltColours::m300},
-    {"alt 450", &TaltColours::m450},            {"alt 1000", &TaltColours::m1000},
-    {"alt 1500", &TaltColours::m1500},          {"contour colour", &TaltColours::contour}};
+constexpr TerColourRow kTerColourRows[] = {{"alt minus 100", &TaltColours::mMinus100},
+                                           {"alt minus 10", &TaltColours::mMinus10},
+                                           {"alt minus 0", &TaltColours::mMinus0},
+                                           {"alt 0", &TaltColours::m0},
+                                           {"alt 150", &TaltColours::m150},
+                                           {"alt 300", &TaltColours::m300},
+                                           {"alt 450", &TaltColours::m450},
+                                           {"alt 1000", &TaltColours::m1000},
+                                           {"alt 1500", &TaltColours::m1500},
+                                           {"contour colour", &TaltColours::contour}};
 
 uint8_t terLiteByte(int64_t v) {
   return uint8_t(std::clamp<int64_t>(v, 0, 255));
@@ -408,7 +412,8 @@ TaltColours::TaltColours(TterDb* db) : TaltColours() {
   for (const TerColourRow& row : kTerColourRows) {
     TerStmt st(db->handle(), "SELECT b, g, r FROM colours WHERE id = ? LIMIT 1");
     st.bind(1, std::string(row.id));
-    if (st.next()) this->*row.field = bgr(terLiteByte(st.i(0)), terLiteByte(st.i(1)), terLiteByte(st.i(2)));
+    if (st.next())
+      this->*row.field = bgr(terLiteByte(st.i(0)), terLiteByte(st.i(1)), terLiteByte(st.i(2)));
   }
   TerStmt st(db->handle(), "SELECT comment FROM colours WHERE id = 'with sea' LIMIT 1");
   if (st.next()) withsea = st.s(0) == "yes";
@@ -424,9 +429,9 @@ bool TaltColours::writeTable(sqlite3* h, const TaltColours& c) {
   ok = ok && run("DELETE FROM colours");
   for (const TerColourRow& row : kTerColourRows) {
     const Tbgr& v = c.*row.field;
-    ok = ok && run("INSERT INTO colours VALUES (" + TsqlBase::q(row.id) + ", " +
-                   std::to_string(v.blue) + ", " + std::to_string(v.green) + ", " +
-                   std::to_string(v.red) + ", '')");
+    ok = ok &&
+         run("INSERT INTO colours VALUES (" + TsqlBase::q(row.id) + ", " + std::to_string(v.blue) +
+             ", " + std::to_string(v.green) + ", " + std::to_string(v.red) + ", '')");
   }
   ok = ok && run(std::string("INSERT INTO colours VALUES ('with sea', 0, 0, 0, '") +
                  (c.withsea ? "yes" : "no") + "')");
@@ -707,7 +712,8 @@ bool TterLite2::add(const std::string& sourceDir, const std::string& group, int3
     ok = w.ExecSQL("INSERT INTO " + tbl + " VALUES (?, ?, ?)",
                    {TsqlParam::Int(n + 1), TsqlParam::Text(stem), bp}, false) &&
          w.ExecSQL("INSERT INTO " + idx + " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                   {TsqlParam::Text(std::to_string(n + 1)), TsqlParam::Real(terLiteRound(g.fminx, 1e6)),
+                   {TsqlParam::Text(std::to_string(n + 1)),
+                    TsqlParam::Real(terLiteRound(g.fminx, 1e6)),
                     TsqlParam::Real(terLiteRound(g.fminy + s - 0.001, 1e6)),
                     TsqlParam::Real(terLiteRound(g.fmaxx, 1e6)),
                     TsqlParam::Real(terLiteRound(g.fmaxy + s - 0.001, 1e6)),
@@ -722,9 +728,12 @@ bool TterLite2::add(const std::string& sourceDir, const std::string& group, int3
     ++count;
   }
   // An existing row takes the new cell size and box with its count.
-  TsqlParams row = {TsqlParam::Real(terLiteRound(cs, 1e6)), TsqlParam::Int(count),
-                    TsqlParam::Real(terLiteRound(bx1, 10)), TsqlParam::Real(terLiteRound(by1, 10)),
-                    TsqlParam::Real(terLiteRound(bx2, 10)), TsqlParam::Real(terLiteRound(by2, 10)),
+  TsqlParams row = {TsqlParam::Real(terLiteRound(cs, 1e6)),
+                    TsqlParam::Int(count),
+                    TsqlParam::Real(terLiteRound(bx1, 10)),
+                    TsqlParam::Real(terLiteRound(by1, 10)),
+                    TsqlParam::Real(terLiteRound(bx2, 10)),
+                    TsqlParam::Real(terLiteRound(by2, 10)),
                     TsqlParam::Text(group)};
   if (ok) {
     if (w.exists("datasets", "name = " + TsqlBase::q(group)))
@@ -799,8 +808,7 @@ TterLiteSet* TterLite2::findSet(double x, double y) {
   return found;
 }
 
-template <class Ask>
-bool TterLite2::search(double x, double y, Ask ask) {
+template <class Ask> bool TterLite2::search(double x, double y, Ask ask) {
   for (auto& s : ts) s->validValue = true;
   // Each round marks one set failed, so the search ends after every set.
   for (size_t round = 0; round <= ts.size(); ++round) {
@@ -933,9 +941,7 @@ void TterLite2::DrawView(const TNotifyEvent& onPixelReady) {
   const double left = vw->leftx(), bottom = vw->bottomy();
   // Pixel rows from the bottom row (b.bottom) up to b.top, columns from
   // b.left to b.right, both ends included, grouped by grid cell.
-  auto cellOfCol = [&](int32_t c) {
-    return int64_t(std::trunc((left + (c - b.left) * mpp) / cs));
-  };
+  auto cellOfCol = [&](int32_t c) { return int64_t(std::trunc((left + (c - b.left) * mpp) / cs)); };
   auto cellOfRow = [&](int32_t r) {
     return int64_t(std::trunc((bottom + (b.bottom - r) * mpp) / cs));
   };

@@ -89,7 +89,7 @@ public:
   void lastPlane(double& a, double& b, double& c) const;
 
   static constexpr int32_t maxTiles = 200000; // bound at once
-  static constexpr int32_t minSteps = 50;      // edge samples of the surface
+  static constexpr int32_t minSteps = 50;     // edge samples of the surface
 
   bool validGG = true;
   std::unique_ptr<TgridGeom3> gg;
@@ -105,7 +105,9 @@ public:
 
 private:
   void supply(TgridGeom3* g);
-  bool fcellComplete = true; // the nodes of the surface's current cell
+  bool fcellComplete = true; // the corners of the facet's current cell
+  bool fsurfComplete = true; // the twelve nodes of the surface's current cell
+  bool fsurfDirty = true;    // the surface fetches its nodes again
   double pa = 0, pb = 0, pc = 0;
 };
 
@@ -194,8 +196,7 @@ public:
   double lastSlope = 0, lastBearing = 0;
 
 private:
-  template <class Ask>
-  bool search(double x, double y, Ask ask);
+  template <class Ask> bool search(double x, double y, Ask ask);
   std::string fname, fname2;
   std::unique_ptr<TterDb> fdb, fdb2;
   std::unique_ptr<TaltColours> fcolours;

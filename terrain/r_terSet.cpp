@@ -209,20 +209,36 @@ void TterSet::needGrid(TzqObject* sender, int32_t side) {
   const double s = g->fstep;
   double px = 0, py = 0;
   switch (side) {
-  case 0: px = g->fminx + 2 * s, py = g->fmaxy + 3 * s; break;
-  case 1: px = g->fmaxx + 2 * s, py = g->fminy + 2 * s; break;
-  case 2: px = g->fminx + 2 * s, py = g->fminy - 3 * s; break;
-  default: px = g->fminx - 2 * s, py = g->fminy + 2 * s; break;
+  case 0:
+    px = g->fminx + 2 * s, py = g->fmaxy + 3 * s;
+    break;
+  case 1:
+    px = g->fmaxx + 2 * s, py = g->fminy + 2 * s;
+    break;
+  case 2:
+    px = g->fminx + 2 * s, py = g->fminy - 3 * s;
+    break;
+  default:
+    px = g->fminx - 2 * s, py = g->fminy + 2 * s;
+    break;
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (!terSetHolds(*files[i], px, py)) continue;
     Tgrid* n = initGrid(int32_t(i), g);
     if (n == g) continue; // never its own neighbour
     switch (side) {
-    case 0: g->nGrid = n; break;
-    case 1: g->eGrid = n; break;
-    case 2: g->sGrid = n; break;
-    default: g->wGrid = n; break;
+    case 0:
+      g->nGrid = n;
+      break;
+    case 1:
+      g->eGrid = n;
+      break;
+    case 2:
+      g->sGrid = n;
+      break;
+    default:
+      g->wGrid = n;
+      break;
     }
     return;
   }

@@ -417,13 +417,16 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
   for (int32_t i = 0; i + 1 < nx; ++i) {
     const double cx1 = sx + i * d, cx2 = cx1 + d;
-    const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)), c2 = int32_t(std::trunc((cx2 - lx) / mpp));
+    const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
+                  c2 = int32_t(std::trunc((cx2 - lx) / mpp));
     for (int32_t j = 0; j + 1 < ny; ++j) {
       const double cy1 = sy + j * d, cy2 = cy1 + d;
       const double v00 = values[size_t(i)][size_t(j)], v10 = values[size_t(i) + 1][size_t(j)];
-      const double v01 = values[size_t(i)][size_t(j) + 1], v11 = values[size_t(i) + 1][size_t(j) + 1];
+      const double v01 = values[size_t(i)][size_t(j) + 1],
+                   v11 = values[size_t(i) + 1][size_t(j) + 1];
       if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)), r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
       for (int32_t r = r1; r > r2; --r) {
         if (r < 0 || r >= bh) continue;
         const double y = ty - r * mpp;

@@ -25,11 +25,16 @@ struct TerLiteBytes {
   uint8_t u8() { return at < n ? p[at++] : 0; }
   double num() {
     switch (u8() % 8) {
-    case 0: return NAN;
-    case 1: return -1e308;
-    case 2: return 1e308;
-    case 3: return -double(u8()) * 37;
-    default: return 320000 + double(u8()) * 97 + double(u8()) * 3.5;
+    case 0:
+      return NAN;
+    case 1:
+      return -1e308;
+    case 2:
+      return 1e308;
+    case 3:
+      return -double(u8()) * 37;
+    default:
+      return 320000 + double(u8()) * 97 + double(u8()) * 3.5;
     }
   }
   std::string name() {
@@ -42,7 +47,8 @@ void terLiteRun(sqlite3* db, const std::string& sql) {
   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-// Builds the recipe's database; the number of whole tiles it holds.
+// Builds the recipe's database; the number of whole tiles it holds (counted
+// per data set as the tables are made, so a later set can only add).
 int terLiteBuild(sqlite3* db, TerLiteBytes& in) {
   terLiteRun(db, "CREATE TABLE datasets ('name' TEXT, 'cellSize' DOUBLE DEFAULT 0, 'count' "
                  "INTEGER DEFAULT 0, 'minx' DOUBLE, 'miny' DOUBLE, 'maxx' DOUBLE, 'maxy' DOUBLE)");
@@ -68,17 +74,19 @@ int terLiteBuild(sqlite3* db, TerLiteBytes& in) {
     std::string qi = "\"";
     for (char c : name + "_index") qi += c == '"' ? std::string("\"\"") : std::string(1, c);
     qi += "\"";
-    terLiteRun(db, "CREATE TABLE IF NOT EXISTS " + q + " ('id' INTEGER PRIMARY KEY, 'name' TEXT, "
-                                                      "'tile' BLOB)");
-    terLiteRun(db, "CREATE TABLE IF NOT EXISTS " + qi + " ('id' TEXT, 'minx' DOUBLE, 'miny' "
-                                                       "DOUBLE, 'maxx' DOUBLE, 'maxy' DOUBLE, "
-                                                       "'columns' INTEGER, 'rows' INTEGER)");
+    terLiteRun(db, "CREATE TABLE IF NOT EXISTS " + q +
+                       " ('id' INTEGER PRIMARY KEY, 'name' TEXT, "
+                       "'tile' BLOB)");
+    terLiteRun(db, "CREATE TABLE IF NOT EXISTS " + qi +
+                       " ('id' TEXT, 'minx' DOUBLE, 'miny' "
+                       "DOUBLE, 'maxx' DOUBLE, 'maxy' DOUBLE, "
+                       "'columns' INTEGER, 'rows' INTEGER)");
     const int tiles = in.u8() % 6;
     for (int t = 0; t < tiles; ++t) {
       const int64_t id = 1 + in.u8() % 8;
       const int64_t cols = int64_t(in.u8() % 12) - 1, rows = int64_t(in.u8() % 12) - 1;
-      const size_t bytes = in.u8() % 2 ? size_t(std::max<int64_t>(cols * rows, 0)) * 4
-                                       : size_t(in.u8()) * 4;
+      const size_t bytes =
+          in.u8() % 2 ? size_t(std::max<int64_t>(cols * rows, 0)) * 4 : size_t(in.u8()) * 4;
       std::vector<uint8_t> blob(bytes);
       for (uint8_t& b : blob) b = in.u8();
       const bool indexOnly = in.u8() % 5 == 0;
@@ -104,10 +112,16 @@ int terLiteBuild(sqlite3* db, TerLiteBytes& in) {
       sqlite3_bind_int64(st, 7, rows);
       sqlite3_step(st);
       sqlite3_finalize(st);
-      if (!indexOnly && cols > 0 && rows > 0 && blob.size() >= size_t(cols * rows * 4) && cs > 0 &&
-          std::isfinite(cs))
-        ++whole;
     }
+    // Whole tiles: an index row whose blob holds all its cells.
+    sqlite3_prepare_v2(db,
+                       ("SELECT count(*) FROM " + q + " t JOIN " + qi +
+                        " x ON x.id = t.id WHERE x.columns > 0 AND x.rows > 0 AND "
+                        "length(t.tile) >= 4 * x.columns * x.rows")
+                           .c_str(),
+                       -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) whole += sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
   }
   return whole;
 }

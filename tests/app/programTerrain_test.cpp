@@ -69,8 +69,8 @@ bool progTerTiles(const std::string& raster, const std::string& dir, std::string
 }
 
 // Runs the program on a project of the Terrain 50 base map; the image's path.
-std::string progTerDraw(const std::string& dir, const std::string& name, bool shade,
-                        bool contours, std::string& out) {
+std::string progTerDraw(const std::string& dir, const std::string& name, bool shade, bool contours,
+                        std::string& out) {
   const std::string work = dir + "work/";
   fs::create_directories(work);
   const double cx = kProgTerLeft + 400 * kProgTerMp, cy = kProgTerTop - 300 * kProgTerMp;
@@ -82,9 +82,9 @@ std::string progTerDraw(const std::string& dir, const std::string& name, bool sh
                     "[Project]\ntitle=T\n[Map]\ncentre x=" + std::to_string(cx) +
                         "\ncentre y=" + std::to_string(cy) + "\nscale=" + b +
                         "\nlayers=1\n[Map-layer 1]\nname=Terrain\nlibrary=Terrain 50\n"
-                        "with shade=" + (shade ? "yes" : "no") +
-                        "\nshade=100\nwith contours=" + (contours ? "yes" : "no") +
-                        "\ncontours=10\n");
+                        "with shade=" +
+                        (shade ? "yes" : "no") + "\nshade=100\nwith contours=" +
+                        (contours ? "yes" : "no") + "\ncontours=10\n");
   kvtest::writeFile(work + name + ".script",
                     "command=load project\nfilename=" + work + name +
                         ".geo\ncommand=save screen\nfilename=" + png +

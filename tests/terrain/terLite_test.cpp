@@ -88,6 +88,7 @@ struct TerLiteFixture {
 } // namespace
 
 TEST(TerLite, ImportWritesTheTablesBlobsIndexAndDataSets) {
+  createOs();
   TER_LITE_FIXTURE(f);
   // Tables and columns in order, with their declarations.
   const char* want[][2] = {
@@ -159,6 +160,7 @@ TEST(TerLite, ImportWritesTheTablesBlobsIndexAndDataSets) {
 }
 
 TEST(TerLite, FinestSetAnswersAndFallsBackWhereItHasNoData) {
+  createOs();
   TER_LITE_FIXTURE(f);
   const std::string before = terLiteSha(f.db);
   TterLite2 t(f.db);
@@ -194,6 +196,7 @@ TEST(TerLite, FinestSetAnswersAndFallsBackWhereItHasNoData) {
 }
 
 TEST(TerLite, TilesBindPerViewAndHalfOpenBoxesBelongToTheNextTile) {
+  createOs();
   TER_LITE_FIXTURE(f);
   TterLite2 t(f.db);
   ASSERT_TRUE(t.StartView(320100, 670100, 320900, 670900));
@@ -244,6 +247,7 @@ TEST(TerLite, TilesBindPerViewAndHalfOpenBoxesBelongToTheNextTile) {
 }
 
 TEST(TerLite, ImportCasesAndAReimportTakesTheNewBoxAndSpacing) {
+  createOs();
   TER_LITE_FIXTURE(f);
   // Spacings 50, 50 and 10 in name order: ids 1 and 2, the third skipped.
   os.MakeDirectory(f.dir + "mixed");
@@ -271,6 +275,7 @@ TEST(TerLite, ImportCasesAndAReimportTakesTheNewBoxAndSpacing) {
 }
 
 TEST(TerLite, MissingOrForeignFilesGiveNoDataAndStayAsTheyWere) {
+  createOs();
   KV_NEED_TOOL("sqlite3");
   const std::string dir = kvtest::freshDir("terLiteMissing");
   // A moved library: nothing is created.
@@ -303,6 +308,7 @@ TEST(TerLite, MissingOrForeignFilesGiveNoDataAndStayAsTheyWere) {
 }
 
 TEST(TerLite, HostileIndexRowsAndDataSetsGiveNoData) {
+  createOs();
   TER_LITE_FIXTURE(f);
   const std::string bad = f.dir + "bad.db";
   ASSERT_TRUE(os.copyfile(f.db, bad));

@@ -33,6 +33,7 @@ struct TerSetFixture {
   std::string dir, raster, tiles, mosaic, slope, db, why;
   bool ok = false;
   TerSetFixture() {
+    createOs();
     dir = kvtest::freshDir("terSet");
     raster = dir + "hill.tif";
     tiles = dir + "tiles/";
@@ -114,6 +115,7 @@ int terSetGrey(uint8_t grey, double slopeDegrees) {
 } // namespace
 
 TEST(TerSet, NodesMatchTheMosaicAndSeamsHaveNoSteps) {
+  createOs();
   TER_SET_FIXTURE(f);
   TterSet set(f.tiles, "asc");
   ASSERT_EQ(set.files.size(), 4u);
@@ -156,6 +158,7 @@ TEST(TerSet, NodesMatchTheMosaicAndSeamsHaveNoSteps) {
 }
 
 TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
+  createOs();
   TER_SET_FIXTURE(f);
   TterSet set(f.tiles, "asc");
   set.initView(400000, 100000, 420000, 120000);
@@ -205,6 +208,7 @@ TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
 }
 
 TEST(TerSet, ContourCases) {
+  createOs();
   struct Tri {
     double z[3];
     double step;
@@ -212,12 +216,12 @@ TEST(TerSet, ContourCases) {
     std::vector<double> levels;
   } cases[] = {
       {{9, 10, 11}, 10, false, false, {10}},
-      {{-3, 0, 25}, 10, false, false, {10, 20}},      // nothing at or below 0
-      {{0, 0, 0.5}, 10, true, false, {0}},            // the coast with includeZero
+      {{-3, 0, 25}, 10, false, false, {10, 20}}, // nothing at or below 0
+      {{0, 0, 0.5}, 10, true, false, {0}},       // the coast with includeZero
       {{-30, -5, 12}, 10, true, false, {-20, -10, 0, 10}},
-      {{50, 150, 350}, 100, false, true, {100}},      // oneOnly at 100
+      {{50, 150, 350}, 100, false, true, {100}}, // oneOnly at 100
       {{150, 250, 350}, 100, false, true, {}},
-      {{20, 20, 20}, 10, false, false, {}},           // flat
+      {{20, 20, 20}, 10, false, false, {}}, // flat
   };
   for (const Tri& t : cases) {
     TterSet set("", "ter");
@@ -259,6 +263,7 @@ TEST(TerSet, ContourCases) {
 }
 
 TEST(TerSet, VectorContoursMatchGdalContour) {
+  createOs();
   KV_NEED_TOOL("gdal_create");
   KV_NEED_TOOL("gdal_calc.py");
   KV_NEED_TOOL("gdallocationinfo");
@@ -310,15 +315,17 @@ TEST(TerSet, VectorContoursMatchGdalContour) {
     std::string line;
     while (std::getline(in, line))
       if (line.find(": ") != std::string::npos && ourTable.empty())
-        ourTable = line.substr(line.find(": ") + 2, line.find(' ', line.find(": ") + 2) -
-                                                        line.find(": ") - 2);
+        ourTable = line.substr(line.find(": ") + 2,
+                               line.find(' ', line.find(": ") + 2) - line.find(": ") - 2);
   }
   ASSERT_FALSE(ourTable.empty());
-  const std::map<long, double> ours = sums(
-      dir + "ours.gpkg", "SELECT CAST(zq_caption AS REAL) AS z, SUM(ST_Length(geom)) AS len FROM \"" +
-                             ourTable + "\" GROUP BY zq_caption");
-  const std::map<long, double> gdal = sums(
-      dir + "gdal.gpkg", "SELECT elev AS z, SUM(ST_Length(geom)) AS len FROM contour GROUP BY elev");
+  const std::map<long, double> ours =
+      sums(dir + "ours.gpkg",
+           "SELECT CAST(zq_caption AS REAL) AS z, SUM(ST_Length(geom)) AS len FROM \"" + ourTable +
+               "\" GROUP BY zq_caption");
+  const std::map<long, double> gdal =
+      sums(dir + "gdal.gpkg",
+           "SELECT elev AS z, SUM(ST_Length(geom)) AS len FROM contour GROUP BY elev");
   ASSERT_FALSE(gdal.empty());
   for (const auto& [level, len] : gdal) {
     if (level <= 0) continue;
@@ -353,6 +360,7 @@ TEST(TerSet, VectorContoursMatchGdalContour) {
 }
 
 TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
+  createOs();
   TER_SET_FIXTURE(f);
   // The hill's flank at 5 m a pixel: lattice nodes every 50 m on pixels.
   const double left = 408000, top = 112000, mp = 5;
@@ -398,6 +406,7 @@ TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
 }
 
 TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
+  createOs();
   // A plane rising 1 m a metre eastwards: level z is the column x = z.
   Tgrid g(101, 21, 0, 0, 10);
   for (int c = 0; c <= 100; ++c)
@@ -424,8 +433,11 @@ TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
     EXPECT_EQ(p.blue, gb) << k.col;
   }
   // Pen widths: 0.12 mm every fifth and tenth level, 0.07 mm the others.
-  for (const auto& [i, mask, mm] :
-       {std::tuple{10, 255, 0.12}, {20, 255, 0.12}, {5, 140, 0.12}, {15, 140, 0.12}, {3, 80, 0.07}}) {
+  for (const auto& [i, mask, mm] : {std::tuple{10, 255, 0.12},
+                                    {20, 255, 0.12},
+                                    {5, 140, 0.12},
+                                    {15, 140, 0.12},
+                                    {3, 80, 0.07}}) {
     int32_t m = 0;
     double width = 0;
     TterSet::contourPen(i, m, width);
