@@ -160,10 +160,9 @@ void TgridEdge::BezierPt(double u, double& x, double& y) const {
 double TgridEdge::findU(double x) {
   // The first sample at or past x (the abscissas rise along the curve).
   const auto first = xy.begin() + 1, last = xy.begin() + std::max(fsteps, 1);
-  int32_t i = int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) {
-                        return p.x < v;
-                      }) -
-                      xy.begin());
+  int32_t i =
+      int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
+              xy.begin());
   const double w = xy[i].x - xy[i - 1].x;
   localU = w != 0 ? (x - xy[i - 1].x) / w : 0;
   return i - 1 + localU;
