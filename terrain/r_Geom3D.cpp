@@ -2,6 +2,7 @@
 // (Bezier edge curves) and TgridGeom3 (Coons patches of four edges).
 #include "terrain/r_Geom3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/r_Geom.h"
@@ -157,8 +158,11 @@ void TgridEdge::BezierPt(double u, double& x, double& y) const {
 }
 
 double TgridEdge::findU(double x) {
-  int32_t i = 1;
-  while (i < fsteps && xy[i].x < x) i++;
+  // The first sample at or past x (the abscissas rise along the curve).
+  const auto first = xy.begin() + 1, last = xy.begin() + std::max(fsteps, 1);
+  int32_t i =
+      int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
+              xy.begin());
   const double w = xy[i].x - xy[i - 1].x;
   localU = w != 0 ? (x - xy[i - 1].x) / w : 0;
   return i - 1 + localU;

@@ -303,6 +303,11 @@ void TosDraw::doDrawMasterMap(Tview& view, TsourceBase& source) {
   static const std::set<uint32_t> kAreas = {1,  2,  3,  5,  10, 15, 16, 17, 18, 19, 20,
                                             21, 22, 23, 24, 27, 28, 29, 35, 36, 45, 46};
   pass(view, source, o_polyGon, kAreas, [this](Tview& v, Tgob& ob) { masterArea(v, ob); });
+  // Shading and contours, with inland water drawn again over them.
+  if (osTer && (withShading || withContours)) {
+    DrawTerrain(view, osTer);
+    pass(view, source, o_polyGon, {10}, [this](Tview& v, Tgob& ob) { masterArea(v, ob); });
+  }
   pass(view, source, o_line, {}, [this](Tview& v, Tgob& ob) { masterLine(v, ob); });
   pass(view, source, o_point, {}, [this](Tview& v, Tgob& ob) { masterPoint(v, ob); });
   pass(view, source, o_text, {}, [this](Tview& v, Tgob& ob) { masterText(v, ob); });

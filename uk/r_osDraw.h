@@ -17,6 +17,7 @@
 
 namespace korvane {
 
+class TterSet;
 class Tcanvas;
 class Tgob;
 class TgobArray;
@@ -68,6 +69,9 @@ public:
   // withLandRegIDs is set; water bodies filled without outline.
   void DrawLandRegistry(Tview& view, TvecDir& vd);
   void DrawWater(Tview& view, TvecDir& vd);
+  // Hill shading and raster contours of a terrain set, as the switches ask;
+  // nothing without a set or with both switches off.
+  void DrawTerrain(Tview& view, TterSet* ter);
   // The mask of the forestry fills.
   TpolyClip& polyClip();
 
@@ -92,6 +96,8 @@ public:
   bool withLandreg = false, withLandRegIDs = false, withNFI = false, withNFIroads = false;
   bool withForestrySymbols = false;
   bool justTerrain = false;
+  // The terrain set drawn under the vector data; not owned; none: no terrain.
+  TterSet* osTer = nullptr;
   // The Land Registry tile folder drawn over OpenMap Local (the library's
   // own, set by the renderer before each draw); not owned; none: no overlay.
   TvecDir* regDir = nullptr;

@@ -142,8 +142,13 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
        {15010, 15011, 15012, 15013, 15031, 15032, 15033, 15044, 15100, 15101, 15102,
         15103, 15300, 15301, 15302, 15400, 15401, 15410, 15540, 15551, 15560, 15562},
        line);
-  // The hill shading under the water needs the terrain sets; without one
-  // the water is drawn straight over the land.
+  // Hill shading (never contours here) under the water.
+  if (osTer && withShading) {
+    const bool contours = withContours;
+    withContours = false;
+    DrawTerrain(view, osTer);
+    withContours = contours;
+  }
   pass(view, source, o_polyGon, {15601, 15602, 15609}, area);
   pass(view, source, o_line, {15600, 15604, 15605}, line);
 

@@ -199,8 +199,12 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
     }
   }
   if (withLandreg && regDir && regDir->count() > 0) DrawLandRegistry(view, *regDir);
-  // Hill shading and contours, and the water redrawn over them, need the
-  // terrain sets; without them the steps draw nothing.
+  // Hill shading and contours, with the sea and inland water drawn again
+  // over them.
+  if (osTer && (withShading || withContours)) {
+    DrawTerrain(view, osTer);
+    pass(view, all, o_polyGon, {15608, 15609}, area);
+  }
   pass(view, all, o_polyGon, {15612}, area);
   if (!justTerrain)
     pass(view, all, o_point, {}, [&](Tview& v, Tgob& ob) {

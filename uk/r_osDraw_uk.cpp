@@ -12,6 +12,7 @@
 #include "platform/gdi/dc.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_polyClip.h"
+#include "terrain/r_terSet.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_osDraw_internal.h"
 
@@ -209,6 +210,18 @@ void TosDraw::DrawWater(Tview& view, TvecDir& vd) {
     if (ob && ob->obType() == o_polyGon && view.screenXY(ob->xy, pts, counts))
       os.polygon(cv, pts, counts);
   cv.Pen.Style = psSolid;
+}
+
+void TosDraw::DrawTerrain(Tview& view, TterSet* ter) {
+  if (!ter || (!withShading && !withContours)) return;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  view.bounds(x1, y1, x2, y2);
+  ter->initView(x1, y1, x2, y2);
+  if (withShading) {
+    ter->intensity = shadeIntensity;
+    ter->Draw(view);
+  }
+  if (withContours) ter->generateContours(view, contourSpacing, 128, 35);
 }
 
 } // namespace korvane

@@ -6,6 +6,8 @@
 
 #include "foundation/r_ini.h"
 #include "raster/r_imageMan.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_terSet.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_vecDir.h"
 #include "uk/r_zoomStack.h"
@@ -150,9 +152,11 @@ TukData::TukData() : TzqObject("ukData") {
 }
 
 TukData::~TukData() {
-  // No GB terrain set is ever open here: the terrain sets come with their
-  // own subsystem, so the key goes and the default applies next time.
-  setUKdataDir(os_terrain, "");
+  // A database set has no folder: the key then goes, as it does while no
+  // set is open, and the default applies next time.
+  setUKdataDir(os_terrain, fUKterSet ? fUKterSet->directory() : std::string());
+  fUKterSet.reset();
+  fNIterSet.reset();
   fZoomStack.reset();
   fextraVd.reset();
   fOpenVd.reset();
@@ -269,6 +273,20 @@ bool TukData::defaultCentre(double& x, double& y) const {
 void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
   if (code == ni_tif)
     if (TimageDir* d = getNI(); d && defaultCentre(*d, x, y)) return;
+  if (code == os_terrain || code == ni_ter) {
+    // The centre of the first tile's header, or of a database's data sets.
+    TterSet* t = code == os_terrain ? getTer() : getNiTer();
+    double a = 0, b = 0, c = 0, d = 0, cs = 0;
+    int32_t cols = 0, rows = 0;
+    if (t && t->UsingSingleFile() && t->x2 > t->x1) {
+      x = (t->x1 + t->x2) / 2, y = (t->y1 + t->y2) / 2;
+      return;
+    }
+    if (t && !t->files.empty() && TerBounds(t->files[0]->file, a, b, c, d, cs, cols, rows)) {
+      x = (a + c) / 2, y = (b + d) / 2;
+      return;
+    }
+  }
   TvecDir* vd = nullptr;
   switch (code) {
   case os_openmap:
@@ -294,6 +312,30 @@ void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
   }
   if (vd && defaultCentre(*vd, x, y)) return;
   defaultCentre(x, y);
+}
+
+TterSet* TukData::getTer() {
+  if (!fUKterSet && (terLiteFound || UKdataPresent(os_terrain))) {
+    if (terLiteFound) {
+      fUKterSet = std::make_unique<TterSet>(UKtilesDir() + "GBterrain.db");
+    } else {
+      fterDir = UKdataDir(os_terrain);
+      fUKterSet = std::make_unique<TterSet>(fterDir, "ter");
+    }
+  }
+  return fUKterSet.get();
+}
+
+TterSet* TukData::getNiTer() {
+  if (!fNIterSet && UKdataPresent(ni_ter))
+    fNIterSet = std::make_unique<TterSet>(UKdataDir(ni_ter), "ter");
+  return fNIterSet.get();
+}
+
+void TukData::replaceUKterset() {
+  fUKterSet.reset();
+  findTerrainDatabase();
+  getTer();
 }
 
 } // namespace korvane

@@ -13,6 +13,7 @@ namespace korvane {
 
 class TimageDir;
 class TosDraw;
+class TterSet;
 class TvecDir;
 class TzoomStack;
 
@@ -51,8 +52,8 @@ void findTerrainDatabase();
 class TukData : public TzqObject {
 public:
   TukData();
-  // Removes the "terrain50" key while no GB terrain set is open, then frees
-  // the libraries.
+  // Stores the GB terrain set's folder under "terrain50" (removes the key
+  // while no folder set is open), then frees the libraries.
   ~TukData() override;
   const char* moduleName() const override { return "r_ukData"; }
 
@@ -62,6 +63,15 @@ public:
   // The Northern Ireland base-map images, opened on first ask; none when
   // the library is missing.
   TimageDir* getNI();
+  // The GB terrain set, opened on first ask: on the terrain database
+  // "GBterrain.db" while terLiteFound, else on the Terrain 50 folder's
+  // "ter" tiles; none while neither is there.
+  TterSet* getTer();
+  // The Northern Ireland terrain set of "ter" tiles; none while missing.
+  TterSet* getNiTer();
+  // Drops the GB terrain set, looks for the terrain database again and
+  // reopens the set.
+  void replaceUKterset();
   void setNi(const std::string& dir);
   const std::string& niDir() const { return fniDir; }
   const std::string& extraDir() const { return fExtraDir; }
@@ -99,6 +109,7 @@ public:
 
 private:
   std::unique_ptr<TimageDir> fniTif;
+  std::unique_ptr<TterSet> fUKterSet, fNIterSet;
   std::unique_ptr<TosDraw> fosDraw;
   std::unique_ptr<TvecDir> fextraVd, fOpenVd, fRegVd, flocalVd, fmasterVd;
   TvecDir* openVector(std::unique_ptr<TvecDir>& vd, int32_t code);

@@ -52,8 +52,9 @@ void fadeAndGrey(Tbm24& bm, const TRect& box, int32_t intensity, bool grey) {
 
 namespace {
 
-// The cartography's switches from a layer's options, before each draw. The
-// terrain sets are not built: no terrain, shading or contours are drawn.
+// The cartography's switches from a layer's options, before each draw: the
+// Northern Ireland terrain set for code 24, the GB one for any other layer
+// that asks for terrain.
 TosDraw& osSetUp(const TpredefinedOptions& po, TukData& uk) {
   TosDraw& d = *uk.osDraw();
   const int32_t code = po.predefined;
@@ -63,6 +64,9 @@ TosDraw& osSetUp(const TpredefinedOptions& po, TukData& uk) {
   d.withShading = po.withShade && terrainWanted;
   d.shadeIntensity = po.shadeIntensity;
   d.contourSpacing = po.contourSpacing;
+  d.osTer = nullptr;
+  if (terrainWanted && (d.withContours || d.withShading))
+    d.osTer = code == uklib::ni_ter ? uk.getNiTer() : uk.getTer();
   const bool forestLayer = code == uklib::uk_forest;
   d.withNFI = po.withForest || forestLayer;
   if ((d.withNFI) && d.forestry() != uk.forestry()) d.setForestry(uk.forestry());
@@ -140,6 +144,12 @@ void TukRender::Draw(TpredefinedOptions& po, Tview& view) {
     TosDraw& d = osSetUp(po, *uk);
     d.DrawForest(view, nullptr);
     if (po.withForestRoads) d.DrawForestRoads(view, nullptr);
+    break;
+  }
+  case uklib::os_terrain:
+  case uklib::ni_ter: {
+    TosDraw& d = osSetUp(po, *uk);
+    d.DrawTerrain(view, d.osTer);
     break;
   }
   case uklib::ni_tif:

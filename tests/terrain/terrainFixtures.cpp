@@ -55,4 +55,72 @@ std::vector<double> gdalValues(const std::string& file,
   return out;
 }
 
+bool makeRaster(const std::string& file, double ulx, double uly, int cols, int rows, double cell,
+                const std::string& calc, std::string& why) {
+  char b[256];
+  snprintf(b, sizeof b, "(%.17g + %.17g * indices(A.shape)[1])", ulx + cell / 2, cell);
+  const std::string X = b;
+  snprintf(b, sizeof b, "(%.17g - %.17g * indices(A.shape)[0])", uly - cell / 2, cell);
+  const std::string Y = b;
+  std::string expr;
+  for (char c : calc) expr += c == 'X' ? X : c == 'Y' ? Y : std::string(1, c);
+  const std::string base = file + ".base.tif";
+  // One block holds the whole raster, so the indices are those of the raster.
+  const int block = ((std::max(cols, rows) + 15) / 16) * 16;
+  kvtest::ToolResult r = kvtest::runTool({"gdal_create",
+                                          "-q",
+                                          "-of",
+                                          "GTiff",
+                                          "-outsize",
+                                          std::to_string(cols),
+                                          std::to_string(rows),
+                                          "-bands",
+                                          "1",
+                                          "-ot",
+                                          "Float32",
+                                          "-a_srs",
+                                          "EPSG:27700",
+                                          "-a_ullr",
+                                          std::to_string(ulx),
+                                          std::to_string(uly),
+                                          std::to_string(ulx + cols * cell),
+                                          std::to_string(uly - rows * cell),
+                                          "-co",
+                                          "TILED=YES",
+                                          "-co",
+                                          "BLOCKXSIZE=" + std::to_string(block),
+                                          "-co",
+                                          "BLOCKYSIZE=" + std::to_string(block),
+                                          base});
+  if (r.exitCode != 0) {
+    why = "gdal_create: " + r.err;
+    return false;
+  }
+  r = kvtest::runTool({"gdal_calc.py", "--quiet", "-A", base, "--outfile=" + file, "--type=Float32",
+                       "--co=TILED=YES", "--co=BLOCKXSIZE=" + std::to_string(block),
+                       "--co=BLOCKYSIZE=" + std::to_string(block), "--calc=" + expr});
+  if (r.exitCode != 0) {
+    why = "gdal_calc.py: " + r.err;
+    return false;
+  }
+  return true;
+}
+
+bool cutAscii(const std::string& raster, const std::string& out, int xoff, int yoff, int cols,
+              int rows, const std::vector<std::string>& extra) {
+  std::vector<std::string> a = {"gdal_translate",
+                                "-q",
+                                "-of",
+                                "AAIGrid",
+                                "-srcwin",
+                                std::to_string(xoff),
+                                std::to_string(yoff),
+                                std::to_string(cols),
+                                std::to_string(rows)};
+  a.insert(a.end(), extra.begin(), extra.end());
+  a.push_back(raster);
+  a.push_back(out);
+  return kvtest::runTool(a).exitCode == 0;
+}
+
 } // namespace kvterrain

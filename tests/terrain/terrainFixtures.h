@@ -15,6 +15,17 @@ std::string runPython(const std::string& script);
 std::vector<double> gdalValues(const std::string& file,
                                const std::vector<std::pair<double, double>>& xy);
 
+// A one-band Float32 GeoTIFF in the British grid made with gdal_create and
+// gdal_calc.py: cols x rows cells of `cell` metres whose upper-left corner is
+// (ulx, uly); `calc` is a numpy expression of the cell centre X and Y. False
+// with the cause in `why`.
+bool makeRaster(const std::string& file, double ulx, double uly, int cols, int rows, double cell,
+                const std::string& calc, std::string& why);
+// An ESRI ASCII grid cut from a raster with gdal_translate -srcwin; extra
+// options (such as -a_nodata) go before the file names.
+bool cutAscii(const std::string& raster, const std::string& out, int xoff, int yoff, int cols,
+              int rows, const std::vector<std::string>& extra = {});
+
 } // namespace kvterrain
 
 #define KV_NEED_GDAL_PYTHON()                                                                      \

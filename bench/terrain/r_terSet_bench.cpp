@@ -1,0 +1,234 @@
+// Terrain sets against GDAL's C API in the same process:
+//  - hill shading of a 1920 x 1080 view at 5 m a pixel from the terrain
+//    database (TterSet::Draw) against GDALDEMProcessing "hillshade" of the
+//    same area and pixels (a MEM dataset of the heights at the pixels);
+//  - vector contours every 10 m of a 2000 x 2000 grid
+//    (TterSet::generateVectorContours on the imposed terrain file, joined
+//    into lines) against GDALContourGenerate into a memory layer.
+// Outputs agree first (shading: both darken the view's sloping pixels;
+// contours: the same levels and total lengths within 2 %), then the two are
+// timed in alternating runs; medians and ratios (ours / GDAL) are printed.
+//
+//   r_terSet_bench [runs, default 5] [scratch folder, default /tmp/kv-terset-bench]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include <gdal.h>
+#include <gdal_alg.h>
+#include <gdal_utils.h>
+#include <ogr_api.h>
+
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_terLite.h"
+#include "terrain/r_terSet.h"
+
+using namespace korvane;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double terBenchMs(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double terBenchMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double terBenchHeight(double x, double y) {
+  return 150 +
+         400 * std::exp(-((x - 415000) * (x - 415000) + (y - 104000) * (y - 104000)) /
+                        (2 * 2500.0 * 2500.0)) +
+         40 * std::sin(x / 900) * std::cos(y / 700);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string dir = (argc > 2 ? std::string(argv[2]) : "/tmp/kv-terset-bench") + "/";
+  createOs();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "tiles");
+  GDALAllRegister();
+  GDALDriverH mem = GDALGetDriverByName("MEM");
+
+  // ---- hill shading from the database ----
+  // Four 10 km tiles of 50 m nodes from (400000, 100000).
+  for (int tx = 0; tx < 2; ++tx)
+    for (int ty = 0; ty < 2; ++ty) {
+      Tgrid g(200, 200, 400000 + tx * 10000, 100000 + ty * 10000, 50);
+      for (int c = 0; c < 200; ++c)
+        for (int r = 0; r < 200; ++r)
+          g.setItem(c, r, terBenchHeight(g.fminx + c * 50, g.fminy + r * 50));
+      TTer t;
+      if (!t.saveAs(g, dir + "tiles/t" + std::to_string(tx) + std::to_string(ty) + ".ter"))
+        return 1;
+    }
+  {
+    TterLite2 db(dir + "GBterrain.db");
+    if (!db.add(dir + "tiles", "terrain50", file_ter)) {
+      std::fprintf(stderr, "import: %s\n", db.err().c_str());
+      return 1;
+    }
+  }
+  const int W = 1920, H = 1080;
+  const double mp = 5, left = 405000, top = 109000;
+  Tbm24 bm;
+  bm.setsize(W, H);
+  Tview view;
+  view.box = TRect{0, 0, W, H};
+  view.setppmm(96 / 25.4);
+  view.setmp(mp);
+  view.centrex = left + W / 2.0 * mp;
+  view.centrey = top - H / 2.0 * mp;
+  view.setbm24(&bm);
+  TterSet set(dir + "GBterrain.db");
+  auto ours = [&]() {
+    bm.fillAll(Tbgr{255, 255, 255});
+    set.generateShade(view, 1, ter_slope, 100);
+  };
+  std::vector<float> px(size_t(W) * H);
+  for (int r = 0; r < H; ++r)
+    for (int c = 0; c < W; ++c)
+      px[size_t(r) * W + c] = float(terBenchHeight(left + c * mp, top - r * mp));
+  GDALDatasetH src = GDALCreate(mem, "", W, H, 1, GDT_Float32, nullptr);
+  double gt[6] = {left, mp, 0, top, 0, -mp};
+  GDALSetGeoTransform(src, gt);
+  if (GDALRasterIO(GDALGetRasterBand(src, 1), GF_Write, 0, 0, W, H, px.data(), W, H, GDT_Float32, 0,
+                   0) != CE_None)
+    return 1;
+  char* args[] = {const_cast<char*>("-of"), const_cast<char*>("MEM"), nullptr};
+  GDALDEMProcessingOptions* opts = GDALDEMProcessingOptionsNew(args, nullptr);
+  auto theirs = [&]() { return GDALDEMProcessing("", src, "hillshade", nullptr, opts, nullptr); };
+  ours();
+  long dark = 0, samples = 0;
+  for (int r = 1; r < H - 1; r += 7)
+    for (int c = 1; c < W - 1; c += 7) {
+      Tbgr p;
+      bm.getPixel(c, r, p);
+      dark += p.red < 250;
+      samples++;
+    }
+  GDALDatasetH hs = theirs();
+  if (!hs) return 1;
+  std::vector<uint8_t> shade(size_t(W) * H);
+  if (GDALRasterIO(GDALGetRasterBand(hs, 1), GF_Read, 0, 0, W, H, shade.data(), W, H, GDT_Byte, 0,
+                   0) != CE_None)
+    return 1;
+  GDALClose(hs);
+  long nodata = 0;
+  for (int r = 1; r < H - 1; r += 7)
+    for (int c = 1; c < W - 1; c += 7) nodata += shade[size_t(r) * W + c] == 0;
+  if (dark * 2 < samples || nodata > 0) {
+    std::fprintf(stderr, "shading disagrees: ours darkens %ld of %ld, GDAL leaves %ld\n", dark,
+                 samples, nodata);
+    return 1;
+  }
+  std::vector<double> a, b;
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = Clock::now();
+    ours();
+    a.push_back(terBenchMs(t0));
+    t0 = Clock::now();
+    GDALClose(theirs());
+    b.push_back(terBenchMs(t0));
+  }
+  double ma = terBenchMedian(a), mb = terBenchMedian(b);
+  std::printf("hill shading %d x %d from the terrain database: %.1f ms; GDALDEMProcessing "
+              "hillshade %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
+              W, H, ma, mb, ma / mb, runs);
+  GDALDEMProcessingOptionsFree(opts);
+  GDALClose(src);
+
+  // ---- vector contours of a 2000 x 2000 grid ----
+  const int n = 2000;
+  const double cs = 10, x0 = 400000, y0 = 100000;
+  Tgrid g(n, n, x0, y0, cs);
+  std::vector<float> rows(size_t(n) * n);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const double z = terBenchHeight(x0 + c * cs * 1.5 + 5000, y0 + r * cs * 1.5 - 5000);
+      g.setItem(c, r, z);
+      rows[size_t(n - 1 - r) * n + c] = float(z);
+    }
+  TTer w;
+  if (!w.saveAs(g, dir + "c.ter")) return 1;
+  TTerRead rd(dir + "c.ter");
+  TterSet cset("", "ter");
+  cset.imposedTer = &rd;
+  const double x1 = x0, y1 = y0, x2 = x0 + (n - 1) * cs, y2 = y0 + (n - 1) * cs;
+  std::map<long, double> ourLen, gdalLen;
+  auto oursC = [&](bool measure) {
+    Tcontours c;
+    cset.generateVectorContours(c, x1, y1, x2, y2, 10, 1, false, false);
+    if (measure)
+      for (const auto& rec : c.a)
+        for (const Txyvalues& l : rec->lines)
+          for (size_t i = 1; i < l.size(); ++i)
+            ourLen[std::lround(rec->z)] += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
+  };
+  GDALDatasetH csrc = GDALCreate(mem, "", n, n, 1, GDT_Float32, nullptr);
+  double cgt[6] = {x0 - cs / 2, cs, 0, y0 + (n - 1) * cs + cs / 2, 0, -cs};
+  GDALSetGeoTransform(csrc, cgt);
+  if (GDALRasterIO(GDALGetRasterBand(csrc, 1), GF_Write, 0, 0, n, n, rows.data(), n, n, GDT_Float32,
+                   0, 0) != CE_None)
+    return 1;
+  OGRSFDriverH ogrMem = OGRGetDriverByName("Memory");
+  auto theirsC = [&](bool measure) {
+    OGRDataSourceH ds = OGR_Dr_CreateDataSource(ogrMem, "c", nullptr);
+    OGRLayerH layer = OGR_DS_CreateLayer(ds, "contour", nullptr, wkbLineString, nullptr);
+    OGRFieldDefnH fd = OGR_Fld_Create("elev", OFTReal);
+    OGR_L_CreateField(layer, fd, 0);
+    OGR_Fld_Destroy(fd);
+    GDALContourGenerate(GDALGetRasterBand(csrc, 1), 10, 0, 0, nullptr, 0, 0, layer, -1, 0, nullptr,
+                        nullptr);
+    if (measure) {
+      OGR_L_ResetReading(layer);
+      while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+        gdalLen[std::lround(OGR_F_GetFieldAsDouble(f, 0))] += OGR_G_Length(OGR_F_GetGeometryRef(f));
+        OGR_F_Destroy(f);
+      }
+    }
+    OGR_DS_Destroy(ds);
+  };
+  oursC(true);
+  theirsC(true);
+  double ot = 0, gtot = 0;
+  for (const auto& [z, l] : gdalLen) gtot += l;
+  for (const auto& [z, l] : ourLen) ot += l;
+  if (ourLen.size() != gdalLen.size() || std::fabs(ot - gtot) > 0.02 * gtot) {
+    std::fprintf(stderr, "contours disagree: %zu levels %.0f m against %zu levels %.0f m\n",
+                 ourLen.size(), ot, gdalLen.size(), gtot);
+    return 1;
+  }
+  a.clear();
+  b.clear();
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = Clock::now();
+    oursC(false);
+    a.push_back(terBenchMs(t0));
+    t0 = Clock::now();
+    theirsC(false);
+    b.push_back(terBenchMs(t0));
+  }
+  ma = terBenchMedian(a), mb = terBenchMedian(b);
+  std::printf("vector contours of %d x %d every 10 m (%zu levels, %.0f km): %.1f ms; "
+              "GDALContourGenerate %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
+              n, n, gdalLen.size(), gtot / 1000, ma, mb, ma / mb, runs);
+  GDALClose(csrc);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// Terrain sets (TterSet): heights, slopes and bearings anywhere on the
+// National Grid plane from a folder of tiles (".ter" or ESRI ASCII files,
+// each named by its grid square or boxed by its header), from the terrain
+// database, or from one terrain file a caller imposes. Folder tiles load on
+// the first height asked inside them, link to their neighbours so heights
+// run smoothly across seams, and are freed when a view leaves them. A set
+// also draws hill shading and raster contours into a view's bitmap and
+// traces vector contours into a collector (Tcontours). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_types.h"
+
+namespace korvane {
+
+class Tgrid;
+class TArcGrid;
+class TTer;
+class TTerRead;
+class TterLite2;
+class TgobArray;
+class Tview;
+
+struct TterTile {
+  TterTile();
+  ~TterTile();
+  std::string file;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // box in metres, (x1, y1) lower left
+  bool falseedge = false;
+  std::unique_ptr<TArcGrid> grid;
+  std::unique_ptr<TTer> ter;
+};
+
+// The contour lines of one height.
+struct TcontourRec {
+  double z = 0;
+  bool changed = false;
+  TpolyXyValues lines;
+  void add(double x1, double y1, double x2, double y2);
+  void tidy();
+};
+
+// Collects contour segments by height and joins them into lines.
+class Tcontours {
+public:
+  void add(double x1, double y1, double x2, double y2, double z);
+  TcontourRec& find(double z);
+  void tidy();
+  // Clears g and fills it with one line object per line, heights ascending,
+  // each with its height and a caption of at most two decimals.
+  void save(TgobArray& g);
+
+  Txyvalues zList; // x: position in a, y: height; sorted by height
+  std::vector<std::unique_ptr<TcontourRec>> a;
+};
+
+constexpr int32_t ter_slope = 3, ter_hybrid = 5;
+
+class TterSet : public TzqObject {
+public:
+  // A folder set over every file of the extension in dir and its sub-folders.
+  TterSet(const std::string& dir, const std::string& ext);
+  // A set over the terrain database file.
+  explicit TterSet(const std::string& dbFile);
+  ~TterSet() override;
+  const char* moduleName() const override { return "r_terSet"; }
+
+  void initView(double x1, double y1, double x2, double y2);
+  bool getZ(double x, double y, double& z);
+  bool getZ(double x, double y, double& z, double& slope, double& bearing);
+  double gridZ(double x, double y);
+  TterTile* getItem(int32_t index);
+  void clear();
+  int32_t loadedGrids() const;
+
+  // Raster contours at `step` metres blended into the view's bitmap.
+  void generateContours(Tview& view, double step, int32_t contourColour, int32_t opacity);
+  void generateContours(Tview& view, double step, int32_t steps, int32_t contourColour,
+                        int32_t opacity);
+  void generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
+                              double maxy, double step, int32_t steps, bool oneOnly,
+                              bool includeZero);
+  // Hill shading with the set's option and intensity.
+  void Draw(Tview& view);
+  void generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t intensity);
+  // The shade value at a point (0 without a height).
+  double shadeValue(double x, double y, int32_t choice);
+  // The darkening factor 0..255 of a shade value.
+  static int32_t shadeFactor(double v, int32_t choice, int32_t intensity);
+  // The mask value and pen width (mm) of contour level index i.
+  static void contourPen(int64_t i, int32_t& mask, double& widthMM);
+
+  bool UsingSingleFile() const { return fIsSingle; }
+  const std::string& directory() const { return fdir; }
+  TterLite2* terLite() { return fterLite.get(); }
+
+  std::string fdir, fext;
+  bool fIsSingle = false;
+  int32_t lastG = -1;
+  std::vector<std::vector<double>> values; // shading lattice, one list per column
+  std::vector<uint8_t> bm8;                // contour mask, one byte per view pixel
+  int32_t bm8w = 0, bm8h = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double cellsize = 50;
+  int32_t ftype = 0;
+  std::vector<std::unique_ptr<TterTile>> files;
+  TTerRead* imposedTer = nullptr; // not owned
+  bool smoothen = false;
+  int32_t intensity = 100;
+  int32_t option = ter_slope;
+
+private:
+  bool query(double x, double y, double& z, double* slope, double* bearing);
+  Tgrid* loadTile(int32_t i);
+  Tgrid* tileGrid(int32_t i) const;
+  Tgrid* initGrid(int32_t i, Tgrid* asker);
+  void bindEvents(Tgrid& g);
+  void needGrid(TzqObject* sender, int32_t side);
+  void freeGrid(TterTile& t);
+  void triangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                double cy, double cz, double step, bool includeZero, bool oneOnly,
+                const std::function<void(double, double, double, double, double)>& out);
+  bool factive = false; // the look-up list is active (after the first initView)
+  std::unique_ptr<TterLite2> fterLite;
+};
+
+} // namespace korvane

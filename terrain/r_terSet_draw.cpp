@@ -1,0 +1,457 @@
+// Terrain sets: contours and hill shading (see r_terSet.h).
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "terrain/r_terLite.h"
+#include "terrain/r_terSet.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr double kTerDrawDeg = 57.29577951308232;
+// A draw visits at most this many lattice squares; beyond it nothing is drawn.
+constexpr double kTerDrawMaxSquares = 4e7;
+
+bool terDrawSame(const xyrec& a, double x, double y) {
+  return std::fabs(a.x - x) < 0.01 && std::fabs(a.y - y) < 0.01;
+}
+
+// Rows of the view's pixels, whichever bitmap it has.
+struct TerPixels {
+  explicit TerPixels(Tview& v) {
+    if (Tbm24* b = v.bm24()) {
+      bm24 = b;
+      w = b->width(), h = b->height();
+    } else if (Tbitmap* b = v.bm()) {
+      bm = b;
+      w = b->Width(), h = b->Height();
+    }
+  }
+  uint8_t* row(int32_t r) {
+    if (bm24) return bm24->rowPt(r);
+    if (bm) return bm->Dib().scanLine(r);
+    return nullptr;
+  }
+  Tbm24* bm24 = nullptr;
+  Tbitmap* bm = nullptr;
+  int32_t w = 0, h = 0;
+};
+
+// The walk's start and end aligned to multiples of cs.
+void terDrawAlign(double lo, double hi, double cs, double& start, double& end) {
+  start = std::trunc(lo / cs) * cs;
+  const double q = hi / cs;
+  end = std::trunc(q) * cs;
+  if (q - std::trunc(q) > 0) end += cs;
+}
+
+// A thick dot of the contour pen into the mask.
+void terDrawDot(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t x, int32_t y, int32_t pen,
+                uint8_t v) {
+  const int32_t lo = -(pen - 1) / 2, hi = pen / 2;
+  for (int32_t dy = lo; dy <= hi; ++dy) {
+    const int32_t yy = y + dy;
+    if (yy < 0 || yy >= h) continue;
+    for (int32_t dx = lo; dx <= hi; ++dx) {
+      const int32_t xx = x + dx;
+      if (xx >= 0 && xx < w) m[size_t(yy) * size_t(w) + size_t(xx)] = v;
+    }
+  }
+}
+
+void terDrawLine(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t x1,
+                 int32_t y1, int32_t pen, uint8_t v) {
+  // Far outside the mask a segment cannot reach it.
+  const int64_t lim = int64_t(std::max(w, h)) + pen + 4;
+  if ((x0 < -lim && x1 < -lim) || (y0 < -lim && y1 < -lim) || (x0 > w + lim && x1 > w + lim) ||
+      (y0 > h + lim && y1 > h + lim))
+    return;
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = -std::llabs(int64_t(y1) - y0);
+  if (dx > 4 * lim || -dy > 4 * lim) return;
+  const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64_t e = dx + dy;
+  int32_t x = x0, y = y0;
+  for (;;) {
+    terDrawDot(m, w, h, x, y, pen, v);
+    if (x == x1 && y == y1) break;
+    const int64_t e2 = 2 * e;
+    if (e2 >= dy) e += dy, x += sx;
+    if (e2 <= dx) e += dx, y += sy;
+  }
+}
+
+} // namespace
+
+// ---- the collector ----
+
+void TcontourRec::add(double ax, double ay, double bx, double by) {
+  changed = true;
+  for (Txyvalues& l : lines) {
+    if (l.empty()) continue;
+    if (terDrawSame(l.front(), ax, ay)) {
+      l.insert(l.begin(), xyrec{bx, by});
+      return;
+    }
+    if (terDrawSame(l.front(), bx, by)) {
+      l.insert(l.begin(), xyrec{ax, ay});
+      return;
+    }
+    if (terDrawSame(l.back(), ax, ay)) {
+      l.push_back(xyrec{bx, by});
+      return;
+    }
+    if (terDrawSame(l.back(), bx, by)) {
+      l.push_back(xyrec{ax, ay});
+      return;
+    }
+  }
+  lines.push_back(Txyvalues{xyrec{ax, ay}, xyrec{bx, by}});
+}
+
+void TcontourRec::tidy() {
+  if (!changed) return;
+  getLineman().StitchLines(lines, 0.1);
+  getLineman().StitchLines(lines, 0.1);
+  changed = false;
+}
+
+TcontourRec& Tcontours::find(double z) {
+  auto it = std::lower_bound(zList.begin(), zList.end(), z,
+                             [](const xyrec& p, double v) { return p.y < v; });
+  if (it != zList.end() && it->y == z) return *a[size_t(it->x)];
+  auto rec = std::make_unique<TcontourRec>();
+  rec->z = z;
+  zList.insert(it, xyrec{double(a.size()), z});
+  a.push_back(std::move(rec));
+  return *a.back();
+}
+
+void Tcontours::add(double ax, double ay, double bx, double by, double z) {
+  if (ax == bx && ay == by) return;
+  find(z).add(ax, ay, bx, by);
+}
+
+void Tcontours::tidy() {
+  for (auto& r : a)
+    if (r->changed) r->tidy();
+}
+
+void Tcontours::save(TgobArray& g) {
+  g.clear();
+  for (const xyrec& p : zList) {
+    TcontourRec& r = *a[size_t(p.x)];
+    for (const Txyvalues& l : r.lines) {
+      if (l.size() < 2) continue;
+      const int32_t i = g.add(o_line, l);
+      if (i < 0) continue;
+      Tgob* ob = g.a[size_t(i)];
+      if (!ob) continue;
+      ob->z = r.z;
+      ob->setcol(col_caption, os.DoubleToStringUK(r.z, 2));
+    }
+  }
+}
+
+// ---- contours ----
+
+void TterSet::contourPen(int64_t i, int32_t& mask, double& widthMM) {
+  if (i % 10 == 0) {
+    mask = 255, widthMM = 0.12;
+  } else if (i % 5 == 0) {
+    mask = 140, widthMM = 0.12;
+  } else {
+    mask = 80, widthMM = 0.07;
+  }
+}
+
+void TterSet::triangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                       double cy, double cz, double step, bool includeZero, bool oneOnly,
+                       const std::function<void(double, double, double, double, double)>& out) {
+  if (includeZero) {
+    if (std::fabs(az) < 5) az -= 0.1;
+    if (std::fabs(bz) < 5) bz -= 0.1;
+    if (std::fabs(cz) < 5) cz -= 0.1;
+  }
+  struct P {
+    double x, y, z;
+  } v[3] = {{ax, ay, az}, {bx, by, bz}, {cx, cy, cz}};
+  int lo = 0, hi = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (v[k].z < v[lo].z) lo = k;
+    if (v[k].z > v[hi].z) hi = k;
+  }
+  if (v[hi].z == v[lo].z) return;
+  const int mid = 3 - lo - hi;
+  const P p1 = v[lo], p2 = v[mid], p3 = v[hi];
+  double kFirst = std::ceil(p1.z / step);
+  if (!includeZero && kFirst < 1) kFirst = 1;
+  if (oneOnly) {
+    if (p1.z > step || p3.z < step) return;
+    kFirst = 1;
+  }
+  // Levels at most a million apart per triangle; more is a hostile step.
+  if ((p3.z - kFirst * step) / step > 1e6) return;
+  for (double k = kFirst;; k += 1) {
+    const double z = k * step;
+    if (!(z < p3.z)) break;
+    double ax2 = 0, ay2 = 0;
+    if (p1.z <= z && z < p2.z) {
+      const double u = (z - p1.z) / (p2.z - p1.z);
+      ax2 = p1.x + u * (p2.x - p1.x), ay2 = p1.y + u * (p2.y - p1.y);
+    } else {
+      const double u = (z - p2.z) / (p3.z - p2.z);
+      ax2 = p2.x + u * (p3.x - p2.x), ay2 = p2.y + u * (p3.y - p2.y);
+    }
+    const double u = (z - p1.z) / (p3.z - p1.z);
+    out(ax2, ay2, p1.x + u * (p3.x - p1.x), p1.y + u * (p3.y - p1.y), z);
+    if (oneOnly) break;
+  }
+}
+
+void TterSet::generateContours(Tview& view, double step, int32_t contourColour, int32_t opacity) {
+  const double s = view.scale();
+  const int32_t steps = s >= 25000 ? 1 : s >= 12500 ? 2 : s >= 7000 ? 3 : s >= 2500 ? 5 : 8;
+  generateContours(view, step, steps, contourColour, opacity);
+}
+
+void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t contourColour,
+                               int32_t opacity) {
+  TerPixels px(view);
+  const double mpp = view.mp();
+  if (px.w < 1 || px.h < 1 || !(mpp > 0) || !(step >= 0.01) || !std::isfinite(step) || steps < 1 ||
+      !(cellsize > 0))
+    return;
+  bm8.assign(size_t(px.w) * size_t(px.h), 0);
+  bm8w = px.w, bm8h = px.h;
+  const double lx = view.leftx(), rx = view.rightx(), by = view.bottomy(), ty = view.topy();
+  initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
+  if (fIsSingle) fterLite->StartView(view);
+  double sx = 0, ex = 0, sy = 0, ey = 0;
+  terDrawAlign(lx, rx, cellsize, sx, ex);
+  terDrawAlign(by, ty, cellsize, sy, ey);
+  const double d = cellsize / steps;
+  if ((ex - sx) / d * (ey - sy) / d > kTerDrawMaxSquares) {
+    log("contours: the view holds too many cells");
+    return;
+  }
+  const double ppmm = view.ppmm();
+  auto pen = [&](double mm) {
+    const double p = std::nearbyint(mm * ppmm);
+    return int32_t(std::clamp(p, 1.0, 64.0));
+  };
+  auto toPx = [&](double x, double y, int32_t& c, int32_t& r) {
+    const double fc = std::nearbyint(view.box.left + (x - lx) / mpp);
+    const double fr = std::nearbyint(view.box.top + (ty - y) / mpp);
+    c = int32_t(std::clamp(fc, -1e9, 1e9)), r = int32_t(std::clamp(fr, -1e9, 1e9));
+  };
+  auto draw = [&](double ax, double ay, double bx, double by2, double z) {
+    const int64_t i = int64_t(std::nearbyint(z / step));
+    int32_t mask = 0;
+    double mm = 0;
+    contourPen(i, mask, mm);
+    int32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    toPx(ax, ay, c0, r0);
+    toPx(bx, by2, c1, r1);
+    terDrawLine(bm8, bm8w, bm8h, c0, r0, c1, r1, pen(mm), uint8_t(mask));
+    terDrawLine(bm8, bm8w, bm8h, c1, r1, c0, r0, pen(mm), uint8_t(mask));
+  };
+  for (double cx = sx; cx < ex; cx += cellsize)
+    for (double cy = sy; cy < ey; cy += cellsize)
+      for (int32_t i = 0; i < steps; ++i)
+        for (int32_t j = 0; j < steps; ++j) {
+          const double qx = cx + i * d, qy = cy + j * d;
+          double za = 0, zb = 0, zc = 0, zd = 0;
+          if (!getZ(qx, qy, za) || !getZ(qx, qy + d, zb) || !getZ(qx + d, qy + d, zc) ||
+              !getZ(qx + d, qy, zd))
+            continue;
+          triangle(qx, qy, za, qx, qy + d, zb, qx + d, qy + d, zc, step, false, false, draw);
+          triangle(qx + d, qy + d, zc, qx + d, qy, zd, qx, qy, za, step, false, false, draw);
+        }
+  // One blend of the mask.
+  const double op = std::clamp(opacity, 0, 100) / 100.0;
+  const int32_t target[3] = {(contourColour >> 16) & 0xFF, (contourColour >> 8) & 0xFF,
+                             contourColour & 0xFF};
+  for (int32_t r = 0; r < px.h; ++r) {
+    uint8_t* p = px.row(r);
+    const uint8_t* m = &bm8[size_t(r) * size_t(px.w)];
+    for (int32_t c = 0; c < px.w; ++c, p += 3) {
+      if (!m[c]) continue;
+      for (int k = 0; k < 3; ++k) {
+        const double v = p[k] + std::nearbyint(op * (m[c] / 255.0) * (target[k] - p[k]));
+        p[k] = uint8_t(std::clamp(v, 0.0, 255.0));
+      }
+    }
+  }
+}
+
+void TterSet::generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
+                                     double maxy, double step, int32_t steps, bool oneOnly,
+                                     bool includeZero) {
+  const double cs = imposedTer ? imposedTer->cellsize : cellsize;
+  if (!(cs > 0) || steps < 1 || !(step >= 0.01) || !std::isfinite(step) ||
+      !std::isfinite(minx + miny + maxx + maxy) || !(minx <= maxx) || !(miny <= maxy))
+    return;
+  initView(minx - cs, miny - cs, maxx + cs, maxy + cs);
+  if (fIsSingle) fterLite->StartView(minx - cs, miny - cs, maxx + cs, maxy + cs);
+  double sx = 0, ex = 0, sy = 0, ey = 0;
+  terDrawAlign(minx, maxx, cs, sx, ex);
+  terDrawAlign(miny, maxy, cs, sy, ey);
+  const double d = cs / steps;
+  if ((ex - sx) / d * (ey - sy) / d > kTerDrawMaxSquares) {
+    log("contours: the box holds too many cells");
+    return;
+  }
+  auto out = [&](double ax, double ay, double bx, double by, double z) {
+    contours.add(ax, ay, bx, by, z);
+  };
+  // Heights of one row of square corners are kept for the next row.
+  const int64_t nx = int64_t(std::nearbyint((ex - sx) / d));
+  std::vector<double> lower(size_t(nx + 1)), upper(size_t(nx + 1));
+  std::vector<char> lowOk(size_t(nx + 1)), upOk(size_t(nx + 1));
+  auto fill = [&](double y, std::vector<double>& z, std::vector<char>& ok) {
+    for (int64_t i = 0; i <= nx; ++i) ok[size_t(i)] = getZ(sx + double(i) * d, y, z[size_t(i)]);
+  };
+  const int64_t ny = int64_t(std::nearbyint((ey - sy) / d));
+  fill(sy, lower, lowOk);
+  for (int64_t j = 0; j < ny; ++j) {
+    const double qy = sy + double(j) * d;
+    if (j % steps == 0) {
+      setpercent(int32_t((qy - sy) * 100 / (ey - sy)));
+    }
+    fill(qy + d, upper, upOk);
+    for (int64_t i = 0; i < nx; ++i) {
+      const size_t a = size_t(i), b = size_t(i + 1);
+      if (!lowOk[a] || !upOk[a] || !upOk[b] || !lowOk[b]) continue;
+      const double qx = sx + double(i) * d;
+      triangle(qx, qy, lower[a], qx, qy + d, upper[a], qx + d, qy + d, upper[b], step, includeZero,
+               oneOnly, out);
+      triangle(qx + d, qy + d, upper[b], qx + d, qy, lower[b], qx, qy, lower[a], step, includeZero,
+               oneOnly, out);
+    }
+    std::swap(lower, upper);
+    std::swap(lowOk, upOk);
+    if ((j + 1) % steps == 0) contours.tidy();
+  }
+  contours.tidy();
+}
+
+// ---- hill shading ----
+
+double TterSet::shadeValue(double x, double y, int32_t choice) {
+  if (choice != ter_slope && choice != ter_hybrid) return 0;
+  double z = 0, slope = 0, bearing = 0;
+  if (!getZ(x, y, z, slope, bearing)) return 0;
+  const double s = std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
+  if (choice == ter_slope) return s;
+  return TterLite2::SlopeShade(30, slope, bearing);
+}
+
+int32_t TterSet::shadeFactor(double v, int32_t choice, int32_t inten) {
+  double f = 255;
+  if (choice == ter_slope)
+    f = 255 - std::nearbyint(v * 5 * inten / 100.0);
+  else if (choice == ter_hybrid)
+    f = 255 - std::nearbyint(v * inten * 255 / 10000.0);
+  if (!std::isfinite(f)) return 255;
+  return int32_t(std::clamp(f, 0.0, 255.0));
+}
+
+void TterSet::Draw(Tview& view) {
+  const double s = view.scale();
+  const int32_t res = s >= 25000 ? 1 : s >= 10000 ? 2 : s >= 1250 ? 5 : 10;
+  generateShade(view, res, option, intensity);
+}
+
+void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten) {
+  setproc("applyShade");
+  ProcGuard guard(*this);
+  TerPixels px(view);
+  const double mpp = view.mp();
+  if (px.w < 1 || px.h < 1 || !(mpp > 0) || resolution < 1 || !(cellsize > 0)) return;
+  auto darken = [&](int32_t c, int32_t r, double v) {
+    if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
+    const int32_t f = shadeFactor(v, choice, inten);
+    if (f == 255) return;
+    uint8_t* p = px.row(r) + 3 * size_t(c);
+    for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::nearbyint(p[k] * f / 255.0));
+  };
+  const double lx = view.leftx(), ty = view.topy();
+  const TRect& box = view.box;
+  if (fIsSingle) {
+    fterLite->StartView(view);
+    for (int32_t r = box.top; r <= box.bottom; ++r) {
+      if (r < 0 || r >= px.h) continue;
+      for (int32_t c = box.left; c <= box.right; ++c) {
+        if (c < 0 || c >= px.w) continue;
+        const double x = lx + (c - box.left) * mpp, y = ty - (r - box.top) * mpp;
+        darken(c, r, shadeValue(x, y, choice));
+      }
+    }
+    return;
+  }
+  const double rx = view.rightx(), by = view.bottomy();
+  initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
+  const double d = cellsize / resolution;
+  double sx = 0, ex = 0, sy = 0, ey = 0;
+  terDrawAlign(lx, rx, d, sx, ex);
+  terDrawAlign(by, ty, d, sy, ey);
+  // A view edge on the lattice still gets its last row and column of pixels.
+  if (ex <= rx) ex += d;
+  if (ey <= ty) ey += d;
+  const double nxd = std::nearbyint((ex - sx) / d) + 1, nyd = std::nearbyint((ey - sy) / d) + 1;
+  if (!(nxd * nyd <= kTerDrawMaxSquares)) {
+    log("shading: the view holds too many cells");
+    return;
+  }
+  const int32_t nx = int32_t(nxd), ny = int32_t(nyd);
+  values.assign(size_t(nx), std::vector<double>(size_t(ny), 0));
+  for (int32_t i = 0; i < nx; ++i)
+    for (int32_t j = 0; j < ny; ++j)
+      values[size_t(i)][size_t(j)] = shadeValue(sx + i * d, sy + j * d, choice);
+  const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+  for (int32_t i = 0; i + 1 < nx; ++i) {
+    const double cx1 = sx + i * d, cx2 = cx1 + d;
+    const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
+                  c2 = int32_t(std::trunc((cx2 - lx) / mpp));
+    for (int32_t j = 0; j + 1 < ny; ++j) {
+      const double cy1 = sy + j * d, cy2 = cy1 + d;
+      const double v00 = values[size_t(i)][size_t(j)], v10 = values[size_t(i) + 1][size_t(j)];
+      const double v01 = values[size_t(i)][size_t(j) + 1],
+                   v11 = values[size_t(i) + 1][size_t(j) + 1];
+      if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
+      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      for (int32_t r = r1; r > r2; --r) {
+        if (r < 0 || r >= bh) continue;
+        const double y = ty - r * mpp;
+        const double uy = (y - cy1) / d;
+        for (int32_t c = c1; c < c2; ++c) {
+          if (c < 0 || c >= bw) continue;
+          const double x = lx + c * mpp;
+          const double ux = (x - cx1) / d;
+          double v = 0;
+          if (uy <= 0) {
+            v = v00 + ux * (v10 - v00);
+          } else if (uy >= 1) {
+            v = v01 + ux * (v11 - v01);
+          } else if (ux < uy) {
+            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+            v = za + (ux / uy) * (zb - za);
+          } else {
+            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+            v = zc + ((1 - ux) / (1 - uy)) * (zb - zc);
+          }
+          darken(box.left + c, box.top + r, v);
+        }
+      }
+    }
+  }
+}
+
+} // namespace korvane

@@ -1,0 +1,447 @@
+// Terrain sets, their contours and hill shading, judged by GDAL: heights by
+// gdallocationinfo on a gdalbuildvrt mosaic of the tiles, slopes by gdaldem
+// slope, contours by gdal_contour and ogrinfo.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_fileTypes.h"
+#include "formats/r_GeoPackage.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_terLite.h"
+#include "terrain/r_terSet.h"
+#include "tests/common/kvtest.h"
+#include "tests/terrain/terrainFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+// A hill on a tilted plain over the four 10 km squares SU00, SU10, SU01 and
+// SU11, nodes every 50 m from the squares' south-west corners.
+const char* kTerSetHill =
+    "200 + 0.002 * (X - 400000) + 600 * exp(-((X - 410300) ** 2 + (Y - 109700) ** 2) / "
+    "(2 * 1500.0 ** 2))";
+
+struct TerSetFixture {
+  std::string dir, raster, tiles, mosaic, slope, db, why;
+  bool ok = false;
+  TerSetFixture() {
+    createOs();
+    dir = kvtest::freshDir("terSet");
+    raster = dir + "hill.tif";
+    tiles = dir + "tiles/";
+    os.MakeDirectory(tiles);
+    if (!kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50, kTerSetHill, why)) return;
+    const struct {
+      const char* name;
+      int x, y;
+    } cut[] = {{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}};
+    std::vector<std::string> vrt = {"gdalbuildvrt", "-q", dir + "mosaic.vrt"};
+    for (const auto& c : cut) {
+      const std::string f = tiles + c.name + ".asc";
+      if (!kvterrain::cutAscii(raster, f, c.x, c.y, 200, 200)) {
+        why = "gdal_translate failed";
+        return;
+      }
+      vrt.push_back(f);
+    }
+    mosaic = dir + "mosaic.vrt";
+    if (kvtest::runTool(vrt).exitCode != 0) {
+      why = "gdalbuildvrt failed";
+      return;
+    }
+    slope = dir + "slope.tif";
+    if (kvtest::runTool({"gdaldem", "slope", "-q", raster, slope}).exitCode != 0) {
+      why = "gdaldem failed";
+      return;
+    }
+    db = dir + "GBterrain.db";
+    TterLite2 t(db);
+    if (!t.add(tiles, "terrain50", file_asc)) {
+      why = t.err();
+      return;
+    }
+    ok = true;
+  }
+};
+
+TerSetFixture& terSetFixture() {
+  static TerSetFixture f;
+  return f;
+}
+
+#define TER_SET_FIXTURE(f)                                                                         \
+  KV_NEED_TOOL("gdal_create");                                                                     \
+  KV_NEED_TOOL("gdal_calc.py");                                                                    \
+  KV_NEED_TOOL("gdalbuildvrt");                                                                    \
+  KV_NEED_TOOL("gdaldem");                                                                         \
+  KV_NEED_TOOL("gdallocationinfo");                                                                \
+  TerSetFixture& f = terSetFixture();                                                              \
+  ASSERT_TRUE(f.ok) << f.why
+
+// A view over a 24-bit bitmap filled with one grey.
+struct TerSetSurface {
+  Tbm24 bm;
+  Tview view;
+  TerSetSurface(int32_t w, int32_t h, double left, double top, double mp, uint8_t grey = 200) {
+    bm.setsize(w, h);
+    bm.fillAll(Tbgr{grey, grey, grey});
+    view.box = TRect{0, 0, w, h};
+    view.setppmm(10);
+    view.setmp(mp);
+    view.centrex = left + w / 2.0 * mp;
+    view.centrey = top - h / 2.0 * mp;
+    view.setbm24(&bm);
+  }
+  Tbgr at(int32_t c, int32_t r) {
+    Tbgr p;
+    bm.getPixel(c, r, p);
+    return p;
+  }
+};
+
+int terSetGrey(uint8_t grey, double slopeDegrees) {
+  const int f = TterSet::shadeFactor(std::min(slopeDegrees, 30.0), ter_slope, 100);
+  return int(std::nearbyint(grey * f / 255.0));
+}
+
+} // namespace
+
+TEST(TerSet, NodesMatchTheMosaicAndSeamsHaveNoSteps) {
+  createOs();
+  TER_SET_FIXTURE(f);
+  TterSet set(f.tiles, "asc");
+  ASSERT_EQ(set.files.size(), 4u);
+  EXPECT_EQ(set.x1, 400000);
+  EXPECT_EQ(set.y1, 100000);
+  EXPECT_EQ(set.x2, 420000);
+  EXPECT_EQ(set.y2, 120000);
+  double z = 0;
+  EXPECT_FALSE(set.getZ(405000, 105000, z)); // no look-up list before initView
+  set.initView(set.x1, set.y1, set.x2, set.y2);
+  std::vector<std::pair<double, double>> xy;
+  for (int i = 0; i < 400; ++i)
+    for (int j = 0; j < 400; ++j) xy.push_back({400000 + 50.0 * i, 100000 + 50.0 * j});
+  const std::vector<double> want = kvterrain::gdalValues(f.mosaic, xy);
+  ASSERT_EQ(want.size(), xy.size());
+  int off = 0;
+  double worst = 0;
+  for (size_t k = 0; k < xy.size(); ++k) {
+    double h = 0;
+    const bool got = set.getZ(xy[k].first, xy[k].second, h);
+    const double e = got ? std::fabs(h - want[k]) : 1e9;
+    worst = std::max(worst, e);
+    // The outer three rings of the data lean towards height 0 beyond them.
+    const int i = int(k / 400), j = int(k % 400);
+    if (i > 2 && i < 397 && j > 2 && j < 397) off += e > 1e-3;
+    EXPECT_EQ(set.gridZ(xy[k].first, xy[k].second), set.gridZ(xy[k].first, xy[k].second));
+  }
+  EXPECT_EQ(off, 0) << "worst " << worst;
+  // Both sides of every seam, every metre along it, within 1 cm.
+  double step = 0;
+  for (int m = 0; m <= 20000; ++m) {
+    double a = 0, b = 0, c = 0, d = 0;
+    ASSERT_TRUE(set.getZ(410000 - 0.001, 100000 + m, a) || m >= 19950);
+    ASSERT_TRUE(set.getZ(410000 + 0.001, 100000 + m, b) || m >= 19950);
+    ASSERT_TRUE(set.getZ(400000 + m, 110000 - 0.001, c) || m >= 19950);
+    ASSERT_TRUE(set.getZ(400000 + m, 110000 + 0.001, d) || m >= 19950);
+    step = std::max({step, std::fabs(a - b), std::fabs(c - d)});
+  }
+  EXPECT_LT(step, 0.01);
+}
+
+TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
+  createOs();
+  TER_SET_FIXTURE(f);
+  TterSet set(f.tiles, "asc");
+  set.initView(400000, 100000, 420000, 120000);
+  double z = 0, slope = 0, bearing = 0;
+  ASSERT_TRUE(set.getZ(405000, 105000, z, slope, bearing));
+  ASSERT_TRUE(set.getZ(415000, 115000, z));
+  EXPECT_EQ(set.loadedGrids(), 2);
+  set.initView(0, 0, 1000, 1000); // far away
+  EXPECT_EQ(set.loadedGrids(), 0);
+  ASSERT_TRUE(set.getZ(405000, 105000, z));
+  EXPECT_EQ(set.loadedGrids(), 1);
+  // Beyond the data the surface falls towards 0.
+  EXPECT_FALSE(set.getZ(420100, 105000, z));
+
+  // An imposed file answers only inside its box, even over the tiles.
+  Tgrid g(21, 21, 405000, 105000, 50);
+  for (int c = 0; c < 21; ++c)
+    for (int r = 0; r < 21; ++r) g.setItem(c, r, 7);
+  TTer writer;
+  ASSERT_TRUE(writer.saveAs(g, f.dir + "imposed.ter"));
+  TTerRead imposed(f.dir + "imposed.ter");
+  ASSERT_TRUE(imposed.valid());
+  for (TterSet* s : {&set, new TterSet("", "ter")}) {
+    s->imposedTer = &imposed;
+    EXPECT_TRUE(s->getZ(405500, 105500, z));
+    EXPECT_NEAR(z, 7, 1e-9);
+    EXPECT_FALSE(s->getZ(404000, 105500, z));
+    EXPECT_FALSE(s->getZ(imposed.maxx + 1, 105500, z));
+    s->imposedTer = nullptr;
+    if (s != &set) delete s;
+  }
+
+  // A database set reports its data sets' box and cell size, ignores
+  // initView and answers once its tiles are bound.
+  TterSet dbSet(f.db);
+  EXPECT_TRUE(dbSet.UsingSingleFile());
+  EXPECT_EQ(dbSet.x1, 400000);
+  EXPECT_EQ(dbSet.y1, 100000);
+  EXPECT_EQ(dbSet.x2, 419950);
+  EXPECT_EQ(dbSet.y2, 119950);
+  EXPECT_EQ(dbSet.cellsize, 50);
+  ASSERT_TRUE(dbSet.terLite()->StartView(404000, 104000, 406000, 106000));
+  ASSERT_TRUE(dbSet.getZ(405010, 105020, z, slope, bearing));
+  double folder = 0;
+  ASSERT_TRUE(set.getZ(405010, 105020 - 50, folder));
+  EXPECT_NEAR(z, folder, 0.05);
+}
+
+TEST(TerSet, ContourCases) {
+  createOs();
+  struct Tri {
+    double z[3];
+    double step;
+    bool includeZero, oneOnly;
+    std::vector<double> levels;
+  } cases[] = {
+      {{9, 10, 11}, 10, false, false, {10}},
+      {{-3, 0, 25}, 10, false, false, {10, 20}}, // nothing at or below 0
+      {{0, 0, 0.5}, 10, true, false, {0}},       // the coast with includeZero
+      {{-30, -5, 12}, 10, true, false, {-20, -10, 0, 10}},
+      {{50, 150, 350}, 100, false, true, {100}}, // oneOnly at 100
+      {{150, 250, 350}, 100, false, true, {}},
+      {{20, 20, 20}, 10, false, false, {}}, // flat
+  };
+  for (const Tri& t : cases) {
+    TterSet set("", "ter");
+    Tgrid g(2, 2, 0, 0, 10);
+    g.setItem(0, 0, t.z[0]);
+    g.setItem(0, 1, t.z[1]);
+    g.setItem(1, 1, t.z[2]);
+    g.setItem(1, 0, t.z[2]);
+    TTer w;
+    const std::string file = kvtest::freshDir("terSetTri") + "t.ter";
+    ASSERT_TRUE(w.saveAs(g, file));
+    TTerRead r(file);
+    set.imposedTer = &r;
+    Tcontours c;
+    set.generateVectorContours(c, 0, 0, 9.999, 9.999, t.step, 1, t.oneOnly, t.includeZero);
+    std::vector<double> got;
+    for (const xyrec& p : c.zList) got.push_back(p.y);
+    EXPECT_EQ(got, t.levels) << t.z[0] << " " << t.z[1] << " " << t.z[2];
+  }
+  // The segment through the middle vertex of 9, 10, 11.
+  Tcontours c;
+  c.add(0, 10, 5, 5, 10);
+  c.add(5, 5, 0, 10, 10); // the same segment, ends swapped, joins it
+  c.add(5, 5, 7, 3, 10);
+  c.add(1, 1, 2, 2, 35.126);
+  c.add(1, 1, 1, 1, 20); // no length: ignored
+  c.add(3, 3, 4, 4, 5);
+  c.tidy();
+  ASSERT_EQ(c.zList.size(), 3u);
+  EXPECT_EQ(c.find(10).lines.size(), 1u);
+  TgobArray g;
+  c.save(g);
+  std::vector<std::pair<double, std::string>> saved;
+  for (Tgob* ob : g.a)
+    if (ob) saved.push_back({ob->z, ob->caption()});
+  const std::vector<std::pair<double, std::string>> want = {
+      {5, "5"}, {10, "10"}, {35.126, "35.13"}};
+  EXPECT_EQ(saved, want);
+}
+
+TEST(TerSet, VectorContoursMatchGdalContour) {
+  createOs();
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_calc.py");
+  KV_NEED_TOOL("gdallocationinfo");
+  KV_NEED_TOOL("gdal_contour");
+  KV_NEED_TOOL("ogrinfo");
+  // A 10 m hill, its lowest contour well inside the data: 200 x 200 nodes.
+  const std::string dir = kvtest::freshDir("terSetContours");
+  const std::string r = dir + "h10.tif";
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(r, 499995, 200995, 200, 200, 10,
+                                    "13 + 95 * exp(-(X - 501000) ** 2 / (2 * 300.0 ** 2) - "
+                                    "(Y - 200000) ** 2 / (2 * 400.0 ** 2))",
+                                    why))
+      << why;
+  os.MakeDirectory(dir + "t");
+  ASSERT_TRUE(kvterrain::cutAscii(r, dir + "t/hill.asc", 0, 0, 200, 200));
+  TterSet set(dir + "t", "asc");
+  set.cellsize = 10;
+  Tcontours c;
+  set.generateVectorContours(c, 500000, 199000, 501990, 200990, 10, 1, false, false);
+  TgobArray g;
+  c.save(g);
+  ASSERT_GT(g.count(), 0);
+  std::string err;
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "ours.gpkg", false, &err)) << err;
+  ASSERT_EQ(kvtest::runTool({"gdal_contour", "-q", "-i", "10", "-a", "elev", "-f", "GPKG", r,
+                             dir + "gdal.gpkg"})
+                .exitCode,
+            0);
+  auto sums = [&](const std::string& file, const std::string& sql) {
+    const kvtest::ToolResult t =
+        kvtest::runTool({"ogrinfo", "-q", "-dialect", "SQLite", "-sql", sql, file});
+    std::map<long, double> m;
+    std::istringstream in(t.out);
+    std::string line;
+    long level = 0;
+    while (std::getline(in, line)) {
+      if (const size_t p = line.find("z (Real) = "); p != std::string::npos)
+        level = std::lround(std::stod(line.substr(p + 11)));
+      if (const size_t p = line.find("len (Real) = "); p != std::string::npos)
+        m[level] = std::stod(line.substr(p + 13));
+    }
+    return m;
+  };
+  std::string ourTable;
+  {
+    const kvtest::ToolResult t = kvtest::runTool({"ogrinfo", "-q", dir + "ours.gpkg"});
+    std::istringstream in(t.out);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(": ") != std::string::npos && ourTable.empty())
+        ourTable = line.substr(line.find(": ") + 2,
+                               line.find(' ', line.find(": ") + 2) - line.find(": ") - 2);
+  }
+  ASSERT_FALSE(ourTable.empty());
+  const std::map<long, double> ours =
+      sums(dir + "ours.gpkg",
+           "SELECT CAST(zq_caption AS REAL) AS z, SUM(ST_Length(geom)) AS len FROM \"" + ourTable +
+               "\" GROUP BY zq_caption");
+  const std::map<long, double> gdal =
+      sums(dir + "gdal.gpkg",
+           "SELECT elev AS z, SUM(ST_Length(geom)) AS len FROM contour GROUP BY elev");
+  ASSERT_FALSE(gdal.empty());
+  for (const auto& [level, len] : gdal) {
+    if (level <= 0) continue;
+    ASSERT_TRUE(ours.count(level)) << level;
+    EXPECT_NEAR(ours.at(level), len, len * 0.01) << level;
+  }
+  // Every vertex lies on its level, within 5 % of a step, between the
+  // raster's four nodes around it (bilinear, as GDAL's own contours read it).
+  std::vector<std::pair<double, double>> xy, corners;
+  std::vector<double> level;
+  for (Tgob* ob : g.a)
+    if (ob)
+      for (const xyrec& p : ob->xy[0]) {
+        xy.push_back({p.x, p.y});
+        level.push_back(ob->z);
+        const double cx = std::floor(p.x / 10) * 10, cy = std::floor(p.y / 10) * 10;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {10, 0}, {0, 10}, {10, 10}})
+          corners.push_back({std::min(cx + dx, 501990.0), std::min(cy + dy, 200990.0)});
+      }
+  const std::vector<double> node = kvterrain::gdalValues(r, corners);
+  ASSERT_EQ(node.size(), corners.size());
+  std::vector<double> at;
+  for (size_t k = 0; k < xy.size(); ++k) {
+    const double u = (xy[k].first - corners[4 * k].first) / 10;
+    const double v = (xy[k].second - corners[4 * k].second) / 10;
+    const double* n = &node[4 * k];
+    at.push_back(n[0] * (1 - u) * (1 - v) + n[1] * u * (1 - v) + n[2] * (1 - u) * v + n[3] * u * v);
+  }
+  int off = 0;
+  for (size_t k = 0; k < at.size(); ++k) off += std::fabs(at[k] - level[k]) > 0.5;
+  EXPECT_EQ(off, 0);
+}
+
+TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
+  createOs();
+  TER_SET_FIXTURE(f);
+  // The hill's flank at 5 m a pixel: lattice nodes every 50 m on pixels.
+  const double left = 408000, top = 112000, mp = 5;
+  const uint8_t grey = 200;
+  std::vector<std::pair<double, double>> nodes;
+  std::vector<std::pair<int, int>> px;
+  for (int c = 0; c < 400; c += 10)
+    for (int r = 0; r < 400; r += 10) {
+      nodes.push_back({left + c * mp, top - r * mp});
+      px.push_back({c, r});
+    }
+  const std::vector<double> slope = kvterrain::gdalValues(f.slope, nodes);
+  ASSERT_EQ(slope.size(), nodes.size());
+  {
+    TterSet set(f.tiles, "asc");
+    TerSetSurface s(400, 400, left, top, mp, grey);
+    set.generateShade(s.view, 1, ter_slope, 100);
+    int off = 0, steep = 0;
+    for (size_t k = 0; k < px.size(); ++k) {
+      const int want = terSetGrey(grey, slope[k]);
+      const Tbgr p = s.at(px[k].first, px[k].second);
+      off += std::abs(p.red - want) > 1 || p.red != p.green || p.red != p.blue;
+      steep += slope[k] > 5;
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(steep, 100);
+  }
+  {
+    // The database set per pixel; its nodes answer one cell south.
+    std::vector<std::pair<double, double>> south;
+    for (const auto& n : nodes) south.push_back({n.first, n.second - 50});
+    const std::vector<double> slopeSouth = kvterrain::gdalValues(f.slope, south);
+    TterSet set(f.db);
+    TerSetSurface s(400, 400, left, top, mp, grey);
+    set.generateShade(s.view, 1, ter_slope, 100);
+    int off = 0;
+    for (size_t k = 0; k < px.size(); ++k) {
+      const int want = terSetGrey(grey, slopeSouth[k]);
+      off += std::abs(s.at(px[k].first, px[k].second).red - want) > 1;
+    }
+    EXPECT_EQ(off, 0);
+  }
+}
+
+TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
+  createOs();
+  // A plane rising 1 m a metre eastwards: level z is the column x = z.
+  Tgrid g(101, 21, 0, 0, 10);
+  for (int c = 0; c <= 100; ++c)
+    for (int r = 0; r < 21; ++r) g.setItem(c, r, c * 10);
+  TTer w;
+  const std::string dir = kvtest::freshDir("terSetRaster");
+  ASSERT_TRUE(w.saveAs(g, dir + "plane.ter"));
+  TTerRead rd(dir + "plane.ter");
+  TterSet set("", "ter");
+  set.imposedTer = &rd;
+  set.cellsize = 10;
+  TerSetSurface s(1000, 100, 0, 150, 1, 200);
+  set.generateContours(s.view, 10, 1, 128, 35);
+  struct Case {
+    int col;
+    int mask;
+  } cases[] = {{100, 255}, {50, 140}, {30, 80}, {25, 0}};
+  for (const Case& k : cases) {
+    const Tbgr p = s.at(k.col, 50);
+    const int red = 200 + int(std::nearbyint(0.35 * (k.mask / 255.0) * (128 - 200)));
+    const int gb = 200 + int(std::nearbyint(0.35 * (k.mask / 255.0) * (0 - 200)));
+    EXPECT_EQ(p.red, red) << k.col;
+    EXPECT_EQ(p.green, gb) << k.col;
+    EXPECT_EQ(p.blue, gb) << k.col;
+  }
+  // Pen widths: 0.12 mm every fifth and tenth level, 0.07 mm the others.
+  for (const auto& [i, mask, mm] : {std::tuple{10, 255, 0.12},
+                                    {20, 255, 0.12},
+                                    {5, 140, 0.12},
+                                    {15, 140, 0.12},
+                                    {3, 80, 0.07}}) {
+    int32_t m = 0;
+    double width = 0;
+    TterSet::contourPen(i, m, width);
+    EXPECT_EQ(m, mask) << i;
+    EXPECT_EQ(width, mm) << i;
+  }
+}
