@@ -332,8 +332,10 @@ std::string TsymbolElements::getdef() {
       if (e.xy.size() > 2) {
         // Written as a closed ring of at least four points, which is what the
         // reader accepts: a shorter ring would be written and then dropped.
+        // A list of rings, each after its marker (-999, ring size), is
+        // written as it is: closing it would append a stray marker.
         Txyvalues ring = e.xy;
-        if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+        if (ring.front().x != -999 && !(ring.front() == ring.back())) ring.push_back(ring.front());
         if (ring.size() >= 4)
           p = "polygon," + colours(e) + "," + points(ring) + yes + "," + num(e.linewidth);
       }

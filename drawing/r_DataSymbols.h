@@ -140,6 +140,8 @@ public:
   // True for a code of 1,000,000 or more; else replaces it and returns false.
   static bool checkCode(int32_t& code);
   void doChange() { changed = true; }
+  // A new random custom code that no symbol of the store uses.
+  int32_t unusedCode() const;
 
   // A definition line with its parsed symbol (none until asked for).
   struct Tline {

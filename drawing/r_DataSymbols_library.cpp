@@ -249,22 +249,29 @@ int32_t TcustomSymbols::indexOf(const TsymbolElements* symbol) const {
   return -1;
 }
 
+int32_t TcustomSymbols::unusedCode() const {
+  int32_t code = newSymbolCode();
+  while (exists(code)) code = newSymbolCode();
+  return code;
+}
+
 bool TcustomSymbols::add(const std::string& code_, const std::string& rest) {
   int32_t code = createOs().StrToInt(createOs().Trim(code_));
-  checkCode(code);
+  // A code below the custom range gets a new one that no symbol here uses.
+  if (!checkCode(code)) code = unusedCode();
   if (exists(code)) return false;
   addLine(std::to_string(code) + "=" + rest, code);
   return true;
 }
 
 int32_t TcustomSymbols::add(const std::string& rest) {
-  const int32_t code = newSymbolCode();
+  const int32_t code = unusedCode();
   addLine(std::to_string(code) + "=" + rest, code);
   return getcount() - 1;
 }
 
 int32_t TcustomSymbols::insert(int32_t index, const std::string& rest) {
-  const int32_t code = newSymbolCode();
+  const int32_t code = unusedCode();
   index = std::clamp(index, 0, getcount());
   Tline l;
   l.text = std::to_string(code) + "=" + rest;

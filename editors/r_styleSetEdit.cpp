@@ -1,4 +1,5 @@
 #include "editors/r_styleSetEdit.h"
+#include "editors/r_symbolEdit.h"
 
 #include <algorithm>
 
@@ -747,9 +748,7 @@ TstyleSetEdit::TstyleSetEdit(Tcontrol* owner, TmicroStyle* engine, bool onMapTab
   se->onStyleSetChanged = [this](void* sender) { changed(sender); };
   setTab->setPage(se);
   Ttab* symbolsTab = tabs->add(os.wd("styles", "Custom symbols"), styleSetTabSymbols);
-  symbolsNotice = new TemptyPage(this);
-  symbolsNotice->text = os.wd("styles", "Custom symbols come with the custom symbol manager");
-  symbolsTab->setPage(symbolsNotice);
+  (void)symbolsTab; // its page, the symbol set chooser, is made when first chosen
   tabs->onTab = [this](void* sender) { doClick(sender); };
   if (onMapTab) {
     refreshBut = new Tbutton(this);
@@ -812,6 +811,11 @@ void TstyleSetEdit::doClick(void* sender) {
   }
   if (auto* t = static_cast<Ttab*>(sender); t != nullptr && tabs->indexOf(t) >= 0) {
     const bool symbols = t->id == styleSetTabSymbols;
+    if (symbols && symbolSet == nullptr) {
+      symbolSet = new TsymbolSetEdit(this, fms, symbolSetOption);
+      symbolSet->onChanged = [this](void* from) { changed(from); };
+      t->setPage(symbolSet);
+    }
     SetBounds(Left(), Top(), os.gp(symbols ? 950 : 750), Height());
     if (refreshBut != nullptr) refreshBut->SetVisible(!symbols);
   }

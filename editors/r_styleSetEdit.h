@@ -26,6 +26,7 @@ class TmicroStyleEdit;
 class TnumberPage;
 class TmicroRange;
 class TimportPage;
+class TsymbolSetEdit;
 class Ttab;
 class Ttabs;
 
@@ -187,7 +188,11 @@ public:
   TmicroStyle* fms = nullptr;
   Ttabs* tabs = nullptr;
   TstylesEdit* se = nullptr;
-  TemptyPage* symbolsNotice = nullptr;
+  // The "Custom symbols" page, made when its tab is first chosen; the option
+  // it is made with: 0 offers the choice of source, 1 the system set, 2 a
+  // style file of its own.
+  TsymbolSetEdit* symbolSet = nullptr;
+  int32_t symbolSetOption = 0;
   Tbutton* refreshBut = nullptr;
   TeditEvent onHide;
   TeditEvent onNeedRefreshMap;

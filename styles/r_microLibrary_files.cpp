@@ -451,11 +451,8 @@ bool TmicroLibrary::loadfromfile(const std::string& filename) {
   switch (o.getFileType(filename)) {
   case file_geo:
     if (geoVersion(filename) == 4) {
-      TcustomSymbols store;
       ok = true;
-      loadfrom4(filename, &store, false);
-      if (store.getcount() > 0)
-        if (TcustomSymbols* sss = getSSS()) sss->append(store);
+      loadfrom4Symbols(filename);
       break;
     }
     [[fallthrough]];
@@ -470,13 +467,9 @@ bool TmicroLibrary::loadfromfile(const std::string& filename) {
       readLines(mfSplitLines(text), o.ExtractFilePath(filename));
     break;
   }
-  case mfZqStyles: {
-    TcustomSymbols store;
-    loadfrom4(filename, &store, false);
-    if (store.getcount() > 0)
-      if (TcustomSymbols* sss = getSSS()) sss->append(store);
+  case mfZqStyles:
+    loadfrom4Symbols(filename);
     break;
-  }
   case file_stl:
     ok = loadfrom3(filename);
     break;
@@ -750,6 +743,21 @@ bool TmicroLibrary::loadfromCSV(const std::string& filename) {
 }
 
 // ---------------------------------------------------------------------------
+// A form-4 file's custom symbols belong to the set read from it: they go
+// into the set's own store (which clear() has emptied), and a set that drew
+// with the program-wide symbols draws with its own from then on. The user's
+// program-wide store is never touched by a load.
+void TmicroLibrary::loadfrom4Symbols(const std::string& filename) {
+  const int32_t was = symbolsOption;
+  symbolsOption = symbols_internal; // no symbol is skipped as already held elsewhere
+  TcustomSymbols store;
+  loadfrom4(filename, &store, false);
+  symbolsOption = was;
+  if (store.getcount() == 0) return;
+  intStyleSetSymbols->append(store);
+  if (symbolsOption == symbols_system) symbolsOption = symbols_internal;
+}
+
 bool TmicroLibrary::loadfrom4(const std::string& filename, TcustomSymbols* store, bool standalone) {
   Tos& o = createOs();
   if (store) store->clear();
@@ -876,12 +884,7 @@ bool TmicroLibrary::loadfrom3(const std::string& filename) {
   Tstl stl;
   bool ok = stl.setSource(filename) && stl.save(tmp);
   if (!ok) seterr("cannot convert " + filename + ": " + stl.err());
-  if (ok) {
-    TcustomSymbols store;
-    loadfrom4(tmp, &store, false);
-    if (store.getcount() > 0)
-      if (TcustomSymbols* sss = getSSS()) sss->append(store);
-  }
+  if (ok) loadfrom4Symbols(tmp);
   std::error_code ec;
   std::filesystem::remove(tmp, ec);
   return guard.result(ok);

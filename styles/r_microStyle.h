@@ -220,6 +220,8 @@ public:
   void loadFromIni(TZQini& ini);
   bool loadfromCSV(const std::string& filename);
   bool loadfrom4(const std::string& filename, TcustomSymbols* projectSymbols, bool standalone);
+  // loadfrom4 into a fresh store whose symbols become the set's own.
+  void loadfrom4Symbols(const std::string& filename);
   bool loadfrom3(const std::string& filename);
   // The text of the style library file (the lines saveToIni writes).
   void saveToLines(TStrings& lines, TcustomSymbols* symbols, const std::vector<int32_t>* positions,

@@ -113,6 +113,21 @@ TEST_F(Symbols, openPolygonIsWrittenAsAClosedRing) {
   EXPECT_EQ(back.getitem(0)->xy, (Txyvalues{{0, 0}, {0, 10}, {10, 0}, {0, 0}}));
 }
 
+// A polygon with holes keeps its rings after markers (-999, ring size): it is
+// written as it is, and reads back and writes again the same.
+TEST_F(Symbols, ringsAfterMarkersAreWrittenAsTheyAre) {
+  TsymbolElements s;
+  s.code = 1000003;
+  TelementRec& p = *s.getitem(s.add());
+  p.obType = o_polyGon;
+  p.xy = {{-999, 4}, {0, 0}, {0, 10}, {10, 0}, {0, 0}, {-999, 4}, {1, 1}, {2, 1}, {1, 2}, {1, 1}};
+  TsymbolElements back;
+  back.setdef(s.getdef());
+  ASSERT_EQ(back.getcount(), 1);
+  EXPECT_EQ(back.getitem(0)->xy, p.xy);
+  EXPECT_EQ(back.getdef(), s.getdef());
+}
+
 TEST_F(Symbols, readingRules) {
   struct Case {
     const char* id;

@@ -801,3 +801,37 @@ TEST_F(MicroStyle, LineBreaksInTextsStayInTheirValue) {
 }
 
 } // namespace
+
+namespace {
+
+// A form-4 project or ".ZQstyles" file brings custom symbols of its own: they
+// become the set's own symbols, and the user's program-wide store (written
+// back at exit) gains nothing, even for a symbol it does not hold yet.
+TEST_F(MicroStyle, Form4SymbolsBecomeTheSetsOwnAndLeaveTheUsersStoreAlone) {
+  auto userStore = std::make_unique<TcustomSymbols>();
+  userStore->add("1000007", "kept;line,0.00,0.00,10.00,10.00");
+  std::unique_ptr<TcustomSymbols> saved = std::move(customSymbols);
+  customSymbols = std::move(userStore);
+  const std::string body = "[styles]\n20007.name=well\n40000.id=1234567\n40000.name=tree\n"
+                           "40000.count=1\n40000.element.0.type=circle\n"
+                           "40000.element.0.radius=40\n40001.id=1000007\n40001.name=other\n";
+  kvtest::writeFile(dir + "old.geo", "[v4]\nx=1\n" + body);
+  kvtest::writeFile(dir + "old.ZQstyles", body);
+  for (const char* name : {"old.geo", "old.ZQstyles"}) {
+    SCOPED_TRACE(name);
+    TmicroStyle ms("");
+    TmicroLibrary& lib = ms.library();
+    lib.loadfromfile(dir + name);
+    EXPECT_EQ(customSymbols->getcount(), 1);
+    EXPECT_EQ(customSymbols->getItem(0)->name, "kept");
+    EXPECT_EQ(lib.symbolsOption, 0);
+    TcustomSymbols* own = lib.getSSS();
+    ASSERT_EQ(own, lib.intStyleSetSymbols.get());
+    ASSERT_EQ(own->getcount(), 2);
+    EXPECT_EQ(own->find(1234567)->name, "tree");
+    EXPECT_EQ(own->find(1000007)->name, "other");
+  }
+  customSymbols = std::move(saved);
+}
+
+} // namespace
