@@ -310,6 +310,14 @@ zoomkey() {
 step start a project on Open Street Map
 start
 waitfor menuup
+# The start-up's last step sets the palette's tool a moment after the first
+# draw, and draws again. A click before it would have that draw come after
+# the Escape and fetch the rest.
+started() {
+  grep -q "trigger event TmapToolPick" "$log" &&
+    [ "$(grep -c "TdelayedEvent trigger event" "$log")" -le "$(grep -c "TdelayedEvent event over" "$log")" ]
+}
+waitfor started
 waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
 n=$(drawn)
 xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
@@ -327,6 +335,8 @@ waitfor settled
 shot "$D/cut.png"
 tiles > "$D/asked1.txt"
 grep "TwebTilesDb.needed" "$log" | head -1 > "$D/needed.txt"
+# What drew the map, for the report when a second draw came unasked.
+grep -E "needed|layers end|settool|doNavigate|trigger event|domenuClick|layer panel update start" "$log" > "$D/draws.txt"
 step the next draw fills the rest
 xdotool mousemove --window "$wid" 785 521
 zoomkey KP_Add
@@ -346,7 +356,7 @@ quit
   ASSERT_EQ(std::sscanf(line.c_str() + line.find("needed ") + 7, "%d", &needed), 1) << line;
   const int asked = std::atoi(kvtest::readFile(dir + "asked1.txt").c_str());
   EXPECT_GT(asked, 0);
-  EXPECT_LT(asked, needed);
+  EXPECT_LT(asked, needed) << kvtest::readFile(dir + "draws.txt");
   EXPECT_GT(std::atol(kvtest::readFile(dir + "blank1.txt").c_str()), 10000);
   EXPECT_EQ(std::atol(kvtest::readFile(dir + "blank2.txt").c_str()), 0);
 }
