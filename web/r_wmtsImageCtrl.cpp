@@ -168,9 +168,12 @@ bool TwmtsImageCtrl::saveImage(const std::string& filename) {
   v.setbm24(&bm);
   TWebTiles tiles(fname, url, zoomLimit);
   tiles.Draw(v, *latLong);
-  if (tiles.lastDrawMissing > 0 || tiles.lastDrawTiles == 0) {
-    seterr(std::to_string(std::max(tiles.lastDrawMissing, 1)) +
-           " tiles could not be fetched; nothing was saved");
+  if (tiles.lastDrawMissing > 0) {
+    seterr(std::to_string(tiles.lastDrawMissing) + " tiles could not be fetched; nothing was saved");
+    return false;
+  }
+  if (tiles.lastDrawTiles == 0) {
+    seterr("no tile of the service covers the image; nothing was saved");
     return false;
   }
   std::string why;
