@@ -54,8 +54,10 @@ TwmsEdit::TwmsEdit(Tcontrol* owner) : TZQcontrol(owner) {
   colour = dlgColour;
   onMessage = [](const std::string& text) { errmsg(text); };
   askSaveName = [this](std::string& file) {
+    // The picker opens over the editor's top left, where it has room.
     Tpick p;
-    if (!p.Save(saveAsBut, "wms", file_wms) || p.filename().empty()) return false;
+    const TPoint at = ClientToScreen({os.gp(20), os.gp(20)});
+    if (!p.Save(at.x, at.y, "wms", file_wms) || p.filename().empty()) return false;
     file = p.filename();
     if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += ".wms";
     return true;
@@ -112,13 +114,9 @@ void TwmsEdit::chooseLayer(int32_t index) {
   if (!fwms || index < 0 || index >= int32_t(fwms->layers.size())) return;
   layerBox->SetItemIndex(index);
   flay = fwms->layers[size_t(index)].second;
-  std::string d = flay->description;
-  if (flay->hasRange || flay->dropIn > 0 || flay->dropOut < 1000000000) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s 1:%.0f - 1:%.0f", os.wd("layers", "shown from").c_str(),
-                  flay->dropIn, flay->dropOut);
-    d += (d.empty() ? "" : "\r\n\r\n") + std::string(buf);
-  }
+  // The description carries the layer's scale range as the capabilities
+  // give it.
+  const std::string d = flay->description;
   memo->SetText(d);
   if (onChange) onChange(this);
 }

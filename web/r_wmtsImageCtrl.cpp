@@ -169,7 +169,8 @@ bool TwmtsImageCtrl::saveImage(const std::string& filename) {
   TWebTiles tiles(fname, url, zoomLimit);
   tiles.Draw(v, *latLong);
   if (tiles.lastDrawMissing > 0) {
-    seterr(std::to_string(tiles.lastDrawMissing) + " tiles could not be fetched; nothing was saved");
+    seterr(std::to_string(tiles.lastDrawMissing) +
+           " tiles could not be fetched; nothing was saved");
     return false;
   }
   if (tiles.lastDrawTiles == 0) {

@@ -69,7 +69,8 @@ TEST_F(RestCtrl, AFreshFolderGetsTheDefaultListAndNewServicesAreNamedApart) {
   const int32_t levels[] = {19, 19, 16};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(r->services()[size_t(i)].level, levels[i]);
-    EXPECT_EQ(r->services()[size_t(i)].url.rfind("https://", 0), 0u) << r->services()[size_t(i)].url;
+    EXPECT_EQ(r->services()[size_t(i)].url.rfind("https://", 0), 0u)
+        << r->services()[size_t(i)].url;
   }
   EXPECT_EQ(r->services()[2].name, "Ordnance Survey");
   r->newService();
@@ -124,10 +125,10 @@ TEST_F(RestCtrl, ImportsAreRenamedAndExportsReadBackEqual) {
   KV_NEED_TOOL("python3");
   auto r = editor();
   const std::string in = out + "in.wmts";
-  ASSERT_TRUE(kvtest::writeFile(
-      in, "[Open Street Map]\nurl=https://a.example/{z}/{x}/{y}.png\nlevel=17\n\n"
-          "[bad]name]\nurl=https://b.example/{z}/{x}/{y}.png\n\n"
-          "[local]\nurl=file:///etc/{z}.png\nlevel=3\n"));
+  ASSERT_TRUE(
+      kvtest::writeFile(in, "[Open Street Map]\nurl=https://a.example/{z}/{x}/{y}.png\nlevel=17\n\n"
+                            "[bad]name]\nurl=https://b.example/{z}/{x}/{y}.png\n\n"
+                            "[local]\nurl=file:///etc/{z}.png\nlevel=3\n"));
   int32_t refused = 0;
   EXPECT_EQ(r->load(in, &refused), 2);
   EXPECT_EQ(refused, 1);
@@ -214,8 +215,11 @@ TEST_F(RestCtrl, TheImageExportStartsFromTheSettingsAndRefusesLargeImages) {
     const char* w;
     const char* h;
     bool ok;
-  } cases[] = {{"3872", "3873", true}, {"3873", "3873", false}, {"0", "10", false},
-               {"x", "10", false},     {"-5", "10", false}};
+  } cases[] = {{"3872", "3873", true},
+               {"3873", "3873", false},
+               {"0", "10", false},
+               {"x", "10", false},
+               {"-5", "10", false}};
   for (const Case& c : cases) {
     img->widedit->setText(c.w);
     img->heiEdit->setText(c.h);
@@ -259,8 +263,8 @@ TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
     img->heiEdit->setText(std::to_string(c.h));
     img->setName("Numbered");
     const std::string f = out + c.id + ".tif";
-    ASSERT_TRUE(img->saveImage(f)) << img->err() << " / " << os.err << " / " << img->url << " "
-                                   << img->known;
+    ASSERT_TRUE(img->saveImage(f))
+        << img->err() << " / " << os.err << " / " << img->url << " " << img->known;
     img->writeSettings();
     const std::string info = kvtest::runTool({"gdalinfo", f}).out;
     char origin[128], pixel[128];
@@ -270,8 +274,9 @@ TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
     EXPECT_NE(info.find(origin), std::string::npos) << origin << "\n" << info;
     EXPECT_NE(info.find(pixel), std::string::npos) << pixel << "\n" << info;
     const std::string prj = fs::path(f).replace_extension(".prj").string();
-    EXPECT_NE(kvtest::runTool({"gdalsrsinfo", "-e", prj}).out.find(c.epsg ? "EPSG:3857" : "EPSG:27700"),
-              std::string::npos);
+    EXPECT_NE(
+        kvtest::runTool({"gdalsrsinfo", "-e", prj}).out.find(c.epsg ? "EPSG:3857" : "EPSG:27700"),
+        std::string::npos);
   }
   // The next panel opens in the last save's system.
   auto next = std::make_unique<TwmtsImageCtrl>(form.get());
@@ -283,8 +288,10 @@ TEST(WicPreview, TheLongerSideIsFiveHundredPixels) {
   struct Case {
     int32_t w, h, pw, ph;
     bool ok;
-  } cases[] = {{1000, 250, 500, 125, true}, {300, 600, 250, 500, true},
-               {500, 500, 500, 500, true},  {0, 100, 0, 0, false},
+  } cases[] = {{1000, 250, 500, 125, true},
+               {300, 600, 250, 500, true},
+               {500, 500, 500, 500, true},
+               {0, 100, 0, 0, false},
                {100, 0, 0, 0, false}};
   for (const Case& c : cases) {
     int32_t pw = 0, ph = 0;

@@ -80,6 +80,10 @@ TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
       };
   }
   onResize2 = [this](Tcontrol*) { doResize2(); };
+  std::string order;
+  for (const auto& s : bar->a)
+    order += (order.empty() ? "" : "|") + s->caption + (s->enabled() ? "" : " (not available)");
+  log("Utilities sections: " + order);
 }
 
 TutilityPage::~TutilityPage() = default;
