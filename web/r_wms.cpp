@@ -454,11 +454,11 @@ bool Twms2::webAddress(const std::string& address) {
   for (char& c : scheme) c = char(std::tolower((unsigned char)c));
   // "host:port/path" has no scheme; "name:" before any "/" that is not a
   // number is one.
-  const bool hasScheme = colon != std::string::npos && (slash == std::string::npos || colon < slash) &&
-                         !scheme.empty() &&
-                         scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") ==
-                             std::string::npos &&
-                         !std::isdigit((unsigned char)a[colon + 1 < a.size() ? colon + 1 : colon]);
+  const bool hasScheme =
+      colon != std::string::npos && (slash == std::string::npos || colon < slash) &&
+      !scheme.empty() &&
+      scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == std::string::npos &&
+      !std::isdigit((unsigned char)a[colon + 1 < a.size() ? colon + 1 : colon]);
   if (!hasScheme) return true;
   return scheme == "http" || scheme == "https";
 }
@@ -472,8 +472,8 @@ std::string Twms2::exportFormat() const {
     }
     return std::string();
   };
-  for (const char* w : {"image/geotiff", "image/tiff", "image/tiff; subtype=geotiff", "image/png",
-                        "image/jpeg"})
+  for (const char* w :
+       {"image/geotiff", "image/tiff", "image/tiff; subtype=geotiff", "image/png", "image/jpeg"})
     if (std::string f = has(w); !f.empty()) return f;
   return "image/png";
 }
@@ -621,8 +621,8 @@ bool TwmsImage2::Draw(Tview& view, int32_t epsg) {
   return true;
 }
 
-bool TwmsImage2::fetchImage(const std::string& layer, int32_t epsg, double cx, double cy,
-                            double mp, int32_t width, int32_t height, const std::string& mime,
+bool TwmsImage2::fetchImage(const std::string& layer, int32_t epsg, double cx, double cy, double mp,
+                            int32_t width, int32_t height, const std::string& mime,
                             std::string& body) {
   body.clear();
   if (layer.empty() || width < 1 || height < 1 || width > kWmsMaxImageSide ||

@@ -150,7 +150,7 @@ public:
   std::string furl, param, fversion, fname, title, description, layerTitle, lastError;
   std::vector<std::pair<std::string, TwmsLayer2*>> layers;   // named layers in document order
   std::vector<std::pair<std::string, TwmsProj>> projections; // every system met, first box kept
-  std::vector<std::string> mapFormats;                        // GetMap's formats, as listed
+  std::vector<std::string> mapFormats;                       // GetMap's formats, as listed
   std::unique_ptr<TwmsLayer2> root;
   bool fhitable = false;
 

@@ -1,13 +1,12 @@
 // The WMS image export.
 #include "web/r_wmsTileCtrl.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
@@ -54,8 +53,19 @@ struct TwmsTileTemp {
     if (base.empty()) base = std::filesystem::temp_directory_path(ec).string();
     if (!base.empty() && base.back() != '/') base += '/';
     std::filesystem::create_directories(base, ec);
-    std::string pattern = base + "wms-export-XXXXXX";
-    if (mkdtemp(pattern.data())) dir = pattern + "/";
+    // A new folder of a random name, made by this run alone (creating a
+    // folder that exists fails), readable by the user only.
+    std::random_device rd;
+    for (int attempt = 0; attempt < 16 && dir.empty(); ++attempt) {
+      char name[40];
+      std::snprintf(name, sizeof name, "wms-export-%08x%08x", rd(), rd());
+      const std::string d = base + name;
+      if (std::filesystem::create_directory(d, ec)) {
+        std::filesystem::permissions(d, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+        dir = d + "/";
+      }
+    }
   }
   ~TwmsTileTemp() {
     if (dir.empty()) return;

@@ -61,7 +61,7 @@ TwmtsImageCtrl::TwmtsImageCtrl(Tcontrol* owner)
   withBackground = true;
   colour = dlgColour;
   onMessage = [](const std::string& text) { errmsg(text); };
-  onPreview = [](const std::string& file) { previewImage(file); };
+  showPreview = [](const std::string& file) { previewImage(file); };
   askTarget = [this](std::string& file) {
     Tpick p;
     bSet types;
@@ -234,7 +234,7 @@ void TwmtsImageCtrl::doClick(Tcontrol* sender) {
       return;
     }
     writeSettings();
-    if (onPreview) onPreview(file);
+    if (showPreview) showPreview(file);
   }
 }
 

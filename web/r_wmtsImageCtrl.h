@@ -63,7 +63,7 @@ public:
   // picker by default.
   std::function<bool(std::string&file)> askTarget, askDrawing;
   // Shows the saved image; the image preview by default.
-  std::function<void(const std::string& file)> onPreview;
+  std::function<void(const std::string& file)> showPreview;
   // Shows a failure; the program's message dialog by default.
   std::function<void(const std::string& text)> onMessage;
 
