@@ -37,7 +37,9 @@ const char* const kUtilWebCaps = R"XML(<?xml version="1.0" encoding="UTF-8"?>
 // one row per named layer, keeps the chosen layer over a refresh and saves
 // it with "Save as"; row 1 clicked again closes the editor and a third click
 // opens a new one; an unreachable server leaves the list empty; row 4's XYZ
-// service editor adds a service that "WMTS.ini" holds once it is closed.
+// service editor adds a service that "WMTS.ini" holds once it is closed;
+// row 5 lists it at once, and its image export saves a georeferenced image
+// of its tiles and previews it at 500 x 125.
 TEST(XvfbProgramUtilWeb, TheWmsEditorAndTheServiceEditorFromTheUtilitiesTab) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -70,9 +72,9 @@ TEST(XvfbProgramUtilWeb, TheWmsEditorAndTheServiceEditorFromTheUtilitiesTab) {
        at = names.out.find('\n', at))
     ++named;
   ASSERT_EQ(named, 2) << names.out;
-  const kvprog::SessionResult r =
-      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log' WMSURL='" + srv.base +
-                                         "/wmsu' NAMED=" + std::to_string(named) + "\n" + R"SH(
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "SRVLOG='" + srv.dir + "requests.log' WMSURL='" + srv.base + "/wmsu' TILEURL='" +
+               srv.base + "/colour/{z}/{x}/{y}.png' NAMED=" + std::to_string(named) + "\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 caps() { grep -c "GET /wmsu?SERVICE=WMS&REQUEST=GetCapabilities" "$SRVLOG" 2>/dev/null || echo 0; }
 # Ink (pixels darker than mid grey) in a box of the main window.
@@ -147,9 +149,36 @@ waitfor '[ "$(colour 380 245)" = "255 255 255" ]'
 click 380 245
 key ctrl+a
 typetext "Loopback tiles"
+click 600 245
+typetext "$TILEURL"
 step closing it writes WMTS.ini
 click 200 166
 waitfor 'grep -q "^\[Loopback tiles\]" "$HOME/Documents/Korvane/configuration/korvane5/WMTS.ini"'
+grep -qF "url=$TILEURL" "$HOME/Documents/Korvane/configuration/korvane5/WMTS.ini"
+step row 5 lists the services
+xdotool mousemove --window "$wid" 190 178 sleep 0.2 mousemove --window "$wid" 200 184
+waitfor '[ "$(ink 300 230 100 14)" -gt 10 ] || { xdotool mousemove --window "$wid" 190 178 sleep 0.2 mousemove --window "$wid" 200 184; false; }'
+step the XYZ image export of the new service
+click 330 237
+waitfor '[ "$(colour 440 182)" = "0 0 128" ]'
+shot "$D/xyz.png"
+step an image of 1000 x 250 pixels
+click 447 374
+key ctrl+a
+typetext 1000
+click 447 398
+key ctrl+a
+typetext 250
+click 553 527
+waitfor 'win "new.*file" >/dev/null'
+name "new.*file" xyz
+step the saved image previewed at 500 x 125
+waitfor 'win "^preview$" >/dev/null'
+p=$(win "^preview$"); geom "$p"
+# The picture, one pixel in, under a title band of 20 pixels.
+[ "$WIDTH" = 502 ] && [ "$HEIGHT" = 146 ] || { step "preview $WIDTH x $HEIGHT"; exit 1; }
+timeout 30 import -window "$p" "$D/preview.png"
+[ "$(pixel "$D/preview.png" 250 80)" != "230 238 249" ] || { step "no picture"; exit 1; }
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
@@ -164,4 +193,23 @@ quit
                                    "print(c['wms']['url']+'|'+c['wms']['layer'])\n",
                                    saved});
   EXPECT_EQ(py.out, srv.base + "/wmsu?|Roads\n") << py.err;
+  // The XYZ export: 1,000 x 250 pixels of 10 m around (100,000, 100,000) on
+  // the British National Grid, with its world file and ".prj".
+  const std::string image = dir + "work/xyz.bmp";
+  ASSERT_TRUE(fs::exists(image));
+  if (kvtest::haveTool("gdalinfo")) {
+    const std::string info = kvtest::runTool({"gdalinfo", image}).out;
+    EXPECT_NE(info.find("Size is 1000, 250"), std::string::npos) << info;
+    EXPECT_NE(info.find("Origin = (95000.000000000000000,101250.000000000000000)"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("Pixel Size = (10.000000000000000,-10.000000000000000)"),
+              std::string::npos);
+    EXPECT_NE(kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/xyz.prj"}).out.find("EPSG:27700"),
+              std::string::npos);
+  }
+  std::string settings;
+  for (const auto& e : fs::recursive_directory_iterator(dir + "home"))
+    if (e.path().filename() == "settings.ini") settings = kvtest::readFile(e.path().string());
+  EXPECT_NE(settings.find("width=1000"), std::string::npos) << settings;
 }
