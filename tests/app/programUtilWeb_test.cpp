@@ -138,6 +138,15 @@ typetext "https://127.0.0.1:9/wms"
 key Return
 waitfor 'grep -q "WMS capabilities of https://127.0.0.1:9/wms" "$log"'
 [ "$(textrows)" = 0 ] || { step "rows: $(textrows)"; exit 1; }
+step row 2 with the recent file opens it with its address and layer
+n=$(caps)
+xdotool mousemove --window "$wid" 190 124 sleep 0.2 mousemove --window "$wid" 200 130
+waitfor '[ "$(ink 300 141 200 14)" -gt 10 ] || { xdotool mousemove --window "$wid" 190 124 sleep 0.2 mousemove --window "$wid" 200 130; false; }'
+click 330 147
+waitfor '[ "$(caps)" = $((n+1)) ]'
+waitfor '[ "$(ink 297 121 400 16)" -gt 20 ]'
+# The file's layer is the chosen row, its description shown.
+waitfor '[ "$(colour 299 197)" != "255 255 255" ] && [ "$(ink 615 189 300 40)" -gt 30 ]'
 step row 4: the XYZ service editor
 click 200 166
 # Its navy title bar at the row's top.
