@@ -186,8 +186,8 @@ waitfor 'win "^preview$" >/dev/null'
 p=$(win "^preview$"); geom "$p"
 # The picture, one pixel in, under a title band of 20 pixels.
 [ "$WIDTH" = 502 ] && [ "$HEIGHT" = 146 ] || { step "preview $WIDTH x $HEIGHT"; exit 1; }
-timeout 30 import -window "$p" "$D/preview.png"
-[ "$(pixel "$D/preview.png" 250 80)" != "230 238 249" ] || { step "no picture"; exit 1; }
+# Its picture, once painted.
+waitfor 'timeout 30 import -window "$p" "$D/preview.png" && [ "$(pixel "$D/preview.png" 250 80)" != "230 238 249" ]'
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;

@@ -32,6 +32,9 @@ struct RestCtrl : kvweb::WebTest {
   void SetUp() override {
     kvweb::WebTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The export's projection chooser opens the EPSG database: the build's,
+    // as every web test here takes it, so no other is left open for them.
+    epsgDatabasePath() = KV_EPSG_DB;
     Application().Initialize();
     form = std::make_unique<Tform>();
     form->SetBounds(0, 0, 900, 600);
@@ -238,7 +241,6 @@ TEST_F(RestCtrl, TheImageExportStartsFromTheSettingsAndRefusesLargeImages) {
 TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
   KV_NEED_TOOL("gdalinfo");
   KV_NEED_TOOL("gdalsrsinfo");
-  epsgDatabasePath() = KV_EPSG_DB;
   auto r = editor();
   r->newService();
   r->nameEdit->setText("Numbered");
