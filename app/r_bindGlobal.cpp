@@ -2,6 +2,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindUk.h"
+#include "app/r_bindUtilities.h"
 #include "app/r_bindWeb.h"
 #include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
@@ -171,6 +172,7 @@ void bindGlobalHooks() {
   }
   bindUkHooks();
   bindWebHooks();
+  bindUtilitiesHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {

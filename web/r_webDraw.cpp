@@ -252,6 +252,7 @@ void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
 void TWebTiles::Draw(Tview& view, const TlatLong2& target) {
   lastDrawRequests = 0;
   lastDrawTiles = 0;
+  lastDrawMissing = 0;
   if (cachedir.empty()) return;
   TlatLong2& t = drawTarget(target);
   log("TwebTiles.draw a " + std::to_string(view.leftx()) + " " + std::to_string(view.topy()));
@@ -259,6 +260,7 @@ void TWebTiles::Draw(Tview& view, const TlatLong2& target) {
   if (!drawRange(view, t, c1, r1, c2, r2)) return;
   std::vector<bool> present;
   lastDrawRequests = fetchBlock(c1, r1, c2, r2, present);
+  lastDrawMissing = int32_t(std::count(present.begin(), present.end(), false));
   log("TwebTiles.draw c " + std::to_string(fileList.size()));
   const int32_t cols = c2 - c1 + 1;
   TdibSection bm;

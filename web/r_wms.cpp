@@ -147,6 +147,7 @@ bool Twms2::validfile(const std::string& filename) {
 void Twms2::clear() {
   layers.clear();
   projections.clear();
+  mapFormats.clear();
   root.reset();
   fhitable = false;
   fversion.clear();
@@ -256,6 +257,18 @@ bool Twms2::readFrom(TxmlLite& x) {
       if (path.size() == 3 && path[1] == "Service" && (n == "Title" || n == "Abstract")) {
         if (!x.readNext(s)) break;
         if (x.xmlType() == xml_Content) (n == "Title" ? title : description) = s;
+        if (x.xmlType() == xml_End) path.pop_back();
+        continue;
+      }
+      if (path.size() == 5 && path[1] == "Capability" && path[2] == "Request" &&
+          path[3] == "GetMap" && n == "Format") {
+        if (!x.readNext(s)) break;
+        if (x.xmlType() == xml_Content && mapFormats.size() < 64) {
+          std::string f = s;
+          while (!f.empty() && std::isspace((unsigned char)f.back())) f.pop_back();
+          while (!f.empty() && std::isspace((unsigned char)f.front())) f.erase(0, 1);
+          if (!f.empty()) mapFormats.push_back(f);
+        }
         if (x.xmlType() == xml_End) path.pop_back();
         continue;
       }
@@ -429,6 +442,42 @@ bool Twms2::savetofile(const std::string& filename, const std::string& layerTitl
   return ini.save();
 }
 
+bool Twms2::webAddress(const std::string& address) {
+  std::string a = address;
+  while (!a.empty() && a.front() == ' ') a.erase(0, 1);
+  if (a.empty() || a.front() == '/' || a.front() == '.' || a.front() == '~' || a.front() == '\\')
+    return false;
+  for (char c : a)
+    if ((unsigned char)c < 32) return false;
+  const size_t colon = a.find(':'), slash = a.find('/');
+  std::string scheme = colon == std::string::npos ? "" : a.substr(0, colon);
+  for (char& c : scheme) c = char(std::tolower((unsigned char)c));
+  // "host:port/path" has no scheme; "name:" before any "/" that is not a
+  // number is one.
+  const bool hasScheme =
+      colon != std::string::npos && (slash == std::string::npos || colon < slash) &&
+      !scheme.empty() &&
+      scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == std::string::npos &&
+      !std::isdigit((unsigned char)a[colon + 1 < a.size() ? colon + 1 : colon]);
+  if (!hasScheme) return true;
+  return scheme == "http" || scheme == "https";
+}
+
+std::string Twms2::exportFormat() const {
+  const auto has = [this](const char* want) {
+    for (const std::string& f : mapFormats) {
+      std::string l = f;
+      for (char& c : l) c = char(std::tolower((unsigned char)c));
+      if (l == want) return f;
+    }
+    return std::string();
+  };
+  for (const char* w :
+       {"image/geotiff", "image/tiff", "image/tiff; subtype=geotiff", "image/png", "image/jpeg"})
+    if (std::string f = has(w); !f.empty()) return f;
+  return "image/png";
+}
+
 bool Twms2::loadfromfile(const std::string& filename, std::string& t) {
   clear();
   fname = filename;
@@ -438,6 +487,12 @@ bool Twms2::loadfromfile(const std::string& filename, std::string& t) {
   t.clear();
   if (url.empty()) {
     lastError = "the file names no WMS server";
+    return false;
+  }
+  if (!webAddress(url)) {
+    furl = url;
+    lastError = "the file's server address is not a web address: " + url;
+    log(lastError);
     return false;
   }
   if (!setUrl(url)) return false;
@@ -562,6 +617,48 @@ bool TwmsImage2::Draw(Tview& view, int32_t epsg) {
       if (r >= 240 && g >= 240 && b >= 240) continue;
       if (bm) bm->setPixel(view.box.left + x, view.box.top + y, r, g, b);
     }
+  }
+  return true;
+}
+
+bool TwmsImage2::fetchImage(const std::string& layer, int32_t epsg, double cx, double cy, double mp,
+                            int32_t width, int32_t height, const std::string& mime,
+                            std::string& body) {
+  body.clear();
+  if (layer.empty() || width < 1 || height < 1 || width > kWmsMaxImageSide ||
+      height > kWmsMaxImageSide) {
+    wms.lastError = "no layer or an image size out of range";
+    return false;
+  }
+  const std::string code = std::to_string(epsg);
+  std::string fmt;
+  for (char c : mime) {
+    if (std::isalnum((unsigned char)c) || c == '/' || c == '-' || c == '.' || c == '_')
+      fmt += c;
+    else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", (unsigned char)c);
+      fmt += buf;
+    }
+  }
+  const std::string url = wms.furl + "service=wms&version=" + wms.fversion +
+                          "&REQUEST=GetMap&LAYERS=" + layer + "&STYLES=&SRS=EPSG:" + code +
+                          "&CRS=EPSG:" + code + "&BBOX=" + bounds(cx, cy, mp, width, height) +
+                          "&WIDTH=" + std::to_string(width) + "&HEIGHT=" + std::to_string(height) +
+                          "&FORMAT=" + fmt;
+  lastRequest = url;
+  wms.lastError.clear();
+  if (!wms.fetch || !wms.fetch(url, body, int64_t(width) * height * 4 + (int64_t(1) << 20))) {
+    if (wms.lastError.empty()) wms.lastError = "no answer";
+    return false;
+  }
+  TimageInfo info;
+  if (!probeImageMemory(reinterpret_cast<const uint8_t*>(body.data()), body.size(), info) ||
+      info.width != width || info.height != height) {
+    wms.lastError = "the answer is not an image of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels";
+    body.clear();
+    return false;
   }
   return true;
 }

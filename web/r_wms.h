@@ -78,6 +78,11 @@ public:
   // target's extension).
   bool saveImage(const std::string& layer, int32_t epsg, double cx, double cy, double mp,
                  int32_t width, int32_t height, const std::string& filename);
+  // The same in the MIME type `mime` ("image/png"); the answer must decode
+  // as an image of the asked size, else false with the cause in wms.lastError.
+  // `body` gets the answer's bytes.
+  bool fetchImage(const std::string& layer, int32_t epsg, double cx, double cy, double mp,
+                  int32_t width, int32_t height, const std::string& mime, std::string& body);
   // The GetFeatureInfo request of a pixel (integer positions); empty when no
   // queried layer is in view.
   std::string hitRequest(const Tview& view, int32_t epsg, int32_t px, int32_t py);
@@ -125,6 +130,13 @@ public:
   bool bounds(const std::string& crs, double& x1, double& y1, double& x2, double& y2) const;
   const TwmsProj* projection(int32_t code, std::string* text = nullptr) const;
   bool savetofile(const std::string& filename, const std::string& layerTitle);
+  // Whether a server address may be asked: http or https, or no scheme at
+  // all (http is then put in front), but never "file:" or a local path.
+  static bool webAddress(const std::string& address);
+  // The GetMap format to ask for a square of an export: GeoTIFF or TIFF,
+  // else PNG, else JPEG, of those the capabilities list (image/png when they
+  // list none of these).
+  std::string exportFormat() const;
   // Reads the file and the server's capabilities; `title` is the file's
   // layer title when the service offers it, else empty.
   bool loadfromfile(const std::string& filename, std::string& title);
@@ -138,6 +150,7 @@ public:
   std::string furl, param, fversion, fname, title, description, layerTitle, lastError;
   std::vector<std::pair<std::string, TwmsLayer2*>> layers;   // named layers in document order
   std::vector<std::pair<std::string, TwmsProj>> projections; // every system met, first box kept
+  std::vector<std::string> mapFormats;                       // GetMap's formats, as listed
   std::unique_ptr<TwmsLayer2> root;
   bool fhitable = false;
 

@@ -98,6 +98,7 @@ public:
   int32_t maxDrawTiles = kTileDrawMax; // tiles one draw may ask for; a larger range is cut
   int32_t lastDrawRequests = 0;        // tiles the last draw fetched
   int32_t lastDrawTiles = 0;           // tiles the last draw placed
+  int32_t lastDrawMissing = 0;         // tiles of the last draw's range that could not be had
   bool lastDrawCut = false;            // the last draw's range was cut to maxDrawTiles
 
   // The tile range of a view, the common first steps of a draw. The view's

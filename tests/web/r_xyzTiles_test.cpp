@@ -14,6 +14,7 @@
 #include "platform/imaging/image_codec.h"
 #include "tests/web/web_env.h"
 #include "web/r_download.h"
+#include "web/r_webDeploy.h"
 
 namespace korvane {
 namespace {

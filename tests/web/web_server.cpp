@@ -36,7 +36,9 @@ namespace {
 //                          <name>.xml of root, GetMap <name>-map.png (or,
 //                          when <name>.tif exists, gdalwarp's cut of it to
 //                          the asked box and size), and GetFeatureInfo
-//                          <name>-info.xml (404 when absent)
+//                          <name>-info.xml (404 when absent); when the file
+//                          <name>.failafter holds n, every GetMap after the
+//                          n-th is answered 500
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
 //                          tile (below) with the matrix's identifier as level
@@ -51,6 +53,7 @@ import functools, http.server, json, os, socket, ssl, struct, subprocess, sys, t
 root, cert, key, portfile, logfile = sys.argv[1:6]
 slow_lock = threading.Lock()
 slow_count = [0]
+map_count = [0]
 def colour_png(z, x, y):
     px = bytes([x % 251, y % 251, (4 * z + 2) % 251])
     raw = (b'\x00' + px * 256) * 256
@@ -167,7 +170,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     'getfeatureinfo': ('-info.xml', 'text/xml')}
             f = os.path.join(root, u.path[1:] + ends.get(kind, ('.none', ''))[0])
             tif = os.path.join(root, u.path[1:] + '.tif')
-            if kind == 'getmap' and os.path.isfile(tif):
+            failafter = os.path.join(root, u.path[1:] + '.failafter')
+            failing = False
+            if kind == 'getmap' and os.path.isfile(failafter):
+                with slow_lock:
+                    map_count[0] += 1
+                    with open(failafter) as fh:
+                        failing = map_count[0] > int(fh.read().strip() or '0')
+            if failing:
+                self.answer(500, b'<html>map refused</html>', 'text/html')
+            elif kind == 'getmap' and os.path.isfile(tif):
                 self.answer(200, wms_warp(tif, req), 'image/png')
             elif kind in ends and os.path.isfile(f):
                 with open(f, 'rb') as fh:

@@ -1,0 +1,21 @@
+// The Utilities tab's page in the running program.
+#include "app/r_bindUtilities.h"
+
+#include "app/OxbelMain.h"
+#include "utilities/tabs/r_utilityPage.h"
+
+namespace korvane {
+
+void bindUtilitiesHooks() {
+  auto pagesBefore = TOxbelForm::makePage;
+  auto hasBefore = TOxbelForm::hasPage;
+  TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {
+    if (tabId == tab_utilities) return new TutilityPage(&form);
+    return pagesBefore ? pagesBefore(form, tabId) : nullptr;
+  };
+  TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
+    return tabId == tab_utilities || (pagesBefore && (!hasBefore || hasBefore(tabId)));
+  };
+}
+
+} // namespace korvane

@@ -1,0 +1,309 @@
+// The XYZ service editor and the XYZ image export: the default list, new
+// and renamed services, names and templates that would break the service
+// file, import and export read by Python's configparser, the store through a
+// renamed temporary file; the image export's settings, limits and
+// georeferenced files made from the loopback server's numbered tiles.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "coords/r_LL.h"
+#include "foundation/r_ini.h"
+#include "platform/vcl/controls.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "tests/web/web_env.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "web/r_restCtrl.h"
+#include "web/r_wicPreview.h"
+#include "web/r_wmtsImageCtrl.h"
+#include "web/r_wmtsList.h"
+#include "web/r_wmtsServices.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RestCtrl : kvweb::WebTest {
+  void SetUp() override {
+    kvweb::WebTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The export's projection chooser opens the EPSG database: the build's,
+    // as every web test here takes it, so no other is left open for them.
+    epsgDatabasePath() = KV_EPSG_DB;
+    Application().Initialize();
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 900, 600);
+  }
+  void TearDown() override {
+    form.reset();
+    kvweb::WebTest::TearDown();
+  }
+  std::unique_ptr<TrestCtrl> editor() {
+    auto r = std::make_unique<TrestCtrl>(form.get());
+    r->onMessage = [this](const std::string& m) { messages += m + "\n"; };
+    r->SetBounds(0, 0, 800, 400);
+    return r;
+  }
+  std::unique_ptr<Tform> form;
+  std::string messages;
+};
+
+// Sections and keys of a service file as Python's configparser reads them.
+std::string restCtrlConfigparser(const std::string& file) {
+  return kvtest::runTool({"python3", "-c",
+                          "import configparser,sys\n"
+                          "c=configparser.ConfigParser(interpolation=None,strict=True)\n"
+                          "c.optionxform=str\n"
+                          "c.read(sys.argv[1],encoding='utf-8')\n"
+                          "for s in c.sections():\n"
+                          "  print(s+'|'+c[s]['url']+'|'+c[s]['level'])\n",
+                          file})
+      .out;
+}
+
+TEST_F(RestCtrl, AFreshFolderGetsTheDefaultListAndNewServicesAreNamedApart) {
+  auto r = editor();
+  ASSERT_EQ(r->services().size(), 3u);
+  const int32_t levels[] = {19, 19, 16};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r->services()[size_t(i)].level, levels[i]);
+    EXPECT_EQ(r->services()[size_t(i)].url.rfind("https://", 0), 0u)
+        << r->services()[size_t(i)].url;
+  }
+  EXPECT_EQ(r->services()[2].name, "Ordnance Survey");
+  r->newService();
+  r->newService();
+  ASSERT_EQ(r->services().size(), 5u);
+  EXPECT_EQ(r->rowText(3), "unnamed=|19");
+  EXPECT_EQ(r->rowText(4), "unnamed (1)=|19");
+}
+
+TEST_F(RestCtrl, NamesAndTemplatesThatWouldBreakTheFileAreRefused) {
+  auto r = editor();
+  r->selectRow(0);
+  const std::string before = r->rowText(0);
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* url;
+    bool nameOk, urlOk;
+  } cases[] = {
+      {"case-only", "open street map - NO LABELS", "", false, true},
+      {"bracket", "a]b", "", false, true},
+      {"equals", "a=b", "", false, true},
+      {"bar", "a|b", "", false, true},
+      {"empty", "", "", false, true},
+      {"file-url", "Open Street Map", "file:///etc/passwd", true, false},
+      {"bar-url", "Open Street Map", "https://t/{z}|x", true, false},
+      {"own-name", "Open Street Map", "https://tiles.example/{z}/{x}/{y}.png?key=", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    r->nameEdit->setText(c.name);
+    r->urlEdit->setText(c.url[0] ? c.url : r->services()[0].url);
+    r->boxesChanged();
+    EXPECT_EQ(r->nameEdit->valid(), c.nameOk);
+    EXPECT_EQ(r->urlEdit->valid(), c.urlOk);
+    if (!c.nameOk) {
+      EXPECT_EQ(r->services()[0].name, "Open Street Map");
+    }
+    if (!c.urlOk) {
+      EXPECT_EQ(r->rowText(0), before);
+    }
+  }
+  // A line break cannot be typed into the box; the list's check refuses it.
+  EXPECT_FALSE(wmtsNameValid("a\nb"));
+  EXPECT_FALSE(wmtsNameValid(" padded"));
+  EXPECT_TRUE(wmtsNameValid("Open Street Map (2)"));
+  // The last case kept its name and took the template, "=" and all.
+  EXPECT_EQ(r->rowText(0), "Open Street Map=https://tiles.example/{z}/{x}/{y}.png?key=|19");
+}
+
+TEST_F(RestCtrl, ImportsAreRenamedAndExportsReadBackEqual) {
+  KV_NEED_TOOL("python3");
+  auto r = editor();
+  const std::string in = out + "in.wmts";
+  ASSERT_TRUE(
+      kvtest::writeFile(in, "[Open Street Map]\nurl=https://a.example/{z}/{x}/{y}.png\nlevel=17\n\n"
+                            "[bad]name]\nurl=https://b.example/{z}/{x}/{y}.png\n\n"
+                            "[local]\nurl=file:///etc/{z}.png\nlevel=3\n"));
+  int32_t refused = 0;
+  EXPECT_EQ(r->load(in, &refused), 2);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(r->load(in, &refused), 2);
+  ASSERT_EQ(r->services().size(), 7u);
+  EXPECT_EQ(r->services()[3].name, "Open Street Map (1)");
+  EXPECT_EQ(r->services()[3].level, 17);
+  EXPECT_EQ(r->services()[4].name, "bad_name");
+  EXPECT_EQ(r->services()[5].name, "Open Street Map (2)");
+  EXPECT_EQ(r->services()[6].name, "bad_name (1)");
+  const std::string ex = out + "out.wmts";
+  std::string why;
+  ASSERT_TRUE(r->saveAs(ex, why)) << why;
+  const std::string parsed = restCtrlConfigparser(ex);
+  std::string expected;
+  for (const TwmtsService& s : r->services())
+    expected += s.name + "|" + s.url + "|" + std::to_string(s.level) + "\n";
+  EXPECT_EQ(parsed, expected);
+  std::vector<TwmtsService> back;
+  ASSERT_TRUE(wmtsLoadServices(ex, back, why));
+  ASSERT_EQ(back.size(), r->services().size());
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].name, r->services()[i].name);
+    EXPECT_EQ(back[i].url, r->services()[i].url);
+    EXPECT_EQ(back[i].level, r->services()[i].level);
+  }
+  // An export into a folder that does not exist says so.
+  EXPECT_FALSE(r->saveAs(out + "no/such/folder/x.wmts", why));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST_F(RestCtrl, StoringReplacesTheFileWholeAndTheListsReadItAfresh) {
+  auto r = editor();
+  const std::string f = wmtsListFile();
+  struct stat before {};
+  ASSERT_EQ(stat(f.c_str(), &before), 0);
+  r->selectRow(1);
+  r->deleteService();
+  r->newService();
+  r->nameEdit->setText("Loopback");
+  r->urlEdit->setText(srv.base + "/colour/{z}/{x}/{y}.png");
+  r->boxesChanged();
+  ASSERT_TRUE(r->store());
+  struct stat after {};
+  ASSERT_EQ(stat(f.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "written to a new file renamed over the old";
+  for (const auto& e : fs::directory_iterator(config))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+  TStrings names;
+  getWMTSlist(names);
+  EXPECT_EQ(names, (TStrings{"Open Street Map", "Ordnance Survey", "Loopback"}));
+  int32_t level = 0;
+  EXPECT_EQ(serviceUrl("Loopback", level), srv.base + "/colour/{z}/{x}/{y}.png");
+  // Nothing of a key is stored, only the template's empty "key=".
+  EXPECT_EQ(kvtest::readFile(f).find("K3Y"), std::string::npos);
+  // A folder that cannot be written: the failure is shown and the file kept.
+  fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string kept = kvtest::readFile(f);
+  r->newService();
+  const bool stored = r->store();
+  fs::permissions(config, fs::perms::owner_all);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(stored);
+    EXPECT_NE(messages.find("not saved"), std::string::npos) << messages;
+    EXPECT_EQ(kvtest::readFile(f), kept);
+  }
+}
+
+// ---- the XYZ image export -------------------------------------------------
+
+TEST_F(RestCtrl, TheImageExportStartsFromTheSettingsAndRefusesLargeImages) {
+  std::string why;
+  ASSERT_TRUE(ensureWmtsList(why)) << why;
+  auto img = std::make_unique<TwmtsImageCtrl>(form.get());
+  img->setName("Open Street Map");
+  EXPECT_EQ(img->xedit->text(), "100000");
+  EXPECT_EQ(img->yedit->text(), "100000");
+  EXPECT_EQ(img->mpedit->text(), "10.0000");
+  EXPECT_EQ(img->widedit->text(), "3000");
+  EXPECT_EQ(img->heiEdit->text(), "3000");
+  EXPECT_EQ(img->latLong->projType(), p_UKgrid);
+  EXPECT_TRUE(img->canSave());
+  struct Case {
+    const char* w;
+    const char* h;
+    bool ok;
+  } cases[] = {{"3872", "3873", true},
+               {"3873", "3873", false},
+               {"0", "10", false},
+               {"x", "10", false},
+               {"-5", "10", false}};
+  for (const Case& c : cases) {
+    img->widedit->setText(c.w);
+    img->heiEdit->setText(c.h);
+    img->recalc();
+    EXPECT_EQ(img->canSave(), c.ok) << c.w << " x " << c.h;
+  }
+  // A service that is not in the list cannot be saved.
+  img->widedit->setText("100");
+  img->heiEdit->setText("100");
+  img->setName("No such service");
+  EXPECT_FALSE(img->canSave());
+  EXPECT_FALSE(img->saveImage(out + "none.tif"));
+  EXPECT_FALSE(fs::exists(out + "none.tif"));
+}
+
+TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
+  KV_NEED_TOOL("gdalinfo");
+  KV_NEED_TOOL("gdalsrsinfo");
+  auto r = editor();
+  r->newService();
+  r->nameEdit->setText("Numbered");
+  r->urlEdit->setText(srv.base + "/colour/{z}/{x}/{y}.png");
+  r->boxesChanged();
+  ASSERT_TRUE(r->store());
+  struct Case {
+    const char* id;
+    int32_t epsg;
+    double x, y, mp;
+    int32_t w, h;
+  } cases[] = {{"bng", 0, 530000, 180000, 20, 300, 200},
+               {"web-mercator", 3857, -13000, 6710000, 30, 320, 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto img = std::make_unique<TwmtsImageCtrl>(form.get());
+    if (c.epsg) img->latLong->setEpsg(c.epsg);
+    img->xedit->setText(std::to_string(int64_t(c.x)));
+    img->yedit->setText(std::to_string(int64_t(c.y)));
+    img->mpedit->setText(std::to_string(c.mp));
+    img->widedit->setText(std::to_string(c.w));
+    img->heiEdit->setText(std::to_string(c.h));
+    img->setName("Numbered");
+    const std::string f = out + c.id + ".tif";
+    ASSERT_TRUE(img->saveImage(f))
+        << img->err() << " / " << os.err << " / " << img->url << " " << img->known;
+    img->writeSettings();
+    const std::string info = kvtest::runTool({"gdalinfo", f}).out;
+    char origin[128], pixel[128];
+    std::snprintf(origin, sizeof origin, "Origin = (%.15f,%.15f)", c.x - c.w / 2.0 * c.mp,
+                  c.y + c.h / 2.0 * c.mp);
+    std::snprintf(pixel, sizeof pixel, "Pixel Size = (%.15f,%.15f)", c.mp, -c.mp);
+    EXPECT_NE(info.find(origin), std::string::npos) << origin << "\n" << info;
+    EXPECT_NE(info.find(pixel), std::string::npos) << pixel << "\n" << info;
+    const std::string prj = fs::path(f).replace_extension(".prj").string();
+    EXPECT_NE(
+        kvtest::runTool({"gdalsrsinfo", "-e", prj}).out.find(c.epsg ? "EPSG:3857" : "EPSG:27700"),
+        std::string::npos);
+  }
+  // The next panel opens in the last save's system.
+  auto next = std::make_unique<TwmtsImageCtrl>(form.get());
+  EXPECT_EQ(next->latLong->epsgcode(), 3857);
+  EXPECT_EQ(settings().readString("wmts", "last x", ""), "-13000");
+}
+
+TEST(WicPreview, TheLongerSideIsFiveHundredPixels) {
+  struct Case {
+    int32_t w, h, pw, ph;
+    bool ok;
+  } cases[] = {{1000, 250, 500, 125, true},
+               {300, 600, 250, 500, true},
+               {500, 500, 500, 500, true},
+               {0, 100, 0, 0, false},
+               {100, 0, 0, 0, false}};
+  for (const Case& c : cases) {
+    int32_t pw = 0, ph = 0;
+    EXPECT_EQ(previewSize(c.w, c.h, pw, ph), c.ok) << c.w << " x " << c.h;
+    if (c.ok) {
+      EXPECT_EQ(pw, c.pw);
+      EXPECT_EQ(ph, c.ph);
+    }
+  }
+}
+
+} // namespace
+} // namespace korvane

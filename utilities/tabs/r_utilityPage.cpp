@@ -1,0 +1,120 @@
+// The Utilities tab's page.
+#include "utilities/tabs/r_utilityPage.h"
+
+#include <memory>
+#include <string>
+
+#include "ui/frame/r_sidePanel_menus.h"
+#include "web/r_wmsCtrl.h"
+
+namespace korvane {
+
+std::map<int32_t, std::function<Tcontrol*(TutilityPage& page, TsideItem& section)>>
+    TutilityPage::panelMakers;
+
+namespace {
+
+struct TutilitySection {
+  const char* caption;
+  int32_t code;
+};
+
+constexpr TutilitySection kUtilitySections[] = {{"Vector", us_vector},
+                                                {"Bitmaps", us_bitmaps},
+                                                {"Web Map Services", us_wms},
+                                                {"Databases", us_databases},
+                                                {"Latitude and Longitude", us_latlong},
+                                                {"3D terrain", us_terrain},
+                                                {"Korvane versions 3 & 4", us_legacy}};
+
+const char* utilityHelpKey(int32_t code) {
+  switch (code) {
+  case us_vector:
+    return "utility|vector";
+  case us_bitmaps:
+    return "utility|raster";
+  case us_styles:
+    return "utility|styles";
+  case us_latlong:
+    return "utility|latlong";
+  case us_scripts:
+    return "utility|scripts";
+  case us_databases:
+    return "utility|database";
+  case us_terrain:
+    return "utility|3d";
+  case us_legacy:
+    return "utility|legacy";
+  case us_system:
+    return "utility|system";
+  default:
+    return "";
+  }
+}
+
+} // namespace
+
+TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
+  SetParent(owner);
+  onNeedPanel = [this](Tcontrol* s) { doNeedPanel(s); };
+  TsideBar* bar = sidebar();
+  bar->onOpen = [this](Tcontrol* s) { doOpenSection(s); };
+  bar->colour = 21760;
+  auto* header = new TsideHeader(bar);
+  header->caption =
+      "Utilities are for operations not directly related to creating projects. They relate to "
+      "preparing and manipulating data";
+  onClose = [this](Tcontrol*) { doCloseSections(); };
+  for (const TutilitySection& d : kUtilitySections) {
+    const std::string caption = os.wd("utilities", d.caption);
+    TsideItem* s = bar->add(caption, d.code);
+    s->helpString = utilityHelpKey(d.code);
+    const bool built = d.code == us_wms || panelMakers.count(d.code) > 0;
+    if (!built) {
+      s->setEnabled(false);
+      s->SetHint(caption + " " + os.wd("general", "is not available yet"));
+    }
+    if (d.code == us_wms)
+      s->onClose = [this](Tcontrol*) {
+        if (wmsPanel) wmsPanel->doClose();
+      };
+  }
+  onResize2 = [this](Tcontrol*) { doResize2(); };
+  std::string order;
+  for (const auto& s : bar->a)
+    order += (order.empty() ? "" : "|") + s->caption + (s->enabled() ? "" : " (not available)");
+  log("Utilities sections: " + order);
+}
+
+TutilityPage::~TutilityPage() = default;
+
+void TutilityPage::doNeedPanel(Tcontrol* section) {
+  auto* s = dynamic_cast<TsideItem*>(section);
+  if (!s) return;
+  if (!s->panel()) {
+    Tcontrol* panel = nullptr;
+    if (s->code == us_wms) {
+      wmsPanel = new TwmsPanel(s, this);
+      wmsPanel->sidebar = sidebar();
+      panel = wmsPanel;
+    } else if (auto m = panelMakers.find(s->code); m != panelMakers.end()) {
+      panel = m->second(*this, *s);
+    }
+    if (panel) {
+      s->fheight = s->capHt + panel->Height();
+      s->setPanel(panel);
+    }
+  }
+  doResize2();
+}
+
+void TutilityPage::doOpenSection(Tcontrol* section) {
+  TsidePage::doOpen(section);
+  if (TsideBar* bar = sidebar()) bar->setPopUpInfoText(std::string());
+}
+
+void TutilityPage::doCloseSections() {}
+
+void TutilityPage::doResize2() {}
+
+} // namespace korvane

@@ -1,0 +1,44 @@
+#pragma once
+// The Utilities tab's page (TutilityPage): a side page whose bar holds the
+// sections that prepare and convert data. Each section's panel is made on
+// its first opening from the table of panel makers by section code; a
+// section without a maker is shown disabled, its hint saying that it is not
+// available yet.
+//
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "ui/frame/r_sidePanel.h"
+
+namespace korvane {
+
+class TwmsPanel;
+
+// The section codes of the Utilities tab.
+constexpr int32_t us_vector = 1, us_bitmaps = 2, us_styles = 3, us_latlong = 4, us_scripts = 5,
+                  us_databases = 6, us_terrain = 7, us_legacy = 8, us_system = 9, us_wms = 10;
+
+class TutilityPage : public TsidePage {
+public:
+  explicit TutilityPage(Tcontrol* owner);
+  ~TutilityPage() override;
+  const char* ClassName() const override { return "TutilityPage"; }
+  const char* moduleName() const override { return "r_utility"; }
+
+  void doNeedPanel(Tcontrol* section);
+  void doOpenSection(Tcontrol* section);
+  void doCloseSections();
+  void doResize2();
+  void reenter() {}
+
+  // Makers of the panels of other subsystems by section code; a section
+  // whose code has none shows disabled. Web Map Services is made here.
+  static std::map<int32_t, std::function<Tcontrol*(TutilityPage& page, TsideItem& section)>>
+      panelMakers;
+
+  TwmsPanel* wmsPanel = nullptr; // child of its section; freed with the page
+};
+
+} // namespace korvane
