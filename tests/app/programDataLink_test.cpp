@@ -193,12 +193,7 @@ f=$(win '^Choose file and table')
 filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 dbfrow=$(filerow)
 waitfor "rclick 699 224; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] && [ \"\$(filerow)\" != \"$dbfrow\" ]"
-# The file, again while a late refresh of the list took the choice back:
-# the picker has it once its tables list shows the default table.
-rclick 679 303
-waitfor '[ "$(rootdark 1040 183 160 10)" -gt 100 ] || { rclick 679 303; sleep 1; false; }'
-rclick 1200 550
-waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+pickfile "$f" 296 185
 # The link is keyed: the objects' ids, the internal list's chosen row, now
 # enabled (navy, left of where the picker stood), matched with the table's
 # first column in the external list. Until the program has read the table's
