@@ -82,6 +82,13 @@ bool replaceFileWith(const std::string& target, const std::string& source) {
 
 TdataSource::~TdataSource() = default;
 
+void TdataSource::getRawColumn(int32_t col, TStrings& out) {
+  out.clear();
+  const int32_t n = records();
+  out.reserve(size_t(std::max(0, n)));
+  for (int32_t r = 0; r < n; ++r) out.push_back(getRawItem(col, r));
+}
+
 bool TdataSource::unsupported(const std::string& what) {
   d.seterr(what + " is not supported for " + kindName(kind()));
   return false;
@@ -312,6 +319,16 @@ std::string Tdata::getRawItem(int32_t col, int32_t row) {
   if (col >= getcolumns().getcount()) return "";
   if (col < 0 && fType != file_dra) return "";
   return fsource->getRawItem(col, row);
+}
+
+void Tdata::getRawColumn(int32_t col, TStrings& out) {
+  out.clear();
+  if (!fsource) return;
+  if (col >= getcolumns().getcount() || (col < 0 && fType != file_dra)) {
+    out.assign(size_t(std::max(0, fsource->records())), std::string());
+    return;
+  }
+  fsource->getRawColumn(col, out);
 }
 
 bool Tdata::setrawitem(int32_t col, int32_t row, const std::string& text) {

@@ -44,6 +44,9 @@ public:
   virtual const TStrings* tables() { return nullptr; }
   virtual int32_t records() = 0;
   virtual std::string getRawItem(int32_t col, int32_t row) = 0;
+  // getRawItem of every source row of one column, in row order; a kind that
+  // can read a whole column at once does so.
+  virtual void getRawColumn(int32_t col, TStrings& out);
   virtual bool setRawItem(int32_t col, int32_t row, const std::string& text) = 0;
 
   // The row and column changes answer true when done. Those a kind does not
@@ -151,6 +154,9 @@ public:
   // negative column only exists for drawings).
   std::string getRawItem(int32_t col, int32_t row);
   std::string getitem(int32_t col, int32_t row) { return getRawItem(col, trueRow(row)); }
+  // getRawItem of every source row of the column, in row order (none
+  // without a source).
+  void getRawColumn(int32_t col, TStrings& out);
   // Writes a cell of a source row; false (cause in err) when the source
   // refused it (a read-only file, a row outside the table). `changed` is set
   // whenever the source may have changed.

@@ -87,6 +87,7 @@ public:
   const TStrings* tables() override { return fdb ? &fdb->tables() : nullptr; }
   int32_t records() override { return int32_t(fdbId.size()); }
   std::string getRawItem(int32_t col, int32_t row) override;
+  void getRawColumn(int32_t col, TStrings& out) override;
   bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
   bool swapRows(int32_t a, int32_t b) override;
   bool deleteRow(int32_t row) override;

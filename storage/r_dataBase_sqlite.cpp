@@ -2,10 +2,14 @@
 // addressed by their ROWIDs in ROWID order. Every edit is an SQL change of the
 // database file; conditions name rows by ROWID numbers taken from the table
 // itself, and names and values reach SQL through the layer's quoting.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "storage/r_dataBase_internal.h"
 #include "storage/r_dbase_internal.h"
+#include "storage/r_sqlite_internal.h"
 
 namespace korvane {
 
@@ -51,6 +55,36 @@ bool TsqliteSource::ready() {
 std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
   if (!fdb || col < 0 || row < 0 || row >= records()) return "";
   return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
+}
+
+// One statement for the whole column: a link's key index of a million rows
+// is read in well under a second, where a query per row takes minutes on a
+// busy machine. Values are read as getRawItem reads them; a row whose ROWID
+// the scan did not meet gets the empty text, as getRawItem gives it.
+void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
+  out.assign(fdbId.size(), std::string());
+  if (!fdb || col < 0 || fdbId.empty()) return;
+  sqlite3_stmt* st = fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) +
+                                " FROM " + tableRef(d.ftable) + " ORDER BY ROWID");
+  if (!st) return;
+  const int32_t code = fdb->ColumnType(st, 1);
+  const bool blob = TsqlBase::genericType(code) == 15;
+  std::vector<std::pair<int32_t, std::string>> read;
+  read.reserve(fdbId.size());
+  while (fdb->getnext(st))
+    read.emplace_back(fdb->getint(st, 0),
+                      blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1));
+  fdb->finish(st);
+  for (size_t i = 0; i < fdbId.size(); ++i) {
+    // Source rows are normally in ROWID order, each at its own place.
+    if (i < read.size() && read[i].first == fdbId[i]) {
+      out[i] = std::move(read[i].second);
+      continue;
+    }
+    const auto at = std::lower_bound(read.begin(), read.end(), fdbId[i],
+                                     [](const auto& r, int32_t id) { return r.first < id; });
+    if (at != read.end() && at->first == fdbId[i]) out[i] = at->second;
+  }
 }
 
 bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {

@@ -107,8 +107,7 @@ void TdataLinkLite::makeIndex() {
   if (fserial || !data || data->getRecords() <= 0) return;
   fexternalcol = data->getcolumns().indexOf(fexternalField);
   if (fexternalcol < 0) return;
-  for (int32_t r = 0; r < data->getRecords(); ++r)
-    idList.push_back(data->getRawItem(fexternalcol, r));
+  data->getRawColumn(fexternalcol, idList);
 }
 
 std::string TdataLinkLite::getValue(int32_t row, int32_t col) {

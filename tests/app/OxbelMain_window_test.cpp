@@ -172,15 +172,17 @@ TEST_F(OxbelWindow, StartupChoiceNoneShowsTheProjectMenuOnlyWhenAsked) {
   open();
   // The unsaved mark of the previous run survives the start-up project.
   settings().writestring("settings", "changed", "no");
-  settle();
+  // The start-up choice has run once it put the mark back.
+  EXPECT_TRUE(
+      kvui::pumpUntil([] { return settings().readString("settings", "changed", "") == "yes"; }));
   EXPECT_EQ(panelStarts, 0);
-  EXPECT_EQ(settings().readString("settings", "changed", ""), "yes");
   EXPECT_EQ(form->status(), "New project");
   form.reset();
   project.reset();
 
   settings().writestring("preferences", "show project menu", "yes");
   open();
+  EXPECT_TRUE(kvui::pumpUntil([this] { return panelStarts > 0; }));
   settle();
   EXPECT_EQ(panelStarts, 1);
 }

@@ -50,14 +50,22 @@ start
 waitfor menuup
 xdotool mousemove --window "$wid" 800 600
 step the Live layer section opened, the Project section closed
-waitfor 'header 58 || { click 100 42; sleep 0.5; false; }'
-waitfor '! header 74 || { click 100 58; sleep 0.5; false; }'
+# The Project section closed (the Live layer header at 58) and the Live
+# layer one open (no header at 74), as the side bar shows it at rest: a
+# section clicked while the bar still moved can toggle back, and the Project
+# section's own submenu opens where the Live layer's load entry would be.
+liveopen() { header 58 && ! header 74; }
+sideto() {
+  waitfor 'waitfor sidestill; liveopen ||
+    { if header 58; then click 100 58; else click 100 42; fi; sleep 1; false; }'
+}
+sideto
 step the GeoPackage loaded into the live layer
-waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; [ "$(darkin 290 105 140 12)" -gt 20 ]'
 # The entry, again while the menu was not yet up to take the click.
 f=""
 for n in 1 2 3 4 5 6; do
-  waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; [ "$(darkin 290 105 140 12)" -gt 20 ]'
+  sideto
+  waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; liveopen && [ "$(darkin 290 105 140 12)" -gt 20 ]' || continue
   xdotool mousemove --window "$wid" 340 108; click 360 111
   f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
   [ -n "$f" ] && break
@@ -66,10 +74,7 @@ done
 # The GeoPackage file type, then the folder's one file, then OK.
 # Again while the picker, still filling its lists, undid the choice.
 waitfor 'clickin "$f" 302 87; sleep 0.3; [ "$(rootdark 545 349 120 12)" -gt 10 ]'
-clickin "$f" 318 147
-geom "$f"
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
-waitfor "! xdotool search --onlyvisible --name '^Choose file of type' >/dev/null"
+pickfile "$f" 318 147
 # The polygon fills the map's centre.
 waitfor '[ "$(pixel_at 785 521)" = "255 255 234" ]'
 step the edit tool picks the polygon, its Attributes tab

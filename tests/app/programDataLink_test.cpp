@@ -193,15 +193,12 @@ f=$(win '^Choose file and table')
 filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 dbfrow=$(filerow)
 waitfor "rclick 699 224; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] && [ \"\$(filerow)\" != \"$dbfrow\" ]"
-rclick 679 303; sleep 0.5
-rclick 1200 550
-waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
-# The link is keyed: the table's first column matched with the objects' ids.
-# The program reads every key of the table before it paints again, which
-# takes minutes on a loaded machine: up to two waits.
-linked() { [ "$(pixel_at 1000 127)" = "255 255 255" ]; }
-waitfor linked || waitfor linked
-waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
+pickfile "$f" 296 185
+# The link is keyed: the objects' ids, the internal list's chosen row, now
+# enabled (navy, left of where the picker stood), matched with the table's
+# first column in the external list. Until the program has read the table's
+# keys, the screen under the closed picker still shows the picker.
+waitfor '[ "$(darkin 305 218 70 10)" -gt 400 ] && [ "$(darkin 624 216 290 14)" -gt 10 ]'
 step the Attributes tab: the button that updates the linked table
 click 461 105
 waitfor 'steady 300 200 620 280'

@@ -347,12 +347,10 @@ TEST(ProgramDrawMan, paletteToolIsWrittenToTheProject) {
   const std::string dir = kvtest::freshDir("pdm-tool");
   const std::string steps = R"SH(
 start
+# The start-up project menu takes the first click away from the palette.
+waitfor menuup
 step line tool and a line
-click 176 743
-waitfor 'grep -q "settool line" "$log"'
-click 600 300
-click 800 500
-click 800 500 3
+drawline
 step close and save
 click 1268 11
 dlg=$(win '^The project has not been saved$')

@@ -76,9 +76,7 @@ linktable() {
   [ -n "$f" ]
   # The dBase type, again until the picker's file list shows the file.
   waitfor "rclick 699 188; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ]"
-  rclick 679 303
-  rclick 1200 550
-  waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+  pickfile "$f" 296 185
   # The external field list shows the table's columns.
   waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
   click 918 78

@@ -72,8 +72,7 @@ waitfor '[ -n "$(find "$HOME" "$D/work" -name "rivers*" 2>/dev/null)" ]'
 step import the file back
 row 118
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89; sleep 0.5
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 waitfor 'grep -q "list:Afonydd (1)" "$(find "$HOME" -name pickLists.txt | head -1)" 2>/dev/null'
 shot "$D/imported.png"

@@ -74,8 +74,7 @@ addfirstlayer() {
   waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
   entry 330 109
   f=$(win '^Choose file'); geom "$f"
-  clickin "$f" 300 89
-  clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+  pickfile "$f" 300 89
   waitfor lit
 }
 )SH";

@@ -99,9 +99,8 @@ row2=$(rootdark 1037 198 170 14); row3=$(rootdark 1037 216 170 14)
 echo "table rows: $row2 $row3" >> "$D/ink.txt"
 [ "$row2" -gt $((3 * row3)) ]
 step the second sheet, then OK
-rclick 1123 206; sleep 0.5
-rclick 1200 550
-waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+rclick 1123 206
+pickok "$f"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 0 ]'
 shot "$D/linked.png"
 ext2=$(darkin 624 216 290 14)
@@ -137,9 +136,7 @@ click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
 filetype 206 changes
-rclick 679 303; sleep 0.5
-rclick 1200 550
-waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
 echo "external row 2: $before then $(darkin 624 216 290 14)" >> "$D/ink.txt"
 quit
@@ -181,9 +178,7 @@ click 340 133
 f=$(win '^Choose file and table')
 [ -n "$f" ]
 filetype 188
-rclick 679 303; sleep 0.5
-rclick 1200 550
-waitfor "! xdotool search --onlyvisible --name '^Choose file and table' >/dev/null"
+pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
 shot "$D/linked.png"
 step the serial order box is clear: the link is keyed

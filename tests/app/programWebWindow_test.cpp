@@ -134,8 +134,7 @@ waitfor 'wmsentry || { click 250 90; sleep 1.5; false; }'
 xdotool mousemove --window "$wid" 320 282; click 330 288
 waitfor "xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 waitfor 'grep -q "REQUEST=GetMap" "$SRVLOG"'
 waitfor "[ \$(drawn) -gt $n ]"

@@ -106,8 +106,7 @@ addmenu
 # "GPS Exchange format (*.gpx)" in the list of file types
 entry 330 271
 f=$(win '^Choose file or files of type "gpx"'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 waitfor lit
 step pan away and zoom to the layer

@@ -102,6 +102,29 @@ darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
+# The OK button at the bottom right of the program's own dialog WID is
+# enabled: its caption is dark, not grey.
+okup() (
+  geom "$1"
+  [ "$(timeout 30 import -window root png:- |
+       convert - -crop "30x16+$((X+WIDTH-33))+$((Y+HEIGHT-21))" +repage -colorspace Gray \
+         -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)" -gt 35 ] 2>/dev/null
+)
+# Presses OK of the dialog WID once it is enabled and waits until the dialog
+# has gone.
+pickok() {
+  waitfor "okup $1"
+  ( geom "$1"; clickin "$1" $((WIDTH-18)) $((HEIGHT-13)) )
+  waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $1"
+}
+# Chooses the file at X Y of the file picker WID and presses OK. The row is
+# clicked again while the picker's OK stays grey: a refresh of its list that
+# came late takes the choice back.
+pickfile() {
+  clickin "$1" "$2" "$3"
+  waitfor "okup $1 || { clickin $1 $2 $3; sleep 1; false; }"
+  pickok "$1"
+}
 # Opens the Passive layers section and its add row's menu of file types
 # beside it, waiting for each to be drawn.
 addmenu() {

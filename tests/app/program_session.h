@@ -38,6 +38,11 @@ struct SessionResult {
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"
 //   openeddrawn          waits until that project's map has been drawn
+//   okup WID             true when the OK button of the program's dialog WID
+//                        (its bottom right corner) is enabled
+//   pickok WID           presses that OK once enabled; waits until WID is gone
+//   pickfile WID X Y     clicks the file row at X Y of the picker WID (again
+//                        while OK stays grey), then pickok
 //   name TITLE TEXT      types TEXT into the program's file dialog titled
 //                        TITLE (a regex) and presses OK
 //   quit                 ends the program (SIGTERM, then SIGKILL after a grace)

@@ -300,8 +300,7 @@ click 250 90
 waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 entry 330 109
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 107
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 107
 step the layer read and drawn
 waitfor 'grep -q "TreadShp setname" "$log"'
 waitfor settled
@@ -479,8 +478,7 @@ xdotool mousemove 315 158; sleep 0.3
 xdotool mousemove 320 162 click 1
 # The work folder's files are listed by name: before.dra, then mask.dra.
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 420 101
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 420 101
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 step the preview shows the mask with its area
 waitfor '[ "$(rootdark 680 276 180 20)" -gt 10 ]'

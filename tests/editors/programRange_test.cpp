@@ -70,8 +70,7 @@ step import the style set
 click 230 124
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 step edit the project style set
 waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
@@ -216,8 +215,7 @@ step import the style set
 click 230 124
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 step the polygon tool
 waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'

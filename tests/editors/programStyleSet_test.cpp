@@ -64,8 +64,7 @@ step import the style set
 click 230 124
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 step edit the project style set
 # The row is enabled once the project has its own style set.
@@ -211,8 +210,7 @@ step import the style set
 click 230 124
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
 step the first polygon style for the palette
@@ -301,8 +299,7 @@ sha256sum < "$D/work/set.styles" > "$D/sum0"
 click 230 161
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickfile "$f" 300 89
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 rootgrab "$D/livefile.png"
 step edit the live layer style set

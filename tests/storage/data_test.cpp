@@ -390,6 +390,36 @@ TEST_F(DataTest, SqliteTableEditsReachTheDatabase) {
             "elm|tree\n");
 }
 
+// A whole column read at once gives each row's cell as the cell read alone
+// does: blobs, NULLs and numbers, ROWID gaps, swapped rows, rows the table
+// lost after it was opened, and a column past the last.
+TEST_F(DataTest, SqliteColumnReadsAsItsCells) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string file = dir + "c.db";
+  kvtest::runTool({"sqlite3", file,
+                   "CREATE TABLE t (k INTEGER, name TEXT, pic BLOB);"
+                   "INSERT INTO t VALUES (1,'oak',x'0102'),(2,NULL,NULL),(3,'ash',x''),"
+                   "(4,'elm',x'ff'),(5,'yew',NULL);"
+                   "DELETE FROM t WHERE k = 2;"});
+  Tdata d;
+  ASSERT_TRUE(d.sqlLiteOpen(file));
+  d.setTable("t");
+  ASSERT_EQ(d.getRecords(), 4);
+  ASSERT_TRUE(d.swapRows(0, 2));
+  kvtest::runTool({"sqlite3", file, "DELETE FROM t WHERE name = 'ash'"});
+  for (int32_t col = 0; col < 4; ++col) {
+    SCOPED_TRACE(col);
+    Names cells;
+    for (int32_t r = 0; r < d.getRecords(); ++r) cells.push_back(d.getRawItem(col, r));
+    TStrings whole;
+    d.getRawColumn(col, whole);
+    EXPECT_EQ(Names(whole.begin(), whole.end()), cells);
+  }
+  TStrings names;
+  d.getRawColumn(1, names);
+  EXPECT_EQ(names, (TStrings{"elm", "", "oak", "yew"}));
+}
+
 TEST_F(DataTest, SqliteTableSavesAsDbaseAndCsv) {
   KV_NEED_TOOL("sqlite3");
   KV_NEED_TOOL("ogrinfo");

@@ -2,6 +2,8 @@
 // tree by typing a name, and deletes a file, driven with xdotool in a child
 // process under xvfb-run.
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "foundation/r_fileTypes.h"
 #include "platform/shell/sh_folders.h"
@@ -121,15 +123,25 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
 
   // Delete: the toolkit's question pops up while the file is still there,
   // and "Yes" is clicked on it.
+  // The answer looks for the question from timer calls and never waits for
+  // it in a loop of its own: the question's modal loop, started by a click
+  // handled inside such a wait, would never give the wait back.
   std::vector<std::string> asked;
   bool presentWhenAsked = false;
-  const auto answerYes = [&] {
-    TpopMessage2* pop = nullptr;
-    if (!kvui::pumpUntil([&] {
-          pop = dynamic_cast<TpopMessage2*>(Application().ActiveForm());
-          return pop && pop->Showing();
-        }))
+  const auto live = std::make_shared<bool>(true);
+  struct EndAnswers {
+    std::shared_ptr<bool> live;
+    ~EndAnswers() { *live = false; }
+  } endAnswers{live};
+  int looks = 0;
+  std::function<void()> answerYes;
+  answerYes = [&, live] {
+    if (!*live) return;
+    auto* pop = dynamic_cast<TpopMessage2*>(Application().ActiveForm());
+    if (!pop || !pop->Showing()) {
+      if (++looks < 600) Application().CallLater(50, answerYes);
       return;
+    }
     kvui::settle();
     asked.push_back(pop->caption);
     presentWhenAsked = std::filesystem::exists(d + "maps/victim.dra");
