@@ -129,10 +129,10 @@ TEST_F(OxbelWindow, TabsAndPagesMadeOnFirstUse) {
   f.selectTab(1);
   EXPECT_EQ(made, std::vector<int32_t>{tab_page});
   // Tabs whose pages are not built yet get an empty page named after them.
-  f.selectTab(3);
-  ASSERT_NE(f.getTab(3)->page, nullptr);
-  EXPECT_EQ(static_cast<TZQcontrol*>(f.getTab(3)->page)->key, "Utilities");
-  EXPECT_EQ(made, (std::vector<int32_t>{tab_page, tab_utilities}));
+  f.selectTab(4);
+  ASSERT_NE(f.getTab(4)->page, nullptr);
+  EXPECT_EQ(static_cast<TZQcontrol*>(f.getTab(4)->page)->key, "Help");
+  EXPECT_EQ(made, (std::vector<int32_t>{tab_page, tab_help}));
   EXPECT_FALSE(f.map.page->Visible());
   f.selectTab(0);
   EXPECT_TRUE(f.map.page->Visible());
