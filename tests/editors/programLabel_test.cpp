@@ -28,7 +28,9 @@ rowmenu() {
   xdotool mousemove --window "$wid" 279 146; sleep 0.5
 }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
-lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
+# The layer's outlines in the map, right of where the side menus open (the
+# first view's scale follows the map's size, so not at one place).
+lit() { [ "$(darkin 500 100 780 900)" -gt 40 ]; }
 # The ink of a box once two grabs half a second apart agree.
 steady() {
   local a b i
