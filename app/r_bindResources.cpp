@@ -12,6 +12,7 @@
 #include "tables/r_dataPage.h"
 #include "tables/r_pickListPanel.h"
 #include "ui/frame/r_pick.h"
+#include "utilities/tabs/r_copyPanel.h"
 #include "utilities/tabs/r_resourcePage.h"
 
 namespace korvane {
@@ -95,9 +96,27 @@ void bindResourceGazetteers() {
   resourceMakers()[rs_gazetteers] = m;
 }
 
+void bindResourceDefaults() {
+  TresourceMaker copy;
+  copy.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TcopyPanel(&page);
+    p->si = &section;
+    return p;
+  };
+  resourceMakers()[rs_copyright] = copy;
+  TresourceMaker options;
+  options.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new ToptionsPanel(&page);
+    p->si = &section;
+    return p;
+  };
+  resourceMakers()[rs_liveOptions] = options;
+}
+
 } // namespace
 
 void bindResourcesHooks() {
+  bindResourceDefaults();
   bindResourcePickLists();
   bindResourceData();
   bindResourceGazetteers();
