@@ -12,6 +12,8 @@
 #include "tables/r_dataPage.h"
 #include "tables/r_pickListPanel.h"
 #include "ui/frame/r_pick.h"
+#include "storage/r_File.h"
+#include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
 #include "utilities/tabs/r_resourcePage.h"
 
@@ -111,6 +113,14 @@ void bindResourceDefaults() {
     return p;
   };
   resourceMakers()[rs_liveOptions] = options;
+  TresourceMaker fields;
+  fields.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    if (!recent) return nullptr;
+    auto* p = new TattPanel(&page, &recent->dataSettings());
+    p->si = &section;
+    return p;
+  };
+  resourceMakers()[rs_attributes] = fields;
 }
 
 } // namespace
