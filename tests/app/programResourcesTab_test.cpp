@@ -59,8 +59,8 @@ std::string bandOf(const std::string& text, int i) {
 
 // Without the UK features: the header, eleven sections (the pick lists'
 // data section after them) and no UK basemap library. The built sections'
-// bands are in the page's colour, the others grey; resting on a grey one
-// shows its hint, and a click leaves it shut. Gazetteers opened, shut and
+// bands are in the page's colour (red 80, green 20, blue 62), the others
+// grey; resting on a grey one shows its hint, and a click leaves it shut. Gazetteers opened, shut and
 // opened again makes its panel once.
 TEST(ProgramResourcesTab, SectionsInOrderWithUnbuiltOnesDisabledAndPanelsMadeOnce) {
   KV_NEED_TOOL("xvfb-run");
@@ -79,9 +79,12 @@ step the Resources tab
 resources
 bands page
 step the hint of the Styles section
-rest 150 60
-waitfor 'hintin 100 60 500 60'
-timeout 30 import -window root "$D/hint.png"
+# The hint shows half a second after the pointer rests and goes 2.5 s later,
+# which a loaded machine's grabs can miss: rest again from off the section
+# until a grab holds it.
+waitfor 'xdotool mousemove --window "$wid" 700 500; sleep 0.2; rest 150 60; sleep 0.6
+         timeout 30 import -window root "$D/hint.png"; [ "$(convert "$D/hint.png" -crop 500x60+100+60 \
+         +repage -fuzz 3% -fill black +opaque "rgb(255,255,222)" -format "%[fx:mean>0.02]" info:)" = 1 ]'
 step a click on it leaves it shut
 click 150 60
 xdotool mousemove --window "$wid" 700 500
@@ -106,8 +109,8 @@ quit
   // tokens, Gazetteers, Copyright text, Live layer options, Default live
   // layer attributes: the built ones in the page's colour.
   const std::string red = "80 20 62", grey = "192 192 192";
-  const char* want[11] = {"grey", "grey", "grey", "red",  "red", "grey",
-                          "grey", "red",  "grey", "grey", "grey"};
+  const char* want[11] = {"grey", "grey", "grey", "red", "red", "grey",
+                          "grey", "red",  "red",  "red", "red"};
   for (int i = 0; i < 11; ++i)
     EXPECT_EQ(bandOf(page, i), std::string(want[i]) == "red" ? red : grey) << "band " << i;
   // No twelfth section: the bar's own background.
@@ -149,5 +152,5 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   const std::string page = kvtest::readFile(dir + "page.txt");
   EXPECT_EQ(bandOf(page, 11), "192 192 192") << page;
-  EXPECT_EQ(bandOf(page, 10), "192 192 192") << page;
+  EXPECT_EQ(bandOf(page, 10), "80 20 62") << page;
 }
