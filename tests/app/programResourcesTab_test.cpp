@@ -60,8 +60,8 @@ std::string bandOf(const std::string& text, int i) {
 // Without the UK features: the header, eleven sections (the pick lists'
 // data section after them) and no UK basemap library. The built sections'
 // bands are in the page's colour (red 80, green 20, blue 62), the others
-// grey; resting on a grey one shows its hint, and a click leaves it shut. Gazetteers opened, shut and
-// opened again makes its panel once.
+// grey; resting on a grey one shows its hint, and a click leaves it shut. Gazetteers opened, shut
+// and opened again makes its panel once.
 TEST(ProgramResourcesTab, SectionsInOrderWithUnbuiltOnesDisabledAndPanelsMadeOnce) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -81,10 +81,14 @@ bands page
 step the hint of the Styles section
 # The hint shows half a second after the pointer rests and goes 2.5 s later,
 # which a loaded machine's grabs can miss: rest again from off the section
-# until a grab holds it.
-waitfor 'xdotool mousemove --window "$wid" 700 500; sleep 0.2; rest 150 60; sleep 0.6
-         timeout 30 import -window root "$D/hint.png"; [ "$(convert "$D/hint.png" -crop 500x60+100+60 \
-         +repage -fuzz 3% -fill black +opaque "rgb(255,255,222)" -format "%[fx:mean>0.02]" info:)" = 1 ]'
+# until a grab holds it with its text drawn.
+hintread() {
+  timeout 30 import -window root "$D/hint.png"
+  convert "$D/hint.png" -crop 600x100+100+60 +repage -resize 300% "$D/hint-crop.png"
+  tesseract "$D/hint-crop.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/hint.txt"
+  grep -q "not available yet" "$D/hint.txt"
+}
+waitfor 'xdotool mousemove --window "$wid" 700 500; sleep 0.2; rest 150 60; sleep 0.6; hintread'
 step a click on it leaves it shut
 click 150 60
 xdotool mousemove --window "$wid" 700 500
@@ -120,14 +124,8 @@ quit
   EXPECT_NE(page.find("after click " + grey), std::string::npos) << page;
   EXPECT_EQ(kvtest::readFile(dir + "made.txt"), "1\n");
   // The hint names the section.
-  KV_NEED_TOOL("convert");
-  ASSERT_EQ(kvtest::runTool({"convert", dir + "hint.png", "-crop", "500x60+100+80", "+repage",
-                             "-resize", "300%", dir + "hint-crop.png"})
-                .exitCode,
-            0);
-  const kvtest::ToolResult ocr = kvtest::runTool({"tesseract", dir + "hint-crop.png", "stdout"});
-  EXPECT_NE(ocr.out.find("not available yet"), std::string::npos) << ocr.out;
-  EXPECT_NE(ocr.out.find("Styles"), std::string::npos) << ocr.out;
+  const std::string hint = kvtest::readFile(dir + "hint.txt");
+  EXPECT_NE(hint.find("Styles is not available yet"), std::string::npos) << hint;
 }
 
 // With the UK features on, a twelfth section follows: the UK basemap

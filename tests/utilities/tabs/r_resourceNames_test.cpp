@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
 
 namespace korvane {
 
 TEST(LiveFieldName, RefusesNamesThatWouldNotReadBack) {
+  createOs(); // the refusals are worded through it
   struct Case {
     const char* id;
     std::string name;
