@@ -1,6 +1,7 @@
 #include "app/r_bindStyleEditors.h"
 #include "app/r_bindGlobal.h"
 
+#include "app/r_bindResources.h"
 #include "app/r_bindUk.h"
 #include "app/r_bindUtilities.h"
 #include "app/r_bindWeb.h"
@@ -157,19 +158,7 @@ void bindGlobalHooks() {
   makeLayerTableView = [](Tcontrol* owner) -> std::unique_ptr<TlayerTableView> {
     return std::make_unique<TfullTableView>(owner);
   };
-  // The Resources tab's page holds its pick-list and data sections; the other
-  // tabs keep the pages made before.
-  {
-    auto pagesBefore = TOxbelForm::makePage;
-    auto hasBefore = TOxbelForm::hasPage;
-    TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {
-      if (tabId == tab_resources) return new TresourcesPage(&form);
-      return pagesBefore ? pagesBefore(form, tabId) : nullptr;
-    };
-    TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
-      return tabId == tab_resources || (pagesBefore && (!hasBefore || hasBefore(tabId)));
-    };
-  }
+  bindResourcesHooks();
   bindUkHooks();
   bindWebHooks();
   bindUtilitiesHooks();

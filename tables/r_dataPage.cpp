@@ -1,5 +1,4 @@
-// The data page, data control, table chooser and the Resources tab's page
-// (see r_dataPage.h).
+// The data page, data control and table chooser (see r_dataPage.h).
 #include "tables/r_dataPage.h"
 
 #include <algorithm>
@@ -162,63 +161,6 @@ void TChooseTable::Paint(Tcanvas& canvas) {
   canvas.Font.SetSize(os.fontsize());
   canvas.Brush.Style = bsClear;
   canvas.TextOut(os.gp(8), os.gp(8), fname);
-}
-
-// ---------------------------------------------------------------------------
-
-TresourcesPage::TresourcesPage(Tcontrol* owner) : TZQcontrol(owner) {
-  withBackground = true;
-  colour = dlgColour;
-  bar = new TsideBar(this);
-  pickSection = bar->add(os.wd("utility", "Pick lists"), 1);
-  dataSection = bar->add(os.wd("utility", "Data"), 2);
-  pickSection->onNeedPanel = [this](Tcontrol*) {
-    if (!pickPanel) {
-      pickPanel = new TpickListPanel(pickSection);
-      pickPanel->si = pickSection;
-    }
-    if (!pickPage) pickPage = new TpicklistPage(this);
-    pickPanel->picklistPage = pickPage;
-    pickPage->panel = pickPanel;
-    pickSection->setPanel(pickPanel);
-    pickSection->setPage(pickPage);
-  };
-  dataSection->onNeedPanel = [this](Tcontrol*) {
-    if (!dataPage) dataPage = new TdataPage(this);
-    if (!dataControl) dataControl = new TdataControl(dataSection);
-    dataControl->si = dataSection;
-    dataControl->dataPage = dataPage;
-    dataControl->table = dataPage->table;
-    dataControl->layout();
-    dataSection->setPanel(dataControl);
-    dataSection->setPage(dataPage);
-  };
-  bar->onOpen = [this](Tcontrol*) { showPage(); };
-  bar->onClose = [this](Tcontrol*) { showPage(); };
-}
-
-TresourcesPage::~TresourcesPage() = default;
-
-void TresourcesPage::showPage() {
-  TsideItem* open = bar->selected();
-  if (pickPage) {
-    if (open == pickSection)
-      pickPage->loadcurrent();
-    else
-      pickPage->SetVisible(false);
-  }
-  if (dataPage) dataPage->SetVisible(open == dataSection);
-  Resize();
-}
-
-void TresourcesPage::Resize() {
-  TZQcontrol::Resize();
-  const int32_t w = std::min(os.gp(280), Width());
-  bar->SetBounds(0, 0, w, Height());
-  for (Tcontrol* p : {static_cast<Tcontrol*>(pickPage), static_cast<Tcontrol*>(dataPage)})
-    if (p)
-      p->SetBounds(w + os.gp(4), os.gp(4), std::max(1, Width() - w - os.gp(8)),
-                   std::max(1, Height() - os.gp(8)));
 }
 
 } // namespace korvane

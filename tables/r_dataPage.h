@@ -2,8 +2,7 @@
 // The attribute table view on the program's side pages: the data page that
 // holds one view (TdataPage), the panel with "Choose database" and "Clear
 // filters" that drives it (TdataControl), the small window that asks for a
-// workbook's sheet (TChooseTable), and the Resources tab's page of the
-// pick-list and data sections (TresourcesPage). Main thread only.
+// workbook's sheet (TChooseTable). Main thread only.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,10 +13,7 @@
 namespace korvane {
 
 class TdataTable;
-class TsideBar;
 class TsideItem;
-class TpickListPanel;
-class TpicklistPage;
 namespace r_edit {
 class TopenFileButton;
 }
@@ -66,29 +62,6 @@ public:
   void Paint(Tcanvas& canvas) override;
   std::string fname, tablename;
   TlistBox* listBox = nullptr;
-};
-
-// The Resources tab's page: a side bar with the "Pick lists" and "Data"
-// sections and, beside it, the open section's page.
-class TresourcesPage : public TZQcontrol {
-public:
-  explicit TresourcesPage(Tcontrol* owner);
-  ~TresourcesPage() override;
-  const char* ClassName() const override { return "TresourcesPage"; }
-
-  TsideBar* bar = nullptr;
-  TsideItem* pickSection = nullptr;
-  TsideItem* dataSection = nullptr;
-  TpickListPanel* pickPanel = nullptr;
-  TpicklistPage* pickPage = nullptr;
-  TdataControl* dataControl = nullptr;
-  TdataPage* dataPage = nullptr;
-
-protected:
-  void Resize() override;
-
-private:
-  void showPage();
 };
 
 } // namespace korvane

@@ -30,17 +30,17 @@ TEST(XvfbDataSection, ChooseDatabaseOpensADbaseFile) {
   const std::string steps = R"SH(
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+header() { [ "$(pixel_at 200 "$1")" = "80 20 62" ]; }
 step start
 start
 waitfor menuup
 step the Resources tab, its data section
 click 405 13
-waitfor 'header 30'
-click 100 46
-waitfor '[ "$(pixel_at 65 67)" != "$(pixel_at 65 130)" ]'
+waitfor 'header 117'
+click 100 125
+waitfor '[ "$(pixel_at 65 147)" != "$(pixel_at 65 600)" ]'
 step choose database
-click 65 67
+click 65 147
 # The picker is a window of its own: its first file row, then OK.
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
@@ -48,9 +48,9 @@ rclick 661 376; sleep 0.5
 rclick 1025 653
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
 step the rows of the table, each name in its row, the new row empty
-waitfor '[ "$(darkin 408 78 60 14)" -gt 5 ]'
+waitfor '[ "$(darkin 414 74 60 14)" -gt 5 ]'
 shot "$D/table.png"
-for y in 78 99 120 141; do echo "$(darkin 408 $y 60 14)" >> "$D/ink.txt"; done
+for y in 74 95 116 137; do echo "$(darkin 414 $y 60 14)" >> "$D/ink.txt"; done
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -45,12 +45,12 @@ TEST(ProgramPickLists, AListMadeOnTheResourcesTabSurvivesAKillAndTheNextStartKee
 lists="$HOME/Documents/Korvane/configuration/korvane5/pickLists.txt"
 picklists() {
   click 404 13
-  # The Resources page's light blue, where the Map tab's map is white.
-  waitfor 'shot "$D/p.png"; [ "$(pixel "$D/p.png" 800 600)" = "230 238 249" ]'
-  click 60 31
+  # The Resources page's header, where the Map tab's side bar is.
+  waitfor 'shot "$D/p.png"; [ "$(pixel "$D/p.png" 150 25)" = "238 232 236" ]'
+  click 60 109
   # The section opened: its first row, "Create new pick list", where the
   # next section's red band was.
-  waitfor 'shot "$D/p.png"; [ "$(pixel "$D/p.png" 100 46 | cut -d" " -f2)" -gt 200 ]'
+  waitfor 'shot "$D/p.png"; [ "$(pixel "$D/p.png" 100 126 | cut -d" " -f2)" -gt 200 ]'
 }
 step start
 start
@@ -58,16 +58,16 @@ waitfor menuup
 xdotool mousemove --window "$wid" 800 600
 step a new list on the Resources tab
 picklists
-click 221 46
+click 221 126
 # The list page: its title box holds "new list".
-waitfor '[ "$(darkin 290 46 60 10)" -gt 5 ]'
-click 458 51
+waitfor '[ "$(darkin 296 42 60 10)" -gt 5 ]'
+click 464 47
 key ctrl+a
 xdotool type --delay 60 "Coed"
 step a value with Welsh letters, edited in the item box
-click 682 92
-waitfor '[ "$(darkin 288 110 40 12)" -gt 20 ]'
-click 458 92
+click 688 88
+waitfor '[ "$(darkin 294 106 40 12)" -gt 20 ]'
+click 464 88
 key ctrl+a
 # The letters outside ASCII come through the clipboard: xdotool types such a
 # letter by remapping a spare key, which a loaded machine can lose.
@@ -82,12 +82,12 @@ start
 waitfor menuup
 xdotool mousemove --window "$wid" 800 600
 picklists
-click 221 46
-waitfor '[ "$(darkin 290 46 60 10)" -gt 5 ]'
-click 458 51
+click 221 126
+waitfor '[ "$(darkin 296 42 60 10)" -gt 5 ]'
+click 464 47
 key ctrl+a
 xdotool type --delay 60 "Afon"
-click 682 92
+click 688 88
 waitfor 'grep -q "Afon" "$lists" 2>/dev/null'
 killnow
 cp "$lists" "$D/second.txt"

@@ -18,8 +18,9 @@ const char* const resourcesHelpers = R"SH(
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
-# A section header (dark red) at row Y of the side bar.
-header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+# A section's caption band in the page's colour (red 80, green 20, blue 62)
+# starts at row Y of the side bar.
+header() { [ "$(pixel_at 200 "$1")" = "80 20 62" ]; }
 # A side-menu row at Y: the pointer rests on it, then clicks.
 row() { xdotool mousemove --window "$wid" 190 $(($1-6)); sleep 0.3; click 200 "$1"; }
 )SH";
@@ -43,34 +44,34 @@ start
 waitfor menuup
 step the Resources tab, its pick-list section
 click 405 13
-waitfor 'header 30'
-click 100 30
-waitfor '[ "$(pixel_at 200 46)" != "$(pixel_at 200 150)" ]'
+waitfor 'header 101'
+click 100 109
+waitfor '[ "$(pixel_at 200 126)" != "$(pixel_at 200 600)" ]'
 step create new pick list
-row 46
-waitfor '[ "$(pixel_at 460 51)" = "255 255 255" ]'
+row 126
+waitfor '[ "$(pixel_at 466 47)" = "255 255 255" ]'
 step the title
-click 460 51; sleep 0.3
+click 466 47; sleep 0.3
 key ctrl+a
 typetext "Afonydd"
 step two items typed
 # The letter outside ASCII comes through the clipboard: xdotool types such a
 # letter by remapping a spare key, which a loaded machine can lose.
 printf 'Tees\nDŵr\n' | xclip -selection clipboard
-click 682 91; sleep 0.5
+click 688 87; sleep 0.5
 typetext "Wear"; sleep 0.3
-click 682 91; sleep 0.5
+click 688 87; sleep 0.5
 typetext "[Eden]"; sleep 0.3
 step two items pasted
-click 682 187; sleep 1
+click 688 183; sleep 1
 shot "$D/list.png"
 step export
-row 100
+row 180
 f=$(win '"txt" file'); [ -n "$f" ]
 name '"txt" file' rivers
 waitfor '[ -n "$(find "$HOME" "$D/work" -name "rivers*" 2>/dev/null)" ]'
 step import the file back
-row 118
+row 198
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"

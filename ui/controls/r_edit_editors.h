@@ -230,6 +230,9 @@ public:
   Tbutton* okbut = nullptr;
   Tbutton* cancelBut = nullptr;
   bool withVisible = false;
+  // Further names the caller refuses (false: refused); none: any name
+  // that is not in use.
+  std::function<bool(const std::string& name)> nameAllowed;
 
   const std::string& name() const { return fname; }
   void setName(const std::string& v) { fname = v; }

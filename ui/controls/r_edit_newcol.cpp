@@ -125,6 +125,7 @@ void TnewField::checkName() {
                          [&](const std::string& s) { return sameTextIgnoringCase(s, n); });
   else if (valid && columns)
     valid = !columns->hasColumn(n);
+  if (valid && nameAllowed) valid = nameAllowed(n);
   okbut->setEnabled(valid);
   nfTint(nameedit, os.FadeColour(kNfWhite, valid ? kNfGreen : kNfRed, 5));
 }

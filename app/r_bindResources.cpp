@@ -1,0 +1,147 @@
+// The Resources tab's page and its section makers (see r_bindResources.h).
+#include "app/r_bindResources.h"
+
+#include <string>
+#include <vector>
+
+#include "app/OxbelMain.h"
+#include "coords/r_projectionBase.h"
+#include "foundation/r_fileTypes.h"
+#include "project/r_gazPanel.h"
+#include "project/r_project.h"
+#include "tables/r_dataPage.h"
+#include "tables/r_pickListPanel.h"
+#include "ui/frame/r_pick.h"
+#include "storage/r_File.h"
+#include "utilities/tabs/r_attPanel.h"
+#include "utilities/tabs/r_copyPanel.h"
+#include "utilities/tabs/r_resourcePage.h"
+
+namespace korvane {
+
+namespace {
+
+void bindResourcePickLists() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TpickListPanel(&page);
+    p->si = &section;
+    return p;
+  };
+  m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
+    auto* pickPage = new TpicklistPage(&page);
+    if (auto* panel = dynamic_cast<TpickListPanel*>(page.panelOf(rs_pickLists))) {
+      panel->picklistPage = pickPage;
+      pickPage->panel = panel;
+    }
+    return pickPage;
+  };
+  // The page shows only while a list is loaded.
+  m.opened = [](TresourcePage& page, TsideItem&) {
+    if (auto* p = dynamic_cast<TpicklistPage*>(page.pageOf(rs_pickLists))) p->loadcurrent();
+  };
+  resourceMakers()[rs_pickLists] = m;
+}
+
+void bindResourceData() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* c = new TdataControl(&page);
+    c->si = &section;
+    return c;
+  };
+  m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
+    auto* d = new TdataPage(&page);
+    if (auto* c = dynamic_cast<TdataControl*>(page.panelOf(rs_data))) {
+      c->dataPage = d;
+      c->table = d->table;
+      c->layout();
+    }
+    return d;
+  };
+  resourceMakers()[rs_data] = m;
+}
+
+void bindResourceGazetteers() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* g = new Tgazpanel(&page);
+    g->si = &section;
+    if (project) g->projectGaz = &project->gaz;
+    g->onPick = [g](int32_t x, int32_t y, const std::string& group,
+                    const std::vector<int32_t>& types, bool save, std::string& file) {
+      Tpick p(g);
+      bSet kinds;
+      for (int32_t t : types) kinds.set(t);
+      const bool ok = save ? p.Save(x, y, group, kinds) : p.Open(x, y, group, kinds);
+      if (!ok || p.filename().empty()) return false;
+      file = p.filename();
+      return true;
+    };
+    return g;
+  };
+  m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
+    auto* gp = new TgazPage(&page);
+    gp->Hide();
+    if (auto* g = dynamic_cast<Tgazpanel*>(page.panelOf(rs_gazetteers))) {
+      gp->onClose = [g](void* s) { g->doClose(s); };
+      g->gazPage = gp;
+      gp->panel = g;
+    }
+    return gp;
+  };
+  // The page shows only while a gazetteer is open in it.
+  m.opened = [](TresourcePage& page, TsideItem&) {
+    if (auto* gp = dynamic_cast<TgazPage*>(page.pageOf(rs_gazetteers)))
+      gp->SetVisible(!gp->fname.empty());
+  };
+  resourceMakers()[rs_gazetteers] = m;
+}
+
+void bindResourceDefaults() {
+  TresourceMaker copy;
+  copy.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TcopyPanel(&page);
+    p->si = &section;
+    return p;
+  };
+  resourceMakers()[rs_copyright] = copy;
+  TresourceMaker options;
+  options.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new ToptionsPanel(&page);
+    p->si = &section;
+    return p;
+  };
+  resourceMakers()[rs_liveOptions] = options;
+  TresourceMaker fields;
+  fields.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    if (!recent) return nullptr;
+    auto* p = new TattPanel(&page, &recent->dataSettings());
+    p->si = &section;
+    return p;
+  };
+  resourceMakers()[rs_attributes] = fields;
+}
+
+} // namespace
+
+void bindResourcesHooks() {
+  bindResourceDefaults();
+  bindResourcePickLists();
+  bindResourceData();
+  bindResourceGazetteers();
+  auto pagesBefore = TOxbelForm::makePage;
+  auto hasBefore = TOxbelForm::hasPage;
+  TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {
+    if (tabId != tab_resources) return pagesBefore ? pagesBefore(form, tabId) : nullptr;
+    auto* page = new TresourcePage(&form, getProjection().UKenabled());
+    page->setOnCaption(
+        [&form](Tcontrol* s) { form.doCaptionSection(dynamic_cast<TsideItem*>(s)); });
+    return page;
+  };
+  TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
+    return tabId == tab_resources || (pagesBefore && (!hasBefore || hasBefore(tabId)));
+  };
+}
+
+} // namespace korvane

@@ -1,0 +1,178 @@
+// The Resources tab's defaults for new projects in the assembled program:
+// the copyright text with "©", its import from a project file and export,
+// its font size; the live layer options, each written at once, the prefix
+// kept with its blanks. Judged by Python's configparser on the settings
+// file. Nothing is set by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDefaultsConfig = "home/Documents/Korvane/configuration/korvane5/";
+
+const char* const defaultsHelpers = R"SH(
+export LANG=C LC_ALL=C
+settings="$HOME/Documents/Korvane/configuration/korvane5/settings.ini"
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+resources() {
+  click 405 13
+  waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
+}
+)SH";
+
+// One value of a settings file as configparser reads it (interpolation off,
+// keys as written); "<none>" when absent.
+std::string iniValue(const std::string& file, const std::string& section, const std::string& key) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n"
+       "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'),end='')\n",
+       file, section, key});
+  return r.exitCode == 0 ? r.out : "python: " + r.err;
+}
+
+} // namespace
+
+// Typed lines and "©" are stored with "|" between lines; a project file's
+// copyright section with an empty line imports its other lines; an export
+// holds the lines; the size is stored with "." as its decimal separator.
+TEST(ProgramResourcesDefaults, CopyrightTextIsStoredImportedAndExported) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresdefaults-copy");
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/credits.geo",
+                                "[copyright messages]\n0=Mapping one\n1=\n2=Mapping two\n"));
+  const std::string steps = std::string(defaultsHelpers) + R"SH(
+step start
+start
+waitfor menuup
+key Escape
+resources
+step the copyright section
+click 100 189
+waitfor '[ "$(pixel_at 100 280)" = "255 255 255" ]'
+click 100 260
+typetext "Crown copyright"
+key Return
+typetext "Survey"
+key Home
+click 270 229
+waitfor 'grep -q "copyright messages=Crown copyright|© Survey" "$settings" 2>/dev/null'
+cp "$settings" "$D/typed.ini"
+step the font size
+click 110 398
+key ctrl+a
+typetext "3.5"
+key Tab
+waitfor 'grep -q "copyright font size=3.50" "$settings"'
+step import the project file
+click 35 229
+f=$(win '^Choose file'); geom "$f"
+# The project file type, again while the picker, still filling its lists,
+# undoes the choice; then the folder's one project file and OK.
+waitfor 'clickin "$f" 300 60; sleep 0.3; [ "$(rootdark $((X+250)) $((Y+146)) 150 12)" -gt 10 ]'
+clickin "$f" 300 152
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
+waitfor 'grep -q "copyright messages=Mapping one|Mapping two" "$settings"'
+step export
+click 95 229
+name '"txt" file' exported
+waitfor '[ -n "$(find "$HOME" "$D/work" -name "exported*" 2>/dev/null)" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(iniValue(dir + "typed.ini", "preferences", "copyright messages"),
+            "Crown copyright|\xC2\xA9 Survey");
+  const std::string settings = dir + kDefaultsConfig + "settings.ini";
+  EXPECT_EQ(iniValue(settings, "preferences", "copyright messages"), "Mapping one|Mapping two");
+  // The settings file's decimal places, with "." as the separator.
+  EXPECT_EQ(iniValue(settings, "preferences", "copyright font size"), "3.50000000");
+  std::string exported;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind("exported", 0) == 0) exported = e.path().string();
+  ASSERT_FALSE(exported.empty());
+  EXPECT_EQ(kvtest::readFile(exported), "Mapping one\nMapping two\n");
+}
+
+// Every option is written at once; a prefix " A " is stored in double quotes
+// and a second start keeps it; a stored step matching no spacing (200)
+// leaves the list without a choice.
+TEST(ProgramResourcesDefaults, LiveLayerOptionsAreWrittenAtOnce) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresdefaults-live");
+  fs::create_directories(dir + kDefaultsConfig);
+  ASSERT_TRUE(kvtest::writeFile(dir + kDefaultsConfig + "settings.ini", "[live]\ngrid step=200\n"));
+  const std::string steps = std::string(defaultsHelpers) + R"SH(
+darkin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+step start
+start
+waitfor menuup
+key Escape
+resources
+step the live layer options
+click 100 205
+waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
+# The spacing list shows no choice for a stored 200 m.
+echo "step text $(darkin 95 244 120 14)" > "$D/shown.txt"
+click 14 229
+waitfor 'grep -q "show grid=yes" "$settings"'
+click 14 301
+waitfor 'grep -q "show centre=yes" "$settings"'
+click 14 321
+waitfor 'grep -q "show vertices=yes" "$settings"'
+click 14 342
+waitfor 'grep -q "show overlaps=no" "$settings"'
+click 170 381
+typetext " A "
+waitfor 'grep -q "auto ID prefix=\" A \"" "$settings"'
+click 14 360
+waitfor 'grep -q "auto ID=no" "$settings"'
+cp "$settings" "$D/first.ini"
+quit
+step a second start shows the prefix
+start
+waitfor menuup
+key Escape
+resources
+click 100 205
+waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(kvtest::readFile(dir + "shown.txt"), "step text 0\n");
+  const std::string first = dir + "first.ini";
+  EXPECT_EQ(iniValue(first, "live", "show grid"), "yes");
+  EXPECT_EQ(iniValue(first, "live", "show centre"), "yes");
+  EXPECT_EQ(iniValue(first, "live", "show vertices"), "yes");
+  EXPECT_EQ(iniValue(first, "live", "show overlaps"), "no");
+  EXPECT_EQ(iniValue(first, "live", "auto ID"), "no");
+  EXPECT_EQ(iniValue(first, "live", "auto ID prefix"), "\" A \"");
+  EXPECT_EQ(iniValue(first, "live", "grid step"), "200");
+  // The second start read the prefix back and wrote nothing over it.
+  EXPECT_EQ(iniValue(dir + kDefaultsConfig + "settings.ini", "live", "auto ID prefix"), "\" A \"");
+}

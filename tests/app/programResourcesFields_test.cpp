@@ -1,0 +1,141 @@
+// The Resources tab's default live-layer attributes in the assembled
+// program: the first opening writes the system fields, a tick changes one,
+// a field added through the new-field dialog is stored with its type and
+// default, names that would not read back are refused, and "Delete" asks
+// first. Judged by Python's configparser on the column settings file.
+// Nothing is set by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const fieldsHelpers = R"SH(
+export LANG=C LC_ALL=C
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+resources() {
+  click 405 13
+  waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
+}
+columns() { find "$HOME" -name "*columns.ini" | head -1; }
+)SH";
+
+// The section "live" as configparser reads it: "key=value" lines in order.
+std::string fieldsSection(const std::string& file) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import "
+       "configparser,sys\nc=configparser.ConfigParser(interpolation=None,delimiters=('=',))\n"
+       "c.optionxform=str\nc.read(sys.argv[1],encoding='utf-8')\n"
+       "for k,v in c.items('live'): print(k+'='+v)\n",
+       file});
+  return r.exitCode == 0 ? r.out : "python: " + r.err;
+}
+
+std::string fieldsValue(const std::string& file, const std::string& key) {
+  const std::string all = fieldsSection(file);
+  const std::string k = key + "=";
+  const size_t at = all.find(k);
+  if (at == std::string::npos || (at > 0 && all[at - 1] != '\n')) return "<none>";
+  return all.substr(at + k.size(), all.find('\n', at) - at - k.size());
+}
+
+} // namespace
+
+// The first opening writes the nine system fields as displayed; unticking
+// "caption" stores "no,200"; "count" added as an integer with default 0 is
+// stored with its type, visibility, width and default; "a=b", "ZQ:3" and
+// "Count" (beside "count") leave the dialog's OK disabled; "Delete" asks
+// first, and "No" keeps the field.
+TEST(ProgramResourcesFields, SystemFieldsUserFieldsAndRefusedNames) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresfields");
+  const std::string steps = std::string(fieldsHelpers) + R"SH(
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+windows() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
+# The dialog's OK is enabled when its caption is dark.
+okdark() { rootdark 322 560 26 12; }
+step start
+start
+waitfor menuup
+key Escape
+resources
+step the first opening
+click 100 221
+waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+cp "$(columns)" "$D/first.ini"
+step untick caption
+click 14 320
+waitfor 'grep -q "field:ZQ:10=no,200" "$(columns)"'
+step add count, an integer with default 0
+click 30 470
+waitfor '[ "$(windows)" -gt 1 ]'
+click 240 473
+for bad in "a=b" "ZQ:3"; do
+  key ctrl+a; typetext "$bad"
+  echo "$bad $(okdark)" >> "$D/names.txt"
+done
+key ctrl+a; typetext "count"
+waitfor '[ "$(okdark)" -gt 3 ]'
+# The type list drops as a window of its own; its second row, "integer".
+click 240 497
+waitfor '[ "$(windows)" -gt 2 ]'
+click 160 531
+waitfor '[ "$(windows)" -eq 2 ]'
+click 240 521
+key ctrl+a
+typetext "0"
+click 335 566
+waitfor '[ "$(windows)" -eq 1 ]'
+waitfor 'grep -q "field:count=" "$(columns)"'
+cp "$(columns)" "$D/added.ini"
+step Count beside count is refused
+click 30 470
+waitfor '[ "$(windows)" -gt 1 ]'
+click 240 473
+typetext "Count"
+echo "Count $(okdark)" >> "$D/names.txt"
+click 299 566
+waitfor '[ "$(windows)" -eq 1 ]'
+step delete asks first
+click 60 491
+click 130 469
+waitfor '[ "$(windows)" -gt 1 ]'
+# "No" keeps the field.
+click 443 290
+waitfor '[ "$(windows)" -eq 1 ]'
+cp "$(columns)" "$D/kept.ini"
+click 60 491
+click 130 469
+waitfor '[ "$(windows)" -gt 1 ]'
+click 473 290
+waitfor '! grep -q "field:count=" "$(columns)"'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(kvtest::readFile(dir + "names.txt"), "a=b 0\nZQ:3 0\nCount 0\n");
+  const char* const system[9][2] = {{"3", "yes,80"}, {"4", "yes,80"},  {"10", "yes,200"},
+                                    {"2", "yes,80"}, {"16", "yes,80"}, {"5", "yes,80"},
+                                    {"8", "yes,80"}, {"9", "yes,80"},  {"6", "yes,80"}};
+  // The nine lines in their order, as configparser lists them.
+  std::string want;
+  for (const auto& f : system) want += std::string("field:ZQ:") + f[0] + "=" + f[1] + "\n";
+  EXPECT_EQ(fieldsSection(dir + "first.ini"), want);
+  EXPECT_EQ(fieldsValue(dir + "added.ini", "field:ZQ:10"), "no,200");
+  EXPECT_EQ(fieldsValue(dir + "added.ini", "field:count"), "integer,yes,80,0");
+  EXPECT_EQ(fieldsValue(dir + "kept.ini", "field:count"), "integer,yes,80,0");
+}

@@ -1,0 +1,388 @@
+// The Resources tab's default live-layer attributes panel (see r_attPanel.h).
+#include "utilities/tabs/r_attPanel.h"
+
+#include <algorithm>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "ui/controls/r_edit_ask.h"
+#include "ui/controls/r_edit_editors.h"
+#include "ui/frame/r_pick_buttons.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* attPanelSection = "live";
+constexpr const char* attPanelField = "field:";
+constexpr const char* attPanelSystem = "field:ZQ:";
+
+struct attPanelSystemRow {
+  const char* caption;
+  int32_t column;
+};
+const attPanelSystemRow attPanelRows[] = {
+    {"object type", col_obtype},
+    {"id", col_id},
+    {"caption", col_caption},
+    {"style number", col_stylenum},
+    {"current style name", col_stylename},
+    {"area in m2", col_area},
+    {"area in hectares", col_hectares},
+    {"area in acres", col_acres},
+    {"line length in metres", col_length},
+};
+
+bool attPanelStarts(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string attPanelTypeWord(int32_t type) {
+  switch (type) {
+  case ftInteger:
+    return "integer";
+  case ftBoolean:
+    return "boolean";
+  case ftFloat:
+    return "real";
+  case ftDate:
+    return "date";
+  default:
+    return "string";
+  }
+}
+
+int32_t attPanelTypeOf(const std::string& word) {
+  if (word == "integer") return ftInteger;
+  if (word == "boolean") return ftBoolean;
+  if (word == "real") return ftFloat;
+  if (word == "date") return ftDate;
+  return ftString;
+}
+
+int32_t attPanelWidth(int32_t type) {
+  return type == ftString ? 200 : type == ftBoolean ? 50 : 80;
+}
+
+// The value's comma-separated items: type, visibility, width, default (the
+// rest of the line).
+struct attPanelEntry {
+  std::string type, visible = "yes", width, def;
+};
+attPanelEntry attPanelSplit(const std::string& value) {
+  attPanelEntry e;
+  std::string rest = value;
+  auto next = [&rest]() {
+    const size_t c = rest.find(',');
+    std::string head = rest.substr(0, c);
+    rest = c == std::string::npos ? std::string() : rest.substr(c + 1);
+    return head;
+  };
+  e.type = next();
+  if (!rest.empty()) e.visible = next();
+  e.width = next();
+  e.def = rest;
+  return e;
+}
+
+std::string attPanelLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+} // namespace
+
+std::string liveFieldNameError(const std::string& name, const std::vector<std::string>& others) {
+  if (name.empty()) return os.wd("data", "A field needs a name");
+  if (name.find_first_of("=,|\r\n") != std::string::npos)
+    return os.wd("data", "A field name cannot hold \"=\", \",\", \"|\" or a line break");
+  if (attPanelLower(name).rfind("zq:", 0) == 0)
+    return os.wd("data", "A field name cannot begin with \"ZQ:\"");
+  const std::string low = attPanelLower(name);
+  for (const std::string& o : others)
+    if (attPanelLower(o) == low) return os.wd("data", "There is already a field of that name");
+  return std::string();
+}
+
+TattPanel::TattPanel(Tcontrol* owner, TZQini* settingsFile) : TZQcontrol(owner), ini(settingsFile) {
+  defListBox = new TlistBox(this);
+  defListBox->setcheckList(true);
+  defListBox->onClick = [this](Tcontrol&) { doClick(defListBox); };
+  listBox = new TlistBox(this);
+  listBox->onClick = [this](Tcontrol&) { doClick(listBox); };
+  auto button = [this](const std::string& caption) {
+    auto* b = new Tbutton(this);
+    b->setCaption(caption);
+    b->onClick = [this, b](void*) { doClick(b); };
+    return b;
+  };
+  addbut = button(os.wd("data", "Add field"));
+  editBut = button(os.wd("data", "Edit"));
+  delBut = button(os.wd("data", "Delete"));
+  upBut = button("\xE2\x86\x91");
+  downBut = button("\xE2\x86\x93");
+  bSet geo;
+  geo.set(file_geo);
+  importBut = new r_pick::TopenFileButton(this, "data", file_geo, geo);
+  importBut->setCaption(os.wd("data", "Import fields from a project file"));
+  importBut->onResult = [this](void*) { doClick(importBut); };
+  onAsk = [this](const std::string& q) {
+    TpopMessage2 m;
+    return m.question(this, q);
+  };
+  SetBounds(0, 0, os.gp(280), os.gp(390));
+}
+
+std::string TattPanel::getName(int32_t column) {
+  return attPanelSystem + std::to_string(column < 0 ? -column : column);
+}
+
+std::string TattPanel::widStr(int32_t column) {
+  return column == col_caption ? "200" : "80";
+}
+
+std::vector<std::string> TattPanel::userNames() const {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < listBox->Count(); ++i) names.push_back(listBox->Strings(i));
+  return names;
+}
+
+void TattPanel::UpdateButtons() {
+  const int32_t i = listBox->ItemIndex();
+  const bool sel = i >= 0 && i < listBox->Count();
+  delBut->setEnabled(sel);
+  editBut->setEnabled(sel);
+  upBut->setEnabled(sel && i > 0);
+  downBut->setEnabled(sel && i < listBox->Count() - 1);
+}
+
+void TattPanel::save() {
+  if (ini && ini->changed && !ini->save()) log("column settings not saved: " + ini->err());
+}
+
+int32_t TattPanel::lineOf(const std::string& key) const {
+  TiniLines* sec = ini ? ini->getSection(attPanelSection) : nullptr;
+  if (!sec) return -1;
+  for (int32_t i = 0; i < sec->count(); ++i) {
+    const std::string& l = (*sec)[i];
+    if (l.size() > key.size() && attPanelStarts(l, key) && l[key.size()] == '=') return i;
+  }
+  return -1;
+}
+
+void TattPanel::doResize() {
+  if (!ini) return;
+  if (defListBox->Count() == 0) {
+    floading = true;
+    TStrings lines;
+    if (TiniLines* sec = ini->getSection(attPanelSection)) lines = sec->strings();
+    const bool fresh = std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return attPanelStarts(l, attPanelSystem);
+    });
+    for (const attPanelSystemRow& r : attPanelRows) {
+      const std::string key = getName(r.column);
+      if (fresh) ini->writestring(attPanelSection, key, "yes," + widStr(r.column));
+      const int32_t row = defListBox->add(os.wd("general", r.caption), r.column);
+      const bool on = ini->valueExists(attPanelSection, key) &&
+                      attPanelStarts(ini->readString(attPanelSection, key, ""), "yes");
+      defListBox->SetSelected(row, on);
+    }
+    listBox->Clear();
+    for (const std::string& l : lines) {
+      if (!attPanelStarts(l, attPanelField) || attPanelStarts(l, attPanelSystem)) continue;
+      const size_t eq = l.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string name = l.substr(6, eq - 6);
+      listBox->add(name, attPanelTypeOf(attPanelSplit(l.substr(eq + 1)).type));
+    }
+    UpdateButtons();
+    save();
+    floading = false;
+  }
+  const int32_t w = Width();
+  const int32_t listH = defListBox->Count() * defListBox->ItemHeight() + os.gp(4);
+  defListBox->SetBounds(os.gp(4), os.gp(45), std::max(1, w - os.gp(8)), listH);
+  const int32_t by = os.gp(45) + listH + os.gp(20);
+  int32_t x = os.gp(4);
+  for (Tbutton* b : {addbut, editBut, delBut}) {
+    b->SetBounds(x, by, std::max(b->Width(), os.gp(50)), os.gp(20));
+    x += b->Width() + os.gp(2);
+  }
+  upBut->SetBounds(x, by, os.gp(20), os.gp(20));
+  downBut->SetBounds(x + os.gp(22), by, os.gp(20), os.gp(20));
+  const int32_t ly = by + os.gp(22);
+  listBox->SetBounds(os.gp(4), ly, std::max(1, w - os.gp(8)),
+                     std::max(os.gp(20), Height() - os.gp(28) - ly));
+  importBut->SetBounds(os.gp(4), Height() - os.gp(24), std::max(importBut->Width(), os.gp(120)),
+                       os.gp(20));
+}
+
+void TattPanel::Resize() {
+  TZQcontrol::Resize();
+  doResize();
+}
+
+void TattPanel::addField() {
+  const std::vector<std::string> names = userNames();
+  TnewField dlg(&names);
+  dlg.nameAllowed = [names](const std::string& n) { return liveFieldNameError(n, names).empty(); };
+  if (!dlg.execute(addbut)) return;
+  const std::string why = liveFieldNameError(dlg.name(), names);
+  if (!why.empty()) {
+    yo(why);
+    return;
+  }
+  listBox->add(dlg.name(), dlg.fieldType());
+  ini->writestring(attPanelSection, attPanelField + dlg.name(),
+                   attPanelTypeWord(dlg.fieldType()) + ",yes," +
+                       std::to_string(attPanelWidth(dlg.fieldType())) + "," + dlg.defaultvalue());
+  save();
+  UpdateButtons();
+}
+
+void TattPanel::editField() {
+  const int32_t i = listBox->ItemIndex();
+  if (i < 0 || i >= listBox->Count()) return;
+  const std::string old = listBox->Strings(i);
+  const std::string key = attPanelField + old;
+  const attPanelEntry e = attPanelSplit(ini->readString(attPanelSection, key, ""));
+  std::vector<std::string> others = userNames();
+  others.erase(others.begin() + i);
+  TnewField dlg(&others);
+  dlg.nameAllowed = [others](const std::string& n) {
+    return liveFieldNameError(n, others).empty();
+  };
+  dlg.setName(old);
+  dlg.setFieldType(attPanelTypeOf(e.type));
+  dlg.setDefaultvalue(e.def);
+  if (!dlg.execute(addbut)) return;
+  const std::string why = liveFieldNameError(dlg.name(), others);
+  if (!why.empty()) {
+    yo(why);
+    return;
+  }
+  listBox->SetString(i, dlg.name());
+  listBox->SetObject(i, dlg.fieldType());
+  const std::string width =
+      e.width.empty() ? std::to_string(attPanelWidth(dlg.fieldType())) : e.width;
+  const std::string line = attPanelField + dlg.name() + "=" + attPanelTypeWord(dlg.fieldType()) +
+                           "," + e.visible + "," + width + "," + dlg.defaultvalue();
+  const int32_t at = lineOf(key);
+  TiniLines* sec = ini->getSection(attPanelSection);
+  if (sec && at >= 0) {
+    sec->set(at, line);
+    ini->changed = true;
+  } else {
+    ini->writestring(attPanelSection, line);
+  }
+  save();
+  UpdateButtons();
+}
+
+void TattPanel::moveField(int32_t by) {
+  const int32_t i = listBox->ItemIndex();
+  const int32_t j = i + by;
+  if (i < 0 || j < 0 || j >= listBox->Count()) return;
+  const std::string a = listBox->Strings(i), b = listBox->Strings(j);
+  const int32_t la = lineOf(attPanelField + a), lb = lineOf(attPanelField + b);
+  TiniLines* sec = ini->getSection(attPanelSection);
+  if (sec && la >= 0 && lb >= 0) {
+    const std::string keep = (*sec)[la];
+    sec->set(la, (*sec)[lb]);
+    sec->set(lb, keep);
+    ini->changed = true;
+  }
+  const int32_t ta = listBox->getID(i), tb = listBox->getID(j);
+  listBox->SetString(i, b);
+  listBox->SetObject(i, tb);
+  listBox->SetString(j, a);
+  listBox->SetObject(j, ta);
+  listBox->SetItemIndex(j);
+  save();
+  UpdateButtons();
+}
+
+bool TattPanel::importFields(const std::string& projectFile) {
+  setproc("importFields");
+  TZQini p(projectFile, true);
+  if (!p.valid) {
+    seterr(os.wd("general", "cannot read") + " " + projectFile + ": " + p.err());
+    return false;
+  }
+  TiniLines* from = p.getSection(attPanelSection);
+  if (!from || from->empty()) return true;
+  TStrings kept;
+  if (TiniLines* sec = ini->getSection(attPanelSection))
+    for (const std::string& l : sec->strings())
+      if (!attPanelStarts(l, attPanelField)) kept.push_back(l);
+  for (const std::string& l : from->strings())
+    if (attPanelStarts(l, attPanelField)) kept.push_back(l);
+  if (!ini->getSection(attPanelSection)) ini->writestring(attPanelSection, "zq", "");
+  TiniLines* sec = ini->getSection(attPanelSection);
+  if (!sec) return false;
+  sec->assign(kept);
+  ini->changed = true;
+  defListBox->Clear();
+  listBox->Clear();
+  doResize();
+  save();
+  return true;
+}
+
+void TattPanel::doClick(void* sender) {
+  if (floading || !ini) return;
+  if (sender == addbut) {
+    addField();
+  } else if (sender == editBut) {
+    editField();
+  } else if (sender == delBut) {
+    const int32_t i = listBox->ItemIndex();
+    if (i < 0 || i >= listBox->Count()) return;
+    const std::string name = listBox->Strings(i);
+    if (onAsk && !onAsk(os.wd("data", "Delete the field") + " \"" + name + "\"?")) return;
+    ini->EraseValue(attPanelSection, attPanelField + name);
+    listBox->Delete(i);
+    save();
+    UpdateButtons();
+  } else if (sender == upBut) {
+    moveField(-1);
+  } else if (sender == downBut) {
+    moveField(1);
+  } else if (sender == defListBox) {
+    for (int32_t i = 0; i < defListBox->Count(); ++i) {
+      const int32_t column = defListBox->getID(i);
+      const std::string want = (defListBox->Selected(i) ? "yes," : "no,") + widStr(column);
+      if (ini->readString(attPanelSection, getName(column), "") != want)
+        ini->writestring(attPanelSection, getName(column), want);
+    }
+    save();
+  } else if (sender == listBox) {
+    UpdateButtons();
+  } else if (sender == importBut) {
+    if (onAsk && !onAsk(os.wd("data", "Replace every field with those of") + " " +
+                        importBut->filename() + "?"))
+      return;
+    if (!importFields(importBut->filename())) yo(err());
+  }
+}
+
+void TattPanel::Paint(Tcanvas& canvas) {
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(ClientRect());
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+  canvas.TextOut(os.gp(4), os.gp(4), os.wd("data", "The following fields will be displayed as"));
+  canvas.TextOut(os.gp(4), os.gp(16), os.wd("data", "attributes for new objects in new projects"));
+  canvas.TextOut(os.gp(4), os.gp(31), os.wd("data", "System-defined fields for objects"));
+  if (addbut)
+    canvas.TextOut(os.gp(4), addbut->Top() - os.gp(15), os.wd("data", "User-defined fields"));
+  TZQcontrol::Paint(canvas);
+}
+
+} // namespace korvane
