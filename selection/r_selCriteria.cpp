@@ -428,12 +428,15 @@ void TgobSelectItem::Paint(Tcanvas& c) {
   if (operatorBox->Visible()) c.TextOut(os.gp(4), rowTop(n++), os.wd("data", "operation"));
   if (optBox->Visible()) c.TextOut(os.gp(4), rowTop(n), os.wd("data", "option"));
   if (valEdit->Visible()) c.TextOut(os.gp(4), rowTop(n), os.wd("data", "value"));
-  const std::string p = problem();
-  if (!p.empty()) {
-    // The mark of a criterion that takes no part until it is mended.
-    c.Font.Color = 0x0000C0;
-    c.Font.Style = fsBold;
-    c.TextOut(os.gp(4), Height() - os.gp(14), p);
+  if (!problem().empty()) {
+    // The mark of a criterion that takes no part until it is mended; the
+    // section says why.
+    c.Brush.Style = bsClear;
+    c.Pen.Style = psSolid;
+    c.Pen.Width = 2;
+    c.Pen.Color = 0x0000C0;
+    c.Rectangle(1, 1, Width() - 1, Height() - 1);
+    c.Pen.Width = 1;
   }
 }
 

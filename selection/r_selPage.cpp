@@ -197,17 +197,22 @@ TselPage2::TselPage2(Tcontrol* owner, TZQini* ini) : TZQcontrol(owner), toolsIni
     fsizing = false;
   };
   gsp->onSizeChange = [this, s2, sizeFor] {
-    gsp->SetBounds(0, 0, gsp->Width(), gsp->getNheight());
+    gsp->SetBounds(0, s2->capHt, gsp->Width(), gsp->getNheight());
     sizeFor(s2, gsp->getNheight());
     gsp->layout();
   };
   dp->onSizeChange = [this, s1, sizeFor] {
     const int32_t h =
         std::max(os.gp(60), std::min(dp->getNheight() + os.gp(4), sidebar->getMaxHeight()));
-    dp->SetBounds(0, 0, dp->Width(), h);
+    dp->SetBounds(0, s1->capHt, dp->Width(), h);
     sizeFor(s1, h);
   };
   gsp->onSelChange = [this] {
+    // A selection shows the sections in place of the hover panel.
+    if (dp->fg->count() > 0 && !sidebar->Visible()) {
+      overpanel->SetVisible(false);
+      sidebar->SetVisible(true);
+    }
     dp->update();
     ap->reenter();
     if (dp->onSizeChange) dp->onSizeChange();

@@ -68,7 +68,10 @@ void TselDataPage::setlay(Tlayer* layer, bool live, TgobArray* liveG) {
   } else if (layer && layer->fileCount() > 0 && layer->getItem(0)) {
     originalg = layer->getItem(0)->getg();
   }
-  if (originalg) fg->inheritColumns(*originalg);
+  if (originalg && originalg->getColumns().count() > 0)
+    fg->inheritColumns(*originalg);
+  else if (layer && layer->getcols())
+    fg->getColumns().assign(*layer->getcols());
   dataEntry->isLive = live;
   dataEntry->setFname(live || !layer || !layer->getItem(0) ? "" : layer->getItem(0)->filename());
   if (layer && layer->styleChoice) {
@@ -104,6 +107,7 @@ void TselDataPage::update() {
     Invalidate();
   }
   shownBefore.assign(fg->a.begin(), fg->a.end());
+  log("update " + subCaption(n));
   if (si) {
     si->setSubCaption(subCaption(n));
     si->Invalidate();
@@ -334,7 +338,10 @@ std::vector<std::string> TgobSelectPage2::countLines() {
       s += " " + os.wd("select", "the sub-set of") + " " + std::to_string(m);
     lines.push_back(s);
   }
-  if (!lastError.empty()) lines.push_back(lastError);
+  std::string why = lastError;
+  for (TgobSelectItem* row : a)
+    if (why.empty()) why = row->problem();
+  if (!why.empty()) lines.push_back(why);
   return lines;
 }
 
@@ -392,8 +399,9 @@ void TgobSelectPage2::bindRow(TgobSelectItem* row) {
     refreshBut->setEnabled(true);
     enableRows();
   };
-  row->onChange = [this](TgobSelectItem*) {
+  row->onChange = [this](TgobSelectItem* r) {
     refreshBut->setEnabled(true);
+    r->Invalidate();
     Invalidate();
   };
   row->onSizechange = [this](TgobSelectItem*) {
