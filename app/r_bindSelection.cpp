@@ -18,6 +18,7 @@
 #include "layers/r_layers.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
+#include "storage/r_dataLinks.h"
 #include "project/r_project.h"
 #include "selection/r_selPage.h"
 #include "tools_ui/r_toolPick.h"
@@ -56,7 +57,21 @@ public:
     // The command is split into words before the object's values fill
     // them, as the click choice does for every object command.
     sel->runClickCommand = [](Tlayer* l, Tgob* ob) {
-      if (l && l->clickChoice && ob) l->clickChoice->execute(*ob);
+      if (!l || !l->clickChoice || !ob) return;
+      TclickSources& src = l->clickChoice->sources;
+      src.hasColumn = [l](const std::string& name) {
+        return l->getcols() && l->getcols()->indexOf(name) >= 0;
+      };
+      TdataLinkLite* link = l->dataLink.get();
+      src.dataLinkHasColumn = [link](const std::string& column) {
+        return link && link->data && link->data->getcolumns().indexOf(column) >= 0;
+      };
+      src.dataLinkValue = [link](const std::string& column, Tgob& o) {
+        if (!link || !link->data) return std::string();
+        const int32_t c = link->data->getcolumns().indexOf(column);
+        return c >= 0 ? link->getValue(&o, c) : std::string();
+      };
+      l->clickChoice->execute(*ob);
     };
     sel->onRedrawLive = [&page] { page.doRedrawLiveLayer(nullptr); };
     // The live layer as it was before the page changes it: "restore

@@ -413,6 +413,20 @@ void TselPage2::doAction(int32_t code, int32_t record) {
       if (onMapAction) onMapAction(*ap);
     }
     return;
+  case 10:
+  case 11: {
+    // Live layer only, and never past either end.
+    const int32_t other = code == 10 ? record + 1 : record - 1;
+    if (layerId >= 0 || !fLive || !ob || other < 0 || other >= sel->count()) return;
+    Tgob* with = sel->a[size_t(other)];
+    const int32_t i = fLive->IndexOf(ob), j = fLive->IndexOf(with);
+    if (i < 0 || j < 0) return;
+    fLive->Exchange(i, j);
+    ob->index = j;
+    with->index = i;
+    std::swap(sel->a[size_t(record)], sel->a[size_t(other)]);
+    break;
+  }
   case 12: {
     if (layerId >= 0 || !fLive || !ob) return;
     const int32_t i = fLive->IndexOf(ob);
