@@ -45,7 +45,10 @@ class TappSelPage : public TsideSelPage {
 public:
   TappSelPage(TmapPage2& page, TsidePanel& bar) : fpage(page), fbar(bar) {
     TZQini* ini = page.drawman ? &page.drawman->toolMan().toolsini() : nullptr;
-    sel = std::make_unique<TselPage2>(&bar, ini);
+    // A child of the side bar, which frees it; the handle tells whether it
+    // still exists when a binding outlives the bar.
+    sel = new TselPage2(&bar, ini);
+    handle = sel->Handle();
     sel->SetVisible(false);
     sel->fLive = selBindLive();
     sel->layerOf = [](const std::string& name, int32_t& position) -> Tlayer* {
@@ -110,8 +113,10 @@ public:
       fbar.doSelAction(a);
     };
   }
-  Tcontrol* control() override { return sel.get(); }
+  Tcontrol* control() override { return live(); }
   void setlayer(const std::string& name) override {
+    TselPage2* sel = live();
+    if (!sel) return;
     sel->fLive = selBindLive();
     sel->setlayer(name);
     if (TselectOps* st = selBindTool(fpage)) {
@@ -123,38 +128,49 @@ public:
       st->isLive = sel->isLiveLayer();
     }
   }
-  int32_t getOption() override { return sel->getOption(); }
+  int32_t getOption() override { return live() ? live()->getOption() : -1; }
   void setmanual() override {
     TselectOps* st = selBindTool(fpage);
-    if (!st) return;
+    if (!st || !live()) return;
     // The query layer may have changed in the palette since the page was shown.
     setlayer(fbar.selPageLayer());
     TgobArray picked;
     picked.owned = false;
     picked.a = st->selG.a;
+    TselPage2* sel = live();
+    if (!sel) return;
     if (!sel->Visible() && picked.count() > 0) sel->SetVisible(true);
     sel->setmanual(&picked);
     takeSelection();
   }
   void takeSelection() override {
     TselectOps* st = selBindTool(fpage);
-    if (!st) return;
-    st->selectedG = sel->getsel();
+    if (!st || !live()) return;
+    st->selectedG = live()->getsel();
     st->UpdateSelection();
   }
-  bool hasSelection() override { return sel->getsel()->count() > 0; }
-  void clearSelection() override { sel->clearSelection(); }
+  bool hasSelection() override { return live() && live()->getsel()->count() > 0; }
+  void clearSelection() override {
+    if (live()) live()->clearSelection();
+  }
   void clearLayer() override {
-    sel->clearLayer();
+    if (live()) live()->clearLayer();
     if (TselectOps* st = selBindTool(fpage)) {
       st->selectedG = nullptr;
       st->clearSelection();
     }
   }
-  void selectDataPage() override { sel->selectDataPage(); }
-  void copyToLiveLayer() override { sel->ap->CopyToLiveLayer(); }
+  void selectDataPage() override {
+    if (live()) live()->selectDataPage();
+  }
+  void copyToLiveLayer() override {
+    if (live()) live()->ap->CopyToLiveLayer();
+  }
+  // The page while it exists; none once the side bar freed it.
+  TselPage2* live() const { return sel && Tcontrol::FromHandle(handle) == sel ? sel : nullptr; }
 
-  std::unique_ptr<TselPage2> sel;
+  TselPage2* sel = nullptr; // child of the side bar
+  HWND handle = 0;
 
 private:
   TmapPage2& fpage;
@@ -170,7 +186,7 @@ void bindSelectionHooks(TOxbelForm& f, TmapPage2& page, TsidePanel& bar) {
     if (!*holder) *holder = std::make_unique<TappSelPage>(page, bar);
     return holder->get();
   };
-  auto selOf = [holder]() -> TselPage2* { return *holder ? (*holder)->sel.get() : nullptr; };
+  auto selOf = [holder]() -> TselPage2* { return *holder ? (*holder)->live() : nullptr; };
   h.selRefreshSoon = [&page] {
     if (page.viewpanel) page.viewpanel->refresh();
   };

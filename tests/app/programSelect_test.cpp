@@ -7,7 +7,8 @@
 // criteria file is saved; "go to selection" fills the view with it; "copy
 // selection to the live layer" and F8 copy the objects with their values
 // (the live layer saved as a GeoPackage, read by ogrinfo); a click selects a
-// live polygon; the Live layer section's "select all" opens "Actions".
+// live polygon; the Live layer section's "select all" opens "Actions"; a
+// second run loads the criteria file from the recent list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,6 +49,23 @@ title() { ocr 0 36 290 18; }
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 features() { grep -c '^OGRFeature' || true; }
+# The close box and "Discard": the program ends itself, storing its recent files.
+closeDiscarding() {
+  local ask='^The project has not been saved$'
+  click 1268 11
+  waitfor "! kill -0 $pid 2>/dev/null || xdotool search --onlyvisible --name '$ask' >/dev/null"
+  if kill -0 $pid 2>/dev/null; then
+    local dlg; dlg=$(win "$ask"); geom "$dlg"
+    clickin "$dlg" $((WIDTH/2)) $((HEIGHT-58))
+    waitfor '! kill -0 $pid 2>/dev/null'
+  fi
+  # The program's own exit: status 0, nothing left that crashes it.
+  wait "$pid"
+}
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 # Opens the combo box at X Y, waits for its drop-down window, turns the
 # wheel WHEEL notches over it and picks its row at screen point RX RY.
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
@@ -203,6 +221,29 @@ click 250 164
 waitfor "since '$((3 + m + 1)) objects selected'"
 waitfor '[ "$(darkin 170 102 100 12)" -gt 20 ]'
 shot "$D/select-all.png"
+closeDiscarding
+cp "$log" "$D/first-run-log.txt"
+step a second run loads the saved criteria from the recent list
+start "$D/work/sel.geo"
+waitfor 'grep -q "layers end" "$log"'
+click 267 760
+waitfor 'title | grep -q "SELECTION:"'
+click 112 812
+waitfor 'title | grep -q "SELECTION: fields"'
+waitfor '[ "$(darkin 150 194 120 12)" -gt 15 ] && sidestill'
+# The row's quick menu: "browse" and, under it, the file saved above.
+recent() {
+  xdotool mousemove --window "$wid" 200 200; sleep 0.3
+  xdotool mousemove --window "$wid" 210 201
+  local k
+  for k in $(seq 1 20); do [ "$(rootdark 295 212 130 12)" -gt 20 ] && return 0; sleep 0.25; done
+  return 1
+}
+waitfor recent
+mark
+xdotool mousemove 360 218 click 1
+waitfor "since '$m objects selected'"
+shot "$D/reloaded.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
