@@ -242,7 +242,18 @@ TselPage2::TselPage2(Tcontrol* owner, TZQini* ini) : TZQcontrol(owner), toolsIni
   sidebar->open(1);
 }
 
-TselPage2::~TselPage2() = default;
+// The side bar lets go of its sections' panels without freeing them: the
+// page frees its three sections' panels itself, first.
+TselPage2::~TselPage2() {
+  sidebar->onOpen = nullptr;
+  gsp->onSelChange = nullptr;
+  delete ap;
+  delete gsp;
+  delete dp;
+  ap = nullptr;
+  gsp = nullptr;
+  dp = nullptr;
+}
 
 void TselPage2::Resize() {
   const int32_t top = os.gp(kSelTitleH);
