@@ -177,7 +177,12 @@ TgobSelectPage2::TgobSelectPage2(Tcontrol* owner)
   sm = new Tsidemenu(this);
   sm->add(os.wd("select", "clear criteria"), gsp_clear);
   sm->add(os.wd("select", "change query layer"), gsp_layer);
-  sm->add(os.wd("select", "set line query range"), gsp_range);
+  // A value row: its pop-out takes a positive distance in metres.
+  Tsidemenuitem* range = sm->add(os.wd("select", "set line query range"), gsp_range);
+  range->min = 0.01;
+  range->max = 1e7;
+  range->decplaces = 2;
+  range->units = "m";
   sm->add(os.wd("select", "add criterion"), gsp_add);
   sm->add(os.wd("select", "select all"), gsp_all);
   sm->add(os.wd("select", "save criteria to file"), gsp_save);
@@ -233,8 +238,10 @@ void TgobSelectPage2::enableRows() {
   sm->enable(gsp_add, layerG() != nullptr);
   sm->enable(gsp_all, layerG() && layerG()->count() > 0);
   sm->enable(gsp_load, layerG() != nullptr);
-  if (Tsidemenuitem* r = sm->find(gsp_range))
+  if (Tsidemenuitem* r = sm->find(gsp_range)) {
+    if (r->valueD() != lineRange() || r->leftText.empty()) r->setValueD(lineRange());
     r->leftText = os.DoubleToStr(lineRange(), 2, os.decimalseparator) + "m";
+  }
   if (Tsidemenuitem* r = sm->find(gsp_layer)) r->leftText = layername;
   sm->Invalidate();
 }
@@ -521,19 +528,10 @@ void TgobSelectPage2::command(int32_t id, int32_t entry, const std::string& valu
     if (onChangeLayer) onChangeLayer(name);
     return;
   }
-  case gsp_range: {
-    double v = lineRange();
-    Tsidemenuitem* row = sm->find(gsp_range);
-    if (row) {
-      row->fType = 6;
-      row->decplaces = 2;
-      row->units = "m";
-      row->min = 0.01;
-      row->max = 1e7;
-      row->setValueD(v);
-    }
+  case gsp_range:
+    // The row's pop-out closed with a distance (a plain click keeps it).
+    if (Tsidemenuitem* row = sm->find(gsp_range)) setLineRange(row->valueD());
     return;
-  }
   case gsp_add:
     addCriterion();
     return;

@@ -244,7 +244,11 @@ TEST_F(SelPage, LineQueryRange) {
   EXPECT_EQ(c.sm->find(4)->leftText, "25.00m");
   EXPECT_FALSE(c.setLineRange(0));
   EXPECT_FALSE(c.setLineRange(-3));
-  EXPECT_TRUE(c.setLineRange(12.5));
+  // The row's pop-out refuses what is not positive, and reports the rest.
+  Tsidemenuitem& row = *c.sm->find(4);
+  EXPECT_GT(row.min, 0);
+  row.setValueD(12.5);
+  c.command(4, 4, "", 0, 0);
   EXPECT_EQ(ini.readFloat("options", "select buffer range", 0), 12.5);
   EXPECT_EQ(c.sm->find(4)->leftText, "12.50m");
 }
