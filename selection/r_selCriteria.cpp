@@ -325,7 +325,8 @@ void TgobSelectItem::loadfromini(TZQini& ini, const std::string& section, bool d
   colIndex = code;
   if (code != manual_select) {
     std::string missing;
-    if (!name.empty()) {
+    if (!name.empty() && code >= 0) {
+      // The name of an attribute column wins over its place.
       const int32_t byName = g ? g->getColumns().indexOf(name) : -1;
       if (byName >= 0)
         code = byName;
