@@ -53,6 +53,8 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
   c.selectionCount = map.selectionCount ? map.selectionCount() : 0;
   if (key == vk_W) c.hasW3wKey = what3wordsOffered();
   if (key >= vk_F1 && key <= vk_F12 && fkeys) c.fkeyAction = fkeys->getkey(key - vk_F1 + 1);
+  // F8 copies the selection to the live layer unless the user bound it.
+  if (key == vk_F1 + 7 && c.fkeyAction == 0) c.fkeyAction = 8;
   switch (routeKeyUp(c, key, shift)) {
   case TkeyAction::none:
     break;

@@ -6,6 +6,8 @@
 #include "app/r_bindStyleEditors.h"
 #include "app/r_bindSide.h"
 
+#include "app/r_bindSelection.h"
+
 #include "app/r_bindXml.h"
 
 #include <memory>
@@ -367,8 +369,7 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
 
   // ---- the side bar's own seams ----
   TsideHooks& h = bar->hooks;
-  // The selection page comes with the selection tools: until then the
-  // palette's "Select by criteria" shows disabled.
+  bindSelectionHooks(f, page, *bar);
   if (!h.makeSelPage)
     if (TtoolPick* tp = bindSidePalette(page); tp && tp->selectBut)
       markNotAvailableYet(*tp->selectBut, os.wd("select", "Selection by criteria"));

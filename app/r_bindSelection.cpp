@@ -1,0 +1,319 @@
+// The select side page bound to the Map tab: the side bar's selection page
+// (TsideSelPage over TselPage2), the select tool's completed gestures, the
+// drawing manager's dropped selections, Escape, the function keys, the
+// hover report and the Live layer section's "select all".
+#include "app/r_bindSelection.h"
+
+#include <memory>
+
+#include "app/OxbelMain.h"
+#include "app/r_livePanel.h"
+#include "app/r_mapPage.h"
+#include "app/r_sideBar.h"
+#include "backup/r_backUp.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_ini.h"
+#include "layers/r_clickAction.h"
+#include "layers/r_layer.h"
+#include "layers/r_layers.h"
+#include "layers/r_layers_stack.h"
+#include "project/r_livelayer.h"
+#include "storage/r_dataLinks.h"
+#include "project/r_project.h"
+#include "selection/r_selPage.h"
+#include "tools_ui/r_toolPick.h"
+#include "ui/controls/r_edit.h"
+#include "view/r_drawMan.h"
+#include "view/r_selectTool.h"
+#include "view/r_toolMan.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+namespace {
+
+TselectOps* selBindTool(TmapPage2& page) {
+  return page.drawman ? page.drawman->toolMan().checkSelectTool() : nullptr;
+}
+
+TgobArray* selBindLive() {
+  return project && project->live ? &project->live->liveG() : nullptr;
+}
+
+// The selection page as the side bar serves it.
+class TappSelPage : public TsideSelPage {
+public:
+  TappSelPage(TmapPage2& page, TsidePanel& bar) : fpage(page), fbar(bar) {
+    TZQini* ini = page.drawman ? &page.drawman->toolMan().toolsini() : nullptr;
+    // A child of the side bar, which frees it; the handle tells whether it
+    // still exists when a binding outlives the bar.
+    sel = new TselPage2(&bar, ini);
+    handle = sel->Handle();
+    sel->SetVisible(false);
+    sel->fLive = selBindLive();
+    sel->layerOf = [](const std::string& name, int32_t& position) -> Tlayer* {
+      Tlayers* ls = project ? project->layers.get() : nullptr;
+      position = ls ? ls->indexOf(name) : -1;
+      return position >= 0 ? ls->getLayer(position) : nullptr;
+    };
+    sel->clickOption = [](Tlayer* l) { return l && l->clickChoice ? l->clickChoice->option : 0; };
+    // The command is split into words before the object's values fill
+    // them, as the click choice does for every object command.
+    sel->runClickCommand = [](Tlayer* l, Tgob* ob) {
+      if (!l || !l->clickChoice || !ob) return;
+      TclickSources& src = l->clickChoice->sources;
+      src.hasColumn = [l](const std::string& name) {
+        return l->getcols() && l->getcols()->indexOf(name) >= 0;
+      };
+      TdataLinkLite* link = l->dataLink.get();
+      src.dataLinkHasColumn = [link](const std::string& column) {
+        return link && link->data && link->data->getcolumns().indexOf(column) >= 0;
+      };
+      src.dataLinkValue = [link](const std::string& column, Tgob& o) {
+        if (!link || !link->data) return std::string();
+        const int32_t c = link->data->getcolumns().indexOf(column);
+        return c >= 0 ? link->getValue(&o, c) : std::string();
+      };
+      l->clickChoice->execute(*ob);
+    };
+    sel->onRedrawLive = [&page] { page.doRedrawLiveLayer(nullptr); };
+    // The live layer as it was before the page changes it: "restore
+    // previous live layer" brings it back.
+    sel->ap->onSaveLive = [&bar] {
+      if (bar.backupStore && selBindLive()) bar.backupStore->saveLive(*selBindLive());
+    };
+    sel->onRedrawMap = [] {
+      if (project) project->redraw();
+    };
+    sel->onSelectToolClear = [&page] {
+      if (TselectOps* st = selBindTool(page)) {
+        st->clearSelection();
+        st->selectedG = nullptr;
+        st->DrawClear();
+      }
+    };
+    // The map follows the page: the tool highlights the selection.
+    sel->gsp->onRefreshMap = [this] { takeSelection(); };
+    sel->dp->onRefreshMap = [this] { takeSelection(); };
+    sel->onMapAction = [this](TactionPage& ap) {
+      TselAction a;
+      a.action = ap.action;
+      a.onLive = ap.fisLive;
+      a.x1 = ap.x1;
+      a.y1 = ap.y1;
+      a.x2 = ap.x2;
+      a.y2 = ap.y2;
+      // The copies are made from a list of their own: the page's selection
+      // is cleared while they are appended.
+      TgobArray copy;
+      copy.owned = false;
+      copy.a = ap.fg ? ap.fg->a : std::vector<Tgob*>();
+      copy.inheritColumns(*ap.fg);
+      a.drawing = &copy;
+      fbar.doSelAction(a);
+    };
+  }
+  Tcontrol* control() override { return live(); }
+  void setlayer(const std::string& name) override {
+    TselPage2* sel = live();
+    if (!sel) return;
+    sel->fLive = selBindLive();
+    sel->setlayer(name);
+    if (TselectOps* st = selBindTool(fpage)) {
+      TgobArray* g = sel->isLiveLayer() ? selBindLive() : sel->dp->originalg;
+      if (g && st->g != g) {
+        st->clearSelection();
+        st->g = g;
+      }
+      st->isLive = sel->isLiveLayer();
+    }
+  }
+  int32_t getOption() override { return live() ? live()->getOption() : -1; }
+  void setmanual() override {
+    TselectOps* st = selBindTool(fpage);
+    if (!st || !live()) return;
+    // The query layer may have changed in the palette since the page was shown.
+    setlayer(fbar.selPageLayer());
+    TgobArray picked;
+    picked.owned = false;
+    picked.a = st->selG.a;
+    TselPage2* sel = live();
+    if (!sel) return;
+    if (!sel->Visible() && picked.count() > 0) sel->SetVisible(true);
+    sel->setmanual(&picked);
+    takeSelection();
+  }
+  void takeSelection() override {
+    TselectOps* st = selBindTool(fpage);
+    if (!st || !live()) return;
+    st->selectedG = live()->getsel();
+    st->UpdateSelection();
+  }
+  bool hasSelection() override { return live() && live()->getsel()->count() > 0; }
+  void clearSelection() override {
+    if (live()) live()->clearSelection();
+  }
+  void clearLayer() override {
+    if (live()) live()->clearLayer();
+    if (TselectOps* st = selBindTool(fpage)) {
+      st->selectedG = nullptr;
+      st->clearSelection();
+    }
+  }
+  void selectDataPage() override {
+    if (live()) live()->selectDataPage();
+  }
+  void copyToLiveLayer() override {
+    if (live()) live()->ap->CopyToLiveLayer();
+  }
+  // The page while it exists; none once the side bar freed it.
+  TselPage2* live() const { return sel && Tcontrol::FromHandle(handle) == sel ? sel : nullptr; }
+
+  TselPage2* sel = nullptr; // child of the side bar
+  HWND handle = 0;
+
+private:
+  TmapPage2& fpage;
+  TsidePanel& fbar;
+};
+
+} // namespace
+
+void bindSelectionHooks(TOxbelForm& f, TmapPage2& page, TsidePanel& bar) {
+  TsideHooks& h = bar.hooks;
+  auto holder = std::make_shared<std::unique_ptr<TappSelPage>>();
+  h.makeSelPage = [&page, &bar, holder]() -> TsideSelPage* {
+    if (!*holder) *holder = std::make_unique<TappSelPage>(page, bar);
+    return holder->get();
+  };
+  auto selOf = [holder]() -> TselPage2* { return *holder ? (*holder)->live() : nullptr; };
+  h.selRefreshSoon = [&page] {
+    if (page.viewpanel) page.viewpanel->refresh();
+  };
+  h.selPageRoom = [&bar] { return bar.Height(); };
+  h.placeUnderSelPage = [&bar](int32_t) { bar.Invalidate(); };
+  h.placeScaleBarBack = [&page] { page.doResize(); };
+  h.bindManualSelect = [&page, &bar] {
+    if (!page.drawman) return;
+    page.drawman->toolMan().onSelection = [&bar, &page](TgobArray&) {
+      TselectOps* st = selBindTool(page);
+      bar.doManualSelect(TmanualFrom::hitList, st ? st->selG.count() : 0);
+    };
+    page.drawman->onClearSelection = [&bar](TzqObject*) {
+      bar.doManualSelect(TmanualFrom::drawMan);
+    };
+  };
+  h.snapperHasManual = [&page] {
+    TselectOps* st = selBindTool(page);
+    return st && st->selG.count() > 0;
+  };
+  h.clearSnapperManual = [&page] {
+    if (TselectOps* st = selBindTool(page)) st->clearSelection();
+  };
+  h.selectToolDrawClear = [&page] {
+    if (TselectOps* st = selBindTool(page)) st->DrawClear();
+  };
+  h.clearSelectTool = [&page] {
+    if (TselectOps* st = selBindTool(page)) {
+      st->clearSelection();
+      st->selectedG = nullptr;
+      st->DrawClear();
+    }
+  };
+  h.selectLive = [&page](int32_t first, int32_t last) {
+    TselectOps* st = selBindTool(page);
+    TgobArray* live = selBindLive();
+    if (!st || !live) return;
+    st->g = live;
+    st->isLive = true;
+    TiList positions;
+    for (int32_t i = first; i <= last && i < live->count(); ++i) positions.push_back(i);
+    st->makeSelection(positions, false);
+  };
+  h.paletteFirstQuery = [&page] {
+    if (page.toolPick) {
+      if (auto* tp = dynamic_cast<TtoolPick*>(&page.toolPick->control())) {
+        // The project's query layer wins over the options file in the list.
+        if (tp->setProjectQueryLayer) tp->setProjectQueryLayer(os.wd("general", "live layer"));
+        tp->setLiveQuery();
+      }
+    }
+  };
+
+  // The palette's select tool and its query list reach the page: choosing
+  // the tool shows it, any other tool hides it.
+  if (page.toolPick)
+    if (auto* tp = dynamic_cast<TtoolPick*>(&page.toolPick->control())) {
+      bar.selectButton = tp->selectBut;
+      auto chosen = tp->onTool;
+      tp->onTool = [chosen, tp, &bar, selOf](void* sender) {
+        if (chosen) chosen(sender);
+        if (tp->tool() == tool_select) {
+          bar.doSelectBut(bar.selectButton);
+        } else if (TselPage2* s = selOf(); s && s->Visible()) {
+          s->hide();
+          bar.doSelectBut(s);
+        }
+      };
+    }
+
+  // Escape with a selection empties it; the count decides whether it is ours.
+  f.map.selectionCount = [selOf] {
+    TselPage2* s = selOf();
+    return s && s->Visible() ? s->getsel()->count() : 0;
+  };
+  f.map.endManualSelect = [selOf, &page] {
+    TselPage2* s = selOf();
+    if (!s) return;
+    s->clearSelection();
+    if (TselectOps* st = selBindTool(page)) {
+      st->clearSelection();
+      st->selectedG = s->getsel();
+      st->DrawClear();
+    }
+  };
+
+  // The hover panel follows the pointer while nothing is selected.
+  if (page.viewpanel) {
+    auto move = page.viewpanel->onMouseMove3;
+    page.viewpanel->onMouseMove3 = [move, selOf, &page](void* sender) {
+      if (move) move(sender);
+      TselPage2* s = selOf();
+      if (!s || !s->Visible() || !page.view) return;
+      double wx = 0, wy = 0;
+      page.view->worldXY(wx, wy, page.view->cursorx, page.view->cursory);
+      s->setStatus(0, wx, wy, 3 * page.view->mp());
+    };
+    auto leave = page.viewpanel->onMouseLeave3;
+    page.viewpanel->onMouseLeave3 = [leave, selOf](void* sender) {
+      if (leave) leave(sender);
+      if (TselPage2* s = selOf()) s->setStatus(1);
+    };
+  }
+
+  // "Select all" of the Live layer section: every live object, "Actions" open.
+  const TsectionFactory liveMaker = h.makeLivelayerPanel;
+  h.makeLivelayerPanel = [&page, &bar, liveMaker, selOf](TsidePanel& b, TsideItem& s,
+                                                         TsectionHooks& sh) {
+    std::unique_ptr<Tcontrol> panel = liveMaker ? liveMaker(b, s, sh) : newLivelayerPanel(b, s, sh);
+    if (auto* lp = dynamic_cast<TlivelayerPanel*>(panel.get())) {
+      lp->onSelectAll = [&page, &bar, selOf] {
+        TgobArray* live = selBindLive();
+        if (!live || live->count() == 0) return;
+        if (page.toolPick && bar.hooks.paletteFirstQuery) bar.hooks.paletteFirstQuery();
+        if (TselectOps* st = selBindTool(page)) {
+          st->g = live;
+          st->isLive = true;
+          TiList all;
+          for (int32_t i = 0; i < live->count(); ++i) all.push_back(i);
+          st->makeSelection(all, false);
+        }
+        bar.doManualSelect(TmanualFrom::hitList, live->count());
+        if (TselPage2* sp = selOf()) sp->selectActionPage();
+      };
+    }
+    return panel;
+  };
+}
+
+} // namespace korvane

@@ -1,0 +1,265 @@
+#pragma once
+// The select side page of the map (TselPage2): the selection of one layer,
+// the live layer or a query layer, in three sections of a side bar:
+// "Selected objects" (TselDataPage, the multi-record attribute form of the
+// selected objects), "Criteria" (TgobSelectPage2: the objects picked by
+// hand, attribute criteria, invert, criteria files) and "Actions"
+// (TactionPage). A title row names the layer; a hover panel describes the
+// object under the pointer while nothing is selected.
+//
+// Selection arrays borrow their objects from the layer's drawing and never
+// free them. Every row, array and form of the page refers only to the
+// drawing of the layer it is bound to: binding another layer or forgetting
+// the layer (clearLayer, a project closing) drops the criteria, the manual
+// set and the selection first.
+//
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base_controls.h"
+
+namespace korvane {
+
+class TgobArray;
+class TgobFilter;
+class Tgob;
+class Tlayer;
+class TZQini;
+class TcheckBox;
+class Tbutton;
+class Tsidemenu;
+class TsideBar;
+class TsideItem;
+class TmultiDataEntry;
+class ToverPanel;
+class TgobSelectItem;
+class Ttimer;
+class TselPage2;
+class TactionPage;
+class TselDataPage;
+
+// The colours of the side bar by the kind of layer shown.
+constexpr int32_t selLiveColour = 0xFADCBE;  // (190, 220, 250)
+constexpr int32_t selOtherColour = 0xBEDCFA; // (250, 220, 190)
+
+// ---------------------------------------------------------------------------
+// "Selected objects".
+class TselDataPage : public TZQcontrol {
+public:
+  explicit TselDataPage(Tcontrol* owner);
+  ~TselDataPage() override;
+  const char* ClassName() const override { return "TselDataPage"; }
+  const char* moduleName() const override { return "r_selPage"; }
+
+  // Binds the page to the layer (none: unbound; `live`: the live layer,
+  // whose drawing is `liveG`). Forgets the objects shown before.
+  void setlay(Tlayer* layer, bool live, TgobArray* liveG);
+  // Shows the current contents of fg; sets the section's sub-caption.
+  void update();
+  // Drops every object the form shows without touching them (they may
+  // have been freed): after a delete or a reload of their drawing.
+  void forgetObjects();
+  int32_t getNheight();
+  // The form reports an edit of the field `column`.
+  void edited(int32_t column);
+  void doTimer();
+  static std::string subCaption(int32_t count);
+  void Paint(Tcanvas& canvas) override;
+
+  TmultiDataEntry* dataEntry = nullptr; // child
+  TsideItem* si = nullptr;              // not owned
+  Tlayer* flay = nullptr;               // not owned
+  bool isLive = false;
+  std::unique_ptr<TgobArray> fg;  // the selected objects, borrowed
+  TgobArray* originalg = nullptr; // the layer's drawing; not owned
+  int32_t styleField = -99;       // the style-link column; -99 none
+  std::vector<Tgob*> shownBefore; // the objects the form showed last; not owned
+  // The redraw clock: tests keep their own. Started for 2000 ms by a
+  // style-link edit; each new edit starts it again.
+  std::function<void(uint32_t ms)> startTimer;
+  std::function<void()> stopTimer;
+  std::unique_ptr<Ttimer> timer;
+  std::function<void()> onRefreshMap, onRedrawMap, onRedrawLive, onSizeChange;
+  std::function<void(int32_t action, int32_t record)> onAction;
+
+protected:
+  void Resize() override;
+};
+
+// ---------------------------------------------------------------------------
+// "Criteria".
+class TgobSelectPage2 : public TZQcontrol {
+public:
+  explicit TgobSelectPage2(Tcontrol* owner);
+  ~TgobSelectPage2() override;
+  const char* ClassName() const override { return "TgobSelectPage2"; }
+  const char* moduleName() const override { return "r_selPage"; }
+
+  // The drawing queried: the data page's layer drawing; none when unbound.
+  TgobArray* layerG() const;
+  // Frees every criterion row, resets the filter and the invert box.
+  void clear();
+  // Refills the query layers and the recent criteria files.
+  void update();
+  // Evaluates the manual set, the criteria and invert into fg. False, the
+  // selection unchanged, while a criterion's number value is no number.
+  bool refreshSelection();
+  int32_t getNheight();
+  // The command rows by id (1 clear, 2 change layer, 3 add criterion, 4 line
+  // range, 5 save, 6 load, 8 select all).
+  void command(int32_t id, int32_t entry, const std::string& value, int32_t sx, int32_t sy);
+  TgobSelectItem* addCriterion();
+  void dodelete(TgobSelectItem* row);
+  // Loads a criteria file; false, the criteria kept, when it is missing,
+  // unreadable or holds no criterion (cause in lastError).
+  bool loadFile(const std::string& filename);
+  bool saveFile(const std::string& filename);
+  // The line query range of the select tool (metres).
+  double lineRange() const;
+  bool setLineRange(double metres);
+  void selectAll();
+  bool inverted() const;
+  void setInverted(bool value); // as a click: evaluates
+  // The count lines shown under the invert box.
+  std::vector<std::string> countLines();
+  void layout();
+  void Paint(Tcanvas& canvas) override;
+
+  Tsidemenu* sm = nullptr;            // child
+  TselPage2* selpage = nullptr;       // not owned
+  TZQini* ini = nullptr;              // tool options; not owned
+  TgobArray* fg = nullptr;            // the data page's selection; not owned
+  std::unique_ptr<TgobArray> fmanual; // the manual set, borrowed objects
+  std::vector<TgobSelectItem*> a;     // the criteria, children
+  TselDataPage* dp = nullptr;
+  TactionPage* ap = nullptr;
+  std::string layername;
+  std::vector<std::pair<std::string, int32_t>> queryLayers; // name, position
+  TcheckBox* invertBox = nullptr;                           // child
+  Tbutton* refreshBut = nullptr;                            // child
+  std::unique_ptr<TgobFilter> filter;
+  std::string lastError;
+  std::function<void()> onChange, onRefreshMap, onSelChange, onSizeChange;
+  std::function<void(const std::string& layer)> onChangeLayer;
+  // The file dialogs; tests answer them. Return false when cancelled.
+  std::function<bool(bool save, int32_t sx, int32_t sy, std::string& file)> onPickFile;
+  // A message to the user (a refused file).
+  std::function<void(const std::string& text)> onMessage;
+
+protected:
+  void Resize() override { layout(); }
+
+private:
+  void bindRow(TgobSelectItem* row);
+  void enableRows();
+};
+
+// ---------------------------------------------------------------------------
+// "Actions".
+class TactionPage : public TZQcontrol {
+public:
+  explicit TactionPage(Tcontrol* owner);
+  ~TactionPage() override;
+  const char* ClassName() const override { return "TactionPage"; }
+  const char* moduleName() const override { return "r_selPage"; }
+
+  void setLive(bool value);
+  // Which rows are enabled for the selection.
+  void reenter();
+  void clearSelection(bool refresh) { doClearSelection(refresh, false); }
+  void doClearSelection(bool refresh, bool restore);
+  void CopyToLiveLayer();
+  // A row clicked (the menu's ids).
+  void doClick(int32_t id, int32_t sx, int32_t sy);
+  // Whether a row is enabled now.
+  bool rowEnabled(int32_t id) const;
+  void Paint(Tcanvas& canvas) override;
+
+  Tsidemenu* sm = nullptr; // child
+  TselPage2* selpage = nullptr;
+  TgobSelectPage2* gsp = nullptr;
+  TgobArray* fg = nullptr;      // the selection; not owned
+  TgobArray* fmanual = nullptr; // not owned
+  bool fisLive = true;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int32_t action = 0;
+  int32_t screenx = 0, screeny = 0;
+  // Before a row that changes the live layer: a snapshot of it.
+  std::function<void()> onSaveLive;
+  std::function<void()> onRefreshMap, onRedrawLive;
+
+protected:
+  void Resize() override;
+};
+
+// ---------------------------------------------------------------------------
+// The page.
+class TselPage2 : public TZQcontrol {
+public:
+  explicit TselPage2(Tcontrol* owner, TZQini* toolsIni);
+  ~TselPage2() override;
+  const char* ClassName() const override { return "TselPage2"; }
+  const char* moduleName() const override { return "r_selPage"; }
+
+  // The layer by name ("" or "live": the live layer); `layerOf` finds a
+  // layer of the project by name (none: the live layer). Binding another
+  // layer drops the criteria, the manual set and the selection.
+  void setlayer(const std::string& name);
+  // The selection picked on the map (none: nothing handed over; empty:
+  // nothing was picked).
+  void setmanual(TgobArray* picked);
+  TgobArray* getsel() const;
+  int32_t getOption();
+  // Forgets the layer and everything that refers to its drawing.
+  void clearLayer();
+  void hide();
+  void clearSelection();
+  void selectDataPage();
+  void selectActionPage();
+  // 0 the pointer is over the map at (wx, wy) with `snap` map units of
+  // tolerance; any other: it left the map.
+  void setStatus(int32_t status, double wx = 0, double wy = 0, double snap = 0);
+  // A record action of the form on record `record`.
+  void doAction(int32_t code, int32_t record);
+  bool isLiveLayer() const { return layerId < 0; }
+  void Paint(Tcanvas& canvas) override;
+
+  bool validObjects = true;
+  TsideBar* sidebar = nullptr;     // child
+  ToverPanel* overpanel = nullptr; // child
+  TRect closebox{};
+  int32_t hit = -1;
+  std::string flayername;
+  TgobSelectPage2* gsp = nullptr; // child of the side bar's section
+  TactionPage* ap = nullptr;
+  TselDataPage* dp = nullptr;
+  int32_t layerId = -1;
+  TgobArray* fLive = nullptr; // the live drawing; not owned
+  TZQini* toolsIni = nullptr; // not owned
+  // The layer of the stack by name (its position in `position`); none:
+  // there is none. Set by the host.
+  std::function<Tlayer*(const std::string& name, int32_t& position)> layerOf;
+  // The layer's click command for an object; empty: none. Runs it.
+  std::function<int32_t(Tlayer* layer)> clickOption;
+  std::function<void(Tlayer* layer, Tgob* ob)> runClickCommand;
+  std::function<void()> onRefreshMap, onHide, onRedrawLive, onRedrawMap;
+  // The map follows an action: action code, box, the objects to copy.
+  std::function<void(TactionPage& page)> onMapAction;
+  std::function<void()> onSelectToolClear;
+
+protected:
+  void Resize() override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void Click() override;
+
+private:
+  void bindLayer();
+  Tlayer* flayer = nullptr;
+  bool fsizing = false; // a section is being sized: its bar's report comes back here
+};
+
+} // namespace korvane
