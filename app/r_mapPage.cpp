@@ -189,6 +189,7 @@ public:
     h.paletteSetTool = [&page](int32_t t) {
       if (page.toolPick) page.toolPick->setTool(t);
     };
+    h.paletteTool = [&page] { return page.toolPick ? page.toolPick->tool() : -1; };
     // The Live layer section's clear, load, append and marker rows run
     // through the drawing manager's commands.
     h.makeLivelayerPanel = [&page](TsidePanel& b, TsideItem& s, TsectionHooks& sh) {

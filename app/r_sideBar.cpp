@@ -296,11 +296,10 @@ void TsidePanel::doProjectChanged(Tcontrol* sender) {
     if (layerPanel) sideCall(layerHooks.update);
     sideCall(hooks.updateShortcuts);
     if (project && (project != ftoolProject || project->originalFileName != ftoolFile ||
-                    project->currentTool != ftoolSet)) {
+                    !hooks.paletteTool || hooks.paletteTool() != project->currentTool)) {
       sideCall(hooks.paletteSetTool, project->currentTool);
       ftoolProject = project;
       ftoolFile = project->originalFileName;
-      ftoolSet = project->currentTool;
     }
     updateQueryLayer();
     if (project && project->currentTool == 21 && hooks.prepareSelectTool)

@@ -119,6 +119,7 @@ struct TsideHooks {
   // Palette.
   std::function<void(Tcontrol* sender)> paletteChanged; // doChanged
   std::function<void(int32_t tool)> paletteSetTool;     // setTool
+  std::function<int32_t()> paletteTool;                 // the palette's tool now
   std::function<int32_t()> paletteQueryId;              // getqueryId; < 0 the live layer
 
   // Tool manager: makes the select tool (21) when missing and sets its
@@ -230,13 +231,12 @@ private:
   std::unique_ptr<Tcontrol> newProjectPanel(TsideItem& section);
   void pressSelect(bool paletteButton);
   Tcanvas* fcanvas = nullptr; // the canvas of the paint in progress
-  // The project, file and tool the palette was last set to after a change:
-  // setting the same tool again redraws the map, which the row that changed
-  // the project has done already (and a second draw would fetch the web
-  // tiles that Escape had just stopped).
+  // The project and file the palette was last set for after a change: setting
+  // the tool the palette already has again redraws the map, which the row
+  // that changed the project has done already (and a second draw would fetch
+  // the web tiles that Escape had just stopped).
   const Tproject* ftoolProject = nullptr;
   std::string ftoolFile;
-  int32_t ftoolSet = -1;
 };
 
 // The selection page's finished actions and what the side bar does for them.
