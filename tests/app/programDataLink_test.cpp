@@ -207,8 +207,7 @@ choosedb() {
   waitfor '[ "$(darkin 305 218 70 10)" -gt 400 ]' || return 1
   # The program answers once it has read the keys (minutes under a loaded
   # sanitizer run); the linked columns are painted right after.
-  local end=$((SECONDS+300))
-  until "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do :; done
+  answered
   for k in $(seq 1 40); do [ "$(darkin 624 216 290 14)" -gt 10 ] && return 0; sleep 0.5; done
   step "the linked table is not the SQLite one: chosen again"
   return 1

@@ -177,8 +177,8 @@ props() {
   entry 330 147
   # The editor opens once the program answers again (long under a loaded
   # sanitizer run); a second try before then would close it.
-  local k end=$((SECONDS+300))
-  until "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do :; done
+  local k
+  answered
   for k in $(seq 1 40); do [ "$(pixel_at 600 300)" != "255 255 255" ] && return 0; sleep 0.25; done
   return 1
 }

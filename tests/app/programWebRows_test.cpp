@@ -143,18 +143,25 @@ waitfor settled
 shot "$D/xyzonly.png"
 asked > "$D/asked-xyzonly.txt"
 for f in topo osm xyz xyzonly; do pixel "$D/$f.png" 785 521 > "$D/centre-$f.txt"; done
+# Clicks the library menu's row at X Y once the pointer has come onto it,
+# waits for the requests COUNT names and the draw, and keeps the map as NAME
+# with its centre pixel.
+librow() {
+  local n
+  n=$(drawn)
+  xdotool mousemove --window "$wid" $(($1-8)) $(($2-2)) sleep 0.2 mousemove --window "$wid" "$1" "$2"
+  command xdotool click 1
+  waitfor "[ \"\$($3)\" -gt 0 ]"
+  waitfor "[ \$(drawn) -gt $n ] && settled"
+  shot "$D/$4.png"
+  pixel "$D/$4.png" 785 521 > "$D/centre-$4.txt"
+}
 step the UK library row
 showbox 182
 xdotool mousemove --window "$wid" 200 124 sleep 0.2 mousemove --window "$wid" 210 126
 waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
 hub() { grep -c "GET /maps/raster/v1/wmts" "$SRVLOG" 2>/dev/null || echo 0; }
-n=$(drawn)
-xdotool mousemove --window "$wid" 380 125 sleep 0.2 mousemove --window "$wid" 390 127
-command xdotool click 1
-waitfor '[ "$(hub)" -gt 0 ]'
-waitfor "[ \$(drawn) -gt $n ] && settled"
-shot "$D/hub.png"
-pixel "$D/hub.png" 785 521 > "$D/centre-hub.txt"
+librow 390 127 hub hub
 grep "GET /maps/raster/v1/wmts" "$SRVLOG" | head -1 > "$D/hub-request.txt"
 step the UK library row, GB Web Map Tile Service, the view of wmts-gb.ini
 showbox 200
@@ -163,13 +170,7 @@ waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
 xdotool mousemove --window "$wid" 380 323 sleep 0.2 mousemove --window "$wid" 390 325
 waitfor '[ "$(darkin 506 320 40 12)" -gt 10 ]'
 gb() { grep -c "GET /gbwmts?.*GetTile" "$SRVLOG" 2>/dev/null || echo 0; }
-n=$(drawn)
-xdotool mousemove --window "$wid" 520 325 sleep 0.2 mousemove --window "$wid" 528 327
-command xdotool click 1
-waitfor '[ "$(gb)" -gt 0 ]'
-waitfor "[ \$(drawn) -gt $n ] && settled"
-shot "$D/gb.png"
-pixel "$D/gb.png" 785 521 > "$D/centre-gb.txt"
+librow 528 327 gb gb
 grep "GET /gbwmts?.*GetTile" "$SRVLOG" | head -1 > "$D/gb-request.txt"
 cp "$HOME/Documents/Korvane/configuration/korvane5/wmts-gb.ini" "$D/gb-after.ini"
 grep "GET /colour/" "$SRVLOG" | sed 's/.*GET //; s/ .*//' > "$D/paths.txt"

@@ -48,6 +48,13 @@ start() {
 # round (kv_xsync). A loaded machine can leave a click unhandled for seconds;
 # the next step must not assume it was. Without a window it returns at once.
 settle() { [ -z "${wid:-}" ] || "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || true; }
+# Waits, up to five minutes, until the program answers again after work that
+# holds its loop longer than a settle's pings (a long read under a loaded
+# sanitizer run).
+answered() {
+  local end=$((SECONDS+300))
+  until "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do :; done
+}
 # Every xdotool call that clicks, releases a button, presses keys or types
 # settles after it, also where a session calls xdotool itself.
 xdotool() {
