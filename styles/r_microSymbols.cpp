@@ -324,6 +324,11 @@ void TmicroSymbols::DrawSymbol(Tcanvas& canvas, int32_t x, int32_t y, int32_t he
   trans->move(&canvas, x, y, sine, cosine);
   st.X0 = rnd(height * double(insertionx) / 200);
   st.Y0 = rnd(height * double(insertiony) / 200);
+  drawingChain.push_back(symbol);
+  struct Tpop {
+    std::vector<const TsymbolElements*>& chain;
+    ~Tpop() { chain.pop_back(); }
+  } pop{drawingChain};
   for (int32_t n = 0; n < symbol->getcount(); ++n) drawElement(canvas, st, n, *symbol->getitem(n));
   TRect box = st.box;
   if (sine != 0) {
@@ -586,7 +591,9 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
       e.anchory = p.y + r + 4;
     }
     TsymbolElements* nested = getSymbol(e.symbol);
-    if (nested) {
+    constexpr size_t maxNesting = 16;
+    if (nested && drawingChain.size() < maxNesting &&
+        std::find(drawingChain.begin(), drawingChain.end(), nested) == drawingChain.end()) {
       const double keptWidth = fixedwidth;
       fixedwidth = e.linewidth;
       DrawSymbol(canvas, p.x, p.y, st.lw(2 * e.radius), st.lw(e.linewidth), st.P, st.B, 0.0, 1.0,

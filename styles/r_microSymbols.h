@@ -85,6 +85,9 @@ public:
 
 private:
   struct Tdraw;
+  // The symbols being drawn, outermost first: a nested symbol already on it
+  // (a symbol that contains itself, directly or through others) is skipped.
+  std::vector<const TsymbolElements*> drawingChain;
   void drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementRec& e);
 };
 

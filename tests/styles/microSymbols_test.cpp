@@ -319,6 +319,30 @@ TEST_F(MicroSymbols, nestedSymbolsAndTextBoxes) {
   EXPECT_GT(ink.right, 150);
 }
 
+// Symbols that hold themselves, directly or through one another, draw each
+// symbol of the chain once instead of recursing without end.
+TEST_F(MicroSymbols, symbolsThatHoldThemselvesDrawOnce) {
+  TmicroSymbols set(symbolsIniPath());
+  TsymbolElements& a = *set.getSymbolFromIndex(set.add());
+  TsymbolElements& b = *set.getSymbolFromIndex(set.add());
+  a.code = 5001;
+  b.code = 5002;
+  auto nest = [](TsymbolElements& in, int32_t code) {
+    TelementRec& e = *in.getitem(in.add());
+    e.obType = 1;
+    e.symbol = code;
+    e.radius = 80;
+  };
+  nest(a, 5001); // itself
+  nest(a, 5002); // b, which holds a again
+  nest(b, 5001);
+  nest(b, symb_square_solid);
+  Tbitmap bm(200, 200);
+  set.DrawSymbol(bm.Canvas(), 100, 100, 150, 1, 0x0000FF, 0x0000FF, 0.0, &a);
+  EXPECT_EQ(bm.Canvas().Pixel(100, 100), 0x0000FF) << "b's square is drawn inside a";
+  set.DrawSymbol(bm.Canvas(), 100, 100, 150, 1, 0x0000FF, 0x0000FF, 30.0, &b);
+}
+
 TEST_F(MicroSymbols, metafileBitmapCustomAndSelection) {
   // A metafile element of radius 50 at height 200: 100 pixels wide, its
   // height from the frame's aspect (20 x 10), centred on the symbol point.
