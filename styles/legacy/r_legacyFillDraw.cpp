@@ -604,8 +604,10 @@ void TfillDraw::DrawPerimeter(Tcanvas& canvas, const Tpoints& points, const TiLi
     };
     if (edgegraded) {
       // Strokes of one grey repeat the widest of them: one stroke per grey.
+      // Strokes wider than the widest pen are drawn at that pen and then
+      // covered by the stroke at that pen's own width: they start there.
       int32_t last = -1;
-      for (int32_t n = edgewidth; n >= 1; --n) {
+      for (int32_t n = std::min(edgewidth, maxPen); n >= 1; --n) {
         const int32_t grey = os.FadeColour(kFillWhite, 0, double(n) / edgewidth * 100);
         if (grey == last) continue;
         last = grey;
