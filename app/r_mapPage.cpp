@@ -182,7 +182,7 @@ public:
       page.notice->refresh();
       return page.notice->heightChanged;
     };
-    h.doResize = [&page] { page.doResize(); };
+    h.doResize = [&page] { page.relayout(); };
     h.updateShortcuts = [&page] {
       if (page.shortGroup) page.shortGroup->doUpdate(nullptr);
     };
@@ -494,10 +494,22 @@ void TmapPage2::layoutNotice(int32_t& n) {
 }
 
 void TmapPage2::doResize() {
+  if (layoutPage()) drawman->toolMan().Redraw();
+}
+
+void TmapPage2::relayout() {
+  const int32_t w0 = viewpanel ? viewpanel->Width() : -1;
+  const int32_t h0 = viewpanel ? viewpanel->Height() : -1;
+  if (!layoutPage()) return;
+  TtoolMan& tm = drawman->toolMan();
+  if (viewpanel->Width() != w0 || viewpanel->Height() != h0 || tm.fullRedraws == 0) tm.Redraw();
+}
+
+bool TmapPage2::layoutPage() {
   const int32_t w = os.gp(kMapColumn);
   if (links.setDivider) links.setDivider(w + os.gp(kMapDivider));
   defaultWidth = w;
-  if (!viewpanel) return;
+  if (!viewpanel) return false;
   notice->SetWidth(w);
   int32_t n = 0;
   const bool withPalette = toolPick->control().Visible();
@@ -515,7 +527,7 @@ void TmapPage2::doResize() {
   drawman->setPanel(viewpanel.get());
   drawman->xdivide = w;
   drawman->HeightChanged();
-  drawman->toolMan().Redraw();
+  return true;
 }
 
 void TmapPage2::doMinimize() {

@@ -145,7 +145,13 @@ public:
   // Layout (pixels scaled by Tos::gp): the left column 290 wide; the side bar
   // from 12 down to the scale bar (41 high) above the palette, above the
   // notice at the foot. Without the palette the view takes the whole page.
+  // The map is redrawn afterwards.
   void doResize();
+  // The same layout after a change in the left column (the notice's height,
+  // a side bar row): the map is redrawn only when the view changed size or
+  // has never been drawn, so that the draw of the action that caused the
+  // change stays the only one.
+  void relayout();
   // The left column only.
   void doMinimize();
   void Paint(Tcanvas& canvas) override;
@@ -218,6 +224,8 @@ private:
   void navFromShortcut(TzqObject* sender);
   void defaultView();
   void layoutNotice(int32_t& n);
+  // doResize's layout without the redraw; false without a view.
+  bool layoutPage();
   // Stacks palette and scale bar from the bottom of the left column of width
   // w, above a notice n high, and the side bar from the top down to the scale
   // bar, `overlap` pixels into it.

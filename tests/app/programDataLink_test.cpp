@@ -185,34 +185,27 @@ openeditor
 click 532 105
 waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
 step choose database: the picker, SQLite databases, the file, OK
-# The picker's file list filled late can take the type back to dBase after
-# the SQLite file was listed, and the layer's own dBase file is then the one
-# chosen. The choice is made again until the linked table shows the SQLite
-# table's columns (the dBase file has one).
 filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
-choosedb() {
-  local f dbfrow k
-  click 340 133
-  f=$(win '^Choose file and table')
-  [ -n "$f" ] || return 1
-  # The SQLite type, again until the picker's file list shows a file other
-  # than the dBase one it opened on.
-  dbfrow=$(filerow)
-  waitfor "rclick 699 224; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] && [ \"\$(filerow)\" != \"$dbfrow\" ]" || return 1
-  pickfile "$f" 296 185 || return 1
-  # The link is keyed: the objects' ids, the internal list's chosen row, now
-  # enabled (navy, left of where the picker stood), matched with the table's
-  # first column in the external list. Until the program has read the table's
-  # keys, the screen under the closed picker still shows the picker.
-  waitfor '[ "$(darkin 305 218 70 10)" -gt 400 ]' || return 1
-  # The program answers once it has read the keys (minutes under a loaded
-  # sanitizer run); the linked columns are painted right after.
-  answered
-  for k in $(seq 1 40); do [ "$(darkin 624 216 290 14)" -gt 10 ] && return 0; sleep 0.5; done
-  step "the linked table is not the SQLite one: chosen again"
-  return 1
-}
-choosedb || choosedb || choosedb || { step "no link to the SQLite table"; exit 1; }
+click 340 133
+f=$(win '^Choose file and table')
+[ -n "$f" ]
+# The picker opens on dBase files: the layer's own is listed. The SQLite
+# type then lists the database in its place.
+waitfor '[ "$(rootdark 620 296 200 12)" -gt 0 ]'
+dbfrow=$(filerow)
+rclick 699 224
+waitfor "[ \"\$(rootdark 620 296 200 12)\" -gt 0 ] && [ \"\$(filerow)\" != \"$dbfrow\" ]"
+pickfile "$f" 296 185
+# The link is keyed: the objects' ids, the internal list's chosen row, now
+# enabled (navy, left of where the picker stood), matched with the table's
+# first column in the external list. Until the program has read the table's
+# keys, the screen under the closed picker still shows the picker.
+waitfor '[ "$(darkin 305 218 70 10)" -gt 400 ]'
+# The program answers once it has read the keys (minutes under a loaded
+# sanitizer run); the linked columns are painted right after: the SQLite
+# table's, not the one column of the layer's own dBase file.
+answered
+waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
 step the Attributes tab: the button that updates the linked table
 click 461 105
 waitfor 'steady 300 200 620 280'

@@ -254,11 +254,10 @@ quit
             std::atoi(kvtest::readFile(dir + "asked1.txt").c_str()));
 }
 
-// Left out of the runs for now: Escape stops the download at the slow tile,
-// but under a heavy load the palette's tool is sometimes set again after the
-// draw (settool in the report of draws.txt), and that second draw fetches the
-// rest at once.
-TEST(XvfbProgramWebWindow, DISABLED_EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNextDraw) {
+// The click that starts the project draws the map once: a second draw (the
+// page laid out again for the credit notice once drew the map anew) would
+// fetch the rest of the tiles after Escape.
+TEST(XvfbProgramWebWindow, EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNextDraw) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -334,6 +333,8 @@ waitfor "[ \$(drawn) -gt $n ]"
 waitfor settled
 shot "$D/cut.png"
 tiles > "$D/asked1.txt"
+echo $((n + 1)) > "$D/drawsWanted.txt"
+drawn > "$D/drawsMade.txt"
 grep "TwebTilesDb.needed" "$log" | head -1 > "$D/needed.txt"
 # What drew the map, for the report when a second draw came unasked.
 grep -E "needed|layers end|settool|doNavigate|trigger event|domenuClick|layer panel update start" "$log" > "$D/draws.txt"
@@ -357,6 +358,8 @@ quit
   const int asked = std::atoi(kvtest::readFile(dir + "asked1.txt").c_str());
   EXPECT_GT(asked, 0);
   EXPECT_LT(asked, needed) << kvtest::readFile(dir + "draws.txt");
+  EXPECT_EQ(kvtest::readFile(dir + "drawsMade.txt"), kvtest::readFile(dir + "drawsWanted.txt"))
+      << kvtest::readFile(dir + "draws.txt");
   EXPECT_GT(std::atol(kvtest::readFile(dir + "blank1.txt").c_str()), 10000);
   EXPECT_EQ(std::atol(kvtest::readFile(dir + "blank2.txt").c_str()), 0);
 }

@@ -125,8 +125,7 @@ pickok() {
   waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $1"
 }
 # Chooses the file at X Y of the file picker WID and presses OK. The row is
-# clicked again while the picker's OK stays grey: a refresh of its list that
-# came late takes the choice back.
+# clicked again while the picker's OK stays grey.
 pickfile() {
   clickin "$1" "$2" "$3"
   waitfor "okup $1 || { clickin $1 $2 $3; sleep 1; false; }"

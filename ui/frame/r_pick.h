@@ -199,6 +199,7 @@ private:
   std::vector<std::string> fext;
   std::string fextstr = ",dra,";
   std::string lfextstr = ",dra,";
+  std::string lofferstr;            // lower-case extensions of every type the request offers
   int32_t kind = 0;                 // request of the own window: 3 open, 4 save, 1 or 2 folder
   int32_t dirType = 0;              // folder request's file type
   bool inWindow = false;            // the own window is showing

@@ -48,11 +48,15 @@ std::string Tpick::firstExt() const {
   return fext.empty() || fext.front() == "*" ? "" : fext.front();
 }
 
+// A name ending in the chosen type's extension, or in that of any other type
+// the request offers, keeps its extension: "roads.shp" typed while the
+// drawing type is chosen stays "roads.shp".
 bool Tpick::endsInAcceptedExt(const std::string& name) const {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   if (lfextstr.find(",*,") != std::string::npos) return true;
-  return lfextstr.find("," + ownLower(name.substr(dot + 1)) + ",") != std::string::npos;
+  const std::string e = "," + ownLower(name.substr(dot + 1)) + ",";
+  return lfextstr.find(e) != std::string::npos || lofferstr.find(e) != std::string::npos;
 }
 
 std::string Tpick::ownFilename() const {
@@ -137,6 +141,7 @@ bool Tpick::ownOpen(int32_t x, int32_t y, const std::string& group, const bSet& 
   }
   if (n <= 1) typeList.clear();
   setExt(exts);
+  lofferstr = lfextstr;
   withtable = wantTables && (lfextstr.find(",xlsx,") != std::string::npos || lfextstr == ",gpkg,");
   if (withtable) multiselect = false;
   const int32_t width = withPreview ? 932 : withtable ? 832 : 662;
@@ -192,6 +197,7 @@ bool Tpick::ownSave(int32_t x, int32_t y, const std::string& group, const bSet& 
   }
   if (typeList.size() <= 1) typeList.clear();
   setExt(exts);
+  lofferstr = lfextstr;
   startFolder(group);
   const bool ownCaption = caption.empty();
   if (ownCaption)
@@ -225,6 +231,7 @@ bool Tpick::ownDir(int32_t x, int32_t y, const std::string& group, int32_t fileT
     setExt(os.getEXT(fileType));
   else
     setExt("");
+  lofferstr = lfextstr;
   if (fInitialDir.empty()) fInitialDir = pickGroupFolder(group);
   const bool ownCaption = caption.empty();
   if (ownCaption) {
@@ -263,10 +270,14 @@ void Tpick::doPreShow() {
     newBut->onClick = [this](void*) { doClick(newBut); };
     saveedit = new Tedit(this);
     saveedit->onChange = [this](void*) { nameTyped(); };
+    // The type and the table follow the row the user selects, by a press or
+    // by keys: a press that the platform takes as the second of a double
+    // click selects its row without a click, and the list must not go on
+    // showing another type's files under the chosen row.
     tableList = new TlistBox(this);
-    tableList->onClick = [this](Tcontrol&) { chooseTable(tableList->ItemIndex()); };
+    tableList->onSelChange = [this](TListBox&) { chooseTable(tableList->ItemIndex()); };
     typeBox = new TlistBox(this);
-    typeBox->onClick = [this](Tcontrol&) { doClick(typeBox); };
+    typeBox->onSelChange = [this](TListBox&) { doClick(typeBox); };
     pp = new TpickPreview(this);
     dlg->okbut->onClick = [this](void*) {
       if (dlg->okbut->enabled()) dlg->ok();

@@ -386,6 +386,68 @@ TEST_F(PickTest, ownOpenOfSeveralTypesListsTypesAndTables) {
   EXPECT_EQ(added, (std::vector<std::string>{"tables>" + dir + "d/book.xlsx[Sheet2]"}));
 }
 
+// The type and the table follow the row pressed, also when the platform
+// takes the press as the second of a double click (a press soon after one
+// near the same place, even in another window), which selects the row
+// without a click; the arrow keys choose a type as well.
+TEST_F(PickTest, theTypeAndTableFollowThePressedRowAlsoAsADoubleClick) {
+  touch(dir + "d/pts.dbf");
+  touch(dir + "d/owners.db");
+  touch(dir + "d/book.xlsx");
+  sheets["book.xlsx"] = {"Sheet1", "Sheet2"};
+  folders["databases"] = dir + "d/";
+  const int32_t csv = os.getFileType("a.csv");
+  // Presses row `index` of a list of the picker's window as the second click
+  // of a double click.
+  const auto press = [](Tpick& p, TlistBox& box, int32_t index) {
+    const TRect r = box.ItemRect(index);
+    const TPoint at =
+        p.dlg->ScreenToClient(box.ClientToScreen({r.left + 8, (r.top + r.bottom) / 2}));
+    kvframe::button(*p.dlg, at.x, at.y, true, 2);
+    kvframe::button(*p.dlg, at.x, at.y, false, 2);
+    kvframe::pump();
+  };
+  const auto rowOf = [](TlistBox& box, int32_t id) {
+    for (int32_t i = 0; i < box.Count(); ++i)
+      if (box.getID(i) == id) return i;
+    return -1;
+  };
+  const auto listed = [](Tpick& p) {
+    std::string out;
+    for (const TdirRow& r : p.fileList->rows) out += r.caption + ";";
+    return out;
+  };
+  Tpick p(nullptr);
+  std::string first, sqlite, xlsx, byKey;
+  drive(p, [&](Tpick& p) {
+    first = listed(p);
+    press(p, *p.typeBox, rowOf(*p.typeBox, file_sqlite));
+    sqlite = listed(p);
+    uint16_t down = VK_DOWN;
+    p.typeBox->SetFocus();
+    p.typeBox->Perform(WM_KEYDOWN, down, 0);
+    kvframe::pump();
+    xlsx = listed(p);
+    // Back to the database, through the keys.
+    uint16_t up = VK_UP;
+    p.typeBox->Perform(WM_KEYDOWN, up, 0);
+    kvframe::pump();
+    byKey = listed(p);
+    // The workbook's second sheet, chosen by a press taken as a double click.
+    press(p, *p.typeBox, rowOf(*p.typeBox, file_xlsx));
+    click(p, "book.xlsx");
+    press(p, *p.tableList, 1);
+    return true;
+  });
+  ASSERT_TRUE(p.Open("databases", types({file_dbf, csv, file_sqlite, file_xlsx})));
+  EXPECT_EQ(first, "pts.dbf;");
+  EXPECT_EQ(sqlite, "owners.db;");
+  EXPECT_EQ(xlsx, "book.xlsx;");
+  EXPECT_EQ(byKey, "owners.db;");
+  EXPECT_EQ(p.filename(), dir + "d/book.xlsx");
+  EXPECT_EQ(p.table(), "Sheet2");
+}
+
 TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
   // A drawing with a filled square and a line, and a 24-bit red bitmap.
   TgobArray g;
@@ -534,15 +596,33 @@ TEST_F(PickTest, savedNamesGetTheFirstAcceptedExtension) {
     EXPECT_EQ(p.option, 4);
     EXPECT_EQ(folders["plans"], dir + "s/");
   }
-  Tpick p(nullptr);
-  drive(p, [this](Tpick& p) {
-    chooseType(p, file_shp);
-    p.saveedit->setText("plan");
-    p.nameTyped();
-    return true;
-  });
-  ASSERT_TRUE(p.Save("plans", types({file_dra, file_shp})));
-  EXPECT_EQ(p.filename(), dir + "s/plan.shp");
+  // A save of several types: the chosen type's extension is added unless
+  // the name ends in that of any type offered.
+  struct TypedCase {
+    const char* id;
+    int32_t chosen;
+    const char* typed;
+    const char* want;
+  } typedCases[] = {
+      {"save-6 chosen", file_shp, "plan", "plan.shp"},
+      {"save-7 first", file_dra, "plan", "plan.dra"},
+      {"save-8 offered", file_dra, "plan.shp", "plan.shp"},
+      {"save-9 offered upper", file_shp, "plan.DRA", "plan.DRA"},
+      {"save-10 not offered", file_shp, "plan.txt", "plan.txt.shp"},
+  };
+  for (const TypedCase& c : typedCases) {
+    SCOPED_TRACE(c.id);
+    Tpick p(nullptr);
+    const std::string typed = c.typed;
+    drive(p, [&](Tpick& p) {
+      chooseType(p, c.chosen);
+      p.saveedit->setText(typed);
+      p.nameTyped();
+      return true;
+    });
+    ASSERT_TRUE(p.Save("plans", types({file_dra, file_shp})));
+    EXPECT_EQ(p.filename(), dir + "s/" + c.want);
+  }
   EXPECT_TRUE(asked.empty());
 }
 

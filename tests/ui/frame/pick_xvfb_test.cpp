@@ -108,7 +108,7 @@ using namespace pickxvfb;
 TEST(XvfbPick, fileButtonOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXPick.*", 1));
+  EXPECT_TRUE(kvui::runRealXChild("RealXPick.*", 2));
 }
 
 TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {
@@ -231,4 +231,91 @@ TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {
   EXPECT_EQ(captions[2], d + "maps/roads.dra");
   EXPECT_EQ(results, (std::vector<std::string>{d + "maps/roads.dra"}));
   EXPECT_EQ(ids, (std::vector<int32_t>{2}));
+}
+
+// The press on a type row soon after the click that opened the picker, near
+// the same place of the other window, comes as the second click of a double
+// click (SDL counts clicks across windows; the hints stretch its time and
+// distance so that this holds on a loaded machine too). The type still
+// follows the row pressed: the list shows the database in place of the
+// dBase file, and OK gives the database.
+TEST_F(RealXPick, aTypePressedRightAfterTheClickThatOpenedThePickerIsChosen) {
+  const std::string d = kvtest::freshDir("xpicktype");
+  kvtest::writeFile(d + "pts.dbf", "x");
+  kvtest::writeFile(d + "owners.db", "x");
+  createRecent().setRecent("databases", d);
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "60000");
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "5000");
+  struct ResetHints {
+    ~ResetHints() {
+      SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+      SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS);
+    }
+  } resetHints;
+
+  Tform host(TWindowKind::wkNormal);
+  host.SetBounds(60, 60, 240, 100);
+  auto* b = new Tbutton(&host);
+  b->setCaption("Choose");
+  b->SetBounds(20, 20, 60, 24);
+  host.Show();
+  ASSERT_TRUE(waitX([&] { return host.Showing(); }));
+  settle(300);
+
+  Tpick* live = nullptr;
+  bool finished = false;
+  std::string chosen;
+  b->onClick = [&](void*) {
+    Tpick p(&host);
+    live = &p;
+    bSet kinds;
+    for (int32_t code : {file_dbf, file_csv, file_sqlite, file_xlsx}) kinds.set(size_t(code));
+    if (p.Open(b, "databases", kinds)) chosen = p.filename();
+    live = nullptr;
+    finished = true;
+  };
+  std::string at, first, afterType;
+  const auto listed = [&] {
+    std::string out;
+    for (const TdirRow& r : live->fileList->rows) out += r.caption + ";";
+    return out;
+  };
+  whenReady([&] { return live && live->Showing() && live->typeBox && live->fileList->count() > 0; },
+            [&] {
+              Tpick& p = *live;
+              first = listed();
+              int32_t row = -1;
+              for (int32_t i = 0; i < p.typeBox->Count(); ++i)
+                if (p.typeBox->getID(i) == file_sqlite) row = i;
+              const TRect r = p.typeBox->ItemRect(row);
+              if (row < 0 || !clickOn(*p.typeBox, 20, (r.top + r.bottom) / 2) ||
+                  !waitX([&] { return p.typeBox->ItemIndex() == row; })) {
+                at = "press the SQLite type";
+                p.dlg->cancel();
+                return;
+              }
+              afterType = listed();
+              // The file and OK are clicked as single clicks again.
+              SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+              SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS);
+              const int32_t file = p.fileList->findCaption("owners.db");
+              const TRect fr = p.fileList->rowRect(std::max(file, 0));
+              Tbutton* ok = p.dlg->okbut;
+              if (file < 0 || !clickOn(*p.fileList, 30, (fr.top + fr.bottom) / 2) ||
+                  !waitX([&] { return ok->enabled(); }) ||
+                  !clickOn(*ok, ok->Width() / 2, ok->Height() / 2)) {
+                at = "choose the database";
+                p.dlg->cancel();
+              }
+            },
+            [&] {
+              at = "picker shows";
+              if (live && live->dlg) live->dlg->cancel();
+            });
+  ASSERT_TRUE(clickOn(*b, b->Width() / 2, b->Height() / 2));
+  ASSERT_TRUE(waitX([&] { return finished; }, 20000));
+  EXPECT_EQ(first, "pts.dbf;");
+  EXPECT_EQ(afterType, "owners.db;");
+  EXPECT_EQ(at, "");
+  EXPECT_EQ(chosen, d + "owners.db");
 }
