@@ -185,6 +185,14 @@ public:
     picked.a = st->selG.a;
     TselPage2* sel = live();
     if (!sel) return;
+    if (sel->getOption() != 0) {
+      // A layer with a click command runs it once per gesture: the side bar
+      // hands a gesture over twice when it first shows the page.
+      if (picked.count() == 0) return;
+      sel->setmanual(&picked);
+      st->clearSelection();
+      return;
+    }
     if (!sel->Visible() && picked.count() > 0) sel->SetVisible(true);
     sel->setmanual(&picked);
     takeSelection();
