@@ -4,6 +4,7 @@
 // hover report and the Live layer section's "select all".
 #include "app/r_bindSelection.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/OxbelMain.h"
@@ -23,6 +24,7 @@
 #include "selection/r_selPage.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
+#include "utilities/vector/r_utilityVec.h"
 #include "view/r_drawMan.h"
 #include "view/r_selectTool.h"
 #include "view/r_toolMan.h"
@@ -38,6 +40,30 @@ TselectOps* selBindTool(TmapPage2& page) {
 
 TgobArray* selBindLive() {
   return project && project->live ? &project->live->liveG() : nullptr;
+}
+
+// The vector engine for the actions page's transforms: the operation on
+// `work` in place; "clip to current view" takes the engine's clipped copy.
+bool selBindTransform(TgobArray& work, int32_t code, double x1, double y1, double x2, double y2,
+                      std::string& why) {
+  TutilityVec engine;
+  engine.clipx1 = std::min(x1, x2);
+  engine.clipy1 = std::min(y1, y2);
+  engine.clipx2 = std::max(x1, x2);
+  engine.clipy2 = std::max(y1, y2);
+  if (!engine.Transform(work, code)) {
+    why = engine.err();
+    return false;
+  }
+  if (code == vec_cliptobox) {
+    TgobArray* clipped = engine.g1();
+    if (!clipped) return false;
+    work.clearObjects();
+    for (int32_t i = 0; i < clipped->count(); ++i)
+      if (Tgob* ob = clipped->getItem(i)) work.getItem(work.add())->assign(*ob);
+  }
+  work.updateBounds();
+  return work.count() > 0;
 }
 
 // The selection page as the side bar serves it.
@@ -77,11 +103,31 @@ public:
       l->clickChoice->execute(*ob);
     };
     sel->onRedrawLive = [&page] { page.doRedrawLiveLayer(nullptr); };
-    // The live layer as it was before the page changes it: "restore
-    // previous live layer" brings it back.
-    sel->ap->onSaveLive = [&bar] {
-      if (bar.backupStore && selBindLive()) bar.backupStore->saveLive(*selBindLive());
+    // The live layer as it was before the page changes it ("restore
+    // previous live layer" brings it back), and its undo steps.
+    sel->ap->backUp = bar.backupStore.get();
+    sel->ap->bul = page.drawman ? page.drawman->undoStore() : nullptr;
+    sel->ap->onMessage = [](const std::string& text) { errmsg(text); };
+    sel->ap->onTransform = selBindTransform;
+    sel->ap->viewBox = [&page](double& x1, double& y1, double& x2, double& y2) {
+      if (!page.view) return false;
+      x1 = page.view->leftx();
+      y1 = page.view->bottomy();
+      x2 = page.view->rightx();
+      y2 = page.view->topy();
+      return true;
     };
+    // Undo and redo reload the live drawing: a live selection lets go of
+    // the objects freed with it before the map redraws.
+    if (TbackUpLive* store = sel->ap->bul) {
+      auto redraw = store->onNeedRedraw;
+      HWND h = handle;
+      TselPage2* s = sel;
+      store->onNeedRedraw = [redraw, h, s](TzqObject* sender) {
+        if (Tcontrol::FromHandle(h) == s) s->liveReloaded();
+        if (redraw) redraw(sender);
+      };
+    }
     sel->onRedrawMap = [] {
       if (project) project->redraw();
     };
@@ -139,6 +185,14 @@ public:
     picked.a = st->selG.a;
     TselPage2* sel = live();
     if (!sel) return;
+    if (sel->getOption() != 0) {
+      // A layer with a click command runs it once per gesture: the side bar
+      // hands a gesture over twice when it first shows the page.
+      if (picked.count() == 0) return;
+      sel->setmanual(&picked);
+      st->clearSelection();
+      return;
+    }
     if (!sel->Visible() && picked.count() > 0) sel->SetVisible(true);
     sel->setmanual(&picked);
     takeSelection();

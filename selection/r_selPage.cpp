@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
 #include "platform/gdi/canvas.h"
@@ -13,6 +15,7 @@
 #include "tables/r_multiDataEntry.h"
 #include "tools_ui/r_overPanel.h"
 #include "ui/controls/r_edit.h"
+#include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
@@ -43,9 +46,51 @@ constexpr TselActionRow kSelActionRows[] = {
     {20, "restore previous live layer", "utilities", false},
 };
 
+// Rows whose actions are built; the others stay disabled with a hint.
 bool selActionBuilt(int32_t id) {
-  return id == 3 || id == 4 || id == 6;
+  switch (id) {
+  case 1:
+  case 2:
+  case 3:
+  case 4:
+  case 5:
+  case 6:
+  case 8:
+  case 11:
+  case 13:
+  case 20:
+    return true;
+  default:
+    return false;
+  }
 }
+
+// The transform entries run through the vector engine without a pop-out:
+// (id, caption, group, parent id; 0 a top entry).
+struct TselTransformEntry {
+  int32_t id;
+  const char* caption;
+  int32_t parent;
+};
+constexpr TselTransformEntry kSelTransforms[] = {
+    {1001, "polygons to seed points", 0},
+    {1003, "polygon and line vertices to points", 0},
+    {1004, "points to a line", 0},
+    {1602, "convert points to text objects", 0},
+    {1601, "convert text objects to points", 0},
+    {-1007, "lines or polygons to polygons", 0},
+    {1007, "from well formed network of lines", -1007},
+    {1019, "from spaghetti", -1007},
+    {1013, "stitch lines together", 0},
+    {1014, "spaghetti to network", 0},
+    {1016, "merge adjacent polygons", 0},
+    {-1008, "polygons to lines", 0},
+    {1009, "well formed polygons to lines", -1008},
+    {1010, "bad or uncertain polygons to lines", -1008},
+    {1017, "make polygons square", 0},
+    {1023, "remove duplicate objects", 0},
+    {601, "clip to current view", 0},
+};
 
 constexpr int32_t kSelTitleH = 18;
 
@@ -62,7 +107,59 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
     if (!selActionBuilt(r.id))
       markRowNotAvailableYet(*row, os.wd("select", "Actions on a selection"));
   }
-  sm->onClick = [this](Tcontrol*) { doClick(int32_t(sm->topId()), sm->screenx(), sm->screeny()); };
+  if (Tsidemenuitem* row = sm->find(8)) {
+    row->onPopulate = [](Tcontrol* sender) {
+      auto* r = dynamic_cast<Tsidemenuitem*>(sender);
+      if (!r || !r->menu) return;
+      TmenuItem3& m = *r->menu;
+      m.clear();
+      m.topid = 8;
+      for (const TselTransformEntry& e : kSelTransforms) {
+        if (e.parent != 0) continue;
+        TmenuItem3* item = m.add(os.wd("utility", e.caption), e.id < 0 ? -e.id : e.id);
+        item->topid = 8;
+        if (e.id < 0)
+          for (const TselTransformEntry& c : kSelTransforms)
+            if (c.parent == e.id) item->add(os.wd("utility", c.caption), c.id)->topid = 8;
+      }
+    };
+  }
+  if (Tsidemenuitem* row = sm->find(13)) {
+    if (!row->menu) row->menu = std::make_unique<TmenuItem3>();
+    TmenuItem3& m = *row->menu;
+    m.topid = 13;
+    TmenuItem3* h = m.add(os.wd("utility", "set horizontal justification"), 2);
+    h->topid = 13;
+    for (const auto& [id, caption] : {std::pair<int32_t, const char*>{100, "left justified"},
+                                      {102, "right justified"},
+                                      {106, "centre justified"},
+                                      {132, "stretch justified"}})
+      h->add(os.wd("utility", caption), id)->topid = 13;
+    TmenuItem3* v = m.add(os.wd("utility", "set vertical justification"), 3);
+    v->topid = 13;
+    for (const auto& [id, caption] : {std::pair<int32_t, const char*>{200, "top justified"},
+                                      {208, "bottom justified"},
+                                      {206, "centre justified"}})
+      v->add(os.wd("utility", caption), id)->topid = 13;
+  }
+  sm->onClick = [this](Tcontrol*) {
+    const int32_t top = int32_t(sm->topId());
+    const int32_t entry = int32_t(sm->id());
+    doClick(top, sm->screenx(), sm->screeny(), entry == top ? 0 : entry);
+  };
+  onPickFile = [](int32_t kind, int32_t sx, int32_t sy, std::string& file) {
+    Tpick pick;
+    bSet types;
+    if (kind == 1) {
+      types.set(file_dra);
+    } else {
+      types.set(file_dbf);
+      types.set(file_csv);
+    }
+    const bool ok = pick.Save(sx, sy, "extract", types);
+    if (ok) file = pick.filename();
+    return ok && !file.empty();
+  };
   SetBounds(0, 0, os.gp(280), sm->naturalHeight());
   reenter();
 }
@@ -81,15 +178,33 @@ bool TactionPage::rowEnabled(int32_t id) const {
 
 void TactionPage::reenter() {
   const int32_t n = fg ? fg->count() : 0;
-  sm->enable(6, n > 0);
-  sm->enable(3, n > 0);
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  const bool liveHasObjects = live && live->count() > 0;
+  bool polygon = false, text = false;
+  if (fg)
+    for (Tgob* ob : fg->a) {
+      if (!ob) continue;
+      polygon = polygon || ob->obType() == o_polyGon;
+      text = text || ob->obType() == o_text;
+    }
+  for (int32_t id : {6, 1, 5, 3}) sm->enable(id, n > 0);
+  sm->enable(2, n > 0 && fisLive);
+  sm->enable(8, n > 0 && fisLive && bool(onTransform));
   sm->enable(4, n > 0 && !fisLive);
+  // A crop with polygons of the live layer would crop it with itself.
+  sm->enable(11, polygon && liveHasObjects && !fisLive);
+  sm->enable(13, text);
+  bool stored = false;
+  try {
+    stored = backUp && backUp->livePresent();
+  } catch (...) {
+  }
+  sm->enable(20, stored && live);
   sm->setHighlit(nullptr);
   sm->Invalidate();
 }
 
 void TactionPage::doClearSelection(bool refresh, bool restore) {
-  (void)restore;
   TgobArray* g = gsp ? gsp->layerG() : nullptr;
   if (g)
     for (Tgob* ob : g->a)
@@ -98,7 +213,18 @@ void TactionPage::doClearSelection(bool refresh, bool restore) {
   if (gsp) gsp->clear();
   if (fmanual) fmanual->a.clear();
   if (gsp && gsp->dp) gsp->dp->update();
-  if (refresh && onRefreshMap) {
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (restore && live) {
+    // The previous live layer comes back as one undo step, so that the
+    // drawing it replaces is not lost; the select tool lets go first.
+    if (selpage && selpage->onSelectToolClear) selpage->onSelectToolClear();
+    selActBefore(live);
+    if (backUp && backUp->getLastLive(*live)) {
+      live->updateBounds();
+      if (bul) bul->save("restore previous live layer");
+    }
+    if (onRedrawLive) onRedrawLive();
+  } else if (refresh && onRefreshMap) {
     action = 6;
     onRefreshMap();
   }
@@ -108,18 +234,43 @@ void TactionPage::doClearSelection(bool refresh, bool restore) {
 void TactionPage::CopyToLiveLayer() {
   if (fisLive || !fg || fg->count() == 0) return;
   action = 4;
-  if (onSaveLive) onSaveLive();
+  if (backUp && selpage && selpage->fLive) backUp->saveLive(*selpage->fLive);
   if (onRefreshMap) onRefreshMap();
   setLive(true);
 }
 
-void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy) {
+void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
   setproc("doClick");
   sm->clearSel();
   action = id;
   screenx = sx;
   screeny = sy;
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  auto message = [this](const std::string& text) {
+    log(text);
+    if (onMessage) onMessage(text);
+  };
+  // The live layer as it was, for "restore previous live layer"; taken
+  // even when the action is then cancelled.
+  if (live && backUp && (id == 2 || id == 4 || id == 8 || id == 9 || id == 10 || id == 11))
+    backUp->saveLive(*live);
   switch (id) {
+  case 1: {
+    std::string file;
+    if (fg && fg->count() > 0 && onPickFile && onPickFile(1, sx, sy, file) && !file.empty())
+      if (!saveSelection(file)) message(lastError);
+    break;
+  }
+  case 2:
+    if (fg && fg->count() > 0) {
+      const bool onLive = fisLive && live;
+      if (onLive) selActBefore(live);
+      deleteSelection();
+      if (onLive && bul) bul->save("delete");
+      log("TactionPage.doClick delete e");
+      if (onRefreshMap) onRefreshMap();
+    }
+    break;
   case 3:
     if (fg && fg->count() > 0) {
       fg->updateBounds();
@@ -132,19 +283,77 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy) {
     break;
   case 4:
     if (!fisLive && fg && fg->count() > 0) {
-      if (onSaveLive) onSaveLive();
       if (onRefreshMap) onRefreshMap();
       setLive(true);
     }
     break;
+  case 5: {
+    std::string file;
+    if (fg && fg->count() > 0 && onPickFile && onPickFile(5, sx, sy, file) && !file.empty()) {
+      Tlayer* l = gsp && gsp->dp ? gsp->dp->flay : nullptr;
+      if (!SaveAttributes(file, true, l ? l->dataLink.get() : nullptr)) message(lastError);
+    }
+    break;
+  }
   case 6:
     clearSelection(true);
+    break;
+  case 8:
+    if (entry > 0 && fg && fg->count() > 0) {
+      if (!transform(entry)) message(lastError);
+    }
+    break;
+  case 11:
+    if (fg && fg->count() > 0 && live) {
+      selActBefore(live);
+      TgobArray polys;
+      polys.owned = false;
+      for (Tgob* ob : fg->a)
+        if (ob && ob->obType() == o_polyGon) polys.a.push_back(ob);
+      const bool cropped = clipLiveLayer(polys);
+      polys.a.clear();
+      if (!cropped) {
+        message(lastError);
+        break;
+      }
+      if (onRedrawLive) onRedrawLive();
+      if (bul) bul->save("clip");
+    }
+    break;
+  case 13:
+    if ((entry >= 100 && entry < 300) && fg) {
+      const bool onLive = fisLive && live;
+      if (onLive) selActBefore(live);
+      for (Tgob* ob : fg->a) {
+        if (!ob || ob->obType() != o_text) continue;
+        if (entry < 200)
+          ob->setHjustify(entry - 100);
+        else
+          ob->setVjustify(entry - 200);
+      }
+      if (onLive) {
+        if (bul) bul->save("text justification");
+        if (onRedrawLive) onRedrawLive();
+      } else if (onRefreshMap) {
+        onRefreshMap();
+      }
+    }
+    break;
+  case 20:
+    doClearSelection(true, true);
     break;
   default:
     break;
   }
+  reenter();
   sm->setHighlit(nullptr);
   setproc("");
+}
+
+void TactionPage::selActBefore(TgobArray* live) {
+  if (!bul) return;
+  bul->applyPending();
+  if (bul->count() == 0 && live && live->count() > 0) bul->save("live layer");
 }
 
 void TactionPage::Resize() {
@@ -327,6 +536,15 @@ void TselPage2::clearLayer() {
   fLive = nullptr;
 }
 
+void TselPage2::liveReloaded() {
+  if (!isLiveLayer()) return;
+  dp->forgetObjects();
+  dp->shownBefore.clear();
+  dp->fg->a.clear();
+  gsp->fmanual->a.clear();
+  ap->doClearSelection(false, false);
+}
+
 void TselPage2::setmanual(TgobArray* picked) {
   setproc("setManual");
   TgobArray* g = dp->originalg;
@@ -440,6 +658,7 @@ void TselPage2::doAction(int32_t code, int32_t record) {
   }
   case 12: {
     if (layerId >= 0 || !fLive || !ob) return;
+    ap->selActBefore(fLive);
     const int32_t i = fLive->IndexOf(ob);
     sel->a.erase(sel->a.begin() + record);
     // The form lets go of the object before its drawing frees it.
@@ -448,6 +667,7 @@ void TselPage2::doAction(int32_t code, int32_t record) {
     gsp->fmanual->a.erase(std::remove(gsp->fmanual->a.begin(), gsp->fmanual->a.end(), ob),
                           gsp->fmanual->a.end());
     if (i >= 0) fLive->delete_(i);
+    if (ap->bul) ap->bul->save("delete object");
     break;
   }
   default:

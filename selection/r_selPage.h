@@ -41,6 +41,9 @@ class Ttimer;
 class TselPage2;
 class TactionPage;
 class TselDataPage;
+class TbackUpLive;
+class TbackUpDB;
+class TdataLinkLite;
 
 // The colours of the side bar by the kind of layer shown.
 constexpr int32_t selLiveColour = 0xFADCBE;  // (190, 220, 250)
@@ -173,11 +176,37 @@ public:
   void clearSelection(bool refresh) { doClearSelection(refresh, false); }
   void doClearSelection(bool refresh, bool restore);
   void CopyToLiveLayer();
-  // A row clicked (the menu's ids).
-  void doClick(int32_t id, int32_t sx, int32_t sy);
+  // A row clicked (the menu's ids; `entry` the sub-menu entry, 0 none).
+  void doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry = 0);
+  // Before a change of the live drawing: the pending undo step is stored,
+  // and a live layer not stored yet gets its present state as the first.
+  void selActBefore(TgobArray* live);
   // Whether a row is enabled now.
   bool rowEnabled(int32_t id) const;
   void Paint(Tcanvas& canvas) override;
+
+  // Removes the selected objects from their drawings (one pass over each
+  // drawing), empties the selection, the criteria and the manual set; the
+  // select tool and the form let go of the objects first. False when
+  // nothing was selected.
+  bool deleteSelection();
+  // The selection as a drawing file; false, cause in lastError and an
+  // existing file left whole, when it cannot be written.
+  bool saveSelection(const std::string& filename);
+  // The selection's attributes as dBase (".dbf") or CSV (".csv"), one
+  // record per object in selection order; false, nothing written, when there
+  // is nothing to write or the file cannot be written (cause in lastError).
+  bool SaveAttributes(const std::string& filename, bool builtIn, TdataLinkLite* link);
+  // Crops the live drawing with the selected polygons (a passive
+  // selection only). A crop that would keep nothing leaves the live layer
+  // as it was; false, cause in lastError.
+  bool clipLiveLayer(TgobArray& drawing);
+  // Runs transform `code` on the selected live objects: they are replaced
+  // by the results only when the engine makes some; false otherwise, the
+  // selection left where it was (cause in lastError).
+  bool transform(int32_t code);
+  // The proposed buffer width for the selection's box (1, 2.5, 5, 10, ...).
+  static double proposedBufferWidth(double width, double height);
 
   Tsidemenu* sm = nullptr; // child
   TselPage2* selpage = nullptr;
@@ -188,9 +217,25 @@ public:
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t action = 0;
   int32_t screenx = 0, screeny = 0;
-  // Before a row that changes the live layer: a snapshot of it.
-  std::function<void()> onSaveLive;
+  TbackUpLive* bul = nullptr;  // the live layer's undo store; may be absent
+  TbackUpDB* backUp = nullptr; // the previous live layers; may be absent
+  std::string lastError;
   std::function<void()> onRefreshMap, onRedrawLive;
+  // The attribute table of the selection at (screenx, screeny).
+  std::function<void()> onEditAttributes;
+  // The file dialogs at the click point: kind 1 a drawing file, 5 a dBase or
+  // CSV file. False when cancelled.
+  std::function<bool(int32_t kind, int32_t sx, int32_t sy, std::string& file)> onPickFile;
+  // A message to the user (a failed save, a crop that keeps nothing).
+  std::function<void(const std::string& text)> onMessage;
+  // The vector utility engine, installed by the program: transform `code`
+  // on `work` in place (601 clips to the box x1..y2); false when it refuses,
+  // cause in `why`. Unset: the transform row stays disabled.
+  std::function<bool(TgobArray& work, int32_t code, double x1, double y1, double x2, double y2,
+                     std::string& why)>
+      onTransform;
+  // The map view's box in world units, for "clip to current view".
+  std::function<bool(double& x1, double& y1, double& x2, double& y2)> viewBox;
 
 protected:
   void Resize() override;
@@ -216,6 +261,9 @@ public:
   int32_t getOption();
   // Forgets the layer and everything that refers to its drawing.
   void clearLayer();
+  // The live drawing was reloaded (undo, redo, restore): a live selection
+  // borrowed objects that are gone, and is dropped without touching them.
+  void liveReloaded();
   void hide();
   void clearSelection();
   void selectDataPage();

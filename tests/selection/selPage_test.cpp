@@ -214,7 +214,7 @@ TEST_F(SelPage, ActionRowsFollowTheSelectionAndTheLayer) {
   EXPECT_TRUE(ap.rowEnabled(3));
   EXPECT_FALSE(ap.rowEnabled(4)) << "copying the live layer into itself";
   // Rows of actions not built yet stay disabled and say which.
-  for (int32_t id : {2, 1, 12, 5, 7, 8, 9, 13, 10, 11, 20}) {
+  for (int32_t id : {12, 7, 9, 10}) {
     Tsidemenuitem* row = ap.sm->find(id);
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->enabled()) << id;

@@ -1,0 +1,353 @@
+// The actions of the "Actions" section that change or write the selection:
+// delete, save as a drawing file, export attributes (dBase and CSV), crop
+// the live layer, transforms through the vector engine, and the undo steps
+// and previous-live-layer snapshots around them.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "backup/r_backUp.h"
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "platform/core/pl_save.h"
+#include "selection/r_selCriteria.h"
+#include "selection/r_selPage.h"
+#include "storage/r_dataLinks.h"
+#include "storage/r_dbase.h"
+#include "topology/r_crop.h"
+
+namespace korvane {
+
+namespace {
+
+// Removes the objects of `doomed` from `g` in one pass; the drawing frees
+// them (its onDelete fires for each). Later objects keep their order and
+// are renumbered once.
+void selActRemove(TgobArray& g, const std::unordered_set<Tgob*>& doomed) {
+  if (doomed.empty()) return;
+  if (!g.owned || g.onGetItem) {
+    // Objects loaded on demand or held by reference: the drawing's own
+    // delete keeps its bookkeeping.
+    for (int32_t i = g.count() - 1; i >= 0; --i)
+      if (doomed.count(g.a[size_t(i)])) g.delete_(i);
+    return;
+  }
+  size_t out = 0;
+  for (size_t i = 0; i < g.a.size(); ++i) {
+    Tgob* ob = g.a[i];
+    if (ob && doomed.count(ob)) {
+      g.pendingIndex = int32_t(i);
+      if (g.onDelete) g.onDelete(ob);
+      delete ob;
+      continue;
+    }
+    g.a[out] = ob;
+    if (ob) ob->index = uint32_t(out);
+    ++out;
+  }
+  g.a.resize(out);
+  g.setChanged(true);
+}
+
+// RFC 4180: a field holding a comma, a double quote or a line break (or
+// always, for captions and ids) between double quotes, inner ones doubled.
+std::string selActCsvField(const std::string& text, bool always) {
+  const bool needs = always || text.find_first_of(",\"\r\n") != std::string::npos;
+  if (!needs) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+const char* selActTypeWord(int32_t type, bool csv) {
+  switch (type) {
+  case o_point:
+    return "point";
+  case o_line:
+    return "line";
+  case o_polyGon:
+    return "polygon";
+  case o_text:
+    return "text";
+  default:
+    return csv ? "unknown" : "";
+  }
+}
+
+bool selActWriteText(const std::string& filename, const std::string& text, std::string& why) {
+  platform::TsaveFile save;
+  if (!save.begin(filename, why)) return false;
+  if (!save.write(text, why)) return false;
+  return save.commit(why);
+}
+
+} // namespace
+
+double TactionPage::proposedBufferWidth(double width, double height) {
+  const double v = std::max(width, height) / 20;
+  double d = 1;
+  for (int32_t k = 0; v > d && k < 400; ++k) d *= k % 3 == 0 ? 2.5 : 2;
+  return d;
+}
+
+bool TactionPage::deleteSelection() {
+  if (!fg || fg->count() == 0) return false;
+  TgobArray* target = fg->a[0] ? fg->a[0]->g : nullptr;
+  log("TactionPage.doClick delete a1 " + std::to_string(target ? target->count() : 0));
+  // Everything that borrowed the objects lets go of them first.
+  if (selpage && selpage->onSelectToolClear) selpage->onSelectToolClear();
+  if (gsp && gsp->dp) {
+    gsp->dp->forgetObjects();
+    gsp->dp->shownBefore.clear();
+  }
+  std::unordered_map<TgobArray*, std::unordered_set<Tgob*>> byDrawing;
+  TgobArray* fallback = gsp ? gsp->layerG() : nullptr;
+  for (Tgob* ob : fg->a)
+    if (ob) byDrawing[ob->g ? ob->g : fallback].insert(ob);
+  fg->a.clear();
+  if (fmanual) fmanual->a.clear();
+  if (gsp) gsp->clear();
+  log("TactionPage.doClick delete b");
+  for (auto& [g, obs] : byDrawing)
+    if (g) {
+      selActRemove(*g, obs);
+      g->updateBounds();
+    }
+  log("TactionPage.doClick delete c");
+  if (gsp && gsp->dp) gsp->dp->update();
+  log("TactionPage.doClick delete d");
+  return true;
+}
+
+bool TactionPage::saveSelection(const std::string& filename) {
+  lastError.clear();
+  if (!fg || fg->count() == 0) {
+    lastError = "nothing selected";
+    return false;
+  }
+  TgobArray out;
+  out.owned = false;
+  out.a = fg->a;
+  if (TgobArray* g = gsp ? gsp->layerG() : nullptr) {
+    out.inheritColumns(*g);
+    out.projectionDef = g->projectionDef;
+  }
+  out.updateBounds();
+  TwriteDra w;
+  const bool ok = w.write(out, filename);
+  out.a.clear();
+  if (!ok) lastError = os.wd("select", "the selection could not be saved") + ": " + w.err();
+  return ok;
+}
+
+bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, TdataLinkLite* link) {
+  lastError.clear();
+  TgobArray* g = gsp ? gsp->layerG() : nullptr;
+  Tcolumns* cols = fg ? &fg->columns() : nullptr;
+  if (g && cols && cols->count() == 0) cols = &g->columns();
+  const int32_t nc = cols ? cols->count() : 0;
+  Tdata* data = link ? link->data.get() : nullptr;
+  const int32_t nl = data ? data->getcolumns().count() : 0;
+  if (!fg || (nc == 0 && !builtIn && nl == 0)) {
+    lastError = "nothing to write";
+    return false;
+  }
+  const int32_t type = os.getFileType(filename);
+  if (type != file_dbf && type != file_csv) {
+    lastError = "neither a dBase nor a CSV file: " + filename;
+    return false;
+  }
+  std::vector<Tgob*> obs;
+  for (Tgob* ob : fg->a)
+    if (ob) obs.push_back(ob);
+
+  if (type == file_csv) {
+    std::string text;
+    std::vector<std::string> header;
+    if (builtIn)
+      for (const char* h : {"object type", "caption", "id", "area", "length", "style number"})
+        header.push_back(h);
+    for (int32_t c = 0; c < nc; ++c) header.push_back(selActCsvField(cols->getName(c), true));
+    for (int32_t c = 0; c < nl; ++c)
+      header.push_back(selActCsvField(data->getcolumns().getName(c), true));
+    auto joinLine = [&text](const std::vector<std::string>& fields) {
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) text += ',';
+        text += fields[i];
+      }
+      text += "\r\n";
+    };
+    joinLine(header);
+    std::vector<std::string> f;
+    for (Tgob* ob : obs) {
+      f.clear();
+      if (builtIn) {
+        const int32_t t = ob->obType();
+        const bool known = t == o_point || t == o_line || t == o_polyGon || t == o_text;
+        f.push_back(selActTypeWord(t, true));
+        f.push_back(selActCsvField(known ? os.Bartext(ob->caption()) : std::string(), true));
+        f.push_back(selActCsvField(known ? ob->id_() : std::string(), true));
+        f.push_back(t == o_polyGon ? os.DoubleToStrUK(ob->getarea(), 2) : "0");
+        f.push_back(t == o_line || t == o_polyGon ? os.DoubleToStrUK(ob->getlength(), 2) : "0");
+        f.push_back(std::to_string(ob->styleNumber));
+      }
+      TStrings& values = ob->dataList();
+      for (int32_t c = 0; c < nc; ++c) {
+        const std::string v = c < int32_t(values.size()) ? values[size_t(c)] : std::string();
+        f.push_back(selActCsvField(v, cols->getitem(c)->fttype == ftString && !v.empty()));
+      }
+      for (int32_t c = 0; c < nl; ++c) f.push_back(selActCsvField(link->getValue(ob, c), false));
+      joinLine(f);
+    }
+    std::string why;
+    if (!selActWriteText(filename, text, why)) {
+      lastError = os.wd("select", "the attributes could not be exported") + ": " + why;
+      return false;
+    }
+    return true;
+  }
+
+  // dBase: UTF-8 cells, names unique after the cut to 11 letters.
+  std::vector<TdbfWriter::Field> fields;
+  auto fieldOf = [](const Tcolumn& c) {
+    TdbfWriter::Field f;
+    f.name = c.name;
+    switch (c.fttype) {
+    case ftInteger:
+      f.letter = 'N';
+      f.width = 10;
+      break;
+    case ftFloat:
+      f.letter = 'N';
+      f.width = 16;
+      f.decimals = std::clamp(c.decplaces, 0, 8);
+      break;
+    case ftBoolean:
+      f.letter = 'L';
+      f.width = 1;
+      break;
+    case ftDate:
+      f.letter = 'D';
+      f.width = 8;
+      break;
+    default:
+      f.letter = 'C';
+      f.width = c.customWidth && c.dbfwidth > 0 ? std::min<int32_t>(c.dbfwidth, 254) : 80;
+      break;
+    }
+    return f;
+  };
+  if (builtIn) {
+    fields.push_back({"OBTYPE", 'C', 12, 0});
+    fields.push_back({"CAPTION", 'C', 40, 0});
+    fields.push_back({"ID", 'C', 12, 0});
+    fields.push_back({"AREA", 'N', 16, 2});
+    fields.push_back({"LINELENGTH", 'N', 16, 2});
+    fields.push_back({"STYLENUM", 'N', 8, 0});
+  }
+  for (int32_t c = 0; c < nc; ++c) fields.push_back(fieldOf(*cols->getitem(c)));
+  for (int32_t c = 0; c < nl; ++c) fields.push_back(fieldOf(*data->getcolumns().getitem(c)));
+  TdbfWriter w;
+  if (!w.begin(fields, 65001)) {
+    lastError = w.err();
+    return false;
+  }
+  TStrings row;
+  for (Tgob* ob : obs) {
+    row.clear();
+    if (builtIn) {
+      row.push_back(selActTypeWord(ob->obType(), false));
+      row.push_back(os.Bartext(ob->caption()));
+      row.push_back(ob->id_());
+      row.push_back(os.DoubleToStrUK(ob->getarea(), 2));
+      row.push_back(os.DoubleToStrUK(ob->getlength(), 2));
+      row.push_back(std::to_string(ob->styleNumber));
+    }
+    TStrings& values = ob->dataList();
+    for (int32_t c = 0; c < nc; ++c)
+      row.push_back(c < int32_t(values.size()) ? values[size_t(c)] : std::string());
+    for (int32_t c = 0; c < nl; ++c) row.push_back(link->getValue(ob, c));
+    w.addRow(row);
+  }
+  if (!w.save(filename)) {
+    lastError = os.wd("select", "the attributes could not be exported") + ": " + w.err();
+    return false;
+  }
+  return true;
+}
+
+bool TactionPage::clipLiveLayer(TgobArray& drawing) {
+  lastError.clear();
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (fisLive || !live) return false;
+  Tcrop crop;
+  bool kept = false;
+  if (drawing.count() == 1 && drawing.a[0] && drawing.a[0]->obType() == o_polyGon) {
+    Tgob& p = *drawing.a[0];
+    kept = crop.crop(*live, -1, p.xy, p.x1, p.y1, p.x2, p.y2);
+  } else {
+    kept = crop.crop(*live, drawing);
+  }
+  if (!kept) {
+    // Nothing of the live layer lies inside: it stays as it was.
+    lastError = os.wd("select", "the selected polygons miss the live layer: it is left as it was");
+    return false;
+  }
+  live->updateBounds();
+  return true;
+}
+
+bool TactionPage::transform(int32_t code) {
+  lastError.clear();
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (!fisLive || !live || !fg || fg->count() == 0 || !onTransform) {
+    lastError = "nothing to transform";
+    return false;
+  }
+  // The engine works on copies: the selection stays until results come back.
+  TgobArray work;
+  work.inheritColumns(*live);
+  work.projectionDef = live->projectionDef;
+  for (Tgob* ob : fg->a)
+    if (ob) work.getItem(work.add())->assign(*ob);
+  work.updateBounds();
+  double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  if (viewBox) viewBox(bx1, by1, bx2, by2);
+  std::string why;
+  bool ok = false;
+  if (code == 1019)
+    ok = onTransform(work, 1014, bx1, by1, bx2, by2, why) &&
+         onTransform(work, 1007, bx1, by1, bx2, by2, why);
+  else
+    ok = onTransform(work, code, bx1, by1, bx2, by2, why);
+  if (!ok || work.count() == 0) {
+    lastError = os.wd("select", "the transform made nothing: the selection is left as it was");
+    if (!why.empty()) lastError += " (" + why + ")";
+    return false;
+  }
+  selActBefore(live);
+  deleteSelection();
+  const int32_t first = live->count();
+  for (int32_t i = 0; i < work.count(); ++i)
+    if (Tgob* r = work.getItem(i)) live->getItem(live->add())->assign(*r);
+  live->updateBounds();
+  const bool selectResults = code != 1007 && code != 1019 && code != 1020;
+  if (selectResults && fmanual && gsp) {
+    for (int32_t i = first; i < live->count(); ++i) fmanual->a.push_back(live->getItem(i));
+    gsp->refreshSelection();
+    if (fg->count() > 0 && fg->a[0]) fg->a[0]->state = gob_select;
+  }
+  if (gsp && gsp->dp) gsp->dp->update();
+  if (onRedrawLive) onRedrawLive();
+  if (bul) bul->save("transform");
+  return true;
+}
+
+} // namespace korvane
