@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "drawing/r_Dra.h"
 #include "platform/vcl/controls.h"
+#include "ui/controls/r_edit.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/web/web_env.h"
@@ -201,6 +203,29 @@ TEST_F(WmsExport, TheLimitsOfTheExport) {
   EXPECT_EQ(single->statusText(), "INVALID SETTINGS");
   delete single;
   delete set;
+}
+
+// "Define extent from DRA file": the drawing's centre rounded to whole
+// units, its size rounded to whole pixels of the resolution, cut to the
+// layer's extent.
+TEST_F(WmsExport, ADrawingsExtentGivesTheCentreAndTheSize) {
+  TgobArray g;
+  g.add(o_line, TpolyXyValues{{{248000, 248500}, {250345.6, 249000.4}}});
+  const std::string dra = out + "extent.dra";
+  ASSERT_TRUE(SaveDraFile(g, dra));
+  TwmsTileCtrl* p = panel(true, 248000, 248000, 250000, 250000, 6.25);
+  p->askDrawing = [&](std::string& f) { return f = dra, true; };
+  p->doClick(p->extentBut);
+  EXPECT_DOUBLE_EQ(p->xc, 249173);
+  EXPECT_DOUBLE_EQ(p->yc, 248750);
+  EXPECT_DOUBLE_EQ(p->wid, 375 * 6.25); // 2,345.6 / 6.25 = 375.3
+  EXPECT_DOUBLE_EQ(p->hei, 80 * 6.25);  // 500.4 / 6.25 = 80.06
+  EXPECT_EQ(p->xedit->text(), "249173");
+  EXPECT_EQ(p->wedit->text(), "2344");
+  EXPECT_EQ(p->px, 375);
+  EXPECT_EQ(p->py, 80);
+  EXPECT_TRUE(p->canSave());
+  delete p;
 }
 
 TEST_F(WmsExport, AMissingSquareFailsTheExportAndLeavesTheTargetAlone) {
