@@ -378,6 +378,8 @@ TEST_F(RestCtrl, ADrawingsExtentGivesTheCentreAndTheSize) {
   ASSERT_TRUE(ensureWmtsList(why)) << why;
   auto img = std::make_unique<TwmtsImageCtrl>(form.get());
   img->setName("Open Street Map");
+  img->mpedit->setText("10");
+  img->recalc();
   img->onMessage = [this](const std::string& m) { messages += m + "\n"; };
   img->askDrawing = [&](std::string& f) { return f = dra, true; };
   img->doClick(img->extentBut);
@@ -395,6 +397,40 @@ TEST_F(RestCtrl, ADrawingsExtentGivesTheCentreAndTheSize) {
   img->doClick(img->extentBut);
   EXPECT_EQ(img->widedit->text(), "1235");
   EXPECT_NE(messages.find("extent"), std::string::npos) << messages;
+}
+
+// The preview of a file: sized to its picture, closed by a press and release
+// on its cross even with no move before; a file that does not decode is
+// refused with the reason.
+TEST_F(RestCtrl, ThePreviewShowsTheFileAndItsCrossClosesIt) {
+  TdibSection bm(300, 600, 24);
+  ASSERT_TRUE(writePng(out + "tall.png", bm));
+  TpreviewImage p;
+  std::string why;
+  ASSERT_TRUE(p.setFile(out + "tall.png", why)) << why;
+  EXPECT_EQ(p.box.right - p.box.left, 250);
+  EXPECT_EQ(p.box.bottom - p.box.top, 500);
+  // The press and release come once the modal loop runs; a second timer
+  // ends the loop should the cross not close it.
+  Ttimer press, stop;
+  press.SetInterval(50);
+  press.SetOnTimer([&](Ttimer& t) {
+    t.SetEnabled(false);
+    const int32_t x = p.closeBox.left + 4, y = p.closeBox.top + 4;
+    kvui::button(p, x, y, true);
+    kvui::button(p, x, y, false);
+  });
+  stop.SetInterval(30000);
+  stop.SetOnTimer([&](Ttimer& t) {
+    t.SetEnabled(false);
+    p.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(p.execute(500, 400), mrCancel);
+  ASSERT_TRUE(kvtest::writeFile(out + "bad.png", "\x89PNG\r\n\x1a\nnot an image"));
+  TpreviewImage bad;
+  EXPECT_FALSE(bad.setFile(out + "bad.png", why));
+  EXPECT_NE(why.find("bad.png"), std::string::npos) << why;
+  EXPECT_FALSE(bad.picture);
 }
 
 TEST(WicPreview, TheLongerSideIsFiveHundredPixels) {

@@ -38,7 +38,9 @@ namespace {
 //                          the asked box and size), and GetFeatureInfo
 //                          <name>-info.xml (404 when absent); when the file
 //                          <name>.failafter holds n, every GetMap after the
-//                          n-th is answered 500
+//                          n-th is answered 500; when <name>.holdafter holds
+//                          n, every GetMap after the n-th waits until the file
+//                          <name>.release is in the root (60 s at most)
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
 //                          tile (below) with the matrix's identifier as level
@@ -177,6 +179,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     map_count[0] += 1
                     with open(failafter) as fh:
                         failing = map_count[0] > int(fh.read().strip() or '0')
+            holdafter = os.path.join(root, u.path[1:] + '.holdafter')
+            if kind == 'getmap' and os.path.isfile(holdafter):
+                with slow_lock:
+                    map_count[0] += 1
+                    n = map_count[0]
+                with open(holdafter) as fh:
+                    limit = int(fh.read().strip() or '0')
+                end = time.time() + 60
+                while (n > limit and time.time() < end and
+                       not os.path.exists(os.path.join(root, u.path[1:] + '.release'))):
+                    time.sleep(0.05)
             if failing:
                 self.answer(500, b'<html>map refused</html>', 'text/html')
             elif kind == 'getmap' and os.path.isfile(tif):
