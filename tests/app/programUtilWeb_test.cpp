@@ -206,6 +206,16 @@ p=$(win "^preview$"); geom "$p"
 [ "$WIDTH" = 252 ] && [ "$HEIGHT" = 521 ] || { step "preview $WIDTH x $HEIGHT"; exit 1; }
 clickin "$p" $((WIDTH-9)) 9
 waitfor '! xdotool search --onlyvisible --name "^preview$" >/dev/null'
+step the Map tab: the passive layers menu lists the new service as its fourth
+click 315 13
+addmenu
+xyzrow() { xdotool mousemove --window "$wid" 322 341 sleep 0.2 mousemove --window "$wid" 330 343; }
+xyzrow
+waitfor '[ "$(darkin 470 338 40 12)" -gt 10 ] || { xyzrow; false; }'
+waitfor '[ "$(darkin 470 392 60 12)" -gt 10 ]'
+xdotool mousemove --window "$wid" 478 398 sleep 0.2 mousemove --window "$wid" 483 399
+command xdotool click 1
+waitfor 'grep -q "domenuClick Loopback tiles" "$log"'
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;

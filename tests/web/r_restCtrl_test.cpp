@@ -203,6 +203,38 @@ TEST_F(RestCtrl, StoringReplacesTheFileWholeAndTheListsReadItAfresh) {
   }
 }
 
+// The Data Hub service of the default list drawn with the user's key: the
+// key reaches the server, and neither "WMTS.ini" nor an export holds it.
+TEST_F(RestCtrl, AfterTheDataHubIsDrawnNoServiceFileHoldsItsKey) {
+  const std::string keyFile = home + "hub.key";
+  ASSERT_TRUE(kvtest::writeFile(keyFile, "HubKey123\n"));
+  fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  deploy("data hub key file = " + keyFile + "\n");
+  auto r = editor();
+  ASSERT_EQ(r->services()[2].name, "Ordnance Survey");
+  auto img = std::make_unique<TwmtsImageCtrl>(form.get());
+  img->latLong->setProj(p_UKgrid);
+  img->xedit->setText("530000");
+  img->yedit->setText("180000");
+  img->mpedit->setText("20");
+  img->widedit->setText("200");
+  img->heiEdit->setText("200");
+  img->setName("Ordnance Survey");
+  ASSERT_TRUE(img->saveImage(out + "hub.tif")) << img->err();
+  EXPECT_NE(srv.requestLog().find("key=HubKey123"), std::string::npos);
+  ASSERT_TRUE(r->store());
+  std::string why;
+  ASSERT_TRUE(r->saveAs(out + "all.wmts", why)) << why;
+  EXPECT_EQ(kvtest::readFile(out + "all.wmts").find("HubKey123"), std::string::npos);
+  // The template keeps its empty "key=" for the next draw to complete.
+  const std::string list = kvtest::readFile(wmtsListFile());
+  const size_t at = list.find("{y}.png?key=");
+  ASSERT_NE(at, std::string::npos) << list;
+  EXPECT_TRUE(list[at + 12] == '\r' || list[at + 12] == '\n') << list;
+  EXPECT_EQ(programFiles().find("HubKey123"), std::string::npos);
+}
+
 // ---- the XYZ image export -------------------------------------------------
 
 TEST_F(RestCtrl, TheImageExportStartsFromTheSettingsAndRefusesLargeImages) {

@@ -8,6 +8,11 @@
 #include <string>
 
 #include "drawing/r_Dra.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/r_zqTiles.h"
 #include "platform/vcl/controls.h"
 #include "ui/controls/r_edit.h"
 #include "tests/common/kvtest.h"
@@ -257,6 +262,45 @@ TEST_F(WmsExport, ATileSetHoldsTheSquares) {
       kvtest::runTool({"sqlite3", f, "SELECT count(*) FROM sqlite_master WHERE type='table'"});
   EXPECT_EQ(t.exitCode, 0) << t.err;
   EXPECT_GT(std::stoi(t.out.empty() ? "0" : t.out), 1) << t.out;
+  // Our raster reader opens it; its 10 m level, drawn over the box, shows
+  // the single image's pixels of the same box and resolution.
+  TwmsTileCtrl* one = panel(true, 248000, 248000, 252000, 252000, 10);
+  one->edge = 200;
+  one->recalc();
+  ASSERT_TRUE(one->saveAs(out + "one.bmp")) << one->err();
+  delete one;
+  TzqTiles set(f);
+  ASSERT_TRUE(set.valid());
+  std::string level;
+  for (const TzqTileGroup& g : set.groups())
+    if (set.metresperPixel(g.s) == 10) level = g.s;
+  ASSERT_FALSE(level.empty()) << set.groups().size() << " levels";
+  EXPECT_DOUBLE_EQ(set.x1(), 248000);
+  EXPECT_DOUBLE_EQ(set.y2(), 252000);
+  Tbm24 drawn;
+  drawn.setsize(400, 400);
+  drawn.fillWhite();
+  Tview v;
+  v.box = TRect{0, 0, 400, 400};
+  v.centrex = 250000;
+  v.centrey = 250000;
+  v.setmp(10);
+  v.setbm24(&drawn);
+  ASSERT_TRUE(set.Draw(v, level));
+  TdibSection single;
+  TimageReadOptions o;
+  o.force24 = true;
+  ASSERT_TRUE(readImage(out + "one.bmp", single, &o));
+  ASSERT_EQ(single.width(), 400);
+  int64_t same = 0;
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 400; ++x) {
+      uint8_t r = 0, g = 0, b = 0;
+      drawn.getPixel(x, y, r, g, b);
+      const uint8_t* q = single.scanLine(y) + size_t(x) * 3;
+      same += std::abs(r - q[2]) <= 8 && std::abs(g - q[1]) <= 8 && std::abs(b - q[0]) <= 8;
+    }
+  EXPECT_GE(same, 400 * 400 * 99 / 100);
   delete p;
 }
 

@@ -46,6 +46,8 @@ namespace {
 //                          tile (below) with the matrix's identifier as level
 //   /maps/raster/v1/wmts?...  the Data Hub's GetTile: a colour tile (below) of
 //                          its level, column and row; 401 without a key
+//   /maps/raster/v1/zxy/<layer>/<z>/<x>/<y>.png?key=...  the Data Hub's XYZ
+//                          tile: a colour tile (below); 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 //   /slowcolour/<z>/<x>/<y>.png  the same; after the first two, only once the
@@ -219,6 +221,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 level = int(req['tilematrix'].split(':')[-1])
                 self.answer(200, colour_png(level, int(req['tilecol']), int(req['tilerow'])),
                             'image/png')
+        elif u.path.startswith('/maps/raster/v1/zxy/'):
+            if not q.get('key', [''])[0]:
+                self.answer(401, b'{"error":"no key"}')
+            else:
+                z, x, y = u.path[:-4].split('/')[-3:]
+                self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
