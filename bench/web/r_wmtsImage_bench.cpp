@@ -161,10 +161,10 @@ int main(int argc, char** argv) {
   std::snprintf(te[2], 32, "%.9f", cx + W / 2.0 * mp);
   std::snprintf(te[3], 32, "%.9f", cy + H / 2.0 * mp);
   const std::string ws = std::to_string(W), hs = std::to_string(H);
-  const char* args[] = {"-r",  "bilinear",   "-t_srs",     kWmtsImageOsgb,  "-te",
-                        te[0], te[1],        te[2],        te[3],           "-ts",
-                        ws.c_str(), hs.c_str(), "-of",     "GTiff",         "-co",
-                        "COMPRESS=NONE", "-wo", "NUM_THREADS=1", "-overwrite", nullptr};
+  const char* args[] = {
+      "-r",  "bilinear",      "-t_srs", kWmtsImageOsgb,  "-te",        te[0],  te[1],
+      te[2], te[3],           "-ts",    ws.c_str(),      hs.c_str(),   "-of",  "GTiff",
+      "-co", "COMPRESS=NONE", "-wo",    "NUM_THREADS=1", "-overwrite", nullptr};
   GDALWarpAppOptions* opts = GDALWarpAppOptionsNew(const_cast<char**>(args), nullptr);
   const std::string zo = "ZOOM_LEVEL=" + std::to_string(z);
   const char* oo[] = {zo.c_str(), "BAND_COUNT=3", nullptr};
@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
       const uint8_t* p = mine.scanLine(y) + size_t(x) * 3;
       const int r = p[2], g = p[1], b = p[0];
       const size_t i = size_t(y) * W + x;
-      same += std::abs(r - gb[0][i]) <= 8 && std::abs(g - gb[1][i]) <= 8 &&
-              std::abs(b - gb[2][i]) <= 8;
+      same +=
+          std::abs(r - gb[0][i]) <= 8 && std::abs(g - gb[1][i]) <= 8 && std::abs(b - gb[2][i]) <= 8;
     }
   const double share = double(same) / (double(W) * H);
   std::printf("check: %.4f of pixels agree with GDAL's within 8 levels\n", share);

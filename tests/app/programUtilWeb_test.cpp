@@ -281,9 +281,10 @@ TEST(XvfbProgramUtilWeb, EscapeDuringAWmsExportLeavesNoTarget) {
   ASSERT_TRUE(srv.serve("wmsu.xml", caps));
   // Every GetMap answers one 500-pixel square; after the second the server
   // holds its answer until the session releases it.
-  ASSERT_EQ(kvtest::runTool({"convert", "-size", "500x500", "xc:#336699", srv.root + "wmsu-map.png"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      kvtest::runTool({"convert", "-size", "500x500", "xc:#336699", srv.root + "wmsu-map.png"})
+          .exitCode,
+      0);
   ASSERT_TRUE(srv.serve("wmsu.holdafter", "2"));
   ASSERT_TRUE(kvtest::writeFile(dir + "work/roads.wms",
                                 "[wms]\nurl=" + srv.base + "/wmsu?\nlayer=Roads\n"));

@@ -284,9 +284,9 @@ int32_t restCtrlTileAt(const TdibSection& bm, int32_t x, int32_t y) {
 // The share of pixels of our image that show the tile gdalwarp shows there,
 // from an MBTiles holding the tile files of the cache at zoom z (only the
 // tiles fetched for this image lie there).
-double restCtrlAgreement(const std::string& cache, const std::string& ours,
-                         const std::string& tSrs, const std::string& work, double left,
-                         double bottom, double right, double top, int32_t w, int32_t h) {
+double restCtrlAgreement(const std::string& cache, const std::string& ours, const std::string& tSrs,
+                         const std::string& work, double left, double bottom, double right,
+                         double top, int32_t w, int32_t h) {
   const std::string mb = work + "tiles.mbtiles", ref = work + "gdal.png";
   fs::remove(mb);
   const auto made = kvtest::runTool(
@@ -298,11 +298,15 @@ double restCtrlAgreement(const std::string& cache, const std::string& ours,
        "z=max(x[0] for x in t)\n"
        "c=sqlite3.connect(mb)\n"
        "c.execute('CREATE TABLE metadata(name text,value text)')\n"
-       "c.execute('CREATE TABLE tiles(zoom_level integer,tile_column integer,tile_row integer,tile_data blob)')\n"
+       "c.execute('CREATE TABLE tiles(zoom_level integer,tile_column integer,tile_row "
+       "integer,tile_data blob)')\n"
        "c.executemany('INSERT INTO metadata VALUES (?,?)',[('name','t'),('format','png'),\n"
-       "  ('minzoom',str(z)),('maxzoom',str(z)),('bounds','-180,-85.0511287798,180,85.0511287798')])\n"
+       "  "
+       "('minzoom',str(z)),('maxzoom',str(z)),('bounds','-180,-85.0511287798,180,85.0511287798')])"
+       "\n"
        "for k,x,y,f in t:\n"
-       "  if k==z: c.execute('INSERT INTO tiles VALUES (?,?,?,?)',(z,x,(1<<z)-1-y,open(f,'rb').read()))\n"
+       "  if k==z: c.execute('INSERT INTO tiles VALUES "
+       "(?,?,?,?)',(z,x,(1<<z)-1-y,open(f,'rb').read()))\n"
        "c.commit()\n"
        "print(z)\n",
        cache, mb});
@@ -312,10 +316,29 @@ double restCtrlAgreement(const std::string& cache, const std::string& ours,
   std::snprintf(te[1], 32, "%.6f", bottom);
   std::snprintf(te[2], 32, "%.6f", right);
   std::snprintf(te[3], 32, "%.6f", top);
-  const auto g = kvtest::runTool(
-      {"gdalwarp", "-q", "-overwrite", "-oo", "ZOOM_LEVEL=" + made.out.substr(0, made.out.find('\n')),
-       "-oo", "BAND_COUNT=3", "-r", "near", "-t_srs", tSrs, "-te", te[0], te[1], te[2], te[3],
-       "-ts", std::to_string(w), std::to_string(h), "-of", "PNG", mb, ref});
+  const auto g = kvtest::runTool({"gdalwarp",
+                                  "-q",
+                                  "-overwrite",
+                                  "-oo",
+                                  "ZOOM_LEVEL=" + made.out.substr(0, made.out.find('\n')),
+                                  "-oo",
+                                  "BAND_COUNT=3",
+                                  "-r",
+                                  "near",
+                                  "-t_srs",
+                                  tSrs,
+                                  "-te",
+                                  te[0],
+                                  te[1],
+                                  te[2],
+                                  te[3],
+                                  "-ts",
+                                  std::to_string(w),
+                                  std::to_string(h),
+                                  "-of",
+                                  "PNG",
+                                  mb,
+                                  ref});
   if (g.exitCode != 0) return -1;
   TdibSection a, b;
   TimageReadOptions o;
