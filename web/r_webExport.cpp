@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_save.h"
@@ -28,21 +29,24 @@ std::string webWorldFileName(const std::string& filename) {
 bool webSaveGeoImage(const std::string& filename, const TdibSection& bm, double leftx, double topy,
                      double mp, int32_t projType, int32_t epsg, std::string& why) {
   const std::string e = webExportExt(filename);
-  platform::TsaveFile f;
-  if (!f.begin(filename, why, true)) return false;
-  bool ok;
-  if (e == "png")
-    ok = writePng(f.path(), bm);
-  else if (e == "jpg" || e == "jpeg")
-    ok = writeJpeg(f.path(), bm);
-  else if (e == "tif" || e == "tiff")
-    ok = writeTiff(f.path(), bm);
-  else
-    ok = writeBmp(f.path(), bm);
-  if (!ok) {
+  const TimageFormat format = e == "png"                  ? TimageFormat::png
+                              : e == "jpg" || e == "jpeg" ? TimageFormat::jpeg
+                              : e == "tif" || e == "tiff" ? TimageFormat::tiff
+                                                          : TimageFormat::bmp;
+  // Encoded in memory, then written once through the temporary file that is
+  // renamed over the target.
+  std::vector<uint8_t> bytes;
+  if (!encodeImage(format, bm, bytes)) {
     why = "cannot write " + filename + ": " + platform::lastError();
     return false;
   }
+  platform::TsaveFile f;
+  if (!f.begin(filename, why, true)) return false;
+  if (!f.write(bytes.data(), bytes.size(), why)) {
+    f.cancel();
+    return false;
+  }
+  bytes = {};
   if (!f.commit(why)) return false;
   char buf[256];
   std::snprintf(buf, sizeof buf, "%.10f\n0\n0\n%.10f\n%.10f\n%.10f\n", mp, -mp, leftx + mp / 2,

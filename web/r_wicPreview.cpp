@@ -62,6 +62,11 @@ bool TpreviewImage::setFile(const std::string& filename, std::string& why) {
   return true;
 }
 
+void TpreviewImage::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  hit = closeBox.contains(x, y) ? 1 : 0;
+  TmodalControl::MouseUp(button, shift, x, y);
+}
+
 void TpreviewImage::Paint(Tcanvas& canvas) {
   TmodalControl::Paint(canvas);
   if (picture) picture->Draw(&canvas, box.left, box.top);

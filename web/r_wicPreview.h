@@ -33,6 +33,11 @@ public:
   std::string fname;
   TRect box{};
   std::unique_ptr<Tbm24> picture;
+
+protected:
+  // A release over the close cross closes the preview, also when no move
+  // came first (the pop-up shown under a pointer at rest).
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
 };
 
 // Shows the image file in the modal preview and returns when it is closed;

@@ -85,14 +85,17 @@ TwmsTileCtrl::TwmsTileCtrl(Tcontrol* owner) : TZQcontrol(owner) {
   askTarget = [this](std::string& file) {
     Tpick p;
     bool ok;
+    // At the panel's left edge level with "Save as": beside the button, at
+    // the panel's right edge, the picker would run off the screen.
+    const TPoint at = ClientToScreen({0, saveBut->Top()});
     if (asSingle) {
       bSet types;
       types.set(file_bmp);
       types.set(file_tif);
       types.set(file_jpeg);
-      ok = p.Save(saveBut, "wms image", types);
+      ok = p.Save(at.x, at.y, "wms image", types);
     } else {
-      ok = p.Save(saveBut, "wms image", file_zqtiles);
+      ok = p.Save(at.x, at.y, "wms image", file_zqtiles);
     }
     if (!ok || p.filename().empty()) return false;
     file = p.filename();

@@ -188,6 +188,34 @@ p=$(win "^preview$"); geom "$p"
 [ "$WIDTH" = 502 ] && [ "$HEIGHT" = 146 ] || { step "preview $WIDTH x $HEIGHT"; exit 1; }
 # Its picture, once painted.
 waitfor 'timeout 30 import -window "$p" "$D/preview.png" && [ "$(pixel "$D/preview.png" 250 80)" != "230 238 249" ]'
+step the preview closed by its cross
+clickin "$p" $((WIDTH-9)) 9
+waitfor '! xdotool search --onlyvisible --name "^preview$" >/dev/null'
+step an image of 300 x 600 pixels previewed at 250 x 500
+click 447 374
+key ctrl+a
+typetext 300
+click 447 398
+key ctrl+a
+typetext 600
+click 553 527
+waitfor 'win "new.*file" >/dev/null'
+name "new.*file" tall
+waitfor 'win "^preview$" >/dev/null'
+p=$(win "^preview$"); geom "$p"
+[ "$WIDTH" = 252 ] && [ "$HEIGHT" = 521 ] || { step "preview $WIDTH x $HEIGHT"; exit 1; }
+clickin "$p" $((WIDTH-9)) 9
+waitfor '! xdotool search --onlyvisible --name "^preview$" >/dev/null'
+step the Map tab: the passive layers menu lists the new service as its fourth
+click 315 13
+addmenu
+xyzrow() { xdotool mousemove --window "$wid" 322 341 sleep 0.2 mousemove --window "$wid" 330 343; }
+xyzrow
+waitfor '[ "$(darkin 470 338 40 12)" -gt 10 ] || { xyzrow; false; }'
+waitfor '[ "$(darkin 470 392 60 12)" -gt 10 ]'
+xdotool mousemove --window "$wid" 478 398 sleep 0.2 mousemove --window "$wid" 483 399
+command xdotool click 1
+waitfor 'grep -q "domenuClick Loopback tiles" "$log"'
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
@@ -219,6 +247,97 @@ quit
   }
   std::string settings;
   for (const auto& e : fs::recursive_directory_iterator(dir + "home"))
-    if (e.path().filename() == "settings.ini") settings = kvtest::readFile(e.path().string());
-  EXPECT_NE(settings.find("width=1000"), std::string::npos) << settings;
+    if (e.path().filename() == "settings.ini") settings += kvtest::readFile(e.path().string());
+  // The last save's size, each a whole line.
+  const auto line = [&](const std::string& l) {
+    return settings.find("\n" + l + "\n") != std::string::npos ||
+           settings.find("\n" + l + "\r\n") != std::string::npos;
+  };
+  EXPECT_TRUE(line("width=300")) << settings;
+  EXPECT_TRUE(line("height=600")) << settings;
+}
+
+// Row 3's single-image export in the running program: Escape in the download
+// window while the server holds a square stops the export, says so, and
+// leaves neither the target nor the squares' temporary folder behind.
+TEST(XvfbProgramUtilWeb, EscapeDuringAWmsExportLeavesNoTarget) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programutilwebesc");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini", "ca file = " + srv.cert + "\n"));
+  std::string caps = kUtilWebCaps;
+  for (size_t at; (at = caps.find("@URL@")) != std::string::npos;)
+    caps.replace(at, 5, srv.base + "/wmsu?");
+  ASSERT_TRUE(srv.serve("wmsu.xml", caps));
+  // Every GetMap answers one 500-pixel square; after the second the server
+  // holds its answer until the session releases it.
+  ASSERT_EQ(
+      kvtest::runTool({"convert", "-size", "500x500", "xc:#336699", srv.root + "wmsu-map.png"})
+          .exitCode,
+      0);
+  ASSERT_TRUE(srv.serve("wmsu.holdafter", "2"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/roads.wms",
+                                "[wms]\nurl=" + srv.base + "/wmsu?\nlayer=Roads\n"));
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "SRVLOG='" + srv.dir + "requests.log' SRVROOT='" + srv.root + "'\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+maps() { grep -c "GET /wmsu?.*REQUEST=GetMap" "$SRVLOG" 2>/dev/null || echo 0; }
+ink() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
+step start
+start
+waitfor menuup
+step the Utilities tab, Web Map Services
+click 458 13
+waitfor 'grep -q "Utilities sections:" "$log"'
+click 100 94
+waitfor '[ "$(ink 120 176 160 14)" -gt 20 ]'
+step row 3: export as a single image
+hover3() { xdotool mousemove --window "$wid" 190 142 sleep 0.2 mousemove --window "$wid" 200 148; }
+hover3
+waitfor '[ "$(ink 300 141 200 14)" -gt 10 ] || { hover3; false; }'
+click 330 148
+f=$(win '^Choose file of type')
+[ -n "$f" ] || { step "no file dialog"; exit 1; }
+geom "$f"
+pickfile "$f" 300 89
+step the panel with the layers values: 2,500 pixels a side, 25 squares
+waitfor '[ "$(ink 595 320 110 45)" -gt 100 ]'
+step Save as, a name, and the export starts
+click 863 478
+waitfor 'win "new.*file" >/dev/null'
+name "new.*file" cut
+waitfor '[ -n "$(downloading)" ] && [ "$(maps)" -ge 3 ]'
+# The squares fetched so far lie in the run's own folder.
+find "$D" -name "wms-export-*" | grep -q . || { step "no folder of squares"; exit 1; }
+step Escape in the download window while a square is held
+# The download holds the program's loop: the key goes without waiting for
+# the program to answer.
+command xdotool key Escape
+waitfor '[ -z "$(downloading)" ]'
+waitfor 'grep -q "errmsg: .*cancelled; nothing was saved" "$log"'
+touch "$SRVROOT/wmsu.release"
+maps > "$D/maps.txt"
+find "$D" -name "cut.*" > "$D/targets.txt"
+find "$D" -name "wms-export-*" > "$D/temps.txt"
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // Stopped at the held square: far fewer than the 25 asked.
+  EXPECT_LT(std::atoi(kvtest::readFile(dir + "maps.txt").c_str()), 25);
+  EXPECT_EQ(kvtest::readFile(dir + "targets.txt"), "");
+  EXPECT_EQ(kvtest::readFile(dir + "temps.txt"), "");
 }

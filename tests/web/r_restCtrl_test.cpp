@@ -10,7 +10,10 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "drawing/r_Dra.h"
 #include "foundation/r_ini.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
@@ -200,6 +203,38 @@ TEST_F(RestCtrl, StoringReplacesTheFileWholeAndTheListsReadItAfresh) {
   }
 }
 
+// The Data Hub service of the default list drawn with the user's key: the
+// key reaches the server, and neither "WMTS.ini" nor an export holds it.
+TEST_F(RestCtrl, AfterTheDataHubIsDrawnNoServiceFileHoldsItsKey) {
+  const std::string keyFile = home + "hub.key";
+  ASSERT_TRUE(kvtest::writeFile(keyFile, "HubKey123\n"));
+  fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write,
+                  fs::perm_options::replace);
+  deploy("data hub key file = " + keyFile + "\n");
+  auto r = editor();
+  ASSERT_EQ(r->services()[2].name, "Ordnance Survey");
+  auto img = std::make_unique<TwmtsImageCtrl>(form.get());
+  img->latLong->setProj(p_UKgrid);
+  img->xedit->setText("530000");
+  img->yedit->setText("180000");
+  img->mpedit->setText("20");
+  img->widedit->setText("200");
+  img->heiEdit->setText("200");
+  img->setName("Ordnance Survey");
+  ASSERT_TRUE(img->saveImage(out + "hub.tif")) << img->err();
+  EXPECT_NE(srv.requestLog().find("key=HubKey123"), std::string::npos);
+  ASSERT_TRUE(r->store());
+  std::string why;
+  ASSERT_TRUE(r->saveAs(out + "all.wmts", why)) << why;
+  EXPECT_EQ(kvtest::readFile(out + "all.wmts").find("HubKey123"), std::string::npos);
+  // The template keeps its empty "key=" for the next draw to complete.
+  const std::string list = kvtest::readFile(wmtsListFile());
+  const size_t at = list.find("{y}.png?key=");
+  ASSERT_NE(at, std::string::npos) << list;
+  EXPECT_TRUE(list[at + 12] == '\r' || list[at + 12] == '\n') << list;
+  EXPECT_EQ(programFiles().find("HubKey123"), std::string::npos);
+}
+
 // ---- the XYZ image export -------------------------------------------------
 
 TEST_F(RestCtrl, TheImageExportStartsFromTheSettingsAndRefusesLargeImages) {
@@ -238,9 +273,93 @@ TEST_F(RestCtrl, TheImageExportStartsFromTheSettingsAndRefusesLargeImages) {
   EXPECT_FALSE(fs::exists(out + "none.tif"));
 }
 
+// The tile each pixel of a picture of numbered tiles shows (red the column,
+// green the row, both mod 251), or -1 for white.
+int32_t restCtrlTileAt(const TdibSection& bm, int32_t x, int32_t y) {
+  const uint8_t* p = bm.scanLine(y) + size_t(x) * 3;
+  if (p[0] == 255 && p[1] == 255 && p[2] == 255) return -1;
+  return int32_t(p[2]) * 256 + p[1];
+}
+
+// The share of pixels of our image that show the tile gdalwarp shows there,
+// from an MBTiles holding the tile files of the cache at zoom z (only the
+// tiles fetched for this image lie there).
+double restCtrlAgreement(const std::string& cache, const std::string& ours, const std::string& tSrs,
+                         const std::string& work, double left, double bottom, double right,
+                         double top, int32_t w, int32_t h) {
+  const std::string mb = work + "tiles.mbtiles", ref = work + "gdal.png";
+  fs::remove(mb);
+  const auto made = kvtest::runTool(
+      {"python3", "-c",
+       "import os,re,sqlite3,sys\n"
+       "d,mb=sys.argv[1:3]\n"
+       "t=[(int(m[1]),int(m[2]),int(m[3]),os.path.join(r,f)) for r,_,fs in os.walk(d) for f in fs\n"
+       "   for m in [re.fullmatch(r'(\\d+)-(\\d+)-(\\d+)\\.png',f)] if m]\n"
+       "z=max(x[0] for x in t)\n"
+       "c=sqlite3.connect(mb)\n"
+       "c.execute('CREATE TABLE metadata(name text,value text)')\n"
+       "c.execute('CREATE TABLE tiles(zoom_level integer,tile_column integer,tile_row "
+       "integer,tile_data blob)')\n"
+       "c.executemany('INSERT INTO metadata VALUES (?,?)',[('name','t'),('format','png'),\n"
+       "  "
+       "('minzoom',str(z)),('maxzoom',str(z)),('bounds','-180,-85.0511287798,180,85.0511287798')])"
+       "\n"
+       "for k,x,y,f in t:\n"
+       "  if k==z: c.execute('INSERT INTO tiles VALUES "
+       "(?,?,?,?)',(z,x,(1<<z)-1-y,open(f,'rb').read()))\n"
+       "c.commit()\n"
+       "print(z)\n",
+       cache, mb});
+  if (made.exitCode != 0) return -1;
+  char te[4][32];
+  std::snprintf(te[0], 32, "%.6f", left);
+  std::snprintf(te[1], 32, "%.6f", bottom);
+  std::snprintf(te[2], 32, "%.6f", right);
+  std::snprintf(te[3], 32, "%.6f", top);
+  const auto g = kvtest::runTool({"gdalwarp",
+                                  "-q",
+                                  "-overwrite",
+                                  "-oo",
+                                  "ZOOM_LEVEL=" + made.out.substr(0, made.out.find('\n')),
+                                  "-oo",
+                                  "BAND_COUNT=3",
+                                  "-r",
+                                  "near",
+                                  "-t_srs",
+                                  tSrs,
+                                  "-te",
+                                  te[0],
+                                  te[1],
+                                  te[2],
+                                  te[3],
+                                  "-ts",
+                                  std::to_string(w),
+                                  std::to_string(h),
+                                  "-of",
+                                  "PNG",
+                                  mb,
+                                  ref});
+  if (g.exitCode != 0) return -1;
+  TdibSection a, b;
+  TimageReadOptions o;
+  o.force24 = true;
+  if (!readImage(ours, a, &o) || !readImage(ref, b, &o) || a.width() != w || b.width() != w ||
+      a.height() != h || b.height() != h)
+    return -1;
+  int64_t same = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t t = restCtrlTileAt(a, x, y);
+      same += t >= 0 && t == restCtrlTileAt(b, x, y);
+    }
+  return double(same) / (double(w) * h);
+}
+
 TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
   KV_NEED_TOOL("gdalinfo");
   KV_NEED_TOOL("gdalsrsinfo");
+  KV_NEED_TOOL("gdalwarp");
+  KV_NEED_TOOL("python3");
   auto r = editor();
   r->newService();
   r->nameEdit->setText("Numbered");
@@ -279,11 +398,94 @@ TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
     EXPECT_NE(
         kvtest::runTool({"gdalsrsinfo", "-e", prj}).out.find(c.epsg ? "EPSG:3857" : "EPSG:27700"),
         std::string::npos);
+    // Pixel by pixel, the tiles gdalwarp places there (the British grid with
+    // the same datum shift, EPSG:1314).
+    const double share = restCtrlAgreement(
+        common, f,
+        c.epsg ? "EPSG:3857"
+               : "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 "
+                 "+ellps=airy +towgs84=446.448,-125.157,542.06,0.15,0.247,0.842,-20.489 "
+                 "+units=m +no_defs",
+        out, c.x - c.w / 2.0 * c.mp, c.y - c.h / 2.0 * c.mp, c.x + c.w / 2.0 * c.mp,
+        c.y + c.h / 2.0 * c.mp, c.w, c.h);
+    EXPECT_GE(share, 0.99);
+    // The next case fetches its own tiles.
+    for (const auto& e : fs::recursive_directory_iterator(common))
+      if (e.path().extension() == ".png") fs::remove(e.path());
   }
   // The next panel opens in the last save's system.
   auto next = std::make_unique<TwmtsImageCtrl>(form.get());
   EXPECT_EQ(next->latLong->epsgcode(), 3857);
   EXPECT_EQ(settings().readString("wmts", "last x", ""), "-13000");
+}
+
+// A drawing's extent: its centre rounded to whole units, its size in whole
+// pixels of the resolution, in both exports (the WMS export's in units).
+TEST_F(RestCtrl, ADrawingsExtentGivesTheCentreAndTheSize) {
+  TgobArray g;
+  g.add(o_line, TpolyXyValues{{{500000, 200000}, {512345.6, 205000.4}}});
+  const std::string dra = out + "extent.dra";
+  ASSERT_TRUE(SaveDraFile(g, dra));
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(DraBounds(dra, x1, y1, x2, y2));
+  ASSERT_NEAR(x2 - x1, 12345.6, 1e-6);
+  std::string why;
+  ASSERT_TRUE(ensureWmtsList(why)) << why;
+  auto img = std::make_unique<TwmtsImageCtrl>(form.get());
+  img->setName("Open Street Map");
+  img->mpedit->setText("10");
+  img->recalc();
+  img->onMessage = [this](const std::string& m) { messages += m + "\n"; };
+  img->askDrawing = [&](std::string& f) { return f = dra, true; };
+  img->doClick(img->extentBut);
+  EXPECT_EQ(img->xedit->text(), "506173");
+  EXPECT_EQ(img->yedit->text(), "202500");
+  EXPECT_EQ(img->widedit->text(), "1235");
+  EXPECT_EQ(img->heiEdit->text(), "500");
+  EXPECT_EQ(img->vw->width(), 1235);
+  EXPECT_TRUE(img->canSave());
+  // A drawing without extent changes nothing and says so.
+  TgobArray none;
+  const std::string empty = out + "empty.dra";
+  ASSERT_TRUE(SaveDraFile(none, empty));
+  img->askDrawing = [&](std::string& f) { return f = empty, true; };
+  img->doClick(img->extentBut);
+  EXPECT_EQ(img->widedit->text(), "1235");
+  EXPECT_NE(messages.find("extent"), std::string::npos) << messages;
+}
+
+// The preview of a file: sized to its picture, closed by a press and release
+// on its cross even with no move before; a file that does not decode is
+// refused with the reason.
+TEST_F(RestCtrl, ThePreviewShowsTheFileAndItsCrossClosesIt) {
+  TdibSection bm(300, 600, 24);
+  ASSERT_TRUE(writePng(out + "tall.png", bm));
+  TpreviewImage p;
+  std::string why;
+  ASSERT_TRUE(p.setFile(out + "tall.png", why)) << why;
+  EXPECT_EQ(p.box.right - p.box.left, 250);
+  EXPECT_EQ(p.box.bottom - p.box.top, 500);
+  // The press and release come once the modal loop runs; a second timer
+  // ends the loop should the cross not close it.
+  Ttimer press, stop;
+  press.SetInterval(50);
+  press.SetOnTimer([&](Ttimer& t) {
+    t.SetEnabled(false);
+    const int32_t x = p.closeBox.left + 4, y = p.closeBox.top + 4;
+    kvui::button(p, x, y, true);
+    kvui::button(p, x, y, false);
+  });
+  stop.SetInterval(30000);
+  stop.SetOnTimer([&](Ttimer& t) {
+    t.SetEnabled(false);
+    p.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(p.execute(500, 400), mrCancel);
+  ASSERT_TRUE(kvtest::writeFile(out + "bad.png", "\x89PNG\r\n\x1a\nnot an image"));
+  TpreviewImage bad;
+  EXPECT_FALSE(bad.setFile(out + "bad.png", why));
+  EXPECT_NE(why.find("bad.png"), std::string::npos) << why;
+  EXPECT_FALSE(bad.picture);
 }
 
 TEST(WicPreview, TheLongerSideIsFiveHundredPixels) {

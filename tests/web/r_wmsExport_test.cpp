@@ -7,7 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "drawing/r_Dra.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/r_zqTiles.h"
 #include "platform/vcl/controls.h"
+#include "ui/controls/r_edit.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/web/web_env.h"
@@ -203,6 +210,29 @@ TEST_F(WmsExport, TheLimitsOfTheExport) {
   delete set;
 }
 
+// "Define extent from DRA file": the drawing's centre rounded to whole
+// units, its size rounded to whole pixels of the resolution, cut to the
+// layer's extent.
+TEST_F(WmsExport, ADrawingsExtentGivesTheCentreAndTheSize) {
+  TgobArray g;
+  g.add(o_line, TpolyXyValues{{{248000, 248500}, {250345.6, 249000.4}}});
+  const std::string dra = out + "extent.dra";
+  ASSERT_TRUE(SaveDraFile(g, dra));
+  TwmsTileCtrl* p = panel(true, 248000, 248000, 250000, 250000, 6.25);
+  p->askDrawing = [&](std::string& f) { return f = dra, true; };
+  p->doClick(p->extentBut);
+  EXPECT_DOUBLE_EQ(p->xc, 249173);
+  EXPECT_DOUBLE_EQ(p->yc, 248750);
+  EXPECT_DOUBLE_EQ(p->wid, 375 * 6.25); // 2,345.6 / 6.25 = 375.3
+  EXPECT_DOUBLE_EQ(p->hei, 80 * 6.25);  // 500.4 / 6.25 = 80.06
+  EXPECT_EQ(p->xedit->text(), "249173");
+  EXPECT_EQ(p->wedit->text(), "2344");
+  EXPECT_EQ(p->px, 375);
+  EXPECT_EQ(p->py, 80);
+  EXPECT_TRUE(p->canSave());
+  delete p;
+}
+
 TEST_F(WmsExport, AMissingSquareFailsTheExportAndLeavesTheTargetAlone) {
   const std::string f = out + "kept.tif";
   ASSERT_TRUE(kvtest::writeFile(f, "old"));
@@ -232,6 +262,45 @@ TEST_F(WmsExport, ATileSetHoldsTheSquares) {
       kvtest::runTool({"sqlite3", f, "SELECT count(*) FROM sqlite_master WHERE type='table'"});
   EXPECT_EQ(t.exitCode, 0) << t.err;
   EXPECT_GT(std::stoi(t.out.empty() ? "0" : t.out), 1) << t.out;
+  // Our raster reader opens it; its 10 m level, drawn over the box, shows
+  // the single image's pixels of the same box and resolution.
+  TwmsTileCtrl* one = panel(true, 248000, 248000, 252000, 252000, 10);
+  one->edge = 200;
+  one->recalc();
+  ASSERT_TRUE(one->saveAs(out + "one.bmp")) << one->err();
+  delete one;
+  TzqTiles set(f);
+  ASSERT_TRUE(set.valid());
+  std::string level;
+  for (const TzqTileGroup& g : set.groups())
+    if (set.metresperPixel(g.s) == 10) level = g.s;
+  ASSERT_FALSE(level.empty()) << set.groups().size() << " levels";
+  EXPECT_DOUBLE_EQ(set.x1(), 248000);
+  EXPECT_DOUBLE_EQ(set.y2(), 252000);
+  Tbm24 drawn;
+  drawn.setsize(400, 400);
+  drawn.fillWhite();
+  Tview v;
+  v.box = TRect{0, 0, 400, 400};
+  v.centrex = 250000;
+  v.centrey = 250000;
+  v.setmp(10);
+  v.setbm24(&drawn);
+  ASSERT_TRUE(set.Draw(v, level));
+  TdibSection single;
+  TimageReadOptions o;
+  o.force24 = true;
+  ASSERT_TRUE(readImage(out + "one.bmp", single, &o));
+  ASSERT_EQ(single.width(), 400);
+  int64_t same = 0;
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 400; ++x) {
+      uint8_t r = 0, g = 0, b = 0;
+      drawn.getPixel(x, y, r, g, b);
+      const uint8_t* q = single.scanLine(y) + size_t(x) * 3;
+      same += std::abs(r - q[2]) <= 8 && std::abs(g - q[1]) <= 8 && std::abs(b - q[0]) <= 8;
+    }
+  EXPECT_GE(same, 400 * 400 * 99 / 100);
   delete p;
 }
 

@@ -38,12 +38,16 @@ namespace {
 //                          the asked box and size), and GetFeatureInfo
 //                          <name>-info.xml (404 when absent); when the file
 //                          <name>.failafter holds n, every GetMap after the
-//                          n-th is answered 500
+//                          n-th is answered 500; when <name>.holdafter holds
+//                          n, every GetMap after the n-th waits until the file
+//                          <name>.release is in the root (60 s at most)
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
 //                          tile (below) with the matrix's identifier as level
 //   /maps/raster/v1/wmts?...  the Data Hub's GetTile: a colour tile (below) of
 //                          its level, column and row; 401 without a key
+//   /maps/raster/v1/zxy/<layer>/<z>/<x>/<y>.png?key=...  the Data Hub's XYZ
+//                          tile: a colour tile (below); 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 //   /slowcolour/<z>/<x>/<y>.png  the same; after the first two, only once the
@@ -177,6 +181,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     map_count[0] += 1
                     with open(failafter) as fh:
                         failing = map_count[0] > int(fh.read().strip() or '0')
+            holdafter = os.path.join(root, u.path[1:] + '.holdafter')
+            if kind == 'getmap' and os.path.isfile(holdafter):
+                with slow_lock:
+                    map_count[0] += 1
+                    n = map_count[0]
+                with open(holdafter) as fh:
+                    limit = int(fh.read().strip() or '0')
+                end = time.time() + 60
+                while (n > limit and time.time() < end and
+                       not os.path.exists(os.path.join(root, u.path[1:] + '.release'))):
+                    time.sleep(0.05)
             if failing:
                 self.answer(500, b'<html>map refused</html>', 'text/html')
             elif kind == 'getmap' and os.path.isfile(tif):
@@ -206,6 +221,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 level = int(req['tilematrix'].split(':')[-1])
                 self.answer(200, colour_png(level, int(req['tilecol']), int(req['tilerow'])),
                             'image/png')
+        elif u.path.startswith('/maps/raster/v1/zxy/'):
+            if not q.get('key', [''])[0]:
+                self.answer(401, b'{"error":"no key"}')
+            else:
+                z, x, y = u.path[:-4].split('/')[-3:]
+                self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
