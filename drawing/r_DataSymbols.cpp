@@ -174,6 +174,7 @@ void TelementRec::assign(const TelementRec& s) {
   textstr = s.textstr;
   fontname = s.fontname;
   emfDef = s.emfDef;
+  heldPayload = s.heldPayload;
   if (!s.xy.empty()) xy = s.xy;
   bm = s.bm ? std::make_unique<std::vector<uint8_t>>(*s.bm) : nullptr;
   emf = s.emf ? std::make_unique<std::vector<uint8_t>>(*s.emf) : nullptr;
@@ -363,13 +364,16 @@ std::string TsymbolElements::getdef() {
       break;
     case o_bitmap:
       p = "bitmap," + num(e.cx) + "," + num(e.cy) + "," + num(pictureRadius(e)) + "," +
-          (e.bm ? o.hexFromMem(*e.bm) : std::string());
+          (!e.heldPayload.empty() ? e.heldPayload
+           : e.bm                 ? o.hexFromMem(*e.bm)
+                                  : std::string());
       break;
     case o_metafile:
       p = "metafile," + num(e.cx) + "," + num(e.cy) + "," + num(pictureRadius(e)) + "," +
-          (!e.emfDef.empty() ? e.emfDef
-           : e.emf           ? o.hexFromMem(*e.emf)
-                             : std::string());
+          (!e.heldPayload.empty() ? e.heldPayload
+           : !e.emfDef.empty()    ? e.emfDef
+           : e.emf                ? o.hexFromMem(*e.emf)
+                                  : std::string());
       break;
     default:
       break;
@@ -469,8 +473,15 @@ void TsymbolElements::setdef(const std::string& text) {
       e.cy = f.d();
       e.radius = f.d();
       e.radius = pictureRadius(e);
+      // A payload over the limit is not decoded: its text is kept, so that
+      // the symbol writes back as it came, and it draws as a missing symbol.
+      std::string hex = f.remainder();
+      if (hex.size() / 2 > maxSymbolPayloadBytes) {
+        e.heldPayload = std::move(hex);
+        break;
+      }
       auto bytes = std::make_unique<std::vector<uint8_t>>();
-      o.memFromHex(*bytes, f.remainder());
+      o.memFromHex(*bytes, hex);
       (e.obType == o_bitmap ? e.bm : e.emf) = std::move(bytes);
       break;
     }

@@ -18,6 +18,12 @@ class TZQini;
 
 // Custom symbol codes start here; lower codes are built-in point symbols.
 constexpr int32_t customSymbolBase = 1000000;
+// The most a bitmap or metafile element's payload may hold, and the most
+// pixels a side a bitmap payload may have; one beyond them is kept as its
+// text but never decoded, and drawn as the missing-symbol dot.
+constexpr size_t maxSymbolPayloadBytes = size_t(16) << 20;
+constexpr int32_t maxSymbolBitmapSide = 8192;
+
 // A new random custom symbol code: 1,000,000 plus 0..1,999,999,999.
 int32_t newSymbolCode();
 
@@ -61,6 +67,7 @@ public:
   std::unique_ptr<std::vector<uint8_t>> bm;  // bitmap element: BMP file image bytes
   std::unique_ptr<std::vector<uint8_t>> emf; // metafile element: EMF file image bytes
   std::string emfDef;                        // metafile text of an older style file, written as is
+  std::string heldPayload;                   // payload text over maxSymbolPayloadBytes, written as is
 };
 
 // One custom symbol.

@@ -359,6 +359,20 @@ void TmicroSymbols::DrawSymbol(Tcanvas& canvas, int32_t x, int32_t y, int32_t he
   trans->clear();
 }
 
+// The missing-symbol dot at a picture element's centre, for a payload over
+// the limits; on the hit bitmap in the element's own colour.
+void TmicroSymbols::missingDot(Tcanvas& canvas, Tdraw& st, const TelementRec& e) {
+  const TPoint c = st.map(e.cx, e.cy);
+  const TRect r = clampedRect(int64_t(c.x) - 6, int64_t(c.y) - 6, int64_t(c.x) + 6,
+                              int64_t(c.y) + 6);
+  canvas.Brush.Color = st.colour == -2 ? st.P : placeholderColour;
+  canvas.Brush.Style = bsSolid;
+  canvas.Pen.Style = psClear;
+  canvas.Ellipse(r.left, r.top, r.right, r.bottom);
+  canvas.Pen.Style = psSolid;
+  st.cover(r);
+}
+
 void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementRec& e) {
   if (showselection) {
     e.anchorx = -100;
@@ -604,9 +618,28 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     break;
   }
   case el_bitmap: {
+    if (!e.heldPayload.empty()) {
+      missingDot(canvas, st, e);
+      break;
+    }
     if (!e.bm || e.bm->empty()) break;
+    // The header is read first, so that a bitmap over the size limit is
+    // never decoded.
+    TimageInfo info;
+    if (e.bm->size() > maxSymbolPayloadBytes ||
+        (probeImageMemory(e.bm->data(), e.bm->size(), info) &&
+         (info.width > maxSymbolBitmapSide || info.height > maxSymbolBitmapSide))) {
+      missingDot(canvas, st, e);
+      break;
+    }
+    TimageReadOptions limits;
+    limits.maxPixels = int64_t(maxSymbolBitmapSide) * maxSymbolBitmapSide;
     TdibSection dib;
-    if (!readImageMemory(e.bm->data(), e.bm->size(), dib) || dib.width() <= 0) break;
+    if (!readImageMemory(e.bm->data(), e.bm->size(), dib, &limits) || dib.width() <= 0) break;
+    if (dib.width() > maxSymbolBitmapSide || dib.height() > maxSymbolBitmapSide) {
+      missingDot(canvas, st, e);
+      break;
+    }
     const double W = 2 * e.radius * st.f;
     const double H = W * dib.height() / dib.width();
     const TPoint c{rnd(st.X0 + st.f * e.cx - W / 2), rnd(st.Y0 - st.f * e.cy - H / 2)};
@@ -621,6 +654,10 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     break;
   }
   case el_metafile: {
+    if (!e.heldPayload.empty() || (e.emf && e.emf->size() > maxSymbolPayloadBytes)) {
+      missingDot(canvas, st, e);
+      break;
+    }
     if (!e.emf || e.emf->empty()) break;
     TemfHeader h;
     if (!readEmfHeader(e.emf->data(), e.emf->size(), h)) break;

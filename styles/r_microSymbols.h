@@ -89,6 +89,7 @@ private:
   // (a symbol that contains itself, directly or through others) is skipped.
   std::vector<const TsymbolElements*> drawingChain;
   void drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementRec& e);
+  void missingDot(Tcanvas& canvas, Tdraw& st, const TelementRec& e);
 };
 
 } // namespace korvane

@@ -395,6 +395,61 @@ TEST_F(MicroSymbols, metafileBitmapCustomAndSelection) {
   EXPECT_EQ(sb.Canvas().Pixel(250, 150), 0x0000FF); // the red mark of the vertex (50, 50)
 }
 
+// Picture payloads over the limits (16 MB, 8,192 pixels a side) are never
+// decoded and draw as the missing-symbol dot; their definition text writes
+// back as it came. Bitmaps at the side limit still draw.
+TEST_F(MicroSymbols, picturesOverTheLimitsDrawAsTheMissingDot) {
+  auto bmpOf = [](int32_t w, int32_t h) { // 1 bit, every pixel black
+    TdibSection black(w, h, 1);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(encodeImage(TimageFormat::bmp, black, bytes));
+    return bytes;
+  };
+  struct Case {
+    int32_t w, h;
+    bool drawn;
+  } cases[] = {{8192, 1024, true}, {1, 8192, true}, {8193, 1024, false}, {1, 8193, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    TtestSet t;
+    TelementRec& e = *t.sym->getitem(t.sym->add());
+    e.obType = 70;
+    e.radius = 50;
+    e.bm = std::make_unique<std::vector<uint8_t>>(bmpOf(c.w, c.h));
+    Tbitmap bm(300, 300);
+    t.set.DrawSymbol(bm.Canvas(), 150, 150, 200, 1, 0, 0, 0.0, t.sym);
+    if (c.drawn) {
+      EXPECT_EQ(bm.Canvas().Pixel(150, 150), 0);
+    } else {
+      EXPECT_EQ(bm.Canvas().Pixel(150, 150), 0xDCDCDC);
+      EXPECT_EQ(inkOf(bm), (TRect{144, 144, 156, 156}));
+    }
+  }
+  // A definition whose payload is one byte over 16 MB: kept as text, not
+  // decoded, drawn as the dot (in its own index on the hit bitmap), and
+  // written back byte for byte.
+  for (const char* kind : {"bitmap", "metafile"}) {
+    SCOPED_TRACE(kind);
+    const std::string hex(2 * (maxSymbolPayloadBytes + 1), 'A');
+    const std::string def = std::string("1000007=big;") + kind + ",20.00,0.00,50.00," + hex;
+    TmicroSymbols set;
+    TsymbolElements* s = set.getSymbolFromIndex(set.add());
+    s->setdef(def);
+    ASSERT_EQ(s->getcount(), 1);
+    const TelementRec& e = *s->getitem(0);
+    EXPECT_FALSE(e.bm);
+    EXPECT_FALSE(e.emf);
+    EXPECT_TRUE(s->getdef() == def); // not printed: 32 MB
+    Tbitmap bm(300, 300);
+    set.DrawSymbol(bm.Canvas(), 150, 150, 200, 1, -1, -1, 0.0, s);
+    EXPECT_EQ(bm.Canvas().Pixel(170, 150), 0xDCDCDC);
+    EXPECT_EQ(inkOf(bm), (TRect{164, 144, 176, 156}));
+    Tbitmap hit(300, 300);
+    set.DrawSymbol(hit.Canvas(), 150, 150, 200, 1, -2, -2, 0.0, s);
+    EXPECT_EQ(hit.Canvas().Pixel(170, 150), 0);
+  }
+}
+
 TEST_F(MicroSymbols, absurdElementsDrawWithoutFault) {
   const double nan = std::nan("");
   const double values[] = {1e300, -1e300, nan, 3e9, -3e9};
