@@ -62,7 +62,7 @@ std::string shortLocaleDate(double dt) {
                                                                           loc));
   if (!f) return "";
   // the short date of the moment, in the time zone of the computer
-  f->adoptTimeZone(icu::TimeZone::createDefault());
+  f->adoptTimeZone(icu::TimeZone::detectHostTimeZone());
   icu::UnicodeString s;
   f->format((dt - 25569.0) * 86400000.0, s);
   return systemUtf8(s);
@@ -98,7 +98,7 @@ TsystemFacts gatherSystemFacts() {
     f.dpi = m.PixelsPerInch;
   }
   f.magnification = os.ffontMagnification();
-  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createDefault());
+  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::detectHostTimeZone());
   if (tz) {
     icu::UnicodeString name;
     tz->getDisplayName(false, icu::TimeZone::LONG, icu::Locale::getEnglish(), name);

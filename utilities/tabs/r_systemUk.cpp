@@ -93,6 +93,7 @@ void TukHelpPanel::doClick(Tcontrol* sender) {
 }
 
 void TukHelpPanel::doResize() {
+  if (!wwT || !wwZ || !terrainLink || !zoomLink) return; // still being made
   const int32_t w = Width() - os.gp(16);
   wwT->setwidth(w);
   wwZ->setwidth(w);
