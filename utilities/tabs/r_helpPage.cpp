@@ -136,7 +136,7 @@ void TsystemPanel::showUpdate(bool found, double date) {
     row->bold = false;
     row->setEnabled(false);
   }
-  log(found ? "update available" : "no update found");
+  log("update row: " + row->caption());
   row->Invalidate();
 }
 
@@ -144,13 +144,15 @@ void TsystemPanel::doClick(Tcontrol* sender) {
   clearSel();
   if (!systempage) return;
   const int32_t id = int32_t(topId());
+  // the web rows first: the update row's id is also the UK panel's option,
+  // which a click on the row must not close
+  if (sender != systempage && (id == sm_update || id == sm_manual || id == sm_videos)) {
+    if (fsite.empty()) return;
+    const char* path = id == sm_manual ? kManualPath : id == sm_videos ? kVideoPath : kDownloadPath;
+    os.gotoWeb(fsite, percentEncodedPath(path));
+    return;
+  }
   if (sender != systempage && id != systempage->option()) {
-    if (id == sm_update || id == sm_manual || id == sm_videos) {
-      if (fsite.empty()) return;
-      const char* path = id == sm_manual ? kManualPath : id == sm_videos ? kVideoPath : kDownloadPath;
-      os.gotoWeb(fsite, percentEncodedPath(path));
-      return;
-    }
     if (id != sm_about && id != sm_calibrate && id != sm_preferences) return;
     systempage->setOption(0);
     systempage->Hide();

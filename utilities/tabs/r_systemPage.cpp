@@ -212,6 +212,7 @@ void TsystemPage::makeMonitorBox() {
 
 void TsystemPage::setOption(int32_t value) {
   foption = value;
+  log("option " + std::to_string(value));
   for (int32_t i = 0; i < ControlCount(); ++i) Controls(i)->Hide();
   TZQini& ini = settings();
   if (value == 1 && !memo) {
@@ -324,7 +325,10 @@ void TsystemPage::doClick(Tcontrol* sender) {
     return;
   }
   if (sender == copyBut && memo) {
-    Clipboard().SetAsText(memo->Text());
+    // the lines as the memo shows them, with this platform's line breaks
+    std::string all;
+    for (const std::string& l : memo->Lines()) all += l + "\n";
+    Clipboard().SetAsText(all);
     return;
   }
   if (sender == slider) {
@@ -366,7 +370,7 @@ void TsystemPage::doResize() {
       for (size_t i = 0; i < lines.size(); ++i) all += (i ? "\n" : "") + lines[i];
       memo->SetText(all);
       const int32_t bw = os.gp(60);
-      copyBut->SetBounds(memo->Left() + memo->Width() - bw, os.gp(4), bw, os.gp(20));
+      copyBut->SetBounds(memo->Left() + memo->Width() - bw - os.gp(24), os.gp(4), bw, os.gp(20));
       memo->Show();
       copyBut->Show();
     }
@@ -420,7 +424,7 @@ void TsystemPage::Paint(Tcanvas& c) {
     const std::string t = os.wd("system", "System data");
     c.TextOut(os.gp(8), (os.gp(28) - c.TextHeight(t)) / 2, t);
   } else if (foption == 2 && bm) {
-    frame(TRect{0, std::max(0, topY - os.gp(18)), Width() - 10, topY + os.gp(170)});
+    frame(TRect{0, std::max(0, topY - os.gp(18)), Width() - 10, topY + os.gp(196)});
     c.Font.Style = fsBold;
     c.TextOut(os.gp(8), topY, os.wd("system", "User interface scaling"));
     c.TextOut(os.gp(8), topY + os.gp(48), os.wd("system", "Screen dimensional accuracy"));
