@@ -179,6 +179,9 @@ public:
   // Whether makePage makes a tab's page; none: every tab's. A tab without
   // one shows disabled with its hint.
   static std::function<bool(int32_t tabId)> hasPage;
+  // Runs a tab page's reenter each time its tab is selected; bound in app/
+  // with the page makers. None: nothing runs.
+  static std::function<void(int32_t tabId, Tcontrol* page)> reenterPage;
   // The Map tab's own page (TmapPage2), makeMapPage's default.
   static bool makeMapTab(TOxbelForm& form, TmapTabLinks& links);
   // The exit dialog: asked when the window is closed; true lets it close.

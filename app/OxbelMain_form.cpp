@@ -32,6 +32,7 @@ bool withTiles = false;
 std::function<bool(TOxbelForm& form, TmapTabLinks& links)> TOxbelForm::makeMapPage =
     TOxbelForm::makeMapTab;
 std::function<Tcontrol*(TOxbelForm& form, int32_t tabId)> TOxbelForm::makePage;
+std::function<void(int32_t tabId, Tcontrol* page)> TOxbelForm::reenterPage;
 std::function<bool(int32_t tabId)> TOxbelForm::hasPage;
 std::function<bool(TOxbelForm& form)> TOxbelForm::exitDialog;
 
@@ -292,6 +293,7 @@ void TOxbelForm::doSelect(Tcontrol* sender) {
   setRStatus("");
   RefreshButtons();
   if (tab->id != tab_map && map.leave) map.leave();
+  if (tab->id != tab_map && tab->page && reenterPage) reenterPage(tab->id, tab->page);
   if (tab->id == tab_map) {
     if (project && project->stylesHaveChanged && map.sideStylesChanged) map.sideStylesChanged();
     if (map.view && map.view->changed) {

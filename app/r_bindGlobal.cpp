@@ -162,6 +162,7 @@ void bindGlobalHooks() {
   bindUkHooks();
   bindWebHooks();
   bindUtilitiesHooks();
+  bindHelpHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();
   mapDefaultView = [](double& x, double& y, double& scale) {

@@ -2,6 +2,7 @@
 #include "app/r_bindUtilities.h"
 
 #include "app/OxbelMain.h"
+#include "utilities/tabs/r_helpPage.h"
 #include "utilities/tabs/r_utilityPage.h"
 
 namespace korvane {
@@ -15,6 +16,23 @@ void bindUtilitiesHooks() {
   };
   TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
     return tabId == tab_utilities || (pagesBefore && (!hasBefore || hasBefore(tabId)));
+  };
+}
+
+void bindHelpHooks() {
+  auto pagesBefore = TOxbelForm::makePage;
+  auto hasBefore = TOxbelForm::hasPage;
+  auto reenterBefore = TOxbelForm::reenterPage;
+  TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {
+    if (tabId == tab_help) return new ThelpPage2(&form);
+    return pagesBefore ? pagesBefore(form, tabId) : nullptr;
+  };
+  TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
+    return tabId == tab_help || (pagesBefore && (!hasBefore || hasBefore(tabId)));
+  };
+  TOxbelForm::reenterPage = [reenterBefore](int32_t tabId, Tcontrol* page) {
+    if (auto* help = dynamic_cast<ThelpPage2*>(page)) help->reenter();
+    if (reenterBefore) reenterBefore(tabId, page);
   };
 }
 

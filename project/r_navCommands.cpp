@@ -77,8 +77,23 @@ bool navSearchable(Tlayer& layer) {
 
 } // namespace
 
+namespace {
+const char* const navWhat3wordsStoreKey = "what3words key";
+} // namespace
+
+bool storeWhat3wordsKey(const std::string& key) {
+  const bool ok = key.empty() ? platform::deleteSecret(navWhat3wordsStoreKey)
+                              : platform::storeSecret(navWhat3wordsStoreKey, key);
+  TZQini& ini = settings();
+  if (ini.valueExists("settings", "w3w key")) {
+    ini.EraseValue("settings", "w3w key");
+    ini.save();
+  }
+  return ok;
+}
+
 std::string what3wordsKey() {
-  static const char* const storeKey = "what3words key";
+  const char* const storeKey = navWhat3wordsStoreKey;
   TZQini& ini = settings();
   const std::string old = ini.readString("settings", "w3w key", "");
   if (!old.empty() && platform::storeSecret(storeKey, old)) {

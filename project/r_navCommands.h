@@ -110,6 +110,10 @@ extern std::function<std::unique_ptr<TzqObject>()> makeShortMan;
 // leaves the file (it stays there only when the store refuses it). Empty when
 // none is stored.
 std::string what3wordsKey();
+// Stores the three-word address service's key in the secret store (an empty
+// key removes it) and takes any copy out of the settings file. False when the
+// store refuses it.
+bool storeWhat3wordsKey(const std::string& key);
 // Whether the three-word commands are offered: a key is stored.
 bool what3wordsOffered();
 

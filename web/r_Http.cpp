@@ -157,9 +157,23 @@ double ThttpDownload::URLdate(const std::string& url) {
   return httpDateTime(reply.fileTime);
 }
 
-bool UpdateExists(const std::string& url, double current, double& urlDate) {
-  ThttpDownload d;
-  urlDate = d.URLdate(url);
+bool UpdateExists(const std::string& url, double current, double& urlDate,
+                  const std::function<bool()>& cancel) {
+  urlDate = 0;
+  try {
+    platform::ThttpOptions o = webHttpOptions(kWebTextLimit, false);
+    o.httpsOnly = true;
+    o.noCache = true;
+    o.connectTimeout = 10;
+    o.stallTimeout = 10;
+    if (cancel) o.progress = [&cancel](int64_t, int64_t) { return !cancel(); };
+    platform::ThttpReply reply;
+    if (!platform::httpHead(url, o, reply) || reply.fileTime <= 0) return false;
+    urlDate = httpDateTime(reply.fileTime);
+  } catch (...) {
+    urlDate = 0;
+    return false;
+  }
   return urlDate != 0 && urlDate > current;
 }
 

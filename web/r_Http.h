@@ -90,7 +90,13 @@ private:
 };
 
 // True when the URL's date is set and later than `current`; `urlDate`
-// receives the URL's date (0 when it has none).
-bool UpdateExists(const std::string& url, double current, double& urlDate);
+// receives the URL's date (0 when it has none). One HEAD request over https
+// only, asking caches for a fresh answer ("Cache-Control: no-cache"), within
+// 10 s to connect and 10 s for the answer; any failure answers false. Safe on
+// a worker thread (it reads the deployment, which the main thread loaded
+// before). `cancel`, when given, is polled about once a second and ends the
+// request once true.
+bool UpdateExists(const std::string& url, double current, double& urlDate,
+                  const std::function<bool()>& cancel = nullptr);
 
 } // namespace korvane

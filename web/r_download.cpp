@@ -62,6 +62,8 @@ bool Tdownload::fetch(const std::string& url, const std::string* target, std::st
   fpercent = 0;
   if (onPercent) onPercent(this);
   platform::ThttpOptions o = webHttpOptions(maxBytes, false);
+  o.httpsOnly = httpsOnly;
+  status = 0;
   int32_t shown = 0; // the last percentage reported
   o.progress = [this, &shown](int64_t received, int64_t total) {
     if (total > 0) fsize = total;
@@ -87,6 +89,7 @@ bool Tdownload::fetch(const std::string& url, const std::string* target, std::st
   const bool ok = target ? fsession->getFile(furl, *target, o, reply)
                          : fsession->getMemory(furl, o, reply, *body);
   if (reply.size >= 0) fsize = reply.size;
+  status = reply.status;
   if (ok && fsize > 0 && shown < 100 && onPercent) {
     fpercent = 100;
     onPercent(this);

@@ -24,6 +24,12 @@ std::string webDeployLower(std::string s) {
   return s;
 }
 
+bool webDeployPrintable(const std::string& v) {
+  for (unsigned char c : v)
+    if (c <= ' ' || c >= 127) return false;
+  return true;
+}
+
 // A server value: "host" alone is https; the scheme must be http or https
 // and every character printable and not blank; the trailing '/' is dropped.
 bool webDeployServer(const std::string& value, std::string& out, std::string& why) {
@@ -85,6 +91,10 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
       server = &out.worldImagery;
     else if (name == "data hub")
       server = &out.dataHub;
+    else if (name == "vendor site")
+      server = &out.vendorSite;
+    else if (name == "os downloads")
+      server = &out.osDownloads;
     if (server) {
       if (value.empty()) {
         server->clear();
@@ -95,6 +105,33 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
         why = at + w;
         return false;
       }
+    } else if (name == "terrain archive") {
+      if (value.empty() || value[0] != '/' || value.find("..") != std::string::npos ||
+          !webDeployPrintable(value)) {
+        why = at + "terrain archive is not a path beginning with '/'";
+        return false;
+      }
+      out.terrainPath = value;
+    } else if (name == "terrain length" || name == "terrain unpacked") {
+      int64_t v = 0;
+      bool digits = !value.empty() && value.size() <= 15;
+      for (unsigned char c : value) digits = digits && std::isdigit(c);
+      if (digits)
+        for (unsigned char c : value) v = v * 10 + (c - '0');
+      if (!digits || v <= 0) {
+        why = at + name + " is not a positive number of bytes";
+        return false;
+      }
+      (name == "terrain length" ? out.terrainLength : out.terrainUnpacked) = v;
+    } else if (name == "terrain sha256") {
+      std::string h = webDeployLower(value);
+      bool hex = h.size() == 64;
+      for (unsigned char c : h) hex = hex && std::isxdigit(c);
+      if (!hex) {
+        why = at + "terrain sha256 is not 64 hexadecimal digits";
+        return false;
+      }
+      out.terrainSha256 = h;
     } else if (name == "ca file") {
       out.caFile = value;
     } else if (name == "data hub key file") {

@@ -10,6 +10,12 @@
 // ';' and section headers ("[web]") are skipped. Names (any case):
 //   what3words, openstreetmap, opentopomap, world imagery, data hub
 //       a server as "https://host[:port][/path]" ("host" alone means https)
+//   vendor site, os downloads   servers as above: the program's own site (the
+//       version file, manual, videos, download page, terrain archive) and the
+//       Ordnance Survey's download service
+//   terrain archive    the GB terrain archive's path on the vendor site ("/...")
+//   terrain length, terrain unpacked   its bytes, packed and unpacked
+//   terrain sha256     its SHA-256, 64 hexadecimal digits
 //   ca file            a PEM file of extra certificate authorities
 //   data hub key file  a file of mode 0600 holding the Data Hub key
 //   connect limit, stall limit   seconds, 1 to 600
@@ -24,6 +30,12 @@ struct TwebDeploy {
   std::string openTopoMap;    // OpenTopoMap tile server
   std::string worldImagery;   // world imagery tile server
   std::string dataHub;        // Ordnance Survey Data Hub server
+  std::string vendorSite;     // the program's own web site; empty: none
+  std::string osDownloads;    // the Ordnance Survey download service
+  std::string terrainPath;    // path of the GB terrain archive on vendorSite
+  int64_t terrainLength = 0;  // bytes of the archive; 0: not set
+  int64_t terrainUnpacked = 0; // bytes the archive unpacks to; 0: not set
+  std::string terrainSha256;  // SHA-256 of the archive, lower-case hex; empty: not set
   std::string caFile;         // extra certificate authorities; empty: the system's only
   std::string dataHubKeyFile; // key file of mode 0600; empty: the secret store only
   int32_t connectLimit = 20;  // seconds to connect, handshake included

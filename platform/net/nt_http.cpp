@@ -73,13 +73,22 @@ int httpProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, c
   return 1; // non-zero aborts the transfer
 }
 
+// The one header list "Cache-Control: no-cache", made once and kept for the
+// run (the library reads it during every transfer that names it).
+curl_slist* httpNoCacheHeader() {
+  static curl_slist* const list = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  return list;
+}
+
 // Options every request shares: http(s) only, also after redirects; peer and
 // host name verified; time limits; no signals (safe in threads).
 void httpCommonOptions(CURL* h, const ThttpOptions& o, const std::string& url, char* errbuf) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const char* schemes = o.httpsOnly ? "https" : "http,https";
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+  if (o.noCache) curl_easy_setopt(h, CURLOPT_HTTPHEADER, httpNoCacheHeader());
   // Redirects are always followed, up to the limit: a redirect beyond it is an
   // error, never an empty reply taken for the file.
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -122,6 +131,8 @@ bool httpIsSecretName(const std::string& name) {
 // The cause of a failed request in our own words where the limits set here
 // caused it, else in the library's.
 std::string httpCause(CURLcode rc, const char* errbuf, const ThttpOptions& o) {
+  if (rc == CURLE_UNSUPPORTED_PROTOCOL && o.httpsOnly)
+    return "only https addresses are fetched, a redirect to another scheme is refused";
   if (rc == CURLE_UNSUPPORTED_PROTOCOL)
     return "only http and https addresses are fetched, a redirect to another scheme is refused";
   if (rc == CURLE_TOO_MANY_REDIRECTS)
@@ -201,7 +212,16 @@ bool httpHeadOn(CURL*& h, const std::string& url, const ThttpOptions& options, T
   curl_easy_reset(h);
   httpCommonOptions(h, options, url, errbuf);
   curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  HttpSink sink;
+  sink.progress = &options.progress;
+  if (options.progress) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, httpProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode rc = httpPerform(h, reply);
+  reply.cancelled = sink.cancelled;
+  if (reply.cancelled) return fail("cancelled: " + shown);
   if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + shown);
   if (!httpStatusOk(reply.status))
     return fail("status " + std::to_string(reply.status) + ": " + shown);

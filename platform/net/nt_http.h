@@ -20,7 +20,9 @@ struct ThttpOptions {
   int32_t stallTimeout = 60;           // seconds below 1 byte/s before giving up
   int32_t maxRedirects = 5;            // redirects followed; one more fails (0: any fails)
   std::string userAgent;               // the User-Agent header; empty: the library's
-  // Called now and then during a GET with the bytes received and the whole
+  bool httpsOnly = false;              // only https, also after redirects
+  bool noCache = false;                // asks caches on the way for a fresh answer
+  // Called now and then during a GET (and a HEAD) with the bytes received and the whole
   // size (-1 when the server did not say); returning false cancels it.
   std::function<bool(int64_t received, int64_t total)> progress;
 };

@@ -21,6 +21,8 @@ struct Tmonitor {
   int32_t PixelsPerInch = 96;            // horizontal dpi; 96 when the desktop does not say
   int32_t ModeWidth = 0, ModeHeight = 0; // pixel size of the current display mode
   double WidthMM = 0, HeightMM = 0;      // physical size, from the dpi
+  int32_t BitsPerPixel = 24;             // colour depth of the current display mode
+  double RawHdpi = 0, RawVdpi = 0;       // the dpi the desktop reports; 0 when it says none
   bool Primary = false;
 };
 

@@ -365,7 +365,12 @@ public:
   std::function<void(TCustomEdit&, char32_t& ch)> onKeyPress;
   // The text changed (the user's typing and code alike).
   std::function<void(TCustomEdit&)> onChange;
+  // Not 0: every character is shown as this one, and the text is not copied
+  // or cut to the clipboard (a key or password; one-line boxes).
+  char32_t PasswordChar = 0;
   std::function<void(TCustomEdit&)> onPaste; // after a paste
+  // `count` characters of the text from `from`, as shown (masked or not).
+  std::string shownText(int32_t from, int32_t count) const;
 
   TcanvasFont Font;
   bool Border = true;

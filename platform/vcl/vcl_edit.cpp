@@ -225,7 +225,14 @@ void TCustomEdit::SetReadOnly(bool v) {
   Invalidate();
 }
 
+std::string TCustomEdit::shownText(int32_t from, int32_t count) const {
+  if (PasswordChar == 0) return edToUtf8(ftext, size_t(from), size_t(count));
+  return edToUtf8(std::u32string(size_t(std::max(0, count)), PasswordChar), 0,
+                  size_t(std::max(0, count)));
+}
+
 void TCustomEdit::CopyToClipboard() {
+  if (PasswordChar != 0) return; // a masked text never leaves the box
   if (SelLength() > 0) Clipboard().SetAsText(SelText());
 }
 
@@ -357,7 +364,7 @@ int32_t TCustomEdit::textX(int32_t row, int32_t index) const {
   const auto& r = rows();
   if (row < 0 || row >= int32_t(r.size())) return 0;
   const int32_t k = std::clamp(index - r[size_t(row)].start, 0, r[size_t(row)].length);
-  return edMeasure(Font).TextWidth(edToUtf8(ftext, size_t(r[size_t(row)].start), size_t(k)));
+  return edMeasure(Font).TextWidth(shownText(r[size_t(row)].start, k));
 }
 
 void TCustomEdit::layout() {
@@ -390,7 +397,7 @@ int32_t TCustomEdit::IndexAtPos(TPoint p) const {
   Tcanvas& c = edMeasure(Font);
   int32_t prev = 0;
   for (int32_t k = 1; k <= rw.length; ++k) {
-    const int32_t w = c.TextWidth(edToUtf8(ftext, size_t(rw.start), size_t(k)));
+    const int32_t w = c.TextWidth(shownText(rw.start, k));
     if (x < (prev + w) / 2) return rw.start + k - 1;
     prev = w;
   }
@@ -624,7 +631,7 @@ void TCustomEdit::Paint(Tcanvas& c) {
     // the composition is drawn at the caret, underlined.
     auto run = [&](int32_t from, int32_t to, bool selected) {
       if (to <= from) return;
-      const std::string t = edToUtf8(ftext, size_t(from), size_t(to - from));
+      const std::string t = shownText(from, to - from);
       const int32_t w = c.TextWidth(t);
       if (selected) {
         c.Brush.Style = bsSolid;

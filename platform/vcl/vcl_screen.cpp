@@ -45,14 +45,18 @@ void Tscreen::Refresh() {
                          ? TRect{u.x, u.y, u.x + u.w, u.y + u.h}
                          : m.BoundsRect;
     if (const char* name = SDL_GetDisplayName(i)) m.Name = name;
-    float hdpi = 0;
+    float hdpi = 0, vdpi = 0;
     // A desktop that reports no dpi (Xvfb, the dummy driver) counts as 96.
-    if (SDL_GetDisplayDPI(i, nullptr, &hdpi, nullptr) == 0 && hdpi >= 1)
+    if (SDL_GetDisplayDPI(i, nullptr, &hdpi, &vdpi) == 0 && hdpi >= 1) {
       m.PixelsPerInch = int32_t(std::lround(hdpi));
+      m.RawHdpi = hdpi;
+      m.RawVdpi = vdpi >= 1 ? vdpi : 0;
+    }
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(i, &mode) == 0) {
       m.ModeWidth = mode.w;
       m.ModeHeight = mode.h;
+      if (SDL_BITSPERPIXEL(mode.format) > 0) m.BitsPerPixel = int32_t(SDL_BITSPERPIXEL(mode.format));
     } else {
       m.ModeWidth = b.w;
       m.ModeHeight = b.h;

@@ -1,0 +1,168 @@
+// The Help tab in the program that scripts/run starts, driven by a user's
+// input: the update check against the test's loopback HTTPS server, the
+// browser rows through a stand-in xdg-open first on PATH, the options of the
+// system page, the computer information against independent sources, the
+// calibration and the preferences written to the settings file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/web/web_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The session folder with the deployment naming the server as the vendor's
+// site and the Ordnance Survey's downloads, the version file dated `offset`
+// seconds after the executable, and the stand-in browser.
+std::string helpSessionFolder(kvweb::TestServer& srv, const std::string& name, long offset) {
+  const std::string dir = kvtest::freshDir(name);
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  fs::create_directories(dir + "bin");
+  kvtest::writeFile(config + "deployment.ini", "vendor site = " + srv.base +
+                                                   "\nos downloads = " + srv.base +
+                                                   "\nca file = " + srv.cert + "\n");
+  fs::create_directories(srv.root + "v5");
+  kvtest::writeFile(srv.root + "v5/version.js", "{}");
+  const auto exeTime = fs::last_write_time(KORVANE5_EXE);
+  fs::last_write_time(srv.root + "v5/version.js", exeTime + std::chrono::seconds(offset));
+  kvtest::writeFile(dir + "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$D/opened.txt\"\n");
+  fs::permissions(dir + "bin/xdg-open", fs::perms::owner_all);
+  return dir;
+}
+
+} // namespace
+
+// The Help tab under a United Kingdom locale with neither UK data set: the
+// update row names the later version file's date and opens the download page;
+// the manual and video rows open their pages; options open, close and
+// replace each other and the UK panel comes back when one closes; the
+// computer information agrees with uname, os-release, id, /proc/meminfo and
+// xdpyinfo, and "Copy" puts it on the clipboard.
+TEST(XvfbProgramHelp, TheHelpTabsMenuOptionsAndUpdateRow) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  KV_NEED_TOOL("xclip");
+  KV_NEED_TOOL("xdpyinfo");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = helpSessionFolder(srv, "programhelp", 86400);
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "SRVLOG='" + srv.dir + "requests.log' BASE='" + srv.base + "'\n" + R"SH(
+export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
+# A hand's pace between clicks, so that two are not taken for a double click.
+pace() { sleep 0.7; }
+opened() { grep -qxF "$BASE$1" "$D/opened.txt" 2>/dev/null; }
+# Pure red pixels of the system page (the restart notice).
+reds() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 980x300+295+30 +repage -fill black \
+    +opaque "rgb(255,0,0)" -fill white -opaque "rgb(255,0,0)" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
+settingsfile() { ls "$HOME"/Documents/Korvane/configuration/korvane5/settings*.ini 2>/dev/null | head -1; }
+step start
+start
+waitfor menuup
+key Escape
+step the Help tab
+click 500 12
+waitfor 'grep -q "update row: " "$log"'
+shot "$D/help.png"
+want="Update available ($(date -d @$(( $(stat -c %Y "$EXE") + 86400 )) +%d/%m/%Y))"
+grep -qF "update row: $want" "$log" || { step "$(grep 'update row' "$log")"; exit 1; }
+[ "$(grep -c 'HEAD /v5/version.js' "$SRVLOG")" = 1 ] || { step "requests: $(cat "$SRVLOG")"; exit 1; }
+waitfor 'grep -q "option 5" "$log"'
+step the update row opens the download page
+click 150 120
+waitfor 'opened "/v5/Korvane%205.Download.htm"'
+step the manual and the videos
+pace
+click 150 30
+waitfor 'opened "/downloads/Korvane5.pdf"'
+pace
+click 150 48
+waitfor 'opened "/v5/videos.htm"'
+step About your computer
+pace
+click 150 66
+waitfor 'grep -q "option 1" "$log"'
+shot "$D/about.png"
+step Copy puts the information on the clipboard
+click 830 35
+waitfor '[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]'
+xclip -o -selection clipboard > "$D/clip.txt"
+has() { grep -qxF "$1" "$D/clip.txt" || { step "missing: $1"; cat "$D/clip.txt"; exit 1; }; }
+bits=32; [ "$(uname -m)" = x86_64 ] && bits=64
+. /etc/os-release
+has "Operating system: $PRETTY_NAME $(uname -r)  $bits bit"
+has "User name: $(id -un)"
+has "RAM: $(( $(awk '/^MemTotal/ {print $2}' /proc/meminfo) / 1024 )) Mb of memory"
+dims=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+depth=$(xdpyinfo | awk '/depth of root window:/ {print $5}')
+has "Monitor: ${dims%x*} x ${dims#*x}  $depth bit colour"
+has "Configuration directory: Documents/Korvane/configuration/korvane5/"
+has "Locale: United Kingdom"
+step the close cross closes it and the UK panel comes back
+n5=$(grep -c "option 5" "$log")
+pace
+click 878 31
+waitfor '[ "$(grep -c "option 5" "$log")" -gt $n5 ]'
+step Preferences twice opens and closes them
+pace
+click 150 102
+waitfor 'grep -q "option 4" "$log"'
+shot "$D/prefs.png"
+n5=$(grep -c "option 5" "$log")
+pace
+click 150 102
+waitfor '[ "$(grep -c "option 5" "$log")" -gt $n5 ]'
+step About replaces the preferences
+pace
+click 150 102
+waitfor '[ "$(grep -c "option 4" "$log")" = 2 ]'
+pace
+click 150 66
+waitfor '[ "$(grep -c "option 1" "$log")" = 2 ]'
+pace
+click 150 102
+waitfor '[ "$(grep -c "option 4" "$log")" = 3 ]'
+step unticking the overwrite prompt writes allow overwrite = yes
+pace
+click 299 195
+waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None); c.read(sys.argv[1]); sys.exit(c.get(\"settings\",\"allow overwrite\",fallback=\"\")!=\"yes\")" "$(settingsfile)"'
+step the what3words key typed and Enter: in the store, not the file
+pace
+click 526 323
+typetext "K3Y-typed-here"
+key Return
+waitfor 'grep -q "the what3words key was stored" "$log"'
+sec="$HOME/.local/share/korvane/secrets"
+[ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
+! grep -rq "K3Y-typed-here" "$HOME/Documents" "$log" || { step "the key in clear"; exit 1; }
+shot "$D/prefs-key.png"
+step Calibrate: the accuracy moved writes its key and shows the notice
+pace
+click 150 84
+waitfor '[ "$(grep -c "option 2" "$log")" -ge 1 ]'
+pace
+click 660 146
+waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None, delimiters=(\"=\",)); c.optionxform=str; c.read(sys.argv[1]); sys.exit(not any(k.startswith(\"accuracy: 1 \") and abs(float(v)-100.1)<1e-6 for k,v in c.items(\"settings\")))" "$(settingsfile)"'
+waitfor '[ "$(reds)" -gt 20 ]'
+shot "$D/calibrate.png"
+step moved back, the notice goes
+pace
+click 302 146
+waitfor '[ "$(reds)" = 0 ]'
+quit
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
