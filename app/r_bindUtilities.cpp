@@ -4,10 +4,17 @@
 #include "app/OxbelMain.h"
 #include "utilities/tabs/r_helpPage.h"
 #include "utilities/tabs/r_utilityPage.h"
+#include "utilities/vector/r_vecPanel.h"
 
 namespace korvane {
 
 void bindUtilitiesHooks() {
+  TutilityPage::panelMakers[us_vector] = [](TutilityPage& page, TsideItem& section) -> Tcontrol* {
+    auto* v = new Tvecpanel(&section, &page);
+    v->si = &section;
+    v->sidebar = page.sidebar();
+    return v;
+  };
   auto pagesBefore = TOxbelForm::makePage;
   auto hasBefore = TOxbelForm::hasPage;
   TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {

@@ -10,6 +10,8 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "geometry/r_trig.h"
+#include "graphics/r_trans.h"
+#include "platform/gdi/dib.h"
 #include "topology/r_linkBase.h"
 #include "topology/r_nodesLinks.h"
 #include "topology/r_polyTidy.h"

@@ -30,6 +30,9 @@ class TgobArray;
 class TlinksLite;
 class TlinkLite;
 class TtwoFiles;
+class Tview;
+class TdibSection;
+class Ttrans;
 
 // ---- operation codes: a group N, or operation N * 100 + k of group N ----
 constexpr int32_t vec_extract = 3, vec_extractobs = 301, vec_extractall = 302;
@@ -121,6 +124,9 @@ public:
   int32_t step() const { return fstep; }
   const std::string& title() const { return ftitle; }
   TvecStepPanel* paramPanel() const { return fparam.get(); }
+  // The hierarchy's network; none for other operations.
+  TlinksLite* links() const { return lil.get(); }
+  TtwoFiles* overlay() const { return twoFiles.get(); }
 
   // Applies operation code to g (r_utilityVec_geom.cpp, _labels.cpp). False,
   // with the cause in err(), when the operation was refused before any work
@@ -147,6 +153,19 @@ public:
   void doNeedLevel(TlinkLite* link);
   // The level parts of an object's values in colList.
   void getLevelCaption(TStrings& list, Tgob& ob);
+
+  // ---- preview (r_utilityVec_preview.cpp) ----
+  // Paints what the operation shows beyond the drawing on the view's canvas:
+  // the tidy's overlaps, the hierarchy's levels and captions, the clipping
+  // polygons, the second drawing and the labels as they will be placed.
+  void Draw(Tview& view);
+  // Tints red (50 per cent) where two or more polygons of g meet inside the
+  // view: one pass of region arithmetic into a one-bit mask of the view's size.
+  void findOverlap(Tview& view, TgobArray& g);
+  // The caption lines of one object for the label preview.
+  void getCaption(TStrings& list, Tgob& ob);
+  // Canvas transforms still pushed by the label preview (0 after Draw).
+  int32_t transformDepth() const;
 
   // The count of the last removal of identical objects, and its message.
   int32_t deletedCount() const { return fdeleted; }
@@ -197,6 +216,7 @@ private:
   void stretch(TgobArray& g);
   int32_t removeIdentical(TgobArray& g);
   void topologyTidy();
+  void drawLabels(Tview& view);
 
   std::unique_ptr<TgobArray> fg1, fg2, fg3, fOriginal;
   std::unique_ptr<TgobArray> fwork;  // the snapped copy a clip reads
@@ -204,7 +224,9 @@ private:
   std::unique_ptr<TlinksLite> lil;
   std::unique_ptr<TtwoFiles> twoFiles;
   std::unique_ptr<TvecStepPanel> fparam;
-  TgobArray* fg = nullptr; // the drawing step1 read; the caller's
+  std::unique_ptr<TdibSection> overlapBm; // the overlap mask, the view's size
+  std::unique_ptr<Ttrans> trans;          // the label preview's transforms
+  TgobArray* fg = nullptr;                // the drawing step1 read; the caller's
   int32_t fstep = 0;
   int32_t fdeleted = 0;
   std::string ftitle;
