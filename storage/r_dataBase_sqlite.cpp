@@ -4,6 +4,7 @@
 // itself, and names and values reach SQL through the layer's quoting.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -26,10 +27,12 @@ bool TsqliteSource::open(const std::string& filename) {
   }
   fdbColumns.clear();
   fdbId.clear();
+  dropBlocks();
   return true;
 }
 
 bool TsqliteSource::setTable(const std::string& name) {
+  dropBlocks();
   fdbColumns.clear();
   fdbId.clear();
   if (!fdb || !fdb->tableExists(name)) {
@@ -42,6 +45,7 @@ bool TsqliteSource::setTable(const std::string& name) {
 }
 
 bool TsqliteSource::reloadIds() {
+  dropBlocks();
   fdb->getRowIDs(d.ftable, "", fdbId);
   return true;
 }
@@ -52,9 +56,69 @@ bool TsqliteSource::ready() {
   return false;
 }
 
+// Whether the blocks read still hold what the table holds: no change was
+// made through this connection and, when `askFile`, none through another
+// (SQLite's data version of the file).
+bool TsqliteSource::blocksCurrent(bool askFile) {
+  const int64_t changes = q && q->ptotalchanges ? q->ptotalchanges(fdb->db()) : -1;
+  bool same = changes >= 0 && changes == fseenChanges;
+  fseenChanges = changes;
+  if (askFile) {
+    const std::string v = fdb->getstr("PRAGMA data_version");
+    const int64_t version = v.empty() ? -1 : std::atoll(v.c_str());
+    same = same && version >= 0 && version == fseenVersion;
+    fseenVersion = version;
+  }
+  return same;
+}
+
+// Rows row.. of the column, up to a block, in one statement over their ROWID
+// range; a ROWID the range does not hold reads as the empty text, as a
+// query of that row alone gives it. False for rows not in ROWID order (every
+// change here keeps that order): those are read one at a time.
+bool TsqliteSource::fillBlock(int32_t col, int32_t row, bool onward, Block& b) {
+  b.first = -1;
+  b.cells.clear();
+  b.rows = onward ? std::min(kMostBlockRows, std::max(kFirstBlockRows, 2 * b.rows))
+                  : kFirstBlockRows;
+  const int32_t n = std::min<int32_t>(b.rows, records() - row);
+  if (n <= 0) return false;
+  for (int32_t k = 1; k < n; ++k)
+    if (fdbId[size_t(row + k)] <= fdbId[size_t(row + k - 1)]) return false;
+  sqlite3_stmt* st = fdb->start(
+      "SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) + " FROM " + tableRef(d.ftable) +
+          " WHERE ROWID BETWEEN ? AND ? ORDER BY ROWID",
+      {TsqlParam::Int(fdbId[size_t(row)]), TsqlParam::Int(fdbId[size_t(row + n - 1)])});
+  if (!st) return false;
+  const int32_t code = fdb->ColumnType(st, 1);
+  const bool blob = TsqlBase::genericType(code) == 15;
+  b.cells.assign(size_t(n), std::string());
+  int32_t at = 0;
+  while (at < n && fdb->getnext(st)) {
+    const int64_t id = fdb->getint64(st, 0);
+    while (at < n && fdbId[size_t(row + at)] < id) ++at;
+    if (at < n && fdbId[size_t(row + at)] == id)
+      b.cells[size_t(at)] = blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1);
+  }
+  fdb->finish(st);
+  b.first = row;
+  return true;
+}
+
 std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
   if (!fdb || col < 0 || row < 0 || row >= records()) return "";
-  return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
+  const size_t cols = size_t(fdbColumns.getcount());
+  if (size_t(col) >= cols) return "";
+  if (fblocks.size() != cols) fblocks.assign(cols, Block{});
+  // Reading on down a column asks nothing of the file; any other read does.
+  const bool onward = row == fblocks[size_t(col)].last + 1;
+  if (!blocksCurrent(!onward)) fblocks.assign(cols, Block{});
+  Block& b = fblocks[size_t(col)];
+  b.last = row;
+  if ((b.first < 0 || row < b.first || row >= b.first + int32_t(b.cells.size())) &&
+      !fillBlock(col, row, onward, b))
+    return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
+  return b.cells[size_t(row - b.first)];
 }
 
 // One statement for the whole column: a link's key index of a million rows
@@ -88,6 +152,7 @@ void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
 }
 
 bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
+  dropBlocks();
   if (!ready() || col < 0) return false;
   if (!fdb->setColumnValue(d.ftable, fdbColumns.getName(col), where(row), text)) {
     d.seterr("cannot set the value: " + fdb->lastError);
@@ -97,16 +162,19 @@ bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text
 }
 
 bool TsqliteSource::swapRows(int32_t a, int32_t b) {
+  dropBlocks();
   return ready() && fdb->swapRowids(d.ftable, fdbId[size_t(a)], fdbId[size_t(b)]);
 }
 
 bool TsqliteSource::deleteRow(int32_t row) {
+  dropBlocks();
   if (!ready() || !fdb->delete_(d.ftable, where(row))) return false;
   fdbId.erase(fdbId.begin() + row);
   return true;
 }
 
 bool TsqliteSource::insertRow(int32_t row) {
+  dropBlocks();
   if (!ready() || !fdb->addnewRow(d.ftable)) return false;
   reloadIds();
   // the new last row moves down one place at a time to the requested row
@@ -117,6 +185,7 @@ bool TsqliteSource::insertRow(int32_t row) {
 }
 
 bool TsqliteSource::insertRowAsCopy(int32_t row) {
+  dropBlocks();
   if (!ready() || !fdb->addnewRow(d.ftable)) return false;
   reloadIds();
   // every row from the last old one down to the requested row moves one on
@@ -127,11 +196,13 @@ bool TsqliteSource::insertRowAsCopy(int32_t row) {
 }
 
 int32_t TsqliteSource::addrow() {
+  dropBlocks();
   if (ready() && fdb->addnewRow(d.ftable)) reloadIds();
   return -1;
 }
 
 bool TsqliteSource::swapColumns(int32_t a, int32_t b) {
+  dropBlocks();
   if (!ready()) return false;
   if (!fdb->swapColumns(d.ftable, fdbColumns.getName(a), fdbColumns.getName(b))) {
     d.seterr("cannot move the column: " + fdb->lastError);
@@ -143,6 +214,7 @@ bool TsqliteSource::swapColumns(int32_t a, int32_t b) {
 
 bool TsqliteSource::insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
                                  const std::string& name, const std::string& def) {
+  dropBlocks();
   if (!ready()) return false;
   if (name.empty() || fdb->columnExists(d.ftable, name)) {
     d.seterr(name.empty() ? "a column needs a name" : "the column exists already: " + name);
@@ -166,6 +238,7 @@ bool TsqliteSource::insertColumn(int32_t col, int32_t type, int32_t width, int32
 }
 
 bool TsqliteSource::deleteColumn(int32_t col) {
+  dropBlocks();
   if (!ready()) return false;
   if (!fdb->DeleteColumn(d.ftable, fdbColumns.getName(col))) {
     d.seterr("cannot delete the column: " + fdb->lastError);
@@ -182,6 +255,7 @@ bool TsqliteSource::deleteColumns(const TiList& cols) {
 }
 
 bool TsqliteSource::renameColumn(int32_t col, const std::string& name) {
+  dropBlocks();
   if (!ready()) return false;
   if (name.empty()) {
     d.seterr("a column needs a name");

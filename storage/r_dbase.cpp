@@ -485,6 +485,24 @@ void Tdbf::setfname(const std::string& name) {
   fpos = 0;
 }
 
+bool Tdbf::continueIn(const std::string& file) {
+  if (!f) return seterr("no table"), false;
+  std::FILE* h = std::fopen(file.c_str(), "r+b");
+  if (!h) return seterr("cannot open " + file + ": " + std::strerror(errno)), false;
+  std::fseek(h, 0, SEEK_END);
+  const int64_t size = ftello(h);
+  if (size != fsize) {
+    std::fclose(h);
+    return seterr(fname + " changed while it was open"), false;
+  }
+  std::setvbuf(h, nullptr, _IONBF, 0);
+  std::fclose(f);
+  f = h;
+  fname = file;
+  readonly = false;
+  return true;
+}
+
 int64_t Tdbf::getfilesize() const {
   return f ? fsize : 0;
 }

@@ -76,6 +76,12 @@ public:
   // says so, and edits are refused rather than kept in a hidden copy.
   void setfname(const std::string& name);
   const std::string& filename() const { return fname; }
+  // Goes on in `file`, a copy of the open table made since it was opened,
+  // for reading and writing: the columns (with their settings) and the rows
+  // read stay as they are. False, err() saying why and the table left on
+  // its own file, when the copy cannot be opened for writing or is not the
+  // open file's size.
+  bool continueIn(const std::string& file);
   bool isOpen() const { return f != nullptr; }
   int32_t getcols() const { return columns.getcount(); }
   int32_t records() const { return actualrows; }
