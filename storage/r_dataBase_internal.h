@@ -127,7 +127,8 @@ private:
   struct Block {
     int32_t first = -1; // source row of cells[0]; -1: none
     int32_t last = -2;  // the row read last in this column
-    int32_t rows = 0;   // rows the next fill reads
+    int32_t rows = 0;   // rows the last fill read
+    int32_t hits = 0;   // reads served by the block after the one that filled it
     TStrings cells;
   };
   // A block begins at a window's rows and doubles while a column is read on.

@@ -79,8 +79,11 @@ bool TsqliteSource::blocksCurrent(bool askFile) {
 bool TsqliteSource::fillBlock(int32_t col, int32_t row, bool onward, Block& b) {
   b.first = -1;
   b.cells.clear();
-  b.rows = onward ? std::min(kMostBlockRows, std::max(kFirstBlockRows, 2 * b.rows))
-                  : kFirstBlockRows;
+  // rows read out of order, each missing the block before, come a few at a time
+  b.rows = onward          ? std::min(kMostBlockRows, std::max(kFirstBlockRows, 2 * b.rows))
+           : b.hits > 0 || b.rows == 0 ? kFirstBlockRows
+                                       : 8;
+  b.hits = 0;
   const int32_t n = std::min<int32_t>(b.rows, records() - row);
   if (n <= 0) return false;
   for (int32_t k = 1; k < n; ++k)
@@ -115,8 +118,9 @@ std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
   if (!blocksCurrent(!onward)) fblocks.assign(cols, Block{});
   Block& b = fblocks[size_t(col)];
   b.last = row;
-  if ((b.first < 0 || row < b.first || row >= b.first + int32_t(b.cells.size())) &&
-      !fillBlock(col, row, onward, b))
+  if (b.first >= 0 && row >= b.first && row < b.first + int32_t(b.cells.size()))
+    ++b.hits;
+  else if (!fillBlock(col, row, onward, b))
     return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
   return b.cells[size_t(row - b.first)];
 }
