@@ -161,8 +161,7 @@ bool TdbfSource::renameColumn(int32_t col, const std::string& name) {
 bool TdbfSource::updateOriginal(const std::string& target) {
   if (!fdbf || !fdbf->isOpen()) return d.seterr("no table"), false;
   const std::string file = target.empty() ? originalDBF : target;
-  if (target.empty() && !fmayWrite)
-    return d.seterr("the file is read only: " + originalDBF), false;
+  if (target.empty() && !fmayWrite) return d.seterr("the file is read only: " + originalDBF), false;
   // nothing edited: the user's file already holds the table
   const std::string& from = tempdbf.empty() ? originalDBF : tempdbf;
   if (from == file) return true;

@@ -92,7 +92,7 @@ public:
   bool setTable(const std::string& name) override;
   Tcolumns* columns() override { return &fdbColumns; }
   const TStrings* tables() override { return fdb ? &fdb->tables() : nullptr; }
-  int32_t records() override { return int32_t(fdbId.size()); }
+  int32_t records() override { return fidsRead ? int32_t(fdbId.size()) : fdenseCount; }
   std::string getRawItem(int32_t col, int32_t row) override;
   void getRawColumn(int32_t col, TStrings& out) override;
   bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
@@ -112,12 +112,19 @@ public:
   TliteDB* sqlite() override { return fdb.get(); }
 
   Tcolumns fdbColumns; // the chosen table's schema
-  TiList fdbId;        // source row n is the row with ROWID fdbId[n]
+  // Source row n is the row with ROWID fdbId[n]. A table whose ROWIDs run
+  // without a gap has the list made only when a change of rows needs it:
+  // until then row n is ROWID fdenseFirst + n.
+  TiList fdbId;
 
 private:
   bool ready(); // a table is chosen; false with the cause otherwise
-  std::string where(int32_t row) const { return "ROWID = " + std::to_string(fdbId[size_t(row)]); }
+  std::string where(int32_t row) const { return "ROWID = " + std::to_string(idOf(row)); }
+  int32_t idOf(int32_t row) const { return fidsRead ? fdbId[size_t(row)] : fdenseFirst + row; }
   bool reloadIds();
+  void needIds(); // the list made, for a change of rows
+  bool fidsRead = true;
+  int32_t fdenseFirst = 0, fdenseCount = 0;
   // Cells are read a block of rows of one column at a time, so that a paint
   // or a scan of a column costs one statement per block and not one per
   // cell. Blocks are dropped by every change made here or through the

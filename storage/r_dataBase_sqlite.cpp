@@ -4,6 +4,7 @@
 // itself, and names and values reach SQL through the layer's quoting.
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ bool TsqliteSource::open(const std::string& filename) {
   }
   fdbColumns.clear();
   fdbId.clear();
+  fidsRead = true;
   dropBlocks();
   return true;
 }
@@ -35,19 +37,45 @@ bool TsqliteSource::setTable(const std::string& name) {
   dropBlocks();
   fdbColumns.clear();
   fdbId.clear();
+  fidsRead = true;
   if (!fdb || !fdb->tableExists(name)) {
     d.seterr("no table " + name);
     return false;
   }
   fdb->getColumns(name, fdbColumns);
   fdbColumns.setname = d.fname + "|" + name;
+  // The ROWID list takes a scan of the whole table; a table without gaps
+  // is shown without it (its count and its first and last ROWID are quick).
+  const std::string ref = tableRef(name);
+  const std::string first = fdb->getstr("SELECT min(ROWID) FROM " + ref);
+  const std::string last = fdb->getstr("SELECT max(ROWID) FROM " + ref);
+  const std::string count = fdb->getstr("SELECT count(*) FROM " + ref);
+  const long long lo = std::atoll(first.c_str()), hi = std::atoll(last.c_str());
+  const long long n = std::atoll(count.c_str());
+  if (n > 0 && !first.empty() && !last.empty() && lo >= 0 && hi <= INT32_MAX && hi - lo + 1 == n) {
+    fidsRead = false;
+    fdenseFirst = int32_t(lo);
+    fdenseCount = int32_t(n);
+    return true;
+  }
   return reloadIds();
 }
 
 bool TsqliteSource::reloadIds() {
   dropBlocks();
   fdb->getRowIDs(d.ftable, "", fdbId);
+  fidsRead = true;
+  fdenseCount = 0;
   return true;
+}
+
+void TsqliteSource::needIds() {
+  if (fidsRead) return;
+  fdbId.clear();
+  fdbId.reserve(size_t(fdenseCount));
+  for (int32_t r = 0; r < fdenseCount; ++r) fdbId.push_back(fdenseFirst + r);
+  fidsRead = true;
+  fdenseCount = 0;
 }
 
 bool TsqliteSource::ready() {
@@ -80,18 +108,18 @@ bool TsqliteSource::fillBlock(int32_t col, int32_t row, bool onward, Block& b) {
   b.first = -1;
   b.cells.clear();
   // rows read out of order, each missing the block before, come a few at a time
-  b.rows = onward          ? std::min(kMostBlockRows, std::max(kFirstBlockRows, 2 * b.rows))
+  b.rows = onward ? std::min(kMostBlockRows, std::max(kFirstBlockRows, 2 * b.rows))
            : b.hits > 0 || b.rows == 0 ? kFirstBlockRows
                                        : 8;
   b.hits = 0;
   const int32_t n = std::min<int32_t>(b.rows, records() - row);
   if (n <= 0) return false;
   for (int32_t k = 1; k < n; ++k)
-    if (fdbId[size_t(row + k)] <= fdbId[size_t(row + k - 1)]) return false;
-  sqlite3_stmt* st = fdb->start(
-      "SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) + " FROM " + tableRef(d.ftable) +
-          " WHERE ROWID BETWEEN ? AND ? ORDER BY ROWID",
-      {TsqlParam::Int(fdbId[size_t(row)]), TsqlParam::Int(fdbId[size_t(row + n - 1)])});
+    if (idOf(row + k) <= idOf(row + k - 1)) return false;
+  sqlite3_stmt* st =
+      fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) + " FROM " +
+                     tableRef(d.ftable) + " WHERE ROWID BETWEEN ? AND ? ORDER BY ROWID",
+                 {TsqlParam::Int(idOf(row)), TsqlParam::Int(idOf(row + n - 1))});
   if (!st) return false;
   const int32_t code = fdb->ColumnType(st, 1);
   const bool blob = TsqlBase::genericType(code) == 15;
@@ -99,8 +127,8 @@ bool TsqliteSource::fillBlock(int32_t col, int32_t row, bool onward, Block& b) {
   int32_t at = 0;
   while (at < n && fdb->getnext(st)) {
     const int64_t id = fdb->getint64(st, 0);
-    while (at < n && fdbId[size_t(row + at)] < id) ++at;
-    if (at < n && fdbId[size_t(row + at)] == id)
+    while (at < n && idOf(row + at) < id) ++at;
+    if (at < n && idOf(row + at) == id)
       b.cells[size_t(at)] = blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1);
   }
   fdb->finish(st);
@@ -130,28 +158,29 @@ std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
 // busy machine. Values are read as getRawItem reads them; a row whose ROWID
 // the scan did not meet gets the empty text, as getRawItem gives it.
 void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
-  out.assign(fdbId.size(), std::string());
-  if (!fdb || col < 0 || fdbId.empty()) return;
+  out.assign(size_t(records()), std::string());
+  if (!fdb || col < 0 || records() == 0) return;
   sqlite3_stmt* st = fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) +
                                 " FROM " + tableRef(d.ftable) + " ORDER BY ROWID");
   if (!st) return;
   const int32_t code = fdb->ColumnType(st, 1);
   const bool blob = TsqlBase::genericType(code) == 15;
   std::vector<std::pair<int32_t, std::string>> read;
-  read.reserve(fdbId.size());
+  read.reserve(size_t(records()));
   while (fdb->getnext(st))
     read.emplace_back(fdb->getint(st, 0),
                       blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1));
   fdb->finish(st);
-  for (size_t i = 0; i < fdbId.size(); ++i) {
+  for (size_t i = 0; i < size_t(records()); ++i) {
+    const int32_t id = idOf(int32_t(i));
     // Source rows are normally in ROWID order, each at its own place.
-    if (i < read.size() && read[i].first == fdbId[i]) {
+    if (i < read.size() && read[i].first == id) {
       out[i] = std::move(read[i].second);
       continue;
     }
-    const auto at = std::lower_bound(read.begin(), read.end(), fdbId[i],
+    const auto at = std::lower_bound(read.begin(), read.end(), id,
                                      [](const auto& r, int32_t id) { return r.first < id; });
-    if (at != read.end() && at->first == fdbId[i]) out[i] = at->second;
+    if (at != read.end() && at->first == id) out[i] = at->second;
   }
 }
 
@@ -167,12 +196,13 @@ bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text
 
 bool TsqliteSource::swapRows(int32_t a, int32_t b) {
   dropBlocks();
-  return ready() && fdb->swapRowids(d.ftable, fdbId[size_t(a)], fdbId[size_t(b)]);
+  return ready() && fdb->swapRowids(d.ftable, idOf(a), idOf(b));
 }
 
 bool TsqliteSource::deleteRow(int32_t row) {
   dropBlocks();
   if (!ready() || !fdb->delete_(d.ftable, where(row))) return false;
+  needIds();
   fdbId.erase(fdbId.begin() + row);
   return true;
 }
@@ -282,7 +312,7 @@ bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
   Tos& o = createOs();
   const int32_t kind = o.getFileType(target);
   TiList ids;
-  for (int32_t r : rows) ids.push_back(fdbId[size_t(r)]);
+  for (int32_t r : rows) ids.push_back(idOf(r));
   if (kind == file_csv) {
     if (!fdb->SaveAsCSV(target, d.ftable, "", ids)) {
       d.seterr("cannot write " + target + ": " + fdb->lastError);

@@ -487,68 +487,74 @@ TEST_F(DataTest, SqliteColumnReadsAsItsCells) {
 // sqlite3 shell), each reads as the per-cell query of its row gives it.
 TEST_F(DataTest, SqliteCellsReadInBlocksAsTheirOwnQueries) {
   KV_NEED_TOOL("sqlite3");
-  const std::string file = dir + "blocks.db";
-  kvtest::runTool({"sqlite3", file,
-                   "CREATE TABLE t (k INTEGER, name TEXT, v REAL, pic BLOB);"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2600) "
-                   "INSERT INTO t SELECT i, CASE WHEN i%7=0 THEN NULL ELSE 'n'||i END, i/3.0, "
-                   "CASE WHEN i%5=0 THEN x'00ff' END FROM n;"
-                   "DELETE FROM t WHERE k % 11 = 0;"});
-  Tdata d;
-  ASSERT_TRUE(d.sqlLiteOpen(file));
-  d.setTable("t");
-  TliteDB& db = *d.sqlite();
-  TiList ids;
-  db.getRowIDs("t", "", ids);
-  ASSERT_EQ(d.getRecords(), int32_t(ids.size()));
-  const auto alone = [&](int32_t col, int32_t row) {
-    const std::string where = "ROWID = " + std::to_string(ids[size_t(row)]);
-    return db.getS("t", d.getcolumns().getName(col), where);
-  };
-  const auto agrees = [&](const std::vector<int32_t>& rows, const char* what) {
-    SCOPED_TRACE(what);
-    int bad = 0;
-    for (int32_t col = 0; col < 4; ++col)
-      for (int32_t r : rows)
-        if (d.getRawItem(col, r) != alone(col, r) && ++bad < 5)
-          ADD_FAILURE() << "column " << col << " row " << r << ": " << d.getRawItem(col, r)
-                        << " against " << alone(col, r);
-  };
-  std::vector<int32_t> down(size_t(d.getRecords())), up, jumps;
-  for (size_t i = 0; i < down.size(); ++i) down[i] = int32_t(i);
-  up.assign(down.rbegin(), down.rend());
-  std::mt19937 rng(7);
-  for (int k = 0; k < 500; ++k) jumps.push_back(int32_t(rng() % down.size()));
-  agrees(down, "down");
-  agrees(up, "up");
-  agrees(jumps, "jumps");
-  // a row-major paint: every column of a row, row after row
-  for (int32_t r = 1020; r < 1030; ++r)
-    for (int32_t col = 0; col < 4; ++col) EXPECT_EQ(d.getRawItem(col, r), alone(col, r));
+  // ROWIDs with gaps (the list of them read at once) and without (read when
+  // a change of rows needs it)
+  for (const char* gaps : {"DELETE FROM t WHERE k % 11 = 0;", ""}) {
+    SCOPED_TRACE(gaps);
+    const std::string file = dir + (*gaps ? "gaps.db" : "dense.db");
+    kvtest::runTool(
+        {"sqlite3", file,
+         std::string("CREATE TABLE t (k INTEGER, name TEXT, v REAL, pic BLOB);") +
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2600) "
+             "INSERT INTO t SELECT i, CASE WHEN i%7=0 THEN NULL ELSE 'n'||i END, i/3.0, "
+             "CASE WHEN i%5=0 THEN x'00ff' END FROM n;" +
+             gaps});
+    Tdata d;
+    ASSERT_TRUE(d.sqlLiteOpen(file));
+    d.setTable("t");
+    TliteDB& db = *d.sqlite();
+    TiList ids;
+    db.getRowIDs("t", "", ids);
+    ASSERT_EQ(d.getRecords(), int32_t(ids.size()));
+    const auto alone = [&](int32_t col, int32_t row) {
+      const std::string where = "ROWID = " + std::to_string(ids[size_t(row)]);
+      return db.getS("t", d.getcolumns().getName(col), where);
+    };
+    const auto agrees = [&](const std::vector<int32_t>& rows, const char* what) {
+      SCOPED_TRACE(what);
+      int bad = 0;
+      for (int32_t col = 0; col < 4; ++col)
+        for (int32_t r : rows)
+          if (d.getRawItem(col, r) != alone(col, r) && ++bad < 5)
+            ADD_FAILURE() << "column " << col << " row " << r << ": " << d.getRawItem(col, r)
+                          << " against " << alone(col, r);
+    };
+    std::vector<int32_t> down(size_t(d.getRecords())), up, jumps;
+    for (size_t i = 0; i < down.size(); ++i) down[i] = int32_t(i);
+    up.assign(down.rbegin(), down.rend());
+    std::mt19937 rng(7);
+    for (int k = 0; k < 500; ++k) jumps.push_back(int32_t(rng() % down.size()));
+    agrees(down, "down");
+    agrees(up, "up");
+    agrees(jumps, "jumps");
+    // a row-major paint: every column of a row, row after row
+    for (int32_t r = 1020; r < 1030; ++r)
+      for (int32_t col = 0; col < 4; ++col) EXPECT_EQ(d.getRawItem(col, r), alone(col, r));
 
-  // changes made here, through the connection and from outside
-  ASSERT_TRUE(d.setrawitem(1, 1500, "set here"));
-  EXPECT_EQ(d.getRawItem(1, 1500), "set here");
-  db.ExecSQL("UPDATE t SET name = 'by sql' WHERE ROWID = " + std::to_string(ids[1501]));
-  EXPECT_EQ(d.getRawItem(1, 1501), "by sql"); // read on from the row before
-  kvtest::runTool({"sqlite3", file, "UPDATE t SET name = 'shell' WHERE k = 3"});
-  EXPECT_EQ(d.getRawItem(1, 2), "shell");
-  kvtest::runTool({"sqlite3", file, "DELETE FROM t WHERE k = 4"});
-  // another connection's change is seen from the next read that does not go
-  // on down the column
-  EXPECT_EQ(d.getRawItem(1, 0), "n1");
-  EXPECT_EQ(d.getRawItem(1, 3), ""); // gone since the table was opened
-  ASSERT_TRUE(d.swapRows(10, 2000));
-  ASSERT_TRUE(d.deleteRow(5));
-  ASSERT_TRUE(d.insertRow(7));
-  db.getRowIDs("t", "", ids);
-  ASSERT_EQ(d.getRecords(), int32_t(ids.size()));
-  agrees(down.size() > ids.size() ? std::vector<int32_t>(down.begin(), down.end() - 1) : down,
-         "after the changes");
-  ASSERT_TRUE(d.RenameColumn(1, "label"));
-  ASSERT_TRUE(d.MoveColumnLeft(1));
-  EXPECT_EQ(d.getRawItem(0, 0), alone(0, 0));
-  EXPECT_EQ(d.getRawItem(0, 0), "n1");
+    // changes made here, through the connection and from outside
+    ASSERT_TRUE(d.setrawitem(1, 1500, "set here"));
+    EXPECT_EQ(d.getRawItem(1, 1500), "set here");
+    db.ExecSQL("UPDATE t SET name = 'by sql' WHERE ROWID = " + std::to_string(ids[1501]));
+    EXPECT_EQ(d.getRawItem(1, 1501), "by sql"); // read on from the row before
+    kvtest::runTool({"sqlite3", file, "UPDATE t SET name = 'shell' WHERE k = 3"});
+    EXPECT_EQ(d.getRawItem(1, 2), "shell");
+    kvtest::runTool({"sqlite3", file, "DELETE FROM t WHERE k = 4"});
+    // another connection's change is seen from the next read that does not go
+    // on down the column
+    EXPECT_EQ(d.getRawItem(1, 0), "n1");
+    EXPECT_EQ(d.getRawItem(1, 3), ""); // gone since the table was opened
+    ASSERT_TRUE(d.swapRows(10, 2000));
+    ASSERT_TRUE(d.deleteRow(5));
+    ASSERT_TRUE(d.insertRow(7));
+    db.getRowIDs("t", "", ids);
+    ASSERT_EQ(d.getRecords(), int32_t(ids.size()));
+    agrees(down.size() > ids.size() ? std::vector<int32_t>(down.begin(), down.end() - 1) : down,
+           "after the changes");
+    ASSERT_TRUE(d.RenameColumn(1, "label"));
+    ASSERT_TRUE(d.MoveColumnLeft(1));
+    EXPECT_EQ(d.getRawItem(0, 0), alone(0, 0));
+    EXPECT_EQ(d.getRawItem(0, 0), "n1");
+  }
 }
 
 TEST_F(DataTest, SqliteTableSavesAsDbaseAndCsv) {

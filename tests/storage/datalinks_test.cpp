@@ -114,8 +114,10 @@ TEST_F(DataLinksTest, KeyIndexFindsTheFirstRowAsASearchWould) {
   ASSERT_EQ(link.idList.size(), 3000u);
   // keys the table cannot hold as such are put in the list, as a caller may
   link.idList[10] = "STRASSE";
-  link.idList[11] = "stra\xc3\x9f" "e";  // straße, full case folding: strasse
-  link.idList[12] = "\xe9" "t\xe9";        // not UTF-8: Latin-1 "été"
+  link.idList[11] = "stra\xc3\x9f"
+                    "e"; // straße, full case folding: strasse
+  link.idList[12] = "\xe9"
+                    "t\xe9"; // not UTF-8: Latin-1 "été"
   link.idList[13] = "";
   link.idList[14] = "\xce\xa3\xce\xb1"; // Σα
   const auto search = [&](const std::string& key) {
@@ -123,9 +125,22 @@ TEST_F(DataLinksTest, KeyIndexFindsTheFirstRowAsASearchWould) {
       if (createOs().StrEqual(link.idList[i], key)) return int32_t(i);
     return -1;
   };
-  const std::vector<std::string> keys = {
-      "k7", "K7", "k2499", "k2500", "k0", "strasse", "STRAßE", "\xc3\x89" "T\xc3\x89", "\xe9" "t\xe9",
-      "", "\xcf\x83\xce\x91", "none", "k10", "k11"};
+  const std::vector<std::string> keys = {"k7",
+                                         "K7",
+                                         "k2499",
+                                         "k2500",
+                                         "k0",
+                                         "strasse",
+                                         "STRAßE",
+                                         "\xc3\x89"
+                                         "T\xc3\x89",
+                                         "\xe9"
+                                         "t\xe9",
+                                         "",
+                                         "\xcf\x83\xce\x91",
+                                         "none",
+                                         "k10",
+                                         "k11"};
   for (const std::string& k : keys) {
     SCOPED_TRACE(k);
     EXPECT_EQ(link.rowOfKey(k), search(k));
