@@ -126,12 +126,20 @@ bool TsqliteSource::fillBlock(int32_t col, int32_t row, bool onward, Block& b) {
   b.cells.assign(size_t(n), std::string());
   int32_t at = 0;
   while (at < n && fdb->getnext(st)) {
-    const int64_t id = fdb->getint64(st, 0);
+    // ROWIDs as the source's list holds them
+    const int32_t id = fdb->getint(st, 0);
     while (at < n && idOf(row + at) < id) ++at;
     if (at < n && idOf(row + at) == id)
       b.cells[size_t(at)] = blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1);
   }
+  // A scan that broke off (a damaged file) says nothing of the rows after:
+  // they are read one at a time.
+  const bool whole = at >= n || fdb->lastGetNext == SQLITE_DONE_;
   fdb->finish(st);
+  if (!whole) {
+    b.cells.clear();
+    return false;
+  }
   b.first = row;
   return true;
 }
@@ -170,7 +178,14 @@ void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
   while (fdb->getnext(st))
     read.emplace_back(fdb->getint(st, 0),
                       blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1));
+  // A scan that broke off (a damaged file): the rows it did not reach are
+  // read one at a time, as getRawItem reads them.
+  const bool whole = fdb->lastGetNext == SQLITE_DONE_;
   fdb->finish(st);
+  if (!whole) {
+    for (size_t i = 0; i < size_t(records()); ++i) out[i] = getRawItem(col, int32_t(i));
+    return;
+  }
   for (size_t i = 0; i < size_t(records()); ++i) {
     const int32_t id = idOf(int32_t(i));
     // Source rows are normally in ROWID order, each at its own place.

@@ -572,9 +572,12 @@ bool Tdbf::loadRecord(int32_t row) {
   const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
   if (row < fblockFirst || row >= fblockFirst + fblockRows) {
     fblockRows = 0;
-    // Reading on from the row before: the next rows come in one read.
+    // Reading on from the row before, past a window's rows: the next rows
+    // come in one read. A window's rows (a paint) are read each alone, so
+    // that it reads no more than it shows.
+    frun = frecRow >= 0 && row == frecRow + 1 ? frun + 1 : 0;
     const int32_t ahead =
-        frecRow >= 0 && row == frecRow + 1 && recordsize > 0
+        frun >= kRowsBeforeReadAhead && recordsize > 0
             ? int32_t(std::min<int64_t>({kReadAheadBytes / recordsize, int64_t(actualrows) - row,
                                          (fsize - at) / recordsize}))
             : 0;

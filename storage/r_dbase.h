@@ -254,6 +254,8 @@ private:
   static constexpr int64_t kReadAheadBytes = 64 * 1024;
   std::vector<uint8_t> fblock; // rows fblockFirst.. of the read ahead
   int32_t fblockFirst = 0, fblockRows = 0;
+  static constexpr int32_t kRowsBeforeReadAhead = 256;
+  int32_t frun = 0;                 // rows read in a row, each the one after the last
   std::vector<std::string> fmonths; // month names for shown dates
   int32_t fcodepage = 850;          // read as
   int32_t fwriteCodepage = 850;     // written as
