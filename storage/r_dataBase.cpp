@@ -198,7 +198,7 @@ void Tdata::setname(const std::string& filename) {
   fsource = std::move(src);
   if (fsource->kind() == file_dra) fg = fdra.get();
   // a file we may not change opens for reading and says so
-  if (fsource->dbf() && fsource->dbf()->readonly) {
+  if (fsource->readOnly()) {
     seterr("the file is read only: " + filename);
     guard.fail();
   }

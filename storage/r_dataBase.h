@@ -79,6 +79,8 @@ public:
   virtual Tdbf* dbf() { return nullptr; }
   virtual TliteDB* sqlite() { return nullptr; }
   virtual TgobArray* drawing() { return nullptr; }
+  // The file is open for reading only: every edit is refused.
+  virtual bool readOnly() const { return false; }
 
 protected:
   bool unsupported(const std::string& what); // records "<what> is not supported for ..."

@@ -1,9 +1,11 @@
-// The dBase source of the attribute table: a working copy of the user's file
-// under a unique name in the program's temporary folder, edited in place
-// through Tdbf and copied back by updateOriginal through a temporary file and
-// a rename, unless a write to the copy failed. A file the user may not change opens for reading
-// only and every edit is refused with the reason, so that no edit is kept where it would be lost.
-// Field changes go through Tdbf's own field operations.
+// The dBase source of the attribute table. The user's file is read in place,
+// by offsets, until the first edit; that edit makes a working copy under a
+// unique name in the program's temporary folder, and every edit from then on
+// goes to the copy through Tdbf. updateOriginal copies it back through a
+// temporary file and a rename, unless a write to the copy failed. A file the
+// user may not change opens for reading only and every edit is refused with
+// the reason, so that no edit is kept where it would be lost. Field changes
+// go through Tdbf's own field operations.
 #include <cstdio>
 
 #include <unistd.h>
@@ -32,24 +34,44 @@ bool TdbfSource::open(const std::string& filename) {
     d.seterr("no such file: " + filename);
     return false;
   }
-  // a name of its own for every table: two tables of one name in different
-  // folders never share a working copy
-  tempdbf = o.tempfilename("dbf");
-  if (tempdbf.empty() || !o.copyfile(filename, tempdbf)) {
-    d.seterr("cannot make a working copy of " + filename);
-    return false;
-  }
-  o.clearReadOnly(tempdbf);
+  fmayWrite = userMayWrite(filename);
   fdbf = std::make_unique<Tdbf>();
   // the code page may be named by a ".cpg" file beside the user's table
   fdbf->cpgSource = filename;
-  fdbf->readonly = !userMayWrite(filename);
-  fdbf->setfname(tempdbf);
+  // read where it is: nothing is copied before the first edit
+  fdbf->readonly = true;
+  fdbf->setfname(filename);
   if (!fdbf->isOpen()) {
     d.seterr("not a dBase table: " + filename);
     return false;
   }
-  fdbf->columns.setname = tempdbf;
+  // column settings are kept under the user's file
+  fdbf->columns.setname = filename;
+  return true;
+}
+
+bool TdbfSource::readOnly() const {
+  return fdbf && !fmayWrite;
+}
+
+bool TdbfSource::makeWorkingCopy() {
+  if (!tempdbf.empty()) return true;
+  Tos& o = createOs();
+  // a name of its own for every table: two tables of one name in different
+  // folders never share a working copy
+  const std::string copy = o.tempfilename("dbf");
+  if (copy.empty() || !o.copyfile(originalDBF, copy)) {
+    if (!copy.empty()) std::remove(copy.c_str());
+    d.seterr("cannot make a working copy of " + originalDBF);
+    return false;
+  }
+  o.clearReadOnly(copy);
+  if (!fdbf->continueIn(copy)) {
+    std::remove(copy.c_str());
+    d.seterr("cannot make a working copy of " + originalDBF + ": " + fdbf->err());
+    return false;
+  }
+  tempdbf = copy;
   return true;
 }
 
@@ -58,11 +80,11 @@ bool TdbfSource::writable() {
     d.seterr("no table");
     return false;
   }
-  if (fdbf->readonly) {
+  if (!fmayWrite) {
     d.seterr("the file is read only: " + originalDBF);
     return false;
   }
-  return true;
+  return makeWorkingCopy();
 }
 
 std::string TdbfSource::getRawItem(int32_t col, int32_t row) {
@@ -139,15 +161,17 @@ bool TdbfSource::renameColumn(int32_t col, const std::string& name) {
 bool TdbfSource::updateOriginal(const std::string& target) {
   if (!fdbf || !fdbf->isOpen()) return d.seterr("no table"), false;
   const std::string file = target.empty() ? originalDBF : target;
-  if (target.empty() && fdbf->readonly)
-    return d.seterr("the file is read only: " + originalDBF), false;
+  if (target.empty() && !fmayWrite) return d.seterr("the file is read only: " + originalDBF), false;
+  // nothing edited: the user's file already holds the table
+  const std::string& from = tempdbf.empty() ? originalDBF : tempdbf;
+  if (from == file) return true;
   // a working copy that missed a write would put a damaged table in place of
   // the user's file
   if (fdbf->damaged())
     return d.seterr("an edit could not be stored (" + fdbf->err() + "); " + file +
                     " is left as it was"),
            false;
-  if (!replaceFileWith(file, tempdbf)) return d.seterr("cannot write " + file), false;
+  if (!replaceFileWith(file, from)) return d.seterr("cannot write " + file), false;
   return true;
 }
 

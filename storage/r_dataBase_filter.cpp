@@ -5,6 +5,7 @@
 // extracts of the visible rows.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
@@ -25,7 +26,10 @@ int32_t dataFilterTypeOf(Tdata* table, int32_t column) {
 // objects, whose built-in columns the engine reads from them.
 class TdataFilterRows : public TfilterRows {
 public:
-  explicit TdataFilterRows(Tdata* table) : t(table) {}
+  // `wholeColumns`: an SQLite table's columns are read whole, once, for
+  // work that visits rows in any order (a sort of sorted rows).
+  explicit TdataFilterRows(Tdata* table, bool wholeColumns = false)
+      : t(table), whole(wholeColumns && table && table->filetype() == file_sqlite) {}
   int32_t count() override { return t ? t->getRecords() : 0; }
   int32_t type(int32_t column) override { return dataFilterTypeOf(t, column); }
   Tgob* object(int32_t row) override {
@@ -39,6 +43,14 @@ public:
       Tgob* ob = object(row);
       return ob ? createOs().DoubleToStrUK(gobFilterValue(*ob, column).number, 2) : "";
     }
+    if (whole && column >= 0 && row >= 0) {
+      auto it = cols.find(column);
+      if (it == cols.end()) {
+        it = cols.emplace(column, TStrings{}).first;
+        t->getRawColumn(column, it->second);
+      }
+      return row < int32_t(it->second.size()) ? it->second[size_t(row)] : std::string();
+    }
     return t->getRawItem(column, row);
   }
   int32_t indexOf(const std::string& name) override {
@@ -50,6 +62,8 @@ public:
 
 private:
   Tdata* t;
+  bool whole;
+  std::map<int32_t, TStrings> cols; // columns read whole, by number
 };
 
 } // namespace
@@ -184,7 +198,7 @@ void TdataFilter::SortSelection(int32_t column, bool ascending, bool asNumbers) 
 
 void TdataFilter::SortSelection(Tdata* table, int32_t column, bool ascending, bool asNumbers) {
   if (!table) return;
-  TdataFilterRows rows(table);
+  TdataFilterRows rows(table, true);
   const std::vector<size_t> order = filterSortOrder(rows, fList, column, ascending, asNumbers);
   TiList sorted;
   sorted.reserve(order.size());
@@ -267,14 +281,14 @@ int32_t TdataFilter::findRow(int32_t column, const std::string& value) {
 }
 
 void TdataFilter::getMinMax(int32_t column, double& minimum, double& maximum) {
-  TdataFilterRows rows(fdata);
+  TdataFilterRows rows(fdata, true);
   filterMinMax(rows, fList, column, minimum, maximum);
 }
 
 void TdataFilter::getUniqueValues(int32_t column, TStrings& list) {
   list.clear();
   if (!fdata) return;
-  TdataFilterRows rows(fdata);
+  TdataFilterRows rows(fdata, true);
   list = filterUniqueValues(rows, fList, column);
 }
 

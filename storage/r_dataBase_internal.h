@@ -2,6 +2,7 @@
 // The built-in sources of the attribute table; not for other modules.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/r_dataBase.h"
 #include "storage/r_dbase.h"
@@ -36,8 +37,9 @@ private:
   Tgob* item(int32_t row);
 };
 
-// A dBase file edited through a working copy with a unique name in the
-// program's temporary folder; the user's file changes only on updateOriginal.
+// A dBase file read in place and edited through a working copy with a
+// unique name in the program's temporary folder, made at the first edit; the
+// user's file changes only on updateOriginal.
 class TdbfSource : public TdataSource {
 public:
   using TdataSource::TdataSource;
@@ -63,12 +65,17 @@ public:
   bool updateOriginal(const std::string& target) override;
   bool saveAs(const std::string& target, const TiList& rows) override;
   Tdbf* dbf() override { return fdbf.get(); }
+  bool readOnly() const override;
 
   std::string originalDBF; // the user's file
-  std::string tempdbf;     // its working copy
+  std::string tempdbf;     // its working copy; empty before the first edit
 
 private:
-  bool writable(); // false, cause recorded, for a read-only file
+  // The working copy is made (once) and the table is open on it; false,
+  // cause recorded, for a read-only file or a copy that cannot be made.
+  bool writable();
+  bool makeWorkingCopy();
+  bool fmayWrite = false; // the user may change the file
   bool fieldsChanged(bool ok);
   bool stored(bool ok); // a row or cell change; the table's error taken over on failure // records
                         // the table's cause when a field change failed
@@ -85,7 +92,7 @@ public:
   bool setTable(const std::string& name) override;
   Tcolumns* columns() override { return &fdbColumns; }
   const TStrings* tables() override { return fdb ? &fdb->tables() : nullptr; }
-  int32_t records() override { return int32_t(fdbId.size()); }
+  int32_t records() override { return fidsRead ? int32_t(fdbId.size()) : fdenseCount; }
   std::string getRawItem(int32_t col, int32_t row) override;
   void getRawColumn(int32_t col, TStrings& out) override;
   bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
@@ -105,12 +112,39 @@ public:
   TliteDB* sqlite() override { return fdb.get(); }
 
   Tcolumns fdbColumns; // the chosen table's schema
-  TiList fdbId;        // source row n is the row with ROWID fdbId[n]
+  // Source row n is the row with ROWID fdbId[n]. A table whose ROWIDs run
+  // without a gap has the list made only when a change of rows needs it:
+  // until then row n is ROWID fdenseFirst + n.
+  TiList fdbId;
 
 private:
   bool ready(); // a table is chosen; false with the cause otherwise
-  std::string where(int32_t row) const { return "ROWID = " + std::to_string(fdbId[size_t(row)]); }
+  std::string where(int32_t row) const { return "ROWID = " + std::to_string(idOf(row)); }
+  int32_t idOf(int32_t row) const { return fidsRead ? fdbId[size_t(row)] : fdenseFirst + row; }
   bool reloadIds();
+  void needIds(); // the list made, for a change of rows
+  bool fidsRead = true;
+  int32_t fdenseFirst = 0, fdenseCount = 0;
+  // Cells are read a block of rows of one column at a time, so that a paint
+  // or a scan of a column costs one statement per block and not one per
+  // cell. Blocks are dropped by every change made here or through the
+  // connection, and when the database file changed under another
+  // connection (checked whenever a column is not read on from the row
+  // before).
+  struct Block {
+    int32_t first = -1; // source row of cells[0]; -1: none
+    int32_t last = -2;  // the row read last in this column
+    int32_t rows = 0;   // rows the last fill read
+    int32_t hits = 0;   // reads served by the block after the one that filled it
+    TStrings cells;
+  };
+  // A block begins at a window's rows and doubles while a column is read on.
+  static constexpr int32_t kFirstBlockRows = 96, kMostBlockRows = 8192;
+  void dropBlocks() { fblocks.clear(); }
+  bool fillBlock(int32_t col, int32_t row, bool onward, Block& b);
+  bool blocksCurrent(bool askFile);
+  std::vector<Block> fblocks; // by column
+  int64_t fseenChanges = -1, fseenVersion = -1;
   std::unique_ptr<TliteDB> fdb;
 };
 

@@ -4,6 +4,8 @@
 // itself, and names and values reach SQL through the layer's quoting.
 #include <algorithm>
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -26,24 +28,54 @@ bool TsqliteSource::open(const std::string& filename) {
   }
   fdbColumns.clear();
   fdbId.clear();
+  fidsRead = true;
+  dropBlocks();
   return true;
 }
 
 bool TsqliteSource::setTable(const std::string& name) {
+  dropBlocks();
   fdbColumns.clear();
   fdbId.clear();
+  fidsRead = true;
   if (!fdb || !fdb->tableExists(name)) {
     d.seterr("no table " + name);
     return false;
   }
   fdb->getColumns(name, fdbColumns);
   fdbColumns.setname = d.fname + "|" + name;
+  // The ROWID list takes a scan of the whole table; a table without gaps
+  // is shown without it (its count and its first and last ROWID are quick).
+  const std::string ref = tableRef(name);
+  const std::string first = fdb->getstr("SELECT min(ROWID) FROM " + ref);
+  const std::string last = fdb->getstr("SELECT max(ROWID) FROM " + ref);
+  const std::string count = fdb->getstr("SELECT count(*) FROM " + ref);
+  const long long lo = std::atoll(first.c_str()), hi = std::atoll(last.c_str());
+  const long long n = std::atoll(count.c_str());
+  if (n > 0 && !first.empty() && !last.empty() && lo >= 0 && hi <= INT32_MAX && hi - lo + 1 == n) {
+    fidsRead = false;
+    fdenseFirst = int32_t(lo);
+    fdenseCount = int32_t(n);
+    return true;
+  }
   return reloadIds();
 }
 
 bool TsqliteSource::reloadIds() {
+  dropBlocks();
   fdb->getRowIDs(d.ftable, "", fdbId);
+  fidsRead = true;
+  fdenseCount = 0;
   return true;
+}
+
+void TsqliteSource::needIds() {
+  if (fidsRead) return;
+  fdbId.clear();
+  fdbId.reserve(size_t(fdenseCount));
+  for (int32_t r = 0; r < fdenseCount; ++r) fdbId.push_back(fdenseFirst + r);
+  fidsRead = true;
+  fdenseCount = 0;
 }
 
 bool TsqliteSource::ready() {
@@ -52,9 +84,81 @@ bool TsqliteSource::ready() {
   return false;
 }
 
+// Whether the blocks read still hold what the table holds: no change was
+// made through this connection and, when `askFile`, none through another
+// (SQLite's data version of the file).
+bool TsqliteSource::blocksCurrent(bool askFile) {
+  const int64_t changes = q && q->ptotalchanges ? q->ptotalchanges(fdb->db()) : -1;
+  bool same = changes >= 0 && changes == fseenChanges;
+  fseenChanges = changes;
+  if (askFile) {
+    const std::string v = fdb->getstr("PRAGMA data_version");
+    const int64_t version = v.empty() ? -1 : std::atoll(v.c_str());
+    same = same && version >= 0 && version == fseenVersion;
+    fseenVersion = version;
+  }
+  return same;
+}
+
+// Rows row.. of the column, up to a block, in one statement over their ROWID
+// range; a ROWID the range does not hold reads as the empty text, as a
+// query of that row alone gives it. False for rows not in ROWID order (every
+// change here keeps that order): those are read one at a time.
+bool TsqliteSource::fillBlock(int32_t col, int32_t row, bool onward, Block& b) {
+  b.first = -1;
+  b.cells.clear();
+  // rows read out of order, each missing the block before, come a few at a time
+  b.rows = onward ? std::min(kMostBlockRows, std::max(kFirstBlockRows, 2 * b.rows))
+           : b.hits > 0 || b.rows == 0 ? kFirstBlockRows
+                                       : 8;
+  b.hits = 0;
+  const int32_t n = std::min<int32_t>(b.rows, records() - row);
+  if (n <= 0) return false;
+  for (int32_t k = 1; k < n; ++k)
+    if (idOf(row + k) <= idOf(row + k - 1)) return false;
+  sqlite3_stmt* st =
+      fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) + " FROM " +
+                     tableRef(d.ftable) + " WHERE ROWID BETWEEN ? AND ? ORDER BY ROWID",
+                 {TsqlParam::Int(idOf(row)), TsqlParam::Int(idOf(row + n - 1))});
+  if (!st) return false;
+  const int32_t code = fdb->ColumnType(st, 1);
+  const bool blob = TsqlBase::genericType(code) == 15;
+  b.cells.assign(size_t(n), std::string());
+  int32_t at = 0;
+  while (at < n && fdb->getnext(st)) {
+    // ROWIDs as the source's list holds them
+    const int32_t id = fdb->getint(st, 0);
+    while (at < n && idOf(row + at) < id) ++at;
+    if (at < n && idOf(row + at) == id)
+      b.cells[size_t(at)] = blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1);
+  }
+  // A scan that broke off (a damaged file) says nothing of the rows after:
+  // they are read one at a time.
+  const bool whole = at >= n || fdb->lastGetNext == SQLITE_DONE_;
+  fdb->finish(st);
+  if (!whole) {
+    b.cells.clear();
+    return false;
+  }
+  b.first = row;
+  return true;
+}
+
 std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
   if (!fdb || col < 0 || row < 0 || row >= records()) return "";
-  return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
+  const size_t cols = size_t(fdbColumns.getcount());
+  if (size_t(col) >= cols) return "";
+  if (fblocks.size() != cols) fblocks.assign(cols, Block{});
+  // Reading on down a column asks nothing of the file; any other read does.
+  const bool onward = row == fblocks[size_t(col)].last + 1;
+  if (!blocksCurrent(!onward)) fblocks.assign(cols, Block{});
+  Block& b = fblocks[size_t(col)];
+  b.last = row;
+  if (b.first >= 0 && row >= b.first && row < b.first + int32_t(b.cells.size()))
+    ++b.hits;
+  else if (!fillBlock(col, row, onward, b))
+    return fdb->getS(d.ftable, fdbColumns.getName(col), where(row));
+  return b.cells[size_t(row - b.first)];
 }
 
 // One statement for the whole column: a link's key index of a million rows
@@ -62,32 +166,41 @@ std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
 // busy machine. Values are read as getRawItem reads them; a row whose ROWID
 // the scan did not meet gets the empty text, as getRawItem gives it.
 void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
-  out.assign(fdbId.size(), std::string());
-  if (!fdb || col < 0 || fdbId.empty()) return;
+  out.assign(size_t(records()), std::string());
+  if (!fdb || col < 0 || records() == 0) return;
   sqlite3_stmt* st = fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) +
                                 " FROM " + tableRef(d.ftable) + " ORDER BY ROWID");
   if (!st) return;
   const int32_t code = fdb->ColumnType(st, 1);
   const bool blob = TsqlBase::genericType(code) == 15;
   std::vector<std::pair<int32_t, std::string>> read;
-  read.reserve(fdbId.size());
+  read.reserve(size_t(records()));
   while (fdb->getnext(st))
     read.emplace_back(fdb->getint(st, 0),
                       blob ? (fdb->getvalid(st, code, 1) ? "data" : "") : fdb->getstr(st, 1));
+  // A scan that broke off (a damaged file): the rows it did not reach are
+  // read one at a time, as getRawItem reads them.
+  const bool whole = fdb->lastGetNext == SQLITE_DONE_;
   fdb->finish(st);
-  for (size_t i = 0; i < fdbId.size(); ++i) {
+  if (!whole) {
+    for (size_t i = 0; i < size_t(records()); ++i) out[i] = getRawItem(col, int32_t(i));
+    return;
+  }
+  for (size_t i = 0; i < size_t(records()); ++i) {
+    const int32_t id = idOf(int32_t(i));
     // Source rows are normally in ROWID order, each at its own place.
-    if (i < read.size() && read[i].first == fdbId[i]) {
+    if (i < read.size() && read[i].first == id) {
       out[i] = std::move(read[i].second);
       continue;
     }
-    const auto at = std::lower_bound(read.begin(), read.end(), fdbId[i],
+    const auto at = std::lower_bound(read.begin(), read.end(), id,
                                      [](const auto& r, int32_t id) { return r.first < id; });
-    if (at != read.end() && at->first == fdbId[i]) out[i] = at->second;
+    if (at != read.end() && at->first == id) out[i] = at->second;
   }
 }
 
 bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
+  dropBlocks();
   if (!ready() || col < 0) return false;
   if (!fdb->setColumnValue(d.ftable, fdbColumns.getName(col), where(row), text)) {
     d.seterr("cannot set the value: " + fdb->lastError);
@@ -97,16 +210,20 @@ bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text
 }
 
 bool TsqliteSource::swapRows(int32_t a, int32_t b) {
-  return ready() && fdb->swapRowids(d.ftable, fdbId[size_t(a)], fdbId[size_t(b)]);
+  dropBlocks();
+  return ready() && fdb->swapRowids(d.ftable, idOf(a), idOf(b));
 }
 
 bool TsqliteSource::deleteRow(int32_t row) {
+  dropBlocks();
   if (!ready() || !fdb->delete_(d.ftable, where(row))) return false;
+  needIds();
   fdbId.erase(fdbId.begin() + row);
   return true;
 }
 
 bool TsqliteSource::insertRow(int32_t row) {
+  dropBlocks();
   if (!ready() || !fdb->addnewRow(d.ftable)) return false;
   reloadIds();
   // the new last row moves down one place at a time to the requested row
@@ -117,6 +234,7 @@ bool TsqliteSource::insertRow(int32_t row) {
 }
 
 bool TsqliteSource::insertRowAsCopy(int32_t row) {
+  dropBlocks();
   if (!ready() || !fdb->addnewRow(d.ftable)) return false;
   reloadIds();
   // every row from the last old one down to the requested row moves one on
@@ -127,11 +245,13 @@ bool TsqliteSource::insertRowAsCopy(int32_t row) {
 }
 
 int32_t TsqliteSource::addrow() {
+  dropBlocks();
   if (ready() && fdb->addnewRow(d.ftable)) reloadIds();
   return -1;
 }
 
 bool TsqliteSource::swapColumns(int32_t a, int32_t b) {
+  dropBlocks();
   if (!ready()) return false;
   if (!fdb->swapColumns(d.ftable, fdbColumns.getName(a), fdbColumns.getName(b))) {
     d.seterr("cannot move the column: " + fdb->lastError);
@@ -143,6 +263,7 @@ bool TsqliteSource::swapColumns(int32_t a, int32_t b) {
 
 bool TsqliteSource::insertColumn(int32_t col, int32_t type, int32_t width, int32_t decimals,
                                  const std::string& name, const std::string& def) {
+  dropBlocks();
   if (!ready()) return false;
   if (name.empty() || fdb->columnExists(d.ftable, name)) {
     d.seterr(name.empty() ? "a column needs a name" : "the column exists already: " + name);
@@ -166,6 +287,7 @@ bool TsqliteSource::insertColumn(int32_t col, int32_t type, int32_t width, int32
 }
 
 bool TsqliteSource::deleteColumn(int32_t col) {
+  dropBlocks();
   if (!ready()) return false;
   if (!fdb->DeleteColumn(d.ftable, fdbColumns.getName(col))) {
     d.seterr("cannot delete the column: " + fdb->lastError);
@@ -182,6 +304,7 @@ bool TsqliteSource::deleteColumns(const TiList& cols) {
 }
 
 bool TsqliteSource::renameColumn(int32_t col, const std::string& name) {
+  dropBlocks();
   if (!ready()) return false;
   if (name.empty()) {
     d.seterr("a column needs a name");
@@ -204,7 +327,7 @@ bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
   Tos& o = createOs();
   const int32_t kind = o.getFileType(target);
   TiList ids;
-  for (int32_t r : rows) ids.push_back(fdbId[size_t(r)]);
+  for (int32_t r : rows) ids.push_back(idOf(r));
   if (kind == file_csv) {
     if (!fdb->SaveAsCSV(target, d.ftable, "", ids)) {
       d.seterr("cannot write " + target + ": " + fdb->lastError);

@@ -7,6 +7,11 @@
 // without a table.
 #include "storage/r_dataLinks.h"
 
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
 #include "foundation/r_fileTypes.h"
 #include "storage/r_File.h"
 #include "storage/r_File_internal.h"
@@ -40,9 +45,65 @@ bool linkable(int32_t type) {
 
 } // namespace
 
+// An open-addressed table over idList: each slot holds the hash of a
+// case-folded key (high half) and its row + 1 (low half); 0 is an empty
+// slot. Only a key's first row is entered.
+struct TdataLinkLite::KeyIndex {
+  std::vector<uint64_t> slots;
+  size_t indexed = 0; // entries of idList entered
+  size_t mask = 0;
+};
+
+namespace {
+
+uint32_t dataLinkKeyHash(const std::string& folded) {
+  const uint64_t h = std::hash<std::string>{}(folded);
+  return uint32_t(h ^ (h >> 32));
+}
+
+} // namespace
+
 TdataLinkLite::TdataLinkLite() : autoColumns(std::make_unique<Tcolumns>()) {}
 
 TdataLinkLite::~TdataLinkLite() = default;
+
+void TdataLinkLite::forgetKeys() {
+  idList.clear();
+  fkeys.reset();
+}
+
+int32_t TdataLinkLite::rowOfKey(const std::string& key) {
+  Tos& o = createOs();
+  const size_t n = idList.size();
+  if (n == 0) return -1;
+  if (!fkeys || fkeys->indexed > n) fkeys = std::make_unique<KeyIndex>();
+  KeyIndex& k = *fkeys;
+  // Half full at most: the table doubles (and is filled again) as keys come.
+  if (k.slots.size() < 2 * n) {
+    size_t size = 64;
+    while (size < 2 * n) size *= 2;
+    k.slots.assign(size, 0);
+    k.mask = size - 1;
+    k.indexed = 0;
+  }
+  const auto find = [&](const std::string& folded, uint32_t h, bool enter, int32_t row) {
+    for (size_t i = h & k.mask;; i = (i + 1) & k.mask) {
+      const uint64_t s = k.slots[i];
+      if (s == 0) {
+        if (enter) k.slots[i] = (uint64_t(h) << 32) | uint64_t(uint32_t(row + 1));
+        return enter ? row : -1;
+      }
+      const int32_t r = int32_t(uint32_t(s)) - 1;
+      if (uint32_t(s >> 32) == h && o.FoldCase(idList[size_t(r)]) == folded) return r;
+    }
+  };
+  for (; k.indexed < n; ++k.indexed) {
+    const std::string f = o.FoldCase(idList[k.indexed]);
+    find(f, dataLinkKeyHash(f), true, int32_t(k.indexed));
+  }
+  const std::string f = o.FoldCase(key);
+  return find(f, dataLinkKeyHash(f), false, -1);
+}
 
 void TdataLinkLite::freeTable() {
   data.reset();
@@ -65,7 +126,7 @@ void TdataLinkLite::setfname(const std::string& file) {
     finternalField.clear();
     fexternalField.clear();
     fallownew = false;
-    idList.clear();
+    forgetKeys();
     return;
   }
   data = std::make_unique<Tdata>();
@@ -95,14 +156,14 @@ void TdataLinkLite::setExternal(const std::string& name) {
 void TdataLinkLite::setSerial(bool value) {
   if (value) {
     fserial = true;
-    idList.clear();
+    forgetKeys();
     return;
   }
   setExternal(fexternalField);
 }
 
 void TdataLinkLite::makeIndex() {
-  idList.clear();
+  forgetKeys();
   fexternalcol = -1;
   if (fserial || !data || data->getRecords() <= 0) return;
   fexternalcol = data->getcolumns().indexOf(fexternalField);
@@ -115,19 +176,8 @@ std::string TdataLinkLite::getValue(int32_t row, int32_t col) {
   return ffound ? data->getRawItem(col, row) : std::string();
 }
 
-namespace {
-
-int32_t indexOfKey(const TStrings& ids, const std::string& key) {
-  Tos& o = createOs();
-  for (size_t i = 0; i < ids.size(); ++i)
-    if (o.StrEqual(ids[i], key)) return int32_t(i);
-  return -1;
-}
-
-} // namespace
-
 std::string TdataLinkLite::getValueOfKey(const std::string& key, int32_t col) {
-  return getValue(indexOfKey(idList, key), col);
+  return getValue(rowOfKey(key), col);
 }
 
 std::string TdataLinkLite::keyText(Tgob* object, bool check) {
@@ -148,7 +198,7 @@ std::string TdataLinkLite::keyText(Tgob* object, bool check) {
 }
 
 int32_t TdataLinkLite::keyRow(Tgob* object) {
-  return indexOfKey(idList, keyText(object, false));
+  return rowOfKey(keyText(object, false));
 }
 
 std::string TdataLinkLite::getValue(Tgob* object, int32_t col) {
@@ -166,7 +216,7 @@ bool TdataLinkLite::setValue(int32_t row, int32_t col, const std::string& text) 
 }
 
 bool TdataLinkLite::setValueOfKey(const std::string& key, int32_t col, const std::string& text) {
-  const int32_t r = indexOfKey(idList, key);
+  const int32_t r = rowOfKey(key);
   return r >= 0 && setValue(r, col, text);
 }
 
@@ -178,7 +228,7 @@ bool TdataLinkLite::setValue(Tgob* object, int32_t col, const std::string& text)
 }
 
 int32_t TdataLinkLite::newRow(const std::string& key) {
-  if (!fallownew || key.empty() || !data || indexOfKey(idList, key) >= 0) return -1;
+  if (!fallownew || key.empty() || !data || rowOfKey(key) >= 0) return -1;
   const int32_t col = data->getcolumns().indexOf(fexternalField);
   if (col < 0) return -1;
   const int32_t r = data->addrow();
@@ -257,7 +307,7 @@ void TdataLinkLite::loadfromIni(const std::string& group, TZQini& settings, Tcol
   freeTable();
   fieldOptions.clear();
   fserial = true;
-  idList.clear();
+  forgetKeys();
   std::string text;
   const bool live = isLive(group, settings);
   if (projectVersion == 3) {
@@ -343,7 +393,7 @@ void TdataLinkLite::assign(TdataLinkLite& source, bool release) {
   freeTable();
   fieldOptions.clear();
   fserial = true;
-  idList.clear();
+  forgetKeys();
   fieldOptions = source.fieldOptions;
   const std::string text = source.saveToStr(nullptr);
   if (release) source.freeTable();
@@ -368,8 +418,18 @@ void TdataLink::setData2(Tdata* table, const std::string& column) {
 void TdataLink::updateRows() {
   rowList.clear();
   if (!data1 || !data2 || fdata1col < 0 || fdata2col < 0) return;
-  for (int32_t r = 0; r < data1->getRecords(); ++r)
-    rowList.push_back(data2->rowFromValue(fdata2col, data1->getitem(fdata1col, r)));
+  // the second table's column read once and hashed: its first row of each text
+  TStrings keys;
+  data2->getRawColumn(fdata2col, keys);
+  std::unordered_map<std::string, int32_t> first;
+  first.reserve(keys.size());
+  for (size_t r = 0; r < keys.size(); ++r) first.try_emplace(std::move(keys[r]), int32_t(r));
+  const int32_t n = data1->getRecords();
+  rowList.reserve(size_t(std::max(0, n)));
+  for (int32_t r = 0; r < n; ++r) {
+    const auto it = first.find(data1->getitem(fdata1col, r));
+    rowList.push_back(it == first.end() ? -1 : it->second);
+  }
 }
 
 } // namespace korvane

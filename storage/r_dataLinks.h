@@ -44,6 +44,10 @@ public:
   // with found() false when there is no such row or no table.
   std::string getValue(int32_t row, int32_t col);
   std::string getValueOfKey(const std::string& key, int32_t col);
+  // The first source row whose key in idList equals `key` ignoring case;
+  // -1. Looked up in a hashed index of idList, made at the first lookup
+  // after the keys were read again.
+  int32_t rowOfKey(const std::string& key);
   std::string getValue(Tgob* object, int32_t col);
   bool setValue(int32_t row, int32_t col, const std::string& text);
   bool setValueOfKey(const std::string& key, int32_t col, const std::string& text);
@@ -74,7 +78,9 @@ public:
   std::unique_ptr<Tcolumns> autoColumns;
 
 private:
+  struct KeyIndex;
   bool isLive(const std::string& group, const TZQini& settings) const;
+  void forgetKeys(); // idList emptied, its index with it
   int32_t keyRow(Tgob* object);
   std::string keyText(Tgob* object, bool check);
   void freeTable();
@@ -82,6 +88,7 @@ private:
   int32_t finternalcol = col_none;
   int32_t fexternalcol = -1;
   bool fserial = true, ffound = false, fallownew = false;
+  std::unique_ptr<KeyIndex> fkeys;
 };
 
 // Rows of a first table paired with the rows of a second by a column.

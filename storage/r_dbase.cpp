@@ -485,6 +485,24 @@ void Tdbf::setfname(const std::string& name) {
   fpos = 0;
 }
 
+bool Tdbf::continueIn(const std::string& file) {
+  if (!f) return seterr("no table"), false;
+  std::FILE* h = std::fopen(file.c_str(), "r+b");
+  if (!h) return seterr("cannot open " + file + ": " + std::strerror(errno)), false;
+  std::fseek(h, 0, SEEK_END);
+  const int64_t size = ftello(h);
+  if (size != fsize) {
+    std::fclose(h);
+    return seterr(fname + " changed while it was open"), false;
+  }
+  std::setvbuf(h, nullptr, _IONBF, 0);
+  std::fclose(f);
+  f = h;
+  fname = file;
+  readonly = false;
+  return true;
+}
+
 int64_t Tdbf::getfilesize() const {
   return f ? fsize : 0;
 }
@@ -554,9 +572,12 @@ bool Tdbf::loadRecord(int32_t row) {
   const int64_t at = int64_t(headersize) + int64_t(row) * recordsize;
   if (row < fblockFirst || row >= fblockFirst + fblockRows) {
     fblockRows = 0;
-    // Reading on from the row before: the next rows come in one read.
+    // Reading on from the row before, past a window's rows: the next rows
+    // come in one read. A window's rows (a paint) are read each alone, so
+    // that it reads no more than it shows.
+    frun = frecRow >= 0 && row == frecRow + 1 ? frun + 1 : 0;
     const int32_t ahead =
-        frecRow >= 0 && row == frecRow + 1 && recordsize > 0
+        frun >= kRowsBeforeReadAhead && recordsize > 0
             ? int32_t(std::min<int64_t>({kReadAheadBytes / recordsize, int64_t(actualrows) - row,
                                          (fsize - at) / recordsize}))
             : 0;

@@ -76,6 +76,12 @@ public:
   // says so, and edits are refused rather than kept in a hidden copy.
   void setfname(const std::string& name);
   const std::string& filename() const { return fname; }
+  // Goes on in `file`, a copy of the open table made since it was opened,
+  // for reading and writing: the columns (with their settings) and the rows
+  // read stay as they are. False, err() saying why and the table left on
+  // its own file, when the copy cannot be opened for writing or is not the
+  // open file's size.
+  bool continueIn(const std::string& file);
   bool isOpen() const { return f != nullptr; }
   int32_t getcols() const { return columns.getcount(); }
   int32_t records() const { return actualrows; }
@@ -248,6 +254,8 @@ private:
   static constexpr int64_t kReadAheadBytes = 64 * 1024;
   std::vector<uint8_t> fblock; // rows fblockFirst.. of the read ahead
   int32_t fblockFirst = 0, fblockRows = 0;
+  static constexpr int32_t kRowsBeforeReadAhead = 256;
+  int32_t frun = 0;                 // rows read in a row, each the one after the last
   std::vector<std::string> fmonths; // month names for shown dates
   int32_t fcodepage = 850;          // read as
   int32_t fwriteCodepage = 850;     // written as

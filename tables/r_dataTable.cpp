@@ -306,10 +306,7 @@ int32_t TdataTable::linkedRow(int32_t row) {
     const int32_t i = g->columns().indexOf(flink->internalField());
     col = i >= 0 ? i : col_id;
   }
-  const std::string key = ob->getcol(col);
-  for (size_t i = 0; i < flink->idList.size(); ++i)
-    if (os.StrEqual(flink->idList[i], key)) return int32_t(i);
-  return -1;
+  return flink->rowOfKey(ob->getcol(col));
 }
 
 void TdataTable::refreshColumns() {

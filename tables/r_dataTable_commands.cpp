@@ -74,6 +74,10 @@ TStrings TdataTable::columnValues(const Tcolumn* c, int32_t n) {
   out.reserve(size_t(std::max(0, rows)));
   const bool link = isLinkColumn(c);
   const bool builtIn = !link && c && !isOwnColumn(c);
+  // an SQLite column is read whole, in one statement, whatever the rows' order
+  TStrings whole;
+  const bool readWhole = !link && !builtIn && fdata->filetype() == file_sqlite && n >= 0;
+  if (readWhole) fdata->getRawColumn(n, whole);
   for (int32_t i = 0; i < rows; ++i) {
     const int32_t r = fdata->trueRow(i);
     if (r < 0) continue;
@@ -87,6 +91,8 @@ TStrings TdataTable::columnValues(const Tcolumn* c, int32_t n) {
       }
     } else if (builtIn) {
       out.push_back(builtInText(n, r));
+    } else if (readWhole) {
+      out.push_back(r < int32_t(whole.size()) ? whole[size_t(r)] : std::string());
     } else {
       out.push_back(fdata->getRawItem(n, r));
     }

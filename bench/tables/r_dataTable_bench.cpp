@@ -6,7 +6,9 @@
 //  - 200 scroll steps of each kind (wheel: a row, page: a page, thumb: a
 //    jump to a random row), each step's repaint with its fetch of cells;
 //    the most cells fetched in one paint against the window's rows times its
-//    visible columns;
+//    visible columns, and for the dBase file the most bytes read in a step
+//    (the process's read count) against the window's rows times the record
+//    length plus the header;
 //  - opening copies nothing: the temporary folder's files after opening the
 //    dBase file, and after its first edit;
 //  - over the SQLite table: an ascending sort of a real column, a text
@@ -35,6 +37,7 @@
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataFilter.h"
+#include "storage/r_dbase.h"
 #include "storage/r_sqlite.h"
 #include "tables/r_dataTable.h"
 #include "tables/r_filterDlg.h"
@@ -125,9 +128,23 @@ void printNew(const char* when, const std::vector<std::string>& before,
   if (n == 0) std::printf("  %s: no file made or changed\n", when);
 }
 
+// Bytes this process has read through read and pread so far: the counting
+// reader of the dBase steps.
+long long bytesRead() {
+  std::FILE* f = std::fopen("/proc/self/io", "r");
+  if (!f) return -1;
+  char line[128];
+  long long n = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "rchar: %lld", &n) == 1) break;
+  std::fclose(f);
+  return n;
+}
+
 struct ScrollFigures {
   std::vector<double> firstPaint, p95[3], median[3];
   long maxCells = 0, budget = 0;
+  long long maxBytes = 0, byteBudget = 0;
 };
 
 // Opens the source with `open`, paints, then scrolls; fills the figures.
@@ -165,9 +182,18 @@ bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable
         top = k == 0 ? top + 1 : k == 1 ? top + page : int32_t(rng() % uint32_t(rows - page));
         g->toprow = std::min(top, rows - page);
         cells = 0;
+        const long long b0 = bytesRead();
         const auto s0 = Clock::now();
         g->redraw();
         ms.push_back(msSince(s0));
+        // (the figure's own read of /proc/self/io is taken off)
+        const long long b1 = bytesRead();
+        const long long own = bytesRead() - b1;
+        f.maxBytes = std::max(f.maxBytes, b1 - b0 - own);
+        if (Tdbf* dbf = t->data()->dbf())
+          f.byteBudget =
+              std::max(f.byteBudget, (long long)(g->maxrow() - g->toprow + 1) * dbf->recordsize +
+                                         dbf->headersize);
         f.maxCells = std::max(f.maxCells, cells);
         // The cells the window shows, partly shown ones included.
         f.budget = std::max(f.budget,
@@ -181,6 +207,10 @@ bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable
   }
   std::printf("%-9s first paint %.1f ms; most cells read in a paint %ld (window shows %ld)\n",
               label, median(f.firstPaint), f.maxCells, f.budget);
+  if (f.byteBudget > 0)
+    std::printf("%-9s most bytes read in a step %lld (window rows x record length + header "
+                "%lld)\n",
+                label, f.maxBytes, f.byteBudget);
   const char* kinds[] = {"wheel", "page", "thumb"};
   for (int k = 0; k < 3; ++k)
     std::printf("%-9s %-5s step: median %.2f ms, p95 %.2f ms\n", label, kinds[k],

@@ -1,6 +1,7 @@
 // SQLite database files of arbitrary bytes through our layer: opening, the
 // schema (tables, columns, types, keys), a cursor over each table reading
 // every value as text, number, blob and point list, blob handles, the
+// attribute table's cells against its whole columns, the
 // settings table read and written back, and the bytes as a notes blob. A
 // point-list blob that reads writes back to the bytes it was read from, and a
 // setting written reads back as written (or as missing, when the damaged file
@@ -12,6 +13,7 @@
 
 #include "fuzz/common/fuzz_common.h"
 #include "drawing/r_Data.h"
+#include "storage/r_dataBase.h"
 #include "storage/r_settings.h"
 #include "storage/r_sqlite.h"
 
@@ -83,6 +85,40 @@ void readTable(TliteDB& db, const std::string& table) {
   db.finish(st);
 }
 
+// The attribute table over a table: its cells, read a block of rows at a
+// time going down and coming back up, are the cells of the column read whole
+// when the file is sound (`compare`); a damaged file's queries of other
+// shapes may meet other rows, and are only read.
+void readAsTable(const std::string& file, const std::string& table, bool compare) {
+  Tdata d;
+  if (!d.sqlLiteOpen(file)) return;
+  d.setTable(table);
+  const int32_t rows = std::min(d.getRecords(), 300);
+  const int32_t cols = std::min(d.getcolumns().getcount(), 8);
+  for (int32_t c = 0; c < cols; ++c) {
+    TStrings whole;
+    d.getRawColumn(c, whole);
+    if (!compare) {
+      for (int32_t r = 0; r < rows; ++r) d.getRawItem(c, r);
+      continue;
+    }
+    if (int32_t(whole.size()) != d.getRecords()) {
+      std::fprintf(stderr, "a column of %zu cells in a table of %d rows\n", whole.size(),
+                   d.getRecords());
+      std::abort();
+    }
+    for (int32_t k = 0; k < 2 * rows; ++k) {
+      const int32_t r = k < rows ? k : 2 * rows - 1 - k;
+      const std::string cell = d.getRawItem(c, r);
+      if (cell != whole[size_t(r)]) {
+        std::fprintf(stderr, "cell %d of column %d reads \"%s\", the column \"%s\"\n", r, c,
+                     cell.c_str(), whole[size_t(r)].c_str());
+        std::abort();
+      }
+    }
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -115,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!db.valid()) return 0;
   const TStrings tables = db.tables();
   for (size_t i = 0; i < tables.size() && i < kTables; ++i) readTable(db, tables[i]);
+  const bool sound = db.getstr("PRAGMA quick_check") == "ok";
+  for (size_t i = 0; i < tables.size() && i < 3; ++i) readAsTable(file, tables[i], sound);
 
   // The settings table: every group read, then one setting written and read.
   const TStrings& general = settings->getSection(&db, "general");

@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <random>
 
 #include "drawing/r_Dra.h"
 #include "storage/r_dataFilter.h"
@@ -65,7 +68,8 @@ TEST_F(DataTest, DbaseEditsStayInTheWorkingCopyUntilWrittenBack) {
   d.setname(file);
   ASSERT_EQ(d.filetype(), file_dbf);
   ASSERT_NE(d.dbf(), nullptr);
-  EXPECT_NE(d.dbf()->filename(), file);
+  // read where it is until the first edit
+  EXPECT_EQ(d.dbf()->filename(), file);
   EXPECT_EQ(d.getcolumns().getcount(), 2);
   EXPECT_EQ(d.getcolumns().fileType, file_dbf);
   EXPECT_EQ(d.getRecords(), 2);
@@ -75,6 +79,8 @@ TEST_F(DataTest, DbaseEditsStayInTheWorkingCopyUntilWrittenBack) {
 
   EXPECT_TRUE(d.setrawitem(0, 1, "birch"));
   EXPECT_TRUE(d.changed());
+  EXPECT_NE(d.dbf()->filename(), file);
+  EXPECT_EQ(d.getRawItem(0, 1), "birch");
   EXPECT_FALSE(d.setrawitem(0, 5, "x")); // no such row
   EXPECT_EQ(kvtest::readFile(file), before);
   EXPECT_TRUE(d.updateOriginal());
@@ -90,6 +96,62 @@ TEST_F(DataTest, DbaseEditsStayInTheWorkingCopyUntilWrittenBack) {
   EXPECT_FALSE(createOs().FileExists(copy));
   EXPECT_EQ(d.filetype(), 0);
   EXPECT_EQ(d.getcolumns().getcount(), 0);
+}
+
+// Opening reads the user's file where it is; the first edit makes the one
+// working copy, under the columns the view already holds. A file changed on
+// disk since it was opened is not copied under the table.
+TEST_F(DataTest, DbaseIsReadInPlaceUntilTheFirstEdit) {
+  const std::string file = dir + "place.dbf";
+  makeDbf(file, {{"oak", 3}, {"ash", 7}, {"elm", 9}});
+  const std::string before = kvtest::readFile(file);
+  const std::string temp = createOs().getTempDir();
+  const auto tempFiles = [&] {
+    Names out;
+    for (const auto& e : std::filesystem::directory_iterator(temp)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const Names none = tempFiles();
+  {
+    Tdata d;
+    d.setname(file);
+    ASSERT_EQ(d.getRecords(), 3);
+    EXPECT_EQ(d.getcolumns().setname, file); // column settings go with the user's file
+    Tcolumn* name = d.getcol(0);
+    name->hidden = true;
+    EXPECT_EQ(column(d, 0), (Names{"oak", "ash", "elm"}));
+    EXPECT_EQ(tempFiles(), none);
+    // writing back a table without edits leaves the file alone
+    EXPECT_TRUE(d.updateOriginal());
+    EXPECT_EQ(tempFiles(), none);
+    ASSERT_TRUE(d.setrawitem(1, 2, "4"));
+    const Names copied = tempFiles();
+    ASSERT_EQ(copied.size(), none.size() + 1);
+    EXPECT_EQ(d.getcol(0), name);
+    EXPECT_TRUE(name->hidden);
+    EXPECT_EQ(column(d, 0), (Names{"oak", "ash", "elm"}));
+    EXPECT_EQ(column(d, 1), (Names{"3", "7", "4"}));
+    ASSERT_TRUE(d.setrawitem(0, 0, "yew"));
+    EXPECT_EQ(tempFiles(), copied);
+    EXPECT_EQ(kvtest::readFile(file), before);
+    ASSERT_TRUE(d.updateOriginal());
+    EXPECT_NE(ogr(file).find("NAME (String) = yew"), std::string::npos) << ogr(file);
+  }
+  EXPECT_EQ(tempFiles(), none);
+
+  // a row added on disk by someone else after opening
+  makeDbf(file, {{"oak", 3}});
+  Tdata d;
+  d.setname(file);
+  makeDbf(dir + "other.dbf", {{"oak", 3}, {"ash", 7}});
+  std::filesystem::copy_file(dir + "other.dbf", file,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string changed = kvtest::readFile(file);
+  EXPECT_FALSE(d.setrawitem(0, 0, "lost"));
+  EXPECT_NE(d.err().find("changed while it was open"), std::string::npos) << d.err();
+  EXPECT_EQ(kvtest::readFile(file), changed);
+  EXPECT_EQ(tempFiles(), none);
 }
 
 // A column operation that is refused leaves the unsaved edits marked as
@@ -418,6 +480,81 @@ TEST_F(DataTest, SqliteColumnReadsAsItsCells) {
   TStrings names;
   d.getRawColumn(1, names);
   EXPECT_EQ(names, (TStrings{"elm", "", "oak", "yew"}));
+}
+
+// Cells come a block of rows at a time; whatever order they are read in
+// and whatever changed the table (this table, another connection, the
+// sqlite3 shell), each reads as the per-cell query of its row gives it.
+TEST_F(DataTest, SqliteCellsReadInBlocksAsTheirOwnQueries) {
+  KV_NEED_TOOL("sqlite3");
+  // ROWIDs with gaps (the list of them read at once) and without (read when
+  // a change of rows needs it)
+  for (const char* gaps : {"DELETE FROM t WHERE k % 11 = 0;", ""}) {
+    SCOPED_TRACE(gaps);
+    const std::string file = dir + (*gaps ? "gaps.db" : "dense.db");
+    kvtest::runTool(
+        {"sqlite3", file,
+         std::string("CREATE TABLE t (k INTEGER, name TEXT, v REAL, pic BLOB);") +
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2600) "
+             "INSERT INTO t SELECT i, CASE WHEN i%7=0 THEN NULL ELSE 'n'||i END, i/3.0, "
+             "CASE WHEN i%5=0 THEN x'00ff' END FROM n;" +
+             gaps});
+    Tdata d;
+    ASSERT_TRUE(d.sqlLiteOpen(file));
+    d.setTable("t");
+    TliteDB& db = *d.sqlite();
+    TiList ids;
+    db.getRowIDs("t", "", ids);
+    ASSERT_EQ(d.getRecords(), int32_t(ids.size()));
+    const auto alone = [&](int32_t col, int32_t row) {
+      const std::string where = "ROWID = " + std::to_string(ids[size_t(row)]);
+      return db.getS("t", d.getcolumns().getName(col), where);
+    };
+    const auto agrees = [&](const std::vector<int32_t>& rows, const char* what) {
+      SCOPED_TRACE(what);
+      int bad = 0;
+      for (int32_t col = 0; col < 4; ++col)
+        for (int32_t r : rows)
+          if (d.getRawItem(col, r) != alone(col, r) && ++bad < 5)
+            ADD_FAILURE() << "column " << col << " row " << r << ": " << d.getRawItem(col, r)
+                          << " against " << alone(col, r);
+    };
+    std::vector<int32_t> down(size_t(d.getRecords())), up, jumps;
+    for (size_t i = 0; i < down.size(); ++i) down[i] = int32_t(i);
+    up.assign(down.rbegin(), down.rend());
+    std::mt19937 rng(7);
+    for (int k = 0; k < 500; ++k) jumps.push_back(int32_t(rng() % down.size()));
+    agrees(down, "down");
+    agrees(up, "up");
+    agrees(jumps, "jumps");
+    // a row-major paint: every column of a row, row after row
+    for (int32_t r = 1020; r < 1030; ++r)
+      for (int32_t col = 0; col < 4; ++col) EXPECT_EQ(d.getRawItem(col, r), alone(col, r));
+
+    // changes made here, through the connection and from outside
+    ASSERT_TRUE(d.setrawitem(1, 1500, "set here"));
+    EXPECT_EQ(d.getRawItem(1, 1500), "set here");
+    db.ExecSQL("UPDATE t SET name = 'by sql' WHERE ROWID = " + std::to_string(ids[1501]));
+    EXPECT_EQ(d.getRawItem(1, 1501), "by sql"); // read on from the row before
+    kvtest::runTool({"sqlite3", file, "UPDATE t SET name = 'shell' WHERE k = 3"});
+    EXPECT_EQ(d.getRawItem(1, 2), "shell");
+    kvtest::runTool({"sqlite3", file, "DELETE FROM t WHERE k = 4"});
+    // another connection's change is seen from the next read that does not go
+    // on down the column
+    EXPECT_EQ(d.getRawItem(1, 0), "n1");
+    EXPECT_EQ(d.getRawItem(1, 3), ""); // gone since the table was opened
+    ASSERT_TRUE(d.swapRows(10, 2000));
+    ASSERT_TRUE(d.deleteRow(5));
+    ASSERT_TRUE(d.insertRow(7));
+    db.getRowIDs("t", "", ids);
+    ASSERT_EQ(d.getRecords(), int32_t(ids.size()));
+    agrees(down.size() > ids.size() ? std::vector<int32_t>(down.begin(), down.end() - 1) : down,
+           "after the changes");
+    ASSERT_TRUE(d.RenameColumn(1, "label"));
+    ASSERT_TRUE(d.MoveColumnLeft(1));
+    EXPECT_EQ(d.getRawItem(0, 0), alone(0, 0));
+    EXPECT_EQ(d.getRawItem(0, 0), "n1");
+  }
 }
 
 TEST_F(DataTest, SqliteTableSavesAsDbaseAndCsv) {

@@ -95,6 +95,69 @@ TEST_F(DataLinksTest, KeyAndSerialLinks) {
   EXPECT_EQ(link.getValue(g.getItem(0), 1), "Cedar");
 }
 
+// The hashed key index finds what a search of the keys one by one, letter
+// case aside, finds first: repeated keys, Unicode case, bytes that are not
+// UTF-8, empty keys, keys added by newRow and keys read again.
+TEST_F(DataLinksTest, KeyIndexFindsTheFirstRowAsASearchWould) {
+  const std::string file = dir + "keys.dbf";
+  TdbfMake m;
+  m.allowLowerCase = true;
+  m.add("code", 'C', 12, 0);
+  ASSERT_TRUE(m.save(file));
+  {
+    Tdbf t;
+    t.setfname(file);
+    for (int k = 0; k < 3000; ++k) t.setStringValue(0, t.addrow(), "k" + std::to_string(k % 2500));
+  }
+  TdataLinkLite link;
+  link.loadFromStr("file=" + file + ",ext field=CODE,field=col_id");
+  ASSERT_EQ(link.idList.size(), 3000u);
+  // keys the table cannot hold as such are put in the list, as a caller may
+  link.idList[10] = "STRASSE";
+  link.idList[11] = "stra\xc3\x9f"
+                    "e"; // straße, full case folding: strasse
+  link.idList[12] = "\xe9"
+                    "t\xe9"; // not UTF-8: Latin-1 "été"
+  link.idList[13] = "";
+  link.idList[14] = "\xce\xa3\xce\xb1"; // Σα
+  const auto search = [&](const std::string& key) {
+    for (size_t i = 0; i < link.idList.size(); ++i)
+      if (createOs().StrEqual(link.idList[i], key)) return int32_t(i);
+    return -1;
+  };
+  const std::vector<std::string> keys = {"k7",
+                                         "K7",
+                                         "k2499",
+                                         "k2500",
+                                         "k0",
+                                         "strasse",
+                                         "STRAßE",
+                                         "\xc3\x89"
+                                         "T\xc3\x89",
+                                         "\xe9"
+                                         "t\xe9",
+                                         "",
+                                         "\xcf\x83\xce\x91",
+                                         "none",
+                                         "k10",
+                                         "k11"};
+  for (const std::string& k : keys) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(link.rowOfKey(k), search(k));
+  }
+  EXPECT_EQ(link.rowOfKey("k7"), 7);
+  EXPECT_EQ(link.rowOfKey("straße"), 10);
+  // a new key is found at once; reading the keys again forgets the old ones
+  EXPECT_EQ(link.newRow("NEW"), 3000);
+  EXPECT_EQ(link.rowOfKey("new"), 3000);
+  link.makeIndex();
+  EXPECT_EQ(link.rowOfKey("straße"), -1);
+  EXPECT_EQ(link.rowOfKey("k10"), 10);
+  EXPECT_EQ(link.rowOfKey("NEW"), 3000);
+  link.setSerial(true);
+  EXPECT_EQ(link.rowOfKey("k1"), -1);
+}
+
 TEST_F(DataLinksTest, LinkTexts) {
   const std::string file = table("a, b.dbf");
   TdataLinkLite link;

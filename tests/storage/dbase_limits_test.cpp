@@ -129,6 +129,8 @@ TEST_F(DbaseLimitsTest, AWorkingCopyThatMissedAWriteIsNotCopiedBack) {
   const int rc = underSizeLimit(1 << 20, [&] {
     Tdata d;
     d.setname(file);
+    // the first edit makes the working copy
+    if (!d.setrawitem(0, 0, "row 0")) return 8;
     const std::string copy = d.dbf()->filename();
     // the working copy's descriptor is made read-only under the table, so
     // that its next write fails half way through an edit
