@@ -257,6 +257,9 @@ void TcolourPage::moveSelected(int32_t by) {
 
 void TcolourPage::doClick(void* sender) {
   if (!colourLibrary) return;
+  // Each click is an operation of its own: a question asked again on a
+  // later click is shown again.
+  TmessageOperation operation;
   const int32_t i = listBox->ItemIndex();
   if (sender == listBox) {
     updateButtons(true);
@@ -411,6 +414,7 @@ TcolourPanel::TcolourPanel(Tcontrol* owner) : Tsidemenu(owner) {
 }
 
 void TcolourPanel::doChoice() {
+  TmessageOperation operation;
   const int32_t row = int32_t(topId() ? topId() : id());
   if (colourpage) colourpage->Hide();
   clearSel();

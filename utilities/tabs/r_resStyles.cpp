@@ -157,6 +157,7 @@ TstyleSetEdit* TstylesPage::openEditor(TmicroStyle* engine, const std::string& c
   e->SetBounds(p.x, p.y, e->Width(), e->Height());
   e->show();
   e->BringToFront();
+  log("style set editor opened: " + caption);
   return e;
 }
 
@@ -183,6 +184,9 @@ void TstylesPage::doClick(void* sender) {
     return;
   }
   if (sender != sidemenu) return;
+  // Each click is an operation of its own: a question asked again on a
+  // later click is shown again.
+  TmessageOperation operation;
   sidemenu->highlight(-1);
   const int32_t top = int32_t(sidemenu->topId() ? sidemenu->topId() : sidemenu->id());
   const int32_t id = int32_t(sidemenu->id());
