@@ -15,6 +15,9 @@
 #include "storage/r_File.h"
 #include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
+#include "utilities/tabs/r_resColours.h"
+#include "utilities/tabs/r_resStyles.h"
+#include "app/r_system.h"
 #include "utilities/tabs/r_resourcePage.h"
 
 namespace korvane {
@@ -123,10 +126,41 @@ void bindResourceDefaults() {
   resourceMakers()[rs_attributes] = fields;
 }
 
+void bindResourceColours() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TcolourPanel(&page);
+    p->si = &section;
+    p->sidebar = page.sidebar();
+    return p;
+  };
+  // The panel's "Manage colours" shows the page.
+  m.page = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* cp = new TcolourPage(&page);
+    if (auto* p = dynamic_cast<TcolourPanel*>(page.panelOf(rs_colours))) p->colourpage = cp;
+    section.hidepage = true;
+    return cp;
+  };
+  resourceMakers()[rs_colours] = m;
+}
+
+void bindResourceStyles() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TstylesPage(&page, sysMs);
+    p->si = &section;
+    section.setStatus(os.wd("general", "Editing") + ": " + os.wd("styles", "System styles"));
+    return p;
+  };
+  resourceMakers()[rs_styles] = m;
+}
+
 } // namespace
 
 void bindResourcesHooks() {
+  bindResourceStyles();
   bindResourceDefaults();
+  bindResourceColours();
   bindResourcePickLists();
   bindResourceData();
   bindResourceGazetteers();

@@ -78,22 +78,22 @@ key Escape
 step the Resources tab
 resources
 bands page
-step the hint of the Styles section
+step the hint of the Page templates section
 # The hint shows half a second after the pointer rests and goes 2.5 s later,
 # which a loaded machine's grabs can miss: rest again from off the section
 # until a grab holds it with its text drawn.
 hintread() {
   timeout 30 import -window root "$D/hint.png"
-  convert "$D/hint.png" -crop 600x100+100+60 +repage -resize 300% "$D/hint-crop.png"
+  convert "$D/hint.png" -crop 600x100+100+140 +repage -resize 300% "$D/hint-crop.png"
   tesseract "$D/hint-crop.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/hint.txt"
   grep -q "not available yet" "$D/hint.txt"
 }
-waitfor 'xdotool mousemove --window "$wid" 700 500; sleep 0.2; rest 150 60; sleep 0.6; hintread'
+waitfor 'xdotool mousemove --window "$wid" 700 500; sleep 0.2; rest 150 140; sleep 0.6; hintread'
 step a click on it leaves it shut
-click 150 60
+click 150 140
 xdotool mousemove --window "$wid" 700 500
-waitfor '! hintin 100 60 500 60'
-echo "after click $(pixel_at 150 $(band 1))" >> "$D/page.txt"
+waitfor '! hintin 100 140 500 60'
+echo "after click $(pixel_at 150 $(band 5))" >> "$D/page.txt"
 step gazetteers opened, shut and opened again
 # Clicks far apart on the band, so that two are never one double click.
 click 100 $(($(band 7) + 8))
@@ -113,8 +113,8 @@ quit
   // tokens, Gazetteers, Copyright text, Live layer options, Default live
   // layer attributes: the built ones in the page's colour.
   const std::string red = "80 20 62", grey = "192 192 192";
-  const char* want[11] = {"grey", "grey", "grey", "red", "red", "grey",
-                          "grey", "red",  "red",  "red", "red"};
+  const char* want[11] = {"red",  "red", "grey", "red", "red", "grey",
+                          "grey", "red", "red",  "red", "red"};
   for (int i = 0; i < 11; ++i)
     EXPECT_EQ(bandOf(page, i), std::string(want[i]) == "red" ? red : grey) << "band " << i;
   // No twelfth section: the bar's own background.
@@ -125,7 +125,7 @@ quit
   EXPECT_EQ(kvtest::readFile(dir + "made.txt"), "1\n");
   // The hint names the section.
   const std::string hint = kvtest::readFile(dir + "hint.txt");
-  EXPECT_NE(hint.find("Styles is not available yet"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Page templates is not available yet"), std::string::npos) << hint;
 }
 
 // With the UK features on, a twelfth section follows: the UK basemap

@@ -1,0 +1,126 @@
+// The Resources tab's Styles section in the assembled program: the list of
+// style properties exported; the system style set's editor opened and
+// saved under a new name; that file chosen to replace the system set and
+// left as it was; closing the section frees the editor; the revert asks
+// first, and with no installed copy says why and leaves the user's file as
+// it was. Judged by configparser, sha256sum and cmp. Nothing is set by the
+// test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kStylesConfig = "home/Documents/Korvane/configuration/korvane5/";
+
+// The Styles section's rows from y 69, 18 pixels apart.
+const char* const stylesHelpers = R"SH(
+export LANG=C LC_ALL=C
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+resources() {
+  click 405 13
+  waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
+}
+stylerow() { click 150 $((78 + 18 * $1)); }
+others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
+bright() { set -- $(pixel_at "$1" "$2"); [ "$1" -gt 200 ] && [ "$2" -gt 200 ] && [ "$3" -gt 200 ]; }
+config="$HOME/Documents/Korvane/configuration/korvane5"
+)SH";
+
+} // namespace
+
+TEST(ProgramResourcesStyles, PropertiesSaveAsReplaceAndRevert) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("sha256sum");
+  const std::string dir = kvtest::freshDir("programresstyles");
+  fs::create_directories(dir + kStylesConfig);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + kStylesConfig + "styles.ini",
+                                "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
+  const std::string steps = std::string(stylesHelpers) + R"SH(
+cp "$config/styles.ini" "$D/user.ini"
+step start
+start
+waitfor menuup
+key Escape
+resources
+click 100 61
+waitfor 'grep -q "resource panel 1 made" "$log"'
+step export the list of style properties
+stylerow 6
+name '^Select or name new' props
+waitfor '[ -s "$D/work/props.txt" ]'
+step edit the system set and save it as a style file
+stylerow 0
+waitfor 'grep -q "style set editor opened: System styles" "$log"'
+stylerow 4
+name '^Select or name new' mine
+waitfor '[ -s "$D/work/mine.styles" ]'
+sha256sum "$D/work/mine.styles" > "$D/before.sha"
+step replace the system set by it
+stylerow 1
+f=$(win '^Choose file')
+pickfile "$f" 300 88
+waitfor 'grep -q "system style set replaced from" "$log"'
+waitfor '[ $(grep -c "style set editor opened: System styles" "$log") -ge 2 ]'
+step closing the section frees the editor
+click 100 61
+waitfor 'grep -q "style set editor freed" "$log"'
+step revert answered No, then Yes with no installed copy
+# Far from the last click on the band, so that the two are not one double click.
+click 250 61
+# Open, its rows' light background is where the bands were.
+waitfor 'bright 20 114'
+stylerow 2
+waitfor '[ -n "$(others)" ]'
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-57)) $((HEIGHT-11))
+waitfor '[ -z "$(others)" ]'
+cmp "$config/styles.ini" "$D/user.ini" && echo "after no: same" > "$D/revert.txt"
+stylerow 2
+waitfor '[ -n "$(others)" ]'
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+waitfor 'grep -q "yo: cannot copy" "$log"'
+waitfor '[ -n "$(others)" ]'
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+waitfor '[ -z "$(others)" ]'
+cmp "$config/styles.ini" "$D/user.ini" && echo "after yes: same" >> "$D/revert.txt"
+[ -e "$config/styles.ini_old" ] && echo "old kept" >> "$D/revert.txt"
+grep "yo: cannot copy" "$log" >> "$D/revert.txt"
+quit
+sha256sum "$D/work/mine.styles" > "$D/after.sha"
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The property list reads as a settings file with its section (the
+  // enumerations' texts are lines without values).
+  const kvtest::ToolResult props = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False,\n"
+       "allow_no_value=True)\nc.optionxform=str\nc.read(sys.argv[1])\n"
+       "print(len(c['property names']), c['property names'].get('name'), end='')\n",
+       dir + "work/props.txt"});
+  EXPECT_EQ(props.exitCode, 0) << props.err;
+  EXPECT_NE(props.out.find(" string"), std::string::npos) << props.out;
+  EXPECT_GT(std::stoi("0" + props.out.substr(0, props.out.find(' '))), 50) << props.out;
+  // The chosen file was only read.
+  EXPECT_EQ(kvtest::readFile(dir + "before.sha"), kvtest::readFile(dir + "after.sha"));
+  // Neither answer changed the user's file; the failure named the missing copy.
+  const std::string revert = kvtest::readFile(dir + "revert.txt");
+  EXPECT_NE(revert.find("after no: same"), std::string::npos) << revert;
+  EXPECT_NE(revert.find("after yes: same"), std::string::npos) << revert;
+  EXPECT_EQ(revert.find("old kept"), std::string::npos) << revert;
+  EXPECT_NE(revert.find("styles.ini"), std::string::npos) << revert;
+}
