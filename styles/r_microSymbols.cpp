@@ -363,8 +363,8 @@ void TmicroSymbols::DrawSymbol(Tcanvas& canvas, int32_t x, int32_t y, int32_t he
 // the limits; on the hit bitmap in the element's own colour.
 void TmicroSymbols::missingDot(Tcanvas& canvas, Tdraw& st, const TelementRec& e) {
   const TPoint c = st.map(e.cx, e.cy);
-  const TRect r = clampedRect(int64_t(c.x) - 6, int64_t(c.y) - 6, int64_t(c.x) + 6,
-                              int64_t(c.y) + 6);
+  const TRect r =
+      clampedRect(int64_t(c.x) - 6, int64_t(c.y) - 6, int64_t(c.x) + 6, int64_t(c.y) + 6);
   canvas.Brush.Color = st.colour == -2 ? st.P : placeholderColour;
   canvas.Brush.Style = bsSolid;
   canvas.Pen.Style = psClear;

@@ -253,15 +253,15 @@ quit
   // The project file holds the symbol among its own, read by Python's
   // configparser: section "symbols", the code at least 1,000,000 and the
   // definition of the traced character.
-  const kvtest::ToolResult py = kvtest::runTool(
-      {"python3", "-c",
-       "import configparser, sys\n"
-       "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-       "c.optionxform = str\n"
-       "c.read(sys.argv[1])\n"
-       "for k, v in c['symbols'].items():\n"
-       "    print(k, v.split(';')[0], v.count(';polygon,'))\n",
-       work + "symbols.geo"});
+  const kvtest::ToolResult py =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser, sys\n"
+                       "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                       "c.optionxform = str\n"
+                       "c.read(sys.argv[1])\n"
+                       "for k, v in c['symbols'].items():\n"
+                       "    print(k, v.split(';')[0], v.count(';polygon,'))\n",
+                       work + "symbols.geo"});
   ASSERT_EQ(py.exitCode, 0) << py.out << py.err;
   std::istringstream rows(py.out);
   std::string code, name;

@@ -56,7 +56,9 @@ protected:
     const TPoint p = editor->toPixel(x, y);
     return editor->ClientToScreen({1 + p.x, 1 + p.y});
   }
-  bool moveTo(TPoint p) { return kvui::xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)}); }
+  bool moveTo(TPoint p) {
+    return kvui::xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
+  }
   bool clickAt(TPoint p, int button = 1) {
     return moveTo(p) && kvui::xdo({"click", std::to_string(button)});
   }
