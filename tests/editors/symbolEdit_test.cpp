@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -631,6 +632,33 @@ TEST_F(SymbolEditTest, PickListsOfferBuiltInsAndStoresInOrder) {
   EXPECT_GE(custom.resultID(), customSymbolBase);
   ASSERT_NE(custom.result(), nullptr);
   EXPECT_EQ(custom.result()->name, "second");
+}
+
+// With a word list installed the built-in names come translated; the
+// store's names appear as stored.
+TEST_F(SymbolEditTest, PickListsTranslateBuiltInNamesOnly) {
+  ASSERT_TRUE(engine->fsymbols);
+  kvtest::writeFile(dir + "words.txt",
+                    "symbols.solid circle=\"rond plein\"\r\nsymbols.mine=\"pas le mien\"\r\n");
+  std::unique_ptr<TStrings> keptWords = std::move(os.flingua);
+  const std::string keptFile = os.flinguafile;
+  os.setLanguage(dir + "words.txt");
+  auto rowsOf = [](TlistBox* lb) {
+    std::vector<std::string> r;
+    for (int32_t i = 0; i < lb->Count(); ++i) r.push_back(lb->Strings(i));
+    return r;
+  };
+  TpickSymbol pick(100, 100, engine->fsymbols.get());
+  const std::vector<std::string> builtIn = rowsOf(pick.list()->listBox());
+  TcustomSymbols store;
+  addSymbols(store, {"mine"});
+  TpickSymbol2 custom(&store);
+  const std::vector<std::string> own = rowsOf(custom.list()->listBox());
+  os.flingua = std::move(keptWords);
+  os.flinguafile = keptFile;
+  EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), "rond plein"), builtIn.end());
+  EXPECT_EQ(std::find(builtIn.begin(), builtIn.end(), "solid circle"), builtIn.end());
+  EXPECT_EQ(own, std::vector<std::string>{"mine"});
 }
 
 } // namespace
