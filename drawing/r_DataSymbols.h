@@ -67,7 +67,7 @@ public:
   std::unique_ptr<std::vector<uint8_t>> bm;  // bitmap element: BMP file image bytes
   std::unique_ptr<std::vector<uint8_t>> emf; // metafile element: EMF file image bytes
   std::string emfDef;                        // metafile text of an older style file, written as is
-  std::string heldPayload;                   // payload text over maxSymbolPayloadBytes, written as is
+  std::string heldPayload; // payload text over maxSymbolPayloadBytes, written as is
 };
 
 // One custom symbol.

@@ -363,14 +363,21 @@ void TmicroSymbols::DrawSymbol(Tcanvas& canvas, int32_t x, int32_t y, int32_t he
 // the limits; on the hit bitmap in the element's own colour.
 void TmicroSymbols::missingDot(Tcanvas& canvas, Tdraw& st, const TelementRec& e) {
   const TPoint c = st.map(e.cx, e.cy);
-  const TRect r = clampedRect(int64_t(c.x) - 6, int64_t(c.y) - 6, int64_t(c.x) + 6,
-                              int64_t(c.y) + 6);
+  const TRect r =
+      clampedRect(int64_t(c.x) - 6, int64_t(c.y) - 6, int64_t(c.x) + 6, int64_t(c.y) + 6);
   canvas.Brush.Color = st.colour == -2 ? st.P : placeholderColour;
   canvas.Brush.Style = bsSolid;
   canvas.Pen.Style = psClear;
   canvas.Ellipse(r.left, r.top, r.right, r.bottom);
   canvas.Pen.Style = psSolid;
   st.cover(r);
+}
+
+// A picture's box filled in the element's index, on the hit bitmap.
+void TmicroSymbols::hitBox(Tcanvas& canvas, Tdraw& st, const TRect& r) {
+  canvas.Brush.Color = st.P;
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(r);
 }
 
 void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementRec& e) {
@@ -644,7 +651,9 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     const double H = W * dib.height() / dib.width();
     const TPoint c{rnd(st.X0 + st.f * e.cx - W / 2), rnd(st.Y0 - st.f * e.cy - H / 2)};
     const TRect r = clampedRect(c.x, c.y, int64_t(c.x) + rnd(W), int64_t(c.y) + rnd(H));
-    if (Tdc* dc = canvas.Handle()) {
+    if (st.colour == -2) {
+      hitBox(canvas, st, r); // the hit bitmap takes the picture's box in its index
+    } else if (Tdc* dc = canvas.Handle()) {
       const int32_t keptMode = dc->SetStretchBltMode(HALFTONE);
       dc->StretchDIBits(r.left, r.top, r.width(), r.height(), 0, 0, dib.width(), dib.height(), dib,
                         SRCCOPY);
@@ -668,7 +677,10 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     const double H = W * fh / fw;
     const TPoint c{rnd(st.X0 + st.f * e.cx - W / 2), rnd(st.Y0 - st.f * e.cy - H / 2)};
     const TRect r = clampedRect(c.x, c.y, int64_t(c.x) + rnd(W), int64_t(c.y) + rnd(H));
-    playEnhMetaFile(canvas, e.emf->data(), e.emf->size(), r);
+    if (st.colour == -2)
+      hitBox(canvas, st, r);
+    else
+      playEnhMetaFile(canvas, e.emf->data(), e.emf->size(), r);
     st.cover(r);
     break;
   }

@@ -90,6 +90,7 @@ private:
   std::vector<const TsymbolElements*> drawingChain;
   void drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementRec& e);
   void missingDot(Tcanvas& canvas, Tdraw& st, const TelementRec& e);
+  void hitBox(Tcanvas& canvas, Tdraw& st, const TRect& r);
 };
 
 } // namespace korvane

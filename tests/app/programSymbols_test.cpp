@@ -1,15 +1,21 @@
 // Custom point symbols in the running program: the project style set's
 // editor, its "Custom symbols" tab, the project's own symbols chosen, a new
-// blank symbol made from the "New symbol" menu, and a polygon drawn on its
-// canvas, which the symbol's row then shows. Driven by a user's input on a
-// real X server; the program binds everything itself.
+// symbol traced from "O" in Liberation Sans through the "New symbol" menu's
+// character picker, a polygon drawn on its canvas, which the symbol's row
+// then shows, a point style that takes the symbol and a live layer point
+// the map draws with it, and the symbol kept through saving at the close
+// and reopening. Driven by a user's input on a real X server; the program
+// binds everything itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/app/program_session.h"
@@ -18,6 +24,30 @@
 namespace {
 
 const char* const programSymbolsHelpers = R"SH(
+# The row (from 1) of a family in the program's font list: the
+# installed outline families and the metric twins it adds, sorted without
+# regard to case.
+fontrow() {
+  { fc-list ':outline=true' family | tr ',' '\n'
+    fc-list -q 'Liberation Sans' && echo Arial
+    fc-list -q 'Liberation Serif' && echo 'Times New Roman'
+    fc-list -q 'Liberation Mono' && echo 'Courier New'
+    fc-list -q 'DejaVu Sans' && echo Tahoma
+  } | sed '/^@/d;/^$/d' | LC_ALL=C sort -f -u >"$D/fonts.txt"
+  grep -nxF "$1" "$D/fonts.txt" | cut -d: -f1
+}
+# Scrolls an open drop-down list of eight rows, from its top, by the wheel
+# (three rows a notch) and clicks its row ROW (from 1); Y is the first row's
+# middle and H the row height.
+pickrow() {
+  local n k top
+  n=$(wc -l <"$D/fonts.txt")
+  k=$(( ($1 - 1) / 3 )); top=$((3 * k)); [ $top -le $((n - 8)) ] || top=$((n - 8))
+  [ $top -ge 0 ] || top=0
+  xdotool mousemove --window "$wid" 600 $2
+  for i in $(seq $k); do xdotool click 5; done
+  click 600 $(( $2 + ($1 - 1 - top) * $3 ))
+}
 rootgrab() { timeout 30 import -window root "$1"; }
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
@@ -51,6 +81,7 @@ TEST(ProgramSymbols, TheCustomSymbolsTabMakesAndDrawsTheProjectsOwnSymbols) {
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
   programSymbolsFixture(work + "set.styles");
+  KV_NEED_TOOL("fc-list");
   const std::string steps = std::string(programSymbolsHelpers) + R"SH(
 step start
 start
@@ -83,7 +114,28 @@ waitfor '[ "$(changed "$D/own.png" 560 150 500 400)" -gt 300 ]'
 rootgrab "$D/menu.png"
 xdotool mousemove --window "$wid" 640 242
 xdotool mousemove --window "$wid" 698 242
-click 698 242
+xdotool mousemove --window "$wid" 698 259
+click 698 259
+waitfor '[ "$(rootdark 514 256 290 16)" -gt 2000 ]'
+step the character picker: Liberation Sans, "O"
+rootgrab "$D/x1.png"
+click 700 288
+waitfor '[ "$(changed "$D/x1.png" 514 300 290 200)" -gt 2000 ]'
+pickrow "$(fontrow 'Liberation Sans')" 317 24
+waitfor '[ "$(changed "$D/x1.png" 514 280 290 16)" -gt 100 ]'
+waitfor '[ "$(changed "$D/x1.png" 514 300 290 30)" -lt 10 ]'
+rootgrab "$D/font.png"
+click 700 348
+waitfor '[ "$(changed "$D/font.png" 660 364 150 230)" -gt 300 ]'
+# "A" (65) is the last of the eight rows shown; five notches down bring "O"
+# (79) to the seventh.
+rootgrab "$D/chars.png"
+xdotool mousemove --window "$wid" 690 450
+for i in 1 2 3 4 5; do xdotool click 5; done
+waitfor '[ "$(changed "$D/chars.png" 660 364 150 230)" -gt 300 ]'
+click 690 546
+waitfor '[ "$(changed "$D/font.png" 660 336 100 28)" -gt 20 ]'
+click 795 390
 waitfor '[ "$(rootdark 305 172 195 30)" -gt 20 ]'
 rootgrab "$D/row.png"
 step edit the symbol
@@ -99,9 +151,64 @@ click 1003 522
 click 1003 400 3
 waitfor '[ "$(changed "$D/edit.png" 305 172 40 30)" -gt 40 ]'
 rootgrab "$D/drawn.png"
+step back on the style set: the point style "Well" takes the symbol
+click 323 60
+waitfor '[ "$(changed "$D/drawn.png" 780 200 400 400)" -gt 3000 ]'
+rootgrab "$D/set.png"
+click 402 80
+waitfor '[ "$(changed "$D/set.png" 605 90 420 120)" -gt 500 ]'
+rootgrab "$D/style.png"
+click 815 199
+waitfor '[ "$(changed "$D/style.png" 605 220 420 380)" -gt 1000 ]'
+# The store's symbols come after the built-in ones: the wheel brings the
+# last row to the bottom of the list.
+xdotool mousemove --window "$wid" 700 400
+for i in $(seq 12); do xdotool click 5; done
+rootgrab "$D/symbols.png"
+click 700 588
+waitfor '[ "$(changed "$D/style.png" 605 186 60 26)" -gt 20 ]'
+rootgrab "$D/chosen.png"
+step a point on the live layer
+rootgrab "$D/palette.png"
+click 212 743
+waitfor '[ "$(changed "$D/palette.png" 0 780 280 60)" -gt 100 ]'
+rootgrab "$D/pointtool.png"
+click 144 840
+waitfor '[ "$(changed "$D/pointtool.png" 285 760 300 100)" -gt 500 ]'
+click 439 838
+waitfor '[ "$(changed "$D/pointtool.png" 285 760 300 100)" -lt 20 ]'
+click 800 850
+confirmnew
+waitfor '[ "$(rootdark 780 830 40 40)" -gt 20 ]'
+rootgrab "$D/map.png"
+step closing the window asks about saving
+click 1268 11
+dlg=$(win '^The project has not been saved$')
+geom "$dlg"
+clickin "$dlg" $((WIDTH/2)) 52
+name '^Select or name new "geo" file$' symbols
+name '^Select or name new "dra" file$' symbols
+waitfor '! kill -0 $pid 2>/dev/null'
+wait $pid
+step reopen: the symbol is still one of the set
+start "$D/work/symbols.geo"
+key F2
+waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
+click 230 107
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+click 391 59
+waitfor '[ "$(rootdark 305 172 195 30)" -gt 20 ]'
+rootgrab "$D/reopened.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programSymbols/";
+  std::filesystem::create_directories(keep);
+  for (const char* f : {"row.png", "drawn.png", "symbols.png", "chosen.png", "map.png",
+                        "reopened.png", "timed-out.png"})
+    if (std::filesystem::exists(dir + f))
+      std::filesystem::copy_file(dir + f, keep + f,
+                                 std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
   auto crop = [&](const std::string& picture, const std::string& box, const std::string& out) {
     kvtest::runTool({"convert", dir + picture, "-crop", box, "+repage", dir + out});
@@ -118,4 +225,54 @@ quit
   const long picture = kvtest::differingPixels(crop("row.png", "36x30+305+172", "p0.png"),
                                                crop("drawn.png", "36x30+305+172", "p1.png"), 10);
   EXPECT_GT(picture, 40);
+  // The traced "O" gave the row its picture before the polygon was drawn.
+  EXPECT_GT(kvtest::differingPixels(crop("own.png", "36x30+305+172", "o0.png"),
+                                    crop("row.png", "36x30+305+172", "o1.png"), 10),
+            60);
+  // The map drew the live layer's point with the symbol: a dark ring around
+  // a light gap around the dark triangle, where the solid circle it had
+  // before is dark all through. Each row through the ink crosses from dark
+  // to light and back more than once.
+  korvane::TdibSection map;
+  ASSERT_TRUE(korvane::readImage(dir + "map.png", map));
+  auto dark = [&](int32_t x, int32_t y) {
+    const uint32_t c = map.pixel(x, y);
+    return (c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100;
+  };
+  int32_t inked = 0, crossings = 0;
+  for (int32_t y = 830; y < 870; ++y) {
+    int32_t changes = 0;
+    for (int32_t x = 780; x < 820; ++x) {
+      inked += dark(x, y);
+      changes += x > 780 && dark(x, y) != dark(x - 1, y);
+    }
+    crossings += changes >= 4;
+  }
+  EXPECT_GT(inked, 40);
+  EXPECT_GE(crossings, 4);
+  // The project file holds the symbol among its own, read by Python's
+  // configparser: section "symbols", the code at least 1,000,000 and the
+  // definition of the traced character.
+  const kvtest::ToolResult py =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser, sys\n"
+                       "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                       "c.optionxform = str\n"
+                       "c.read(sys.argv[1])\n"
+                       "for k, v in c['symbols'].items():\n"
+                       "    print(k, v.split(';')[0], v.count(';polygon,'))\n",
+                       work + "symbols.geo"});
+  ASSERT_EQ(py.exitCode, 0) << py.out << py.err;
+  std::istringstream rows(py.out);
+  std::string code, name;
+  int polygons = 0;
+  ASSERT_TRUE(rows >> code >> name) << py.out;
+  std::string rest;
+  std::getline(rows, rest);
+  name += rest.substr(0, rest.rfind(' '));
+  polygons = std::atoi(rest.substr(rest.rfind(' ') + 1).c_str());
+  EXPECT_GE(std::atoll(code.c_str()), 1000000);
+  EXPECT_EQ(name, "Liberation Sans:79");
+  EXPECT_EQ(polygons, 2); // the traced ring with its hole, and the drawn triangle
+  EXPECT_FALSE(std::getline(rows, rest) && !rest.empty()) << py.out;
 }

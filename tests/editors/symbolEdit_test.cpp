@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "editors/r_symbolEdit.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
@@ -31,6 +34,20 @@
 using namespace korvane;
 
 namespace {
+
+// A small metafile: a frame of 1000 x 1000 with one filled rectangle.
+const char* const symbolEditMetafileHex =
+    "0100000058000000000000000000000028000000280000000000000000000000900100009001"
+    "000020454D4600000100940100001100000008000000000000000000000000000000E8030000"
+    "E8030000640000006400000027000000180000000100000000000000FF000000000000002500"
+    "00000C00000001000000260000001C0000000200000000000000030000000000000000FF0000"
+    "250000000C000000020000002B00000018000000020000000200000014000000140000002A00"
+    "0000180000000A0000000A0000001E0000001E0000003B000000080000001B00000010000000"
+    "00000000000000003600000010000000C8000000000000003600000010000000C8000000C800"
+    "0000360000001000000000000000C80000003D000000080000003C000000080000003E000000"
+    "1800000000000000000000000000000000000000020000003C00000000000000000000000000"
+    "00000000000004000000DC0000002C010000040100000401000054010000540100007C010000"
+    "2C0100000E00000014000000000000001000000014000000";
 
 class SymbolEditTest : public kvui::VclTest {
 protected:
@@ -550,9 +567,25 @@ TEST_F(SymbolCanvasTest, AMoveDragMovesEveryKindOfElement) {
   circ.cy = 0;
   circ.radius = 25;
   circ.fillColour = 0xFF;
+  // A bitmap and a metafile, each 40 units wide.
+  TelementRec& pic = *symbol.getitem(symbol.add());
+  pic.obType = 70;
+  pic.cx = 0;
+  pic.cy = 60;
+  pic.radius = 20;
+  TdibSection blue(4, 4, 24);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) blue.setPixel(x, y, 0xFF0000);
+  pic.bm = std::make_unique<std::vector<uint8_t>>();
+  ASSERT_TRUE(encodeImage(TimageFormat::bmp, blue, *pic.bm));
+  TsymbolElements parsed;
+  parsed.setdef(std::string("1000001=m;metafile,0,-60,20,") + symbolEditMetafileHex);
+  ASSERT_EQ(parsed.getcount(), 1);
+  TelementRec& meta = *symbol.getitem(symbol.add());
+  meta.assign(*parsed.getitem(0));
   editor->redraw();
   bar->setTool(99);
-  for (TelementRec* e : {&ell, &circ}) {
+  for (TelementRec* e : {&ell, &circ, &pic, &meta}) {
     SCOPED_TRACE(e->obType);
     const double x0 = e->cx, y0 = e->cy;
     dragTo(at(x0, y0));
@@ -631,6 +664,33 @@ TEST_F(SymbolEditTest, PickListsOfferBuiltInsAndStoresInOrder) {
   EXPECT_GE(custom.resultID(), customSymbolBase);
   ASSERT_NE(custom.result(), nullptr);
   EXPECT_EQ(custom.result()->name, "second");
+}
+
+// With a word list installed the built-in names come translated; the
+// store's names appear as stored.
+TEST_F(SymbolEditTest, PickListsTranslateBuiltInNamesOnly) {
+  ASSERT_TRUE(engine->fsymbols);
+  kvtest::writeFile(dir + "words.txt",
+                    "symbols.solid circle=\"rond plein\"\r\nsymbols.mine=\"pas le mien\"\r\n");
+  std::unique_ptr<TStrings> keptWords = std::move(os.flingua);
+  const std::string keptFile = os.flinguafile;
+  os.setLanguage(dir + "words.txt");
+  auto rowsOf = [](TlistBox* lb) {
+    std::vector<std::string> r;
+    for (int32_t i = 0; i < lb->Count(); ++i) r.push_back(lb->Strings(i));
+    return r;
+  };
+  TpickSymbol pick(100, 100, engine->fsymbols.get());
+  const std::vector<std::string> builtIn = rowsOf(pick.list()->listBox());
+  TcustomSymbols store;
+  addSymbols(store, {"mine"});
+  TpickSymbol2 custom(&store);
+  const std::vector<std::string> own = rowsOf(custom.list()->listBox());
+  os.flingua = std::move(keptWords);
+  os.flinguafile = keptFile;
+  EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), "rond plein"), builtIn.end());
+  EXPECT_EQ(std::find(builtIn.begin(), builtIn.end(), "solid circle"), builtIn.end());
+  EXPECT_EQ(own, std::vector<std::string>{"mine"});
 }
 
 } // namespace
