@@ -254,6 +254,23 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
   }
   for (int32_t c = 0; c < nc; ++c) fields.push_back(fieldOf(*cols->getitem(c)));
   for (int32_t c = 0; c < nl; ++c) fields.push_back(fieldOf(*data->getcolumns().getitem(c)));
+  // Text fields grow to their longest value (up to dBase's 254 bytes), so
+  // that no value is cut.
+  auto widen = [&fields](size_t i, const std::string& v) {
+    if (i < fields.size() && fields[i].letter == 'C' && int32_t(v.size()) > fields[i].width)
+      fields[i].width = std::min<int32_t>(int32_t(v.size()), 254);
+  };
+  const size_t first = builtIn ? 6 : 0;
+  for (Tgob* ob : obs) {
+    if (builtIn) {
+      widen(1, os.Bartext(ob->caption()));
+      widen(2, ob->id_());
+    }
+    TStrings& values = ob->dataList();
+    for (int32_t c = 0; c < nc && c < int32_t(values.size()); ++c)
+      widen(first + size_t(c), values[size_t(c)]);
+    for (int32_t c = 0; c < nl; ++c) widen(first + size_t(nc + c), link->getValue(ob, c));
+  }
   TdbfWriter w;
   if (!w.begin(fields, 65001)) {
     lastError = w.err();
@@ -275,6 +292,14 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
       row.push_back(c < int32_t(values.size()) ? values[size_t(c)] : std::string());
     for (int32_t c = 0; c < nl; ++c) row.push_back(link->getValue(ob, c));
     w.addRow(row);
+  }
+  if (w.refused > 0) {
+    // A value the table cannot hold (too long, or no number in a number
+    // field) would be cut or left blank: nothing is written.
+    lastError = os.wd("select", "the attributes could not be exported") + ": " +
+                std::to_string(w.refused) + " " + os.wd("select", "values cannot be stored") +
+                ", " + w.firstRefused;
+    return false;
   }
   if (!w.save(filename)) {
     lastError = os.wd("select", "the attributes could not be exported") + ": " + w.err();
