@@ -52,9 +52,47 @@ void selActRemove(TgobArray& g, const std::unordered_set<Tgob*>& doomed) {
   g.setChanged(true);
 }
 
+// The text as valid UTF-8: a byte that starts no valid sequence (overlong
+// forms and surrogates included) becomes U+FFFD, so that a reader takes the
+// whole file as UTF-8.
+std::string selActUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  for (; i < n && p[i] < 0x80; ++i) {
+  }
+  if (i == n) return s;
+  std::string out(s, 0, i);
+  while (i < n) {
+    const unsigned c = p[i];
+    const size_t len = c < 0x80             ? 1
+                       : (c & 0xE0) == 0xC0 ? 2
+                       : (c & 0xF0) == 0xE0 ? 3
+                       : (c & 0xF8) == 0xF0 ? 4
+                                            : 0;
+    bool ok = len > 0 && i + len <= n;
+    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; ok && k < len; ++k) {
+      ok = (p[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      appendUtf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    out.append(s, i, len);
+    i += len;
+  }
+  return out;
+}
+
 // RFC 4180: a field holding a comma, a double quote or a line break (or
 // always, for captions and ids) between double quotes, inner ones doubled.
-std::string selActCsvField(const std::string& text, bool always) {
+std::string selActCsvField(const std::string& raw, bool always) {
+  const std::string text = selActUtf8(raw);
   const bool needs = always || text.find_first_of(",\"\r\n") != std::string::npos;
   if (!needs) return text;
   std::string out = "\"";
