@@ -178,6 +178,9 @@ public:
   void setmanual() override {
     TselectOps* st = selBindTool(fpage);
     if (!st || !live()) return;
+    // The tool's selection emptied by an action of the page itself (a
+    // delete or a transform) is no gesture of the user's.
+    if (live()->ap->running) return;
     // The query layer may have changed in the palette since the page was shown.
     setlayer(fbar.selPageLayer());
     TgobArray picked;

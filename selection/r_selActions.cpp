@@ -52,9 +52,47 @@ void selActRemove(TgobArray& g, const std::unordered_set<Tgob*>& doomed) {
   g.setChanged(true);
 }
 
+// The text as valid UTF-8: a byte that starts no valid sequence (overlong
+// forms and surrogates included) becomes U+FFFD, so that a reader takes the
+// whole file as UTF-8.
+std::string selActUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  for (; i < n && p[i] < 0x80; ++i) {
+  }
+  if (i == n) return s;
+  std::string out(s, 0, i);
+  while (i < n) {
+    const unsigned c = p[i];
+    const size_t len = c < 0x80             ? 1
+                       : (c & 0xE0) == 0xC0 ? 2
+                       : (c & 0xF0) == 0xE0 ? 3
+                       : (c & 0xF8) == 0xF0 ? 4
+                                            : 0;
+    bool ok = len > 0 && i + len <= n;
+    char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; ok && k < len; ++k) {
+      ok = (p[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      appendUtf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    out.append(s, i, len);
+    i += len;
+  }
+  return out;
+}
+
 // RFC 4180: a field holding a comma, a double quote or a line break (or
 // always, for captions and ids) between double quotes, inner ones doubled.
-std::string selActCsvField(const std::string& text, bool always) {
+std::string selActCsvField(const std::string& raw, bool always) {
+  const std::string text = selActUtf8(raw);
   const bool needs = always || text.find_first_of(",\"\r\n") != std::string::npos;
   if (!needs) return text;
   std::string out = "\"";
@@ -254,6 +292,23 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
   }
   for (int32_t c = 0; c < nc; ++c) fields.push_back(fieldOf(*cols->getitem(c)));
   for (int32_t c = 0; c < nl; ++c) fields.push_back(fieldOf(*data->getcolumns().getitem(c)));
+  // Text fields grow to their longest value (up to dBase's 254 bytes), so
+  // that no value is cut.
+  auto widen = [&fields](size_t i, const std::string& v) {
+    if (i < fields.size() && fields[i].letter == 'C' && int32_t(v.size()) > fields[i].width)
+      fields[i].width = std::min<int32_t>(int32_t(v.size()), 254);
+  };
+  const size_t first = builtIn ? 6 : 0;
+  for (Tgob* ob : obs) {
+    if (builtIn) {
+      widen(1, os.Bartext(ob->caption()));
+      widen(2, ob->id_());
+    }
+    TStrings& values = ob->dataList();
+    for (int32_t c = 0; c < nc && c < int32_t(values.size()); ++c)
+      widen(first + size_t(c), values[size_t(c)]);
+    for (int32_t c = 0; c < nl; ++c) widen(first + size_t(nc + c), link->getValue(ob, c));
+  }
   TdbfWriter w;
   if (!w.begin(fields, 65001)) {
     lastError = w.err();
@@ -275,6 +330,14 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
       row.push_back(c < int32_t(values.size()) ? values[size_t(c)] : std::string());
     for (int32_t c = 0; c < nl; ++c) row.push_back(link->getValue(ob, c));
     w.addRow(row);
+  }
+  if (w.refused > 0) {
+    // A value the table cannot hold (too long, or no number in a number
+    // field) would be cut or left blank: nothing is written.
+    lastError = os.wd("select", "the attributes could not be exported") + ": " +
+                std::to_string(w.refused) + " " + os.wd("select", "values cannot be stored") +
+                ", " + w.firstRefused;
+    return false;
   }
   if (!w.save(filename)) {
     lastError = os.wd("select", "the attributes could not be exported") + ": " + w.err();

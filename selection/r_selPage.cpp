@@ -223,6 +223,7 @@ void TactionPage::doClearSelection(bool refresh, bool restore) {
       live->updateBounds();
       if (bul) bul->save("restore previous live layer");
     }
+    log("TactionPage.doClick restore " + std::to_string(live->count()));
     if (onRedrawLive) onRedrawLive();
   } else if (refresh && onRefreshMap) {
     action = 6;
@@ -240,7 +241,9 @@ void TactionPage::CopyToLiveLayer() {
 }
 
 void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
+  if (running) return;
   setproc("doClick");
+  running = true;
   sm->clearSel();
   action = id;
   screenx = sx;
@@ -316,6 +319,7 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
         message(lastError);
         break;
       }
+      log("TactionPage.doClick clip " + std::to_string(live->count()));
       if (onRedrawLive) onRedrawLive();
       if (bul) bul->save("clip");
     }
@@ -345,6 +349,11 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
   default:
     break;
   }
+  running = false;
+  // A change of the selection resizes the sections, which opens another:
+  // the actions stay in view after one of them changed it.
+  if (selpage && (id == 2 || id == 8 || id == 11 || id == 13 || id == 20))
+    selpage->selectActionPage();
   reenter();
   sm->setHighlit(nullptr);
   setproc("");

@@ -217,6 +217,7 @@ public:
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t action = 0;
   int32_t screenx = 0, screeny = 0;
+  bool running = false;        // a row's action is under way
   TbackUpLive* bul = nullptr;  // the live layer's undo store; may be absent
   TbackUpDB* backUp = nullptr; // the previous live layers; may be absent
   std::string lastError;
