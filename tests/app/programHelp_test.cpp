@@ -31,6 +31,26 @@ std::string helpSessionFolder(kvweb::TestServer& srv, const std::string& name, l
   kvtest::writeFile(srv.root + "v5/version.js", "{}");
   const auto exeTime = fs::last_write_time(KORVANE5_EXE);
   fs::last_write_time(srv.root + "v5/version.js", exeTime + std::chrono::seconds(offset));
+  // The ruler's tick columns, read with ImageMagick: the longest dark row of
+  // the calibration area is the base line; the dark columns two rows above it
+  // that do not run on below it are the ticks.
+  kvtest::writeFile(dir + "ruler.py", R"PY(
+import subprocess, sys
+png, dpi = sys.argv[1], float(sys.argv[2])
+w, h = 985, 120
+raw = subprocess.run(['convert', png, '-crop', '%dx%d+290+120' % (w, h), '+repage', '-colorspace',
+                      'Gray', '-depth', '8', 'gray:-'], capture_output=True, check=True).stdout
+dark = lambda x, y: raw[y * w + x] < 100
+base = max(range(h), key=lambda y: sum(dark(x, y) for x in range(w)))
+# a tick rises from the base line; a frame's side also runs on below it
+cols = [x for x in range(w) if dark(x, base - 2) and not dark(x, base + 3)]
+f = dpi / 25.4
+want = [cols[0] + round(n * f) for n in range(len(cols))]
+ok = len(cols) > 10 and (len(cols) - 1) % 10 == 0 and cols == want
+if not ok:
+    print('base', base, 'cols', cols, file=sys.stderr)
+sys.exit(0 if ok else 1)
+)PY");
   kvtest::writeFile(dir + "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$D/opened.txt\"\n");
   fs::permissions(dir + "bin/xdg-open", fs::perms::owner_all);
   return dir;
@@ -153,6 +173,8 @@ step Calibrate: the accuracy moved writes its key and shows the notice
 pace
 click 150 84
 waitfor '[ "$(grep -c "option 2" "$log")" -ge 1 ]'
+step the ruler at accuracy 100: ticks every 96/25.4 pixels rounded, whole centimetres
+waitfor 'shot "$D/ruler.png" && python3 "$D/ruler.py" "$D/ruler.png" 96'
 pace
 click 660 146
 waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None, delimiters=(\"=\",)); c.optionxform=str; c.read(sys.argv[1]); sys.exit(not any(k.startswith(\"accuracy: 1 \") and abs(float(v)-100.1)<1e-6 for k,v in c.items(\"settings\")))" "$(settingsfile)"'
