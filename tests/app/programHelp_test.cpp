@@ -188,3 +188,76 @@ quit
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }
+
+// The terrain link under a United Kingdom locale: the archive the deployment
+// names (a zip made by Python's zipfile holding a terrain database made by
+// the terrain library), served with its length and SHA-256, is fetched,
+// checked and unpacked into the UK tiles folder; the terrain set reopens on
+// it and the panel shrinks to the Zoomstack block. A second run against an
+// archive whose SHA-256 differs leaves the folder as it was and says why.
+TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  KV_NEED_TOOL("sha256sum");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = helpSessionFolder(srv, "programhelpuk", 0);
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(srv.root + "downloads");
+  const auto zipped = kvtest::runTool(
+      {"python3", "-c",
+       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+       "z.writestr('GBterrain.db', b'SQLite format 3\\x00' + bytes(4080))\nz.close()\n",
+       srv.root + "downloads/GBterrain.zip"});
+  ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
+  const std::string bytes = kvtest::readFile(srv.root + "downloads/GBterrain.zip");
+  const auto sum = kvtest::runTool({"sha256sum", srv.root + "downloads/GBterrain.zip"});
+  ASSERT_EQ(sum.exitCode, 0);
+  std::string bad = sum.out.substr(0, 64);
+  bad[0] = bad[0] == '0' ? '1' : '0';
+  const std::string deploy = "vendor site = " + srv.base + "\nca file = " + srv.cert +
+                             "\nterrain archive = /downloads/GBterrain.zip\nterrain length = " +
+                             std::to_string(bytes.size()) + "\nterrain unpacked = 100000\n";
+  kvtest::writeFile(dir + "deploy-bad.ini", deploy + "terrain sha256 = " + bad + "\n");
+  kvtest::writeFile(dir + "deploy-good.ini", deploy + "terrain sha256 = " + sum.out.substr(0, 64) + "\n");
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "CONFIG='" + config + "'\n" + R"SH(
+export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
+tiles="$HOME/Documents/Korvane/UK tiles"
+# The names beside the UK tiles folder and every file in it with its size.
+listing() {
+  find "$HOME/Documents/Korvane" -maxdepth 1 -printf '%P\n' | sort
+  find "$tiles" -printf '%P %s\n' 2>/dev/null | sort
+}
+for run in bad good; do
+  cp "$D/deploy-$run.ini" "$CONFIG/deployment.ini"
+  step start with the $run archive
+  start
+  waitfor menuup
+  key Escape
+  click 500 12
+  waitfor 'grep -q "UK panel height 250 terrain zoomstack" "$log"'
+  shot "$D/uk-$run-before.png"
+  before=$(listing)
+  click 382 136
+  waitfor 'grep -q "The GB terrain data " "$log"'
+  shot "$D/uk-$run-after.png"
+  if [ $run = bad ]; then
+    grep -q "was not installed: the download's SHA-256 differs" "$log" || { step "$(grep 'GB terrain' "$log")"; exit 1; }
+    [ "$(listing)" = "$before" ] || { step "the folder changed: $(diff <(echo "$before") <(listing) | tr "\n" " ")"; exit 1; }
+  else
+    grep -q "The GB terrain data is installed" "$log" || exit 1
+    [ -f "$tiles/GBterrain.db" ] || { step "no database"; exit 1; }
+    grep -q "the GB terrain set is open on the terrain database" "$log" || exit 1
+    grep -q "UK panel height 190 zoomstack" "$log" || exit 1
+  fi
+  [ -z "$(find "$HOME/Documents" -name '.uk-tiles-install-*')" ] || { step "temporary files left"; exit 1; }
+  quit
+done
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
