@@ -261,3 +261,47 @@ done
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }
+
+// A vendor site that accepts and never answers: the update row reads
+// "checking for updates" while the window goes on answering ("About your
+// computer" opens before the check ends), then "No updates available" after
+// the time limit. Under LANG=C the UK panel stays hidden.
+TEST(XvfbProgramHelp, ASilentSiteLeavesTheWindowAnswering) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("python3");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = helpSessionFolder(srv, "programhelpsilent", 86400);
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "CONFIG='" + config + "' CERT='" + srv.cert + "'\n" + R"SH(
+export LANG=C PATH="$D/bin:$PATH"
+unset LC_ADDRESS LC_ALL
+# A listener that takes connections and never says a word.
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1])); time.sleep(600)' "$D/silent.port" &
+silent=$!
+waitfor '[ -s "$D/silent.port" ]'
+printf 'vendor site = https://127.0.0.1:%s\nca file = %s\n' "$(cat "$D/silent.port")" "$CERT" > "$CONFIG/deployment.ini"
+step start
+start
+waitfor menuup
+key Escape
+click 500 12
+waitfor 'grep -q "checking for updates" "$log"'
+step About your computer opens while the check waits
+click 150 66
+waitfor 'grep -q "option 1" "$log"'
+grep -q "update row:" "$log" && { step "the check ended before the click was handled"; exit 1; }
+shot "$D/silent-about.png"
+step the time limit gives no update
+waitfor 'grep -q "update row: No updates available" "$log"'
+grep -q "UK panel height" "$log" && { step "the UK panel shows under LANG=C"; exit 1; }
+quit
+kill $silent
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
