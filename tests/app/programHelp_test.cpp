@@ -24,9 +24,8 @@ std::string helpSessionFolder(kvweb::TestServer& srv, const std::string& name, l
   const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
   fs::create_directories(config);
   fs::create_directories(dir + "bin");
-  kvtest::writeFile(config + "deployment.ini", "vendor site = " + srv.base +
-                                                   "\nos downloads = " + srv.base +
-                                                   "\nca file = " + srv.cert + "\n");
+  kvtest::writeFile(config + "deployment.ini", "vendor site = " + srv.base + "\nos downloads = " +
+                                                   srv.base + "\nca file = " + srv.cert + "\n");
   fs::create_directories(srv.root + "v5");
   kvtest::writeFile(srv.root + "v5/version.js", "{}");
   const auto exeTime = fs::last_write_time(KORVANE5_EXE);
@@ -51,7 +50,8 @@ if not ok:
     print('base', base, 'cols', cols, file=sys.stderr)
 sys.exit(0 if ok else 1)
 )PY");
-  kvtest::writeFile(dir + "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$D/opened.txt\"\n");
+  kvtest::writeFile(dir + "bin/xdg-open",
+                    "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$D/opened.txt\"\n");
   fs::permissions(dir + "bin/xdg-open", fs::perms::owner_all);
   return dir;
 }
@@ -223,9 +223,9 @@ TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
                              "\nterrain archive = /downloads/GBterrain.zip\nterrain length = " +
                              std::to_string(bytes.size()) + "\nterrain unpacked = 100000\n";
   kvtest::writeFile(dir + "deploy-bad.ini", deploy + "terrain sha256 = " + bad + "\n");
-  kvtest::writeFile(dir + "deploy-good.ini", deploy + "terrain sha256 = " + sum.out.substr(0, 64) + "\n");
-  const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "CONFIG='" + config + "'\n" + R"SH(
+  kvtest::writeFile(dir + "deploy-good.ini",
+                    deploy + "terrain sha256 = " + sum.out.substr(0, 64) + "\n");
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, "CONFIG='" + config + "'\n" + R"SH(
 export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
 tiles="$HOME/Documents/Korvane/UK tiles"
 # The names beside the UK tiles folder and every file in it with its size.
@@ -275,8 +275,8 @@ TEST(XvfbProgramHelp, ASilentSiteLeavesTheWindowAnswering) {
   ASSERT_TRUE(srv.start(why)) << why;
   const std::string dir = helpSessionFolder(srv, "programhelpsilent", 86400);
   const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
-  const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "CONFIG='" + config + "' CERT='" + srv.cert + "'\n" + R"SH(
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "CONFIG='" + config + "' CERT='" + srv.cert + "'\n" + R"SH(
 export LANG=C PATH="$D/bin:$PATH"
 unset LC_ADDRESS LC_ALL
 # A listener that takes connections and never says a word.

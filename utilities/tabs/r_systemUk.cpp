@@ -97,7 +97,8 @@ void TukHelpPanel::doClick(Tcontrol* sender) {
           (uk->getTer() ? uklib::terLiteFound ? "open on the terrain database" : "open"
                         : "not open"));
     }
-  lastResult = ok ? "The GB terrain data is installed" : "The GB terrain data was not installed: " + why;
+  lastResult =
+      ok ? "The GB terrain data is installed" : "The GB terrain data was not installed: " + why;
   log(lastResult);
   reenter();
   if (Parent()) Parent()->Invalidate();
