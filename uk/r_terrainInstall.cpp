@@ -2,8 +2,6 @@
 #include "uk/r_terrainInstall.h"
 
 #include <nettle/sha2.h>
-#include <stdlib.h>
-#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,8 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_zip.h"
+#include "platform/core/pl_error.h"
+#include "platform/shell/sh_sysinfo.h"
 #include "uk/r_ukData.h"
 #include "web/r_download.h"
 #include "web/r_webDeploy.h"
@@ -152,24 +152,19 @@ bool installTerrainArchive(const TterrainArchive& archive, const std::string& ti
   std::string parent = fs::path(to.substr(0, to.size() - 1)).parent_path().string();
   if (parent.empty()) parent = ".";
   fs::create_directories(parent, ec);
-  std::string templ = parent + "/.uk-tiles-install-XXXXXX";
-  std::vector<char> name(templ.begin(), templ.end());
-  name.push_back('\0');
   TterrainWork work;
-  if (!mkdtemp(name.data())) {
-    why = "cannot make a private folder beside " + to;
+  const std::string made = platform::makePrivateFolder(parent + "/.uk-tiles-install-");
+  if (made.empty()) {
+    why = "cannot make a private folder beside " + to + ": " + platform::lastError();
     return false;
   }
-  work.dir = std::string(name.data()) + "/";
+  work.dir = made + "/";
 
-  struct statvfs sv{};
-  if (statvfs(work.dir.c_str(), &sv) == 0) {
-    const int64_t room = int64_t(sv.f_bavail) * int64_t(sv.f_frsize);
-    const int64_t need = archive.length + archive.unpacked;
-    if (room < need) {
-      why = "not enough free space: " + terrainMb(need) + " needed, " + terrainMb(room) + " free";
-      return false;
-    }
+  const int64_t room = platform::freeBytes(work.dir);
+  const int64_t need = archive.length + archive.unpacked;
+  if (room >= 0 && room < need) {
+    why = "not enough free space: " + terrainMb(need) + " needed, " + terrainMb(room) + " free";
+    return false;
   }
 
   const std::string zipFile = work.dir + "GBterrain.zip";

@@ -40,13 +40,13 @@ public:
 
   int64_t filesize() const { return fsize; }
 
-  std::string furl;      // URL of the last request
-  int64_t fsize = -1;    // Content-Length of the current download; -1 when missing
-  bool abort = false;    // set by the onPercent handler to stop the download
-  bool nocache = false;  // kept for callers; every request asks the server
+  std::string furl;       // URL of the last request
+  int64_t fsize = -1;     // Content-Length of the current download; -1 when missing
+  bool abort = false;     // set by the onPercent handler to stop the download
+  bool nocache = false;   // kept for callers; every request asks the server
   bool httpsOnly = false; // fetch only over https, redirects included
   int32_t status = 0;     // HTTP status of the last answer; 0 when none came
-  std::string lastError; // text of the last failure
+  std::string lastError;  // text of the last failure
 
 private:
   bool fetch(const std::string& url, const std::string* target, std::string* body,

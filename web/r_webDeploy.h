@@ -25,21 +25,21 @@
 namespace korvane {
 
 struct TwebDeploy {
-  std::string what3words;     // what3words API server, no trailing '/'; empty: none
-  std::string openStreetMap;  // OpenStreetMap tile server
-  std::string openTopoMap;    // OpenTopoMap tile server
-  std::string worldImagery;   // world imagery tile server
-  std::string dataHub;        // Ordnance Survey Data Hub server
-  std::string vendorSite;     // the program's own web site; empty: none
-  std::string osDownloads;    // the Ordnance Survey download service
-  std::string terrainPath;    // path of the GB terrain archive on vendorSite
-  int64_t terrainLength = 0;  // bytes of the archive; 0: not set
+  std::string what3words;      // what3words API server, no trailing '/'; empty: none
+  std::string openStreetMap;   // OpenStreetMap tile server
+  std::string openTopoMap;     // OpenTopoMap tile server
+  std::string worldImagery;    // world imagery tile server
+  std::string dataHub;         // Ordnance Survey Data Hub server
+  std::string vendorSite;      // the program's own web site; empty: none
+  std::string osDownloads;     // the Ordnance Survey download service
+  std::string terrainPath;     // path of the GB terrain archive on vendorSite
+  int64_t terrainLength = 0;   // bytes of the archive; 0: not set
   int64_t terrainUnpacked = 0; // bytes the archive unpacks to; 0: not set
-  std::string terrainSha256;  // SHA-256 of the archive, lower-case hex; empty: not set
-  std::string caFile;         // extra certificate authorities; empty: the system's only
-  std::string dataHubKeyFile; // key file of mode 0600; empty: the secret store only
-  int32_t connectLimit = 20;  // seconds to connect, handshake included
-  int32_t stallLimit = 30;    // seconds a transfer may send nothing
+  std::string terrainSha256;   // SHA-256 of the archive, lower-case hex; empty: not set
+  std::string caFile;          // extra certificate authorities; empty: the system's only
+  std::string dataHubKeyFile;  // key file of mode 0600; empty: the secret store only
+  int32_t connectLimit = 20;   // seconds to connect, handshake included
+  int32_t stallLimit = 30;     // seconds a transfer may send nothing
 };
 
 // Reads deployment text into `out` (fields of names not given stay empty).

@@ -1,11 +1,16 @@
 #include "platform/shell/sh_sysinfo.h"
 
 #include <sched.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "platform/core/pl_error.h"
@@ -74,6 +79,36 @@ std::string osName() {
 std::string osVersion() {
   utsname u{};
   return uname(&u) == 0 ? std::string(u.release) : std::string();
+}
+
+std::string machineName() {
+  struct utsname u {};
+  return ::uname(&u) == 0 ? std::string(u.machine) : std::string();
+}
+
+bool runsAsAdministrator() {
+  return ::geteuid() == 0;
+}
+
+int64_t executableWriteTime() {
+  struct stat st {};
+  if (::stat("/proc/self/exe", &st) != 0) return -1;
+  return int64_t(st.st_mtime);
+}
+
+int64_t freeBytes(const std::string& path) {
+  struct statvfs sv {};
+  if (::statvfs(path.c_str(), &sv) != 0) return -1;
+  return int64_t(sv.f_bavail) * int64_t(sv.f_frsize);
+}
+
+std::string makePrivateFolder(const std::string& prefix) {
+  std::string name = prefix + "XXXXXX";
+  if (!::mkdtemp(name.data())) {
+    setLastError("cannot make a private folder " + prefix + "...: " + std::strerror(errno));
+    return "";
+  }
+  return name;
 }
 
 } // namespace korvane::platform

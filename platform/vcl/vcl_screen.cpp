@@ -56,7 +56,8 @@ void Tscreen::Refresh() {
     if (SDL_GetCurrentDisplayMode(i, &mode) == 0) {
       m.ModeWidth = mode.w;
       m.ModeHeight = mode.h;
-      if (SDL_BITSPERPIXEL(mode.format) > 0) m.BitsPerPixel = int32_t(SDL_BITSPERPIXEL(mode.format));
+      if (SDL_BITSPERPIXEL(mode.format) > 0)
+        m.BitsPerPixel = int32_t(SDL_BITSPERPIXEL(mode.format));
     } else {
       m.ModeWidth = b.w;
       m.ModeHeight = b.h;

@@ -128,11 +128,11 @@ TEST_F(OxbelWindow, TabsAndPagesMadeOnFirstUse) {
   f.selectTab(0);
   f.selectTab(1);
   EXPECT_EQ(made, std::vector<int32_t>{tab_page});
-  // Tabs whose pages are not built yet get an empty page named after them.
+  // The Help tab's page is the program's own, made on its first selection.
   f.selectTab(4);
   ASSERT_NE(f.getTab(4)->page, nullptr);
-  EXPECT_EQ(static_cast<TZQcontrol*>(f.getTab(4)->page)->key, "Help");
-  EXPECT_EQ(made, (std::vector<int32_t>{tab_page, tab_help}));
+  EXPECT_STREQ(f.getTab(4)->page->ClassName(), "ThelpPage2");
+  EXPECT_EQ(made, std::vector<int32_t>{tab_page});
   EXPECT_FALSE(f.map.page->Visible());
   f.selectTab(0);
   EXPECT_TRUE(f.map.page->Visible());

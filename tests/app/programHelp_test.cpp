@@ -24,14 +24,34 @@ std::string helpSessionFolder(kvweb::TestServer& srv, const std::string& name, l
   const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
   fs::create_directories(config);
   fs::create_directories(dir + "bin");
-  kvtest::writeFile(config + "deployment.ini", "vendor site = " + srv.base +
-                                                   "\nos downloads = " + srv.base +
-                                                   "\nca file = " + srv.cert + "\n");
+  kvtest::writeFile(config + "deployment.ini", "vendor site = " + srv.base + "\nos downloads = " +
+                                                   srv.base + "\nca file = " + srv.cert + "\n");
   fs::create_directories(srv.root + "v5");
   kvtest::writeFile(srv.root + "v5/version.js", "{}");
   const auto exeTime = fs::last_write_time(KORVANE5_EXE);
   fs::last_write_time(srv.root + "v5/version.js", exeTime + std::chrono::seconds(offset));
-  kvtest::writeFile(dir + "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$D/opened.txt\"\n");
+  // The ruler's tick columns, read with ImageMagick: the longest dark row of
+  // the calibration area is the base line; the dark columns two rows above it
+  // that do not run on below it are the ticks.
+  kvtest::writeFile(dir + "ruler.py", R"PY(
+import subprocess, sys
+png, dpi = sys.argv[1], float(sys.argv[2])
+w, h = 985, 120
+raw = subprocess.run(['convert', png, '-crop', '%dx%d+290+120' % (w, h), '+repage', '-colorspace',
+                      'Gray', '-depth', '8', 'gray:-'], capture_output=True, check=True).stdout
+dark = lambda x, y: raw[y * w + x] < 100
+base = max(range(h), key=lambda y: sum(dark(x, y) for x in range(w)))
+# a tick rises from the base line; a frame's side also runs on below it
+cols = [x for x in range(w) if dark(x, base - 2) and not dark(x, base + 3)]
+f = dpi / 25.4
+want = [cols[0] + round(n * f) for n in range(len(cols))]
+ok = len(cols) > 10 and (len(cols) - 1) % 10 == 0 and cols == want
+if not ok:
+    print('base', base, 'cols', cols, file=sys.stderr)
+sys.exit(0 if ok else 1)
+)PY");
+  kvtest::writeFile(dir + "bin/xdg-open",
+                    "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$D/opened.txt\"\n");
   fs::permissions(dir + "bin/xdg-open", fs::perms::owner_all);
   return dir;
 }
@@ -153,6 +173,8 @@ step Calibrate: the accuracy moved writes its key and shows the notice
 pace
 click 150 84
 waitfor '[ "$(grep -c "option 2" "$log")" -ge 1 ]'
+step the ruler at accuracy 100: ticks every 96/25.4 pixels rounded, whole centimetres
+waitfor 'shot "$D/ruler.png" && python3 "$D/ruler.py" "$D/ruler.png" 96'
 pace
 click 660 146
 waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None, delimiters=(\"=\",)); c.optionxform=str; c.read(sys.argv[1]); sys.exit(not any(k.startswith(\"accuracy: 1 \") and abs(float(v)-100.1)<1e-6 for k,v in c.items(\"settings\")))" "$(settingsfile)"'
@@ -163,6 +185,123 @@ pace
 click 302 146
 waitfor '[ "$(reds)" = 0 ]'
 quit
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
+
+// The terrain link under a United Kingdom locale: the archive the deployment
+// names (a zip made by Python's zipfile holding a terrain database made by
+// the terrain library), served with its length and SHA-256, is fetched,
+// checked and unpacked into the UK tiles folder; the terrain set reopens on
+// it and the panel shrinks to the Zoomstack block. A second run against an
+// archive whose SHA-256 differs leaves the folder as it was and says why.
+TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  KV_NEED_TOOL("sha256sum");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = helpSessionFolder(srv, "programhelpuk", 0);
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(srv.root + "downloads");
+  const auto zipped = kvtest::runTool(
+      {"python3", "-c",
+       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+       "z.writestr('GBterrain.db', b'SQLite format 3\\x00' + bytes(4080))\nz.close()\n",
+       srv.root + "downloads/GBterrain.zip"});
+  ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
+  const std::string bytes = kvtest::readFile(srv.root + "downloads/GBterrain.zip");
+  const auto sum = kvtest::runTool({"sha256sum", srv.root + "downloads/GBterrain.zip"});
+  ASSERT_EQ(sum.exitCode, 0);
+  std::string bad = sum.out.substr(0, 64);
+  bad[0] = bad[0] == '0' ? '1' : '0';
+  const std::string deploy = "vendor site = " + srv.base + "\nca file = " + srv.cert +
+                             "\nterrain archive = /downloads/GBterrain.zip\nterrain length = " +
+                             std::to_string(bytes.size()) + "\nterrain unpacked = 100000\n";
+  kvtest::writeFile(dir + "deploy-bad.ini", deploy + "terrain sha256 = " + bad + "\n");
+  kvtest::writeFile(dir + "deploy-good.ini",
+                    deploy + "terrain sha256 = " + sum.out.substr(0, 64) + "\n");
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, "CONFIG='" + config + "'\n" + R"SH(
+export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
+tiles="$HOME/Documents/Korvane/UK tiles"
+# The names beside the UK tiles folder and every file in it with its size.
+listing() {
+  find "$HOME/Documents/Korvane" -maxdepth 1 -printf '%P\n' | sort
+  find "$tiles" -printf '%P %s\n' 2>/dev/null | sort
+}
+for run in bad good; do
+  cp "$D/deploy-$run.ini" "$CONFIG/deployment.ini"
+  step start with the $run archive
+  start
+  waitfor menuup
+  key Escape
+  click 500 12
+  waitfor 'grep -q "UK panel height 250 terrain zoomstack" "$log"'
+  shot "$D/uk-$run-before.png"
+  before=$(listing)
+  click 382 136
+  waitfor 'grep -q "The GB terrain data " "$log"'
+  shot "$D/uk-$run-after.png"
+  if [ $run = bad ]; then
+    grep -q "was not installed: the download's SHA-256 differs" "$log" || { step "$(grep 'GB terrain' "$log")"; exit 1; }
+    [ "$(listing)" = "$before" ] || { step "the folder changed: $(diff <(echo "$before") <(listing) | tr "\n" " ")"; exit 1; }
+  else
+    grep -q "The GB terrain data is installed" "$log" || exit 1
+    [ -f "$tiles/GBterrain.db" ] || { step "no database"; exit 1; }
+    grep -q "the GB terrain set is open on the terrain database" "$log" || exit 1
+    grep -q "UK panel height 190 zoomstack" "$log" || exit 1
+  fi
+  [ -z "$(find "$HOME/Documents" -name '.uk-tiles-install-*')" ] || { step "temporary files left"; exit 1; }
+  quit
+done
+)SH");
+  EXPECT_TRUE(r.ok) << r.report;
+}
+
+// A vendor site that accepts and never answers: the update row reads
+// "checking for updates" while the window goes on answering ("About your
+// computer" opens before the check ends), then "No updates available" after
+// the time limit. Under LANG=C the UK panel stays hidden.
+TEST(XvfbProgramHelp, ASilentSiteLeavesTheWindowAnswering) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("python3");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = helpSessionFolder(srv, "programhelpsilent", 86400);
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "CONFIG='" + config + "' CERT='" + srv.cert + "'\n" + R"SH(
+export LANG=C PATH="$D/bin:$PATH"
+unset LC_ADDRESS LC_ALL
+# A listener that takes connections and never says a word.
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1])); time.sleep(600)' "$D/silent.port" &
+silent=$!
+waitfor '[ -s "$D/silent.port" ]'
+printf 'vendor site = https://127.0.0.1:%s\nca file = %s\n' "$(cat "$D/silent.port")" "$CERT" > "$CONFIG/deployment.ini"
+step start
+start
+waitfor menuup
+key Escape
+click 500 12
+waitfor 'grep -q "checking for updates" "$log"'
+step About your computer opens while the check waits
+click 150 66
+waitfor 'grep -q "option 1" "$log"'
+grep -q "update row:" "$log" && { step "the check ended before the click was handled"; exit 1; }
+shot "$D/silent-about.png"
+step the time limit gives no update
+waitfor 'grep -q "update row: No updates available" "$log"'
+grep -q "UK panel height" "$log" && { step "the UK panel shows under LANG=C"; exit 1; }
+quit
+kill $silent
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }

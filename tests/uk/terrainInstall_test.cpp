@@ -33,8 +33,8 @@ struct TerrainInstall : kvweb::WebTest {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const auto r = kvtest::runTool(
         {"python3", "-c",
-         "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED)\n" +
-             body + "\nz.close()\n",
+         "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED)\n" + body +
+             "\nz.close()\n",
          path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return kvtest::readFile(path);
@@ -82,9 +82,9 @@ TEST_F(TerrainInstall, ACheckedArchiveInstallsIntoTheTilesFolder) {
 TEST_F(TerrainInstall, TheDeploymentNamesTheArchiveAndTheTerrainSetReopens) {
   const std::string bytes = pyZip("dl/GBterrain.zip", kGoodZip);
   const TterrainArchive a = archiveOf("/dl/GBterrain.zip", bytes);
-  deploy("vendor site = " + srv.base + "\nterrain archive = /dl/GBterrain.zip\nterrain length = " +
-         std::to_string(a.length) + "\nterrain unpacked = 4096\nterrain sha256 = " + a.sha256 +
-         "\n");
+  deploy("vendor site = " + srv.base +
+         "\nterrain archive = /dl/GBterrain.zip\nterrain length = " + std::to_string(a.length) +
+         "\nterrain unpacked = 4096\nterrain sha256 = " + a.sha256 + "\n");
   const std::string keepDocs = os.documents;
   os.documents = docs;
   std::string why;
@@ -120,8 +120,7 @@ TEST_F(TerrainInstall, ABadDownloadOrAHostileArchiveLeavesTheFolderAsItWas) {
   wrongSum.sha256[0] = wrongSum.sha256[0] == '0' ? '1' : '0';
   TterrainArchive shortBody = archiveOf("/short/2000", std::string(2000, 's'));
   TterrainArchive notFound = archiveOf("/status/404", good);
-  TterrainArchive toHttp =
-      archiveOf("/go/http://127.0.0.1:" + srv.port + "/good.zip", good);
+  TterrainArchive toHttp = archiveOf("/go/http://127.0.0.1:" + srv.port + "/good.zip", good);
   TterrainArchive longer = archiveOf("/good.zip", good + "x");
   const Case cases[] = {
       {"inst-1 wrong sha256", wrongSum, "SHA-256 differs"},

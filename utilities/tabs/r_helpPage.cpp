@@ -1,11 +1,10 @@
 // The Help tab's page and its system menu (see r_helpPage.h).
 #include "utilities/tabs/r_helpPage.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 
 #include "foundation/r_base.h"
+#include "platform/shell/sh_sysinfo.h"
 #include "platform/vcl/application.h"
 #include "utilities/tabs/r_systemPage.h"
 #include "web/r_Http.h"
@@ -29,9 +28,8 @@ std::string percentEncodedPath(const std::string& path) {
 }
 
 double executableWriteTime() {
-  struct stat st {};
-  if (::stat("/proc/self/exe", &st) != 0) return 0;
-  return double(st.st_mtime) / 86400.0 + 25569.0;
+  const int64_t t = platform::executableWriteTime();
+  return t < 0 ? 0 : double(t) / 86400.0 + 25569.0;
 }
 
 // ---- ThelpPage2 ---------------------------------------------------------------

@@ -23,8 +23,8 @@ class TsystemPage;
 class TsystemPanel;
 
 // Row ids of the system menu.
-constexpr int32_t sm_about = 1, sm_calibrate = 2, sm_preferences = 4, sm_update = 5,
-                  sm_manual = 10, sm_videos = 11;
+constexpr int32_t sm_about = 1, sm_calibrate = 2, sm_preferences = 4, sm_update = 5, sm_manual = 10,
+                  sm_videos = 11;
 
 // The vendor site's pages, on the deployment's site address.
 constexpr const char* kVersionPath = "/v5/version.js";
@@ -70,9 +70,9 @@ public:
   const std::string& site() const { return fsite; }
   bool checking() const { return fchecking; }
 
-  double installDate = 0;              // the executable's last-write time
-  double dt = 0;                       // the version file's date; 0 when none
-  TsystemPage* systempage = nullptr;   // borrowed
+  double installDate = 0;            // the executable's last-write time
+  double dt = 0;                     // the version file's date; 0 when none
+  TsystemPage* systempage = nullptr; // borrowed
 
 private:
   void startCheck();

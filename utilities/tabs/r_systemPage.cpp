@@ -3,9 +3,6 @@
 // r_systemPage_prefs.cpp, the UK data panel in r_systemUk.cpp.
 #include "utilities/tabs/r_systemPage.h"
 
-#include <pwd.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -17,6 +14,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_Monitors.h"
 #include "platform/gdi/canvas.h"
+#include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_sysinfo.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
@@ -58,8 +56,8 @@ std::string systemDivider() {
 std::string shortLocaleDate(double dt) {
   const std::string id = systemLocaleId("LC_TIME");
   const icu::Locale loc = id.empty() ? icu::Locale::getUS() : icu::Locale(id.c_str());
-  std::unique_ptr<icu::DateFormat> f(icu::DateFormat::createDateInstance(icu::DateFormat::kShort,
-                                                                          loc));
+  std::unique_ptr<icu::DateFormat> f(
+      icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
   if (!f) return "";
   // the short date of the moment, in the time zone of the computer
   f->adoptTimeZone(icu::TimeZone::detectHostTimeZone());
@@ -76,16 +74,14 @@ std::string shownFolder(const std::string& folder) {
 
 TsystemFacts gatherSystemFacts() {
   TsystemFacts f;
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) f.exePath.assign(buf, size_t(n));
-  f.exeTime = os.FileLastModified(f.exePath);
+  f.exePath = platform::programPath();
+  const int64_t t = platform::executableWriteTime();
+  f.exeTime = t < 0 ? 0 : double(t) / 86400.0 + 25569.0;
   f.osName = platform::osName();
   f.osVersion = platform::osVersion();
-  struct utsname u {};
-  if (::uname(&u) == 0) f.machine = u.machine;
-  if (const passwd* pw = ::getpwuid(::geteuid())) f.userName = pw->pw_name;
-  f.root = ::geteuid() == 0;
+  f.machine = platform::machineName();
+  f.userName = platform::userName();
+  f.root = platform::runsAsAdministrator();
   int32_t used = 0;
   platform::memoryStatus(f.ramMb, used);
   if (messageWindowsPossible()) {
@@ -133,10 +129,11 @@ void systemDataLines(const TsystemFacts& f, TStrings& lines) {
   lines.push_back("");
   const bool is64 = f.machine.find("64") != std::string::npos;
   lines.push_back(wd("Operating system") + S + f.osName +
-                  (f.osVersion.empty() ? "" : " " + f.osVersion) + (is64 ? "  64 bit" : "  32 bit"));
+                  (f.osVersion.empty() ? "" : " " + f.osVersion) +
+                  (is64 ? "  64 bit" : "  32 bit"));
   lines.push_back(wd("User name") + S + f.userName);
-  lines.push_back(wd("Monitor") + S + std::to_string(f.screenW) + " x " + std::to_string(f.screenH) +
-                  "  " + std::to_string(f.bits) + " bit colour");
+  lines.push_back(wd("Monitor") + S + std::to_string(f.screenW) + " x " +
+                  std::to_string(f.screenH) + "  " + std::to_string(f.bits) + " bit colour");
   std::string aspect = "unknown";
   if (f.hdpi > 0 && f.vdpi > 0) aspect = os.DoubleToStrUK(f.vdpi / f.hdpi, 4);
   lines.push_back(wd("Pixel aspect ratio") + S + aspect);

@@ -34,8 +34,8 @@ class TwordWrapLite;
 // Facts about the computer that the information option lists, gathered once
 // per call; tests give their own.
 struct TsystemFacts {
-  std::string exePath;     // the running executable
-  double exeTime = 0;      // its last-write time (date-time)
+  std::string exePath;                    // the running executable
+  double exeTime = 0;                     // its last-write time (date-time)
   std::string osName, osVersion, machine; // distribution, kernel release, `uname -m`
   std::string userName;
   int32_t screenW = 0, screenH = 0, bits = 24; // the current monitor
@@ -44,9 +44,9 @@ struct TsystemFacts {
   double magnification = 1;                    // the program's interface magnification
   int32_t ramMb = 0;
   bool root = false;
-  std::string zoneName;     // the time zone's standard name in English
-  double zoneHours = 0;     // its standard offset east of UTC, hours
-  std::string country;      // the locale country's English name
+  std::string zoneName; // the time zone's standard name in English
+  double zoneHours = 0; // its standard offset east of UTC, hours
+  std::string country;  // the locale country's English name
   bool decimalComma = false;
 };
 // The facts of this computer and run.

@@ -62,7 +62,8 @@ void TsystemPage::buildPreferences() {
     maxBox->setchecked(prefYes(ini.readString("preferences", "maximized", "yes")));
     // the panel works on a converter of its own: the open project keeps its system
     int32_t type = p_UKgrid, epsg = 27700;
-    projCode(ini.readString("preferences", "projection", "Great Britain National Grid"), type, epsg);
+    projCode(ini.readString("preferences", "projection", "Great Britain National Grid"), type,
+             epsg);
     prefLL = std::make_unique<TlatLong2>();
     if (type == p_epsg)
       prefLL->setEpsg(epsg);
@@ -88,9 +89,9 @@ void TsystemPage::buildPreferences() {
       fk[size_t(i)] = cb;
     }
   }
-  for (Tcontrol* c : std::initializer_list<Tcontrol*>{noneBox, showmenuBox, lastBox, namedBox,
-                                                      overwriteBox, maxBox, projPanel, w3wEdit,
-                                                      w3wShow})
+  for (Tcontrol* c :
+       std::initializer_list<Tcontrol*>{noneBox, showmenuBox, lastBox, namedBox, overwriteBox,
+                                        maxBox, projPanel, w3wEdit, w3wShow})
     c->Show();
   for (TcomboBox* cb : fk) cb->Show();
   monitorBox->SetVisible(monitorCount() > 1);

@@ -67,6 +67,9 @@ void TukHelpPanel::reenter() {
     needZoomstack = !uklib::UKdataPresent(uklib::os_zoomStack);
     if (needZoomstack) h += 70;
     if (needTerrain || needZoomstack) {
+      log("UK panel height " + std::to_string(h) + (needTerrain ? " terrain" : "") +
+          (needZoomstack ? " zoomstack" : ""));
+      // the last install's outcome takes a line of its own below the blocks
       if (!lastResult.empty()) h += 20;
       SetHeight(os.gp(h));
       doResize();
@@ -84,9 +87,18 @@ bool TukHelpPanel::needtoshow() const {
 void TukHelpPanel::doClick(Tcontrol* sender) {
   if (sender != terrainLink) return;
   std::string why;
-  TukData* uk = getProjection().ukdata();
-  const bool ok = installGBterrain(uk, why);
-  lastResult = ok ? "The GB terrain data is installed" : "The GB terrain data was not installed: " + why;
+  // the UK library is asked for only once the data is in place: opening it
+  // makes its folders, which a failed install must not leave behind
+  const bool ok = installGBterrain(nullptr, why);
+  if (ok)
+    if (TukData* uk = getProjection().ukdata()) {
+      uk->replaceUKterset();
+      log(std::string("the GB terrain set is ") +
+          (uk->getTer() ? uklib::terLiteFound ? "open on the terrain database" : "open"
+                        : "not open"));
+    }
+  lastResult =
+      ok ? "The GB terrain data is installed" : "The GB terrain data was not installed: " + why;
   log(lastResult);
   reenter();
   if (Parent()) Parent()->Invalidate();

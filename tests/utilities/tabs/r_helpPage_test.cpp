@@ -144,8 +144,8 @@ TEST_F(HelpUpdate, OnlyALaterVersionFileIsAnUpdate) {
        false},
       {"upd-4 no Last-Modified", std::string("/none") + kVersionPath, true, false},
       {"upd-5 404", std::string("/404") + kVersionPath, true, false},
-      {"upd-6 a certificate not trusted", "/lm/" + std::to_string(kInstalled + 86400) + kVersionPath,
-       false, false},
+      {"upd-6 a certificate not trusted",
+       "/lm/" + std::to_string(kInstalled + 86400) + kVersionPath, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -183,7 +183,8 @@ TEST_F(HelpUpdate, ASilentServerIsGivenUpAfterItsTimeLimit) {
   EXPECT_LT(waited, 20.0);
   std::atomic<bool> stop{false};
   t0 = clock::now();
-  std::thread asker([&] { UpdateExists(base + "/silent" + kVersionPath, 0, date, [&] { return bool(stop); }); });
+  std::thread asker(
+      [&] { UpdateExists(base + "/silent" + kVersionPath, 0, date, [&] { return bool(stop); }); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   stop = true;
   asker.join();
@@ -221,8 +222,9 @@ TEST(HelpSystemData, TheLinesNameTheComputer) {
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   for (const char* want :
-       {"Program: /opt/korvane/korvane5\n", "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64  64 bit\n",
-        "User name: ann\n", "Monitor: 1600 x 1200  24 bit colour\n", "Pixel aspect ratio: unknown\n",
+       {"Program: /opt/korvane/korvane5\n",
+        "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64  64 bit\n", "User name: ann\n",
+        "Monitor: 1600 x 1200  24 bit colour\n", "Pixel aspect ratio: unknown\n",
         "Screen dpi: 96\n", "Interface font scaling: 100%\n", "RAM: 15987 Mb of memory\n",
         "Not running with administrator rights\n", "Time zone: Greenwich Mean Time  (GMT +0.00)\n",
         "Locale: United Kingdom\n"})
@@ -260,8 +262,9 @@ TEST(HelpSystemData, TheZoneAndCountryFollowTheEnvironment) {
     double hours;
     const char* country;
   };
-  const Case cases[] = {{"Europe/London", "en_GB.UTF-8", "Greenwich Mean Time", 0, "United Kingdom"},
-                        {"Asia/Kolkata", "de_DE.UTF-8", "India Standard Time", 5.5, "Germany"}};
+  const Case cases[] = {
+      {"Europe/London", "en_GB.UTF-8", "Greenwich Mean Time", 0, "United Kingdom"},
+      {"Asia/Kolkata", "de_DE.UTF-8", "India Standard Time", 5.5, "Germany"}};
   const char* oldTz = getenv("TZ");
   const std::string keepTz = oldTz ? oldTz : "";
   for (const Case& c : cases) {

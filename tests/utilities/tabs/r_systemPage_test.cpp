@@ -49,12 +49,12 @@ struct SystemPageHome : ::testing::Test {
   // A value of the settings file as configparser reads it back.
   std::string stored(const std::string& section, const std::string& key) {
     settings().save();
-    const auto r = kvtest::runTool(
-        {"python3", "-c",
-         "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,"
-         "delimiters=('=',))\nc.optionxform=str\nc.read(sys.argv[1])\n"
-         "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'))",
-         settings().filename(), section, key});
+    const auto r =
+        kvtest::runTool({"python3", "-c",
+                         "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,"
+                         "delimiters=('=',))\nc.optionxform=str\nc.read(sys.argv[1])\n"
+                         "print(c.get(sys.argv[2],sys.argv[3],fallback='<none>'))",
+                         settings().filename(), section, key});
     std::string v = r.out;
     while (!v.empty() && v.back() == '\n') v.pop_back();
     return v;
@@ -163,8 +163,9 @@ TEST_F(SystemPageHome, ThePreferencesReadAndWriteTheSettingsFile) {
   page.setOption(1);
   EXPECT_FALSE(page.noneBox->Visible());
   page.setOption(4);
-  for (Tcontrol* c : {static_cast<Tcontrol*>(page.noneBox), static_cast<Tcontrol*>(page.showmenuBox),
-                      static_cast<Tcontrol*>(page.w3wEdit)})
+  for (Tcontrol* c :
+       {static_cast<Tcontrol*>(page.noneBox), static_cast<Tcontrol*>(page.showmenuBox),
+        static_cast<Tcontrol*>(page.w3wEdit)})
     EXPECT_TRUE(c->Visible());
   // with one monitor the chooser stays hidden and "monitor" is not written
   EXPECT_FALSE(page.monitorBox->Visible());
