@@ -970,6 +970,7 @@ void TvecParam::refresh() {
     return;
   }
   if (refreshBut) refreshBut->setEnabled(false);
+  log("refreshed " + std::to_string(id));
   redraw();
 }
 
