@@ -32,7 +32,7 @@ const char* const kUtilWebCaps = R"XML(<?xml version="1.0" encoding="UTF-8"?>
 } // namespace
 
 // Utilities -> Web Map Services in the running program: the sections in
-// their order with only Web Map Services enabled; row 1's editor fetches the
+// their order with Vector and Web Map Services enabled; row 1's editor fetches the
 // capabilities on Enter and on "Refresh layers", never per keystroke, lists
 // one row per named layer, keeps the chosen layer over a refresh and saves
 // it with "Save as"; row 1 clicked again closes the editor and a third click
@@ -97,7 +97,8 @@ waitfor 'grep -q "Utilities sections: Vector|Bitmaps (not available)|Web Map Ser
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
 grey() { set -- $(colour 200 "$1"); [ "$1" = "$2" ] && [ "$2" = "$3" ] && [ "$1" -gt 150 ]; }
 waitfor 'green 94'
-for y in 61 77 109 125 141 157; do grey $y || { step "section at $y not grey: $(colour 200 $y)"; exit 1; }; done
+green 61 || { step "the Vector section is not green: $(colour 200 61)"; exit 1; }
+for y in 77 109 125 141 157; do grey $y || { step "section at $y not grey: $(colour 200 $y)"; exit 1; }; done
 step Web Map Services opens its five rows
 click 100 94
 waitfor '[ "$(ink 120 176 160 14)" -gt 20 ]'

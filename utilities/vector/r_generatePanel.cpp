@@ -96,6 +96,9 @@ bool generateCells(const TcellGrid& p, TgobArray& g, std::string& why) {
           os.wd("utility", "are made");
     return false;
   }
+  // An area narrower or lower than one cell: no cells (the other count may
+  // be any size).
+  if (cells == 0) return true;
   const auto n = int32_t(s.n), m = int32_t(s.m);
   const double e = p.edge, h = p.cellheight, gap = p.gap, W = p.wid;
   g.ignoreUpdateBounds = true;

@@ -203,6 +203,8 @@ void Tvecpanel::host(TviewPanel* panel) {
   if (!preview) return;
   if (preview->viewPanel() != panel) preview->setPP(panel);
   if (g) panel->initView(*g);
+  // The next update fits the strip to the drawing's extent.
+  preview->first = true;
   preview->Show();
   preview->updateView(nullptr);
   log("preview shows " + std::to_string(g ? g->count() : 0) + " objects");

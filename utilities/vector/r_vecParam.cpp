@@ -970,6 +970,7 @@ void TvecParam::refresh() {
     return;
   }
   if (refreshBut) refreshBut->setEnabled(false);
+  log("refreshed " + std::to_string(id));
   redraw();
 }
 
@@ -1173,7 +1174,10 @@ bool TvecParam::saveHierarchy(int32_t row, const std::string& filename) {
     return false;
   }
   TwriteDra w;
-  if (!w.write(out, filename)) {
+  // Polygons without a name at a level make a group the file cannot hold:
+  // the file is completed without it, and the warning below says so.
+  const bool written = w.write(out, filename) || (someEmpty && w.replaced && w.obcnt > 0);
+  if (!written) {
     message("could not write " + filename + (w.err().empty() ? "" : ": " + w.err()));
     return false;
   }

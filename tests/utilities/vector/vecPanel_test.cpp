@@ -756,3 +756,49 @@ TEST_F(VecParamFixture, MergeWithoutDuplicatesWaitsForItsKey) {
   ASSERT_TRUE(r.Read(back, dir + "m.dra"));
   EXPECT_EQ(back.count(), 3); // A, B, C
 }
+
+TEST_F(VecParamFixture, HierarchySaveMenuAndLevelSaves) {
+  const std::string dir = kvtest::freshDir("vechier");
+  auto fileOf = [&](std::vector<const char*> caps, const std::string& name) {
+    TgobArray g;
+    for (size_t i = 0; i < caps.size(); ++i) {
+      const int32_t k = g.add(o_polyGon, TpolyXyValues{rectVP(i * 10.0, 0, i * 10.0 + 10, 10)});
+      g.getItem(k)->fcaption = caps[i];
+    }
+    return draFileVP(g, name);
+  };
+  auto menuRows = [&] {
+    panel->doPopulate(panel->quickBut);
+    return panel->quickBut->root->count();
+  };
+  // One polygon: only outline links, top level 0: the two fixed rows.
+  ASSERT_TRUE(engine->step1(5, 502, fileOf({"A1"}, "one.dra"), holder));
+  EXPECT_EQ(menuRows(), 2);
+  // 3A2 | 3A5: a shared link of level 3, so rows for levels 1 to 3.
+  ASSERT_TRUE(engine->step1(5, 502, fileOf({"3A2", "3A5"}, "two.dra"), holder));
+  EXPECT_EQ(menuRows(), 5);
+  // A level beyond the network's (11 and up) saves like any other row.
+  messages.clear();
+  EXPECT_TRUE(panel->saveHierarchy(10 + 12, dir + "l12.dra"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "l12.dra"));
+  // Captions missing on some polygons: written, with the warning.
+  ASSERT_TRUE(engine->step1(5, 502, fileOf({"3A2", ""}, "some.dra"), holder));
+  messages.clear();
+  const bool someOk = panel->saveHierarchy(11, dir + "some.dra");
+  EXPECT_TRUE(someOk) << "[" << messages << "]" << panel->err();
+  EXPECT_NE(messages.find("Not all of the polygons had captions"), std::string::npos) << messages;
+  // No captions at all: nothing written.
+  ASSERT_TRUE(engine->step1(5, 502, fileOf({"", ""}, "none.dra"), holder));
+  messages.clear();
+  EXPECT_FALSE(panel->saveHierarchy(11, dir + "none.dra"));
+  EXPECT_NE(messages.find("No valid captions were found"), std::string::npos) << messages;
+  EXPECT_FALSE(std::filesystem::exists(dir + "none.dra"));
+  // The boundaries and the outline.
+  ASSERT_TRUE(engine->step1(5, 502, fileOf({"3A2", "3A5"}, "two2.dra"), holder));
+  EXPECT_TRUE(panel->saveHierarchy(1, dir + "lines.dra"));
+  EXPECT_TRUE(panel->saveHierarchy(10, dir + "outline.dra"));
+  TgobArray outline;
+  TreadDra2 r;
+  ASSERT_TRUE(r.Read(outline, dir + "outline.dra"));
+  EXPECT_EQ(outline.count(), 1);
+}
