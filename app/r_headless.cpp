@@ -234,6 +234,9 @@ int runHeadless(const TheadlessArgs& a) {
     }
     project.reset();
   }
+  // The recent-files store writes its files as it is freed, through `os`:
+  // it goes first, not from its exit handler after `os` is gone.
+  recent.reset();
   freeOs();
   fs::remove_all(session, ec);
   return rc;
