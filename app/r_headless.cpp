@@ -20,6 +20,7 @@
 #include "project/r_macroHub.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
 #include "view/r_drawMan.h"
 
 namespace korvane {
@@ -35,6 +36,36 @@ bool headlessSide(const std::string& s, int32_t& v) {
     if (c < '0' || c > '9') return false;
   v = std::atoi(s.c_str());
   return v >= 1 && v <= kHeadlessMaxSide;
+}
+
+// Copies the lines of `section` of `from` into `to` as they are written,
+// each replacing the line of its key (letter case ignored) or appended;
+// with `prefix`, only lines beginning with it.
+void headlessCopyLines(TZQini& from, TZQini& to, const std::string& section,
+                       const std::string& prefix) {
+  TiniLines* in = from.getSection(section);
+  if (!in || in->empty()) return;
+  TiniLines* out = to.getOrCreateSection(section);
+  if (!out) return;
+  auto keyOf = [](const std::string& line) {
+    std::string k = line.substr(0, line.find('='));
+    for (char& c : k)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return k;
+  };
+  for (int32_t i = 0; i < in->count(); ++i) {
+    const std::string& line = (*in)[i];
+    if (line.find('=') == std::string::npos || line.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    int32_t at = -1;
+    for (int32_t j = 0; j < out->count() && at < 0; ++j)
+      if (keyOf((*out)[j]) == keyOf(line)) at = j;
+    if (at >= 0)
+      out->set(at, line);
+    else
+      out->add(line);
+  }
+  to.changed = true;
 }
 
 // A fresh folder below $TMPDIR (else /tmp) that only this user can enter,
@@ -116,6 +147,8 @@ int runHeadless(const TheadlessArgs& a) {
   // them (the user's data folder, read before the run's own folders replace
   // it), so a second run draws from what the first fetched.
   std::string commonData = platform::localAppDataFolder();
+  std::string userData = commonData;
+  if (!userData.empty() && userData.back() != '/') userData += '/';
   if (!commonData.empty()) {
     if (commonData.back() != '/') commonData += '/';
     commonData += "Korvane/Korvane/common data/";
@@ -148,6 +181,23 @@ int runHeadless(const TheadlessArgs& a) {
       user.ReadSection("libraries", keys);
       for (const std::string& k : keys)
         settings().writestring("libraries", k, user.readString("libraries", k, ""));
+      // The defaults new projects take, as the Resources tab keeps them:
+      // the copyright text and font, and the live layer's options.
+      for (const char* k : {"copyright messages", "copyright font", "copyright font size"})
+        if (user.valueExists("preferences", k))
+          settings().writestring("preferences", k, user.readString("preferences", k, ""));
+      headlessCopyLines(user, settings(), "live", "");
+    }
+    // The default attribute fields of the live layer, from the user's column
+    // settings file into the run's own.
+    {
+      const std::string base = userData + "Korvane/" + os.appname();
+      const std::string userColumns =
+          os.DirectoryExists(base) ? base + "/columns.ini" : base + "-columns.ini";
+      if (!userData.empty() && os.FileExists(userColumns)) {
+        TZQini columns(userColumns, true);
+        headlessCopyLines(columns, createRecent().dataSettings(), "live", "field:");
+      }
     }
     startUpProject.clear();
     Tview view;
@@ -184,6 +234,9 @@ int runHeadless(const TheadlessArgs& a) {
     }
     project.reset();
   }
+  // The recent-files store writes its files as it is freed, through `os`:
+  // it goes first, not from its exit handler after `os` is gone.
+  recent.reset();
   freeOs();
   fs::remove_all(session, ec);
   return rc;

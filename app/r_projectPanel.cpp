@@ -26,6 +26,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "utilities/tabs/r_copyPanel.h"
 
 namespace korvane {
 
@@ -154,7 +155,10 @@ TprojectPanel::TprojectPanel(Tcontrol* owner) : TZQcontrol(owner) {
   copyTabs = new Ttabs(this);
   memo = new TMemoPlus(this);
   memo->onChange = [this](void*) { doClick(memo); };
-  copyMemo = new TMemoPlus(this);
+  // The same editor as the Resources tab's default copyright text: "©",
+  // import from a project or text file, export.
+  copyMemo = new TcopyRightPanel(this);
+  copyMemo->backColour = kPpBackColour;
   copyMemo->onChange = [this](void*) { doClick(copyMemo); };
   fs = new TfontSimple(this);
   fs->backColour = kPpBackColour;
@@ -236,7 +240,7 @@ void TprojectPanel::reenter() {
   nameedit->setText(p->title);
   memo->setBartext(p->notes);
   if (p->layers) {
-    copyMemo->setBartext(p->layers->copyrightmessages);
+    copyMemo->setBarText(p->layers->copyrightmessages);
     fs->setname(p->layers->copyrightFont);
     fs->setSize(p->layers->copyrightFontSizeMM);
   }
@@ -434,7 +438,7 @@ void TprojectPanel::doClick(void* sender) {
     p->notes = memo->bartext();
     if (onToken) onToken("projectNotes", p->notes);
   } else if (sender == copyMemo) {
-    if (p->layers) p->layers->copyrightmessages = copyMemo->bartext();
+    if (p->layers) p->layers->copyrightmessages = copyMemo->getBarText();
   } else if (sender == fs) {
     if (p->layers) {
       p->layers->copyrightFont = fs->fontname();

@@ -23,6 +23,7 @@ namespace korvane {
 class TeditPlus;
 class TfontSimple;
 class TMemoPlus;
+class TcopyRightPanel;
 class TmenuItem3;
 class Tpick;
 class Tproject;
@@ -91,14 +92,14 @@ public:
   std::string projectionText(bool withLL) const;
   void Paint(Tcanvas& canvas) override;
 
-  TsideItem* si = nullptr;       // the section holding the panel; set by the side bar
-  Tsidemenu* sideMenu = nullptr; // child
-  TeditPlus* nameedit = nullptr; // child: the project title
-  TMemoPlus* memo = nullptr;     // child page: the notes
-  TMemoPlus* copyMemo = nullptr; // child page: the copyright text ("|" between lines)
-  TfontSimple* fs = nullptr;     // child page: the copyright font and size
-  Ttabs* copyTabs = nullptr;     // child
-  Tproject* project = nullptr;   // the open project; the global one when unset
+  TsideItem* si = nullptr;             // the section holding the panel; set by the side bar
+  Tsidemenu* sideMenu = nullptr;       // child
+  TeditPlus* nameedit = nullptr;       // child: the project title
+  TMemoPlus* memo = nullptr;           // child page: the notes
+  TcopyRightPanel* copyMemo = nullptr; // child page: the copyright text editor ("|" between lines)
+  TfontSimple* fs = nullptr;           // child page: the copyright font and size
+  Ttabs* copyTabs = nullptr;           // child
+  Tproject* project = nullptr;         // the open project; the global one when unset
   std::function<void(Tcontrol* sender)> onProjectChanged;
 
   // ---- seams to the main window, the Map tab and the side bar ----

@@ -4,6 +4,7 @@
 // with their failures, the zip judged by unzip and opened again, and the
 // projection entries with the EPSG chooser.
 #include "app/r_projectPanel.h"
+#include "utilities/tabs/r_copyPanel.h"
 
 #include <sys/stat.h>
 
@@ -404,7 +405,7 @@ TEST_F(ProjectPanelTest, EditsReachTheProject) {
   panel->memo->setBartext("first|second"); // the memo reports its change itself
   EXPECT_EQ(p->notes, panel->memo->bartext());
   EXPECT_EQ(tokens, (std::vector<std::string>{"projectName=Survey", "projectNotes=" + p->notes}));
-  panel->copyMemo->setBartext("Crown copyright");
+  panel->copyMemo->setBarText("Crown copyright");
   EXPECT_EQ(p->layers->copyrightmessages, "Crown copyright");
   // Showing the project does not write back through the edits.
   p->title = "Other";
