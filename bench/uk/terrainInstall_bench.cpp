@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   unsetenv("DISPLAY");
   createOs();
-  const std::string dir = fs::temp_directory_path().string() + "/kv-terrain-bench-" +
-                          std::to_string(getpid()) + "/";
+  const std::string dir =
+      fs::temp_directory_path().string() + "/kv-terrain-bench-" + std::to_string(getpid()) + "/";
   fs::create_directories(dir + "www");
   benchDir = dir;
   std::atexit(benchCleanUp);
@@ -152,16 +152,20 @@ int main(int argc, char** argv) {
   if (!fileSha256(dir + "www/GBterrain.zip", a.sha256, why)) return 1;
   // the server
   const std::string cert = dir + "cert.pem", key = dir + "key.pem";
-  const std::string mk = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                         "-keyout '" + key + "' -out '" + cert + "' -days 2 -subj /CN=127.0.0.1 "
-                         "-addext subjectAltName=IP:127.0.0.1 2>/dev/null";
+  const std::string mk =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+      "-keyout '" +
+      key + "' -out '" + cert +
+      "' -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 2>/dev/null";
   if (std::system(mk.c_str()) != 0) return std::fprintf(stderr, "openssl failed\n"), 1;
   const std::string py =
       "import functools, http.server, ssl, sys\n"
       "srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial("
       "http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))\n"
       "srv.RequestHandlerClass.log_message = lambda *a: None\n"
-      "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); ctx.load_cert_chain(sys.argv[2], sys.argv[3])\n"
+      "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); ctx.load_cert_chain(sys.argv[2], "
+      "sys.argv[3])\n"
       "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
       "open(sys.argv[4] + '.t', 'w').write(str(srv.server_address[1]))\n"
       "import os; os.rename(sys.argv[4] + '.t', sys.argv[4])\nsrv.serve_forever()\n";
@@ -209,8 +213,9 @@ int main(int argc, char** argv) {
   freeOs();
   fs::remove_all(dir);
   const double mo = benchMedian(ours), mp = benchMedian(peer);
-  std::printf("terrain install of %lld MB, median of %d: ours %.3f s, libcurl+nettle+libzip %.3f s, "
-              "ratio %.3f (target <= 1.1)\n",
-              (long long)mb, rounds, mo, mp, mo / mp);
+  std::printf(
+      "terrain install of %lld MB, median of %d: ours %.3f s, libcurl+nettle+libzip %.3f s, "
+      "ratio %.3f (target <= 1.1)\n",
+      (long long)mb, rounds, mo, mp, mo / mp);
   return 0;
 }
