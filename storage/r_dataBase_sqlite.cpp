@@ -199,6 +199,48 @@ void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
   }
 }
 
+// SQLite finds the rows: in a column of text affinity a cell reads `text`
+// only when its value is that text, or a blob or a text holding a zero byte
+// (read up to that byte); those come back with their cells for the caller to
+// judge. The text is bound, never put into the statement.
+bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiList& rows,
+                                     TStrings& cells) {
+  rows.clear();
+  cells.clear();
+  if (!fdb || text.empty() || col < 0 || col >= fdbColumns.getcount() || records() == 0)
+    return false;
+  const std::string name = fdbColumns.getName(col);
+  if (fdb->ColumnType(d.ftable, name) != 1) return false;
+  if (fidsRead && !std::is_sorted(fdbId.begin(), fdbId.end())) return false;
+  const std::string c = TsqlBase::qn(name);
+  sqlite3_stmt* st = fdb->start("SELECT ROWID, " + c + " FROM " + tableRef(d.ftable) + " WHERE " +
+                                    c + " = ?1 OR typeof(" + c + ") = 'blob' OR instr(" + c +
+                                    ", char(0)) > 0 ORDER BY ROWID",
+                                {TsqlParam::Text(text)});
+  if (!st) return false;
+  while (fdb->getnext(st)) {
+    const int32_t id = fdb->getint(st, 0);
+    int32_t row = -1;
+    if (!fidsRead) {
+      if (id >= fdenseFirst && id - fdenseFirst < fdenseCount) row = id - fdenseFirst;
+    } else {
+      const auto at = std::lower_bound(fdbId.begin(), fdbId.end(), id);
+      if (at != fdbId.end() && *at == id) row = int32_t(at - fdbId.begin());
+    }
+    // rows added since the table was opened are not among its rows
+    if (row < 0) continue;
+    rows.push_back(row);
+    cells.push_back(fdb->getstr(st, 1));
+  }
+  const bool whole = fdb->lastGetNext == SQLITE_DONE_;
+  fdb->finish(st);
+  if (!whole) {
+    rows.clear();
+    cells.clear();
+  }
+  return whole;
+}
+
 bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
   dropBlocks();
   if (!ready() || col < 0) return false;
