@@ -200,9 +200,9 @@ void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
 }
 
 // SQLite finds the rows: in a column of text affinity a cell reads `text`
-// only when its value is that text, or a blob or a text holding a zero byte
-// (read up to that byte); those come back with their cells for the caller to
-// judge. The text is bound, never put into the statement.
+// only when its value is that text, that text followed by a zero byte (a
+// text is read up to one) or a blob; those come back with their cells for
+// the caller to judge. The text is bound, never put into the statement.
 bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiList& rows,
                                      TStrings& cells) {
   rows.clear();
@@ -213,10 +213,14 @@ bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiLis
   if (fdb->ColumnType(d.ftable, name) != 1) return false;
   if (fidsRead && !std::is_sorted(fdbId.begin(), fdbId.end())) return false;
   const std::string c = TsqlBase::qn(name);
-  sqlite3_stmt* st = fdb->start("SELECT ROWID, " + c + " FROM " + tableRef(d.ftable) + " WHERE " +
-                                    c + " = ?1 OR typeof(" + c + ") = 'blob' OR instr(" + c +
-                                    ", char(0)) > 0 ORDER BY ROWID",
-                                {TsqlParam::Text(text)});
+  // Plain comparisons, no function per row: the texts from `text` up to
+  // `text` + "\x01" (the text itself, and the text followed by a zero byte
+  // and more), and every blob (blobs sort after all texts).
+  const std::string bin = c + " COLLATE BINARY";
+  sqlite3_stmt* st =
+      fdb->start("SELECT ROWID, " + c + " FROM " + tableRef(d.ftable) + " WHERE (" + bin +
+                     " >= ?1 AND " + bin + " < ?2) OR " + bin + " >= x'' ORDER BY ROWID",
+                 {TsqlParam::Text(text), TsqlParam::Text(text + "\x01")});
   if (!st) return false;
   while (fdb->getnext(st)) {
     const int32_t id = fdb->getint(st, 0);
