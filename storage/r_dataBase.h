@@ -48,6 +48,14 @@ public:
   // can read a whole column at once does so.
   virtual void getRawColumn(int32_t col, TStrings& out);
   virtual bool setRawItem(int32_t col, int32_t row, const std::string& text) = 0;
+  // The source rows, in row order, whose cell in the column may read
+  // `text` (a non-empty text), each with its cell as getRawItem reads it:
+  // every row whose cell reads `text` is among them. False when the kind
+  // cannot narrow the rows down (the caller then reads them all).
+  virtual bool rowsMaybeHolding(int32_t /*col*/, const std::string& /*text*/, TiList& /*rows*/,
+                                TStrings& /*cells*/) {
+    return false;
+  }
 
   // The row and column changes answer true when done. Those a kind does not
   // override refuse: false with "<what> is not supported for <kind>" in err

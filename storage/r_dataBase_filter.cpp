@@ -137,11 +137,53 @@ bool TdataFilter::search() {
   return search(fdata);
 }
 
+namespace {
+
+// A condition whose rows the source may find itself: a text equal to a
+// non-empty text that is no list.
+bool dataFilterSourceMayFind(const TdataFilterItem& c) {
+  const bool text = c.ftType != ftInteger && c.ftType != ftFloat && c.ftType != ftDate &&
+                    c.ftType != ftDateTime && c.ftType != ftBoolean;
+  return text && (c.op == f_equal || c.op == f_numeric_equal) && c.colIndex >= 0 &&
+         !c.strValue.empty() && c.strValue.find(c.delimiter) == std::string::npos;
+}
+
+} // namespace
+
 bool TdataFilter::search(Tdata* table) {
   const bool was = ffiltered;
   ffiltered = false;
   fList.clear();
   const int32_t n = table ? table->getRecords() : 0;
+  // The source narrows the rows of one condition (an SQLite table runs the
+  // query); the pre-filter and every condition are then judged on those rows
+  // alone: a row outside them fails that condition.
+  TdataFilterItem* key = nullptr;
+  for (size_t i = 0; i < a.size() && !key; ++i)
+    if (dataFilterSourceMayFind(*a[i])) key = a[i].get();
+  TiList rows;
+  TStrings cells;
+  if (key && table->source() &&
+      table->source()->rowsMaybeHolding(key->colIndex, key->strValue, rows, cells)) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      TfilterValue v;
+      v.text = cells[k];
+      bool ok = true;
+      if (onPreFilter) {
+        pendingRow = uint32_t(rows[k]);
+        pendingOK = true;
+        onPreFilter(this);
+        ok = pendingOK;
+      }
+      for (size_t i = 0; i < a.size() && ok; ++i)
+        ok = a[i]->colIndex == key->colIndex ? a[i]->TfilterCondition::passes(v)
+                                             : a[i]->passes(rows[k], table);
+      if (ok) fList.push_back(rows[k]);
+    }
+    ffiltered = int32_t(fList.size()) < n;
+    if (was != ffiltered && onChange) onChange(this);
+    return !fList.empty();
+  }
   for (int32_t r = 0; r < n; ++r) {
     bool ok = true;
     if (onPreFilter) {

@@ -96,6 +96,8 @@ public:
   std::string getRawItem(int32_t col, int32_t row) override;
   void getRawColumn(int32_t col, TStrings& out) override;
   bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
+  bool rowsMaybeHolding(int32_t col, const std::string& text, TiList& rows,
+                        TStrings& cells) override;
   bool swapRows(int32_t a, int32_t b) override;
   bool deleteRow(int32_t row) override;
   bool insertRow(int32_t row) override;

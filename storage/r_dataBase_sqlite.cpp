@@ -199,6 +199,52 @@ void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
   }
 }
 
+// SQLite finds the rows: in a column of text affinity a cell reads `text`
+// only when its value is that text, that text followed by a zero byte (a
+// text is read up to one) or a blob; those come back with their cells for
+// the caller to judge. The text is bound, never put into the statement.
+bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiList& rows,
+                                     TStrings& cells) {
+  rows.clear();
+  cells.clear();
+  if (!fdb || text.empty() || col < 0 || col >= fdbColumns.getcount() || records() == 0)
+    return false;
+  const std::string name = fdbColumns.getName(col);
+  if (fdb->ColumnType(d.ftable, name) != 1) return false;
+  if (fidsRead && !std::is_sorted(fdbId.begin(), fdbId.end())) return false;
+  const std::string c = TsqlBase::qn(name);
+  // Plain comparisons, no function per row: the texts from `text` up to
+  // `text` + "\x01" (the text itself, and the text followed by a zero byte
+  // and more), and every blob (blobs sort after all texts).
+  const std::string bin = c + " COLLATE BINARY";
+  sqlite3_stmt* st =
+      fdb->start("SELECT ROWID, " + c + " FROM " + tableRef(d.ftable) + " WHERE (" + bin +
+                     " >= ?1 AND " + bin + " < ?2) OR " + bin + " >= x'' ORDER BY ROWID",
+                 {TsqlParam::Text(text), TsqlParam::Text(text + "\x01")});
+  if (!st) return false;
+  while (fdb->getnext(st)) {
+    const int32_t id = fdb->getint(st, 0);
+    int32_t row = -1;
+    if (!fidsRead) {
+      if (id >= fdenseFirst && id - fdenseFirst < fdenseCount) row = id - fdenseFirst;
+    } else {
+      const auto at = std::lower_bound(fdbId.begin(), fdbId.end(), id);
+      if (at != fdbId.end() && *at == id) row = int32_t(at - fdbId.begin());
+    }
+    // rows added since the table was opened are not among its rows
+    if (row < 0) continue;
+    rows.push_back(row);
+    cells.push_back(fdb->getstr(st, 1));
+  }
+  const bool whole = fdb->lastGetNext == SQLITE_DONE_;
+  fdb->finish(st);
+  if (!whole) {
+    rows.clear();
+    cells.clear();
+  }
+  return whole;
+}
+
 bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
   dropBlocks();
   if (!ready() || col < 0) return false;

@@ -2,6 +2,8 @@
 // list in step with inserted rows, deleting a sorted row, and extracts.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "foundation/r_date.h"
 #include "storage/r_dataFilter.h"
 #include "storage/r_dbase.h"
@@ -486,4 +488,80 @@ TEST_F(DataFilterTest, SetAllExpandsTemplateFieldsOnce) {
   EXPECT_EQ(d.getRawItem(1, 1), "");
   f.setAll(col_caption, "c[style number]");
   EXPECT_EQ(d.getRawItem(col_caption, 0), "c0");
+}
+
+// An SQLite table finds the rows of a text "equals" itself; the rows shown
+// are those the condition passes read cell by cell: letter case, blobs, a
+// zero byte inside a text, NULLs, numbers put into a text column, lists, a
+// second condition, and rows added or removed outside after opening.
+TEST_F(DataFilterTest, SqliteEqualsFindsTheRowsTheCellsPass) {
+  KV_NEED_TOOL("sqlite3");
+  for (const char* gaps : {"", "DELETE FROM t WHERE ROWID % 5 = 0;"}) {
+    SCOPED_TRACE(gaps);
+    const std::string file = dir + (*gaps ? "gaps.db" : "dense.db");
+    kvtest::runTool(
+        {"sqlite3", file,
+         std::string("CREATE TABLE t (name TEXT, kind VARCHAR(8), n INTEGER, raw);"
+                     "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<300) "
+                     "INSERT INTO t SELECT 'n'||(i%7), CASE WHEN i%3=0 THEN 'oak' ELSE 'Oak' END, "
+                     "i, i FROM s;"
+                     "INSERT INTO t VALUES (NULL,'oak',1,1),(7,'x',2,2),(x'6e33','x',3,3),"
+                     "('n3'||char(0)||'z','x',4,4),('N3','x',5,5),('n3 ','x',6,6),"
+                     "('a,b','x',7,7),('','x',8,8);") +
+             gaps});
+    Tdata d;
+    ASSERT_TRUE(d.sqlLiteOpen(file));
+    d.setTable("t");
+    const int32_t opened = d.getRecords();
+    kvtest::runTool(
+        {"sqlite3", file, "INSERT INTO t VALUES ('n3','oak',9,9); DELETE FROM t WHERE ROWID = 3;"});
+    struct Case {
+      const char* id;
+      int32_t col, op;
+      const char* text;
+      int32_t col2 = -1; // a second condition, equal to text2
+      const char* text2 = "";
+    };
+    const Case cases[] = {
+        {"text", 0, f_equal, "n3"},
+        {"case", 0, f_equal, "N3"},
+        {"number in text column", 0, f_equal, "7"},
+        {"numeric equal", 0, f_numeric_equal, "n3"},
+        {"list", 0, f_equal, "n3,n4"},
+        {"comma value", 0, f_equal, "\"a,b\""},
+        {"empty", 0, f_equal, ""},
+        {"not equal", 0, f_not_equal, "n3"},
+        {"no such", 0, f_equal, "none"},
+        {"two conditions", 0, f_equal, "n3", 1, "oak"},
+        {"varchar", 1, f_equal, "oak"},
+        {"untyped column", 3, f_equal, "5"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      TdataFilter f;
+      f.setData(&d);
+      TdataFilterItem* it = f.add(c.col);
+      it->op = c.op;
+      it->setCriterion(c.text);
+      if (c.col2 >= 0) f.add(c.col2)->setCriterion(c.text2);
+      f.search();
+      TiList want;
+      for (int32_t r = 0; r < opened; ++r) {
+        bool ok = true;
+        for (int32_t i = 0; i < f.count() && ok; ++i) ok = f.getItem(i)->passes(r, &d);
+        if (ok) want.push_back(r);
+      }
+      EXPECT_EQ(f.fList, want);
+      EXPECT_EQ(f.filtered(), int32_t(want.size()) != opened);
+    }
+    // the text columns are narrowed by SQLite, the untyped one is not
+    TiList rows;
+    TStrings cells;
+    ASSERT_TRUE(d.source()->rowsMaybeHolding(0, "n3", rows, cells));
+    EXPECT_LT(rows.size(), 60u);
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "n3"), cells.end());
+    EXPECT_TRUE(d.source()->rowsMaybeHolding(1, "oak", rows, cells));
+    EXPECT_FALSE(d.source()->rowsMaybeHolding(3, "5", rows, cells));
+    EXPECT_FALSE(d.source()->rowsMaybeHolding(0, "", rows, cells));
+  }
 }
