@@ -203,12 +203,18 @@ tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
 tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
   auto* m = static_cast<MemFile*>(h);
   if (!m->out || n < 0) return -1;
+  const auto* b = static_cast<const uint8_t*>(buf);
   try {
-    if (m->pos + uint64_t(n) > m->out->size()) m->out->resize(size_t(m->pos + uint64_t(n)));
+    if (m->pos == m->out->size()) {
+      // appending, the common case: no zero fill before the copy
+      m->out->insert(m->out->end(), b, b + n);
+    } else {
+      if (m->pos + uint64_t(n) > m->out->size()) m->out->resize(size_t(m->pos + uint64_t(n)));
+      std::memcpy(m->out->data() + m->pos, b, size_t(n));
+    }
   } catch (...) {
     return -1;
   }
-  std::memcpy(m->out->data() + m->pos, buf, size_t(n));
   m->pos += uint64_t(n);
   m->size = m->out->size();
   return n;
@@ -515,6 +521,12 @@ void rgbToBgr(const uint8_t* s, uint8_t* d, uint32_t n) {
 #endif
   for (uint32_t i = 0; i < n; ++i)
     d[3 * i] = s[3 * i + 2], d[3 * i + 1] = s[3 * i + 1], d[3 * i + 2] = s[3 * i];
+}
+
+// Swaps the first and third bytes of n 4-byte pixels (BGRA to RGBA and back).
+void bgraToRgba(const uint8_t* s, uint8_t* d, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i, s += 4, d += 4)
+    d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
 }
 
 // Converts pixels [x0, x0 + n) of one block row into an output row at column ox.
@@ -1084,26 +1096,43 @@ bool encodeTiff(const TdibSection& bm, const TimageWriteOptions& options,
     }
     TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
   }
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  const uint32_t height = uint32_t(bm.height());
+  // libtiff's default gives at least one row, and may give more than the image has
+  const uint32_t rowsPerStrip = std::max(TIFFDefaultStripSize(tif, 0), 1u);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
   for (const auto& t : options.tiffTags)
     if (!setExtraTag(tif, t)) return false;
 
+  // Whole strips go to libtiff at once: rows are reordered straight into the
+  // strip, uncompressed strips are appended as they are, and the memory file
+  // holds the pixels before the first write, so that it grows only for the
+  // directory.
   const size_t rowLen = (size_t(bm.width()) * spp * bps + 7) / 8;
-  std::vector<uint8_t> row(rowLen);
-  for (int32_t y = 0; y < bm.height(); ++y) {
-    const uint8_t* s = bm.scanLine(y);
-    if (bits >= 24) {
-      for (int32_t x = 0; x < bm.width(); ++x) {
-        const uint8_t* p = s + size_t(x) * spp;
-        uint8_t* d = row.data() + size_t(x) * spp;
-        d[0] = p[2], d[1] = p[1], d[2] = p[0];
-        if (spp == 4) d[3] = p[3];
+  const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+  try {
+    bytes.reserve(rowLen * height + size_t(strips) * 16 + 4096);
+  } catch (...) {
+    return fail("TIFF: no memory for the file");
+  }
+  std::vector<uint8_t> strip(rowLen * std::min(rowsPerStrip, height));
+  for (uint32_t k = 0; k < strips; ++k) {
+    const uint32_t y0 = k * rowsPerStrip, rows = std::min(rowsPerStrip, height - y0);
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint8_t* s = bm.scanLine(int32_t(y0 + r));
+      uint8_t* d = strip.data() + size_t(r) * rowLen;
+      if (bits == 24) {
+        rgbToBgr(s, d, uint32_t(bm.width()));
+      } else if (bits == 32) {
+        bgraToRgba(s, d, uint32_t(bm.width()));
+      } else {
+        std::memcpy(d, s, rowLen);
       }
-    } else {
-      std::memcpy(row.data(), s, rowLen);
     }
-    if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) != 1)
-      return fail(errors.empty() ? "TIFF: cannot write the pixels" : errors);
+    const tmsize_t len = tmsize_t(rowLen * rows);
+    const tmsize_t put = compression == COMPRESSION_NONE
+                             ? TIFFWriteRawStrip(tif, k, strip.data(), len)
+                             : TIFFWriteEncodedStrip(tif, k, strip.data(), len);
+    if (put != len) return fail(errors.empty() ? "TIFF: cannot write the pixels" : errors);
   }
   if (!TIFFFlush(tif)) return fail(errors.empty() ? "TIFF: cannot finish the file" : errors);
   TIFFClose(tif);
