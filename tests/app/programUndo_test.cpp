@@ -31,8 +31,8 @@ TEST(ProgramUndo, firstUndoAfterOpeningKeepsTheOpenedLiveLayer) {
   ASSERT_TRUE(kvtest::writeFile(dir + "live.csv", live));
   std::filesystem::create_directories(work);
   ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
-                             work + "live.shp", dir + "live.csv", "-oo",
-                             "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"})
+                             work + "live.shp", dir + "live.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                             "-oo", "KEEP_GEOM_COLUMNS=NO"})
                 .exitCode,
             0);
   ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load live layer\nfilename=" + work +
