@@ -117,7 +117,10 @@ private:
 };
 
 // The undo history of one drawing. Steps 1..count are rows of table "live";
-// position 0..count is the step the drawing shows (0: before the first).
+// position 0..count is the step the drawing shows (0: before the first). The
+// drawing before the first step is kept as row 0 when an edit is announced
+// (applyPending) on an empty history, so that undoing the first step after a
+// project is opened gives the opened drawing back, not an empty one.
 class TbackUpLive : public TzqObject {
 public:
   // Opens a fresh history on `filename`, or on the first free name beside
@@ -138,8 +141,15 @@ public:
   void DelayedSave(const std::string& clue) { DelayedSave(3, clue); }
   void DelayedSave(int32_t seconds, const std::string& clue);
   void DelayedMinorSave(const std::string& clue);
-  // Carries out the pending delayed save now: the major one, else the minor one.
+  // Carries out the pending delayed save now: the major one, else the minor
+  // one; with nothing pending on an empty history, keeps the drawing as the
+  // state before the first step (keepBase). Editing code calls it before a
+  // change.
   void applyPending();
+  // Stores the drawing as the state before the first step (row 0); only on
+  // an empty history. False when it could not be stored (undo from step 1
+  // then empties the drawing).
+  bool keepBase();
   // Carries out the delayed saves whose time has come; the timer calls it.
   void poll();
   bool undo();
@@ -195,6 +205,7 @@ private:
   TStrings fList;
   std::string fclue;
   int32_t fcnt = 0, fpos = 0;
+  bool fbase = false; // row 0 holds the drawing before the first step
   bool majorDue = false, minorDue = false;
   double majorAt = 0, minorAt = 0; // clock seconds when each is due
 };

@@ -3,7 +3,11 @@
 // session; liveHistoryFile.
 //
 // Table "live": serial INTEGER default 0 | data BLOB (snapshot) | date TEXT
-// (time of day) | clue TEXT. Rows exist for serials 1..count. The history's
+// (time of day) | clue TEXT. Rows exist for serials 1..count; a row of serial
+// 0, when present, holds the drawing as it was before the first step (taken
+// when an edit is announced on an empty history), which undo from step 1
+// brings back. Histories without it read as before: undo from step 1 then
+// empties the drawing. The history's
 // connection runs in exclusive locking mode, so the file stays locked while
 // its instance lives and is released by the system when the process ends,
 // however it ends: a locked history belongs to a running instance.
@@ -242,7 +246,7 @@ TbackUpLive::TbackUpLive(const std::string& filename) : clock(steadySeconds) {
   }
   for (const char* pragma : connectionPragmas) db->RawExecSQL(pragma);
   if (db->tableExists(liveTable)) {
-    db->ExecSQL("DELETE FROM live WHERE serial > 0");
+    db->ExecSQL("DELETE FROM live");
   } else {
     db->startTable(liveTable);
     db->addField("serial", ftInteger, "0");
@@ -373,6 +377,27 @@ void TbackUpLive::applyPending() {
     carryOutMajor();
   else if (minorDue)
     carryOutMinor();
+  else if (fcnt == 0)
+    keepBase();
+}
+
+bool TbackUpLive::keepBase() {
+  if (!db || !fg || fcnt != 0) return false;
+  if (!gm.saveToMem(*fg, gmem)) {
+    seterr(gm.err());
+    return false;
+  }
+  std::string why;
+  if (!db->ExecSQL("DELETE FROM live WHERE serial = 0") ||
+      !writeStep(*db, "INSERT INTO live (serial, data, date, clue) VALUES (0, ?, ?, ?)",
+                 {TsqlParam::Blob(&gmem), TsqlParam::Text(timeOfDay()), TsqlParam::Text("")},
+                 why)) {
+    fbase = false;
+    seterr("drawing before the first step not stored: " + why);
+    return false;
+  }
+  fbase = true;
+  return true;
 }
 
 bool TbackUpLive::undo() {
@@ -380,10 +405,10 @@ bool TbackUpLive::undo() {
   if (minorDue) carryOutMinor();
   if (majorDue) carryOutMajor();
   if (fpos == fcnt) overwriteStep(fpos);
-  if (fpos == 1)
-    fg->clearObjects();
-  else
+  if (fpos > 1)
     retrieve(*fg, fpos - 1);
+  else if (!fbase || !retrieve(*fg, 0))
+    fg->clearObjects(); // before the first step, with no kept drawing: empty
   --fpos;
   fire(true);
   return true;
@@ -423,7 +448,8 @@ bool TbackUpLive::retrieve(TgobArray& target, int32_t n) {
 
 void TbackUpLive::clear() {
   stopTimers();
-  if (db) db->ExecSQL("DELETE FROM live WHERE serial > 0");
+  if (db) db->ExecSQL("DELETE FROM live");
+  fbase = false;
   fcnt = fpos = 0;
   fire(false);
 }
@@ -447,7 +473,7 @@ void TbackUpLive::clearToPosition(int32_t n) {
 const TStrings& TbackUpLive::getList() {
   fList.clear();
   if (!db) return fList;
-  sqlite3_stmt* st = db->start("SELECT date, clue FROM live ORDER BY serial");
+  sqlite3_stmt* st = db->start("SELECT date, clue FROM live WHERE serial > 0 ORDER BY serial");
   if (!st) return fList;
   while (db->getnext(st)) fList.push_back(db->getstr(st, 0) + "  " + db->getstr(st, 1));
   db->finish(st);

@@ -359,10 +359,10 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
   setproc("");
 }
 
-void TactionPage::selActBefore(TgobArray* live) {
-  if (!bul) return;
-  bul->applyPending();
-  if (bul->count() == 0 && live && live->count() > 0) bul->save("live layer");
+void TactionPage::selActBefore(TgobArray*) {
+  // A pending change gets its step first; on an empty history the store
+  // keeps the present drawing as the state undo returns to.
+  if (bul) bul->applyPending();
 }
 
 void TactionPage::Resize() {

@@ -178,8 +178,8 @@ public:
   void CopyToLiveLayer();
   // A row clicked (the menu's ids; `entry` the sub-menu entry, 0 none).
   void doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry = 0);
-  // Before a change of the live drawing: the pending undo step is stored,
-  // and a live layer not stored yet gets its present state as the first.
+  // Before a change of the live drawing: the pending undo step is stored, or
+  // on an empty history the present drawing is kept for undo to return to.
   void selActBefore(TgobArray* live);
   // Whether a row is enabled now.
   bool rowEnabled(int32_t id) const;

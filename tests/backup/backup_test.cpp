@@ -308,6 +308,51 @@ TEST_F(Backup, undoTable) {
   EXPECT_EQ(h.position(), 2);
 }
 
+// An opened drawing, one edit announced with applyPending and stored: undo
+// gives the opened drawing back (not an empty one), a second undo does
+// nothing more, redo brings the edit back; the kept drawing is no step of
+// the list and goes with clear. A history with no kept drawing still
+// empties it on the first undo.
+TEST_F(Backup, firstUndoAfterOpeningGivesTheOpenedDrawing) {
+  TgobArray g;
+  {
+    TbackUpLive h(dir + "opened.db");
+    ASSERT_TRUE(h.hasDatabase());
+    h.setG(&g);
+    h.clear(); // a project is opened: its drawing is loaded into an empty history
+    for (int i = 1; i <= 3; ++i) g.add(o_point, TpolyXyValues{{{double(i), 0}}});
+    h.applyPending();
+    g.add(o_line, TpolyXyValues{{{0, 0}, {5, 5}}});
+    ASSERT_TRUE(h.save("new object"));
+    ASSERT_EQ(h.getList().size(), 1u);
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(h.position(), 0);
+    ASSERT_EQ(g.getcount(), 3) << "the opened objects come back";
+    for (Tgob* ob : g.a) EXPECT_EQ(ob->obType(), o_point);
+    EXPECT_FALSE(h.undoAvailable());
+    EXPECT_FALSE(h.undo());
+    EXPECT_EQ(g.getcount(), 3);
+    ASSERT_TRUE(h.redo());
+    EXPECT_EQ(g.getcount(), 4);
+    h.setPos(0);
+    EXPECT_EQ(g.getcount(), 3);
+    // a new edit from the opened state drops the redo branch and keeps it
+    h.applyPending();
+    g.add(o_point, TpolyXyValues{{{7, 7}}});
+    ASSERT_TRUE(h.save("new object"));
+    EXPECT_EQ(h.count(), 1);
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(g.getcount(), 3);
+
+    h.clear();
+    g.clearObjects();
+    g.add(o_point, TpolyXyValues{{{1, 1}}});
+    ASSERT_TRUE(h.save("new object")); // stored with no announcement
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(g.getcount(), 0);
+  }
+}
+
 TEST_F(Backup, delayedAndMinorSavesOnAFakeClock) {
   double now = 1000;
   TbackUpLive h(dir + "delayed.db");
