@@ -284,6 +284,15 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
     capture = nullptr;
 }
 
+uint8_t Tapplication::Impl::clickCount(uint32_t windowId, uint8_t button, uint8_t sdlClicks) {
+  const bool goesOn = sdlClicks >= 2 && pressClicks > 0 && windowId == pressWindow &&
+                      button == pressButton && pressClicks < 255;
+  pressClicks = goesOn ? uint8_t(pressClicks + 1) : 1;
+  pressWindow = windowId;
+  pressButton = button;
+  return pressClicks;
+}
+
 static uint16_t buttonVk(uint8_t b) {
   return b == SDL_BUTTON_LEFT ? VK_LBUTTON : b == SDL_BUTTON_RIGHT ? VK_RBUTTON : VK_MBUTTON;
 }
@@ -358,6 +367,7 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     const uint8_t b = e.button.button;
     if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) return true;
     setKey(buttonVk(b), down);
+    const uint8_t clicks = down ? clickCount(e.button.windowID, b, e.button.clicks) : 0;
     if (!f) return true;
     uint32_t msg;
     if (b == SDL_BUTTON_LEFT)
@@ -366,7 +376,7 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
       msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     else
       msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    if (down && e.button.clicks >= 2 && e.button.clicks % 2 == 0) msg += 2; // the DBLCLK message
+    if (clicks >= 2 && clicks % 2 == 0) msg += 2; // the DBLCLK message
     mouseMessage(f, {e.button.x, e.button.y}, msg, 0);
     return true;
   }

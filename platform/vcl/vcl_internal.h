@@ -90,6 +90,11 @@ struct Tapplication::Impl {
   // handled, and the window whose composition is open (0 when none).
   std::string imeText;
   uint32_t imeWindow = 0;
+  // The last button press: its window, its button and its place in a run of
+  // clicks (1 a single click, 2 the second of a double click, ...); 0: none.
+  uint32_t pressWindow = 0;
+  uint8_t pressButton = 0;
+  uint8_t pressClicks = 0;
 
   // Key table by virtual-key code: bit 0 down, bit 1 toggle, bit 2 pressed
   // since the last GetAsyncKeyState.
@@ -116,6 +121,13 @@ struct Tapplication::Impl {
   Tform* formOfWindow(uint32_t windowId) const;
   void setKey(uint16_t vk, bool down);
   void mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra);
+  // The place of a press in its run of clicks. SDL counts a press soon after
+  // and near the last press of its button (window-relative places, the
+  // desktop's double-click time and radius) as the next click, whichever
+  // window either came in; a run here goes on only in the window and with the
+  // button of the press before, so a press in a newly opened window is a
+  // single click. sdlClicks: SDL's count for the press.
+  uint8_t clickCount(uint32_t windowId, uint8_t button, uint8_t sdlClicks);
   void updateHover(Tcontrol* now);
   void updateHintSource(Tcontrol* now);
   void controlGone(Tcontrol* c);

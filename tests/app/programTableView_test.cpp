@@ -25,9 +25,27 @@ export LC_ADDRESS=en_GB.UTF-8
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
+# The layer row's hover menu is up and drawn at rest: its captions beside the
+# row, those below the first among them (the first may show highlighted), in
+# two grabs that agree.
+rowmenuup() {
+  local a b
+  a=$(rootdark 285 140 200 120) || return 1
+  [ "$a" -gt 60 ] 2>/dev/null && [ "$(rootdark 293 158 100 100)" -gt 40 ] 2>/dev/null || return 1
+  b=$(rootdark 285 140 200 120)
+  [ "$a" = "$b" ]
+}
+# Rests the pointer on the layer row's menu button (coming from off the row,
+# so that the hover starts afresh) and waits, a while, for its menu.
 rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
+  rowmenuup && return 0
+  xdotool mousemove --window "$wid" 200 300
+  xdotool mousemove --window "$wid" 270 146
+  xdotool mousemove --window "$wid" 279 146
+  settle
+  local k
+  for k in $(seq 1 40); do rowmenuup && return 0; sleep 0.25; done
+  return 1
 }
 # Whether two shots of a box X Y W H of the main window agree.
 steady() {
@@ -170,11 +188,15 @@ waitfor menuup
 )SH" + add + R"SH(
 step layer properties
 # The row's menu, once the layer has been read (and drawn), and its first
-# entry; again while a click went to the map or the menu was not up yet.
+# entry, clicked only while the menu is up under the pointer (a click while
+# it is not would go to the map, whose redraw holds the program up); again
+# while the menu did not come up.
 props() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
-  [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
-  entry 330 147
+  rowmenu || return 1
+  xdotool mousemove --window "$wid" 320 141
+  settle
+  rowmenuup || return 1
+  click 330 147
   # The editor opens once the program answers again (long under a loaded
   # sanitizer run); a second try before then would close it.
   local k

@@ -66,7 +66,12 @@ protected:
     view.setscale(10000);
     project = std::make_unique<Tproject>(&view, nullptr);
     p = project.get();
-    createRecent();
+    // The recent-files store is kept on disk, as a user's is: files that
+    // earlier tests of this executable recorded would show in the menus.
+    const TStrings& left = createRecent().getGroup("layers");
+    for (const std::string& f : std::vector<std::string>(left.begin(), left.end()))
+      recent->remove("layers", f);
+    ASSERT_TRUE(recent->getGroup("layers").empty());
     dir = kvtest::freshDir("projpanel");
     form = std::make_unique<Tform>();
     form->SetBounds(40, 40, 300, 600);

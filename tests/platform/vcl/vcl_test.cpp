@@ -748,6 +748,59 @@ TEST_F(Ui, DelayedCallsNeverRunEarly) {
   EXPECT_EQ(early, 0) << "of 180 calls of 1, 2 and 5 ms";
 }
 
+// Clicks run into a double click only within one window. SDL counts a press
+// soon after and near the last (in window-relative places) as the next click
+// wherever it lands, so a press in a second window at the place of the first
+// window's press would come as a double click and raise no click. The time
+// hint stretches the double-click time, so that a loaded machine's pace
+// cannot part two presses; the radius is the usual 32 px.
+TEST_F(Ui, ClicksAreCountedPerWindow) {
+  if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+  KV_NEED_TOOL("xdotool");
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "60000");
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "32");
+  struct ResetHints {
+    ~ResetHints() {
+      SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+      SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS);
+    }
+  } resetHints;
+  Tform a, b;
+  Probe pa(&a, "a", {0, 0, 200, 100});
+  Probe pb(&b, "b", {0, 0, 200, 100});
+  a.SetBounds(0, 0, 200, 100);
+  b.SetBounds(400, 300, 200, 100);
+  a.Show();
+  b.Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return a.Showing() && b.Showing(); }));
+  ASSERT_TRUE(kvui::settle());
+  const struct {
+    const char* id;
+    Probe* on;
+    int x, y;
+    const char* want; // "click" or "dbl"
+  } steps[] = {
+      {"clicks-1 first press", &pa, 20, 20, "click"},
+      {"clicks-2 same place, other window", &pb, 20, 20, "click"},
+      {"clicks-3 again there: a double click", &pb, 22, 21, "dbl"},
+      {"clicks-4 a third press", &pb, 20, 20, "click"},
+      {"clicks-5 a fourth press", &pb, 20, 20, "dbl"},
+      {"clicks-6 back in the first window", &pa, 20, 20, "click"},
+      {"clicks-7 beyond the radius", &pa, 120, 70, "click"},
+      {"clicks-8 then near it", &pa, 121, 70, "dbl"},
+  };
+  for (const auto& k : steps) {
+    SCOPED_TRACE(k.id);
+    pa.log.clear();
+    pb.log.clear();
+    const TPoint at = k.on->ClientToScreen({k.x, k.y});
+    ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
+    const std::string other = std::string(k.want) == "click" ? "dbl" : "click";
+    EXPECT_NE(k.on->log.find(k.want), std::string::npos) << k.on->log;
+    EXPECT_EQ(k.on->log.find(other), std::string::npos) << k.on->log;
+  }
+}
+
 // A shown and painted form keeps the one X window it was shown in: tools that
 // found the window by its title (xdotool, a screen grabber) still hold a live
 // window after the first paint, and no second window bears the title.

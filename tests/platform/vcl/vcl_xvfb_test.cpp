@@ -9,6 +9,7 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   EXPECT_TRUE(kvui::runRealXChild(
       "Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:Ui.Timer*:Ui.ModalLoop*:"
-      "Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Ui.PaintedForm*:Ui.EventSentToAGone*:Std.*",
-      24));
+      "Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Ui.PaintedForm*:Ui.EventSentToAGone*:"
+      "Ui.ClicksAreCounted*:Std.*",
+      25));
 }
