@@ -234,11 +234,11 @@ TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {
 }
 
 // The press on a type row soon after the click that opened the picker, near
-// the same place of the other window, comes as the second click of a double
-// click (SDL counts clicks across windows; the hints stretch its time and
-// distance so that this holds on a loaded machine too). The type still
-// follows the row pressed: the list shows the database in place of the
-// dBase file, and OK gives the database.
+// the same place of the other window, within the double-click time and
+// distance (the hints stretch both so that this holds on a loaded machine
+// too): a press in another window is a single click, and the type follows
+// the row pressed: the list shows the database in place of the dBase file,
+// and OK gives the database.
 TEST_F(RealXPick, aTypePressedRightAfterTheClickThatOpenedThePickerIsChosen) {
   const std::string d = kvtest::freshDir("xpicktype");
   kvtest::writeFile(d + "pts.dbf", "x");
