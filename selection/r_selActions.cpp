@@ -104,19 +104,10 @@ std::string selActCsvField(const std::string& raw, bool always) {
   return out;
 }
 
-const char* selActTypeWord(int32_t type, bool csv) {
-  switch (type) {
-  case o_point:
-    return "point";
-  case o_line:
-    return "line";
-  case o_polyGon:
-    return "polygon";
-  case o_text:
-    return "text";
-  default:
-    return csv ? "unknown" : "";
-  }
+// The object type's word; CSV rows name a type without one "unknown".
+std::string selActTypeWord(int32_t type, bool csv) {
+  std::string w = objectTypeWord(type);
+  return w.empty() && csv ? "unknown" : w;
 }
 
 bool selActWriteText(const std::string& filename, const std::string& text, std::string& why) {
