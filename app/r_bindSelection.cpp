@@ -153,8 +153,10 @@ public:
       // is cleared while they are appended.
       TgobArray copy;
       copy.owned = false;
-      copy.a = ap.fg ? ap.fg->a : std::vector<Tgob*>();
-      copy.inheritColumns(*ap.fg);
+      if (ap.fg) {
+        copy.a = ap.fg->a;
+        copy.inheritColumns(*ap.fg);
+      }
       a.drawing = &copy;
       fbar.doSelAction(a);
     };
