@@ -2,7 +2,7 @@
 # between runs, so a second run on the same machine (or a fresh clone of the
 # same tree) compiles only what changed. Every setting can be overridden.
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Paths below the checkout are hashed relative to it, and the build folder is
 # not hashed. Clones at other paths still miss for most files: a unity batch
 # includes its files by absolute path, and the test files carry the checkout's
