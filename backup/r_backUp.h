@@ -150,6 +150,9 @@ public:
   // an empty history. False when it could not be stored (undo from step 1
   // then empties the drawing).
   bool keepBase();
+  // keepBase when the history is empty, holds no such drawing yet and no
+  // save is due: editing code whose steps merge calls it before a change.
+  void keepBaseIfNone();
   // Carries out the delayed saves whose time has come; the timer calls it.
   void poll();
   bool undo();

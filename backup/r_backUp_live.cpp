@@ -333,7 +333,15 @@ void TbackUpLive::stopTimers() {
   if (timer) timer->SetEnabled(false);
 }
 
+// A change announced on an empty history without applyPending first still
+// keeps a drawing to undo to: the drawing as it is now, so that undoing the
+// first step never empties the layer.
+void TbackUpLive::keepBaseIfNone() {
+  if (fcnt == 0 && !fbase && !majorDue && !minorDue) keepBase();
+}
+
 void TbackUpLive::DelayedSave(int32_t seconds, const std::string& clue) {
+  keepBaseIfNone();
   stopTimers();
   fclue = clue;
   majorDue = true;
@@ -342,6 +350,7 @@ void TbackUpLive::DelayedSave(int32_t seconds, const std::string& clue) {
 }
 
 void TbackUpLive::DelayedMinorSave(const std::string& clue) {
+  keepBaseIfNone();
   fclue = clue;
   minorDue = true;
   minorAt = clock() + 10;

@@ -35,6 +35,7 @@ bool etAddPolygons(TgobArray& from, TgobArray& to, Txyvalues& firstRing) {
 
 bool TactionMan::executeTopo(int32_t command) {
   if (!g) return false;
+  if (bul) bul->keepBaseIfNone(); // the drawing before this change, on an empty history
   if (!polyAdd) polyAdd = std::make_unique<TpolyAdd>();
   bool result = false;
   switch (command) {

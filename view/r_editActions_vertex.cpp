@@ -31,6 +31,7 @@ void evConcat(Txyvalues& head, const Txyvalues& tail) {
 
 bool TactionMan::executeVertex(int32_t command) {
   if (!g) return false;
+  if (bul) bul->keepBaseIfNone(); // the drawing before this change, on an empty history
   bool result = false;
   switch (command) {
   case vertex_delete:

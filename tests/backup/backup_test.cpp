@@ -399,6 +399,43 @@ TEST_F(Backup, delayedAndMinorSavesOnAFakeClock) {
   EXPECT_EQ(fresh.count(), 1);
 }
 
+// Changes announced without applyPending first (an attribute edit, a vertex or
+// topology step) on a freshly opened drawing: undoing that first step never
+// empties the layer.
+TEST_F(Backup, aFirstStepAnnouncedWithoutApplyPendingUndoesToTheOpenedObjects) {
+  double now = 1000;
+  const struct {
+    const char* name;
+    bool minor, before; // a minor save; keepBaseIfNone before the change
+    int32_t afterUndo;  // objects after undoing the step
+  } cases[] = {{"attribute changed", true, false, 3},
+               {"vertex operation", false, true, 2},
+               {"topography", false, false, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TbackUpLive h(dir + c.name + ".db");
+    h.clock = [&] { return now; };
+    TgobArray g;
+    h.setG(&g);
+    h.clear();
+    g.add(o_point, TpolyXyValues{{{1, 1}}});
+    g.add(o_point, TpolyXyValues{{{2, 2}}});
+    if (c.before) h.keepBaseIfNone();
+    g.add(o_point, TpolyXyValues{{{3, 3}}});
+    if (c.minor)
+      h.DelayedMinorSave(c.name);
+    else
+      h.DelayedSave(c.name);
+    now += 11;
+    h.poll();
+    ASSERT_EQ(h.count(), 1);
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(g.getcount(), c.afterUndo);
+    ASSERT_TRUE(h.redo());
+    EXPECT_EQ(g.getcount(), 3);
+  }
+}
+
 // A child stores three edits and is killed; the next start recovers step 3.
 // While the child runs, a second history leaves the child's file alone.
 TEST_F(Backup, killedSessionIsRecovered) {
