@@ -18,6 +18,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_sound.h"
+#include "platform/vcl/app_work.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
@@ -77,10 +78,13 @@ Tmemo& memo() {
 }
 
 // The operation under way: the outermost message scope, else the outermost
-// procedure on os's trace; empty outside both.
+// procedure on os's trace within the main loop's unit of work (a procedure
+// left on the trace by one click does not join the next click's questions);
+// empty outside both.
 std::string currentOperation() {
   if (scopeDepth > 0) return "s" + std::to_string(scopeId);
-  if (osExists() && !os.procnames.empty()) return "p" + std::to_string(os.procOperation);
+  if (osExists() && !os.procnames.empty())
+    return "p" + std::to_string(os.procOperation) + "." + std::to_string(applicationWorkSerial());
   return "";
 }
 

@@ -1,6 +1,7 @@
 // Tapplication: the main loop, nested loops, the message hook, posted
 // messages, delayed calls and Ttimer.
 #include "platform/core/pl_error.h"
+#include "platform/vcl/app_work.h"
 #include "platform/vcl/vcl_exception.h"
 #include "platform/vcl/vcl_internal.h"
 
@@ -218,9 +219,23 @@ void Tapplication::Impl::releaseForms() {
   }
 }
 
+namespace {
+// One unit of the loop's work, nested ones belonging to the outermost.
+struct TappWorkUnit {
+  explicit TappWorkUnit(Tapplication::Impl& d) : d(d) {
+    if (d.workDepth++ == 0) ++d.workSerial;
+  }
+  ~TappWorkUnit() { --d.workDepth; }
+  TappWorkUnit(const TappWorkUnit&) = delete;
+  TappWorkUnit& operator=(const TappWorkUnit&) = delete;
+  Tapplication::Impl& d;
+};
+} // namespace
+
 // One message: a due timer call, a posted message or a desktop event.
 // Returns false when nothing was waiting.
 static bool processOne(Tapplication::Impl& d) {
+  TappWorkUnit unit(d);
   if (d.runDueCall()) return true;
   Tapplication::Impl::Posted p;
   if (d.takePosted(p)) {
@@ -271,7 +286,10 @@ void Tapplication::HandleMessage() {
   if (wait < 0 || wait > 500) wait = 500;
   if (d.events) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, wait)) d.handleSdlEvent(e);
+    if (SDL_WaitEventTimeout(&e, wait)) {
+      TappWorkUnit unit(d);
+      d.handleSdlEvent(e);
+    }
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait, 10)));
   }
@@ -305,6 +323,10 @@ Tform* Tapplication::ActiveForm() const {
 }
 int32_t Tapplication::ModalLevel() const {
   return fimpl->modalLevel;
+}
+uint64_t applicationWorkSerial() {
+  const Tapplication::Impl& d = Application().impl();
+  return d.workDepth > 0 ? d.workSerial : 0;
 }
 
 bool Tapplication::DiscardMessage() {

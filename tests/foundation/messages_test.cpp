@@ -335,12 +335,19 @@ TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
     }
     worker.setproc("");
   }
+  // a procedure left on the trace by one message of the loop is not the
+  // operation of the next: each posted call shows its message
+  worker.setproc("left open");
+  for (int i = 0; i < 2; ++i) Application().Queue([] { yo("a click's message"); });
+  Application().ProcessMessages();
+  worker.setproc("");
   // outside any operation every message shows
   yo("free");
   yo("free");
   logged = logSinceMessages(mark);
   EXPECT_EQ(count(logged, "yo: bad row"), 2u) << logged;
   EXPECT_EQ(count(logged, "yo: free"), 2u);
+  EXPECT_EQ(count(logged, "yo: a click's message"), 2u);
   freeOs();
 
   // a repeated question gets the first answer without asking again
