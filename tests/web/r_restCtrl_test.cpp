@@ -394,6 +394,9 @@ TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
     std::snprintf(pixel, sizeof pixel, "Pixel Size = (%.15f,%.15f)", c.mp, -c.mp);
     EXPECT_NE(info.find(origin), std::string::npos) << origin << "\n" << info;
     EXPECT_NE(info.find(pixel), std::string::npos) << pixel << "\n" << info;
+    // Its pixels stored as they are, as GDAL's GTiff driver writes them by
+    // default.
+    EXPECT_EQ(info.find("COMPRESSION="), std::string::npos) << info;
     const std::string prj = fs::path(f).replace_extension(".prj").string();
     EXPECT_NE(
         kvtest::runTool({"gdalsrsinfo", "-e", prj}).out.find(c.epsg ? "EPSG:3857" : "EPSG:27700"),
