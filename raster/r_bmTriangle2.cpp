@@ -16,9 +16,10 @@ namespace korvane {
 
 namespace {
 
+// a + f (b - a) truncated, for 0 < f < 1: it lies between a and b, so
+// the conversion truncates as std::trunc would and needs no clamp.
 inline uint8_t bt2Mix(uint8_t a, uint8_t b, double f) {
-  const double v = std::trunc(a + f * (double(b) - a));
-  return uint8_t(std::clamp(v, 0.0, 255.0));
+  return uint8_t(int32_t(a + f * (double(b) - a)));
 }
 inline Tbgr bt2Mix(const Tbgr& a, const Tbgr& b, double f) {
   return Tbgr{bt2Mix(a.blue, b.blue, f), bt2Mix(a.green, b.green, f), bt2Mix(a.red, b.red, f)};
@@ -26,6 +27,90 @@ inline Tbgr bt2Mix(const Tbgr& a, const Tbgr& b, double f) {
 inline TPoint bt2Pt(double x, double y) {
   return TPoint{int32_t(std::nearbyint(x)), int32_t(std::nearbyint(y))};
 }
+
+// A 24-bit source's pixels as the sampler reads them: rows bottom-up from
+// the lowest address, so row r of the picture is h - 1 - r rows above it.
+struct Tbt2Source {
+  const uint8_t* base = nullptr;
+  size_t rowL = 0;
+  int32_t w = 0, h = 0;
+};
+
+// The pixels of `src`; `own`, when given, is the setBM source's lowest
+// address, read with `ownRowL` bytes a row.
+inline Tbt2Source bt2SourceOf(const TdibSection& src, const uint8_t* own, int32_t ownRowL) {
+  return Tbt2Source{own ? own : src.bits(), size_t(own ? ownRowL : src.rowBytes()), src.width(),
+                    src.height()};
+}
+
+inline Tbgr bt2Px(const Tbt2Source& s, int32_t c, int32_t r) {
+  c = std::clamp(c, 0, s.w - 1), r = std::clamp(r, 0, s.h - 1);
+  const uint8_t* p = s.base + size_t(s.h - 1 - r) * s.rowL + 3 * size_t(c);
+  return Tbgr{p[0], p[1], p[2]};
+}
+
+// The whole part of v towards zero, as a double and as an integer held
+// within +-1e9. Inside that range the conversion truncates as std::trunc
+// does (where std::trunc gives -0.0 this gives 0.0: the same v - t).
+inline void bt2Whole(double v, double& t, int32_t& i) {
+  if (v > -1e9 && v < 1e9) {
+    i = int32_t(v);
+    t = double(i);
+    return;
+  }
+  t = std::trunc(v);
+  i = int32_t(std::clamp(t, -1e9, 1e9));
+}
+
+// Bilinear colour at (x, y), edges extended, each mix truncated.
+inline Tbgr bt2Sample(const Tbt2Source& s, double x, double y) {
+  double tx = 0, ty = 0;
+  int32_t xi = 0, yi = 0;
+  bt2Whole(x, tx, xi);
+  bt2Whole(y, ty, yi);
+  const double dx = x - tx, dy = y - ty;
+  Tbgr result = bt2Px(s, xi, yi);
+  if (dx <= 0 && dy <= 0) return result;
+  Tbgr lower;
+  if (dy > 0) lower = bt2Px(s, xi, yi + 1);
+  if (dx > 0) {
+    result = bt2Mix(result, bt2Px(s, xi + 1, yi), dx);
+    if (dy > 0) lower = bt2Mix(lower, bt2Px(s, xi + 1, yi + 1), dx);
+  }
+  if (dy > 0) result = bt2Mix(result, lower, dy);
+  return result;
+}
+
+// A 24-bit target's bounds, within clipBox when set.
+Trgn bt2Area(const TdibSection& target, const TRect* clipBox) {
+  Trgn area = Trgn::fromRect(0, 0, target.width(), target.height());
+  if (clipBox) area.combine(area, Trgn(*clipBox), RGN_AND);
+  return area;
+}
+
+// A raw target's pixel memory when it can be written directly (the same
+// bytes its pixel setter writes), else none.
+TdibSection* bt2Pixels(Tbm24& bm24) {
+  TdibSection* d = bm24.getBitmap();
+  return d && d->ok() && d->bitCount() == 24 && d->width() == bm24.width() &&
+                 d->height() == bm24.height()
+             ? d
+             : nullptr;
+}
+
+// The height of a plane at (x, y), as TplaneMin::z works it out, for the
+// inner loops.
+struct Tbt2Plane {
+  explicit Tbt2Plane(const TplaneMin& p)
+      : A(p.A), B(p.B), C(p.C), D(p.D), flatZ(p.flatZ), isFlat(p.isFlat) {}
+  double z(double x, double y) const {
+    if (isFlat) return flatZ;
+    if (C != 0) return -(A * x + B * y + D) / C;
+    return 0;
+  }
+  double A, B, C, D, flatZ;
+  bool isFlat;
+};
 
 } // namespace
 
@@ -53,47 +138,23 @@ const TdibSection* TbmTriangle2::source() const {
 Tbgr TbmTriangle2::sample(double x, double y) const {
   const TdibSection* src = source();
   if (!src) return Tbgr{255, 255, 255};
-  const int32_t w = src->width(), h = src->height();
-  // Rows bottom-up from the lowest address: row r of the picture is
-  // h - 1 - r rows above it.
-  const uint8_t* base = fbm ? pt02 : src->bits();
-  const size_t rowL = size_t(fbm ? rowL2 : src->rowBytes());
-  auto px = [&](int32_t c, int32_t r) {
-    c = std::clamp(c, 0, w - 1), r = std::clamp(r, 0, h - 1);
-    const uint8_t* p = base + size_t(h - 1 - r) * rowL + 3 * size_t(c);
-    return Tbgr{p[0], p[1], p[2]};
-  };
-  const double tx = std::trunc(x), ty = std::trunc(y);
-  const double dx = x - tx, dy = y - ty;
-  const int32_t xi = int32_t(std::clamp(tx, -1e9, 1e9)), yi = int32_t(std::clamp(ty, -1e9, 1e9));
-  Tbgr result = px(xi, yi);
-  if (dx <= 0 && dy <= 0) return result;
-  Tbgr lower;
-  if (dy > 0) lower = px(xi, yi + 1);
-  if (dx > 0) {
-    result = bt2Mix(result, px(xi + 1, yi), dx);
-    if (dy > 0) lower = bt2Mix(lower, px(xi + 1, yi + 1), dx);
-  }
-  if (dy > 0) result = bt2Mix(result, lower, dy);
-  return result;
+  return bt2Sample(bt2SourceOf(*src, fbm ? pt02 : nullptr, rowL2), x, y);
 }
 
 void TbmTriangle2::Draw(TdibSection& target, double x1, double y1, double x2, double y2, double x3,
                         double y3, double x4, double y4) {
   if (!target.ok() || target.bitCount() != 24) return;
   const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
-  // Within the target's bounds even for a clip box larger than the target.
-  Trgn area = Trgn::fromRect(0, 0, target.width(), target.height());
-  if (clipBox) area.combine(area, Trgn(*clipBox), RGN_AND);
-  drawQuad(area, xs, ys, [&target](int32_t x, int32_t y, const Tbgr& c) {
-    uint8_t* p = target.scanLine(y) + 3 * x;
-    p[0] = c.blue, p[1] = c.green, p[2] = c.red;
-  });
+  drawQuad(bt2Area(target, clipBox), xs, ys, nullptr, &target);
 }
 
 void TbmTriangle2::Draw(Tbm24& bm24, double x1, double y1, double x2, double y2, double x3,
                         double y3, double x4, double y4) {
   const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
+  if (TdibSection* dib = bt2Pixels(bm24)) {
+    drawQuad(bt2Area(*dib, clipBox), xs, ys, nullptr, dib);
+    return;
+  }
   const Trgn area = clipBox ? Trgn(*clipBox) : Trgn::fromRect(0, 0, bm24.width(), bm24.height());
   drawQuad(area, xs, ys, [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); });
 }
@@ -116,32 +177,31 @@ void TbmTriangle2::Draw(double x1, double y1, double x2, double y2, double x3, d
 }
 
 void TbmTriangle2::drawQuad(const Trgn& area, const double* xs, const double* ys,
-                            const std::function<void(int32_t, int32_t, const Tbgr&)>& put) {
+                            const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
+                            TdibSection* into) {
   // Upper-left P1, P2, P4 then lower-right P2, P3, P4; the second triangle
   // leaves out the pixels of the first, so the shared diagonal is drawn once.
   const double ax[3] = {xs[0], xs[1], xs[3]}, ay[3] = {ys[0], ys[1], ys[3]};
   const double bx[3] = {xs[1], xs[2], xs[3]}, by[3] = {ys[1], ys[2], ys[3]};
   Trgn first;
-  walkTriangle(area, ax, ay, true, nullptr, &first, put);
-  walkTriangle(area, bx, by, false, &first, nullptr, put);
+  walkTriangle(area, ax, ay, true, nullptr, &first, put, into);
+  walkTriangle(area, bx, by, false, &first, nullptr, put, into);
 }
 
 void TbmTriangle2::drawTriangle(TdibSection& target, double ax, double ay, double bx, double by,
                                 double cx, double cy, bool upperLeft) {
   if (!target.ok() || target.bitCount() != 24) return;
   const double xs[3] = {ax, bx, cx}, ys[3] = {ay, by, cy};
-  Trgn area = Trgn::fromRect(0, 0, target.width(), target.height());
-  if (clipBox) area.combine(area, Trgn(*clipBox), RGN_AND);
-  walkTriangle(area, xs, ys, upperLeft, nullptr, nullptr,
-               [&target](int32_t x, int32_t y, const Tbgr& c) {
-                 uint8_t* p = target.scanLine(y) + 3 * x;
-                 p[0] = c.blue, p[1] = c.green, p[2] = c.red;
-               });
+  walkTriangle(bt2Area(target, clipBox), xs, ys, upperLeft, nullptr, nullptr, nullptr, &target);
 }
 
 void TbmTriangle2::drawTriangle(Tbm24& bm24, double ax, double ay, double bx, double by, double cx,
                                 double cy, bool upperLeft) {
   const double xs[3] = {ax, bx, cx}, ys[3] = {ay, by, cy};
+  if (TdibSection* dib = bt2Pixels(bm24)) {
+    walkTriangle(bt2Area(*dib, clipBox), xs, ys, upperLeft, nullptr, nullptr, nullptr, dib);
+    return;
+  }
   const Trgn area = clipBox ? Trgn(*clipBox) : Trgn::fromRect(0, 0, bm24.width(), bm24.height());
   walkTriangle(area, xs, ys, upperLeft, nullptr, nullptr,
                [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); });
@@ -149,7 +209,8 @@ void TbmTriangle2::drawTriangle(Tbm24& bm24, double ax, double ay, double bx, do
 
 void TbmTriangle2::walkTriangle(const Trgn& area, const double* xs, const double* ys,
                                 bool upperLeft, const Trgn* exclude, Trgn* drawn,
-                                const std::function<void(int32_t, int32_t, const Tbgr&)>& put) {
+                                const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
+                                TdibSection* into) {
   const TdibSection* src = source();
   if (!src || area.isEmpty()) return;
   const double w = src->width(), h = src->height();
@@ -166,15 +227,32 @@ void TbmTriangle2::walkTriangle(const Trgn& area, const double* xs, const double
   Trgn screenRg;
   screenRg.combine(tr, area, RGN_AND);
   if (screenRg.isEmpty()) return;
+  const Tbt2Source s = bt2SourceOf(*src, fbm ? pt02 : nullptr, rowL2);
+  if (into && !onPixel) {
+    // Straight into the target's rows (the area lies within its bounds).
+    const Tbt2Plane xp(*xpm), yp(*ypm);
+    for (const TRect& r : screenRg.rects())
+      for (int32_t y = r.top; y < r.bottom; y++) {
+        uint8_t* p = into->scanLine(y) + 3 * size_t(r.left);
+        for (int32_t x = r.left; x < r.right; x++, p += 3) {
+          const Tbgr c = bt2Sample(s, xp.z(x, y), yp.z(x, y));
+          p[0] = c.blue, p[1] = c.green, p[2] = c.red;
+        }
+      }
+    return;
+  }
   for (const TRect& r : screenRg.rects())
     for (int32_t y = r.top; y < r.bottom; y++)
       for (int32_t x = r.left; x < r.right; x++) {
-        const Tbgr c0 = sample(xpm->z(x, y), ypm->z(x, y));
+        const Tbgr c0 = bt2Sample(s, xpm->z(x, y), ypm->z(x, y));
         if (onPixel) {
           pendingX = x, pendingY = y, pendingC = c0;
           onPixel(this);
         } else if (put) {
           put(x, y, c0);
+        } else if (into) {
+          uint8_t* p = into->scanLine(y) + 3 * size_t(x);
+          p[0] = c0.blue, p[1] = c0.green, p[2] = c0.red;
         }
       }
 }

@@ -66,15 +66,18 @@ public:
 
 private:
   // Walks both triangles inside area, handing each pixel and its colour to
-  // put (onPixel takes precedence).
+  // put, else writing it into `into` (whose bounds hold area); onPixel takes
+  // precedence over both.
   void drawQuad(const Trgn& area, const double* xs, const double* ys,
-                const std::function<void(int32_t, int32_t, const Tbgr&)>& put);
+                const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
+                TdibSection* into = nullptr);
   // One triangle (corners xs, ys; upperLeft as drawTriangle) inside area,
-  // less the pixels of `exclude` when given; its own pixels go to `drawn`
-  // when given.
+  // less the pixels of `exclude` when given, its pixels handed on as
+  // drawQuad's; its own pixels go to `drawn` when given.
   void walkTriangle(const Trgn& area, const double* xs, const double* ys, bool upperLeft,
                     const Trgn* exclude, Trgn* drawn,
-                    const std::function<void(int32_t, int32_t, const Tbgr&)>& put);
+                    const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
+                    TdibSection* into = nullptr);
   const TdibSection* source() const;
   const TdibSection* fbm = nullptr;
   Tbm24* fbm24 = nullptr; // not owned

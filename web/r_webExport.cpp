@@ -27,7 +27,8 @@ std::string webWorldFileName(const std::string& filename) {
 }
 
 bool webSaveGeoImage(const std::string& filename, const TdibSection& bm, double leftx, double topy,
-                     double mp, int32_t projType, int32_t epsg, std::string& why) {
+                     double mp, int32_t projType, int32_t epsg, std::string& why,
+                     const TimageWriteOptions* options) {
   const std::string e = webExportExt(filename);
   const TimageFormat format = e == "png"                  ? TimageFormat::png
                               : e == "jpg" || e == "jpeg" ? TimageFormat::jpeg
@@ -36,7 +37,7 @@ bool webSaveGeoImage(const std::string& filename, const TdibSection& bm, double 
   // Encoded in memory, then written once through the temporary file that is
   // renamed over the target.
   std::vector<uint8_t> bytes;
-  if (!encodeImage(format, bm, bytes)) {
+  if (!encodeImage(format, bm, bytes, options)) {
     why = "cannot write " + filename + ": " + platform::lastError();
     return false;
   }

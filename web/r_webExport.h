@@ -9,6 +9,7 @@
 namespace korvane {
 
 class TdibSection;
+struct TimageWriteOptions;
 
 // Lower-case extension of a file name without the dot.
 std::string webExportExt(const std::string& filename);
@@ -16,9 +17,11 @@ std::string webExportExt(const std::string& filename);
 // any other extension its first and last letters and "w".
 std::string webWorldFileName(const std::string& filename);
 // Saves the image, its world file (top-left pixel's centre from the left x
-// and top y of the image) and its ".prj". False, with `why`, when a file
-// could not be written.
+// and top y of the image) and its ".prj". `options`, when given, go to the
+// image's encoder (the codec's defaults otherwise). False, with `why`, when a
+// file could not be written.
 bool webSaveGeoImage(const std::string& filename, const TdibSection& bm, double leftx, double topy,
-                     double mp, int32_t projType, int32_t epsg, std::string& why);
+                     double mp, int32_t projType, int32_t epsg, std::string& why,
+                     const TimageWriteOptions* options = nullptr);
 
 } // namespace korvane

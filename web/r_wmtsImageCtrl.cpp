@@ -14,6 +14,7 @@
 #include "graphics/r_view.h"
 #include "layers/r_projChoose.h"
 #include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
 #include "web/r_webExport.h"
@@ -177,9 +178,14 @@ bool TwmtsImageCtrl::saveImage(const std::string& filename) {
     seterr("no tile of the service covers the image; nothing was saved");
     return false;
   }
+  // A TIFF is written without compression, as GIS software takes it up
+  // directly: at the export's sizes LZW would cost a good share of the
+  // export's time.
+  TimageWriteOptions wo;
+  wo.tiffCompression = TtiffCompression::none;
   std::string why;
   if (!webSaveGeoImage(filename, *bm.bitmap(), v.leftx(), v.topy(), v.mp(), latLong->projType(),
-                       latLong->epsgcode(), why)) {
+                       latLong->epsgcode(), why, &wo)) {
     seterr(why);
     return false;
   }

@@ -6,8 +6,9 @@
 // driver without compression. Both sides use the same datum shift (EPSG:1314,
 // OSTN15 off) and decode the compressed tiles in every run; no request is made
 // (no server runs). Checks first that at least 99% of the two files' pixels
-// agree within 8 levels, then times five interleaved runs of each and prints
-// the medians and the ratio (ours / GDAL; at most 1.2 meets the target).
+// agree within 8 levels and that neither TIFF is compressed, then times five
+// interleaved runs (ours, then GDAL's) and prints each pair, the medians and
+// the median of the five ratios (ours / GDAL; at most 1.2 meets the target).
 //
 //   r_wmtsImage_bench FOLDER     FOLDER receives the caches, the MBTiles and
 //                                the images (emptied first)
@@ -212,6 +213,17 @@ int main(int argc, char** argv) {
     }
   }
   GDALClose(gds);
+  // Like with like: both files hold their pixels without compression.
+  for (const std::string* f : {&gdalFile, &ours}) {
+    GDALDatasetH d = GDALOpen(f->c_str(), GA_ReadOnly);
+    const char* c = d ? GDALGetMetadataItem(d, "COMPRESSION", "IMAGE_STRUCTURE") : "unreadable";
+    const std::string comp = c ? c : "";
+    if (d) GDALClose(d);
+    if (!comp.empty()) {
+      std::printf("FAIL: %s is compressed (%s)\n", f->c_str(), comp.c_str());
+      return 1;
+    }
+  }
   int64_t same = 0;
   for (int32_t y = 0; y < H; ++y)
     for (int32_t x = 0; x < W; ++x) {
@@ -227,7 +239,7 @@ int main(int argc, char** argv) {
     std::printf("FAIL: fewer than 99%% of pixels agree\n");
     return 1;
   }
-  std::vector<double> tOurs, tGdal;
+  std::vector<double> tOurs, tGdal, ratios;
   for (int k = 0; k < 5; ++k) {
     double t0 = wallSeconds();
     if (!runOurs()) return 1;
@@ -235,11 +247,14 @@ int main(int argc, char** argv) {
     t0 = wallSeconds();
     if (!runGdal()) return 1;
     tGdal.push_back(wallSeconds() - t0);
+    ratios.push_back(tOurs.back() / tGdal.back());
+    std::printf("run %d: saveImage %.3f s, GDALWarp + GTiff %.3f s, ratio %.3f\n", k + 1,
+                tOurs.back(), tGdal.back(), ratios.back());
   }
-  const double a = median(tOurs), g = median(tGdal);
-  std::printf("%d x %d EPSG:27700 at %.1f m, zoom %d, %d tiles, TIFF: saveImage %.3f s, "
-              "GDALWarp + GTiff %.3f s; ratio %.3f (target <= 1.2: %s)\n",
-              W, H, mp, z, tiles, a, g, a / g, a / g <= 1.2 ? "met" : "not met");
+  const double a = median(tOurs), g = median(tGdal), r = median(ratios);
+  std::printf("%d x %d EPSG:27700 at %.1f m, zoom %d, %d tiles, uncompressed TIFF: medians "
+              "saveImage %.3f s, GDALWarp + GTiff %.3f s; median ratio %.3f (target <= 1.2: %s)\n",
+              W, H, mp, z, tiles, a, g, r, r <= 1.2 ? "met" : "not met");
   GDALWarpAppOptionsFree(opts);
   delete img;
   return 0;

@@ -3,6 +3,9 @@
 // once, and the clip box and target bounds.
 #include "raster/r_bmTriangle2.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -187,4 +190,111 @@ TEST(BmTriangle2, clipBoxAndTargetBounds) {
   w.Draw(out, -30, -30, 300, -30, 300, 300, -30, 300);
   EXPECT_NE(out.pixel(9, 9), 0xFFFFFFu);
   EXPECT_NE(out.pixel(0, 0), 0xFFFFFFu);
+}
+
+namespace {
+
+// The sampler worked out the long way: std::trunc for the whole parts
+// (held within +-1e9), edges extended, each mix truncated and clamped.
+Tbgr bmTriangle2Reference(const TdibSection& src, double x, double y) {
+  const auto px = [&](int64_t c, int64_t r) {
+    c = std::clamp<int64_t>(c, 0, src.width() - 1), r = std::clamp<int64_t>(r, 0, src.height() - 1);
+    const TColorRef v = src.pixel(int32_t(c), int32_t(r));
+    return std::array<double, 3>{double(GetBValue(v)), double(GetGValue(v)), double(GetRValue(v))};
+  };
+  const auto mix = [](std::array<double, 3> a, const std::array<double, 3>& b, double f) {
+    for (int i = 0; i < 3; i++) a[i] = std::clamp(std::trunc(a[i] + f * (b[i] - a[i])), 0.0, 255.0);
+    return a;
+  };
+  const double tx = std::trunc(x), ty = std::trunc(y), dx = x - tx, dy = y - ty;
+  const int64_t xi = int64_t(std::clamp(tx, -1e9, 1e9)), yi = int64_t(std::clamp(ty, -1e9, 1e9));
+  std::array<double, 3> top = px(xi, yi);
+  if (dx > 0) top = mix(top, px(xi + 1, yi), dx);
+  if (dy > 0) {
+    std::array<double, 3> low = px(xi, yi + 1);
+    if (dx > 0) low = mix(low, px(xi + 1, yi + 1), dx);
+    top = mix(top, low, dy);
+  }
+  return Tbgr{uint8_t(top[0]), uint8_t(top[1]), uint8_t(top[2])};
+}
+
+} // namespace
+
+// The sampler at whole and half positions, negative fractions, the edges
+// and far beyond them, against the long way.
+TEST(BmTriangle2, sampleMatchesTheLongWay) {
+  TdibSection src;
+  src.create(5, 4, 24);
+  std::mt19937 rng(9);
+  for (int32_t y = 0; y < 4; y++)
+    for (int32_t x = 0; x < 5; x++) src.setPixel(x, y, RGB(rng() % 256, rng() % 256, rng() % 256));
+  TbmTriangle2 w;
+  w.setBM(&src);
+  const double at[] = {0,    0.5, 1.25, 3.999, 4,    4.5,   -0.5,        -0.0,        -1.75,
+                       -7.3, 2e8, 1e9,  -1e9,  1e12, -1e12, 999999999.5, -999999999.5};
+  int32_t bad = 0;
+  for (double x : at)
+    for (double y : at) {
+      const Tbgr got = w.sample(x, y), want = bmTriangle2Reference(src, x, y);
+      const bool same = got.blue == want.blue && got.green == want.green && got.red == want.red;
+      bad += !same;
+      EXPECT_TRUE(same) << x << ", " << y;
+    }
+  EXPECT_EQ(bad, 0);
+}
+
+// Random quadrilaterals, some reaching beyond the target or the clip box,
+// some narrower than a pixel: the 24-bit target, the raw target and the
+// pixel callback give the same pixels.
+TEST(BmTriangle2, everyTargetFormGivesTheSamePixels) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> j(-60, 60);
+  for (int trial = 0; trial < 60; trial++) {
+    SCOPED_TRACE(trial);
+    TdibSection src;
+    src.create(1 + int32_t(rng() % 30), 1 + int32_t(rng() % 30), 24);
+    for (int32_t y = 0; y < src.height(); y++)
+      for (int32_t x = 0; x < src.width(); x++)
+        src.setPixel(x, y, RGB(rng() % 256, rng() % 256, rng() % 256));
+    TbmTriangle2 w;
+    w.setBM(&src);
+    const TRect clip{int32_t(j(rng)), int32_t(j(rng)), 70 + int32_t(j(rng)), 70 + int32_t(j(rng))};
+    w.clipBox = trial % 3 ? &clip : nullptr;
+    double xs[4] = {10 + j(rng), 90 + j(rng), 90 + j(rng), 10 + j(rng)};
+    const double ys[4] = {10 + j(rng), 10 + j(rng), 90 + j(rng), 90 + j(rng)};
+    if (trial % 5 == 0)
+      for (double& v : xs) v = v * 0.02 + 20.3;
+    TdibSection dib;
+    dib.create(80, 70, 24);
+    dib.fill(0xFFFFFF);
+    w.Draw(dib, xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
+    Tbm24 raw;
+    raw.setsize(80, 70);
+    raw.fillWhite();
+    w.Draw(raw, xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
+    TdibSection each;
+    each.create(80, 70, 24);
+    each.fill(0xFFFFFF);
+    const TRect bounds{0, 0, 80, 70};
+    const TRect inBoth{std::max(0, clip.left), std::max(0, clip.top), std::min(80, clip.right),
+                       std::min(70, clip.bottom)};
+    w.clipBox = trial % 3 ? &inBoth : &bounds;
+    w.onPixel = [&](TbmTriangle2* s) {
+      each.setPixel(s->pendingX, s->pendingY,
+                    RGB(s->pendingC.red, s->pendingC.green, s->pendingC.blue));
+    };
+    w.Draw(xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
+    int32_t rawDiffers = 0, eachDiffers = 0, drawn = 0;
+    for (int32_t y = 0; y < 70; y++)
+      for (int32_t x = 0; x < 80; x++) {
+        rawDiffers += raw.getBitmap()->pixel(x, y) != dib.pixel(x, y);
+        eachDiffers += each.pixel(x, y) != dib.pixel(x, y);
+        drawn += dib.pixel(x, y) != 0xFFFFFFu;
+      }
+    EXPECT_EQ(rawDiffers, 0);
+    EXPECT_EQ(eachDiffers, 0);
+    if (trial % 3 == 0) {
+      EXPECT_GT(drawn, 0);
+    }
+  }
 }

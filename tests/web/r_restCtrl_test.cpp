@@ -5,9 +5,11 @@
 // georeferenced files made from the loopback server's numbered tiles.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
@@ -38,6 +40,9 @@ struct RestCtrl : kvweb::WebTest {
     // The export's projection chooser opens the EPSG database: the build's,
     // as every web test here takes it, so no other is left open for them.
     epsgDatabasePath() = KV_EPSG_DB;
+    // The exports run without a display, as a script runs them.
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+      if (const char* was = std::getenv(v)) displays.emplace_back(v, was), unsetenv(v);
     Application().Initialize();
     form = std::make_unique<Tform>();
     form->SetBounds(0, 0, 900, 600);
@@ -45,7 +50,9 @@ struct RestCtrl : kvweb::WebTest {
   void TearDown() override {
     form.reset();
     kvweb::WebTest::TearDown();
+    for (const auto& [v, was] : displays) setenv(v.c_str(), was.c_str(), 1);
   }
+  std::vector<std::pair<std::string, std::string>> displays; // unset for the test
   std::unique_ptr<TrestCtrl> editor() {
     auto r = std::make_unique<TrestCtrl>(form.get());
     r->onMessage = [this](const std::string& m) { messages += m + "\n"; };
@@ -394,6 +401,9 @@ TEST_F(RestCtrl, ImagesFromTheNumberedTilesLieWhereGdalReadsThem) {
     std::snprintf(pixel, sizeof pixel, "Pixel Size = (%.15f,%.15f)", c.mp, -c.mp);
     EXPECT_NE(info.find(origin), std::string::npos) << origin << "\n" << info;
     EXPECT_NE(info.find(pixel), std::string::npos) << pixel << "\n" << info;
+    // Its pixels stored as they are, as GDAL's GTiff driver writes them by
+    // default.
+    EXPECT_EQ(info.find("COMPRESSION="), std::string::npos) << info;
     const std::string prj = fs::path(f).replace_extension(".prj").string();
     EXPECT_NE(
         kvtest::runTool({"gdalsrsinfo", "-e", prj}).out.find(c.epsg ? "EPSG:3857" : "EPSG:27700"),

@@ -3,9 +3,11 @@
 // gdalinfo reads their world files and ".prj", with the pixels of
 // gdal_translate's cut of the same GeoTIFF; the format asked of the server;
 // the panel's limits; a failing square; the temporary folder; the tile set.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/r_Dra.h"
 #include "graphics/r_bitmapRaw.h"
@@ -50,6 +52,9 @@ struct WmsExport : kvweb::WebTest {
     KV_NEED_TOOL("gdalwarp");
     KV_NEED_TOOL("gdalinfo");
     KV_NEED_TOOL("gdalsrsinfo");
+    // The exports run without a display, as a script runs them.
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+      if (const char* was = std::getenv(v)) displays.emplace_back(v, was), unsetenv(v);
     Application().Initialize();
     // 300 x 300 pixels of 20 m from (247000, 253000), squares of 200 m in
     // colours naming them.
@@ -75,7 +80,9 @@ struct WmsExport : kvweb::WebTest {
   void TearDown() override {
     form.reset();
     kvweb::WebTest::TearDown();
+    for (const auto& [v, was] : displays) setenv(v.c_str(), was.c_str(), 1);
   }
+  std::vector<std::pair<std::string, std::string>> displays; // unset for the test
   void serveCaps(const std::string& formats) {
     std::string caps = kWmsExportCaps;
     for (size_t at; (at = caps.find("@URL@")) != std::string::npos;)
