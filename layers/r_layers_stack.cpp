@@ -380,6 +380,11 @@ void Tlayers::Draw(Tview& view) {
   }
   log("layers end");
   if (livelayer && (!livelayer->fg || livelayer->fg->count() == 0)) DrawGrid(view);
+  // The imagery line follows the stack's own layers, as the data-source
+  // notice sets it: a project started on imagery is drawn before the side bar
+  // refreshes its notice, and a script run has no notice.
+  usingArcGIS =
+      std::any_of(a.begin(), a.end(), [](const auto& l) { return l && l->predefined == 30; });
   DrawCopyright(view);
   allLines->updateBounds();
 }

@@ -224,6 +224,61 @@ quit
   EXPECT_GT(white, 0);
   EXPECT_EQ(same, painted);
   EXPECT_EQ(beneath, white);
+  // Pixel by pixel: the map area, 990 x 999 pixels from (290, 22), against
+  // the GeoTIFF warped as the server warps it to that grid. Every pixel
+  // GDAL paints below 240 in some channel is GDAL's; the near-white ones
+  // show the tiles beneath.
+  constexpr int areaW = 990, areaH = 999, areaX = 290, areaY = 22;
+  ASSERT_GE(w, areaX + areaW);
+  ASSERT_GE(h, areaY + areaH);
+  const auto coord = [](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6f", v);
+    return std::string(b);
+  };
+  const double left = 250000 - areaW / 2.0 * mp, top = 250000 + areaH / 2.0 * mp;
+  t = kvtest::runTool({"gdalwarp",
+                       "-q",
+                       "-overwrite",
+                       "-r",
+                       "near",
+                       "-t_srs",
+                       "EPSG:27700",
+                       "-te",
+                       coord(left),
+                       coord(top - areaH * mp),
+                       coord(left + areaW * mp),
+                       coord(top),
+                       "-ts",
+                       std::to_string(areaW),
+                       std::to_string(areaH),
+                       "-of",
+                       "PNG",
+                       "-co",
+                       "WORLDFILE=NO",
+                       srv.root + "wmsw.tif",
+                       dir + "gdal-area.png"});
+  ASSERT_EQ(t.exitCode, 0) << t.err;
+  const std::string ref = webWindowRgb(dir + "gdal-area.png");
+  ASSERT_EQ(ref.size(), size_t(areaW) * areaH * 3);
+  long paintedPx = 0, samePx = 0, whitePx = 0, beneathPx = 0;
+  for (int y = 0; y < areaH; ++y)
+    for (int x = 0; x < areaW; ++x) {
+      const auto* g =
+          reinterpret_cast<const unsigned char*>(ref.data() + (size_t(y) * areaW + x) * 3);
+      const auto* q = reinterpret_cast<const unsigned char*>(
+          map1.data() + (size_t(y + areaY) * w + x + areaX) * 3);
+      if (g[0] >= 240 && g[1] >= 240 && g[2] >= 240) {
+        ++whitePx;
+        beneathPx += (q[2] - 2) % 4 == 0 && !(q[0] == 255 && q[1] == 255 && q[2] == 255);
+      } else {
+        ++paintedPx;
+        samePx += q[0] == g[0] && q[1] == g[1] && q[2] == g[2];
+      }
+    }
+  ASSERT_GT(whitePx, 0);
+  EXPECT_GE(double(samePx) / double(paintedPx), 0.99) << samePx << " of " << paintedPx;
+  EXPECT_GE(double(beneathPx) / double(whitePx), 0.99) << beneathPx << " of " << whitePx;
   // The Visibility page shows the server's range (read by tesseract), and
   // the saved layer keeps it.
   if (kvtest::haveTool("tesseract")) {

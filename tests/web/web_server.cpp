@@ -52,6 +52,11 @@ namespace {
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 //   /slowcolour/<z>/<x>/<y>.png  the same; after the first two, only once the
 //                          file release-slow is in the root (60 s at most)
+//   /imagery/<z>/<y>/<x>.jpg  a 256 x 256 JPEG of one colour (ImageMagick's,
+//                          quality 100, no chroma subsampling) naming its
+//                          tile in steps of 4 that outlast the codec's
+//                          rounding: red 4 (x mod 60) + 8, green 4 (y mod 60)
+//                          + 8, blue 4 z + 2
 const char* const kWebServer = R"PY(
 import functools, http.server, json, os, socket, ssl, struct, subprocess, sys, threading, time, urllib.parse, zlib
 root, cert, key, portfile, logfile = sys.argv[1:6]
@@ -66,6 +71,11 @@ def colour_png(z, x, y):
         return struct.pack('>I', len(data)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 256, 256, 8, 2, 0, 0, 0)) +
             chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+def colour_jpeg(z, x, y):
+    colour = 'xc:rgb(%d,%d,%d)' % (4 * (x % 60) + 8, 4 * (y % 60) + 8, 4 * z + 2)
+    return subprocess.run(['convert', '-size', '256x256', colour, '-quality', '100',
+                           '-sampling-factor', '1x1', 'jpg:-'], check=True,
+                          capture_output=True).stdout
 def w3w_answer(h, q):
     if q.get('key', [''])[0] != 'K3Y-test':
         return h.answer(401, json.dumps({'error': {'code': 'InvalidKey', 'message': 'bad key'}}).encode())
@@ -230,6 +240,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         elif u.path.startswith('/colour/'):
             z, x, y = u.path[8:-4].split('/')
             self.answer(200, colour_png(int(z), int(x), int(y)), 'image/png')
+        elif u.path.startswith('/imagery/'):
+            z, y, x = u.path[9:-4].split('/')
+            self.answer(200, colour_jpeg(int(z), int(x), int(y)), 'image/jpeg')
         elif u.path.startswith('/slowcolour/'):
             z, x, y = u.path[12:-4].split('/')
             with slow_lock:
