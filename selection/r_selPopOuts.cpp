@@ -52,6 +52,7 @@ int32_t selPopListHeight(TlistBox* l, int32_t cap) {
 // TlabelPopOut
 
 TlabelPopOut::TlabelPopOut() {
+  SetCaption(os.wd("utility", "amend"));
   SetBounds(0, 0, os.gp(300), os.gp(250));
   onPreShow = [this](void*) { prepare(); };
   onPostResize = [this](void*) { layout(); };
@@ -430,6 +431,7 @@ bool TlabelPopOut::apply() {
 // TcutterPopOut
 
 TcutterPopOut::TcutterPopOut(TZQini* toolsIni) : ini(toolsIni) {
+  SetCaption(os.wd("select", "cutter"));
   SetBounds(0, 0, os.gp(300), os.gp(100));
   widEdit = new Tedit(this);
   widEdit->setText("0.0");
