@@ -11,6 +11,7 @@
 #include "app/r_livePanel.h"
 #include "app/r_mapPage.h"
 #include "app/r_sideBar.h"
+#include "ui/controls/r_edit2_scroll.h"
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
@@ -24,6 +25,7 @@
 #include "storage/r_dataLinks.h"
 #include "project/r_project.h"
 #include "selection/r_selPage.h"
+#include "selection/r_selTable.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "utilities/vector/r_utilityVec.h"
@@ -130,6 +132,36 @@ public:
     sel->ap->backUp = bar.backupStore.get();
     sel->ap->bul = page.drawman ? page.drawman->undoStore() : nullptr;
     sel->ap->onMessage = [](const std::string& text) { errmsg(text); };
+    sel->onMessage = [](const std::string& text) { errmsg(text); };
+    // "edit attributes": the table in the Map tab's child panel at the
+    // click point; a changed passive layer's file is written back when the
+    // panel closes.
+    sel->ap->onEditAttributes = [this, &page] {
+      TselPage2* s = live();
+      if (!s || !page.childPanel || !s->ap->fg) return;
+      if (Tcontrol* old = Tcontrol::FromHandle(tableHandle)) {
+        page.childPanel->setwin(nullptr);
+        delete old;
+      }
+      auto* table = new TselTable(&page);
+      tableHandle = table->Handle();
+      table->setg(s->ap->fg, !s->layerWritable());
+      HWND h = tableHandle;
+      page.childPanel->onclose = [this, &page, h](void*) {
+        auto* t = dynamic_cast<TselTable*>(Tcontrol::FromHandle(h));
+        if (!t) return;
+        const bool changed = t->changed();
+        delete t;
+        if (changed)
+          if (TselPage2* sp = live()) {
+            sp->writeBackLayer();
+            log("TselTable written back");
+          }
+        if (project) project->redraw();
+      };
+      page.childPanel->setwin(table);
+      page.childPanel->place(s->ap->screenx, s->ap->screeny);
+    };
     sel->ap->onTransform = selBindTransform;
     sel->ap->onBuffer = selBindBuffer;
     sel->ap->metresPerPixel = [&page] { return page.view ? page.view->mp() : 1.0; };
@@ -265,6 +297,7 @@ public:
 
   TselPage2* sel = nullptr; // child of the side bar
   HWND handle = 0;
+  HWND tableHandle = 0; // the attribute table while one is shown
 
 private:
   TmapPage2& fpage;

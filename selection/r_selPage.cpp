@@ -10,6 +10,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
 #include "platform/gdi/canvas.h"
 #include "selection/r_selCriteria.h"
 #include "selection/r_selPopOuts.h"
@@ -62,6 +63,7 @@ bool selActionBuilt(int32_t id) {
   case 9:
   case 10:
   case 11:
+  case 12:
   case 13:
   case 20:
     return true;
@@ -256,6 +258,7 @@ void TactionPage::reenter() {
   }
   sm->enable(7, styles);
   for (int32_t id : {6, 1, 5, 3}) sm->enable(id, n > 0);
+  sm->enable(12, n > 0 && bool(onEditAttributes));
   sm->enable(2, n > 0 && fisLive);
   sm->enable(8, n > 0 && fisLive && bool(onTransform));
   sm->enable(4, n > 0 && !fisLive);
@@ -420,6 +423,9 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
       if (onRedrawLive) onRedrawLive();
       if (bul) bul->save("clip");
     }
+    break;
+  case 12:
+    if (fg && fg->count() > 0 && onEditAttributes) onEditAttributes();
     break;
   case 13:
     if (fg) amendTexts(entry, sx, sy);
@@ -608,6 +614,25 @@ void TselPage2::bindLayer() {
   sidebar->Invalidate();
   Invalidate();
   if (getOption() != 0) SetVisible(false);
+}
+
+bool TselPage2::layerWritable() const {
+  if (layerId < 0) return true;
+  TlayerFile* f = flayer && flayer->count() > 0 ? flayer->getItem(0) : nullptr;
+  if (!f) return false;
+  return (f->ftype == file_dra && f->fdrawName == f->fname) || f->ftype == file_shp;
+}
+
+bool TselPage2::writeBackLayer() {
+  if (layerId < 0) return true;
+  TlayerFile* f = flayer && flayer->count() > 0 ? flayer->getItem(0) : nullptr;
+  if (!f || !layerWritable()) return false;
+  if (f->updatefile()) return true;
+  const std::string text = os.wd("select", "the layer's file could not be written") + ": " +
+                           f->fname + " (" + f->err() + ")";
+  log(text);
+  if (onMessage) onMessage(text);
+  return false;
 }
 
 void TselPage2::clearLayer() {

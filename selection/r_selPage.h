@@ -319,6 +319,14 @@ public:
   // A record action of the form on record `record`.
   void doAction(int32_t code, int32_t record);
   bool isLiveLayer() const { return layerId < 0; }
+  // Whether edits of the query layer's objects reach a file: the live layer,
+  // or a passive layer whose first file is a drawing file or a shapefile
+  // (GeoPackage tables, GPX and the rest are never written back).
+  bool layerWritable() const;
+  // Writes a passive query layer's first file back after its objects were
+  // edited; false, with a message, when it cannot be written (the file is
+  // left whole). The live layer: nothing to write, true.
+  bool writeBackLayer();
   void Paint(Tcanvas& canvas) override;
 
   bool validObjects = true;
@@ -343,6 +351,7 @@ public:
   // The map follows an action: action code, box, the objects to copy.
   std::function<void(TactionPage& page)> onMapAction;
   std::function<void()> onSelectToolClear;
+  std::function<void(const std::string& text)> onMessage;
 
 protected:
   void Resize() override;

@@ -20,6 +20,9 @@
 #include "platform/vcl/controls.h"
 #include "selection/r_selPage.h"
 #include "selection/r_selPopOuts.h"
+#include "selection/r_selTable.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_strTable.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/controls/r_edit_slider.h"
@@ -121,16 +124,17 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
     std::vector<int> picked;
     std::vector<int> on, off;
   } cases[] = {
-      {"nothing", true, {}, {}, {6, 2, 1, 5, 3, 4, 7, 8, 9, 10, 11, 13, 20}},
-      {"live polygons", true, {0, 1}, {6, 2, 1, 5, 3, 7, 8, 9}, {4, 10, 11, 13, 20}},
+      {"nothing", true, {}, {}, {6, 2, 1, 12, 5, 3, 4, 7, 8, 9, 10, 11, 13, 20}},
+      {"live polygons", true, {0, 1}, {6, 2, 1, 12, 5, 3, 7, 8, 9}, {4, 10, 11, 13, 20}},
       {"one live polygon", true, {3}, {2, 7, 8, 9, 10}, {4, 11}},
-      {"a passive polygon", false, {0}, {6, 1, 5, 3, 4, 10, 11}, {2, 7, 8, 9, 13}},
+      {"a passive polygon", false, {0}, {6, 1, 12, 5, 3, 4, 10, 11}, {2, 7, 8, 9, 13}},
       {"a passive line", false, {1}, {4, 10}, {2, 7, 8, 9, 11, 13}},
       {"a passive text", false, {2}, {4, 13}, {2, 7, 8, 9, 10, 11}},
   };
   bool takesStyles = true;
   ap.onApplyStyle = [](TgobArray&, int32_t, int32_t) { return true; };
   ap.liveTakesStyles = [&] { return takesStyles; };
+  ap.onEditAttributes = [] {};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.onLive) {
@@ -167,9 +171,6 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
   pick({});
   ap.reenter();
   EXPECT_TRUE(ap.rowEnabled(20));
-  // The attribute table's row waits for it and says so.
-  EXPECT_FALSE(ap.rowEnabled(12));
-  EXPECT_NE(ap.sm->find(12)->Hint().find("Actions on a selection"), std::string::npos);
   EXPECT_EQ(TactionPage::proposedBufferWidth(100, 40), 5);
   EXPECT_EQ(TactionPage::proposedBufferWidth(0, 0), 1);
   EXPECT_EQ(TactionPage::proposedBufferWidth(4000, 10), 250);
@@ -1016,6 +1017,86 @@ TEST_F(SelActions, BuffersAndOverlappingPolygonsAgainstGeos) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(want, (std::multiset<long>{25, 75, 75, 100}));
   EXPECT_EQ(page->getsel()->count(), 0);
+}
+
+// "edit attributes": the table over the selection of a passive shapefile
+// layer; one edit writes the file back (read by ogrinfo); a table closed
+// without an edit leaves the file's bytes as they were; a GPX layer, whose
+// file is never written back, gets a table that takes no edit.
+TEST_F(SelActions, EditAttributesWritesThePassiveShapefileBack) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  ASSERT_TRUE(kvtest::writeFile(dir + "fields.csv",
+                                "WKT,name\n"
+                                "\"POLYGON ((0 0,0 10,10 10,10 0,0 0))\",Ash\n"
+                                "\"POLYGON ((20 0,20 10,30 10,30 0,20 0))\",Elm\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "fields.shp", dir + "fields.csv",
+                       "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"})
+          .exitCode,
+      0);
+  passive.name = "fields";
+  passive.changeFiles({dir + "fields.shp"});
+  page->setlayer("fields");
+  ASSERT_NE(page->dp->originalg, nullptr);
+  ASSERT_EQ(page->dp->originalg->count(), 2);
+  EXPECT_TRUE(page->layerWritable());
+  pick({0, 1}, page->dp->originalg);
+  bool edit = true;
+  int opened = 0;
+  page->ap->onEditAttributes = [&] {
+    ++opened;
+    TselTable t(form.get());
+    t.setg(page->ap->fg, !page->layerWritable());
+    EXPECT_FALSE(t.changed());
+    if (edit) {
+      int32_t col = -1;
+      for (int32_t c = 0; c < t.table->visibleColumns().count(); ++c)
+        if (t.table->visibleColumns().getName(c) == "name") col = c;
+      ASSERT_GE(col, 0);
+      t.table->editCell(col, 1, "Oak");
+    }
+    if (t.changed()) {
+      EXPECT_TRUE(page->writeBackLayer());
+    }
+  };
+  page->ap->reenter();
+  ASSERT_TRUE(page->ap->rowEnabled(12));
+  const std::string bytes = kvtest::readFile(dir + "fields.dbf");
+  edit = false;
+  page->ap->doClick(12, 0, 0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(kvtest::readFile(dir + "fields.dbf"), bytes) << "no edit, nothing written";
+  edit = true;
+  page->ap->doClick(12, 0, 0);
+  const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-ro", "-al", dir + "fields.shp"});
+  ASSERT_EQ(info.exitCode, 0) << info.out;
+  EXPECT_NE(info.out.find("name (String) = Oak"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("name (String) = Ash"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.find("name (String) = Elm"), std::string::npos) << info.out;
+
+  // A GPX layer: read-only, the table's grid refuses edits.
+  ASSERT_TRUE(kvtest::writeFile(dir + "pts.csv", "x,y,name\n-1.5,52.5,well\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "GPX", dir + "pts.gpx", dir + "pts.csv", "-oo",
+                       "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "-nln", "waypoints"})
+          .exitCode,
+      0);
+  Tlayer gpx;
+  gpx.name = "walks";
+  page->layerOf = [&](const std::string&, int32_t& position) -> Tlayer* {
+    position = 0;
+    return &gpx;
+  };
+  gpx.changeFiles({dir + "pts.gpx"});
+  page->setlayer("walks");
+  EXPECT_FALSE(page->layerWritable());
+  EXPECT_FALSE(page->writeBackLayer());
+  TgobArray none;
+  TselTable t(form.get());
+  t.setg(&none, !page->layerWritable());
+  EXPECT_TRUE(t.table->strTable()->readonly);
+  page->setlayer("live");
 }
 
 } // namespace

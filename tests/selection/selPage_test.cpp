@@ -213,11 +213,7 @@ TEST_F(SelPage, ActionRowsFollowTheSelectionAndTheLayer) {
   EXPECT_TRUE(ap.rowEnabled(6));
   EXPECT_TRUE(ap.rowEnabled(3));
   EXPECT_FALSE(ap.rowEnabled(4)) << "copying the live layer into itself";
-  // The attribute table is not built yet: its row stays disabled and says so.
-  Tsidemenuitem* table = ap.sm->find(12);
-  ASSERT_NE(table, nullptr);
-  EXPECT_FALSE(table->enabled());
-  EXPECT_NE(table->Hint().find("Actions on a selection"), std::string::npos);
+  EXPECT_FALSE(ap.rowEnabled(12)) << "no host for the attribute table";
   EXPECT_TRUE(ap.rowEnabled(9)) << "label amendments on live objects";
   EXPECT_FALSE(ap.rowEnabled(10)) << "the cut takes exactly one line or polygon";
   EXPECT_FALSE(ap.rowEnabled(7)) << "no style dialog bound";
