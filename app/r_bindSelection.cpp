@@ -11,17 +11,21 @@
 #include "app/r_livePanel.h"
 #include "app/r_mapPage.h"
 #include "app/r_sideBar.h"
+#include "ui/controls/r_edit2_scroll.h"
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "layers/r_applyStyle.h"
 #include "layers/r_clickAction.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"
 #include "storage/r_dataLinks.h"
 #include "project/r_project.h"
 #include "selection/r_selPage.h"
+#include "selection/r_selTable.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "utilities/vector/r_utilityVec.h"
@@ -66,6 +70,26 @@ bool selBindTransform(TgobArray& work, int32_t code, double x1, double y1, doubl
   return work.count() > 0;
 }
 
+// The vector engine's buffer zones of a fixed width for the actions page.
+bool selBindBuffer(TgobArray& work, int32_t code, double width, std::string& why) {
+  TutilityVec engine;
+  if (!engine.doBuffer(work, code, col_none, width, true)) {
+    why = engine.err();
+    return false;
+  }
+  work.updateBounds();
+  return work.count() > 0;
+}
+
+// The live layer's style choice when it takes one style for chosen objects.
+TstyleChoice* selBindLiveStyles() {
+  Tlayer* l = project && project->live ? project->live.get() : nullptr;
+  TstyleChoice* sc = l ? l->styleChoice.get() : nullptr;
+  if (!sc) return nullptr;
+  const int32_t o = sc->option;
+  return o == style_datanum || o == style_dataname || o == style_stylenumber ? sc : nullptr;
+}
+
 // The selection page as the side bar serves it.
 class TappSelPage : public TsideSelPage {
 public:
@@ -108,7 +132,50 @@ public:
     sel->ap->backUp = bar.backupStore.get();
     sel->ap->bul = page.drawman ? page.drawman->undoStore() : nullptr;
     sel->ap->onMessage = [](const std::string& text) { errmsg(text); };
+    sel->onMessage = [](const std::string& text) { errmsg(text); };
+    // "edit attributes": the table in the Map tab's child panel at the
+    // click point; a changed passive layer's file is written back when the
+    // panel closes.
+    sel->ap->onEditAttributes = [this, &page] {
+      TselPage2* s = live();
+      if (!s || !page.childPanel || !s->ap->fg) return;
+      if (Tcontrol* old = Tcontrol::FromHandle(tableHandle)) {
+        page.childPanel->setwin(nullptr);
+        delete old;
+      }
+      auto* table = new TselTable(&page);
+      tableHandle = table->Handle();
+      table->setg(s->ap->fg, !s->layerWritable());
+      HWND h = tableHandle;
+      page.childPanel->onclose = [this, &page, h](void*) {
+        auto* t = dynamic_cast<TselTable*>(Tcontrol::FromHandle(h));
+        if (!t) return;
+        const bool changed = t->changed();
+        delete t;
+        if (changed)
+          if (TselPage2* sp = live()) {
+            sp->writeBackLayer();
+            log("TselTable written back");
+          }
+        if (project) project->redraw();
+      };
+      page.childPanel->setwin(table);
+      page.childPanel->place(s->ap->screenx, s->ap->screeny);
+    };
     sel->ap->onTransform = selBindTransform;
+    sel->ap->onBuffer = selBindBuffer;
+    sel->ap->metresPerPixel = [&page] { return page.view ? page.view->mp() : 1.0; };
+    sel->ap->liveTakesStyles = [] { return selBindLiveStyles() != nullptr; };
+    sel->ap->onApplyStyle = [](TgobArray& g, int32_t sx, int32_t sy) {
+      TstyleChoice* sc = selBindLiveStyles();
+      if (!sc) return false;
+      TapplyStyle2 dialog;
+      dialog.setSc(sc);
+      dialog.setG(&g);
+      if (dialog.execute(sx, sy) != mrOk) return false;
+      dialog.apply();
+      return true;
+    };
     sel->ap->viewBox = [&page](double& x1, double& y1, double& x2, double& y2) {
       if (!page.view) return false;
       x1 = page.view->leftx();
@@ -230,6 +297,7 @@ public:
 
   TselPage2* sel = nullptr; // child of the side bar
   HWND handle = 0;
+  HWND tableHandle = 0; // the attribute table while one is shown
 
 private:
   TmapPage2& fpage;

@@ -15,9 +15,12 @@
 #include "platform/core/pl_save.h"
 #include "selection/r_selCriteria.h"
 #include "selection/r_selPage.h"
+#include "selection/r_selPopOuts.h"
 #include "storage/r_dataLinks.h"
 #include "storage/r_dbase.h"
+#include "geometry/r_Geom.h"
 #include "topology/r_crop.h"
+#include "ui/controls/r_edit_editors.h"
 
 namespace korvane {
 
@@ -358,7 +361,7 @@ bool TactionPage::clipLiveLayer(TgobArray& drawing) {
   return true;
 }
 
-bool TactionPage::transform(int32_t code) {
+bool TactionPage::transform(int32_t code, double width) {
   lastError.clear();
   TgobArray* live = selpage ? selpage->fLive : nullptr;
   if (!fisLive || !live || !fg || fg->count() == 0 || !onTransform) {
@@ -376,11 +379,43 @@ bool TactionPage::transform(int32_t code) {
   if (viewBox) viewBox(bx1, by1, bx2, by2);
   std::string why;
   bool ok = false;
-  if (code == 1019)
+  if (code >= 901 && code <= 903) {
+    ok = onBuffer && width > 0 && std::isfinite(width) && onBuffer(work, code, width, why);
+  } else if (code == 1019) {
     ok = onTransform(work, 1014, bx1, by1, bx2, by2, why) &&
          onTransform(work, 1007, bx1, by1, bx2, by2, why);
-  else
+  } else if (code == 1020) {
+    // The faces of the overlay of the polygons' outlines, kept where they
+    // lie inside one of the polygons: polygons that no longer overlap.
+    TgobArray faces;
+    for (Tgob* ob : work.a)
+      if (ob && ob->obType() == o_polyGon)
+        for (const Txyvalues& ring : ob->xy)
+          if (ring.size() > 1) faces.getItem(faces.add(o_line, ring));
+    faces.updateBounds();
+    ok = faces.count() > 0 && onTransform(faces, 1014, bx1, by1, bx2, by2, why) &&
+         onTransform(faces, 1007, bx1, by1, bx2, by2, why);
+    if (ok) {
+      for (int32_t i = faces.count() - 1; i >= 0; --i) {
+        Tgob* f = faces.getItem(i);
+        if (!f) continue;
+        faces.getseed(*f);
+        if (f->obType() != o_polyGon || f->seedx == seed_unset ||
+            work.hitPoly(f->seedx, f->seedy) < 0)
+          faces.delete_(i);
+      }
+      work.clearObjects();
+      for (Tgob* f : faces.a)
+        if (f) {
+          Tgob* face = work.getItem(work.add());
+          face->assign(*f);
+          face->updateBounds();
+        }
+      work.updateBounds();
+    }
+  } else {
     ok = onTransform(work, code, bx1, by1, bx2, by2, why);
+  }
   if (!ok || work.count() == 0) {
     lastError = os.wd("select", "the transform made nothing: the selection is left as it was");
     if (!why.empty()) lastError += " (" + why + ")";
@@ -401,6 +436,201 @@ bool TactionPage::transform(int32_t code) {
   if (gsp && gsp->dp) gsp->dp->update();
   if (onRedrawLive) onRedrawLive();
   if (bul) bul->save("transform");
+  return true;
+}
+
+void TactionPage::releaseLiveSelection() {
+  if (selpage && selpage->onSelectToolClear) selpage->onSelectToolClear();
+  if (gsp && gsp->dp) {
+    gsp->dp->forgetObjects();
+    gsp->dp->shownBefore.clear();
+  }
+  if (fg) fg->a.clear();
+  if (fmanual) fmanual->a.clear();
+  if (gsp) gsp->clear();
+}
+
+void TactionPage::liveChanged(const char* clue) {
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (live) {
+    live->setChanged(true);
+    live->updateBounds();
+  }
+  if (gsp && gsp->dp) gsp->dp->update();
+  if (onRedrawLive) onRedrawLive();
+  if (bul && live) bul->save(clue);
+}
+
+bool TactionPage::amendLabels(int32_t code, int32_t sx, int32_t sy) {
+  lastError.clear();
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (!fisLive || !live || !fg || fg->count() == 0) return false;
+  bool changed = false;
+  const char* clue = code == 1011   ? "shift"
+                     : code == 1012 ? "stretch"
+                     : code == 1018 ? "circles"
+                                    : "labels";
+  if (code == 1107) {
+    // Every selected polygon's label point moves to the inside of its parts.
+    selActBefore(live);
+    TlineMan lm;
+    for (Tgob* ob : fg->a) {
+      if (!ob || ob->obType() != o_polyGon) continue;
+      double x = 0, y = 0;
+      if (!lm.seedPoint(x, y, ob->xy)) continue;
+      ob->seedx = x;
+      ob->seedy = y;
+      ob->labelx = 0.0;
+      ob->labely = 0.0;
+      ob->labelJustify = 1;
+      ob->setHjustify(6);
+      ob->setVjustify(6);
+      changed = true;
+    }
+  } else if (code == 1110) {
+    return false;
+  } else {
+    fg->updateBounds();
+    labelPanel = std::make_unique<TlabelPopOut>();
+    labelPanel->fg = fg;
+    labelPanel->setOption(code);
+    double unused = 0;
+    const bool ok = onPopUp && onPopUp(*labelPanel, sx, sy, unused);
+    if (ok) {
+      labelPanel->prepare();
+      selActBefore(live);
+      changed = labelPanel->apply();
+    }
+    labelPanel.reset();
+  }
+  if (changed) liveChanged(clue);
+  return changed;
+}
+
+bool TactionPage::amendTexts(int32_t entry, int32_t sx, int32_t sy) {
+  lastError.clear();
+  std::vector<Tgob*> texts;
+  if (fg)
+    for (Tgob* ob : fg->a)
+      if (ob && ob->obType() == o_text) texts.push_back(ob);
+  if (texts.empty()) return false;
+  screenx = sx;
+  screeny = sy;
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  const bool onLive = fisLive && live;
+  const char* clue = "text justification";
+  std::function<void()> change;
+  if (entry == 1) {
+    TdistanceEdit pop;
+    pop.title = os.wd("utility", "text height");
+    pop.mp = metresPerPixel ? metresPerPixel() : 1;
+    double h = texts.back()->textheight;
+    if (!onPopUp || !onPopUp(pop, sx, sy, h)) return false;
+    // A height that is no positive number draws nothing: it changes nothing.
+    if (!(h > 0) || !std::isfinite(h)) return false;
+    clue = "text height";
+    change = [&texts, h] {
+      for (Tgob* ob : texts) ob->textheight = h;
+    };
+  } else if (entry == 4) {
+    TpickValue pop;
+    pop.SetCaption(os.wd("utilities", "text rotation"));
+    pop.units = os.wd("units", "degrees");
+    pop.scale = 0;
+    double v = 0;
+    if (!onPopUp || !onPopUp(pop, sx, sy, v) || !std::isfinite(v)) return false;
+    clue = "text rotation";
+    change = [&texts, v] {
+      const double r = v * 0.017453292519943295;
+      for (Tgob* ob : texts) {
+        ob->textrotation = -v;
+        if (!ob->xy.empty() && ob->xy[0].size() == 2) {
+          // A base line keeps its first point and turns about it.
+          auto& p = ob->xy[0];
+          const double d = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y);
+          p[1].x = p[0].x + d * std::cos(r);
+          p[1].y = p[0].y - d * std::sin(r);
+          ob->updateBounds(false);
+        }
+      }
+    };
+  } else if (entry >= 100 && entry < 300) {
+    change = [&texts, entry] {
+      for (Tgob* ob : texts) {
+        if (entry < 200)
+          ob->setHjustify(entry - 100);
+        else
+          ob->setVjustify(entry - 200);
+      }
+    };
+  } else {
+    return false;
+  }
+  if (onLive) selActBefore(live);
+  change();
+  if (onLive) {
+    liveChanged(clue);
+  } else if (onRefreshMap) {
+    onRefreshMap();
+  }
+  return true;
+}
+
+bool TactionPage::cutLiveLayer(int32_t sx, int32_t sy) {
+  lastError.clear();
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (!live || !fg || fg->count() != 1 || !fg->a[0]) return false;
+  Tgob* cutter = fg->a[0];
+  const int32_t type = cutter->obType();
+  if (type != o_line && type != o_polyGon) return false;
+  const bool ofLive =
+      cutter->index < uint32_t(live->count()) && live->a[size_t(cutter->index)] == cutter;
+  selActBefore(live);
+  cutterPanel = std::make_unique<TcutterPopOut>(selpage ? selpage->toolsIni : nullptr);
+  cutterPanel->fgob = cutter;
+  // A polygon of the live layer cuts along its outline at once; the
+  // settings are read first so that the stored ones are written back.
+  const bool atOnce = fisLive && type == o_polyGon && ofLive;
+  bool ok = true;
+  if (atOnce) {
+    cutterPanel->prepare();
+  } else {
+    double unused = 0;
+    ok = onPopUp && onPopUp(*cutterPanel, sx, sy, unused);
+  }
+  if (!ok) {
+    cutterPanel.reset();
+    return false;
+  }
+  // The cut may free live objects: whatever borrowed them lets go first.
+  if (fisLive) releaseLiveSelection();
+  // A live line cutter is no object to cut.
+  const int32_t state = cutter->state;
+  if (ofLive && type == o_line) cutter->state = 128;
+  const bool cut = cutterPanel->apply(*live);
+  if (ofLive && type == o_line) cutter->state = state == 128 ? gob_normal : state;
+  cutterPanel.reset();
+  if (!cut) {
+    lastError = os.wd("select", "the selected object cannot cut: the live layer is left as it was");
+    return false;
+  }
+  log("TactionPage.doClick cut " + std::to_string(live->count()));
+  liveChanged("cut");
+  if (atOnce) clearSelection(false);
+  return true;
+}
+
+bool TactionPage::applyOneStyle(int32_t sx, int32_t sy) {
+  lastError.clear();
+  TgobArray* live = selpage ? selpage->fLive : nullptr;
+  if (!fisLive || !live || !fg || fg->count() == 0 || !onApplyStyle) return false;
+  screenx = sx;
+  screeny = sy;
+  selActBefore(live);
+  if (!onApplyStyle(*fg, sx, sy)) return false;
+  if (bul) bul->save("apply style");
+  action = 6;
+  if (onRefreshMap) onRefreshMap();
   return true;
 }
 

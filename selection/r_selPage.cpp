@@ -10,11 +10,14 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
 #include "platform/gdi/canvas.h"
 #include "selection/r_selCriteria.h"
+#include "selection/r_selPopOuts.h"
 #include "tables/r_multiDataEntry.h"
 #include "tools_ui/r_overPanel.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -55,8 +58,12 @@ bool selActionBuilt(int32_t id) {
   case 4:
   case 5:
   case 6:
+  case 7:
   case 8:
+  case 9:
+  case 10:
   case 11:
+  case 12:
   case 13:
   case 20:
     return true;
@@ -77,19 +84,36 @@ constexpr TselTransformEntry kSelTransforms[] = {
     {1003, "polygon and line vertices to points", 0},
     {1004, "points to a line", 0},
     {1602, "convert points to text objects", 0},
+    {1018, "points to circles", 0},
     {1601, "convert text objects to points", 0},
     {-1007, "lines or polygons to polygons", 0},
     {1007, "from well formed network of lines", -1007},
     {1019, "from spaghetti", -1007},
+    {1020, "from ovelapping polygons", -1007},
     {1013, "stitch lines together", 0},
     {1014, "spaghetti to network", 0},
     {1016, "merge adjacent polygons", 0},
     {-1008, "polygons to lines", 0},
     {1009, "well formed polygons to lines", -1008},
     {1010, "bad or uncertain polygons to lines", -1008},
+    {-9, "buffer zones", 0},
+    {901, "buffer zones around lines and points", -9},
+    {902, "buffer zones inside polygons", -9},
+    {903, "buffer zones outside polygons", -9},
+    {1011, "shift coordinates", 0},
+    {1012, "stretch or rotate coordinates", 0},
     {1017, "make polygons square", 0},
     {1023, "remove duplicate objects", 0},
     {601, "clip to current view", 0},
+};
+
+// The "amend labels" entries.
+constexpr std::pair<int32_t, const char*> kSelLabelEntries[] = {
+    {1105, "set all default captions"},   {1101, "rotate labels"},
+    {1102, "shift location of labels"},   {1103, "set justification of labels"},
+    {1104, "reduce number of labels"},    {1107, "ensure polygon labels are inside"},
+    {1108, "set line labels along line"}, {1110, "set labels to \"what3words\" values"},
+    {1111, "set arrows to one type"},
 };
 
 constexpr int32_t kSelTitleH = 18;
@@ -108,7 +132,7 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
       markRowNotAvailableYet(*row, os.wd("select", "Actions on a selection"));
   }
   if (Tsidemenuitem* row = sm->find(8)) {
-    row->onPopulate = [](Tcontrol* sender) {
+    row->onPopulate = [this](Tcontrol* sender) {
       auto* r = dynamic_cast<Tsidemenuitem*>(sender);
       if (!r || !r->menu) return;
       TmenuItem3& m = *r->menu;
@@ -120,14 +144,33 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
         item->topid = 8;
         if (e.id < 0)
           for (const TselTransformEntry& c : kSelTransforms)
-            if (c.parent == e.id) item->add(os.wd("utility", c.caption), c.id)->topid = 8;
+            if (c.parent == e.id) {
+              TmenuItem3* child = item->add(os.wd("utility", c.caption), c.id);
+              child->topid = 8;
+              if (c.parent == -9 && !onBuffer) child->enabled = false;
+            }
       }
     };
+  }
+  if (Tsidemenuitem* row = sm->find(9)) {
+    if (!row->menu) row->menu = std::make_unique<TmenuItem3>();
+    TmenuItem3& m = *row->menu;
+    m.topid = 9;
+    for (const auto& [id, caption] : kSelLabelEntries) {
+      TmenuItem3* item = m.add(os.wd("utility", caption), id);
+      item->topid = 9;
+      if (id == 1110) {
+        // The three-word addresses come with the main window's service.
+        item->enabled = false;
+        item->hint = os.wd("select", "waits for the three-word address service");
+      }
+    }
   }
   if (Tsidemenuitem* row = sm->find(13)) {
     if (!row->menu) row->menu = std::make_unique<TmenuItem3>();
     TmenuItem3& m = *row->menu;
     m.topid = 13;
+    m.add(os.wd("utility", "set text height"), 1)->topid = 13;
     TmenuItem3* h = m.add(os.wd("utility", "set horizontal justification"), 2);
     h->topid = 13;
     for (const auto& [id, caption] : {std::pair<int32_t, const char*>{100, "left justified"},
@@ -141,7 +184,19 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
                                       {208, "bottom justified"},
                                       {206, "centre justified"}})
       v->add(os.wd("utility", caption), id)->topid = 13;
+    m.add(os.wd("utility", "set clockwise rotation"), 4)->topid = 13;
   }
+  onPopUp = [](Tform& pop, int32_t sx, int32_t sy, double& value) {
+    if (auto* d = dynamic_cast<TdistanceEdit*>(&pop)) return d->execute(value, d->mp, sx, sy);
+    if (auto* p = dynamic_cast<TpickValue*>(&pop)) {
+      p->setValue(value);
+      const bool ok = p->execute(sx, sy) == mrOk;
+      if (ok) value = p->value();
+      return ok;
+    }
+    if (auto* m = dynamic_cast<TmodalControl*>(&pop)) return m->execute(sx, sy) == mrOk;
+    return false;
+  };
   sm->onClick = [this](Tcontrol*) {
     const int32_t top = int32_t(sm->topId());
     const int32_t entry = int32_t(sm->id());
@@ -187,7 +242,23 @@ void TactionPage::reenter() {
       polygon = polygon || ob->obType() == o_polyGon;
       text = text || ob->obType() == o_text;
     }
+  Tgob* only = n == 1 ? fg->a[0] : nullptr;
+  const bool cutter = only && (only->obType() == o_line || only->obType() == o_polyGon);
+  sm->enable(10, cutter && liveHasObjects);
+  if (cutter && liveHasObjects)
+    if (Tsidemenuitem* row = sm->find(10))
+      row->setCaption(os.wd("utilities", only->obType() == o_polyGon
+                                             ? "cut live layer polygons with selected poylgon"
+                                             : "cut live layer polygons with selected line"));
+  sm->enable(9, n > 0 && fisLive);
+  bool styles = false;
+  try {
+    styles = n > 0 && fisLive && onApplyStyle && liveTakesStyles && liveTakesStyles();
+  } catch (...) {
+  }
+  sm->enable(7, styles);
   for (int32_t id : {6, 1, 5, 3}) sm->enable(id, n > 0);
+  sm->enable(12, n > 0 && bool(onEditAttributes));
   sm->enable(2, n > 0 && fisLive);
   sm->enable(8, n > 0 && fisLive && bool(onTransform));
   sm->enable(4, n > 0 && !fisLive);
@@ -301,10 +372,39 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
   case 6:
     clearSelection(true);
     break;
+  case 7:
+    if (fg && fg->count() > 0) applyOneStyle(sx, sy);
+    break;
   case 8:
     if (entry > 0 && fg && fg->count() > 0) {
-      if (!transform(entry)) message(lastError);
+      if (entry == 1011 || entry == 1012 || entry == 1018) {
+        amendLabels(entry, sx, sy);
+      } else if (entry >= 901 && entry <= 903) {
+        // The width proposed from the selection's box, confirmed in a pop-up.
+        fg->updateBounds();
+        x1 = fg->x1;
+        y1 = fg->y1;
+        x2 = fg->x2;
+        y2 = fg->y2;
+        TpickValue pop;
+        pop.units = os.wd("units", "metres");
+        double width = proposedBufferWidth(x2 - x1, y2 - y1);
+        if (onPopUp && onPopUp(pop, sx, sy, width)) {
+          if (!(width > 0) || !std::isfinite(width))
+            message(os.wd("select", "a buffer width must be a number above 0"));
+          else if (!transform(entry, width))
+            message(lastError);
+        }
+      } else if (!transform(entry)) {
+        message(lastError);
+      }
     }
+    break;
+  case 9:
+    if (entry > 0 && fg && fg->count() > 0) amendLabels(entry, sx, sy);
+    break;
+  case 10:
+    if (fg && fg->count() == 1 && !cutLiveLayer(sx, sy) && !lastError.empty()) message(lastError);
     break;
   case 11:
     if (fg && fg->count() > 0 && live) {
@@ -324,24 +424,11 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
       if (bul) bul->save("clip");
     }
     break;
+  case 12:
+    if (fg && fg->count() > 0 && onEditAttributes) onEditAttributes();
+    break;
   case 13:
-    if ((entry >= 100 && entry < 300) && fg) {
-      const bool onLive = fisLive && live;
-      if (onLive) selActBefore(live);
-      for (Tgob* ob : fg->a) {
-        if (!ob || ob->obType() != o_text) continue;
-        if (entry < 200)
-          ob->setHjustify(entry - 100);
-        else
-          ob->setVjustify(entry - 200);
-      }
-      if (onLive) {
-        if (bul) bul->save("text justification");
-        if (onRedrawLive) onRedrawLive();
-      } else if (onRefreshMap) {
-        onRefreshMap();
-      }
-    }
+    if (fg) amendTexts(entry, sx, sy);
     break;
   case 20:
     doClearSelection(true, true);
@@ -352,7 +439,8 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
   running = false;
   // A change of the selection resizes the sections, which opens another:
   // the actions stay in view after one of them changed it.
-  if (selpage && (id == 2 || id == 8 || id == 11 || id == 13 || id == 20))
+  if (selpage &&
+      (id == 2 || id == 7 || id == 8 || id == 9 || id == 10 || id == 11 || id == 13 || id == 20))
     selpage->selectActionPage();
   reenter();
   sm->setHighlit(nullptr);
@@ -526,6 +614,25 @@ void TselPage2::bindLayer() {
   sidebar->Invalidate();
   Invalidate();
   if (getOption() != 0) SetVisible(false);
+}
+
+bool TselPage2::layerWritable() const {
+  if (layerId < 0) return true;
+  TlayerFile* f = flayer && flayer->count() > 0 ? flayer->getItem(0) : nullptr;
+  if (!f) return false;
+  return (f->ftype == file_dra && f->fdrawName == f->fname) || f->ftype == file_shp;
+}
+
+bool TselPage2::writeBackLayer() {
+  if (layerId < 0) return true;
+  TlayerFile* f = flayer && flayer->count() > 0 ? flayer->getItem(0) : nullptr;
+  if (!f || !layerWritable()) return false;
+  if (f->updatefile()) return true;
+  const std::string text = os.wd("select", "the layer's file could not be written") + ": " +
+                           f->fname + " (" + f->err() + ")";
+  log(text);
+  if (onMessage) onMessage(text);
+  return false;
 }
 
 void TselPage2::clearLayer() {

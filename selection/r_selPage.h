@@ -44,6 +44,9 @@ class TselDataPage;
 class TbackUpLive;
 class TbackUpDB;
 class TdataLinkLite;
+class TlabelPopOut;
+class TcutterPopOut;
+class Tform;
 
 // The colours of the side bar by the kind of layer shown.
 constexpr int32_t selLiveColour = 0xFADCBE;  // (190, 220, 250)
@@ -204,9 +207,24 @@ public:
   // Runs transform `code` on the selected live objects: they are replaced
   // by the results only when the engine makes some; false otherwise, the
   // selection left where it was (cause in lastError).
-  bool transform(int32_t code);
+  // Buffers (901..903) take `width` metres.
+  bool transform(int32_t code, double width = 0);
   // The proposed buffer width for the selection's box (1, 2.5, 5, 10, ...).
   static double proposedBufferWidth(double width, double height);
+  // "amend labels" entry `code` on the selected live objects, and the
+  // coordinate entries 1011, 1012 and 1018 of "transform": the label
+  // pop-out asks for its values (1107 needs none); one undo step when it
+  // changed anything. False when cancelled or nothing changed.
+  bool amendLabels(int32_t code, int32_t sx, int32_t sy);
+  // "amend text objects" entries 1 (text height) and 4 (clockwise rotation)
+  // through their number pop-ups; justification entries 100..299.
+  bool amendTexts(int32_t entry, int32_t sx, int32_t sy);
+  // "cut live layer polygons with selected line": the one selected line or
+  // polygon cuts the live layer's polygons; a live polygon cuts at once,
+  // anything else after the cutter pop-out. One undo step "cut".
+  bool cutLiveLayer(int32_t sx, int32_t sy);
+  // "apply one style to the selected objects" through the style dialog.
+  bool applyOneStyle(int32_t sx, int32_t sy);
 
   Tsidemenu* sm = nullptr; // child
   TselPage2* selpage = nullptr;
@@ -217,9 +235,11 @@ public:
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t action = 0;
   int32_t screenx = 0, screeny = 0;
-  bool running = false;        // a row's action is under way
-  TbackUpLive* bul = nullptr;  // the live layer's undo store; may be absent
-  TbackUpDB* backUp = nullptr; // the previous live layers; may be absent
+  bool running = false;                       // a row's action is under way
+  std::unique_ptr<TlabelPopOut> labelPanel;   // while one is open
+  std::unique_ptr<TcutterPopOut> cutterPanel; // while one is open
+  TbackUpLive* bul = nullptr;                 // the live layer's undo store; may be absent
+  TbackUpDB* backUp = nullptr;                // the previous live layers; may be absent
   std::string lastError;
   std::function<void()> onRefreshMap, onRedrawLive;
   // The attribute table of the selection at (screenx, screeny).
@@ -237,9 +257,33 @@ public:
       onTransform;
   // The map view's box in world units, for "clip to current view".
   std::function<bool(double& x1, double& y1, double& x2, double& y2)> viewBox;
+  // The buffer zones of the vector engine (901 lines and points, 902 inside
+  // polygons, 903 outside) of `width` metres on `work` in place; false when
+  // none was made. Unset: the buffer entries stay disabled.
+  std::function<bool(TgobArray& work, int32_t code, double width, std::string& why)> onBuffer;
+  // Shows a pop-up (the label and cutter pop-outs, the number pop-ups) at
+  // the click point; true on OK. `value` carries the number of a number
+  // pop-up in and out. Tests answer it.
+  std::function<bool(Tform& pop, int32_t sx, int32_t sy, double& value)> onPopUp;
+  // The live layer's style dialog for the selection, shown at the point;
+  // true when a style was applied. Unset: row 7 stays disabled.
+  std::function<bool(TgobArray& selection, int32_t sx, int32_t sy)> onApplyStyle;
+  // Whether the live layer takes one style for chosen objects (its style
+  // choice reads styles from a field or from the objects' style numbers).
+  std::function<bool()> liveTakesStyles;
+  // The map view's metres per pixel, for the distance pop-up.
+  std::function<double()> metresPerPixel;
 
 protected:
   void Resize() override;
+
+private:
+  // The select tool, the form, the selection and the manual set let go of
+  // the live objects (before a change that may free them).
+  void releaseLiveSelection();
+  // After a change of the live drawing: bounds, the form, a redraw and the
+  // undo step with its clue.
+  void liveChanged(const char* clue);
 };
 
 // ---------------------------------------------------------------------------
@@ -275,6 +319,14 @@ public:
   // A record action of the form on record `record`.
   void doAction(int32_t code, int32_t record);
   bool isLiveLayer() const { return layerId < 0; }
+  // Whether edits of the query layer's objects reach a file: the live layer,
+  // or a passive layer whose first file is a drawing file or a shapefile
+  // (GeoPackage tables, GPX and the rest are never written back).
+  bool layerWritable() const;
+  // Writes a passive query layer's first file back after its objects were
+  // edited; false, with a message, when it cannot be written (the file is
+  // left whole). The live layer: nothing to write, true.
+  bool writeBackLayer();
   void Paint(Tcanvas& canvas) override;
 
   bool validObjects = true;
@@ -299,6 +351,7 @@ public:
   // The map follows an action: action code, box, the objects to copy.
   std::function<void(TactionPage& page)> onMapAction;
   std::function<void()> onSelectToolClear;
+  std::function<void(const std::string& text)> onMessage;
 
 protected:
   void Resize() override;

@@ -19,6 +19,13 @@
 #include "layers/r_layer.h"
 #include "platform/vcl/controls.h"
 #include "selection/r_selPage.h"
+#include "selection/r_selPopOuts.h"
+#include "selection/r_selTable.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_strTable.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_editors.h"
+#include "ui/controls/r_edit_slider.h"
 #include "tables/r_multiDataEntry.h"
 #include "tests/common/kvtest.h"
 #include "tests/geometry/geos_judge.h"
@@ -117,12 +124,17 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
     std::vector<int> picked;
     std::vector<int> on, off;
   } cases[] = {
-      {"nothing", true, {}, {}, {6, 2, 1, 5, 3, 4, 8, 11, 13, 20}},
-      {"live polygons", true, {0, 1}, {6, 2, 1, 5, 3, 8}, {4, 11, 13, 20}},
-      {"a passive polygon", false, {0}, {6, 1, 5, 3, 4, 11}, {2, 8, 13}},
-      {"a passive line", false, {1}, {4}, {2, 8, 11, 13}},
-      {"a passive text", false, {2}, {4, 13}, {2, 8, 11}},
+      {"nothing", true, {}, {}, {6, 2, 1, 12, 5, 3, 4, 7, 8, 9, 10, 11, 13, 20}},
+      {"live polygons", true, {0, 1}, {6, 2, 1, 12, 5, 3, 7, 8, 9}, {4, 10, 11, 13, 20}},
+      {"one live polygon", true, {3}, {2, 7, 8, 9, 10}, {4, 11}},
+      {"a passive polygon", false, {0}, {6, 1, 12, 5, 3, 4, 10, 11}, {2, 7, 8, 9, 13}},
+      {"a passive line", false, {1}, {4, 10}, {2, 7, 8, 9, 11, 13}},
+      {"a passive text", false, {2}, {4, 13}, {2, 7, 8, 9, 10, 11}},
   };
+  bool takesStyles = true;
+  ap.onApplyStyle = [](TgobArray&, int32_t, int32_t) { return true; };
+  ap.liveTakesStyles = [&] { return takesStyles; };
+  ap.onEditAttributes = [] {};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.onLive) {
@@ -145,16 +157,20 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
     for (int32_t id : c.on) EXPECT_TRUE(ap.rowEnabled(id)) << id;
     for (int32_t id : c.off) EXPECT_FALSE(ap.rowEnabled(id)) << id;
   }
+  // A live layer that styles by one choice for all objects takes no restyle.
+  page->setlayer("live");
+  pick({0});
+  takesStyles = false;
+  ap.reenter();
+  EXPECT_FALSE(ap.rowEnabled(7));
+  // The cut row names its cutter.
+  EXPECT_EQ(ap.sm->find(10)->caption(), "cut live layer polygons with selected poylgon");
   // A stored previous live layer enables the restore, even with nothing selected.
   ASSERT_TRUE(snapshots->saveLive(*live));
   page->setlayer("live");
+  pick({});
   ap.reenter();
   EXPECT_TRUE(ap.rowEnabled(20));
-  // Rows still waiting for their pop-outs say so.
-  for (int32_t id : {7, 9, 10, 12}) {
-    EXPECT_FALSE(ap.rowEnabled(id)) << id;
-    EXPECT_NE(ap.sm->find(id)->Hint().find("Actions on a selection"), std::string::npos) << id;
-  }
   EXPECT_EQ(TactionPage::proposedBufferWidth(100, 40), 5);
   EXPECT_EQ(TactionPage::proposedBufferWidth(0, 0), 1);
   EXPECT_EQ(TactionPage::proposedBufferWidth(4000, 10), 250);
@@ -445,6 +461,642 @@ TEST_F(SelActions, TransformsReplaceTheSelectionOnlyWithResults) {
   EXPECT_EQ(page->getsel()->count(), 1);
   live->delete_(line);
   messages.clear();
+}
+
+// The label pop-out's amendments and the coordinate entries of "transform"
+// as one table: each answered pop-out changes the selected live objects as
+// one undo step; a cancel, a multiplier of 0 or a rotation that is no
+// number changes nothing and stores none.
+TEST_F(SelActions, LabelAmendmentsAndCoordinateEntries) {
+  struct Case {
+    const char* what;
+    int32_t row, entry;
+    std::function<void(TlabelPopOut&)> answer; // none: cancelled
+    std::function<void()> setup;
+    std::function<void()> check;
+    bool changes;
+  };
+  std::vector<Tgob*> obs;
+  // What the amendments change, over the live drawing as it is now.
+  auto signature = [&] {
+    std::string out;
+    for (Tgob* ob : live->a) {
+      out += std::to_string(ob->obType()) + ":" + ob->caption() + ":" +
+             std::to_string(ob->hJustify()) + std::to_string(ob->vJustify()) + ":" +
+             std::to_string(ob->symbolMultiply) + ":" + std::to_string(ob->tipType) + ":" +
+             std::to_string(double(ob->labelRotation)) + std::to_string(double(ob->labelx));
+      for (const auto& part : ob->xy)
+        for (const auto& p : part) out += "," + std::to_string(p.x) + " " + std::to_string(p.y);
+      out += ";";
+    }
+    return out;
+  };
+  auto fresh = [&](std::vector<std::pair<int32_t, Txyvalues>> shapes) {
+    live->clearObjects();
+    obs.clear();
+    for (auto& [type, xy] : shapes) obs.push_back(live->getItem(live->add(type, xy)));
+    live->updateBounds();
+    TgobArray picked;
+    picked.owned = false;
+    picked.a = obs;
+    page->setmanual(&picked);
+  };
+  auto squares = [&] {
+    fresh({{o_polyGon, selActSquare(0, 0, 10, 10)}, {o_polyGon, selActSquare(20, 0, 10, 10)}});
+  };
+  auto points = [&](int n) {
+    std::vector<std::pair<int32_t, Txyvalues>> s;
+    for (int i = 0; i < n; ++i) s.push_back({o_point, Txyvalues{{100.0 * i, 50}}});
+    fresh(s);
+  };
+  const Case cases[] = {
+      {"shift 100 east", 8, 1011, [](TlabelPopOut& p) { p.edit->setText("100"); }, squares,
+       [&] {
+         EXPECT_DOUBLE_EQ(obs[0]->xy[0][0].x, 100);
+         EXPECT_DOUBLE_EQ(obs[1]->xy[0][2].x, 130);
+         EXPECT_DOUBLE_EQ(obs[1]->xy[0][2].y, 10);
+         EXPECT_DOUBLE_EQ(obs[0]->x1, 100);
+         EXPECT_DOUBLE_EQ(obs[0]->x2, 110);
+         EXPECT_EQ(obs[0]->seedx, seed_unset);
+         EXPECT_NEAR(obs[0]->getarea(), 100, 1e-9);
+       },
+       true},
+      {"a shift that is no number moves by 0", 8, 1011,
+       [](TlabelPopOut& p) { p.edit->setText("x"); }, squares,
+       [&] { EXPECT_DOUBLE_EQ(obs[0]->xy[0][0].x, 0); }, false},
+      {"multiplier 2 about the centre", 8, 1012,
+       [](TlabelPopOut& p) {
+         EXPECT_EQ(p.edit->text(), os.DoubleToStr(15, 2));
+         EXPECT_EQ(p.fedit->text(), os.DoubleToStr(1, 2));
+         p.fedit->setText("2");
+       },
+       squares,
+       [&] {
+         EXPECT_DOUBLE_EQ(obs[0]->xy[0][0].x, -15);
+         EXPECT_DOUBLE_EQ(obs[0]->xy[0][0].y, -5);
+         EXPECT_DOUBLE_EQ(obs[1]->x2, 45);
+       },
+       true},
+      {"multiplier 0 changes nothing", 8, 1012, [](TlabelPopOut& p) { p.fedit->setText("0"); },
+       squares, [&] { EXPECT_DOUBLE_EQ(obs[0]->xy[0][0].x, 0); }, false},
+      {"rotation 90 turns north into east", 8, 1012,
+       [](TlabelPopOut& p) {
+         p.edit->setText("0");
+         p.yedit->setText("0");
+         p.redit->setText("90");
+       },
+       [&] {
+         fresh({{o_point, Txyvalues{{0, 10}}}});
+       },
+       [&] {
+         EXPECT_NEAR(obs[0]->xy[0][0].x, 10, 1e-9);
+         EXPECT_NEAR(obs[0]->xy[0][0].y, 0, 1e-9);
+       },
+       true},
+      {"circles from captions", 8, 1018,
+       [](TlabelPopOut& p) { p.fieldbox->setItemID(col_caption); },
+       [&] {
+         points(2);
+         obs[0]->fcaption = std::string("25");
+         obs[1]->fcaption = std::string("oak");
+       },
+       [&] {
+         ASSERT_EQ(obs[0]->obType(), o_polyGon);
+         const Txyvalues& r = obs[0]->xy[0];
+         ASSERT_EQ(r.size(), 91u);
+         EXPECT_NEAR(r[0].x, 0, 1e-9);
+         EXPECT_NEAR(r[0].y, 75, 1e-9) << "the ring starts due north";
+         EXPECT_GT(r[1].x, 0) << "and runs clockwise";
+         EXPECT_EQ(r.back().x, r.front().x);
+         EXPECT_EQ(r.back().y, r.front().y);
+         for (const auto& q : r) EXPECT_NEAR(std::hypot(q.x, q.y - 50), 25, 1e-9);
+         EXPECT_EQ(obs[1]->obType(), o_point) << "a caption that is no number";
+       },
+       true},
+      {"a fixed radius of 0 leaves points", 8, 1018, [](TlabelPopOut&) {}, [&] { points(3); },
+       [&] {
+         for (Tgob* ob : obs) EXPECT_EQ(ob->obType(), o_point);
+       },
+       false},
+      {"one caption in 3 on seven objects", 9, 1104,
+       [](TlabelPopOut& p) { p.fieldbox->setItemID(3); },
+       [&] {
+         points(7);
+         for (int i = 0; i < 7; ++i) obs[size_t(i)]->fcaption = "c" + std::to_string(i);
+       },
+       [&] {
+         std::vector<std::string> c;
+         for (Tgob* ob : obs) c.push_back(ob->caption());
+         EXPECT_EQ(c, (std::vector<std::string>{"c0", "", "", "c3", "", "", "c6"}));
+       },
+       true},
+      {"style's justification in both lists", 9, 1103,
+       [](TlabelPopOut& p) {
+         EXPECT_EQ(p.fieldbox->getItemId(), 6) << "centre offered first";
+         p.fieldbox->setItemID(99);
+         p.fieldbox2->setItemID(99);
+       },
+       [&] {
+         points(2);
+         for (Tgob* ob : obs) {
+           ob->setHjustify(2);
+           ob->setVjustify(8);
+         }
+       },
+       [&] {
+         for (Tgob* ob : obs) {
+           EXPECT_EQ(ob->hJustify(), 6);
+           EXPECT_EQ(ob->vJustify(), 6);
+           EXPECT_EQ(ob->justifyFlags, 0);
+         }
+       },
+       true},
+      {"left and bottom", 9, 1103,
+       [](TlabelPopOut& p) {
+         p.fieldbox->setItemID(0);
+         p.fieldbox2->setItemID(8);
+       },
+       [&] { points(1); },
+       [&] {
+         EXPECT_EQ(obs[0]->hJustify(), 0);
+         EXPECT_EQ(obs[0]->vJustify(), 8);
+       },
+       true},
+      {"arrows from the style", 9, 1111, [](TlabelPopOut&) {},
+       [&] {
+         points(2);
+         for (Tgob* ob : obs) ob->tipType = 4;
+       },
+       [&] {
+         for (Tgob* ob : obs) EXPECT_EQ(ob->tipType, -1);
+       },
+       true},
+      {"line labels 40 below", 9, 1108, [](TlabelPopOut& p) { p.lineSlider->setPos(-40); },
+       [&] {
+         fresh({{o_line, Txyvalues{{0, 0}, {100, 0}}}, {o_point, Txyvalues{{5, 5}}}});
+       },
+       [&] {
+         EXPECT_EQ(obs[0]->symbolMultiply, 9960);
+         EXPECT_EQ(obs[0]->tipx, 50);
+         EXPECT_EQ(obs[0]->labelJustify, 1);
+         EXPECT_EQ(obs[1]->symbolMultiply, 100) << "points are left alone";
+       },
+       true},
+      {"line labels on the line", 9, 1108, [](TlabelPopOut&) {},
+       [&] {
+         fresh({{o_line, Txyvalues{{0, 0}, {100, 0}}}});
+       },
+       [&] { EXPECT_EQ(obs[0]->symbolMultiply, 3); }, true},
+      {"label rotation that is no number", 9, 1101, [](TlabelPopOut& p) { p.edit->setText("n"); },
+       [&] { points(1); }, [&] { EXPECT_EQ(double(obs[0]->labelRotation), 0); }, false},
+      {"label rotation 30", 9, 1101, [](TlabelPopOut& p) { p.edit->setText("30"); },
+       [&] { points(1); }, [&] { EXPECT_EQ(double(obs[0]->labelRotation), 30); }, true},
+      {"label shift", 9, 1102,
+       [](TlabelPopOut& p) {
+         p.edit->setText("3");
+         p.yedit->setText("-4");
+       },
+       [&] { points(1); },
+       [&] {
+         EXPECT_EQ(double(obs[0]->labelx), 3);
+         EXPECT_EQ(double(obs[0]->labely), -4);
+       },
+       true},
+      {"default captions", 9, 1105,
+       [](TlabelPopOut& p) {
+         p.memo->SetLines({"North", "Field"});
+       },
+       [&] { points(2); }, [&] { EXPECT_EQ(obs[1]->caption(), "North|Field"); }, true},
+      {"labels inside polygons, no pop-out", 9, 1107, nullptr,
+       [&] {
+         fresh({{o_polyGon, Txyvalues{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}}});
+         obs[0]->labelx = 50.0;
+       },
+       [&] {
+         EXPECT_GT(obs[0]->seedx, 0);
+         EXPECT_LT(obs[0]->seedx, 10);
+         EXPECT_EQ(double(obs[0]->labelx), 0);
+         EXPECT_EQ(obs[0]->labelJustify, 1);
+       },
+       true},
+      {"a cancelled shift", 8, 1011, nullptr, squares,
+       [&] { EXPECT_DOUBLE_EQ(obs[0]->xy[0][0].x, 0); }, false},
+  };
+  page->ap->onTransform = [](TgobArray&, int32_t, double, double, double, double, std::string&) {
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup();
+    bool asked = false;
+    page->ap->onPopUp = [&](Tform& pop, int32_t, int32_t, double&) {
+      asked = true;
+      auto* lp = dynamic_cast<TlabelPopOut*>(&pop);
+      EXPECT_NE(lp, nullptr);
+      if (!lp || !c.answer) return false;
+      EXPECT_EQ(lp->option(), c.entry);
+      lp->prepare();
+      c.answer(*lp);
+      return true;
+    };
+    page->ap->reenter();
+    EXPECT_TRUE(page->ap->rowEnabled(c.row));
+    ASSERT_TRUE(bul->save("setup"));
+    const std::string before = signature();
+    const int32_t steps = bul->position();
+    page->ap->doClick(c.row, 0, 0, c.entry);
+    EXPECT_EQ(asked, c.entry != 1107);
+    c.check();
+    EXPECT_EQ(bul->position(), steps + (c.changes ? 1 : 0));
+    EXPECT_EQ(page->ap->labelPanel, nullptr) << "freed after use";
+    if (c.changes) {
+      EXPECT_NE(signature(), before);
+      ASSERT_TRUE(bul->undo());
+      EXPECT_EQ(signature(), before) << "undo gives the objects back as they were";
+    }
+  }
+  // The three-word entry waits for its service.
+  TmenuItem3* w3w = page->ap->sm->find(9)->menu->find(1110);
+  ASSERT_NE(w3w, nullptr);
+  EXPECT_FALSE(w3w->enabled);
+  EXPECT_FALSE(w3w->hint.empty());
+}
+
+// Text rotation 90 moves the second point of a base line due south and
+// stores -90; the text height pop-up shows the last text's height; each is
+// one undo step.
+TEST_F(SelActions, TextRotationAndHeight) {
+  live->clearObjects();
+  Tgob* t = live->getItem(live->add(o_text, Txyvalues{{10, 10}, {20, 10}}));
+  t->textheight = 3;
+  Tgob* p = live->getItem(live->add(o_point, Txyvalues{{0, 0}}));
+  live->updateBounds();
+  pick({0, 1});
+  double shown = -1;
+  page->ap->onPopUp = [&](Tform& pop, int32_t, int32_t, double& v) {
+    shown = v;
+    if (dynamic_cast<TdistanceEdit*>(&pop))
+      v = 7.5;
+    else if (dynamic_cast<TpickValue*>(&pop))
+      v = 90;
+    else
+      return false;
+    return true;
+  };
+  bul->applyPending();
+  int32_t steps = bul->position();
+  page->ap->doClick(13, 0, 0, 4);
+  EXPECT_EQ(shown, 0);
+  EXPECT_NEAR(t->xy[0][1].x, 10, 1e-9);
+  EXPECT_NEAR(t->xy[0][1].y, 0, 1e-9);
+  EXPECT_EQ(double(t->textrotation), -90);
+  EXPECT_EQ(p->xy[0][0].x, 0);
+  EXPECT_EQ(bul->position(), steps + 1);
+  steps = bul->position();
+  page->ap->doClick(13, 0, 0, 1);
+  EXPECT_EQ(shown, 3) << "the last text's height";
+  EXPECT_EQ(t->textheight, 7.5);
+  EXPECT_EQ(bul->position(), steps + 1);
+  // A height of 0 changes nothing.
+  page->ap->onPopUp = [](Tform&, int32_t, int32_t, double& v) {
+    v = 0;
+    return true;
+  };
+  page->ap->doClick(13, 0, 0, 1);
+  EXPECT_EQ(t->textheight, 7.5);
+  EXPECT_EQ(bul->position(), steps + 1);
+}
+
+// A passive line of width 10 cuts the live polygons in the three modes,
+// judged by GEOS; width 0 only divides; the pop-out shows the stored
+// settings within the cutter tool's bounds and stores those it used.
+TEST_F(SelActions, CutWithASelectedLine) {
+  kvgeos::Geos geos;
+  auto twoSquares = [&] {
+    live->clearObjects();
+    live->getItem(live->add(o_polyGon, selActSquare(0, 0, 100, 100)))->setcol(0, "west");
+    live->getItem(live->add(o_polyGon, selActSquare(100, 0, 100, 100)))->setcol(0, "east");
+    live->updateBounds();
+  };
+  TgobArray lines;
+  lines.add(o_line, Txyvalues{{50, -50}, {50, 150}});
+  const TpolyXyValues both{{{0, 0}, {0, 100}, {200, 100}, {200, 0}, {0, 0}}};
+  GEOSGeometry* l = geos.line(lines.getItem(0)->xy[0]);
+  GEOSGeometry* zone = GEOSBuffer_r(geos.h, l, 10, 16);
+  GEOSGeometry* poly = geos.polygon(both);
+  GEOSGeometry* inside = GEOSIntersection_r(geos.h, zone, poly);
+  const double zoneArea = geos.area(inside);
+  geos.free(inside);
+  geos.free(poly);
+  geos.free(zone);
+  geos.free(l);
+  auto liveArea = [&] {
+    double a = 0;
+    for (Tgob* ob : live->a) a += ob->getarea();
+    return a;
+  };
+  const struct {
+    const char* what;
+    const char* storedWidth;
+    const char* storedMode;
+    const char* shownWidth;
+    int32_t shownMode;
+    double width;
+    int32_t mode;
+    double area;
+    int32_t minCount;
+  } cases[] = {
+      {"preserve", "12.5", "0", "12.50", 0, 10, 0, 20000, 4},
+      {"delete", "-5", "1", "0.00", 1, 10, 1, 20000 - zoneArea, 3},
+      {"merge", "1000", "7", "400.00", 2, 10, 2, 20000, 3},
+      {"divide only", "0", "1", "0.00", 1, 0, 1, 20000, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    twoSquares();
+    ini.writestring("options", "cutter width", c.storedWidth);
+    ini.writestring("options", "cutter mode", c.storedMode);
+    bindPassive(lines);
+    pick({0}, &lines);
+    page->ap->reenter();
+    ASSERT_TRUE(page->ap->rowEnabled(10));
+    EXPECT_EQ(page->ap->sm->find(10)->caption(), "cut live layer polygons with selected line");
+    bool asked = false;
+    page->ap->onPopUp = [&](Tform& pop, int32_t, int32_t, double&) {
+      auto* cp = dynamic_cast<TcutterPopOut*>(&pop);
+      if (!cp) return false;
+      asked = true;
+      cp->prepare();
+      EXPECT_EQ(cp->widEdit->text(), os.DoubleToStr(std::atof(c.shownWidth), 2));
+      EXPECT_EQ(cp->optBox->getselId(), c.shownMode);
+      EXPECT_EQ(cp->optBox->enabled(), std::atof(c.shownWidth) > 0);
+      cp->widEdit->setText(os.DoubleToStr(c.width, 1));
+      cp->widthChanged();
+      cp->cutterMode = c.mode;
+      return true;
+    };
+    bul->applyPending();
+    const int32_t steps = bul->position();
+    page->ap->doClick(10, 0, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_NEAR(liveArea(), c.area, c.area * 0.005);
+    EXPECT_GE(live->count(), c.minCount);
+    for (Tgob* ob : live->a) EXPECT_TRUE(geos.valid(ob->xy));
+    EXPECT_EQ(bul->position(), steps + 1);
+    EXPECT_DOUBLE_EQ(ini.readFloatUK("options", "cutter width", -1), c.width);
+    EXPECT_EQ(ini.readInteger("options", "cutter mode", -1), c.mode);
+  }
+  // Merge: the zone's pieces became one polygon of the zone's area.
+  {
+    twoSquares();
+    pick({0}, &lines);
+    page->ap->onPopUp = [&](Tform& pop, int32_t, int32_t, double&) {
+      auto* cp = dynamic_cast<TcutterPopOut*>(&pop);
+      cp->prepare();
+      cp->cutterWidth = 10;
+      cp->cutterMode = 2;
+      return true;
+    };
+    page->ap->doClick(10, 0, 0);
+    bool found = false;
+    for (Tgob* ob : live->a)
+      found = found || std::fabs(ob->getarea() - zoneArea) < zoneArea * 0.005;
+    EXPECT_TRUE(found) << "a polygon of the zone's area";
+  }
+  // A cancelled pop-out changes nothing but has stored a previous live layer.
+  twoSquares();
+  pick({0}, &lines);
+  page->ap->onPopUp = [](Tform&, int32_t, int32_t, double&) { return false; };
+  page->ap->doClick(10, 0, 0);
+  EXPECT_EQ(live->count(), 2);
+  EXPECT_TRUE(page->ap->rowEnabled(20));
+  page->ap->doClick(20, 0, 0);
+  EXPECT_EQ(live->count(), 2);
+
+  // A passive polygon cuts along its first ring: its inside comes out as a
+  // polygon of its own while the cutter keeps islands, else as a hole.
+  TgobArray polys;
+  polys.add(o_polyGon, selActSquare(20, 20, 30, 30));
+  twoSquares();
+  ini.writestring("options", "retain cutter islands", "yes");
+  bindPassive(polys);
+  pick({0}, &polys);
+  page->ap->reenter();
+  EXPECT_EQ(page->ap->sm->find(10)->caption(), "cut live layer polygons with selected poylgon");
+  bool asked = false;
+  page->ap->onPopUp = [&](Tform& pop, int32_t, int32_t, double&) {
+    asked = dynamic_cast<TcutterPopOut*>(&pop) != nullptr;
+    return asked;
+  };
+  page->ap->doClick(10, 0, 0);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(live->count(), 3);
+  EXPECT_NEAR(liveArea(), 20000, 1e-6);
+  ini.writestring("options", "retain cutter islands", "no");
+  twoSquares();
+  pick({0}, &polys);
+  page->ap->doClick(10, 0, 0);
+  EXPECT_EQ(live->count(), 2);
+  EXPECT_NEAR(liveArea(), 20000 - 900, 1e-6);
+
+  // A live polygon over both squares cuts at once, without the pop-out, into
+  // the faces of the overlay; the selection is cleared.
+  twoSquares();
+  const int32_t cutter = live->add(o_polyGon, selActSquare(50, 25, 100, 50));
+  live->updateBounds();
+  page->setlayer("live");
+  pick({cutter});
+  asked = false;
+  page->ap->reenter();
+  ASSERT_TRUE(page->ap->rowEnabled(10));
+  page->ap->doClick(10, 0, 0);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(page->getsel()->count(), 0);
+  double a = 0;
+  for (Tgob* ob : live->a) a += ob->getarea();
+  EXPECT_NEAR(a, 20000, 20000 * 0.005) << "faces of the overlay cover the squares once";
+  EXPECT_GE(live->count(), 4);
+}
+
+// Buffer zones through the engine match GEOS's buffers; the width pop-up
+// proposes 5 for a 100 by 40 selection; overlapping polygons become one
+// polygon of their union, left unselected.
+TEST_F(SelActions, BuffersAndOverlappingPolygonsAgainstGeos) {
+  kvgeos::Geos geos;
+  page->ap->onBuffer = [](TgobArray& work, int32_t code, double width, std::string& why) {
+    TutilityVec engine;
+    if (!engine.doBuffer(work, code, col_none, width, true)) {
+      why = engine.err();
+      return false;
+    }
+    return work.count() > 0;
+  };
+  page->ap->onTransform = [](TgobArray& work, int32_t code, double, double, double, double,
+                             std::string& why) {
+    TutilityVec engine;
+    if (!engine.Transform(work, code)) {
+      why = engine.err();
+      return false;
+    }
+    return work.count() > 0;
+  };
+  double proposed = -1;
+  page->ap->onPopUp = [&](Tform& pop, int32_t, int32_t, double& v) {
+    if (!dynamic_cast<TpickValue*>(&pop)) return false;
+    proposed = v;
+    v = 4;
+    return true;
+  };
+  const TpolyXyValues square = {selActSquare(0, 0, 100, 40)};
+  GEOSGeometry* sq = geos.polygon(square);
+  const struct {
+    int32_t code;
+    Txyvalues shape;
+    int32_t type;
+    double expect;
+  } cases[] = {
+      {901, Txyvalues{{0, 0}, {100, 0}, {100, 40}}, o_line, -1},
+      {902, selActSquare(0, 0, 100, 40), o_polyGon, 4000 - kvgeos::bufferArea(geos, sq, -4, 16)},
+      {903, selActSquare(0, 0, 100, 40), o_polyGon, kvgeos::bufferArea(geos, sq, 4, 16) - 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    live->clearObjects();
+    const int32_t i = live->add(c.type, c.shape);
+    live->updateBounds();
+    pick({i});
+    double expect = c.expect;
+    if (expect < 0) {
+      GEOSGeometry* l = geos.line(c.shape);
+      expect = kvgeos::bufferArea(geos, l, 4, 16);
+      geos.free(l);
+    }
+    page->ap->doClick(8, 0, 0, c.code);
+    EXPECT_EQ(proposed, 5);
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    // The source object is replaced by its zone (and, inside a polygon, by
+    // the rest of the polygon as a piece of its own).
+    double area = 0;
+    bool zone = false;
+    for (Tgob* ob : live->a) {
+      ASSERT_EQ(ob->obType(), o_polyGon);
+      area += ob->getarea();
+      zone = zone || std::fabs(ob->getarea() - expect) < expect * 0.005;
+    }
+    EXPECT_TRUE(zone);
+    EXPECT_NEAR(area, c.code == 902 ? 4000 : expect, expect * 0.005);
+    EXPECT_GT(page->getsel()->count(), 0) << "the zones are selected";
+  }
+  geos.free(sq);
+
+  // Two overlapping squares and a third apart: the faces GEOSPolygonize
+  // finds in their noded outlines, together their union, nothing selected.
+  live->clearObjects();
+  live->add(o_polyGon, selActSquare(0, 0, 10, 10));
+  live->add(o_polyGon, selActSquare(5, 5, 10, 10));
+  live->add(o_polyGon, selActSquare(50, 50, 10, 10));
+  live->updateBounds();
+  GEOSGeometry* rings[3];
+  for (int k = 0; k < 3; ++k) rings[k] = geos.line(live->getItem(k)->xy[0]);
+  GEOSGeometry* coll = GEOSGeom_createCollection_r(geos.h, GEOS_MULTILINESTRING, rings, 3);
+  GEOSGeometry* noded = GEOSUnaryUnion_r(geos.h, coll);
+  const GEOSGeometry* in[] = {noded};
+  GEOSGeometry* faces = GEOSPolygonize_r(geos.h, in, 1);
+  std::multiset<long> want;
+  for (int k = 0; k < GEOSGetNumGeometries_r(geos.h, faces); ++k)
+    want.insert(std::lround(geos.area(GEOSGetGeometryN_r(geos.h, faces, k))));
+  geos.free(faces);
+  geos.free(noded);
+  geos.free(coll);
+  pick({0, 1, 2});
+  page->ap->doClick(8, 0, 0, 1020);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  std::multiset<long> got;
+  for (Tgob* ob : live->a) got.insert(std::lround(ob->getarea()));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(want, (std::multiset<long>{25, 75, 75, 100}));
+  EXPECT_EQ(page->getsel()->count(), 0);
+}
+
+// "edit attributes": the table over the selection of a passive shapefile
+// layer; one edit writes the file back (read by ogrinfo); a table closed
+// without an edit leaves the file's bytes as they were; a GPX layer, whose
+// file is never written back, gets a table that takes no edit.
+TEST_F(SelActions, EditAttributesWritesThePassiveShapefileBack) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  ASSERT_TRUE(kvtest::writeFile(dir + "fields.csv",
+                                "WKT,name\n"
+                                "\"POLYGON ((0 0,0 10,10 10,10 0,0 0))\",Ash\n"
+                                "\"POLYGON ((20 0,20 10,30 10,30 0,20 0))\",Elm\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "fields.shp", dir + "fields.csv",
+                       "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO"})
+          .exitCode,
+      0);
+  passive.name = "fields";
+  passive.changeFiles({dir + "fields.shp"});
+  page->setlayer("fields");
+  ASSERT_NE(page->dp->originalg, nullptr);
+  ASSERT_EQ(page->dp->originalg->count(), 2);
+  EXPECT_TRUE(page->layerWritable());
+  pick({0, 1}, page->dp->originalg);
+  bool edit = true;
+  int opened = 0;
+  page->ap->onEditAttributes = [&] {
+    ++opened;
+    TselTable t(form.get());
+    t.setg(page->ap->fg, !page->layerWritable());
+    EXPECT_FALSE(t.changed());
+    if (edit) {
+      int32_t col = -1;
+      for (int32_t c = 0; c < t.table->visibleColumns().count(); ++c)
+        if (t.table->visibleColumns().getName(c) == "name") col = c;
+      ASSERT_GE(col, 0);
+      t.table->editCell(col, 1, "Oak");
+    }
+    if (t.changed()) {
+      EXPECT_TRUE(page->writeBackLayer());
+    }
+  };
+  page->ap->reenter();
+  ASSERT_TRUE(page->ap->rowEnabled(12));
+  const std::string bytes = kvtest::readFile(dir + "fields.dbf");
+  edit = false;
+  page->ap->doClick(12, 0, 0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(kvtest::readFile(dir + "fields.dbf"), bytes) << "no edit, nothing written";
+  edit = true;
+  page->ap->doClick(12, 0, 0);
+  const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-ro", "-al", dir + "fields.shp"});
+  ASSERT_EQ(info.exitCode, 0) << info.out;
+  EXPECT_NE(info.out.find("name (String) = Oak"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("name (String) = Ash"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.find("name (String) = Elm"), std::string::npos) << info.out;
+
+  // A GPX layer: read-only, the table's grid refuses edits.
+  ASSERT_TRUE(kvtest::writeFile(dir + "pts.csv", "x,y,name\n-1.5,52.5,well\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"ogr2ogr", "-f", "GPX", dir + "pts.gpx", dir + "pts.csv", "-oo",
+                       "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "-nln", "waypoints"})
+          .exitCode,
+      0);
+  Tlayer gpx;
+  gpx.name = "walks";
+  page->layerOf = [&](const std::string&, int32_t& position) -> Tlayer* {
+    position = 0;
+    return &gpx;
+  };
+  gpx.changeFiles({dir + "pts.gpx"});
+  page->setlayer("walks");
+  EXPECT_FALSE(page->layerWritable());
+  EXPECT_FALSE(page->writeBackLayer());
+  TgobArray none;
+  TselTable t(form.get());
+  t.setg(&none, !page->layerWritable());
+  EXPECT_TRUE(t.table->strTable()->readonly);
+  page->setlayer("live");
 }
 
 } // namespace

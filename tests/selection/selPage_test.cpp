@@ -213,13 +213,10 @@ TEST_F(SelPage, ActionRowsFollowTheSelectionAndTheLayer) {
   EXPECT_TRUE(ap.rowEnabled(6));
   EXPECT_TRUE(ap.rowEnabled(3));
   EXPECT_FALSE(ap.rowEnabled(4)) << "copying the live layer into itself";
-  // Rows of actions not built yet stay disabled and say which.
-  for (int32_t id : {12, 7, 9, 10}) {
-    Tsidemenuitem* row = ap.sm->find(id);
-    ASSERT_NE(row, nullptr);
-    EXPECT_FALSE(row->enabled()) << id;
-    EXPECT_NE(row->Hint().find("Actions on a selection"), std::string::npos) << id;
-  }
+  EXPECT_FALSE(ap.rowEnabled(12)) << "no host for the attribute table";
+  EXPECT_TRUE(ap.rowEnabled(9)) << "label amendments on live objects";
+  EXPECT_FALSE(ap.rowEnabled(10)) << "the cut takes exactly one line or polygon";
+  EXPECT_FALSE(ap.rowEnabled(7)) << "no style dialog bound";
   // A passive selection: copy enabled; "de-select the selection" clears it.
   TgobArray passiveG;
   for (int i = 0; i < 3; ++i) passiveG.addPoint(i, i);

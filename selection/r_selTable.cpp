@@ -1,0 +1,39 @@
+// The selected objects' attribute table.
+#include "selection/r_selTable.h"
+
+#include "foundation/r_base.h"
+#include "platform/gdi/canvas.h"
+#include "tables/r_dataTable.h"
+#include "tables/r_strTable.h"
+
+namespace korvane {
+
+TselTable::TselTable(Tcontrol* owner) : TZQcontrol(owner) {
+  key = os.wd("select", "Edit attributes of the selected objects");
+  SetBounds(0, 0, os.gp(800), os.gp(500));
+  table = new TdataTable(this);
+  table->SetBounds(0, 0, Width(), Height());
+}
+
+TselTable::~TselTable() = default;
+
+void TselTable::setg(TgobArray* g, bool readOnly) {
+  fg = g;
+  table->setg(g);
+  if (TZQstrTable* tb = table->strTable()) tb->readonly = readOnly;
+  table->onDataChanged = [this](void*) { fchanged = true; };
+}
+
+void TselTable::Resize() {
+  if (table) table->SetBounds(0, 0, Width(), Height());
+}
+
+void TselTable::Paint(Tcanvas& c) {
+  TZQcontrol::Paint(c);
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = 0xFFFFFF;
+  c.Pen.Style = psClear;
+  c.FillRect(TRect{0, 0, Width(), Height()});
+}
+
+} // namespace korvane
