@@ -245,7 +245,8 @@ void TvecParam::setStep(int32_t step) {
   };
   auto combo = [this] {
     auto* c = new TcomboBox(this);
-    c->onChange = [this, c](void*) { doClick(c); };
+    // A pick from the list raises onClick (onChange follows typed text only).
+    c->onClick = [this, c](void*) { doClick(c); };
     return c;
   };
   auto button = [this](const char* caption) {

@@ -715,13 +715,16 @@ TEST_F(VecParamFixture, TextHeightsAnglesAndFieldChoices) {
   panel->doClick(panel->Redit);
   EXPECT_EQ(panel->result()->getItem(0)->textrotation, 0);
   EXPECT_EQ(panel->result()->getItem(1)->textrotation, 45);
-  // Label rotation: a data field disables the box, "fixed value" enables it.
+  // Label rotation: a data field disables the box, "fixed value" enables it,
+  // each chosen from the list as the user does (the list's choice event).
   ASSERT_TRUE(engine->step1(11, vec_labelrotate, f, holder));
+  TComboBox& list = *panel->fieldCombo;
   panel->fieldCombo->setselid(0);
-  panel->doClick(panel->fieldCombo);
+  ASSERT_TRUE(list.onSelect);
+  list.onSelect(list);
   EXPECT_FALSE(panel->Redit->enabled());
   panel->fieldCombo->setselid(999);
-  panel->doClick(panel->fieldCombo);
+  list.onSelect(list);
   EXPECT_TRUE(panel->Redit->enabled());
   // Duplicates start with the last kept even after another operation set iValue.
   engine->iValue = 1;
