@@ -15,6 +15,9 @@ void bindUtilitiesHooks() {
     v->sidebar = page.sidebar();
     return v;
   };
+  TutilityPage::panelClosers[us_vector] = [](Tcontrol& panel) {
+    if (auto* v = dynamic_cast<Tvecpanel*>(&panel)) v->doClose();
+  };
   auto pagesBefore = TOxbelForm::makePage;
   auto hasBefore = TOxbelForm::hasPage;
   TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {

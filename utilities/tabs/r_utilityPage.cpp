@@ -11,6 +11,7 @@ namespace korvane {
 
 std::map<int32_t, std::function<Tcontrol*(TutilityPage& page, TsideItem& section)>>
     TutilityPage::panelMakers;
+std::map<int32_t, std::function<void(Tcontrol& panel)>> TutilityPage::panelClosers;
 
 namespace {
 
@@ -113,7 +114,17 @@ void TutilityPage::doOpenSection(Tcontrol* section) {
   if (TsideBar* bar = sidebar()) bar->setPopUpInfoText(std::string());
 }
 
-void TutilityPage::doCloseSections() {}
+// A section closed through the side bar: the panels that keep work under way
+// (the Vector section's command, its preview and pop-out) end it.
+void TutilityPage::doCloseSections() {
+  TsideBar* bar = sidebar();
+  if (!bar) return;
+  for (const auto& s : bar->a) {
+    if (!s || !s->panel()) continue;
+    if (auto c = panelClosers.find(s->code); c != panelClosers.end() && c->second)
+      c->second(*s->panel());
+  }
+}
 
 void TutilityPage::doResize2() {}
 

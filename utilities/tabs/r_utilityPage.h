@@ -37,6 +37,9 @@ public:
   // whose code has none shows disabled. Web Map Services is made here.
   static std::map<int32_t, std::function<Tcontrol*(TutilityPage& page, TsideItem& section)>>
       panelMakers;
+  // What a section's panel does when a section of the bar closes, by section
+  // code; called with the panel that section holds at the time.
+  static std::map<int32_t, std::function<void(Tcontrol& panel)>> panelClosers;
 
   TwmsPanel* wmsPanel = nullptr; // child of its section; freed with the page
 };

@@ -6,6 +6,8 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
+#include "layers/r_layers_stack.h"
+#include "project/r_project.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
@@ -279,6 +281,9 @@ bool Tvecpanel::runEngine(int32_t topid, int32_t id, const std::string& file) {
   ftopidNow = topid;
   fidNow = id;
   fname = file;
+  // The engine works in the project's coordinate system.
+  util->projType = project ? project->projType : 0;
+  util->epsgCode = project && project->layers ? project->layers->epsgCode : 0;
   util->onNeedRedraw = [this](TutilityVec* s) { doNeedRedraw(s); };
   param->onFileChanged = [this](void* d) { doFileChanged(static_cast<TgobArray*>(d)); };
   param->sidepopOut = sidePage ? sidePage->popOut() : nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "drawing/r_Data.h"
@@ -245,7 +246,8 @@ void TvecParam::setStep(int32_t step) {
   };
   auto combo = [this] {
     auto* c = new TcomboBox(this);
-    c->onChange = [this, c](void*) { doClick(c); };
+    // A pick from the list raises onClick (onChange follows typed text only).
+    c->onClick = [this, c](void*) { doClick(c); };
     return c;
   };
   auto button = [this](const char* caption) {
@@ -609,6 +611,12 @@ void TvecParam::doChanged(void* sender) {
   if (yedit) yedit->setText(num2VP(u.clipy1));
   if (x2edit) x2edit->setText(num2VP(u.clipx2));
   if (y2edit) y2edit->setText(num2VP(u.clipy2));
+  if (!vpb->dragging) {
+    char b[160];
+    std::snprintf(b, sizeof b, "clip box %.2f %.2f %.2f %.2f", u.clipx1, u.clipy1, u.clipx2,
+                  u.clipy2);
+    log(b);
+  }
 }
 
 // ---- layout and painting -------------------------------------------------------------
@@ -1230,11 +1238,13 @@ void TvecParam::editChanged(Tedit* e) {
       }
     } else if (id == vec_labelshift) {
       u.dx = v;
+      log("label shift " + num2VP(u.dx) + " " + num2VP(u.dy));
       redraw();
     }
   } else if (e == yedit) {
     if (ok && id == vec_labelshift) {
       u.dy = v;
+      log("label shift " + num2VP(u.dx) + " " + num2VP(u.dy));
       redraw();
     }
   } else if (e == widEdit) {

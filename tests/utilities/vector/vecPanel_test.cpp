@@ -354,6 +354,63 @@ TEST(VecPreview, LabelPreviewThinsAndLeavesNoTransformPushed) {
   }
 }
 
+// The label preview of "set line labels along line" reads left to right
+// whichever way the line was digitised: the pictures of a line drawn west to
+// east and of the same line drawn east to west agree (a caption turned
+// upside down would not: "Fp" has no half-turn symmetry).
+TEST(VecPreview, LineLabelsReadTheSameWayOnLinesOfEitherDirection) {
+  createOs();
+  std::vector<std::unique_ptr<TcanvasVP>> pictures;
+  for (const bool eastward : {true, false}) {
+    TgobArray g;
+    const Txyvalues line =
+        eastward ? Txyvalues{{20, 50}, {180, 54}} : Txyvalues{{180, 54}, {20, 50}};
+    const int32_t k = g.add(o_line, line);
+    g.getItem(k)->fcaption = "Fp";
+    const std::string f = draFileVP(g, eastward ? "east.dra" : "west.dra");
+    TutilityVec u;
+    std::unique_ptr<TgobArray> holder;
+    ASSERT_TRUE(u.step1(vec_labels, vec_linelabel, f, holder));
+    pictures.push_back(std::make_unique<TcanvasVP>(200, 100, 0, 0));
+    u.Draw(pictures.back()->view);
+    EXPECT_EQ(u.transformDepth(), 0);
+  }
+  // Each caption as its ink cropped to its bounds: the label stands at the
+  // line's first point, so only the shapes are compared.
+  std::vector<std::vector<std::string>> shapes;
+  for (auto& p : pictures) {
+    int32_t x1 = 200, y1 = 100, x2 = -1, y2 = -1;
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 200; ++x)
+        if ((p->dib.pixel(x, y) & 0xFF) < 128) {
+          x1 = std::min(x1, x);
+          y1 = std::min(y1, y);
+          x2 = std::max(x2, x);
+          y2 = std::max(y2, y);
+        }
+    std::vector<std::string> rows;
+    for (int32_t y = y1; y <= y2; ++y) {
+      std::string row;
+      for (int32_t x = x1; x <= x2; ++x) row += (p->dib.pixel(x, y) & 0xFF) < 128 ? '#' : ' ';
+      rows.push_back(row);
+    }
+    shapes.push_back(rows);
+  }
+  ASSERT_EQ(shapes.size(), 2u);
+  ASSERT_GT(shapes[0].size(), 5u);
+  ASSERT_EQ(shapes[0].size(), shapes[1].size());
+  int32_t ink = 0, differ = 0;
+  for (size_t y = 0; y < shapes[0].size(); ++y) {
+    ASSERT_EQ(shapes[0][y].size(), shapes[1][y].size());
+    for (size_t x = 0; x < shapes[0][y].size(); ++x) {
+      ink += shapes[0][y][x] == '#';
+      differ += shapes[0][y][x] != shapes[1][y][x];
+    }
+  }
+  EXPECT_GT(ink, 20);
+  EXPECT_LE(differ, ink / 10) << "ink " << ink;
+}
+
 // ---- the parameter panel ----------------------------------------------------------
 
 namespace {
@@ -715,13 +772,16 @@ TEST_F(VecParamFixture, TextHeightsAnglesAndFieldChoices) {
   panel->doClick(panel->Redit);
   EXPECT_EQ(panel->result()->getItem(0)->textrotation, 0);
   EXPECT_EQ(panel->result()->getItem(1)->textrotation, 45);
-  // Label rotation: a data field disables the box, "fixed value" enables it.
+  // Label rotation: a data field disables the box, "fixed value" enables it,
+  // each chosen from the list as the user does (the list's choice event).
   ASSERT_TRUE(engine->step1(11, vec_labelrotate, f, holder));
+  TComboBox& list = *panel->fieldCombo;
   panel->fieldCombo->setselid(0);
-  panel->doClick(panel->fieldCombo);
+  ASSERT_TRUE(list.onSelect);
+  list.onSelect(list);
   EXPECT_FALSE(panel->Redit->enabled());
   panel->fieldCombo->setselid(999);
-  panel->doClick(panel->fieldCombo);
+  list.onSelect(list);
   EXPECT_TRUE(panel->Redit->enabled());
   // Duplicates start with the last kept even after another operation set iValue.
   engine->iValue = 1;
