@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"
 #include "graphics/r_wic.h"
@@ -91,6 +93,20 @@ bool legendLoadFile(TmicroLibrary& legend, const std::string& file, std::string&
     return false;
   }
   legend.clearDefaults();
+  // A legend may show one style twice: its items keep the style numbers they
+  // were saved with (the library's reader renumbers repeated ones).
+  TZQini stored(file, true);
+  for (const TiniSection& sec : stored.sections()) {
+    if (sec.name == "legend") continue;
+    const std::string uid = stored.readString(sec.name, "uid", "");
+    char* end = nullptr;
+    const unsigned long long u = std::strtoull(uid.c_str(), &end, 10);
+    if (uid.empty() || *end != 0 || u > 0xFFFFFFFFull) continue;
+    const int32_t at = legend.find(uint32_t(u));
+    if (at >= 0)
+      legend.getItem(at)->UserStyleNum =
+          stored.readInteger(sec.name, "style number", legend.getItem(at)->UserStyleNum);
+  }
   resLegendSetProjectGlobals();
   legend.updateLegend();
   legend.fname = file;

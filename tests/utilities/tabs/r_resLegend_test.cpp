@@ -122,6 +122,9 @@ TEST(LegendFile, LoadsItemsOnlyAndSavesBackEqual) {
   legend.getItem(1)->withBreak = true;
   legend.getItem(2)->legLabel = "Xy";
   legend.legSpace = 1.5;
+  // One style shown twice keeps its number in both items.
+  legend.getItem(0)->UserStyleNum = 7;
+  legend.getItem(2)->UserStyleNum = 7;
   const std::string saved = dir + "saved.legend";
   ASSERT_TRUE(legendSaveFile(legend, saved, why)) << why;
   TmicroLibrary again("", &ms);
@@ -133,6 +136,7 @@ TEST(LegendFile, LoadsItemsOnlyAndSavesBackEqual) {
     EXPECT_EQ(again.getItem(i)->legLabel, legend.getItem(i)->legLabel);
     EXPECT_EQ(again.getItem(i)->heightmm, legend.getItem(i)->heightmm);
     EXPECT_EQ(again.getItem(i)->uid, legend.getItem(i)->uid);
+    EXPECT_EQ(again.getItem(i)->UserStyleNum, legend.getItem(i)->UserStyleNum);
   }
   EXPECT_EQ(again.legSpace, 1.5);
   // configparser reads the file: the legend section and each item's keys.
