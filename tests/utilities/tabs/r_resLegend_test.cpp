@@ -1,7 +1,8 @@
 // The Legends section without a window: styles dropped into a legend land
 // where the drop says, in source order; a legend file loads with its items
 // only and saves back equal (read by Python's configparser); item settings
-// reach every selected item; the title adds its room to the first row; the
+// reach every selected item; the title adds its room to the first row;
+// leaving the tab saves only a legend box's legend; the
 // image export's arithmetic, its white margins (read back by gdalinfo and
 // ImageMagick) and its limits.
 #include <gtest/gtest.h>
@@ -199,6 +200,23 @@ TEST(LegendPanel, ItemSettingsReachEverySelectedItemAndTheTitleTakesRoom) {
   panel->doClick(panel->titleEdit);
   EXPECT_FALSE(panel->boldBox->enabled());
   EXPECT_EQ(page->listBox->RowHeight(0), before);
+
+  // Leaving the tab saves the legend of the legend box that asked for it,
+  // and loading another file points the box at that one.
+  TZQcontrol box(nullptr);
+  const std::string boxFile = resLegendSet(dir, 2, false);
+  box.key = "elsewhere.legend";
+  panel->legendControl = &box;
+  ASSERT_TRUE(panel->loadfile(boxFile));
+  EXPECT_EQ(box.key, boxFile);
+  page->target->legTitle = "Saved on leaving";
+  panel->leave();
+  EXPECT_NE(kvtest::readFile(boxFile).find("title=Saved on leaving"), std::string::npos);
+  box.key = "elsewhere.legend";
+  page->target->legTitle = "Not saved";
+  panel->leave();
+  EXPECT_EQ(kvtest::readFile(boxFile).find("Not saved"), std::string::npos);
+  panel->legendControl = nullptr;
 
   // "Save" waits for a file name.
   panel->fname.clear();
