@@ -16,6 +16,7 @@
 #include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
 #include "utilities/tabs/r_resColours.h"
+#include "utilities/tabs/r_resLegend.h"
 #include "utilities/tabs/r_resStyles.h"
 #include "app/r_system.h"
 #include "utilities/tabs/r_resourcePage.h"
@@ -155,10 +156,70 @@ void bindResourceStyles() {
   resourceMakers()[rs_styles] = m;
 }
 
+void bindResourceLegends() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TlegendPanel(&page);
+    p->si = &section;
+    p->onCaption = [&page, &section](void*) {
+      if (page.fonCaption) page.fonCaption(&section);
+    };
+    return p;
+  };
+  m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
+    auto* lp = new TlegendPage(&page, sysMs);
+    if (auto* p = dynamic_cast<TlegendPanel*>(page.panelOf(rs_legends))) {
+      p->legendpage = lp;
+      lp->onChange = [p](void* s) { p->doClick(s); };
+      lp->onItem = [p](void* s) { p->doClick(s); };
+      p->doClick(lp);
+      p->doClick(lp->listBox);
+    }
+    return lp;
+  };
+  // A legend box that asked for its legend has it loaded.
+  m.opened = [](TresourcePage& page, TsideItem&) {
+    auto* p = dynamic_cast<TlegendPanel*>(page.panelOf(rs_legends));
+    auto* lp = dynamic_cast<TlegendPage*>(page.pageOf(rs_legends));
+    if (lp) lp->reenter();
+    if (!p || !page.legendControl) return;
+    p->legendControl = page.legendControl;
+    page.legendControl = nullptr;
+    if (!p->legendControl->key.empty()) p->loadfile(p->legendControl->key);
+  };
+  m.reenter = [](TresourcePage& page, TsideItem&) {
+    if (auto* lp = dynamic_cast<TlegendPage*>(page.pageOf(rs_legends))) lp->reenter();
+  };
+  m.leave = [](TresourcePage& page, TsideItem&) {
+    if (auto* p = dynamic_cast<TlegendPanel*>(page.panelOf(rs_legends))) p->leave();
+  };
+  resourceMakers()[rs_legends] = m;
+}
+
 } // namespace
+
+void doGoToLegend(TOxbelForm& form, TZQcontrol* legendBox) {
+  TformTab* tab = form.find(tab_resources);
+  if (!tab) return;
+  if (form.selected() != tab) form.doClick(tab);
+  auto* page = dynamic_cast<TresourcePage*>(tab->page);
+  if (!page) return;
+  page->legendControl = legendBox;
+  if (TsideItem* s = page->sidebar()->find(rs_legends); s && s == page->sidebar()->selected()) {
+    // Open already: load the box's legend in place.
+    if (auto* p = dynamic_cast<TlegendPanel*>(page->panelOf(rs_legends)); p && legendBox) {
+      p->legendControl = legendBox;
+      page->legendControl = nullptr;
+      if (!legendBox->key.empty()) p->loadfile(legendBox->key);
+      return;
+    }
+  }
+  page->doCommand(3);
+}
 
 void bindResourcesHooks() {
   bindResourceStyles();
+  bindResourceLegends();
   bindResourceDefaults();
   bindResourceColours();
   bindResourcePickLists();
@@ -171,10 +232,23 @@ void bindResourcesHooks() {
     auto* page = new TresourcePage(&form, getProjection().UKenabled());
     page->setOnCaption(
         [&form](Tcontrol* s) { form.doCaptionSection(dynamic_cast<TsideItem*>(s)); });
+    // Leaving the tab lets the open section save what it must.
+    auto leaveBefore = form.onLeaveTab;
+    form.onLeaveTab = [leaveBefore](Tcontrol* t) {
+      if (leaveBefore) leaveBefore(t);
+      auto* tab = dynamic_cast<TformTab*>(t);
+      if (tab && tab->id == tab_resources)
+        if (auto* p = dynamic_cast<TresourcePage*>(tab->page)) p->leave();
+    };
     return page;
   };
   TOxbelForm::hasPage = [pagesBefore, hasBefore](int32_t tabId) {
     return tabId == tab_resources || (pagesBefore && (!hasBefore || hasBefore(tabId)));
+  };
+  auto reenterBefore = TOxbelForm::reenterPage;
+  TOxbelForm::reenterPage = [reenterBefore](int32_t tabId, Tcontrol* page) {
+    if (auto* p = dynamic_cast<TresourcePage*>(page)) p->reenter();
+    if (reenterBefore) reenterBefore(tabId, page);
   };
 }
 

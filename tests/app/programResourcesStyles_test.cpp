@@ -124,3 +124,49 @@ sha256sum "$D/work/mine.styles" > "$D/after.sha"
   EXPECT_EQ(revert.find("old kept"), std::string::npos) << revert;
   EXPECT_NE(revert.find("styles.ini"), std::string::npos) << revert;
 }
+
+// The program installed with a style set beside it (its folder holding links
+// to the built program and its resources): "Revert" answered OK makes the
+// user's "styles.ini" byte-equal to the installed one and keeps the user's
+// as "styles.ini_old".
+TEST(ProgramResourcesStyles, RevertCopiesTheInstalledSetAndKeepsTheOld) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programresrevert");
+  fs::create_directories(dir + kStylesConfig);
+  ASSERT_TRUE(kvtest::writeFile(dir + kStylesConfig + "styles.ini",
+                                "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
+  const std::string steps = std::string(stylesHelpers) + R"SH(
+step install the program with a style set beside it
+exe_dir=$(dirname "$EXE")
+mkdir -p "$D/inst"
+ln "$EXE" "$D/inst/korvane5" 2>/dev/null || cp "$EXE" "$D/inst/korvane5"
+cp -al "$exe_dir/resources" "$D/inst/resources" 2>/dev/null || cp -r "$exe_dir/resources" "$D/inst/resources"
+[ -e "$exe_dir/epsg.db" ] && { ln "$exe_dir/epsg.db" "$D/inst/epsg.db" 2>/dev/null || cp "$exe_dir/epsg.db" "$D/inst/"; }
+printf '[legend]\r\nfont=Arial\r\nfont size=2.50\r\n\r\n[1]\r\ntype=polygon\r\nuid=1\r\nname=installed\r\ncodes=\r\n\r\n' > "$D/inst/styles.ini"
+cp "$config/styles.ini" "$D/user.ini"
+EXE="$D/inst/korvane5"
+step start
+start
+waitfor menuup
+key Escape
+resources
+click 100 61
+waitfor 'grep -q "resource panel 1 made" "$log"'
+step revert answered OK
+stylerow 2
+waitfor '[ -n "$(others)" ]'
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+waitfor 'cmp -s "$config/styles.ini" "$D/inst/styles.ini"'
+waitfor '[ -z "$(others)" ]'
+cmp "$config/styles.ini_old" "$D/user.ini" && echo "old kept" > "$D/revert.txt"
+quit
+rm -rf "$D/inst"
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(kvtest::readFile(dir + "revert.txt"), "old kept\n");
+  EXPECT_FALSE(fs::exists(dir + kStylesConfig + "styles.ini.new"));
+}

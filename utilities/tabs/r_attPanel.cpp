@@ -95,16 +95,109 @@ std::string attPanelLower(std::string s) {
 
 } // namespace
 
+namespace {
+
+// Whole UTF-8 characters, none of them a control character.
+bool attPanelCleanText(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 32 || c == 127) return false;
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d >> 6) != 2) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        (cp >= 0x80 && cp < 0xA0))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+} // namespace
+
+std::string liveFieldDefaultError(const std::string& value) {
+  if (!attPanelCleanText(value))
+    return os.wd("data", "A default value cannot hold a line break or a control character");
+  if (!value.empty() && static_cast<unsigned char>(value.back()) < 33)
+    return os.wd("data", "A default value cannot end in a blank");
+  return std::string();
+}
+
 std::string liveFieldNameError(const std::string& name, const std::vector<std::string>& others) {
   if (name.empty()) return os.wd("data", "A field needs a name");
   if (name.find_first_of("=,|\r\n") != std::string::npos)
     return os.wd("data", "A field name cannot hold \"=\", \",\", \"|\" or a line break");
+  if (!attPanelCleanText(name))
+    return os.wd("data", "A field name cannot hold a control character");
   if (attPanelLower(name).rfind("zq:", 0) == 0)
     return os.wd("data", "A field name cannot begin with \"ZQ:\"");
   const std::string low = attPanelLower(name);
   for (const std::string& o : others)
     if (attPanelLower(o) == low) return os.wd("data", "There is already a field of that name");
   return std::string();
+}
+
+std::vector<TliveField> readLiveFields(TZQini& ini) {
+  std::vector<TliveField> out;
+  TiniLines* sec = ini.getSection(attPanelSection);
+  if (!sec) return out;
+  for (const std::string& l : sec->strings()) {
+    if (!attPanelStarts(l, attPanelField) || attPanelStarts(l, attPanelSystem)) continue;
+    const size_t eq = l.find('=');
+    if (eq == std::string::npos) continue;
+    const attPanelEntry e = attPanelSplit(l.substr(eq + 1));
+    TliveField f;
+    f.name = l.substr(6, eq - 6);
+    f.type = attPanelTypeOf(e.type);
+    f.visible = e.visible == "yes";
+    f.width = std::atoi(e.width.c_str());
+    f.def = e.def;
+    out.push_back(f);
+  }
+  return out;
+}
+
+bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& replacing,
+                    std::string& why) {
+  std::vector<std::string> others;
+  for (const TliveField& f : readLiveFields(ini))
+    if (replacing.empty() || f.name != replacing) others.push_back(f.name);
+  why = liveFieldNameError(field.name, others);
+  if (why.empty()) why = liveFieldDefaultError(field.def);
+  if (why.empty() && attPanelTypeOf(attPanelTypeWord(field.type)) != field.type)
+    why = os.wd("data", "A field needs a type of text, integer, real, yes/no or date");
+  if (!why.empty()) return false;
+  const int32_t width = field.width > 0 ? field.width : attPanelWidth(field.type);
+  const std::string line = attPanelField + field.name + "=" + attPanelTypeWord(field.type) + "," +
+                           (field.visible ? "yes" : "no") + "," + std::to_string(width) + "," +
+                           field.def;
+  TiniLines* sec = ini.getOrCreateSection(attPanelSection);
+  if (!sec) {
+    why = os.wd("general", "cannot write") + " " + ini.filename();
+    return false;
+  }
+  if (!replacing.empty()) {
+    const std::string key = attPanelField + replacing;
+    for (int32_t i = 0; i < sec->count(); ++i) {
+      const std::string& l = (*sec)[i];
+      if (l.size() > key.size() && attPanelStarts(l, key) && l[key.size()] == '=') {
+        sec->set(i, line);
+        ini.changed = true;
+        return true;
+      }
+    }
+    why = os.wd("data", "There is no field") + " " + replacing;
+    return false;
+  }
+  sec->add(line);
+  ini.changed = true;
+  return true;
 }
 
 TattPanel::TattPanel(Tcontrol* owner, TZQini* settingsFile) : TZQcontrol(owner), ini(settingsFile) {
@@ -235,10 +328,16 @@ void TattPanel::addField() {
     yo(why);
     return;
   }
+  TliveField f;
+  f.name = dlg.name();
+  f.type = dlg.fieldType();
+  f.def = dlg.defaultvalue();
+  std::string cause;
+  if (!writeLiveField(*ini, f, "", cause)) {
+    yo(cause);
+    return;
+  }
   listBox->add(dlg.name(), dlg.fieldType());
-  ini->writestring(attPanelSection, attPanelField + dlg.name(),
-                   attPanelTypeWord(dlg.fieldType()) + ",yes," +
-                       std::to_string(attPanelWidth(dlg.fieldType())) + "," + dlg.defaultvalue());
   save();
   UpdateButtons();
 }
@@ -264,20 +363,19 @@ void TattPanel::editField() {
     yo(why);
     return;
   }
+  TliveField f;
+  f.name = dlg.name();
+  f.type = dlg.fieldType();
+  f.visible = e.visible == "yes";
+  f.width = std::atoi(e.width.c_str());
+  f.def = dlg.defaultvalue();
+  std::string cause;
+  if (!writeLiveField(*ini, f, lineOf(key) >= 0 ? old : std::string(), cause)) {
+    yo(cause);
+    return;
+  }
   listBox->SetString(i, dlg.name());
   listBox->SetObject(i, dlg.fieldType());
-  const std::string width =
-      e.width.empty() ? std::to_string(attPanelWidth(dlg.fieldType())) : e.width;
-  const std::string line = attPanelField + dlg.name() + "=" + attPanelTypeWord(dlg.fieldType()) +
-                           "," + e.visible + "," + width + "," + dlg.defaultvalue();
-  const int32_t at = lineOf(key);
-  TiniLines* sec = ini->getSection(attPanelSection);
-  if (sec && at >= 0) {
-    sec->set(at, line);
-    ini->changed = true;
-  } else {
-    ini->writestring(attPanelSection, line);
-  }
   save();
   UpdateButtons();
 }

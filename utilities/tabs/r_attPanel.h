@@ -23,6 +23,29 @@ class TopenFileButton;
 // non-empty, hold no "=", ",", "|" or line break, not begin with "ZQ:" and
 // differ from every name of `others` also when letter case is ignored.
 std::string liveFieldNameError(const std::string& name, const std::vector<std::string>& others);
+// Why a default value is refused, empty when it is accepted: it must be
+// UTF-8 without control characters and not end in a blank, so that the
+// "field:" line reads back as written.
+std::string liveFieldDefaultError(const std::string& value);
+
+// One user field of the section "live": name, type (ft* code), shown,
+// width in pixels and default value.
+struct TliveField {
+  std::string name;
+  int32_t type = 0;
+  bool visible = true;
+  int32_t width = 0;
+  std::string def;
+};
+// The user fields of the section "live" (its "field:" lines but the system
+// ones), in their order.
+std::vector<TliveField> readLiveFields(TZQini& ini);
+// Writes a user field: the line of `replacing` (a field's name; empty: none)
+// takes it in place, else it is appended. Refused, nothing changed and the
+// cause in `why`, for a name or default that is refused, a type other than
+// text, integer, real, yes/no and date, or a `replacing` that is no field. A width of 0 or less takes the type's.
+bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& replacing,
+                    std::string& why);
 
 class TattPanel : public TZQcontrol {
 public:

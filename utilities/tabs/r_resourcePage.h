@@ -80,6 +80,9 @@ public:
   Tcontrol* pageOf(int32_t code) const;
 
   TsideEvent fonCaption;
+  // The page designer's legend box whose legend command 3 edits (its key
+  // names the legend file); not owned, none when the section was opened here.
+  TZQcontrol* legendControl = nullptr;
   TsideHeader* sh = nullptr;           // child of the side bar
   std::unique_ptr<Tcontrol> sse;       // the open style set editor; none when closed
   std::map<int32_t, Tcontrol*> panels; // made panels by code (children; not owned here)

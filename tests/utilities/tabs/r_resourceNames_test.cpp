@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
 #include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
 
@@ -34,10 +36,58 @@ TEST(LiveFieldName, RefusesNamesThatWouldNotReadBack) {
       {"name-11 ZQ without colon", "ZQ3", true},
       {"name-12 another field's name in other case", "Count", false},
       {"name-13 another field's name", "owner", false},
+      {"name-14 a tab inside", "a\tb", false},
+      {"name-15 bytes that are not UTF-8", "caf\xE9", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(liveFieldNameError(c.name, others).empty(), c.ok);
+  }
+}
+
+// A field written in place of another keeps its line's place; a default
+// that would not read back as written (a line break, a blank at its end, a
+// control character) and a type the panel does not offer are refused with
+// the section as it was.
+TEST(LiveFieldLines, WrittenInPlaceOrRefusedUnchanged) {
+  createOs();
+  auto ini = TZQini::fromText("[live]\nfield:ZQ:3=yes,200\nfield:count=integer,yes,80,0\n"
+                              "field:owner=string,no,200,a,b\nother=1\n");
+  std::string why;
+  TliveField f;
+  f.name = "total";
+  f.type = ftFloat;
+  f.def = "1.5";
+  ASSERT_TRUE(writeLiveField(*ini, f, "count", why)) << why;
+  const TStrings want = {"field:ZQ:3=yes,200", "field:total=real,yes,80,1.5",
+                         "field:owner=string,no,200,a,b", "other=1"};
+  EXPECT_EQ(ini->getSection("live")->strings(), want);
+  const std::vector<TliveField> back = readLiveFields(*ini);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].def, "a,b");
+  EXPECT_FALSE(back[1].visible);
+  const struct {
+    const char* id;
+    std::string name, def, replacing;
+    int32_t type;
+  } refused[] = {
+      {"write-1 a line break in the default", "x", "a\nb", "", ftString},
+      {"write-2 a blank ending the default", "x", "a ", "", ftString},
+      {"write-3 a control character in the default", "x", "a\x01", "", ftString},
+      {"write-4 a type not offered", "x", "", "", ftDateTime},
+      {"write-5 the name of another field", "Owner", "", "total", ftString},
+      {"write-6 no such field to replace", "x", "", "none", ftString},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.id);
+    TliveField g;
+    g.name = c.name;
+    g.def = c.def;
+    g.type = c.type;
+    why.clear();
+    EXPECT_FALSE(writeLiveField(*ini, g, c.replacing, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ini->getSection("live")->strings(), want);
   }
 }
 

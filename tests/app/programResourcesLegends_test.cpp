@@ -1,0 +1,137 @@
+// The Resources tab's Legends section in the assembled program: three
+// system styles dragged onto the second item land before it in their source
+// order, a drop below the last row appends; "Save as" and loading the file
+// again give the same items and settings (configparser on the ".legend");
+// the legend exported as an image is the size gdalinfo reads. Nothing is set
+// by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLegendConfig = "home/Documents/Korvane/configuration/korvane5/";
+
+// The system style set: five polygon styles A1 to A5.
+std::string legendSystemStyles() {
+  std::string s = "[legend]\r\nfont size=2.50\r\n\r\n";
+  for (int i = 1; i <= 5; ++i)
+    s += "[" + std::to_string(i) + "]\r\ntype=polygon\r\nuid=" + std::to_string(i) +
+         "\r\nname=A" + std::to_string(i) + "\r\nheight=12\r\ncodes=100," +
+         std::to_string(40 * i) + ",\r\n\r\n";
+  return s;
+}
+
+const char* const legendHelpers = R"SH(
+export LANG=C LC_ALL=C
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+resources() {
+  click 405 13
+  waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
+}
+inkin() { [ "$(timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+  -colorspace Gray -threshold 50% -negate -format '%[fx:mean>0.05]' info:)" = 1 ]; }
+others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
+# Presses at the first point, moves in steps to the second and releases.
+drag() {
+  xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
+  local i
+  for i in 1 2 3 4 5 6; do
+    xdotool mousemove --window "$wid" $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+)SH";
+
+} // namespace
+
+TEST(ProgramResourcesLegends, DragSaveReloadAndExport) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programreslegends");
+  fs::create_directories(dir + kLegendConfig);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + kLegendConfig + "styles.ini", legendSystemStyles()));
+  const std::string steps = std::string(legendHelpers) + R"SH(
+step start
+start
+waitfor menuup
+key Escape
+resources
+step open the Legends section
+click 100 93
+waitfor 'grep -q "resource page 3 made" "$log"'
+# The source list's first name is drawn.
+waitfor 'inkin 795 84 30 14'
+step A1 to A3 dragged onto the empty legend
+click 885 101
+xdotool keydown shift; click 885 185; xdotool keyup shift
+drag 885 143 430 300
+waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
+step "A4, A5 and A1, in source order A1, A4, A5, dropped onto row 2"
+click 885 227
+xdotool keydown ctrl; click 885 269; click 885 101; xdotool keyup ctrl
+drag 885 227 430 104
+waitfor 'grep -q "legend: 3 items dropped at row 2" "$log"'
+step A2 dropped below the last row
+click 885 143
+drag 885 143 430 900
+waitfor 'grep -q "legend: 1 items dropped at row 7" "$log"'
+shot "$D/built.png"
+step save as, which loads the file again
+click 240 163
+name '^Select or name new' first
+waitfor 'grep -q "legend loaded: .*first.legend" "$log"'
+step save as again from the loaded legend
+click 240 163
+name '^Select or name new' second
+waitfor 'grep -q "legend loaded: .*second.legend" "$log"'
+step export as an image
+click 240 181
+waitfor '[ -n "$(others)" ]'
+q=$(others)
+pickok "$q"
+name '^Select or name new' legend.tif
+waitfor 'grep -q "legend image written: .*legend.tif" "$log"'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The items in their order, and the two saves alike in every section.
+  const kvtest::ToolResult legend = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\n"
+       "def read(f):\n"
+       "  c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "  c.read(f)\n"
+       "  return c\n"
+       "a,b=read(sys.argv[1]),read(sys.argv[2])\n"
+       "items=[s for s in a.sections() if s!='legend']\n"
+       "print(' '.join(a.get(s,'name') for s in items))\n"
+       "print(dict(a['legend'])==dict(b['legend']),\n"
+       "      [dict(a[s]) for s in items]==[dict(b[s]) for s in b.sections() if s!='legend'])\n",
+       dir + "work/first.legend", dir + "work/second.legend"});
+  EXPECT_EQ(legend.exitCode, 0) << legend.err;
+  EXPECT_EQ(legend.out, "A1 A1 A4 A5 A2 A3 A2\nTrue True\n");
+  // The image: 1000 pixels wide, white margins of 62 pixels, ink between.
+  const kvtest::ToolResult info = kvtest::runTool({"gdalinfo", dir + "work/legend.tif"});
+  EXPECT_NE(info.out.find("Size is 1000, "), std::string::npos) << info.out << info.err;
+  auto minima = [&](const std::string& crop) {
+    const kvtest::ToolResult m = kvtest::runTool(
+        {"convert", dir + "work/legend.tif", "-crop", crop, "-format", "%[fx:minima]", "info:"});
+    return m.out;
+  };
+  EXPECT_EQ(minima("62x5000+0+0"), "1");
+  EXPECT_EQ(minima("61x5000+939+0"), "1");
+  EXPECT_NE(minima("877x5000+62+0"), "1");
+}
