@@ -12,6 +12,7 @@
 #include "foundation/r_zip.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_sysinfo.h"
+#include "ui/controls/r_wait2.h"
 #include "uk/r_ukData.h"
 #include "web/r_download.h"
 #include "web/r_webDeploy.h"
@@ -31,6 +32,20 @@ struct TterrainWork {
     std::error_code ec;
     fs::remove_all(dir, ec);
     if (ec) log("terrain install: cannot remove " + dir + ": " + ec.message());
+  }
+};
+
+// The busy window "installing" while the archive is unpacked and moved into
+// place; hidden and freed however the install ends. Nothing without a main
+// window.
+struct TterrainBusy {
+  TterrainBusy() {
+    wait(os.wd("general", "installing"));
+    if (ww) log("terrain install: the busy window says " + ww->caption());
+  }
+  ~TterrainBusy() {
+    waitHide();
+    waitFree();
   }
 };
 
@@ -207,6 +222,7 @@ bool installTerrainArchive(const TterrainArchive& archive, const std::string& ti
     return false;
   }
 
+  const TterrainBusy busy;
   const std::string stage = work.dir + "files/";
   fs::create_directory(stage, ec);
   Tzip zip;

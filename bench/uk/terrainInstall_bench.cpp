@@ -7,10 +7,14 @@
 // from 127.0.0.1 by Python's http.server over TLS with a certificate made for
 // the run. Checks first that both sides produce the same files; then the runs
 // alternate and the medians and their ratio (ours / peer; target at most 1.1)
-// are printed. Without a display the download window stays away.
+// are printed. Without a display the download window stays away. Given two or
+// more cores (taskset -c 6,7), the server runs on the last of them and both
+// installs on the others, so that the server's TLS work never takes the
+// measured core.
 //
 //   terrainInstall_bench [megabytes] [rounds]      (160, 5)
 #include <curl/curl.h>
+#include <sched.h>
 #include <nettle/sha2.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -111,6 +115,22 @@ bool peerInstall(const std::string& url, const std::string& ca, int64_t length,
   return true;
 }
 
+// Splits the cores this process may run on: the last goes to the server
+// (`server`), the others stay with this process, whose threads made later
+// inherit them. False, nothing changed, with a single core.
+bool benchSplitCores(cpu_set_t& server) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) return false;
+  int last = -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) last = c;
+  CPU_ZERO(&server);
+  CPU_SET(last, &server);
+  CPU_CLR(last, &all);
+  return sched_setaffinity(0, sizeof all, &all) == 0;
+}
+
 // The run's folder, removed at exit (the environment writes its settings
 // into its configuration folder as it ends).
 std::string benchDir;
@@ -125,6 +145,9 @@ int main(int argc, char** argv) {
   const int64_t mb = argc > 1 ? std::atoll(argv[1]) : 160;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   unsetenv("DISPLAY");
+  cpu_set_t serverCores;
+  const bool split = benchSplitCores(serverCores);
+  if (!split) std::fprintf(stderr, "one core: the server shares it with the installs\n");
   createOs();
   const std::string dir =
       fs::temp_directory_path().string() + "/kv-terrain-bench-" + std::to_string(getpid()) + "/";
@@ -161,9 +184,10 @@ int main(int argc, char** argv) {
   if (std::system(mk.c_str()) != 0) return std::fprintf(stderr, "openssl failed\n"), 1;
   const std::string py =
       "import functools, http.server, ssl, sys\n"
+      "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+      "    def log_message(self, *a): pass\n"
       "srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial("
-      "http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))\n"
-      "srv.RequestHandlerClass.log_message = lambda *a: None\n"
+      "Quiet, directory=sys.argv[1]))\n"
       "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); ctx.load_cert_chain(sys.argv[2], "
       "sys.argv[3])\n"
       "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
@@ -172,6 +196,7 @@ int main(int argc, char** argv) {
   std::ofstream(dir + "server.py") << py;
   const pid_t pid = fork();
   if (pid == 0) {
+    if (split) sched_setaffinity(0, sizeof serverCores, &serverCores);
     execlp("python3", "python3", (dir + "server.py").c_str(), (dir + "www").c_str(), cert.c_str(),
            key.c_str(), (dir + "port").c_str(), (char*)nullptr);
     _exit(127);
@@ -213,6 +238,9 @@ int main(int argc, char** argv) {
   freeOs();
   fs::remove_all(dir);
   const double mo = benchMedian(ours), mp = benchMedian(peer);
+  std::printf("runs (ours / peer, s):");
+  for (int r = 0; r < rounds; ++r) std::printf(" %.3f/%.3f", ours[size_t(r)], peer[size_t(r)]);
+  std::printf("\n");
   std::printf(
       "terrain install of %lld MB, median of %d: ours %.3f s, libcurl+nettle+libzip %.3f s, "
       "ratio %.3f (target <= 1.1)\n",

@@ -36,7 +36,9 @@ std::string helpSessionFolder(kvweb::TestServer& srv, const std::string& name, l
   kvtest::writeFile(dir + "ruler.py", R"PY(
 import subprocess, sys
 png, dpi = sys.argv[1], float(sys.argv[2])
-w, h = 985, 120
+h = 120
+w = int(subprocess.run(['identify', '-format', '%w', png], capture_output=True,
+                       check=True).stdout) - 290
 raw = subprocess.run(['convert', png, '-crop', '%dx%d+290+120' % (w, h), '+repage', '-colorspace',
                       'Gray', '-depth', '8', 'gray:-'], capture_output=True, check=True).stdout
 dark = lambda x, y: raw[y * w + x] < 100
@@ -58,14 +60,19 @@ sys.exit(0 if ok else 1)
 
 } // namespace
 
-// The Help tab under a United Kingdom locale with neither UK data set: the
-// update row names the later version file's date and opens the download page;
-// the manual and video rows open their pages; options open, close and
-// replace each other and the UK panel comes back when one closes; the
-// computer information agrees with uname, os-release, id, /proc/meminfo and
-// xdpyinfo, and "Copy" puts it on the clipboard.
+// The Help tab under a United Kingdom locale with neither UK data set, on a
+// 1600 x 1200 screen at 96 dpi: the update row names the later version file's
+// date and opens the download page; the manual and video rows open their
+// pages; options open, close and replace each other and the UK panel comes
+// back when one closes; the computer information agrees with uname,
+// os-release, id, /proc/meminfo and xdpyinfo, and "Copy" puts it on the
+// clipboard. The what3words key typed into the preferences enables the scale
+// bar's what3words entry at once; F5 bound to the line tool there picks that
+// tool in the Map tab after a restart.
 TEST(XvfbProgramHelp, TheHelpTabsMenuOptionsAndUpdateRow) {
   KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("Xvfb");
+  KV_NEED_TOOL("identify");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("convert");
@@ -80,6 +87,17 @@ TEST(XvfbProgramHelp, TheHelpTabsMenuOptionsAndUpdateRow) {
   const kvprog::SessionResult r = kvprog::runProgramSession(
       dir, "SRVLOG='" + srv.dir + "requests.log' BASE='" + srv.base + "'\n" + R"SH(
 export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
+# The screen the computer information is judged on: 1600 x 1200 at 96 dpi, on
+# a display of the session's own (xvfb-run's is 1280 x 1024). Every position
+# below is one of this screen.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$D/display.txt" 2>"$D/xvfb.txt" &
+xvfb=$!
+trap 'kill -9 $pid $xvfb 2>/dev/null || true' EXIT
+waitfor '[ -s "$D/display.txt" ]'
+export DISPLAY=":$(cat "$D/display.txt")"
+xdpyinfo > "$D/xdpyinfo.txt"
+grep -q "dimensions: *1600x1200 pixels" "$D/xdpyinfo.txt" && grep -q "resolution: *96x96 dots" "$D/xdpyinfo.txt" ||
+  { step "the screen: $(grep -E 'dimensions|resolution' "$D/xdpyinfo.txt")"; exit 1; }
 # A hand's pace between clicks, so that two are not taken for a double click.
 pace() { sleep 0.7; }
 opened() { grep -qxF "$BASE$1" "$D/opened.txt" 2>/dev/null; }
@@ -126,9 +144,11 @@ bits=32; [ "$(uname -m)" = x86_64 ] && bits=64
 has "Operating system: $PRETTY_NAME $(uname -r)  $bits bit"
 has "User name: $(id -un)"
 has "RAM: $(( $(awk '/^MemTotal/ {print $2}' /proc/meminfo) / 1024 )) Mb of memory"
-dims=$(xdpyinfo | awk '/dimensions:/ {print $2}')
-depth=$(xdpyinfo | awk '/depth of root window:/ {print $5}')
+dims=$(awk '/dimensions:/ {print $2}' "$D/xdpyinfo.txt")
+depth=$(awk '/depth of root window:/ {print $5}' "$D/xdpyinfo.txt")
 has "Monitor: ${dims%x*} x ${dims#*x}  $depth bit colour"
+has "Monitor: 1600 x 1200  24 bit colour"
+has "Screen dpi: $(awk '/resolution:/ {split($2, r, "x"); print r[2]}' "$D/xdpyinfo.txt")"
 has "Configuration directory: Documents/Korvane/configuration/korvane5/"
 has "Locale: United Kingdom"
 step the close cross closes it and the UK panel comes back
@@ -169,6 +189,54 @@ sec="$HOME/.local/share/korvane/secrets"
 [ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
 ! grep -rq "K3Y-typed-here" "$HOME/Documents" "$log" || { step "the key in clear"; exit 1; }
 shot "$D/prefs-key.png"
+step F5 bound to the line tool
+# The list below F5's box shows eight actions; one turn of the wheel moves it
+# three down, to "line tool" in its last row.
+pace
+click 750 195
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
+xdotool mousemove 750 280 click 5
+pace
+xdotool mousemove 750 326 click 1
+waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None); c.read(sys.argv[1]); sys.exit(c.get(\"fkeys\",\"F5\",fallback=\"\")!=\"1007\")" "$(settingsfile)"'
+step the scale bar offers the what3words entry at once
+pace
+click 315 13
+# The scale bar's go-to menu is up once the row of the current scale shows
+# highlighted beside the bar; its fourth row is the what3words entry, in
+# black (enabled) now.
+rootpink() {
+  [ "$(timeout 30 import -window root png:- |
+       convert - -format "%[fx:p{$1,$2}.r>p{$1,$2}.g+0.02]" info:)" = 1 ]
+}
+rootink() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 30% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+waitfor 'rootpink 400 865 || { xdotool mousemove --window "$wid" 282 880 mousemove --window "$wid" 283 881; sleep 1; false; }'
+# (a grey entry never gets that ink: the wait ends with the session's failure)
+waitfor '[ "$(rootink 296 571 150 12)" -gt 30 ]'
+timeout 30 import -window root "$D/scalemenu.png"
+n=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
+xdotool mousemove 340 577 click 1
+# the entry opens the three-words box beside the bar (450 x 80)
+threebox() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
+    [ "$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}')" = 450x80 ] && echo "$w" && return 0
+  done
+  return 1
+}
+waitfor 'threebox >/dev/null'
+shot3=$(threebox)
+timeout 30 import -window root "$D/threewords.png"
+step its Cancel closes it
+clickin "$shot3" 344 64
+waitfor '! threebox >/dev/null'
+step back to the Help tab
+pace
+click 500 12
+waitfor sidestill
 step Calibrate: the accuracy moved writes its key and shows the notice
 pace
 click 150 84
@@ -185,6 +253,13 @@ pace
 click 302 146
 waitfor '[ "$(reds)" = 0 ]'
 quit
+step after a restart F5 in the Map tab picks the line tool
+start
+waitfor menuup
+key Escape
+xdotool mousemove --window "$wid" 900 500
+waitfor 'grep -q "settool line" "$log" || { key F5; sleep 1; false; }'
+quit
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
 }
@@ -193,8 +268,10 @@ quit
 // names (a zip made by Python's zipfile holding a terrain database made by
 // the terrain library), served with its length and SHA-256, is fetched,
 // checked and unpacked into the UK tiles folder; the terrain set reopens on
-// it and the panel shrinks to the Zoomstack block. A second run against an
-// archive whose SHA-256 differs leaves the folder as it was and says why.
+// it and the panel shrinks to the Zoomstack block, the busy window saying
+// "installing" while the files are unpacked. Earlier runs against an archive
+// whose SHA-256 differs, and against a slow one whose download Escape stops
+// half-way, leave the folder as it was and say why.
 TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -225,15 +302,23 @@ TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
   kvtest::writeFile(dir + "deploy-bad.ini", deploy + "terrain sha256 = " + bad + "\n");
   kvtest::writeFile(dir + "deploy-good.ini",
                     deploy + "terrain sha256 = " + sum.out.substr(0, 64) + "\n");
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, "CONFIG='" + config + "'\n" + R"SH(
+  // ten parts of 40,000 bytes, three seconds apart
+  kvtest::writeFile(dir + "deploy-slow.ini",
+                    "vendor site = " + srv.base + "\nca file = " + srv.cert +
+                        "\nterrain archive = /slow/400000/3000\nterrain length = 400000\n"
+                        "terrain unpacked = 100000\nterrain sha256 = " +
+                        std::string(64, 'a') + "\n");
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "CONFIG='" + config + "' SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
 export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
+downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
 tiles="$HOME/Documents/Korvane/UK tiles"
 # The names beside the UK tiles folder and every file in it with its size.
 listing() {
   find "$HOME/Documents/Korvane" -maxdepth 1 -printf '%P\n' | sort
   find "$tiles" -printf '%P %s\n' 2>/dev/null | sort
 }
-for run in bad good; do
+for run in bad slow good; do
   cp "$D/deploy-$run.ini" "$CONFIG/deployment.ini"
   step start with the $run archive
   start
@@ -244,13 +329,25 @@ for run in bad good; do
   shot "$D/uk-$run-before.png"
   before=$(listing)
   click 382 136
+  if [ $run = slow ]; then
+    step Escape half-way through the download
+    waitfor '[ -n "$(downloading)" ] && grep -q "GET /slow/400000" "$SRVLOG"'
+    # The download holds the program's loop: the key goes without waiting
+    # for the program to answer.
+    command xdotool key Escape
+    waitfor '[ -z "$(downloading)" ]'
+  fi
   waitfor 'grep -q "The GB terrain data " "$log"'
   shot "$D/uk-$run-after.png"
-  if [ $run = bad ]; then
-    grep -q "was not installed: the download's SHA-256 differs" "$log" || { step "$(grep 'GB terrain' "$log")"; exit 1; }
+  if [ $run != good ]; then
+    cause="the download's SHA-256 differs"
+    [ $run = slow ] && cause=cancelled
+    grep -q "was not installed: $cause" "$log" || { step "$(grep 'GB terrain' "$log")"; exit 1; }
     [ "$(listing)" = "$before" ] || { step "the folder changed: $(diff <(echo "$before") <(listing) | tr "\n" " ")"; exit 1; }
+    ! grep -q "the busy window says" "$log" || { step "a busy window before the check passed"; exit 1; }
   else
     grep -q "The GB terrain data is installed" "$log" || exit 1
+    grep -q "terrain install: the busy window says installing" "$log" || { step "no busy window"; exit 1; }
     [ -f "$tiles/GBterrain.db" ] || { step "no database"; exit 1; }
     grep -q "the GB terrain set is open on the terrain database" "$log" || exit 1
     grep -q "UK panel height 190 zoomstack" "$log" || exit 1

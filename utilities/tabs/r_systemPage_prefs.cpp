@@ -187,9 +187,12 @@ void TsystemPage::layoutPreferences() {
   projPanel->SetBounds(m + os.gp(12), py, os.gp(288) - 2 * m, projPanel->Height());
   const int32_t ey = py + projPanel->Height() + os.gp(2);
   w3wEdit->SetBounds(os.gp(180) - m, ey, os.gp(120), os.gp(20));
-  w3wShow->SetBounds(os.gp(180) - m + os.gp(124), ey + os.gp(2), os.gp(60), os.gp(18));
-  maxBox->SetBounds(m, ey + os.gp(26), os.gp(300), os.gp(18));
-  if (monitorBox) monitorBox->SetBounds(m, ey + os.gp(26 + 36), os.gp(300) - 2 * m, os.gp(20));
+  // The "show" tick goes under the edit: right of it, it would cover the
+  // labels of the function-key column that starts at 360.
+  w3wShow->SetBounds(os.gp(180) - m, ey + os.gp(22), os.gp(120), os.gp(18));
+  const int32_t my = ey + os.gp(22 + 26);
+  maxBox->SetBounds(m, my, os.gp(300), os.gp(18));
+  if (monitorBox) monitorBox->SetBounds(m, my + os.gp(36), os.gp(300) - 2 * m, os.gp(20));
   for (int32_t i = 0; i < 12; ++i)
     fk[size_t(i)]->SetBounds(os.gp(360), topY + os.gp(8) + i * os.gp(21), os.gp(200), os.gp(20));
 }

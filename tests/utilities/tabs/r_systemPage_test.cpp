@@ -177,6 +177,32 @@ TEST_F(SystemPageHome, ThePreferencesReadAndWriteTheSettingsFile) {
   EXPECT_EQ(page.w3wEdit->PasswordChar, 0u);
 }
 
+// The page writes "F1 =" to "F12 =" left of the function-key column, in the
+// 40 design pixels before it: no other control of the preferences may lie
+// over those labels (the "show" tick right of the key edit once covered
+// "F11 =", leaving "1 =").
+TEST_F(SystemPageHome, NoControlCoversTheFunctionKeyLabels) {
+  TsystemPage page(nullptr);
+  page.SetBounds(0, 0, os.gp(1000), os.gp(800));
+  page.topY = os.gp(60);
+  page.setOption(4);
+  ASSERT_NE(page.fk[0], nullptr);
+  for (int32_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE("F" + std::to_string(i + 1));
+    const TcomboBox* cb = page.fk[size_t(i)];
+    const TRect label{cb->Left() - os.gp(40), cb->Top(), cb->Left(), cb->Top() + cb->Height()};
+    for (int32_t k = 0; k < page.ControlCount(); ++k) {
+      const Tcontrol* c = page.Controls(k);
+      if (!c->Visible() || c == cb) continue;
+      const TRect b = c->BoundsRect();
+      const bool over = b.left < label.right && label.left < b.right && b.top < label.bottom &&
+                        label.top < b.bottom;
+      EXPECT_FALSE(over) << c->ClassName() << " at " << b.left << "," << b.top << " " << b.right
+                         << "," << b.bottom;
+    }
+  }
+}
+
 // Over two monitors the chooser shows; a scaling stored under the monitor's
 // full name wins over "ui magnification"; the notice follows the slider.
 TEST_F(SystemPageHome, TheCalibrationOverTwoMonitors) {
