@@ -479,7 +479,12 @@ bool TsqliteSource::updateOriginal(const std::string&) {
 }
 
 bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
-  if (!ready() || !countedForChange()) return false;
+  if (!ready()) return false;
+  // listed rows name the rows as they were assumed; all rows are all rows
+  if (rows.empty())
+    countRecords();
+  else if (!countedForChange())
+    return false;
   Tos& o = createOs();
   const int32_t kind = o.getFileType(target);
   TiList ids;
