@@ -89,6 +89,13 @@ void TdataSource::getRawColumn(int32_t col, TStrings& out) {
   for (int32_t r = 0; r < n; ++r) out.push_back(getRawItem(col, r));
 }
 
+void TdataSource::getRawColumnNumbers(int32_t col, TStrings& texts, std::vector<double>& numbers,
+                                      std::vector<uint8_t>& kinds) {
+  getRawColumn(col, texts);
+  numbers.assign(texts.size(), 0);
+  kinds.assign(texts.size(), 0);
+}
+
 bool TdataSource::unsupported(const std::string& what) {
   d.seterr(what + " is not supported for " + kindName(kind()));
   return false;
@@ -329,6 +336,21 @@ void Tdata::getRawColumn(int32_t col, TStrings& out) {
     return;
   }
   fsource->getRawColumn(col, out);
+}
+
+void Tdata::getRawColumnNumbers(int32_t col, TStrings& texts, std::vector<double>& numbers,
+                                std::vector<uint8_t>& kinds) {
+  if (!fsource || col >= getcolumns().getcount() || (col < 0 && fType != file_dra)) {
+    getRawColumn(col, texts);
+    numbers.assign(texts.size(), 0);
+    kinds.assign(texts.size(), 0);
+    return;
+  }
+  fsource->getRawColumnNumbers(col, texts, numbers, kinds);
+}
+
+bool Tdata::countRecords() {
+  return fsource && guarded("countRecords", [&] { return fsource->countRecords(); });
 }
 
 bool Tdata::setrawitem(int32_t col, int32_t row, const std::string& text) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
@@ -47,6 +48,16 @@ public:
   // getRawItem of every source row of one column, in row order; a kind that
   // can read a whole column at once does so.
   virtual void getRawColumn(int32_t col, TStrings& out);
+  // getRawColumn with the values stored as numbers kept as numbers: row i
+  // is `numbers[i]` when `kinds[i]` is 1 (a stored integer) or 2 (a stored
+  // finite real), else `texts[i]` (kinds 0) as getRawColumn reads it. The
+  // texts of numbered rows are empty. A kind that stores text reads texts.
+  virtual void getRawColumnNumbers(int32_t col, TStrings& texts, std::vector<double>& numbers,
+                                   std::vector<uint8_t>& kinds);
+  // A table opened with Tdata::countLater counts its rows: true when they
+  // were not the rows assumed (they are then read again, and a row number
+  // may name another row than before). False when nothing waited.
+  virtual bool countRecords() { return false; }
   virtual bool setRawItem(int32_t col, int32_t row, const std::string& text) = 0;
   // The source rows, in row order, whose cell in the column may read
   // `text` (a non-empty text), each with its cell as getRawItem reads it:
@@ -135,6 +146,16 @@ public:
   // Chooses the table or sheet of a database or workbook; a refusal leaves
   // the cause in err.
   void setTable(const std::string& name);
+  // Set before setTable, for a view's first paint: an SQLite table is then
+  // taken to hold every ROWID from its first to its last while its rows wait
+  // to be counted (a scan of the whole table); countRecords counts them, and
+  // every change of cells or rows and every whole-column read counts first.
+  // A change whose rows were then read again is refused (its row numbers
+  // came from the rows assumed). Off by default.
+  bool countLater = false;
+  // Counts the rows of a table opened with countLater; true when they were
+  // not the rows assumed and were read again, false otherwise.
+  bool countRecords();
   const std::string& table() const { return ftable; }
   std::string filenameTable() const; // "file|table", or the file alone
   int32_t filetype() const { return fType; }
@@ -167,6 +188,9 @@ public:
   // getRawItem of every source row of the column, in row order (none
   // without a source).
   void getRawColumn(int32_t col, TStrings& out);
+  // getRawColumn with stored numbers kept as numbers (TdataSource::getRawColumnNumbers).
+  void getRawColumnNumbers(int32_t col, TStrings& texts, std::vector<double>& numbers,
+                           std::vector<uint8_t>& kinds);
   // Writes a cell of a source row; false (cause in err) when the source
   // refused it (a read-only file, a row outside the table). `changed` is set
   // whenever the source may have changed.

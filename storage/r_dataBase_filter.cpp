@@ -4,6 +4,7 @@
 // sorting by a column, lookups, setting a column from a template, and
 // extracts of the visible rows.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -65,6 +66,54 @@ private:
   bool whole;
   std::map<int32_t, TStrings> cols; // columns read whole, by number
 };
+
+// The order of a numeric sort of `rows` by an SQLite column of integers or
+// reals, read once with its stored numbers: the order filterSortOrder gives
+// from the column's texts (every key a number: an integer column's values
+// as 32-bit integers, others 0; a real column's as reals), but a stored
+// real is taken as stored rather than through its 15-digit text. False
+// (nothing done) for other tables and columns.
+bool dataFilterNumericOrder(Tdata* table, const TiList& rows, int32_t column, bool ascending,
+                            std::vector<size_t>& order) {
+  const int32_t type = dataFilterTypeOf(table, column);
+  if (!table || table->filetype() != file_sqlite || column < 0 ||
+      (type != ftInteger && type != ftFloat))
+    return false;
+  TStrings texts;
+  std::vector<double> numbers;
+  std::vector<uint8_t> kinds;
+  table->getRawColumnNumbers(column, texts, numbers, kinds);
+  struct Key {
+    double number;
+    size_t place;
+  };
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const int32_t r = rows[k];
+    const bool in = r >= 0 && size_t(r) < kinds.size();
+    double number = 0;
+    if (in && kinds[size_t(r)] != 0) {
+      number = numbers[size_t(r)];
+      // an integer column reads its texts as 32-bit integers: a real's
+      // text (it has a point) and a larger integer read as 0
+      if (type == ftInteger && (kinds[size_t(r)] != 1 || number < INT32_MIN || number > INT32_MAX))
+        number = 0;
+    } else {
+      TsortKey key{k, in ? texts[size_t(r)] : std::string(), 0, false};
+      readSortKey(key, type);
+      number = key.number;
+    }
+    keys.push_back({number, k});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& x, const Key& y) {
+    return ascending ? x.number < y.number : x.number > y.number;
+  });
+  order.clear();
+  order.reserve(keys.size());
+  for (const Key& k : keys) order.push_back(k.place);
+  return true;
+}
 
 } // namespace
 
@@ -240,8 +289,11 @@ void TdataFilter::SortSelection(int32_t column, bool ascending, bool asNumbers) 
 
 void TdataFilter::SortSelection(Tdata* table, int32_t column, bool ascending, bool asNumbers) {
   if (!table) return;
-  TdataFilterRows rows(table, true);
-  const std::vector<size_t> order = filterSortOrder(rows, fList, column, ascending, asNumbers);
+  std::vector<size_t> order;
+  if (!asNumbers || !dataFilterNumericOrder(table, fList, column, ascending, order)) {
+    TdataFilterRows rows(table, true);
+    order = filterSortOrder(rows, fList, column, ascending, asNumbers);
+  }
   TiList sorted;
   sorted.reserve(order.size());
   for (size_t k : order) sorted.push_back(fList[k]);

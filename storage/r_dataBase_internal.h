@@ -95,6 +95,9 @@ public:
   int32_t records() override { return fidsRead ? int32_t(fdbId.size()) : fdenseCount; }
   std::string getRawItem(int32_t col, int32_t row) override;
   void getRawColumn(int32_t col, TStrings& out) override;
+  void getRawColumnNumbers(int32_t col, TStrings& texts, std::vector<double>& numbers,
+                           std::vector<uint8_t>& kinds) override;
+  bool countRecords() override;
   bool setRawItem(int32_t col, int32_t row, const std::string& text) override;
   bool rowsMaybeHolding(int32_t col, const std::string& text, TiList& rows,
                         TStrings& cells) override;
@@ -127,6 +130,13 @@ private:
   void needIds(); // the list made, for a change of rows
   bool fidsRead = true;
   int32_t fdenseFirst = 0, fdenseCount = 0;
+  // The dense rows were taken from the first and last ROWID alone
+  // (Tdata::countLater) and wait to be counted.
+  bool fcountWaits = false;
+  static constexpr long long kMostRowsAssumed = 1 << 24;
+  // Counts waiting rows before a change of cells or rows: false (cause in
+  // err, nothing changed) when the rows were read again.
+  bool countedForChange();
   // Cells are read a block of rows of one column at a time, so that a paint
   // or a scan of a column costs one statement per block and not one per
   // cell. Blocks are dropped by every change made here or through the

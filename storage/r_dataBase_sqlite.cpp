@@ -3,6 +3,7 @@
 // database file; conditions name rows by ROWID numbers taken from the table
 // itself, and names and values reach SQL through the layer's quoting.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
@@ -29,6 +30,7 @@ bool TsqliteSource::open(const std::string& filename) {
   fdbColumns.clear();
   fdbId.clear();
   fidsRead = true;
+  fcountWaits = false;
   dropBlocks();
   return true;
 }
@@ -38,6 +40,7 @@ bool TsqliteSource::setTable(const std::string& name) {
   fdbColumns.clear();
   fdbId.clear();
   fidsRead = true;
+  fcountWaits = false;
   if (!fdb || !fdb->tableExists(name)) {
     d.seterr("no table " + name);
     return false;
@@ -45,14 +48,32 @@ bool TsqliteSource::setTable(const std::string& name) {
   fdb->getColumns(name, fdbColumns);
   fdbColumns.setname = d.fname + "|" + name;
   // The ROWID list takes a scan of the whole table; a table without gaps
-  // is shown without it (its count and its first and last ROWID are quick).
+  // is shown without it (its first and last ROWID are quick, its count is
+  // a scan of the table's pages).
   const std::string ref = tableRef(name);
   const std::string first = fdb->getstr("SELECT min(ROWID) FROM " + ref);
   const std::string last = fdb->getstr("SELECT max(ROWID) FROM " + ref);
-  const std::string count = fdb->getstr("SELECT count(*) FROM " + ref);
   const long long lo = std::atoll(first.c_str()), hi = std::atoll(last.c_str());
+  const bool span = !first.empty() && !last.empty() && lo >= 0 && hi >= lo && hi <= INT32_MAX &&
+                    hi - lo + 1 <= INT32_MAX;
+  if (span && d.countLater) {
+    // Taken on trust until counted, so only a span the file can hold: a row
+    // takes at least 6 bytes of a page (its cell and its pointer), and the
+    // span is bounded so that the rows assumed stay a small list.
+    const long long pages = std::atoll(fdb->getstr("PRAGMA page_count").c_str());
+    const long long pageSize = std::atoll(fdb->getstr("PRAGMA page_size").c_str());
+    const long long most = std::min<long long>(pages * pageSize / 6, kMostRowsAssumed);
+    if (hi - lo + 1 <= most) {
+      fidsRead = false;
+      fdenseFirst = int32_t(lo);
+      fdenseCount = int32_t(hi - lo + 1);
+      fcountWaits = true;
+      return true;
+    }
+  }
+  const std::string count = fdb->getstr("SELECT count(*) FROM " + ref);
   const long long n = std::atoll(count.c_str());
-  if (n > 0 && !first.empty() && !last.empty() && lo >= 0 && hi <= INT32_MAX && hi - lo + 1 == n) {
+  if (n > 0 && span && hi - lo + 1 == n) {
     fidsRead = false;
     fdenseFirst = int32_t(lo);
     fdenseCount = int32_t(n);
@@ -61,8 +82,26 @@ bool TsqliteSource::setTable(const std::string& name) {
   return reloadIds();
 }
 
+bool TsqliteSource::countRecords() {
+  if (!fcountWaits) return false;
+  fcountWaits = false;
+  if (!fdb) return false;
+  const std::string count = fdb->getstr("SELECT count(*) FROM " + tableRef(d.ftable));
+  if (!count.empty() && std::atoll(count.c_str()) == fdenseCount) return false;
+  reloadIds();
+  return true;
+}
+
+bool TsqliteSource::countedForChange() {
+  if (!countRecords()) return true;
+  d.seterr("the table has fewer rows than its first and last ROWID span: its rows were read "
+           "again and nothing was changed");
+  return false;
+}
+
 bool TsqliteSource::reloadIds() {
   dropBlocks();
+  fcountWaits = false;
   fdb->getRowIDs(d.ftable, "", fdbId);
   fidsRead = true;
   fdenseCount = 0;
@@ -166,6 +205,7 @@ std::string TsqliteSource::getRawItem(int32_t col, int32_t row) {
 // busy machine. Values are read as getRawItem reads them; a row whose ROWID
 // the scan did not meet gets the empty text, as getRawItem gives it.
 void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
+  countRecords();
   out.assign(size_t(records()), std::string());
   if (!fdb || col < 0 || records() == 0) return;
   sqlite3_stmt* st = fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) +
@@ -199,6 +239,74 @@ void TsqliteSource::getRawColumn(int32_t col, TStrings& out) {
   }
 }
 
+// As getRawColumn, in the same statement, but a value stored as an integer
+// or a finite real is handed over as that number and not as its text (an
+// integer past 2^53 as the nearest double, as its text reads). The sources
+// rows must be in ROWID order (every change here keeps it); otherwise, and
+// after a scan that broke off, the cells are read as getRawColumn reads
+// them, as texts.
+void TsqliteSource::getRawColumnNumbers(int32_t col, TStrings& texts, std::vector<double>& numbers,
+                                        std::vector<uint8_t>& kinds) {
+  countRecords();
+  const size_t n = size_t(std::max(0, records()));
+  texts.assign(n, std::string());
+  numbers.assign(n, 0);
+  kinds.assign(n, 0);
+  if (!fdb || col < 0 || n == 0 || !q || !q->pcolType) return;
+  const auto asTexts = [&] {
+    getRawColumn(col, texts);
+    numbers.assign(texts.size(), 0);
+    kinds.assign(texts.size(), 0);
+  };
+  if (fidsRead && !std::is_sorted(fdbId.begin(), fdbId.end())) return asTexts();
+  sqlite3_stmt* st = fdb->start("SELECT ROWID, " + TsqlBase::qn(fdbColumns.getName(col)) +
+                                " FROM " + tableRef(d.ftable) + " ORDER BY ROWID");
+  if (!st) return;
+  const int32_t code = fdb->ColumnType(st, 1);
+  const bool blob = TsqlBase::genericType(code) == 15;
+  size_t at = 0; // the next source row a ROWID may be
+  while (fdb->getnext(st)) {
+    const int64_t id = fdb->getint64(st, 0);
+    size_t row = n;
+    if (!fidsRead) {
+      if (id >= fdenseFirst && id - fdenseFirst < int64_t(n)) row = size_t(id - fdenseFirst);
+    } else {
+      while (at < n && fdbId[at] < id) ++at;
+      if (at < n && fdbId[at] == id) row = at;
+    }
+    // rows added since the table was opened are not among its rows
+    if (row >= n) continue;
+    if (blob) {
+      texts[row] = fdb->getvalid(st, code, 1) ? "data" : "";
+      continue;
+    }
+    switch (q->pcolType(st, 1)) {
+    case 1: // SQLITE_INTEGER
+      numbers[row] = double(fdb->getint64(st, 1));
+      kinds[row] = 1;
+      break;
+    case 2: { // SQLITE_FLOAT
+      const double v = fdb->getdouble(st, 1);
+      if (std::isfinite(v)) {
+        numbers[row] = v;
+        kinds[row] = 2;
+      } else {
+        texts[row] = fdb->getstr(st, 1);
+      }
+      break;
+    }
+    case 5: // SQLITE_NULL: the empty text
+      break;
+    default:
+      texts[row] = fdb->getstr(st, 1);
+      break;
+    }
+  }
+  const bool whole = fdb->lastGetNext == SQLITE_DONE_;
+  fdb->finish(st);
+  if (!whole) asTexts();
+}
+
 // SQLite finds the rows: in a column of text affinity a cell reads `text`
 // only when its value is that text, that text followed by a zero byte (a
 // text is read up to one) or a blob; those come back with their cells for
@@ -207,6 +315,7 @@ bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiLis
                                      TStrings& cells) {
   rows.clear();
   cells.clear();
+  countRecords();
   if (!fdb || text.empty() || col < 0 || col >= fdbColumns.getcount() || records() == 0)
     return false;
   const std::string name = fdbColumns.getName(col);
@@ -247,7 +356,7 @@ bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiLis
 
 bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text) {
   dropBlocks();
-  if (!ready() || col < 0) return false;
+  if (!ready() || col < 0 || !countedForChange()) return false;
   if (!fdb->setColumnValue(d.ftable, fdbColumns.getName(col), where(row), text)) {
     d.seterr("cannot set the value: " + fdb->lastError);
     return false;
@@ -257,12 +366,12 @@ bool TsqliteSource::setRawItem(int32_t col, int32_t row, const std::string& text
 
 bool TsqliteSource::swapRows(int32_t a, int32_t b) {
   dropBlocks();
-  return ready() && fdb->swapRowids(d.ftable, idOf(a), idOf(b));
+  return ready() && countedForChange() && fdb->swapRowids(d.ftable, idOf(a), idOf(b));
 }
 
 bool TsqliteSource::deleteRow(int32_t row) {
   dropBlocks();
-  if (!ready() || !fdb->delete_(d.ftable, where(row))) return false;
+  if (!ready() || !countedForChange() || !fdb->delete_(d.ftable, where(row))) return false;
   needIds();
   fdbId.erase(fdbId.begin() + row);
   return true;
@@ -270,7 +379,7 @@ bool TsqliteSource::deleteRow(int32_t row) {
 
 bool TsqliteSource::insertRow(int32_t row) {
   dropBlocks();
-  if (!ready() || !fdb->addnewRow(d.ftable)) return false;
+  if (!ready() || !countedForChange() || !fdb->addnewRow(d.ftable)) return false;
   reloadIds();
   // the new last row moves down one place at a time to the requested row
   bool ok = true;
@@ -281,7 +390,7 @@ bool TsqliteSource::insertRow(int32_t row) {
 
 bool TsqliteSource::insertRowAsCopy(int32_t row) {
   dropBlocks();
-  if (!ready() || !fdb->addnewRow(d.ftable)) return false;
+  if (!ready() || !countedForChange() || !fdb->addnewRow(d.ftable)) return false;
   reloadIds();
   // every row from the last old one down to the requested row moves one on
   bool ok = true;
@@ -292,6 +401,7 @@ bool TsqliteSource::insertRowAsCopy(int32_t row) {
 
 int32_t TsqliteSource::addrow() {
   dropBlocks();
+  countRecords();
   if (ready() && fdb->addnewRow(d.ftable)) reloadIds();
   return -1;
 }
@@ -370,6 +480,11 @@ bool TsqliteSource::updateOriginal(const std::string&) {
 
 bool TsqliteSource::saveAs(const std::string& target, const TiList& rows) {
   if (!ready()) return false;
+  // listed rows name the rows as they were assumed; all rows are all rows
+  if (rows.empty())
+    countRecords();
+  else if (!countedForChange())
+    return false;
   Tos& o = createOs();
   const int32_t kind = o.getFileType(target);
   TiList ids;

@@ -10,6 +10,7 @@
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
+#include "platform/vcl/application.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataFilter.h"
@@ -71,22 +72,29 @@ int32_t dataTableTextWidth(const std::string& s) {
 
 } // namespace
 
+void tableStatisticsAdd(const std::string& value, std::vector<double>& numbers,
+                        int64_t& notNumbers) {
+  const std::string t = dataTableTrim(value);
+  if (t.empty()) return;
+  const size_t sp = t.find_first_of(" \t");
+  const std::string w = sp == std::string::npos ? t : t.substr(0, sp);
+  double d = 0;
+  if (dataTableNumber(w, d))
+    numbers.push_back(d);
+  else
+    ++notNumbers;
+}
+
 TStrings tableStatistics(const TStrings& values) {
-  Tos& o = createOs();
   std::vector<double> nums;
   nums.reserve(values.size());
   int64_t notNumbers = 0;
-  for (const std::string& v : values) {
-    const std::string t = dataTableTrim(v);
-    if (t.empty()) continue;
-    const size_t sp = t.find_first_of(" \t");
-    const std::string w = sp == std::string::npos ? t : t.substr(0, sp);
-    double d = 0;
-    if (dataTableNumber(w, d))
-      nums.push_back(d);
-    else
-      ++notNumbers;
-  }
+  for (const std::string& v : values) tableStatisticsAdd(v, nums, notNumbers);
+  return tableStatisticsOf(nums, notNumbers);
+}
+
+TStrings tableStatisticsOf(const std::vector<double>& nums, int64_t notNumbers) {
+  Tos& o = createOs();
   TStrings out;
   out.push_back("records=" + std::to_string(nums.size()));
   if (!nums.empty()) {
@@ -166,6 +174,19 @@ TdataTable::TdataTable(Tcontrol* owner)
     gr->pendingrow = r;
   };
   tb->onEdited = [this, gr](void*) { editCell(gr->pendingcol, gr->pendingrow, gr->pendingValue); };
+  // An SQLite table is first shown with the rows from its first to its last
+  // ROWID; they are counted once that picture is on the screen.
+  fdata->countLater = true;
+  gr->onPainted = [this](void*) {
+    if (!fcountDue || fcountQueued) return;
+    fcountQueued = true;
+    std::weak_ptr<bool> alive = falive;
+    Application().Queue([this, alive] {
+      if (alive.expired()) return;
+      fcountQueued = fcountDue = false;
+      countRows();
+    });
+  };
   gr->onRequestNewRow = [this, gr](void*) {
     // A cell without a linked row: the row is made when the link allows it.
     const int32_t row = gr->pendingrow;
@@ -214,6 +235,19 @@ TdataTable::~TdataTable() {
   log("data table destroy end");
 }
 
+bool TdataTable::countRows() {
+  if (!fdata->countRecords()) return false;
+  log("data table rows counted again: " + std::to_string(fdata->getRecords()));
+  // an edit begun on the rows assumed would land on another row
+  tb->g->cancelEdit();
+  ffilter->clearFilterAndSelectAll();
+  for (auto& gc : tb->g->g) gc->filtered = false;
+  tb->g->ffiltered = false;
+  tb->setRows(fdata->getDisplayedRecords());
+  tb->g->doRedraw();
+  return true;
+}
+
 bool TdataTable::writeBack() {
   if (!fdata->changed()) return true;
   if (fdata->updateOriginal()) return true;
@@ -257,6 +291,7 @@ bool TdataTable::setname(const std::string& value) {
 void TdataTable::settable(const std::string& value) {
   ftable = value;
   if (!value.empty()) fdata->setTable(value);
+  fcountDue = fdata->filetype() == file_sqlite;
   if (ftype == file_dra && fdata->g()) fg = fdata->g();
   buildColumns();
   ffilter->setData(fdata.get());
@@ -499,6 +534,10 @@ std::string TdataTable::cellText(int32_t viscol, int32_t row) {
 }
 
 void TdataTable::editCell(int32_t viscol, int32_t row, const std::string& value) {
+  if (countRows()) {
+    report(os.wd("data", "The table's rows were counted again; the value was not written"));
+    return;
+  }
   Tcolumn* c = visibleColumn(viscol);
   if (!c || row < 0 || row >= tb->rows()) return;
   const int32_t n = columnNumber(c);

@@ -33,6 +33,12 @@ class Tbutton;
 // numbers are skipped and counted ("not numbers=n", only when there are
 // some); with no number only "records=0" (and that count) is given.
 TStrings tableStatistics(const TStrings& values);
+// The steps of tableStatistics: a value's number added to `numbers`, or
+// counted in `notNumbers`, or nothing for an empty value; and the lines of
+// numbers so gathered.
+void tableStatisticsAdd(const std::string& value, std::vector<double>& numbers,
+                        int64_t& notNumbers);
+TStrings tableStatisticsOf(const std::vector<double>& numbers, int64_t notNumbers);
 // The distinct non-empty values, letter case aside (the first spelling
 // kept), sorted in the locale's order ignoring case.
 TStrings tableUniqueValues(const TStrings& values);
@@ -119,6 +125,11 @@ private:
   void addBuiltIns();
   std::string builtInText(int32_t code, int32_t row);
   void afterRowCountChange();
+  // Counts an SQLite table's rows when they wait to be counted (they are
+  // taken from its first and last ROWID for the first paint); true when they
+  // were not the rows shown, which are then shown afresh and the filter
+  // cleared.
+  bool countRows();
   void setRowsToFilter();
   void doSetValues(Tcolumn* c, int32_t n);
   void doFilter(Tcolumn* c, int32_t n);
@@ -136,6 +147,9 @@ private:
   std::string ffilename, ftable, fgroup = "data options";
   TZQstrTable* tb = nullptr;
   Tbutton* menuBut = nullptr;
+  // Lives as long as the view: a count queued after a paint runs only while it does.
+  std::shared_ptr<bool> falive = std::make_shared<bool>(true);
+  bool fcountDue = false, fcountQueued = false; // an SQLite table's count after its paint
 };
 
 } // namespace korvane

@@ -102,6 +102,11 @@ TStrings TdataTable::columnValues(const Tcolumn* c, int32_t n) {
 
 void TdataTable::doCommand(int32_t id) {
   TZQgrid* gr = tb->g;
+  // a command chosen on rows assumed before they were counted is not done
+  if (countRows()) {
+    report(os.wd("data", "The table's rows were counted again; choose the command again"));
+    return;
+  }
   gr->pendingcol = gr->pendingCommandCol;
   Tcolumn* c = visibleColumn(gr->pendingCommandCol);
   const int32_t n = columnNumber(c);
@@ -445,7 +450,29 @@ void TdataTable::doSetValues(Tcolumn* c, int32_t n) {
 
 void TdataTable::doStatistics(Tcolumn* c, int32_t n) {
   if (!c) return;
-  const TStrings lines = tableStatistics(columnValues(c, n));
+  TStrings lines;
+  if (!isLinkColumn(c) && isOwnColumn(c) && fdata->filetype() == file_sqlite && n >= 0) {
+    // An SQLite column is read whole, in one statement, its stored numbers
+    // taken as they are, without a text between.
+    TStrings texts;
+    std::vector<double> numbers, nums;
+    std::vector<uint8_t> kinds;
+    fdata->getRawColumnNumbers(n, texts, numbers, kinds);
+    int64_t notNumbers = 0;
+    const int32_t rows = fdata->getDisplayedRecords();
+    nums.reserve(size_t(std::max(0, rows)));
+    for (int32_t i = 0; i < rows; ++i) {
+      const int32_t r = fdata->trueRow(i);
+      if (r < 0 || size_t(r) >= kinds.size()) continue;
+      if (kinds[size_t(r)] != 0)
+        nums.push_back(numbers[size_t(r)]);
+      else
+        tableStatisticsAdd(texts[size_t(r)], nums, notNumbers);
+    }
+    lines = tableStatisticsOf(nums, notNumbers);
+  } else {
+    lines = tableStatistics(columnValues(c, n));
+  }
   Clipboard().SetAsText(dataTableCmdLines(lines));
   const TRect box = pendingBox();
   int32_t x = box.left - 1;

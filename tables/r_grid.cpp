@@ -706,6 +706,7 @@ void TZQgrid::Paint(Tcanvas& canvas) {
       }
       canvas.Pen.Style = psSolid;
     }
+    if (onPainted) onPainted(this);
   } catch (...) {
     log("paint error");
   }

@@ -212,6 +212,7 @@ public:
   int32_t redrawCount = 0; // redraws that ran (presented a picture)
   int32_t rowTextHt = 0;   // height of the cell font's text; 0 until measured
   TeditEvent onNeedValue, onNeedRow, onEdited, onRedraw, onNewRow, onFilename, onRequestNewRow;
+  TeditEvent onPainted; // after each paint of the window (its picture goes to the screen)
   std::function<void(TgridCol* col)> onMenu;
 
   void Paint(Tcanvas& canvas) override;

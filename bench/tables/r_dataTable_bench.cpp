@@ -6,21 +6,28 @@
 //  - 200 scroll steps of each kind (wheel: a row, page: a page, thumb: a
 //    jump to a random row), each step's repaint with its fetch of cells;
 //    the most cells fetched in one paint against the window's rows times its
-//    visible columns, and for the dBase file the most bytes read in a step
-//    (the process's read count) against the window's rows times the record
-//    length plus the header;
+//    visible columns (the window's rows as the grid's redraw takes them: the
+//    rows drawn and the two after), and for the dBase file the most bytes
+//    read in a step (the process's read count) against the window's rows
+//    times the record length plus the header;
+//  - for the SQLite table, the count of its rows that follows the first
+//    paint (the paint takes them from the first and last ROWID);
 //  - opening copies nothing: the temporary folder's files after opening the
 //    dBase file, and after its first edit;
 //  - over the SQLite table: an ascending sort of a real column, a text
 //    "equals" filter and the column's statistics, against the same ORDER BY,
 //    WHERE and aggregate run by SQLite in the same process (TliteDB,
-//    stepping every row). Outputs are compared before any figure is given.
+//    stepping every row). Outputs are compared before any figure is given:
+//    the sorted column's values row by row, the rows filtered, and the
+//    statistics against SQLite's count, sum, min, max and mean.
 // The fixtures are made once in the folder with sqlite3 and ogr2ogr.
 // Usage: r_dataTable_bench [runs] [folder]   (5 runs; $TMPDIR/kv_table_bench/)
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -142,7 +149,7 @@ long long bytesRead() {
 }
 
 struct ScrollFigures {
-  std::vector<double> firstPaint, p95[3], median[3];
+  std::vector<double> firstPaint, count, p95[3], median[3];
   long maxCells = 0, budget = 0;
   long long maxBytes = 0, byteBudget = 0;
 };
@@ -165,6 +172,13 @@ bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable
     g->wantDelay = false;
     g->redraw();
     f.firstPaint.push_back(msSince(t0));
+    const auto c0 = Clock::now();
+    if (t->data()->countRecords()) {
+      std::fprintf(stderr, "%s: the rows assumed for the first paint were not the table's\n",
+                   label);
+      return false;
+    }
+    f.count.push_back(msSince(c0));
     long cells = 0;
     auto inner = g->onNeedValue;
     g->onNeedValue = [&](void* s) {
@@ -192,12 +206,14 @@ bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable
         f.maxBytes = std::max(f.maxBytes, b1 - b0 - own);
         if (Tdbf* dbf = t->data()->dbf())
           f.byteBudget =
-              std::max(f.byteBudget, (long long)(g->maxrow() - g->toprow + 1) * dbf->recordsize +
+              std::max(f.byteBudget, (long long)(g->maxrow() + 2 - g->toprow) * dbf->recordsize +
                                          dbf->headersize);
         f.maxCells = std::max(f.maxCells, cells);
-        // The cells the window shows, partly shown ones included.
+        // The window's cells as the grid's redraw takes them: its rows run
+        // from the top row to one past maxrow (itself one past the last row
+        // drawn), its columns to maxcol.
         f.budget = std::max(f.budget,
-                            long(g->maxrow() - g->toprow + 1) * long(g->maxcol() - g->leftcol + 1));
+                            long(g->maxrow() + 2 - g->toprow) * long(g->maxcol() - g->leftcol + 1));
       }
       f.p95[k].push_back(p95(ms));
       f.median[k].push_back(median(ms));
@@ -207,6 +223,8 @@ bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable
   }
   std::printf("%-9s first paint %.1f ms; most cells read in a paint %ld (window shows %ld)\n",
               label, median(f.firstPaint), f.maxCells, f.budget);
+  if (std::string(label) == "SQLite")
+    std::printf("%-9s rows counted after the first paint in %.1f ms\n", label, median(f.count));
   if (f.byteBudget > 0)
     std::printf("%-9s most bytes read in a step %lld (window rows x record length + header "
                 "%lld)\n",
@@ -305,7 +323,19 @@ int main(int argc, char** argv) {
     peer.finish(st);
     peerSort.push_back(msSince(t0));
     const TiList& shown = t->filter()->fList;
-    if (shown.size() != order.size() ||
+    // the table's ROWIDs run 1.. without a gap: source row r is ROWID r + 1
+    std::vector<double> byRowid(order.size() + 1, 0.0);
+    st = peer.start("SELECT rowid, v FROM t");
+    while (st && peer.getnext(st)) {
+      const int64_t id = peer.getint64(st, 0);
+      if (id >= 1 && id < int64_t(byRowid.size())) byRowid[size_t(id)] = peer.getdouble(st, 1);
+    }
+    peer.finish(st);
+    bool same = shown.size() == order.size();
+    for (size_t k = 0; same && k < order.size(); ++k)
+      same = shown[k] >= 0 && size_t(shown[k]) + 1 < byRowid.size() &&
+             byRowid[size_t(shown[k]) + 1] == byRowid[size_t(order[k])];
+    if (!same ||
         t->cellText(viscolOf(*t, "v"), 0) !=
             peer.getstr("SELECT v FROM t WHERE rowid=" + std::to_string(order.front())) ||
         t->cellText(viscolOf(*t, "v"), int32_t(order.size() - 1)) !=
@@ -344,7 +374,19 @@ int main(int argc, char** argv) {
                                         "||' '||avg(v)||' '||avg(v*v) FROM t");
     peerStats.push_back(msSince(t0));
     const std::string clip = Clipboard().AsText();
-    if (clip.find("records=1000000") == std::string::npos || sum.rfind("1000000 ", 0) != 0) {
+    // count, total, min, max and mean against SQLite's (to the 5 places shown)
+    double want[5] = {0, 0, 0, 0, 0};
+    const bool parsed = std::sscanf(sum.c_str(), "%lf %lf %lf %lf %lf", &want[0], &want[1],
+                                    &want[2], &want[3], &want[4]) == 5;
+    const char* keys[5] = {"records=", "total=", "min value=", "max value=", "mean value="};
+    bool agree = parsed;
+    for (int k = 0; agree && k < 5; ++k) {
+      const size_t at = clip.find(keys[k]);
+      agree = at != std::string::npos &&
+              std::fabs(std::atof(clip.c_str() + at + std::strlen(keys[k])) - want[k]) <=
+                  1e-5 + 1e-12 * std::fabs(want[k]);
+    }
+    if (!agree) {
       std::fprintf(stderr, "statistics: %s / %s\n", clip.c_str(), sum.c_str());
       return 1;
     }

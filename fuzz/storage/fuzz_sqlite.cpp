@@ -1,15 +1,18 @@
 // SQLite database files of arbitrary bytes through our layer: opening, the
 // schema (tables, columns, types, keys), a cursor over each table reading
 // every value as text, number, blob and point list, blob handles, the
-// attribute table's cells against its whole columns, the
+// attribute table's cells against its whole columns (and those with their
+// stored numbers, and its rows counted after a first paint), the
 // settings table read and written back, and the bytes as a notes blob. A
 // point-list blob that reads writes back to the bytes it was read from, and a
 // setting written reads back as written (or as missing, when the damaged file
 // refuses the write).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz/common/fuzz_common.h"
 #include "drawing/r_Data.h"
@@ -116,6 +119,49 @@ void readAsTable(const std::string& file, const std::string& table, bool compare
         std::abort();
       }
     }
+    // The column with its stored numbers: a text where the whole column has
+    // it, a number where the column's text is that number's.
+    TStrings texts;
+    std::vector<double> numbers;
+    std::vector<uint8_t> kinds;
+    d.getRawColumnNumbers(c, texts, numbers, kinds);
+    if (texts.size() != whole.size() || numbers.size() != whole.size() ||
+        kinds.size() != whole.size()) {
+      std::fprintf(stderr, "a column with numbers of %zu cells, read whole %zu\n", texts.size(),
+                   whole.size());
+      std::abort();
+    }
+    for (size_t r = 0; r < whole.size(); ++r) {
+      bool same = kinds[r] == 0 ? texts[r] == whole[r] : texts[r].empty();
+      if (same && kinds[r] != 0) {
+        // the text is SQLite's, to 15 digits for a real
+        char* end = nullptr;
+        const double v = std::strtod(whole[r].c_str(), &end);
+        same = end != whole[r].c_str() && *end == '\0' &&
+               std::fabs(v - numbers[r]) <= 1e-14 * std::fabs(numbers[r]);
+      }
+      if (!same) {
+        std::fprintf(stderr, "row %zu of column %d: kind %d, %.17g \"%s\", the column \"%s\"\n", r,
+                     c, int(kinds[r]), numbers[r], texts[r].c_str(), whole[r].c_str());
+        std::abort();
+      }
+    }
+  }
+  // Opened for a first paint: the rows assumed hold every row, and once
+  // counted they are the table's (a damaged file's are only read).
+  Tdata later;
+  later.countLater = true;
+  if (!later.sqlLiteOpen(file)) return;
+  later.setTable(table);
+  if (compare && later.getRecords() < d.getRecords()) {
+    std::fprintf(stderr, "%d rows assumed, %d in the table\n", later.getRecords(), d.getRecords());
+    std::abort();
+  }
+  for (int32_t r = 0; r < std::min(later.getRecords(), 40); ++r) later.getRawItem(0, r);
+  later.countRecords();
+  if (compare && later.getRecords() != d.getRecords()) {
+    std::fprintf(stderr, "%d rows counted, %d in the table\n", later.getRecords(), d.getRecords());
+    std::abort();
   }
 }
 

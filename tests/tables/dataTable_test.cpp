@@ -275,6 +275,127 @@ TEST_F(DataTableTest, SqliteEditsLandAtOnceAndSortThenDeleteRemovesThatRow) {
   EXPECT_NE(clip.find("total=9\r\n"), std::string::npos) << clip;
 }
 
+// An SQLite table's rows are first taken from its first and last ROWID and
+// counted after the first picture; a table with gaps is then shown from its
+// rows, and nothing is written on the rows assumed.
+TEST_F(DataTableTest, SqliteRowsAreCountedAfterTheFirstPaintAndGapsNeverTakeAnEdit) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("dt_sqlcount");
+  const std::string db = dir + "t.db";
+  ASSERT_EQ(kvtest::runTool({"sqlite3", db,
+                             "create table t(id integer primary key, name text);"
+                             "insert into t values(1,'a'),(2,'b'),(3,'c'),(4,'d'),(5,'e'),(6,'f');"
+                             "create table g(id integer primary key, name text);"
+                             "insert into g select * from t; delete from g where id in (2,4);"})
+                .exitCode,
+            0);
+  const auto names = [&](const std::string& table) {
+    return kvtest::runTool(
+               {"sqlite3", db,
+                "select group_concat(name, '') from (select name from " + table + " order by id)"})
+        .out;
+  };
+  // Without gaps: the rows assumed are the table's, and edits land at once.
+  ASSERT_TRUE(t->setname(db + "|t"));
+  EXPECT_EQ(t->strTable()->rows(), 6);
+  t->editCell(viscolOf("name"), 1, "B");
+  EXPECT_EQ(names("t"), "aBcdef\n");
+  EXPECT_TRUE(reports.empty());
+  // With gaps, before the count: six rows shown, two of them empty; an edit
+  // is not written, and the rows are shown as the table holds them.
+  ASSERT_TRUE(t->setname(db + "|g"));
+  EXPECT_EQ(t->strTable()->rows(), 6);
+  EXPECT_EQ(shown(1, "name"), "");
+  t->editCell(viscolOf("name"), 2, "X");
+  EXPECT_EQ(names("g"), "acef\n");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(t->strTable()->rows(), 4);
+  EXPECT_EQ(shown(1, "name"), "c");
+  // Now counted, an edit lands on the row shown.
+  t->editCell(viscolOf("name"), 2, "X");
+  EXPECT_EQ(names("g"), "acXf\n");
+  // A command chosen before the count is not carried out.
+  ASSERT_TRUE(t->setname(db + "|g"));
+  command(d_deleterow, "name", 1);
+  EXPECT_EQ(names("g"), "acXf\n");
+  EXPECT_EQ(reports.size(), 2u);
+  // In the running window the count follows the first paint.
+  ASSERT_TRUE(t->setname(db + "|g"));
+  EXPECT_EQ(t->strTable()->rows(), 6);
+  form->Show();
+  EXPECT_TRUE(kvui::pumpUntil([&] { return t->strTable()->rows() == 4; }));
+  EXPECT_EQ(shown(3, "name"), "f");
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+// Sorts and statistics of an SQLite column take stored numbers as they are
+// and every other value as its text: the same order and lines as reading
+// each cell's text (values whose 15-digit text is exact).
+TEST_F(DataTableTest, SqliteSortAndStatisticsOfStoredNumbersAgreeWithTheirTexts) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("dt_sqlnum");
+  const std::string db = dir + "t.db";
+  ASSERT_EQ(kvtest::runTool(
+                {"sqlite3", db,
+                 "create table t(id integer, v real, n integer, s text);"
+                 "insert into t values"
+                 "(1, 1.5, 3, '2'), (2, -2.25, -5, 'x'), (3, 1e20, 2147483648, '1.5'),"
+                 "(4, 3, 2.5, null), (5, ' 7 ', '12', ' 4 words'), (6, 'abc', 'abc', '-1e3'),"
+                 "(7, null, null, ''), (8, x'00ff', x'3132', 'abc'), (9, 1e999, 9, '0.1'),"
+                 "(10, 0.1, -2147483648, '7'), (11, '12.5', 7, '3,5'), (12, -0.0, 0, '1e400'),"
+                 "(13, 1.5, 3, '2'), (14, 5e-7, 1, 'inf');"})
+                .exitCode,
+            0);
+  ASSERT_TRUE(t->setname(db + "|t"));
+  Tdata& d = *t->data();
+  // The cells' texts read one by one, in a filter's rows over them.
+  class TextRows : public TfilterRows {
+  public:
+    explicit TextRows(Tdata& table) : d(table) {}
+    int32_t count() override { return d.getRecords(); }
+    int32_t type(int32_t column) override { return d.getcol(column)->fttype; }
+    Tgob* object(int32_t) override { return nullptr; }
+    std::string text(int32_t column, int32_t row) override { return d.getRawItem(column, row); }
+    int32_t indexOf(const std::string& name) override { return d.getcolumns().indexOf(name); }
+    void setText(int32_t, int32_t, const std::string&) override {}
+    Tdata& d;
+  } rows(d);
+  TiList all;
+  for (int32_t r = 0; r < d.getRecords(); ++r) all.push_back(r);
+  for (const char* column : {"v", "n", "s", "id"}) {
+    const int32_t n = d.getcolumns().indexOf(column);
+    ASSERT_GE(n, 0);
+    TStrings texts;
+    for (int32_t r = 0; r < d.getRecords(); ++r) texts.push_back(d.getRawItem(n, r));
+    for (const bool asc : {true, false}) {
+      SCOPED_TRACE(std::string(column) + (asc ? " ascending" : " descending"));
+      const bool numeric = d.getcol(n)->fttype != ftString;
+      const std::vector<size_t> order = filterSortOrder(rows, all, n, asc, numeric);
+      command(d_clearfilters, column);
+      command(asc ? d_sortascending : d_sortdescending, column);
+      TiList expected;
+      for (size_t k : order) expected.push_back(all[k]);
+      EXPECT_EQ(t->filter()->fList, expected);
+    }
+    SCOPED_TRACE(column);
+    command(d_statistics, column);
+    TStrings lines = tableStatistics(texts);
+    std::string want;
+    for (const std::string& l : lines) want += l + "\r\n";
+    EXPECT_EQ(Clipboard().AsText(), want);
+  }
+  // The statistics of rows as shown: a filter leaves some out.
+  command(d_clearfilters, "v");
+  command(d_sortascending, "v");
+  t->filter()->fList.resize(5);
+  command(d_statistics, "v");
+  TStrings firstFive;
+  for (int32_t r : t->filter()->fList) firstFive.push_back(d.getRawItem(1, r));
+  std::string want;
+  for (const std::string& l : tableStatistics(firstFive)) want += l + "\r\n";
+  EXPECT_EQ(Clipboard().AsText(), want);
+}
+
 TEST_F(DataTableTest, SetterExamplesOverRowsAsShown) {
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("dbfdump");
