@@ -6,6 +6,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
+#include "coords/r_OStn15.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -231,11 +232,11 @@ void TcoordPanel::doChangeHeight(void*) {
 }
 
 bool TcoordPanel::LLvalid() {
-  return std::isfinite(Long) && std::isfinite(lat) && LL->validLL(Long, lat);
+  return systemTakesLL(*LL, Long, lat);
 }
 
 bool TcoordPanel::XYvalid() {
-  return std::isfinite(x) && std::isfinite(y) && LL->validXY(x, y);
+  return systemTakesXY(*LL, x, y);
 }
 
 void TcoordPanel::doResize() {

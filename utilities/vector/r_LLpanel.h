@@ -64,6 +64,12 @@ int32_t ownEpsgCode(const TLLsystem& s);
 // built-in type clears the converter's EPSG code.
 void selectSystem(TlatLong2& ll, const TLLsystem& s);
 
+// Whether a system takes a longitude/latitude point, and whether grid values
+// are plausible in it. Without the OSTN15 shift files the British and Irish
+// grids convert by their Helmert transformations: their broad boxes decide.
+bool systemTakesLL(TlatLong2& ll, double Long, double lat);
+bool systemTakesXY(TlatLong2& ll, double x, double y);
+
 // Converts every point of `g` in place for a change of mode 2 (longitude/
 // latitude to `first`), 3 (`first` to longitude/latitude) or 5 (`first` to
 // `second`), with `conv` (left set to `first`). Each object's and the

@@ -246,6 +246,37 @@ void selectSystem(TlatLong2& ll, const TLLsystem& s) {
   ll.setEpsg(0);
 }
 
+bool systemTakesLL(TlatLong2& ll, double Long, double lat) {
+  if (!finiteLLworld(Long, lat)) return false;
+  if (!getOstn().valid()) {
+    switch (ll.projType()) {
+    case p_UKgrid:
+      return Tostn15::BroadlyInRange(Long, lat);
+    case p_irish:
+    case p_irishtm:
+      return Long > -11 && Long < -5 && lat > 51 && lat < 56;
+    default:
+      break;
+    }
+  }
+  return ll.validLL(Long, lat);
+}
+
+bool systemTakesXY(TlatLong2& ll, double x, double y) {
+  if (!finiteLLworld(x, y)) return false;
+  if (!getOstn().valid()) {
+    switch (ll.projType()) {
+    case p_irish:
+      return x > 0 && x < 500000 && y > 0 && y < 500000;
+    case p_irishtm:
+      return x > 400000 && x < 900000 && y > 500000 && y < 1000000;
+    default:
+      break;
+    }
+  }
+  return ll.validXY(x, y);
+}
+
 namespace {
 
 // The lon/lat to grid step of one point; false when it has no place in the
@@ -257,14 +288,10 @@ bool toGridLLworld(TlatLong2& ll, int32_t type, double Long, double lat, double&
     y = lat;
     return true;
   }
-  // Without the shift files the British grid converts by its Helmert over
-  // the island's broad box.
-  const bool inRange = ll.validLL(Long, lat) || (type == p_UKgrid && !getOstn().valid() &&
-                                                 Tostn15::BroadlyInRange(Long, lat));
-  if (!inRange) return false;
+  if (!systemTakesLL(ll, Long, lat)) return false;
   double X = std::nan(""), Y = std::nan("");
   ll.getXY(Long, lat, X, Y);
-  if (!finiteLLworld(X, Y) || !ll.validXY(X, Y)) return false;
+  if (!systemTakesXY(ll, X, Y)) return false;
   x = X;
   y = Y;
   return true;
