@@ -189,7 +189,6 @@ void TLLpanel::run(int32_t topid, int32_t id) {
     options->llPanel = this;
     options->vp = vp;
     options->setOption(id);
-    showPopOut(options, os.wd("utility", "World map"));
     ll->setcode(id);
     if (id == p_quarnel) {
       // A fresh projection at each selection.
@@ -202,6 +201,7 @@ void TLLpanel::run(int32_t topid, int32_t id) {
     }
     Redraw();
     host();
+    showPopOut(options, os.wd("utility", "World map"));
     return;
   }
   if (topid == 2 || topid == 3 || topid == 5) {
@@ -215,12 +215,12 @@ void TLLpanel::run(int32_t topid, int32_t id) {
     if (!coordOptions)
       coordOptions = new TcoordPanel(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
     coordOptions->llPanel = this;
+    if (preview) preview->Hide();
     showPopOut(coordOptions, os.wd("utility", "Convert coordinate"));
     TsidePopOut* out = sidePage ? sidePage->popOut() : nullptr;
     coordOptions->onChangeHeight = [out](void*) {
       if (out) out->doRefreshSize(nullptr);
     };
-    if (preview) preview->Hide();
   }
 }
 
@@ -310,13 +310,13 @@ bool TLLpanel::openFile(int32_t mode, const std::string& file) {
   const char* caption = mode == 2   ? "Convert to projection"
                         : mode == 3 ? "Convert from projection to lat/long"
                                     : "Change projection";
-  showPopOut(projOptions, os.wd("utility", caption));
-  projOptions->reenter();
   if (image)
     vp->initView(sx1, sy1, sx2, sy2);
   else
     vp->initView(*pg);
   host();
+  showPopOut(projOptions, os.wd("utility", caption));
+  projOptions->reenter();
   log("latlong file " + file + " opened for mode " + std::to_string(mode));
   return true;
 }

@@ -171,6 +171,7 @@ void TprojOptions2::doClick(void* sender) {
     ep->SetVisible(type == p_epsg);
     Invalidate();
     store();
+    log("projection systems " + std::to_string(projType) + " " + std::to_string(projType2));
   } else if (sender == epsgBox) {
     epsgCode = epsgBox->epsgCode();
     store();
