@@ -4,6 +4,7 @@
 #include "app/OxbelMain.h"
 #include "utilities/tabs/r_helpPage.h"
 #include "utilities/tabs/r_utilityPage.h"
+#include "utilities/vector/r_LLpanel.h"
 #include "utilities/vector/r_vecPanel.h"
 
 namespace korvane {
@@ -17,6 +18,13 @@ void bindUtilitiesHooks() {
   };
   TutilityPage::panelClosers[us_vector] = [](Tcontrol& panel) {
     if (auto* v = dynamic_cast<Tvecpanel*>(&panel)) v->doClose();
+  };
+  TutilityPage::panelMakers[us_latlong] = [](TutilityPage& page, TsideItem& section) -> Tcontrol* {
+    auto* l = new TLLpanel(&section, &page);
+    l->si = &section;
+    l->sidebar = page.sidebar();
+    section.onClose = [l](Tcontrol* s) { l->doClose(s); };
+    return l;
   };
   auto pagesBefore = TOxbelForm::makePage;
   auto hasBefore = TOxbelForm::hasPage;

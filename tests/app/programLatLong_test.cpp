@@ -1,0 +1,220 @@
+// The Utilities tab's Latitude and Longitude section in the program that
+// scripts/run starts, driven by a user's input: the orthographic world map
+// (sea circle, land, dotted graticule), centred on 0, 0 and saved; one
+// point converted in the coordinate converter and copied; a GPX file changed
+// to the Irish Grid and saved as a drawing. The program runs from a folder of
+// its own whose resources hold a small world country file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+Txyvalues boxPL(double x1, double y1, double x2, double y2) {
+  Txyvalues r;
+  for (double y = y1; y < y2; y += 1) r.push_back({x1, y});
+  for (double x = x1; x < x2; x += 1) r.push_back({x, y2});
+  for (double y = y2; y > y1; y -= 1) r.push_back({x2, y});
+  for (double x = x2; x > x1; x -= 1) r.push_back({x, y1});
+  r.push_back({x1, y1});
+  return r;
+}
+
+// The program in a folder of its own (the executable hard-linked), whose
+// resources hold a small world country file.
+std::string programWithWorldPL(const std::string& dir) {
+  namespace fs = std::filesystem;
+  const fs::path exe(KORVANE5_EXE);
+  const std::string prog = dir + "prog/";
+  fs::create_directories(prog);
+  std::error_code ec;
+  fs::create_hard_link(exe, prog + "korvane5", ec);
+  if (ec) fs::copy_file(exe, prog + "korvane5");
+  fs::create_hard_link(exe.parent_path() / "epsg.db", prog + "epsg.db", ec);
+  fs::copy(exe.parent_path() / "resources", prog + "resources", fs::copy_options::recursive);
+  TgobArray g;
+  g.columns().Add(ftString, "ISO3166");
+  const struct {
+    const char* name;
+    const char* iso;
+    Txyvalues ring;
+  } countries[] = {{"Britain", "GB", boxPL(-8, 50, 2, 59)},
+                   {"Iberia", "ES", boxPL(-9, 36, 3, 44)},
+                   {"Africa", "ZA", boxPL(-15, -30, 40, 30)},
+                   {"Farland", "FJ", boxPL(170, -20, 178, -10)}};
+  for (const auto& c : countries) {
+    Tgob* ob = g.getItem(g.add(o_polyGon, c.ring));
+    ob->setcol(col_caption, c.name);
+    ob->setdata("ISO3166", c.iso);
+  }
+  writeDrawingFile(g, prog + "resources/llworld_iso3166.dra");
+  return prog + "korvane5";
+}
+
+const char* const kLatLongHelpersPL = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# Utilities, then its Latitude and Longitude section.
+latlong() {
+  click 458 13
+  waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+  click 100 126
+  waitfor sidestill
+}
+# Empties the focused edit box.
+clear() { key End; xdotool key --repeat 14 BackSpace; settle; }
+# A world map row: rest on "Generate world map" until its menu shows, then
+# click the row; tried again while the menu has not opened.
+worldrow() {
+  waitfor "xdotool mousemove --window \"\$wid\" 100 141; sleep 0.3; xdotool mousemove --window \"\$wid\" 105 141; sleep 0.7;
+           [ \"\$(darkin 295 $(($1-6)) 100 12)\" -gt 10 ]"
+  click 330 "$1"
+}
+)SH";
+
+} // namespace
+
+// Utilities -> Latitude and Longitude: "Generate world map" ->
+// "Orthographic", "Convert coordinate" and "Change projection of file".
+TEST(XvfbProgramLatLong, WorldMapConverterAndProjectionChange) {
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("xclip");
+  KV_NEED_TOOL("cs2cs");
+  KV_NEED_TOOL("xvfb-run");
+  const std::string dir = kvtest::freshDir("programlatlong");
+  std::filesystem::create_directories(dir + "work");
+  const std::string exe = programWithWorldPL(dir);
+  kvtest::writeFile(dir + "work/walk.gpx",
+                    "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" creator=\"t\">\n"
+                    "<wpt lat=\"53.35\" lon=\"-6.26\"><name>start</name></wpt>\n"
+                    "<wpt lat=\"54.60\" lon=\"-5.93\"><name>end</name></wpt>\n</gpx>\n");
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(kLatLongHelpersPL) + "EXE='" + exe + "'\n" + R"SH(
+step start
+start
+waitfor menuup
+latlong
+step the orthographic world map
+worldrow 197
+waitfor 'grep -q "world map 65: 3 countries" "$log"'
+waitfor 'shot "$D/a.png"; sleep 0.5; shot "$D/b.png"; [ "$(compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1)" = 0 ]'
+shot "$D/ortho.png"
+step centre 0, 0 and Refresh
+click 425 220; clear; typetext 0
+click 425 245; clear; typetext 0
+click 420 287
+waitfor 'grep -q "world map refreshed" "$log"'
+shot "$D/ortho00.png"
+step Save as
+click 480 287
+name '^Select or name new' ortho
+waitfor '[ -s "$D/work/ortho.dra" ]'
+step Convert coordinate
+click 100 177
+waitfor 'grep -q "coordinate 1 refused" "$log"'
+click 332 237; clear; typetext 55.5
+click 515 237; clear; typetext 3.25
+click 492 310
+waitfor 'grep -q "coordinate 1 converted: 55.5 -3.25" "$log"'
+grep "coordinate 1 converted: 55.5 -3.25" "$log" | tail -1 > "$D/converted.txt"
+shot "$D/converted.png"
+click 566 335
+waitfor '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "55.5 -3.25" ]'
+step Change projection of a GPX file
+click 100 159
+f=$(win '^Choose file of type'); geom "$f"
+clickin "$f" 348 69
+key End
+waitfor '[ "$(darkin 560 340 60 12)" -gt 5 ]'
+clickin "$f" 300 196
+clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+waitfor 'grep -q "latlong file .*walk.gpx opened for mode 5" "$log"'
+click 510 314
+waitfor '[ "$(darkin 300 342 80 12)" -gt 5 ]'
+click 320 348
+waitfor 'grep -q "projection systems 101 66" "$log"'
+click 700 416
+name '^Select or name new' walk
+waitfor '[ -s "$D/work/walk.dra" ] && grep -q "converted .*walk.gpx to .*walk.dra" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The map as shown: the sea circle's blue, the pale yellow land and the
+  // grey dots of the graticule.
+  auto count = [&](const std::string& png, const std::string& fx) {
+    const auto t = kvtest::runTool({"convert", png, "-crop", "900x900+300+40", "+repage", "-fx", fx,
+                                    "-format", "%[fx:round(mean*w*h)]", "info:"});
+    return t.exitCode == 0 ? std::atol(t.out.c_str()) : -1L;
+  };
+  const std::string shot = dir + "ortho.png";
+  EXPECT_GT(count(shot, "(abs(r*255-222)<3 && abs(g*255-233)<3 && abs(b*255-247)<3) ? 1 : 0"),
+            100000);
+  EXPECT_GT(count(shot, "(r>0.98 && g>0.98 && abs(b*255-220)<3) ? 1 : 0"), 5000);
+  EXPECT_GT(count(shot, "(abs(r*255-128)<8 && abs(g*255-128)<8 && abs(b*255-128)<8) ? 1 : 0"), 500);
+  // The saved map, centred on 0, 0: the Greenwich meridian runs through the
+  // circle's centre, and the countries keep their ISO codes.
+  TgobArray saved;
+  ASSERT_TRUE(readDrawingFile(saved, dir + "work/ortho.dra"));
+  ASSERT_GE(saved.columns().count(), 1);
+  EXPECT_EQ(saved.columns().a[0]->name, "ISO3166");
+  bool greenwich = false;
+  std::set<std::string> codes;
+  for (int32_t i = 0; i < saved.count(); ++i) {
+    Tgob* ob = saved.getItem(i);
+    codes.insert(ob->getcol(0));
+    if (ob->obType() != o_line || ob->xy[0].size() != 89) continue;
+    bool onAxis = true;
+    double lo = 1e300, hi = -1e300;
+    for (const xyrec& p : ob->xy[0]) {
+      onAxis &= std::fabs(p.x) < 1e-6;
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+    greenwich |= onAxis && lo < 0 && hi > 0;
+  }
+  EXPECT_TRUE(greenwich);
+  for (const char* c : {"GB", "ES", "ZA"}) EXPECT_EQ(codes.count(c), 1u) << c;
+  // The converted point against cs2cs with the same operation.
+  const std::string line = kvtest::readFile(dir + "converted.txt");
+  const size_t slash = line.find(" / ");
+  ASSERT_NE(slash, std::string::npos) << line;
+  double X = 0, Y = 0;
+  ASSERT_EQ(std::sscanf(line.c_str() + slash + 3, "%lf %lf", &X, &Y), 2) << line;
+  const auto cs = kvtest::runTool(
+      {"cs2cs", "-f", "%.4f", "+proj=lonlat +datum=WGS84 +no_defs", "+to",
+       "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy "
+       "+towgs84=446.448,-125.157,542.06,0.15,0.247,0.842,-20.489 +units=m +no_defs"},
+      "-3.25 55.5\n");
+  double cx = 0, cy = 0;
+  ASSERT_EQ(std::sscanf(cs.out.c_str(), "%lf %lf", &cx, &cy), 2) << cs.out;
+  EXPECT_NEAR(X, cx, 1e-3);
+  EXPECT_NEAR(Y, cy, 1e-3);
+  // The GPX file in the Irish Grid against cs2cs EPSG:4326 EPSG:29902.
+  TgobArray walk;
+  ASSERT_TRUE(readDrawingFile(walk, dir + "work/walk.dra"));
+  ASSERT_EQ(walk.count(), 2);
+  const auto irish = kvtest::runTool({"cs2cs", "-f", "%.4f", "EPSG:4326", "EPSG:29902"},
+                                     "53.35 -6.26\n54.60 -5.93\n");
+  std::istringstream in(irish.out);
+  for (int32_t i = 0; i < 2; ++i) {
+    double ex = 0, ny = 0, z = 0;
+    ASSERT_TRUE(in >> ex >> ny >> z) << irish.out;
+    EXPECT_NEAR(walk.getItem(i)->xy[0][0].x, ex, 1e-3) << i;
+    EXPECT_NEAR(walk.getItem(i)->xy[0][0].y, ny, 1e-3) << i;
+  }
+}

@@ -1,0 +1,375 @@
+// The world map options (TLLoptions: layers, orthographic centre, saving)
+// and the coordinate converter of one point (TcoordPanel: the delayed
+// conversion both ways, validity marks, the copy buttons).
+#include <cmath>
+#include <string>
+
+#include "coords/r_LL.h"
+#include "coords/r_LatLong.h"
+#include "coords/r_OStn15.h"
+#include "drawing/r_Dra.h"
+#include "drawing/r_Data.h"
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
+#include "layers/r_projChoose.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_hint.h"
+#include "ui/controls/r_edit_pickers.h"
+#include "ui/frame/r_pick.h"
+#include "utilities/vector/r_LLpanel.h"
+#include "view/r_viewPanel.h"
+
+namespace korvane {
+
+namespace {
+
+void fillDialogLO(Tcontrol& c, Tcanvas& canvas) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Rectangle(0, 0, c.Width(), c.Height());
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+}
+
+// A caption left of a control and a unit right of it, centred on it.
+void besideLO(Tcanvas& canvas, const Tcontrol* c, const std::string& left,
+              const std::string& right) {
+  const int32_t ty = c->Top() + (c->Height() - canvas.TextHeight("X")) / 2;
+  canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(left), ty, left);
+  canvas.TextOut(c->Left() + c->Width() + os.gp(4), ty, right);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+TLLoptions::TLLoptions(Tcontrol* owner) : TZQcontrol(owner) {
+  SetParent(owner);
+  SetColor(TColorRef(dlgColour));
+  SetBounds(0, 0, os.gp(240), os.gp(200));
+  auto box = [this](const char* caption) {
+    auto* b = new TcheckBox(this);
+    b->setcaption(os.wd("utility", caption));
+    b->setColour(dlgColour);
+    b->setchecked(true);
+    b->onClick = [this, b](void*) { doClick(b); };
+    return b;
+  };
+  landBox = box("Include land");
+  seabox = box("Include sea");
+  gridBox = box("Include grid");
+  auto button = [this](const char* caption) {
+    auto* b = new Tbutton(this);
+    b->setCaption(os.wd("general", caption));
+    b->onClick = [this, b](void*) { doClick(b); };
+    return b;
+  };
+  saveBut = button("Save as");
+  refreshBut = button("Refresh");
+  latEdit = new Tedit(this);
+  latEdit->setText("55");
+  longEdit = new Tedit(this);
+  longEdit->setText("-5");
+  chooseSave = [this](std::string& file) {
+    Tpick p;
+    const TPoint at = saveBut->ClientToScreen({0, saveBut->Height()});
+    if (!p.Save(at.x, at.y, "dra", file_dra) || p.filename().empty()) return false;
+    file = p.filename();
+    return true;
+  };
+  doResize();
+}
+
+TLLoptions::~TLLoptions() = default;
+
+void TLLoptions::Resize() {
+  TZQcontrol::Resize();
+  doResize();
+}
+
+void TLLoptions::setOption(int32_t p) {
+  foption = p;
+  const bool ortho = p == p_orthographic;
+  for (Tcontrol* c : {static_cast<Tcontrol*>(latEdit), static_cast<Tcontrol*>(longEdit),
+                      static_cast<Tcontrol*>(refreshBut)})
+    c->SetVisible(ortho);
+  SetBounds(Left(), Top(), Width(), os.gp(ortho ? 150 : 100));
+  Invalidate();
+}
+
+void TLLoptions::doResize() {
+  if (!longEdit) return;
+  int32_t y = 4;
+  for (TcheckBox* b : {landBox, seabox, gridBox}) {
+    b->SetBounds(os.gp(4), os.gp(y), Width() - os.gp(4), os.gp(16));
+    y += 18;
+  }
+  longEdit->SetBounds(os.gp(100), os.gp(58), os.gp(60), os.gp(20));
+  latEdit->SetBounds(os.gp(100), os.gp(82), os.gp(60), os.gp(20));
+  const int32_t top = Height() - os.gp(24);
+  const int32_t w = os.gp(70);
+  saveBut->SetBounds(Width() - os.gp(4) - w, top, w, os.gp(20));
+  refreshBut->SetBounds(saveBut->Left() - os.gp(4) - w, top, w, os.gp(20));
+}
+
+void TLLoptions::doClick(void* sender) {
+  if (!llPanel) return;
+  auto takeBoxes = [this] {
+    llPanel->withLand = landBox->checked();
+    llPanel->withSea = seabox->checked();
+    llPanel->withGrid = gridBox->checked();
+  };
+  if (sender == landBox || sender == seabox || sender == gridBox) sender = refreshBut;
+  if (sender == refreshBut) {
+    takeBoxes();
+    if (foption == p_orthographic && llPanel->ll && llPanel->ll->ortho) {
+      llPanel->ll->ortho->setReflongitude(os.StrToDouble(longEdit->text()));
+      llPanel->ll->ortho->setReflatitude(os.StrToDouble(latEdit->text()));
+      llPanel->Redraw();
+    }
+    if (vp) {
+      vp->redraw();
+      vp->refresh();
+    }
+    log("world map refreshed");
+  } else if (sender == saveBut) {
+    std::string file;
+    if (!chooseSave || !chooseSave(file)) return;
+    takeBoxes();
+    saveTo(file);
+  }
+}
+
+bool TLLoptions::saveTo(const std::string& filename) {
+  if (!llPanel) return false;
+  TgobArray d;
+  d.columns().Add(ftString, "ISO3166");
+  if (llPanel->withSea) d.append(*llPanel->sea, false, false);
+  if (llPanel->withLand) d.append(*llPanel->g, true, false);
+  if (llPanel->withGrid) d.append(*llPanel->grid, false, false);
+  TwriteDra w;
+  if (!w.write(d, filename)) {
+    llPanel->message(os.wd("utility", "could not write") + " " + filename +
+                     (w.err().empty() ? std::string() : ": " + w.err()));
+    return false;
+  }
+  log("world map saved " + filename + " with " + std::to_string(d.count()) + " objects");
+  done();
+  return true;
+}
+
+void TLLoptions::Paint(Tcanvas& canvas) {
+  fillDialogLO(*this, canvas);
+  if (longEdit->Visible())
+    besideLO(canvas, longEdit, os.wd("utility", "centre longitude"), os.wd("utility", "degrees"));
+  if (latEdit->Visible())
+    besideLO(canvas, latEdit, os.wd("utility", "centre latitude"), os.wd("utility", "degrees"));
+}
+
+// ---------------------------------------------------------------------------
+TcoordPanel::TcoordPanel(Tcontrol* owner) : TZQcontrol(owner) {
+  SetParent(owner);
+  SetColor(TColorRef(dlgColour));
+  auto entry = [this](bool ns, const char* title) {
+    auto* e = new TPickLatLong(this);
+    e->fNS = ns;
+    e->fformat = 202;
+    e->withDlg = false;
+    e->title = os.wd("general", title);
+    e->onChange = [this, e](void*) { doClick(e); };
+    return e;
+  };
+  latEdit = entry(true, "Latitude");
+  longEdit = entry(false, "Longtitude");
+  auto edit = [this] {
+    auto* e = new Tedit(this);
+    e->setText("0");
+    e->numeric = edit_real;
+    e->onChange = [this, e](void*) { doClick(e); };
+    return e;
+  };
+  xedit = edit();
+  yEdit = edit();
+  LL = std::make_unique<TlatLong2>();
+  projPanel = new TprojPanelLite(this, LL.get());
+  projPanel->setenabled(true);
+  projPanel->onChange = [this](void*) { doClick(projPanel); };
+  auto button = [this](const char* caption) {
+    auto* b = new Tbutton(this);
+    b->setCaption(os.wd("utility", caption));
+    b->onClick = [this, b](void*) { doClick(b); };
+    return b;
+  };
+  copyLLBut = button("Copy lat/long coordinates");
+  copyXYbut = button("Copy XY coordinates");
+  SetBounds(0, 0, os.gp(384), os.gp(400));
+  doResize();
+  doChangeHeight(nullptr);
+  doClick(nullptr);
+}
+
+TcoordPanel::~TcoordPanel() {
+  timer.reset();
+  // The chooser refers to the converter: it goes first.
+  delete projPanel;
+  projPanel = nullptr;
+}
+
+void TcoordPanel::Resize() {
+  TZQcontrol::Resize();
+  doResize();
+}
+
+void TcoordPanel::doChangeHeight(void*) {
+  if (!projPanel) return;
+  SetBounds(Left(), Top(), Width(), projPanel->Top() + projPanel->Height() + os.gp(8));
+  if (onChangeHeight) onChangeHeight(this);
+}
+
+bool TcoordPanel::LLvalid() {
+  return systemTakesLL(*LL, Long, lat);
+}
+
+bool TcoordPanel::XYvalid() {
+  return systemTakesXY(*LL, x, y);
+}
+
+void TcoordPanel::doResize() {
+  if (!copyXYbut) return;
+  latEdit->setbounds(os.gp(4), os.gp(4), os.gp(180), os.gp(130));
+  longEdit->setbounds(os.gp(8) + latEdit->Width(), os.gp(4), os.gp(180), os.gp(130));
+  const int32_t T = latEdit->Height() + os.gp(32);
+  copyLLBut->SetBounds(longEdit->Left(), latEdit->Height() + os.gp(8), os.gp(170), os.gp(20));
+  xedit->SetBounds(os.gp(188), T, os.gp(100), os.gp(20));
+  yEdit->SetBounds(os.gp(188), T + os.gp(24), os.gp(100), os.gp(20));
+  copyXYbut->SetBounds(os.gp(188), T + os.gp(48), os.gp(150), os.gp(20));
+  projPanel->SetBounds(os.gp(4), T + os.gp(88), os.gp(364), projPanel->Height());
+}
+
+void TcoordPanel::startTimer(int32_t direction) {
+  timer = std::make_unique<Ttimer>();
+  timer->Tag = direction;
+  timerTag = direction;
+  timer->SetInterval(500);
+  timer->SetOnTimer([this](Ttimer&) { doClick(timer.get()); });
+}
+
+std::string TcoordPanel::llText() const {
+  return os.DoubleToString(latEdit->angle(), 8) + " " + os.DoubleToString(longEdit->angle(), 8);
+}
+
+std::string TcoordPanel::xyText() const {
+  return xedit->text() + " " + yEdit->text();
+}
+
+void TcoordPanel::doClick(void* sender) {
+  if (sender == latEdit || sender == longEdit) {
+    if (working) return;
+    startTimer(1);
+    return;
+  }
+  if (sender == projPanel || sender == xedit || sender == yEdit) {
+    if (working) return;
+    if (sender == projPanel) {
+      const int32_t code = LL->latLong().projection(), epsg = LL->latLong().epsgCode;
+      LL->setProj(code);
+      if (code == p_epsg) LL->setEpsg(epsg);
+    }
+    startTimer(2);
+    return;
+  }
+  if (sender == copyLLBut) {
+    Clipboard().SetAsText(llText());
+    log("copied " + llText());
+    done();
+    return;
+  }
+  if (sender == copyXYbut) {
+    Clipboard().SetAsText(xyText());
+    log("copied " + xyText());
+    done();
+    return;
+  }
+  if (sender && sender != timer.get()) return;
+  const int32_t direction = sender ? int32_t(timer->Tag) : 1;
+  // The timer is stopped here and freed when the next change replaces it,
+  // as it is still running this call.
+  if (sender) timer->SetEnabled(false);
+  timerTag = 0;
+  convert(direction);
+}
+
+void TcoordPanel::convert(int32_t direction) {
+  working = true;
+  ++conversions;
+  if (direction == 1) {
+    lat = latEdit->angle();
+    Long = longEdit->angle();
+    if (LLvalid()) {
+      double X = std::nan(""), Y = std::nan("");
+      LL->getXY(Long, lat, X, Y);
+      const bool ok = std::isfinite(X) && std::isfinite(Y);
+      markValid(ok);
+      if (ok) {
+        x = X;
+        y = Y;
+        xedit->setText(os.DoubleToString(x, 3));
+        yEdit->setText(os.DoubleToString(y, 3));
+      }
+    } else {
+      markValid(false);
+    }
+  } else {
+    x = os.StrToDouble(xedit->text());
+    y = os.StrToDouble(yEdit->text());
+    if (XYvalid()) {
+      double lo = std::nan(""), la = std::nan("");
+      const bool accept = LL->acceptNonOSTN;
+      LL->acceptNonOSTN = true;
+      LL->getLL(x, y, lo, la);
+      LL->acceptNonOSTN = accept;
+      const bool ok = std::isfinite(lo) && std::isfinite(la);
+      markValid(ok);
+      if (ok) {
+        Long = lo;
+        lat = la;
+        latEdit->setangle(lat);
+        longEdit->setangle(Long);
+      }
+    } else {
+      markValid(false);
+    }
+  }
+  log("coordinate " + std::to_string(direction) + (fvalid ? " converted: " : " refused: ") +
+      os.DoubleToString(lat, 8) + " " + os.DoubleToString(Long, 8) + " / " + xyText());
+  working = false;
+}
+
+void TcoordPanel::markValid(bool ok) {
+  fvalid = ok;
+  xedit->setValid(ok);
+  yEdit->setValid(ok);
+  copyLLBut->setEnabled(ok);
+  copyXYbut->setEnabled(ok);
+}
+
+void TcoordPanel::Paint(Tcanvas& canvas) {
+  fillDialogLO(*this, canvas);
+  if (fontman) {
+    canvas.Font.Style = fsBold;
+    fontman->TopTextOut(canvas, os.gp(4), projPanel->Top() - os.gp(16),
+                        os.wd("general", "Projection"));
+    fontman->TopTextOut(canvas, os.gp(4), latEdit->Top() + latEdit->Height() + os.gp(4),
+                        os.wd("general", "Projected coordinates"));
+    canvas.Font.Style = 0;
+  }
+  besideLO(canvas, xedit, os.wd("general", "X ordinate (easting)"), os.wd("general", "metres"));
+  besideLO(canvas, yEdit, os.wd("general", "Y ordinate (northing)"), os.wd("general", "metres"));
+}
+
+} // namespace korvane
