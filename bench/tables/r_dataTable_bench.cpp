@@ -2,7 +2,7 @@
 // dBase file and SQLite table of 10 columns each, and over the 1,000,000
 // objects of a shapefile layer read into memory as the layer holds them:
 //  - first paint: from setname (setg for the layer) to the grid's first
-//    painted picture;
+//    painted picture (a drawing's table paints it within setg);
 //  - 200 scroll steps of each kind (wheel: a row, page: a page, thumb: a
 //    jump to a random row), each step's repaint with its fetch of cells;
 //    the most cells fetched in one paint against the window's rows times its
@@ -164,13 +164,16 @@ bool scrollRuns(const char* label, int runs, const std::function<bool(TdataTable
     t->SetBounds(0, 0, 1920, 1080);
     TZQgrid* g = t->strTable()->g;
     g->wantDelay = false;
+    const int32_t drawn = g->redrawCount;
     const auto t0 = Clock::now();
     if (!open(*t)) {
       std::fprintf(stderr, "%s: not opened\n", label);
       return false;
     }
+    // A drawing's table draws its first picture as it opens; files ask for
+    // one, drawn here.
     g->wantDelay = false;
-    g->redraw();
+    if (g->redrawCount == drawn) g->redraw();
     f.firstPaint.push_back(msSince(t0));
     const auto c0 = Clock::now();
     if (t->data()->countRecords()) {

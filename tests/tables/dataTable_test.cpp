@@ -319,6 +319,18 @@ TEST_F(DataTableTest, SqliteRowsAreCountedAfterTheFirstPaintAndGapsNeverTakeAnEd
   command(d_deleterow, "name", 1);
   EXPECT_EQ(names("g"), "acXf\n");
   EXPECT_EQ(reports.size(), 2u);
+  // Rows listed before the count are not saved; all rows are.
+  ASSERT_TRUE(t->setname(db + "|g"));
+  EXPECT_FALSE(t->data()->saveAs(dir + "listed.csv", TiList{1}));
+  EXPECT_NE(t->data()->err().find("nothing was changed"), std::string::npos) << t->data()->err();
+  ASSERT_TRUE(t->setname(db + "|g"));
+  ASSERT_TRUE(t->data()->saveAs(dir + "all.csv")) << t->data()->err();
+  EXPECT_EQ(kvtest::runTool({"python3", "-c",
+                             "import csv,sys; print(''.join(r[1] for r in "
+                             "list(csv.reader(open(sys.argv[1])))[1:]))",
+                             dir + "all.csv"})
+                .out,
+            "acXf\n");
   // In the running window the count follows the first paint.
   ASSERT_TRUE(t->setname(db + "|g"));
   EXPECT_EQ(t->strTable()->rows(), 6);
