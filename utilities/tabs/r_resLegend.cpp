@@ -25,6 +25,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
@@ -734,6 +735,16 @@ TlegendPanel::TlegendPanel(Tcontrol* owner) : TZQcontrol(owner) {
   sidemenu->add(os.wd("basemap", "Clear"), 1);
   Tsidemenuitem* open = sidemenu->add(os.wd("basemap", "Choose legend file"), 2);
   open->helpString = "resource-legend|open";
+  // Legend files used before are offered under the row; without any a click browses.
+  if (recent) {
+    const TStrings files = recent->recentFilesOfType("legend", file_legend);
+    if (!files.empty()) {
+      open->menu->topid = 2;
+      TmenuItem3* browse = open->menu->add(os.wd("project", "Browse for legend"), 2);
+      browse->endOfGroup = true;
+      for (const std::string& f : files) open->menu->add(f, 1)->hint = f;
+    }
+  }
   sidemenu->add(os.wd("basemap", "Save"), 3);
   sidemenu->add(os.wd("basemap", "Save as"), 4);
   sidemenu->add(os.wd("basemap", "Export as an image"), 5);
@@ -809,7 +820,10 @@ bool TlegendPanel::loadfile(const std::string& file) {
   std::string why;
   fname = file;
   const bool ok = legendLoadFile(*legendpage->target, file, why);
-  if (!ok) yo(why);
+  if (!ok)
+    yo(why);
+  else if (recent)
+    recent->add("legend", file);
   legendpage->forgetRows();
   legendpage->updatelegend(false);
   if (legendControl) legendControl->key = fname;
