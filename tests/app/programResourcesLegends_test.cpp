@@ -22,9 +22,8 @@ const char* const kLegendConfig = "home/Documents/Korvane/configuration/korvane5
 std::string legendSystemStyles() {
   std::string s = "[legend]\r\nfont size=2.50\r\n\r\n";
   for (int i = 1; i <= 5; ++i)
-    s += "[" + std::to_string(i) + "]\r\ntype=polygon\r\nuid=" + std::to_string(i) +
-         "\r\nname=A" + std::to_string(i) + "\r\nheight=12\r\ncodes=100," +
-         std::to_string(40 * i) + ",\r\n\r\n";
+    s += "[" + std::to_string(i) + "]\r\ntype=polygon\r\nuid=" + std::to_string(i) + "\r\nname=A" +
+         std::to_string(i) + "\r\nheight=12\r\ncodes=100," + std::to_string(40 * i) + ",\r\n\r\n";
   return s;
 }
 

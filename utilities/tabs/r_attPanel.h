@@ -43,7 +43,8 @@ std::vector<TliveField> readLiveFields(TZQini& ini);
 // Writes a user field: the line of `replacing` (a field's name; empty: none)
 // takes it in place, else it is appended. Refused, nothing changed and the
 // cause in `why`, for a name or default that is refused, a type other than
-// text, integer, real, yes/no and date, or a `replacing` that is no field. A width of 0 or less takes the type's.
+// text, integer, real, yes/no and date, or a `replacing` that is no field. A width of 0 or less
+// takes the type's.
 bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& replacing,
                     std::string& why);
 

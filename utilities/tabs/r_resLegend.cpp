@@ -2,15 +2,15 @@
 // TlegendSourceList, TlegendPage, TlegendPanel and TlegendImage.
 #include "utilities/tabs/r_resLegend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
@@ -167,27 +168,40 @@ bool legendRenderImage(TmicroLibrary& legend, double widmm, double margin, int32
 }
 
 bool legendSaveImage(Tbitmap& bm, const std::string& file, std::string& why) {
+  namespace fs = std::filesystem;
   const std::string ext = resLegendExt(file);
   const size_t slash = file.find_last_of('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-  std::string temp = dir + "/.legend-XXXXXX" + ext;
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemps(name.data(), int(ext.size()));
-  if (fd < 0) {
-    why = os.wd("general", "cannot write") + " " + file + ": " + std::strerror(errno);
-    return false;
+  // A fresh name beside the file, made by exclusive creation.
+  static std::mt19937_64 draw{std::random_device{}()};
+  std::string temp;
+  for (int32_t tries = 0; tries < 20 && temp.empty(); ++tries) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/.legend-%016llx", static_cast<unsigned long long>(draw()));
+    const std::string candidate = dir + name + ext;
+    if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
+      std::fclose(f);
+      temp = candidate;
+    } else if (errno != EEXIST) {
+      why = os.wd("general", "cannot write") + " " + file + ": " + std::strerror(errno);
+      return false;
+    }
   }
-  ::close(fd);
-  temp = name.data();
-  if (!BMsave(bm, temp)) {
-    ::unlink(temp.c_str());
+  if (temp.empty()) {
     why = os.wd("general", "cannot write") + " " + file;
     return false;
   }
-  if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    why = os.wd("general", "cannot write") + " " + file + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
+  std::error_code ec;
+  if (!BMsave(bm, temp)) {
+    fs::remove(temp, ec);
+    why = os.wd("general", "cannot write") + " " + file;
+    return false;
+  }
+  fs::rename(temp, file, ec);
+  if (ec) {
+    why = os.wd("general", "cannot write") + " " + file + ": " + ec.message();
+    std::error_code ignored;
+    fs::remove(temp, ignored);
     return false;
   }
   return true;
@@ -322,10 +336,14 @@ int32_t TlegendPage::columnPixels() const {
 
 TmicroLibrary* TlegendPage::sourceLibrary() const {
   switch (tabs->getid()) {
-  case resLegendTabSystem: return ms ? &ms->library() : nullptr;
-  case resLegendTabProject: return resLegendProjectLibrary();
-  case resLegendTabFile: return ml.get();
-  default: return nullptr;
+  case resLegendTabSystem:
+    return ms ? &ms->library() : nullptr;
+  case resLegendTabProject:
+    return resLegendProjectLibrary();
+  case resLegendTabFile:
+    return ml.get();
+  default:
+    return nullptr;
   }
 }
 
@@ -402,7 +420,9 @@ std::vector<TmicroLibraryItem*> TlegendPage::selectedItems() const {
   return out;
 }
 
-void TlegendPage::forgetRows() { rows.clear(); }
+void TlegendPage::forgetRows() {
+  rows.clear();
+}
 
 void TlegendPage::forgetRows(const std::vector<const TmicroLibraryItem*>& items) {
   for (const TmicroLibraryItem* s : items) rows.erase(s);
@@ -520,8 +540,8 @@ void TlegendPage::drawSource(int32_t index, const TRect& rect, TOwnerDrawState s
   if (s->UserStyleNum >= 0) {
     const std::string n = std::to_string(s->UserStyleNum);
     cv->Font.Color = 0xC0C0C0;
-    cv->TextOut(rect.right - os.gp(24) - cv->TextWidth(n), rect.bottom - os.gp(2) -
-                                                              cv->TextHeight(n), n);
+    cv->TextOut(rect.right - os.gp(24) - cv->TextWidth(n),
+                rect.bottom - os.gp(2) - cv->TextHeight(n), n);
   }
   cv->Brush.Style = bsSolid;
 }
@@ -585,7 +605,8 @@ void TlegendPage::doClick(void* sender) {
     const std::string file = ob->filename();
     if (file.empty()) return;
     if (!ml) ml = std::make_unique<TmicroLibrary>("", ms);
-    if (!ml->loadfromfile(file)) yo(os.wd("general", "cannot read") + " " + file + ": " + ml->err());
+    if (!ml->loadfromfile(file))
+      yo(os.wd("general", "cannot read") + " " + file + ": " + ml->err());
     tabs->setid(resLegendTabFile);
     doClick(tabs);
   } else if (sender == listBox) {
@@ -668,8 +689,9 @@ void TlegendPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
   canvas.Pen.Color = 0xFF0000;
-  const TPoint arrow[] = {{ax, ay + h / 2},      {ax + h / 2, ay},         {ax + h / 2, ay + h / 4},
-                          {ax + w, ay + h / 4},  {ax + w, ay + 3 * h / 4}, {ax + h / 2, ay + 3 * h / 4},
+  const TPoint arrow[] = {{ax, ay + h / 2},         {ax + h / 2, ay},
+                          {ax + h / 2, ay + h / 4}, {ax + w, ay + h / 4},
+                          {ax + w, ay + 3 * h / 4}, {ax + h / 2, ay + 3 * h / 4},
                           {ax + h / 2, ay + h}};
   canvas.Polygon(arrow, 7);
   canvas.Brush.Style = bsClear;
@@ -713,6 +735,16 @@ TlegendPanel::TlegendPanel(Tcontrol* owner) : TZQcontrol(owner) {
   sidemenu->add(os.wd("basemap", "Clear"), 1);
   Tsidemenuitem* open = sidemenu->add(os.wd("basemap", "Choose legend file"), 2);
   open->helpString = "resource-legend|open";
+  // Legend files used before are offered under the row; without any a click browses.
+  if (recent) {
+    const TStrings files = recent->recentFilesOfType("legend", file_legend);
+    if (!files.empty()) {
+      open->menu->topid = 2;
+      TmenuItem3* browse = open->menu->add(os.wd("project", "Browse for legend"), 2);
+      browse->endOfGroup = true;
+      for (const std::string& f : files) open->menu->add(f, 1)->hint = f;
+    }
+  }
   sidemenu->add(os.wd("basemap", "Save"), 3);
   sidemenu->add(os.wd("basemap", "Save as"), 4);
   sidemenu->add(os.wd("basemap", "Export as an image"), 5);
@@ -746,7 +778,8 @@ TlegendPanel::TlegendPanel(Tcontrol* owner) : TZQcontrol(owner) {
   breakBox = resLegendCheck(this, os.wd("styles", "column break above"));
   labelEdit = new Tedit(this);
   labelEdit->onChange = [this](void*) { doClick(labelEdit); };
-  updateBox = resLegendCheck(this, os.wd("style", "automatically update from style set if available"));
+  updateBox =
+      resLegendCheck(this, os.wd("style", "automatically update from style set if available"));
 
   askFile = [this](bool save, bool image, std::string& file) {
     Tpick p;
@@ -787,7 +820,10 @@ bool TlegendPanel::loadfile(const std::string& file) {
   std::string why;
   fname = file;
   const bool ok = legendLoadFile(*legendpage->target, file, why);
-  if (!ok) yo(why);
+  if (!ok)
+    yo(why);
+  else if (recent)
+    recent->add("legend", file);
   legendpage->forgetRows();
   legendpage->updatelegend(false);
   if (legendControl) legendControl->key = fname;
@@ -864,7 +900,8 @@ void TlegendPanel::doMenu(int32_t row, int32_t sub, const std::string& value) {
       log("legend image written: " + file);
     break;
   }
-  default: break;
+  default:
+    break;
   }
   if (si) si->setStatus(fname);
   sidemenu->clearSel();

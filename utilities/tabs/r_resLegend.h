@@ -57,8 +57,7 @@ struct TlegendImageSize {
 // The checks and arithmetic of the export: valid only for `widmm` > 30,
 // `margin` >= 0 and 50 < `widpix` <= 3000; the height is `legendHeight`
 // (pixels at ppmm) plus both margins.
-TlegendImageSize legendImageSize(double widmm, double margin, int32_t widpix,
-                                 int32_t legendHeight);
+TlegendImageSize legendImageSize(double widmm, double margin, int32_t widpix, int32_t legendHeight);
 // Renders the legend into `bm` as the export writes it; false when the
 // values are not valid or the image would pass the pixel limit, the cause in
 // `why` (then `bm` is left as it was).

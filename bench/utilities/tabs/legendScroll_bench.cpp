@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     const int32_t at = lib.add(types[i % 3]);
     TmicroLibraryItem* s = lib.getItem(at);
     s->name = "Style " + std::to_string(i + 1);
-    s->notes = i % 2 ? "A longer description that wraps over the patch's right|and a second line"
-                     : "";
+    s->notes =
+        i % 2 ? "A longer description that wraps over the patch's right|and a second line" : "";
     s->setvalue(100, 0x204080 + 977 * i);
   }
   page->updatelegend(false);

@@ -48,8 +48,7 @@ std::string resLegendSet(const std::string& dir, int32_t n, bool withDefaults,
   for (int32_t i = 1; i <= n; ++i, ++k)
     s += "[" + std::to_string(k) + "]\ntype=polygon\nuid=" + std::to_string(i) + "\nname=S" +
          std::to_string(i) + "\nheight=" + std::to_string(10 + i) + "\ncodes=100,255,\n\n";
-  const std::string path = dir + "set" + std::to_string(n) + (withDefaults ? "d" : "") +
-                           ".legend";
+  const std::string path = dir + "set" + std::to_string(n) + (withDefaults ? "d" : "") + ".legend";
   EXPECT_TRUE(kvtest::writeFile(path, s));
   return path;
 }
@@ -144,7 +143,8 @@ TEST(LegendFile, LoadsItemsOnlyAndSavesBackEqual) {
   const auto r = kvtest::runTool(
       {"python3", "-c",
        "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
-       "c.read(sys.argv[1])\nprint(c.get('legend','title'),float(c.get('legend','vertical space')))\n"
+       "c.read(sys.argv[1])\nprint(c.get('legend','title'),float(c.get('legend','vertical "
+       "space')))\n"
        "print([c.get(s,'name') for s in c.sections() if s!='legend' and c.has_option(s,'name')])",
        saved});
   EXPECT_EQ(r.out, "Key 1.5\n['S1', 'S2', 'S3']\n") << r.err;
@@ -263,8 +263,10 @@ TEST(LegendImage, SizeArithmeticAndLimits) {
     double widmm, margin;
     int32_t widpix;
   } refused[] = {
-      {"image-1 30 mm", 30, 5, 1000},     {"image-2 a negative margin", 80, -1, 1000},
-      {"image-3 3001 pixels", 80, 5, 3001}, {"image-4 50 pixels", 80, 5, 50},
+      {"image-1 30 mm", 30, 5, 1000},
+      {"image-2 a negative margin", 80, -1, 1000},
+      {"image-3 3001 pixels", 80, 5, 3001},
+      {"image-4 50 pixels", 80, 5, 50},
       {"image-5 margins wider than the paper", 80, 40, 1000},
   };
   for (const auto& c : refused) {
@@ -304,10 +306,10 @@ TEST(LegendImage, TheExportIsWhereGdalAndPilReadIt) {
   // ImageMagick: columns 0-61 and 939-999 hold only white, 62-938 some ink.
   if (kvtest::haveTool("convert")) {
     auto minima = [&](int32_t x, int32_t w) {
-      const auto r = kvtest::runTool({"convert", file, "-crop",
-                                      std::to_string(w) + "x" + std::to_string(h + 125) + "+" +
-                                          std::to_string(x) + "+0",
-                                      "-format", "%[fx:minima]", "info:"});
+      const auto r = kvtest::runTool(
+          {"convert", file, "-crop",
+           std::to_string(w) + "x" + std::to_string(h + 125) + "+" + std::to_string(x) + "+0",
+           "-format", "%[fx:minima]", "info:"});
       EXPECT_EQ(r.exitCode, 0) << r.err;
       return std::atof(r.out.c_str());
     };
