@@ -67,8 +67,10 @@ sys.exit(0 if ok else 1)
 // back when one closes; the computer information agrees with uname,
 // os-release, id, /proc/meminfo and xdpyinfo, and "Copy" puts it on the
 // clipboard. The what3words key typed into the preferences enables the scale
-// bar's what3words entry at once; F5 bound to the line tool there picks that
-// tool in the Map tab after a restart.
+// bar's what3words entry at once; it is kept in the Secret Service (read back
+// by secret-tool) where gnome-keyring runs one, else in the store's own file
+// of mode 0600. F5 bound to the line tool there picks that tool in the Map
+// tab after a restart.
 TEST(XvfbProgramHelp, TheHelpTabsMenuOptionsAndUpdateRow) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("Xvfb");
@@ -92,9 +94,20 @@ export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
 # below is one of this screen.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$D/display.txt" 2>"$D/xvfb.txt" &
 xvfb=$!
-trap 'kill -9 $pid $xvfb 2>/dev/null || true' EXIT
+trap 'kill -9 $pid $xvfb ${keyring:-} ${bus:-} 2>/dev/null || true' EXIT
 waitfor '[ -s "$D/display.txt" ]'
 export DISPLAY=":$(cat "$D/display.txt")"
+# A Secret Service for the program where gnome-keyring is installed: a session
+# bus of the session's own and a keyring unlocked on it. Without one the key
+# goes to the store's own file.
+if command -v gnome-keyring-daemon >/dev/null && command -v secret-tool >/dev/null; then
+  eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+            { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS='$a'; bus=$p"; })"
+  printf session | gnome-keyring-daemon --foreground --unlock --components=secrets >"$D/keyring.txt" 2>&1 &
+  keyring=$!
+  waitfor 'printf ready | secret-tool store --label=probe probe ready 2>/dev/null'
+  step "a Secret Service runs"
+fi
 xdpyinfo > "$D/xdpyinfo.txt"
 grep -q "dimensions: *1600x1200 pixels" "$D/xdpyinfo.txt" && grep -q "resolution: *96x96 dots" "$D/xdpyinfo.txt" ||
   { step "the screen: $(grep -E 'dimensions|resolution' "$D/xdpyinfo.txt")"; exit 1; }
@@ -186,7 +199,12 @@ typetext "K3Y-typed-here"
 key Return
 waitfor 'grep -q "the what3words key was stored" "$log"'
 sec="$HOME/.local/share/korvane/secrets"
-[ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
+if [ -n "${keyring:-}" ]; then
+  [ "$(secret-tool lookup key "what3words key")" = K3Y-typed-here ] || { step "not in the Secret Service"; exit 1; }
+  [ ! -e "$sec" ] || ! grep -q . "$sec" || { step "the key is in the store's file too"; exit 1; }
+else
+  [ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
+fi
 ! grep -rq "K3Y-typed-here" "$HOME/Documents" "$log" || { step "the key in clear"; exit 1; }
 shot "$D/prefs-key.png"
 step F5 bound to the line tool
