@@ -10,7 +10,10 @@
 // are printed. Without a display the download window stays away. Given two or
 // more cores (taskset -c 6,7), the server runs on the last of them and both
 // installs on the others, so that the server's TLS work never takes the
-// measured core.
+// measured core. Ours flushes the downloaded archive and the unpacked file to
+// the disk (fsync, as every save of the program does) and the peer does not:
+// where other work shares the disk, TMPDIR on a tmpfs (/dev/shm) compares the
+// rest without the disk's queue.
 //
 //   terrainInstall_bench [megabytes] [rounds]      (160, 5)
 #include <curl/curl.h>

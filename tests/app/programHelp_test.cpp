@@ -66,9 +66,13 @@ sys.exit(0 if ok else 1)
 // pages; options open, close and replace each other and the UK panel comes
 // back when one closes; the computer information agrees with uname,
 // os-release, id, /proc/meminfo and xdpyinfo, and "Copy" puts it on the
-// clipboard. The what3words key typed into the preferences enables the scale
-// bar's what3words entry at once; F5 bound to the line tool there picks that
-// tool in the Map tab after a restart.
+// clipboard. Cancelling the picker of a specified start project writes
+// "none"; a projection chosen for new projects is written by its name while
+// the open project keeps its own. The what3words key typed into the preferences enables the scale
+// bar's what3words entry at once; it is kept in the Secret Service (read back
+// by secret-tool) where gnome-keyring runs one, else in the store's own file
+// of mode 0600. F5 bound to the line tool there picks that tool in the Map
+// tab after a restart.
 TEST(XvfbProgramHelp, TheHelpTabsMenuOptionsAndUpdateRow) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("Xvfb");
@@ -92,9 +96,20 @@ export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
 # below is one of this screen.
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$D/display.txt" 2>"$D/xvfb.txt" &
 xvfb=$!
-trap 'kill -9 $pid $xvfb 2>/dev/null || true' EXIT
+trap 'kill -9 $pid $xvfb ${keyring:-} ${bus:-} 2>/dev/null || true' EXIT
 waitfor '[ -s "$D/display.txt" ]'
 export DISPLAY=":$(cat "$D/display.txt")"
+# A Secret Service for the program where gnome-keyring is installed: a session
+# bus of the session's own and a keyring unlocked on it. Without one the key
+# goes to the store's own file.
+if command -v gnome-keyring-daemon >/dev/null && command -v secret-tool >/dev/null; then
+  eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
+            { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS='$a'; bus=$p"; })"
+  printf session | gnome-keyring-daemon --foreground --unlock --components=secrets >"$D/keyring.txt" 2>&1 &
+  keyring=$!
+  waitfor 'printf ready | secret-tool store --label=probe probe ready 2>/dev/null'
+  step "a Secret Service runs"
+fi
 xdpyinfo > "$D/xdpyinfo.txt"
 grep -q "dimensions: *1600x1200 pixels" "$D/xdpyinfo.txt" && grep -q "resolution: *96x96 dots" "$D/xdpyinfo.txt" ||
   { step "the screen: $(grep -E 'dimensions|resolution' "$D/xdpyinfo.txt")"; exit 1; }
@@ -111,6 +126,9 @@ step start
 start
 waitfor menuup
 key Escape
+# the project panel's projection row of the new project
+projrow() { timeout 30 import -window "$wid" png:- | convert - -crop 220x14+2+123 +repage "$1"; }
+waitfor 'projrow "$D/row1.png" && sleep 0.5 && projrow "$D/row2.png" && [ "$(compare -metric AE "$D/row1.png" "$D/row2.png" null: 2>&1)" = 0 ]'
 step the Help tab
 click 500 12
 waitfor 'grep -q "update row: " "$log"'
@@ -179,6 +197,26 @@ step unticking the overwrite prompt writes allow overwrite = yes
 pace
 click 299 195
 waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None); c.read(sys.argv[1]); sys.exit(c.get(\"settings\",\"allow overwrite\",fallback=\"\")!=\"yes\")" "$(settingsfile)"'
+step cancelling the picker of a specified start project writes none
+pref() {
+  python3 -c "import configparser,sys; c=configparser.ConfigParser(interpolation=None); c.read(sys.argv[1]); print(c.get('preferences',sys.argv[2],fallback=''))" "$(settingsfile)" "$1"
+}
+[ -z "$(pref "start project")" ] || { step "start project already written"; exit 1; }
+pace
+click 299 165
+f=$(win '^Choose file of type "geo"$')
+[ -n "$f" ] || { step "no picker"; exit 1; }
+geom "$f"
+clickin "$f" $((WIDTH-53)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $f"
+waitfor '[ "$(pref "start project")" = none ]'
+step a projection for new projects: its name is written, the project keeps its own
+pace
+click 440 253
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
+# the list's second row
+xdotool mousemove 400 288 click 1
+waitfor '[ "$(pref projection)" = "Irish National Grid" ]'
 step the what3words key typed and Enter: in the store, not the file
 pace
 click 526 323
@@ -186,7 +224,12 @@ typetext "K3Y-typed-here"
 key Return
 waitfor 'grep -q "the what3words key was stored" "$log"'
 sec="$HOME/.local/share/korvane/secrets"
-[ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
+if [ -n "${keyring:-}" ]; then
+  [ "$(secret-tool lookup key "what3words key")" = K3Y-typed-here ] || { step "not in the Secret Service"; exit 1; }
+  [ ! -e "$sec" ] || ! grep -q . "$sec" || { step "the key is in the store's file too"; exit 1; }
+else
+  [ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
+fi
 ! grep -rq "K3Y-typed-here" "$HOME/Documents" "$log" || { step "the key in clear"; exit 1; }
 shot "$D/prefs-key.png"
 step F5 bound to the line tool
@@ -202,6 +245,9 @@ waitfor 'python3 -c "import configparser,sys; c=configparser.ConfigParser(interp
 step the scale bar offers the what3words entry at once
 pace
 click 315 13
+waitfor sidestill
+projrow "$D/row3.png"
+[ "$(compare -metric AE "$D/row1.png" "$D/row3.png" null: 2>&1)" = 0 ] || { step "the project's projection row changed"; exit 1; }
 # The scale bar's go-to menu is up once the row of the current scale shows
 # highlighted beside the bar; its fourth row is the what3words entry, in
 # black (enabled) now.
@@ -271,7 +317,9 @@ quit
 // it and the panel shrinks to the Zoomstack block, the busy window saying
 // "installing" while the files are unpacked. Earlier runs against an archive
 // whose SHA-256 differs, and against a slow one whose download Escape stops
-// half-way, leave the folder as it was and say why.
+// half-way, leave the folder as it was and say why. The panel is 250 pixels
+// high with both data sets missing and 190 with only the Zoomstack block, at
+// the top, the outcome's line included.
 TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -313,6 +361,30 @@ TEST(XvfbProgramHelp, TheTerrainLinkInstallsACheckedArchive) {
 export LANG=en_GB.UTF-8 LC_ADDRESS=en_GB.UTF-8 PATH="$D/bin:$PATH"
 downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
 tiles="$HOME/Documents/Korvane/UK tiles"
+# The UK panel's frame (grey 808080) down column 600 of the main window:
+# its top row, then its height in pixels (design pixels at 96 dpi).
+panel() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 1x900+600+20 +repage -depth 8 rgb:- |
+    python3 -c 'import sys
+b = sys.stdin.buffer.read()
+ys = [i for i in range(len(b) // 3) if b[3 * i:3 * i + 3] == bytes([128, 128, 128])]
+print(ys[0] + 20, ys[-1] - ys[0] + 1) if ys else print(0, 0)'
+}
+# Blue link ink in the panel's first block, 78 to 94 pixels below its top.
+firstlink() {
+  local top; top=$(panel | cut -d' ' -f1)
+  timeout 30 import -window "$wid" png:- | convert - -crop "260x16+328+$((top + 78))" +repage -fx "b>0.5&&r<0.4" \
+    -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
+# Ink of the install's outcome on the panel's last 20 rows: red (a failure,
+# "r") or green (success, "g").
+outcome() {
+  local top h fx="r>0.6&&g<0.3&&b<0.3"
+  read -r top h < <(panel)
+  [ "$1" = g ] && fx="g>0.35&&r<0.2&&b<0.2"
+  timeout 30 import -window "$wid" png:- | convert - -crop "460x18+328+$((top + h - 20))" +repage -fx "$fx" \
+    -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
 # The names beside the UK tiles folder and every file in it with its size.
 listing() {
   find "$HOME/Documents/Korvane" -maxdepth 1 -printf '%P\n' | sort
@@ -326,6 +398,7 @@ for run in bad slow good; do
   key Escape
   click 500 12
   waitfor 'grep -q "UK panel height 250 terrain zoomstack" "$log"'
+  waitfor '[ "$(panel | cut -d" " -f2)" = 250 ]'
   shot "$D/uk-$run-before.png"
   before=$(listing)
   click 382 136
@@ -343,6 +416,8 @@ for run in bad slow good; do
     cause="the download's SHA-256 differs"
     [ $run = slow ] && cause=cancelled
     grep -q "was not installed: $cause" "$log" || { step "$(grep 'GB terrain' "$log")"; exit 1; }
+    waitfor '[ "$(outcome r)" -gt 20 ]'
+    shot "$D/uk-$run-shown.png"
     [ "$(listing)" = "$before" ] || { step "the folder changed: $(diff <(echo "$before") <(listing) | tr "\n" " ")"; exit 1; }
     ! grep -q "the busy window says" "$log" || { step "a busy window before the check passed"; exit 1; }
   else
@@ -351,6 +426,8 @@ for run in bad slow good; do
     [ -f "$tiles/GBterrain.db" ] || { step "no database"; exit 1; }
     grep -q "the GB terrain set is open on the terrain database" "$log" || exit 1
     grep -q "UK panel height 190 zoomstack" "$log" || exit 1
+    waitfor '[ "$(panel | cut -d" " -f2)" = 190 ] && [ "$(firstlink)" -gt 20 ] && [ "$(outcome g)" -gt 20 ]'
+    shot "$D/uk-good-shown.png"
   fi
   [ -z "$(find "$HOME/Documents" -name '.uk-tiles-install-*')" ] || { step "temporary files left"; exit 1; }
   quit

@@ -69,8 +69,6 @@ void TukHelpPanel::reenter() {
     if (needTerrain || needZoomstack) {
       log("UK panel height " + std::to_string(h) + (needTerrain ? " terrain" : "") +
           (needZoomstack ? " zoomstack" : ""));
-      // the last install's outcome takes a line of its own below the blocks
-      if (!lastResult.empty()) h += 20;
       SetHeight(os.gp(h));
       doResize();
       Invalidate();
@@ -160,6 +158,7 @@ void TukHelpPanel::Paint(Tcanvas& c) {
     after.setvalue(kUkZoomAfter);
     after.draw(os.gp(8), zoomLink->Top() + os.gp(28));
   }
+  // the last install's outcome: a line in the margin below the last block
   if (!lastResult.empty()) {
     c.Font.Color = TColor(lastResult.find("not") == std::string::npos ? 0x008000 : 0x0000FF);
     c.TextOut(os.gp(8), Height() - os.gp(20), lastResult);
