@@ -112,7 +112,10 @@ latlong
 step the orthographic world map
 worldrow 197
 waitfor 'grep -q "world map 65: 3 countries" "$log"'
-waitfor 'shot "$D/a.png"; sleep 0.5; shot "$D/b.png"; [ "$(compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1)" = 0 ]'
+# The map has been drawn once two grabs of the globe, away from the options
+# (whose edit boxes show a blinking caret), agree.
+globe() { timeout 30 import -window "$wid" png:- | convert - -crop 600x560+560+340 +repage "$1"; }
+waitfor 'globe "$D/a.png"; sleep 0.5; globe "$D/b.png"; [ "$(compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1)" = 0 ]'
 shot "$D/ortho.png"
 step centre 0, 0 and Refresh
 click 425 220; clear; typetext 0

@@ -7,6 +7,7 @@
 #include "coords/r_LatLong.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_delayed.h"
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"
 #include "foundation/r_fileTypes.h"
@@ -81,7 +82,7 @@ TLLpanel::TLLpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sidePag
 }
 
 TLLpanel::~TLLpanel() {
-  *falive = false;
+  fdelays.reset();
   if (preview) preview->setPP(nullptr);
   freePanels();
   if (preview && Tcontrol::FromHandle(preview->Handle()) == preview) delete preview;
@@ -111,10 +112,8 @@ void TLLpanel::message(const std::string& text) {
 }
 
 void TLLpanel::closeLater(uint32_t milliseconds) {
-  std::weak_ptr<bool> alive = falive;
-  os.delay(milliseconds, [this, alive](TzqObject*) {
-    if (auto a = alive.lock(); a && *a) doClose(nullptr);
-  });
+  if (!fdelays) fdelays = std::make_unique<TdelayedOwner>();
+  fdelays->delay(milliseconds, [this](TzqObject*) { doClose(nullptr); });
 }
 
 void TLLpanel::placePreview() {

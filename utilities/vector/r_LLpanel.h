@@ -19,6 +19,7 @@
 namespace korvane {
 
 class TBitOps;
+class TdelayedOwner;
 class Tbutton;
 class TcheckBox;
 class TcomboBox;
@@ -249,7 +250,8 @@ public:
   void closeLater(uint32_t milliseconds);
 
 private:
-  std::shared_ptr<bool> falive = std::make_shared<bool>(true);
+  // Pending delayed closes; freed (so cancelled) with the section.
+  std::unique_ptr<TdelayedOwner> fdelays;
   void showPopOut(Tcontrol* panel, const std::string& caption);
   void host();
   void freePanels();

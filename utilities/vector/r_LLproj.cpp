@@ -216,6 +216,11 @@ bool TprojOptions2::saveTo(const std::string& filename) {
     TlatLong2 T;
     T.setProj(p_latlong_wgs84);
     if (foption == 5) selectSystem(T, second);
+    // The British grid converts by its Helmert where the shift files are
+    // missing, as drawings do.
+    const bool accept = conv.acceptNonOSTN;
+    conv.acceptNonOSTN = true;
+    T.acceptNonOSTN = true;
     TLLbits b;
     b.sLL = foption == 2 ? &T : &conv;
     b.tLL = foption == 2 ? &conv : &T;
@@ -224,6 +229,7 @@ bool TprojOptions2::saveTo(const std::string& filename) {
       b.convert();
       ok = b.saveToFile(filename);
     }
+    conv.acceptNonOSTN = accept;
     if (!ok)
       why = os.wd("utility", "could not write") + " " + filename +
             (b.err().empty() ? std::string() : ": " + b.err());

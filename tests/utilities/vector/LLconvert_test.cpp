@@ -5,6 +5,7 @@
 // GDAL, the refusals, and an image against gdalwarp.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -511,4 +512,61 @@ TEST_F(LLconvert, AStoredSystemWithoutAnEntryShowsAsEpsgAndIsUsed) {
   ASSERT_TRUE(readDraLC(out, back));
   EXPECT_NEAR(back.getItem(0)->xy[0][0].x, 2.3522, 1e-3);
   EXPECT_NEAR(back.getItem(0)->xy[0][0].y, 48.8566, 1e-3);
+}
+
+namespace {
+
+// The four corner numbers of gdalinfo's "Upper Left" and "Lower Right".
+bool cornersLC(const std::string& file, double& x1, double& y2, double& x2, double& y1, int& w,
+               int& h) {
+  const auto r = kvtest::runTool({"gdalinfo", file});
+  if (r.exitCode != 0) return false;
+  auto after = [&](const char* key, double& a, double& b) {
+    const size_t at = r.out.find(key);
+    return at != std::string::npos &&
+           std::sscanf(r.out.c_str() + at + std::strlen(key), " ( %lf , %lf", &a, &b) == 2;
+  };
+  const size_t sz = r.out.find("Size is ");
+  return sz != std::string::npos &&
+         std::sscanf(r.out.c_str() + sz, "Size is %d, %d", &w, &h) == 2 &&
+         after("Upper Left", x1, y2) && after("Lower Right", x2, y1);
+}
+
+} // namespace
+
+TEST_F(LLconvert, ACalibratedGeoTiffLandsWhereGdalwarpPutsIt) {
+  KV_NEED_EPSG_DB();
+  for (const char* tool : {"gdal_translate", "gdalwarp", "gdalinfo"})
+    if (!kvtest::haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::string bmp = dir + "scan.bmp", tif = dir + "scan.tif";
+  {
+    Tbitmap b(64, 64);
+    ASSERT_TRUE(BMsave(b, bmp));
+  }
+  ASSERT_EQ(kvtest::runTool({"gdal_translate", "-q", "-of", "GTiff", "-a_srs", "EPSG:27700",
+                             "-a_ullr", "300000", "700000", "310000", "690000", bmp, tif})
+                .exitCode,
+            0);
+  TLLpanel section(nullptr, nullptr);
+  std::string said;
+  section.onMessage = [&](const std::string& m) { said = m; };
+  ASSERT_TRUE(openLC(section, 3, tif, {p_UKgrid, 27700}, {})) << said;
+  EXPECT_FALSE(section.projOptions->outputTypes().test(file_dra));
+  const std::string out = dir + "scan-ll.tif", ref = dir + "scan-ref.tif";
+  ASSERT_TRUE(section.projOptions->saveTo(out)) << said;
+  double ax1 = 0, ay2 = 0, ax2 = 0, ay1 = 0;
+  int w = 0, h = 0;
+  ASSERT_TRUE(cornersLC(out, ax1, ay2, ax2, ay1, w, h));
+  ASSERT_EQ(kvtest::runTool({"gdalwarp", "-q", "-t_srs", "EPSG:4326", "-ts", std::to_string(w),
+                             std::to_string(h), tif, ref})
+                .exitCode,
+            0);
+  double bx1 = 0, by2 = 0, bx2 = 0, by1 = 0;
+  int w2 = 0, h2 = 0;
+  ASSERT_TRUE(cornersLC(ref, bx1, by2, bx2, by1, w2, h2));
+  const double px = (bx2 - bx1) / w, py = (by2 - by1) / h;
+  EXPECT_NEAR(ax1, bx1, px);
+  EXPECT_NEAR(ax2, bx2, px);
+  EXPECT_NEAR(ay1, by1, py);
+  EXPECT_NEAR(ay2, by2, py);
 }
