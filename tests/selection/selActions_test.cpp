@@ -129,7 +129,7 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
       {"one live polygon", true, {3}, {2, 7, 8, 9, 10}, {4, 11}},
       {"a passive polygon", false, {0}, {6, 1, 12, 5, 3, 4, 10, 11}, {2, 7, 8, 9, 13}},
       {"a passive line", false, {1}, {4, 10}, {2, 7, 8, 9, 11, 13}},
-      {"a passive text", false, {2}, {4, 13}, {2, 7, 8, 9, 10, 11}},
+      {"a passive text of a layer never written back", false, {2}, {4}, {2, 7, 8, 9, 10, 11, 13}},
   };
   bool takesStyles = true;
   ap.onApplyStyle = [](TgobArray&, int32_t, int32_t) { return true; };
@@ -1226,6 +1226,35 @@ TEST_F(SelActions, TransformsAgainstGeos) {
   page->ap->doClick(8, 0, 0, 1023);
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(live->count(), 2);
+}
+
+// A text amendment of a passive drawing-file layer is written to its file.
+TEST_F(SelActions, PassiveTextAmendmentsReachTheLayersFile) {
+  TgobArray g;
+  g.add(o_text, Txyvalues{{1, 1}, {5, 1}});
+  g.getItem(0)->fcaption = std::string("Mill");
+  g.updateBounds();
+  TwriteDra w;
+  ASSERT_TRUE(w.write(g, dir + "texts.dra")) << w.err();
+  passive.name = "fields";
+  passive.changeFiles({dir + "texts.dra"});
+  page->setlayer("fields");
+  ASSERT_NE(page->dp->originalg, nullptr);
+  ASSERT_EQ(page->dp->originalg->count(), 1);
+  pick({0}, page->dp->originalg);
+  page->ap->reenter();
+  ASSERT_TRUE(page->ap->rowEnabled(13));
+  page->ap->doClick(13, 0, 0, 102);
+  TfastDra reader;
+  ASSERT_TRUE(reader.Open(dir + "texts.dra"));
+  TgobArray back;
+  TtypeSet texts;
+  texts.set(ob_text);
+  ASSERT_TRUE(reader.read(back, texts));
+  ASSERT_EQ(back.count(), 1);
+  EXPECT_EQ(back.getItem(0)->hJustify(), 2);
+  EXPECT_EQ(back.getItem(0)->caption(), "Mill");
+  page->setlayer("live");
 }
 
 } // namespace
