@@ -155,12 +155,19 @@ savelive cancelled
 step edit attributes: one value typed in the table of the child panel
 click 240 162
 waitfor sidestill
-# The grid scrolls right until the layer's own column "name", the last,
-# shows the line's value "drain" in its cell left of the scroll bar.
+# The layer's own column "name", the last, shows the line's value "drain"
+# in its cell left of the scroll bar once the grid is scrolled to its end.
 cell() {
   timeout 30 import -window "$wid" png:- | convert - -crop 200x18+860+246 +repage -resize 300% png:- |
     tesseract - - --psm 7 2>/dev/null
 }
+# The scroll bar's thumb dragged right, then its right arrow, until the
+# last column is in.
+toend() {
+  xdotool mousemove --window "$wid" 420 664 mousedown 1 mousemove --window "$wid" 800 664 \
+    mousemove --window "$wid" 1100 664 mouseup 1
+}
+toend
 waitfor 'cell | grep -q drain || { click 1066 664; false; }'
 shot "$D/table.png"
 click 900 255
