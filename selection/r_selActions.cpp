@@ -570,8 +570,10 @@ bool TactionPage::amendTexts(int32_t entry, int32_t sx, int32_t sy) {
   change();
   if (onLive) {
     liveChanged(clue);
-  } else if (onRefreshMap) {
-    onRefreshMap();
+  } else {
+    // The passive layer's file takes the change.
+    if (selpage) selpage->writeBackLayer();
+    if (onRefreshMap) onRefreshMap();
   }
   return true;
 }

@@ -264,7 +264,9 @@ void TactionPage::reenter() {
   sm->enable(4, n > 0 && !fisLive);
   // A crop with polygons of the live layer would crop it with itself.
   sm->enable(11, polygon && liveHasObjects && !fisLive);
-  sm->enable(13, text);
+  // Text amendments of a passive layer reach its file only where it is
+  // written back.
+  sm->enable(13, text && (fisLive || !selpage || selpage->layerWritable()));
   bool stored = false;
   try {
     stored = backUp && backUp->livePresent();

@@ -19,8 +19,9 @@ TselTable::~TselTable() = default;
 
 void TselTable::setg(TgobArray* g, bool readOnly) {
   fg = g;
-  table->setg(g);
+  // Read-only before the columns are built: their cells take no click.
   if (TZQstrTable* tb = table->strTable()) tb->readonly = readOnly;
+  table->setg(g);
   table->onDataChanged = [this](void*) { fchanged = true; };
 }
 

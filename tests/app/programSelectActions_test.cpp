@@ -119,7 +119,7 @@ rest() {
 waitfor rest
 shot "$D/transform-menu.png"
 mark
-xdotool mousemove --window "$wid" 360 433 click 1
+xdotool mousemove --window "$wid" 360 506 click 1
 waitfor "since '3 objects selected'"
 savelive square
 # GEOS (the SQLite dialect's spatial functions) finds the squares valid;

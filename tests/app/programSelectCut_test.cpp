@@ -6,7 +6,9 @@
 // "delete buffer segments" chosen, the live layer saved as a GeoPackage has
 // the rectangles' area less the GEOS buffer's (the SQLite dialect of
 // ogrinfo); the palette's undo brings the two rectangles back, and the
-// pop-out opened again shows the width and mode it stored.
+// pop-out opened again shows the width and mode it stored. "edit
+// attributes" shows the table in the Map tab's child panel: the line's name
+// typed over, the panel closed, the shapefile holds the new name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(ProgramSelectCut, APassiveLineCutsTheLivePolygonsThroughThePopOut) {
+TEST(ProgramSelectCut, APassiveLineCutsTheLivePolygonsAndItsNameIsEditedInTheTable) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -150,6 +152,32 @@ clickin "$pop" $((WIDTH - 53)) $((HEIGHT - 13))
 waitfor "! xdotool search --onlyvisible --name '^cutter$' >/dev/null"
 savelive cancelled
 [ "$(count cancelled)" = 2 ]
+step edit attributes: one value typed in the table of the child panel
+click 240 162
+waitfor sidestill
+# The layer's own column "name", the last, shows the line's value "drain"
+# in its cell left of the scroll bar once the grid is scrolled to its end.
+cell() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 200x18+860+246 +repage -resize 300% png:- |
+    tesseract - - --psm 7 2>/dev/null
+}
+# The scroll bar's thumb dragged right, then its right arrow, until the
+# last column is in.
+toend() {
+  xdotool mousemove --window "$wid" 420 664 mousedown 1 mousemove --window "$wid" 800 664 \
+    mousemove --window "$wid" 1100 664 mouseup 1
+}
+toend
+waitfor 'cell | grep -q drain || { click 1066 664; false; }'
+shot "$D/table.png"
+click 900 255
+typetext culvert
+key Return
+shot "$D/typed.png"
+# The child panel's close cross writes the shapefile back.
+click 1083 163
+waitfor 'grep -q "TselTable written back" "$log"'
+ogrinfo -ro -al "$D/work/drains.shp" | grep -q "name (String) = culvert$"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -129,7 +129,7 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
       {"one live polygon", true, {3}, {2, 7, 8, 9, 10}, {4, 11}},
       {"a passive polygon", false, {0}, {6, 1, 12, 5, 3, 4, 10, 11}, {2, 7, 8, 9, 13}},
       {"a passive line", false, {1}, {4, 10}, {2, 7, 8, 9, 11, 13}},
-      {"a passive text", false, {2}, {4, 13}, {2, 7, 8, 9, 10, 11}},
+      {"a passive text of a layer never written back", false, {2}, {4}, {2, 7, 8, 9, 10, 11, 13}},
   };
   bool takesStyles = true;
   ap.onApplyStyle = [](TgobArray&, int32_t, int32_t) { return true; };
@@ -1096,6 +1096,164 @@ TEST_F(SelActions, EditAttributesWritesThePassiveShapefileBack) {
   TselTable t(form.get());
   t.setg(&none, !page->layerWritable());
   EXPECT_TRUE(t.table->strTable()->readonly);
+  page->setlayer("live");
+}
+
+// Transforms judged by GEOS: "merge adjacent polygons" gives GEOSUnaryUnion's
+// area and count, "clip to current view" GEOSClipByRect's area with the
+// view's box, "from spaghetti" the faces GEOSPolygonize finds in the noded
+// lines (left unselected), "remove duplicate objects" keeps one of each.
+TEST_F(SelActions, TransformsAgainstGeos) {
+  kvgeos::Geos geos;
+  page->ap->onTransform = [](TgobArray& work, int32_t code, double x1, double y1, double x2,
+                             double y2, std::string& why) {
+    TutilityVec engine;
+    engine.clipx1 = x1;
+    engine.clipy1 = y1;
+    engine.clipx2 = x2;
+    engine.clipy2 = y2;
+    if (!engine.Transform(work, code)) {
+      why = engine.err();
+      return false;
+    }
+    if (code == vec_cliptobox) {
+      TgobArray* clipped = engine.g1();
+      if (!clipped) return false;
+      work.clearObjects();
+      for (int32_t i = 0; i < clipped->count(); ++i)
+        if (Tgob* ob = clipped->getItem(i)) work.getItem(work.add())->assign(*ob);
+    }
+    return work.count() > 0;
+  };
+  page->ap->viewBox = [](double& x1, double& y1, double& x2, double& y2) {
+    x1 = 5;
+    y1 = -5;
+    x2 = 45;
+    y2 = 7;
+    return true;
+  };
+  auto geosOf = [&](int32_t type) {
+    std::vector<GEOSGeometry*> parts;
+    for (Tgob* ob : live->a)
+      if (ob->obType() == type)
+        parts.push_back(type == o_polyGon ? geos.polygon(ob->xy) : geos.line(ob->xy[0]));
+    return GEOSGeom_createCollection_r(geos.h, GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                       uint32_t(parts.size()));
+  };
+  auto areas = [&] {
+    std::multiset<long> out;
+    for (Tgob* ob : live->a) out.insert(std::lround(ob->getarea() * 100));
+    return out;
+  };
+  auto geosAreas = [&](GEOSGeometry* g) {
+    std::multiset<long> out;
+    for (int k = 0; k < GEOSGetNumGeometries_r(geos.h, g); ++k)
+      out.insert(std::lround(geos.area(GEOSGetGeometryN_r(geos.h, g, k)) * 100));
+    return out;
+  };
+  auto all = [&] {
+    TgobArray picked;
+    picked.owned = false;
+    picked.a = live->a;
+    page->setmanual(&picked);
+  };
+
+  // Merge: three touching squares and one apart.
+  live->clearObjects();
+  for (double x : {0.0, 10.0, 20.0, 50.0}) live->add(o_polyGon, selActSquare(x, 0, 10, 10));
+  live->updateBounds();
+  GEOSGeometry* in = geosOf(o_polyGon);
+  GEOSGeometry* uni = GEOSUnaryUnion_r(geos.h, in);
+  const std::multiset<long> merged = geosAreas(uni);
+  geos.free(uni);
+  all();
+  page->ap->doClick(8, 0, 0, 1016);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(areas(), merged);
+  EXPECT_EQ(page->getsel()->count(), live->count()) << "the merged polygons are selected";
+
+  // Clip to the view: the view's box cuts the first two of them.
+  live->clearObjects();
+  for (double x : {0.0, 20.0, 60.0}) live->add(o_polyGon, selActSquare(x, 0, 10, 10));
+  live->updateBounds();
+  geos.free(in);
+  in = geosOf(o_polyGon);
+  GEOSGeometry* clip = GEOSClipByRect_r(geos.h, in, 5, -5, 45, 7);
+  const double clipArea = geos.area(clip);
+  geos.free(clip);
+  all();
+  page->ap->doClick(8, 0, 0, 601);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  double a = 0;
+  for (Tgob* ob : live->a) a += ob->getarea();
+  EXPECT_NEAR(a, clipArea, clipArea * 0.005);
+  EXPECT_EQ(live->count(), 2);
+
+  // Spaghetti: a square drawn as four crossing lines and a diagonal.
+  live->clearObjects();
+  live->add(o_line, Txyvalues{{-2, 0}, {12, 0}});
+  live->add(o_line, Txyvalues{{10, -2}, {10, 12}});
+  live->add(o_line, Txyvalues{{12, 10}, {-2, 10}});
+  live->add(o_line, Txyvalues{{0, 12}, {0, -2}});
+  live->add(o_line, Txyvalues{{0, 0}, {10, 10}});
+  live->updateBounds();
+  geos.free(in);
+  in = geosOf(o_line);
+  GEOSGeometry* noded = GEOSUnaryUnion_r(geos.h, in);
+  const GEOSGeometry* nodes[] = {noded};
+  GEOSGeometry* faces = GEOSPolygonize_r(geos.h, nodes, 1);
+  const std::multiset<long> want = geosAreas(faces);
+  geos.free(faces);
+  geos.free(noded);
+  all();
+  page->ap->doClick(8, 0, 0, 1019);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  std::multiset<long> got;
+  for (Tgob* ob : live->a)
+    if (ob->obType() == o_polyGon) got.insert(std::lround(ob->getarea() * 100));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(want, (std::multiset<long>{5000, 5000}));
+  EXPECT_EQ(page->getsel()->count(), 0) << "polygons from spaghetti are left unselected";
+  geos.free(in);
+
+  // Duplicates: two copies of one square and one other: two are left.
+  live->clearObjects();
+  live->add(o_polyGon, selActSquare(0, 0, 10, 10));
+  live->add(o_polyGon, selActSquare(0, 0, 10, 10));
+  live->add(o_polyGon, selActSquare(30, 0, 10, 10));
+  live->updateBounds();
+  all();
+  page->ap->doClick(8, 0, 0, 1023);
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  EXPECT_EQ(live->count(), 2);
+}
+
+// A text amendment of a passive drawing-file layer is written to its file.
+TEST_F(SelActions, PassiveTextAmendmentsReachTheLayersFile) {
+  TgobArray g;
+  g.add(o_text, Txyvalues{{1, 1}, {5, 1}});
+  g.getItem(0)->fcaption = std::string("Mill");
+  g.updateBounds();
+  TwriteDra w;
+  ASSERT_TRUE(w.write(g, dir + "texts.dra")) << w.err();
+  passive.name = "fields";
+  passive.changeFiles({dir + "texts.dra"});
+  page->setlayer("fields");
+  ASSERT_NE(page->dp->originalg, nullptr);
+  ASSERT_EQ(page->dp->originalg->count(), 1);
+  pick({0}, page->dp->originalg);
+  page->ap->reenter();
+  ASSERT_TRUE(page->ap->rowEnabled(13));
+  page->ap->doClick(13, 0, 0, 102);
+  TfastDra reader;
+  ASSERT_TRUE(reader.Open(dir + "texts.dra"));
+  TgobArray back;
+  TtypeSet texts;
+  texts.set(ob_text);
+  ASSERT_TRUE(reader.read(back, texts));
+  ASSERT_EQ(back.count(), 1);
+  EXPECT_EQ(back.getItem(0)->hJustify(), 2);
+  EXPECT_EQ(back.getItem(0)->caption(), "Mill");
   page->setlayer("live");
 }
 
