@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "tests/app/program_session.h"
@@ -50,6 +52,14 @@ bool webRowsMercator(int zoom, int& col, int& row) {
   row = int((1 - std::log(std::tan(lat * pi / 180) + 1 / std::cos(lat * pi / 180)) / pi) / 2 * n) %
         251;
   return true;
+}
+
+// The raw RGB pixels of a picture, cut to `crop` ("WxH+X+Y") when given.
+std::string webRowsRgb(const std::string& file, const std::string& crop = "") {
+  std::vector<std::string> args{"convert", file};
+  if (!crop.empty()) args.insert(args.end(), {"-crop", crop, "+repage"});
+  args.insert(args.end(), {"-depth", "8", "rgb:-"});
+  return kvtest::runTool(args).out;
 }
 
 TEST(XvfbProgramWebRows, EachWebRowDrawsItsServersTilesWhereTheyBelong) {
@@ -228,6 +238,26 @@ quit
   const double gbSpan = 256 * 28 / std::pow(2.0, matrix);
   EXPECT_EQ(g.col, int((250000 + 238375) / gbSpan) % 251);
   EXPECT_EQ(g.row, int((1376256 - 250000) / gbSpan) % 251);
+  // The map area, 990 x 999 pixels from (290, 22) showing (250000, 250000)
+  // at 1:10,000, against GDAL's warp of the same server's tiles: Open Topo
+  // Map on top at its level, then the XYZ layer alone at level 12.
+  const double mp = 10000 / (96 / 25.4 * 1000);
+  const std::pair<const char*, int> grabs[] = {{"topo", t.level}, {"xyzonly", 12}};
+  for (const auto& [grab, zoom] : grabs) {
+    SCOPED_TRACE(grab);
+    const std::string tif = dir + "gdal-" + grab + ".tif";
+    ASSERT_TRUE(kvweb::gdalWarpTiles(srv, "/colour/${z}/${x}/${y}.png", zoom,
+                                     250000 - 990 / 2.0 * mp, 250000 + 999 / 2.0 * mp, mp, 990, 999,
+                                     tif, why))
+        << why;
+    const std::string ours = webRowsRgb(dir + grab + ".png", "990x999+290+22"),
+                      ref = webRowsRgb(tif);
+    ASSERT_EQ(ref.size(), 990u * 999 * 3);
+    ASSERT_EQ(ours.size(), ref.size());
+    size_t same = 0;
+    for (size_t i = 0; i < ref.size(); i += 3) same += ours.compare(i, 3, ref, i, 3) == 0;
+    EXPECT_GE(double(same) / (990.0 * 999), 0.99);
+  }
   // The key went to the server, never into the log.
   EXPECT_NE(hub.find("key=rowsKey123"), std::string::npos);
   EXPECT_EQ(
