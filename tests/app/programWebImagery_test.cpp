@@ -149,6 +149,12 @@ settled() {
   a=$(asked); sleep 1; b=$(asked)
   [ "$a" = "$b" ] && [ -z "$(downloading)" ]
 }
+# The grab FILE shows tiles and, at the map's foot, the attribution's text.
+imageryshown() {
+  shot "$1" && [ "$(pixel "$1" 785 300)" != "255 255 255" ] &&
+    [ "$(convert "$1" -crop 990x40+290+981 +repage -fx 'max(r,max(g,b))<0.25' -colorspace Gray \
+         -format '%[fx:round(mean*w*h)]' info:)" -gt 500 ]
+}
 step "Create a new project" then "Satellite or aerial imagery"
 start
 waitfor menuup
@@ -157,8 +163,7 @@ xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 33
 n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt 0 ]'
-waitfor "[ \$(drawn) -gt $n ] && settled"
-shot "$D/project.png"
+waitfor "[ \$(drawn) -gt $n ] && settled && imageryshown '$D/project.png'"
 asked > "$D/asked-project.txt"
 step the layer hidden by its box
 n=$(drawn)
@@ -171,8 +176,7 @@ addmenu
 xdotool mousemove --window "$wid" 322 305 sleep 0.2 mousemove --window "$wid" 330 307
 n=$(drawn)
 command xdotool click 1
-waitfor "[ \$(drawn) -gt $n ] && settled"
-shot "$D/passive.png"
+waitfor "[ \$(drawn) -gt $n ] && settled && imageryshown '$D/passive.png'"
 asked > "$D/asked-passive.txt"
 quit
 )SH");
@@ -197,50 +201,11 @@ quit
   ASSERT_GE(level, 10);
   // GDAL reads the same server's tiles at that level through its TMS
   // minidriver and warps them into the view's grid.
-  const std::string xml = dir + "imagery.xml";
-  ASSERT_TRUE(kvtest::writeFile(
-      xml, "<GDAL_WMS><Service name=\"TMS\"><ServerUrl>" + srv.base +
-               "/imagery/${z}/${y}/${x}.jpg</ServerUrl></Service><DataWindow>"
-               "<UpperLeftX>-20037508.342789244</UpperLeftX><UpperLeftY>20037508.342789244"
-               "</UpperLeftY><LowerRightX>20037508.342789244</LowerRightX><LowerRightY>"
-               "-20037508.342789244</LowerRightY><TileLevel>" +
-               std::to_string(level) +
-               "</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY><YOrigin>top"
-               "</YOrigin></DataWindow><Projection>EPSG:3857</Projection><BlockSizeX>256"
-               "</BlockSizeX><BlockSizeY>256</BlockSizeY><BandsCount>3</BandsCount>"
-               "<ZeroBlockHttpCodes>404</ZeroBlockHttpCodes></GDAL_WMS>\n"));
   const double mp = 10000 / (96 / 25.4 * 1000);
-  const double left = 250000 - kWebImageryW / 2.0 * mp, top = 250000 + kWebImageryH / 2.0 * mp;
-  const auto te = [](double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.6f", v);
-    return std::string(b);
-  };
-  const kvtest::ToolResult g = kvtest::runTool({"env",
-                                                "CURL_CA_BUNDLE=" + srv.cert,
-                                                "GDAL_HTTP_TIMEOUT=20",
-                                                "gdalwarp",
-                                                "-q",
-                                                "-overwrite",
-                                                "-ovr",
-                                                "NONE",
-                                                "-r",
-                                                "near",
-                                                "-t_srs",
-                                                "EPSG:27700",
-                                                "-te",
-                                                te(left),
-                                                te(top - kWebImageryH * mp),
-                                                te(left + kWebImageryW * mp),
-                                                te(top),
-                                                "-ts",
-                                                std::to_string(kWebImageryW),
-                                                std::to_string(kWebImageryH),
-                                                "-of",
-                                                "GTiff",
-                                                xml,
-                                                dir + "gdal.tif"});
-  ASSERT_EQ(g.exitCode, 0) << g.err;
+  ASSERT_TRUE(kvweb::gdalWarpTiles(
+      srv, "/imagery/${z}/${y}/${x}.jpg", level, 250000 - kWebImageryW / 2.0 * mp,
+      250000 + kWebImageryH / 2.0 * mp, mp, kWebImageryW, kWebImageryH, dir + "gdal.tif", why))
+      << why;
   const std::string crop = std::to_string(kWebImageryW) + "x" + std::to_string(kWebImageryH) + "+" +
                            std::to_string(kWebImageryLeft) + "+" + std::to_string(kWebImageryTop);
   const std::string ref = webImageryRgb(dir + "gdal.tif");

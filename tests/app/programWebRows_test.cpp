@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "tests/app/program_session.h"
@@ -50,6 +52,14 @@ bool webRowsMercator(int zoom, int& col, int& row) {
   row = int((1 - std::log(std::tan(lat * pi / 180) + 1 / std::cos(lat * pi / 180)) / pi) / 2 * n) %
         251;
   return true;
+}
+
+// The raw RGB pixels of a picture, cut to `crop` ("WxH+X+Y") when given.
+std::string webRowsRgb(const std::string& file, const std::string& crop = "") {
+  std::vector<std::string> args{"convert", file};
+  if (!crop.empty()) args.insert(args.end(), {"-crop", crop, "+repage"});
+  args.insert(args.end(), {"-depth", "8", "rgb:-"});
+  return kvtest::runTool(args).out;
 }
 
 TEST(XvfbProgramWebRows, EachWebRowDrawsItsServersTilesWhereTheyBelong) {
@@ -94,6 +104,16 @@ settled() {
   a=$(asked); sleep 1; b=$(asked)
   [ "$a" = "$b" ] && [ -z "$(downloading)" ]
 }
+# The grab FILE shows at the map's centre a served tile (blue 4 z + 2, never
+# white) other than the one of the colour OLD ("r g b"): the draw it judges
+# has reached the screen.
+tileshown() {
+  local c
+  shot "$1" || return 1
+  c=$(pixel "$1" 785 521)
+  set -- $c "$2"
+  [ "$c" != "255 255 255" ] && [ $((($3 - 2) % 4)) = 0 ] && [ "$c" != "${4:-}" ]
+}
 start
 waitfor menuup
 waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
@@ -103,8 +123,7 @@ waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
 n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt 0 ]'
-waitfor "[ \$(drawn) -gt $n ] && settled"
-shot "$D/topo.png"
+waitfor "[ \$(drawn) -gt $n ] && settled && tileshown '$D/topo.png'"
 asked > "$D/asked-topo.txt"
 step Passive layers, Open Street Map
 addmenu
@@ -139,21 +158,20 @@ showbox() {
 }
 showbox 146
 showbox 164
-waitfor settled
-shot "$D/xyzonly.png"
+waitfor "settled && tileshown '$D/xyzonly.png' '$(pixel "$D/topo.png" 785 521)'"
 asked > "$D/asked-xyzonly.txt"
 for f in topo osm xyz xyzonly; do pixel "$D/$f.png" 785 521 > "$D/centre-$f.txt"; done
 # Clicks the library menu's row at X Y once the pointer has come onto it,
 # waits for the requests COUNT names and the draw, and keeps the map as NAME
-# with its centre pixel.
+# with its centre pixel once that is a tile other than the grab PREV's.
 librow() {
-  local n
+  local n before
   n=$(drawn)
+  before=$(pixel "$D/$5.png" 785 521)
   xdotool mousemove --window "$wid" $(($1-8)) $(($2-2)) sleep 0.2 mousemove --window "$wid" "$1" "$2"
   command xdotool click 1
   waitfor "[ \"\$($3)\" -gt 0 ]"
-  waitfor "[ \$(drawn) -gt $n ] && settled"
-  shot "$D/$4.png"
+  waitfor "[ \$(drawn) -gt $n ] && settled && tileshown '$D/$4.png' '$before'"
   pixel "$D/$4.png" 785 521 > "$D/centre-$4.txt"
 }
 step the UK library row
@@ -161,7 +179,7 @@ showbox 182
 xdotool mousemove --window "$wid" 200 124 sleep 0.2 mousemove --window "$wid" 210 126
 waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
 hub() { grep -c "GET /maps/raster/v1/wmts" "$SRVLOG" 2>/dev/null || echo 0; }
-librow 390 127 hub hub
+librow 390 127 hub hub xyzonly
 grep "GET /maps/raster/v1/wmts" "$SRVLOG" | head -1 > "$D/hub-request.txt"
 step the UK library row, GB Web Map Tile Service, the view of wmts-gb.ini
 showbox 200
@@ -170,7 +188,7 @@ waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
 xdotool mousemove --window "$wid" 380 323 sleep 0.2 mousemove --window "$wid" 390 325
 waitfor '[ "$(darkin 506 320 40 12)" -gt 10 ]'
 gb() { grep -c "GET /gbwmts?.*GetTile" "$SRVLOG" 2>/dev/null || echo 0; }
-librow 528 327 gb gb
+librow 528 327 gb gb hub
 grep "GET /gbwmts?.*GetTile" "$SRVLOG" | head -1 > "$D/gb-request.txt"
 cp "$HOME/Documents/Korvane/configuration/korvane5/wmts-gb.ini" "$D/gb-after.ini"
 grep "GET /colour/" "$SRVLOG" | sed 's/.*GET //; s/ .*//' > "$D/paths.txt"
@@ -228,6 +246,26 @@ quit
   const double gbSpan = 256 * 28 / std::pow(2.0, matrix);
   EXPECT_EQ(g.col, int((250000 + 238375) / gbSpan) % 251);
   EXPECT_EQ(g.row, int((1376256 - 250000) / gbSpan) % 251);
+  // The map area, 990 x 999 pixels from (290, 22) showing (250000, 250000)
+  // at 1:10,000, against GDAL's warp of the same server's tiles: Open Topo
+  // Map on top at its level, then the XYZ layer alone at level 12.
+  const double mp = 10000 / (96 / 25.4 * 1000);
+  const std::pair<const char*, int> grabs[] = {{"topo", t.level}, {"xyzonly", 12}};
+  for (const auto& [grab, zoom] : grabs) {
+    SCOPED_TRACE(grab);
+    const std::string tif = dir + "gdal-" + grab + ".tif";
+    ASSERT_TRUE(kvweb::gdalWarpTiles(srv, "/colour/${z}/${x}/${y}.png", zoom,
+                                     250000 - 990 / 2.0 * mp, 250000 + 999 / 2.0 * mp, mp, 990, 999,
+                                     tif, why))
+        << why;
+    const std::string ours = webRowsRgb(dir + grab + ".png", "990x999+290+22"),
+                      ref = webRowsRgb(tif);
+    ASSERT_EQ(ref.size(), 990u * 999 * 3);
+    ASSERT_EQ(ours.size(), ref.size());
+    size_t same = 0;
+    for (size_t i = 0; i < ref.size(); i += 3) same += ours.compare(i, 3, ref, i, 3) == 0;
+    EXPECT_GE(double(same) / (990.0 * 999), 0.99);
+  }
   // The key went to the server, never into the log.
   EXPECT_NE(hub.find("key=rowsKey123"), std::string::npos);
   EXPECT_EQ(

@@ -87,9 +87,18 @@ TEST(XvfbProgramWebWindow, AWmsFileAddedOverOpenStreetMapDrawsWhereGdalPlacesItA
   ASSERT_TRUE(srv.serve("wmsw.xml", caps));
   ASSERT_TRUE(kvtest::writeFile(dir + "work/roads.wms",
                                 "[wms]\nurl=" + srv.base + "/wmsw?\nlayer=Roads\n"));
-  const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "SRVLOG='" + srv.dir + "requests.log' SRVROOT='" + srv.root + "'\n" + R"SH(
+  // The served colour of the square 264 m east and south of the view's
+  // centre (its pixel (885, 621)), which the session waits for: the map's
+  // loop may be held by a slow answer while earlier draws' grabs stay alike.
+  const int wmsCell = 16 * 30 + 16;
+  const std::string wmsPixel = std::to_string(20 + (wmsCell * 3) % 200) + " " +
+                               std::to_string(30 + (wmsCell * 7) % 190) + " " +
+                               std::to_string(60 + (wmsCell * 13) % 160);
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log' SRVROOT='" + srv.root +
+                                         "' WMSPX='" + wmsPixel + "'\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
+wmsshown() { shot "$D/m.png" && [ "$(pixel "$D/m.png" 885 621)" = "$WMSPX" ]; }
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
@@ -139,6 +148,7 @@ waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 waitfor 'grep -q "REQUEST=GetMap" "$SRVLOG"'
 waitfor "[ \$(drawn) -gt $n ]"
 waitfor settled
+waitfor wmsshown
 steady "$D/map1.png"
 tiles > "$D/asked1.txt"
 step the Visibility page of the layer
@@ -163,6 +173,7 @@ openproject 1
 openeddrawn
 waitfor 'grep -c "REQUEST=GetMap" "$SRVLOG" | grep -qv "^1$"'
 waitfor settled
+waitfor wmsshown
 steady "$D/map2.png"
 tiles > "$D/asked2.txt"
 quit

@@ -362,6 +362,54 @@ int TestServer::requests(const std::string& prefix) const {
   return n;
 }
 
+bool gdalWarpTiles(const TestServer& srv, const std::string& tileTemplate, int level, double left,
+                   double top, double mp, int w, int h, const std::string& tif, std::string& why) {
+  const std::string xml = tif + ".xml";
+  const std::string edge = "20037508.342789244";
+  if (!kvtest::writeFile(
+          xml, "<GDAL_WMS><Service name=\"TMS\"><ServerUrl>" + srv.base + tileTemplate +
+                   "</ServerUrl></Service><DataWindow><UpperLeftX>-" + edge +
+                   "</UpperLeftX><UpperLeftY>" + edge + "</UpperLeftY><LowerRightX>" + edge +
+                   "</LowerRightX><LowerRightY>-" + edge + "</LowerRightY><TileLevel>" +
+                   std::to_string(level) +
+                   "</TileLevel><TileCountX>1</TileCountX><TileCountY>1</TileCountY><YOrigin>top"
+                   "</YOrigin></DataWindow><Projection>EPSG:3857</Projection><BlockSizeX>256"
+                   "</BlockSizeX><BlockSizeY>256</BlockSizeY><BandsCount>3</BandsCount>"
+                   "<ZeroBlockHttpCodes>404</ZeroBlockHttpCodes></GDAL_WMS>\n"))
+    return why = "cannot write " + xml, false;
+  const auto number = [](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.6f", v);
+    return std::string(b);
+  };
+  const kvtest::ToolResult g = kvtest::runTool({"env",
+                                                "CURL_CA_BUNDLE=" + srv.cert,
+                                                "GDAL_HTTP_TIMEOUT=20",
+                                                "gdalwarp",
+                                                "-q",
+                                                "-overwrite",
+                                                "-ovr",
+                                                "NONE",
+                                                "-r",
+                                                "near",
+                                                "-t_srs",
+                                                "EPSG:27700",
+                                                "-te",
+                                                number(left),
+                                                number(top - h * mp),
+                                                number(left + w * mp),
+                                                number(top),
+                                                "-ts",
+                                                std::to_string(w),
+                                                std::to_string(h),
+                                                "-of",
+                                                "GTiff",
+                                                xml,
+                                                tif});
+  if (g.exitCode != 0) return why = "gdalwarp: " + g.err, false;
+  return true;
+}
+
 // Matrices 0 to 3 of 28, 14, 7 and 3.5 m a pixel on the Data Hub's origin,
 // and a Web Mercator set that is left out.
 std::string gbCaps(bool withBng) {

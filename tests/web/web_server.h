@@ -27,6 +27,14 @@ struct TestServer {
 std::string tinyPng(int w, int h, unsigned char shade = 90);
 std::string tinyJpeg(int w, int h, unsigned char shade = 90);
 
+// GDAL's warp (nearest neighbour, at `level` only) of the server's Web
+// Mercator XYZ tiles at `tileTemplate` (GDAL's placeholders "${z}", "${x}",
+// "${y}") into the `w` x `h` grid of EPSG:27700 whose top-left corner is
+// (left, top), `mp` metres a pixel: a GeoTIFF at `tif`. GDAL reads the tiles
+// through its TMS minidriver, trusting the server's certificate.
+bool gdalWarpTiles(const TestServer& srv, const std::string& tileTemplate, int level, double left,
+                   double top, double mp, int w, int h, const std::string& tif, std::string& why);
+
 // GB WMTS capabilities of one layer "OS_Open": matrices 0 to 3 of 28, 14, 7
 // and 3.5 m a pixel on the Data Hub's origin in the set "BNG" (when withBng),
 // and a Web Mercator set "WM" that a British National Grid view leaves out.
