@@ -466,6 +466,7 @@ void Tvecpanel::doClose() {
   g.reset();
   clearSel();
   highlight(-1);
+  log("vector command closed");
 }
 
 } // namespace korvane
