@@ -89,11 +89,19 @@ double bufferAreaVO(TgobArray& g, double w) {
 const char* const kVecOpsHelpersVO = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 # Row Y1 of the Vector section's menu: rest on it until its menu shows the
-# entry at Y2, then click that entry; tried again while the menu has not opened.
+# entry at Y2, then click that entry; tried again while the menu has not
+# opened. The pop-out of the command before is closed first (closepop), so
+# that no text of it lies where the entry is looked for.
 entry() {
   waitfor "xdotool mousemove --window \"\$wid\" 240 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 $1; sleep 0.7;
            [ \"\$(darkin 290 $(($2-6)) 120 12)\" -gt 10 ]"
   click 340 "$2"
+}
+# The close cross of the pop-out opened from row Y ends the command.
+closepop() {
+  local n; n=$(grep -c "vector command closed" "$log" || true)
+  click 588 "$1"
+  waitfor "[ \$(grep -c 'vector command closed' \"\$log\") -gt $n ]"
 }
 # The clip box's red frame in the main window: "W H X Y" of its bounds.
 redbox() {
@@ -189,6 +197,7 @@ waitfor 'edits "$D/edits-after.png"; [ "$(compare -metric AE "$D/edits-before.pn
 shot "$D/clip-dragged.png"
 saveas 357 331 xclip
 waitfor '[ -s "$D/work/xclip.dra" ] && grep -q "saved .*xclip.dra" "$log"'
+closepop 167
 step buffer zones from points and lines, width 20
 entry 221 221
 f=$(win '^Choose file of type')
@@ -199,6 +208,7 @@ waitfor 'click 357 401; grep -q "refreshed 901" "$log"'
 shot "$D/buffer.png"
 saveas 357 431 xbuffer
 waitfor '[ -s "$D/work/xbuffer.dra" ] && grep -q "saved .*xbuffer.dra" "$log"'
+closepop 221
 step shift labels by 100 and 0
 entry 239 276
 f=$(win '^Choose file of type')

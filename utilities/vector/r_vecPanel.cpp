@@ -12,6 +12,7 @@
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
+#include "utilities/vector/r_extractPanel.h"
 #include "utilities/vector/r_generatePanel.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "utilities/vector/r_vecParam.h"
@@ -152,7 +153,7 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
       TmenuItem3* mi = r.section == 0 ? parent->add(caption, r.id) : row->menu->add(caption, r.id);
       mi->hint = r.help;
       if (r.id == 1008) parent = mi;
-      if (r.id == 301 || r.id == 302) {
+      if ((r.id == 301 || r.id == 302) && !makeExtractPage) {
         mi->enabled = false;
         mi->prompt = os.wd("utility", "waits for the criteria and split pages");
       }
@@ -176,6 +177,7 @@ Tvecpanel::~Tvecpanel() {
   if (param) param->sidepopOut = out;
   if (preview) preview->setPP(nullptr);
   generatePanel.reset();
+  freeExtract();
   util.reset(); // frees its panel
   g.reset();
   if (preview && Tcontrol::FromHandle(preview->Handle()) == preview) delete preview;
@@ -259,13 +261,73 @@ void Tvecpanel::run(int32_t topid, int32_t id) {
     highlight(vec_generate);
     return;
   }
-  if (topid == 1 || topid == 2 || topid == vec_extract || id == vec_labelWhat3Words) return;
+  if (topid == 1 || topid == 2 || id == vec_labelWhat3Words) return;
   std::string file;
   const std::string title = topid == vec_inherit      ? os.wd("utility", "Choose target file")
                             : topid == vec_mergefiles ? os.wd("utility", "Choose first file")
                                                       : std::string();
   if (!chooseFile || !chooseFile(fx, fy, title, file)) return;
-  runEngine(topid, id, file);
+  if (topid == vec_extract)
+    doExtract(id, file);
+  else
+    runEngine(topid, id, file);
+}
+
+void Tvecpanel::freeExtract() {
+  if (vps && preview && preview->viewPanel() == vps) preview->setPP(nullptr);
+  extractPanel.reset();
+  if (vps) {
+    delete vps;
+    vps = nullptr;
+  }
+}
+
+bool Tvecpanel::doExtract(int32_t code, const std::string& file) {
+  std::string why;
+  if (!vecFileUsable(vec_extract, code, file, why)) {
+    message(why);
+    clearSel();
+    return false;
+  }
+  auto d = std::make_unique<TgobArray>();
+  if (!readDrawingFile(*d, file) || d->count() == 0) {
+    message(file + ": " +
+            std::string(d->count() == 0 ? "this file holds no objects" : "cannot be read"));
+    clearSel();
+    return false;
+  }
+  ftopidNow = vec_extract;
+  fidNow = code;
+  fname = file;
+  g = std::move(d);
+  for (int32_t i = 0; i < g->count(); ++i)
+    if (Tgob* ob = g->getItem(i)) ob->state = gob_normal;
+  if (!vps) {
+    vps = new TviewPanelSelect(this);
+    vps->Hide();
+    vps->onDraw = [this](void* v) { doDraw(static_cast<Tview*>(v)); };
+  }
+  if (!extractPanel) {
+    extractPanel =
+        std::make_unique<TextractPanel>(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
+    extractPanel->onUpdate = [this](void*) { doNeedRedraw(nullptr); };
+    extractPanel->onMessage = onMessage;
+  }
+  extractPanel->setcode(code);
+  extractPanel->setG(g.get());
+  if (code == vec_extractobs)
+    vps->onselect = [this](void*) {
+      if (extractPanel && vps) extractPanel->doSelect(*vps);
+    };
+  else
+    vps->onselect = nullptr;
+  if (sidebar) sidebar->setPopUpInfoText(sideHelpValue("utilities-vector|extract2"));
+  host(vps);
+  showPopOut(extractPanel.get(), os.wd("utility", "Extract objects"));
+  extractPanel->Show();
+  highlight(vec_extract);
+  log("extract " + std::to_string(code) + " of " + std::to_string(g->count()) + " objects");
+  return true;
 }
 
 bool Tvecpanel::runEngine(int32_t topid, int32_t id, const std::string& file) {
@@ -341,12 +403,21 @@ void Tvecpanel::doDraw(Tview* view) {
   if (!d || !panel) return;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   view->bounds(x1, y1, x2, y2);
+  // The extract's states are its selection: objects not taken are drawn as
+  // ghosts, and those outside the view keep their state for the save.
+  const bool extract = ftopidNow == vec_extract && extractPanel;
+  const bool takeAll = extract && (!extractPanel->selectPage || extractPanel->selectPage->getall());
   for (int32_t i = 0; i < d->count(); ++i)
-    if (Tgob* ob = d->getItem(i))
-      ob->state = ob->x1 <= std::max(x1, x2) && ob->x2 >= std::min(x1, x2) &&
-                          ob->y1 <= std::max(y1, y2) && ob->y2 >= std::min(y1, y2)
-                      ? gob_select
-                      : gob_hidden;
+    if (Tgob* ob = d->getItem(i)) {
+      const bool inView = ob->x1 <= std::max(x1, x2) && ob->x2 >= std::min(x1, x2) &&
+                          ob->y1 <= std::max(y1, y2) && ob->y2 >= std::min(y1, y2);
+      if (!extract)
+        ob->state = inView ? gob_select : gob_hidden;
+      else if (inView && takeAll)
+        ob->state = gob_select;
+      else if (inView && ob->state != gob_select)
+        ob->state = gob_normal;
+    }
   // Ghost pass: the second file, the untransformed copy, then objects drawn as ghosts.
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(0xDCDCDC);
@@ -384,6 +455,7 @@ void Tvecpanel::doClose() {
     preview->setPP(nullptr);
   }
   generatePanel.reset();
+  freeExtract();
   if (util && param) {
     // The engine keeps no view of the drawing freed below.
     std::unique_ptr<TgobArray> none;
@@ -394,6 +466,7 @@ void Tvecpanel::doClose() {
   g.reset();
   clearSel();
   highlight(-1);
+  log("vector command closed");
 }
 
 } // namespace korvane

@@ -16,6 +16,7 @@
 
 namespace korvane {
 
+class TextractPanel;
 class TgeneratePanel;
 class TgobArray;
 class TsideItem;
@@ -25,6 +26,7 @@ class TvecParam;
 class Tview;
 class TviewPanel;
 class TviewPanelBox;
+class TviewPanelSelect;
 class TviewScroll;
 
 class Tvecpanel : public Tsidemenu {
@@ -40,6 +42,8 @@ public:
   void run(int32_t topid, int32_t id);
   // The engine command on a chosen file; false when it was refused.
   bool runEngine(int32_t topid, int32_t id, const std::string& file);
+  // The extract of row 301 or 302 on a chosen file; false when it was refused.
+  bool doExtract(int32_t code, const std::string& file);
   void doNeedRedraw(TutilityVec* sender);
   void doFileChanged(TgobArray* drawing);
   void doDraw(Tview* view);
@@ -49,13 +53,15 @@ public:
 
   TsideItem* si = nullptr;
   TsidePage* sidePage = nullptr;
-  TviewPanel* vp = nullptr;       // owned by the strip or the section
-  TviewPanelBox* vpb = nullptr;   // the clip box view
-  TviewScroll* preview = nullptr; // child of the page
+  TviewPanel* vp = nullptr;        // owned by the strip or the section
+  TviewPanelBox* vpb = nullptr;    // the clip box view
+  TviewPanelSelect* vps = nullptr; // the extract's selecting view; freed on close
+  TviewScroll* preview = nullptr;  // child of the page
   std::unique_ptr<TutilityVec> util;
   TvecParam* param = nullptr; // the engine's
   std::unique_ptr<TgeneratePanel> generatePanel;
-  std::unique_ptr<TgobArray> g; // the working drawing
+  std::unique_ptr<TextractPanel> extractPanel; // freed on close
+  std::unique_ptr<TgobArray> g;                // the working drawing
   int32_t ftopidNow = 0, fidNow = 0;
   std::string fname;
   // How a drawing file is asked for at a screen point; the picker by default.
@@ -69,6 +75,7 @@ private:
   void showPopOut(Tcontrol* panel, const std::string& caption);
   void host(TviewPanel* panel);
   void makeEngine();
+  void freeExtract();
 };
 
 } // namespace korvane

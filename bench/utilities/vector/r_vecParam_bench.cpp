@@ -12,7 +12,7 @@
 // Runs alternate between ours and the peer; medians are printed.
 //
 //   r_vecParam_bench [runs]            100,000 cells, 7 runs
-//   r_vecParam_bench --n N --runs R
+//   r_vecParam_bench --n N --runs R [--preview-only]
 #include <geos_c.h>
 
 #include <cmath>
@@ -127,8 +127,11 @@ bool sameStats(const std::map<std::string, TvalueStats>& a,
 
 int main(int argc, char** argv) {
   int n = 100000, runs = 7;
+  bool previewOnly = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--n") && i + 1 < argc)
+    if (!std::strcmp(argv[i], "--preview-only"))
+      previewOnly = true;
+    else if (!std::strcmp(argv[i], "--n") && i + 1 < argc)
       n = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
       runs = std::atoi(argv[++i]);
@@ -164,32 +167,35 @@ int main(int argc, char** argv) {
   std::printf("coverage: %d cells, %zu values\n", cov.count(), groups.size());
 
   // ---- merge by one attribute ----
-  TiList cols;
-  cols.push_back(0);
-  auto oursMerge = [&](TgobArray& out) {
-    TpolyNet net;
-    net.JoinOnAttributes(cov, out, cols);
-  };
-  {
-    TgobArray out;
-    oursMerge(out);
-    if (!sameStats(statsOfOurs(geos, out), geosMerge(h, groups))) {
-      std::printf("merge results differ: not timed\n");
-      return 1;
-    }
-  }
-  std::vector<double> ours, peer;
-  for (int r = 0; r < runs; ++r) {
-    ours.push_back(timeMs([&] {
+  if (!previewOnly) {
+    TiList cols;
+    cols.push_back(0);
+    auto oursMerge = [&](TgobArray& out) {
+      TpolyNet net;
+      net.JoinOnAttributes(cov, out, cols);
+    };
+    {
       TgobArray out;
       oursMerge(out);
-    }));
-    peer.push_back(timeMs([&] { geosMerge(h, groups); }));
+      if (!sameStats(statsOfOurs(geos, out), geosMerge(h, groups))) {
+        std::printf("merge results differ: not timed\n");
+        return 1;
+      }
+    }
+    std::vector<double> ours, peer;
+    for (int r = 0; r < runs; ++r) {
+      ours.push_back(timeMs([&] {
+        TgobArray out;
+        oursMerge(out);
+      }));
+      peer.push_back(timeMs([&] { geosMerge(h, groups); }));
+    }
+    const double mo = median(ours), mp = median(peer);
+    std::printf(
+        "merge on one attribute: ours %.1f ms, GEOSUnaryUnion per value %.1f ms, ratio %.2f "
+        "(target <= 1.0)\n",
+        mo, mp, mo / mp);
   }
-  const double mo = median(ours), mp = median(peer);
-  std::printf("merge on one attribute: ours %.1f ms, GEOSUnaryUnion per value %.1f ms, ratio %.2f "
-              "(target <= 1.0)\n",
-              mo, mp, mo / mp);
 
   // ---- the tidy preview at 1920 x 1080 ----
   // Every tenth cell is pushed by a third of its width, so that the tint has

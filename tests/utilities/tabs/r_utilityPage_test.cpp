@@ -46,6 +46,8 @@ TEST(UtilityPage, AClosingSectionEndsTheWorkOfThePanelsThatKeepIt) {
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0], made[0]);
   }
+  // A section lets go of its panel when it goes; the panel's maker frees it.
+  for (Tcontrol* p : made) delete p;
   TutilityPage::panelMakers = makersBefore;
   TutilityPage::panelClosers = closersBefore;
 }
