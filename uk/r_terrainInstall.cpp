@@ -187,6 +187,9 @@ bool installTerrainArchive(const TterrainArchive& archive, const std::string& ti
     Tdownloader dl;
     dl.fileStr = "GB terrain data";
     dl.dw->httpsOnly = true;
+    // the archive lives only in the work folder, removed when the install
+    // ends: flushing it to the disk would buy nothing
+    dl.dw->durable = false;
     if (cancelled) {
       TNotifyEvent shown = dl.dw->onPercent.get();
       Tdownload* d = dl.dw.get();

@@ -63,6 +63,7 @@ bool Tdownload::fetch(const std::string& url, const std::string* target, std::st
   if (onPercent) onPercent(this);
   platform::ThttpOptions o = webHttpOptions(maxBytes, false);
   o.httpsOnly = httpsOnly;
+  o.durable = durable;
   status = 0;
   int32_t shown = 0; // the last percentage reported
   o.progress = [this, &shown](int64_t received, int64_t total) {

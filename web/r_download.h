@@ -45,6 +45,7 @@ public:
   bool abort = false;     // set by the onPercent handler to stop the download
   bool nocache = false;   // kept for callers; every request asks the server
   bool httpsOnly = false; // fetch only over https, redirects included
+  bool durable = true;    // getfile flushes the file to the disk (ThttpOptions::durable)
   int32_t status = 0;     // HTTP status of the last answer; 0 when none came
   std::string lastError;  // text of the last failure
 

@@ -10,10 +10,11 @@
 // are printed. Without a display the download window stays away. Given two or
 // more cores (taskset -c 6,7), the server runs on the last of them and both
 // installs on the others, so that the server's TLS work never takes the
-// measured core. Ours flushes the downloaded archive and the unpacked file to
-// the disk (fsync, as every save of the program does) and the peer does not:
-// where other work shares the disk, TMPDIR on a tmpfs (/dev/shm) compares the
-// rest without the disk's queue.
+// measured core. Both flush the unpacked file to the disk before it takes its
+// name (fsync) and neither flushes the downloaded archive, which lives only in
+// the work folder; ours also flushes the staging folder after the unpacked
+// file's rename inside it. TMPDIR on a tmpfs (/dev/shm) compares the rest
+// without the disk's queue.
 //
 //   terrainInstall_bench [megabytes] [rounds]      (160, 5)
 #include <curl/curl.h>
@@ -108,8 +109,16 @@ bool peerInstall(const std::string& url, const std::string& ca, int64_t length,
     FILE* out = std::fopen((stage + name).c_str(), "wb");
     for (zip_int64_t n; (n = zip_fread(e, buf.data(), buf.size())) > 0;)
       std::fwrite(buf.data(), 1, size_t(n), out);
+    // the installed file reaches the disk before it takes its name, so that
+    // a power cut never leaves a torn one (the downloaded archive, removed
+    // after, is not flushed)
+    const bool flushed = std::fflush(out) == 0 && fsync(fileno(out)) == 0;
     std::fclose(out);
     zip_fclose(e);
+    if (!flushed) {
+      zip_close(z);
+      return false;
+    }
     fs::create_directories(to);
     fs::rename(stage + name, to + name);
   }

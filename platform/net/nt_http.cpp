@@ -160,6 +160,7 @@ bool httpGet(CURL*& h, const std::string& url, const std::string* path, std::str
   std::string why;
   // a download into a file is saved by rename: a failed one leaves the old file
   if (path && !save.begin(*path, why)) return fail("cannot write " + *path + ": " + why);
+  save.setDurable(options.durable);
   HttpSink sink;
   sink.limit = options.maxBytes;
   sink.progress = &options.progress;

@@ -22,6 +22,11 @@ struct ThttpOptions {
   std::string userAgent;               // the User-Agent header; empty: the library's
   bool httpsOnly = false;              // only https, also after redirects
   bool noCache = false;                // asks caches on the way for a fresh answer
+  // A GET into a file flushes it to the disk before it takes its name. With
+  // false it does not: a killed program still leaves the old file or the new
+  // one whole, but a power cut may lose the new one (for a file removed soon
+  // after in any case).
+  bool durable = true;
   // Called now and then during a GET (and a HEAD) with the bytes received and the whole
   // size (-1 when the server did not say); returning false cancels it.
   std::function<bool(int64_t received, int64_t total)> progress;

@@ -3,6 +3,8 @@
 // folder as it was and nothing behind.
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,49 @@ TEST_F(TerrainInstall, ACheckedArchiveInstallsIntoTheTilesFolder) {
   EXPECT_EQ(kvtest::runTool({"find", docs + "Korvane", "-maxdepth", "1", "-printf", "%P\n"}).out,
             "\nUK tiles\n");
   EXPECT_EQ(srv.requests("/GBterrain.zip"), 1);
+}
+
+// The install above run again in this program under strace: the unpacked
+// file reaches the disk before it takes its name, so that a power cut never
+// leaves a torn one, and the downloaded archive, removed at the end, is never
+// flushed.
+TEST_F(TerrainInstall, OnlyTheUnpackedFilesAreFlushedToTheDisk) {
+  KV_NEED_TOOL("strace");
+  const std::string log = home + "strace.txt";
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const kvtest::ToolResult run =
+      kvtest::runTool({"env",
+                       // the leak checker of a sanitizer build cannot run under a tracer
+                       "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") +
+                           "detect_leaks=0",
+                       "strace", "-f", "-y", "-qq", "-o", log, "-e",
+                       "trace=fsync,fdatasync,sync_file_range,rename,renameat,renameat2",
+                       std::filesystem::read_symlink("/proc/self/exe").string(),
+                       "--gtest_filter=TerrainInstall.ACheckedArchiveInstallsIntoTheTilesFolder"});
+  if (run.exitCode != 0 && run.err.find("ptrace") != std::string::npos)
+    GTEST_SKIP() << "strace cannot trace here: " << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  ASSERT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+  const std::string trace = kvtest::readFile(log);
+  const std::regex flush("(fsync|fdatasync|sync_file_range)\\(\\d+<([^>]*)>");
+  std::istringstream in(trace);
+  std::string line, dbTemp;
+  bool dbRenamedAfterFlush = false;
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, m, flush)) {
+      const std::string path = m[2].str();
+      EXPECT_EQ(path.find(".zip"), std::string::npos) << "the archive was flushed: " << line;
+      const std::string leaf = std::filesystem::path(path).filename().string();
+      if (leaf.rfind("GBterrain.db.part-", 0) == 0 && path.find("/files/") != std::string::npos)
+        dbTemp = leaf;
+    } else if (!dbTemp.empty() && line.find("rename") != std::string::npos &&
+               line.find("\"" + dbTemp + "\"") != std::string::npos) {
+      dbRenamedAfterFlush = true;
+    }
+  }
+  EXPECT_FALSE(dbTemp.empty()) << "the unpacked GBterrain.db was never flushed:\n" << trace;
+  EXPECT_TRUE(dbRenamedAfterFlush) << trace;
 }
 
 TEST_F(TerrainInstall, TheDeploymentNamesTheArchiveAndTheTerrainSetReopens) {
