@@ -14,6 +14,7 @@
 #include "ui/controls/r_edit2_scroll.h"
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "formats/r_csv.h"
 #include "foundation/r_ini.h"
 #include "layers/r_applyStyle.h"
 #include "layers/r_clickAction.h"
@@ -22,6 +23,7 @@
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"
+#include "project/r_navCommands.h"
 #include "storage/r_dataLinks.h"
 #include "project/r_project.h"
 #include "selection/r_selPage.h"
@@ -183,6 +185,15 @@ public:
       x2 = page.view->rightx();
       y2 = page.view->topy();
       return true;
+    };
+    // Three-word captions go through the web services' what3words lookup
+    // (one kept client, which stops after a transport failure), offered
+    // while it is set up and the secret store holds a key.
+    sel->ap->threeWordsOffered = [] { return bool(csvThreeWords) && what3wordsOffered(); };
+    sel->ap->projectSystem = [](int32_t& type, int32_t& code) {
+      if (!project) return;
+      type = project->projType;
+      code = project->layers ? project->layers->epsgCode : 0;
     };
     // Undo and redo reload the live drawing: a live selection lets go of
     // the objects freed with it before the map redraws.

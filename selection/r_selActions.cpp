@@ -8,10 +8,12 @@
 #include <unordered_set>
 
 #include "backup/r_backUp.h"
+#include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "formats/r_gpxWords.h"
 #include "platform/core/pl_save.h"
 #include "selection/r_selCriteria.h"
 #include "selection/r_selPage.h"
@@ -21,6 +23,7 @@
 #include "geometry/r_Geom.h"
 #include "topology/r_crop.h"
 #include "ui/controls/r_edit_editors.h"
+#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -487,8 +490,8 @@ bool TactionPage::amendLabels(int32_t code, int32_t sx, int32_t sy) {
       ob->setVjustify(6);
       changed = true;
     }
-  } else if (code == 1110) {
-    return false;
+  } else if (code == selPop_threeWords) {
+    return threeWordCaptions(*live);
   } else {
     fg->updateBounds();
     labelPanel = std::make_unique<TlabelPopOut>();
@@ -505,6 +508,48 @@ bool TactionPage::amendLabels(int32_t code, int32_t sx, int32_t sy) {
   }
   if (changed) liveChanged(clue);
   return changed;
+}
+
+bool TactionPage::threeWordCaptions(TgobArray& live) {
+  if (!threeWordsOffered || !threeWordsOffered()) {
+    lastError = os.wd("select", "three-word captions need a what3words key: type it in the Help "
+                                "tab's preferences");
+    return false;
+  }
+  TlatLong2 ll;
+  int32_t type = p_UKgrid, epsg = 27700;
+  if (projectSystem) projectSystem(type, epsg);
+  if (type == p_epsg && epsg > 0)
+    ll.setEpsg(epsg);
+  else
+    ll.setProj(type);
+  TexportWords words;
+  if (threeWords) words.service = threeWords;
+  // The busy window shows the progress once the user has said yes.
+  bool busy = false, declined = false;
+  words.ask = [this, &busy, &declined](const std::string& question) {
+    const bool yes = onAsk ? onAsk(question) : confirm(question);
+    if (yes) {
+      wait(os.wd("select", "three-word addresses"));
+      busy = true;
+    }
+    declined = !yes;
+    return yes;
+  };
+  std::string why;
+  fg->updateBounds();
+  selActBefore(&live);
+  const int32_t changed = selThreeWordCaptions(*fg, words, &ll, why);
+  if (busy) waitHide();
+  log("TactionPage.doClick three words " + std::to_string(words.asked) + " asked, " +
+      std::to_string(std::max(changed, 0)) + " captions");
+  if (changed <= 0) {
+    // The user's own no needs no message.
+    if (!declined) lastError = why;
+    return false;
+  }
+  liveChanged("three-word captions");
+  return true;
 }
 
 bool TactionPage::amendTexts(int32_t entry, int32_t sx, int32_t sy) {

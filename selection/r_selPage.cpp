@@ -159,12 +159,10 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
     for (const auto& [id, caption] : kSelLabelEntries) {
       TmenuItem3* item = m.add(os.wd("utility", caption), id);
       item->topid = 9;
-      if (id == 1110) {
-        // The three-word addresses come with the main window's service.
-        item->enabled = false;
-        item->hint = os.wd("select", "waits for the three-word address service");
-      }
     }
+    // The three-word entry follows the key as the menu opens.
+    row->onPopulate = [this](Tcontrol*) { updateThreeWordsEntry(); };
+    updateThreeWordsEntry();
   }
   if (Tsidemenuitem* row = sm->find(13)) {
     if (!row->menu) row->menu = std::make_unique<TmenuItem3>();
@@ -224,6 +222,21 @@ TactionPage::~TactionPage() = default;
 void TactionPage::setLive(bool value) {
   fisLive = value;
   reenter();
+}
+
+void TactionPage::updateThreeWordsEntry() {
+  Tsidemenuitem* row = sm ? sm->find(9) : nullptr;
+  TmenuItem3* item = row && row->menu ? row->menu->find(1110) : nullptr;
+  if (!item) return;
+  bool offered = false;
+  try {
+    offered = threeWordsOffered && threeWordsOffered();
+  } catch (...) {
+  }
+  item->enabled = offered;
+  item->hint = offered ? std::string()
+                       : os.wd("select", "needs a what3words key: type it in the Help tab's "
+                                         "preferences");
 }
 
 bool TactionPage::rowEnabled(int32_t id) const {
@@ -403,7 +416,8 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
     }
     break;
   case 9:
-    if (entry > 0 && fg && fg->count() > 0) amendLabels(entry, sx, sy);
+    if (entry > 0 && fg && fg->count() > 0 && !amendLabels(entry, sx, sy) && !lastError.empty())
+      message(lastError);
     break;
   case 10:
     if (fg && fg->count() == 1 && !cutLiveLayer(sx, sy) && !lastError.empty()) message(lastError);

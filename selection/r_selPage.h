@@ -273,6 +273,21 @@ public:
   std::function<bool()> liveTakesStyles;
   // The map view's metres per pixel, for the distance pop-up.
   std::function<double()> metresPerPixel;
+  // "amend labels" entry 1110 (three-word captions): whether the program's
+  // what3words service is set up and a key is in the secret store (unset:
+  // the entry stays disabled); the service (degrees in, words out; unset:
+  // the web services' process-wide lookup); the open project's coordinate
+  // system (projection type and EPSG code; unset: the British National
+  // Grid); the question asked before anything is sent (unset: the program's
+  // confirm dialog).
+  std::function<bool()> threeWordsOffered;
+  std::function<std::string(double lng, double lat)> threeWords;
+  std::function<void(int32_t& projType, int32_t& epsgCode)> projectSystem;
+  std::function<bool(const std::string& question)> onAsk;
+  // Enables entry 1110 of "amend labels" while threeWordsOffered says so,
+  // else disables it with a hint naming what it needs. Run as the
+  // sub-menu opens, so that a key stored since the page was built counts.
+  void updateThreeWordsEntry();
 
 protected:
   void Resize() override;
@@ -284,6 +299,9 @@ private:
   // After a change of the live drawing: bounds, the form, a redraw and the
   // undo step with its clue.
   void liveChanged(const char* clue);
+  // Entry 1110: the selected live objects' captions become their three-word
+  // addresses; one undo step when any changed. False, cause in lastError.
+  bool threeWordCaptions(TgobArray& live);
 };
 
 // ---------------------------------------------------------------------------

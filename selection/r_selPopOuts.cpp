@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "formats/r_gpxWords.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
@@ -535,6 +536,29 @@ bool TcutterPopOut::apply(TgobArray& live) {
   if (rings.empty()) return false;
   pa.BufferCutter(live, rings, cutterMode);
   return true;
+}
+
+int32_t selThreeWordCaptions(TgobArray& selection, TexportWords& words, TlatLong2* LL,
+                             std::string& why) {
+  why.clear();
+  if (!words.lookUp(selection, LL, true)) {
+    why = words.err();
+    return -1;
+  }
+  int32_t changed = 0;
+  for (int32_t i = 0; i < selection.count(); ++i) {
+    Tgob* ob = selection.getItem(i);
+    const std::string& w = words.wordsOf(i);
+    if (!ob || w.empty() || ob->caption() == w) continue;
+    ob->fcaption = w;
+    ++changed;
+  }
+  if (changed == 0) {
+    for (const std::string& line : words.warnings) why += (why.empty() ? "" : "; ") + line;
+    if (why.empty() && words.asked == 0)
+      why = "the selection holds no point, line or polygon to give a three-word address";
+  }
+  return changed;
 }
 
 } // namespace korvane

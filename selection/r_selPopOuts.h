@@ -17,12 +17,27 @@ class TgobArray;
 class TZQini;
 class TsliderLite;
 class TcomboBox;
+class TexportWords;
+class TlatLong2;
 
 // The amendment codes the label pop-out serves.
 constexpr int32_t selPop_shift = 1011, selPop_stretch = 1012, selPop_circles = 1018;
 constexpr int32_t selPop_rotate = 1101, selPop_labelShift = 1102, selPop_justify = 1103,
                   selPop_thin = 1104, selPop_captions = 1105, selPop_lineLabels = 1108,
                   selPop_arrows = 1111;
+// "set labels to what3words values": no pop-out (selThreeWordCaptions).
+constexpr int32_t selPop_threeWords = 1110;
+
+// Every selected point, line and polygon takes the three-word address of its
+// position (a point's point, else its label point, converted by `LL` to
+// longitude and latitude) as its caption. `words` asks the user once, keeps to
+// its cap and runs the requests off this thread with progress and Escape; an
+// object it finds no address for keeps its caption. The number of captions
+// changed; -1, nothing changed and the cause in `why`, when the lookup was
+// refused, answered no, stopped or found nothing. With 0 `why` says why
+// nothing changed when there was a reason (no position, no object to ask for).
+int32_t selThreeWordCaptions(TgobArray& selection, TexportWords& words, TlatLong2* LL,
+                             std::string& why);
 
 class TlabelPopOut : public TmodalControl {
 public:

@@ -7,15 +7,19 @@
 // read by ogrinfo; "permanently delete selection" undone with the palette's
 // undo; a passive square selected, "crop live layer with selected
 // polygons": the live layer's area is the GEOS intersection's; "restore
-// previous live layer" brings the rectangles back.
+// previous live layer" brings the rectangles back. A second session gives
+// three rectangles three-word captions from the "amend labels" menu against
+// a loopback what3words server.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/web/web_server.h"
 
 namespace fs = std::filesystem;
 
@@ -193,4 +197,156 @@ quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
+}
+
+// The OSTN15 shift files: KORVANE_SHARED_DATA, else "shared/data" beside the
+// checkout or a folder above it; empty when absent.
+std::string programSelectActionsOstn() {
+  const auto has = [](const std::string& f) {
+    return fs::exists(f + "ostn_east_shift_82140") && fs::exists(f + "ostn_north_shift_-84180");
+  };
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    const std::string f = std::string(env) + "/ostn15/";
+    return has(f) ? f : "";
+  }
+  for (fs::path p = fs::path(KORVANE_SOURCE_DIR).parent_path(); !p.empty(); p = p.parent_path()) {
+    const std::string f = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (has(f)) return f;
+    if (p == p.root_path()) break;
+  }
+  return "";
+}
+
+// "amend labels" -> "set labels to "what3words" values" on three selected
+// live rectangles, against the test's loopback what3words server named by
+// the deployment file: nothing is sent before the question is answered yes,
+// then one request per rectangle; the live layer saved as a GeoPackage
+// holds the served words as captions, the palette's undo takes them back,
+// and the key is in no log or settings file.
+TEST(ProgramSelectActions, ThreeWordCaptionsFromTheAmendLabelsMenu) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  KV_NEED_TOOL("tesseract");
+  const std::string ostn = programSelectActionsOstn();
+  if (ostn.empty()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programselectwords");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  std::string live = "fidx,WKT,label\n";
+  for (int i = 0; i < 3; ++i) {
+    const int x = 400000 + i * 200, y = 300000;
+    char row[256];
+    snprintf(row, sizeof row, "%d,\"POLYGON ((%d %d,%d %d,%d %d,%d %d,%d %d))\",field %d\n", i, x,
+             y, x, y + 60, x + 100, y + 60, x + 100, y, x, y, i);
+    live += row;
+  }
+  ASSERT_TRUE(kvtest::writeFile(dir + "live.csv", live));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                             work + "live.shp", dir + "live.csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT",
+                             "-oo", "KEEP_GEOM_COLUMNS=NO"})
+                .exitCode,
+            0);
+  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load live layer\nfilename=" + work +
+                                                         "live.shp\ncommand=save project\n"
+                                                         "filename=" +
+                                                         work + "words.geo\n"));
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  std::string geo = kvtest::readFile(work + "words.geo");
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"centre x=", "400250"},
+                                   {"centre y=", "300030"},
+                                   {"scale=", "6000"}}) {
+    const size_t at = geo.find("\n" + key);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t end = geo.find_first_of("\r\n", at + 1);
+    geo.replace(at + 1, end - at - 1, key + value);
+  }
+  ASSERT_TRUE(kvtest::writeFile(work + "words.geo", geo));
+  // The key is left in the settings file, which the program moves into the
+  // secret store at once; the deployment names the loopback server.
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
+                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
+
+  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+ocr() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+    tesseract - - 2>/dev/null | tr '\n' ' '
+}
+title() { ocr 0 36 290 18; }
+mark() { marked=$(wc -l < "$log"); }
+since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
+asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+savelive() {
+  printf 'command=save live layer\nfilename=%s\n' "$D/$1.gpkg" > "$D/$1.script"
+  "$EXE" "$D/$1.script"
+  waitfor "ogrinfo -ro -q '$D/$1.gpkg' >/dev/null 2>&1"
+}
+captions() { ogrinfo -ro -q -al "$D/$1.gpkg" | grep -c "zq_caption (String) = filled.count.soap"; }
+step start on the project
+start "$D/work/words.geo"
+waitfor 'grep -q "layers end" "$log"'
+click 267 760
+waitfor 'title | grep -q "SELECTION: live layer"'
+mark
+xdotool mousemove --window "$wid" 615 495 mousedown 1 mousemove --window "$wid" 800 520 \
+  mousemove --window "$wid" 960 552 mouseup 1
+waitfor "since '3 objects selected'"
+click 100 319
+waitfor '[ "$(darkin 150 250 120 12)" -gt 10 ] && sidestill'
+shot "$D/actions.png"
+step the amend labels menu opens when the pointer rests on its row
+rest() {
+  xdotool mousemove --window "$wid" 200 268; sleep 0.3
+  xdotool mousemove --window "$wid" 210 270
+  local k
+  for k in $(seq 1 20); do [ "$(darkin 295 280 130 12)" -gt 20 ] && return 0; sleep 0.25; done
+  return 1
+}
+waitfor rest
+shot "$D/labels-menu.png"
+step the three-word entry asks before anything is sent
+before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+newwin() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vxF "$before" | tail -1; }
+xdotool mousemove --window "$wid" 360 397 click 1
+waitfor '[ -n "$(newwin)" ]'
+timeout 30 import -window root "$D/question.png"
+[ "$(asked)" = 0 ]
+ask=$(newwin)
+geom "$ask"
+clickin "$ask" $((WIDTH - 16)) $((HEIGHT - 13))
+waitfor 'grep -q "doClick three words 3 asked, 3 captions" "$log"'
+grep -q "confirm (yes): Send the positions of 3 objects to the what3words service" "$log"
+[ "$(asked)" = 3 ]
+savelive words
+[ "$(captions words)" = 3 ]
+shot "$D/words.png"
+step the palette undo takes the captions back
+click 242 777
+savelive undone
+[ "$(captions undone)" = 0 ]
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // Each rectangle's label point went out in longitude and latitude with the key.
+  const std::string sent = srv.requestLog();
+  EXPECT_NE(sent.find("convert-to-3wa?coordinates=52."), std::string::npos) << sent;
+  EXPECT_NE(sent.find("&key=K3Y-test"), std::string::npos) << sent;
+  const std::string ini = kvtest::readFile(config + "settings.ini");
+  EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
+  EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
 }
