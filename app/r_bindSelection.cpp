@@ -149,7 +149,7 @@ public:
       tableHandle = table->Handle();
       table->setg(s->ap->fg, !s->layerWritable());
       HWND h = tableHandle;
-      page.childPanel->onclose = [this, &page, h](void*) {
+      page.childPanel->onclose = [this, h](void*) {
         auto* t = dynamic_cast<TselTable*>(Tcontrol::FromHandle(h));
         if (!t) return;
         const bool changed = t->changed();
