@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,26 @@ bool legendSaveImage(Tbitmap& bm, const std::string& file, std::string& why) {
 // ---------------------------------------------------------------------------
 // TlegendSourceList
 
+namespace {
+
+// The items list stamps each paint in the log with the time it took, so the
+// window's frames can be timed from the log.
+class resLegendItemList : public TlistBox {
+public:
+  explicit resLegendItemList(Tcontrol* owner) : TlistBox(owner) {}
+  const char* ClassName() const override { return "TlegendItemList"; }
+  void Paint(Tcanvas& canvas) override {
+    const auto t0 = std::chrono::steady_clock::now();
+    TlistBox::Paint(canvas);
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    if (Count() > 0) log("legend items painted in " + std::to_string(us) + " us");
+  }
+};
+
+} // namespace
+
 TlegendSourceList::TlegendSourceList(Tcontrol* owner) : TlistBox(owner) {}
 
 void TlegendSourceList::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -263,7 +284,7 @@ TlegendPage::TlegendPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
   target->clearDefaults();
   bm = std::make_unique<Tbitmap>(8, 8);
 
-  listBox = new TlistBox(this);
+  listBox = new resLegendItemList(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawVariable);
   listBox->SetMultiSelect(true);
   listBox->SetExtendedSelect(true);
