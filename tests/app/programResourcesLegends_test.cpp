@@ -2,8 +2,9 @@
 // system styles dragged onto the second item land before it in their source
 // order, a drop below the last row appends; "Save as" and loading the file
 // again give the same items and settings (configparser on the ".legend");
-// the legend exported as an image is the size gdalinfo reads. Nothing is set
-// by the test.
+// the legend exported as an image is the size gdalinfo reads; a search typed
+// on the "Point" sub-tab is there again after "Line". Nothing is set by the
+// test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,12 +19,19 @@ namespace {
 
 const char* const kLegendConfig = "home/Documents/Korvane/configuration/korvane5/";
 
-// The system style set: five polygon styles A1 to A5.
+// The system style set: five polygon styles A1 to A5, three points and a line.
 std::string legendSystemStyles() {
   std::string s = "[legend]\r\nfont size=2.50\r\n\r\n";
-  for (int i = 1; i <= 5; ++i)
-    s += "[" + std::to_string(i) + "]\r\ntype=polygon\r\nuid=" + std::to_string(i) + "\r\nname=A" +
-         std::to_string(i) + "\r\nheight=12\r\ncodes=100," + std::to_string(40 * i) + ",\r\n\r\n";
+  auto add = [&s](int uid, const char* type, const std::string& name) {
+    s += "[" + std::to_string(uid) + "]\r\ntype=" + type + "\r\nuid=" + std::to_string(uid) +
+         "\r\nname=" + name + "\r\nheight=12\r\ncodes=100," + std::to_string(40 * uid) +
+         ",\r\n\r\n";
+  };
+  for (int i = 1; i <= 5; ++i) add(i, "polygon", "A" + std::to_string(i));
+  add(6, "point", "Well");
+  add(7, "point", "Spring");
+  add(8, "point", "Wellhead");
+  add(9, "line", "Wall");
   return s;
 }
 
@@ -71,20 +79,20 @@ step open the Legends section
 click 100 93
 waitfor 'grep -q "resource page 3 made" "$log"'
 # The source list's first name is drawn.
-waitfor 'inkin 795 84 30 14'
+waitfor 'inkin 795 196 30 14'
 step A1 to A3 dragged onto the empty legend
-click 885 101
-xdotool keydown shift; click 885 185; xdotool keyup shift
-drag 885 143 430 300
+click 885 213
+xdotool keydown shift; click 885 297; xdotool keyup shift
+drag 885 255 430 300
 waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
 step "A4, A5 and A1, in source order A1, A4, A5, dropped onto row 2"
-click 885 227
-xdotool keydown ctrl; click 885 269; click 885 101; xdotool keyup ctrl
-drag 885 227 430 104
+click 885 339
+xdotool keydown ctrl; click 885 381; click 885 213; xdotool keyup ctrl
+drag 885 339 430 104
 waitfor 'grep -q "legend: 3 items dropped at row 2" "$log"'
 step A2 dropped below the last row
-click 885 143
-drag 885 143 430 900
+click 885 255
+drag 885 255 430 900
 waitfor 'grep -q "legend: 1 items dropped at row 7" "$log"'
 shot "$D/built.png"
 step save as, which loads the file again
@@ -102,6 +110,19 @@ q=$(others)
 pickok "$q"
 name '^Select or name new' legend.tif
 waitfor 'grep -q "legend image written: .*legend.tif" "$log"'
+step a search on the Point sub-tab is kept across the Line sub-tab
+# Rows of the source list by the ink of their names.
+row() { inkin 795 $((154 + 42 * $1)) 30 14; }
+click 807 74
+waitfor 'row 3 && ! row 4'
+click 900 95
+typetext well
+waitfor 'row 2 && ! row 3'
+click 772 74
+waitfor 'row 1 && ! row 2 && ! inkin 812 89 30 12'
+click 807 74
+waitfor 'row 2 && ! row 3 && inkin 812 89 30 12'
+shot "$D/search.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/r_styleSearch.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -210,6 +212,26 @@ bool legendSaveImage(Tbitmap& bm, const std::string& file, std::string& why) {
 // ---------------------------------------------------------------------------
 // TlegendSourceList
 
+namespace {
+
+// The items list stamps each paint in the log with the time it took, so the
+// window's frames can be timed from the log.
+class resLegendItemList : public TlistBox {
+public:
+  explicit resLegendItemList(Tcontrol* owner) : TlistBox(owner) {}
+  const char* ClassName() const override { return "TlegendItemList"; }
+  void Paint(Tcanvas& canvas) override {
+    const auto t0 = std::chrono::steady_clock::now();
+    TlistBox::Paint(canvas);
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    if (Count() > 0) log("legend items painted in " + std::to_string(us) + " us");
+  }
+};
+
+} // namespace
+
 TlegendSourceList::TlegendSourceList(Tcontrol* owner) : TlistBox(owner) {}
 
 void TlegendSourceList::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -262,7 +284,7 @@ TlegendPage::TlegendPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
   target->clearDefaults();
   bm = std::make_unique<Tbitmap>(8, 8);
 
-  listBox = new TlistBox(this);
+  listBox = new resLegendItemList(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawVariable);
   listBox->SetMultiSelect(true);
   listBox->SetExtendedSelect(true);
@@ -315,6 +337,8 @@ TlegendPage::TlegendPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
   subTabs->add(os.wd("styles", "Point"), o_point);
   subTabs->add(os.wd("styles", "Text"), o_text);
   subTabs->setid(o_polyGon);
+  search = new TmicroSearch(this);
+  search->onchange = [this](void*) { doClick(search); };
   TmicroLibrary* own = resLegendProjectLibrary();
   tabs->setid(own && own->count() > 4 ? resLegendTabProject : resLegendTabSystem);
   tabs->onTab = [this](void*) { doClick(tabs); };
@@ -350,19 +374,27 @@ TmicroLibrary* TlegendPage::sourceLibrary() const {
 void TlegendPage::fillSource() {
   const int32_t type = subTabs->getid();
   TmicroLibrary* lib = sourceLibrary();
+  search->setactive(false);
+  const TtypeSearch& kept = typeSearch(type);
+  search->min = kept.min;
+  search->max = kept.max;
+  search->name = kept.name;
+  search->update();
+  listedNotes = search->notes;
   listBox2->Clear();
-  if (!lib) {
+  if (lib) {
+    sourceStyleFile = lib->filename().empty() && project ? project->fname : lib->filename();
+    projectStyles = resLegendProjectLibrary();
+    projectStylefile = sourceStyleFile;
+    for (int32_t i = 0; i < lib->count(); ++i) {
+      TmicroLibraryItem* s = lib->getItem(i);
+      if (s->isDefault() || s->obtype != type || !search->valid(*s)) continue;
+      listBox2->Add(s->name, reinterpret_cast<intptr_t>(s));
+    }
+  } else {
     sourceStyleFile.clear();
-    return;
   }
-  sourceStyleFile = lib->filename().empty() && project ? project->fname : lib->filename();
-  projectStyles = resLegendProjectLibrary();
-  projectStylefile = sourceStyleFile;
-  for (int32_t i = 0; i < lib->count(); ++i) {
-    TmicroLibraryItem* s = lib->getItem(i);
-    if (s->isDefault() || s->obtype != type) continue;
-    listBox2->Add(s->name, reinterpret_cast<intptr_t>(s));
-  }
+  search->setactive(true);
 }
 
 void TlegendPage::reenter() {
@@ -591,11 +623,23 @@ void TlegendPage::moveFocused(int32_t by) {
 }
 
 void TlegendPage::doClick(void* sender) {
-  if (sender == tabs || sender == subTabs) {
+  if (sender == search) {
+    TtypeSearch& kept = typeSearch(subTabs->getid());
+    // Showing the kept values starts the boxes' delayed change too: a change
+    // that changes nothing keeps the list (and its selection).
+    if (kept.min == search->min && kept.max == search->max && kept.name == search->name &&
+        listedNotes == search->notes)
+      return;
+    kept.min = search->min;
+    kept.max = search->max;
+    kept.name = search->name;
+    fillSource();
+  } else if (sender == tabs || sender == subTabs) {
     const bool file = tabs->getid() == resLegendTabFile;
     openBut->SetVisible(file);
     const bool list = !file || ml != nullptr;
     subTabs->SetVisible(list);
+    search->SetVisible(list);
     listBox2->SetVisible(list);
     Resize();
     fillSource();
@@ -660,7 +704,9 @@ void TlegendPage::Resize() {
   const bool file = tabs->getid() == resLegendTabFile;
   const int32_t subTop = os.gp(20) + th + (file ? os.gp(28) : 0);
   subTabs->SetBounds(sx, subTop, os.gp(300), th);
-  const int32_t listTop = subTop + th - os.gp(2);
+  const int32_t searchTop = subTop + th - 1;
+  search->SetBounds(sx, searchTop, os.gp(300), os.gp(113));
+  const int32_t listTop = searchTop + search->Height() - 2;
   listBox2->SetBounds(sx, listTop, os.gp(300), std::max(os.gp(40), Height() - listTop));
 }
 

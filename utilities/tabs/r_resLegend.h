@@ -22,6 +22,7 @@ class TcomboBox;
 class TfontPick;
 class TmicroLibrary;
 class TmicroLibraryItem;
+class TmicroSearch;
 class TmicroStyle;
 class Tsidemenu;
 class TsideItem;
@@ -136,6 +137,7 @@ public:
   std::string sourceStyleFile;
   Ttabs* tabs = nullptr;
   Ttabs* subTabs = nullptr;
+  TmicroSearch* search = nullptr; // narrows the source list (child)
   Tbutton *delBut = nullptr, *renameBut = nullptr, *upBut = nullptr, *downBut = nullptr;
   Tcontrol* openBut = nullptr;
   int32_t topMargin = 0;
@@ -145,6 +147,14 @@ public:
   std::function<bool(std::string& text)> askName;
 
 private:
+  // The search range and text each object type keeps for the page's life.
+  struct TtypeSearch {
+    int32_t min = 0, max = 9999;
+    std::string name; // case folded, as the search holds it
+  };
+  TtypeSearch& typeSearch(int32_t type) { return searches[type]; }
+  std::map<int32_t, TtypeSearch> searches;
+  std::vector<std::string> listedNotes; // the categories the source list was filled with
   struct TrowImage {
     std::unique_ptr<Tbitmap> big;   // the entry at five times the screen scale
     std::unique_ptr<Tbitmap> small; // shrunk onto the row, with its frame

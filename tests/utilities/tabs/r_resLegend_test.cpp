@@ -18,11 +18,13 @@
 
 #include "foundation/r_base.h"
 #include "drawing/r_Data.h"
+#include "editors/r_styleSearch.h"
 #include "page/model/r_legend.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
 #include "ui/controls/r_edit_slider.h"
+#include "ui/controls/r_edit_tabs.h"
 #include "utilities/tabs/r_resLegend.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +249,63 @@ TEST(LegendPage, RowsAreDrawnAgainOnlyWhenTheyChange) {
   page->forgetRows({page->target->getItem(2)});
   page->listBox->Paint(bm.Canvas());
   EXPECT_EQ(page->rowsDrawn, first + 1);
+}
+
+// Each object type keeps its own search: a name typed on "Point" narrows the
+// points, "Line" lists every line with an empty search, and "Point" again
+// shows the kept text with the points it found. The range works the same.
+TEST(LegendPage, EachObjectTypeKeepsItsSearchAcrossSubTabs) {
+  createOs();
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  const struct {
+    int32_t type;
+    const char* name;
+    int32_t number;
+  } styles[] = {{o_point, "Well", 5}, {o_point, "Spring", 12}, {o_point, "Wellhead", 40},
+                {o_line, "Wall", 7},  {o_line, "Fence", 8},    {o_polyGon, "Well yard", 1}};
+  for (const auto& st : styles) {
+    TmicroLibraryItem* s = lib.getItem(lib.add(st.type));
+    s->name = st.name;
+    s->UserStyleNum = st.number;
+  }
+  TZQcontrol host(nullptr);
+  auto* page = new TlegendPage(&host, &ms);
+  page->SetBounds(0, 0, 900, 700);
+  page->tabs->setid(1);
+  auto show = [&](int32_t type) {
+    page->subTabs->setid(type);
+    page->doClick(page->subTabs);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < page->listBox2->Count(); ++i)
+      names.push_back(reinterpret_cast<TmicroLibraryItem*>(page->listBox2->Objects(i))->name);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(show(o_point), (Names{"Well", "Spring", "Wellhead"}));
+  page->search->nameEdit->setText("WELL");
+  page->search->doClick(page->search->nameEdit);
+  EXPECT_EQ(show(o_point), (Names{"Well", "Wellhead"}));
+  page->search->maxEdit->setText("20");
+  page->search->doClick(page->search->maxEdit);
+  EXPECT_EQ(show(o_point), (Names{"Well"}));
+  EXPECT_EQ(show(o_line), (Names{"Wall", "Fence"}));
+  EXPECT_EQ(page->search->nameEdit->text(), "");
+  EXPECT_EQ(page->search->max, 9999);
+  EXPECT_EQ(show(o_polyGon), (Names{"Well yard"}));
+  EXPECT_EQ(show(o_point), (Names{"Well"}));
+  EXPECT_EQ(page->search->nameEdit->text(), "well");
+  EXPECT_EQ(page->search->maxEdit->text(), "20");
+  // Showing the kept values sets off the boxes' delayed change: it changes
+  // nothing and keeps the selected row.
+  page->listBox2->SetSelected(0, true);
+  page->search->doClick(page->search->memo);
+  ASSERT_EQ(page->listBox2->Count(), 1);
+  EXPECT_TRUE(page->listBox2->Selected(0));
+  // The search sits between the sub-tabs and the list.
+  EXPECT_TRUE(page->search->Visible());
+  EXPECT_EQ(page->search->Top(), page->subTabs->Top() + page->subTabs->Height() - 1);
+  EXPECT_EQ(page->listBox2->Top(), page->search->Top() + page->search->Height() - 2);
 }
 
 TEST(LegendImage, SizeArithmeticAndLimits) {
