@@ -3,15 +3,10 @@
 #include "utilities/tabs/r_resLegend.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -24,7 +19,9 @@
 #include "graphics/r_wic.h"
 #include "layers/r_layers_stack.h"
 #include "page/model/r_legend.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
@@ -170,40 +167,23 @@ bool legendRenderImage(TmicroLibrary& legend, double widmm, double margin, int32
 }
 
 bool legendSaveImage(Tbitmap& bm, const std::string& file, std::string& why) {
-  namespace fs = std::filesystem;
-  const std::string ext = resLegendExt(file);
-  const size_t slash = file.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-  // A fresh name beside the file, made by exclusive creation.
-  static std::mt19937_64 draw{std::random_device{}()};
-  std::string temp;
-  for (int32_t tries = 0; tries < 20 && temp.empty(); ++tries) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/.legend-%016llx", static_cast<unsigned long long>(draw()));
-    const std::string candidate = dir + name + ext;
-    if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
-      std::fclose(f);
-      temp = candidate;
-    } else if (errno != EEXIST) {
-      why = os.wd("general", "cannot write") + " " + file + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  if (temp.empty()) {
+  // Encoded in memory, then written through a temporary file renamed over
+  // the target: a failed write leaves the old image whole.
+  const int32_t type = imageTypeOf(file);
+  const TimageFormat format = type == file_tiff   ? TimageFormat::tiff
+                              : type == file_jpeg ? TimageFormat::jpeg
+                              : type == file_png  ? TimageFormat::png
+                                                  : TimageFormat::bmp;
+  std::vector<uint8_t> bytes;
+  if (!encodeImage(format, bm.Dib(), bytes)) {
     why = os.wd("general", "cannot write") + " " + file;
     return false;
   }
-  std::error_code ec;
-  if (!BMsave(bm, temp)) {
-    fs::remove(temp, ec);
-    why = os.wd("general", "cannot write") + " " + file;
-    return false;
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    why = os.wd("general", "cannot write") + " " + file + ": " + ec.message();
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+  std::string cause;
+  if (!platform::saveFileBytes(
+          file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          cause)) {
+    why = os.wd("general", "cannot write") + " " + file + ": " + cause;
     return false;
   }
   return true;
