@@ -1,6 +1,8 @@
 // The legacy text drawer: blocks of lines, tiny text as a short line,
 // translucent text limited to its box, halos and the drawer's extent.
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +20,8 @@ using namespace korvane;
 using namespace korvane::r_style;
 
 namespace {
+
+constexpr double legacyTextDrawTestPi = 3.14159265358979323846;
 
 struct TextImage {
   TdibSection dib{240, 160, 24};
@@ -181,4 +185,74 @@ TEST(LegacyTextDraw, AHaloOnFifteenPointTextTakesFourStrokes) {
   TextImage im(clBlack);
   d.Draw(im.canvas, {TPoint{120, 80}}, height, 0, 0, 0, "Halo", nullptr, nullptr, 0, false);
   EXPECT_EQ(d.haloStrokes, 4);
+}
+
+namespace {
+
+// Pango's ink box, in device pixels, of `s` in Liberation Sans of em size `em`
+// pixels, its baseline starting at (x, y), turned clockwise by `rotation`
+// radians: the text's outline filled through pangocairo, unhinted. The
+// surface is larger than any case, since cairo leaves out of a path the glyphs
+// that fall outside its surface.
+TRect legacyTextDrawPangoInk(const std::string& s, int32_t em, int32_t x, int32_t y,
+                             double rotation) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 640, 640);
+  cairo_t* cr = cairo_create(surface);
+  cairo_font_options_t* opts = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), opts);
+  PangoFontDescription* fd = pango_font_description_from_string("Liberation Sans");
+  pango_font_description_set_absolute_size(fd, double(em) * PANGO_SCALE);
+  pango_layout_set_font_description(layout, fd);
+  pango_layout_set_text(layout, s.c_str(), -1);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, rotation);
+  pango_cairo_update_layout(cr, layout);
+  cairo_move_to(cr, 0, -double(pango_layout_get_baseline(layout)) / PANGO_SCALE);
+  pango_cairo_layout_path(cr, layout);
+  cairo_identity_matrix(cr);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+  pango_font_description_free(fd);
+  g_object_unref(layout);
+  cairo_font_options_destroy(opts);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return TRect{int32_t(std::floor(x1)), int32_t(std::floor(y1)), int32_t(std::ceil(x2)),
+               int32_t(std::ceil(y2))};
+}
+
+} // namespace
+
+// The ink box the drawer places and clips by is the one Pango gives the same
+// text in the same font and size, level and turned, within a pixel a side.
+TEST(LegacyTextDraw, InkBoxesAreThoseOfPango) {
+  styleman();
+  struct Case {
+    const char* text;
+    int32_t em;
+    double degrees;
+  };
+  const Case cases[] = {{"Hxgy Mapping", 24, 0},  {"Ordnance", 40, 0},   {"Qj|", 17, 0},
+                        {"Hxgy Mapping", 24, 30}, {"Ordnance", 40, 90},  {"Loch Ness", 30, -45},
+                        {"W", 60, 200},           {"kilometre", 12, 0},  {"Ben Nevis", 33, 135}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " em " + std::to_string(c.em) + " at " +
+                 std::to_string(c.degrees));
+    TextImage im;
+    im.canvas.Font.Name = "Liberation Sans";
+    im.canvas.Font.Height = -c.em;
+    im.canvas.Font.Orientation = 0;
+    im.canvas.Handle()->SetTextAlign(TA_BASELINE | TA_LEFT);
+    const double rotation = c.degrees * legacyTextDrawTestPi / 180;
+    TRect ours{};
+    fontman->TextExtent(im.canvas, 120, 80, c.text, ours, rotation);
+    const TRect pango = legacyTextDrawPangoInk(c.text, c.em, 120, 80, rotation);
+    EXPECT_NEAR(ours.left, pango.left, 1);
+    EXPECT_NEAR(ours.top, pango.top, 1);
+    EXPECT_NEAR(ours.right, pango.right, 1);
+    EXPECT_NEAR(ours.bottom, pango.bottom, 1);
+  }
 }
