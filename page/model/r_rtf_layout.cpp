@@ -9,6 +9,7 @@
 // ascent plus descent of the line's runs, or the paragraph's exact, least
 // or multiple spacing.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -64,14 +65,7 @@ public:
     TrtfMetrics m;
     m.ascent = last->ascent;
     m.descent = last->descent;
-    if (!text.empty()) {
-      auto it = last->widths.find(text);
-      if (it == last->widths.end()) {
-        select(r, font);
-        it = last->widths.emplace(text, canvas.TextWidth(text)).first;
-      }
-      m.width = it->second;
-    }
+    if (!text.empty()) m.width = widthOf(r, font, text);
     return m;
   }
 
@@ -79,8 +73,34 @@ private:
   struct Tentry {
     bool measured = false;
     double ascent = 0, descent = 0;
-    std::unordered_map<std::string, int32_t> widths;
+    std::array<int32_t, 128> ascii; // advance of each ASCII character; INT32_MIN not yet measured
+    std::unordered_map<std::string, int32_t> widths; // words holding other characters
+    Tentry() { ascii.fill(INT32_MIN); }
   };
+  // A text's width is the sum of its characters' advances (the platform
+  // does not kern), so ASCII words are summed from the advances of their
+  // characters, each measured once; other words are measured whole, once.
+  int32_t widthOf(const TrtfRun& r, const std::string& font, const std::string& text) {
+    int64_t x = 0;
+    for (const char ch : text) {
+      const uint8_t c = uint8_t(ch);
+      if (c >= 0x80) {
+        auto it = last->widths.find(text);
+        if (it == last->widths.end()) {
+          select(r, font);
+          it = last->widths.emplace(text, canvas.TextWidth(text)).first;
+        }
+        return it->second;
+      }
+      int32_t& a = last->ascii[c];
+      if (a == INT32_MIN) {
+        select(r, font);
+        a = canvas.TextWidth(std::string(1, ch));
+      }
+      x = std::clamp<int64_t>(x + a, INT32_MIN, INT32_MAX);
+    }
+    return int32_t(x);
+  }
   using Tkey = std::tuple<std::string, int32_t, bool, bool>;
   // The canvas font becomes the run's (only when it is not already).
   void select(const TrtfRun& r, const std::string& font) {
