@@ -42,13 +42,18 @@ class TrtfLayMeasurer {
 public:
   TrtfLayMeasurer() : dib(4, 4, 24), canvas(&dib) {}
   TrtfMetrics measure(const TrtfRun& r, const std::string& text, const std::string& font) {
-    if (!last || font != lastFont || r.halfPoints != lastHp || r.bold != lastBold ||
-        r.italic != lastItalic) {
-      lastFont = font;
+    const bool newFace = !lastFace || font != lastFont;
+    if (newFace || r.halfPoints != lastHp || r.bold != lastBold || r.italic != lastItalic) {
+      if (newFace) {
+        auto at = cache.find(font); // looked up without copying the name
+        if (at == cache.end()) at = cache.emplace(font, Tface()).first;
+        lastFace = &at->second;
+        lastFont = font;
+      }
       lastHp = r.halfPoints;
       lastBold = r.bold;
       lastItalic = r.italic;
-      last = &cache[std::make_tuple(font, r.halfPoints, r.bold, r.italic)];
+      last = &(*lastFace)[int64_t(r.halfPoints) * 4 + (r.bold ? 2 : 0) + (r.italic ? 1 : 0)];
       if (!last->measured) {
         select(r, font);
         TtextMetric tm;
@@ -104,9 +109,8 @@ private:
   using Tkey = std::tuple<std::string, int32_t, bool, bool>;
   // The canvas font becomes the run's (only when it is not already).
   void select(const TrtfRun& r, const std::string& font) {
-    const Tkey key = std::make_tuple(font, r.halfPoints, r.bold, r.italic);
-    if (key == fselected) return;
-    fselected = key;
+    if (std::tie(font, r.halfPoints, r.bold, r.italic) == fselected) return;
+    fselected = std::make_tuple(font, r.halfPoints, r.bold, r.italic);
     canvas.Font.Name = font;
     canvas.Font.Height = -std::max(1, r.halfPoints * 10);
     canvas.Font.Style = rtfLayStyle(r);
@@ -115,7 +119,10 @@ private:
   TdibSection dib;
   Tcanvas canvas;
   Tkey fselected{"", -1, false, false};
-  std::map<Tkey, Tentry> cache;
+  // Entries by face, then by size and style (nodes stay where they are).
+  using Tface = std::unordered_map<int64_t, Tentry>;
+  std::map<std::string, Tface, std::less<>> cache;
+  Tface* lastFace = nullptr;
   Tentry* last = nullptr;
   std::string lastFont;
   int32_t lastHp = -1;
@@ -212,7 +219,7 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
       cur = Pending();
       blanks = 0;
     };
-    for (const TrtfLayToken& t : toks) {
+    for (TrtfLayToken& t : toks) {
       if (t.kind == 2) {
         finish(true);
         wrapped = false;
@@ -224,10 +231,9 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
           wrapped = true;
         }
         const double x0 = cur.used + (cur.words > 0 || !wrapped ? blanks : 0);
-        for (const TrtfPiece& pc : t.pieces) {
-          TrtfPiece q = pc;
-          q.x += x0;
-          cur.line.pieces.push_back(std::move(q));
+        for (TrtfPiece& pc : t.pieces) {
+          pc.x += x0;
+          cur.line.pieces.push_back(std::move(pc));
         }
         cur.used = x0 + t.width;
         ++cur.words;
