@@ -7,6 +7,7 @@
 #include "app/OxbelMain.h"
 #include "coords/r_projectionBase.h"
 #include "foundation/r_fileTypes.h"
+#include "page/model/r_tokenPanel.h"
 #include "project/r_gazPanel.h"
 #include "project/r_project.h"
 #include "tables/r_dataPage.h"
@@ -145,6 +146,26 @@ void bindResourceColours() {
   resourceMakers()[rs_colours] = m;
 }
 
+// System tokens: the side menu of exports and imports, and the page of the
+// custom tokens (the fixed ones shown for reference).
+void bindResourceTokens() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TtokenPanel(&page, false);
+    p->si = &section;
+    return p;
+  };
+  m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
+    auto* tp = new TtokenPage(&page, false);
+    if (auto* p = dynamic_cast<TtokenPanel*>(page.panelOf(rs_tokens))) {
+      p->tokenpage = tp;
+      tp->onchange = [p](TtokenPage*) { p->reenter(); };
+    }
+    return tp;
+  };
+  resourceMakers()[rs_tokens] = m;
+}
+
 void bindResourceStyles() {
   TresourceMaker m;
   m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
@@ -222,6 +243,7 @@ void bindResourcesHooks() {
   bindResourceLegends();
   bindResourceDefaults();
   bindResourceColours();
+  bindResourceTokens();
   bindResourcePickLists();
   bindResourceData();
   bindResourceGazetteers();

@@ -113,8 +113,8 @@ quit
   // tokens, Gazetteers, Copyright text, Live layer options, Default live
   // layer attributes: the built ones in the page's colour.
   const std::string red = "80 20 62", grey = "192 192 192";
-  const char* want[11] = {"red",  "red", "red", "red", "red", "grey",
-                          "grey", "red", "red", "red", "red"};
+  const char* want[11] = {"red", "red", "red", "red", "red", "grey",
+                          "red", "red", "red", "red", "red"};
   for (int i = 0; i < 11; ++i)
     EXPECT_EQ(bandOf(page, i), std::string(want[i]) == "red" ? red : grey) << "band " << i;
   // No twelfth section: the bar's own background.
