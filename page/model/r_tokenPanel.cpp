@@ -82,7 +82,8 @@ TtokenPanel::TtokenPanel(Tcontrol* owner, bool withproject)
   sidemenu = new Tsidemenu(this);
   sidemenu->add(os.wd("utility", "export system tokens"), tp_export);
   sidemenu->add(os.wd("utility", "import system tokens"), tp_import);
-  if (withprojectTokens) sidemenu->add(os.wd("utility", "import custom system tokens"), tp_importCustom);
+  if (withprojectTokens)
+    sidemenu->add(os.wd("utility", "import custom system tokens"), tp_importCustom);
   sidemenu->onClick = [this](Tcontrol*) {
     const int32_t id = int32_t(sidemenu->id());
     doClick(id);
@@ -411,8 +412,8 @@ void TtokenPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
   canvas.Pen.Color = clWhite;
-  canvas.Rectangle(TRect{-1, -1, delBut->Left() + delBut->Width() + 4,
-                         delBut->Top() + delBut->Height() + 4});
+  canvas.Rectangle(
+      TRect{-1, -1, delBut->Left() + delBut->Width() + 4, delBut->Top() + delBut->Height() + 4});
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = clBlack;
   fontman->CaptionT(canvas, keyedit, os.wd("utility", " token"));

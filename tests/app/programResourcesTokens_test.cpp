@@ -54,19 +54,18 @@ std::string tokensPixel(const std::string& png, int x, int y) {
 // Whether the strip above the value box holds the reason's dark red.
 bool tokensRedIn(const std::string& png) {
   const kvtest::ToolResult r =
-      kvtest::runTool({"convert", png, "-crop", "560x20+440+22", "+repage", "-fuzz", "15%",
-                       "-fill", "black", "+opaque", "rgb(192,0,0)", "-format",
-                       "%[fx:mean>0.001]", "info:"});
+      kvtest::runTool({"convert", png, "-crop", "560x20+440+22", "+repage", "-fuzz", "15%", "-fill",
+                       "black", "+opaque", "rgb(192,0,0)", "-format", "%[fx:mean>0.001]", "info:"});
   return r.out == "1";
 }
 
 // The lines of a text file as Python reads them, each ended by "\n".
 std::string tokensLines(const std::string& file) {
-  const kvtest::ToolResult r = kvtest::runTool(
-      {"python3", "-c",
-       "import sys\nprint(''.join(l.rstrip('\\r\\n')+'\\n' for l in "
-       "open(sys.argv[1],encoding='utf-8-sig')),end='')\n",
-       file});
+  const kvtest::ToolResult r =
+      kvtest::runTool({"python3", "-c",
+                       "import sys\nprint(''.join(l.rstrip('\\r\\n')+'\\n' for l in "
+                       "open(sys.argv[1],encoding='utf-8-sig')),end='')\n",
+                       file});
   return r.exitCode == 0 ? r.out : "python: " + r.err;
 }
 
@@ -178,8 +177,7 @@ wait "$pid" || true
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  EXPECT_NE(kvtest::readFile(dir + "skipped.txt").find("name no token: 1"),
-            std::string::npos)
+  EXPECT_NE(kvtest::readFile(dir + "skipped.txt").find("name no token: 1"), std::string::npos)
       << kvtest::readFile(dir + "skipped.txt");
   EXPECT_EQ(tokensLines(dir + kTokensConfig + "system.tokens"),
             "town=Newtown\nridge = Lomond Hills\n");

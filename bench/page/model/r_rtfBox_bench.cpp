@@ -35,15 +35,15 @@ constexpr int32_t paragraphs = 200, wordsPerParagraph = 100;
 
 std::vector<std::string> makeParagraphs() {
   static const char* vocab[] = {
-      "the",      "map",      "shows",     "a",         "river",     "valley",   "between",
-      "two",      "ridges",   "where",     "old",       "roads",     "cross",    "footpaths",
-      "and",      "field",    "boundaries", "of",       "stone",     "walls",    "follow",
-      "contours", "towards",  "village",   "church",    "with",      "its",      "spire",
-      "visible",  "from",     "hills",     "Ordnance",  "Survey",    "sheet",    "grid",
-      "reference", "north",   "east",      "woodland",  "reservoir", "quarry",   "moorland",
-      "bridleway", "farm",    "mill",      "weir",      "ford",      "castle",   "in",
-      "ruins",    "on",       "summit",    "cairn",     "trig",      "pillar",   "at",
-      "metres",   "above",    "sea",       "level",     "Glen",      "Strathclyde", "Loch"};
+      "the",       "map",     "shows",      "a",        "river",     "valley",      "between",
+      "two",       "ridges",  "where",      "old",      "roads",     "cross",       "footpaths",
+      "and",       "field",   "boundaries", "of",       "stone",     "walls",       "follow",
+      "contours",  "towards", "village",    "church",   "with",      "its",         "spire",
+      "visible",   "from",    "hills",      "Ordnance", "Survey",    "sheet",       "grid",
+      "reference", "north",   "east",       "woodland", "reservoir", "quarry",      "moorland",
+      "bridleway", "farm",    "mill",       "weir",     "ford",      "castle",      "in",
+      "ruins",     "on",      "summit",     "cairn",    "trig",      "pillar",      "at",
+      "metres",    "above",   "sea",        "level",    "Glen",      "Strathclyde", "Loch"};
   std::mt19937 rng(20261220);
   std::uniform_int_distribution<size_t> pick(0, std::size(vocab) - 1);
   std::vector<std::string> out;

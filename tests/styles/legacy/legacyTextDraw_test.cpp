@@ -235,9 +235,9 @@ TEST(LegacyTextDraw, InkBoxesAreThoseOfPango) {
     int32_t em;
     double degrees;
   };
-  const Case cases[] = {{"Hxgy Mapping", 24, 0},  {"Ordnance", 40, 0},   {"Qj|", 17, 0},
-                        {"Hxgy Mapping", 24, 30}, {"Ordnance", 40, 90},  {"Loch Ness", 30, -45},
-                        {"W", 60, 200},           {"kilometre", 12, 0},  {"Ben Nevis", 33, 135}};
+  const Case cases[] = {{"Hxgy Mapping", 24, 0},  {"Ordnance", 40, 0},  {"Qj|", 17, 0},
+                        {"Hxgy Mapping", 24, 30}, {"Ordnance", 40, 90}, {"Loch Ness", 30, -45},
+                        {"W", 60, 200},           {"kilometre", 12, 0}, {"Ben Nevis", 33, 135}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " em " + std::to_string(c.em) + " at " +
                  std::to_string(c.degrees));
