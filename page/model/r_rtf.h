@@ -66,6 +66,7 @@ struct TrtfPiece {
   std::string text; // UTF-8, no blanks at its ends unless the run's text holds them
   double x = 0;     // twips from the left edge
   double width = 0; // twips
+  int32_t at = 0;   // its first byte in the paragraph's text (all runs' texts joined)
 };
 
 struct TrtfLine {
@@ -73,6 +74,9 @@ struct TrtfLine {
   double top = 0;      // twips from the layout's top
   double height = 0;   // twips
   double baseline = 0; // twips from the line's top
+  // The bytes of the paragraph's text the line holds: from `first` to before
+  // `end` (blanks where it wraps, and its line break, end a line).
+  int32_t first = 0, end = 0;
   std::vector<TrtfPiece> pieces;
   std::string text() const; // the pieces' texts joined by blanks
 };

@@ -133,6 +133,7 @@ struct TrtfLayToken {
   int32_t kind = 0;              // 0 word, 1 blank, 2 line break
   std::vector<TrtfPiece> pieces; // a word's parts, x from the word's start
   double width = 0;
+  int32_t at = 0; // first byte in the paragraph's text
 };
 
 } // namespace
@@ -170,7 +171,8 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
     // Tokens of the paragraph.
     std::vector<TrtfLayToken> toks;
     bool inWord = false;
-    for (size_t ri = 0; ri < p.runs.size(); ++ri) {
+    int32_t runAt = 0; // the run's first byte in the paragraph's text
+    for (size_t ri = 0; ri < p.runs.size(); runAt += int32_t(p.runs[ri].text.size()), ++ri) {
       const TrtfRun& r = p.runs[ri];
       size_t k = 0;
       while (k < r.text.size()) {
@@ -178,9 +180,10 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
         if (c == ' ' || c == '\t' || c == '\n') {
           TrtfLayToken t;
           t.kind = c == '\n' ? 2 : 1;
+          t.at = runAt + int32_t(k);
           if (t.kind == 1) {
             t.width = measure(r, " ", fontOf(r)).width * (c == '\t' ? 4 : 1);
-            t.pieces.push_back(TrtfPiece{int32_t(ri), std::string(), 0, 0});
+            t.pieces.push_back(TrtfPiece{int32_t(ri), std::string(), 0, 0, t.at});
           }
           toks.push_back(std::move(t));
           inWord = false;
@@ -193,10 +196,11 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
         const double w = measure(r, part, fontOf(r)).width;
         if (!inWord) {
           toks.push_back(TrtfLayToken());
+          toks.back().at = runAt + int32_t(k);
           inWord = true;
         }
         TrtfLayToken& t = toks.back();
-        t.pieces.push_back(TrtfPiece{int32_t(ri), part, t.width, w});
+        t.pieces.push_back(TrtfPiece{int32_t(ri), part, t.width, w, runAt + int32_t(k)});
         t.width += w;
         k = e;
       }
@@ -213,21 +217,23 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
     Pending cur;
     double blanks = 0;
     bool wrapped = false;
-    auto finish = [&](bool hard) {
+    // `next`: the first byte of the line that follows.
+    auto finish = [&](bool hard, int32_t next) {
       cur.hardEnd = hard;
       plines.push_back(std::move(cur));
       cur = Pending();
+      cur.line.first = next;
       blanks = 0;
     };
     for (TrtfLayToken& t : toks) {
       if (t.kind == 2) {
-        finish(true);
+        finish(true, t.at + 1);
         wrapped = false;
       } else if (t.kind == 1) {
         if (!(wrapped && cur.words == 0)) blanks += t.width;
       } else {
         if (cur.words > 0 && cur.used + blanks + t.width > width) {
-          finish(false);
+          finish(false, t.at);
           wrapped = true;
         }
         const double x0 = cur.used + (cur.words > 0 || !wrapped ? blanks : 0);
@@ -240,7 +246,9 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
         blanks = 0;
       }
     }
-    finish(true);
+    finish(true, runAt);
+    for (size_t li = 0; li < plines.size(); ++li)
+      plines[li].line.end = li + 1 < plines.size() ? plines[li + 1].line.first : runAt;
     const TrtfRun dummy;
     const TrtfRun& firstRun = p.runs.empty() ? dummy : p.runs.front();
     for (size_t li = 0; li < plines.size(); ++li) {

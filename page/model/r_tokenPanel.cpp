@@ -59,7 +59,12 @@ void tokenPanelMerge(TStrings& into, const TStrings& lines) {
 struct TokenPanelProc {
   TZQcontrol& c;
   TokenPanelProc(TZQcontrol& control, const char* name) : c(control) { c.setproc(name); }
-  ~TokenPanelProc() { c.setproc(""); }
+  // Ending the procedure clears the control's error: what it set is kept.
+  ~TokenPanelProc() {
+    const std::string keep = c.ferr;
+    c.setproc("");
+    c.ferr = keep;
+  }
   TokenPanelProc(const TokenPanelProc&) = delete;
   TokenPanelProc& operator=(const TokenPanelProc&) = delete;
 };

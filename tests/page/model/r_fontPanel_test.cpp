@@ -7,6 +7,9 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_font.h"
 #include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "platform/vcl/controls.h"
+#include <utility>
 
 using namespace korvane;
 
@@ -53,4 +56,39 @@ TEST(FontPanel, HeightsAndTheSizesItTakes) {
   p.update();
   EXPECT_EQ(p.hJustify, 32);
   EXPECT_TRUE(p.bold);
+}
+
+namespace {
+
+class RealXFontPanel : public kvui::RealXTest {};
+
+} // namespace
+
+TEST(XvfbFontPanel, SizesTypedIntoTheBox) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  EXPECT_TRUE(kvui::runRealXChild("RealXFontPanel.*", 1));
+}
+
+// Typed sizes: one under 0.7 is ignored, the next good one taken.
+TEST_F(RealXFontPanel, ASizeUnderTheSmallestIsIgnored) {
+  Tform form;
+  form.SetBounds(60, 60, 320, 160);
+  auto* p = new TfontPanel(&form);
+  p->SetBounds(0, 0, 300, p->naturalHeight());
+  form.Show();
+  Application().SetMainForm(&form);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return form.Showing(); }));
+  kvui::settle();
+  Tedit& box = *p->sizeEdit;
+  ASSERT_TRUE(kvui::xClick(box, 8, box.Height() / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return box.Focused(); }, 10000));
+  for (const auto& [typed, size] : {std::pair<const char*, double>{"0.5", 2.5}, {"4", 4.0}}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(kvui::xdo({"key", "ctrl+a"}));
+    ASSERT_TRUE(kvui::xdo({"type", "--delay", "40", typed}));
+    ASSERT_TRUE(kvui::pumpUntil([&] { return box.text() == typed; }, 10000)) << box.text();
+    EXPECT_DOUBLE_EQ(p->size, size);
+  }
+  Application().SetMainForm(nullptr);
 }
