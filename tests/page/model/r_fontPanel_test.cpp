@@ -83,7 +83,9 @@ TEST_F(RealXFontPanel, ASizeUnderTheSmallestIsIgnored) {
   Tedit& box = *p->sizeEdit;
   ASSERT_TRUE(kvui::xClick(box, 8, box.Height() / 2));
   ASSERT_TRUE(kvui::pumpUntil([&] { return box.Focused(); }, 10000));
-  for (const auto& [typed, size] : {std::pair<const char*, double>{"0.5", 2.5}, {"4", 4.0}}) {
+  for (const auto& step : {std::pair<const char*, double>{"0.5", 2.5}, {"4", 4.0}}) {
+    const std::string typed = step.first;
+    const double size = step.second;
     SCOPED_TRACE(typed);
     ASSERT_TRUE(kvui::xdo({"key", "ctrl+a"}));
     ASSERT_TRUE(kvui::xdo({"type", "--delay", "40", typed}));
