@@ -208,6 +208,9 @@ bool TfieldSelectPage::save(const std::string& folder, const std::string& prefix
         p.parent_path() == fs::path(folder).lexically_normal().parent_path() || folder.empty();
     TwriteDra w;
     w.anystate = true;
+    // One line for the whole split below: the writer's own step lines, a
+    // dozen per file, would cost more than the files.
+    w.logging = false;
     if (inside && w.writeState(*fg, names[k], gob_normal, &members[k])) {
       ++written;
       continue;
