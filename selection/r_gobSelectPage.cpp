@@ -298,8 +298,12 @@ void TgobSelectPage::scroll(int32_t rows) {
 
 void TgobSelectPage::bindRow(TgobSelectItem* row) {
   row->onDelete = [this](TgobSelectItem* r) {
-    // The row's own button reports: it is freed once its click is over.
-    Application().CallLater(0, [this, r] { dodelete(r); });
+    // The row's own button reports: it is freed once its click is over,
+    // unless the page has gone by then.
+    std::weak_ptr<TgobSelectPage*> alive = falive;
+    Application().CallLater(0, [r, alive] {
+      if (const auto page = alive.lock()) (*page)->dodelete(r);
+    });
   };
   row->onChangeAtt = [this](TgobSelectItem*) {
     layout();

@@ -104,6 +104,8 @@ private:
   TgobSelectItem* manualRow() const;
   void markAllNormal();
   bool fall = true; // the last result held every object
+  // The page for calls that may run after it is freed; expires with it.
+  std::shared_ptr<TgobSelectPage*> falive = std::make_shared<TgobSelectPage*>(this);
 };
 
 } // namespace korvane

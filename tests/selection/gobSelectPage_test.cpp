@@ -13,6 +13,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
 #include "foundation/r_base.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "selection/r_gobSelectPage.h"
 #include "selection/r_selCriteria.h"
@@ -235,11 +236,18 @@ TEST_F(GobSelectPage, ChangesWaitForRefreshAndTheManualRowLeads) {
   EXPECT_FALSE(page->evaluate());
   EXPECT_FALSE(page->lastError.empty());
   EXPECT_EQ(selected(), (std::set<int>{5}));
-  // The manual criterion's own "Clear" empties the manual set.
+  // The manual criterion's own "Clear" empties the manual set; the row
+  // goes once its click is over.
   row->setValue("2", true);
-  page->dodelete(page->a[0]);
+  page->a[0]->doClick(page->a[0]->delBut);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return page->a.size() == 1; }));
   EXPECT_TRUE(page->fmanual.empty());
   EXPECT_EQ(selected(), (std::set<int>{2, 5, 8}));
+  // A "Clear" whose page is freed before the click is over does nothing.
+  page->a[0]->doClick(page->a[0]->delBut);
+  delete page;
+  page = nullptr;
+  Application().ProcessMessages();
 }
 
 // With more rows than fit, the arrows show; scrolling down stops with the
