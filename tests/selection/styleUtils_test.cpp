@@ -169,3 +169,41 @@ TEST_F(StyleUtils, SortEditsAreWrittenBackWhenTheUtilityCloses) {
   EXPECT_FALSE(u->alphaBut->enabled());
   EXPECT_TRUE(messages.empty());
 }
+
+// Through the window layer's own clicks: a row, a second row with Ctrl,
+// then the save button, whose picker names the file.
+TEST_F(StyleUtils, ClicksPickRowsAndSave) {
+  const std::string set = makeSet("clicks.styles", {"Oak", "Ash", "Elm"});
+  auto u = utility(3);
+  ASSERT_TRUE(u->setstyles(set));
+  u->onPickFile = [this](int32_t type, std::string& file) {
+    EXPECT_EQ(type, 27);
+    file = dir + "clicked.csv";
+    return true;
+  };
+  form->Invalidate();
+  form->PaintNow();
+  auto rowPoint = [&](int32_t row, int32_t& x, int32_t& y) {
+    const TRect r = u->styleBox->ItemRect(row);
+    x = u->styleBox->Left() + (r.left + r.right) / 2;
+    y = u->styleBox->Top() + (r.top + r.bottom) / 2;
+  };
+  int32_t x = 0, y = 0;
+  rowPoint(0, x, y);
+  kvui::click(*form, x, y);
+  Application().ProcessMessages();
+  rowPoint(2, x, y);
+  kvui::key(*form, SDLK_LCTRL, true, KMOD_LCTRL);
+  kvui::button(*form, x, y, true);
+  kvui::button(*form, x, y, false);
+  kvui::key(*form, SDLK_LCTRL, false);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return u->styleBox->SelCount() == 2; }));
+  EXPECT_TRUE(u->saveBut->enabled());
+  kvui::click(*form, u->saveBut->Left() + u->saveBut->Width() / 2,
+              u->saveBut->Top() + u->saveBut->Height() / 2);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !kvtest::readFile(dir + "clicked.csv").empty(); }));
+  const std::string csv = kvtest::readFile(dir + "clicked.csv");
+  EXPECT_NE(csv.find("Oak"), std::string::npos);
+  EXPECT_NE(csv.find("Elm"), std::string::npos);
+  EXPECT_EQ(csv.find("Ash"), std::string::npos);
+}
