@@ -2,6 +2,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindResources.h"
+#include "app/r_bindSelection2.h"
 #include "app/r_bindUk.h"
 #include "app/r_bindUtilities.h"
 #include "app/r_bindWeb.h"
@@ -161,6 +162,7 @@ void bindGlobalHooks() {
   bindResourcesHooks();
   bindUkHooks();
   bindWebHooks();
+  bindSelection2Hooks();
   bindUtilitiesHooks();
   bindHelpHooks();
   bindLegacyHooks();

@@ -479,4 +479,38 @@ bool readCriteriaFile(TZQini& ini, TcriteriaFile& out, std::string& error) {
   return true;
 }
 
+bool evaluateCriteria(TgobArray& g, const std::vector<Tgob*>& manual,
+                      const std::vector<TgobSelectItem*>& rows, bool invert, TgobFilter& filter,
+                      std::vector<Tgob*>& result, int32_t& conditions, std::string& error) {
+  conditions = 0;
+  for (TgobSelectItem* row : rows) {
+    if (!row || row->colIndex == manual_select || !row->missingName.empty()) continue;
+    const std::string p = row->problem();
+    if (!p.empty()) {
+      // The number the user meant cannot be read: nothing is selected by a
+      // guess; the row shows why.
+      error = p;
+      return false;
+    }
+  }
+  filter.clear();
+  filter.setG(&g);
+  for (Tgob* ob : g.a)
+    if (ob) ob->state = gob_normal;
+  for (Tgob* ob : manual)
+    if (ob) ob->state = gob_select;
+  filter.selectionOnly = !manual.empty();
+  for (TgobSelectItem* row : rows) {
+    if (!row || row->colIndex == manual_select || !row->missingName.empty()) continue;
+    TfilterItem* item = filter.add(row->colIndex);
+    if (item && row->apply(*item)) ++conditions;
+  }
+  filter.invert = invert;
+  filter.search();
+  result = filter.selG->a;
+  for (Tgob* ob : g.a)
+    if (ob) ob->state = gob_normal;
+  return true;
+}
+
 } // namespace korvane

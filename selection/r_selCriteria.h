@@ -21,6 +21,8 @@
 namespace korvane {
 
 class TgobArray;
+class TgobFilter;
+class Tgob;
 class TfilterItem;
 class TZQini;
 class TcomboBox;
@@ -133,5 +135,18 @@ struct TcriteriaFile {
   bool dotDecimals = false; // the file says its floats use "."
 };
 bool readCriteriaFile(TZQini& ini, TcriteriaFile& out, std::string& error);
+
+// The one evaluation of a criteria list, shared by every page that holds
+// one. The objects of `manual` (the hand-picked set; empty: none) restrict
+// the search; each row but the manual criterion and rows whose column the
+// drawing lacks fills one condition, in row order; `invert` gives the
+// objects that do not pass. `result` receives the passing objects in
+// drawing order and `conditions` the number of conditions filled. False,
+// nothing evaluated and `error` naming the row's problem, while a row's
+// number value is no number. Every object of `g` is left gob_normal; the
+// objects' index and uid are never touched.
+bool evaluateCriteria(TgobArray& g, const std::vector<Tgob*>& manual,
+                      const std::vector<TgobSelectItem*>& rows, bool invert, TgobFilter& filter,
+                      std::vector<Tgob*>& result, int32_t& conditions, std::string& error);
 
 } // namespace korvane

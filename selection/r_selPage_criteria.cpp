@@ -268,46 +268,33 @@ void TgobSelectPage2::setInverted(bool value) {
 
 bool TgobSelectPage2::refreshSelection() {
   lastError.clear();
-  for (TgobSelectItem* row : a) {
-    const std::string p = row->problem();
-    if (!p.empty() && row->missingName.empty()) {
-      // The number the user meant cannot be read: nothing is selected by a
-      // guess; the row shows why.
-      lastError = p;
+  TgobArray* g = layerG();
+  TgobArray result;
+  result.owned = false;
+  if (g) {
+    int32_t conditions = 0;
+    if (!evaluateCriteria(*g, fmanual->a, a, invertBox->checked(), *filter, result.a, conditions,
+                          lastError)) {
       refreshBut->setEnabled(true);
       Invalidate();
       return false;
     }
-  }
-  TgobArray* g = layerG();
-  TgobArray result;
-  result.owned = false;
-  filter->clear();
-  filter->setG(g);
-  if (g) {
-    for (Tgob* ob : g->a)
-      if (ob) ob->state = gob_normal;
-    const bool manual = fmanual->count() > 0;
-    for (Tgob* ob : fmanual->a)
-      if (ob) ob->state = gob_select;
-    filter->selectionOnly = manual;
-    int32_t conditions = 0;
+    // Without criteria an uninverted selection is the manual set in picking
+    // order (an inverted manual set is every other object, and an inverted
+    // empty one is nothing).
+    if (conditions == 0 && !invertBox->checked()) result.a = fmanual->a;
+  } else {
     for (TgobSelectItem* row : a) {
-      if (row->colIndex == manual_select || !row->missingName.empty()) continue;
-      TfilterItem* item = filter->add(row->colIndex);
-      if (item && row->apply(*item)) ++conditions;
+      const std::string p = row->problem();
+      if (!p.empty() && row->missingName.empty()) {
+        lastError = p;
+        refreshBut->setEnabled(true);
+        Invalidate();
+        return false;
+      }
     }
-    if (conditions > 0 || invertBox->checked()) {
-      // Without criteria an inverted manual set is every other object, and
-      // an inverted empty one is nothing.
-      filter->invert = invertBox->checked();
-      filter->search();
-      result.a = filter->selG->a;
-    } else if (manual) {
-      result.a = fmanual->a;
-    }
-    for (Tgob* ob : g->a)
-      if (ob) ob->state = gob_normal;
+    filter->clear();
+    filter->setG(nullptr);
   }
   if (fg) {
     fg->a = result.a;
