@@ -2,6 +2,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindResources.h"
+#include "app/r_bindPageTab.h"
 #include "app/r_bindUk.h"
 #include "app/r_bindUtilities.h"
 #include "app/r_bindWeb.h"
@@ -159,6 +160,7 @@ void bindGlobalHooks() {
     return std::make_unique<TfullTableView>(owner);
   };
   bindResourcesHooks();
+  bindPageTabHooks();
   bindUkHooks();
   bindWebHooks();
   bindUtilitiesHooks();

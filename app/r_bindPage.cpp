@@ -108,6 +108,18 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
     bindPageTokens(project);
   };
   project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
+  // A project read before this binding (the start-up project) kept its page
+  // as lines; the model takes them now, or saving would write an empty page.
+  if (!project.pageLines.empty()) {
+    // Read from the project file itself where it is there, so that file
+    // names kept relative to its folder resolve.
+    const std::string& file = project.originalFileName;
+    std::unique_ptr<TZQini> kept = !file.empty() && os.FileExists(file)
+                                       ? std::make_unique<TZQini>(file, true)
+                                       : std::make_unique<TZQini>(project.pageLines);
+    if (!page->LoadFromIni(page->root.get(), *kept)) page->LoadNewpage();
+    project.pageLines.clear();
+  }
   // A cleared or new project starts an empty page.
   project.onClearViews = [page, &project] {
     page->LoadNewpage();

@@ -264,6 +264,13 @@ public:
   // One box's arrow from its screen rectangle `box`; `dragging` keeps the
   // canvas pen.
   void DrawArrow(Tview& view, const TRect& box, Tpageitem* p, bool dragging);
+  // The selection marks of `p` on the view's canvas: a red outline of its
+  // screen box and of that box grown by 2 pixels (dotted, or with
+  // `solidLine` a 2-pixel solid pen), and an anchor mark at each anchored
+  // corner of its parent's screen box.
+  void DrawSelection(Tview& view, Tpageitem* p, bool solidLine = false);
+  // The desk and the paper alone into the view's bitmap.
+  void DrawPageOnly(Tview& view);
   // The last drawing's final arrow pass drew at least one arrow.
   bool hasArrows() const { return fHasArrows; }
   bool fHasArrows = false;
