@@ -40,6 +40,7 @@ class TrtfData;
 class TrtfDraw;
 class Tlegend;
 class TmicroStyle;
+class TmicroLibrary;
 class TmapCore;
 struct TgeoProjection;
 
@@ -211,6 +212,26 @@ public:
   // than kMaxPageBoxes boxes (the page is then left as it was).
   bool LoadFromIni(Tpageitem* p, TZQini& ini);
   bool LoadFromFile(const std::string& filename) { return LoadFromFile(root.get(), filename); }
+  // ---- older page layouts ----
+  // Replaces the page with a version 4 page template (".ZQpage") or the
+  // "furniture n" sections of a version 4 project; a file with a "Project"
+  // section goes to LoadFromV3. Box sections are the ones the file holds
+  // (numbers ascending, at most "boxes" of them); a "parent" index that names
+  // no earlier box or the box itself leaves the box on the paper. Legend
+  // boxes become legend files (version4legend), and the files an earlier
+  // import of the same project wrote, which name it on their marker line,
+  // are deleted first. False, err() saying why, for any other file.
+  bool LoadFromV4(const std::string& filename);
+  // Adds the "Map-box n" boxes of a version 3 project to the page.
+  bool LoadFromV3(const std::string& filename);
+  // Writes the legend of a version 4 legend box (its section's lines) as a
+  // style library file beside the project, marked with the project's name;
+  // its name, or empty when it cannot be written.
+  std::string version4legend(const std::string& filename, const TStrings& list, TZQini& ini);
+  // A document box identity that no box of the page and no cached metafile uses.
+  int32_t freeDocUid() const;
+  // The project's style set, which version 4 legends list; not owned, may be none.
+  TmicroLibrary* projectStyles = nullptr;
   // False, err() saying why, for a missing file or one without a "page" section.
   bool LoadFromFile(Tpageitem* p, const std::string& filename);
 
