@@ -90,6 +90,19 @@ TpagePage::TpagePage(Tcontrol* owner, Tproject* pr, Tfurniture* model, TmicroSty
 
 TpagePage::~TpagePage() {
   *alive = false;
+  if (TtemplateView* tv = templatePage ? templatePage->tv : nullptr) {
+    tv->onCoord = tv->onChanged = nullptr;
+    tv->onSelect = tv->onForceArrow = nullptr;
+    tv->onEnterCanvas = tv->onLeaveCanvas = nullptr;
+  }
+  // The sections' panels belong to this page, not to their sections.
+  if (TsideBar* bar = sidebar())
+    for (const auto& s : bar->a)
+      if (Tcontrol* panel = s ? s->panel() : nullptr) {
+        s->setPanel(nullptr);
+        delete panel;
+      }
+  templatePanel = nullptr;
   if (furniture && furniture->onDetoken) {
     furniture->onDetoken = nullptr;
     furniture->onSelChange = nullptr;
