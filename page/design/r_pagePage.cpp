@@ -214,7 +214,9 @@ void TpagePage::doReenter() {
     tv->redraw(true);
   }
   tv->updateTextBoxes();
+  templatePanel->onGoToLegend = onGoTolegend;
   templatePanel->updatemenu();
+  if (templatePanel->legendpage) templatePanel->legendpage->reenter();
   {
     // Where the canvas lies in the window and how the page fits it.
     int32_t x = 0, y = 0;

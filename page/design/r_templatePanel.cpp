@@ -11,6 +11,7 @@
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
+#include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
@@ -24,6 +25,59 @@ std::string templatePanelMM(double v) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// TlegendBoxPage
+
+TlegendBoxPage::TlegendBoxPage(Tcontrol* owner) : TZQcontrol(owner) {
+  SetBounds(0, 0, os.gp(300), os.gp(50));
+  button = new TZQbutton(this);
+  button->setCaption(os.wd("page", "Go to legend file editor"));
+  button->SetBounds(os.gp(8), os.gp(22), os.gp(200), os.gp(22));
+  button->onClick = [this](void*) { doGoTo(); };
+}
+
+TlegendBoxPage::~TlegendBoxPage() = default;
+
+void TlegendBoxPage::setBox(Tpageitem* value) {
+  box = value;
+  // The editor is reached only where the program binds it.
+  button->setEnabled(box != nullptr && bool(onGoToLegend));
+  Invalidate();
+}
+
+void TlegendBoxPage::doGoTo() {
+  if (!box || !onGoToLegend) return;
+  key = box->filename;
+  log("page edit legend " + key);
+  onGoToLegend(this);
+}
+
+void TlegendBoxPage::reenter() {
+  if (!box || key.empty() || key == box->filename) return;
+  box->filename = key;
+  log("page legend file " + key);
+  if (onChange) onChange(this);
+}
+
+void TlegendBoxPage::Paint(Tcanvas& canvas) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Pen.Handle.reset();
+  canvas.FillRect(ClientRect());
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+  const std::string name = box && !box->filename.empty() ? os.ExtractFileName(box->filename)
+                                                         : os.wd("page", "no legend file");
+  canvas.TextOut(os.gp(8), os.gp(4), os.wd("page", "Legend file") + ": " + name);
+  canvas.Brush.Style = bsSolid;
+  TZQcontrol::Paint(canvas);
+}
+
+// ---------------------------------------------------------------------------
+// TtemplatePanel
 
 TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(owner) {
   asTemplate = template_;
@@ -70,6 +124,18 @@ void TtemplatePanel::updatemenu() {
   else {
     menuCaption = pageTypeName(s->ftype);
     if (menuCaption.empty()) menuCaption = os.wd("page", "panel");
+  }
+  // The selected box's own page: the legend box's.
+  const bool legend = s && s->ftype == t_legend;
+  if (legend && !legendpage) {
+    legendpage = new TlegendBoxPage(this);
+    legendpage->onChange = [this](void* sender) { doClick(sender); };
+  }
+  if (legendpage) {
+    legendpage->onGoToLegend = onGoToLegend;
+    legendpage->setBox(legend ? s : nullptr);
+    legendpage->SetBounds(0, os.gp(70), Width(), legendpage->Height());
+    legendpage->SetVisible(legend);
   }
   Invalidate();
 }

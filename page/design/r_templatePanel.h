@@ -21,6 +21,32 @@ class TtemplateView;
 class Tpageitem;
 class Tfurniture;
 
+class TZQbutton;
+
+// The legend box's page: names the box's legend file and hands the box to
+// the Resources tab's legend editor. The editor leaves the file it saved
+// in the page's key; reenter gives it to the box.
+class TlegendBoxPage : public TZQcontrol {
+public:
+  explicit TlegendBoxPage(Tcontrol* owner);
+  ~TlegendBoxPage() override;
+  const char* ClassName() const override { return "TlegendBoxPage"; }
+  const char* moduleName() const override { return "r_templatePanel"; }
+
+  // Binds the page to legend box `box` (none: unbound).
+  void setBox(Tpageitem* box);
+  // "Go to legend file editor": the box's file in key, then onGoToLegend.
+  void doGoTo();
+  // The editor may have saved the legend under another name: the box takes it.
+  void reenter();
+  void Paint(Tcanvas& canvas) override;
+
+  Tpageitem* box = nullptr;    // not owned
+  TZQbutton* button = nullptr; // child
+  std::function<void(void* legendBox)> onGoToLegend;
+  TZQevent onChange; // the box's file changed
+};
+
 class TtemplatePanel : public TZQcontrol {
 public:
   TtemplatePanel(Tcontrol* owner, bool asTemplate);
@@ -55,10 +81,10 @@ public:
   double mapScale = 0;               // the main map's scale
   TsideItem* si = nullptr;           // the panel's section
   std::function<void(void* legendBox)> onGoToLegend;
-  void* legendpage = nullptr;  // the legend box page; none until made
-  void* arrowPage = nullptr;   // the arrow tab; none until made
-  TtemplateView* tv = nullptr; // the bound canvas; not owned
-  TtemplatePage* tp = nullptr; // its page; not owned
+  TlegendBoxPage* legendpage = nullptr; // child; made for the first legend box selected
+  void* arrowPage = nullptr;            // the arrow tab; none until made
+  TtemplateView* tv = nullptr;          // the bound canvas; not owned
+  TtemplatePage* tp = nullptr;          // its page; not owned
   bool asTemplate = false;
   std::string status;        // the last status text
   int32_t zoomPercent = 100; // shown after every zoom

@@ -261,3 +261,43 @@ quit
   const auto scaled = pageDesignBoxes(dir + "work/scaled.geo");
   EXPECT_EQ(pageDesignValue(scaled, "map 120.0 100.0", "scale"), 5000);
 }
+
+// The legend box's "Go to legend file editor" opens the Resources tab's
+// Legends section on the box's legend file.
+TEST(XvfbPageDesign, ALegendBoxOpensItsLegendInTheResourcesTab) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programpagelegend");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(kvtest::writeFile(work + "key.legend", "[legend]\nfont size=2.50\ntitle=Key\n\n"));
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "page.ini",
+      "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
+          pageDesignBox(1, 40, 40, 120, 100, "legend", "filename=" + work + "key.legend\n")));
+  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load template\nfilename=" + dir +
+                                                         "page.ini\ncommand=save project\n"
+                                                         "filename=" +
+                                                         work + "p.geo\n"));
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string steps = std::string(kPageDesignHelpers) + R"SH(
+step start
+start "$D/work/p.geo"
+pagetab
+step select the legend box
+read X Y <<< "$(pg 100 90)"
+click $X $Y
+waitfor "grep -q 'page over legend' \"\$log\""
+shot "$D/legend-selected.png"
+step go to the legend file editor
+click 100 141
+waitfor "grep -q 'page edit legend .*key.legend' \"\$log\""
+waitfor "grep -q 'legend loaded: .*key.legend' \"\$log\""
+shot "$D/legend-editor.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
