@@ -123,17 +123,19 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
   };
   project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
   // A project read before this binding (the start-up project) kept its page
-  // as lines; the model takes them now, or saving would write an empty page.
-  if (!project.pageLines.empty()) {
-    // Read from the project file itself where it is there, so that file
-    // names kept relative to its folder resolve.
-    const std::string& file = project.originalFileName;
-    std::unique_ptr<TZQini> kept = !file.empty() && os.FileExists(file)
-                                       ? std::make_unique<TZQini>(file, true)
-                                       : std::make_unique<TZQini>(project.pageLines);
-    if (!page->LoadFromIni(page->root.get(), *kept)) page->LoadNewpage();
-    project.pageLines.clear();
+  // as lines, or, in an older form, not at all: the model reads it now from
+  // the project file itself, so that relative file names resolve, or saving
+  // would write an empty page.
+  const std::string& file = project.originalFileName;
+  const bool older = project.projectVersion == 3 || project.projectVersion == 4;
+  if (!file.empty() && os.FileExists(file) && (!project.pageLines.empty() || older)) {
+    TZQini ini(file, true);
+    project.loadPage(ini, project.projectVersion);
+  } else if (!project.pageLines.empty()) {
+    TZQini kept(project.pageLines);
+    if (!page->LoadFromIni(page->root.get(), kept)) page->LoadNewpage();
   }
+  project.pageLines.clear();
   // A cleared or new project starts an empty page.
   project.onClearViews = [page, &project] {
     page->LoadNewpage();
