@@ -158,11 +158,16 @@ void TtemplateView::doMouseMove(TShiftState shift, int32_t x, int32_t y) {
     Tpageitem* p = nullptr;
     fHit = f->over(*view, p);
     fover = p;
-    if (fHit == hit_none) {
+    const bool offPaper = fHit == hit_none;
+    if (offPaper) {
       fover = f->root.get();
       fHit = hit_inside;
     }
-    switch (fHit) {
+    switch (offPaper ? hit_none : fHit) {
+    case hit_none:
+      SetCursor(crDefault);
+      hint.clear();
+      break;
     case hit_inside:
       SetCursor(crHandPoint);
       hint = fover == f->root.get() ? os.wd("page", "page") : pageTypeName(fover->ftype);
@@ -487,8 +492,6 @@ void TtemplateView::Paint(Tcanvas& canvas) {
       const TRect box = fover->screenBox(*view);
       const int32_t bx = std::max(0, box.left), by = std::max(0, box.top);
       // The last map picture shifted by the pointer, within the inner box.
-      TdibSection& scr = bm->Dib();
-      (void)scr;
       for (int32_t yy = std::max(0, in.top); yy < std::min(Height(), in.bottom); ++yy)
         for (int32_t xx = std::max(0, in.left); xx < std::min(Width(), in.right); ++xx) {
           const int32_t sx = xx - bx - ox, sy = yy - by - oy;
