@@ -2,6 +2,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindResources.h"
+#include "app/r_bindPageTab.h"
 #include "app/r_bindSelection2.h"
 #include "app/r_bindUk.h"
 #include "app/r_bindUtilities.h"
@@ -160,6 +161,7 @@ void bindGlobalHooks() {
     return std::make_unique<TfullTableView>(owner);
   };
   bindResourcesHooks();
+  bindPageTabHooks();
   bindUkHooks();
   bindWebHooks();
   bindSelection2Hooks();

@@ -21,6 +21,7 @@
 #include "page/output/r_pdf.h"
 #include "project/r_macro.h"
 #include "project/r_project.h"
+#include "styles/r_microStyle.h"
 
 namespace korvane {
 
@@ -103,11 +104,38 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
   auto& slot = bindPageModels()[&project];
   if (!slot) slot = std::make_unique<Tfurniture>();
   Tfurniture* page = slot.get();
-  project.loadPage = [page, &project](TZQini& ini, int32_t) {
-    if (!page->LoadFromIni(page->root.get(), ini)) page->LoadNewpage();
+  project.loadPage = [page, &project](TZQini& ini, int32_t version) {
+    // Projects of the two previous versions bring their page layouts in
+    // their own forms; a version 4 legend box becomes a legend file.
+    const std::string& file = ini.source().empty() ? ini.filename() : ini.source();
+    if ((version == 3 || version == 4) && !file.empty()) {
+      page->projectStyles = project.layers && project.layers->projectStyles
+                                ? &project.layers->projectStyles->library()
+                                : nullptr;
+      page->LoadNewpage();
+      const bool ok = version == 4 ? page->LoadFromV4(file) : page->LoadFromV3(file);
+      if (!ok) page->LoadNewpage();
+      page->projectStyles = nullptr;
+    } else if (!page->LoadFromIni(page->root.get(), ini)) {
+      page->LoadNewpage();
+    }
     bindPageTokens(project);
   };
   project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
+  // A project read before this binding (the start-up project) kept its page
+  // as lines, or, in an older form, not at all: the model reads it now from
+  // the project file itself, so that relative file names resolve, or saving
+  // would write an empty page.
+  const std::string& file = project.originalFileName;
+  const bool older = project.projectVersion == 3 || project.projectVersion == 4;
+  if (!file.empty() && os.FileExists(file) && (!project.pageLines.empty() || older)) {
+    TZQini ini(file, true);
+    project.loadPage(ini, project.projectVersion);
+  } else if (!project.pageLines.empty()) {
+    TZQini kept(project.pageLines);
+    if (!page->LoadFromIni(page->root.get(), kept)) page->LoadNewpage();
+  }
+  project.pageLines.clear();
   // A cleared or new project starts an empty page.
   project.onClearViews = [page, &project] {
     page->LoadNewpage();

@@ -40,6 +40,7 @@ class TrtfData;
 class TrtfDraw;
 class Tlegend;
 class TmicroStyle;
+class TmicroLibrary;
 class TmapCore;
 struct TgeoProjection;
 
@@ -211,6 +212,26 @@ public:
   // than kMaxPageBoxes boxes (the page is then left as it was).
   bool LoadFromIni(Tpageitem* p, TZQini& ini);
   bool LoadFromFile(const std::string& filename) { return LoadFromFile(root.get(), filename); }
+  // ---- older page layouts ----
+  // Replaces the page with a version 4 page template (".ZQpage") or the
+  // "furniture n" sections of a version 4 project; a file with a "Project"
+  // section goes to LoadFromV3. Box sections are the ones the file holds
+  // (numbers ascending, at most "boxes" of them); a "parent" index that names
+  // no earlier box or the box itself leaves the box on the paper. Legend
+  // boxes become legend files (version4legend), and the files an earlier
+  // import of the same project wrote, which name it on their marker line,
+  // are deleted first. False, err() saying why, for any other file.
+  bool LoadFromV4(const std::string& filename);
+  // Adds the "Map-box n" boxes of a version 3 project to the page.
+  bool LoadFromV3(const std::string& filename);
+  // Writes the legend of a version 4 legend box (its section's lines) as a
+  // style library file beside the project, marked with the project's name;
+  // its name, or empty when it cannot be written.
+  std::string version4legend(const std::string& filename, const TStrings& list, TZQini& ini);
+  // A document box identity that no box of the page and no cached metafile uses.
+  int32_t freeDocUid() const;
+  // The project's style set, which version 4 legends list; not owned, may be none.
+  TmicroLibrary* projectStyles = nullptr;
   // False, err() saying why, for a missing file or one without a "page" section.
   bool LoadFromFile(Tpageitem* p, const std::string& filename);
 
@@ -264,6 +285,13 @@ public:
   // One box's arrow from its screen rectangle `box`; `dragging` keeps the
   // canvas pen.
   void DrawArrow(Tview& view, const TRect& box, Tpageitem* p, bool dragging);
+  // The selection marks of `p` on the view's canvas: a red outline of its
+  // screen box and of that box grown by 2 pixels (dotted, or with
+  // `solidLine` a 2-pixel solid pen), and an anchor mark at each anchored
+  // corner of its parent's screen box.
+  void DrawSelection(Tview& view, Tpageitem* p, bool solidLine = false);
+  // The desk and the paper alone into the view's bitmap.
+  void DrawPageOnly(Tview& view);
   // The last drawing's final arrow pass drew at least one arrow.
   bool hasArrows() const { return fHasArrows; }
   bool fHasArrows = false;

@@ -166,4 +166,38 @@ void Tfurniture::DrawArrow(Tview& view, const TRect& box, Tpageitem* p, bool dra
   cv->Pen.Width = 1;
 }
 
+void Tfurniture::DrawSelection(Tview& view, Tpageitem* p, bool solidLine) {
+  if (!p || !view.canvas) return;
+  Tcanvas& cv = *view.canvas;
+  TRect r = p->screenBox(view);
+  cv.Brush.Style = bsClear;
+  if (solidLine) {
+    cv.Pen.Handle = os.solidpenSquare(255, 2);
+    r.right += 1;
+    r.bottom += 1;
+    cv.Rectangle(TRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
+  } else {
+    cv.Pen.Handle = os.dottedpen(255);
+    cv.Rectangle(r);
+    cv.Rectangle(TRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
+  }
+  cv.Pen.Handle.reset();
+  if (p->parent) {
+    const TRect q = p->parent->screenBox(view);
+    cv.Pen.Color = TColor(255);
+    cv.Pen.Width = 2;
+    cv.Pen.Style = psSolid;
+    if (p->fanchor & anchor_tl) os.anchor(cv, q.left, q.top);
+    if (p->fanchor & anchor_tr) os.anchor(cv, q.right, q.top);
+    if (p->fanchor & anchor_br) os.anchor(cv, q.right, q.bottom);
+    if (p->fanchor & anchor_bl) os.anchor(cv, q.left, q.bottom);
+    cv.Pen.Width = 1;
+  }
+  cv.Brush.Style = bsSolid;
+}
+
+void Tfurniture::DrawPageOnly(Tview& view) {
+  if (root) drawBox(view, root.get(), true);
+}
+
 } // namespace korvane

@@ -225,10 +225,54 @@ void r_furniture::TpanelData::loadFromList(const TStrings& list) {
       hasOpacity = hasOpacity || key == "panel opacity";
       hasWidth = hasWidth || key == "line width";
     }
+  // The older (version 3) form keeps the first group of keys and names the
+  // panel, border and margin its own way.
+  static const char* const kV3Keys[] = {"left mm",
+                                        "top mm",
+                                        "width mm",
+                                        "height mm",
+                                        "arrow x",
+                                        "arrow y",
+                                        "arrow x mm",
+                                        "arrow y mm",
+                                        "arrow size mm",
+                                        "arrow line mm",
+                                        "arrow curve",
+                                        "arrow head",
+                                        "arrow used",
+                                        "fixed width",
+                                        "centred horizontally",
+                                        "centred vertically",
+                                        "filename"};
+  const bool v3 = version == 3;
   for (const std::string& line : list) {
     if (!fileSplit(line, key, value)) continue;
     const bool yes = fileTrim(value) == "yes";
     auto num = [&](double& field) { fileDouble(value, field); };
+    if (v3) {
+      const std::string v = fileTrim(value);
+      if (key == "colour") {
+        colour = colourFromName(v);
+        continue;
+      }
+      if (key == "border colour") {
+        linecolour = colourFromName(v);
+        continue;
+      }
+      if (key == "border style") {
+        if (v == "none") linewidth = 0;
+        if (v == "narrow line") linewidth = 0.1;
+        if (v == "thick line") linewidth = 0.6;
+        continue;
+      }
+      if (key == "border width mm") {
+        num(marginmm);
+        continue;
+      }
+      bool first = false;
+      for (const char* k : kV3Keys) first = first || key == k;
+      if (!first) continue;
+    }
     auto colourOf = [&](int32_t& field) {
       int32_t v = 0;
       if (fileInt32(value, v))

@@ -124,15 +124,20 @@ TEST_F(OxbelWindow, TabsAndPagesMadeOnFirstUse) {
   EXPECT_TRUE(made.empty());
   EXPECT_EQ(f.view, &view);
 
+  // The Page tab's page is the program's own, made once on its first selection.
   f.selectTab(1);
+  Tcontrol* pagePage = f.getTab(1)->page;
+  ASSERT_NE(pagePage, nullptr);
+  EXPECT_STREQ(pagePage->ClassName(), "TpagePage");
   f.selectTab(0);
   f.selectTab(1);
-  EXPECT_EQ(made, std::vector<int32_t>{tab_page});
+  EXPECT_EQ(f.getTab(1)->page, pagePage);
+  EXPECT_TRUE(made.empty());
   // The Help tab's page is the program's own, made on its first selection.
   f.selectTab(4);
   ASSERT_NE(f.getTab(4)->page, nullptr);
   EXPECT_STREQ(f.getTab(4)->page->ClassName(), "ThelpPage2");
-  EXPECT_EQ(made, std::vector<int32_t>{tab_page});
+  EXPECT_TRUE(made.empty());
   EXPECT_FALSE(f.map.page->Visible());
   f.selectTab(0);
   EXPECT_TRUE(f.map.page->Visible());

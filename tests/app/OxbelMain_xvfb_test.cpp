@@ -1,7 +1,7 @@
 // The main window in a real window on an X server, used as a person uses it:
 // it opens on the Map tab (compared with its golden screenshot); with the
 // pointer over the map, Home centres the map there and an arrow key pans it;
-// the Page tab, whose page is not built, shows disabled and keeps the Map tab; and
+// the Page tab shows its page and the Map tab takes the window back; and
 // the window, resized by the desktop to two sizes, keeps the 290-pixel left
 // column beside the view.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "app/r_mapPage.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "page/design/r_pagePage.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/hint.h"
 #include "project/r_project.h"
@@ -128,15 +129,16 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   EXPECT_FALSE(f.lastCoordText.empty());
   EXPECT_NE(f.rightStatus().find(" N   "), std::string::npos) << f.rightStatus();
 
-  // The Page tab's page is not built: the tab shows disabled, says so, and a
-  // click on it leaves the Map tab in front.
+  // The Page tab shows its page; the Map tab takes the window back.
   TformTab* pageTab = f.getTab(1);
-  EXPECT_FALSE(pageTab->usable());
-  EXPECT_NE(pageTab->Hint().find("not available yet"), std::string::npos) << pageTab->Hint();
-  // xClick returns once the window has handled the click (xdo settles), so
-  // the Map tab still in front is the click's answer, not its delay.
+  EXPECT_TRUE(pageTab->usable());
   ASSERT_TRUE(kvui::xClick(*pageTab, pageTab->Width() / 2, pageTab->Height() / 2));
-  EXPECT_EQ(f.selected(), f.getTab(0));
+  ASSERT_TRUE(kvui::pumpUntil([&] {
+    return f.selected() == pageTab && dynamic_cast<TpagePage*>(pageTab->page) &&
+           pageTab->page->Visible();
+  }));
+  ASSERT_TRUE(kvui::xClick(*f.getTab(0), f.getTab(0)->Width() / 2, f.getTab(0)->Height() / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.selected() == f.getTab(0); }));
   EXPECT_TRUE(page->Visible());
   EXPECT_EQ(beeps, 0);
   // The pointer moves on to the Map tab, and the hint goes.

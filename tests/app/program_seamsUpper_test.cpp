@@ -40,8 +40,7 @@ rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
 } // namespace
 
 // The start-up project menu lists the new project's entries, all offered
-// (GPX, WMS, Open Street Map, Open Topo Map, the tile services). The Page tab is grey, shows its
-// hint and a click on it keeps the Map tab in front.
+// (GPX, WMS, Open Street Map, Open Topo Map, the tile services).
 TEST(ProgramSeams, UnbuiltEntriesAndTabsShowDisabledWithTheirHint) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -57,20 +56,6 @@ waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
 # GPX, WMS, Open Street Map, Open Topo Map, tile services.
 for y in 235 253 271 289 307; do echo "row $y $(rootdark 290 $((y-5)) 150 10)"; done > "$D/rows.txt"
 key Escape
-step page tab
-xdotool mousemove --window "$wid" 700 500
-waitfor '[ "$(rootdark 290 266 150 10)" -lt 5 ]'
-# The picture before is taken once two shots in a row agree.
-waitfor 'shot "$D/before.png" && shot "$D/before2.png" && same "$D/before.png" "$D/before2.png"'
-rest 352 12
-waitfor 'hintin 330 20 400 60'
-echo "tab hint shown" >> "$D/rows.txt"
-click 352 12
-xdotool mousemove --window "$wid" 700 500
-# The hint goes once the program has taken the pointer's move after the
-# click, so the click itself has been acted on.
-waitfor '! hintin 330 20 400 60'
-waitfor 'shot "$D/after.png" && same "$D/before.png" "$D/after.png"' || true
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -84,20 +69,6 @@ quit
   };
   // Black text leaves dark pixels; the grey text of a disabled entry none.
   for (int y : {235, 253, 271, 289, 307}) EXPECT_GT(darkOf(y), 20) << "row " << y << "\n" << rows;
-  EXPECT_NE(rows.find("tab hint shown"), std::string::npos) << rows;
-
-  // The click on the Page tab changed nothing: the map and its side bar
-  // stay as they were.
-  for (const char* name : {"before", "after"})
-    ASSERT_EQ(kvtest::runTool({"convert", dir + name + ".png", "-crop", "1280x900+0+30", "+repage",
-                               dir + name + "-map.png"})
-                  .exitCode,
-              0);
-  const kvtest::ToolResult c =
-      kvtest::runTool({"compare", "-metric", "AE", "-fuzz", "10%", dir + "before-map.png",
-                       dir + "after-map.png", "null:"});
-  ASSERT_NE(c.exitCode, 2) << c.err;
-  EXPECT_LT(std::atol(c.err.c_str()), 200) << "differing pixels: " << c.err;
 }
 
 // The live layer's properties editor, opened from the Live layer section,

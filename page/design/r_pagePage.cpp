@@ -1,0 +1,239 @@
+// The Page tab's side page.
+// Operations: TpagePage construction, ProjectChanged, reenter, doReenter,
+// doKeyUp, the side bar's section handlers.
+#include "page/design/r_pagePage.h"
+
+#include <cstdio>
+
+#include "graphics/r_view.h"
+#include "page/design/r_templatePanel.h"
+#include "page/design/r_templateView.h"
+#include "page/model/r_furniture.h"
+#include "page/model/r_mapBox.h"
+#include "page/model/r_tokenMan.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/screen.h"
+#include "project/r_project.h"
+
+namespace korvane {
+
+std::map<int32_t, std::function<Tcontrol*(TpagePage& page, TsideItem& section)>>
+    TpagePage::panelMakers;
+
+namespace {
+
+struct TpageSection {
+  const char* caption;
+  int32_t code;
+  const char* help;
+  const char* waitsFor; // shown while no maker makes the section's panel
+};
+
+constexpr TpageSection kPageSections[] = {
+    {"Page design", page_design, "page-design|menu", ""},
+    {"Project tokens", page_tokens, "page-tokens|menu", "the token panels"},
+    {"Save as an image", page_save, "page-save|menu", "the page output panels"},
+    {"Print", page_print, "page-print|menu", "the page output panels"}};
+
+} // namespace
+
+TpagePage::TpagePage(Tcontrol* owner, Tproject* pr, Tfurniture* model, TmicroStyle* ms, Tview* mv)
+    : TsidePage(owner) {
+  SetParent(owner);
+  changed = true;
+  fms = ms;
+  project = pr;
+  furniture = model;
+  mapView = mv;
+  onNeedPanel = [this](Tcontrol* s) { doNeedPanel(s); };
+  onNeedPage = [this](Tcontrol* s) { doNeedPage(s); };
+  TsideBar* bar = sidebar();
+  bar->onOpen = [this](Tcontrol* s) { doOpenSection(s); };
+  bar->onClose = [this](Tcontrol* s) { doCloseSection(s); };
+  bar->colour = 0x6E501E;
+  for (const TpageSection& d : kPageSections) {
+    const std::string caption = os.wd("page", d.caption);
+    TsideItem* s = bar->add(caption, d.code);
+    s->helpString = d.help;
+    if (d.code == page_design) {
+      si = s;
+    } else if (!panelMakers.count(d.code)) {
+      s->setEnabled(false);
+      s->SetHint(caption + " " + os.wd("general", "needs") + " " + d.waitsFor);
+    }
+  }
+  templatePanel = new TtemplatePanel(si, false);
+  templatePanel->fproject = project;
+  if (mapView) {
+    templatePanel->mapViewX = mapView->centrex;
+    templatePanel->mapViewY = mapView->centrey;
+    templatePanel->mapScale = mapView->scale();
+  }
+  templatePanel->si = si;
+  si->fheight = si->capHt + templatePanel->Height();
+  si->setPanel(templatePanel);
+  templatePage = new TtemplatePage(this);
+  TtemplateView* tv = templatePage->tv;
+  if (furniture) tv->setFurniture(furniture, false);
+  tv->onEnterCanvas = [this] { templatePanel->doEnter(); };
+  tv->onLeaveCanvas = [this] { templatePanel->doLeave(); };
+  if (furniture) {
+    furniture->UpdateMapViews();
+    furniture->onDetoken = [tv](const std::string& text) { return tv->doDetoken(text); };
+  }
+  tv->onSelect = [this](Tpageitem* b) { doSelect(b); };
+  templatePanel->setTp(templatePage);
+  bar->setSel(si);
+  onResize2 = [this](Tcontrol*) { doResize2(); };
+  log("Page sections: design, tokens, save, print");
+}
+
+TpagePage::~TpagePage() {
+  *alive = false;
+  if (TtemplateView* tv = templatePage ? templatePage->tv : nullptr) {
+    tv->onCoord = tv->onChanged = nullptr;
+    tv->onSelect = tv->onForceArrow = nullptr;
+    tv->onEnterCanvas = tv->onLeaveCanvas = nullptr;
+  }
+  // The sections' panels belong to this page, not to their sections.
+  if (TsideBar* bar = sidebar())
+    for (const auto& s : bar->a)
+      if (Tcontrol* panel = s ? s->panel() : nullptr) {
+        s->setPanel(nullptr);
+        delete panel;
+      }
+  templatePanel = nullptr;
+  if (furniture && furniture->onDetoken) {
+    furniture->onDetoken = nullptr;
+    furniture->onSelChange = nullptr;
+  }
+}
+
+void TpagePage::doResize2() {
+  templatePanel->onGoToLegend = onGoTolegend;
+}
+
+void TpagePage::ProjectChanged() {
+  changed = true;
+}
+
+void TpagePage::doNeedPanel(Tcontrol* section) {
+  auto* s = dynamic_cast<TsideItem*>(section);
+  if (!s || s->panel()) return;
+  if (auto m = panelMakers.find(s->code); m != panelMakers.end() && m->second) {
+    if (Tcontrol* panel = m->second(*this, *s)) {
+      s->fheight = s->capHt + panel->Height();
+      s->setPanel(panel);
+    }
+  }
+}
+
+void TpagePage::doNeedPage(Tcontrol* section) {
+  auto* s = dynamic_cast<TsideItem*>(section);
+  if (!s) return;
+  templatePage->SetVisible(s->code != page_tokens);
+  if (s->code != page_tokens) s->setPage(templatePage);
+}
+
+void TpagePage::doOpenSection(Tcontrol* section) {
+  TsidePage::doOpen(section);
+  auto* s = dynamic_cast<TsideItem*>(section);
+  if (!s) return;
+  if (TsideBar* bar = sidebar())
+    bar->setPopUpInfoText(s->code == page_design ? os.wd("page", "Click on a box to select it")
+                                                 : std::string());
+}
+
+void TpagePage::doCloseSection(Tcontrol* sender) {
+  TsidePage::doClose(sender);
+  templatePage->Show();
+}
+
+void TpagePage::doSelect(void*) {
+  TsideBar* bar = sidebar();
+  if (bar && si && bar->selected() != si) bar->setSel(si);
+}
+
+void TpagePage::doKeyUp(uint16_t key, TShiftState shift) {
+  if (key >= 37 && key <= 40) templatePage->tv->doKeyUp(key, shift);
+}
+
+void TpagePage::reenter(double xc, double yc, double scale) {
+  setproc("reenter");
+  ++reenters;
+  templatePanel->mapViewX = xc;
+  templatePanel->mapViewY = yc;
+  templatePanel->mapScale = scale;
+  TtemplateView* tv = templatePage->tv;
+  if (furniture) {
+    furniture->projectView = mapView;
+    Tview& v = *tv->view;
+    furniture->pageBm = &tv->bm->Dib();
+    furniture->DrawPageOnly(v);
+    if (tokenman && project) {
+      const std::string& file = project->fname;
+      tokenman->projectFile = file.rfind(os.configdir(), 0) == 0 ? std::string() : file;
+    }
+    furniture->UpdateMapViews();
+    tv->supressredraw = true;
+    for (Tpageitem* b : furniture->preorder(furniture->root.get()))
+      if (b->mapData) {
+        b->mapData->lastmp = 0;
+        furniture->DrawMapItem(v, b);
+      }
+    furniture->pageBm = nullptr;
+  }
+  changed = true;
+  log("c");
+  tv->Invalidate();
+  std::weak_ptr<bool> live = alive;
+  os.delay(100, [this, live](TzqObject*) {
+    if (auto a = live.lock(); a && *a) doReenter();
+  });
+  setproc("");
+}
+
+void TpagePage::doReenter() {
+  TtemplateView* tv = templatePage ? templatePage->tv : nullptr;
+  if (!tv) {
+    log(std::string("doReenter ") + (templatePage ? "true" : "false"));
+    return;
+  }
+  ++delayedSteps;
+  Screen().SetCursor(crHourGlass);
+  setproc("doreenter");
+  tv->supressredraw = false;
+  log(std::string("page reenter changed ") + (changed ? "true" : "false"));
+  if (changed && furniture) {
+    tv->setFurniture(furniture, false);
+    templatePanel->setTp(templatePage);
+    tv->doResize();
+    templatePanel->zoomto(furniture->root.get());
+    furniture->setsel(furniture->root.get());
+  } else {
+    tv->redraw(true);
+  }
+  tv->updateTextBoxes();
+  templatePanel->onGoToLegend = onGoTolegend;
+  templatePanel->updatemenu();
+  if (templatePanel->legendpage) templatePanel->legendpage->reenter();
+  {
+    // Where the canvas lies in the window and how the page fits it.
+    int32_t x = 0, y = 0;
+    for (Tcontrol* c = tv; c && !c->IsForm(); c = c->Parent()) {
+      x += c->Left();
+      y += c->Top();
+    }
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "page canvas %d %d %d %d mp %.9g centre %.6f %.6f", x, y,
+                  tv->Width(), tv->Height(), tv->view->mp(), tv->view->centrex * 1000,
+                  tv->view->centrey * 1000);
+    log(buf);
+  }
+  tv->Invalidate();
+  changed = false;
+  setproc("");
+  Screen().SetCursor(crDefault);
+}
+
+} // namespace korvane

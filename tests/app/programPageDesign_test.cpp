@@ -1,0 +1,303 @@
+// The Page tab in the assembled program: the project's page fitted to the
+// canvas, boxes pointed at, selected, dragged, resized and nudged with the
+// arrow keys, and the project saved and read back by Python's configparser.
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+std::string pageDesignBox(int id, double l, double t, double w, double h, const std::string& type,
+                          const std::string& extra) {
+  std::ostringstream s;
+  s << "[furniture-" << id << "]\nparent=0\nid=" << id << "\nleft mm=" << l << "\ntop mm=" << t
+    << "\nwidth mm=" << w << "\nheight mm=" << h
+    << "\nline width=0.2\nline colour=0\npanel colour=16777215\npanel opacity=100\nedges=30\n"
+    << extra << "type=" << type << "\n\n";
+  return s.str();
+}
+
+// A project whose A4 landscape page (5 mm snap grid) holds a previewed map
+// box at 1:25,000, a text box, a scale bar, a north point, an image box, a
+// box with a callout arrow, a blank panel and a box with a fixed aspect.
+std::string pageDesignProject(const std::string& dir) {
+  const std::string page =
+      "[page]\npaper width=297.000000\npaper height=210.000000\nsnap grid=5.00\n\n" +
+      pageDesignBox(1, 20, 20, 120, 100, "map",
+                    "scale=25000\ncentre x=412000\ncentre y=301000\nspecify centre=yes\n"
+                    "specify scale=yes\nshow preview=yes\ncollar type=0\n") +
+      pageDesignBox(2, 160, 20, 60, 20, "text", "text=Page <scale>\n") +
+      pageDesignBox(3, 160, 60, 80, 15, "scale bar", "scale type=2\nmax=2000\nstep=1000\n") +
+      pageDesignBox(4, 250, 20, 30, 30, "north", "north type=5\n") +
+      pageDesignBox(5, 230, 150, 40, 30, "image", "filename=" + dir + "pic.png\n") +
+      pageDesignBox(6, 160, 150, 40, 25, "blank",
+                    "arrow used=yes\narrow x=413750.000000\narrow y=301000.000000\n") +
+      pageDesignBox(7, 20, 130, 100, 70, "blank", "") +
+      pageDesignBox(8, 160, 90, 40, 20, "blank", "aspect=2.000000\n");
+  return page;
+}
+
+// Shell helpers: `pg X Y` prints the window pixel of the page point X mm
+// from the paper's left and Y mm from its top, from the canvas's log line.
+const char* const kPageDesignHelpers = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+canvasline() { grep "page canvas" "$log" | tail -1; }
+pg() {
+  canvasline | python3 -c '
+import sys
+f = sys.stdin.read().split()
+x, y, w, h, mp, cx, cy = int(f[3]), int(f[4]), int(f[5]), int(f[6]), float(f[8]), float(f[10]), float(f[11])
+px, py = float(sys.argv[1]), float(sys.argv[2])
+left = cx / 1000 - (w - 1) / 2 * mp
+top = cy / 1000 + (h - 1) / 2 * mp
+print(x + int(round((px / 1000 - left) / mp)), y + int(round((top - (210 - py) / 1000) / mp)))
+' "$1" "$2"
+}
+pagetab() {
+  n=$(grep -c "page reenter changed" "$log" 2>/dev/null || true)
+  click 352 13
+  waitfor "[ \$(grep -c 'page canvas' \"\$log\" 2>/dev/null || echo 0) -gt ${n:-0} ]"
+}
+# Presses at (X1, Y1), moves in steps to (X2, Y2) and releases; the
+# program's event loop has handled each move before the next.
+drag() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  settle
+  xdotool mousedown 1
+  local i
+  for i in 1 2 3 4; do
+    xdotool mousemove --window "$wid" $(( $1 + ($3 - $1) * i / 4 )) $(( $2 + ($4 - $2) * i / 4 ))
+    settle
+  done
+  xdotool mouseup 1
+}
+save() {
+  printf 'command=save project\nfilename=%s\n' "$D/work/$1" > "$D/save.script"
+  rm -f "$D/work/$1"
+  "$EXE" "$D/save.script"
+  waitfor "[ -s '$D/work/$1' ]"
+}
+)SH";
+
+// The boxes of a saved project as Python's configparser reads them: one line
+// "type width height: key=value ..." per box section, in file order.
+std::vector<std::string> pageDesignBoxes(const std::string& file) {
+  const char* const script = R"PY(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.read(sys.argv[1])
+for s in c.sections():
+    if s.startswith("furniture-"):
+        g = c[s]
+        keys = ["id", "parent", "left mm", "top mm", "arrow x", "arrow y", "centre x", "centre y",
+                "scale", "specify scale"]
+        print(g.get("type", ""), float(g["width mm"]), float(g["height mm"]), ":",
+              " ".join(k.replace(" ", "_") + "=" + g[k] for k in keys if k in g))
+)PY";
+  const auto r = kvtest::runTool({"python3", "-c", script, file});
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The value of `key` on the line of `boxes` that begins with `box`; NaN when none.
+double pageDesignValue(const std::vector<std::string>& boxes, const std::string& box,
+                       const std::string& key) {
+  for (const std::string& line : boxes) {
+    if (line.rfind(box + " :", 0) != 0) continue;
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return std::nan("");
+    return std::stod(line.substr(at + key.size() + 2));
+  }
+  return std::nan("");
+}
+
+} // namespace
+
+TEST(XvfbPageDesign, ThePageTabFitsTheProjectsPageAndBoxesMoveAndSnap) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("programpagedesign");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  ASSERT_EQ(kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode, 0);
+  ASSERT_TRUE(kvtest::writeFile(dir + "page.ini", pageDesignProject(work)));
+  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load template\nfilename=" + dir +
+                                                         "page.ini\ncommand=save project\n"
+                                                         "filename=" +
+                                                         work + "p.geo\n"));
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string steps = std::string(kPageDesignHelpers) + R"SH(
+over() { waitfor "grep -qE 'page over $1' \"\$log\""; }
+point() { xdotool mousemove --window "$wid" $(pg "$1" "$2"); }
+step start
+start "$D/work/p.geo"
+step the Page tab
+pagetab
+canvasline > "$D/canvas.txt"
+shot "$D/page.png"
+step pointing
+point 190 30; over 'text 2 hit 1 cursor -21 hint text'
+point 80 70; over 'map 1 hit 32 cursor -22 hint drag map content'
+point 150 70; over 'blank 6 hit 33 cursor -22 hint drag arrow tip'
+point 220 30; over 'text 2 hit (8|9) cursor -9'
+point 190 40; over 'text 2 hit (16|17) cursor -7'
+point 160 20; over 'text 2 hit (6|7) cursor -8'
+point 220 20; over 'text 2 hit (12|13) cursor -6'
+step a click selects the text box
+read X Y <<< "$(pg 190 30)"
+click $X $Y
+settle
+shot "$D/selected.png"
+# Red marks on the selected box's outline, none before.
+redin() {
+  read L T <<< "$(pg 160 20)"; read R B <<< "$(pg 220 40)"
+  convert "$1" -crop "$((R-L+9))x$((B-T+9))+$((L-4))+$((T-4))" +repage -fill black \
+    -fuzz 10% +opaque red -fill white -opaque red -colorspace Gray \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+echo "$(redin "$D/page.png") $(redin "$D/selected.png")" > "$D/red.txt"
+step a 40 pixel drag of the text box
+drag $X $Y $((X+40)) $Y
+step a 3 pixel drag of the scale bar puts it back
+read X Y <<< "$(pg 200 67)"
+drag $X $Y $((X+3)) $((Y+2))
+step the scale bar dragged into the blank panel
+read X2 Y2 <<< "$(pg 70 147)"
+drag $X $Y $X2 $Y2
+step the box with an arrow moved
+read X Y <<< "$(pg 180 162)"
+drag $X $Y $((X+40)) $((Y-30))
+save moved.geo
+step the arrow keys move the selected text box
+read X Y <<< "$(pg 200 30)"
+click $X $Y
+settle
+key Right Right Down
+save keys.geo
+step shift-drag in the map box
+read X Y <<< "$(pg 60 50)"
+xdotool mousemove --window "$wid" $X $Y
+settle
+xdotool keydown shift mousedown 1
+for i in 1 2 3 4; do xdotool mousemove --window "$wid" $((X+10*i)) $Y; settle; done
+xdotool mouseup 1 keyup shift
+save shifted.geo
+step a click on the handle offers neat scales
+read X Y <<< "$(pg 80 70)"
+click $X $Y
+waitfor "grep -q 'page scales' \"\$log\""
+sleep 0.3
+shot "$D/scales.png"
+key Down Return
+waitfor "grep -q 'page map scale' \"\$log\""
+save scaled.geo
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The paper fills the canvas in its tighter direction with 5% to spare.
+  std::istringstream canvas(kvtest::readFile(dir + "canvas.txt"));
+  std::string w0, w1, w2;
+  int cx = 0, cy = 0, cw = 0, ch = 0;
+  double mp = 0;
+  canvas >> w0 >> w1 >> w2 >> cx >> cy >> cw >> ch >> w0 >> mp;
+  ASSERT_GT(cw, 0) << r.report;
+  EXPECT_NEAR(mp, std::max(0.297 / (cw - 1), 0.210 / (ch - 1)) * 1.05, 1e-12);
+  // A click selects: red marks round the text box where there were none.
+  std::istringstream red(kvtest::readFile(dir + "red.txt"));
+  int redBefore = -1, redAfter = -1;
+  red >> redBefore >> redAfter;
+  EXPECT_EQ(redBefore, 0);
+  EXPECT_GT(redAfter, 100);
+  // The 40-pixel drag: 40 x mp x 1000 mm to the right, snapped to 5 mm.
+  const auto moved = pageDesignBoxes(dir + "work/moved.geo");
+  const double dragged = 160 + 40 * mp * 1000;
+  EXPECT_EQ(pageDesignValue(moved, "text 60.0 20.0", "left_mm"), std::round(dragged / 5) * 5)
+      << r.report;
+  EXPECT_EQ(pageDesignValue(moved, "text 60.0 20.0", "top_mm"), 20);
+  // The scale bar went into the blank panel, a place the 3-pixel drag kept.
+  const double panel = pageDesignValue(moved, "blank 100.0 70.0", "id");
+  EXPECT_EQ(pageDesignValue(moved, "scale bar 80.0 15.0", "parent"), panel);
+  EXPECT_EQ(pageDesignValue(moved, "scale bar 80.0 15.0", "left_mm"), 10);
+  EXPECT_EQ(pageDesignValue(moved, "scale bar 80.0 15.0", "top_mm"), 10);
+  // The moved box with an arrow keeps its tip's ground point.
+  EXPECT_NE(pageDesignValue(moved, "blank 40.0 25.0", "left_mm"), 160);
+  EXPECT_EQ(pageDesignValue(moved, "blank 40.0 25.0", "arrow_x"), 413750);
+  EXPECT_EQ(pageDesignValue(moved, "blank 40.0 25.0", "arrow_y"), 301000);
+  // Right, right, down: 1 mm each, not snapped.
+  const auto keys = pageDesignBoxes(dir + "work/keys.geo");
+  EXPECT_EQ(pageDesignValue(keys, "text 60.0 20.0", "left_mm"),
+            pageDesignValue(moved, "text 60.0 20.0", "left_mm") + 2);
+  EXPECT_EQ(pageDesignValue(keys, "text 60.0 20.0", "top_mm"), 21);
+  // Shift-drag: the centre moves against the pointer by 40 pixels x lastmp.
+  const std::string log =
+      kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");
+  const size_t at = log.find("page map content moved ");
+  ASSERT_NE(at, std::string::npos) << r.report;
+  std::istringstream mv(log.substr(at + 23));
+  int px = 0, py = 0;
+  std::string word;
+  double lastmp = 0;
+  mv >> px >> py >> word >> word >> lastmp;
+  EXPECT_EQ(px, 40);
+  EXPECT_EQ(py, 0);
+  EXPECT_NEAR(lastmp, 25000 * mp, 25000 * mp * 0.01);
+  const auto shifted = pageDesignBoxes(dir + "work/shifted.geo");
+  EXPECT_NEAR(pageDesignValue(shifted, "map 120.0 100.0", "centre_x"), 412000 - 40 * lastmp, 1e-3);
+  EXPECT_NEAR(pageDesignValue(shifted, "map 120.0 100.0", "centre_y"), 301000, 1e-6);
+  // The handle's menu at 1:25,000 runs from 1:5,000 to 1:125,000; its first
+  // entry is stored with "specify scale".
+  EXPECT_NE(log.find("page scales 1: 5,000 .. 1: 125,000 (22)"), std::string::npos);
+  const auto scaled = pageDesignBoxes(dir + "work/scaled.geo");
+  EXPECT_EQ(pageDesignValue(scaled, "map 120.0 100.0", "scale"), 5000);
+}
+
+// The legend box's "Go to legend file editor" opens the Resources tab's
+// Legends section on the box's legend file.
+TEST(XvfbPageDesign, ALegendBoxOpensItsLegendInTheResourcesTab) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programpagelegend");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(kvtest::writeFile(work + "key.legend", "[legend]\nfont size=2.50\ntitle=Key\n\n"));
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "page.ini",
+      "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
+          pageDesignBox(1, 40, 40, 120, 100, "legend", "filename=" + work + "key.legend\n")));
+  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load template\nfilename=" + dir +
+                                                         "page.ini\ncommand=save project\n"
+                                                         "filename=" +
+                                                         work + "p.geo\n"));
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string steps = std::string(kPageDesignHelpers) + R"SH(
+step start
+start "$D/work/p.geo"
+pagetab
+step select the legend box
+read X Y <<< "$(pg 100 90)"
+click $X $Y
+waitfor "grep -q 'page over legend' \"\$log\""
+shot "$D/legend-selected.png"
+step go to the legend file editor
+click 100 141
+waitfor "grep -q 'page edit legend .*key.legend' \"\$log\""
+waitfor "grep -q 'legend loaded: .*key.legend' \"\$log\""
+shot "$D/legend-editor.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
