@@ -2,7 +2,7 @@
 // criteria and split pages of the Vector section's extract panel.
 #include "app/r_bindSelection2.h"
 
-#include "selection/r_extractPages.h"
+#include "app/r_extractPages.h"
 #include "utilities/vector/r_extractPanel.h"
 
 namespace korvane {

@@ -123,8 +123,8 @@ private:
   bool ftypingSet = false;
   bool fdragging = false;
   bool ffocused = false;
-  int32_t ftop = 0;    // pixels scrolled
-  int32_t fgoalX = -1; // the column Up and Down keep
+  int32_t ftop = 0;                // pixels scrolled
+  int32_t fgoalX = -1;             // the column Up and Down keep
   std::string fcopied, fcopiedRtf; // the last copy made here, as text and as RTF
   mutable bool fdirty = true;
   mutable TrtfDoc fdoc;

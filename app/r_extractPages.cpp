@@ -1,6 +1,6 @@
 // The extract panel's pages: the criteria selection page and the split by
 // field page behind the panel's page interface.
-#include "selection/r_extractPages.h"
+#include "app/r_extractPages.h"
 
 #include "selection/r_fieldSelectPage.h"
 #include "selection/r_gobSelectPage.h"
