@@ -532,6 +532,17 @@ TEST_F(LLworld, TheShippedCountryFileHoldsTheCountriesWithTheirCodes) {
       for (const Txyvalues& part : g.getItem(i)->xy)
         for (const xyrec& p : part) bad += !std::isfinite(p.x) || !std::isfinite(p.y);
     EXPECT_EQ(bad, 0) << code;
+    if (code != p_quarnel) continue;
+    // On the interrupted map every part of a country lies in a lobe: the
+    // east of Russia past 180 degrees and Fiji's islands across it too.
+    for (int32_t i = 0; i < g.count(); ++i) {
+      Tgob* ob = g.getItem(i);
+      for (size_t k = 0; k < ob->xy.size(); ++k) {
+        size_t inside = 0;
+        for (const xyrec& p : ob->xy[k]) inside += sea.hitPoly(p.x, p.y) >= 0;
+        EXPECT_GE(2 * inside, ob->xy[k].size()) << ob->caption() << " part " << k;
+      }
+    }
   }
   // Areas on the Gall-Peters map (equal area on the sphere of 6378137 m).
   TlatLong ll;
