@@ -3,7 +3,8 @@
 // (sea circle, land, dotted graticule), centred on 0, 0 and saved; one
 // point converted in the coordinate converter and copied; a GPX file changed
 // to the Irish Grid and saved as a drawing. The program runs from a folder of
-// its own whose resources hold a small world country file.
+// its own whose resources hold a small world country file; a second run
+// draws and saves the world country file the program ships.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "tests/geometry/geos_judge.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
@@ -219,5 +221,74 @@ quit
     ASSERT_TRUE(in >> ex >> ny >> z) << irish.out;
     EXPECT_NEAR(walk.getItem(i)->xy[0][0].x, ex, 1e-3) << i;
     EXPECT_NEAR(walk.getItem(i)->xy[0][0].y, ny, 1e-3) << i;
+  }
+}
+
+// The program as scripts/run starts it, with the world country file it
+// ships: "Gall equal area (aka Peters)" draws the land, and the saved map's
+// Great Britain, Ireland and France have their sizes (GEOS, on the equal-area
+// map).
+TEST(XvfbProgramLatLong, TheShippedWorldIsDrawnAndSavedWithItsCodes) {
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("xvfb-run");
+  const std::string dir = kvtest::freshDir("programlatlongworld");
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(kLatLongHelpersPL) + R"SH(
+step start
+start
+waitfor menuup
+latlong
+step the Gall-Peters world map
+worldrow 215
+waitfor 'grep -q "world map 3004: 177 countries" "$log"'
+map() { timeout 30 import -window "$wid" png:- | convert - -crop 900x700+300+100 +repage "$1"; }
+waitfor 'map "$D/a.png"; sleep 0.5; map "$D/b.png"; [ "$(compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1)" = 0 ]'
+shot "$D/gall.png"
+step Save as
+click 480 237
+name '^Select or name new' gall
+waitfor '[ -s "$D/work/gall.dra" ]'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The land's pale yellow covers much of the map.
+  const auto land =
+      kvtest::runTool({"convert", dir + "gall.png", "-crop", "900x900+300+40", "+repage", "-fx",
+                       "(r>0.98 && g>0.98 && abs(b*255-220)<3) ? 1 : 0", "-format",
+                       "%[fx:round(mean*w*h)]", "info:"});
+  EXPECT_GT(std::atol(land.out.c_str()), 20000) << land.out;
+  TgobArray saved;
+  ASSERT_TRUE(readDrawingFile(saved, dir + "work/gall.dra"));
+  ASSERT_GE(saved.columns().count(), 1);
+  EXPECT_EQ(saved.columns().a[0]->name, "ISO3166");
+  kvgeos::Geos geos;
+  const struct {
+    const char* iso;
+    double lo, hi; // km2
+  } sizes[] = {{"GB", 220000, 270000}, {"IE", 50000, 80000}, {"FR", 600000, 680000}};
+  for (const auto& s : sizes) {
+    Tgob* ob = nullptr;
+    for (int32_t i = 0; i < saved.count() && !ob; ++i)
+      if (saved.getItem(i)->getcol(0) == s.iso) ob = saved.getItem(i);
+    ASSERT_NE(ob, nullptr) << s.iso;
+    ASSERT_EQ(ob->obType(), o_polyGon) << s.iso;
+    // The parts joined by the even-odd rule, as the drawing fills them.
+    GEOSGeometry* all = nullptr;
+    for (const Txyvalues& part : ob->xy) {
+      GEOSGeometry* p = geos.polygon({part});
+      GEOSGeometry* x = all ? GEOSSymDifference_r(geos.h, all, p) : p;
+      if (all) {
+        geos.free(all);
+        geos.free(p);
+      }
+      all = x;
+      ASSERT_NE(all, nullptr) << s.iso;
+    }
+    const double km2 = geos.area(all) / 1e6;
+    geos.free(all);
+    EXPECT_GT(km2, s.lo) << s.iso;
+    EXPECT_LT(km2, s.hi) << s.iso;
   }
 }

@@ -1,8 +1,10 @@
 // The range page and the import page in the running program: three line
 // styles picked with Ctrl-clicks are graded to widths typed in the range
-// page, and styles of another style file, opened by its typed name, are
-// dragged onto the style list. Driven by a user's input on a real X server;
-// the program binds everything itself.
+// page (and "Refresh map" draws a layer's lines of those styles wider), and
+// styles of another style file, chosen in the file picker, are dragged onto
+// the style list; the palette's style picker and the object edit panel's
+// "default style" tab, checked by GDAL in the saved live layer. Driven by a
+// user's input on a real X server; the program binds everything itself.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +22,12 @@
 namespace {
 
 const char* const rangeSessionHelpers = R"SH(
+# The live layer saved as a GeoPackage by a script run handed to the program.
+savelive() {
+  printf 'command=save live layer\nfilename=%s\n' "$D/$1.gpkg" > "$D/$1.script"
+  "$EXE" "$D/$1.script"
+  waitfor "ogrinfo -ro -q '$D/$1.gpkg' >/dev/null 2>&1"
+}
 rootgrab() { timeout 30 import -window root "$1"; }
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
@@ -199,6 +207,7 @@ static void writePickFixture(const std::string& set) {
 // object's own picked, and a chosen row restyles the object on the map.
 TEST(XvfbEditors, ThePalettesStyleButtonPicksUpwardForTheNextPolygon) {
   KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("ogrinfo");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   const std::string dir = kvtest::freshDir("programeditors-pick");
@@ -237,13 +246,15 @@ click 600 600 3
 waitfor editpanel
 sleep 0.5
 rootgrab "$D/drawn.png"
+savelive drawn
 step the default style tab restyles the object
 click 67 263
 waitfor '[ "$(rootdark 40 190 80 20)" -gt 100 ]'
 rootgrab "$D/defaultstyle.png"
 click 150 157
-sleep 1
-rootgrab "$D/restyled.png"
+step the live layer saved as a GeoPackage
+savelive restyled
+waitfor 'rootgrab "$D/restyled.png"; [ "$(pixel "$D/restyled.png" 860 340 | tr " " "\n" | sort -n | head -1)" -gt 200 ]'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -285,4 +296,114 @@ quit
   // choosing "Pale" draws the object pale.
   const std::array<int, 3> pale = rgb("restyled.png", 860, 340);
   for (int c = 0; c < 3; ++c) EXPECT_GT(pale[size_t(c)], 200) << c << ": " << pale[size_t(c)];
+  // GDAL reads the object's style number: 2 ("Blue lake") as drawn, 1
+  // ("Pale") once restyled.
+  auto styleNumbers = [&](const std::string& name) {
+    const kvtest::ToolResult t = kvtest::runTool({"ogrinfo", "-ro", "-q", "-al", dir + name});
+    std::string found;
+    for (size_t at = t.out.find("zq_style_number ("); at != std::string::npos;
+         at = t.out.find("zq_style_number (", at + 1)) {
+      const size_t from = t.out.find(" = ", at) + 3;
+      found += t.out.substr(from, t.out.find('\n', at) - from) + " ";
+    }
+    return found;
+  };
+  EXPECT_EQ(styleNumbers("drawn.gpkg"), "2 ");
+  EXPECT_EQ(styleNumbers("restyled.gpkg"), "1 ");
+}
+
+// A drawing of three lines drawn in the set's three line styles (numbers 1,
+// 2 and 3), as a passive layer, is drawn wider once those styles are graded
+// to widths of 0.5 to 2 in the range page and "Refresh map" is pressed.
+TEST(XvfbEditors, GradedLineWidthsWidenTheLinesOnTheMapAfterRefresh) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programeditors-gradedmap");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeRangeFixtures(work + "b-set.styles", dir + "other.styles");
+  {
+    korvane::TgobArray g;
+    for (int32_t i = 0; i < 3; ++i) {
+      const double y = 99800 + 200 * i;
+      korvane::Tgob* ob =
+          g.getItem(g.add(korvane::o_line, korvane::Txyvalues{{99000, y}, {101000, y}}));
+      ob->styleNumber = i + 1;
+    }
+    ASSERT_TRUE(korvane::writeDrawingFile(g, work + "a-lines.dra"));
+  }
+  const std::string steps = std::string(rangeSessionHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step the drawing as a passive layer
+addmenu
+xdotool mousemove --window "$wid" 320 85; sleep 0.2; click 330 91
+f=$(win '^Choose file'); geom "$f"
+pickfile "$f" 300 89
+waitfor '[ "$(rootdark 1070 400 130 260)" -gt 200 ]'
+step import the style set
+key F2
+waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
+click 230 124
+waitfor "win '^Choose file'"
+f=$(win '^Choose file'); geom "$f"
+pickfile "$f" 300 89
+waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+step edit the project style set
+waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
+click 230 107
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+# The map's lines right of the editor, once drawn in the set's style.
+waitfor '[ "$(rootdark 1070 400 130 260)" -gt 200 ] && [ "$(rootdark 1070 400 130 260)" -lt 800 ]'
+rootgrab "$D/thin.png"
+rootdark 1070 400 130 260 > "$D/ink0.txt"
+step three line styles graded from 0.5 to 2
+click 366 80
+click 439 137
+xdotool keydown ctrl
+click 439 178
+click 439 217
+xdotool keyup ctrl
+waitfor '[ "$(rootdark 606 76 300 16)" -gt 60 ]'
+click 748 245
+typetext 0.5
+click 748 269
+typetext 2
+step Refresh map
+click 1009 57
+# Wider, and the same in two grabs half a second apart: the draw has ended.
+waitfor 'a=$(rootdark 1070 400 130 260); [ "$a" -gt $(( $(cat "$D/ink0.txt") * 3 )) ] && sleep 0.5 &&
+         rootgrab "$D/wide.png" && [ "$(rootdark 1070 400 130 260)" = "$a" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // Each line's thickness down one column of the map, in pixels.
+  auto thickness = [&](const std::string& shot, int y0) {
+    const kvtest::ToolResult t =
+        kvtest::runTool({"convert", dir + shot, "-crop", "1x60+1130+" + std::to_string(y0),
+                         "+repage", "-colorspace", "Gray", "-depth", "8", "txt:-"});
+    int dark = 0;
+    for (size_t at = t.out.find('\n'); at != std::string::npos; at = t.out.find('\n', at + 1)) {
+      int col = 0, row = 0, grey = 255;
+      if (std::sscanf(t.out.c_str() + at + 1, "%d,%d: (%d", &col, &row, &grey) == 3 && grey < 128)
+        ++dark;
+    }
+    return dark;
+  };
+  // Lane (style 1) is the southern line, near y 605, then Road and
+  // Motorway 84 pixels apart above it; graded to 0.5, 1.25 and 2 mm, about
+  // 1.9, 4.7 and 7.6 pixels at 96 dots an inch.
+  const struct {
+    int top;
+    double pixels;
+  } lines[] = {{575, 1.9}, {492, 4.7}, {408, 7.6}};
+  for (const auto& l : lines) {
+    const int before = thickness("thin.png", l.top), after = thickness("wide.png", l.top);
+    EXPECT_GE(before, 1) << l.top;
+    EXPECT_LE(before, 2) << l.top;
+    EXPECT_NEAR(after, l.pixels, 1.0) << l.top;
+  }
 }

@@ -3,6 +3,7 @@
 // Quarnel preparation of the countries), the choice of a converter's system
 // (ownEpsgCode, selectSystem) and the change of coordinate system of a
 // drawing with its writers (convertDrawing, writeConvertedDrawing).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -91,8 +92,19 @@ void quarnelGridLLworld(Tquarnel& q, TgobArray& grid) {
   }
 }
 
+// Whether a longitude/latitude point lies inside one of the map's lobes.
+bool inLobeLLworld(Tquarnel& q, TgobArray& sea, double Long, double lat) {
+  if (!finiteLLworld(Long, lat)) return false;
+  double x = Long, y = lat;
+  q.getXY(Long, lat, x, y);
+  return sea.hitPoly(x, y) >= 0;
+}
+
 // Moves a country whose label point lies outside every lobe by a whole
 // turn, and cuts Antarctica open along 20 degrees east down to 89 south.
+// A further part of a country of several parts (an island, or land across
+// 180 degrees such as the east of Russia) whose middle lies outside every
+// lobe, while a whole turn brings it into one, moves on its own.
 void prepareQuarnelLLworld(Tquarnel& q, TgobArray& g, TgobArray& sea) {
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
@@ -105,6 +117,22 @@ void prepareQuarnelLLworld(Tquarnel& q, TgobArray& g, TgobArray& sea) {
       const double turn = x < 0 ? 360 : -360;
       for (Txyvalues& part : ob->xy)
         for (xyrec& p : part) p.x += turn;
+    }
+    for (size_t k = 1; k < ob->xy.size(); ++k) {
+      Txyvalues& part = ob->xy[k];
+      if (part.empty()) continue;
+      double x1 = part[0].x, x2 = x1, y1 = part[0].y, y2 = y1;
+      for (const xyrec& p : part) {
+        x1 = std::min(x1, p.x);
+        x2 = std::max(x2, p.x);
+        y1 = std::min(y1, p.y);
+        y2 = std::max(y2, p.y);
+      }
+      const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+      if (inLobeLLworld(q, sea, cx, cy)) continue;
+      const double turn = cx < 0 ? 360 : -360;
+      if (!inLobeLLworld(q, sea, cx + turn, cy)) continue;
+      for (xyrec& p : part) p.x += turn;
     }
     if (ob->caption() != "Antarctica") continue;
     Txyvalues& a = ob->xy[0];

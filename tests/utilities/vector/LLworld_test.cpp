@@ -4,7 +4,9 @@
 // pyproj's Geod, the orthographic and Quarnel rules, and the saved map.
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -453,4 +455,123 @@ TEST_F(LLworld, MissingCountryFileGivesSeaAndGridAndAGridOnlySaveKeepsTheIsoColu
   EXPECT_FALSE(section.options->refreshBut->Visible());
   EXPECT_EQ(section.options->Height(), os.gp(100));
   os.resourcedir = keep;
+}
+
+// ---- the shipped country file -----------------------------------------------------
+
+namespace {
+
+// A country's area in square kilometres by GEOS: its parts joined by the
+// even-odd rule, so that a part inside another is a hole.
+double countryAreaLW(kvgeos::Geos& geos, const TpolyXyValues& parts) {
+  GEOSGeometry* all = nullptr;
+  for (const Txyvalues& part : parts) {
+    GEOSGeometry* p = geos.polygon({part});
+    if (!all) {
+      all = p;
+      continue;
+    }
+    GEOSGeometry* x = GEOSSymDifference_r(geos.h, all, p);
+    geos.free(all);
+    geos.free(p);
+    all = x;
+    if (!all) return -1;
+  }
+  const double a = all ? geos.area(all) / 1e6 : -1;
+  if (all) geos.free(all);
+  return a;
+}
+
+} // namespace
+
+// The world file the program ships: Natural Earth's 177 countries with their
+// codes, each drawn by every map; on the equal-area map Great Britain,
+// Ireland and France (with French Guiana and Corsica) have their sizes.
+TEST_F(LLworld, TheShippedCountryFileHoldsTheCountriesWithTheirCodes) {
+  TgobArray world;
+  TreadDra2 r;
+  ASSERT_TRUE(r.Read(world, std::string(KORVANE_SOURCE_DIR) + "/resources/" + worldCountryFile))
+      << r.err();
+  ASSERT_EQ(world.count(), 177);
+  ASSERT_GE(world.columns().count(), 1);
+  EXPECT_EQ(world.columns().a[0]->name, "ISO3166");
+  std::set<std::string> codes;
+  int32_t uncoded = 0;
+  for (int32_t i = 0; i < world.count(); ++i) {
+    Tgob* ob = world.getItem(i);
+    EXPECT_EQ(ob->obType(), o_polyGon) << ob->caption();
+    const std::string c = ob->getcol(0);
+    if (c.empty()) {
+      ++uncoded;
+      continue;
+    }
+    EXPECT_TRUE(c.size() == 2 && std::isupper(c[0]) && std::isupper(c[1])) << c;
+    EXPECT_TRUE(codes.insert(c).second) << "twice: " << c;
+  }
+  EXPECT_EQ(uncoded, 3); // N. Cyprus, Kosovo, Somaliland
+  ASSERT_NE(byNameLW(world, "Antarctica"), nullptr);
+  EXPECT_EQ(byNameLW(world, "Antarctica")->getcol(0), "AQ");
+  EXPECT_EQ(byNameLW(world, "Côte d'Ivoire")->getcol(0), "CI");
+  // Every map draws the countries with finite coordinates; the orthographic
+  // one, about 55 N 5 W, only the half of the world it shows.
+  for (int32_t code : {int32_t(p_latlong), int32_t(p_mercator), int32_t(p_times),
+                       int32_t(p_orthographic), int32_t(ll_rowGall), int32_t(p_quarnel)}) {
+    TlatLong ll;
+    selectLW(ll, code);
+    TgobArray g, sea, grid;
+    g.copy(world);
+    buildWorldMap(ll, code, g, sea, grid);
+    if (code == p_orthographic) {
+      EXPECT_GT(g.count(), 60);
+      EXPECT_LT(g.count(), 177);
+    } else {
+      EXPECT_EQ(g.count(), 177) << code;
+    }
+    int64_t bad = 0;
+    for (int32_t i = 0; i < g.count(); ++i)
+      for (const Txyvalues& part : g.getItem(i)->xy)
+        for (const xyrec& p : part) bad += !std::isfinite(p.x) || !std::isfinite(p.y);
+    EXPECT_EQ(bad, 0) << code;
+    if (code != p_quarnel) continue;
+    // On the interrupted map every part of a country lies in a lobe: the
+    // east of Russia past 180 degrees and Fiji's islands across it too.
+    for (int32_t i = 0; i < g.count(); ++i) {
+      Tgob* ob = g.getItem(i);
+      for (size_t k = 0; k < ob->xy.size(); ++k) {
+        size_t inside = 0;
+        for (const xyrec& p : ob->xy[k]) inside += sea.hitPoly(p.x, p.y) >= 0;
+        EXPECT_GE(2 * inside, ob->xy[k].size()) << ob->caption() << " part " << k;
+      }
+    }
+  }
+  // Areas on the Gall-Peters map (equal area on the sphere of 6378137 m).
+  TlatLong ll;
+  selectLW(ll, ll_rowGall);
+  TgobArray g, sea, grid;
+  g.copy(world);
+  buildWorldMap(ll, ll_rowGall, g, sea, grid);
+  kvgeos::Geos geos;
+  const struct {
+    const char* iso;
+    double lo, hi;                      // km2
+  } sizes[] = {{"GB", 220000, 270000},  // 243,600 km2
+               {"IE", 50000, 80000},    // 70,300 km2, cut by the coarse coast
+               {"FR", 600000, 680000}}; // 551,700 km2 in Europe, 83,500 in Guiana
+  for (const auto& s : sizes) {
+    Tgob* ob = nullptr;
+    for (int32_t i = 0; i < g.count() && !ob; ++i)
+      if (g.getItem(i)->getcol(0) == s.iso) ob = g.getItem(i);
+    ASSERT_NE(ob, nullptr) << s.iso;
+    const double a = countryAreaLW(geos, ob->xy);
+    EXPECT_GT(a, s.lo) << s.iso;
+    EXPECT_LT(a, s.hi) << s.iso;
+    // The main land comes first.
+    const double first = countryAreaLW(geos, {ob->xy[0]});
+    for (size_t k = 1; k < ob->xy.size(); ++k)
+      EXPECT_GE(first, countryAreaLW(geos, {ob->xy[k]})) << s.iso << " part " << k;
+  }
+  double land = 0;
+  for (int32_t i = 0; i < g.count(); ++i) land += countryAreaLW(geos, g.getItem(i)->xy);
+  EXPECT_GT(land, 140e6);
+  EXPECT_LT(land, 155e6);
 }
