@@ -344,12 +344,14 @@ TlegacyPanel::~TlegacyPanel() = default;
 
 void TlegacyPanel::doClick(Tcontrol*) {
   int32_t section = int32_t(ftopid), row = int32_t(fid);
+  const bool chosen = fsel != nullptr;
   if (fsel) {
     row = int32_t(fsel->id);
     if (fsel->topid) section = int32_t(fsel->topid);
   }
   clearSel();
-  if (section == row) return; // the section itself, before its rows were chosen
+  // A section's own row, clicked before one of its entries was chosen.
+  if (!chosen && section == row) return;
   run(section, row);
 }
 
