@@ -39,6 +39,7 @@ void bindUtilitiesHooks() {
     table->Hide();
     d->setDataPage(table);
     d->preview = page.preview;
+    d->sidePage = &page;
     page.fullPages.push_back(table);
     page.placePages();
     return d;

@@ -18,7 +18,11 @@
 #include "ui/frame/r_baseForm.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
+#include "foundation/r_delayed.h"
+#include "graphics/r_view.h"
+#include "utilities/tabs/r_dataExchange.h"
 #include "view/r_scrollStrip.h"
+#include "view/r_viewPanel.h"
 
 namespace korvane {
 
@@ -201,10 +205,17 @@ TdataPanel::TdataPanel(Tcontrol* owner) : Tsidemenu(owner) {
   for (const auto& r : attRows) {
     Tsidemenuitem* item = add(os.wd("utility", r.caption), r.id);
     item->helpString = r.help;
-    // The options panel that carries these commands is not built yet.
-    markRowNotAvailableYet(*item, os.wd("utility", r.caption));
+    item->menu->topid = r.id;
+    const std::string arrow = r.id == dp_importAtt ? "<-" : "->";
+    for (int32_t k : {file_dbf, file_csv, r.id == dp_exportAtt ? file_dra : file_xlsx}) {
+      if (r.id == dp_updateField && k == file_xlsx) continue;
+      item->menu->add(arrow + os.fileDescription(k), k)->topid = r.id;
+    }
   }
   add(os.wd("utility", "Remove user-defined attributes from a DRA file"), dp_removeAtt);
+  vp = new TviewPanel(this);
+  vp->Hide();
+  vp->onDraw = [this](void* v) { doDraw(static_cast<Tview*>(v)); };
   ask = [this](const std::string& q) { return AreYouSure(fx, fy, q); };
   report = [](const std::string& text) { yo(text); };
   onClick = [this](Tcontrol* s) { doClick(s); };
@@ -213,10 +224,147 @@ TdataPanel::TdataPanel(Tcontrol* owner) : Tsidemenu(owner) {
 }
 
 TdataPanel::~TdataPanel() {
+  fdelays.reset();
+  if (preview && preview->viewPanel() == vp) preview->setPP(nullptr);
+  if (sidePage && sidePage->popOut() && sidePage->popOut()->win() == optPanel) {
+    sidePage->popOut()->onClose = nullptr;
+    sidePage->popOut()->setwin(nullptr);
+  }
+  delete optPanel;
+  optPanel = nullptr;
   log("data panel destroy");
   delete dataPage;
   dataPage = nullptr;
   log("data panel - dataPage destroyed");
+  g.reset();
+}
+
+void TdataPanel::doDraw(Tview* view) {
+  if (!g || !view || !view->canvas) return;
+  Tcanvas& c = *view->canvas;
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = TColor(0x00FFFF);
+  c.Pen.Color = TColor(0);
+  for (int32_t i = 0; i < g->count(); ++i) {
+    Tgob* ob = g->getItem(i);
+    if (!ob) continue;
+    if (ob->x2 < view->leftx() || ob->x1 > view->rightx() || ob->y2 < view->bottomy() ||
+        ob->y1 > view->topy())
+      continue;
+    vp->drawgob(*ob, true);
+  }
+}
+
+void TdataPanel::closePopOut() {
+  if (preview) {
+    if (preview->viewPanel() == vp) preview->setPP(nullptr);
+    preview->Hide();
+  }
+  if (sidePage && sidePage->popOut()) {
+    TsidePopOut* out = sidePage->popOut();
+    if (out->win() == optPanel) out->setwin(nullptr);
+    out->onClose = nullptr;
+    out->Hide();
+  }
+  delete optPanel;
+  optPanel = nullptr;
+  clearSel();
+  RefreshMenu();
+  g.reset();
+  log("data panel: options closed");
+}
+
+void TdataPanel::finishOptions() {
+  if (optPanel && optPanel->option() == 3 && optPanel->ok) {
+    Tpick p;
+    const int32_t kind = optPanel->format;
+    if (kind != file_dra && optPanel->sourceName.size() > 3)
+      p.setFilename(optPanel->sourceName.substr(0, optPanel->sourceName.size() - 3) +
+                    os.getEXT(kind));
+    if (p.Save(fx, fy, "dra", kind) && !p.filename().empty()) {
+      const std::string target = p.filename();
+      std::string why;
+      if (fs::exists(target) && fs::exists(optPanel->draFile) &&
+          fs::equivalent(target, optPanel->draFile)) {
+        report(os.wd("utility", "The drawing cannot be exported over itself"));
+      } else if (optPanel->saveTo(target, why)) {
+        log("data panel exported attributes to " + target);
+        dataPanelStatus(os.wd("utility", "attributes written to") + " " + target);
+      } else if (!why.empty()) {
+        report(os.wd("utility", "The export failed") + ": " + why);
+      }
+    }
+  } else if (optPanel && !optPanel->lastResult.empty()) {
+    dataPanelStatus(optPanel->lastResult);
+  }
+  // Freed after its own click has returned.
+  if (!fdelays) fdelays = std::make_unique<TdelayedOwner>();
+  fdelays->delay(50, [this](TzqObject*) { closePopOut(); });
+}
+
+void TdataPanel::doAttributeCommand(int32_t top, int32_t id) {
+  if (!closeTable()) return;
+  Tpick p;
+  if (!p.Open(fx, fy, "dra", file_dra) || p.filename().empty()) return;
+  const std::string file = p.filename();
+  std::string dataFile, sheet;
+  if (top != dp_exportAtt) {
+    Tpick t;
+    if (!t.Open(fx, fy, os.getEXT(id), id) || t.filename().empty()) return;
+    dataPanelSplit(t.filename(), dataFile, sheet);
+    if (id == file_xlsx && sheet.empty()) return;
+    if (os.FileInUse(dataFile)) {
+      report(os.wd("utility", "File in use elsewhere"));
+      return;
+    }
+  }
+  if (optPanel) closePopOut();
+  g = std::make_unique<TgobArray>();
+  if (!ReadDra(*g, file)) {
+    report(os.wd("utility", "cannot read") + " " + file);
+    g.reset();
+    return;
+  }
+  vp->initView(*g);
+  if (preview && sidePage) {
+    if (preview->viewPanel() != vp) preview->setPP(vp);
+    vp->Show();
+    preview->first = true;
+    preview->Show();
+    preview->BringToFront();
+    preview->updateView(nullptr);
+    vp->redraw();
+    vp->refresh();
+  }
+  dataPanelStatus(file);
+  TsidePopOut* out = sidePage ? sidePage->popOut() : nullptr;
+  optPanel = new TdataExportOptions(out ? static_cast<Tcontrol*>(out) : this);
+  optPanel->Hide();
+  optPanel->sidePopOut = out;
+  optPanel->ask = ask;
+  optPanel->report = report;
+  optPanel->onFinish = [this](void*) { finishOptions(); };
+  optPanel->g = g.get();
+  optPanel->draFile = file;
+  optPanel->sourceName = file;
+  optPanel->dataFile = dataFile;
+  optPanel->tablename = sheet;
+  std::string caption;
+  if (top == dp_exportAtt) {
+    optPanel->format = id;
+    optPanel->setOption(3);
+    caption = os.wd("utility", "Export attributes");
+  } else {
+    optPanel->setOption(top == dp_importAtt ? 1 : 2);
+    caption = os.wd("utility", top == dp_importAtt ? "Import attributes" : "Update data table");
+  }
+  log("data panel options " + std::to_string(optPanel->option()) + " for " + file);
+  if (!out) return;
+  out->caption = caption;
+  out->setwin(optPanel);
+  out->onClose = [this](Tcontrol*) { closePopOut(); };
+  out->show(fx, fy);
+  out->BringToFront();
 }
 
 void TdataPanel::setDataPage(TdataPage* page) {
@@ -516,6 +664,8 @@ void TdataPanel::doClick(Tcontrol*) {
     closeTable();
     return;
   }
+  if (optPanel && top != dp_exportAtt && top != dp_importAtt && top != dp_updateField)
+    closePopOut();
   if (preview) {
     preview->setPP(nullptr);
     preview->Hide();
@@ -552,6 +702,11 @@ void TdataPanel::doClick(Tcontrol*) {
     break;
   case dp_removeAtt:
     doRemoveAttributes();
+    break;
+  case dp_exportAtt:
+  case dp_importAtt:
+  case dp_updateField:
+    if (id != top) doAttributeCommand(top, id);
     break;
   default:
     break;

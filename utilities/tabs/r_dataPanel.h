@@ -10,6 +10,7 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,13 @@
 namespace korvane {
 
 class Tcolumns;
+class TdataExportOptions;
 class TdataPage;
+class TdelayedOwner;
+class TgobArray;
+class TsidePage;
+class Tview;
+class TviewPanel;
 class TdataTable;
 class TviewScroll;
 
@@ -76,7 +83,17 @@ public:
   // user cancelled or the edits could not be written (the table stays).
   bool closeTable();
 
+  // The drawing read for an attribute command, its preview and its options
+  // in the page's pop-out; from the drawing's choice until the pop-out closes.
+  void doAttributeCommand(int32_t top, int32_t id);
+  void closePopOut();
+  void doDraw(Tview* view);
+
   TdataPage* dataPage = nullptr;  // owned child; placed by the Utilities page
+  TsidePage* sidePage = nullptr;  // the Utilities page, whose pop-out hosts the options
+  TviewPanel* vp = nullptr;       // child, hidden; previews the drawing in `preview`
+  TdataExportOptions* optPanel = nullptr; // owned while the pop-out shows it
+  std::unique_ptr<TgobArray> g;           // the drawing of the running attribute command
   TviewScroll* preview = nullptr; // the page's shared preview; not owned
   int32_t ftype = 0;              // file_* kind of the open table; 0 none
 
@@ -85,6 +102,8 @@ public:
   std::function<void(const std::string& text)> report;
 
 private:
+  void finishOptions();
+  std::unique_ptr<TdelayedOwner> fdelays;
   void openRecent(const std::string& value);
   void openKind(int32_t kind);
   bool openTable(int32_t kind, const std::string& file, const std::string& sheet);
