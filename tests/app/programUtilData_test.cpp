@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_fileTypes.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
 namespace fs = std::filesystem;
+using namespace korvane;
 
 // Utilities: the sections in their order, Databases and the older-version
 // section enabled in the section colour. Databases opens a dBase table made
@@ -39,6 +43,15 @@ TEST(XvfbProgramUtilData, DatabasesAndOlderVersionsFromTheUtilitiesTab) {
   const std::string rows = std::to_string(std::stoi(info.out.substr(at + 15)));
   const std::string v5 = "[Project]\r\ntitle=Now\r\n\r\n[Map]\r\nlayers=0\r\n";
   ASSERT_TRUE(kvtest::writeFile(dir + "work/now.geo", v5));
+  {
+    // A drawing with one user field, written by the program's own writer.
+    TgobArray g;
+    g.addColumn("owner", "", ftString);
+    const int32_t i = g.add(o_polyGon, Txyvalues{{0, 0}, {100, 0}, {100, 100}, {0, 0}});
+    g.getItem(i)->setcol(col_caption, "field");
+    g.getItem(i)->setcol(0, "Smith");
+    ASSERT_TRUE(SaveDraFile(g, dir + "work/plots.dra"));
+  }
   const std::string steps = "ROWS=" + rows + "\n" + R"SH(
 colour() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
@@ -115,6 +128,33 @@ geom "$p"
 pickfile "$p" 300 89
 name '"geo" file' copy
 waitfor 'grep -q "legacy import written" "$log"'
+step Remove user-defined attributes asks first: No leaves the file
+cp "$D/work/plots.dra" "$D/plots.before"
+click 100 109
+waitfor sidestill
+# The question's window once it shows, and its Yes or No button.
+question() {
+  waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
+  for w in $(xdotool search --onlyvisible --pid $pid); do [ "$w" = "$wid" ] || q=$w; done
+}
+answer() {
+  ( geom "$q"; clickin "$q" $((WIDTH-$1)) $((HEIGHT-13)) )
+  waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
+}
+remove() {
+  click 250 288
+  p=$(picker)
+  geom "$p"
+  pickfile "$p" 300 89
+  question
+}
+remove
+answer 46
+cmp -s "$D/plots.before" "$D/work/plots.dra" || { step "No changed the drawing"; exit 1; }
+step Yes removes them
+remove
+answer 17
+waitfor 'grep -q "data panel removed 1 user fields" "$log"'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -124,4 +164,9 @@ quit
     if (e.path().filename() == "copy.geo") copy = e.path().string();
   ASSERT_FALSE(copy.empty());
   EXPECT_EQ(kvtest::readFile(copy), v5);
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, dir + "work/plots.dra"));
+  EXPECT_EQ(back.columns().count(), 0);
+  ASSERT_EQ(back.count(), 1);
+  EXPECT_EQ(back.getItem(0)->caption(), "field");
 }
