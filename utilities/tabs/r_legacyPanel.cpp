@@ -197,12 +197,18 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
   styles.readOnly = true;
   const std::string startBefore = startUpProject;
   startUpProject = std::string("\x01") + "no start project";
-  auto p = std::make_unique<Tproject>(&view, &styles);
+  // Never written as the session file when it goes.
+  struct TlegacyProject {
+    std::unique_ptr<Tproject> p;
+    void release() {
+      if (!p) return;
+      p->readOnly = true;
+      p.reset();
+    }
+    ~TlegacyProject() { release(); }
+  } held{std::make_unique<Tproject>(&view, &styles)};
   startUpProject = startBefore;
-  struct Tquiet {
-    Tproject& p;
-    ~Tquiet() { p.readOnly = true; }
-  } quiet{*p};
+  Tproject* p = held.p.get();
   const bool read = p->LoadFromFile(source);
   if (project) {
     getProjection().LL().setProj(project->projType);
@@ -221,7 +227,7 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
     return false;
   }
   const int32_t version = p->projectVersion ? p->projectVersion : form;
-  p.reset();
+  held.release();
   TStrings lines;
   if (!legacyShortcuts(source, version, lines) || lines.empty()) return true;
   TZQini ini(target);
@@ -233,6 +239,9 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
   }
   if (!ini.saveAs(target)) {
     why = "cannot write the shortcut buttons into " + target + ": " + ini.err();
+    // A half-done conversion is not left behind.
+    std::error_code ec;
+    fs::remove(target, ec);
     return false;
   }
   return true;
