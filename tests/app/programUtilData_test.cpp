@@ -17,11 +17,16 @@ using namespace korvane;
 
 // Utilities: the sections in their order, Databases and the older-version
 // section enabled in the section colour. Databases opens a dBase table made
-// by ogr2ogr through "Edit data table" with as many rows as ogrinfo lists;
-// "Close table" hides the table view; a cancelled picker keeps the open
-// table's kind; a file held by another process's lock is refused with
-// "File in use elsewhere". The older-version section copies a version 5
-// project byte for byte.
+// by ogr2ogr through "Edit data table" with as many rows as ogrinfo lists; an
+// edited cell lights "Update file", which writes it where ogrinfo reads it;
+// "Close table" with an edit pending asks (No, No keeps the table and the
+// file; Yes writes and closes, hiding the table view); a cancelled picker
+// keeps the open table's kind; unticking a column in "Delete columns" and
+// "Update file" leave ogrinfo's field list without it; a file held by
+// another process's lock is refused with "File in use elsewhere". The
+// older-version section copies a version 5 project byte for byte.
+// "Remove user-defined attributes" asks: No leaves the drawing
+// byte-identical, Yes leaves its object and caption without user fields.
 TEST(XvfbProgramUtilData, DatabasesAndOlderVersionsFromTheUtilitiesTab) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -83,7 +88,57 @@ geom "$p"
 pickfile "$p" 300 89
 waitfor 'grep -q "data panel opened .*farms.dbf rows $ROWS" "$log"'
 waitfor '[ "$(kind)" = 15 ]'
+# The table view right of the side bar: the names in its third column.
+waitfor '[ "$(darkin 400 70 120 60)" -gt 20 ]'
 shot "$D/table.png"
+step an edited cell lights Update file, which writes it
+redin() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+    -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
+}
+edit() {
+  xdotool mousemove --window "$wid" 435 80; sleep 0.3; click 440 80; sleep 0.5
+  key ctrl+a; typetext "$1"; key Return
+  local k
+  for k in $(seq 1 20); do [ "$(redin 200 173 80 14)" -gt 10 ] && return 0; sleep 0.25; done
+  return 1
+}
+waitfor 'edit Rowan'
+click 250 180
+waitfor 'grep -q "data panel updated" "$log"'
+ogrinfo -q -al "$D/work/farms.dbf" | grep -q "name (String) = Rowan" || { step "no Rowan"; ogrinfo -al "$D/work/farms.dbf" >&2; exit 1; }
+# The question's window once it shows, and its Yes or No button.
+question() {
+  waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
+  for w in $(xdotool search --onlyvisible --pid $pid); do [ "$w" = "$wid" ] || q=$w; done
+}
+answer() {
+  ( geom "$q"; clickin "$q" $((WIDTH-$1)) $((HEIGHT-13)) )
+  waitfor "! xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -qx $q"
+}
+step Close table with an edit pending asks: No, No keeps the table
+waitfor 'edit Birch'
+click 250 144
+question
+answer 46
+question
+answer 46
+[ "$(kind)" = 15 ] || { step "kind $(kind)"; exit 1; }
+ogrinfo -q -al "$D/work/farms.dbf" | grep -q "name (String) = Rowan" || { step "written at No"; exit 1; }
+step Yes writes the edit and closes
+click 250 144
+question
+answer 17
+waitfor '[ "$(kind)" = 0 ]'
+ogrinfo -q -al "$D/work/farms.dbf" | grep -q "name (String) = Birch" || { step "no Birch"; exit 1; }
+waitfor '[ "$(darkin 400 70 120 60)" = 0 ]'
+step open it again
+hover 126 145
+click 340 145
+p=$(picker)
+geom "$p"
+pickfile "$p" 300 89
+waitfor '[ "$(kind)" = 15 ]'
 step a cancelled picker keeps the table
 hover 126 163
 click 340 163
@@ -93,6 +148,17 @@ geom "$p"
 clickin "$p" $((WIDTH-56)) $((HEIGHT-13))
 waitfor '! xdotool search --onlyvisible --name "^Choose file of type" >/dev/null'
 [ "$(kind)" = 15 ] || { step "kind $(kind)"; exit 1; }
+step Delete columns: the unticked one goes once the file is updated
+click 250 216
+question
+# The check box of the list's second column ("name"), then OK.
+( geom "$q"; clickin "$q" 12 $((24+18+9)); sleep 0.3; clickin "$q" $((WIDTH-34)) $((HEIGHT-14)) )
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
+waitfor 'grep -q "data panel deleted 1 columns" "$log"'
+click 250 180
+waitfor '[ $(grep -c "data panel updated" "$log") -ge 2 ]'
+ogrinfo -so -al "$D/work/farms.dbf" > "$D/fields.txt"
+grep -qi "^id: " "$D/fields.txt" && ! grep -qi "^name: " "$D/fields.txt" || { step "fields"; cat "$D/fields.txt" >&2; exit 1; }
 step Close table
 click 250 144
 waitfor '[ "$(kind)" = 0 ]'
@@ -132,15 +198,6 @@ step Remove user-defined attributes asks first: No leaves the file
 cp "$D/work/plots.dra" "$D/plots.before"
 click 100 109
 waitfor sidestill
-# The question's window once it shows, and its Yes or No button.
-question() {
-  waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
-  for w in $(xdotool search --onlyvisible --pid $pid); do [ "$w" = "$wid" ] || q=$w; done
-}
-answer() {
-  ( geom "$q"; clickin "$q" $((WIDTH-$1)) $((HEIGHT-13)) )
-  waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
-}
 remove() {
   click 250 288
   p=$(picker)
