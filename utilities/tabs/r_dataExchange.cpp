@@ -293,8 +293,7 @@ void TdataExportOptions::apply() {
       report(os.wd("utility", "The table was not written") + ": " + data->err());
       return;
     }
-    lastResult =
-        std::to_string(n) + " " + os.wd("utility", "cells written to") + " " + dataFile;
+    lastResult = std::to_string(n) + " " + os.wd("utility", "cells written to") + " " + dataFile;
   }
   log("data exchange: " + lastResult);
 }

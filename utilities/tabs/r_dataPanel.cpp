@@ -88,8 +88,7 @@ bool dataWriteReplacing(const std::string& target,
     std::error_code e;
     fs::remove(tmp, e);
     // The companions a table writer may leave beside a dBase table.
-    for (const char* c : {".cpg", ".dbt"})
-      fs::remove(fs::path(tmp).replace_extension(c), e);
+    for (const char* c : {".cpg", ".dbt"}) fs::remove(fs::path(tmp).replace_extension(c), e);
   };
   if (!write(tmp, why)) {
     removeTmp();
@@ -413,8 +412,8 @@ void TdataPanel::RefreshMenu() {
   const bool filtered = ftype > 0 && t && t->filter() && t->filter()->filtered();
   if (Tsidemenuitem* exp = row(dp_export)) {
     exp->menu->clear();
-    if (ftype == file_dra) exp->menu->add("->  " + os.fileDescription(file_dra), file_dra)->topid =
-        dp_export;
+    if (ftype == file_dra)
+      exp->menu->add("->  " + os.fileDescription(file_dra), file_dra)->topid = dp_export;
     exp->menu->add("->  " + os.fileDescription(file_dbf), file_dbf)->topid = dp_export;
     exp->menu->add("->  " + os.fileDescription(file_csv), file_csv)->topid = dp_export;
     exp->setCaption(os.wd("utility", filtered ? "Export selected records as" : "Export as"));
@@ -469,8 +468,8 @@ bool TdataPanel::settleEdits() {
     return true;
   }
   const std::string file = t->filename();
-  if (ask(os.wd("utility", "The table has edits that are not written. Write them to") + " " +
-          file + "?")) {
+  if (ask(os.wd("utility", "The table has edits that are not written. Write them to") + " " + file +
+          "?")) {
     if (!t->writeBack()) return false;
     log("data panel: edits written to " + file);
     return true;
@@ -525,8 +524,7 @@ void TdataPanel::afterOpen() {
     dataPage->BringToFront();
   }
   const std::string key = dataPanelHelpKey(ftype);
-  if (sidebar && !key.empty())
-    {
+  if (sidebar && !key.empty()) {
     openHelpIni();
     sidebar->setPopUpInfoText(helpIni ? helpIni->readString("utilities-data", key, "") : "");
   }
@@ -645,8 +643,8 @@ void TdataPanel::doRemoveAttributes() {
     return;
   }
   log("data panel removed " + std::to_string(fields) + " user fields from " + file);
-  dataPanelStatus(std::to_string(fields) + " " + os.wd("utility", "user-defined fields removed from") +
-            " " + file);
+  dataPanelStatus(std::to_string(fields) + " " +
+                  os.wd("utility", "user-defined fields removed from") + " " + file);
 }
 
 void TdataPanel::doClick(Tcontrol*) {

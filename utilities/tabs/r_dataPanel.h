@@ -89,13 +89,13 @@ public:
   void closePopOut();
   void doDraw(Tview* view);
 
-  TdataPage* dataPage = nullptr;  // owned child; placed by the Utilities page
-  TsidePage* sidePage = nullptr;  // the Utilities page, whose pop-out hosts the options
-  TviewPanel* vp = nullptr;       // child, hidden; previews the drawing in `preview`
+  TdataPage* dataPage = nullptr;          // owned child; placed by the Utilities page
+  TsidePage* sidePage = nullptr;          // the Utilities page, whose pop-out hosts the options
+  TviewPanel* vp = nullptr;               // child, hidden; previews the drawing in `preview`
   TdataExportOptions* optPanel = nullptr; // owned while the pop-out shows it
   std::unique_ptr<TgobArray> g;           // the drawing of the running attribute command
-  TviewScroll* preview = nullptr; // the page's shared preview; not owned
-  int32_t ftype = 0;              // file_* kind of the open table; 0 none
+  TviewScroll* preview = nullptr;         // the page's shared preview; not owned
+  int32_t ftype = 0;                      // file_* kind of the open table; 0 none
 
   // How the user is asked: yes/no questions (true for yes) and messages.
   std::function<bool(const std::string& question)> ask;

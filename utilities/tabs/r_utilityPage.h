@@ -47,7 +47,7 @@ public:
   // What a section's panel does each time its section opens, by code.
   static std::map<int32_t, std::function<void(Tcontrol& panel)>> panelOpeners;
 
-  TwmsPanel* wmsPanel = nullptr; // child of its section; freed with the page
+  TwmsPanel* wmsPanel = nullptr;  // child of its section; freed with the page
   TviewScroll* preview = nullptr; // the shared preview right of the side bar; a child, hidden
   // Controls that fill the area right of the side bar (the table view of the
   // Databases section); hidden when a section closes. Not owned.

@@ -34,11 +34,20 @@ struct TexchangeFixture {
 };
 
 const TexchangeFixture kShapes[] = {
-    {"10", "Ell", "old1", "POLYGON((0 0,300 0,300 100,100 100,100 300,0 300,0 0))",
+    {"10",
+     "Ell",
+     "old1",
+     "POLYGON((0 0,300 0,300 100,100 100,100 300,0 300,0 0))",
      {{0, 0}, {300, 0}, {300, 100}, {100, 100}, {100, 300}, {0, 300}, {0, 0}}},
-    {"20", "Square", "old2", "POLYGON((500 0,600 0,600 100,500 100,500 0))",
+    {"20",
+     "Square",
+     "old2",
+     "POLYGON((500 0,600 0,600 100,500 100,500 0))",
      {{500, 0}, {600, 0}, {600, 100}, {500, 100}, {500, 0}}},
-    {"30", "Tri", "old3", "POLYGON((0 500,400 500,0 800,0 500))",
+    {"30",
+     "Tri",
+     "old3",
+     "POLYGON((0 500,400 500,0 800,0 500))",
      {{0, 500}, {400, 500}, {0, 800}, {0, 500}}},
 };
 
@@ -100,8 +109,8 @@ TEST_F(DataExchange, ExportedAttributesAgreeWithGdal) {
       const size_t eq = row.find("= ", at);
       return row.substr(eq + 2, row.find('\n', eq) - eq - 2);
     };
-    csv += "\"" + std::string(kShapes[i].wkt) + "\"," + value("AREA_M2") + "," +
-           value("SEEDX_M") + "," + value("SEEDY_M") + "\n";
+    csv += "\"" + std::string(kShapes[i].wkt) + "\"," + value("AREA_M2") + "," + value("SEEDX_M") +
+           "," + value("SEEDY_M") + "\n";
   }
   ASSERT_TRUE(kvtest::writeFile(dir + "t.csv", csv));
   const std::string sql = exchangeOgr(
@@ -131,17 +140,16 @@ TEST_F(DataExchange, ExportedAttributesAgreeWithGdal) {
 TEST_F(DataExchange, ImportedColumnsByLinkAndInSerialOrder) {
   KV_NEED_TOOL("python3");
   KV_NEED_TOOL("ogr2ogr");
-  const auto made = kvtest::runTool(
-      {"python3", "-c",
-       "import csv,sys\n"
-       "w=csv.writer(open(sys.argv[1],'w',newline=''))\n"
-       "w.writerow(['id','NAME','owner','count'])\n"
-       "w.writerow(['30','tri, new','Smith \"the elder\"','7'])\n"
-       "w.writerow(['10','ell new','Jones','12'])\n",
-       dir + "t.csv"});
+  const auto made = kvtest::runTool({"python3", "-c",
+                                     "import csv,sys\n"
+                                     "w=csv.writer(open(sys.argv[1],'w',newline=''))\n"
+                                     "w.writerow(['id','NAME','owner','count'])\n"
+                                     "w.writerow(['30','tri, new','Smith \"the elder\"','7'])\n"
+                                     "w.writerow(['10','ell new','Jones','12'])\n",
+                                     dir + "t.csv"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "t.dbf", dir + "t.csv",
-                             "-oo", "AUTODETECT_TYPE=YES"})
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "t.dbf", dir + "t.csv", "-oo",
+                             "AUTODETECT_TYPE=YES"})
                 .exitCode,
             0);
   for (const char* file : {"t.csv", "t.dbf"}) {
@@ -182,8 +190,8 @@ TEST_F(DataExchange, UpdatedFieldAndRemovedAttributes) {
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("ogrinfo");
   ASSERT_TRUE(kvtest::writeFile(dir + "u.csv", "id,area\n20,0\n10,0\n"));
-  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "u.dbf", dir + "u.csv",
-                             "-oo", "AUTODETECT_TYPE=YES"})
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "u.dbf", dir + "u.csv", "-oo",
+                             "AUTODETECT_TYPE=YES"})
                 .exitCode,
             0);
   TgobArray g;

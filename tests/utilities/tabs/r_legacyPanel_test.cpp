@@ -23,14 +23,13 @@ namespace {
 
 // Section "shortcuts" of a file as configparser reads it: "key=value" lines.
 std::string legacyTestShortcuts(const std::string& file) {
-  const auto r = kvtest::runTool(
-      {"python3", "-c",
-       "import configparser,sys\n"
-       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-       "c.optionxform=str\n"
-       "c.read(sys.argv[1],encoding='utf-8')\n"
-       "for k,v in c['shortcuts'].items(): print(k+'='+v)\n",
-       file});
+  const auto r = kvtest::runTool({"python3", "-c",
+                                  "import configparser,sys\n"
+                                  "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                                  "c.optionxform=str\n"
+                                  "c.read(sys.argv[1],encoding='utf-8')\n"
+                                  "for k,v in c['shortcuts'].items(): print(k+'='+v)\n",
+                                  file});
   return r.exitCode == 0 ? r.out : "error: " + r.err;
 }
 
