@@ -63,6 +63,8 @@ TdataRowMatcher::TdataRowMatcher(Tdata& table, int32_t linkCode, int32_t linkCol
     findex->first.emplace(exchangeTrim(cells[r]), int32_t(r));
 }
 
+TdataRowMatcher::~TdataRowMatcher() = default;
+
 int32_t TdataRowMatcher::rowOf(TgobArray& g, int32_t index) {
   if (fcode == col_none) return index < frows ? index : -1;
   if (!findex) return -1;

@@ -21,6 +21,7 @@ class Tdata;
 class TgobArray;
 class TcomboBox;
 class TsidePopOut;
+struct TdataRowIndex;
 
 // The drawing's object that a table row belongs to: with `linkCode`
 // col_none the object's position (rows past the table's end have none);
@@ -29,13 +30,14 @@ class TsidePopOut;
 class TdataRowMatcher {
 public:
   TdataRowMatcher(Tdata& table, int32_t linkCode, int32_t linkCol);
+  ~TdataRowMatcher();
   // The table row of the object at `index`; -1 when none.
   int32_t rowOf(TgobArray& g, int32_t index);
 
 private:
   Tdata& ftable;
   int32_t fcode, fcol, frows;
-  std::unique_ptr<struct TdataRowIndex> findex;
+  std::unique_ptr<TdataRowIndex> findex;
 };
 
 // Writes the export of the drawing's columns `codes` (built-in codes and
