@@ -12,6 +12,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "layers/r_mapCore.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "styles/r_ZQ3.h"
@@ -78,10 +79,11 @@ constexpr TlegacySection kLegacySections[] = {
 // project.
 int32_t legacyProjectForm(const std::string& file) {
   TZQini ini(file, true);
-  if (ini.sectionExists("version 4 project")) return 4;
-  if (ini.valueExists("Project", "type")) return 3;
-  if (ini.sectionExists("Project") || ini.sectionExists("Map")) return 5;
-  return 0;
+  // Told apart as the project reader tells them apart, so that the forms it
+  // reads as older ones are the ones converted here.
+  const int32_t form = projectFormOf(ini);
+  if (form != 5) return form;
+  return ini.sectionExists("Project") || ini.sectionExists("Map") ? 5 : 0;
 }
 
 // A temporary name beside `target` that names no file.
