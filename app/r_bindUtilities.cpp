@@ -2,7 +2,10 @@
 #include "app/r_bindUtilities.h"
 
 #include "app/OxbelMain.h"
+#include "tables/r_dataPage.h"
+#include "utilities/tabs/r_dataPanel.h"
 #include "utilities/tabs/r_helpPage.h"
+#include "utilities/tabs/r_legacyPanel.h"
 #include "utilities/tabs/r_utilityPage.h"
 #include "utilities/vector/r_LLpanel.h"
 #include "utilities/vector/r_vecPanel.h"
@@ -24,6 +27,29 @@ void bindUtilitiesHooks() {
     l->si = &section;
     l->sidebar = page.sidebar();
     section.onClose = [l](Tcontrol* s) { l->doClose(s); };
+    return l;
+  };
+  // Databases: the panel with its table view right of the side bar.
+  TutilityPage::panelMakers[us_databases] = [](TutilityPage& page,
+                                               TsideItem& section) -> Tcontrol* {
+    auto* d = new TdataPanel(&section);
+    d->sidebar = page.sidebar();
+    auto* table = new TdataPage(d);
+    table->SetParent(&page);
+    table->Hide();
+    d->setDataPage(table);
+    d->preview = page.preview;
+    d->sidePage = &page;
+    page.fullPages.push_back(table);
+    page.placePages();
+    return d;
+  };
+  TutilityPage::panelOpeners[us_databases] = [](Tcontrol& panel) {
+    if (auto* d = dynamic_cast<TdataPanel*>(&panel)) d->RefreshMenu();
+  };
+  TutilityPage::panelMakers[us_legacy] = [](TutilityPage& page, TsideItem& section) -> Tcontrol* {
+    auto* l = new TlegacyPanel(&section);
+    l->sidebar = page.sidebar();
     return l;
   };
   auto pagesBefore = TOxbelForm::makePage;

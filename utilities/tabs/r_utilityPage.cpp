@@ -1,10 +1,13 @@
 // The Utilities tab's page.
 #include "utilities/tabs/r_utilityPage.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "ui/frame/r_sidePanel_menus.h"
+#include "ui/frame/r_baseForm.h"
+#include "view/r_scrollStrip.h"
 #include "web/r_wmsCtrl.h"
 
 namespace korvane {
@@ -12,6 +15,7 @@ namespace korvane {
 std::map<int32_t, std::function<Tcontrol*(TutilityPage& page, TsideItem& section)>>
     TutilityPage::panelMakers;
 std::map<int32_t, std::function<void(Tcontrol& panel)>> TutilityPage::panelClosers;
+std::map<int32_t, std::function<void(Tcontrol& panel)>> TutilityPage::panelOpeners;
 
 namespace {
 
@@ -80,6 +84,9 @@ TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
         if (wmsPanel) wmsPanel->doClose();
       };
   }
+  preview = new TviewScroll(this);
+  preview->SetParent(this);
+  preview->Hide();
   onResize2 = [this](Tcontrol*) { doResize2(); };
   std::string order;
   for (const auto& s : bar->a)
@@ -92,6 +99,7 @@ TutilityPage::~TutilityPage() = default;
 void TutilityPage::doNeedPanel(Tcontrol* section) {
   auto* s = dynamic_cast<TsideItem*>(section);
   if (!s) return;
+  if (baseform) baseform->setStatus(std::string());
   if (!s->panel()) {
     Tcontrol* panel = nullptr;
     if (s->code == us_wms) {
@@ -111,12 +119,20 @@ void TutilityPage::doNeedPanel(Tcontrol* section) {
 
 void TutilityPage::doOpenSection(Tcontrol* section) {
   TsidePage::doOpen(section);
+  if (baseform) baseform->setStatus(std::string());
   if (TsideBar* bar = sidebar()) bar->setPopUpInfoText(std::string());
+  auto* s = dynamic_cast<TsideItem*>(section);
+  if (!s || !s->panel()) return;
+  if (auto o = panelOpeners.find(s->code); o != panelOpeners.end() && o->second)
+    o->second(*s->panel());
 }
 
 // A section closed through the side bar: the panels that keep work under way
 // (the Vector section's command, its preview and pop-out) end it.
 void TutilityPage::doCloseSections() {
+  if (preview) preview->Hide();
+  for (Tcontrol* c : fullPages)
+    if (c) c->Hide();
   TsideBar* bar = sidebar();
   if (!bar) return;
   for (const auto& s : bar->a) {
@@ -126,6 +142,16 @@ void TutilityPage::doCloseSections() {
   }
 }
 
-void TutilityPage::doResize2() {}
+void TutilityPage::doResize2() {
+  placePages();
+}
+
+void TutilityPage::placePages() {
+  const int32_t left = sidebar() ? sidebar()->Width() : 0;
+  const int32_t w = std::max(0, ClientWidth() - left), h = ClientHeight();
+  if (preview) preview->SetBounds(left, 0, w, h);
+  for (Tcontrol* c : fullPages)
+    if (c) c->SetBounds(left, 0, w, h);
+}
 
 } // namespace korvane

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
 
+class TviewScroll;
 class TwmsPanel;
 
 // The section codes of the Utilities tab.
@@ -32,6 +34,8 @@ public:
   void doCloseSections();
   void doResize2();
   void reenter() {}
+  // Places the shared preview and the full-size pages right of the side bar.
+  void placePages();
 
   // Makers of the panels of other subsystems by section code; a section
   // whose code has none shows disabled. Web Map Services is made here.
@@ -40,8 +44,14 @@ public:
   // What a section's panel does when a section of the bar closes, by section
   // code; called with the panel that section holds at the time.
   static std::map<int32_t, std::function<void(Tcontrol& panel)>> panelClosers;
+  // What a section's panel does each time its section opens, by code.
+  static std::map<int32_t, std::function<void(Tcontrol& panel)>> panelOpeners;
 
-  TwmsPanel* wmsPanel = nullptr; // child of its section; freed with the page
+  TwmsPanel* wmsPanel = nullptr;  // child of its section; freed with the page
+  TviewScroll* preview = nullptr; // the shared preview right of the side bar; a child, hidden
+  // Controls that fill the area right of the side bar (the table view of the
+  // Databases section); hidden when a section closes. Not owned.
+  std::vector<Tcontrol*> fullPages;
 };
 
 } // namespace korvane
