@@ -286,6 +286,7 @@ void TsavePanel::doClick(void* sender) {
     epsgBox->SetVisible(projType == p_epsg && fisLL);
     Invalidate();
     storeProjection();
+    log("desired projection " + projString(projType, epsgcode));
   } else if (sender == epsgBox) {
     epsgcode = epsgBox->epsgCode();
     storeProjection();
@@ -534,6 +535,7 @@ void TexportPanel::doClick(void* sender) {
     epsgBox->SetVisible(projType == p_epsg);
     Invalidate();
     settings().writestring("preferences", "projection", projString(projType, epsgcode));
+    log("source projection " + projString(projType, epsgcode));
     doResize();
   } else if (sender == epsgBox) {
     epsgcode = epsgBox->epsgCode();
