@@ -67,6 +67,9 @@ std::string upperVI(std::string s) {
   return s;
 }
 
+const char* const kGpkgValidatorVI =
+    "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py";
+
 bool toolsVI(std::initializer_list<const char*> tools) {
   for (const char* t : tools)
     if (!kvtest::haveTool(t)) return false;
@@ -374,6 +377,10 @@ TEST_F(VecImport, ExportsOpenInGdalWithTheirSystems) {
         kvtest::runTool({"sqlite3", out, "select distinct srs_id from gpkg_geometry_columns"});
     EXPECT_EQ(q.out, std::to_string(srs) + "\n");
     EXPECT_GT(ogrCountVI(out), 0);
+    if (std::filesystem::exists(kGpkgValidatorVI)) {
+      const kvtest::ToolResult v = kvtest::runTool({"python3", kGpkgValidatorVI, "-k", out});
+      EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+    }
   }
   // DXF layer names from the chosen field.
   ASSERT_TRUE(exportAs(file_dxf, 0, 27700, dir + "layers.dxf", 1));
