@@ -130,7 +130,6 @@ void TsavePanel::Resize() {
 }
 
 bool TsavePanel::wordsOffered() const {
-  if (threeWordsOffered) return threeWordsOffered();
   return bool(csvThreeWords) && what3wordsOffered();
 }
 

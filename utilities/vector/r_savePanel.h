@@ -72,9 +72,6 @@ public:
   TepsgPanel* epsgBox = nullptr;
   TeditEvent onResult, onUpdate, onclose;
   int32_t state = 4;
-  // Whether three-word address columns are offered (a key is stored);
-  // unset: the program's what3words service is asked.
-  std::function<bool()> threeWordsOffered;
 
 protected:
   void Resize() override;

@@ -210,6 +210,7 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
     folder = p.path();
     return true;
   };
+  onAsk = [](const std::string& q) { return AreYouSure(q); };
   for (const TvecSectionVP& s : kSectionsVP) {
     Tsidemenuitem* row = add(os.wd("utility", s.caption), s.id);
     row->helpString = s.help;
@@ -624,7 +625,7 @@ bool Tvecpanel::folderImport(const std::string& sourceDir, const std::string& ta
                                               : "drawing files exist already in") +
         " " + targetDir + ": " + os.wd("utility", "replace them?");
     log("question: " + q);
-    return onAsk ? onAsk(q) : AreYouSure(q);
+    return onAsk(q);
   };
   wait(os.wd("utility", "reading file"));
   const bool ok = importShapeFolder(sourceDir, targetDir, ask, r, why);
