@@ -12,6 +12,9 @@
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "formats/r_csv.h"
+#include "formats/r_gpxWords.h"
+#include "project/r_navCommands.h"
+#include "utilities/vector/r_LLpanel.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_ask.h"
@@ -211,6 +214,13 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
     return true;
   };
   onAsk = [](const std::string& q) { return AreYouSure(q); };
+  chooseSaveFile = [](int32_t sx, int32_t sy, const std::string& offered, std::string& file) {
+    Tpick p;
+    p.defaultPrefix = offered;
+    if (!p.Save(sx, sy, "vector", file_dra) || p.filename().empty()) return false;
+    file = p.filename();
+    return true;
+  };
   for (const TvecSectionVP& s : kSectionsVP) {
     Tsidemenuitem* row = add(os.wd("utility", s.caption), s.id);
     row->helpString = s.help;
@@ -240,9 +250,10 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
         mi->enabled = false;
         mi->prompt = os.wd("utility", "waits for the criteria and split pages");
       }
-      if (r.id == 1110) {
+      if (r.id == 1110 && !threeWordsOffered()) {
         mi->enabled = false;
-        mi->prompt = os.wd("utility", "waits for the what3words service");
+        mi->prompt =
+            os.wd("utility", "needs a what3words key: type it in the Help tab's preferences");
       }
     }
   }
@@ -375,7 +386,14 @@ void Tvecpanel::run(int32_t topid, int32_t id) {
     startExport(id, file);
     return;
   }
-  if (id == vec_labelWhat3Words) return;
+  if (id == vec_labelWhat3Words) {
+    if (!threeWordsOffered()) return;
+    std::string file, target;
+    if (!chooseFile || !chooseFile(fx, fy, "Choose file", file)) return;
+    if (!chooseSaveFile || !chooseSaveFile(fx, fy, os.ExtractFilePrefix(file), target)) return;
+    threeWordCaptions(file, target);
+    return;
+  }
   std::string file;
   const std::string title = topid == vec_inherit      ? os.wd("utility", "Choose target file")
                             : topid == vec_mergefiles ? os.wd("utility", "Choose first file")
@@ -534,6 +552,21 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
       if (!ok) why = "invalid file: " + file + " (" + savepanel->csv->err() + ")";
     }
     if (ok) {
+      // Three-word addresses are sent only after the user agrees, once per
+      // import.
+      auto answer = std::make_shared<int>(0); // 0 not asked, 1 yes, 2 no
+      auto base = savepanel->csv->wordsToPosition;
+      const int32_t lines = std::max(0, savepanel->csv->lineCount() - 1);
+      savepanel->csv->wordsToPosition = [this, answer, base, lines](const std::string& w,
+                                                                    double& lng, double& lat) {
+        if (!base || !threeWordsOffered()) return false;
+        if (*answer == 0) {
+          const std::string q = TexportWords::question(lines);
+          log("question: " + q);
+          *answer = onAsk(q) ? 1 : 2;
+        }
+        return *answer == 1 && base(w, lng, lat);
+      };
       savepanel->setcols(&savepanel->csv->fields);
       // Columns not yet known still open the panel.
       savepanel->valid = savepanel->csv->valid && savepanel->csv->doImport() && g->count() > 0;
@@ -574,6 +607,13 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
 void Tvecpanel::importUpdate() {
   if (!savepanel || !g) return;
   if (savepanel->csv) {
+    // Addresses are placed in the target system.
+    if (!savepanel->csv->w3wField.empty()) {
+      savepanel->csv->projType = savepanel->projType;
+      savepanel->csv->epsgcode = savepanel->epsgcode;
+    } else {
+      savepanel->csv->projType = -1;
+    }
     savepanel->valid = savepanel->csv->doImport() && g->count() > 0;
   } else if (importSrc.ftype == file_gpkg && importSrc.row == vecImport_gpkg) {
     bSet tables;
@@ -645,6 +685,54 @@ bool Tvecpanel::folderImport(const std::string& sourceDir, const std::string& ta
     return false;
   }
   if (!r.written.empty()) done();
+  return true;
+}
+
+bool Tvecpanel::threeWordsOffered() {
+  return bool(csvThreeWords) && what3wordsOffered();
+}
+
+bool Tvecpanel::threeWordCaptions(const std::string& file, const std::string& target) {
+  TgobArray d;
+  if (!readDrawingFile(d, file)) {
+    message(file + ": " + std::string(d.err().empty() ? "cannot be read" : d.err()));
+    return false;
+  }
+  // Positions are sent in longitude and latitude from the project's system.
+  TlatLong2 conv;
+  const int32_t type = project ? project->projType : p_UKgrid;
+  const int32_t code = project && project->layers ? project->layers->epsgCode : 27700;
+  selectSystem(conv, TLLsystem{type, type == p_epsg ? code : ownEpsgCode({type, code})});
+  TexportWords words;
+  words.ask = [this](const std::string& q) {
+    log("question: " + q);
+    return onAsk(q);
+  };
+  if (!words.lookUp(d, &conv, true)) {
+    message(file + ": " + words.err());
+    return false;
+  }
+  int32_t changed = 0;
+  for (int32_t i = 0; i < d.count(); ++i) {
+    Tgob* ob = d.getItem(i);
+    const std::string& w = words.wordsOf(i);
+    if (!ob || w.empty()) continue;
+    ob->fcaption = w;
+    ++changed;
+  }
+  TwriteDra w;
+  if (!w.write(d, target)) {
+    message(os.wd("utility", "could not write") + " " + target +
+            (w.err().empty() ? std::string() : ": " + w.err()));
+    return false;
+  }
+  log("three-word captions " + std::to_string(changed) + ", without an address " +
+      std::to_string(words.missing) + ", saved " + target);
+  std::string note = std::to_string(changed) + " " + os.wd("utility", "captions set") + "; " +
+                     std::to_string(words.missing) + " " +
+                     os.wd("utility", "positions got no address and kept their captions");
+  message(note);
+  done();
   return true;
 }
 

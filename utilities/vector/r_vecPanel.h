@@ -55,6 +55,13 @@ public:
   bool importResult();
   // "Import directory of shape files" from one folder into another.
   bool folderImport(const std::string& sourceDir, const std::string& targetDir);
+  // "set labels to "what3words" values": every object of `file` captioned
+  // with its three-word address (after one question), written to `target`
+  // through a temporary file; the source is left as it was. False with the
+  // cause shown when nothing was written.
+  bool threeWordCaptions(const std::string& file, const std::string& target);
+  // Whether the three-word commands are offered (a key is stored).
+  static bool threeWordsOffered();
   // "Export vector file" to type `ftype` of a chosen drawing file.
   bool startExport(int32_t ftype, const std::string& file);
   void doNeedRedraw(TutilityVec* sender);
@@ -93,7 +100,12 @@ public:
   std::function<bool(int32_t sx, int32_t sy, const std::string& title, bool allowNew,
                      std::string& folder)>
       chooseFolder;
-  // The question asked before files are replaced; the program's by default.
+  // How the file to save is asked for (`offered` the name proposed); the
+  // picker by default.
+  std::function<bool(int32_t sx, int32_t sy, const std::string& offered, std::string& file)>
+      chooseSaveFile;
+  // The question asked before files are replaced or positions are sent;
+  // the program's by default.
   std::function<bool(const std::string& question)> onAsk;
   // How messages reach the user (yo by default).
   std::function<void(const std::string&)> onMessage;

@@ -23,10 +23,13 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_csv.h"
 #include "formats/r_dxf.h"
+#include "formats/r_gpxWords.h"
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_projChoose.h"
+#include "project/r_navCommands.h"
+#include "utilities/vector/r_utilityVec.h"
 #include "platform/vcl/application.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/coords_fixture.h"
@@ -655,4 +658,82 @@ TEST_F(VecImport, TheSavePanelsTableChoices) {
   EXPECT_EQ(TsavePanel::featureRowText(file_gpkg, {"polygons - roads", o_polyGon}),
             "polygons - roads");
   EXPECT_EQ(TsavePanel::featureRowText(file_gpkg, {"roads", o_line}), "roads (line)");
+}
+
+// "set labels to "what3words" values": greyed without a stored key; with
+// one, nothing is sent before the question is answered yes, the cap refuses
+// a larger drawing before asking, a position without an answer keeps its
+// caption and is counted, and the captions go to the file named while the
+// source keeps its bytes.
+TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
+  KV_NEED_EPSG_DB();
+  if (!useOstn()) noOstn();
+  auto keep = csvThreeWords;
+  int calls = 0;
+  csvThreeWords = [&calls](double lng, double) {
+    ++calls;
+    return std::string(lng < -1 ? "" : "filled.count.soap");
+  };
+  auto row1110 = [](Tvecpanel& s) {
+    Tsidemenuitem* row = s.find(vec_labels);
+    return row ? row->menu->find(vec_labelWhat3Words) : nullptr;
+  };
+  ASSERT_TRUE(storeWhat3wordsKey(""));
+  {
+    Tvecpanel without(form.get(), nullptr);
+    ASSERT_NE(row1110(without), nullptr);
+    EXPECT_FALSE(row1110(without)->enabled);
+  }
+  ASSERT_TRUE(storeWhat3wordsKey("K3Y"));
+  Tvecpanel s(form.get(), nullptr);
+  s.onMessage = [this](const std::string& m) { messages.push_back(m); };
+  s.onAsk = [this](const std::string& q) {
+    questions.push_back(q);
+    return answer;
+  };
+  EXPECT_TRUE(row1110(s)->enabled);
+  TgobArray g;
+  const double xs[] = {550000, 560000, 300000};
+  for (int i = 0; i < 3; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{xs[i], 180000}});
+    g.getItem(k)->fcaption = std::string(1, char('a' + i));
+  }
+  const std::string src = dir + "places.dra", out = dir + "worded.dra";
+  ASSERT_TRUE(writeDrawingFile(g, src));
+  const std::string before = kvtest::readFile(src);
+  answer = false;
+  EXPECT_FALSE(s.threeWordCaptions(src, out));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  answer = true;
+  questions.clear();
+  messages.clear();
+  ASSERT_TRUE(s.threeWordCaptions(src, out));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("3"), std::string::npos) << questions[0];
+  EXPECT_EQ(calls, 3);
+  TgobArray back;
+  ASSERT_TRUE(readDraVI(out, back));
+  ASSERT_EQ(back.count(), 3);
+  EXPECT_EQ(back.getItem(0)->caption(), "filled.count.soap");
+  EXPECT_EQ(back.getItem(1)->caption(), "filled.count.soap");
+  EXPECT_EQ(back.getItem(2)->caption(), "c");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().find("1 positions got no address"), std::string::npos)
+      << messages.back();
+  EXPECT_EQ(kvtest::readFile(src), before);
+  // Over the cap: refused before anything is asked or sent.
+  TgobArray many;
+  for (int i = 0; i < TexportWords::maxRequests + 1; ++i)
+    many.add(o_point, Txyvalues{{550000.0 + i, 180000}});
+  ASSERT_TRUE(writeDrawingFile(many, dir + "many.dra"));
+  questions.clear();
+  calls = 0;
+  EXPECT_FALSE(s.threeWordCaptions(dir + "many.dra", dir + "many-worded.dra"));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "many-worded.dra"));
+  storeWhat3wordsKey("");
+  csvThreeWords = keep;
 }
