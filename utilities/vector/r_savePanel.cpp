@@ -562,6 +562,7 @@ bool TexportPanel::doExport() {
   c.zCol = zCol;
   c.prefix = sourcePrefix;
   c.withWords = isW3w();
+  c.ask = onAsk;
   wait(os.wd("general", "exporting") + "...");
   std::string why;
   const bool ok = exportDrawing(*fg, c, fname, getLL2(), why);

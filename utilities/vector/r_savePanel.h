@@ -121,6 +121,9 @@ public:
   int32_t epsgcode = 27700;
   // How messages reach the user (yo by default).
   std::function<void(const std::string&)> onMessage;
+  // The question asked before three-word addresses are sent; none are
+  // sent without it.
+  std::function<bool(const std::string& question)> onAsk;
   // After a written export: the section closes the command.
   std::function<void()> onDone;
 

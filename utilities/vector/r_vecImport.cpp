@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "coords/r_LL.h"
@@ -16,6 +17,7 @@
 #include "formats/r_GeoPackage.h"
 #include "formats/r_csv.h"
 #include "formats/r_dxf.h"
+#include "formats/r_gpxWords.h"
 #include "formats/r_gpx.h"
 #include "formats/r_json.h"
 #include "formats/r_kml.h"
@@ -518,9 +520,33 @@ bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& targ
   }
   case file_csv: {
     Tcsv w;
+    std::map<std::pair<int64_t, int64_t>, std::string> found;
+    auto keyOf = [](double lng, double lat) {
+      return std::pair<int64_t, int64_t>{std::llround(lng * 1e7), std::llround(lat * 1e7)};
+    };
     if (c.withWords) {
+      // The addresses are looked up first: one question, the cap, the
+      // requests off this thread; the writer then takes them by position.
+      setConv();
+      TexportWords words;
+      words.ask = c.ask ? c.ask : [](const std::string&) { return false; };
+      if (!words.lookUp(g, &conv, true)) {
+        why = target + ": " + words.err();
+        return false;
+      }
+      for (int32_t i = 0; i < g.count(); ++i) {
+        Tgob* ob = g.getItem(i);
+        if (!ob || words.wordsOf(i).empty()) continue;
+        g.getseed(*ob);
+        double lng = 0, lat = 0;
+        if (conv.getLL(ob->seedx, ob->seedy, lng, lat)) found[keyOf(lng, lat)] = words.wordsOf(i);
+      }
       w.projType = c.projType;
       w.epsgcode = c.epsgcode;
+      w.threeWords = [&found, keyOf](double lng, double lat) {
+        auto it = found.find(keyOf(lng, lat));
+        return it == found.end() ? std::string() : it->second;
+      };
     }
     ok = w.write(g, target);
     cause = w.err();

@@ -135,6 +135,9 @@ struct TexportChoice {
   int32_t featCol = -99, descCol = -99, zCol = -99; // column codes; -99 none
   std::string prefix;                               // GeoPackage table-name prefix
   bool withWords = false;                           // CSV: add the three-word column
+  // The question asked before three-word addresses are sent (CSV with
+  // withWords); without it none are sent.
+  std::function<bool(const std::string& question)> ask;
 };
 // Writes g as `target`. False, the target untouched, with `why` naming it.
 bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& target, TlatLong2& conv,

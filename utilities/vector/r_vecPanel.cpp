@@ -753,6 +753,10 @@ bool Tvecpanel::startExport(int32_t ftype, const std::string& file) {
     exportPanel->Hide();
     exportPanel->onMessage = onMessage;
     exportPanel->onDone = [this] { doClose(); };
+    exportPanel->onAsk = [this](const std::string& q) {
+      log("question: " + q);
+      return onAsk(q);
+    };
   } else {
     exportPanel->fname.clear();
   }

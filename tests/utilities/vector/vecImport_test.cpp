@@ -723,6 +723,31 @@ TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
   EXPECT_NE(messages.back().find("1 positions got no address"), std::string::npos)
       << messages.back();
   EXPECT_EQ(kvtest::readFile(src), before);
+  // The CSV export's address column: asked first, nothing sent on "no".
+  answer = false;
+  questions.clear();
+  calls = 0;
+  ASSERT_TRUE(s.startExport(file_csv, src));
+  EXPECT_TRUE(s.exportPanel->isW3w());
+  s.exportPanel->fname = dir + "worded.csv";
+  EXPECT_FALSE(s.exportPanel->doExport());
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "worded.csv"));
+  answer = true;
+  ASSERT_TRUE(s.startExport(file_csv, src));
+  s.exportPanel->fname = dir + "worded.csv";
+  ASSERT_TRUE(s.exportPanel->doExport());
+  EXPECT_EQ(calls, 3);
+  if (kvtest::haveTool("python3")) {
+    const kvtest::ToolResult py = kvtest::runTool(
+        {"python3", "-c",
+         "import "
+         "csv,sys\nrows=list(csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+         "print('|'.join(r['what3words'] for r in rows))",
+         dir + "worded.csv"});
+    EXPECT_EQ(py.out, "filled.count.soap|filled.count.soap|\n") << py.err;
+  }
   // Over the cap: refused before anything is asked or sent.
   TgobArray many;
   for (int i = 0; i < TexportWords::maxRequests + 1; ++i)
