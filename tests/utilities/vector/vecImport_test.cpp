@@ -549,6 +549,12 @@ TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
     EXPECT_EQ(a.getItem(i)->xy, b.getItem(i)->xy);
     EXPECT_EQ(a.getItem(i)->getcol(0), b.getItem(i)->getcol(0));
   }
+  // A DXF that cannot be read leaves no drawing file, so that it is read
+  // again when next opened.
+  const std::string broken = dir + "broken.dxf";
+  kvtest::writeFile(broken, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02");
+  EXPECT_FALSE(convertDxfFile(broken, dir + "broken.dra", &why));
+  EXPECT_FALSE(std::filesystem::exists(dir + "broken.dra"));
   // A workbook's sheet lives in a private folder only while it is imported.
   if (kvtest::haveTool("ogr2ogr")) {
     const std::string csv = dir + "pts.csv";
