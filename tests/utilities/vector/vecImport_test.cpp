@@ -40,6 +40,9 @@
 #include "utilities/vector/r_savePanel.h"
 #include "utilities/vector/r_vecImport.h"
 #include "utilities/vector/r_vecPanel.h"
+#include "view/r_viewPanel.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
 
 using namespace korvane;
 
@@ -436,10 +439,24 @@ TEST_F(VecImport, FeatureAndTableChoiceAndRepeatedSaves) {
   p.doClick(p.updateBut);
   EXPECT_FALSE(p.updateBut->enabled());
   ASSERT_EQ(p.fsel.size(), 1u);
-  // Half of the objects panned out of the preview: the painting marks them
-  // hidden; the save still writes every chosen object.
+  // The preview draws only the chosen features; panned so that half of the
+  // chosen objects are out of it, the painting leaves those out too.
+  Tbitmap picture(400, 300);
+  TviewPanel& vp = *section->vp;
+  vp.view().setbm(&picture);
+  vp.SetBounds(0, 0, 400, 300);
+  vp.initView(-1.0, 51.99, -0.5, 52.01);
+  vp.redraw();
   for (int32_t i = 0; i < section->g->count(); ++i)
-    section->g->getItem(i)->state = i < 3 ? gob_select : gob_hidden;
+    EXPECT_EQ(section->g->getItem(i)->state, i % 2 ? gob_hidden : gob_select) << i;
+  vp.ZoomToBox(-1.02, 51.99, -0.85, 52.01); // p0 and p1 only
+  vp.redraw();
+  int32_t shown = 0;
+  for (int32_t i = 0; i < section->g->count(); ++i)
+    shown += section->g->getItem(i)->state == gob_select;
+  EXPECT_EQ(shown, 1);
+  vp.view().setbm(nullptr);
+  // The save still writes every chosen object.
   chooseSystem(0, 27700);
   p.fname = dir + "blue.dra";
   ASSERT_TRUE(section->importResult());
