@@ -747,6 +747,7 @@ TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
       << messages.back();
   EXPECT_EQ(kvtest::readFile(src), before);
   // The CSV export's address column: asked first, nothing sent on "no".
+  settings().writestring("preferences", "projection", "UK National Grid");
   answer = false;
   questions.clear();
   calls = 0;
