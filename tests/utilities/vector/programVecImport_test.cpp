@@ -6,6 +6,7 @@
 // Grid, judged by GDAL; and a folder of shapefiles imported after one
 // question.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/uk/gml_fixture.h"
+#include "tests/web/web_server.h"
 
 using namespace korvane;
 
@@ -46,6 +48,26 @@ entryk() {
   click 340 $(($1 + 18 * $2))
 }
 )SH";
+
+// The OSTN15 shift files of the shared data, through which the program
+// places the positions it sends; empty when absent.
+std::string ostnFolderVS() {
+  const auto has = [](const std::string& f) {
+    return std::filesystem::exists(f + "ostn_east_shift_82140") &&
+           std::filesystem::exists(f + "ostn_north_shift_-84180");
+  };
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    const std::string f = std::string(env) + "/ostn15/";
+    return has(f) ? f : "";
+  }
+  for (std::filesystem::path p = std::filesystem::path(KORVANE_SOURCE_DIR).parent_path();
+       !p.empty(); p = p.parent_path()) {
+    const std::string f = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (has(f)) return f;
+    if (p == p.root_path()) break;
+  }
+  return "";
+}
 
 } // namespace
 
@@ -232,4 +254,79 @@ quit
     ASSERT_EQ(d.count(), 1) << n;
     EXPECT_EQ(d.getItem(0)->fobtype, o_line) << n;
   }
+}
+
+// "Amend labels" -> "set labels to "what3words" values" against the test's
+// loopback what3words server named by the deployment file: nothing is sent
+// before the question is answered yes, the captions go to the file the user
+// names while the source keeps its bytes, and the key is in no log or
+// settings file.
+TEST(XvfbProgramVecImport, ThreeWordCaptionsGoToTheNamedFileAfterTheQuestion) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  const std::string ostn = ostnFolderVS();
+  if (ostn.empty()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("vecwordssession");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  TgobArray g;
+  for (int i = 0; i < 3; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
+    g.getItem(k)->fcaption = "p" + std::to_string(i);
+  }
+  ASSERT_TRUE(writeDrawingFile(g, work + "places.dra"));
+  const std::string before = kvtest::readFile(work + "places.dra");
+  // The key is left in the settings file, which the program moves into the
+  // secret store at once; the deployment names the loopback server.
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
+                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
+  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) +
+                            R"SH(
+asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
+step start
+start
+waitfor menuup
+step the Utilities tab, Vector
+click 458 13
+waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+click 100 61
+waitfor sidestill
+step Amend labels, set labels to what3words values
+entryk 239 8
+f=$(win '^Choose file')
+pickfile "$f" 300 89
+name '^Select or name new' '_words'
+waitfor 'grep -q "question: Send the positions of 3 objects" "$log"'
+waitfor '[ -n "$(others)" ]'
+timeout 30 import -window root "$D/question.png"
+[ "$(asked)" = 0 ]
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+waitfor 'grep -q "three-word captions 3, without an address 0" "$log"'
+[ "$(asked)" = 3 ]
+waitfor navy
+key Return
+waitfor '! navy'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  TgobArray worded;
+  ASSERT_TRUE(readDrawingFile(worded, work + "places_words.dra"));
+  ASSERT_EQ(worded.count(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(worded.getItem(i)->caption(), "filled.count.soap");
+  EXPECT_EQ(kvtest::readFile(work + "places.dra"), before);
+  const std::string ini = kvtest::readFile(config + "settings.ini");
+  EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
+  EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
 }
