@@ -3,17 +3,27 @@
 // the preview's painting and closing a command.
 #include "utilities/vector/r_vecPanel.h"
 
+#include <span>
+
+#include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
+#include "formats/r_csv.h"
+#include "formats/r_gpxWords.h"
+#include "project/r_navCommands.h"
+#include "utilities/vector/r_LLpanel.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_ask.h"
+#include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/vector/r_extractPanel.h"
 #include "utilities/vector/r_generatePanel.h"
+#include "utilities/vector/r_savePanel.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "utilities/vector/r_vecParam.h"
 #include "view/r_scrollStrip.h"
@@ -80,6 +90,48 @@ constexpr TvecRowVP kRowsVP[] = {
     {14, 1402, "existing vertices preserved", ""},
 };
 
+struct TvecFileRowVP {
+  int32_t parent; // 0: a row of the section; else the row holding it
+  int32_t id;
+  const char* caption; // nullptr: the file type's description
+  const char* help;
+};
+
+// The rows of "Import vector file", in menu order.
+constexpr TvecFileRowVP kImportRowsVP[] = {
+    {0, 6, nullptr, "utilities-import vector|shp"},
+    {0, 900, "Import directory of shape files", ""},
+    {0, 8, nullptr, "utilities-import vector|mif"},
+    {0, 7, nullptr, "utilities-import vector|dxf"},
+    {0, 73, nullptr, ""},
+    {73, 400, "Ordnance Survey OpenMap", ""},
+    {73, 401, "Ordnance Survey VectorMap Local", ""},
+    {73, 402, "Ordnance Survey MasterMap Topography", ""},
+    {73, 408, "Land Registry \"Inspire\" polygons (England & Wales)", ""},
+    {73, 409, "Generic GML", ""},
+    {0, 211, nullptr, ""},
+    {211, 501, "Ordnance Survey VectorMap Local", ""},
+    {211, 500, "Generic GeoPakage", ""},
+    {0, 146, nullptr, "utilities-import vector|gpx"},
+    {0, 125, nullptr, "utilities-import vector|kml"},
+    {0, 214, nullptr, "utilities-import vector|geojson"},
+    {0, 182, nullptr, "utilities-import vector|osm"},
+    {0, 27, nullptr, "utilities-import vector|csv"},
+    {0, 162, nullptr, "utilities-import vector|xlsx"},
+};
+
+// The rows of "Export vector file": the target types.
+constexpr TvecFileRowVP kExportRowsVP[] = {
+    {0, 6, nullptr, "utilities-export vector|shp"},
+    {0, 8, nullptr, "utilities-export vector|mif"},
+    {0, 7, nullptr, "utilities-export vector|dxf"},
+    {0, 146, nullptr, "utilities-export vector|gpf"},
+    {0, 125, nullptr, "utilities-export vector|kml"},
+    {0, 211, nullptr, "utilities-export vector|gpkg"},
+    {0, 182, nullptr, ""},
+    {0, 27, nullptr, ""},
+};
+
 struct TvecSectionVP {
   int32_t id;
   const char* caption;
@@ -140,12 +192,53 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
     file = p.filename();
     return true;
   };
+  chooseImportFile = [](int32_t sx, int32_t sy, const bSet& types, std::string& file,
+                        std::string& table) {
+    Tpick p;
+    int32_t lowest = 0;
+    for (int32_t t = 0; t < 255 && !lowest; ++t)
+      if (types.test(size_t(t))) lowest = t;
+    if (!p.Open(sx, sy, os.getEXT(lowest), types) || p.filename().empty()) return false;
+    file = p.filename();
+    table = p.table();
+    return true;
+  };
+  chooseFolder = [](int32_t sx, int32_t sy, const std::string& title, bool allowNew,
+                    std::string& folder) {
+    Tpick p;
+    p.allowNewDir = allowNew;
+    if (!title.empty()) p.caption = title;
+    if (!p.chooseDir(sx, sy, "shp", allowNew ? file_dra : file_shp) || p.path().empty())
+      return false;
+    folder = p.path();
+    return true;
+  };
+  onAsk = [](const std::string& q) { return AreYouSure(q); };
+  chooseSaveFile = [](int32_t sx, int32_t sy, const std::string& offered, std::string& file) {
+    Tpick p;
+    p.defaultPrefix = offered;
+    if (!p.Save(sx, sy, "vector", file_dra) || p.filename().empty()) return false;
+    file = p.filename();
+    return true;
+  };
   for (const TvecSectionVP& s : kSectionsVP) {
     Tsidemenuitem* row = add(os.wd("utility", s.caption), s.id);
     row->helpString = s.help;
     row->menu->topid = s.id;
-    if (s.id == 1 || s.id == 2)
-      markRowNotAvailableYet(*row, os.wd("utility", "Vector import and export"));
+    if (s.id == 1 || s.id == 2) {
+      TmenuItem3* holder = nullptr;
+      for (const TvecFileRowVP& r : s.id == 1 ? std::span<const TvecFileRowVP>(kImportRowsVP)
+                                              : std::span<const TvecFileRowVP>(kExportRowsVP)) {
+        std::string caption = r.caption ? os.wd("utility", r.caption) : os.fileDescription(r.id);
+        if (r.id == vecImport_shapeFolder) caption += " (*.shp)";
+        if (s.id == 2) caption = "DRA -> " + caption;
+        TmenuItem3* mi =
+            r.parent && holder ? holder->add(caption, r.id) : row->menu->add(caption, r.id);
+        mi->hint = r.help;
+        if (r.id == 73 || r.id == 211) holder = mi;
+      }
+      continue;
+    }
     TmenuItem3* parent = nullptr;
     for (const TvecRowVP& r : kRowsVP) {
       if (r.section != s.id && !(r.section == 0 && parent && s.id == 10)) continue;
@@ -157,9 +250,10 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
         mi->enabled = false;
         mi->prompt = os.wd("utility", "waits for the criteria and split pages");
       }
-      if (r.id == 1110) {
+      if (r.id == 1110 && !threeWordsOffered()) {
         mi->enabled = false;
-        mi->prompt = os.wd("utility", "waits for the what3words service");
+        mi->prompt =
+            os.wd("utility", "needs a what3words key: type it in the Help tab's preferences");
       }
     }
   }
@@ -177,6 +271,8 @@ Tvecpanel::~Tvecpanel() {
   if (param) param->sidepopOut = out;
   if (preview) preview->setPP(nullptr);
   generatePanel.reset();
+  savepanel.reset();
+  exportPanel.reset();
   freeExtract();
   util.reset(); // frees its panel
   g.reset();
@@ -206,7 +302,11 @@ void Tvecpanel::host(TviewPanel* panel) {
   placePreview();
   if (!preview) return;
   if (preview->viewPanel() != panel) preview->setPP(panel);
-  if (g) panel->initView(*g);
+  if (g) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (importExtent(*g, ftopidNow == 1 && importSrc.isLL, x1, y1, x2, y2))
+      panel->initView(x1, y1, x2, y2);
+  }
   // The next update fits the strip to the drawing's extent.
   preview->first = true;
   preview->Show();
@@ -261,7 +361,39 @@ void Tvecpanel::run(int32_t topid, int32_t id) {
     highlight(vec_generate);
     return;
   }
-  if (topid == 1 || topid == 2 || id == vec_labelWhat3Words) return;
+  if (topid == 1) {
+    if (preview) preview->Hide();
+    g.reset();
+    if (id == vecImport_shapeFolder) {
+      std::string from, to;
+      if (!chooseFolder || !chooseFolder(fx, fy, std::string(), false, from)) return;
+      if (!chooseFolder(fx, fy, os.wd("utility", "Choose directory for new \"dra\" files"), true,
+                        to))
+        return;
+      folderImport(from, to);
+      return;
+    }
+    std::string file, table;
+    if (!chooseImportFile || !chooseImportFile(fx, fy, importPickTypes(id), file, table)) return;
+    startImport(id, file, table);
+    return;
+  }
+  if (topid == 2) {
+    if (preview) preview->Hide();
+    g.reset();
+    std::string file;
+    if (!chooseFile || !chooseFile(fx, fy, std::string(), file)) return;
+    startExport(id, file);
+    return;
+  }
+  if (id == vec_labelWhat3Words) {
+    if (!threeWordsOffered()) return;
+    std::string file, target;
+    if (!chooseFile || !chooseFile(fx, fy, "Choose file", file)) return;
+    if (!chooseSaveFile || !chooseSaveFile(fx, fy, os.ExtractFilePrefix(file), target)) return;
+    threeWordCaptions(file, target);
+    return;
+  }
   std::string file;
   const std::string title = topid == vec_inherit      ? os.wd("utility", "Choose target file")
                             : topid == vec_mergefiles ? os.wd("utility", "Choose first file")
@@ -379,6 +511,276 @@ bool Tvecpanel::runEngine(int32_t topid, int32_t id, const std::string& file) {
   return true;
 }
 
+void Tvecpanel::makeSavePanel() {
+  if (savepanel) return;
+  savepanel = std::make_unique<TsavePanel>(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
+  savepanel->Hide();
+  savepanel->onUpdate = [this](void*) { importUpdate(); };
+  savepanel->onResult = [this](void*) { importResult(); };
+  savepanel->onclose = [this](void*) { doClose(); };
+}
+
+bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::string& table) {
+  setproc("doImport");
+  makeSavePanel();
+  const int32_t ftype = importTypeOfRow(row);
+  ftopidNow = 1;
+  fidNow = row;
+  fname = file;
+  savepanel->setcols(nullptr);
+  savepanel->csv.reset();
+  sheet.clear();
+  savepanel->originalFtype = os.getFileType(file);
+  savepanel->saveBut->sourcePrefix = os.ExtractFilePrefix(file);
+  if (si) si->setStatus(file);
+  wait(os.wd("utility", "reading file"));
+  g = std::make_unique<TgobArray>();
+  savepanel->valid = true;
+  std::string why, first;
+  bool ok = false;
+  if (ftype == file_csv || ftype == file_xlsx) {
+    importSrc = TimportSource{};
+    importSrc.row = row;
+    importSrc.ftype = ftype;
+    importSrc.file = file;
+    std::string csvFile = file;
+    ok = ftype == file_csv || sheet.make(file, table, why);
+    if (ok && ftype == file_xlsx) csvFile = sheet.csv();
+    if (ok) {
+      savepanel->csv = std::make_unique<TGobCsv>(g.get());
+      ok = savepanel->csv->setFilename(csvFile);
+      if (!ok) why = "invalid file: " + file + " (" + savepanel->csv->err() + ")";
+    }
+    if (ok) {
+      // Three-word addresses are sent only after the user agrees, once per
+      // import.
+      auto answer = std::make_shared<int>(0); // 0 not asked, 1 yes, 2 no
+      auto base = savepanel->csv->wordsToPosition;
+      const int32_t lines = std::max(0, savepanel->csv->lineCount() - 1);
+      savepanel->csv->wordsToPosition = [this, answer, base, lines](const std::string& w,
+                                                                    double& lng, double& lat) {
+        if (!base || !threeWordsOffered()) return false;
+        if (*answer == 0) {
+          const std::string q = TexportWords::question(lines);
+          log("question: " + q);
+          *answer = onAsk(q) ? 1 : 2;
+        }
+        return *answer == 1 && base(w, lng, lat);
+      };
+      savepanel->setcols(&savepanel->csv->fields);
+      // Columns not yet known still open the panel.
+      savepanel->valid = savepanel->csv->valid && savepanel->csv->doImport() && g->count() > 0;
+    }
+  } else {
+    ok = importRead(row, file, g, importSrc, why, first);
+  }
+  wait("");
+  waitHide();
+  if (!ok) {
+    if (!first.empty()) message(first);
+    message(why);
+    g.reset();
+    savepanel->setcols(nullptr);
+    savepanel->csv.reset();
+    sheet.clear();
+    clearSel();
+    setproc("");
+    return false;
+  }
+  savepanel->ftype = ftype;
+  savepanel->setLL(importSrc.isLL);
+  savepanel->setfeat(importSrc.features);
+  savepanel->fname.clear();
+  host(vp);
+  savepanel->saveBut->setEnabled(g->count() > 0);
+  savepanel->sidePopOut = sidePage ? sidePage->popOut() : nullptr;
+  showPopOut(savepanel.get(), os.wd("utility", "Save") + " " + os.getEXT(ftype) + " " +
+                                  os.wd("utility", "as DRA file"));
+  savepanel->Show();
+  highlight(1);
+  log("import read " + std::to_string(g->count()) + " objects, " +
+      std::to_string(importSrc.features.size()) + " features from " + file);
+  setproc("");
+  return true;
+}
+
+void Tvecpanel::importUpdate() {
+  if (!savepanel || !g) return;
+  if (savepanel->csv) {
+    // Addresses are placed in the target system.
+    if (!savepanel->csv->w3wField.empty()) {
+      savepanel->csv->projType = savepanel->projType;
+      savepanel->csv->epsgcode = savepanel->epsgcode;
+    } else {
+      savepanel->csv->projType = -1;
+    }
+    savepanel->valid = savepanel->csv->doImport() && g->count() > 0;
+  } else if (importSrc.ftype == file_gpkg && importSrc.row == vecImport_gpkg) {
+    bSet tables;
+    for (int32_t i = 0; i < savepanel->listBox->Count() && i < 256; ++i)
+      if (savepanel->listBox->Selected(i)) tables.set(size_t(i));
+    TidStrings read;
+    std::string why;
+    if (!importGpkgTables(fname, tables, *g, read, why)) message(why);
+    log("import tables " + std::to_string(read.size()) + " of " + fname);
+  }
+  host(vp);
+  doNeedRedraw(nullptr);
+  savepanel->saveBut->setEnabled(g->count() > 0);
+  log("import preview " + std::to_string(g->count()) + " objects");
+}
+
+bool Tvecpanel::importResult() {
+  if (!savepanel || !g || savepanel->filename().empty()) return false;
+  setproc("doImport");
+  TimportSource src = importSrc;
+  // A table in a degree format is converted as the panel says.
+  if (savepanel->csv) src.isLL = savepanel->isLatLong();
+  const TidStrings* chosen = importSrc.features.empty() ? nullptr : &savepanel->fsel;
+  std::string why;
+  const bool ok =
+      importSave(*g, savepanel->filename(), src, chosen,
+                 TimportTarget{savepanel->projType, savepanel->epsgcode}, getLL2(), why);
+  savepanel->state = gob_select;
+  if (!ok) {
+    message(why);
+    setproc("");
+    return false;
+  }
+  if (importSrc.ftype == file_shp || importSrc.ftype == file_mif || importSrc.ftype == file_osm) {
+    if (sidePage && sidePage->popOut()) sidePage->popOut()->Hide();
+    done();
+  }
+  setproc("");
+  return true;
+}
+
+bool Tvecpanel::folderImport(const std::string& sourceDir, const std::string& targetDir) {
+  TfolderImport r;
+  std::string why;
+  auto ask = [this, &targetDir](const TStrings& existing) {
+    const std::string q =
+        std::to_string(existing.size()) + " " +
+        os.wd("utility", existing.size() == 1 ? "drawing file exists already in"
+                                              : "drawing files exist already in") +
+        " " + targetDir + ": " + os.wd("utility", "replace them?");
+    log("question: " + q);
+    return onAsk(q);
+  };
+  wait(os.wd("utility", "reading file"));
+  const bool ok = importShapeFolder(sourceDir, targetDir, ask, r, why);
+  wait("");
+  waitHide();
+  if (!ok) {
+    if (!why.empty()) message(why);
+    log("folder import stopped");
+    return false;
+  }
+  log("folder import wrote " + std::to_string(r.written.size()) + " files, " +
+      std::to_string(r.failed.size()) + " failed");
+  if (!r.failed.empty()) {
+    std::string list;
+    for (const std::string& f : r.failed) list += (list.empty() ? "" : "\n") + f;
+    message(os.wd("utility", "These shapefiles were not imported:") + "\n" + list);
+    return false;
+  }
+  if (!r.written.empty()) done();
+  return true;
+}
+
+bool Tvecpanel::threeWordsOffered() {
+  return bool(csvThreeWords) && what3wordsOffered();
+}
+
+bool Tvecpanel::threeWordCaptions(const std::string& file, const std::string& target) {
+  TgobArray d;
+  if (!readDrawingFile(d, file)) {
+    message(file + ": " + std::string(d.err().empty() ? "cannot be read" : d.err()));
+    return false;
+  }
+  // Positions are sent in longitude and latitude from the project's system.
+  TlatLong2 conv;
+  const int32_t type = project ? project->projType : p_UKgrid;
+  const int32_t code = project && project->layers ? project->layers->epsgCode : 27700;
+  selectSystem(conv, TLLsystem{type, type == p_epsg ? code : ownEpsgCode({type, code})});
+  TexportWords words;
+  words.ask = [this](const std::string& q) {
+    log("question: " + q);
+    return onAsk(q);
+  };
+  if (!words.lookUp(d, &conv, true)) {
+    message(file + ": " + words.err());
+    return false;
+  }
+  int32_t changed = 0;
+  for (int32_t i = 0; i < d.count(); ++i) {
+    Tgob* ob = d.getItem(i);
+    const std::string& w = words.wordsOf(i);
+    if (!ob || w.empty()) continue;
+    ob->fcaption = w;
+    ++changed;
+  }
+  TwriteDra w;
+  if (!w.write(d, target)) {
+    message(os.wd("utility", "could not write") + " " + target +
+            (w.err().empty() ? std::string() : ": " + w.err()));
+    return false;
+  }
+  log("three-word captions " + std::to_string(changed) + ", without an address " +
+      std::to_string(words.missing) + ", saved " + target);
+  std::string note = std::to_string(changed) + " " + os.wd("utility", "captions set") + "; " +
+                     std::to_string(words.missing) + " " +
+                     os.wd("utility", "positions got no address and kept their captions");
+  message(note);
+  done();
+  return true;
+}
+
+bool Tvecpanel::startExport(int32_t ftype, const std::string& file) {
+  auto d = std::make_unique<TgobArray>();
+  if (!readDrawingFile(*d, file)) {
+    message(file + ": " + std::string(d->err().empty() ? "cannot be read" : d->err()));
+    clearSel();
+    return false;
+  }
+  ftopidNow = 2;
+  fidNow = ftype;
+  fname = file;
+  g = std::move(d);
+  if (!exportPanel) {
+    exportPanel =
+        std::make_unique<TexportPanel>(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
+    exportPanel->Hide();
+    exportPanel->onMessage = onMessage;
+    exportPanel->onDone = [this] { doClose(); };
+    exportPanel->onAsk = [this](const std::string& q) {
+      log("question: " + q);
+      return onAsk(q);
+    };
+  } else {
+    exportPanel->fname.clear();
+  }
+  exportPanel->sourcePrefix = os.ExtractFilePrefix(file);
+  exportPanel->saveBut->sourcePrefix = exportPanel->sourcePrefix;
+  exportPanel->setG(g.get());
+  exportPanel->polycnt = exportPanel->linecnt = exportPanel->pointcnt = exportPanel->textcnt = 0;
+  for (int32_t i = 0; i < g->count(); ++i)
+    if (Tgob* ob = g->getItem(i)) {
+      if (ob->fobtype == o_polyGon) ++exportPanel->polycnt;
+      if (ob->fobtype == o_line) ++exportPanel->linecnt;
+      if (ob->fobtype == o_point) ++exportPanel->pointcnt;
+      if (ob->fobtype == o_text) ++exportPanel->textcnt;
+    }
+  host(vp);
+  exportPanel->sidePopOut = sidePage ? sidePage->popOut() : nullptr;
+  exportPanel->setType(ftype);
+  showPopOut(exportPanel.get(), os.wd("utility", "Export DRA to") + " " + os.getEXT(ftype));
+  exportPanel->Show();
+  highlight(2);
+  log("export of " + std::to_string(g->count()) + " objects to " + os.getEXT(ftype));
+  return true;
+}
+
 void Tvecpanel::doNeedRedraw(TutilityVec*) {
   if (!preview || !preview->viewPanel()) return;
   preview->viewPanel()->redraw();
@@ -411,7 +813,10 @@ void Tvecpanel::doDraw(Tview* view) {
     if (Tgob* ob = d->getItem(i)) {
       const bool inView = ob->x1 <= std::max(x1, x2) && ob->x2 >= std::min(x1, x2) &&
                           ob->y1 <= std::max(y1, y2) && ob->y2 >= std::min(y1, y2);
-      if (!extract)
+      if (ftopidNow == 1 && savepanel)
+        ob->state =
+            inView && importObjectChosen(importSrc, savepanel->fsel, *ob) ? gob_select : gob_hidden;
+      else if (!extract)
         ob->state = inView ? gob_select : gob_hidden;
       else if (inView && takeAll)
         ob->state = gob_select;
@@ -456,6 +861,7 @@ void Tvecpanel::doClose() {
   }
   generatePanel.reset();
   freeExtract();
+  sheet.clear();
   if (util && param) {
     // The engine keeps no view of the drawing freed below.
     std::unique_ptr<TgobArray> none;

@@ -13,12 +13,15 @@
 #include <string>
 
 #include "ui/frame/r_sidePanel_menus.h"
+#include "utilities/vector/r_vecImport.h"
 
 namespace korvane {
 
+class TexportPanel;
 class TextractPanel;
 class TgeneratePanel;
 class TgobArray;
+class TsavePanel;
 class TsideItem;
 class TsidePage;
 class TutilityVec;
@@ -44,6 +47,23 @@ public:
   bool runEngine(int32_t topid, int32_t id, const std::string& file);
   // The extract of row 301 or 302 on a chosen file; false when it was refused.
   bool doExtract(int32_t code, const std::string& file);
+  // "Import vector file": row `row` on a chosen file (the sheet or table in
+  // `table`); false when it was refused or failed, with the message shown.
+  bool startImport(int32_t row, const std::string& file, const std::string& table);
+  // The import panel's events: "Update preview" and the chosen target.
+  void importUpdate();
+  bool importResult();
+  // "Import directory of shape files" from one folder into another.
+  bool folderImport(const std::string& sourceDir, const std::string& targetDir);
+  // "set labels to "what3words" values": every object of `file` captioned
+  // with its three-word address (after one question), written to `target`
+  // through a temporary file; the source is left as it was. False with the
+  // cause shown when nothing was written.
+  bool threeWordCaptions(const std::string& file, const std::string& target);
+  // Whether the three-word commands are offered (a key is stored).
+  static bool threeWordsOffered();
+  // "Export vector file" to type `ftype` of a chosen drawing file.
+  bool startExport(int32_t ftype, const std::string& file);
   void doNeedRedraw(TutilityVec* sender);
   void doFileChanged(TgobArray* drawing);
   void doDraw(Tview* view);
@@ -62,11 +82,31 @@ public:
   std::unique_ptr<TgeneratePanel> generatePanel;
   std::unique_ptr<TextractPanel> extractPanel; // freed on close
   std::unique_ptr<TgobArray> g;                // the working drawing
+  std::unique_ptr<TsavePanel> savepanel;       // the import's options; kept
+  std::unique_ptr<TexportPanel> exportPanel;   // the export's options; kept
+  TimportSource importSrc;                     // the import under way
+  TsheetCsv sheet;                             // a workbook import's sheet
   int32_t ftopidNow = 0, fidNow = 0;
   std::string fname;
   // How a drawing file is asked for at a screen point; the picker by default.
   std::function<bool(int32_t sx, int32_t sy, const std::string& title, std::string& file)>
       chooseFile;
+  // How an exchange file (and a workbook's sheet or a GeoPackage's table)
+  // is asked for at a screen point; the picker by default.
+  std::function<bool(int32_t sx, int32_t sy, const bSet& types, std::string& file,
+                     std::string& table)>
+      chooseImportFile;
+  // How a folder is asked for; the picker by default.
+  std::function<bool(int32_t sx, int32_t sy, const std::string& title, bool allowNew,
+                     std::string& folder)>
+      chooseFolder;
+  // How the file to save is asked for (`offered` the name proposed); the
+  // picker by default.
+  std::function<bool(int32_t sx, int32_t sy, const std::string& offered, std::string& file)>
+      chooseSaveFile;
+  // The question asked before files are replaced or positions are sent;
+  // the program's by default.
+  std::function<bool(const std::string& question)> onAsk;
   // How messages reach the user (yo by default).
   std::function<void(const std::string&)> onMessage;
 
@@ -76,6 +116,8 @@ private:
   void host(TviewPanel* panel);
   void makeEngine();
   void freeExtract();
+  void fitPreview();
+  void makeSavePanel();
 };
 
 } // namespace korvane

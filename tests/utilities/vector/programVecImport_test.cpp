@@ -1,0 +1,332 @@
+// "Import vector file" and "Export vector file" of the Utilities tab's
+// Vector section in the program that scripts/run starts, driven by a user's
+// input: a GPX made by ogr2ogr typed into the file dialog, previewed and
+// saved in British National Grid; a MasterMap file refused under "Ordnance
+// Survey OpenMap"; the drawing exported to KML and to a GeoPackage in Irish
+// Grid, judged by GDAL; and a folder of shapefiles imported after one
+// question.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing/r_Data.h"
+#include "formats/r_shp.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/uk/gml_fixture.h"
+#include "tests/web/web_server.h"
+
+using namespace korvane;
+
+namespace {
+
+const char* const kHelpersVS = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# Dark pixels in the box X Y W H of the screen (pop-up lists included).
+rootdark() {
+  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# A visible window of the program other than the main one.
+others() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1; }
+# The message window's navy background.
+navy() {
+  set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
+}
+# Rests on a row of the Vector section until its menu shows beside it, then
+# clicks its entry K (from 0) of height 18.
+entryk() {
+  waitfor "xdotool mousemove --window \"\$wid\" 240 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 $1; sleep 0.7;
+           [ \"\$(darkin 290 $(($1-6)) 120 12)\" -gt 10 ]"
+  xdotool mousemove --window "$wid" 330 $(($1 + 18 * $2)); sleep 0.3
+  click 340 $(($1 + 18 * $2))
+}
+)SH";
+
+// The OSTN15 shift files of the shared data, through which the program
+// places the positions it sends; empty when absent.
+std::string ostnFolderVS() {
+  const auto has = [](const std::string& f) {
+    return std::filesystem::exists(f + "ostn_east_shift_82140") &&
+           std::filesystem::exists(f + "ostn_north_shift_-84180");
+  };
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    const std::string f = std::string(env) + "/ostn15/";
+    return has(f) ? f : "";
+  }
+  for (std::filesystem::path p = std::filesystem::path(KORVANE_SOURCE_DIR).parent_path();
+       !p.empty(); p = p.parent_path()) {
+    const std::string f = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (has(f)) return f;
+    if (p == p.root_path()) break;
+  }
+  return "";
+}
+
+} // namespace
+
+TEST(XvfbProgramVecImport, ImportsAndExportsFromTheVectorSection) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("vecimportsession");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  kvtest::writeFile(
+      work + "w.geojson",
+      R"({"type":"FeatureCollection","features":[)"
+      R"({"type":"Feature","properties":{"name":"start"},"geometry":{"type":"Point","coordinates":[-1.2577,51.7520]}},)"
+      R"({"type":"Feature","properties":{"name":"end"},"geometry":{"type":"Point","coordinates":[-1.2500,51.7560]}}]})");
+  kvtest::writeFile(
+      work + "t.geojson",
+      R"({"type":"FeatureCollection","features":[)"
+      R"({"type":"Feature","properties":{"name":"walk"},"geometry":{"type":"MultiLineString","coordinates":[[[-1.2577,51.7520],[-1.2540,51.7540],[-1.2500,51.7560]]]}}]})");
+  for (const std::vector<std::string>& a :
+       {std::vector<std::string>{"ogr2ogr", "-f", "GPKG", work + "x.gpkg", work + "w.geojson",
+                                 "-nln", "waypoints"},
+        std::vector<std::string>{"ogr2ogr", "-f", "GPKG", "-update", work + "x.gpkg",
+                                 work + "t.geojson", "-nln", "tracks"},
+        std::vector<std::string>{"ogr2ogr", "-f", "GPX", work + "walk.gpx", work + "x.gpkg"}}) {
+    const kvtest::ToolResult r = kvtest::runTool(a);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  kvtest::writeFile(work + "mm.gml", kvgml::masterMapGml);
+  // The folder import's shapefiles, a broken one and a drawing file that
+  // is replaced.
+  kvtest::writeFile(
+      work + "l.geojson",
+      R"({"type":"FeatureCollection","features":[)"
+      R"({"type":"Feature","properties":{"id":1},"geometry":{"type":"LineString","coordinates":[[100,100],[200,250]]}}]})");
+  for (const char* n : {"a", "b"}) {
+    const kvtest::ToolResult o =
+        kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", work + n + ".shp", work + "l.geojson"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+  }
+  kvtest::writeFile(work + "c.shp", "not a shapefile");
+  {
+    TgobArray old;
+    old.add(o_point, Txyvalues{{1, 1}});
+    old.add(o_point, Txyvalues{{2, 2}});
+    ASSERT_TRUE(writeDrawingFile(old, work + "a.dra"));
+  }
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, std::string(kHelpersVS) + R"SH(
+step start
+start
+waitfor menuup
+step the Utilities tab, Vector
+click 458 13
+waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+click 100 61
+waitfor sidestill
+shot "$D/s1.png"
+step Import directory of shape files, the work folder into itself
+entryk 77 1
+f=$(win '^Choose directory of "shp" files')
+pickok "$f"
+f=$(win '^Choose directory for new')
+pickok "$f"
+waitfor 'grep -q "question: 1 drawing file exists already in" "$log"'
+waitfor '[ -n "$(others)" ]'
+timeout 30 import -window root "$D/replace.png"
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+waitfor 'grep -q "folder import wrote 2 files, 1 failed" "$log"'
+waitfor 'grep -q "message: These shapefiles were not imported:" "$log"'
+waitfor navy
+timeout 30 import -window root "$D/notimported.png"
+key Return
+waitfor '! navy'
+step Import vector file, GPX
+entryk 77 6
+shot "$D/s2.png"
+f=$(win '^Choose file of type')
+pickfile "$f" 300 89
+waitfor 'grep -q "import read 3 objects" "$log"'
+waitfor sidestill
+shot "$D/s3.png"
+step save result as
+click 359 101
+# The name offered is the source's.
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/walk.dra" ] && grep -q "import saved 3 objects" "$log"'
+step a MasterMap file under Ordnance Survey OpenMap
+entryk 77 4
+waitfor "xdotool mousemove --window \"\$wid\" 480 151; sleep 0.5; [ \"\$(darkin 500 145 100 12)\" -gt 10 ]"
+click 560 151
+f=$(win '^Choose file of type')
+pickfile "$f" 300 89
+waitfor 'grep -q "message: This GML file is not an OpenMap file" "$log"'
+waitfor navy
+timeout 30 import -window root "$D/openmap.png"
+key Return
+waitfor 'grep -q "message: invalid file: .*mm.gml" "$log"'
+waitfor navy
+key Return
+waitfor '! navy'
+step export KML
+entryk 95 4
+f=$(win '^Choose file of type')
+# a.dra, b.dra, then walk.dra
+pickfile "$f" 300 125
+waitfor 'grep -q "export of 3 objects to kml" "$log"'
+waitfor sidestill
+shot "$D/s6.png"
+click 345 120
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/walk.kml" ] && grep -q "exported .*walk.kml" "$log"'
+step export GeoPackage in Irish Grid
+entryk 95 5
+f=$(win '^Choose file of type')
+pickfile "$f" 300 125
+waitfor 'grep -q "export of 3 objects to gpkg" "$log"'
+waitfor sidestill
+click 440 179
+# The list is drawn: its rows below the chosen one are light.
+waitfor '[ "$(rootdark 300 208 250 50)" -lt 3000 ]'
+click 440 214
+waitfor 'grep -q "source projection Irish National Grid" "$log"'
+shot "$D/irish.png"
+click 345 120
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/walk.gpkg" ] && grep -q "exported .*walk.gpkg" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The GPX's waypoints and track in British National Grid, within 5 m of
+  // PROJ's transformation (which has no OSTN15 grid here).
+  TgobArray walk;
+  ASSERT_TRUE(readDrawingFile(walk, work + "walk.dra"));
+  ASSERT_EQ(walk.count(), 3);
+  int32_t points = 0, lines = 0;
+  for (int32_t i = 0; i < walk.count(); ++i) {
+    points += walk.getItem(i)->fobtype == o_point;
+    lines += walk.getItem(i)->fobtype == o_line;
+  }
+  EXPECT_EQ(points, 2);
+  EXPECT_EQ(lines, 1);
+  const kvtest::ToolResult bng =
+      kvtest::runTool({"ogr2ogr", "-f", "CSV", "/vsistdout/", work + "walk.gpx", "waypoints",
+                       "-t_srs", "EPSG:27700", "-lco", "GEOMETRY=AS_XY"});
+  std::istringstream in(bng.out);
+  std::string line;
+  std::getline(in, line); // header
+  int32_t k = 0;
+  while (std::getline(in, line)) {
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf", &x, &y), 2) << line;
+    double best = HUGE_VAL;
+    for (int32_t i = 0; i < walk.count(); ++i)
+      if (walk.getItem(i)->fobtype == o_point) {
+        const xyrec p = walk.getItem(i)->xy[0][0];
+        best = std::min(best, std::hypot(p.x - x, p.y - y));
+      }
+    EXPECT_LT(best, 5.0) << line;
+    ++k;
+  }
+  EXPECT_EQ(k, 2);
+  // The exports read in GDAL: the KML's three placemarks, the GeoPackage in
+  // Irish Grid.
+  const kvtest::ToolResult kml =
+      kvtest::runTool({"ogrinfo", "-ro", "-al", "-so", work + "walk.kml"});
+  ASSERT_EQ(kml.exitCode, 0) << kml.err;
+  int32_t placemarks = 0;
+  std::istringstream kin(kml.out);
+  while (std::getline(kin, line))
+    if (line.rfind("Feature Count: ", 0) == 0) placemarks += std::stoi(line.substr(15));
+  EXPECT_EQ(placemarks, 3) << kml.out;
+  const kvtest::ToolResult gp =
+      kvtest::runTool({"ogrinfo", "-ro", "-al", "-so", work + "walk.gpkg"});
+  ASSERT_EQ(gp.exitCode, 0) << gp.err;
+  EXPECT_NE(gp.out.find("ID[\"EPSG\",29902]"), std::string::npos) << gp.out;
+  // The folder import replaced a.dra after the question and wrote b.dra.
+  for (const char* n : {"a.dra", "b.dra"}) {
+    TgobArray d;
+    ASSERT_TRUE(readDrawingFile(d, work + n)) << n;
+    ASSERT_EQ(d.count(), 1) << n;
+    EXPECT_EQ(d.getItem(0)->fobtype, o_line) << n;
+  }
+}
+
+// "Amend labels" -> "set labels to "what3words" values" against the test's
+// loopback what3words server named by the deployment file: nothing is sent
+// before the question is answered yes, the captions go to the file the user
+// names while the source keeps its bytes, and the key is in no log or
+// settings file.
+TEST(XvfbProgramVecImport, ThreeWordCaptionsGoToTheNamedFileAfterTheQuestion) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  const std::string ostn = ostnFolderVS();
+  if (ostn.empty()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("vecwordssession");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  TgobArray g;
+  for (int i = 0; i < 3; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
+    g.getItem(k)->fcaption = "p" + std::to_string(i);
+  }
+  ASSERT_TRUE(writeDrawingFile(g, work + "places.dra"));
+  const std::string before = kvtest::readFile(work + "places.dra");
+  // The key is left in the settings file, which the program moves into the
+  // secret store at once; the deployment names the loopback server.
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
+                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
+  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) +
+                            R"SH(
+asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
+step start
+start
+waitfor menuup
+step the Utilities tab, Vector
+click 458 13
+waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+click 100 61
+waitfor sidestill
+step Amend labels, set labels to what3words values
+entryk 239 8
+f=$(win '^Choose file')
+pickfile "$f" 300 89
+name '^Select or name new' '_words'
+waitfor 'grep -q "question: Send the positions of 3 objects" "$log"'
+waitfor '[ -n "$(others)" ]'
+timeout 30 import -window root "$D/question.png"
+[ "$(asked)" = 0 ]
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+waitfor 'grep -q "three-word captions 3, without an address 0" "$log"'
+[ "$(asked)" = 3 ]
+waitfor navy
+key Return
+waitfor '! navy'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  TgobArray worded;
+  ASSERT_TRUE(readDrawingFile(worded, work + "places_words.dra"));
+  ASSERT_EQ(worded.count(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(worded.getItem(i)->caption(), "filled.count.soap");
+  EXPECT_EQ(kvtest::readFile(work + "places.dra"), before);
+  const std::string ini = kvtest::readFile(config + "settings.ini");
+  EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
+  EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
+}

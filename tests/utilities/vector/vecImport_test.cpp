@@ -1,0 +1,788 @@
+// The Vector section's import and export without the running program:
+// files made by GDAL's ogr2ogr imported through the section and saved as
+// drawing files (counts and coordinates against GDAL's reading), exports of
+// a drawing judged by ogrinfo, gdalsrsinfo, sqlite3 and cs2cs, the feature
+// and table choice, two saves of one longitude/latitude import, a source of
+// one point, the GML product check, and the folder import of shapefiles.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "coords/r_LL.h"
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "formats/r_csv.h"
+#include "formats/r_dxf.h"
+#include "formats/r_gpxWords.h"
+#include "formats/r_shp.h"
+#include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
+#include "layers/r_projChoose.h"
+#include "project/r_navCommands.h"
+#include "utilities/vector/r_utilityVec.h"
+#include "platform/vcl/application.h"
+#include "tests/common/kvtest.h"
+#include "tests/coords/coords_fixture.h"
+#include "tests/uk/gml_fixture.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/frame/r_pick_buttons.h"
+#include "utilities/vector/r_savePanel.h"
+#include "utilities/vector/r_vecImport.h"
+#include "utilities/vector/r_vecPanel.h"
+#include "view/r_viewPanel.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+
+using namespace korvane;
+
+namespace {
+
+// Points, a line, a polygon with a hole and a multipolygon in British
+// National Grid, with text (Welsh letters and quotes), integer, real and
+// date columns.
+const char* const kFixtureVI = R"({"type":"FeatureCollection",
+"crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::27700"}},"features":[
+{"type":"Feature","properties":{"name":"Llanfair \"Pwll\" ŵ","n":1,"r":1.5,"d":"2024-03-01"},
+ "geometry":{"type":"Point","coordinates":[530000.125,180000.25]}},
+{"type":"Feature","properties":{"name":"Tŷ'r Ysgol","n":2,"r":-2.25,"d":"2024-03-02"},
+ "geometry":{"type":"Point","coordinates":[530100.5,180050.75]}},
+{"type":"Feature","properties":{"name":"ffordd","n":3,"r":3.0,"d":"2024-03-03"},
+ "geometry":{"type":"LineString","coordinates":[[530000,180000],[530200.5,180100.25],[530400,180000]]}},
+{"type":"Feature","properties":{"name":"cae","n":4,"r":4.75,"d":"2024-03-04"},
+ "geometry":{"type":"Polygon","coordinates":[[[530000,180000],[530000,180300],[530300,180300],
+ [530300,180000],[530000,180000]],[[530100,180100],[530200,180100],[530200,180200],[530100,180200],
+ [530100,180100]]]}},
+{"type":"Feature","properties":{"name":"ynysoedd","n":5,"r":5.5,"d":"2024-03-05"},
+ "geometry":{"type":"MultiPolygon","coordinates":[[[[531000,181000],[531000,181100],[531100,181100],
+ [531100,181000],[531000,181000]]],[[[531200,181000],[531200,181100],[531300,181100],[531300,181000],
+ [531200,181000]]]]}}]})";
+
+std::string upperVI(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const char* const kGpkgValidatorVI =
+    "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py";
+
+bool toolsVI(std::initializer_list<const char*> tools) {
+  for (const char* t : tools)
+    if (!kvtest::haveTool(t)) return false;
+  return true;
+}
+
+// Every vertex GDAL reads in a file (all layers), optionally reprojected.
+std::vector<xyrec> ogrPointsVI(const std::string& file, const std::string& tSrs = "") {
+  std::vector<std::string> args{"ogr2ogr",        "-f", "CSV", "/vsistdout/", file, "-lco",
+                                "GEOMETRY=AS_WKT"};
+  if (!tSrs.empty()) {
+    args.push_back("-t_srs");
+    args.push_back(tSrs);
+  }
+  const kvtest::ToolResult r = kvtest::runTool(args);
+  std::vector<xyrec> out;
+  static const std::regex pair(
+      R"((-?[0-9]+(?:\.[0-9]+)?(?:e[-+]?[0-9]+)?) (-?[0-9]+(?:\.[0-9]+)?(?:e[-+]?[0-9]+)?))");
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string wkt = line.substr(open, close - open);
+    for (std::sregex_iterator it(wkt.begin(), wkt.end(), pair), end; it != end; ++it)
+      out.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  }
+  return out;
+}
+
+std::vector<xyrec> drawingPointsVI(TgobArray& g) {
+  std::vector<xyrec> out;
+  for (int32_t i = 0; i < g.count(); ++i)
+    if (Tgob* ob = g.getItem(i))
+      for (const Txyvalues& part : ob->xy)
+        for (const xyrec& p : part) out.push_back(p);
+  return out;
+}
+
+// Every point of `got` lies within tol of a point of `want` and back.
+void expectSamePointsVI(const std::vector<xyrec>& got, const std::vector<xyrec>& want, double tol) {
+  ASSERT_FALSE(got.empty());
+  ASSERT_FALSE(want.empty());
+  auto within = [tol](const std::vector<xyrec>& a, const std::vector<xyrec>& b) {
+    double worst = 0;
+    for (const xyrec& p : a) {
+      double best = HUGE_VAL;
+      for (const xyrec& q : b)
+        best = std::min(best, std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y)));
+      worst = std::max(worst, best);
+    }
+    return worst;
+  };
+  EXPECT_LE(within(got, want), tol);
+  EXPECT_LE(within(want, got), tol);
+}
+
+// The features of a file's geometry layers as ogrinfo counts them (GPX's
+// point layers of routes and tracks and tables without geometry left out).
+int ogrCountVI(const std::string& file, bool tablesToo = false) {
+  const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-ro", "-so", "-al", file});
+  int total = 0;
+  bool counted = true;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) counted = line.find("_points") == std::string::npos;
+    if (!tablesToo && line.rfind("Geometry: None", 0) == 0) counted = false;
+    if (counted && line.rfind("Feature Count: ", 0) == 0) total += std::stoi(line.substr(15));
+  }
+  return r.exitCode == 0 ? total : -1;
+}
+
+// The objects GDAL's reading makes of a file with every multi-part geometry
+// taken apart, as the drawing holds them.
+int ogrMembersVI(const std::string& file, const std::string& dir) {
+  const std::string out = dir + "members.geojson";
+  std::filesystem::remove(out);
+  const kvtest::ToolResult r =
+      kvtest::runTool({"ogr2ogr", "-f", "GeoJSON", "-explodecollections", out, file});
+  return r.exitCode == 0 ? ogrCountVI(out) : -1;
+}
+
+bool readDraVI(const std::string& file, TgobArray& g) {
+  TreadDra2 r;
+  return r.Read(g, file);
+}
+
+class VecImport : public kvcoords::CoordsTest {
+protected:
+  void SetUp() override {
+    kvcoords::CoordsTest::SetUp();
+    Application().Initialize();
+    dir = kvtest::freshDir("vecimport");
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 800, 600);
+    section = std::make_unique<Tvecpanel>(form.get(), nullptr);
+    section->onMessage = [this](const std::string& m) { messages.push_back(m); };
+    section->onAsk = [this](const std::string& q) {
+      questions.push_back(q);
+      return answer;
+    };
+  }
+  void TearDown() override {
+    section.reset();
+    form.reset();
+    kvcoords::CoordsTest::TearDown();
+  }
+  // Imports a file through the section and saves it with the panel's
+  // current choices.
+  bool importAndSave(int32_t row, const std::string& file, const std::string& out,
+                     const std::string& table = "") {
+    if (!section->startImport(row, file, table)) return false;
+    section->savepanel->fname = out;
+    return section->importResult();
+  }
+  std::string fixture() {
+    const std::string f = dir + "fix.geojson";
+    kvtest::writeFile(f, kFixtureVI);
+    return f;
+  }
+  std::string ogr(const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"ogr2ogr"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const kvtest::ToolResult r = kvtest::runTool(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.err;
+  }
+  void chooseSystem(int32_t projType, int32_t epsg) {
+    settings().writestring("preferences", "projection", projString(projType, epsg));
+    section->savepanel->doResize();
+  }
+  std::string dir;
+  std::unique_ptr<Tform> form;
+  std::unique_ptr<Tvecpanel> section;
+  std::vector<std::string> messages, questions;
+  bool answer = true;
+};
+
+} // namespace
+
+// Files made by ogr2ogr from one GeoJSON fixture import through the section
+// and save as drawing files holding GDAL's counts; grid sources keep their
+// coordinates to 1 mm; longitude/latitude sources saved in "EPSG" 32630
+// equal ogr2ogr's own reprojection to 1 mm.
+TEST_F(VecImport, GdalMadeFilesImportAndSaveWithGdalsCountsAndCoordinates) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  const std::string fix = fixture();
+  const std::string polys = "OGR_GEOMETRY='POLYGON' OR OGR_GEOMETRY='MULTIPOLYGON'";
+  ogr({"-f", "ESRI Shapefile", dir + "poly.shp", fix, "-where", polys, "-nlt", "MULTIPOLYGON"});
+  ogr({"-f", "MapInfo File", dir + "fix.mif", fix});
+  // GDAL writes polygons to DXF as hatches, which the DXF reader leaves out.
+  ogr({"-f", "DXF", dir + "fix.dxf", fix, "-where",
+       "OGR_GEOMETRY='POINT' OR OGR_GEOMETRY='LINESTRING'"});
+  ogr({"-f", "GPKG", dir + "fix.gpkg", fix});
+  ogr({"-f", "GeoJSON", dir + "copy.geojson", fix});
+  ogr({"-f", "CSV", dir + "pts.csv", fix, "-where", "OGR_GEOMETRY='POINT'", "-lco",
+       "GEOMETRY=AS_XY"});
+  ogr({"-f", "XLSX", dir + "pts.xlsx", dir + "pts.csv"});
+  ogr({"-f", "KML", dir + "fix.kml", fix});
+  ogr({"-f", "GPX", dir + "fix.gpx", fix, "-where", "OGR_GEOMETRY='POINT'", "-nlt", "POINT",
+       "-t_srs", "EPSG:4326"});
+  struct Case {
+    int32_t row;
+    const char* file;
+    bool ll;
+  } const cases[] = {
+      {file_shp, "poly.shp", false},         {file_mif, "fix.mif", false},
+      {file_dxf, "fix.dxf", false},          {vecImport_gpkg, "fix.gpkg", false},
+      {file_geojson, "copy.geojson", false}, {file_csv, "pts.csv", false},
+      {file_xlsx, "pts.xlsx", false},        {file_kml, "fix.kml", true},
+      {file_gpx, "fix.gpx", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    messages.clear();
+    const std::string src = dir + c.file, out = dir + std::string(c.file) + ".dra";
+    ASSERT_TRUE(section->startImport(c.row, src, "")) << (messages.empty() ? "" : messages[0]);
+    if (c.row == file_csv || c.row == file_xlsx) {
+      // The columns guessed from the header give the points at once.
+      ASSERT_NE(section->savepanel->csv, nullptr);
+      EXPECT_EQ(upperVI(section->savepanel->csv->xfield), "X");
+      EXPECT_EQ(upperVI(section->savepanel->csv->yField), "Y");
+      EXPECT_TRUE(section->savepanel->valid);
+    }
+    if (c.ll) chooseSystem(p_epsg, 32630);
+    section->savepanel->fname = out;
+    ASSERT_TRUE(section->importResult()) << (messages.empty() ? "" : messages.back());
+    TgobArray back;
+    ASSERT_TRUE(readDraVI(out, back));
+    const bool table = c.row == file_csv || c.row == file_xlsx;
+    // A multipolygon's members are objects of their own; the table's points
+    // are those of the fixture.
+    // A MIF region stays one object, as GDAL reads it.
+    const bool whole = c.row == file_mif || c.row == file_gpx;
+    EXPECT_EQ(back.count(), table ? 2 : whole ? ogrCountVI(src) : ogrMembersVI(src, dir));
+    const std::vector<xyrec> want =
+        table ? std::vector<xyrec>{{530000.125, 180000.25}, {530100.5, 180050.75}}
+              : ogrPointsVI(src, c.ll ? "EPSG:32630" : "");
+    expectSamePointsVI(drawingPointsVI(back), want, 1e-3);
+    if (c.row == file_shp || c.row == vecImport_gpkg) {
+      // The attribute columns come through by name.
+      bool hasName = false;
+      for (int32_t i = 0; i < back.getColumns().count(); ++i)
+        hasName = hasName || back.getColumns().getName(i) == "name";
+      EXPECT_TRUE(hasName);
+    }
+  }
+}
+
+// The drawing exported to every writable target opens in GDAL with its
+// object count; the shapefile's ".prj" names 27700, 29902 or is absent for
+// "undefined XY"; a MIF names 27700; the GeoPackages carry srs 27700,
+// 29902, 2157 and -1; a KML from an Irish Grid drawing equals cs2cs.
+TEST_F(VecImport, ExportsOpenInGdalWithTheirSystems) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo", "gdalsrsinfo", "sqlite3", "cs2cs"}))
+    GTEST_SKIP() << "GDAL's, PROJ's or SQLite's tools are not installed";
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  g.addColumn("kind", "", ftString);
+  auto add = [&](int32_t type, TpolyXyValues xy, const char* name, const char* kind) {
+    const int32_t k = g.add(type, xy);
+    g.getItem(k)->setcol(0, name);
+    g.getItem(k)->setcol(1, kind);
+  };
+  add(o_point, {{{250000, 250000}}}, "Tŷ \"Coch\"", "house");
+  add(o_point, {{{250100, 250100}}}, "ysgol, fach", "school");
+  add(o_line, {{{250000, 250000}, {250200, 250100}}}, "heol", "road");
+  add(o_polyGon,
+      {{{250000, 250000}, {250000, 250300}, {250300, 250300}, {250300, 250000}, {250000, 250000}}},
+      "cae", "field");
+  const std::string src = dir + "plan.dra";
+  ASSERT_TRUE(writeDrawingFile(g, src));
+  auto exportAs = [&](int32_t type, int32_t projType, int32_t epsg, const std::string& out,
+                      int32_t featCol = col_none) {
+    if (!section->startExport(type, src)) return false;
+    TexportPanel& p = *section->exportPanel;
+    if (p.projBox) {
+      p.projBox->setselid(projType);
+      p.doClick(p.projBox);
+      if (projType == p_epsg) {
+        p.epsgBox->setCode(epsg);
+        p.doClick(p.epsgBox);
+      }
+    }
+    if (featCol != col_none) {
+      p.featBox->setselid(featCol);
+      p.doClick(p.featBox);
+    }
+    p.fname = out;
+    return p.doExport();
+  };
+  // Every target opens in GDAL.
+  struct Target {
+    int32_t type;
+    const char* name;
+    int count;
+  } const targets[] = {{file_shp, "all.shp", 1},  {file_mif, "all.mif", 4},
+                       {file_dxf, "all.dxf", 4},  {file_gpx, "all.gpx", 3},
+                       {file_kml, "all.kml", 4},  {file_gpkg, "all.gpkg", 4},
+                       {file_osm, "all.osm", -1}, {file_csv, "all.csv", 4}};
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
+    messages.clear();
+    ASSERT_TRUE(exportAs(t.type, 0, 27700, dir + t.name)) << (messages.empty() ? "" : messages[0]);
+    if (t.count >= 0) {
+      EXPECT_EQ(ogrCountVI(dir + t.name, t.type == file_csv), t.count);
+    } else {
+      // GDAL's OSM reader counts its layers only by reading them, and takes
+      // the negative ids of new objects only without its own indexing.
+      const auto r = kvtest::runTool(
+          {"env", "OSM_USE_CUSTOM_INDEXING=NO", "ogrinfo", "-ro", "-al", "-q", dir + t.name});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      for (const char* kind : {"house", "school", "road", "field"})
+        EXPECT_NE(r.out.find(std::string("\"kind\"=>\"") + kind + "\""), std::string::npos)
+            << kind << r.out;
+    }
+  }
+  // The shapefile's object type box: points first, then polygons.
+  ASSERT_TRUE(section->startExport(file_shp, src));
+  EXPECT_EQ(section->exportPanel->typeBox->Count(), 3);
+  EXPECT_EQ(section->exportPanel->obType, o_polyGon);
+  // Projection files.
+  ASSERT_TRUE(exportAs(file_shp, 0, 27700, dir + "gb.shp"));
+  ASSERT_TRUE(exportAs(file_shp, 66, 29902, dir + "ie.shp"));
+  std::filesystem::remove(dir + "none.prj");
+  ASSERT_TRUE(exportAs(file_shp, 99, 0, dir + "none.shp"));
+  EXPECT_NE(kvtest::runTool({"gdalsrsinfo", "-e", dir + "gb.prj"}).out.find("EPSG:27700"),
+            std::string::npos);
+  EXPECT_NE(kvtest::runTool({"gdalsrsinfo", "-e", dir + "ie.prj"}).out.find("EPSG:29902"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir + "none.prj"));
+  EXPECT_NE(kvtest::runTool({"gdalsrsinfo", "-e", dir + "all.mif"}).out.find("EPSG:27700"),
+            std::string::npos);
+  // GeoPackage systems, undefined XY included.
+  const std::pair<int32_t, int32_t> systems[] = {{0, 27700}, {66, 29902}, {67, 2157}, {99, -1}};
+  for (const auto& [type, srs] : systems) {
+    SCOPED_TRACE(srs);
+    const std::string out = dir + "s" + std::to_string(type) + ".gpkg";
+    ASSERT_TRUE(exportAs(file_gpkg, type, 0, out)) << (messages.empty() ? "" : messages.back());
+    const auto q =
+        kvtest::runTool({"sqlite3", out, "select distinct srs_id from gpkg_geometry_columns"});
+    EXPECT_EQ(q.out, std::to_string(srs) + "\n");
+    EXPECT_GT(ogrCountVI(out), 0);
+    if (std::filesystem::exists(kGpkgValidatorVI)) {
+      const kvtest::ToolResult v = kvtest::runTool({"python3", kGpkgValidatorVI, "-k", out});
+      EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+    }
+  }
+  // DXF layer names from the chosen field.
+  ASSERT_TRUE(exportAs(file_dxf, 0, 27700, dir + "layers.dxf", 1));
+  const auto layers =
+      kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", "-geom=NO", dir + "layers.dxf"});
+  for (const char* kind : {"HOUSE", "SCHOOL", "ROAD", "FIELD"})
+    EXPECT_NE(layers.out.find(std::string("Layer (String) = ") + kind), std::string::npos) << kind;
+  // A KML of an Irish Grid drawing equals cs2cs of the same operation.
+  ASSERT_TRUE(exportAs(file_kml, 66, 29902, dir + "ie.kml"));
+  const std::vector<xyrec> kml = ogrPointsVI(dir + "ie.kml");
+  std::vector<xyrec> want;
+  for (const xyrec& p : drawingPointsVI(g)) {
+    double lon = 0, lat = 0;
+    ASSERT_TRUE(kvcoords::cs2cs("EPSG:29902", "EPSG:4326", p.x, p.y, lat, lon));
+    want.push_back({lon, lat});
+  }
+  expectSamePointsVI(kml, want, 1e-8);
+  // A failed write names the file and reports nothing done.
+  messages.clear();
+  EXPECT_FALSE(exportAs(file_csv, 0, 27700, dir + "no/such/folder/x.csv"));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("no/such/folder/x.csv"), std::string::npos);
+}
+
+// The preview shows only the chosen features, and the save holds exactly the
+// chosen features' objects however the preview stands; the GeoPackage
+// update reads only the chosen tables; two saves of a GPX import write the
+// same coordinates, and a one-waypoint GPX imports.
+TEST_F(VecImport, FeatureAndTableChoiceAndRepeatedSaves) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  // A KML with two styles.
+  const std::string kml = dir + "two.kml";
+  std::string body =
+      "<?xml version=\"1.0\"?><kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>";
+  for (int i = 0; i < 6; ++i)
+    body += "<Placemark><name>p" + std::to_string(i) + "</name><styleUrl>#" +
+            (i % 2 ? "red" : "blue") + "</styleUrl><Point><coordinates>" +
+            std::to_string(-1.0 + 0.1 * i) + ",52.0</coordinates></Point></Placemark>";
+  body += "</Document></kml>";
+  kvtest::writeFile(kml, body);
+  ASSERT_TRUE(section->startImport(file_kml, kml, ""));
+  TsavePanel& p = *section->savepanel;
+  ASSERT_EQ(p.listBox->Count(), 2);
+  EXPECT_EQ(p.listBox->SelCount(), 2);
+  // "blue" alone.
+  p.listBox->SetSelected(1, false);
+  p.doClick(p.listBox);
+  EXPECT_TRUE(p.updateBut->enabled());
+  p.doClick(p.updateBut);
+  EXPECT_FALSE(p.updateBut->enabled());
+  ASSERT_EQ(p.fsel.size(), 1u);
+  // The preview draws only the chosen features; panned so that half of the
+  // chosen objects are out of it, the painting leaves those out too.
+  Tbitmap picture(400, 300);
+  TviewPanel& vp = *section->vp;
+  vp.view().setbm(&picture);
+  vp.SetBounds(0, 0, 400, 300);
+  vp.initView(-1.0, 51.99, -0.5, 52.01);
+  vp.redraw();
+  for (int32_t i = 0; i < section->g->count(); ++i)
+    EXPECT_EQ(section->g->getItem(i)->state, i % 2 ? gob_hidden : gob_select) << i;
+  vp.ZoomToBox(-1.02, 51.99, -0.85, 52.01); // p0 and p1 only
+  vp.redraw();
+  int32_t shown = 0;
+  for (int32_t i = 0; i < section->g->count(); ++i)
+    shown += section->g->getItem(i)->state == gob_select;
+  EXPECT_EQ(shown, 1);
+  vp.view().setbm(nullptr);
+  // The save still writes every chosen object.
+  chooseSystem(0, 27700);
+  p.fname = dir + "blue.dra";
+  ASSERT_TRUE(section->importResult());
+  TgobArray back;
+  ASSERT_TRUE(readDraVI(dir + "blue.dra", back));
+  EXPECT_EQ(back.count(), 3);
+  for (int32_t i = 0; i < back.count(); ++i) EXPECT_EQ(back.getItem(i)->getcol(0), "#blue");
+  // The working drawing keeps its degrees: a second save writes the same file.
+  p.fname = dir + "blue2.dra";
+  ASSERT_TRUE(section->importResult());
+  TgobArray again;
+  ASSERT_TRUE(readDraVI(dir + "blue2.dra", again));
+  expectSamePointsVI(drawingPointsVI(again), drawingPointsVI(back), 0);
+  EXPECT_NEAR(section->g->getItem(0)->xy[0][0].x, -1.0, 1e-12);
+
+  // A GeoPackage of four tables: two chosen, only they are read and saved.
+  const std::string gp = dir + "four.gpkg";
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string gj = dir + name + ".geojson";
+    kvtest::writeFile(gj, std::string(R"({"type":"FeatureCollection","features":[)") +
+                              R"({"type":"Feature","properties":{"t":")" + name +
+                              R"("},"geometry":{"type":"Point","coordinates":[1,2]}},)" +
+                              R"({"type":"Feature","properties":{"t":")" + name +
+                              R"("},"geometry":{"type":"Point","coordinates":[3,4]}}]})");
+    if (std::filesystem::exists(gp))
+      ogr({"-f", "GPKG", "-update", "-nln", name, "-a_srs", "EPSG:27700", gp, gj});
+    else
+      ogr({"-f", "GPKG", "-nln", name, "-a_srs", "EPSG:27700", gp, gj});
+  }
+  ASSERT_TRUE(section->startImport(vecImport_gpkg, gp, ""));
+  TsavePanel& q = *section->savepanel;
+  ASSERT_EQ(q.listBox->Count(), 4);
+  EXPECT_EQ(section->g->count(), 8);
+  q.listBox->SetSelected(0, false);
+  q.listBox->SetSelected(2, false);
+  q.doClick(q.listBox);
+  q.fname = dir + "bd.dra";
+  q.saveBut->setFilename(dir + "bd.dra");
+  // The save runs the pending update first.
+  q.doClick(q.saveBut);
+  EXPECT_EQ(section->g->count(), 4);
+  TgobArray bd;
+  ASSERT_TRUE(readDraVI(dir + "bd.dra", bd));
+  EXPECT_EQ(bd.count(), 4);
+
+  // A one-waypoint GPX imports and fits a default extent.
+  const std::string one = dir + "one.gpx";
+  kvtest::writeFile(one, "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\">"
+                         "<wpt lat=\"51.5\" lon=\"-0.1275\"><name>here</name></wpt></gpx>");
+  messages.clear();
+  ASSERT_TRUE(section->startImport(file_gpx, one, "")) << (messages.empty() ? "" : messages[0]);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(importExtent(*section->g, true, x1, y1, x2, y2));
+  EXPECT_GT(x2, x1);
+  EXPECT_GT(y2, y1);
+  section->savepanel->fname = dir + "one.dra";
+  ASSERT_TRUE(section->importResult());
+}
+
+// The import rows refuse what they cannot use with the file's name: a
+// MasterMap file under "Ordnance Survey OpenMap" gives the two messages;
+// the DXF row reads through the reader that converts DXF layers, with the
+// same objects; the workbook's sheet goes through a private folder that is
+// gone after the import.
+TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
+  const std::string mm = dir + "mm.gml";
+  kvtest::writeFile(mm, kvgml::masterMapGml);
+  EXPECT_FALSE(section->startImport(vecImport_openMap, mm, ""));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], "This GML file is not an OpenMap file");
+  EXPECT_EQ(messages[1].rfind("invalid file: " + mm, 0), 0u) << messages[1];
+  messages.clear();
+  ASSERT_TRUE(section->startImport(vecImport_masterMap, mm, ""));
+  EXPECT_GT(section->g->count(), 0);
+  // Files that are not what their row reads.
+  for (int32_t row : {int32_t(file_shp), int32_t(file_gpx), int32_t(file_kml), int32_t(file_dxf),
+                      int32_t(file_mif), int32_t(file_geojson), int32_t(vecImport_gpkg)}) {
+    SCOPED_TRACE(row);
+    messages.clear();
+    const std::string bad =
+        dir + "bad" + std::to_string(row) + "." + os.getEXT(importTypeOfRow(row));
+    kvtest::writeFile(bad, "not a file of this kind\n");
+    EXPECT_FALSE(section->startImport(row, bad, ""));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("invalid file: " + bad), std::string::npos) << messages.back();
+  }
+  // One DXF reader for the import row and the layer conversion.
+  const std::string dxf = dir + "three.dxf";
+  std::string d = "0\nSECTION\n2\nENTITIES\n";
+  const char* layers[] = {"roads", "rivers", "walls"};
+  for (int i = 0; i < 3; ++i)
+    d += std::string("0\nLINE\n8\n") + layers[i] + "\n10\n" + std::to_string(i * 10) +
+         "\n20\n0\n11\n" + std::to_string(i * 10 + 5) + "\n21\n5\n";
+  d += "0\nENDSEC\n0\nEOF\n";
+  kvtest::writeFile(dxf, d);
+  ASSERT_TRUE(section->startImport(file_dxf, dxf, ""));
+  EXPECT_EQ(section->savepanel->listBox->Count(), 3);
+  section->savepanel->fname = dir + "row.dra";
+  ASSERT_TRUE(section->importResult());
+  std::string why;
+  ASSERT_TRUE(convertDxfFile(dxf, dir + "layer.dra", &why)) << why;
+  TgobArray a, b;
+  ASSERT_TRUE(readDraVI(dir + "row.dra", a));
+  ASSERT_TRUE(readDraVI(dir + "layer.dra", b));
+  ASSERT_EQ(a.count(), b.count());
+  for (int32_t i = 0; i < a.count(); ++i) {
+    EXPECT_EQ(a.getItem(i)->xy, b.getItem(i)->xy);
+    EXPECT_EQ(a.getItem(i)->getcol(0), b.getItem(i)->getcol(0));
+  }
+  // A DXF that cannot be read leaves no drawing file, so that it is read
+  // again when next opened.
+  const std::string broken = dir + "broken.dxf";
+  kvtest::writeFile(broken, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02");
+  EXPECT_FALSE(convertDxfFile(broken, dir + "broken.dra", &why));
+  EXPECT_FALSE(std::filesystem::exists(dir + "broken.dra"));
+  // A workbook's sheet lives in a private folder only while it is imported.
+  if (kvtest::haveTool("ogr2ogr")) {
+    const std::string csv = dir + "pts.csv";
+    kvtest::writeFile(csv, "name,X,Y\na,1,2\nb,3,4\n");
+    ogr({"-f", "XLSX", dir + "pts.xlsx", csv});
+    ASSERT_TRUE(section->startImport(file_xlsx, dir + "pts.xlsx", ""));
+    const std::string sheetCsv = section->sheet.csv();
+    ASSERT_FALSE(sheetCsv.empty());
+    EXPECT_EQ(sheetCsv.find(os.tempdir() + "excel.csv"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(std::filesystem::path(sheetCsv).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(section->g->count(), 2);
+    section->doClose();
+    EXPECT_FALSE(std::filesystem::exists(sheetCsv));
+  }
+}
+
+// The folder import asks once before replacing drawing files, writes the
+// readable shapefiles and lists the broken one; a refusal or a folder that
+// cannot be written leaves no file behind.
+TEST_F(VecImport, FolderImportAsksOnceAndListsWhatFailed) {
+  const std::string from = dir + "from/", to = dir + "to/";
+  std::filesystem::create_directories(from);
+  std::filesystem::create_directories(to);
+  for (const char* name : {"a", "b"}) {
+    TgobArray g;
+    g.add(o_line, Txyvalues{{0, 0}, {10, 10}});
+    ASSERT_TRUE(SaveVectorFile(g, 0, from + name + ".shp"));
+  }
+  kvtest::writeFile(from + "c.shp", "broken");
+  kvtest::writeFile(to + "a.dra", "old");
+  answer = false;
+  EXPECT_FALSE(section->folderImport(from, to));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(kvtest::readFile(to + "a.dra"), "old");
+  EXPECT_FALSE(std::filesystem::exists(to + "b.dra"));
+  answer = true;
+  questions.clear();
+  messages.clear();
+  EXPECT_FALSE(section->folderImport(from, to)); // c.shp failed
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("1 drawing file"), std::string::npos) << questions[0];
+  for (const char* name : {"a", "b"}) {
+    TgobArray back;
+    ASSERT_TRUE(readDraVI(to + name + ".dra", back)) << name;
+    EXPECT_EQ(back.count(), 1);
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("c.shp"), std::string::npos);
+  EXPECT_EQ(messages[0].find("a.shp"), std::string::npos);
+  // A folder that cannot be written holds no half-written file.
+  if (::geteuid() != 0) {
+    const std::string ro = dir + "ro/";
+    std::filesystem::create_directories(ro);
+    ::chmod(ro.c_str(), 0500);
+    messages.clear();
+    EXPECT_FALSE(section->folderImport(from, ro));
+    ::chmod(ro.c_str(), 0700);
+    EXPECT_TRUE(std::filesystem::is_empty(ro));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("a.shp"), std::string::npos);
+  }
+}
+
+// The import panel: columns guessed from headers and "none" clearing a
+// role; the numeric formats; "desired projection" and 96 more pixels for the
+// degree formats; the remembered projection; GeoPackage list texts.
+TEST_F(VecImport, TheSavePanelsTableChoices) {
+  const std::string csv = dir + "t.csv";
+  kvtest::writeFile(csv, "name,lat,NS,long,EW\nA,51:30:12.5,N,0:07:39,W\n");
+  ASSERT_TRUE(section->startImport(file_csv, csv, ""));
+  TsavePanel& p = *section->savepanel;
+  ASSERT_NE(p.xBox, nullptr);
+  EXPECT_EQ(p.xBox->gettext(), "long");
+  EXPECT_EQ(p.yBox->gettext(), "lat");
+  EXPECT_FALSE(p.projBox->Visible());
+  const int32_t h0 = p.Height();
+  // "d:mm:ss.ss" shows the projection and adds 96 design pixels.
+  p.formatBox->setselid(3);
+  p.doClick(p.formatBox);
+  EXPECT_TRUE(p.isLatLong());
+  EXPECT_TRUE(p.projBox->Visible());
+  EXPECT_EQ(p.Height(), h0 + os.gp(96));
+  p.EWbox->setselid(5);
+  p.doClick(p.EWbox);
+  p.NSbox->setselid(3);
+  p.doClick(p.NSbox);
+  p.doClick(p.updateBut);
+  ASSERT_EQ(section->g->count(), 1);
+  EXPECT_NEAR(section->g->getItem(0)->xy[0][0].y, 51.503472, 1e-6);
+  EXPECT_NEAR(section->g->getItem(0)->xy[0][0].x, -(7 / 60.0 + 39 / 3600.0), 1e-6);
+  // "none" clears the role.
+  p.xBox->setIndex(0);
+  p.doClick(p.xBox);
+  EXPECT_TRUE(p.csv->xfield.empty());
+  EXPECT_TRUE(p.updateBut->enabled());
+  // The remembered projection.
+  p.projBox->setselid(66);
+  p.doClick(p.projBox);
+  EXPECT_EQ(settings().readString("preferences", "projection", ""), "Irish National Grid");
+  p.projBox->setselid(p_epsg);
+  p.epsgBox->setCode(3035);
+  p.doClick(p.projBox);
+  EXPECT_EQ(settings().readString("preferences", "projection", ""), "EPSG:3035");
+  // GeoPackage list texts.
+  EXPECT_EQ(TsavePanel::featureRowText(file_gpkg, {"polygons - roads", o_polyGon}),
+            "polygons - roads");
+  EXPECT_EQ(TsavePanel::featureRowText(file_gpkg, {"roads", o_line}), "roads (line)");
+}
+
+// "set labels to "what3words" values": greyed without a stored key; with
+// one, nothing is sent before the question is answered yes, the cap refuses
+// a larger drawing before asking, a position without an answer keeps its
+// caption and is counted, and the captions go to the file named while the
+// source keeps its bytes.
+TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
+  KV_NEED_EPSG_DB();
+  if (!useOstn()) noOstn();
+  auto keep = csvThreeWords;
+  int calls = 0;
+  csvThreeWords = [&calls](double lng, double) {
+    ++calls;
+    return std::string(lng < -1 ? "" : "filled.count.soap");
+  };
+  auto row1110 = [](Tvecpanel& s) {
+    Tsidemenuitem* row = s.find(vec_labels);
+    return row ? row->menu->find(vec_labelWhat3Words) : nullptr;
+  };
+  ASSERT_TRUE(storeWhat3wordsKey(""));
+  {
+    Tvecpanel without(form.get(), nullptr);
+    ASSERT_NE(row1110(without), nullptr);
+    EXPECT_FALSE(row1110(without)->enabled);
+  }
+  ASSERT_TRUE(storeWhat3wordsKey("K3Y"));
+  Tvecpanel s(form.get(), nullptr);
+  s.onMessage = [this](const std::string& m) { messages.push_back(m); };
+  s.onAsk = [this](const std::string& q) {
+    questions.push_back(q);
+    return answer;
+  };
+  EXPECT_TRUE(row1110(s)->enabled);
+  TgobArray g;
+  const double xs[] = {550000, 560000, 300000};
+  for (int i = 0; i < 3; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{xs[i], 180000}});
+    g.getItem(k)->fcaption = std::string(1, char('a' + i));
+  }
+  const std::string src = dir + "places.dra", out = dir + "worded.dra";
+  ASSERT_TRUE(writeDrawingFile(g, src));
+  const std::string before = kvtest::readFile(src);
+  answer = false;
+  EXPECT_FALSE(s.threeWordCaptions(src, out));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  answer = true;
+  questions.clear();
+  messages.clear();
+  ASSERT_TRUE(s.threeWordCaptions(src, out));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("3"), std::string::npos) << questions[0];
+  EXPECT_EQ(calls, 3);
+  TgobArray back;
+  ASSERT_TRUE(readDraVI(out, back));
+  ASSERT_EQ(back.count(), 3);
+  EXPECT_EQ(back.getItem(0)->caption(), "filled.count.soap");
+  EXPECT_EQ(back.getItem(1)->caption(), "filled.count.soap");
+  EXPECT_EQ(back.getItem(2)->caption(), "c");
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().find("1 positions got no address"), std::string::npos)
+      << messages.back();
+  EXPECT_EQ(kvtest::readFile(src), before);
+  // The CSV export's address column: asked first, nothing sent on "no".
+  settings().writestring("preferences", "projection", "UK National Grid");
+  answer = false;
+  questions.clear();
+  calls = 0;
+  ASSERT_TRUE(s.startExport(file_csv, src));
+  EXPECT_TRUE(s.exportPanel->isW3w());
+  s.exportPanel->fname = dir + "worded.csv";
+  EXPECT_FALSE(s.exportPanel->doExport());
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "worded.csv"));
+  answer = true;
+  ASSERT_TRUE(s.startExport(file_csv, src));
+  s.exportPanel->fname = dir + "worded.csv";
+  ASSERT_TRUE(s.exportPanel->doExport());
+  EXPECT_EQ(calls, 3);
+  if (kvtest::haveTool("python3")) {
+    const kvtest::ToolResult py = kvtest::runTool(
+        {"python3", "-c",
+         "import "
+         "csv,sys\nrows=list(csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+         "print('|'.join(r['what3words'] for r in rows))",
+         dir + "worded.csv"});
+    EXPECT_EQ(py.out, "filled.count.soap|filled.count.soap|\n") << py.err;
+  }
+  // Over the cap: refused before anything is asked or sent.
+  TgobArray many;
+  for (int i = 0; i < TexportWords::maxRequests + 1; ++i)
+    many.add(o_point, Txyvalues{{550000.0 + i, 180000}});
+  ASSERT_TRUE(writeDrawingFile(many, dir + "many.dra"));
+  questions.clear();
+  calls = 0;
+  EXPECT_FALSE(s.threeWordCaptions(dir + "many.dra", dir + "many-worded.dra"));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "many-worded.dra"));
+  storeWhat3wordsKey("");
+  csvThreeWords = keep;
+}

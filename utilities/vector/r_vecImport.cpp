@@ -1,0 +1,566 @@
+// Reading exchange files for the Vector section's import, the saves it
+// makes, the folder import of shapefiles, workbook sheets through a private
+// folder and the exports of a drawing.
+#include "utilities/vector/r_vecImport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "coords/r_LL.h"
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+#include "foundation/r_fileTypes.h"
+#include "formats/r_GeoPackage.h"
+#include "formats/r_csv.h"
+#include "formats/r_dxf.h"
+#include "formats/r_gpxWords.h"
+#include "formats/r_gpx.h"
+#include "formats/r_json.h"
+#include "formats/r_kml.h"
+#include "formats/r_mif.h"
+#include "formats/r_osm.h"
+#include "formats/r_shp.h"
+#include "formats/r_xlsx.h"
+#include "platform/shell/sh_sysinfo.h"
+#include "uk/r_gml.h"
+#include "utilities/vector/r_LLpanel.h"
+
+namespace korvane {
+
+namespace {
+
+std::string invalidVI(const std::string& file, const std::string& cause) {
+  return "invalid file: " + file + (cause.empty() ? std::string() : " (" + cause + ")");
+}
+
+// The feature list of a reader's distinct values.
+void featuresOfVI(const TStrings& values, TidStrings& out) {
+  out.clear();
+  for (const std::string& v : values) out.push_back({v, 0});
+  // A source whose one feature has no name has nothing to choose.
+  if (out.size() == 1 && out[0].text.empty()) out.clear();
+}
+
+bool listedTextVI(const TidStrings& list, const std::string& s) {
+  for (const TidItem& it : list)
+    if (it.text == s) return true;
+  return false;
+}
+
+bool listedIdVI(const TidStrings& list, int64_t id) {
+  for (const TidItem& it : list)
+    if (it.id == id) return true;
+  return false;
+}
+
+// The accepted GML products of a row, and the message for another one.
+TgmlSet gmlAllowVI(int32_t row, int32_t& format, const char*& message) {
+  TgmlSet s;
+  switch (row) {
+  case vecImport_openMap:
+    format = gml_openmap;
+    message = "This GML file is not an OpenMap file";
+    break;
+  case vecImport_vectorMapLocal:
+    format = gml_local;
+    message = "This GML file is not an VectorMap Local file";
+    break;
+  case vecImport_masterMap:
+    format = gml_master;
+    message = "This GML file is not an MasterMap Topography file";
+    break;
+  default:
+    format = gml_unknown;
+    message = "This GML file is not correctly formatted";
+    s.bits |= 1u << gml_inspire;
+    break;
+  }
+  s.bits |= 1u << format;
+  return s;
+}
+
+} // namespace
+
+int32_t importTypeOfRow(int32_t row) {
+  if (row >= 500) return file_gpkg;
+  if (row >= 400 && row <= 499) return file_gml;
+  return row;
+}
+
+bSet importPickTypes(int32_t row) {
+  bSet s;
+  if (row == vecImport_vectorMapLocal) {
+    s.set(file_gml);
+    s.set(file_vml);
+  } else {
+    s.set(size_t(importTypeOfRow(row)) & 255u);
+  }
+  return s;
+}
+
+bool importIsLatLong(int32_t ftype) {
+  return ftype == file_kml || ftype == file_gpx || ftype == file_osm;
+}
+
+bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>& gp,
+                TimportSource& src, std::string& why, std::string& first) {
+  why.clear();
+  first.clear();
+  if (!gp) gp = std::make_unique<TgobArray>();
+  gp->clear();
+  TgobArray& g = *gp;
+  src = TimportSource{};
+  src.row = row;
+  src.file = file;
+  src.ftype = importTypeOfRow(row);
+  src.isLL = importIsLatLong(src.ftype);
+  bool ok = false;
+  std::string cause;
+  switch (src.ftype) {
+  case file_dra:
+    ok = readDrawingFile(g, file);
+    cause = g.err();
+    break;
+  case file_shp: {
+    TReadShp r;
+    ok = r.Read(g, file);
+    cause = r.err();
+    break;
+  }
+  case file_dxf: {
+    TReadDxf r(g);
+    r.filename = file;
+    ok = r.doImport();
+    cause = r.err();
+    TStrings names;
+    for (const TdxfLayer& l : r.layers) names.push_back(l.name);
+    featuresOfVI(names, src.features);
+    break;
+  }
+  case file_mif: {
+    TreadMif r;
+    ok = r.read(g, file);
+    cause = r.err();
+    break;
+  }
+  case file_kml: {
+    Tkml r;
+    ok = r.doImport(g, file);
+    cause = r.err();
+    featuresOfVI(r.features, src.features);
+    break;
+  }
+  case file_gpx: {
+    Tgpx r;
+    ok = r.read(g, file);
+    cause = r.err();
+    featuresOfVI(r.features, src.features);
+    break;
+  }
+  case file_osm: {
+    Tosm r;
+    ok = r.doImport(g, file);
+    cause = r.err();
+    break;
+  }
+  case file_geojson: {
+    Tjson r;
+    ok = r.doImport(g, file);
+    cause = r.err();
+    break;
+  }
+  case file_gml: {
+    int32_t want = 0;
+    const char* message = "";
+    const TgmlSet allow = gmlAllowVI(row, want, message);
+    Tgml2 r(file, allow);
+    const bool kindOk = r.format() == want || (want == gml_unknown && r.format() == gml_inspire);
+    if (!kindOk) {
+      first = message;
+      cause.clear();
+      break;
+    }
+    if (!r.ok() || !r.g()) {
+      cause = r.err();
+      break;
+    }
+    std::unique_ptr<TgobArray> got;
+    std::unique_ptr<TgmlFeatures> feats;
+    r.releaseGandFeatures(got, feats);
+    // The reader's drawing becomes the working one.
+    if (got) gp = std::move(got);
+    if (feats) src.features = *feats;
+    src.gmlType = r.format();
+    ok = true;
+    break;
+  }
+  case file_gpkg: {
+    if (row == vecImport_vmlGpkg) {
+      Tvml r;
+      ok = r.read(g, file);
+      cause = r.err();
+      break;
+    }
+    int32_t epsg = 0;
+    TStrings names;
+    TiList types;
+    ok = getGpkg(g, epsg, file, &names, &types);
+    cause = g.err();
+    for (size_t i = 0; i < names.size(); ++i) {
+      const int32_t t = i < types.size() ? types[i] : 0;
+      src.features.push_back({ObTypeStrs(t) + " - " + names[i], t});
+    }
+    break;
+  }
+  default:
+    cause = "this type of file is not imported here";
+  }
+  if (!ok || gp->count() == 0) {
+    if (ok && cause.empty()) cause = "it holds no objects";
+    why = invalidVI(file, cause);
+    gp->clear();
+    return false;
+  }
+  return true;
+}
+
+bool importGpkgTables(const std::string& file, const bSet& tables, TgobArray& g,
+                      TidStrings& features, std::string& why) {
+  why.clear();
+  g.clear();
+  features.clear();
+  TreadGpKg r;
+  if (!r.setname(file)) {
+    why = invalidVI(file, r.err());
+    return false;
+  }
+  // No table chosen: nothing read (an empty set would read them all).
+  if (tables.none()) return true;
+  if (!r.read(g, tables)) {
+    why = invalidVI(file, r.err());
+    return false;
+  }
+  for (size_t i = 0; i < r.geomTables.size(); ++i)
+    if (tables.test(i)) features.push_back({r.geomTables[i]->name, r.geomTables[i]->obType});
+  return true;
+}
+
+bool importObjectChosen(const TimportSource& src, const TidStrings& chosen, Tgob& ob) {
+  switch (src.ftype) {
+  case file_dxf:
+  case file_kml:
+  case file_gpx:
+    if (src.features.empty()) return true;
+    return listedTextVI(chosen, ob.getcol(0));
+  case file_gml:
+    if (src.features.empty() || src.gmlType == gml_unknown || src.gmlType == gml_inspire)
+      return true;
+    if (src.gmlType == gml_master) return listedTextVI(chosen, ob.getdata("feature"));
+    {
+      double v = 0;
+      if (!os.StrToDouble(ob.getcol(0), v)) return false;
+      return listedIdVI(chosen, int64_t(v));
+    }
+  default:
+    return true;
+  }
+}
+
+bool importExtent(const TgobArray& g, bool isLL, double& x1, double& y1, double& x2, double& y2) {
+  if (g.count() == 0) return false;
+  x1 = g.x1;
+  y1 = g.y1;
+  x2 = g.x2;
+  y2 = g.y2;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+    return false;
+  const double half = isLL ? 0.001 : 100;
+  if (x2 - x1 <= 0 && y2 - y1 <= 0) {
+    x1 -= half;
+    x2 += half;
+    y1 -= half;
+    y2 += half;
+  }
+  return true;
+}
+
+bool importSave(TgobArray& g, const std::string& target, const TimportSource& src,
+                const TidStrings* chosen, const TimportTarget& sys, TlatLong2& conv,
+                std::string& why) {
+  why.clear();
+  // The objects written: those of the chosen features, wherever the
+  // preview stands.
+  std::vector<int32_t> oldStates(size_t(g.count()), 0);
+  for (int32_t i = 0; i < g.count(); ++i)
+    if (Tgob* ob = g.getItem(i)) {
+      oldStates[size_t(i)] = ob->state;
+      ob->state = !chosen || importObjectChosen(src, *chosen, *ob) ? gob_select : gob_normal;
+    }
+  // Longitude/latitude sources are converted in a copy of their points, so
+  // the working drawing keeps its degrees for the next save.
+  std::vector<TpolyXyValues> kept;
+  std::vector<std::array<double, 4>> keptBox;
+  const std::array<double, 4> keptAll{g.x1, g.y1, g.x2, g.y2};
+  const std::string keptDef = g.projectionDef;
+  bool ok = true;
+  if (src.isLL) {
+    kept.reserve(size_t(g.count()));
+    for (int32_t i = 0; i < g.count(); ++i) {
+      Tgob* ob = g.getItem(i);
+      kept.push_back(ob ? ob->xy : TpolyXyValues{});
+      keptBox.push_back(ob ? std::array<double, 4>{ob->x1, ob->y1, ob->x2, ob->y2}
+                           : std::array<double, 4>{});
+    }
+    std::string cause;
+    if (!convertDrawing(g, 2, TLLsystem{sys.projType, sys.epsgcode}, TLLsystem{}, conv, cause)) {
+      why = os.wd("utility", "could not write") + " " + target + ": " + cause;
+      ok = false;
+    }
+  }
+  if (ok) {
+    TwriteDra w;
+    if (!w.writeState(g, target, gob_select)) {
+      why = os.wd("utility", "could not write") + " " + target +
+            (w.err().empty() ? std::string() : ": " + w.err());
+      ok = false;
+    } else {
+      log("import saved " + std::to_string(w.obcnt) + " objects to " + target);
+    }
+  }
+  if (src.isLL) {
+    for (int32_t i = 0; i < g.count() && size_t(i) < kept.size(); ++i)
+      if (Tgob* ob = g.getItem(i)) {
+        ob->xy = std::move(kept[size_t(i)]);
+        ob->x1 = keptBox[size_t(i)][0];
+        ob->y1 = keptBox[size_t(i)][1];
+        ob->x2 = keptBox[size_t(i)][2];
+        ob->y2 = keptBox[size_t(i)][3];
+      }
+    g.x1 = keptAll[0];
+    g.y1 = keptAll[1];
+    g.x2 = keptAll[2];
+    g.y2 = keptAll[3];
+    g.projectionDef = keptDef;
+  }
+  for (int32_t i = 0; i < g.count(); ++i)
+    if (Tgob* ob = g.getItem(i)) ob->state = oldStates[size_t(i)];
+  return ok;
+}
+
+bool importShapeFolder(const std::string& sourceDir, const std::string& targetDir,
+                       const std::function<bool(const TStrings& existing)>& askReplace,
+                       TfolderImport& result, std::string& why) {
+  namespace fs = std::filesystem;
+  why.clear();
+  result = TfolderImport{};
+  TStrings names;
+  if (!os.ShortFileList(sourceDir, "shp", names)) {
+    why = os.wd("utility", "cannot list the folder") + " " + sourceDir;
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  const std::string dst =
+      targetDir.empty() || targetDir.back() == '/' ? targetDir : targetDir + "/";
+  const std::string src =
+      sourceDir.empty() || sourceDir.back() == '/' ? sourceDir : sourceDir + "/";
+  auto targetOf = [&](const std::string& n) { return dst + n.substr(0, n.size() - 3) + "dra"; };
+  for (const std::string& n : names) {
+    std::error_code ec;
+    if (fs::exists(targetOf(n), ec)) result.existing.push_back(targetOf(n));
+  }
+  if (!result.existing.empty() && askReplace && !askReplace(result.existing)) return false;
+  for (const std::string& n : names) {
+    TgobArray g;
+    TReadShp r;
+    if (!r.Read(g, src + n)) {
+      result.failed.push_back(n + ": " + (r.err().empty() ? "cannot be read" : r.err()));
+      continue;
+    }
+    TwriteDra w;
+    if (!w.write(g, targetOf(n))) {
+      result.failed.push_back(n + ": " + os.wd("utility", "could not write") + " " + targetOf(n) +
+                              (w.err().empty() ? std::string() : ": " + w.err()));
+      continue;
+    }
+    result.written.push_back(targetOf(n));
+  }
+  return true;
+}
+
+TsheetCsv::~TsheetCsv() {
+  clear();
+}
+
+void TsheetCsv::clear() {
+  if (!fdir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(fdir, ec);
+  }
+  fdir.clear();
+  fcsv.clear();
+}
+
+bool TsheetCsv::make(const std::string& xlsx, const std::string& sheet, std::string& why) {
+  clear();
+  why.clear();
+  TxlsxRead r(xlsx);
+  if (r.sheets().empty() || !r.setSheet(sheet.empty() ? r.sheets().front() : sheet)) {
+    why = invalidVI(xlsx, r.err());
+    return false;
+  }
+  const std::string base = os.tempdir().empty() ? std::string("/tmp/") : os.tempdir();
+  fdir = platform::makePrivateFolder(base + "korvane-sheet-");
+  if (fdir.empty()) {
+    why = os.wd("utility", "cannot make a private folder in") + " " + base;
+    return false;
+  }
+  fcsv = fdir + "/excel.csv";
+  if (!r.saveToCsv(fcsv)) {
+    why = invalidVI(xlsx, r.err());
+    clear();
+    return false;
+  }
+  return true;
+}
+
+int32_t choiceEpsg(int32_t projType, int32_t chosen) {
+  switch (projType) {
+  case 0:
+    return 27700;
+  case 66:
+    return 29902;
+  case 67:
+    return 2157;
+  case 69:
+    return 3857;
+  case 70:
+    return 28992;
+  case 101:
+    return 4326;
+  case 500:
+    return 2154;
+  case p_epsg:
+    return chosen;
+  default:
+    return 0;
+  }
+}
+
+bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& target, TlatLong2& conv,
+                   std::string& why) {
+  why.clear();
+  bool ok = false;
+  std::string cause;
+  auto setConv = [&] { selectSystem(conv, TLLsystem{c.projType, c.epsgcode}); };
+  switch (c.ftype) {
+  case file_shp: {
+    TwriteSHP w;
+    w.allowLowerCase = c.lowerCase;
+    w.isUK = c.projType == 0;
+    w.epsgCode = c.projType == 0 ? 0 : std::max(0, choiceEpsg(c.projType, c.epsgcode));
+    ok = w.Write(g, c.obType, target);
+    cause = w.err();
+    break;
+  }
+  case file_mif: {
+    setConv();
+    TwriteMif w;
+    ok = w.write(g, target, c.projType == 99 ? std::string() : conv.latLong().getMIF());
+    cause = w.err();
+    break;
+  }
+  case file_dxf: {
+    TwriteDXF w;
+    if (c.featCol != col_none) w.featurecol = c.featCol;
+    ok = w.write(g, target);
+    cause = w.err();
+    break;
+  }
+  case file_kml: {
+    setConv();
+    TkmlWrite w(target);
+    w.LL = &conv;
+    w.decplace = 9; // degrees to well under a millimetre
+    w.write(g, c.featCol, c.descCol, c.zCol);
+    ok = w.save();
+    cause = w.err();
+    break;
+  }
+  case file_gpx: {
+    setConv();
+    TgpxWrite w(target);
+    w.LL = &conv;
+    w.decplace = 9;
+    w.write(g, c.featCol, c.descCol, c.zCol);
+    ok = w.save();
+    cause = w.err();
+    break;
+  }
+  case file_osm: {
+    setConv();
+    TosmWrite w(target);
+    w.LL = &conv;
+    w.write(g);
+    ok = w.save();
+    cause = w.err();
+    break;
+  }
+  case file_gpkg: {
+    TwriteGpkg w;
+    const int32_t code = choiceEpsg(c.projType, c.epsgcode);
+    // "undefined XY" tables carry the undefined system.
+    w.epsgCode = code > 0 ? code : -1;
+    ok = w.write(&g, c.prefix, target);
+    cause = w.err();
+    break;
+  }
+  case file_csv: {
+    Tcsv w;
+    std::map<std::pair<int64_t, int64_t>, std::string> found;
+    auto keyOf = [](double lng, double lat) {
+      return std::pair<int64_t, int64_t>{std::llround(lng * 1e7), std::llround(lat * 1e7)};
+    };
+    if (c.withWords) {
+      // The addresses are looked up first: one question, the cap, the
+      // requests off this thread; the writer then takes them by position.
+      setConv();
+      TexportWords words;
+      words.ask = c.ask ? c.ask : [](const std::string&) { return false; };
+      if (!words.lookUp(g, &conv, true)) {
+        why = target + ": " + words.err();
+        return false;
+      }
+      for (int32_t i = 0; i < g.count(); ++i) {
+        Tgob* ob = g.getItem(i);
+        if (!ob || words.wordsOf(i).empty()) continue;
+        g.getseed(*ob);
+        double lng = 0, lat = 0;
+        if (conv.getLL(ob->seedx, ob->seedy, lng, lat)) found[keyOf(lng, lat)] = words.wordsOf(i);
+      }
+      w.projType = c.projType;
+      w.epsgcode = c.epsgcode;
+      w.threeWords = [&found, keyOf](double lng, double lat) {
+        auto it = found.find(keyOf(lng, lat));
+        return it == found.end() ? std::string() : it->second;
+      };
+    }
+    ok = w.write(g, target);
+    cause = w.err();
+    break;
+  }
+  default:
+    cause = "this type of file cannot be written here";
+  }
+  if (!ok)
+    why = os.wd("utility", "could not write") + " " + target +
+          (cause.empty() ? std::string() : ": " + cause);
+  else
+    log("exported " + target);
+  return ok;
+}
+
+} // namespace korvane
