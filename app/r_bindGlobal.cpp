@@ -4,6 +4,7 @@
 #include "app/r_bindResources.h"
 #include "app/r_bindUk.h"
 #include "app/r_bindUtilities.h"
+#include "app/r_bindBitmaps.h"
 #include "app/r_bindWeb.h"
 #include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
@@ -162,6 +163,7 @@ void bindGlobalHooks() {
   bindUkHooks();
   bindWebHooks();
   bindUtilitiesHooks();
+  bindBitmapsHooks();
   bindHelpHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();
