@@ -26,6 +26,9 @@ void bindBitmapsHooks() {
     b->si = &section;
     b->sidebar = page.sidebar();
     b->onchangeHeight = [&section, b](Tcontrol*) { section.fheight = section.capHt + b->Height(); };
+    b->onCaption = [&page](Tcontrol* s) {
+      if (page.onCaption) page.onCaption(s);
+    };
     auto resizeBefore = page.onResize2;
     page.onResize2 = [resizeBefore, &page](Tcontrol* s) {
       if (resizeBefore) resizeBefore(s);

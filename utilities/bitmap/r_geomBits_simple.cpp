@@ -2,6 +2,7 @@
 // followed along pixel edges one image row at a time, joined, split at the
 // corners where three or more boundaries meet, and (asPolys) built into
 // polygons that carry their region's colour.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -130,6 +131,64 @@ double shoelaceGS(const Txyvalues& r) {
   return s / 2;
 }
 
+// Joins boundary lines end to end where exactly one other line meets an end,
+// as TlineMan::StitchLines does, with the ends found through a hash of their
+// corners (exact integers here) instead of a search of every line: a scan's
+// boundaries come in tens of thousands of pieces. A line is grown at its last
+// point, then turned round and grown at the other end; one whose ends meet is
+// closed.
+void stitchCornersGS(TpolyXyValues& lines) {
+  auto key = [](const xyrec& p) { return cornerKeyGS(int64_t(p.x), int64_t(p.y)); };
+  std::unordered_map<int64_t, std::vector<int32_t>> at;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (lines[i].size() < 2) continue;
+    at[key(lines[i].front())].push_back(int32_t(i));
+    if (key(lines[i].back()) != key(lines[i].front()))
+      at[key(lines[i].back())].push_back(int32_t(i));
+  }
+  // The one other line with an end at k, or -1 when none or several.
+  auto onlyOther = [&](int64_t k, size_t n) {
+    auto it = at.find(k);
+    if (it == at.end()) return -1;
+    int32_t only = -1;
+    for (int32_t j : it->second) {
+      if (size_t(j) == n || j == only) continue;
+      const Txyvalues& o = lines[size_t(j)];
+      if (o.size() < 2 || (key(o.front()) != k && key(o.back()) != k)) continue;
+      if (only >= 0) return -1;
+      only = j;
+    }
+    return only;
+  };
+  for (size_t n = 0; n + 1 < lines.size(); n++) {
+    Txyvalues& line = lines[n];
+    if (line.size() < 2) continue;
+    bool closed = false;
+    for (int side = 0; side < 2 && !closed; side++) {
+      for (;;) {
+        if (key(line.front()) == key(line.back())) {
+          closed = true;
+          break;
+        }
+        const int64_t k = key(line.back());
+        const int32_t j = onlyOther(k, n);
+        if (j < 0) break;
+        Txyvalues& o = lines[size_t(j)];
+        if (key(o.front()) == k)
+          line.insert(line.end(), o.begin() + 1, o.end());
+        else
+          line.insert(line.end(), o.rbegin() + 1, o.rend());
+        Txyvalues().swap(o);
+        at[key(line.back())].push_back(int32_t(n));
+      }
+      if (!closed) std::reverse(line.begin(), line.end());
+    }
+  }
+  lines.erase(
+      std::remove_if(lines.begin(), lines.end(), [](const Txyvalues& l) { return l.empty(); }),
+      lines.end());
+}
+
 // Outer ring less its holes, square world units, whatever the rings' turn.
 double polyAreaGS(const TpolyXyValues& rings) {
   double a = 0;
@@ -200,7 +259,7 @@ bool Tr2v::simple(TdibSection& bm, double leftx, double topy, double mp, TgobArr
     return false;
   }
   TlineMan& lm = getLineman();
-  lm.StitchLines(lines, 0.25);
+  stitchCornersGS(lines);
   const size_t joined = lines.size();
   for (size_t i = 0; i < joined; i++) {
     if (lines[i].size() <= 2) continue;

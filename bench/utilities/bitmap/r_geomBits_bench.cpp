@@ -183,6 +183,7 @@ int thinOnly(int32_t n) {
 } // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   createOs();
   if (argc >= 3 && std::string(argv[1]) == "--thin-only") return thinOnly(std::atoi(argv[2]));
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -297,6 +298,7 @@ int main(int argc, char** argv) {
                 median(tSk), median(thinRatios));
   std::filesystem::remove(npy);
   // ---- peak memory of the pipeline alone ----
-  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  return std::system((self + " --thin-only " + std::to_string(n)).c_str()) == 0 ? 0 : 1;
+  std::fflush(stdout);
+  return std::system((std::string(argv[0]) + " --thin-only " + std::to_string(n)).c_str()) == 0 ? 0
+                                                                                                : 1;
 }

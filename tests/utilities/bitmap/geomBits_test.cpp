@@ -348,14 +348,16 @@ TEST(Simple, JunctionsAndSmallPolygons) {
   }
 }
 
-// Escape (the abort flag) stops both conversions at the next row and leaves
-// the result drawing as it was.
+// Escape (the abort flag) stops both conversions of a 10,000 x 10,000 scan at
+// the next row and leaves the result drawing as it was.
 TEST(Abort, StopsAtTheNextRowAndKeepsTheResult) {
+  constexpr int32_t n = 10000;
   for (int method = 0; method < 2; method++) {
     SCOPED_TRACE(method == 0 ? "thinned" : "simple");
-    TdibSection bm(200, 200, 1);
-    for (int32_t r = 10; r < 190; r += 20)
-      for (int32_t c = 0; c < 200; c++) setBits(bm, c, r, true);
+    TdibSection bm(n, n, 1);
+    bm.palette() = {0xFFFFFF, 0x000000};
+    for (int32_t r = 10; r < n - 10; r += 20)
+      for (int32_t c = 0; c < n; c++) setBits(bm, c, r, true);
     Tr2v r2v;
     r2v.asPolys = true;
     r2v.withBounds = true;
@@ -365,11 +367,12 @@ TEST(Abort, StopsAtTheNextRowAndKeepsTheResult) {
     r2v.onPercent = [&](TzqObject*) {
       if (++rows == 3) os.setabort(true);
     };
-    const bool ok = method == 0 ? r2v.convert(bm, 0, 200, 1, &g) : r2v.simple(bm, 0, 200, 1, g);
+    const bool ok = method == 0 ? r2v.convert(bm, 0, n, 1, &g) : r2v.simple(bm, 0, n, 1, g);
     EXPECT_FALSE(ok);
     EXPECT_EQ(r2v.error, err_abort);
     EXPECT_EQ(g.count(), 1);
-    EXPECT_LE(rows, 4) << "progress went on after the abort";
+    // One percentage step is 100 rows (50 in simple's scan): none after the abort.
+    EXPECT_LE(rows, 3) << "progress went on after the abort";
     os.setabort(false);
   }
 }
