@@ -223,8 +223,12 @@ void Tr2vOptions::doFlood(void*) {
   const Tview& v = vpL->view();
   const int32_t hit = temp.hitPoly(v.worldx, v.worldy);
   Tgob* ob = hit >= 0 ? temp.getItem(hit) : nullptr;
-  // The flooded area is the region of set bits: white in the mask's palette.
-  if (ob && ob->getdata("colour") == "16777215") {
+  // The flooded area is the region of set bits, whatever colour the mask's
+  // palette gives them (the thinned copy's palette is the other way round).
+  const uint32_t rgb = mask.palette().size() > 1 ? mask.palette()[1] : 0xFFFFFFu;
+  const std::string setColour =
+      std::to_string(((rgb >> 16) & 0xFF) + 256 * ((rgb >> 8) & 0xFF) + 65536 * (rgb & 0xFF));
+  if (ob && ob->getdata("colour") == setColour) {
     TTidyLine tidier;
     TpolyXyValues rings = ob->xy;
     if (islandBox->checked() && rings.size() > 1) rings.resize(1);

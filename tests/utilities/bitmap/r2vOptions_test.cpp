@@ -13,6 +13,7 @@
 #include "platform/vcl/controls.h"
 #include "raster/r_imageMan.h"
 #include "tests/common/kvtest.h"
+#include "tests/utilities/bitmap/bitmap_fixtures.h"
 #include "ui/controls/r_edit.h"
 #include "utilities/bitmap/r_geomBits.h"
 #include "utilities/bitmap/r_utilityBm.h"
@@ -128,6 +129,70 @@ TEST(R2vOptions, SwitchesGapsAndReasons) {
     EXPECT_EQ(p.g->count(), 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("nothing was traced"), std::string::npos) << messages[0];
+  }
+  man.clear();
+}
+
+// A flood click adds the polygon of the clicked region, its outer ring only
+// with "Ignore islands"; with "Use thinned bitmap" it floods the thinned copy,
+// whose boundary runs along the thick ring's centre line.
+TEST(R2vOptions, FloodClicksAddTheClickedRegion) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  if (kvtest::runTool({"/usr/bin/python3", "-c", "import osgeo"}).exitCode != 0)
+    GTEST_SKIP() << "python3-gdal missing";
+  Application().Initialize();
+  const std::string dir = kvtest::freshDir("r2vflood");
+  // A ring 3 pixels thick around 20 x 10 pixels, with a 2 x 2 island inside.
+  const auto made =
+      kvtest::runTool({"/usr/bin/python3", "-c",
+                       "import numpy as np, sys\n"
+                       "sys.path.insert(0, '" +
+                           kvtest::sourceDir() +
+                           "tests/utilities/bitmap')\n"
+                           "import r2v_judge as j\n"
+                           "a = np.zeros((30, 40), np.uint8)\n"
+                           "a[5:21, 5:31] = 1; a[8:18, 8:28] = 0; a[12:14, 12:14] = 1\n"
+                           "j.write_tif('" +
+                           dir + "thick.tif', a, nbits=1)\n"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  TimageMan& man = imageManGet();
+  TimageOb* io = man.getItem(man.add(dir + "thick.tif"));
+  ASSERT_TRUE(io && io->calibrated);
+  struct Case {
+    const char* id;
+    bool islands, thinned;
+    double area; // pixels
+    size_t rings;
+  } const cases[] = {{"flood-1", false, false, 200 - 4, 2},
+                     {"flood-2", true, false, 200, 1},
+                     {"flood-3", true, true, 22 * 12, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    Tform form;
+    form.SetBounds(0, 0, 800, 600);
+    TviewPanelLines vpL(&form);
+    vpL.SetBounds(0, 0, 400, 300);
+    vpL.initView(io->x1, io->y1, io->x2, io->y2);
+    vpL.asFloodFill = true;
+    Tr2vOptions p(&form);
+    p.setOption(ubit_r2vflood);
+    p.vpL = &vpL;
+    p.setIo(io);
+    p.islandBox->setchecked(k.islands);
+    p.thinbox->setchecked(k.thinned);
+    p.doClick(p.thinbox);
+    // The click: pixel (10, 10) of the image, inside the ring.
+    vpL.rawbmX = 10;
+    vpL.rawbmY = 10;
+    vpL.view().worldx = io->x1 + 10.5 * io->mp;
+    vpL.view().worldy = io->y2 - 10.5 * io->mp;
+    vpL.flood();
+    p.doFlood(&vpL);
+    ASSERT_EQ(p.g->count(), 1);
+    Tgob* ob = p.g->getItem(0);
+    EXPECT_EQ(ob->xy.size(), k.rings);
+    EXPECT_NEAR(kvbits::polyArea(ob->xy) / (io->mp * io->mp), k.area, k.thinned ? 30 : 1e-6);
+    EXPECT_EQ(k.thinned, vpL.thinned != nullptr);
   }
   man.clear();
 }
