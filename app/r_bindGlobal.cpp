@@ -6,6 +6,7 @@
 #include "app/r_bindSelection2.h"
 #include "app/r_bindUk.h"
 #include "app/r_bindUtilities.h"
+#include "app/r_bindBitmaps.h"
 #include "app/r_bindWeb.h"
 #include "app/r_bindLegacy.h"
 #include "app/r_bindXml.h"
@@ -166,6 +167,7 @@ void bindGlobalHooks() {
   bindWebHooks();
   bindSelection2Hooks();
   bindUtilitiesHooks();
+  bindBitmapsHooks();
   bindHelpHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();
