@@ -3,6 +3,7 @@
 
 #include "app/r_bindResources.h"
 #include "app/r_bindUk.h"
+#include "app/r_bindTerrain.h"
 #include "app/r_bindUtilities.h"
 #include "app/r_bindWeb.h"
 #include "app/r_bindLegacy.h"
@@ -162,6 +163,7 @@ void bindGlobalHooks() {
   bindUkHooks();
   bindWebHooks();
   bindUtilitiesHooks();
+  bindTerrainHooks();
   bindHelpHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();

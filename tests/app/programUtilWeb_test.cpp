@@ -93,7 +93,7 @@ start
 waitfor menuup
 step the Utilities tab and its sections
 click 458 13
-waitfor 'grep -q "Utilities sections: Vector|Bitmaps (not available)|Web Map Services|Databases (not available)|Latitude and Longitude|3D terrain (not available)|Korvane versions 3 & 4 (not available)" "$log"'
+waitfor 'grep -q "Utilities sections: Vector|Bitmaps (not available)|Web Map Services|Databases (not available)|Latitude and Longitude|3D terrain|Korvane versions 3 & 4 (not available)" "$log"'
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
 grey() { set -- $(colour 200 "$1"); [ "$1" = "$2" ] && [ "$2" = "$3" ] && [ "$1" -gt 150 ]; }
 waitfor 'green 94'
