@@ -97,8 +97,8 @@ waitfor 'grep -q "Utilities sections: Vector|Bitmaps (not available)|Web Map Ser
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
 grey() { set -- $(colour 200 "$1"); [ "$1" = "$2" ] && [ "$2" = "$3" ] && [ "$1" -gt 150 ]; }
 waitfor 'green 94'
-for y in 61 125; do green $y || { step "section at $y is not green: $(colour 200 $y)"; exit 1; }; done
-for y in 77 109 141 157; do grey $y || { step "section at $y not grey: $(colour 200 $y)"; exit 1; }; done
+for y in 61 125 141; do green $y || { step "section at $y is not green: $(colour 200 $y)"; exit 1; }; done
+for y in 77 109 157; do grey $y || { step "section at $y not grey: $(colour 200 $y)"; exit 1; }; done
 step Web Map Services opens its five rows
 click 100 94
 waitfor '[ "$(ink 120 176 160 14)" -gt 20 ]'
