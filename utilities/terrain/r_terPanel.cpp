@@ -108,8 +108,12 @@ TterPanel::TterPanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
       ok = p.chooseDir(fx, fy, "surface");
     }
     if (!ok) return false;
-    files = p.files();
     file = p.filename();
+    files.clear();
+    // Several chosen files come as names in the chosen folder.
+    if (p.multiselect)
+      for (const std::string& f : p.files())
+        files.push_back(f.find('/') == std::string::npos ? p.path() + f : f);
     if (files.empty() && !file.empty()) files.push_back(file);
     return !file.empty() || !files.empty();
   };
