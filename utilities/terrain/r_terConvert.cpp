@@ -20,6 +20,7 @@
 #include "platform/core/pl_file.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_srtm.h"
+#include "terrain/r_terLite.h"
 #include "terrain/r_terSet.h"
 #include "terrain/r_tri.h"
 #include "web/r_webExport.h"
@@ -369,9 +370,17 @@ TterExtractSource terSetSource(TterSet& set) {
   s.right = set.x2;
   s.top = set.y2;
   const double k = s.k, left = s.left, bottom = s.bottom;
-  s.node = [&set, k, left, bottom](int64_t c, int64_t r) {
-    return set.gridZ(left + double(c) * k, bottom + double(r) * k);
-  };
+  if (TterLite2* db = set.terLite()) {
+    // The database's stored node heights, of the tiles bound by StartView.
+    s.node = [db, k, left, bottom](int64_t c, int64_t r) {
+      double z = -999;
+      return db->GridZ(left + double(c) * k, bottom + double(r) * k, z) ? z : -999.0;
+    };
+  } else {
+    s.node = [&set, k, left, bottom](int64_t c, int64_t r) {
+      return set.gridZ(left + double(c) * k, bottom + double(r) * k);
+    };
+  }
   return s;
 }
 
@@ -417,7 +426,11 @@ bool terMakeExtract(TterExtractSource& s, const std::string& target, double x1, 
                     TterSet* prepare) {
   TterGridBox g;
   if (!terExtractBox(s, x1, y1, x2, y2, g, why)) return false;
-  if (prepare) prepare->initView(g.left, g.bottom, g.right, g.top);
+  if (prepare) {
+    prepare->initView(g.left, g.bottom, g.right, g.top);
+    if (TterLite2* db = prepare->terLite())
+      db->StartView(g.left - s.k, g.bottom - s.k, g.right + s.k, g.top + s.k);
+  }
   const int64_t c1 = int64_t(std::nearbyint((g.left - s.left) / s.k));
   const int64_t r1 = int64_t(std::nearbyint((g.bottom - s.bottom) / s.k));
   const std::string part = partNameTC(target);
@@ -606,6 +619,9 @@ bool terSrtmExtract(const std::string& folder, const std::string& target, int32_
     why = folder + ": no .hgt tiles";
     return false;
   }
+  // Without the OSTN15 shifts the British and Irish grids convert by their
+  // datum's own transformation, well within a tile's sample.
+  s.ll().acceptNonOSTN = true;
   s.ll().setProj(projType);
   if (projType == p_epsg) s.ll().setEpsg(epsgCode);
   const double cell = s.isArcSecond ? 25 : 50;

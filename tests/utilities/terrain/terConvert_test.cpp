@@ -18,6 +18,8 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_ini.h"
+#include "ui/controls/r_edit_combo.h"
 #include "platform/vcl/controls.h"
 #include "graphics/r_bitmapRaw.h"
 #include "terrain/r_3d.h"
@@ -396,6 +398,23 @@ TEST(TerOptions, PanelHeightsAndVisibilityByOption) {
   o->setOption(ter_opSrtm);
   ASSERT_TRUE(o->po);
   EXPECT_GE(o->extentPanel->Top(), o->po->Top() + o->po->Height());
+  // "Irish Grid" chosen after an EPSG code brings its own code, and the
+  // stored name reads back as that system.
+  TprojOptions* po = o->po;
+  po->projType = p_epsg;
+  po->epsgCode = 32630;
+  po->projBox->setselid(p_irish);
+  po->doClick(po->projBox);
+  EXPECT_EQ(po->projType, p_irish);
+  EXPECT_EQ(po->epsgCode, 29902);
+  int32_t type = -5, code = -5;
+  projCode(settings().readString("preferences", "projection", ""), type, code);
+  EXPECT_EQ(type, p_irish);
+  po->projType = 0;
+  po->epsgCode = 0;
+  po->load();
+  EXPECT_EQ(po->projType, p_irish);
+  EXPECT_EQ(po->epsgCode, 29902);
   // Centre and width give the edges.
   TextentPanel* e = o->extentPanel;
   e->setExtent(0, 0, 10, 10);
