@@ -41,8 +41,7 @@ bool terGBPresent() {
 }
 
 TterSet* terGBSet() {
-  if (!projection) return nullptr;
-  TukData* uk = projection->ukdata();
+  TukData* uk = getProjection().ukdata();
   return uk ? uk->getTer() : nullptr;
 }
 
