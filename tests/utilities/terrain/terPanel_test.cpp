@@ -298,3 +298,69 @@ TEST(TerPanel, SrtmExtentIsRememberedAndShapefileHeightFieldsListed) {
   EXPECT_EQ(b->Strings(2), "elev");
   EXPECT_EQ(b->Strings(3), "name");
 }
+
+TEST(TerPanel, GbOperationsWorkOnTheLibrarysBoxAndFocus) {
+  createOs();
+  const std::string dir = kvtest::freshDir("terpanelgb");
+  const std::string lib = dir + "terrain50/";
+  os.MakeDirectory(lib);
+  // Two tiles side by side: 20 x 30 nodes each, heights c * 1000 + r overall.
+  for (int t = 0; t < 2; ++t) {
+    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
+  }
+  settings().writestring("libraries", "terrain50", lib);
+  projection.reset();
+  makeBaseMapRenderer = [] { return std::make_unique<TukRender>(); };
+  TerMenuTP m;
+  ASSERT_TRUE(m.p->ukPresent);
+  for (int32_t id : {3, 4, 5, 6}) {
+    Tsidemenuitem* row = m.p->find(id);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->menu->count(), 2) << id;
+    EXPECT_EQ(row->menu->getMi(0)->id, ter_opGB);
+    EXPECT_EQ(row->menu->getMi(1)->id, id);
+  }
+  // The GB extract: the extent panel starts from the library's box and
+  // moves the box; the saved nodes are the library's.
+  m.files["tersave"] = {dir + "gb.ter"};
+  m.p->run(ter_opExtract, ter_opGB);
+  TterOptions* o = m.p->optPanel;
+  ASSERT_TRUE(o && m.p->vpb);
+  TextentPanel* e = o->extentPanel;
+  EXPECT_TRUE(e->Visible());
+  EXPECT_EQ(e->x1(), 400000);
+  e->setExtent(300000.4, 600000, 310000, 610000.6);
+  o->saveGB();
+  EXPECT_EQ(settings().readString("preferences", "GB focus", ""), "300000,600000,310000,610001");
+  e->setExtent(400800, 100200, 401300, 100500);
+  e->doClick(e->leftEdit);
+  EXPECT_EQ(m.p->vpb->extent.left, 400800);
+  EXPECT_EQ(settings().readString("preferences", "GB focus", ""), "400800,100200,401300,100500");
+  o->doClick(o->saveBut);
+  TTerRead t(dir + "gb.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  EXPECT_EQ(t.minx, 400800);
+  EXPECT_EQ(t.cols, 11);
+  int off = 0;
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.cols; ++c) off += t.getrawz(c, r) != (c + 16) * 1000 + (r + 4);
+  EXPECT_EQ(off, 0);
+  // The bitmap operation starts from the stored focus and its extent panel
+  // leaves the box where it is; the contour operation's moves it.
+  m.p->run(ter_opBitmap, ter_opGB);
+  o = m.p->optPanel;
+  EXPECT_EQ(o->extentPanel->x1(), 400800);
+  const boxrec before = m.p->vpb->extent;
+  o->extentPanel->setExtent(400100, 100100, 400600, 100600);
+  o->extentPanel->doClick(o->extentPanel->leftEdit);
+  EXPECT_EQ(m.p->vpb->extent, before);
+  m.p->run(ter_opContours, ter_opGB);
+  o = m.p->optPanel;
+  o->extentPanel->setExtent(400100, 100100, 400600, 100600);
+  o->extentPanel->doClick(o->extentPanel->leftEdit);
+  EXPECT_EQ(m.p->vpb->extent.left, 400100);
+  projection.reset();
+  makeBaseMapRenderer = nullptr;
+}
