@@ -230,6 +230,28 @@ void TterPanel::showPopOut(const std::string& caption) {
   out->show(fx, fy);
   out->BringToFront();
   log("terrain pop-out: " + caption);
+  logControls();
+}
+
+void TterPanel::logControls() {
+  // Where the visible option controls are on the screen (their centres).
+  if (!optPanel) return;
+  const std::pair<Tcontrol*, const char*> named[] = {{optPanel->spaceEdit, "spacing"},
+                                                     {optPanel->pixelEdit, "pixel width"},
+                                                     {optPanel->saveBut, "save"},
+                                                     {optPanel->updateBut, "update"},
+                                                     {optPanel->bmSaveBut, "bitmap save"},
+                                                     {optPanel->importBut, "import"},
+                                                     {optPanel->singleBox, "single"},
+                                                     {optPanel->zeroBox, "sea level"},
+                                                     {optPanel->extentPanel->xEdit, "centre x"},
+                                                     {optPanel->extentPanel->widEdit, "width"}};
+  for (const auto& [c, name] : named) {
+    if (!c || !c->Visible() || (c->Parent() && !c->Parent()->Visible())) continue;
+    const TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+    log(std::string("terrain control ") + name + " at " + std::to_string(at.x) + " " +
+        std::to_string(at.y));
+  }
 }
 
 void TterPanel::host(TviewPanel* view) {

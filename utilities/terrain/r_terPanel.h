@@ -185,6 +185,8 @@ public:
   bool doPreview();
   void doClose();
   void doClosePopOut();
+  // Logs the screen centres of the visible option controls.
+  void logControls();
 
   // The conversions on the menu's state.
   bool importSurface(const std::string& source, const std::string& target, bool showPreview);

@@ -4,11 +4,14 @@
 // program's own file dialog into a terrain file holding the grid's nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "terrain/r_3d.h"
 #include "tests/app/program_session.h"
@@ -33,8 +36,15 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
                     "11 -9999 13.5 14 15.5\n"
                     "10 11.75 12 13.125 14\n"
                     "9 10 11 12 13\n");
-  kvtest::writeFile(dir + "work/vale.asc",
-                    "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2\n3 4\n");
+  std::string mount = "ncols 30\nnrows 20\nxllcorner 402000\nyllcorner 102000\ncellsize 50\n";
+  for (int row = 19; row >= 0; --row) {
+    for (int c = 0; c < 30; ++c)
+      mount += std::to_string(
+                   100 + 120 * std::exp(-((c - 15) * (c - 15) + (row - 10) * (row - 10)) / 40.0)) +
+               " ";
+    mount += "\n";
+  }
+  kvtest::writeFile(dir + "work/mount.asc", mount);
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 step start
@@ -72,6 +82,47 @@ pickok "$f"
 waitfor 'grep -q "imported .*hill.asc to .*one.ter" "$log"'
 waitfor sidestill
 shot "$D/imported.png"
+# The screen centre of a logged option control, in the main window: CX CY.
+ctl() {
+  geom "$wid"
+  local ax ay
+  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  CX=$((ax - X))
+  CY=$((ay - Y))
+}
+step contours of a terrain file, the spacing typed
+click 150 247
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+grep "contours generated" "$log" | tail -1 > "$D/contours50.txt"
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 25
+waitfor 'grep -q "contours generated: .* at 25" "$log"'
+shot "$D/contours25.png"
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 0
+waitfor 'grep -q "spacing ignored: 0" "$log"'
+grep -c "contours generated: .* at 25" "$log" > "$D/regenerated.txt"
+ctl save; click $CX $CY
+name '^Select or name new' mountc
+waitfor 'grep -q "contours saved to .*mountc.dra" "$log"'
+step a shaded bitmap at 800 pixels saved as TIFF
+click 150 265
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor 'grep -q "terrain pop-out: Generate bitmap" "$log"'
+ctl "pixel width"; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 800
+ctl update; click $CX $CY
+waitfor 'grep -q "shaded bitmap 800 x" "$log"'
+waitfor sidestill
+shot "$D/bitmap.png"
+ctl "bitmap save"; click $CX $CY
+name '^Select or name new' shade.tif
+waitfor 'grep -q "shaded bitmap saved to .*shade.tif" "$log"'
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
@@ -79,9 +130,27 @@ quit
   const std::string log = kvtest::readFile(dir + "percent.txt");
   EXPECT_NE(log.find("importing 25%"), std::string::npos);
   EXPECT_NE(log.find("importing 75%"), std::string::npos);
-  TTerRead vale(dir + "work/vale.ter");
-  ASSERT_TRUE(vale.valid()) << vale.err();
-  EXPECT_EQ(vale.getrawz(0, 0), 3);
+  TTerRead mountTer(dir + "work/mount.ter");
+  ASSERT_TRUE(mountTer.valid()) << mountTer.err();
+  EXPECT_EQ(mountTer.cols, 30);
+  // Typing 25 regenerated the contours once; 0 changed nothing.
+  EXPECT_EQ(kvtest::readFile(dir + "regenerated.txt"), "1\n");
+  TgobArray saved;
+  ASSERT_TRUE(readDrawingFile(saved, dir + "work/mountc.dra"));
+  std::set<long> levels;
+  for (int32_t i = 0; i < saved.count(); ++i) levels.insert(std::lround(saved.getItem(i)->z));
+  EXPECT_EQ(levels, (std::set<long>{125, 150, 175, 200}));
+  // The TIFF: 800 x round(800 x height / width) pixels at the file's extent.
+  const auto info = kvtest::runTool({"gdalinfo", dir + "work/shade.tif"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("Size is 800, 533"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Origin = (402025.000000000000000,103024.375000000000000)"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("Pixel Size = (1.875000000000000,-1.875000000000000)"), std::string::npos)
+      << info.out;
+  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/shade.prj"});
+  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
   TTerRead two(dir + "work/hill.ter");
   ASSERT_TRUE(two.valid()) << two.err();
   TTerRead t(dir + "work/one.ter");
