@@ -364,3 +364,106 @@ TEST(TerPanel, GbOperationsWorkOnTheLibrarysBoxAndFocus) {
   projection.reset();
   makeBaseMapRenderer = nullptr;
 }
+
+TEST(TerPanel, TerraformKeepsTheGeoTiffsSizeAndGeoreference) {
+  createOs();
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("gdalinfo");
+  const std::string dir = kvtest::freshDir("terpanelgeotiff");
+  hillTerTP(dir + "hill.ter");
+  Tbm24 img;
+  img.setsize(120, 90);
+  img.fillAll(Tbgr{120, 200, 90});
+  ASSERT_TRUE(BMsave(img, dir + "plain.bmp"));
+  ASSERT_EQ(kvtest::runTool({"gdal_translate", "-q", "-of", "GTiff", "-a_srs", "EPSG:27700",
+                             "-a_ullr", "400300", "101200", "401500", "100300", dir + "plain.bmp",
+                             dir + "photo.tif"})
+                .exitCode,
+            0);
+  TerMenuTP m;
+  m.files["ter"] = {dir + "hill.ter"};
+  m.files["image"] = {dir + "photo.tif"};
+  m.p->run(ter_opTerraform, ter_opTerraform);
+  ASSERT_TRUE(m.messages.empty()) << m.messages[0];
+  ASSERT_TRUE(m.p->previewValid);
+  ASSERT_TRUE(m.p->saveBitmap(dir + "formed.tif"));
+  const auto info = kvtest::runTool({"gdalinfo", dir + "formed.tif"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("Size is 120, 90"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Origin = (400300.000000000000000,101200.000000000000000)"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("Pixel Size = (10.000000000000000,-10.000000000000000)"),
+            std::string::npos)
+      << info.out;
+}
+
+TEST(TerPanel, TerrainFromGdalContoursIsCloseToTheSurface) {
+  createOs();
+  KV_NEED_GDAL_PYTHON();
+  KV_NEED_TOOL("gdal_contour");
+  const std::string dir = kvtest::freshDir("terpanelfromcon");
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(dir + "hill.tif", 400000, 101000, 40, 40, 25,
+                                    "100 + 80*exp(-((X-400500)**2 + (Y-100500)**2)/90000.0)", why))
+      << why;
+  ASSERT_EQ(kvtest::runTool(
+                {"gdal_contour", "-q", "-a", "elev", "-i", "5", dir + "hill.tif", dir + "c.shp"})
+                .exitCode,
+            0);
+  TerMenuTP m;
+  m.files["contours"] = {dir + "c.shp"};
+  m.files["tersave"] = {dir + "made.ter"};
+  m.p->run(ter_opFromContours, ter_opFromContours);
+  TterOptions* o = m.p->optPanel;
+  ASSERT_TRUE(o && o->xBox);
+  int32_t elev = -1;
+  for (int32_t i = 0; i < o->xBox->Count(); ++i)
+    if (o->xBox->Strings(i) == "elev") elev = i;
+  ASSERT_GE(elev, 0);
+  o->xBox->setIndex(elev);
+  o->spaceEdit->setText("25");
+  o->doClick(o->spaceEdit);
+  o->doClick(o->saveBut);
+  ASSERT_TRUE(m.messages.empty()) << m.messages[0];
+  TTerRead t(dir + "made.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  // Inside the outermost contour (heights above 105 m) the made terrain is
+  // within half the 5 m contour interval, RMS, of the surface at its nodes
+  // (2.07 m here).
+  std::vector<std::pair<double, double>> xy;
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.cols; ++c)
+      xy.push_back({t.minx + c * t.cellsize, t.miny + r * t.cellsize});
+  const std::vector<double> gdal = kvterrain::gdalValues(dir + "hill.tif", xy);
+  ASSERT_EQ(gdal.size(), xy.size());
+  double sum = 0;
+  int n = 0;
+  for (size_t k = 0; k < xy.size(); ++k) {
+    const double z = t.getrawz(int(k % t.cols), int(k / t.cols));
+    if (gdal[k] < 105 || z == -999) continue;
+    sum += (z - gdal[k]) * (z - gdal[k]);
+    ++n;
+  }
+  ASSERT_GT(n, 50);
+  EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
+}
+
+TEST(TerConvert, TheSeaLevelContourOnlyWhenAsked) {
+  createOs();
+  const std::string dir = kvtest::freshDir("terzero");
+  {
+    TTerWrite w(dir + "coast.ter", 20, 10, 0, 0, 50);
+    for (int r = 0; r < 10; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c - 9.5) * 4);
+  }
+  TTerRead t(dir + "coast.ter");
+  std::string why;
+  for (bool zero : {false, true}) {
+    TgobArray g;
+    ASSERT_TRUE(terFileContours(t, 10, false, zero, g, why)) << why;
+    bool seaLevel = false;
+    for (int32_t i = 0; i < g.count(); ++i) seaLevel |= g.getItem(i)->z == 0;
+    EXPECT_EQ(seaLevel, zero);
+  }
+}
