@@ -388,6 +388,8 @@ void TterOptions::setOption(int32_t value) {
     extentPanel->setExtent(
         settings().readFloatUK("srtm", "x1", 100000), settings().readFloatUK("srtm", "y1", 100000),
         settings().readFloatUK("srtm", "x2", 105000), settings().readFloatUK("srtm", "y2", 105000));
+    log("srtm extent " + extentPanel->leftEdit->text() + " " + extentPanel->bottomEdit->text() +
+        " " + extentPanel->rightEdit->text() + " " + extentPanel->topEdit->text());
   }
   if ((value == ter_opFromContours || value == ter_optFields) && !xBox) {
     xBox = new TcomboBox(this);

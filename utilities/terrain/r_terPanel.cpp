@@ -245,6 +245,8 @@ void TterPanel::logControls() {
                                                      {optPanel->singleBox, "single"},
                                                      {optPanel->zeroBox, "sea level"},
                                                      {optPanel->extentPanel->xEdit, "centre x"},
+                                                     {optPanel->extentPanel->yEdit, "centre y"},
+                                                     {optPanel->extentPanel->heiEdit, "height"},
                                                      {optPanel->extentPanel->widEdit, "width"}};
   for (const auto& [c, name] : named) {
     if (!c || !c->Visible() || (c->Parent() && !c->Parent()->Visible())) continue;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,6 +30,9 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
   KV_NEED_TOOL("convert");
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("gdallocationinfo");
+  KV_NEED_TOOL("gdal_grid");
+  KV_NEED_TOOL("cs2cs");
+  KV_NEED_GDAL_PYTHON();
   const std::string dir = kvtest::freshDir("programterrain");
   std::filesystem::create_directories(dir + "work");
   kvtest::writeFile(dir + "work/hill.asc",
@@ -45,8 +51,39 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
     mount += "\n";
   }
   kvtest::writeFile(dir + "work/mount.asc", mount);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::string csv = "e,n,X,Y,Z\n", clean = csv;
+  for (int i = 0; i < 200; ++i) {
+    const double x = 405000 + 900 * u(rng), y = 105000 + 700 * u(rng);
+    const std::string line =
+        "0,0," + std::to_string(x) + "," + std::to_string(y) + "," +
+        std::to_string(40 + 0.03 * (x - 405000) + 10 * std::sin((y - 105000) / 120)) + "\n";
+    csv += line;
+    clean += line;
+    if (i == 50) csv += "\n0,0,405000,abc,1\n";
+  }
+  kvtest::writeFile(dir + "work/spots.csv", csv);
+  // GDAL is given the points alone: its CSV reader would take "abc" as 0.
+  kvtest::writeFile(dir + "clean.csv", clean);
+  // A 3-arc-second SRTM tile made by GDAL, heights rising east and north.
+  const std::string err = kvterrain::runPython(
+      "from osgeo import gdal\nimport numpy as np\n"
+      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
+      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
+      "d.SetProjection('EPSG:4326')\n"
+      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
+      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
+      "gdal.Translate('" +
+      dir + "work/N51W002.hgt',d,format='SRTMHGT')\n");
+  ASSERT_TRUE(err.empty()) << err;
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
 export LC_ADDRESS=en_GB.UTF-8
+# The message window's navy background.
+navy() {
+  set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
+}
 step start
 start
 waitfor menuup
@@ -123,6 +160,50 @@ shot "$D/bitmap.png"
 ctl "bitmap save"; click $CX $CY
 name '^Select or name new' shade.tif
 waitfor 'grep -q "shaded bitmap saved to .*shade.tif" "$log"'
+step spot heights from a CSV, its fields found
+click 150 175
+f=$(win '^Choose file')
+# Two types: the list of types above the files; the CSV type, then its file.
+clickin "$f" 400 69
+waitfor "okup $f || { clickin $f 400 148; sleep 1; false; }"
+pickok "$f"
+waitfor 'grep -q "spot fields X Y Z" "$log"'
+waitfor 'grep -q "terrain control import at" "$log"'
+ctl import; click $CX $CY
+waitfor 'grep -q "message: .*1 blank and 1 non-numeric lines were skipped" "$log"'
+waitfor navy
+timeout 30 import -window root "$D/skipped.png"
+key Return
+waitfor '! navy'
+waitfor '[ "$(grep -c "terrain pop-out: Point heights to surface" "$log")" -ge 2 ]'
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 50
+waitfor 'grep -q "spacing 50" "$log"'
+ctl save; click $CX $CY
+f=$(win '^Select or name new')
+pickok "$f"
+waitfor 'grep -q "surface saved to .*spots.ter" "$log"'
+step an SRTM extract into the British National Grid
+click 150 211
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "terrain pop-out: SRTM extract" "$log"'
+for c in "centre x:411000" "width:2000" "centre y:150750" "height:1500"; do
+  ctl "${c%%:*}"; click $CX $CY
+  key End; xdotool key --repeat 10 BackSpace; settle
+  typetext "${c##*:}"
+done
+waitfor 'grep -q "extent 410000 150000 412000 151500" "$log"'
+shot "$D/srtm.png"
+ctl save; click $CX $CY
+name '^Select or name new' srtm
+waitfor 'grep -q "srtm extract .*srtm.ter in 0 27700" "$log"'
+step the next SRTM extract starts from the last one
+click 150 211
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "srtm extent 410000 150000 412000 151500" "$log"'
 quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
@@ -151,6 +232,74 @@ quit
       << info.out;
   const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/shade.prj"});
   EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  // The spot heights' surface at spacing 50 against gdal_grid's linear
+  // interpolation at its nodes: equal inside the hull, -999 outside.
+  {
+    TTerRead s(dir + "work/spots.ter");
+    ASSERT_TRUE(s.valid()) << s.err();
+    EXPECT_EQ(s.cellsize, 50);
+    kvtest::writeFile(dir + "spots.vrt",
+                      "<OGRVRTDataSource><OGRVRTLayer name=\"clean\"><SrcDataSource>" + dir +
+                          "clean.csv</SrcDataSource><GeometryType>wkbPoint</GeometryType>"
+                          "<GeometryField encoding=\"PointFromColumns\" x=\"X\" y=\"Y\" z=\"Z\"/>"
+                          "</OGRVRTLayer></OGRVRTDataSource>\n");
+    auto f = [](double v) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.6f", v);
+      return std::string(b);
+    };
+    const auto run = kvtest::runTool(
+        {"gdal_grid", "-q", "-a", "linear:radius=0:nodata=-999", "-ot", "Float64", "-txe",
+         f(s.minx - 25), f(s.minx + (s.cols - 0.5) * 50), "-tye", f(s.miny + (s.rows - 0.5) * 50),
+         f(s.miny - 25), "-outsize", std::to_string(s.cols), std::to_string(s.rows), "-l", "clean",
+         dir + "spots.vrt", dir + "grid.tif"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::pair<double, double>> at;
+    for (int row = 0; row < s.rows; ++row)
+      for (int c = 0; c < s.cols; ++c) at.push_back({s.minx + c * 50, s.miny + row * 50});
+    const std::vector<double> g = kvterrain::gdalValues(dir + "grid.tif", at);
+    ASSERT_EQ(g.size(), at.size());
+    int off = 0, inside = 0;
+    for (size_t k = 0; k < at.size(); ++k) {
+      const double ours = s.getrawz(int(k % s.cols), int(k / s.cols));
+      inside += g[k] != -999;
+      off += g[k] == -999 ? ours != -999 : std::fabs(ours - float(g[k])) > 1e-6 * std::fabs(g[k]);
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(inside, 100);
+  }
+  // The SRTM extract's nodes against the tile's nearest sample at their
+  // positions: the program's bilinear height, at a position a few metres
+  // from cs2cs's where the program has the OSTN15 shifts, is within the
+  // change over a sample each way (0.5 + 0.25 m) and half of it again.
+  {
+    TTerRead s(dir + "work/srtm.ter");
+    ASSERT_TRUE(s.valid()) << s.err();
+    EXPECT_EQ(s.cols, 41);
+    EXPECT_EQ(s.rows, 31);
+    std::string in;
+    for (int row = 0; row < s.rows; ++row)
+      for (int c = 0; c < s.cols; ++c)
+        in += std::to_string(410000 + c * 50) + " " + std::to_string(150000 + row * 50) + "\n";
+    const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:27700", "EPSG:4326"}, in);
+    ASSERT_EQ(cs.exitCode, 0) << cs.err;
+    std::istringstream lines(cs.out);
+    std::string q;
+    double lat = 0, lon = 0, h = 0;
+    while (lines >> lat >> lon >> h) q += std::to_string(lon) + " " + std::to_string(lat) + "\n";
+    const auto gl =
+        kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", dir + "work/N51W002.hgt"}, q);
+    ASSERT_EQ(gl.exitCode, 0) << gl.err;
+    std::istringstream vals(gl.out);
+    int n = 0, off = 0;
+    double v = 0;
+    while (vals >> v) {
+      off += !(std::fabs(s.getrawz(n % s.cols, n / s.cols) - v) <= 1.125);
+      ++n;
+    }
+    EXPECT_EQ(n, s.cols * s.rows);
+    EXPECT_EQ(off, 0);
+  }
   TTerRead two(dir + "work/hill.ter");
   ASSERT_TRUE(two.valid()) << two.err();
   TTerRead t(dir + "work/one.ter");
