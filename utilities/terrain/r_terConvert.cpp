@@ -400,12 +400,16 @@ bool terExtractBox(const TterExtractSource& s, double x1, double y1, double x2, 
           " to " + numTC(s.right) + ", " + numTC(s.top) + ")";
     return false;
   }
+  // Edges snap to the source's own nodes, which need not lie on multiples
+  // of the cell (a grid whose nodes are cell centres).
   const double k = s.k;
-  auto snap = [k](double v) { return std::nearbyint(v / k) * k; };
-  g.left = std::max(snap(x1), s.left);
-  g.bottom = std::max(snap(y1), s.bottom);
-  g.right = std::min(snap(x2), s.right);
-  g.top = std::min(snap(y2), s.top);
+  auto snap = [k](double v, double origin) {
+    return origin + std::nearbyint((v - origin) / k) * k;
+  };
+  g.left = std::max(snap(x1, s.left), s.left);
+  g.bottom = std::max(snap(y1, s.bottom), s.bottom);
+  g.right = std::min(snap(x2, s.left), s.right);
+  g.top = std::min(snap(y2, s.bottom), s.top);
   const double cols = std::nearbyint((g.right - g.left) / k) + 1;
   const double rows = std::nearbyint((g.top - g.bottom) / k) + 1;
   if (!(cols >= 1) || !(rows >= 1)) {

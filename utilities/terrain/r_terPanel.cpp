@@ -233,6 +233,16 @@ void TterPanel::showPopOut(const std::string& caption) {
   logControls();
 }
 
+void TterPanel::logBox() {
+  // Where the box view shows the box's centre on the screen.
+  if (!vpb || !vpb->Visible()) return;
+  int32_t px = 0, py = 0;
+  vpb->view().screenXY((vpb->extent.left + vpb->extent.right) / 2,
+                       (vpb->extent.top + vpb->extent.bottom) / 2, px, py);
+  const TPoint at = vpb->ClientToScreen({px, py});
+  log("terrain box centre at " + std::to_string(at.x) + " " + std::to_string(at.y));
+}
+
 void TterPanel::logControls() {
   // Where the visible option controls are on the screen (their centres).
   if (!optPanel) return;
@@ -366,6 +376,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     optPanel->extentPanel->setExtent(ter->minx, ter->miny, x2, y2);
     host(b);
     showPopOut(os.wd("utility", "Make extract"));
+    logBox();
     break;
   }
   case ter_opContours:

@@ -187,6 +187,8 @@ public:
   void doClosePopOut();
   // Logs the screen centres of the visible option controls.
   void logControls();
+  // Logs the screen position of the box view's box centre.
+  void logBox();
 
   // The conversions on the menu's state.
   bool importSurface(const std::string& source, const std::string& target, bool showPreview);

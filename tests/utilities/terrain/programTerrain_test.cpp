@@ -199,6 +199,35 @@ shot "$D/srtm.png"
 ctl save; click $CX $CY
 name '^Select or name new' srtm
 waitfor 'grep -q "srtm extract .*srtm.ter in 0 27700" "$log"'
+step an extract from a terrain file, its box dragged
+click 150 229
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor 'grep -q "terrain box centre at" "$log"'
+geom "$wid"
+read -r bx by < <(grep "terrain box centre at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+bx=$((bx - X)); by=$((by - Y))
+xdotool mousemove --window "$wid" $bx $by; settle
+xdotool mousemove --window "$wid" $((bx + 1)) $by; settle
+xdotool mousedown 1; settle
+for d in 10 20 30 40; do
+  n=$(grep -c "TterPanel.box " "$log" || true)
+  xdotool mousemove --window "$wid" $((bx + 1 + d)) $((by + d)); settle
+  waitfor "[ \$(grep -c 'TterPanel.box ' \"\$log\") -gt $n ]"
+done
+xdotool mouseup 1
+grep "TterPanel.box " "$log" > "$D/drag.txt"
+shot "$D/dragged.png"
+ctl "centre x"; click $CX $CY
+key End; xdotool key --repeat 12 BackSpace; settle
+typetext 403000
+ctl width; click $CX $CY
+key End; xdotool key --repeat 12 BackSpace; settle
+typetext 200
+waitfor 'grep -q "extent 402900 .* 403100 " "$log"'
+ctl save; click $CX $CY
+name '^Select or name new' cut
+waitfor 'grep -q "extract saved to .*cut.ter" "$log"'
 step the next SRTM extract starts from the last one
 click 150 211
 f=$(win '^Choose')
@@ -298,6 +327,49 @@ quit
       ++n;
     }
     EXPECT_EQ(n, s.cols * s.rows);
+    EXPECT_EQ(off, 0);
+  }
+  // Each drag step moved the box and the extent panel with it: edges,
+  // centre and size agree on every line.
+  {
+    std::istringstream drag(kvtest::readFile(dir + "drag.txt"));
+    std::string line;
+    int steps = 0;
+    double lastLeft = -1;
+    while (std::getline(drag, line)) {
+      double l = 0, b = 0, r = 0, t = 0, cx = 0, cy = 0, w = 0, h = 0;
+      const size_t at = line.find("box ");
+      ASSERT_EQ(std::sscanf(line.c_str() + at, "box %lf %lf %lf %lf centre %lf %lf size %lf %lf",
+                            &l, &b, &r, &t, &cx, &cy, &w, &h),
+                8)
+          << line;
+      EXPECT_NEAR(cx, (l + r) / 2, 0.01) << line;
+      EXPECT_NEAR(cy, (b + t) / 2, 0.01) << line;
+      EXPECT_NEAR(w, r - l, 0.01) << line;
+      EXPECT_NEAR(h, t - b, 0.01) << line;
+      // Each drag step moves it right; the release reports it where it is.
+      EXPECT_GE(l, lastLeft) << line;
+      steps += l > lastLeft;
+      lastLeft = l;
+    }
+    EXPECT_GE(steps, 4);
+    // The saved extract: the source's nodes from 402925 to 403125 (402900
+    // and 403100 snap to the even node), clipped
+    // to the source at the bottom or top when the box reached past it.
+    TTerRead cut(dir + "work/cut.ter");
+    ASSERT_TRUE(cut.valid()) << cut.err();
+    EXPECT_EQ(cut.minx, 402925);
+    EXPECT_EQ(cut.cols, 5);
+    TTerRead src(dir + "work/mount.ter");
+    ASSERT_TRUE(src.valid());
+    EXPECT_GE(cut.miny, src.miny);
+    EXPECT_LE(cut.miny + (cut.rows - 1) * 50, src.miny + (src.rows - 1) * 50);
+    const int c0 = int(std::lround((cut.minx - src.minx) / 50)),
+              r0 = int(std::lround((cut.miny - src.miny) / 50));
+    int off = 0;
+    for (int row = 0; row < cut.rows; ++row)
+      for (int c = 0; c < cut.cols; ++c)
+        off += cut.getrawz(c, row) != src.getrawz(c0 + c, r0 + row);
     EXPECT_EQ(off, 0);
   }
   TTerRead two(dir + "work/hill.ter");
