@@ -5,6 +5,7 @@
 #include "app/r_bindPageTab.h"
 #include "app/r_bindSelection2.h"
 #include "app/r_bindUk.h"
+#include "app/r_bindTerrain.h"
 #include "app/r_bindUtilities.h"
 #include "app/r_bindBitmaps.h"
 #include "app/r_bindWeb.h"
@@ -168,6 +169,7 @@ void bindGlobalHooks() {
   bindSelection2Hooks();
   bindUtilitiesHooks();
   bindBitmapsHooks();
+  bindTerrainHooks();
   bindHelpHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();

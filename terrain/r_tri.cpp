@@ -226,10 +226,11 @@ void Ttri::relink(int32_t t, uint32_t a, uint32_t b, int32_t to) {
     }
 }
 
-int32_t Ttri::walk(double x, double y) const {
+int32_t Ttri::walk(double x, double y, int32_t from) const {
   const int32_t n = tri.count();
   if (n == 0) return -1;
-  int32_t t = (fstart >= 0 && fstart < n) ? fstart : n - 1;
+  if (from < 0 || from >= n) from = fstart;
+  int32_t t = (from >= 0 && from < n) ? from : n - 1;
   // A walk in a Delaunay network ends; the cap guards degenerate moments.
   const int64_t cap = int64_t(n) + 64;
   for (int64_t step = 0; step < cap; step++) {
@@ -263,6 +264,26 @@ int32_t Ttri::InOrOnTriangle(double x, double y) const {
   }
   for (int32_t i = 0; i < tri.count(); i++)
     if (triHolds(tri.item(i), fxyz, x, y)) return i;
+  return -1;
+}
+
+int32_t Ttri::realTriangleAt(double x, double y, int32_t hint) const {
+  if (!std::isfinite(x) || !std::isfinite(y)) return -1;
+  int32_t t = -1;
+  if (fwalkable && fnb.size() == size_t(tri.count())) {
+    t = walk(x, y, hint);
+  } else {
+    for (int32_t i = 0; i < tri.count() && t < 0; i++)
+      if (isValid(i) && triHolds(tri.item(i), fxyz, x, y)) t = i;
+    return t;
+  }
+  if (t < 0) return -1;
+  if (isValid(t)) return t;
+  // A point on the hull may have been found in the frame triangle beside it.
+  for (int k = 0; k < 3; k++) {
+    const int32_t nb = fnb[size_t(t)][size_t(k)];
+    if (nb >= 0 && isValid(nb) && triHolds(tri.item(nb), fxyz, x, y)) return nb;
+  }
   return -1;
 }
 

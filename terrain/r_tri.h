@@ -81,6 +81,10 @@ public:
   bool isValid(int32_t index) const;
   // A triangle holding the point, edges and corners included; -1 when none.
   int32_t InOrOnTriangle(double x, double y) const;
+  // A real triangle (no frame corner) holding the point, edges and corners
+  // included, found by walking from triangle `hint` (the last answer of a
+  // scan, -1 for none); -1 outside the network's hull.
+  int32_t realTriangleAt(double x, double y, int32_t hint = -1) const;
   void getPlane(double x, double y);
   double height(double x, double y);
   double height(int32_t index, double x, double y);
@@ -133,7 +137,7 @@ private:
   uint64_t cellKey(double x, double y, int64_t dx, int64_t dy) const;
   bool duplicate(double x, double y) const;
   void indexPoint(int32_t i);
-  int32_t walk(double x, double y) const;
+  int32_t walk(double x, double y, int32_t from = -1) const;
   void setCorners(int32_t t, uint32_t a, uint32_t b, uint32_t c);
   void relink(int32_t t, uint32_t a, uint32_t b, int32_t to);
   void flips(int32_t t, uint32_t p);

@@ -93,12 +93,10 @@ start
 waitfor menuup
 step the Utilities tab and its sections
 click 458 13
-waitfor 'grep -q "Utilities sections: Vector|Bitmaps (not available)|Web Map Services|Databases|Latitude and Longitude|3D terrain (not available)|Korvane versions 3 & 4" "$log"'
+waitfor 'grep -q "Utilities sections: Vector|Bitmaps|Web Map Services|Databases|Latitude and Longitude|3D terrain|Korvane versions 3 & 4" "$log"'
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
-grey() { set -- $(colour 200 "$1"); [ "$1" = "$2" ] && [ "$2" = "$3" ] && [ "$1" -gt 150 ]; }
 waitfor 'green 94'
-for y in 61 109 125 157; do green $y || { step "section at $y is not green: $(colour 200 $y)"; exit 1; }; done
-for y in 77 141; do grey $y || { step "section at $y not grey: $(colour 200 $y)"; exit 1; }; done
+for y in 61 77 109 125 141 157; do green $y || { step "section at $y is not green: $(colour 200 $y)"; exit 1; }; done
 step Web Map Services opens its five rows
 click 100 94
 waitfor '[ "$(ink 120 176 160 14)" -gt 20 ]'

@@ -1,0 +1,388 @@
+// The Utilities tab's 3D terrain section in the program that scripts/run
+// starts, driven by a user's input: without GB terrain data its rows have no
+// sub-items; "Import ESRI ASC grid file or files" takes a grid chosen in the
+// program's own file dialog into a terrain file holding the grid's nodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "terrain/r_3d.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/terrain/terrainFixtures.h"
+
+using namespace korvane;
+
+TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("gdallocationinfo");
+  KV_NEED_TOOL("gdal_grid");
+  KV_NEED_TOOL("cs2cs");
+  KV_NEED_GDAL_PYTHON();
+  const std::string dir = kvtest::freshDir("programterrain");
+  std::filesystem::create_directories(dir + "work");
+  kvtest::writeFile(dir + "work/hill.asc",
+                    "ncols 5\nnrows 4\nxllcorner 401000\nyllcorner 102000\ncellsize 50\n"
+                    "NODATA_value -9999\n"
+                    "12.5 13 14.25 15 16\n"
+                    "11 -9999 13.5 14 15.5\n"
+                    "10 11.75 12 13.125 14\n"
+                    "9 10 11 12 13\n");
+  std::string mount = "ncols 30\nnrows 20\nxllcorner 402000\nyllcorner 102000\ncellsize 50\n";
+  for (int row = 19; row >= 0; --row) {
+    for (int c = 0; c < 30; ++c)
+      mount += std::to_string(
+                   100 + 120 * std::exp(-((c - 15) * (c - 15) + (row - 10) * (row - 10)) / 40.0)) +
+               " ";
+    mount += "\n";
+  }
+  kvtest::writeFile(dir + "work/mount.asc", mount);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::string csv = "e,n,X,Y,Z\n", clean = csv;
+  for (int i = 0; i < 200; ++i) {
+    const double x = 405000 + 900 * u(rng), y = 105000 + 700 * u(rng);
+    const std::string line =
+        "0,0," + std::to_string(x) + "," + std::to_string(y) + "," +
+        std::to_string(40 + 0.03 * (x - 405000) + 10 * std::sin((y - 105000) / 120)) + "\n";
+    csv += line;
+    clean += line;
+    if (i == 50) csv += "\n0,0,405000,abc,1\n";
+  }
+  kvtest::writeFile(dir + "work/spots.csv", csv);
+  // GDAL is given the points alone: its CSV reader would take "abc" as 0.
+  kvtest::writeFile(dir + "clean.csv", clean);
+  // A 3-arc-second SRTM tile made by GDAL, heights rising east and north.
+  const std::string err = kvterrain::runPython(
+      "from osgeo import gdal\nimport numpy as np\n"
+      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
+      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
+      "d.SetProjection('EPSG:4326')\n"
+      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
+      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
+      "gdal.Translate('" +
+      dir + "work/N51W002.hgt',d,format='SRTMHGT')\n");
+  ASSERT_TRUE(err.empty()) << err;
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# The message window's navy background.
+navy() {
+  set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
+}
+step start
+start
+waitfor menuup
+step the Utilities tab and its 3D terrain section
+click 458 13
+waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
+click 100 141
+waitfor 'grep -q "3D terrain menu: GB terrain data absent" "$log"'
+waitfor sidestill
+shot "$D/menu.png"
+step two grids into a folder
+click 150 156
+waitfor 'grep -q "terrain row 1 1" "$log"'
+f=$(win '^Choose file')
+clickin "$f" 300 89
+waitfor "okup $f || { clickin $f 300 89; sleep 1; false; }"
+xdotool keydown ctrl; clickin "$f" 300 107; xdotool keyup ctrl
+shot "$D/two.png"
+pickok "$f"
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "imported 2 of 2 grids" "$log"'
+grep "importing [0-9]*%" "$log" > "$D/percent.txt"
+step one grid under a typed name
+click 150 156
+f=$(win '^Choose file')
+pickfile "$f" 300 89
+f=$(win '^Select or name new'); geom "$f"
+clickin "$f" $((WIDTH-119)) 31
+key End; xdotool key --repeat 14 BackSpace; settle
+typetext one
+pickok "$f"
+waitfor 'grep -q "imported .*hill.asc to .*one.ter" "$log"'
+waitfor sidestill
+shot "$D/imported.png"
+# The screen centre of a logged option control, in the main window: CX CY.
+ctl() {
+  geom "$wid"
+  local ax ay
+  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  CX=$((ax - X))
+  CY=$((ay - Y))
+}
+step contours of a terrain file, the spacing typed
+click 150 247
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+grep "contours generated" "$log" | tail -1 > "$D/contours50.txt"
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 25
+waitfor 'grep -q "contours generated: .* at 25" "$log"'
+shot "$D/contours25.png"
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 0
+waitfor 'grep -q "spacing ignored: 0" "$log"'
+grep -c "contours generated: .* at 25" "$log" > "$D/regenerated.txt"
+ctl save; click $CX $CY
+name '^Select or name new' mountc
+waitfor 'grep -q "contours saved to .*mountc.dra" "$log"'
+step a shaded bitmap at 800 pixels saved as TIFF
+click 150 265
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor 'grep -q "terrain pop-out: Generate bitmap" "$log"'
+ctl "pixel width"; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 800
+ctl update; click $CX $CY
+waitfor 'grep -q "shaded bitmap 800 x" "$log"'
+waitfor sidestill
+shot "$D/bitmap.png"
+ctl "bitmap save"; click $CX $CY
+name '^Select or name new' shade.tif
+waitfor 'grep -q "shaded bitmap saved to .*shade.tif" "$log"'
+step spot heights from a CSV, its fields found
+click 150 175
+f=$(win '^Choose file')
+# Two types: the list of types above the files; the CSV type, then its file.
+clickin "$f" 400 69
+waitfor "okup $f || { clickin $f 400 148; sleep 1; false; }"
+pickok "$f"
+waitfor 'grep -q "spot fields X Y Z" "$log"'
+waitfor 'grep -q "terrain control import at" "$log"'
+ctl import; click $CX $CY
+waitfor 'grep -q "message: .*1 blank and 1 non-numeric lines were skipped" "$log"'
+waitfor navy
+timeout 30 import -window root "$D/skipped.png"
+key Return
+waitfor '! navy'
+waitfor '[ "$(grep -c "terrain pop-out: Point heights to surface" "$log")" -ge 2 ]'
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 50
+waitfor 'grep -q "spacing 50" "$log"'
+ctl save; click $CX $CY
+f=$(win '^Select or name new')
+pickok "$f"
+waitfor 'grep -q "surface saved to .*spots.ter" "$log"'
+step an SRTM extract into the British National Grid
+click 150 211
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "terrain pop-out: SRTM extract" "$log"'
+for c in "centre x:411000" "width:2000" "centre y:150750" "height:1500"; do
+  ctl "${c%%:*}"; click $CX $CY
+  key End; xdotool key --repeat 10 BackSpace; settle
+  typetext "${c##*:}"
+done
+waitfor 'grep -q "extent 410000 150000 412000 151500" "$log"'
+shot "$D/srtm.png"
+ctl save; click $CX $CY
+name '^Select or name new' srtm
+waitfor 'grep -q "srtm extract .*srtm.ter in 0 27700" "$log"'
+step an extract from a terrain file, its box dragged
+click 150 229
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor 'grep -q "terrain box centre at" "$log"'
+geom "$wid"
+read -r bx by < <(grep "terrain box centre at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+bx=$((bx - X)); by=$((by - Y))
+xdotool mousemove --window "$wid" $bx $by; settle
+xdotool mousemove --window "$wid" $((bx + 1)) $by; settle
+xdotool mousedown 1; settle
+for d in 10 20 30 40; do
+  n=$(grep -c "TterPanel.box " "$log" || true)
+  xdotool mousemove --window "$wid" $((bx + 1 + d)) $((by + d)); settle
+  waitfor "[ \$(grep -c 'TterPanel.box ' \"\$log\") -gt $n ]"
+done
+xdotool mouseup 1
+grep "TterPanel.box " "$log" > "$D/drag.txt"
+shot "$D/dragged.png"
+ctl "centre x"; click $CX $CY
+key End; xdotool key --repeat 12 BackSpace; settle
+typetext 403000
+ctl width; click $CX $CY
+key End; xdotool key --repeat 12 BackSpace; settle
+typetext 200
+waitfor 'grep -q "extent 402900 .* 403100 " "$log"'
+ctl save; click $CX $CY
+name '^Select or name new' cut
+waitfor 'grep -q "extract saved to .*cut.ter" "$log"'
+step the next SRTM extract starts from the last one
+click 150 211
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "srtm extent 410000 150000 412000 151500" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The two grids went into the folder at 25% and 75%, named after them.
+  const std::string log = kvtest::readFile(dir + "percent.txt");
+  EXPECT_NE(log.find("importing 25%"), std::string::npos);
+  EXPECT_NE(log.find("importing 75%"), std::string::npos);
+  TTerRead mountTer(dir + "work/mount.ter");
+  ASSERT_TRUE(mountTer.valid()) << mountTer.err();
+  EXPECT_EQ(mountTer.cols, 30);
+  // Typing 25 regenerated the contours once; 0 changed nothing.
+  EXPECT_EQ(kvtest::readFile(dir + "regenerated.txt"), "1\n");
+  TgobArray saved;
+  ASSERT_TRUE(readDrawingFile(saved, dir + "work/mountc.dra"));
+  std::set<long> levels;
+  for (int32_t i = 0; i < saved.count(); ++i) levels.insert(std::lround(saved.getItem(i)->z));
+  EXPECT_EQ(levels, (std::set<long>{125, 150, 175, 200}));
+  // The TIFF: 800 x round(800 x height / width) pixels at the file's extent.
+  const auto info = kvtest::runTool({"gdalinfo", dir + "work/shade.tif"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("Size is 800, 533"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Origin = (402025.000000000000000,103024.375000000000000)"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("Pixel Size = (1.875000000000000,-1.875000000000000)"), std::string::npos)
+      << info.out;
+  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/shade.prj"});
+  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  // The spot heights' surface at spacing 50 against gdal_grid's linear
+  // interpolation at its nodes: equal inside the hull, -999 outside.
+  {
+    TTerRead s(dir + "work/spots.ter");
+    ASSERT_TRUE(s.valid()) << s.err();
+    EXPECT_EQ(s.cellsize, 50);
+    kvtest::writeFile(dir + "spots.vrt",
+                      "<OGRVRTDataSource><OGRVRTLayer name=\"clean\"><SrcDataSource>" + dir +
+                          "clean.csv</SrcDataSource><GeometryType>wkbPoint</GeometryType>"
+                          "<GeometryField encoding=\"PointFromColumns\" x=\"X\" y=\"Y\" z=\"Z\"/>"
+                          "</OGRVRTLayer></OGRVRTDataSource>\n");
+    auto f = [](double v) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.6f", v);
+      return std::string(b);
+    };
+    const auto run = kvtest::runTool(
+        {"gdal_grid", "-q", "-a", "linear:radius=0:nodata=-999", "-ot", "Float64", "-txe",
+         f(s.minx - 25), f(s.minx + (s.cols - 0.5) * 50), "-tye", f(s.miny + (s.rows - 0.5) * 50),
+         f(s.miny - 25), "-outsize", std::to_string(s.cols), std::to_string(s.rows), "-l", "clean",
+         dir + "spots.vrt", dir + "grid.tif"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::pair<double, double>> at;
+    for (int row = 0; row < s.rows; ++row)
+      for (int c = 0; c < s.cols; ++c) at.push_back({s.minx + c * 50, s.miny + row * 50});
+    const std::vector<double> g = kvterrain::gdalValues(dir + "grid.tif", at);
+    ASSERT_EQ(g.size(), at.size());
+    int off = 0, inside = 0;
+    for (size_t k = 0; k < at.size(); ++k) {
+      const double ours = s.getrawz(int(k % s.cols), int(k / s.cols));
+      inside += g[k] != -999;
+      off += g[k] == -999 ? ours != -999 : std::fabs(ours - float(g[k])) > 1e-6 * std::fabs(g[k]);
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(inside, 100);
+  }
+  // The SRTM extract's nodes against the tile's nearest sample at their
+  // positions: the program's bilinear height, at a position a few metres
+  // from cs2cs's where the program has the OSTN15 shifts, is within the
+  // change over a sample each way (0.5 + 0.25 m) and half of it again.
+  {
+    TTerRead s(dir + "work/srtm.ter");
+    ASSERT_TRUE(s.valid()) << s.err();
+    EXPECT_EQ(s.cols, 41);
+    EXPECT_EQ(s.rows, 31);
+    std::string in;
+    for (int row = 0; row < s.rows; ++row)
+      for (int c = 0; c < s.cols; ++c)
+        in += std::to_string(410000 + c * 50) + " " + std::to_string(150000 + row * 50) + "\n";
+    const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:27700", "EPSG:4326"}, in);
+    ASSERT_EQ(cs.exitCode, 0) << cs.err;
+    std::istringstream lines(cs.out);
+    std::string q;
+    double lat = 0, lon = 0, h = 0;
+    while (lines >> lat >> lon >> h) q += std::to_string(lon) + " " + std::to_string(lat) + "\n";
+    const auto gl =
+        kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", dir + "work/N51W002.hgt"}, q);
+    ASSERT_EQ(gl.exitCode, 0) << gl.err;
+    std::istringstream vals(gl.out);
+    int n = 0, off = 0;
+    double v = 0;
+    while (vals >> v) {
+      off += !(std::fabs(s.getrawz(n % s.cols, n / s.cols) - v) <= 1.125);
+      ++n;
+    }
+    EXPECT_EQ(n, s.cols * s.rows);
+    EXPECT_EQ(off, 0);
+  }
+  // Each drag step moved the box and the extent panel with it: edges,
+  // centre and size agree on every line.
+  {
+    std::istringstream drag(kvtest::readFile(dir + "drag.txt"));
+    std::string line;
+    int steps = 0;
+    double lastLeft = -1;
+    while (std::getline(drag, line)) {
+      double l = 0, b = 0, r = 0, t = 0, cx = 0, cy = 0, w = 0, h = 0;
+      const size_t at = line.find("box ");
+      ASSERT_EQ(std::sscanf(line.c_str() + at, "box %lf %lf %lf %lf centre %lf %lf size %lf %lf",
+                            &l, &b, &r, &t, &cx, &cy, &w, &h),
+                8)
+          << line;
+      EXPECT_NEAR(cx, (l + r) / 2, 0.01) << line;
+      EXPECT_NEAR(cy, (b + t) / 2, 0.01) << line;
+      EXPECT_NEAR(w, r - l, 0.01) << line;
+      EXPECT_NEAR(h, t - b, 0.01) << line;
+      // Each drag step moves it right; the release reports it where it is.
+      EXPECT_GE(l, lastLeft) << line;
+      steps += l > lastLeft;
+      lastLeft = l;
+    }
+    EXPECT_GE(steps, 4);
+    // The saved extract: the source's nodes from 402925 to 403125 (402900
+    // and 403100 snap to the even node), clipped
+    // to the source at the bottom or top when the box reached past it.
+    TTerRead cut(dir + "work/cut.ter");
+    ASSERT_TRUE(cut.valid()) << cut.err();
+    EXPECT_EQ(cut.minx, 402925);
+    EXPECT_EQ(cut.cols, 5);
+    TTerRead src(dir + "work/mount.ter");
+    ASSERT_TRUE(src.valid());
+    EXPECT_GE(cut.miny, src.miny);
+    EXPECT_LE(cut.miny + (cut.rows - 1) * 50, src.miny + (src.rows - 1) * 50);
+    const int c0 = int(std::lround((cut.minx - src.minx) / 50)),
+              r0 = int(std::lround((cut.miny - src.miny) / 50));
+    int off = 0;
+    for (int row = 0; row < cut.rows; ++row)
+      for (int c = 0; c < cut.cols; ++c)
+        off += cut.getrawz(c, row) != src.getrawz(c0 + c, r0 + row);
+    EXPECT_EQ(off, 0);
+  }
+  TTerRead two(dir + "work/hill.ter");
+  ASSERT_TRUE(two.valid()) << two.err();
+  TTerRead t(dir + "work/one.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  ASSERT_EQ(t.cols, 5);
+  ASSERT_EQ(t.rows, 4);
+  std::vector<std::pair<double, double>> xy;
+  for (int row = 0; row < 4; ++row)
+    for (int c = 0; c < 5; ++c) xy.push_back({401025.0 + c * 50, 102025.0 + row * 50});
+  const std::vector<double> gdal = kvterrain::gdalValues(dir + "work/hill.asc", xy);
+  ASSERT_EQ(gdal.size(), xy.size());
+  for (size_t k = 0; k < xy.size(); ++k)
+    EXPECT_EQ(t.getrawz(int(k % 5), int(k / 5)), gdal[k] == -9999 ? -999 : gdal[k]) << k;
+}

@@ -1,0 +1,141 @@
+// The 3D terrain section's extracts of the GB terrain library, in its folder
+// and database forms, against the library's own stored nodes, and its SRTM
+// extract from ".hgt" tiles made by GDAL against gdallocationinfo at the
+// nodes' positions converted by cs2cs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coords/r_LL.h"
+#include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
+#include "terrain/r_3d.h"
+#include "terrain/r_terLite.h"
+#include "terrain/r_terSet.h"
+#include "tests/common/kvtest.h"
+#include "tests/terrain/terrainFixtures.h"
+#include "utilities/terrain/r_terConvert.h"
+
+using namespace korvane;
+
+TEST(TerGB, ExtractsEqualTheLibrarysStoredNodesInBothForms) {
+  createOs();
+  KV_NEED_GDAL_PYTHON();
+  KV_NEED_TOOL("gdal_create");
+  const std::string dir = kvtest::freshDir("tergb");
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(dir + "gb.tif", 399975, 101975, 40, 40, 50,
+                                    "100 + 0.01*(X-400000) + 20*sin((Y-100000)/300.0)", why))
+      << why;
+  const std::string tiles = dir + "tiles/";
+  os.MakeDirectory(tiles);
+  ASSERT_TRUE(kvterrain::cutAscii(dir + "gb.tif", tiles + "west.asc", 0, 0, 20, 40));
+  ASSERT_TRUE(kvterrain::cutAscii(dir + "gb.tif", tiles + "east.asc", 20, 0, 20, 40));
+  {
+    TterLite2 t(dir + "GBterrain.db");
+    ASSERT_TRUE(t.add(tiles, "terrain50", file_asc)) << t.err();
+  }
+  TterSet folder(tiles, "asc");
+  TterSet db(dir + "GBterrain.db");
+  for (TterSet* set : {&folder, &db}) {
+    SCOPED_TRACE(set == &folder ? "folder" : "database");
+    TterExtractSource s = terSetSource(*set);
+    ASSERT_GT(s.k, 0);
+    const std::string out = dir + (set == &folder ? "f.ter" : "d.ter");
+    ASSERT_TRUE(terMakeExtract(s, out, 400310, 100290, 401420, 101160, why, {}, set)) << why;
+    TTerRead t(out);
+    ASSERT_TRUE(t.valid()) << t.err();
+    EXPECT_EQ(t.minx, 400300);
+    EXPECT_EQ(t.miny, 100300);
+    EXPECT_EQ(t.cols, 23);
+    EXPECT_EQ(t.rows, 18);
+    set->initView(t.minx, t.miny, t.maxx, t.maxy);
+    int off = 0;
+    for (int r = 0; r < t.rows; ++r)
+      for (int c = 0; c < t.cols; ++c)
+        off +=
+            std::fabs(t.getrawz(c, r) - float(set->gridZ(t.minx + c * 50, t.miny + r * 50))) > 1e-3;
+    EXPECT_EQ(off, 0);
+    // The folder's nodes are the raster's that GDAL made (the database's
+    // stored nodes answer one cell south of them, as the terrain sets know).
+    if (set != &folder) continue;
+    std::vector<std::pair<double, double>> xy;
+    for (int r = 0; r < t.rows; ++r)
+      for (int c = 0; c < t.cols; ++c) xy.push_back({t.minx + c * 50, t.miny + r * 50});
+    const std::vector<double> gdal = kvterrain::gdalValues(dir + "gb.tif", xy);
+    ASSERT_EQ(gdal.size(), xy.size());
+    int far = 0;
+    for (size_t k = 0; k < xy.size(); ++k)
+      if (std::fabs(t.getrawz(int(k % t.cols), int(k / t.cols)) - gdal[k]) > 0.01 && far++ < 4)
+        ADD_FAILURE() << xy[k].first << " " << xy[k].second << " ours "
+                      << t.getrawz(int(k % t.cols), int(k / t.cols)) << " gdal " << gdal[k];
+    EXPECT_EQ(far, 0);
+  }
+}
+
+TEST(TerSrtm, ExtractNodesAreTheTilesHeightsAtTheirPositions) {
+  createOs();
+  KV_NEED_GDAL_PYTHON();
+  KV_NEED_TOOL("cs2cs");
+  epsgDatabasePath() = KV_EPSG_DB;
+  const std::string dir = kvtest::freshDir("tersrtm");
+  const std::string hgt = dir + "hgt/";
+  os.MakeDirectory(hgt);
+  // A 3-arc-second tile, heights rising gently east and north.
+  const std::string err = kvterrain::runPython(
+      "from osgeo import gdal\nimport numpy as np\n"
+      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
+      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
+      "d.SetProjection('EPSG:4326')\n"
+      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
+      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
+      "gdal.Translate('" +
+      hgt + "N51W002.hgt',d,format='SRTMHGT')\n");
+  ASSERT_TRUE(err.empty()) << err;
+  std::string why;
+  const double x1 = 410000, y1 = 150000, x2 = 412000, y2 = 151500;
+  ASSERT_TRUE(terSrtmExtract(hgt, dir + "s.ter", p_UKgrid, 27700, x1, y1, x2, y2, why)) << why;
+  TTerRead t(dir + "s.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  EXPECT_EQ(t.cellsize, 50);
+  EXPECT_EQ(t.cols, 41);
+  EXPECT_EQ(t.rows, 31);
+  std::string in;
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.cols; ++c)
+      in += std::to_string(x1 + c * 50) + " " + std::to_string(y1 + r * 50) + "\n";
+  const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:27700", "EPSG:4326"}, in);
+  ASSERT_EQ(cs.exitCode, 0) << cs.err;
+  std::istringstream lines(cs.out);
+  std::vector<std::pair<double, double>> lonlat;
+  double lat = 0, lon = 0, h = 0;
+  while (lines >> lat >> lon >> h) lonlat.push_back({lon, lat});
+  ASSERT_EQ(lonlat.size(), size_t(t.cols * t.rows));
+  std::string q;
+  for (const auto& [lo, la] : lonlat) q += std::to_string(lo) + " " + std::to_string(la) + "\n";
+  const auto gl =
+      kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", hgt + "N51W002.hgt"}, q);
+  ASSERT_EQ(gl.exitCode, 0) << gl.err;
+  std::istringstream vals(gl.out);
+  // The tile's nearest sample against its bilinear height, positions a few
+  // metres apart (both convert without the OSTN15 shifts): within 1 m.
+  int off = 0, n = 0;
+  double v = 0;
+  while (vals >> v) {
+    const double ours = t.getrawz(n % t.cols, n / t.cols);
+    if (!(std::fabs(ours - v) <= 1.0) && off++ < 4)
+      ADD_FAILURE() << n << " ours " << ours << " gdal " << v << " at " << lonlat[size_t(n)].first
+                    << " " << lonlat[size_t(n)].second;
+    ++n;
+  }
+  EXPECT_EQ(n, t.cols * t.rows);
+  EXPECT_EQ(off, 0);
+  // An empty box and a folder without tiles are refused.
+  EXPECT_FALSE(terSrtmExtract(hgt, dir + "e.ter", p_UKgrid, 27700, x2, y1, x1, y2, why));
+  EXPECT_FALSE(terSrtmExtract(dir, dir + "e.ter", p_UKgrid, 27700, x1, y1, x2, y2, why));
+}
