@@ -224,6 +224,7 @@ void TgbPanel::open(int32_t id) {
     bool chosen = false;
     {
       Tpick p(this);
+      p.wantTables = false;
       const std::string current = settings().readString("libraries", "zoomstack", "");
       if (!current.empty()) p.setFilename(current);
       bSet types;

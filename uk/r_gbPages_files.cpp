@@ -275,6 +275,7 @@ void TGBfilesPage::Resize() {
 
 void TGBfilesPage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
+  xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(dlgColour);
   c.FillRect({0, 0, Width(), Height()});
@@ -375,6 +376,7 @@ bool TGBextraPage::importExtra(const std::string& folder) {
   TukImportResult r;
   {
     bool shown = false;
+    os.setabort(false);
     r = ukImportZipsInto(folder, target, {}, [&](int32_t p) {
       wait(os.wd("gb", "Importing files"), double(p));
       shown = true;
@@ -412,6 +414,7 @@ void TGBextraPage::Resize() {
 
 void TGBextraPage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
+  xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(dlgColour);
   c.FillRect({0, 0, Width(), Height()});

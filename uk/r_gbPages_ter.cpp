@@ -48,7 +48,8 @@ std::string terCoord(double v) {
 struct TgbBusy {
   std::string caption;
   bool shown = false;
-  explicit TgbBusy(std::string c) : caption(std::move(c)) {}
+  // an Escape pressed before the import began does not stop it
+  explicit TgbBusy(std::string c) : caption(std::move(c)) { os.setabort(false); }
   bool report(int32_t percent) {
     wait(caption, double(percent));
     shown = true;
@@ -139,6 +140,8 @@ void TGBterpage::refresh() {
   ascBut->setEnabled(enable);
   zascBut->setEnabled(enable);
   downBut->setEnabled(dataset == os_terrain);
+  log("uk terrain page: dataset " + std::to_string(dataset) + ", " + std::to_string(g.size()) +
+      " tiles" + (onDatabase ? ", on the terrain database" : ""));
 }
 
 bool TGBterpage::importASC(const std::string& folder) {
@@ -224,6 +227,7 @@ void TGBterpage::Resize() {
 
 void TGBterpage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
+  xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(dlgColour);
   c.FillRect({0, 0, Width(), Height()});
@@ -341,6 +345,7 @@ void TGBwoodpage::Resize() {
 
 void TGBwoodpage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
+  xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(dlgColour);
   c.FillRect({0, 0, Width(), Height()});

@@ -148,6 +148,7 @@ std::vector<std::string> ukListFiles(const std::string& dir, const std::string& 
 }
 
 void TukImportResult::finish(const std::string& heading) {
+  if (stopped) message = "The import was stopped after " + std::to_string(converted) + " items";
   if (failed.empty()) return;
   std::string m = heading;
   for (const std::string& f : failed) m += "\n" + f;
@@ -187,8 +188,10 @@ namespace {
 bool ukImportGrids(const std::vector<std::string>& grids, const std::string& targetDir,
                    TukImportResult& r, const TukProgress& progress, double from, double to) {
   for (size_t i = 0; i < grids.size(); ++i) {
-    if (progress && !progress(int32_t(from + (to - from) * double(i) / double(grids.size()))))
+    if (progress && !progress(int32_t(from + (to - from) * double(i) / double(grids.size())))) {
+      r.stopped = true;
       return false;
+    }
     std::string why;
     if (ukConvertAsc(grids[i], targetDir, why))
       ++r.converted;
@@ -242,7 +245,10 @@ TukImportResult ukImportZippedAscFolder(const std::string& folder, const std::st
   for (size_t n = 0; n < zips.size(); ++n) {
     const double from = 100.0 * double(n) / double(zips.size());
     const double to = 100.0 * double(n + 1) / double(zips.size());
-    if (progress && !progress(int32_t(from))) break;
+    if (progress && !progress(int32_t(from))) {
+      r.stopped = true;
+      break;
+    }
     const std::string into = work.dir() + std::to_string(n) + "/";
     std::error_code ec;
     fs::create_directory(into, ec);
@@ -259,7 +265,7 @@ TukImportResult ukImportZippedAscFolder(const std::string& folder, const std::st
     }
     fs::remove_all(into, ec);
   }
-  if (r.converted == 0 && r.failed.empty()) r.message = "no ASC files found";
+  if (r.converted == 0 && r.failed.empty() && !r.stopped) r.message = "no ASC files found";
   r.finish("These grids were not imported:");
   if (!bad.empty()) {
     std::string m = "These archives were refused:";
@@ -281,7 +287,10 @@ TukImportResult ukImportZipsInto(const std::string& folder, const std::string& t
   }
   if (!ukImportMakeDir(targetDir, r)) return r;
   for (size_t n = 0; n < zips.size(); ++n) {
-    if (progress && !progress(int32_t(100 * n / zips.size()))) break;
+    if (progress && !progress(int32_t(100 * n / zips.size()))) {
+      r.stopped = true;
+      break;
+    }
     const std::string into = work.dir() + std::to_string(n) + "/";
     std::error_code ec;
     fs::create_directory(into, ec);

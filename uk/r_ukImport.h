@@ -61,6 +61,7 @@ struct TukImportResult {
   int32_t converted = 0;
   std::vector<std::string> failed; // "name: cause", in order
   std::string message;             // "no ASC files found", or the failures
+  bool stopped = false;            // the progress asked to stop
   // Builds `message` from `failed` under `heading` (when any failed).
   void finish(const std::string& heading);
 };
