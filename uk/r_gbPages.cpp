@@ -290,7 +290,9 @@ void TgbPanel::show(Tcontrol* page, const std::string& caption) {
   out->refreshSize();
   out->show(screenx(), screeny());
   out->BringToFront();
-  log("uk library page shown: " + caption);
+  const TPoint at = page->ClientToScreen({0, 0});
+  log("uk library page shown: " + caption + " at " + std::to_string(at.x) + "," +
+      std::to_string(at.y));
 }
 
 void TgbPanel::doClose(Tcontrol*) {

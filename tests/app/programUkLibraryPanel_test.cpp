@@ -3,7 +3,9 @@
 // page converting a folder of grids written by GDAL, chosen in the program's
 // folder dialog, into terrain tiles whose outlines it draws; the Northern
 // Ireland terrain row showing the same page without the picture; the
-// ZoomStack row's file picker, cancelled and then answered.
+// ZoomStack row's file picker, cancelled and then answered; a MasterMap file
+// imported on its page drawn by a MasterMap layer, and a Land Registry
+// folder chosen on its page drawn by the Land Registry layer at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,10 @@
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/uk/gml_fixture.h"
 #include "tests/uk/zsFixture.h"
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +81,31 @@ closeprogram() {
   click 1268 10
   waitfor '! kill -0 "$pid" 2>/dev/null || { dlg=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$dlg" ] && clickin "$dlg" 174 81; false; }'
   wait "$pid" || true
+}
+# The screen position of the page last shown: $PX $PY.
+pageat() {
+  local at; at=$(grep -F "uk library page shown: $1 at " "$log" | tail -1 | tr -d '\r' | sed 's/.* at //')
+  PX=${at%,*}; PY=${at#*,}
+}
+# A click at X Y of the page last shown.
+clickpage() { click $((PX + $1)) $((PY + $2)); }
+# Clicks X Y of the page, again while no window titled NAME shows.
+opendialog() {
+  waitfor "xdotool search --onlyvisible --name '$1' >/dev/null || { clickpage $2 $3; sleep 1; false; }"
+}
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+# The Passive layers section's UK basemap menu, and its row at Y.
+addlibrary() {
+  click 303 13
+  waitfor 'sidestill'
+  click 100 415
+  waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+  xdotool mousemove --window "$wid" 240 126
+  xdotool mousemove --window "$wid" 250 127
+  waitfor "[ \"\$(darkin 300 $(($1 - 6)) 200 14)\" -gt 20 ]"
+  local n; n=$(drawn)
+  xdotool mousemove --window "$wid" 320 $1; click 330 $(($1 + 6))
+  waitfor "[ \$(drawn) -gt $n ]"
 }
 shown() { grep -c "uk library page shown: $1" "$log" 2>/dev/null || echo 0; }
 )SH";
@@ -204,4 +234,81 @@ closeprogram
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "libraries", "zoomstack"),
             dir + "work/zoomstack.gpkg");
+}
+
+// The MasterMap page imports a GML file chosen in the program's file picker
+// and a MasterMap layer added in the Map tab draws it; the Land Registry page
+// re-pointed at another folder in the folder dialog makes the Land Registry
+// layer draw that folder at once.
+TEST(ProgramUkLibraryPanel, ImportedMasterMapAndARepointedLandRegistryDrawAtOnce) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programuklibfiles");
+  fs::create_directories(dir + kUkConfig);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/mm.gml", kvgml::masterMapGml));
+  {
+    // a parcel drawing in the folder the Land Registry page is pointed at
+    korvane::TgobArray g;
+    // beside the MasterMap fixture's square, in the view the library opens on
+    g.add(korvane::o_polyGon,
+          korvane::TpolyXyValues{{{260, 20}, {420, 20}, {420, 180}, {260, 180}, {260, 20}}});
+    g.updateBounds();
+    ASSERT_TRUE(korvane::SaveDraFile(g, dir + "work/parcels.dra"));
+  }
+  const std::string steps = std::string(kUkPanelHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+resources
+uksection
+step the Land Registry row
+ukrow 7
+waitfor '[ "$(shown "Land Registry")" = 1 ]'
+waitfor sidestill
+pageat 'Land Registry "Inspire"'
+opendialog "Choose directory" 60 12
+pickok "$(win 'Choose directory')"
+waitfor 'grep -q "uk library folder 20: " "$log"'
+step the MasterMap row
+ukrow 4
+waitfor '[ "$(shown "Ordnance Survey MasterMap Topography")" = 1 ]'
+waitfor sidestill
+pageat "Ordnance Survey MasterMap Topography"
+shot "$D/mmpage.png"
+step import the GML file
+opendialog gml 60 76
+w=$(win gml)
+pickfile "$w" 300 90
+waitfor 'grep -q "uk library import 12: 1 files imported" "$log"'
+step the MasterMap layer
+click 303 13
+waitfor sidestill
+shot "$D/empty.png"
+addlibrary 193
+waitfor sidestill
+shot "$D/mastermap.png"
+step the Land Registry layer
+addlibrary 247
+waitfor sidestill
+shot "$D/landregistry.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_TRUE(fs::exists(dir + "home/Documents/Korvane/UK tiles/MasterMap/mm.dra"));
+  const std::string log = kvtest::readFile(dir + kUkConfig + "instance 1/log.txt");
+  EXPECT_NE(log.find("uk library folder 20: " + dir + "work/"), std::string::npos);
+  // the map area changed by each layer: the MasterMap square, then the parcel
+  auto changed = [&](const char* a, const char* b) {
+    for (const char* f : {a, b})
+      kvtest::runTool(
+          {"convert", dir + f, "-crop", "990x999+290+22", "+repage", dir + "area-" + f});
+    return kvtest::differingPixels(dir + "area-" + a, dir + "area-" + b, 2);
+  };
+  EXPECT_GT(changed("empty.png", "mastermap.png"), 2000);
+  EXPECT_GT(changed("mastermap.png", "landregistry.png"), 200);
 }
