@@ -1,5 +1,6 @@
 // The Resources tab's page and its section makers (see r_bindResources.h).
 #include "app/r_bindResources.h"
+#include "app/r_bindUkLibrary.h"
 
 #include <string>
 #include <vector>
@@ -247,6 +248,7 @@ void bindResourcesHooks() {
   bindResourcePickLists();
   bindResourceData();
   bindResourceGazetteers();
+  bindResourceUkLibrary();
   auto pagesBefore = TOxbelForm::makePage;
   auto hasBefore = TOxbelForm::hasPage;
   TOxbelForm::makePage = [pagesBefore](TOxbelForm& form, int32_t tabId) -> Tcontrol* {

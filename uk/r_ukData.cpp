@@ -332,6 +332,55 @@ TterSet* TukData::getNiTer() {
   return fNIterSet.get();
 }
 
+void TukData::setTer(const std::string& dir) {
+  fUKterSet.reset();
+  setUKdataDir(os_terrain, dir);
+  fterDir = UKdataDir(os_terrain);
+  getTer();
+}
+
+void TukData::setNiTer(const std::string& dir) {
+  fNIterSet.reset();
+  setUKdataDir(ni_ter, dir);
+  getNiTer();
+}
+
+void TukData::setForest(const std::string& file) {
+  setUKdataDir(uk_forest, file);
+  fForest = file;
+}
+
+void TukData::setForestRoads(const std::string& file) {
+  setUKdataDir(uk_forestroads, file);
+  fForestRoads = file;
+}
+
+void TukData::dropFolder(int32_t code) {
+  switch (code) {
+  case os_openmap:
+    fOpenVd.reset();
+    break;
+  case os_vectormaplocal:
+    flocalVd.reset();
+    break;
+  case os_mastermap:
+    fmasterVd.reset();
+    break;
+  case os_water:
+    fwaterVd.reset();
+    break;
+  case uk_landregistry:
+    fRegVd.reset();
+    break;
+  case ni_tif:
+    fniTif.reset();
+    fniDir = UKdataDir(ni_tif);
+    break;
+  default:
+    break;
+  }
+}
+
 void TukData::replaceUKterset() {
   fUKterSet.reset();
   findTerrainDatabase();

@@ -72,7 +72,16 @@ public:
   // Drops the GB terrain set, looks for the terrain database again and
   // reopens the set.
   void replaceUKterset();
+  // Store a library's folder (empty: back to the default folder) or file
+  // (empty: none) and reopen what draws from it.
+  void setTer(const std::string& dir);
+  void setNiTer(const std::string& dir);
+  void setForest(const std::string& file);
+  void setForestRoads(const std::string& file);
   void setNi(const std::string& dir);
+  // Drops the open tile folder of library `code` (10, 11, 12, 15, 20, 23) so
+  // that the next ask opens it again from the library's folder.
+  void dropFolder(int32_t code);
   const std::string& niDir() const { return fniDir; }
   const std::string& extraDir() const { return fExtraDir; }
   const std::string& terDir() const { return fterDir; }

@@ -129,7 +129,7 @@ quit
 }
 
 // With the UK features on, a twelfth section follows: the UK basemap
-// library, grey until its panel is built.
+// library, in the section colour like the rest.
 TEST(ProgramResourcesTab, UkBasemapLibraryOnlyWithTheUkFeatures) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -149,6 +149,6 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   const std::string page = kvtest::readFile(dir + "page.txt");
-  EXPECT_EQ(bandOf(page, 11), "192 192 192") << page;
+  EXPECT_EQ(bandOf(page, 11), "80 20 62") << page;
   EXPECT_EQ(bandOf(page, 10), "80 20 62") << page;
 }

@@ -1,0 +1,5 @@
+#pragma once
+// The Resources tab's UK basemap library section: its panel of libraries.
+namespace korvane {
+void bindResourceUkLibrary();
+}

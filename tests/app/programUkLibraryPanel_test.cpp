@@ -1,0 +1,314 @@
+// The Resources tab's UK basemap library in the program that scripts/run
+// starts, driven by a user's input: the section's eleven rows; the terrain
+// page converting a folder of grids written by GDAL, chosen in the program's
+// folder dialog, into terrain tiles whose outlines it draws; the Northern
+// Ireland terrain row showing the same page without the picture; the
+// ZoomStack row's file picker, cancelled and then answered; a MasterMap file
+// imported on its page drawn by a MasterMap layer, and a Land Registry
+// folder chosen on its page drawn by the Land Registry layer at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/uk/gml_fixture.h"
+#include "tests/uk/zsFixture.h"
+#include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kUkConfig = "home/Documents/Korvane/configuration/korvane5/";
+
+// One key of a settings file as Python's configparser reads it; "<none>"
+// when absent.
+std::string ukPanelSetting(const std::string& file, const std::string& section,
+                           const std::string& key) {
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.read(sys.argv[1])\nprint(c.get(sys.argv[2],sys.argv[3],fallback='<none>'))",
+       file, section, key});
+  std::string s = r.out;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// An ESRI ASCII grid written by gdal_translate: 9 x 9 nodes of 2,500 m from
+// (x, y), 20 km a side, so that its outline shows on the page's picture.
+bool ukPanelGrid(const std::string& path, double x, double y) {
+  std::ostringstream s;
+  s << "ncols 9\nnrows 9\nxllcorner " << x << "\nyllcorner " << y << "\ncellsize 2500\n";
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 9; ++c) s << (r * 3 + c) << ' ';
+    s << '\n';
+  }
+  const std::string src = path + ".src.asc";
+  if (!kvtest::writeFile(src, s.str())) return false;
+  const auto t = kvtest::runTool({"gdal_translate", "-q", "-of", "AAIGrid", src, path});
+  fs::remove(src);
+  fs::remove(path + ".aux.xml");
+  fs::remove(fs::path(path).replace_extension(".prj"));
+  return t.exitCode == 0;
+}
+
+// The helpers of these sessions: the Resources tab, the UK section, a row of
+// its panel, the pop-out's page by its log line.
+const char* const kUkPanelHelpers = R"SH(
+export LANG=C LC_ALL=C
+pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
+resources() {
+  click 405 13
+  waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
+}
+# The UK basemap library section (band 11 of the side bar) opened: its last
+# row drawn.
+uksection() {
+  click 150 237
+  waitfor '[ "$(darkin 80 427 190 12)" -gt 20 ] && sidestill'
+}
+# Row I (0 the ZoomStack row) of the panel.
+ukrow() { click 200 $((253 + 18 * $1)); }
+# Ends the program through its window's close box, answering its question
+# (when it asks) with "discard and exit", so that it writes its settings.
+closeprogram() {
+  click 1268 10
+  waitfor '! kill -0 "$pid" 2>/dev/null || { dlg=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$dlg" ] && clickin "$dlg" 174 81; false; }'
+  wait "$pid" || true
+}
+# The screen position of the page last shown: $PX $PY.
+pageat() {
+  local at; at=$(grep -F "uk library page shown: $1 at " "$log" | tail -1 | tr -d '\r' | sed 's/.* at //')
+  PX=${at%,*}; PY=${at#*,}
+}
+# A click at X Y of the page last shown.
+clickpage() { click $((PX + $1)) $((PY + $2)); }
+# Clicks X Y of the page, again while no window titled NAME shows.
+opendialog() {
+  waitfor "xdotool search --onlyvisible --name '$1' >/dev/null || { clickpage $2 $3; sleep 1; false; }"
+}
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+# The Passive layers section's UK basemap menu, and its row at Y.
+addlibrary() {
+  click 303 13
+  waitfor 'sidestill'
+  click 100 415
+  waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+  xdotool mousemove --window "$wid" 240 126
+  xdotool mousemove --window "$wid" 250 127
+  waitfor "[ \"\$(darkin 300 $(($1 - 6)) 200 14)\" -gt 20 ]"
+  local n; n=$(drawn)
+  xdotool mousemove --window "$wid" 320 $1; click 330 $(($1 + 6))
+  waitfor "[ \$(drawn) -gt $n ]"
+}
+shown() { grep -c "uk library page shown: $1" "$log" 2>/dev/null || echo 0; }
+)SH";
+
+} // namespace
+
+TEST(ProgramUkLibraryPanel, TheTerrainPageImportsAFolderChosenInTheProgramsDialog) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("tesseract");
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programuklibterrain");
+  fs::create_directories(dir + kUkConfig);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  // three tiles around the Scottish borders: NT at (300 km, 600 km)
+  ASSERT_TRUE(ukPanelGrid(dir + "work/NT00.asc", 300000, 600000));
+  ASSERT_TRUE(ukPanelGrid(dir + "work/NT20.asc", 320000, 600000));
+  ASSERT_TRUE(ukPanelGrid(dir + "work/NT02.asc", 300000, 620000));
+  const std::string steps = std::string(kUkPanelHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+resources
+step the UK basemap library section
+uksection
+shot "$D/rows.png"
+convert "$D/rows.png" -crop 280x200+0+243 +repage -resize 300% "$D/rows-big.png"
+tesseract "$D/rows-big.png" stdout 2>/dev/null > "$D/rows.txt"
+step the terrain row
+ukrow 5
+waitfor '[ "$(shown "Ordnance Survey 50m gridded terrain model")" = 1 ]'
+waitfor sidestill
+step import the folder of grids
+click 395 577
+waitfor 'xdotool search --onlyvisible --name "Choose directory" >/dev/null'
+pickok "$(win 'Choose directory')"
+waitfor 'grep -q "uk terrain import: 3 grids converted" "$log"'
+waitfor 'grep -q "uk library page: " "$log" || sidestill'
+shot "$D/terrain.png"
+convert "$D/terrain.png" -crop 450x120+290+455 +repage -resize 300% "$D/found.png"
+tesseract "$D/found.png" stdout 2>/dev/null > "$D/found.txt"
+step the Northern Ireland terrain row
+ukrow 10
+waitfor '[ "$(shown "Ordnance Survey of Northern Ireland 50m gridded terrain model")" = 1 ]'
+waitfor sidestill
+shot "$D/ni.png"
+closeprogram
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // eleven rows, in their order
+  const std::string rows = kvtest::readFile(dir + "rows.txt");
+  std::istringstream lines(rows);
+  int n = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find_first_not_of(" \t\f") != std::string::npos) ++n;
+  EXPECT_EQ(n, 11) << rows;
+  size_t at = 0;
+  for (const char* row :
+       {"ZoomStack", "MasterMap", "Water bodies", "National Forest", "Ireland 50m"}) {
+    const size_t p = rows.find(row, at);
+    EXPECT_NE(p, std::string::npos) << row << " in\n" << rows;
+    if (p != std::string::npos) at = p;
+  }
+  // three tiles of the grids' names in the library folder, which the
+  // settings name
+  const std::string lib = dir + "home/Documents/Korvane/UK tiles/terrain50/";
+  for (const char* n : {"NT00.ter", "NT20.ter", "NT02.ter"}) EXPECT_TRUE(fs::exists(lib + n)) << n;
+  EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "libraries", "terrain50"), lib);
+  const std::string log = kvtest::readFile(dir + kUkConfig + "instance 1/log.txt");
+  EXPECT_NE(log.find("uk terrain page: dataset 13, 3 tiles"), std::string::npos);
+  const std::string found = kvtest::readFile(dir + "found.txt");
+  EXPECT_NE(found.find("found"), std::string::npos) << found;
+  EXPECT_NE(found.find("300000.00"), std::string::npos) << found;
+  // The tiles' outlines in red on the picture: three boxes of 8 pixels.
+  const kvtest::ToolResult reds = kvtest::runTool(
+      {"convert", dir + "terrain.png", "-crop", "820x640+290+340", "+repage", "-fx",
+       "r>0.8 && g<0.2 && b<0.2 ? 1 : 0", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  EXPECT_GT(std::atoi(reds.out.c_str()), 40) << reds.out << reds.err;
+  // the Northern Ireland page: no picture, and none of the outlines
+  const kvtest::ToolResult niReds = kvtest::runTool(
+      {"convert", dir + "ni.png", "-crop", "820x640+290+340", "+repage", "-fx",
+       "r>0.8 && g<0.2 && b<0.2 ? 1 : 0", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  EXPECT_EQ(std::atoi(niReds.out.c_str()), 0) << niReds.out;
+  EXPECT_EQ(log.find("uk library page: no ASC"), std::string::npos);
+}
+
+TEST(ProgramUkLibraryPanel, TheZoomStackRowsPickerCancelledChangesNothingAndAnsweredStoresTheFile) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programuklibzoomstack");
+  fs::create_directories(dir + kUkConfig);
+  fs::create_directories(dir + "work");
+  std::string why;
+  ASSERT_TRUE(zsfix::makeZoomStack(dir + "work/", "id", "geom", false, why)) << why;
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  const std::string steps = std::string(kUkPanelHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+resources
+uksection
+step the ZoomStack row, cancelled
+ukrow 0
+waitfor 'xdotool search --onlyvisible --name "gpkg" >/dev/null'
+w=$(win gpkg)
+geom "$w"
+clickin "$w" $((WIDTH-52)) $((HEIGHT-13))
+waitfor "! xdotool search --onlyvisible --name gpkg 2>/dev/null | grep -qx $w"
+waitfor 'grep -q "uk library: no ZoomStack file chosen" "$log"'
+step the ZoomStack row, answered
+ukrow 0
+waitfor 'xdotool search --onlyvisible --name "gpkg" >/dev/null'
+w=$(win gpkg)
+pickfile "$w" 300 90
+waitfor 'grep -q "uk library: the ZoomStack file is" "$log"'
+closeprogram
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "libraries", "zoomstack"),
+            dir + "work/zoomstack.gpkg");
+}
+
+// The MasterMap page imports a GML file chosen in the program's file picker
+// and a MasterMap layer added in the Map tab draws it; the Land Registry page
+// re-pointed at another folder in the folder dialog makes the Land Registry
+// layer draw that folder at once.
+TEST(ProgramUkLibraryPanel, ImportedMasterMapAndARepointedLandRegistryDrawAtOnce) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programuklibfiles");
+  fs::create_directories(dir + kUkConfig);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/mm.gml", kvgml::masterMapGml));
+  {
+    // a parcel drawing in the folder the Land Registry page is pointed at
+    korvane::TgobArray g;
+    // beside the MasterMap fixture's square, in the view the library opens on
+    g.add(korvane::o_polyGon,
+          korvane::TpolyXyValues{{{260, 20}, {420, 20}, {420, 180}, {260, 180}, {260, 20}}});
+    g.updateBounds();
+    ASSERT_TRUE(korvane::SaveDraFile(g, dir + "work/parcels.dra"));
+  }
+  const std::string steps = std::string(kUkPanelHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+resources
+uksection
+step the Land Registry row
+ukrow 7
+waitfor '[ "$(shown "Land Registry")" = 1 ]'
+waitfor sidestill
+pageat 'Land Registry "Inspire"'
+opendialog "Choose directory" 60 12
+pickok "$(win 'Choose directory')"
+waitfor 'grep -q "uk library folder 20: " "$log"'
+step the MasterMap row
+ukrow 4
+waitfor '[ "$(shown "Ordnance Survey MasterMap Topography")" = 1 ]'
+waitfor sidestill
+pageat "Ordnance Survey MasterMap Topography"
+shot "$D/mmpage.png"
+step import the GML file
+opendialog gml 60 76
+w=$(win gml)
+pickfile "$w" 300 90
+waitfor 'grep -q "uk library import 12: 1 files imported" "$log"'
+step the MasterMap layer
+click 303 13
+waitfor sidestill
+shot "$D/empty.png"
+addlibrary 193
+waitfor sidestill
+shot "$D/mastermap.png"
+step the Land Registry layer
+addlibrary 247
+waitfor sidestill
+shot "$D/landregistry.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_TRUE(fs::exists(dir + "home/Documents/Korvane/UK tiles/MasterMap/mm.dra"));
+  const std::string log = kvtest::readFile(dir + kUkConfig + "instance 1/log.txt");
+  EXPECT_NE(log.find("uk library folder 20: " + dir + "work/"), std::string::npos);
+  // the map area changed by each layer: the MasterMap square, then the parcel
+  auto changed = [&](const char* a, const char* b) {
+    for (const char* f : {a, b})
+      kvtest::runTool(
+          {"convert", dir + f, "-crop", "990x999+290+22", "+repage", dir + "area-" + f});
+    return kvtest::differingPixels(dir + "area-" + a, dir + "area-" + b, 2);
+  };
+  EXPECT_GT(changed("empty.png", "mastermap.png"), 2000);
+  EXPECT_GT(changed("mastermap.png", "landregistry.png"), 200);
+}
