@@ -220,8 +220,9 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
     std::string target;
     if (fformat == uk_landregistry) {
       // drawings named after the council folder (GML) or the shapefile
-      target = scotland ? dir + name + ".dra"
-                        : dir + fs::path(f).parent_path().filename().string() + ".dra";
+      std::string folder = fs::path(f).parent_path().filename().string();
+      if (folder.empty()) folder = fs::path(f).stem().string();
+      target = scotland ? dir + name + ".dra" : dir + folder + ".dra";
     } else {
       target = dir + fs::path(f).stem().string() + ".dra";
     }

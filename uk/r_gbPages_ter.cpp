@@ -317,6 +317,7 @@ TGBwoodpage::TGBwoodpage(Tcontrol* owner) : TgbPageBase(owner) {
   const std::string& site = webDeploy().vendorSite;
   lab = makeLink(site.rfind("https://", 0) == 0 ? site + "/uk/forestry" : std::string());
   updateBounds();
+  Resize();
 }
 
 TGBwoodpage::~TGBwoodpage() = default;

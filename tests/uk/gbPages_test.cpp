@@ -19,6 +19,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
 #include "terrain/r_terSet.h"
 #include "tests/common/kvtest.h"
 #include "tests/uk/gml_fixture.h"
@@ -315,4 +316,56 @@ TEST_F(GbPages, ForestryBoxesFollowTheShapefilesAndTheWaterPageHasNoZipButton) {
   auto extras = page<TGBextraPage>();
   extras->setFormat(uklib::os_extra);
   EXPECT_TRUE(extras->zipBut->Visible());
+}
+
+// The pages' own painting against reference pictures: the terrain page with
+// three tiles' outlines, their count and bounds; the MasterMap files page
+// with its description and its tile's box; the forestry page with both boxes.
+TEST_F(GbPages, PagesPaintAsTheirReferencePictures) {
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string def = tiles + "terrain50/";
+  tile(def, "NT00", 300000, 600000);
+  tile(def, "NT10", 310000, 600000);
+  tile(def, "NT01", 300000, 610000);
+  const std::string out = kvtest::freshDir("gbpaint");
+  // From row `top` down: above it the pages name the test's own folders.
+  auto shot = [&](TZQcontrol& p, const std::string& name, int top) {
+    Tbitmap bm(p.Width(), p.Height());
+    p.Paint(bm.Canvas());
+    const std::string file = out + name;
+    EXPECT_TRUE(writePng(file, bm.Dib()));
+    kvtest::runTool({"convert", file, "-crop",
+                     std::to_string(p.Width()) + "x" + std::to_string(p.Height() - top) + "+0+" +
+                         std::to_string(top),
+                     "+repage", file});
+    return file;
+  };
+  auto ter = page<TGBterpage>();
+  ter->setDataset(uklib::os_terrain);
+  ASSERT_EQ(ter->g.size(), 3u);
+  EXPECT_TRUE(kvtest::matchesReference(shot(*ter, "ter.png", ter->dirBut->Top() + 38),
+                                       "tests/uk/golden/gb_terrain.png", 0, 0));
+  const std::string src = home + "gml/";
+  fs::create_directories(src);
+  kvtest::writeFile(src + "mm.gml", kvgml::masterMapGml);
+  auto mm = page<TGBfilesPage>();
+  mm->setFormat(uklib::os_mastermap);
+  ASSERT_EQ(mm->importFiles({src + "mm.gml"}), 1);
+  EXPECT_TRUE(kvtest::matchesReference(shot(*mm, "mm.png", mm->dirBut->Top() + 38),
+                                       "tests/uk/golden/gb_mastermap.png", 0, 0));
+  auto shp = [&](const std::string& name, const std::string& wkt) {
+    kvtest::writeFile(src + name + ".csv", "id,WKT\n1,\"" + wkt + "\"\n");
+    const auto o = kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", src + name + ".shp",
+                                    src + name + ".csv", "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo",
+                                    "KEEP_GEOM_COLUMNS=NO"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+  };
+  shp("nfi", "POLYGON((200000 300000,300000 300000,300000 400000,200000 300000))");
+  shp("roads", "LINESTRING(250000 600000,350000 700000)");
+  uk()->setForest(src + "nfi.shp");
+  uk()->setForestRoads(src + "roads.shp");
+  auto wood = page<TGBwoodpage>();
+  EXPECT_TRUE(kvtest::matchesReference(shot(*wood, "wood.png", wood->trackBut->Top() + 38),
+                                       "tests/uk/golden/gb_forestry.png", 0, 0));
 }
