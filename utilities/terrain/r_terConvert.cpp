@@ -520,6 +520,9 @@ bool terSetContours(TterSet& set, double x1, double y1, double x2, double y2, do
   }
   Tcontours contours;
   set.initView(x1, y1, x2, y2);
+  // The database form answers only from the tiles bound to a view.
+  if (TterLite2* db = set.terLite())
+    db->StartView(x1 - set.cellsize, y1 - set.cellsize, x2 + set.cellsize, y2 + set.cellsize);
   set.generateVectorContours(contours, x1, y1, x2, y2, spacing, 5, singleOnly, withZero);
   contours.save(g);
   log("contours 5 " + std::to_string(g.count()));
@@ -588,6 +591,8 @@ bool terShadeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2
     s = own.get();
   }
   s->initView(x1, y1, x2, y2);
+  if (TterLite2* db = s->terLite())
+    db->StartView(x1 - s->cellsize, y1 - s->cellsize, x2 + s->cellsize, y2 + s->cellsize);
   s->generateShade(view, 1, option, intensity);
   return true;
 }

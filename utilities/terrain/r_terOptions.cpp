@@ -527,9 +527,10 @@ void TterOptions::doResize() {
 }
 
 void TterOptions::saveGB() {
-  settings().writestring(
-      "preferences", "GB focus",
-      terFocusText(extentPanel->x1(), extentPanel->y1(), extentPanel->x2(), extentPanel->y2()));
+  const std::string focus =
+      terFocusText(extentPanel->x1(), extentPanel->y1(), extentPanel->x2(), extentPanel->y2());
+  settings().writestring("preferences", "GB focus", focus);
+  log("GB focus " + focus);
 }
 
 bool TterOptions::loadGB() {

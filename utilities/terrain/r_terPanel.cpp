@@ -282,6 +282,8 @@ void TterPanel::host(TviewPanel* view) {
   preview->updateView(nullptr);
   view->redraw();
   view->refresh();
+  // The options stay above the preview.
+  if (TsidePopOut* out = sidePage->popOut(); out && out->Visible()) out->BringToFront();
 }
 
 TviewPanelBox* TterPanel::boxView() {

@@ -386,3 +386,75 @@ quit
   for (size_t k = 0; k < xy.size(); ++k)
     EXPECT_EQ(t.getrawz(int(k % 5), int(k / 5)), gdal[k] == -9999 ? -999 : gdal[k]) << k;
 }
+
+// With a test GB terrain library the extract, contour, bitmap and terraform
+// rows offer "from GB 3D terrain base data" and "from TER file"; the GB
+// extract of a box typed in the extent panel holds the library's nodes and
+// the box is kept as the GB focus.
+TEST(XvfbProgramTerrain, TheGbExtractWithATestLibrary) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("xvfb-run");
+  const std::string dir = kvtest::freshDir("programterraingb");
+  std::filesystem::create_directories(dir + "work");
+  const std::string lib = dir + "terrain50/";
+  std::filesystem::create_directories(lib);
+  for (int t = 0; t < 2; ++t) {
+    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
+  }
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+           "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
+               lib + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+ctl() {
+  geom "$wid"
+  local ax ay
+  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  CX=$((ax - X))
+  CY=$((ay - Y))
+}
+step start
+start
+waitfor menuup
+click 458 13
+waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
+click 100 141
+waitfor 'grep -q "3D terrain menu: GB terrain data present" "$log"'
+waitfor sidestill
+step Make extract: its fly-out offers the GB data
+waitfor "xdotool mousemove --window \"\$wid\" 150 229; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 229; sleep 0.7;
+         [ \"\$(darkin 295 223 200 30)\" -gt 20 ]"
+shot "$D/flyout.png"
+click 340 229
+waitfor 'grep -q "terrain row 3 21" "$log"'
+waitfor 'grep -q "terrain pop-out: Make extract" "$log"'
+for c in "centre x:401050" "width:500" "centre y:100350" "height:300"; do
+  ctl "${c%%:*}"; click $CX $CY
+  key End; xdotool key --repeat 10 BackSpace; settle
+  typetext "${c##*:}"
+done
+waitfor 'grep -q "GB focus 400800,100200,401300,100500" "$log"'
+waitfor sidestill
+shot "$D/gbextract.png"
+ctl save; click $CX $CY
+name '^Select or name new' gbcut
+waitfor 'grep -q "extract saved to .*gbcut.ter" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  TTerRead t(dir + "work/gbcut.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  EXPECT_EQ(t.minx, 400800);
+  EXPECT_EQ(t.miny, 100200);
+  EXPECT_EQ(t.cols, 11);
+  EXPECT_EQ(t.rows, 7);
+  int off = 0;
+  for (int row = 0; row < t.rows; ++row)
+    for (int c = 0; c < t.cols; ++c) off += t.getrawz(c, row) != (c + 16) * 1000 + (row + 4);
+  EXPECT_EQ(off, 0);
+}

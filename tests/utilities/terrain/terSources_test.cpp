@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "coords/r_LL.h"
+#include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "graphics/r_bitmapRaw.h"
 #include "foundation/r_fileTypes.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terLite.h"
@@ -61,6 +63,21 @@ TEST(TerGB, ExtractsEqualTheLibrarysStoredNodesInBothForms) {
         off +=
             std::fabs(t.getrawz(c, r) - float(set->gridZ(t.minx + c * 50, t.miny + r * 50))) > 1e-3;
     EXPECT_EQ(off, 0);
+    // Contours and shading of either form find heights over the box.
+    TgobArray g;
+    ASSERT_TRUE(terSetContours(*set, 400300, 100300, 401400, 101150, 5, false, false, g, why))
+        << why;
+    EXPECT_GT(g.count(), 0);
+    Tbm24 bm;
+    ASSERT_TRUE(terShadeBitmap(nullptr, set, 400300, 100300, 401400, 101150, 110, bm, why)) << why;
+    int shaded = 0;
+    for (int py = 0; py < bm.height(); ++py)
+      for (int px = 0; px < bm.width(); ++px) {
+        Tbgr p;
+        bm.getPixel(px, py, p);
+        shaded += p.red < 255;
+      }
+    EXPECT_GT(shaded, bm.width() * bm.height() / 2);
     // The folder's nodes are the raster's that GDAL made (the database's
     // stored nodes answer one cell south of them, as the terrain sets know).
     if (set != &folder) continue;
