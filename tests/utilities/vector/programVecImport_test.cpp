@@ -159,9 +159,18 @@ click 359 101
 name '^Select or name new' ''
 waitfor '[ -s "$D/work/walk.dra" ] && grep -q "import saved 3 objects" "$log"'
 step a MasterMap file under Ordnance Survey OpenMap
-entryk 77 4
-waitfor "xdotool mousemove --window \"\$wid\" 480 151; sleep 0.5; [ \"\$(darkin 500 145 100 12)\" -gt 10 ]"
-click 560 151
+# The GML row's sub-menu, its OpenMap entry clicked; tried again while no
+# file dialog has come up.
+openmap() {
+  xdotool search --onlyvisible --name '^Choose file of type' >/dev/null 2>&1 && return 0
+  entryk 77 4
+  xdotool mousemove --window "$wid" 480 151; sleep 0.5
+  [ "$(darkin 500 145 100 12)" -gt 10 ] || return 1
+  xdotool mousemove --window "$wid" 555 151; sleep 0.3
+  click 560 151
+  timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type' >/dev/null 2>&1
+}
+waitfor openmap
 f=$(win '^Choose file of type')
 pickfile "$f" 300 89
 waitfor 'grep -q "message: This GML file is not an OpenMap file" "$log"'
