@@ -361,7 +361,11 @@ void TutilityVec::clipToPolygons(TgobArray& g) {
     const int32_t a = int32_t(std::strtol(piece->getcol(colA).c_str(), nullptr, 10));
     Tgob* from = g.getItem(a);
     if (!from) continue;
-    Tgob* ob = fg1->getItem(fg1->add(piece->fobtype, piece->xy));
+    // The overlay ends with this call: its pieces' rings move into the result.
+    Tgob* ob = fg1->getItem(fg1->add());
+    ob->setType(piece->fobtype);
+    ob->xy = std::move(piece->xy);
+    ob->updateBounds(true);
     ob->inherit(*from);
   }
   fg1->updateBounds();
