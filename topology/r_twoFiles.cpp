@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ TpolyXyValues ringsTF(const TpolyXyValues& parts) {
   TpolyXyValues rings;
   for (const Txyvalues& r : parts) {
     Txyvalues out;
+    out.reserve(r.size() + 1);
     for (const xyrec& p : r)
       if (out.empty() || p.x != out.back().x || p.y != out.back().y) out.push_back(p);
     if (!out.empty() && (out.front().x != out.back().x || out.front().y != out.back().y))
@@ -295,6 +297,15 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       n->setcol(0, std::to_string(ia));
       n->setcol(1, std::to_string(ib));
     };
+    // A traced face is not needed once stored: its rings move in.
+    auto movePiece = [&](TpolyXyValues&& parts, int32_t ia, int32_t ib) {
+      Tgob* n = source->getItem(source->add());
+      n->setType(o_polyGon);
+      n->xy = std::move(parts);
+      n->updateBounds(true);
+      n->setcol(0, std::to_string(ia));
+      n->setcol(1, std::to_string(ib));
+    };
     // The polygons of both (rings read even-odd) and the indexes that label
     // the faces.
     seterr("b");
@@ -312,8 +323,9 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       }
       TpolyXyValues r = ringsTF(ob->xy);
       if (r.empty()) continue;
-      lines.insert(lines.end(), r.begin(), r.end());
       inA.add(r, 0);
+      lines.insert(lines.end(), std::make_move_iterator(r.begin()),
+                   std::make_move_iterator(r.end()));
       atA.push_back(i);
     }
     for (int32_t i = 0; i < b.count(); i++) {
@@ -364,7 +376,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       seterr("f");
       zone::snapBackVertices(lines, pieces);
       for (size_t p = 0; p < pieces.size(); p++) {
-        addPiece(o_polyGon, pieces[p], labels[p].first, labels[p].second);
+        movePiece(std::move(pieces[p]), labels[p].first, labels[p].second);
         if (labels[p].first >= 0 && labels[p].second >= 0) result = true;
       }
     }

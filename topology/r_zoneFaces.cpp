@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "drawing/r_Data.h"
 #include "topology/r_VecTidy.h"
@@ -116,21 +115,52 @@ class TexactVerticesZF {
 public:
   explicit TexactVerticesZF(const TpolyXyValues& lines) {
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-    for (const Txyvalues& l : lines)
+    size_t n = 0;
+    for (const Txyvalues& l : lines) {
+      n += l.size();
       for (const xyrec& p : l) {
         x1 = std::min(x1, p.x);
         y1 = std::min(y1, p.y);
         x2 = std::max(x2, p.x);
         y2 = std::max(y2, p.y);
       }
+    }
     if (!(x1 <= x2)) return;
     ftol = topo::nodingTolerance(x1, y1, x2, y2);
     if (!(ftol > 0) || !std::isfinite(ftol)) return;
+    // One bucket per cell key, its vertices in input order: a flat table of
+    // keys (open addressing) over runs of one vertex array.
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    fmask = size - 1;
+    fkeys.assign(size, 0);
+    fslot.assign(size, -1);
+    std::vector<int32_t> bucketOf;
+    bucketOf.reserve(n);
+    std::vector<uint32_t> counts;
     for (const Txyvalues& l : lines)
-      for (const xyrec& p : l) fcells[key(cell(p.x), cell(p.y))].push_back(p);
+      for (const xyrec& p : l) {
+        const uint64_t k = key(cell(p.x), cell(p.y));
+        size_t at = home(k);
+        while (fslot[at] >= 0 && fkeys[at] != k) at = (at + 1) & fmask;
+        if (fslot[at] < 0) {
+          fkeys[at] = k;
+          fslot[at] = int32_t(counts.size());
+          counts.push_back(0);
+        }
+        ++counts[size_t(fslot[at])];
+        bucketOf.push_back(fslot[at]);
+      }
+    fstart.assign(counts.size() + 1, 0);
+    for (size_t b = 0; b < counts.size(); b++) fstart[b + 1] = fstart[b] + counts[b];
+    fpoints.resize(n);
+    std::vector<uint32_t> next(fstart.begin(), fstart.end() - 1);
+    size_t i = 0;
+    for (const Txyvalues& l : lines)
+      for (const xyrec& p : l) fpoints[next[size_t(bucketOf[i++])]++] = p;
   }
   void apply(TpolyPolyXYvalues& polys) const {
-    if (fcells.empty()) return;
+    if (fpoints.empty()) return;
     for (TpolyXyValues& poly : polys)
       for (Txyvalues& ring : poly)
         for (xyrec& p : ring) {
@@ -139,10 +169,15 @@ public:
           const xyrec* pick = nullptr;
           for (int64_t dx = -1; dx <= 1; dx++)
             for (int64_t dy = -1; dy <= 1; dy++) {
-              auto it = fcells.find(key(cx + dx, cy + dy));
-              if (it == fcells.end()) continue;
-              for (const xyrec& q : it->second) {
-                const double d = std::hypot(q.x - p.x, q.y - p.y);
+              const int32_t b = find(key(cx + dx, cy + dy));
+              if (b < 0) continue;
+              for (uint32_t j = fstart[size_t(b)]; j < fstart[size_t(b) + 1]; j++) {
+                const xyrec& q = fpoints[j];
+                const double ex = q.x - p.x, ey = q.y - p.y;
+                // A square well beyond best's cannot give a distance within
+                // it; only the others are measured exactly.
+                if (best > 1e-150 && ex * ex + ey * ey > best * best * (1 + 1e-6)) continue;
+                const double d = std::hypot(ex, ey);
                 if (d <= best) {
                   best = d;
                   pick = &q;
@@ -158,8 +193,19 @@ private:
   static uint64_t key(int64_t x, int64_t y) {
     return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
   }
+  size_t home(uint64_t k) const { return size_t((k * 0xBF58476D1CE4E5B9ull) >> 17) & fmask; }
+  int32_t find(uint64_t k) const {
+    for (size_t at = home(k);; at = (at + 1) & fmask) {
+      if (fslot[at] < 0) return -1;
+      if (fkeys[at] == k) return fslot[at];
+    }
+  }
   double ftol = 0;
-  std::unordered_map<uint64_t, std::vector<xyrec>> fcells;
+  size_t fmask = 0;
+  std::vector<uint64_t> fkeys;
+  std::vector<int32_t> fslot;
+  std::vector<uint32_t> fstart;
+  std::vector<xyrec> fpoints;
 };
 
 } // namespace

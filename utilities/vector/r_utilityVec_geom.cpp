@@ -259,6 +259,7 @@ void TutilityVec::topologyTidy() {
   fg2 = std::move(out);
 }
 
+// g is the engine's working copy (Transform), which the clip may empty.
 void TutilityVec::clipToBox(TgobArray& g) {
   twoFiles.reset();
   fg1 = std::make_unique<TgobArray>();
@@ -306,24 +307,33 @@ void TutilityVec::clipToBox(TgobArray& g) {
   cropped.inheritColumns(g);
   Tcrop crop;
   if (crossing.count() > 0) crop.cropToBox(crossing, cropped, x1, y1, x2, y2, false);
+  // g is the engine's own working copy and the pieces are scratch: their
+  // objects move into the result rather than being copied again.
+  TgobArray& out = *fg1;
+  auto moveInto = [&out](TgobArray& from, int32_t slot) {
+    Tgob* ob = from.a[size_t(slot)];
+    from.a[size_t(slot)] = nullptr;
+    out.a.push_back(ob);
+    ob->g = &out;
+    ob->index = uint32_t(out.a.size() - 1);
+  };
   int32_t nextPiece = 0, nextCropped = 0;
   auto addFrom = [&](TgobArray& from, int32_t& next, int64_t upTo) {
     for (; next < from.count(); ++next) {
-      Tgob* p = from.getItem(next);
+      Tgob* p = from.a[size_t(next)];
       if (!p) continue;
       if (int64_t(p->uid) > upTo) break;
-      Tgob* ob = fg1->getItem(fg1->add());
-      ob->assign(*p);
-      ob->uid = g.getItem(int32_t(p->uid))->uid;
+      p->uid = g.a[size_t(p->uid)]->uid;
+      moveInto(from, next);
     }
   };
   for (int32_t i = 0; i < g.count(); ++i) {
-    Tgob* ob = g.getItem(i);
-    if (!ob) continue;
+    if (!g.a[size_t(i)]) continue;
     addFrom(pieces, nextPiece, i);
     addFrom(cropped, nextCropped, i);
-    if (inside[size_t(i)]) fg1->getItem(fg1->add())->assign(*ob);
+    if (inside[size_t(i)]) moveInto(g, i);
   }
+  out.setChanged(true);
   // The pieces take their objects' uids in the drawing clipped.
   for (int32_t i = 0; i < fg1->count(); ++i)
     if (Tgob* ob = fg1->getItem(i); ob && ob->uid < fsourceUids.size())
@@ -351,7 +361,11 @@ void TutilityVec::clipToPolygons(TgobArray& g) {
     const int32_t a = int32_t(std::strtol(piece->getcol(colA).c_str(), nullptr, 10));
     Tgob* from = g.getItem(a);
     if (!from) continue;
-    Tgob* ob = fg1->getItem(fg1->add(piece->fobtype, piece->xy));
+    // The overlay ends with this call: its pieces' rings move into the result.
+    Tgob* ob = fg1->getItem(fg1->add());
+    ob->setType(piece->fobtype);
+    ob->xy = std::move(piece->xy);
+    ob->updateBounds(true);
     ob->inherit(*from);
   }
   fg1->updateBounds();

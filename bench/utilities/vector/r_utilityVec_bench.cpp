@@ -12,6 +12,8 @@
 //
 //   r_utilityVec_bench                     100,000 cells, 1,000 mask cells, 7 runs
 //   r_utilityVec_bench --n N --mask M --runs R [--skip-gdal] [--save-log]
+//   r_utilityVec_bench --profile 601|602 [--runs R]   only ours, for perf
+//   r_utilityVec_bench --only 601|602                 one comparison
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <geos_c.h>
@@ -301,12 +303,15 @@ constexpr double kOverlaySnap = 0.001;
 int main(int argc, char** argv) {
   int n = 100000, m = 1000, runs = 7;
   bool skipGdal = false, saveLog = false;
+  int profile = 0, only = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--n") && i + 1 < argc) n = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--mask") && i + 1 < argc) m = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--skip-gdal")) skipGdal = true;
     if (!std::strcmp(argv[i], "--save-log")) saveLog = true;
+    if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profile = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = std::atoi(argv[++i]);
   }
   kvbench::privateHome();
   createOs();
@@ -318,24 +323,66 @@ int main(int argc, char** argv) {
   makeFixture(f, n, m);
   std::printf("coverage %d cells, mask %zu cells, %d runs\n", f.cov.count(), f.masks.size(), runs);
 
-  // 601 against GEOSClipByRect.
   const double bx1 = f.w * 0.2, by1 = f.w * 0.3, bx2 = f.w * 0.75, by2 = f.w * 0.9;
-  TutilityVec box;
-  box.clipx1 = bx1;
-  box.clipy1 = by1;
-  box.clipx2 = bx2;
-  box.clipy2 = by2;
-  box.Transform(f.cov, vec_cliptobox);
-  if (!sameAreas("601 against GEOSClipByRect", areasOfOurs(f, *box.g1()),
-                 geosBox(f, bx1, by1, bx2, by2), f.w / 4294967295.0))
-    return 1;
-  std::vector<double> ours, peer;
-  for (int r = 0; r < runs; ++r) {
-    ours.push_back(timeMs([&] { box.Transform(f.cov, vec_cliptobox); }));
-    peer.push_back(timeMs([&] { geosBox(f, bx1, by1, bx2, by2); }));
+  if (profile) {
+    // Only our clip, again and again, so that a profile shows nothing else.
+    TutilityVec e;
+    e.clipx1 = bx1;
+    e.clipy1 = by1;
+    e.clipx2 = bx2;
+    e.clipy2 = by2;
+    if (profile == vec_cliptopoly) {
+      auto maskCopy = std::make_unique<TgobArray>();
+      maskCopy->copy(*f.mask);
+      e.setG2(std::move(maskCopy));
+    }
+    std::vector<double> t;
+    for (int r = 0; r < runs; ++r) t.push_back(timeMs([&] { e.Transform(f.cov, profile); }));
+    // A digest of the result's every coordinate and value, to show that a
+    // faster path gives exactly what it gave before.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int32_t i = 0; i < e.g1()->count(); ++i) {
+      Tgob* ob = e.g1()->getItem(i);
+      if (!ob) continue;
+      mix(uint64_t(ob->fobtype));
+      for (const Txyvalues& part : ob->xy) {
+        mix(part.size());
+        for (const xyrec& p : part) {
+          uint64_t bx, by;
+          std::memcpy(&bx, &p.x, 8);
+          std::memcpy(&by, &p.y, 8);
+          mix(bx);
+          mix(by);
+        }
+      }
+      for (int32_t c = 0; c < e.g1()->columns().count(); ++c)
+        for (char ch : ob->getcol(c)) mix(uint64_t(uint8_t(ch)));
+    }
+    std::printf("%d: ours %.1f ms, %d objects, digest %016llx\n", profile, median(t),
+                e.g1()->count(), static_cast<unsigned long long>(h));
+    return 0;
   }
-  std::printf("601: ours %.1f ms, GEOSClipByRect %.1f ms, ratio %.3f (target <= 1.0)\n",
-              median(ours), median(peer), median(ours) / median(peer));
+  // 601 against GEOSClipByRect.
+  if (only != vec_cliptopoly) {
+    TutilityVec box;
+    box.clipx1 = bx1;
+    box.clipy1 = by1;
+    box.clipx2 = bx2;
+    box.clipy2 = by2;
+    box.Transform(f.cov, vec_cliptobox);
+    if (!sameAreas("601 against GEOSClipByRect", areasOfOurs(f, *box.g1()),
+                   geosBox(f, bx1, by1, bx2, by2), f.w / 4294967295.0))
+      return 1;
+    std::vector<double> ours, peer;
+    for (int r = 0; r < runs; ++r) {
+      ours.push_back(timeMs([&] { box.Transform(f.cov, vec_cliptobox); }));
+      peer.push_back(timeMs([&] { geosBox(f, bx1, by1, bx2, by2); }));
+    }
+    std::printf("601: ours %.1f ms, GEOSClipByRect %.1f ms, ratio %.3f (target <= 1.0)\n",
+                median(ours), median(peer), median(ours) / median(peer));
+  }
+  if (only == vec_cliptobox) return 0;
 
   // 602 against GEOS and GDAL.
   TutilityVec clip;
@@ -363,6 +410,7 @@ int main(int argc, char** argv) {
               "%.3f (target <= 1.0)\n",
               median(o2), median(g2), src ? median(d2) : 0.0, median(o2) / best);
   if (src) GDALClose(src);
+  if (only) return 0;
 
   growth("1023", n, runs, false);
   growth("mergeFiles keyed", n, runs, true);
