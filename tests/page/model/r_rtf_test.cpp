@@ -153,6 +153,37 @@ TEST(RtfRead, RefusesWhatIsNotRtfAndBoundsHostileInput) {
   EXPECT_EQ(d.paras[0].runs[0].halfPoints, 3276);
 }
 
+// A megabyte of size changes, one a word, read and laid out into a
+// 600 x 400 box: every word keeps its own size, the box holds what fits and
+// the layout's height is the sum of its lines.
+TEST(RtfRead, AMegabyteOfSizeChangesReadsAndLaysOutInTheBox) {
+  std::string text = "{\\rtf1\\ansi ";
+  int32_t words = 0;
+  while (text.size() < 1000000) {
+    text += "\\fs" + std::to_string(16 + words % 40) + " w" + std::to_string(words % 10) + " ";
+    ++words;
+  }
+  text += "}";
+  TRtfRender r;
+  r.loadFromString(text);
+  ASSERT_EQ(r.doc.paras.size(), 1u);
+  ASSERT_EQ(int32_t(r.doc.paras[0].runs.size()), words);
+  EXPECT_EQ(r.doc.paras[0].runs[41].halfPoints, 17);
+  const int32_t h = r.getHeight(600, 400);
+  EXPECT_EQ(h, 400);
+  double sum = 0;
+  for (const TrtfLine& l : r.lay.lines) sum += l.height;
+  EXPECT_NEAR(sum, r.lay.height, 1e-6 * sum);
+  TdibSection bm(600, 400, 24);
+  bm.fill(clWhite);
+  Tcanvas c(&bm);
+  r.Draw(c, TRect{0, 0, 600, 400});
+  int32_t ink = 0;
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 600; ++x) ink += bm.pixel(x, y) != clWhite;
+  EXPECT_GT(ink, 1000);
+}
+
 // ---------------------------------------------------------------- writing
 
 namespace {
