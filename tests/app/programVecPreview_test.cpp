@@ -57,8 +57,8 @@ int countInRangePP(const std::string& png, int x, int y, int w, int h, int lo, i
                 "(r*255>=%d-0.5 && r*255<=%d+0.5 && g*255>=%d-0.5 && g*255<=%d+0.5 && "
                 "b*255>=%d-0.5 && b*255<=%d+0.5) ? 1 : 0",
                 lo, hi, lo, hi, lo, hi);
-  const kvtest::ToolResult t = kvtest::runTool({"convert", png, "-crop", crop, "+repage", "-fx",
-                                                fx, "-format", "%[fx:round(mean*w*h)]", "info:"});
+  const kvtest::ToolResult t = kvtest::runTool({"convert", png, "-crop", crop, "+repage", "-fx", fx,
+                                                "-format", "%[fx:round(mean*w*h)]", "info:"});
   return t.exitCode == 0 ? std::atoi(t.out.c_str()) : -1;
 }
 
@@ -155,8 +155,8 @@ quit
                   .exitCode,
               0);
   EXPECT_LE(differingPP(dir + "east-caption.png", dir + "west-caption.png"), 4);
-  ASSERT_EQ(kvtest::runTool({"convert", dir + "east-caption.png", "-rotate", "180",
-                             dir + "east-turned.png"})
+  ASSERT_EQ(kvtest::runTool(
+                {"convert", dir + "east-caption.png", "-rotate", "180", dir + "east-turned.png"})
                 .exitCode,
             0);
   EXPECT_GE(differingPP(dir + "east-caption.png", dir + "east-turned.png"), 60);

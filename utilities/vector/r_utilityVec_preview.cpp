@@ -126,8 +126,7 @@ void TutilityVec::findOverlap(Tview& view, TgobArray& g) {
   // other canvas is tinted through the mask.
   Tbm24* raw = view.bm24();
   Tdc* dc = view.canvas->Handle();
-  bool direct = raw && dc && raw->getcv() == view.canvas && raw->width() >= w &&
-                raw->height() >= h;
+  bool direct = raw && dc && raw->getcv() == view.canvas && raw->width() >= w && raw->height() >= h;
   if (direct) {
     Trgn clip;
     const TxForm xf = dc->GetWorldTransform();
