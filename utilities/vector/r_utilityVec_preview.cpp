@@ -7,11 +7,14 @@
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_blend.h"
+#include "graphics/r_blendOps.h"
 #include "graphics/r_blendTint.h"
 #include "graphics/r_trans.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "topology/r_nodesLinks.h"
@@ -117,13 +120,37 @@ void TutilityVec::findOverlap(Tview& view, TgobArray& g) {
     }
   }
   if (overlap.isEmpty()) return;
+  // The mask is white where polygons overlap. Drawing straight into the
+  // view's bitmap (no transform, no clip), each run of the overlap is
+  // blended where it lies, so the rows the overlaps miss cost nothing; any
+  // other canvas is tinted through the mask.
+  Tbm24* raw = view.bm24();
+  Tdc* dc = view.canvas->Handle();
+  bool direct = raw && dc && raw->getcv() == view.canvas && raw->width() >= w && raw->height() >= h;
+  if (direct) {
+    Trgn clip;
+    const TxForm xf = dc->GetWorldTransform();
+    direct = dc->GetClipRgn(clip) == 0 && xf.eM11 == 1 && xf.eM22 == 1 && xf.eM12 == 0 &&
+             xf.eM21 == 0 && xf.eDx == 0 && xf.eDy == 0;
+  }
+  // Red at 50 per cent, as the alpha blend rounds it.
+  const uint32_t a = percentAlpha(50);
+  const uint32_t keep = 255 - a, red = (255 * a + 127);
   for (const TRect& rc : overlap.rects()) {
+    const int32_t l = std::max(0, rc.left), r = std::min(w, rc.right);
     for (int32_t y = std::max(0, rc.top); y < std::min(h, rc.bottom); ++y) {
       uint8_t* row = overlapBm->scanLine(y);
-      for (int32_t x = std::max(0, rc.left); x < std::min(w, rc.right); ++x)
-        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+      for (int32_t x = l; x < r; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+      if (!direct) continue;
+      uint8_t* p = raw->rowPt(y) + size_t(l) * 3;
+      for (int32_t x = l; x < r; ++x, p += 3) {
+        p[0] = uint8_t((p[0] * keep + 127) / 255);
+        p[1] = uint8_t((p[1] * keep + 127) / 255);
+        p[2] = uint8_t((p[2] * keep + red) / 255);
+      }
     }
   }
+  if (direct) return;
   Tblend b;
   Tint(b, *view.canvas, w, h, 255, 50, *overlapBm);
 }

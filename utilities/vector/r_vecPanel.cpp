@@ -10,11 +10,14 @@
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_project.h"
 #include "formats/r_csv.h"
 #include "formats/r_gpxWords.h"
 #include "project/r_navCommands.h"
 #include "utilities/vector/r_LLpanel.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleData.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_ask.h"
@@ -823,28 +826,45 @@ void Tvecpanel::doDraw(Tview* view) {
       else if (inView && ob->state != gob_select)
         ob->state = gob_normal;
     }
-  // Ghost pass: the second file, the untransformed copy, then objects drawn as ghosts.
+  // Ghost pass: the second file, the untransformed copy, then objects drawn
+  // as ghosts, each in its own style with every colour the ghost colour.
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(0xDCDCDC);
   c.Pen.Color = clSilver;
   c.Pen.Style = psSolid;
   c.Font.Color = clSilver;
+  TmicroStyle* ms = systemStyles;
+  double keepSymbolSize = 0;
+  if (ms) {
+    ms->ghost = true;
+    ms->ghostColour = 0xFAFAFA;
+    keepSymbolSize = ms->fsd->symbol->size;
+    ms->fsd->symbol->size = 1.5;
+  }
+  auto ghostOne = [&](Tgob& ob) {
+    if (ms) ms->Draw(*view, ob);
+  };
   auto ghost = [&](TgobArray* a) {
     if (!a) return;
     for (int32_t i = 0; i < a->count(); ++i)
-      if (Tgob* ob = a->getItem(i)) panel->drawgob(*ob, false);
+      if (Tgob* ob = a->getItem(i)) ghostOne(*ob);
   };
   if (util && ftopidNow == vec_intersect) ghost(util->g2());
   if (util && ftopidNow == vec_transform) ghost(util->original());
   for (int32_t i = 0; i < d->count(); ++i)
-    if (Tgob* ob = d->getItem(i); ob && ob->state == gob_normal) panel->drawgob(*ob, false);
+    if (Tgob* ob = d->getItem(i); ob && ob->state == gob_normal) ghostOne(*ob);
   // Normal pass.
+  if (ms) {
+    ms->ghostColour = 0xDCDCDC;
+    ms->ghost = false;
+  }
   c.Brush.Color = clYellow;
   c.Pen.Color = clBlack;
   c.Font.Color = clBlack;
   for (int32_t i = 0; i < d->count(); ++i)
     if (Tgob* ob = d->getItem(i); ob && ob->state == gob_select) panel->drawgob(*ob, false);
   if (util) util->Draw(*view);
+  if (ms) ms->fsd->symbol->size = keepSymbolSize;
 }
 
 void Tvecpanel::doClose() {

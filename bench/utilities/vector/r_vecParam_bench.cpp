@@ -12,7 +12,9 @@
 // Runs alternate between ours and the peer; medians are printed.
 //
 //   r_vecParam_bench [runs]            100,000 cells, 7 runs
-//   r_vecParam_bench --n N --runs R [--preview-only]
+//   r_vecParam_bench --n N --runs R [--preview-only] [--dump FILE]
+//   (--dump writes the preview's pixels, 0x00BBGGRR row by row, to FILE, so
+//   that two builds' pictures can be compared with cmp)
 #include <geos_c.h>
 
 #include <cmath>
@@ -128,9 +130,12 @@ bool sameStats(const std::map<std::string, TvalueStats>& a,
 int main(int argc, char** argv) {
   int n = 100000, runs = 7;
   bool previewOnly = false;
+  const char* dump = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--preview-only"))
       previewOnly = true;
+    else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc)
+      dump = argv[++i];
     else if (!std::strcmp(argv[i], "--n") && i + 1 < argc)
       n = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
@@ -247,6 +252,16 @@ int main(int argc, char** argv) {
   if (!bm || red == 0) {
     std::printf("no tint drawn: not timed\n");
     return 1;
+  }
+  if (dump) {
+    if (FILE* f = std::fopen(dump, "wb")) {
+      for (int32_t y = 0; y < bm->Height(); ++y)
+        for (int32_t x = 0; x < bm->Width(); ++x) {
+          const uint32_t c = uint32_t(bm->Canvas().Pixel(x, y));
+          std::fwrite(&c, sizeof c, 1, f);
+        }
+      std::fclose(f);
+    }
   }
   std::vector<double> draws;
   for (int r = 0; r < runs; ++r) draws.push_back(timeMs([&] { vp.redraw(); }));
