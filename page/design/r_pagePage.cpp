@@ -4,6 +4,7 @@
 #include "page/design/r_pagePage.h"
 
 #include <cstdio>
+#include <string>
 
 #include "graphics/r_view.h"
 #include "page/design/r_templatePanel.h"
@@ -11,6 +12,7 @@
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_tokenMan.h"
+#include "page/model/r_tokenPanel.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
@@ -31,9 +33,22 @@ struct TpageSection {
 
 constexpr TpageSection kPageSections[] = {
     {"Page design", page_design, "page-design|menu", ""},
-    {"Project tokens", page_tokens, "page-tokens|menu", "the token panels"},
+    {"Project tokens", page_tokens, "page-tokens|menu", ""},
     {"Save as an image", page_save, "page-save|menu", "the page output panels"},
     {"Print", page_print, "page-print|menu", "the page output panels"}};
+
+// Where `c` lies in its form, for the log.
+std::string pagePagePlace(const char* what, Tcontrol* c) {
+  int32_t x = 0, y = 0;
+  const int32_t w = c->Width(), h = c->Height();
+  for (; c && !c->IsForm(); c = c->Parent()) {
+    x += c->Left();
+    y += c->Top();
+  }
+  char buf[120];
+  std::snprintf(buf, sizeof buf, "%s %d %d %d %d", what, x, y, w, h);
+  return buf;
+}
 
 } // namespace
 
@@ -55,9 +70,16 @@ TpagePage::TpagePage(Tcontrol* owner, Tproject* pr, Tfurniture* model, TmicroSty
     const std::string caption = os.wd("page", d.caption);
     TsideItem* s = bar->add(caption, d.code);
     s->helpString = d.help;
+    // A section closed by its caption leaves every section closed, and the
+    // layout that follows hides the pages of all of them: the canvas is
+    // shown again after it.
+    s->onchangesize = [this, layout = s->onchangesize](Tcontrol* sender) {
+      if (layout) layout(sender);
+      if (!sender) doCloseSection(nullptr);
+    };
     if (d.code == page_design) {
       si = s;
-    } else if (!panelMakers.count(d.code)) {
+    } else if (d.code != page_tokens && !panelMakers.count(d.code)) {
       s->setEnabled(false);
       s->SetHint(caption + " " + os.wd("general", "needs") + " " + d.waitsFor);
     }
@@ -103,6 +125,7 @@ TpagePage::~TpagePage() {
         delete panel;
       }
   templatePanel = nullptr;
+  tokenpanel = nullptr;
   if (furniture && furniture->onDetoken) {
     furniture->onDetoken = nullptr;
     furniture->onSelChange = nullptr;
@@ -115,11 +138,19 @@ void TpagePage::doResize2() {
 
 void TpagePage::ProjectChanged() {
   changed = true;
+  if (tokenpanel) tokenpanel->doProjectChanged(this);
 }
 
 void TpagePage::doNeedPanel(Tcontrol* section) {
   auto* s = dynamic_cast<TsideItem*>(section);
   if (!s || s->panel()) return;
+  if (s->code == page_tokens) {
+    tokenpanel = new TtokenPanel(this, true);
+    s->fheight = s->capHt + tokenpanel->Height();
+    s->setPanel(tokenpanel);
+    doNeedPage(s);
+    return;
+  }
   if (auto m = panelMakers.find(s->code); m != panelMakers.end() && m->second) {
     if (Tcontrol* panel = m->second(*this, *s)) {
       s->fheight = s->capHt + panel->Height();
@@ -132,21 +163,49 @@ void TpagePage::doNeedPage(Tcontrol* section) {
   auto* s = dynamic_cast<TsideItem*>(section);
   if (!s) return;
   templatePage->SetVisible(s->code != page_tokens);
-  if (s->code != page_tokens) s->setPage(templatePage);
+  if (s->code != page_tokens) {
+    s->setPage(templatePage);
+    return;
+  }
+  if (s->page()) return;
+  tokenPage = new TtokenPage(this, true);
+  tokenPage->projectList = project ? &project->tokens : nullptr;
+  s->setPage(tokenPage);
+  if (tokenpanel) {
+    tokenpanel->tokenpage = tokenPage;
+    tokenpanel->doProjectChanged(this);
+  }
+  tokenPage->onchange = [this](TtokenPage*) {
+    if (tokenpanel) tokenpanel->reenter();
+  };
 }
 
 void TpagePage::doOpenSection(Tcontrol* section) {
   TsidePage::doOpen(section);
   auto* s = dynamic_cast<TsideItem*>(section);
   if (!s) return;
+  if (s->code == page_tokens) {
+    tokensShown = true;
+    templatePage->Hide();
+    if (tokenpanel) tokenpanel->reenter();
+    log(pagePagePlace("page tokens section", s));
+    if (tokenPage) log(pagePagePlace("page tokens page", tokenPage));
+  }
   if (TsideBar* bar = sidebar())
     bar->setPopUpInfoText(s->code == page_design ? os.wd("page", "Click on a box to select it")
                                                  : std::string());
 }
 
 void TpagePage::doCloseSection(Tcontrol* sender) {
-  TsidePage::doClose(sender);
+  if (sender) TsidePage::doClose(sender);
   templatePage->Show();
+  // Tokens edited while the token page was up show in the page's text boxes.
+  if (!tokensShown) return;
+  tokensShown = false;
+  if (TtemplateView* tv = templatePage->tv; tv && furniture) {
+    tv->redraw(true);
+    tv->Invalidate();
+  }
 }
 
 void TpagePage::doSelect(void*) {
@@ -229,6 +288,9 @@ void TpagePage::doReenter() {
                   tv->Width(), tv->Height(), tv->view->mp(), tv->view->centrex * 1000,
                   tv->view->centrey * 1000);
     log(buf);
+    if (TsideBar* bar = sidebar())
+      for (const auto& s : bar->a)
+        if (s && s->code == page_tokens) log(pagePagePlace("page tokens section", s.get()));
   }
   tv->Invalidate();
   changed = false;

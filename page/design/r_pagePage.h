@@ -21,6 +21,8 @@ class TmicroStyle;
 class Tview;
 class TtemplatePanel;
 class TtemplatePage;
+class TtokenPanel;
+class TtokenPage;
 
 constexpr int32_t page_design = 1, page_tokens = 2, page_save = 3, page_print = 4;
 
@@ -60,7 +62,12 @@ public:
   std::function<void(void* legendBox)> onGoTolegend;
   TtemplatePanel* templatePanel = nullptr; // child of its section
   TtemplatePage* templatePage = nullptr;   // child of this page
-  int32_t reenters = 0, delayedSteps = 0;  // counts for the log and tests
+  // The "Project tokens" section's panel and page (children of this page;
+  // none until the section first opens). The page edits the project's tokens.
+  TtokenPanel* tokenpanel = nullptr;
+  TtokenPage* tokenPage = nullptr;
+  bool tokensShown = false; // the token page has been up since the canvas was last shown
+  int32_t reenters = 0, delayedSteps = 0; // counts for the log and tests
 
 private:
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
