@@ -47,9 +47,11 @@ protected:
       ob->uid = 500 + uint32_t(i);
     }
   }
+  // The panel and its editors go with the form, before the engine they use.
+  void TearDown() override { form.reset(); }
   std::string dir;
-  std::unique_ptr<Tform> form;
   std::unique_ptr<TmicroStyle> engine;
+  std::unique_ptr<Tform> form;
   TdraStylePanel* panel = nullptr;
   TgobArray g;
   std::vector<std::string> messages;
@@ -179,4 +181,5 @@ TEST_F(DraStylePanel, ImportFromAStyleFileLeavesItsBytes) {
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "No point styles found");
   EXPECT_EQ(kvtest::readFile(set), bytes);
+  panel->setG(nullptr);
 }
