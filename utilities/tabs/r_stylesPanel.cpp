@@ -41,8 +41,12 @@ TstylesPanel::TstylesPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(own
   };
 }
 
+// The page may be going too: its pop-out and preview are left alone (the
+// page's owner closes the panel first while the page lives).
 TstylesPanel::~TstylesPanel() {
-  doclose();
+  draPanel.reset();
+  g.reset();
+  freeUtils();
 }
 
 void TstylesPanel::freeUtils() {
@@ -140,6 +144,7 @@ void TstylesPanel::doclose() {
 
 bool TstylesPanel::doDra() {
   setproc("doDra");
+  freeUtils();
   g.reset();
   std::string file;
   if (!onPickFile || !onPickFile(file_dra, false, file)) {

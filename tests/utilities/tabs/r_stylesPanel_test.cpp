@@ -21,6 +21,9 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_stylesPanel.h"
 #include "utilities/tabs/r_utilityPage.h"
@@ -55,6 +58,7 @@ protected:
     };
   }
   void TearDown() override {
+    panel->doclose();
     delete panel;
     form.reset();
   }
@@ -166,4 +170,135 @@ TEST_F(StylesPanel, TheRestyleShowsInThePopOutAndGhostsWhatTheCriteriaLeaveOut) 
   panel->doclose();
   EXPECT_EQ(panel->draPanel, nullptr);
   EXPECT_FALSE(page->popOut()->Visible());
+}
+
+// ---- in a real window ---------------------------------------------------------
+
+namespace {
+
+class RealXStylesPanel : public kvui::RealXTest {
+protected:
+  void SetUp() override {
+    kvui::RealXTest::SetUp();
+    if (IsSkipped()) return;
+    createOs();
+    dir = kvtest::freshDir("stylespanelx");
+    engine = std::make_unique<TmicroStyle>("");
+    form = std::make_unique<Tform>();
+    form->SetBounds(40, 40, 1000, 700);
+    page = new TutilityPage(form.get());
+    page->SetBounds(0, 0, 1000, 700);
+    panel = new TstylesPanel(page, engine.get());
+    panel->SetBounds(0, 40, 230, panel->Height());
+    panel->sidepage = page;
+    panel->suParent = page;
+    panel->preview = page->preview;
+    panel->onPickFile = [this](int32_t, bool, std::string& file) {
+      file = answer;
+      return !answer.empty();
+    };
+    form->Show();
+    Application().SetMainForm(form.get());
+    ASSERT_TRUE(kvui::pumpUntil([&] { return form->Showing(); }));
+    kvui::settle();
+  }
+  void TearDown() override {
+    if (panel) panel->doclose();
+    kvui::RealXTest::TearDown();
+    form.reset();
+  }
+  bool clickCentre(const Tcontrol& c) { return kvui::xClick(c, c.Width() / 2, c.Height() / 2); }
+  std::string dir, answer;
+  std::unique_ptr<TmicroStyle> engine;
+  std::unique_ptr<Tform> form;
+  TutilityPage* page = nullptr;
+  TstylesPanel* panel = nullptr;
+};
+
+} // namespace
+
+TEST(XvfbStylesPanel, RowsAndARestyleByABoxDraggedInThePreview) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 1));
+}
+
+// "Sort a style set" clicked opens the list on the set; then the restyle: a
+// box dragged over squares 3 and 4 in the preview picks them, a style
+// imported on the "polygon" tab, "Refresh preview" and "Update file" clicked,
+// and the file read again holds the style on just those two.
+TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
+  const std::string set = dir + "set.styles";
+  {
+    TmicroStyle ms("");
+    TmicroLibrary& lib = ms.library();
+    TmicroLibraryItem* s = lib.getItem(lib.add(o_polyGon));
+    s->name = "Reed";
+    s->setvalue(fill_colour, 0x00FF00);
+    ASSERT_TRUE(lib.savetofile(set));
+  }
+  const std::string bytes = kvtest::readFile(set);
+  answer = set;
+  ASSERT_NE(panel->find(5), nullptr);
+  ASSERT_TRUE(clickCentre(*panel->find(5)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return panel->su && panel->su->Visible(); }, 10000));
+  EXPECT_EQ(panel->su->option(), 5);
+  EXPECT_EQ(panel->su->names(), std::vector<std::string>{"Reed"});
+
+  TgobArray g;
+  for (int i = 0; i < 10; ++i) {
+    const double x = 20.0 * i;
+    g.getItem(g.add(o_polyGon, Txyvalues{{x, 0}, {x, 10}, {x + 10, 10}, {x + 10, 0}, {x, 0}}))
+        ->microstyle = {TPoint{fill_colour, 0x0000C0}};
+  }
+  const std::string file = dir + "ten.dra";
+  ASSERT_TRUE(writeDrawingFile(g, file));
+  answer = file;
+  ASSERT_TRUE(panel->doDra());
+  EXPECT_EQ(panel->su, nullptr) << "the restyle frees the style list";
+  ASSERT_TRUE(kvui::settle());
+  TdraStylePanel& d = *panel->draPanel;
+  ASSERT_NE(d.selectPage, nullptr);
+
+  // A box from below-left of square 3 to above-right of square 4.
+  TviewPanelSelect& vp = *panel->vp;
+  vp.selectType = TviewPanelSelect::hit_rect;
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  vp.view().screenXY(58, -3, ax, ay);
+  vp.view().screenXY(92, 13, bx, by);
+  const TPoint a = vp.ClientToScreen(TPoint{ax, ay}), b = vp.ClientToScreen(TPoint{bx, by});
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(a.x), std::to_string(a.y)}));
+  ASSERT_TRUE(kvui::xdo({"mousedown", "1"}));
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string((a.x + b.x) / 2), std::to_string(a.y - 4)}));
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(b.x), std::to_string(b.y)}));
+  ASSERT_TRUE(kvui::xdo({"mouseup", "1"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return d.selectPage->selectedCount() == 2; }, 10000))
+      << d.selectPage->selectedCount();
+  EXPECT_EQ(g.count(), 10);
+
+  Ttab* poly = d.tabs->getIDtab(o_polyGon);
+  ASSERT_NE(poly, nullptr);
+  ASSERT_TRUE(kvui::xClick(*d.tabs, (poly->tabbox.left + poly->tabbox.right) / 2,
+                           (poly->tabbox.top + poly->tabbox.bottom) / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return d.polyPage && d.polyPage->Visible(); }, 10000));
+  d.polyPage->onPickSource = [&] { return set; };
+  d.polyPage->onPickStyle = [](TmicroStyle&, const std::vector<TmicroLibraryItem*>& s) {
+    return s.size() == 1 ? 0 : -1;
+  };
+  ASSERT_TRUE(clickCentre(*d.polyPage->importBut));
+  ASSERT_TRUE(
+      kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
+  ASSERT_TRUE(clickCentre(*d.refreshBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !d.refreshBut->Enabled(); }, 10000));
+  ASSERT_TRUE(clickCentre(*d.updateBut));
+  TgobArray back;
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] {
+        return readDrawingFile(back, file) && back.count() == 10 &&
+               back.getItem(3)->microstyle != back.getItem(0)->microstyle;
+      },
+      10000));
+  for (int32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(back.getItem(i)->microstyle[0].y, i == 3 || i == 4 ? 0x00FF00 : 0x0000C0) << i;
+  EXPECT_EQ(kvtest::readFile(set), bytes);
 }
