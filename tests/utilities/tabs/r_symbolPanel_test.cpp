@@ -113,3 +113,32 @@ TEST_F(SymbolPanel, ImportFromADrawingOpensTheEditorOnTheNewSymbol) {
   EXPECT_EQ(store.getcount(), 2);
   EXPECT_EQ(panel->symbolEdit, nullptr);
 }
+
+// From a character: the glyph "O" of Liberation Sans becomes the store's
+// last symbol, named by font and code point, and the editor opens on it; a
+// blank character adds nothing.
+TEST_F(SymbolPanel, AFontCharacterBecomesTheEditedSymbol) {
+  panel->onPickChar = [](std::string& font, char32_t& ch, bool& bold, bool& italic) {
+    font = "Liberation Sans";
+    ch = U'O';
+    bold = italic = false;
+    return true;
+  };
+  panel->run(14, 16);
+  TcustomSymbols& store = getCustomSymbols();
+  ASSERT_EQ(store.getcount(), 1) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(store.getItem(0)->name, "Liberation Sans:79");
+  EXPECT_GT(store.getItem(0)->getcount(), 0);
+  ASSERT_NE(panel->symbolEdit, nullptr);
+  EXPECT_EQ(panel->symbolEdit->elements(), store.getItem(0));
+
+  panel->onPickChar = [](std::string& font, char32_t& ch, bool&, bool&) {
+    font = "Liberation Sans";
+    ch = U' ';
+    return true;
+  };
+  panel->run(14, 16);
+  EXPECT_EQ(store.getcount(), 1);
+  EXPECT_EQ(panel->symbolEdit, nullptr);
+  EXPECT_FALSE(messages.empty());
+}
