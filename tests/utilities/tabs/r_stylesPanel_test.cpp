@@ -1,0 +1,304 @@
+// The style-set utilities panel on the Utilities page in a test window: its
+// rows open the style list utility right of the side bar (or close it when a
+// CSV list gives no styles), the code list is written without it, and the
+// restyle work shows the restyle panel in the page's pop-out over a preview
+// that draws the objects outside the criteria ghosted.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
+#include "graphics/r_view.h"
+#include "platform/gdi/canvas.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/controls.h"
+#include "selection/r_draStylePanel.h"
+#include "selection/r_gobSelectPage.h"
+#include "selection/r_styleUtils.h"
+#include "styles/r_microStyle.h"
+#include "styles/r_styleCodes.h"
+#include "tests/common/kvtest.h"
+#include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_sidePanel.h"
+#include "utilities/tabs/r_stylesPanel.h"
+#include "utilities/tabs/r_utilityPage.h"
+#include "view/r_scrollStrip.h"
+#include "view/r_viewPanelVariants.h"
+
+using namespace korvane;
+
+namespace {
+
+class StylesPanel : public ::testing::Test {
+protected:
+  void SetUp() override {
+    createOs();
+    Application().Initialize();
+    dir = kvtest::freshDir("stylespanel");
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 1000, 700);
+    page = new TutilityPage(form.get());
+    page->SetBounds(0, 0, 1000, 700);
+    form->Show();
+    engine = std::make_unique<TmicroStyle>("");
+    panel = new TstylesPanel(page, engine.get());
+    panel->sidepage = page;
+    panel->suParent = page;
+    panel->preview = page->preview;
+    panel->onPickFile = [this](int32_t fileType, bool save, std::string& file) {
+      asked.push_back(fileType * (save ? -1 : 1));
+      if (answer.empty()) return false;
+      file = answer;
+      return true;
+    };
+  }
+  void TearDown() override {
+    panel->doclose();
+    delete panel;
+    form.reset();
+  }
+  std::string dir, answer;
+  std::vector<int32_t> asked;
+  std::unique_ptr<Tform> form;
+  TutilityPage* page = nullptr;
+  std::unique_ptr<TmicroStyle> engine;
+  TstylesPanel* panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(StylesPanel, RowsOpenTheStyleListOrCloseIt) {
+  // A set of two styles for "Export" (3) and "Sort" (5).
+  const std::string set = dir + "two.styles";
+  {
+    TmicroStyle ms("");
+    TmicroLibrary& lib = ms.library();
+    lib.getItem(lib.add(o_polyGon))->name = "Heath";
+    lib.getItem(lib.add(o_line))->name = "Track";
+    ASSERT_TRUE(lib.savetofile(set));
+  }
+  const std::string bytes = kvtest::readFile(set);
+
+  // Cancelled: nothing shown.
+  answer.clear();
+  ASSERT_TRUE(panel->forceclick(4));
+  EXPECT_EQ(panel->su, nullptr);
+
+  answer = set;
+  ASSERT_TRUE(panel->forceclick(3));
+  ASSERT_NE(panel->su, nullptr);
+  EXPECT_EQ(panel->su->option(), 3);
+  EXPECT_EQ(panel->su->names(), (std::vector<std::string>{"Heath", "Track"}));
+  EXPECT_EQ(panel->su->Parent(), page);
+  EXPECT_GE(panel->su->Left(), panel->Width());
+
+  // Another row frees it first; option 5 on the same file.
+  ASSERT_TRUE(panel->forceclick(5));
+  ASSERT_NE(panel->su, nullptr);
+  EXPECT_EQ(panel->su->option(), 5);
+
+  // A CSV list without styles closes the utility at once.
+  const std::string csv = dir + "none.csv";
+  ASSERT_TRUE(kvtest::writeFile(csv, "name,type,number\n"));
+  answer = csv;
+  ASSERT_TRUE(panel->forceclick(2));
+  EXPECT_EQ(panel->su, nullptr);
+
+  // The code list is written and the utility never shown.
+  answer = dir + "codes.txt";
+  ASSERT_TRUE(panel->forceclick(4));
+  EXPECT_EQ(panel->su, nullptr);
+  EXPECT_FALSE(kvtest::readFile(dir + "codes.txt").empty());
+  EXPECT_EQ(asked, (std::vector<int32_t>{-20, 104, 104, 27, -20}));
+  EXPECT_EQ(kvtest::readFile(set), bytes) << "exporting or opening never rewrites the set";
+}
+
+// Ten squares; criteria pick two; the preview draws the other eight in the
+// ghost colour and the two in their own green after "Refresh preview".
+TEST_F(StylesPanel, TheRestyleShowsInThePopOutAndGhostsWhatTheCriteriaLeaveOut) {
+  TgobArray g;
+  for (int i = 0; i < 10; ++i) {
+    const double x = 20.0 * i;
+    Tgob* ob =
+        g.getItem(g.add(o_polyGon, Txyvalues{{x, 0}, {x, 10}, {x + 10, 10}, {x + 10, 0}, {x, 0}}));
+    ob->microstyle = {TPoint{fill_colour, 0x0000C0}};
+  }
+  const std::string file = dir + "ten.dra";
+  ASSERT_TRUE(writeDrawingFile(g, file));
+  answer = file;
+  ASSERT_TRUE(panel->doDra());
+  ASSERT_NE(panel->draPanel, nullptr);
+  EXPECT_EQ(page->popOut()->win(), panel->draPanel.get());
+  EXPECT_TRUE(page->popOut()->Visible());
+  EXPECT_EQ(page->preview->viewPanel(), panel->vp);
+
+  TdraStylePanel& d = *panel->draPanel;
+  ASSERT_NE(d.selectPage, nullptr);
+  d.selectPage->applyPicked({3, 6}, true);
+  ASSERT_TRUE(d.selectTab(o_polyGon));
+  d.polyPage->templateObject().microstyle = {TPoint{fill_colour, 0x00FF00}};
+  d.refreshPreview();
+
+  // Green-dominant pixels are the two restyled squares; grey ones below
+  // white the ghosts; red-dominant would be an own style drawn normally.
+  long green = 0, ghost = 0, own = 0;
+  Tbitmap* bm = panel->vp->view().bm();
+  ASSERT_NE(bm, nullptr);
+  for (int32_t y = 0; y < bm->Height(); ++y)
+    for (int32_t x = 0; x < bm->Width(); ++x) {
+      const int32_t c = int32_t(bm->Canvas().Pixel(x, y));
+      const int32_t r = c & 255, gr = (c >> 8) & 255, b = (c >> 16) & 255;
+      if (gr > r + 64 && gr > b + 64) ++green;
+      if (r == gr && gr == b && r > 180 && r < 250) ++ghost;
+      if (r > gr + 64 || b > gr + 64) ++own;
+    }
+  EXPECT_GT(green, 0);
+  EXPECT_EQ(own, 0) << "the eight left out are drawn ghosted";
+  EXPECT_GT(ghost, 3 * green) << "eight ghosts against two restyled squares";
+
+  ASSERT_TRUE(d.updateFile());
+  TgobArray back;
+  ASSERT_TRUE(readDrawingFile(back, file));
+  for (int32_t i = 0; i < back.count(); ++i)
+    EXPECT_EQ(back.getItem(i)->microstyle[0].y, i == 3 || i == 6 ? 0x00FF00 : 0x0000C0) << i;
+
+  panel->doclose();
+  EXPECT_EQ(panel->draPanel, nullptr);
+  EXPECT_FALSE(page->popOut()->Visible());
+}
+
+// ---- in a real window ---------------------------------------------------------
+
+namespace {
+
+class RealXStylesPanel : public kvui::RealXTest {
+protected:
+  void SetUp() override {
+    kvui::RealXTest::SetUp();
+    if (IsSkipped()) return;
+    createOs();
+    dir = kvtest::freshDir("stylespanelx");
+    engine = std::make_unique<TmicroStyle>("");
+    form = std::make_unique<Tform>();
+    form->SetBounds(40, 40, 1000, 700);
+    page = new TutilityPage(form.get());
+    page->SetBounds(0, 0, 1000, 700);
+    panel = new TstylesPanel(page, engine.get());
+    panel->SetBounds(0, 40, 230, panel->Height());
+    panel->sidepage = page;
+    panel->suParent = page;
+    panel->preview = page->preview;
+    panel->onPickFile = [this](int32_t, bool, std::string& file) {
+      file = answer;
+      return !answer.empty();
+    };
+    form->Show();
+    Application().SetMainForm(form.get());
+    ASSERT_TRUE(kvui::pumpUntil([&] { return form->Showing(); }));
+    kvui::settle();
+  }
+  void TearDown() override {
+    if (panel) panel->doclose();
+    kvui::RealXTest::TearDown();
+    form.reset();
+  }
+  bool clickCentre(const Tcontrol& c) { return kvui::xClick(c, c.Width() / 2, c.Height() / 2); }
+  std::string dir, answer;
+  std::unique_ptr<TmicroStyle> engine;
+  std::unique_ptr<Tform> form;
+  TutilityPage* page = nullptr;
+  TstylesPanel* panel = nullptr;
+};
+
+} // namespace
+
+TEST(XvfbStylesPanel, RowsAndARestyleByABoxDraggedInThePreview) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 1));
+}
+
+// "Sort a style set" clicked opens the list on the set; then the restyle: a
+// box dragged over squares 3 and 4 in the preview picks them, a style
+// imported on the "polygon" tab, "Refresh preview" and "Update file" clicked,
+// and the file read again holds the style on just those two.
+TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
+  const std::string set = dir + "set.styles";
+  {
+    TmicroStyle ms("");
+    TmicroLibrary& lib = ms.library();
+    TmicroLibraryItem* s = lib.getItem(lib.add(o_polyGon));
+    s->name = "Reed";
+    s->setvalue(fill_colour, 0x00FF00);
+    ASSERT_TRUE(lib.savetofile(set));
+  }
+  const std::string bytes = kvtest::readFile(set);
+  answer = set;
+  ASSERT_NE(panel->find(5), nullptr);
+  ASSERT_TRUE(clickCentre(*panel->find(5)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return panel->su && panel->su->Visible(); }, 10000));
+  EXPECT_EQ(panel->su->option(), 5);
+  EXPECT_EQ(panel->su->names(), std::vector<std::string>{"Reed"});
+
+  TgobArray g;
+  for (int i = 0; i < 10; ++i) {
+    const double x = 20.0 * i;
+    g.getItem(g.add(o_polyGon, Txyvalues{{x, 0}, {x, 10}, {x + 10, 10}, {x + 10, 0}, {x, 0}}))
+        ->microstyle = {TPoint{fill_colour, 0x0000C0}};
+  }
+  const std::string file = dir + "ten.dra";
+  ASSERT_TRUE(writeDrawingFile(g, file));
+  answer = file;
+  ASSERT_TRUE(panel->doDra());
+  EXPECT_EQ(panel->su, nullptr) << "the restyle frees the style list";
+  ASSERT_TRUE(kvui::settle());
+  TdraStylePanel& d = *panel->draPanel;
+  ASSERT_NE(d.selectPage, nullptr);
+
+  // A box from below-left of square 3 to above-right of square 4.
+  TviewPanelSelect& vp = *panel->vp;
+  vp.selectType = TviewPanelSelect::hit_rect;
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  vp.view().screenXY(58, -3, ax, ay);
+  vp.view().screenXY(92, 13, bx, by);
+  const TPoint a = vp.ClientToScreen(TPoint{ax, ay}), b = vp.ClientToScreen(TPoint{bx, by});
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(a.x), std::to_string(a.y)}));
+  ASSERT_TRUE(kvui::xdo({"mousedown", "1"}));
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string((a.x + b.x) / 2), std::to_string(a.y - 4)}));
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(b.x), std::to_string(b.y)}));
+  ASSERT_TRUE(kvui::xdo({"mouseup", "1"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return d.selectPage->selectedCount() == 2; }, 10000))
+      << d.selectPage->selectedCount();
+  EXPECT_EQ(g.count(), 10);
+
+  Ttab* poly = d.tabs->getIDtab(o_polyGon);
+  ASSERT_NE(poly, nullptr);
+  ASSERT_TRUE(kvui::xClick(*d.tabs, (poly->tabbox.left + poly->tabbox.right) / 2,
+                           (poly->tabbox.top + poly->tabbox.bottom) / 2));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return d.polyPage && d.polyPage->Visible(); }, 10000));
+  d.polyPage->onPickSource = [&] { return set; };
+  d.polyPage->onPickStyle = [](TmicroStyle&, const std::vector<TmicroLibraryItem*>& s) {
+    return s.size() == 1 ? 0 : -1;
+  };
+  ASSERT_TRUE(clickCentre(*d.polyPage->importBut));
+  ASSERT_TRUE(
+      kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
+  ASSERT_TRUE(clickCentre(*d.refreshBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !d.refreshBut->Enabled(); }, 10000));
+  ASSERT_TRUE(clickCentre(*d.updateBut));
+  TgobArray back;
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] {
+        return readDrawingFile(back, file) && back.count() == 10 &&
+               back.getItem(3)->microstyle != back.getItem(0)->microstyle;
+      },
+      10000));
+  for (int32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(back.getItem(i)->microstyle[0].y, i == 3 || i == 4 ? 0x00FF00 : 0x0000C0) << i;
+  EXPECT_EQ(kvtest::readFile(set), bytes);
+}
