@@ -3,6 +3,8 @@
 // the preview refresh and file update.
 #include "selection/r_draStylePanel.h"
 
+#include <initializer_list>
+
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "editors/r_styleEdit.h"
@@ -202,6 +204,14 @@ TdraStyleItem* TdraStylePanel::page(int32_t type) const {
 void TdraStylePanel::setG(TgobArray* g) {
   fg = g;
   hasPolys = hasLines = hasPoints = hasText = false;
+  // Clearing the strip lets go of its pages: they come back to the panel
+  // (hidden) so that they are kept and freed with it.
+  for (Tcontrol* p :
+       std::initializer_list<Tcontrol*>{selectPage, polyPage, linePage, pointPage, textPage})
+    if (p) {
+      p->SetVisible(false);
+      p->SetParent(this);
+    }
   tabs->clear();
   for (TdraStyleItem* p : {polyPage, linePage, pointPage, textPage})
     if (p) p->clear();
