@@ -162,9 +162,14 @@ f=$(win '^Choose file')
 pickfile "$f" 300 88
 waitfor '[ -n "$(others)" ]'
 q=$(others)
-timeout 30 import -window "$q" "$D/skipped.png"
-convert "$D/skipped.png" -resize 300% "$D/skipped-big.png"
-tesseract "$D/skipped-big.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/skipped.txt"
+# The message is read once its window has drawn it.
+skipped() {
+  timeout 30 import -window "$q" "$D/skipped.png" &&
+  convert "$D/skipped.png" -resize 300% "$D/skipped-big.png" &&
+  tesseract "$D/skipped-big.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/skipped.txt" &&
+  grep -q "no token" "$D/skipped.txt"
+}
+waitfor skipped
 geom "$q"
 clickin "$q" $((WIDTH-24)) $((HEIGHT-15))
 waitfor '[ -z "$(others)" ]'
