@@ -53,12 +53,9 @@ shot "$D/plain.png"
 step the label style: a circle for polygons
 click 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
-for n in 1 2 3 4 5; do
-  sleep 0.5; rest 230 74; click 230 74
-  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
-  tabs && break
-done
-tabs || { step "no live layer editor"; exit 1; }
+# The row opens the live layer's editor once the pointer rests on it: rest
+# and click again until it shows, as long as a loaded machine needs.
+waitfor 'tabs || { rest 230 74; click 230 74; end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done; tabs; }'
 click 355 105
 # The label style list opens below its box.
 waitfor '[ "$(rootdark 505 178 200 16)" -gt 20 ] || { click 718 151; sleep 1; false; }'

@@ -40,12 +40,9 @@ key Escape
 step the Live layer section, then its properties
 click 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
-for n in 1 2 3 4 5; do
-  sleep 0.5; rest 230 74; click 230 74
-  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
-  tabs && break
-done
-tabs || { step "no live layer editor"; exit 1; }
+# The row opens the live layer's editor once the pointer rests on it: rest
+# and click again until it shows, as long as a loaded machine needs.
+waitfor 'tabs || { rest 230 74; click 230 74; end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done; tabs; }'
 step the site-mask tab
 click 403 105
 waitfor '[ "$(rootdark 300 385 160 20)" -gt 20 ]'

@@ -88,12 +88,9 @@ click 100 399
 # The editor stands over the map with its row of tabs; the row is tried
 # again while the section is still opening.
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
-for n in 1 2 3 4 5; do
-  sleep 0.5; rest 230 74; click 230 74
-  end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
-  tabs && break
-done
-tabs || { step "no live layer editor"; exit 1; }
+# The row opens the live layer's editor once the pointer rests on it: rest
+# and click again until it shows, as long as a loaded machine needs.
+waitfor 'tabs || { rest 230 74; click 230 74; end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done; tabs; }'
 step the site-mask tab
 # Its page ends with the clip button, where the first tab's page is blank.
 [ "$(rootdark 300 385 160 20)" -lt 5 ] || { step "the clip button before its tab"; exit 1; }
