@@ -34,11 +34,9 @@ rootdark() {
 }
 # A visible window of the program other than the main one.
 others() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1; }
-# The message window's navy background.
-navy() {
-  set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
-  [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
-}
+# A message window is up: another window of the program (its place and size
+# follow its text, so no fixed pixel of the screen tells).
+navy() { [ -n "$(others)" ]; }
 # Rests on a row of the Vector section until its menu shows beside it, then
 # clicks its entry K (from 0) of height 18.
 entryk() {
