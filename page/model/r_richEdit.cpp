@@ -3,13 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/dib.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/vcl_types.h"
 
@@ -55,56 +51,13 @@ TrtfAttr richEditAttr(const TrtfRun& r) {
   return a;
 }
 
-// The platform's fonts at one pixel per twip, as the layout measures them.
-class TrichEditMeasurer {
-public:
-  TrichEditMeasurer() : dib(4, 4, 24), canvas(&dib) {}
-  TrtfMetrics measure(const TrtfRun& r, const std::string& text, const std::string& font) {
-    const auto key = std::make_tuple(font, r.halfPoints, r.bold, r.italic);
-    if (key != fkey) {
-      fkey = key;
-      canvas.Font.Name = font;
-      canvas.Font.Height = -std::max(1, r.halfPoints * 10);
-      canvas.Font.Style = (r.bold ? fsBold : 0) | (r.italic ? fsItalic : 0);
-      canvas.applyFont();
-      TtextMetric tm;
-      if (canvas.Handle() && canvas.Handle()->GetTextMetrics(tm)) {
-        fascent = tm.tmAscent;
-        fdescent = tm.tmDescent;
-      } else {
-        fascent = r.halfPoints * 10 * 0.9;
-        fdescent = r.halfPoints * 10 * 0.25;
-      }
-    }
-    TrtfMetrics m;
-    m.ascent = fascent;
-    m.descent = fdescent;
-    if (!text.empty()) m.width = canvas.TextWidth(text);
-    return m;
-  }
-
-private:
-  TdibSection dib;
-  Tcanvas canvas;
-  std::tuple<std::string, int32_t, bool, bool> fkey{"", -1, false, false};
-  double fascent = 0, fdescent = 0;
-};
-
-TrichEditMeasurer& richEditMeasurer() {
-  static TrichEditMeasurer m;
-  return m;
-}
-
-TrtfMetrics richEditMeasure(const TrtfRun& r, const std::string& t, const std::string& f) {
-  return richEditMeasurer().measure(r, t, f);
-}
-
 constexpr int32_t richEditMargin = 3;                 // pixels left of the text
 constexpr int32_t richEditSelectionColour = 0xF0D8B4; // light blue (0x00BBGGRR)
 
 } // namespace
 
 TrichEdit::TrichEdit(Tcontrol* owner) : Tcontrol(owner) {
+  fmeasure = rtfPlatformMeasure();
   SetTabStop(true);
   defaults.font = os.defFontName();
   fparas.emplace_back();
@@ -140,22 +93,40 @@ void TrichEdit::fromDoc(const TrtfDoc& d) {
   ftop = 0;
 }
 
+void TrichEdit::appendRuns(TrtfPara& q, const std::vector<Tch>& cs, int32_t from, int32_t to,
+                           bool withFontColour) const {
+  int32_t last = -1;
+  for (int32_t i = from; i < to; ++i) {
+    const Tch& c = cs[size_t(i)];
+    if (c.attr != last) {
+      TrtfRun r = richEditRun(fattrs[size_t(c.attr)]);
+      if (withFontColour && r.colour < 0 && fontColour > 0) r.colour = fontColour;
+      q.runs.push_back(std::move(r));
+      last = c.attr;
+    }
+    q.runs.back().text += c.s;
+  }
+}
+
+void TrichEdit::splitParagraph(int32_t& para, int32_t& ch, const TrtfPara& fmt) {
+  Tpar next;
+  next.fmt = fmt;
+  next.fmt.runs.clear();
+  std::vector<Tch>& cs = fparas[size_t(para)].chars;
+  next.chars.assign(cs.begin() + ch, cs.end());
+  cs.erase(cs.begin() + ch, cs.end());
+  fparas.insert(fparas.begin() + para + 1, std::move(next));
+  ++para;
+  ch = 0;
+}
+
 TrtfDoc TrichEdit::doc() const {
   TrtfDoc d;
   d.defaultFont = defaults.font;
   for (const Tpar& p : fparas) {
     TrtfPara q = p.fmt;
     q.runs.clear();
-    int32_t last = -1;
-    for (const Tch& c : p.chars) {
-      if (c.attr != last) {
-        TrtfRun r = richEditRun(fattrs[size_t(c.attr)]);
-        if (r.colour < 0 && fontColour > 0) r.colour = fontColour;
-        q.runs.push_back(std::move(r));
-        last = c.attr;
-      }
-      q.runs.back().text += c.s;
-    }
+    appendRuns(q, p.chars, 0, int32_t(p.chars.size()), true);
     if (q.runs.empty()) {
       // An empty paragraph keeps the size of the text it would take.
       TrtfRun r = richEditRun(defaults);
@@ -307,14 +278,7 @@ void TrichEdit::insertText(const std::string& utf8) {
     const std::string& s = chars[i];
     if (s == "\r" || s == "\n") {
       if (s == "\r" && i + 1 < chars.size() && chars[i + 1] == "\n") ++i;
-      Tpar next;
-      next.fmt = fparas[size_t(p)].fmt;
-      std::vector<Tch>& cs = fparas[size_t(p)].chars;
-      next.chars.assign(cs.begin() + c, cs.end());
-      cs.erase(cs.begin() + c, cs.end());
-      fparas.insert(fparas.begin() + p + 1, std::move(next));
-      ++p;
-      c = 0;
+      splitParagraph(p, c, fparas[size_t(p)].fmt);
       continue;
     }
     const std::string put = s == "\v" ? std::string("\n") : s;
@@ -383,7 +347,7 @@ void TrichEdit::ensureLayout() const {
   fdirty = false;
   fdoc = doc();
   const double w = std::max(1.0, (Width() - 2 * richEditMargin) / pxPerTw());
-  flay.layout(fdoc, w, defaults.font.empty() ? os.defFontName() : defaults.font, richEditMeasure);
+  flay.layout(fdoc, w, defaults.font.empty() ? os.defFontName() : defaults.font, fmeasure);
 }
 
 int32_t TrichEdit::naturalHeight() const {
@@ -422,18 +386,18 @@ double TrichEdit::xOf(int32_t line, int32_t pos) const {
     const std::string& font = r.font.empty() ? flay.defaultFont : r.font;
     if (off < pc.at) {
       // Among the blanks before this piece.
-      const double blank = richEditMeasure(r, " ", font).width;
+      const double blank = fmeasure(r, " ", font).width;
       const double prevEnd = k ? l.pieces[k - 1].x + l.pieces[k - 1].width : pc.x;
       const int32_t prevAt = k ? l.pieces[k - 1].at + int32_t(l.pieces[k - 1].text.size()) : pc.at;
       return k ? std::min(pc.x, prevEnd + blank * (off - prevAt)) : pc.x;
     }
     if (off <= pc.at + int32_t(pc.text.size())) {
       const std::string prefix = pc.text.substr(0, size_t(off - pc.at));
-      return pc.x + (prefix.empty() ? 0 : richEditMeasure(r, prefix, font).width);
+      return pc.x + (prefix.empty() ? 0 : fmeasure(r, prefix, font).width);
     }
     x = pc.x + pc.width;
     if (k + 1 == l.pieces.size()) {
-      const double blank = richEditMeasure(r, " ", font).width;
+      const double blank = fmeasure(r, " ", font).width;
       const int32_t endAt = pc.at + int32_t(pc.text.size());
       return std::min(flay.width, x + blank * std::max(0, off - endAt));
     }
@@ -502,25 +466,16 @@ void TrichEdit::copyToClipboard() {
   if (fanchor == fcaret) return;
   fcopied = selText();
   // The selection's own formatting, for a paste back into this control.
-  const TrtfDoc full = doc();
   int32_t p0 = 0, c0 = 0, p1 = 0, c1 = 0;
   locate(selStart(), p0, c0);
   locate(selEnd(), p1, c1);
   TrtfDoc part;
-  part.defaultFont = full.defaultFont;
+  part.defaultFont = defaults.font;
   for (int32_t p = p0; p <= p1; ++p) {
     TrtfPara q = fparas[size_t(p)].fmt;
     q.runs.clear();
     const std::vector<Tch>& cs = fparas[size_t(p)].chars;
-    const int32_t from = p == p0 ? c0 : 0, to = p == p1 ? c1 : int32_t(cs.size());
-    int32_t last = -1;
-    for (int32_t i = from; i < to; ++i) {
-      if (cs[size_t(i)].attr != last) {
-        q.runs.push_back(richEditRun(fattrs[size_t(cs[size_t(i)].attr)]));
-        last = cs[size_t(i)].attr;
-      }
-      q.runs.back().text += cs[size_t(i)].s;
-    }
+    appendRuns(q, cs, p == p0 ? c0 : 0, p == p1 ? c1 : int32_t(cs.size()), false);
     part.paras.push_back(std::move(q));
   }
   fcopiedRtf = rtfWrite(part);
@@ -537,17 +492,8 @@ void TrichEdit::paste() {
     int32_t p = 0, c = 0;
     locate(fcaret, p, c);
     for (size_t pi = 0; pi < part.paras.size(); ++pi) {
-      if (pi > 0) {
-        Tpar next;
-        next.fmt = part.paras[pi].runs.empty() ? fparas[size_t(p)].fmt : part.paras[pi];
-        next.fmt.runs.clear();
-        std::vector<Tch>& cs = fparas[size_t(p)].chars;
-        next.chars.assign(cs.begin() + c, cs.end());
-        cs.erase(cs.begin() + c, cs.end());
-        fparas.insert(fparas.begin() + p + 1, std::move(next));
-        ++p;
-        c = 0;
-      }
+      if (pi > 0)
+        splitParagraph(p, c, part.paras[pi].runs.empty() ? fparas[size_t(p)].fmt : part.paras[pi]);
       for (const TrtfRun& r : part.paras[pi].runs) {
         TrtfAttr at = richEditAttr(r);
         if (at.font == part.defaultFont) at.font.clear();

@@ -101,6 +101,12 @@ private:
     std::vector<Tch> chars;
   };
   int32_t attrIndex(const TrtfAttr& a);
+  // The runs of characters `from` to before `to`, one a change of formatting
+  // (default colours as the control's font colour when asked).
+  void appendRuns(TrtfPara& q, const std::vector<Tch>& cs, int32_t from, int32_t to,
+                  bool withFontColour) const;
+  // Ends the paragraph at the character; the next takes `fmt` and the rest.
+  void splitParagraph(int32_t& para, int32_t& ch, const TrtfPara& fmt);
   // Paragraph and character index of a position (a position inside a
   // character's bytes goes to its start).
   void locate(int32_t pos, int32_t& para, int32_t& ch) const;
@@ -116,6 +122,7 @@ private:
   void scrollToCaret();
   void fromDoc(const TrtfDoc& d);
 
+  TrtfMeasure fmeasure; // the layout's and the caret's, so that both agree
   std::vector<Tpar> fparas;
   std::vector<TrtfAttr> fattrs;
   int32_t fanchor = 0, fcaret = 0;

@@ -90,6 +90,10 @@ struct TrtfMetrics {
 };
 using TrtfMeasure = std::function<TrtfMetrics(const TrtfRun& run, const std::string& text,
                                               const std::string& font)>;
+// The reference measurer: the platform's fonts at one pixel per twip, with
+// what it has measured kept for as long as the returned function lives. A
+// layout given no measure makes one of its own.
+TrtfMeasure rtfPlatformMeasure();
 
 class TrtfLayout {
 public:

@@ -138,6 +138,13 @@ struct TrtfLayToken {
 
 } // namespace
 
+TrtfMeasure rtfPlatformMeasure() {
+  auto m = std::make_shared<TrtfLayMeasurer>();
+  return [m](const TrtfRun& r, const std::string& t, const std::string& f) {
+    return m->measure(r, t, f);
+  };
+}
+
 std::string TrtfLine::text() const {
   std::string s;
   for (size_t k = 0; k < pieces.size(); ++k) {
@@ -154,14 +161,7 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
   lines.clear();
   width = std::max(1.0, widthTw);
   height = 0;
-  std::unique_ptr<TrtfLayMeasurer> own;
-  TrtfMeasure measure = given;
-  if (!measure) {
-    own = std::make_unique<TrtfLayMeasurer>();
-    measure = [&own](const TrtfRun& r, const std::string& t, const std::string& f) {
-      return own->measure(r, t, f);
-    };
-  }
+  const TrtfMeasure measure = given ? given : rtfPlatformMeasure();
   auto fontOf = [&](const TrtfRun& r) -> const std::string& {
     return r.font.empty() ? defaultFont : r.font;
   };

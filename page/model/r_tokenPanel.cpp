@@ -29,16 +29,9 @@ constexpr int32_t tokenPanelLime = 65280;
 
 // A name=value line split at its first '=', both sides trimmed.
 void tokenPanelSplit(const std::string& line, std::string& name, std::string& value) {
-  std::string rest = line;
-  name = os.GetnextEx(rest, '=');
+  std::string rest = line; // the rest comes back trimmed
+  name = os.Trim(os.GetnextEx(rest, '='));
   value = rest;
-  auto trim = [](std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    const size_t b = s.find_last_not_of(" \t");
-    s = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-  };
-  trim(name);
-  trim(value);
 }
 
 // Lines merged by name: a known name's line is replaced where it stands,
