@@ -29,6 +29,8 @@ std::vector<std::string> httpStrays(const std::string& dir, const std::string& k
 }
 
 TEST_F(HttpWeb, TransportCases) {
+  // A short stall limit, so that the stalled answer fails within the test.
+  deploy("stall limit = 2\n");
   ASSERT_TRUE(srv.serve("t/tile.png", kvweb::tinyPng(4, 4)));
   const std::string tile = kvtest::readFile(srv.root + "t/tile.png");
   struct Case {

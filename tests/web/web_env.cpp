@@ -34,10 +34,12 @@ void WebTest::TearDown() {
   korvane::reloadWebDeploy();
 }
 
+// The limits leave a loaded machine time for the server's answers, some of
+// which run GDAL; a test of a stall sets its own shorter limit.
 void WebTest::deploy(const std::string& extra) {
   const std::string text = "[web]\nwhat3words = " + srv.base + "\nopenstreetmap = " + srv.base +
                            "\ndata hub = " + srv.base + "\nca file = " + srv.cert +
-                           "\nconnect limit = 3\nstall limit = 2\n" + extra;
+                           "\nconnect limit = 30\nstall limit = 60\n" + extra;
   ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini", text));
   korvane::reloadWebDeploy();
 }
