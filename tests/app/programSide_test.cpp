@@ -187,7 +187,11 @@ stripink() {
   convert "$1" -crop 90x44+292+32 +repage -colorspace Gray -threshold 50% -negate \
     -format "%[fx:round(mean*w*h)]" info:
 }
-waitfor 'shot "$D/a.png" && [ "$(stripink "$D/a.png")" -gt 20 ]'
+# Two grabs that agree, so that the strip the last step compares with is the
+# finished one, not one caught while it was being painted.
+waitfor 'shot "$D/a0.png" && [ "$(stripink "$D/a0.png")" -gt 20 ] && sleep 0.5 &&
+         shot "$D/a.png" && strip "$D/a0.png" "$D/a0-s.png" && strip "$D/a.png" "$D/a1-s.png" &&
+         [ "$(compare -metric AE "$D/a0-s.png" "$D/a1-s.png" null: 2>&1)" = 0 ]'
 step script shortcut
 click 330 58
 waitfor '[ -n "$(popup)" ]'
