@@ -5,7 +5,10 @@
 // Ireland terrain row showing the same page without the picture; the
 // ZoomStack row's file picker, cancelled and then answered; a MasterMap file
 // imported on its page drawn by a MasterMap layer, and a Land Registry
-// folder chosen on its page drawn by the Land Registry layer at once.
+// folder chosen on its page drawn by the Land Registry layer at once; the
+// legacy features page unpacking a folder of archives, the water page
+// without an archive button, and the VectorMap Local page's "Use GML files"
+// kept in the settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -311,4 +314,104 @@ quit
   };
   EXPECT_GT(changed("empty.png", "mastermap.png"), 2000);
   EXPECT_GT(changed("mastermap.png", "landregistry.png"), 200);
+}
+
+// The legacy features page unpacks a folder of archives chosen in the
+// program's folder dialog into the library and draws the tiles' outlines;
+// the water page has the folder button only; ticking "Use GML files" on the
+// VectorMap Local page is in the settings the program writes at exit.
+TEST(ProgramUkLibraryPanel, ExtrasArchivesWaterPageAndTheGmlChoiceOfVectorMapLocal) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("zip");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programuklibextras");
+  fs::create_directories(dir + kUkConfig);
+  fs::create_directories(dir + "work");
+  fs::create_directories(dir + "make");
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  auto tile = [&](const char* name, double x1, double y1) {
+    korvane::TgobArray g;
+    g.add(korvane::o_polyGon, korvane::TpolyXyValues{{{x1, y1},
+                                                      {x1 + 100000, y1},
+                                                      {x1 + 100000, y1 + 100000},
+                                                      {x1, y1 + 100000},
+                                                      {x1, y1}}});
+    g.updateBounds();
+    ASSERT_TRUE(korvane::SaveDraFile(g, dir + "make/" + name));
+  };
+  tile("TQ_Ornament.dra", 500000, 100000);
+  tile("SU_Settlement_Area.dra", 400000, 100000);
+  ASSERT_EQ(kvtest::runTool({"zip", "-q", "-j", dir + "work/a.zip", dir + "make/TQ_Ornament.dra"})
+                    .exitCode +
+                kvtest::runTool(
+                    {"zip", "-q", "-j", dir + "work/b.zip", dir + "make/SU_Settlement_Area.dra"})
+                    .exitCode,
+            0);
+  const std::string steps = std::string(kUkPanelHelpers) + R"SH(
+red() { timeout 30 import -window "$wid" png:- | convert - -crop 820x640+290+340 +repage \
+  -fx "r>0.8 && g<0.2 && b<0.2 ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:; }
+start
+waitfor menuup
+key Escape
+resources
+uksection
+step the legacy features row
+ukrow 2
+waitfor '[ "$(shown "Ordnance Survey Open Map legacy features")" = 1 ]'
+waitfor sidestill
+pageat "Ordnance Survey Open Map legacy features"
+shot "$D/extras-empty.png"
+red > "$D/red-before.txt"
+step import the folder of archives
+opendialog "Choose directory" 60 60
+pickok "$(win 'Choose directory')"
+waitfor 'grep -q "uk library import 14: 2 archives unpacked" "$log"'
+waitfor '[ "$(red)" -gt 40 ]'
+shot "$D/extras.png"
+step the water row
+ukrow 6
+waitfor '[ "$(shown "Ordnance Survey Open Map water bodies")" = 1 ]'
+waitfor sidestill
+pageat "Ordnance Survey Open Map water bodies"
+shot "$D/water.png"
+echo "$PX $PY" > "$D/water-at.txt"
+step the VectorMap Local row
+ukrow 3
+waitfor '[ "$(shown "Ordnance Survey Vector Local")" = 1 ]'
+waitfor sidestill
+shot "$D/vml.png"
+pageat "Ordnance Survey Vector Local"
+echo "$PX $PY" > "$D/vml-at.txt"
+step tick Use GML files
+pagepart() { timeout 30 import -window "$wid" png:- | convert - -crop 400x100+$PX+$PY +repage "$1"; }
+pagepart "$D/vml-a.png"
+clickpage 10 58
+waitfor 'pagepart "$D/vml-b.png"; [ "$(compare -metric AE "$D/vml-a.png" "$D/vml-b.png" null: 2>&1)" -gt 100 ] 2>/dev/null'
+shot "$D/vml-gml.png"
+closeprogram
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string lib = dir + "home/Documents/Korvane/UK tiles/OpenMap extras/";
+  for (const char* n : {"TQ_Ornament.dra", "SU_Settlement_Area.dra"})
+    EXPECT_TRUE(fs::exists(lib + n)) << n;
+  EXPECT_EQ(kvtest::readFile(dir + "red-before.txt"), "0") << "no outlines before the import";
+  // The water page: the folder button, and nothing where the legacy page has
+  // its archive button.
+  int px = 0, py = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "water-at.txt").c_str(), "%d %d", &px, &py), 2);
+  auto inkAt = [&](const std::string& png, int x, int y) {
+    const auto t = kvtest::runTool({"convert", dir + png, "-crop",
+                                    "250x20+" + std::to_string(x) + "+" + std::to_string(y),
+                                    "+repage", "-colorspace", "Gray", "-threshold", "50%",
+                                    "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
+    return std::atoi(t.out.c_str());
+  };
+  EXPECT_GT(inkAt("water.png", px + 4, py + 4), 20) << "the folder button";
+  EXPECT_GT(inkAt("extras.png", px + 4, py + 48), 20) << "the legacy page's archive button";
+  EXPECT_EQ(inkAt("water.png", px + 4, py + 48), 0) << "no archive button on the water page";
+  EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "settings", "vectormap local as gml"),
+            "yes");
 }
