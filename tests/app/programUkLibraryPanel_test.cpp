@@ -8,7 +8,8 @@
 // folder chosen on its page drawn by the Land Registry layer at once; the
 // legacy features page unpacking a folder of archives, the water page
 // without an archive button, and the VectorMap Local page's "Use GML files"
-// kept in the settings.
+// kept in the settings; the terrain page's download installing the
+// deployment's database from a loopback https server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
+#include "tests/web/web_server.h"
 #include "tests/uk/gml_fixture.h"
 #include "tests/uk/zsFixture.h"
 #include "drawing/r_Data.h"
@@ -414,4 +416,64 @@ closeprogram
   EXPECT_EQ(inkAt("water.png", px + 4, py + 48), 0) << "no archive button on the water page";
   EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "settings", "vectormap local as gml"),
             "yes");
+}
+
+// "Download and install single file" on the terrain page fetches the
+// deployment's archive from a loopback https server, checks its length and
+// SHA-256, installs "GBterrain.db" into the library and opens the GB set on it.
+TEST(ProgramUkLibraryPanel, TheTerrainDownloadInstallsTheDatabaseFromTheDeploymentsSite) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  KV_NEED_TOOL("sha256sum");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programuklibdownload");
+  fs::create_directories(dir + kUkConfig);
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  const std::string zip = srv.root + "dl/GBterrain.zip";
+  fs::create_directories(srv.root + "dl");
+  ASSERT_EQ(kvtest::runTool({"python3", "-c",
+                             "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                             "z.writestr('GBterrain.db', 'a terrain database')\nz.close()\n",
+                             zip})
+                .exitCode,
+            0);
+  const std::string sum = kvtest::runTool({"sha256sum", zip}).out.substr(0, 64);
+  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "deployment.ini",
+                                "[web]\nca file = " + srv.cert + "\nvendor site = " + srv.base +
+                                    "\nterrain archive = /dl/GBterrain.zip\nterrain length = " +
+                                    std::to_string(fs::file_size(zip)) +
+                                    "\nterrain unpacked = 100000\nterrain sha256 = " + sum + "\n"));
+  const std::string steps = std::string(kUkPanelHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+resources
+uksection
+step the terrain row
+ukrow 5
+waitfor '[ "$(shown "Ordnance Survey 50m gridded terrain model")" = 1 ]'
+waitfor sidestill
+pageat "Ordnance Survey 50m gridded terrain model"
+shot "$D/before.png"
+step download
+clickpage 40 12
+waitfor 'grep -q "uk terrain: the terrain database is installed" "$log"'
+waitfor sidestill
+shot "$D/after.png"
+closeprogram
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(kvtest::readFile(dir + "home/Documents/Korvane/UK tiles/GBterrain.db"),
+            "a terrain database");
+  const std::string log = kvtest::readFile(dir + kUkConfig + "instance 1/log.txt");
+  EXPECT_NE(log.find("uk terrain: the terrain database is installed and open"), std::string::npos);
+  EXPECT_EQ(srv.requests("/dl/GBterrain.zip"), 1);
+  // the page shows the set on the database: its folder captions greyed
+  EXPECT_GT(kvtest::differingPixels(dir + "before.png", dir + "after.png"), 100);
 }
