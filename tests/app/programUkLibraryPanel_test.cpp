@@ -321,7 +321,8 @@ quit
 // The legacy features page unpacks a folder of archives chosen in the
 // program's folder dialog into the library and draws the tiles' outlines;
 // the water page has the folder button only; ticking "Use GML files" on the
-// VectorMap Local page is in the settings the program writes at exit.
+// VectorMap Local page is in the settings the program writes at exit, and a
+// GML file then imported on that page is drawn by a VectorMap Local layer.
 TEST(ProgramUkLibraryPanel, ExtrasArchivesWaterPageAndTheGmlChoiceOfVectorMapLocal) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -333,6 +334,7 @@ TEST(ProgramUkLibraryPanel, ExtrasArchivesWaterPageAndTheGmlChoiceOfVectorMapLoc
   fs::create_directories(dir + "work");
   fs::create_directories(dir + "make");
   ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/vml.gml", kvgml::vectorMapLocalGml));
   auto tile = [&](const char* name, double x1, double y1) {
     korvane::TgobArray g;
     g.add(korvane::o_polyGon, korvane::TpolyXyValues{{{x1, y1},
@@ -392,6 +394,18 @@ pagepart "$D/vml-a.png"
 clickpage 10 58
 waitfor 'pagepart "$D/vml-b.png"; [ "$(compare -metric AE "$D/vml-a.png" "$D/vml-b.png" null: 2>&1)" -gt 100 ] 2>/dev/null'
 shot "$D/vml-gml.png"
+step import a VectorMap Local GML file
+opendialog gml 60 95
+w=$(win gml)
+pickfile "$w" 300 90
+waitfor 'grep -q "uk library import 11: 1 files imported" "$log"'
+step the VectorMap Local layer
+click 303 13
+waitfor sidestill
+shot "$D/empty.png"
+addlibrary 175
+waitfor sidestill
+shot "$D/vmllayer.png"
 closeprogram
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -416,6 +430,13 @@ closeprogram
   EXPECT_EQ(inkAt("water.png", px + 4, py + 48), 0) << "no archive button on the water page";
   EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "settings", "vectormap local as gml"),
             "yes");
+  // The GML file converted into the library's drawing, which the VectorMap
+  // Local layer draws.
+  EXPECT_TRUE(fs::exists(dir + "home/Documents/Korvane/UK tiles/VectorMap Local/vml.dra"));
+  for (const char* f : {"empty.png", "vmllayer.png"})
+    kvtest::runTool({"convert", dir + f, "-crop", "990x999+290+22", "+repage", dir + "area-" + f});
+  EXPECT_GT(kvtest::differingPixels(dir + "area-empty.png", dir + "area-vmllayer.png", 2), 800)
+      << "the 100 m square and its lines at 1:10,000";
 }
 
 // "Download and install single file" on the terrain page fetches the
