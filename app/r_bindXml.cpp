@@ -7,6 +7,7 @@
 #include "app/r_mapPage.h"
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "formats/r_csv.h"
 #include "formats/r_googleOverlay.h"
 #include "formats/r_gpx.h"
 #include "layers/r_layerFile.h"
@@ -44,6 +45,17 @@ void bindXmlHooks() {
   readGpx = [](TgobArray& g, const std::string& filename) {
     Tgpx r;
     return r.read(g, filename);
+  };
+  // A CSV layer: the point and text import with the columns it finds in the
+  // first line, as the export writes them.
+  readCsv = [](TgobArray& g, const std::string& filename) {
+    TGobCsv csv(&g);
+    if (!csv.setFilename(filename) || !csv.doImport()) {
+      log("CSV layer not read: " + csv.err());
+      return false;
+    }
+    if (!csv.report.empty()) log("CSV layer " + filename + ": " + csv.report);
+    return true;
   };
   // Every point of g from WGS84 longitude/latitude into the project's grid.
   convertFromLatLong = [](TgobArray& g) {

@@ -55,7 +55,7 @@ struct TlayerTileReader {
 };
 
 bool layerIsVectorType(int32_t t) {
-  return t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg;
+  return t == file_dra || t == file_shp || t == file_gpx || t == file_csv || t == file_gpkg;
 }
 
 bool layerIsRasterType(int32_t t) {
@@ -497,6 +497,7 @@ void Tlayer::drawFile(Tview& view, TlayerFile& f) {
   switch (f.ftype) {
   case file_dra:
   case file_gpx:
+  case file_csv:
     if (TgobArray* g = f.getg()) {
       const std::string keep = vecDraw->id;
       vecDraw->id = f.filename();
@@ -602,7 +603,7 @@ void Tlayer::Draw(Tview& view) {
     for (const auto& f : a) {
       const int32_t t = f->ftype;
       if ((t == file_dra || t == file_bmp || t == file_tif || t == file_jpeg || t == file_shp ||
-           t == file_gpx) &&
+           t == file_gpx || t == file_csv) &&
           os.FileLastModified(f->fname) > f->datewhenloaded) {
         seterr("reload");
         f->UpdateFromFile();
@@ -693,7 +694,7 @@ bool Tlayer::saveExtract(Tview& view, TgobArray& g) {
     if (TgobArray* src = a.front()->getg()) g.copy(*src);
     return true;
   }
-  if (ftype != file_dra && ftype != file_shp && ftype != file_gpx) {
+  if (ftype != file_dra && ftype != file_shp && ftype != file_gpx && ftype != file_csv) {
     seterr("not a vector layer");
     guard.fail();
     return false;
@@ -790,7 +791,8 @@ bool Tlayer::saveExtract(Tview& view, const std::string& filename) {
   ProcGuard guard(*this);
   bool ok = false;
   try {
-    if (ftype == file_gpkg || ftype == file_dra || ftype == file_shp || ftype == file_gpx) {
+    if (ftype == file_gpkg || ftype == file_dra || ftype == file_shp || ftype == file_gpx ||
+        ftype == file_csv) {
       TgobArray g;
       if (ftype == file_gpkg) {
         if (!a.empty())

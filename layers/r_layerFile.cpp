@@ -29,6 +29,7 @@ namespace korvane {
 std::function<std::unique_ptr<TlayerWms>(const std::string& url)> openWms;
 std::function<bool(const std::string& dxf, const std::string& dra)> convertDxf;
 std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
+std::function<bool(TgobArray& g, const std::string& filename)> readCsv;
 std::function<void(TgobArray& g)> convertFromLatLong;
 int32_t projectEpsg = 27700;
 
@@ -143,6 +144,11 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
     fgOwned = std::make_unique<TgobArray>();
     fg = fgOwned.get();
     readGpxFile();
+    break;
+  case file_csv:
+    fgOwned = std::make_unique<TgobArray>();
+    fg = fgOwned.get();
+    readCsvFile();
     break;
   case file_wms: {
     TZQini ini(filename, true);
@@ -269,6 +275,12 @@ void TlayerFile::readGpxFile() {
   boundsFromG();
 }
 
+void TlayerFile::readCsvFile() {
+  fg->clearObjects();
+  if (!readCsv || !readCsv(*fg, fname)) log("CSV file not read: " + fname);
+  boundsFromG();
+}
+
 int32_t TlayerFile::count() {
   TgobArray* g = getg();
   return g ? g->getcount() : 0;
@@ -348,6 +360,10 @@ void TlayerFile::UpdateFromFile() {
     break;
   case file_gpx:
     readGpxFile();
+    datewhenloaded = os.FileLastModified(fname);
+    break;
+  case file_csv:
+    readCsvFile();
     datewhenloaded = os.FileLastModified(fname);
     break;
   case file_gpkg:

@@ -51,6 +51,9 @@ extern std::function<std::unique_ptr<TlayerWms>(const std::string& url)> openWms
 extern std::function<bool(const std::string& dxf, const std::string& dra)> convertDxf;
 // the GPX reader (reads the file into g in WGS84 longitude/latitude);
 extern std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
+// the CSV point and text import (reads the file's lines with a position into
+// g, in the coordinates the file holds);
+extern std::function<bool(TgobArray& g, const std::string& filename)> readCsv;
 // the project's projection (converts g from longitude/latitude in place).
 extern std::function<void(TgobArray& g)> convertFromLatLong;
 // The EPSG code of the project's coordinate system; set by the project.
@@ -132,6 +135,7 @@ private:
   // has no such table (or several and none is named).
   bool openGpkg();
   void readGpxFile();
+  void readCsvFile();
   // Converts the DXF file into its cached drawing unless the drawing was
   // made from the file as it is now (same size and modification time).
   void refreshDxf();

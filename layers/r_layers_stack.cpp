@@ -233,7 +233,8 @@ void Tlayers::saveVectorExtract(Tview& view, TgobArray& g) {
   for (const auto& lp : a) {
     Tlayer& l = *lp;
     const int32_t t = l.ftype;
-    const bool vector = t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg;
+    const bool vector =
+        t == file_dra || t == file_shp || t == file_gpx || t == file_csv || t == file_gpkg;
     if (l.visible(view) == 0 || !(vector || l.predefined == 17)) continue;
     TgobArray part;
     if (l.saveExtract(view, part)) appendSimple(part);
@@ -267,7 +268,8 @@ void Tlayers::moveLayer(int32_t from, int32_t to) {
 bool Tlayers::containsSearchableVectors() const {
   for (const auto& l : a) {
     const int32_t t = l->ftype;
-    if ((t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg) && l->fileCount() == 1)
+    if ((t == file_dra || t == file_shp || t == file_gpx || t == file_csv || t == file_gpkg) &&
+        l->fileCount() == 1)
       return true;
   }
   return false;

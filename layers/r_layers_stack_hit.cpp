@@ -19,7 +19,7 @@ namespace korvane {
 namespace {
 
 bool hitLayerType(int32_t t) {
-  return t == file_dra || t == file_shp || t == file_gpx || t == file_gpkg;
+  return t == file_dra || t == file_shp || t == file_gpx || t == file_csv || t == file_gpkg;
 }
 
 // The parts of an object as the line engine takes them: a multipolygon's

@@ -42,9 +42,10 @@ std::string gotoNoDecimals(double v) {
 }
 
 // A layer whose objects the search over layers visits: a drawing, shapefile
-// or GPX layer holding exactly one file.
+// GPX or CSV layer holding exactly one file.
 bool gotoSearchableLayer(Tlayer& layer) {
-  return (layer.ftype == file_dra || layer.ftype == file_shp || layer.ftype == file_gpx) &&
+  return (layer.ftype == file_dra || layer.ftype == file_shp || layer.ftype == file_gpx ||
+          layer.ftype == file_csv) &&
          layer.count() == 1;
 }
 

@@ -71,7 +71,8 @@ std::string navFixed(double v, int decimals) {
 }
 
 bool navSearchable(Tlayer& layer) {
-  return (layer.ftype == file_dra || layer.ftype == file_shp || layer.ftype == file_gpx) &&
+  return (layer.ftype == file_dra || layer.ftype == file_shp || layer.ftype == file_gpx ||
+          layer.ftype == file_csv) &&
          layer.count() == 1;
 }
 

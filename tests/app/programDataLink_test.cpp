@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -237,4 +238,50 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   // Read while the program still ran: every other row as it was.
   EXPECT_EQ(kvtest::readFile(dir + "after.txt"), "1000000|999999\n");
+}
+
+// Headless, "save live layer" writes the live layer as CSV and "add layer"
+// reads that file back as a layer: its points draw exactly as the
+// shapefile they came from.
+TEST(ProgramCsvLayer, ALiveLayerSavedAsCsvIsAddedBackAndDrawsLikeItsSource) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programcsvlayer");
+  const std::string work = dir + "work/";
+  fs::create_directories(work);
+  ASSERT_TRUE(programDataLinkPoints(dir, work + "pts.shp"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "save.script", "command=add layer\nfilename=" + work +
+                                                         "pts.shp\ncommand=move layer to live "
+                                                         "layer\nlayer=pts\ncommand=save live "
+                                                         "layer\nfilename=" +
+                                                         work + "live.csv\n"));
+  const kvprog::HeadlessResult saved = kvprog::runHeadless(dir, dir + "save.script");
+  ASSERT_EQ(saved.exitCode, 0) << saved.out;
+  const kvtest::ToolResult rows =
+      kvtest::runTool({"python3", "-c",
+                       "import csv,sys\nr=list(csv.DictReader(open(sys.argv[1],newline='')))\n"
+                       "print(len(r), ' '.join(x['x']+','+x['y']+','+x['num'] for x in r))",
+                       work + "live.csv"});
+  EXPECT_EQ(rows.out, "4 100000.000,100000.000,1 100010.000,100000.000,2 100020.000,100010.000,3 "
+                      "100030.000,100010.000,4\n")
+      << rows.err;
+  // The same view drawn with the CSV as a layer and with the shapefile.
+  auto render = [&](const std::string& layerFile, const std::string& png) {
+    const std::string script = dir + "render.script";
+    kvtest::writeFile(script, "command=add layer\nfilename=" + layerFile +
+                                  "\ncommand=goto\nx=100015\ny=100005\nscale=1000\n"
+                                  "command=save screen\nfilename=" +
+                                  png + "\nwidth=300\nheight=200\n");
+    return kvprog::runHeadless(dir, script);
+  };
+  const kvprog::HeadlessResult fromCsv = render(work + "live.csv", dir + "csv.png");
+  ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.out;
+  const kvprog::HeadlessResult fromShp = render(work + "pts.shp", dir + "shp.png");
+  ASSERT_EQ(fromShp.exitCode, 0) << fromShp.out;
+  EXPECT_EQ(kvtest::differingPixels(dir + "csv.png", dir + "shp.png"), 0);
+  const kvtest::ToolResult ink =
+      kvtest::runTool({"convert", dir + "csv.png", "-colorspace", "Gray", "-threshold", "50%",
+                       "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
+  EXPECT_GE(std::atoi(ink.out.c_str()), 12) << "four points drawn";
 }
