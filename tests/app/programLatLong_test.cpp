@@ -46,7 +46,10 @@ std::string programWithWorldPL(const std::string& dir) {
   std::error_code ec;
   fs::create_hard_link(exe, prog + "korvane5", ec);
   if (ec) fs::copy_file(exe, prog + "korvane5");
+  // A hard link fails across file systems (a checkout and a temporary folder
+  // on different disks): the database is copied then, as the program is.
   fs::create_hard_link(exe.parent_path() / "epsg.db", prog + "epsg.db", ec);
+  if (ec) fs::copy_file(exe.parent_path() / "epsg.db", prog + "epsg.db");
   fs::copy(exe.parent_path() / "resources", prog + "resources", fs::copy_options::recursive);
   TgobArray g;
   g.columns().Add(ftString, "ISO3166");
