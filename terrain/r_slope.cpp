@@ -289,7 +289,7 @@ const pixRec* Tslope::node(int32_t c, int32_t r) const {
 
 bool Tslope::setView(Tview& view) {
   seterr("");
-  if (fview && view.equalView(vr)) {
+  if (!curve.empty() && view.equalView(vr)) {
     fview = &view;
     return true;
   }
@@ -322,10 +322,12 @@ bool Tslope::setView(Tview& view) {
       pendingx = x, pendingy = y;
       pendingz = pendingSlope = pendingBearing = 0;
       pendingA = pendingB = pendingC = 0;
+      pendingValid = true;
       onNeedZplus(this);
+      if (!pendingValid || !std::isfinite(pendingz)) continue;
       n.z = pendingz;
-      n.slope = pendingSlope;
-      n.bearing = pendingBearing;
+      n.slope = std::isfinite(pendingSlope) ? pendingSlope : 0;
+      n.bearing = std::isfinite(pendingBearing) ? pendingBearing : 0;
       n.valid = true;
       if (pendingA == 0 && pendingB == 0 && pendingC == 0) {
         // No facet named: the plane of the slope and bearing.
@@ -338,12 +340,12 @@ bool Tslope::setView(Tview& view) {
       }
       if (!onNeedZ || R == 0) continue;
       const double s = std::sin(n.bearing + kSlopePi / 2), k = std::cos(n.bearing + kSlopePi / 2);
-      pendingx = x + R * s, pendingy = y + R * k, pendingz = 0;
+      pendingx = x + R * s, pendingy = y + R * k, pendingz = n.z, pendingValid = true;
       onNeedZ(this);
-      const double z1 = pendingz;
-      pendingx = x - R * s, pendingy = y - R * k, pendingz = 0;
+      const double z1 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
+      pendingx = x - R * s, pendingy = y - R * k, pendingz = n.z, pendingValid = true;
       onNeedZ(this);
-      const double z2 = pendingz;
+      const double z2 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
       n.curve = (n.z - (z1 + z2) / 2) / R;
     }
   }

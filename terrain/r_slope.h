@@ -11,8 +11,9 @@
 // The model never reads terrain itself. For each request it stores the
 // world point in pendingx/pendingy and fires onNeedZ or onNeedZplus; the
 // handler answers in pendingz (and pendingSlope, pendingBearing, and the
-// plane of its facet in pendingA/B/C for onNeedZplus). A handler that names
-// no plane leaves the model to lay one through the slope and bearing.
+// plane of its facet in pendingA/B/C for onNeedZplus; pendingValid false
+// where it has no ground). A handler that names no plane leaves the model to
+// lay one through the slope and bearing of its answer.
 //
 // A model larger than memoryLimit bytes is never built: setView fails with
 // a message and Draw leaves the bitmap as it was. Main thread only.
@@ -72,6 +73,8 @@ public:
   // pixels or its model would need more than memoryLimit bytes.
   bool setView(Tview& view);
   Tview* view() const { return fview; }
+  // Lets go of the view before it is freed; the model stays for an equal view.
+  void forgetView() { fview = nullptr; }
   // Bytes a model of w x h pixels needs.
   static int64_t modelBytes(int64_t w, int64_t h);
 
@@ -99,6 +102,7 @@ public:
   double pendingx = 0, pendingy = 0;
   double pendingz = 0, pendingSlope = 0, pendingBearing = 0;
   double pendingA = 0, pendingB = 0, pendingC = 0; // plane of the answering facet
+  bool pendingValid = true;                        // cleared by a handler that has no height there
 
   double maxslope = 0.6981317007977318; // 40 degrees
   double emphasisBear = 0.5;

@@ -17,6 +17,7 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_pick.h"
 #include "utilities/terrain/r_terConvert.h"
+#include "utilities/terrain/r_slopeOptions.h"
 #include "utilities/terrain/r_terPanel.h"
 
 namespace korvane {
@@ -348,7 +349,7 @@ int32_t TterOptions::baseHeight(int32_t option) {
   case ter_opContours:
     return 104;
   case ter_opBitmap:
-    return 28 + 60;
+    return 28 + 270;
   case ter_opTerraform:
     return 60;
   case ter_opSrtm:
@@ -380,8 +381,18 @@ void TterOptions::setOption(int32_t value) {
   zeroBox->SetVisible(value == ter_opContours);
   pixelEdit->SetVisible(value == ter_opBitmap);
   saveBut->SetVisible(value != ter_optFields && value != ter_opBitmap && value != ter_opTerraform);
-  updateBut->SetVisible(value == ter_opBitmap || value == ter_opTerraform);
-  bmSaveBut->SetVisible(value == ter_opBitmap || value == ter_opTerraform);
+  updateBut->SetVisible(value == ter_opTerraform);
+  bmSaveBut->SetVisible(value == ter_opTerraform);
+  if (value == ter_opBitmap && !slopeOpts) {
+    slopeOpts = new TslopeOptions(this);
+    slopeOpts->onNeedUpdate = [this](TzqObject*) {
+      if (onPreview) onPreview(this);
+    };
+    slopeOpts->onSave = [this](void*) {
+      if (onSaveBitmap) onSaveBitmap(this);
+    };
+  }
+  if (slopeOpts) slopeOpts->SetVisible(value == ter_opBitmap);
   if (value == ter_opSrtm) {
     po = new TprojOptions(this);
     po->setsave(false);
@@ -471,6 +482,7 @@ void TterOptions::doClick(void* sender) {
     if (os.StrToInt(pixelEdit->text(), v) && v > 0) {
       pixelwidth = v;
       if (updateBut) updateBut->setEnabled(true);
+      if (slopeOpts) slopeOpts->updateBut->setEnabled(true);
       if (onChange) onChange(this);
     }
   } else if (sender == singleBox || sender == zeroBox) {
@@ -498,6 +510,7 @@ void TterOptions::doResize() {
     break;
   case ter_opBitmap:
     pixelEdit->SetBounds(W / 2 + g(10), top + g(4), g(60), g(20));
+    if (slopeOpts) slopeOpts->SetBounds(0, top + g(28), W, std::max(g(100), H - top - g(28)));
     break;
   case ter_opSrtm:
     if (po) {

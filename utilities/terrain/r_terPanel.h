@@ -36,6 +36,7 @@ class TgridRender;
 class TsideItem;
 class TsidePage;
 class TsidePopOut;
+class TslopeOptions;
 class Tsrtm;
 class TTerRead;
 class TterSet;
@@ -148,6 +149,8 @@ public:
   Tbutton* importBut = nullptr;
   Tbutton* updateBut = nullptr; // the shaded bitmap's "Update"
   Tbutton* bmSaveBut = nullptr; // the shaded bitmap's "Save as"
+  // The shaded bitmap's shading options; their Update and Save as preview and save it.
+  TslopeOptions* slopeOpts = nullptr;
   TcomboBox *xBox = nullptr, *yBox = nullptr, *zBox = nullptr;
   std::string fsource;
   Tedit* spaceEdit = nullptr;
