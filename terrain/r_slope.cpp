@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <random>
 
 #include "foundation/r_ini.h"
 #include "raster/r_cntBuf.h"
@@ -142,7 +143,8 @@ const std::vector<std::string>& Tslope::saveOrder() {
   return v;
 }
 
-Tslope::Tslope() : cntBuf(std::make_unique<TcntBuf>()), rng(std::random_device{}()) {
+Tslope::Tslope() : cntBuf(std::make_unique<TcntBuf>()) {
+  grain = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
   maxslope = 40.0 * kSlopePi / 180.0;
   emphasisBear = 0.5;
   emphasisSlope = 0.5;
@@ -265,8 +267,9 @@ void Tslope::getcolour(double z, uint8_t& r, uint8_t& g, uint8_t& b) const {
 
 int64_t Tslope::modelBytes(int64_t w, int64_t h) {
   if (w <= 0 || h <= 0) return 0;
-  // The nodes, the ridge counters (2 bytes) and the catchment mask (1 byte).
-  return w * h * int64_t(sizeof(pixRec) + 3);
+  // The nodes, their slopes and bearings for the traces, the ridge counters
+  // (2 bytes) and the catchment mask (1 byte).
+  return w * h * int64_t(sizeof(pixRec) + 2 * sizeof(double) + 3);
 }
 
 bool Tslope::fail(const std::string& text) {
@@ -278,19 +281,22 @@ bool Tslope::fail(const std::string& text) {
 void Tslope::freeModel() {
   curve.clear();
   curve.shrink_to_fit();
+  fsb.clear();
+  fsb.shrink_to_fit();
   wid = hei = 0;
   fview = nullptr;
 }
 
 const pixRec* Tslope::node(int32_t c, int32_t r) const {
   if (c < 0 || r < 0 || c >= wid || r >= hei) return nullptr;
-  return &curve[size_t(c) * size_t(hei) + size_t(r)];
+  return &curve[size_t(r) * size_t(wid) + size_t(c)];
 }
 
 bool Tslope::setView(Tview& view) {
   seterr("");
   if (!curve.empty() && view.equalView(vr)) {
     fview = &view;
+    setAffine(view);
     return true;
   }
   freeModel();
@@ -306,18 +312,25 @@ bool Tslope::setView(Tview& view) {
     return fail(buf);
   }
   fview = &view;
+  setAffine(view);
   view.saveView(vr);
   wid = int32_t(w);
   hei = int32_t(h);
   curve.assign(size_t(w) * size_t(h), pixRec{});
   ++fbuilds;
   const double R = curvatureRadius;
+  // The pixel-to-world map is affine: a pixel's point from the origin's and two steps.
+  double ox = 0, oy = 0, cxx = 0, cxy = 0, rxx = 0, rxy = 0;
+  view.worldXY(ox, oy, 0, 0);
+  view.worldXY(cxx, cxy, 1024, 0);
+  view.worldXY(rxx, rxy, 0, 1024);
+  const double dcx = (cxx - ox) / 1024, dcy = (cxy - oy) / 1024, drx = (rxx - ox) / 1024,
+               dry = (rxy - oy) / 1024;
   for (int32_t c = 0; c < wid; ++c) {
     os.reportPercent(double(c) * 100.0 / wid);
     for (int32_t r = 0; r < hei; ++r) {
-      pixRec& n = curve[size_t(c) * size_t(hei) + size_t(r)];
-      double x = 0, y = 0;
-      view.worldXY(x, y, c, r);
+      pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
+      const double x = ox + c * dcx + r * drx, y = oy + c * dcy + r * dry;
       if (!onNeedZplus) continue;
       pendingx = x, pendingy = y;
       pendingz = pendingSlope = pendingBearing = 0;
@@ -339,7 +352,8 @@ bool Tslope::setView(Tview& view) {
         n.A = pendingA, n.B = pendingB, n.C = pendingC;
       }
       if (!onNeedZ || R == 0) continue;
-      const double s = std::sin(n.bearing + kSlopePi / 2), k = std::cos(n.bearing + kSlopePi / 2);
+      // sin and cos of bearing + pi/2.
+      const double s = std::cos(n.bearing), k = -std::sin(n.bearing);
       pendingx = x + R * s, pendingy = y + R * k, pendingz = n.z, pendingValid = true;
       onNeedZ(this);
       const double z1 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
@@ -349,14 +363,18 @@ bool Tslope::setView(Tview& view) {
       n.curve = (n.z - (z1 + z2) / 2) / R;
     }
   }
+  // Slope and bearing side by side, row by row, for the traces' readings.
+  fsb.resize(curve.size() * 2);
+  for (size_t k = 0; k < curve.size(); ++k)
+    fsb[2 * k] = curve[k].slope, fsb[2 * k + 1] = curve[k].bearing;
   os.reportPercent(100);
   return true;
 }
 
 double Tslope::measure(double x, double y, int32_t which) const {
   if (!fview || curve.empty()) return 0;
-  double u = 0, v = 0;
-  fview->screenXYd(x, y, u, v);
+  const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
+  const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
   if (!std::isfinite(u) || !std::isfinite(v) || std::fabs(u) > 1e9 || std::fabs(v) > 1e9) return 0;
   const int32_t i = int32_t(std::trunc(u)), j = int32_t(std::trunc(v));
   const double fu = u - i, fv = v - j;
@@ -385,6 +403,49 @@ double Tslope::measure(double x, double y, int32_t which) const {
   }
   if (wsum == 0) return 0;
   return sum / wsum;
+}
+
+void Tslope::setAffine(const Tview& view) {
+  Taffine& a = faff;
+  a.cx = view.centrex, a.cy = view.centrey;
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  view.screenXYd(a.cx, a.cy, a.u0, a.v0);
+  view.screenXYd(a.cx + 1024, a.cy, u1, v1);
+  view.screenXYd(a.cx, a.cy + 1024, u2, v2);
+  a.ux = (u1 - a.u0) / 1024, a.vx = (v1 - a.v0) / 1024;
+  a.uy = (u2 - a.u0) / 1024, a.vy = (v2 - a.v0) / 1024;
+}
+
+void Tslope::measureSB(double x, double y, double& s, double& b) const {
+  const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
+  const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
+  const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
+  if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
+    // At the edges: the general reading.
+    s = measure(x, y, kMeasureSlope);
+    b = measure(x, y, kMeasureBearing);
+    return;
+  }
+  const double fu = u - i, fv = v - j;
+  const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
+  const double* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
+  const double* q1 = q0 + size_t(wid) * 2;
+  s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
+  const double ref = q0[1];
+  auto near = [ref](double val) {
+    const double d = val - ref;
+    return std::fabs(d) <= kSlopePi ? val : ref + std::remainder(d, 2 * kSlopePi);
+  };
+  b = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
+}
+
+double Tslope::nextGrain() {
+  // splitmix64: uniform in [0, 1) from the top 53 bits.
+  uint64_t z = (grain += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return double(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
 double Tslope::Curvature(double x, double y) const {

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -88,7 +87,7 @@ public:
   // bitmap.
   bool Draw(Tview& view);
   // Makes the altitude grain repeat: the same seed gives the same picture.
-  void seedGrain(uint64_t seed) { rng.seed(seed); }
+  void seedGrain(uint64_t seed) { grain = seed; }
 
   int32_t width() const { return wid; }
   int32_t height() const { return hei; }
@@ -168,9 +167,18 @@ private:
   int32_t wid = 0, hei = 0;
   ViewRec vr;
   std::unique_ptr<TcntBuf> cntBuf;
-  std::vector<pixRec> curve; // column-major: node [c][r] at c * hei + r
+  std::vector<pixRec> curve; // node [c][r] at r * wid + c
+  std::vector<double> fsb;   // slope and bearing of each node, in the same order
   std::vector<bandrec> band;
-  std::mt19937_64 rng;
+  uint64_t grain = 0; // state of the altitude grain's generator
+  // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).
+  struct Taffine {
+    double cx = 0, cy = 0, u0 = 0, v0 = 0, ux = 0, uy = 0, vx = 0, vy = 0;
+  } faff;
+  void setAffine(const Tview& view);
+  // Slope and bearing at a world point together (as Slope and Bearing).
+  void measureSB(double x, double y, double& s, double& b) const;
+  double nextGrain();
   int32_t fbuilds = 0;
 };
 

@@ -14,13 +14,41 @@ namespace {
 constexpr double kDrawPi = 3.14159265358979323846;
 constexpr double kDrawDeg = 180.0 / kDrawPi;
 
+// To the nearest integer, halves away from zero, within 0..255.
 uint8_t drawByte(double v) {
-  return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return uint8_t(v + 0.5);
 }
 
 // old + (new - old) x percent / 100, to the nearest integer.
 uint8_t drawFade(uint8_t old, double target, double percent) {
   return drawByte(old + (target - old) * percent / 100.0);
+}
+
+// A colour channel faded from a to b by percent (0..100), halves to even.
+uint8_t drawChannel(int32_t a, int32_t b, double percent) {
+  return uint8_t(std::clamp(int32_t(std::nearbyint(a + (b - a) * percent / 100.0)), 0, 255));
+}
+
+// Every pixel of a polyline's walk: each segment without its end point,
+// then the last point (the counter buffer's walk).
+template <class F> void drawWalk(const Tpoints& a, F&& visit) {
+  const size_t n = a.size();
+  if (n == 0) return;
+  for (size_t i = 0; i + 1 < n; i++) {
+    const int32_t x1 = a[i].x, y1 = a[i].y, dx = a[i + 1].x - x1, dy = a[i + 1].y - y1;
+    if (std::abs(dx) < std::abs(dy)) {
+      const int32_t step = dy > 0 ? 1 : -1;
+      for (int32_t y = y1; y != y1 + dy; y += step)
+        visit(int32_t(std::nearbyint(x1 + double(y - y1) / dy * dx)), y);
+    } else if (dx != 0) {
+      const int32_t step = dx > 0 ? 1 : -1;
+      for (int32_t x = x1; x != x1 + dx; x += step)
+        visit(x, int32_t(std::nearbyint(y1 + double(x - x1) / dx * dy)));
+    }
+  }
+  visit(a[n - 1].x, a[n - 1].y);
 }
 
 } // namespace
@@ -84,17 +112,36 @@ bool Tslope::Draw(Tview& view) {
 }
 
 void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
-  std::uniform_real_distribution<double> grain(0.0, 1.0);
+  auto colourOf = [this](double z, uint8_t rgb[3]) {
+    const bandrec* bd = &band[0];
+    if (z > 0) {
+      bd = nullptr;
+      for (const bandrec& x : band)
+        if (x.min <= z && z < x.max) {
+          bd = &x;
+          break;
+        }
+    }
+    if (!bd) {
+      rgb[0] = uint8_t(m1500 & 0xFF), rgb[1] = uint8_t((m1500 >> 8) & 0xFF),
+      rgb[2] = uint8_t((m1500 >> 16) & 0xFF);
+      return;
+    }
+    const double pct = std::clamp((z - bd->min) / (bd->max - bd->min) * 100, 0.0, 100.0);
+    for (int32_t k = 0; k < 3; ++k)
+      rgb[k] =
+          drawChannel((bd->mincolour >> (8 * k)) & 0xFF, (bd->maxcolour >> (8 * k)) & 0xFF, pct);
+  };
   for (int32_t r = 0; r < bm.h; ++r)
     for (int32_t c = 0; c < bm.w; ++c) {
       const pixRec* n = node(c, r);
       const double z = n && n->valid ? n->z : 0;
       uint8_t rgb[3];
-      getcolour(z, rgb[0], rgb[1], rgb[2]);
-      const double f = grain(rng);
+      colourOf(z, rgb);
+      const double f = nextGrain();
       uint8_t* p = bm.px(c, r);
       for (int32_t k = 0; k < 3; ++k) {
-        const double v = std::round(rgb[k] * (f + 2) / 3);
+        const double v = std::floor(rgb[k] * (f + 2) / 3 + 0.5);
         uint8_t& ch = p[2 - k]; // blue, green, red in memory
         ch = opacity >= 100 ? drawByte(v) : drawFade(ch, v, opacity);
       }
@@ -107,15 +154,15 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei);
   for (int32_t r = 0; r < h; ++r) {
     for (int32_t c = 0; c < w; ++c) {
-      if (mask && mask->getcnt(c, r) == 0) continue;
-      const pixRec& n = curve[size_t(c) * size_t(hei) + size_t(r)];
+      if (mask && mask->depth[size_t(r) * size_t(mask->cols) + size_t(c)] == 0) continue;
+      const pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
       if (!n.valid) continue;
       double d = 1;
       if (kind == terrain_slope) {
         d = std::max(0.0, 1 - (n.slope / maxslope) * opacity / 100.0);
       } else if (kind == terrain_slopebear) {
         double a = n.bearing * kDrawDeg + 45;
-        a = std::isfinite(a) ? std::remainder(a, 360.0) : 0;
+        if (a > 180 || a < -180) a = std::isfinite(a) ? std::remainder(a, 360.0) : 0;
         const double b = std::min(1.0, (1 - std::fabs(a) / 180) / emphasisBear);
         const double s = std::min(1.0, n.slope / (maxslope * emphasisSlope));
         d = 1 - s * (opacity / 100.0) * b;
@@ -125,8 +172,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       if (!std::isfinite(d)) continue;
       uint8_t* p = bm.px(c, r);
       if (slopeColour == 0) {
-        const double g = std::round(emphasisTint + d * (255 - emphasisTint));
-        for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g / 255);
+        const double g = std::floor(emphasisTint + d * (255 - emphasisTint) + 0.5) / 255;
+        for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
       } else {
         uint8_t rr = 0, gg = 0, bb = 0;
         os.FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), slopeColour, (1 - d) * 100, rr, gg, bb);
@@ -144,7 +191,7 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei);
   for (int32_t r = 0; r < hh; ++r)
     for (int32_t c = 0; c < w; ++c) {
-      const pixRec& n = curve[size_t(c) * size_t(hei) + size_t(r)];
+      const pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
       if (!n.valid || (n.A == 0 && n.B == 0) || n.C == 0) continue;
       const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
       auto at = [&](double px, double py) { return n.z - (n.A * (px - x) + n.B * (py - y)) / n.C; };
@@ -185,19 +232,28 @@ bool Tslope::seeds(double spacing, const std::function<void(double, double)>& vi
 bool Tslope::trace(double x, double y, double step, int32_t steps, bool up, bool ridge,
                    Tpoints& pts) {
   pts.clear();
-  double b = Bearing(x, y), s = Slope(x, y) * kDrawDeg;
-  int32_t px = 0, py = 0;
-  fview->screenXY(x, y, px, py);
-  const double sign = up ? -1 : 1;
+  const Taffine& a = faff;
+  // The pixel of a point, rounded to the nearest (halves to even), as the view's.
+  auto pixel = [&a](double px, double py, TPoint& p) {
+    const double u = std::clamp(a.u0 + a.ux * (px - a.cx) + a.uy * (py - a.cy), -2.6e8, 2.6e8);
+    const double v = std::clamp(a.v0 + a.vx * (px - a.cx) + a.vy * (py - a.cy), -2.6e8, 2.6e8);
+    p = TPoint{int32_t(std::nearbyint(u)), int32_t(std::nearbyint(v))};
+  };
+  double s = 0, b = 0;
+  measureSB(x, y, s, b);
+  s *= kDrawDeg;
+  TPoint p;
+  pixel(x, y, p);
+  const double sign = up ? -step : step;
   for (int32_t k = 1; k <= steps; ++k) {
     if (ridge ? !(s >= forceMinSlope) : !(s > 0)) break;
-    if (pts.empty() || pts.back().x != px || pts.back().y != py) pts.push_back(TPoint{px, py});
-    x += sign * step * std::sin(b);
-    y += sign * step * std::cos(b);
-    b = Bearing(x, y);
-    s = Slope(x, y) * kDrawDeg;
+    if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
+    x += sign * std::sin(b);
+    y += sign * std::cos(b);
+    measureSB(x, y, s, b);
+    s *= kDrawDeg;
     if (ridge && up && k >= 12) s = 90;
-    fview->screenXY(x, y, px, py);
+    pixel(x, y, p);
   }
   return pts.size() >= 2;
 }
@@ -213,7 +269,12 @@ void Tslope::ApplyDirection(Tpix& bm, double spacing, int32_t opacity) {
     const double v = x * y;
     if (trace(x + std::sin(v) * spacing / 3, y + std::cos(v) * spacing / 3, L, 16, false, false,
               pts)) {
-      mono->setLine(pts, 1);
+      uint8_t* m = mono->depth.data();
+      const int32_t mc = mono->cols, mr = mono->rows;
+      drawWalk(pts, [m, mc, mr](int32_t px, int32_t py) {
+        if (uint32_t(px) < uint32_t(mc) && uint32_t(py) < uint32_t(mr))
+          m[size_t(py) * size_t(mc) + size_t(px)] = 1;
+      });
       any = true;
     }
   });
@@ -231,8 +292,16 @@ void Tslope::doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up) {
   seeds(spacing, [&](double x, double y) {
     const double v = x * y + (up ? kDrawPi : 0);
     if (trace(x + std::sin(v) * spacing / 3, y + std::cos(v) * spacing / 3, spacing / 2, 32, up,
-              true, pts))
-      cntBuf->incLine(pts);
+              true, pts)) {
+      uint8_t* d = cntBuf->depth.data();
+      const int32_t cc = cntBuf->cols, cr = cntBuf->rows;
+      drawWalk(pts, [d, cc, cr](int32_t px, int32_t py) {
+        if (uint32_t(px) >= uint32_t(cc) || uint32_t(py) >= uint32_t(cr)) return;
+        uint8_t* q = d + (size_t(py) * size_t(cc) + size_t(px)) * 2;
+        const uint16_t v = uint16_t((q[0] | (q[1] << 8)) + 1);
+        q[0] = uint8_t(v & 0xFF), q[1] = uint8_t(v >> 8);
+      });
+    }
   });
   paintCounts(bm, opacity, up);
 }
