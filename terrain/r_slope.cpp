@@ -269,7 +269,7 @@ int64_t Tslope::modelBytes(int64_t w, int64_t h) {
   if (w <= 0 || h <= 0) return 0;
   // The nodes, their slopes and bearings for the traces, the ridge counters
   // (2 bytes) and the catchment mask (1 byte).
-  return w * h * int64_t(sizeof(pixRec) + 2 * sizeof(double) + 3);
+  return w * h * int64_t(sizeof(pixRec) + 2 * sizeof(float) + 3);
 }
 
 bool Tslope::fail(const std::string& text) {
@@ -326,9 +326,10 @@ bool Tslope::setView(Tview& view) {
   view.worldXY(rxx, rxy, 0, 1024);
   const double dcx = (cxx - ox) / 1024, dcy = (cxy - oy) / 1024, drx = (rxx - ox) / 1024,
                dry = (rxy - oy) / 1024;
-  for (int32_t c = 0; c < wid; ++c) {
-    os.reportPercent(double(c) * 100.0 / wid);
-    for (int32_t r = 0; r < hei; ++r) {
+  // Row by row, in the order the nodes are kept.
+  for (int32_t r = 0; r < hei; ++r) {
+    os.reportPercent(double(r) * 100.0 / hei);
+    for (int32_t c = 0; c < wid; ++c) {
       pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
       const double x = ox + c * dcx + r * drx, y = oy + c * dcy + r * dry;
       if (!onNeedZplus) continue;
@@ -366,7 +367,7 @@ bool Tslope::setView(Tview& view) {
   // Slope and bearing side by side, row by row, for the traces' readings.
   fsb.resize(curve.size() * 2);
   for (size_t k = 0; k < curve.size(); ++k)
-    fsb[2 * k] = curve[k].slope, fsb[2 * k + 1] = curve[k].bearing;
+    fsb[2 * k] = float(curve[k].slope), fsb[2 * k + 1] = float(curve[k].bearing);
   os.reportPercent(100);
   return true;
 }
@@ -428,8 +429,8 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
   }
   const double fu = u - i, fv = v - j;
   const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
-  const double* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
-  const double* q1 = q0 + size_t(wid) * 2;
+  const float* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
+  const float* q1 = q0 + size_t(wid) * 2;
   s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
   const double ref = q0[1];
   auto near = [ref](double val) {

@@ -168,7 +168,7 @@ private:
   ViewRec vr;
   std::unique_ptr<TcntBuf> cntBuf;
   std::vector<pixRec> curve; // node [c][r] at r * wid + c
-  std::vector<double> fsb;   // slope and bearing of each node, in the same order
+  std::vector<float> fsb;    // slope and bearing of each node, in the same order
   std::vector<bandrec> band;
   uint64_t grain = 0; // state of the altitude grain's generator
   // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).

@@ -69,9 +69,14 @@ struct Tslope::Tpix {
   }
   bool ok() const { return w > 0 && h > 0 && (bm24 || bm); }
   uint8_t* px(int32_t c, int32_t r) {
-    uint8_t* row = bm24 ? bm24->rowPt(r) : bm->Dib().scanLine(r);
-    return row + size_t(c) * size_t(bpp);
+    if (r != lastRow) {
+      lastRow = r;
+      rowStart = bm24 ? bm24->rowPt(r) : bm->Dib().scanLine(r);
+    }
+    return rowStart + size_t(c) * size_t(bpp);
   }
+  int32_t lastRow = -1;
+  uint8_t* rowStart = nullptr;
   Tbm24* bm24 = nullptr;
   Tbitmap* bm = nullptr;
   int32_t w = 0, h = 0, bpp = 3;
