@@ -26,28 +26,17 @@
 #include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "bench/terrain/terBench.h"
 #include "terrain/r_slope.h"
 
 using namespace korvane;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double slopeBenchMs(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double slopeBenchMedian(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using kvterbench::Clock;
 
 double slopeBenchHeight(double x, double y) {
-  return 150 +
-         400 * std::exp(-((x - 402500) * (x - 402500) + (y - 102500) * (y - 102500)) /
-                        (2 * 1500.0 * 1500.0)) +
-         40 * std::sin(x / 900) * std::cos(y / 700);
+  return kvterbench::height(x, y, 402500, 102500, 1500);
 }
 
 // Heights at the centres of a grid of cells, answered by bilinear
@@ -192,12 +181,12 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
     ours();
-    a.push_back(slopeBenchMs(t0));
+    a.push_back(kvterbench::ms(t0));
     t0 = Clock::now();
     theirs();
-    b.push_back(slopeBenchMs(t0));
+    b.push_back(kvterbench::ms(t0));
   }
-  const double ma = slopeBenchMedian(a), mb = slopeBenchMedian(b);
+  const double ma = kvterbench::median(a), mb = kvterbench::median(b);
   std::printf("Tslope::Draw %d x %d (model and every pass): %.1f ms; GDALDEMProcessing slope + "
               "color-relief %.1f ms; ratio %.3f (target <= 4; medians of %d)\n",
               W, H, ma, mb, ma / mb, runs);

@@ -14,6 +14,7 @@
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_slider.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "utilities/terrain/r_terPanel.h"
 
 namespace korvane {
 
@@ -110,13 +111,7 @@ void TslopeBasePage::caption(Tcanvas& canvas, const Tcontrol* c, const std::stri
 }
 
 void TslopeBasePage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
-  canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Brush.Style = bsClear;
+  terFillDialog(*this, canvas);
   captions(canvas);
 }
 

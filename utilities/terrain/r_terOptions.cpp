@@ -24,17 +24,6 @@ namespace korvane {
 
 namespace {
 
-void fillDialogTO(Tcontrol& c, Tcanvas& canvas) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
-  canvas.Rectangle(0, 0, c.Width(), c.Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
-}
-
 void leftOfTO(Tcanvas& canvas, const Tcontrol* c, const std::string& text) {
   if (!c || !c->Visible()) return;
   const int32_t ty = c->Top() + (c->Height() - canvas.TextHeight("X")) / 2;
@@ -66,6 +55,17 @@ constexpr TprojEntryTO kSystemsTO[] = {{"GB National Grid", p_UKgrid},
                                        {"undefined XY", p_genericXY}};
 
 } // namespace
+
+void terFillDialog(Tcontrol& c, Tcanvas& canvas) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Rectangle(0, 0, c.Width(), c.Height());
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+}
 
 // ---------------------------------------------------------------------------
 TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
@@ -209,7 +209,7 @@ void TextentPanel::doResize() {
 }
 
 void TextentPanel::Paint(Tcanvas& canvas) {
-  fillDialogTO(*this, canvas);
+  terFillDialog(*this, canvas);
   const std::pair<Tedit*, const char*> caps[] = {
       {topEdit, "top"},    {leftEdit, "left"},  {rightEdit, "right"}, {bottomEdit, "bottom"},
       {xEdit, "centre x"}, {yEdit, "centre y"}, {widEdit, "width"},   {heiEdit, "height"}};
@@ -292,7 +292,7 @@ void TprojOptions::doResize() {
 }
 
 void TprojOptions::Paint(Tcanvas& canvas) {
-  fillDialogTO(*this, canvas);
+  terFillDialog(*this, canvas);
   canvas.TextOut(os.gp(4), os.gp(2), os.wd("general", "projection system"));
   if (epsgBox && epsgBox->Visible())
     canvas.TextOut(os.gp(4), os.gp(46), os.wd("general", "EPSG code"));
@@ -555,7 +555,7 @@ bool TterOptions::loadGB() {
 }
 
 void TterOptions::Paint(Tcanvas& canvas) {
-  fillDialogTO(*this, canvas);
+  terFillDialog(*this, canvas);
   if (spaceEdit->Visible()) {
     leftOfTO(canvas, spaceEdit,
              os.wd("utility", foption == ter_opContours ? "contour spacing" : "grid spacing"));

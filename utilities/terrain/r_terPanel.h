@@ -169,6 +169,8 @@ protected:
 // Whether the GB terrain data are there: the base map's UK data object and
 // its GB terrain set.
 bool terGBPresent();
+// Fills an option panel with the dialog colour and sets its caption font.
+void terFillDialog(Tcontrol& c, Tcanvas& canvas);
 TterSet* terGBSet();
 
 class TterPanel : public Tsidemenu {
