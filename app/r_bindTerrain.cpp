@@ -43,6 +43,7 @@ void bindTerrainHooks() {
       if (create) create();
       slope = std::make_unique<Tslope>();
       slope->loadfromIni(settings(), "terraform");
+      slope->loadLimit(settings(), "terraform");
     };
     Tsystem::onFreeLater = [free] {
       if (free) free();

@@ -213,12 +213,14 @@ void Tslope::loadfromIni(TZQini& ini, const std::string& section) {
     }
     }
   }
-  const std::string lim = ini.readString(section, kLimitKey, "");
-  if (!slopeTrim(lim).empty()) {
-    const int64_t mb = slopeWhole(lim);
-    if (mb > 0) memoryLimit = std::min<int64_t>(mb, int64_t(1) << 40) << 20;
-  }
   initcolours();
+}
+
+void Tslope::loadLimit(TZQini& ini, const std::string& section) {
+  const std::string lim = ini.readString(section, kLimitKey, "");
+  if (slopeTrim(lim).empty()) return;
+  const int64_t mb = slopeWhole(lim);
+  if (mb > 0) memoryLimit = std::min<int64_t>(mb, int64_t(1) << 40) << 20;
 }
 
 void Tslope::saveToIni(TZQini& ini, const std::string& section) const {

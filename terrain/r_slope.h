@@ -62,9 +62,11 @@ public:
 
   void LoadDefault();
   // Defaults, then the 26 keys of the section; a missing key keeps its
-  // default. A key "model memory limit MB" of the section, when present,
-  // replaces the memory limit (it is not written back).
+  // default. The memory limit is not among them.
   void loadfromIni(TZQini& ini, const std::string& section);
+  // The memory limit from a key "model memory limit MB" of the program's
+  // settings, when present (it is not written back; style files never set it).
+  void loadLimit(TZQini& ini, const std::string& section);
   void saveToIni(TZQini& ini, const std::string& section) const;
   void initcolours();
   // Builds the model for the view unless it was built for an equal view.

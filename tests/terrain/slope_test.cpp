@@ -305,10 +305,13 @@ TEST(Slope, AViewOverTheMemoryLimitFailsAndLeavesTheBitmap) {
   v.setmp(1);
   EXPECT_FALSE(big.setView(v));
   EXPECT_EQ(big.width(), 0);
-  // The limit comes from the settings when they name one.
+  // The limit comes from the program's settings when they name one; a
+  // style file's settings never change it.
   TZQini ini;
   ini.writestring("terraform", "model memory limit MB", "1");
   s.loadfromIni(ini, "terraform");
+  EXPECT_EQ(s.memoryLimit, Tslope::modelBytes(64, 48) - 1);
+  s.loadLimit(ini, "terraform");
   EXPECT_EQ(s.memoryLimit, 1 << 20);
   EXPECT_TRUE(s.Draw(f.view));
 }
