@@ -3,6 +3,12 @@
 // ends its operation when the section closes.
 #include "app/r_bindTerrain.h"
 
+#include <functional>
+#include <memory>
+
+#include "app/r_system.h"
+#include "foundation/r_ini.h"
+#include "terrain/r_slope.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_utilityPage.h"
 #include "utilities/terrain/r_terPanel.h"
@@ -27,6 +33,25 @@ void bindTerrainHooks() {
   TutilityPage::panelClosers[us_terrain] = [](Tcontrol& panel) {
     if (auto* t = dynamic_cast<TterPanel*>(&panel)) t->doClose();
   };
+  // Once per process: the terrain shading model is made from section
+  // "terraform" at start, and written back there and freed at every exit.
+  static bool chained = false;
+  if (!chained) {
+    chained = true;
+    std::function<void()> create = Tsystem::onCreateLater, free = Tsystem::onFreeLater;
+    Tsystem::onCreateLater = [create] {
+      if (create) create();
+      slope = std::make_unique<Tslope>();
+      slope->loadfromIni(settings(), "terraform");
+      slope->loadLimit(settings(), "terraform");
+    };
+    Tsystem::onFreeLater = [free] {
+      if (free) free();
+      if (!slope) return;
+      slope->saveToIni(settings(), "terraform");
+      os.unassign(slope);
+    };
+  }
 }
 
 } // namespace korvane

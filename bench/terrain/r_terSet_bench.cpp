@@ -24,6 +24,7 @@
 #include <gdal_utils.h>
 #include <ogr_api.h>
 
+#include "bench/terrain/terBench.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
@@ -36,22 +37,10 @@ using namespace korvane;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double terBenchMs(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double terBenchMedian(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using kvterbench::Clock;
 
 double terBenchHeight(double x, double y) {
-  return 150 +
-         400 * std::exp(-((x - 415000) * (x - 415000) + (y - 104000) * (y - 104000)) /
-                        (2 * 2500.0 * 2500.0)) +
-         40 * std::sin(x / 900) * std::cos(y / 700);
+  return kvterbench::height(x, y, 415000, 104000, 2500);
 }
 
 } // namespace
@@ -141,12 +130,12 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
     ours();
-    a.push_back(terBenchMs(t0));
+    a.push_back(kvterbench::ms(t0));
     t0 = Clock::now();
     GDALClose(theirs());
-    b.push_back(terBenchMs(t0));
+    b.push_back(kvterbench::ms(t0));
   }
-  double ma = terBenchMedian(a), mb = terBenchMedian(b);
+  double ma = kvterbench::median(a), mb = kvterbench::median(b);
   std::printf("hill shading %d x %d from the terrain database: %.1f ms; GDALDEMProcessing "
               "hillshade %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
               W, H, ma, mb, ma / mb, runs);
@@ -219,12 +208,12 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
     oursC(false);
-    a.push_back(terBenchMs(t0));
+    a.push_back(kvterbench::ms(t0));
     t0 = Clock::now();
     theirsC(false);
-    b.push_back(terBenchMs(t0));
+    b.push_back(kvterbench::ms(t0));
   }
-  ma = terBenchMedian(a), mb = terBenchMedian(b);
+  ma = kvterbench::median(a), mb = kvterbench::median(b);
   std::printf("vector contours of %d x %d every 10 m (%zu levels, %.0f km): %.1f ms; "
               "GDALContourGenerate %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
               n, n, gdalLen.size(), gtot / 1000, ma, mb, ma / mb, runs);

@@ -54,3 +54,8 @@ put('zqtri', 'square.ZQtri', b'[nodes]\r\n0=0.000,0.000,1.000\r\n1=10.000,0.000,
     b'2=0.000,10.000,3.000\r\n3=10.000,10.000,4.000\r\n\r\n[triangles]\r\n0=0,2,1\r\n1=1,2,3\r\n'
     b'\r\n[edges]\r\n0=0,2\r\n1=2,1\r\n2=1,0\r\n3=2,3\r\n4=3,1\r\n')
 put('zqtri', 'bad.ZQtri', b'[nodes]\n0=0,0,1\n[triangles]\n0=0,0,9\n')
+put('terstyle', 'mixed.terstyle', b'[slope]\r\nbackground colour=220,220,220\r\nalt 0=180,235,70\r\n'
+    b'contour colour=300,0,0\r\nalt percent=abc\r\ncontour spacing=3\r\nwith force=yes\r\n'
+    b'force spacing=0.4\r\nforce min slope=0.5\r\nforce limit=100\r\n\r\n')
+put('terstyle', 'extremes.terstyle', b'[slope]\nforce spacing=0.0000001\ncontour spacing=0\n'
+    b'force limit=4294967295\nalt percent=-7\nwith force=yes\nwith altitude=no\n')

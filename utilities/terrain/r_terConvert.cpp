@@ -19,6 +19,7 @@
 #include "layers/r_projChoose.h"
 #include "platform/core/pl_file.h"
 #include "terrain/r_3d.h"
+#include "terrain/r_slope.h"
 #include "terrain/r_srtm.h"
 #include "terrain/r_terLite.h"
 #include "terrain/r_terSet.h"
@@ -554,47 +555,96 @@ bool terBitmapSize(int64_t width, double x1, double y1, double x2, double y2, in
   return true;
 }
 
+namespace {
+
+// The view over a shaded bitmap's area and the terrain set that answers it.
+struct TterShadeRun {
+  Tview view;
+  std::unique_ptr<TterSet> own;
+  TterSet* set = nullptr;
+  // Sizes and clears the bitmap (`under` drawn first) and readies the set;
+  // `modelLimit`, when positive, refuses a bitmap whose shading model would
+  // need more bytes, before anything is allocated.
+  bool start(TTerRead* ter, TterSet* s, double x1, double y1, double x2, double y2, int32_t width,
+             Tbm24& out, std::string& why, const Tbitmap* under, int64_t modelLimit) {
+    int32_t height = 0;
+    if (!terBitmapSize(width, x1, y1, x2, y2, height, why)) return false;
+    if (!ter && !s) {
+      why = "there is no terrain to shade";
+      return false;
+    }
+    if (modelLimit > 0 && Tslope::modelBytes(width, height) > modelLimit) {
+      why = "a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels is refused: its terrain model needs more than " +
+            std::to_string(modelLimit >> 20) + " MB";
+      return false;
+    }
+    if (out.width() != width || out.height() != height) out.setsize(width, height);
+    if (out.width() != width || out.height() != height) {
+      why = "no memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height);
+      return false;
+    }
+    out.fillAll(Tbgr{255, 255, 255});
+    if (under && out.canvas()) out.canvas()->StretchDraw(TRect{0, 0, width, height}, *under);
+    const double mp = (x2 - x1) / width;
+    view.box = TRect{0, 0, width, height};
+    view.setppmm(os.getppmm());
+    view.setmp(mp);
+    view.centrex = (x1 + x2) / 2;
+    view.centrey = y1 + height * mp / 2;
+    view.setbm24(&out);
+    set = s;
+    if (!set) {
+      own = std::make_unique<TterSet>("", "");
+      own->imposedTer = ter;
+      own->cellsize = ter->cellsize;
+      own->x1 = ter->minx;
+      own->y1 = ter->miny;
+      own->x2 = ter->maxx;
+      own->y2 = ter->maxy;
+      set = own.get();
+    }
+    // The model asks a little beyond the area for its curvature.
+    const double g = modelLimit > 0 ? set->cellsize : 0, m = set->cellsize + g;
+    set->initView(x1 - g, y1 - g, x2 + g, y2 + g);
+    if (TterLite2* db = set->terLite()) db->StartView(x1 - m, y1 - m, x2 + m, y2 + m);
+    return true;
+  }
+};
+
+} // namespace
+
 bool terShadeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2, double y2,
                     int32_t width, Tbm24& out, std::string& why, const Tbitmap* under,
                     int32_t option, int32_t intensity) {
-  int32_t height = 0;
-  if (!terBitmapSize(width, x1, y1, x2, y2, height, why)) return false;
-  if (!ter && !set) {
-    why = "there is no terrain to shade";
-    return false;
-  }
-  if (out.width() != width || out.height() != height) out.setsize(width, height);
-  if (out.width() != width || out.height() != height) {
-    why = "no memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height);
-    return false;
-  }
-  out.fillAll(Tbgr{255, 255, 255});
-  if (under && out.canvas()) out.canvas()->StretchDraw(TRect{0, 0, width, height}, *under);
-  const double mp = (x2 - x1) / width;
-  Tview view;
-  view.box = TRect{0, 0, width, height};
-  view.setppmm(os.getppmm());
-  view.setmp(mp);
-  view.centrex = (x1 + x2) / 2;
-  view.centrey = y1 + height * mp / 2;
-  view.setbm24(&out);
-  std::unique_ptr<TterSet> own;
-  TterSet* s = set;
-  if (!s) {
-    own = std::make_unique<TterSet>("", "");
-    own->imposedTer = ter;
-    own->cellsize = ter->cellsize;
-    own->x1 = ter->minx;
-    own->y1 = ter->miny;
-    own->x2 = ter->maxx;
-    own->y2 = ter->maxy;
-    s = own.get();
-  }
-  s->initView(x1, y1, x2, y2);
-  if (TterLite2* db = s->terLite())
-    db->StartView(x1 - s->cellsize, y1 - s->cellsize, x2 + s->cellsize, y2 + s->cellsize);
-  s->generateShade(view, 1, option, intensity);
+  TterShadeRun run;
+  if (!run.start(ter, set, x1, y1, x2, y2, width, out, why, under, 0)) return false;
+  run.set->generateShade(run.view, 1, option, intensity);
   return true;
+}
+
+bool terSlopeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2, double y2,
+                    int32_t width, Tbm24& out, Tslope& model, std::string& why) {
+  TterShadeRun run;
+  if (!run.start(ter, set, x1, y1, x2, y2, width, out, why, nullptr, model.memoryLimit))
+    return false;
+  TterSet* s = run.set;
+  model.onNeedZplus = [s, &model](TzqObject*) {
+    double z = 0, sl = 0, b = 0;
+    model.pendingValid = s->getZ(model.pendingx, model.pendingy, z, sl, b);
+    model.pendingz = z, model.pendingSlope = sl, model.pendingBearing = b;
+  };
+  model.onNeedZ = [s, &model](TzqObject*) {
+    double z = 0;
+    model.pendingValid = s->getZ(model.pendingx, model.pendingy, z);
+    model.pendingz = z;
+  };
+  const bool ok = model.Draw(run.view);
+  model.onNeedZplus = nullptr;
+  model.onNeedZ = nullptr;
+  model.forgetView(); // the run's view goes now; the model stays for an equal one
+  if (!ok) why = model.err();
+  return ok;
 }
 
 bool terSaveBitmap(Tbm24& bm, const std::string& target, double x1, double y1, double x2,

@@ -20,6 +20,7 @@ namespace korvane {
 class TgobArray;
 class TTerRead;
 class TterSet;
+class Tslope;
 class Ttri;
 class Tbm24;
 class Tbitmap;
@@ -117,6 +118,12 @@ bool terBitmapSize(int64_t width, double x1, double y1, double x2, double y2, in
 bool terShadeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2, double y2,
                     int32_t width, Tbm24& out, std::string& why, const Tbitmap* under = nullptr,
                     int32_t option = 3, int32_t intensity = 100);
+// The same area shaded by the terrain shading model with its settings
+// (altitude colours, slope, contours, catchment, ridges). A bitmap whose
+// model would pass the model's memory limit is refused before anything is
+// allocated.
+bool terSlopeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2, double y2,
+                    int32_t width, Tbm24& out, Tslope& model, std::string& why);
 // Saves the bitmap (BMP, TIFF or JPEG by the extension), its world file and
 // a ".prj" of the system; all or nothing.
 bool terSaveBitmap(Tbm24& bm, const std::string& target, double x1, double y1, double x2,

@@ -17,22 +17,12 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_pick.h"
 #include "utilities/terrain/r_terConvert.h"
+#include "utilities/terrain/r_slopeOptions.h"
 #include "utilities/terrain/r_terPanel.h"
 
 namespace korvane {
 
 namespace {
-
-void fillDialogTO(Tcontrol& c, Tcanvas& canvas) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
-  canvas.Rectangle(0, 0, c.Width(), c.Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
-}
 
 void leftOfTO(Tcanvas& canvas, const Tcontrol* c, const std::string& text) {
   if (!c || !c->Visible()) return;
@@ -65,6 +55,17 @@ constexpr TprojEntryTO kSystemsTO[] = {{"GB National Grid", p_UKgrid},
                                        {"undefined XY", p_genericXY}};
 
 } // namespace
+
+void terFillDialog(Tcontrol& c, Tcanvas& canvas) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Rectangle(0, 0, c.Width(), c.Height());
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+}
 
 // ---------------------------------------------------------------------------
 TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
@@ -208,7 +209,7 @@ void TextentPanel::doResize() {
 }
 
 void TextentPanel::Paint(Tcanvas& canvas) {
-  fillDialogTO(*this, canvas);
+  terFillDialog(*this, canvas);
   const std::pair<Tedit*, const char*> caps[] = {
       {topEdit, "top"},    {leftEdit, "left"},  {rightEdit, "right"}, {bottomEdit, "bottom"},
       {xEdit, "centre x"}, {yEdit, "centre y"}, {widEdit, "width"},   {heiEdit, "height"}};
@@ -291,7 +292,7 @@ void TprojOptions::doResize() {
 }
 
 void TprojOptions::Paint(Tcanvas& canvas) {
-  fillDialogTO(*this, canvas);
+  terFillDialog(*this, canvas);
   canvas.TextOut(os.gp(4), os.gp(2), os.wd("general", "projection system"));
   if (epsgBox && epsgBox->Visible())
     canvas.TextOut(os.gp(4), os.gp(46), os.wd("general", "EPSG code"));
@@ -348,7 +349,7 @@ int32_t TterOptions::baseHeight(int32_t option) {
   case ter_opContours:
     return 104;
   case ter_opBitmap:
-    return 28 + 60;
+    return 28 + 270;
   case ter_opTerraform:
     return 60;
   case ter_opSrtm:
@@ -380,8 +381,18 @@ void TterOptions::setOption(int32_t value) {
   zeroBox->SetVisible(value == ter_opContours);
   pixelEdit->SetVisible(value == ter_opBitmap);
   saveBut->SetVisible(value != ter_optFields && value != ter_opBitmap && value != ter_opTerraform);
-  updateBut->SetVisible(value == ter_opBitmap || value == ter_opTerraform);
-  bmSaveBut->SetVisible(value == ter_opBitmap || value == ter_opTerraform);
+  updateBut->SetVisible(value == ter_opTerraform);
+  bmSaveBut->SetVisible(value == ter_opTerraform);
+  if (value == ter_opBitmap && !slopeOpts) {
+    slopeOpts = new TslopeOptions(this);
+    slopeOpts->onNeedUpdate = [this](TzqObject*) {
+      if (onPreview) onPreview(this);
+    };
+    slopeOpts->onSave = [this](void*) {
+      if (onSaveBitmap) onSaveBitmap(this);
+    };
+  }
+  if (slopeOpts) slopeOpts->SetVisible(value == ter_opBitmap);
   if (value == ter_opSrtm) {
     po = new TprojOptions(this);
     po->setsave(false);
@@ -471,6 +482,7 @@ void TterOptions::doClick(void* sender) {
     if (os.StrToInt(pixelEdit->text(), v) && v > 0) {
       pixelwidth = v;
       if (updateBut) updateBut->setEnabled(true);
+      if (slopeOpts) slopeOpts->updateBut->setEnabled(true);
       if (onChange) onChange(this);
     }
   } else if (sender == singleBox || sender == zeroBox) {
@@ -498,6 +510,7 @@ void TterOptions::doResize() {
     break;
   case ter_opBitmap:
     pixelEdit->SetBounds(W / 2 + g(10), top + g(4), g(60), g(20));
+    if (slopeOpts) slopeOpts->SetBounds(0, top + g(28), W, std::max(g(100), H - top - g(28)));
     break;
   case ter_opSrtm:
     if (po) {
@@ -542,7 +555,7 @@ bool TterOptions::loadGB() {
 }
 
 void TterOptions::Paint(Tcanvas& canvas) {
-  fillDialogTO(*this, canvas);
+  terFillDialog(*this, canvas);
   if (spaceEdit->Visible()) {
     leftOfTO(canvas, spaceEdit,
              os.wd("utility", foption == ter_opContours ? "contour spacing" : "grid spacing"));

@@ -20,6 +20,7 @@
 #include "terrain/r_3d.h"
 #include "terrain/r_conTer.h"
 #include "terrain/r_gridRender.h"
+#include "terrain/r_slope.h"
 #include "terrain/r_srtm.h"
 #include "terrain/r_terSet.h"
 #include "terrain/r_tri.h"
@@ -29,6 +30,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "uk/r_ukData.h"
+#include "utilities/terrain/r_slopeOptions.h"
 #include "utilities/terrain/r_terConvert.h"
 #include "view/r_scrollStrip.h"
 #include "view/r_viewPanel.h"
@@ -246,11 +248,15 @@ void TterPanel::logBox() {
 void TterPanel::logControls() {
   // Where the visible option controls are on the screen (their centres).
   if (!optPanel) return;
+  Tcontrol* slopeUpdate = optPanel->slopeOpts ? optPanel->slopeOpts->updateBut : nullptr;
+  Tcontrol* slopeSave = optPanel->slopeOpts ? optPanel->slopeOpts->saveBut : nullptr;
   const std::pair<Tcontrol*, const char*> named[] = {{optPanel->spaceEdit, "spacing"},
                                                      {optPanel->pixelEdit, "pixel width"},
                                                      {optPanel->saveBut, "save"},
                                                      {optPanel->updateBut, "update"},
                                                      {optPanel->bmSaveBut, "bitmap save"},
+                                                     {slopeUpdate, "update"},
+                                                     {slopeSave, "bitmap save"},
                                                      {optPanel->importBut, "import"},
                                                      {optPanel->singleBox, "single"},
                                                      {optPanel->zeroBox, "sea level"},
@@ -623,8 +629,12 @@ bool TterPanel::doPreview() {
   {
     TbusyTP busy(os.wd("utility", "updating"));
     TterSet* set = isGB ? terGBSet() : nullptr;
-    ok = terShadeBitmap(isGB ? nullptr : ter.get(), set, x1, y1, x2, y2, width, *previewBm, why,
-                        op == ter_opTerraform ? imageBm.get() : nullptr);
+    if (op == ter_opBitmap && slope)
+      ok = terSlopeBitmap(isGB ? nullptr : ter.get(), set, x1, y1, x2, y2, width, *previewBm,
+                          *slope, why);
+    else
+      ok = terShadeBitmap(isGB ? nullptr : ter.get(), set, x1, y1, x2, y2, width, *previewBm, why,
+                          op == ter_opTerraform ? imageBm.get() : nullptr);
   }
   if (!ok) {
     previewValid = false;

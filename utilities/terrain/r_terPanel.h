@@ -36,6 +36,7 @@ class TgridRender;
 class TsideItem;
 class TsidePage;
 class TsidePopOut;
+class TslopeOptions;
 class Tsrtm;
 class TTerRead;
 class TterSet;
@@ -148,6 +149,8 @@ public:
   Tbutton* importBut = nullptr;
   Tbutton* updateBut = nullptr; // the shaded bitmap's "Update"
   Tbutton* bmSaveBut = nullptr; // the shaded bitmap's "Save as"
+  // The shaded bitmap's shading options; their Update and Save as preview and save it.
+  TslopeOptions* slopeOpts = nullptr;
   TcomboBox *xBox = nullptr, *yBox = nullptr, *zBox = nullptr;
   std::string fsource;
   Tedit* spaceEdit = nullptr;
@@ -166,6 +169,8 @@ protected:
 // Whether the GB terrain data are there: the base map's UK data object and
 // its GB terrain set.
 bool terGBPresent();
+// Fills an option panel with the dialog colour and sets its caption font.
+void terFillDialog(Tcontrol& c, Tcanvas& canvas);
 TterSet* terGBSet();
 
 class TterPanel : public Tsidemenu {

@@ -261,6 +261,18 @@ quit
       << info.out;
   const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/shade.prj"});
   EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  // It is the shading model's picture: altitude colours (green of the land
+  // between 0 and 150 m above red and blue), not a grey hill shading.
+  {
+    const auto rgb = kvtest::runTool({"convert", dir + "work/shade.tif", "-depth", "8", "rgb:-"});
+    ASSERT_EQ(rgb.out.size(), 800u * 533 * 3);
+    size_t green = 0;
+    for (size_t k = 0; k + 2 < rgb.out.size(); k += 3) {
+      const int r = uint8_t(rgb.out[k]), g = uint8_t(rgb.out[k + 1]), b = uint8_t(rgb.out[k + 2]);
+      green += g > r + 5 && g > b + 5;
+    }
+    EXPECT_GT(green, 800u * 533 / 2);
+  }
   // The spot heights' surface at spacing 50 against gdal_grid's linear
   // interpolation at its nodes: equal inside the hull, -999 outside.
   {

@@ -1,0 +1,467 @@
+// The terrain shading model: settings, bands and the model (see r_slope.h).
+#include "terrain/r_slope.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <random>
+
+#include "foundation/r_ini.h"
+#include "raster/r_cntBuf.h"
+
+namespace korvane {
+
+std::unique_ptr<Tslope> slope;
+
+namespace {
+
+constexpr double kSlopePi = 3.14159265358979323846;
+constexpr int32_t kMeasureZ = 0, kMeasureSlope = 1, kMeasureBearing = 2, kMeasureCurve = 3;
+const char* const kLimitKey = "model memory limit MB";
+
+std::string slopeTrim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && uint8_t(s[a]) <= 32) ++a;
+  while (b > a && uint8_t(s[b - 1]) <= 32) --b;
+  return s.substr(a, b - a);
+}
+
+// A whole number, or 0 when the text is not one.
+int64_t slopeWhole(const std::string& text) {
+  const std::string t = slopeTrim(text);
+  int64_t v = 0;
+  const char* first = t.data();
+  if (!t.empty() && t[0] == '+') ++first;
+  auto [p, ec] = std::from_chars(first, t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size() || first == t.data() + t.size()) return 0;
+  return v;
+}
+
+// "r,g,b": each part's low 8 bits; a missing part or one that is no number gives 0.
+int32_t slopeColourOf(const std::string& text) {
+  int32_t parts[3] = {0, 0, 0};
+  size_t start = 0;
+  for (int32_t i = 0; i < 3 && start <= text.size(); ++i) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    parts[i] = int32_t(uint64_t(slopeWhole(text.substr(start, comma - start))) & 0xFF);
+    start = comma + 1;
+  }
+  return parts[0] | (parts[1] << 8) | (parts[2] << 16);
+}
+
+std::string slopeColourText(int32_t c) {
+  return std::to_string(c & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + "," +
+         std::to_string((c >> 16) & 0xFF);
+}
+
+int32_t slopeRGB(int32_t r, int32_t g, int32_t b) {
+  return r | (g << 8) | (b << 16);
+}
+
+uint32_t slopeCardinal(int64_t v) {
+  return uint32_t(std::clamp<int64_t>(v, 0, 0x7FFFFFFF));
+}
+
+// One settings key and the field it holds.
+struct TslopeKey {
+  const char* name;
+  enum Kind { colour, whole, flag, decimal } kind;
+  int32_t Tslope::*c = nullptr;
+  uint32_t Tslope::*u = nullptr;
+  bool Tslope::*b = nullptr;
+  double Tslope::*d = nullptr;
+};
+
+TslopeKey keyC(const char* n, int32_t Tslope::*f) {
+  return {n, TslopeKey::colour, f};
+}
+TslopeKey keyU(const char* n, uint32_t Tslope::*f) {
+  return {n, TslopeKey::whole, nullptr, f};
+}
+TslopeKey keyB(const char* n, bool Tslope::*f) {
+  return {n, TslopeKey::flag, nullptr, nullptr, f};
+}
+TslopeKey keyD(const char* n, double Tslope::*f) {
+  return {n, TslopeKey::decimal, nullptr, nullptr, nullptr, f};
+}
+
+// The keys in load order.
+const std::vector<TslopeKey>& slopeKeys() {
+  static const std::vector<TslopeKey> k = {
+      keyC("background colour", &Tslope::backColour),
+      keyC("alt minus 100", &Tslope::mMinus100),
+      keyC("alt minus 10", &Tslope::mMinus10),
+      keyC("alt minus 0", &Tslope::mMinus0),
+      keyC("alt 0", &Tslope::m0),
+      keyC("alt 150", &Tslope::m150),
+      keyC("alt 300", &Tslope::m300),
+      keyC("alt 450", &Tslope::m450),
+      keyC("alt 1000", &Tslope::m1000),
+      keyC("alt 1500", &Tslope::m1500),
+      keyC("contour colour", &Tslope::contour),
+      keyU("alt percent", &Tslope::altPercent),
+      keyU("contour percent", &Tslope::contourPercent),
+      keyU("slope percent", &Tslope::slopePercent),
+      keyU("direction percent", &Tslope::directionPercent),
+      keyU("contour spacing", &Tslope::contourSpacing),
+      keyB("with altitude", &Tslope::withalt),
+      keyB("with contours", &Tslope::withContours),
+      keyB("with slope", &Tslope::withSlope),
+      keyB("with slope plus bearing", &Tslope::withSlopePlus),
+      keyB("with direction", &Tslope::withDirection),
+      keyB("with force", &Tslope::withForce),
+      keyU("force percent", &Tslope::forcePercent),
+      keyD("force spacing", &Tslope::forceSpacingMM),
+      keyD("force min slope", &Tslope::forceMinSlope),
+      keyU("force limit", &Tslope::forceLimit),
+  };
+  return k;
+}
+
+// Save order as positions (1-based) of the load order.
+constexpr int32_t kSaveOrder[26] = {1,  2, 3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15,
+                                    16, 9, 10, 17, 18, 19, 20, 21, 22, 23, 26, 24, 25};
+
+} // namespace
+
+const std::vector<std::string>& Tslope::loadOrder() {
+  static const std::vector<std::string> v = [] {
+    std::vector<std::string> out;
+    for (const TslopeKey& k : slopeKeys()) out.push_back(k.name);
+    return out;
+  }();
+  return v;
+}
+
+const std::vector<std::string>& Tslope::saveOrder() {
+  static const std::vector<std::string> v = [] {
+    std::vector<std::string> out;
+    for (int32_t i : kSaveOrder) out.push_back(slopeKeys()[size_t(i - 1)].name);
+    return out;
+  }();
+  return v;
+}
+
+Tslope::Tslope() : cntBuf(std::make_unique<TcntBuf>()) {
+  grain = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+  maxslope = 40.0 * kSlopePi / 180.0;
+  emphasisBear = 0.5;
+  emphasisSlope = 0.5;
+  emphasisTint = 100.0;
+  curvatureRadius = 5.0;
+  LoadDefault();
+}
+
+Tslope::~Tslope() {
+  freeModel();
+  os.unassign(mono, false);
+  os.unassign(cntBuf, false);
+}
+
+void Tslope::LoadDefault() {
+  withalt = true;
+  withSlope = true;
+  withSlopePlus = true;
+  withContours = true;
+  withDirection = true;
+  withForce = false;
+  withBackground = true;
+  altPercent = 30;
+  contourPercent = 35;
+  slopePercent = 30;
+  directionPercent = 12;
+  contourSpacing = 5;
+  contour = slopeRGB(128, 64, 64);
+  mMinus100 = slopeRGB(0, 0, 64);
+  mMinus10 = slopeRGB(128, 128, 255);
+  mMinus0 = slopeRGB(240, 245, 255);
+  m0 = slopeRGB(180, 235, 70);
+  m150 = slopeRGB(100, 210, 50);
+  m300 = slopeRGB(208, 188, 144);
+  m450 = slopeRGB(192, 156, 64);
+  m1000 = slopeRGB(216, 208, 255);
+  m1500 = slopeRGB(255, 255, 255);
+  backColour = slopeRGB(220, 220, 220);
+  forcePercent = 60;
+  forceSpacingMM = 1.0;
+  forceMinSlope = 1.0;
+  forceLimit = 20;
+  initcolours();
+}
+
+void Tslope::loadfromIni(TZQini& ini, const std::string& section) {
+  LoadDefault();
+  const std::string missing = "\x01missing";
+  for (const TslopeKey& k : slopeKeys()) {
+    const std::string v = ini.readString(section, k.name, missing);
+    if (v == missing) continue;
+    switch (k.kind) {
+    case TslopeKey::colour:
+      if (!slopeTrim(v).empty()) this->*k.c = slopeColourOf(v);
+      break;
+    case TslopeKey::flag:
+      if (!v.empty()) this->*k.b = v == "yes";
+      break;
+    case TslopeKey::whole:
+      this->*k.u = slopeCardinal(slopeWhole(v));
+      break;
+    case TslopeKey::decimal: {
+      const double d = ini.readFloat(section, k.name, 0);
+      this->*k.d = std::isfinite(d) ? d : 0;
+      break;
+    }
+    }
+  }
+  initcolours();
+}
+
+void Tslope::loadLimit(TZQini& ini, const std::string& section) {
+  const std::string lim = ini.readString(section, kLimitKey, "");
+  if (slopeTrim(lim).empty()) return;
+  const int64_t mb = slopeWhole(lim);
+  if (mb > 0) memoryLimit = std::min<int64_t>(mb, int64_t(1) << 40) << 20;
+}
+
+void Tslope::saveToIni(TZQini& ini, const std::string& section) const {
+  for (int32_t i : kSaveOrder) {
+    const TslopeKey& k = slopeKeys()[size_t(i - 1)];
+    switch (k.kind) {
+    case TslopeKey::colour:
+      ini.writestring(section, k.name, slopeColourText(this->*k.c));
+      break;
+    case TslopeKey::flag:
+      ini.writestring(section, k.name, this->*k.b ? "yes" : "no");
+      break;
+    case TslopeKey::whole:
+      ini.writestring(section, k.name, std::to_string(this->*k.u));
+      break;
+    case TslopeKey::decimal:
+      ini.writeFloat(section, k.name, this->*k.d);
+      break;
+    }
+  }
+}
+
+void Tslope::initcolours() {
+  band = {{-1000, 0, mMinus0, mMinus0}, {0, 150, m0, m150},       {150, 300, m150, m300},
+          {300, 450, m300, m450},       {450, 1000, m450, m1000}, {1000, 1500, m1000, m1500}};
+}
+
+void Tslope::getcolour(double z, uint8_t& r, uint8_t& g, uint8_t& b) const {
+  const bandrec* bd = nullptr;
+  if (!(z > 0)) { // also a height that is no number
+    bd = &band[0];
+  } else {
+    for (const bandrec& x : band)
+      if (x.min <= z && z < x.max) {
+        bd = &x;
+        break;
+      }
+  }
+  if (!bd) {
+    const int32_t c = m1500;
+    r = uint8_t(c & 0xFF), g = uint8_t((c >> 8) & 0xFF), b = uint8_t((c >> 16) & 0xFF);
+    return;
+  }
+  os.FadeColour(bd->mincolour, bd->maxcolour, (z - bd->min) / (bd->max - bd->min) * 100, r, g, b);
+}
+
+int64_t Tslope::modelBytes(int64_t w, int64_t h) {
+  if (w <= 0 || h <= 0) return 0;
+  // The nodes, their slopes and bearings for the traces, the ridge counters
+  // (2 bytes) and the catchment mask (1 byte).
+  return w * h * int64_t(sizeof(pixRec) + 2 * sizeof(float) + 3);
+}
+
+bool Tslope::fail(const std::string& text) {
+  seterr(text);
+  log(text);
+  return false;
+}
+
+void Tslope::freeModel() {
+  curve.clear();
+  curve.shrink_to_fit();
+  fsb.clear();
+  fsb.shrink_to_fit();
+  wid = hei = 0;
+  fview = nullptr;
+}
+
+const pixRec* Tslope::node(int32_t c, int32_t r) const {
+  if (c < 0 || r < 0 || c >= wid || r >= hei) return nullptr;
+  return &curve[size_t(r) * size_t(wid) + size_t(c)];
+}
+
+bool Tslope::setView(Tview& view) {
+  seterr("");
+  if (!curve.empty() && view.equalView(vr)) {
+    fview = &view;
+    setAffine(view);
+    return true;
+  }
+  freeModel();
+  const int64_t w = int64_t(view.box.right) - view.box.left;
+  const int64_t h = int64_t(view.box.bottom) - view.box.top;
+  if (w <= 0 || h <= 0) return fail("the terrain model needs a view with pixels");
+  const int64_t need = modelBytes(w, h);
+  if (need > memoryLimit) {
+    char buf[200];
+    snprintf(buf, sizeof buf,
+             "a terrain model of %lld x %lld pixels needs %.0f MB, more than the %.0f MB allowed",
+             (long long)w, (long long)h, double(need) / 1048576.0, double(memoryLimit) / 1048576.0);
+    return fail(buf);
+  }
+  fview = &view;
+  setAffine(view);
+  view.saveView(vr);
+  wid = int32_t(w);
+  hei = int32_t(h);
+  curve.assign(size_t(w) * size_t(h), pixRec{});
+  ++fbuilds;
+  const double R = curvatureRadius;
+  // The pixel-to-world map is affine: a pixel's point from the origin's and two steps.
+  double ox = 0, oy = 0, cxx = 0, cxy = 0, rxx = 0, rxy = 0;
+  view.worldXY(ox, oy, 0, 0);
+  view.worldXY(cxx, cxy, 1024, 0);
+  view.worldXY(rxx, rxy, 0, 1024);
+  const double dcx = (cxx - ox) / 1024, dcy = (cxy - oy) / 1024, drx = (rxx - ox) / 1024,
+               dry = (rxy - oy) / 1024;
+  // Row by row, in the order the nodes are kept.
+  for (int32_t r = 0; r < hei; ++r) {
+    os.reportPercent(double(r) * 100.0 / hei);
+    for (int32_t c = 0; c < wid; ++c) {
+      pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
+      const double x = ox + c * dcx + r * drx, y = oy + c * dcy + r * dry;
+      if (!onNeedZplus) continue;
+      pendingx = x, pendingy = y;
+      pendingz = pendingSlope = pendingBearing = 0;
+      pendingA = pendingB = pendingC = 0;
+      pendingValid = true;
+      onNeedZplus(this);
+      if (!pendingValid || !std::isfinite(pendingz)) continue;
+      n.z = pendingz;
+      n.slope = std::isfinite(pendingSlope) ? pendingSlope : 0;
+      n.bearing = std::isfinite(pendingBearing) ? pendingBearing : 0;
+      n.valid = true;
+      if (pendingA == 0 && pendingB == 0 && pendingC == 0) {
+        // No facet named: the plane of the slope and bearing.
+        const double t = std::tan(std::clamp(n.slope, 0.0, 1.5707));
+        n.A = t * std::sin(n.bearing);
+        n.B = t * std::cos(n.bearing);
+        n.C = 1;
+      } else {
+        n.A = pendingA, n.B = pendingB, n.C = pendingC;
+      }
+      if (!onNeedZ || R == 0) continue;
+      // sin and cos of bearing + pi/2.
+      const double s = std::cos(n.bearing), k = -std::sin(n.bearing);
+      pendingx = x + R * s, pendingy = y + R * k, pendingz = n.z, pendingValid = true;
+      onNeedZ(this);
+      const double z1 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
+      pendingx = x - R * s, pendingy = y - R * k, pendingz = n.z, pendingValid = true;
+      onNeedZ(this);
+      const double z2 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
+      n.curve = (n.z - (z1 + z2) / 2) / R;
+    }
+  }
+  // Slope and bearing side by side, row by row, for the traces' readings.
+  fsb.resize(curve.size() * 2);
+  for (size_t k = 0; k < curve.size(); ++k)
+    fsb[2 * k] = float(curve[k].slope), fsb[2 * k + 1] = float(curve[k].bearing);
+  os.reportPercent(100);
+  return true;
+}
+
+double Tslope::measure(double x, double y, int32_t which) const {
+  if (!fview || curve.empty()) return 0;
+  const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
+  const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
+  if (!std::isfinite(u) || !std::isfinite(v) || std::fabs(u) > 1e9 || std::fabs(v) > 1e9) return 0;
+  const int32_t i = int32_t(std::trunc(u)), j = int32_t(std::trunc(v));
+  const double fu = u - i, fv = v - j;
+  const int32_t ci[4] = {i, i + 1, i, i + 1}, rj[4] = {j, j, j + 1, j + 1};
+  const double w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+  double sum = 0, wsum = 0, ref = 0;
+  bool first = true;
+  for (int32_t q = 0; q < 4; ++q) {
+    const pixRec* n = node(ci[q], rj[q]);
+    if (!n) continue;
+    double val = which == kMeasureZ       ? n->z
+                 : which == kMeasureSlope ? n->slope
+                 : which == kMeasureCurve ? n->curve
+                                          : n->bearing;
+    if (which == kMeasureBearing && std::isfinite(val)) {
+      if (first) {
+        ref = val;
+      } else {
+        const double d = std::remainder(val - ref, 2 * kSlopePi);
+        val = ref + d;
+      }
+    }
+    first = false;
+    sum += w[q] * val;
+    wsum += w[q];
+  }
+  if (wsum == 0) return 0;
+  return sum / wsum;
+}
+
+void Tslope::setAffine(const Tview& view) {
+  Taffine& a = faff;
+  a.cx = view.centrex, a.cy = view.centrey;
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  view.screenXYd(a.cx, a.cy, a.u0, a.v0);
+  view.screenXYd(a.cx + 1024, a.cy, u1, v1);
+  view.screenXYd(a.cx, a.cy + 1024, u2, v2);
+  a.ux = (u1 - a.u0) / 1024, a.vx = (v1 - a.v0) / 1024;
+  a.uy = (u2 - a.u0) / 1024, a.vy = (v2 - a.v0) / 1024;
+}
+
+void Tslope::measureSB(double x, double y, double& s, double& b) const {
+  const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
+  const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
+  const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
+  if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
+    // At the edges: the general reading.
+    s = measure(x, y, kMeasureSlope);
+    b = measure(x, y, kMeasureBearing);
+    return;
+  }
+  const double fu = u - i, fv = v - j;
+  const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
+  const float* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
+  const float* q1 = q0 + size_t(wid) * 2;
+  s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
+  const double ref = q0[1];
+  auto near = [ref](double val) {
+    const double d = val - ref;
+    return std::fabs(d) <= kSlopePi ? val : ref + std::remainder(d, 2 * kSlopePi);
+  };
+  b = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
+}
+
+double Tslope::nextGrain() {
+  // splitmix64: uniform in [0, 1) from the top 53 bits.
+  uint64_t z = (grain += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return double(z >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double Tslope::Curvature(double x, double y) const {
+  return measure(x, y, kMeasureCurve);
+}
+double Tslope::Altitude(double x, double y) const {
+  return measure(x, y, kMeasureZ);
+}
+double Tslope::Slope(double x, double y) const {
+  return measure(x, y, kMeasureSlope);
+}
+double Tslope::Bearing(double x, double y) const {
+  return measure(x, y, kMeasureBearing);
+}
+
+} // namespace korvane

@@ -1,0 +1,527 @@
+// The terrain shading model and its passes on a 64 x 48 view over analytic
+// height sources: a plane, a cone and a saddle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/r_base.h"
+#include "foundation/r_ini.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
+#include "raster/r_cntBuf.h"
+#include "terrain/r_slope.h"
+#include "tests/common/kvtest.h"
+
+using namespace korvane;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A height source: the height and its gradient at a point.
+using Tsurface = std::function<void(double x, double y, double& z, double& gx, double& gy)>;
+
+Tsurface planeSurface(double a, double b, double c) {
+  return [=](double x, double y, double& z, double& gx, double& gy) {
+    z = a * x + b * y + c, gx = a, gy = b;
+  };
+}
+
+// Answers the model as a terrain set does: the bearing points downhill and
+// the facet's plane goes with each answer.
+void bindSurface(Tslope& s, Tsurface f) {
+  s.onNeedZplus = [&s, f](TzqObject*) {
+    double z = 0, gx = 0, gy = 0;
+    f(s.pendingx, s.pendingy, z, gx, gy);
+    s.pendingz = z;
+    s.pendingSlope = std::atan(std::hypot(gx, gy));
+    s.pendingBearing = std::atan2(-gx, -gy);
+    s.pendingA = -gx, s.pendingB = -gy, s.pendingC = 1;
+  };
+  s.onNeedZ = [&s, f](TzqObject*) {
+    double z = 0, gx = 0, gy = 0;
+    f(s.pendingx, s.pendingy, z, gx, gy);
+    s.pendingz = z;
+  };
+}
+
+// A 64 x 48 view at 1 m a pixel, its upper left corner at (0, 48), over a grey bitmap.
+struct SlopeSurface {
+  Tbm24 bm;
+  Tview view;
+  explicit SlopeSurface(uint8_t grey = 200, int32_t w = 64, int32_t h = 48) {
+    bm.setsize(w, h);
+    bm.fillAll(Tbgr{grey, grey, grey});
+    view.box = TRect{0, 0, w, h};
+    view.setppmm(4);
+    view.setmp(1);
+    view.centrex = w / 2.0;
+    view.centrey = h / 2.0;
+    view.setbm24(&bm);
+  }
+  Tbgr at(int32_t c, int32_t r) {
+    Tbgr p;
+    bm.getPixel(c, r, p);
+    return p;
+  }
+  std::vector<uint8_t> bytes() {
+    std::vector<uint8_t> out;
+    for (int32_t r = 0; r < bm.height(); ++r) {
+      const uint8_t* p = bm.rowPt(r);
+      out.insert(out.end(), p, p + 3 * bm.width());
+    }
+    return out;
+  }
+};
+
+void allOff(Tslope& s) {
+  s.withalt = s.withSlope = s.withContours = s.withDirection = s.withForce = false;
+  s.withBackground = false;
+}
+
+int32_t rgbOf(int r, int g, int b) {
+  return r | (g << 8) | (b << 16);
+}
+
+} // namespace
+
+TEST(Slope, SettingsKeysDefaultsAndOddValues) {
+  createOs();
+  EXPECT_EQ(Tslope::loadOrder(), (std::vector<std::string>{"background colour",
+                                                           "alt minus 100",
+                                                           "alt minus 10",
+                                                           "alt minus 0",
+                                                           "alt 0",
+                                                           "alt 150",
+                                                           "alt 300",
+                                                           "alt 450",
+                                                           "alt 1000",
+                                                           "alt 1500",
+                                                           "contour colour",
+                                                           "alt percent",
+                                                           "contour percent",
+                                                           "slope percent",
+                                                           "direction percent",
+                                                           "contour spacing",
+                                                           "with altitude",
+                                                           "with contours",
+                                                           "with slope",
+                                                           "with slope plus bearing",
+                                                           "with direction",
+                                                           "with force",
+                                                           "force percent",
+                                                           "force spacing",
+                                                           "force min slope",
+                                                           "force limit"}));
+
+  // An empty section gives exactly the defaults, written in the save order.
+  TZQini empty;
+  Tslope s;
+  s.slopeColour = rgbOf(1, 2, 3);
+  s.loadfromIni(empty, "terraform");
+  TZQini out;
+  s.saveToIni(out, "terraform");
+  TStrings lines;
+  out.ReadSectionWithValues("terraform", lines);
+  EXPECT_EQ(lines, (TStrings{"background colour=220,220,220",
+                             "alt minus 100=0,0,64",
+                             "alt minus 10=128,128,255",
+                             "alt minus 0=240,245,255",
+                             "alt 0=180,235,70",
+                             "alt 150=100,210,50",
+                             "alt 300=208,188,144",
+                             "alt 450=192,156,64",
+                             "contour colour=128,64,64",
+                             "alt percent=30",
+                             "contour percent=35",
+                             "slope percent=30",
+                             "direction percent=12",
+                             "contour spacing=5",
+                             "alt 1000=216,208,255",
+                             "alt 1500=255,255,255",
+                             "with altitude=yes",
+                             "with contours=yes",
+                             "with slope=yes",
+                             "with slope plus bearing=yes",
+                             "with direction=yes",
+                             "with force=no",
+                             "force percent=60",
+                             "force limit=20",
+                             "force spacing=1.00000000",
+                             "force min slope=1.00000000"}));
+  EXPECT_EQ(s.slopeColour, rgbOf(1, 2, 3)); // not a stored setting
+
+  struct Case {
+    const char* key;
+    const char* value;
+    std::function<bool(const Tslope&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {"with force", "Yes", [](const Tslope& t) { return !t.withForce; }},
+      {"with altitude", "Yes", [](const Tslope& t) { return !t.withalt; }},
+      {"with altitude", "", [](const Tslope& t) { return t.withalt; }},
+      {"with force", "yes", [](const Tslope& t) { return t.withForce; }},
+      {"contour colour", "300,0,0", [](const Tslope& t) { return t.contour == rgbOf(44, 0, 0); }},
+      {"contour colour", "12", [](const Tslope& t) { return t.contour == rgbOf(12, 0, 0); }},
+      {"contour colour", " 1 , x ,-1",
+       [](const Tslope& t) { return t.contour == rgbOf(1, 0, 255); }},
+      {"contour colour", "", [](const Tslope& t) { return t.contour == rgbOf(128, 64, 64); }},
+      {"alt percent", "abc", [](const Tslope& t) { return t.altPercent == 0; }},
+      {"contour spacing", "-4", [](const Tslope& t) { return t.contourSpacing == 0; }},
+      {"force spacing", "2.5", [](const Tslope& t) { return t.forceSpacingMM == 2.5; }},
+      {"force min slope", "abc", [](const Tslope& t) { return t.forceMinSlope == 0; }},
+  };
+  for (const Case& c : cases) {
+    TZQini ini;
+    ini.writestring("terraform", c.key, c.value);
+    Tslope t;
+    t.loadfromIni(ini, "terraform");
+    EXPECT_TRUE(c.holds(t)) << c.key << "=" << c.value;
+  }
+
+  // Saving and loading the same section keeps every value.
+  Tslope a;
+  a.backColour = rgbOf(1, 2, 3);
+  a.m1000 = rgbOf(9, 8, 7);
+  a.altPercent = 77;
+  a.contourSpacing = 3;
+  a.withalt = false;
+  a.withForce = true;
+  a.forceSpacingMM = 0.7;
+  a.forceLimit = 55;
+  TZQini ini;
+  a.saveToIni(ini, "slope");
+  Tslope b;
+  b.loadfromIni(ini, "slope");
+  TZQini again;
+  b.saveToIni(again, "slope");
+  EXPECT_EQ(ini.asText(), again.asText());
+  EXPECT_EQ(b.contourSpacing, 3u);
+  EXPECT_EQ(b.m1000, rgbOf(9, 8, 7));
+}
+
+TEST(Slope, AltitudeBandsAndColours) {
+  createOs();
+  Tslope s;
+  struct Case {
+    double z;
+    int r, g, b;
+  } cases[] = {
+      {-5, 240, 245, 255},   {0, 240, 245, 255},    {-2000, 240, 245, 255}, {75, 140, 222, 60},
+      {1500, 255, 255, 255}, {3000, 255, 255, 255}, {1250, 236, 232, 255},  {150, 100, 210, 50},
+  };
+  for (const Case& c : cases) {
+    uint8_t r = 0, g = 0, b = 0;
+    s.getcolour(c.z, r, g, b);
+    EXPECT_EQ(int(r), c.r) << c.z;
+    EXPECT_EQ(int(g), c.g) << c.z;
+    EXPECT_EQ(int(b), c.b) << c.z;
+  }
+  EXPECT_EQ(s.getband(3).min, 300);
+  EXPECT_EQ(s.getband(3).mincolour, s.m300);
+  EXPECT_EQ(s.getband(5).maxcolour, s.m1500);
+}
+
+TEST(Slope, ModelIsBuiltOnceAViewAndAveragesBearingsAcrossNorth) {
+  createOs();
+  SlopeSurface f;
+  Tslope s;
+  int32_t plus = 0, plain = 0;
+  // A cone round (32, 24): slope 0.5, downhill away from the top.
+  Tsurface cone = [](double x, double y, double& z, double& gx, double& gy) {
+    const double d = std::hypot(x - 32, y - 24);
+    z = 100 - 0.5 * d;
+    gx = d > 0 ? -0.5 * (x - 32) / d : 0;
+    gy = d > 0 ? -0.5 * (y - 24) / d : 0;
+  };
+  bindSurface(s, cone);
+  auto inner = s.onNeedZplus, innerZ = s.onNeedZ;
+  s.onNeedZplus = [&](TzqObject* o) { ++plus, inner(o); };
+  s.onNeedZ = [&](TzqObject* o) { ++plain, innerZ(o); };
+  ASSERT_TRUE(s.setView(f.view));
+  EXPECT_EQ(s.width(), 64);
+  EXPECT_EQ(s.height(), 48);
+  EXPECT_EQ(plus, 64 * 48);
+  EXPECT_EQ(plain, 2 * 64 * 48);
+  Tview same;
+  same.assign(f.view);
+  ASSERT_TRUE(s.setView(same));
+  EXPECT_EQ(s.builds(), 1);
+  EXPECT_EQ(s.view(), &same);
+  f.view.centrex += 1; // one pixel
+  ASSERT_TRUE(s.setView(f.view));
+  EXPECT_EQ(s.builds(), 2);
+  // The node takes the facet's plane handed with the answer, and a cone is convex.
+  const pixRec* n = s.node(10, 10);
+  ASSERT_NE(n, nullptr);
+  double x = 0, y = 0;
+  f.view.worldXY(x, y, 10, 10);
+  const double d = std::hypot(x - 32, y - 24);
+  EXPECT_NEAR(n->A, 0.5 * (x - 32) / d, 1e-12);
+  EXPECT_NEAR(n->B, 0.5 * (y - 24) / d, 1e-12);
+  EXPECT_EQ(n->C, 1);
+  EXPECT_GT(n->curve, 0);
+  EXPECT_NEAR(s.Slope(x, y), std::atan(0.5), 1e-9);
+  EXPECT_EQ(s.Slope(-500, -500), 0); // outside the grid
+
+  // Bearings of 350 and 10 degrees at neighbouring nodes average to north.
+  Tslope t;
+  double x31 = 0, y31 = 0;
+  f.view.worldXY(x31, y31, 31, 10);
+  t.onNeedZplus = [&t, x31](TzqObject*) {
+    t.pendingz = 10;
+    t.pendingSlope = 0.1;
+    t.pendingBearing = (t.pendingx < x31 + 0.5 ? 350 : 10) * kPi / 180;
+  };
+  ASSERT_TRUE(t.setView(f.view));
+  double cx = 0, cy = 0;
+  f.view.worldXY(cx, cy, 31.5, 10);
+  const double b = t.Bearing(cx, cy);
+  EXPECT_NEAR(std::remainder(b, 2 * kPi), 0, 1e-9) << b;
+  // Without a bound height event the model stays empty of answers.
+  Tslope u;
+  ASSERT_TRUE(u.setView(f.view));
+  EXPECT_FALSE(u.node(3, 3)->valid);
+}
+
+TEST(Slope, AViewOverTheMemoryLimitFailsAndLeavesTheBitmap) {
+  createOs();
+  SlopeSurface f(123);
+  Tslope s;
+  bindSurface(s, planeSurface(0.3, 0.1, 50));
+  s.memoryLimit = Tslope::modelBytes(64, 48) - 1;
+  const auto before = f.bytes();
+  EXPECT_FALSE(s.Draw(f.view));
+  EXPECT_NE(s.err().find("64 x 48"), std::string::npos) << s.err();
+  EXPECT_EQ(f.bytes(), before);
+  EXPECT_EQ(s.view(), nullptr);
+  // A 20,000-pixel-square view is refused under the default limit before anything is made.
+  Tslope big;
+  Tview v;
+  v.box = TRect{0, 0, 20000, 20000};
+  v.setmp(1);
+  EXPECT_FALSE(big.setView(v));
+  EXPECT_EQ(big.width(), 0);
+  // The limit comes from the program's settings when they name one; a
+  // style file's settings never change it.
+  TZQini ini;
+  ini.writestring("terraform", "model memory limit MB", "1");
+  s.loadfromIni(ini, "terraform");
+  EXPECT_EQ(s.memoryLimit, Tslope::modelBytes(64, 48) - 1);
+  s.loadLimit(ini, "terraform");
+  EXPECT_EQ(s.memoryLimit, 1 << 20);
+  EXPECT_TRUE(s.Draw(f.view));
+}
+
+TEST(Slope, ContourPixelsAtIndexAndOtherLevels) {
+  createOs();
+  // A plane of 0.2 m a metre east, so each pixel's corners span its node's height +- 0.1 m.
+  struct Case {
+    double z0;      // node height at column 20
+    int32_t expect; // opacity of the blend at that column, -1 for none
+  } cases[] = {{10, 17}, {25, 35}, {0, -1}, {12.5, -1}};
+  for (const Case& c : cases) {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withContours = true;
+    double x20 = 0, y20 = 0;
+    f.view.worldXY(x20, y20, 20, 5);
+    bindSurface(s, planeSurface(0.2, 0, c.z0 - 0.2 * x20));
+    ASSERT_TRUE(s.Draw(f.view));
+    const Tbgr p = f.at(20, 5);
+    if (c.expect < 0) {
+      EXPECT_EQ(int(p.red), 200) << c.z0;
+    } else {
+      EXPECT_EQ(int(p.red), int(std::lround(200 + (128 - 200) * c.expect / 100.0))) << c.z0;
+      EXPECT_EQ(int(p.green), int(std::lround(200 + (64 - 200) * c.expect / 100.0))) << c.z0;
+    }
+    EXPECT_EQ(int(f.at(21, 5).red), 200) << c.z0; // 0.2 m higher: no level crossed
+  }
+  // A flat node never contours, even at a level.
+  SlopeSurface f;
+  Tslope s;
+  allOff(s);
+  s.withContours = true;
+  bindSurface(s, planeSurface(0, 0, 10));
+  const auto before = f.bytes();
+  ASSERT_TRUE(s.Draw(f.view));
+  EXPECT_EQ(f.bytes(), before);
+  s.contourSpacing = 0; // no levels at all
+  s.onNeedZplus = nullptr;
+  bindSurface(s, planeSurface(1, 1, 0));
+  f.view.centrex += 1;
+  ASSERT_TRUE(s.Draw(f.view));
+  EXPECT_EQ(f.bytes(), before);
+}
+
+TEST(Slope, SwitchesBackgroundAndAltitudeGrain) {
+  createOs();
+  // Every switch off leaves the bitmap, though the model is built.
+  {
+    SlopeSurface f(77);
+    Tslope s;
+    allOff(s);
+    bindSurface(s, planeSurface(0.3, 0.2, 100));
+    const auto before = f.bytes();
+    ASSERT_TRUE(s.Draw(f.view));
+    EXPECT_EQ(s.builds(), 1);
+    EXPECT_EQ(f.bytes(), before);
+    // The background fill without altitude colours.
+    s.withBackground = true;
+    s.backColour = rgbOf(10, 20, 30);
+    ASSERT_TRUE(s.Draw(f.view));
+    for (int32_t c : {0, 33, 63}) {
+      const Tbgr p = f.at(c, 47);
+      EXPECT_EQ(int(p.red), 10);
+      EXPECT_EQ(int(p.green), 20);
+      EXPECT_EQ(int(p.blue), 30);
+    }
+  }
+  // With a seed the altitude pass repeats byte for byte; opacity 0 leaves the bitmap.
+  auto altitude = [](uint64_t seed, uint32_t percent, std::vector<uint8_t>& out) {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withalt = true;
+    s.altPercent = percent;
+    s.seedGrain(seed);
+    bindSurface(s, planeSurface(2, 1, -20));
+    s.Draw(f.view);
+    out = f.bytes();
+    return f.at(60, 2);
+  };
+  std::vector<uint8_t> a, b, c, zero;
+  altitude(7, 100, a);
+  altitude(7, 100, b);
+  altitude(8, 100, c);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  altitude(7, 0, zero);
+  EXPECT_EQ(zero, SlopeSurface().bytes());
+  // At 100 a pixel takes its band colour darkened by a factor between 2/3 and 1.
+  const Tbgr p = altitude(7, 100, a);
+  uint8_t r = 0, g = 0, bl = 0;
+  Tslope ref;
+  double x = 0, y = 0;
+  SlopeSurface().view.worldXY(x, y, 60, 2);
+  ref.getcolour(2 * x + y - 20, r, g, bl);
+  EXPECT_LE(p.red, r);
+  EXPECT_GE(p.red, r * 2 / 3);
+  EXPECT_NEAR(double(p.green) / g, double(p.red) / r, 0.02);
+}
+
+TEST(Slope, SlopeShadingAndCatchment) {
+  createOs();
+  // Slope and bearing shading: darkest facing 315 degrees, untouched facing 135.
+  struct Case {
+    double bearingDeg;
+    int grey;
+  } cases[] = {{315, 164}, {135, 200}};
+  for (const Case& c : cases) {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withSlope = true;
+    const double g = std::tan(20 * kPi / 180), br = c.bearingDeg * kPi / 180;
+    // Downhill towards the bearing.
+    bindSurface(s, planeSurface(-g * std::sin(br), -g * std::cos(br), 300));
+    ASSERT_TRUE(s.Draw(f.view));
+    EXPECT_EQ(int(f.at(30, 30).red), c.grey) << c.bearingDeg;
+  }
+  // A shadow colour tints towards it instead of greying.
+  {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withSlope = true;
+    s.withSlopePlus = false;
+    s.slopePercent = 100;
+    s.slopeColour = rgbOf(0, 0, 255);
+    bindSurface(s, planeSurface(std::tan(s.maxslope), 0, 300)); // d = 0: fully tinted
+    ASSERT_TRUE(s.Draw(f.view));
+    const Tbgr p = f.at(5, 5);
+    EXPECT_EQ(int(p.red), 0);
+    EXPECT_EQ(int(p.blue), 255);
+  }
+  // No slope draws no catchment; a saddle gets traces that only darken.
+  {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withDirection = true;
+    bindSurface(s, planeSurface(0, 0, 40));
+    const auto before = f.bytes();
+    ASSERT_TRUE(s.Draw(f.view));
+    EXPECT_EQ(f.bytes(), before);
+    Tsurface saddle = [](double x, double y, double& z, double& gx, double& gy) {
+      z = 200 + ((x - 32) * (x - 32) - (y - 24) * (y - 24)) / 20;
+      gx = (x - 32) / 10, gy = -(y - 24) / 10;
+    };
+    bindSurface(s, saddle);
+    f.view.centrex += 1;
+    ASSERT_TRUE(s.Draw(f.view));
+    int changed = 0;
+    for (int32_t r = 0; r < 48; ++r)
+      for (int32_t c = 0; c < 64; ++c) {
+        const Tbgr p = f.at(c, r);
+        EXPECT_LE(p.red, 200);
+        if (p.red < 200) ++changed;
+      }
+    EXPECT_GT(changed, 20);
+    EXPECT_LT(changed, 64 * 48 / 2);
+  }
+}
+
+TEST(Slope, RidgeCountsBelowTwoChangeNothingAndTheLimitGivesFullOpacity) {
+  createOs();
+  SlopeSurface f;
+  Tslope s;
+  bindSurface(s, planeSurface(0.1, 0, 0));
+  ASSERT_TRUE(s.setView(f.view));
+  ASSERT_EQ(std::lround(s.forceLimit / 5.0 + 5), 9);
+  s.counters().init(64, 48, 2);
+  s.counters().setcnt(1, 1, 1);  // one trace
+  s.counters().setcnt(2, 1, 10); // ten traces: c = 9 = limit
+  s.counters().setcnt(3, 1, 30);
+  s.counters().setcnt(4, 1, 6); // c = 5, from half the limit on
+  s.counters().setcnt(5, 1, 3); // c = 2, below half the limit
+  s.paintRidges(f.view, 60, true);
+  EXPECT_EQ(int(f.at(1, 1).red), 200);
+  EXPECT_EQ(int(f.at(1, 1).green), 200);
+  EXPECT_EQ(int(f.at(2, 1).red), 233);  // 200 + 0.6 x 55
+  EXPECT_EQ(int(f.at(2, 1).green), 80); // 200 - 0.6 x 200
+  EXPECT_EQ(int(f.at(3, 1).green), 80);
+  EXPECT_EQ(int(f.at(4, 1).green), int(std::lround(200 - 5.0 / 9 * 0.6 * 200)));
+  EXPECT_EQ(int(f.at(5, 1).green), int(std::lround(200 - 2 * 0.5 / 9 * 0.6 * 200)));
+  // Troughs paint dark green.
+  s.counters().init(64, 48, 2);
+  s.counters().setcnt(7, 7, 10);
+  s.paintRidges(f.view, 36, false);
+  EXPECT_EQ(int(f.at(7, 7).green), int(std::lround(200 + 0.36 * (128 - 200))));
+  EXPECT_EQ(int(f.at(7, 7).red), 128);
+
+  // The whole pass over a cone: only red-ward changes, and a view shifted by
+  // the seed spacing shows the same traces at the same ground.
+  Tsurface cone = [](double x, double y, double& z, double& gx, double& gy) {
+    const double d = std::hypot(x - 32, y - 24) + 1e-9;
+    z = 100 - 2 * d;
+    gx = -2 * (x - 32) / d, gy = -2 * (y - 24) / d;
+  };
+  SlopeSurface g;
+  Tslope t;
+  allOff(t);
+  t.withForce = true;
+  bindSurface(t, cone);
+  ASSERT_TRUE(t.Draw(g.view));
+  int red = 0;
+  for (int32_t r = 0; r < 48; ++r)
+    for (int32_t c = 0; c < 64; ++c) {
+      const Tbgr p = g.at(c, r);
+      if (p.red > 200) ++red;
+    }
+  EXPECT_GT(red, 0);
+}
