@@ -1,0 +1,61 @@
+#pragma once
+// Page output: the page of a page model rendered in horizontal bands, each
+// band a view over one strip of the paper, and streamed into the writer of
+// the chosen file, so that a page of any size a format can hold is saved
+// within a fixed memory budget. The Page tab's save and print panels and the
+// "print" script command all save through savePage.
+//
+// Outputs: a PDF (georeferenced when the page has a main map box), a BMP,
+// TIF or JPG with its world file and ".prj" (none without a map box), and
+// the zip of a JPG, its ".jgw" and a ".wkt". Every file is written under a
+// temporary name beside its target and renamed over it when whole.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace korvane {
+
+class Tfurniture;
+class TdibSection;
+
+// Pixel bytes one band may hold.
+constexpr int64_t kPageBandBytes = int64_t(48) << 20;
+
+struct TpageSaveRequest {
+  int32_t fileType = 0;   // file_pdf, file_bmp, file_tif, file_jpeg or file_zip
+  std::string filename;   // the target
+  int32_t width = 0;      // pixels of the page image across the paper
+  double shiftLeftMM = 0; // georeferenced PDF: the page image moved right, mm
+  double shiftTopMM = 0;  // georeferenced PDF: the page image moved down, mm
+  int64_t bandBytes = kPageBandBytes;
+};
+
+// The height of the page image `width` pixels wide at the paper's aspect,
+// round(width x paper height / paper width); 0 when the paper has no size,
+// the width is below 1 or the height would pass 2^31 - 1.
+int32_t pageImageHeight(const Tfurniture& f, int32_t width);
+
+// Renders the page `width` pixels wide in bands of at most `bandBytes` of
+// pixels, from the top down; `sink` gets each band (a 24-bit bitmap of the
+// image's width) and the image row of its top. False, `why` saying why, for
+// a paper or width without size, a row wider than a band, a band that
+// cannot be made or a sink that returns false (its own `why` kept).
+bool renderPageBands(
+    Tfurniture& f, int32_t width, int64_t bandBytes,
+    const std::function<bool(const TdibSection& band, int32_t top, std::string& why)>& sink,
+    std::string& why);
+
+// Saves the page as rq.fileType into rq.filename. Sizes a format cannot
+// hold are refused before anything is rendered. False, `why` saying why
+// (the limit, the writer's failure), with an earlier file of the name left
+// as it was; a zip needs a main map box and a coordinate system with WKT.
+bool savePage(Tfurniture& f, const TpageSaveRequest& rq, std::string& why);
+
+// The EPSG code of the page's coordinate system; 0 when none is known.
+int32_t pageEpsgCode(Tfurniture& f);
+
+// Reads "left mm" and "top mm" from a correction file of key=value lines;
+// both stay 0 when the file is missing or a value is no finite number.
+void readPdfCorrection(const std::string& file, double& leftMM, double& topMM);
+
+} // namespace korvane
