@@ -7,6 +7,9 @@
 #include <string>
 
 #include "graphics/r_view.h"
+#include "page/design/r_pageSavePanel.h"
+#include "ui/controls/r_edit.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
@@ -191,6 +194,11 @@ void TpagePage::doOpenSection(Tcontrol* section) {
     log(pagePagePlace("page tokens section", s));
     if (tokenPage) log(pagePagePlace("page tokens page", tokenPage));
   }
+  if (auto* save = dynamic_cast<TpageSavePanel*>(s->panel())) {
+    log(pagePagePlace("page save width box", save->widthBox));
+    log(pagePagePlace("page save dpi box", save->dpiBox));
+    log(pagePagePlace("page save rows", save->saveMenu));
+  }
   if (TsideBar* bar = sidebar())
     bar->setPopUpInfoText(s->code == page_design ? os.wd("page", "Click on a box to select it")
                                                  : std::string());
@@ -289,8 +297,10 @@ void TpagePage::doReenter() {
                   tv->view->centrey * 1000);
     log(buf);
     if (TsideBar* bar = sidebar())
-      for (const auto& s : bar->a)
+      for (const auto& s : bar->a) {
         if (s && s->code == page_tokens) log(pagePagePlace("page tokens section", s.get()));
+        if (s && s->code == page_save) log(pagePagePlace("page save section", s.get()));
+      }
   }
   tv->Invalidate();
   changed = false;

@@ -108,6 +108,7 @@ void TpageSavePanel::updatesize(void* sender) {
 
 void TpageSavePanel::doClick(void* sender) {
   setproc("doClick");
+  if (sender == widthBox || sender == dpiBox) lastMessage.clear();
   if (sender == widthBox) {
     updatesize(widthBox);
   } else if (sender == dpiBox) {
@@ -118,7 +119,8 @@ void TpageSavePanel::doClick(void* sender) {
       widthBox->setText(std::to_string(width));
       updatesize(dpiBox);
     } else if (dpi > 600) {
-      yo(os.wd("print", "dpi must be in the range 60-600"));
+      lastMessage = os.wd("print", "dpi must be in the range 60-600");
+      yo(lastMessage);
     }
   } else if (sender == saveMenu) {
     const int32_t type = int32_t(saveMenu->id());
@@ -137,9 +139,9 @@ void TpageSavePanel::doClick(void* sender) {
 }
 
 bool TpageSavePanel::saveTo(int32_t fileType, const std::string& file) {
-  lastError.clear();
+  lastMessage.clear();
   if (!furniture || !root || imageWidth < 1) {
-    lastError = "no page to save";
+    lastMessage = "no page to save";
     return false;
   }
   TpageSaveRequest rq;
@@ -155,8 +157,8 @@ bool TpageSavePanel::saveTo(int32_t fileType, const std::string& file) {
   waitFree();
   log(ok ? "page saved " + file : "page not saved " + file + ": " + why);
   if (ok) return true;
-  lastError = why;
-  yo(os.wd("general", "cannot write") + " " + file + ": " + why);
+  lastMessage = os.wd("general", "cannot write") + " " + file + ": " + why;
+  yo(lastMessage);
   return false;
 }
 

@@ -49,7 +49,7 @@ public:
   std::string sizeText;            // "uncompressed size: <n> Mb"; empty likewise
   Tfurniture* furniture = nullptr; // the page model; not owned
   Tpageitem* root = nullptr;       // the paper; not owned
-  std::string lastError;           // the last save's failure; empty after a good one
+  std::string lastMessage; // the last message shown (dpi range, failed save); empty for none
 
 protected:
   void Resize() override;
