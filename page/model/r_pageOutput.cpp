@@ -3,8 +3,6 @@
 // ".prj", zip), pageEpsgCode, readPdfCorrection.
 #include "page/model/r_pageOutput.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,6 +23,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_bands.h"
+#include "platform/shell/sh_sysinfo.h"
 #include "web/r_imagePrj.h"
 
 namespace korvane {
@@ -173,8 +172,8 @@ struct TprivateDir {
   TprivateDir() {
     std::string t = os.tempdir();
     if (t.empty()) t = "/tmp/";
-    std::string tmpl = t + "korvane-zip-XXXXXX";
-    if (::mkdtemp(tmpl.data())) path = tmpl + "/";
+    const std::string made = platform::makePrivateFolder(t + "korvane-zip-");
+    if (!made.empty()) path = made + "/";
   }
   ~TprivateDir() {
     if (path.empty()) return;
