@@ -18,8 +18,9 @@ namespace korvane {
 class Tfurniture;
 class TdibSection;
 
-// Pixel bytes one band may hold.
-constexpr int64_t kPageBandBytes = int64_t(48) << 20;
+// Pixel bytes one band may hold. A map box crossing a band draws its part
+// into a bitmap of its own, up to a band again.
+constexpr int64_t kPageBandBytes = int64_t(32) << 20;
 
 struct TpageSaveRequest {
   int32_t fileType = 0;   // file_pdf, file_bmp, file_tif, file_jpeg or file_zip
