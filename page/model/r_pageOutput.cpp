@@ -231,6 +231,11 @@ int32_t pageImageHeight(const Tfurniture& f, int32_t width) {
 
 bool renderPageBands(Tfurniture& f, int32_t width, int64_t bandBytes, const TbandSink& sink,
                      std::string& why) {
+  return renderPageRows(f, width, 0, pageImageHeight(f, width), bandBytes, sink, why);
+}
+
+bool renderPageRows(Tfurniture& f, int32_t width, int32_t firstRow, int32_t endRow,
+                    int64_t bandBytes, const TbandSink& sink, std::string& why) {
   const int32_t height = pageImageHeight(f, width);
   if (height < 1) {
     why = width < 1
@@ -244,6 +249,10 @@ bool renderPageBands(Tfurniture& f, int32_t width, int64_t bandBytes, const Tban
           std::to_string(bandBytes / 3) + " pixels a side one band of memory holds";
     return false;
   }
+  if (firstRow < 0 || endRow > height || firstRow >= endRow) {
+    why = "no rows of the page image to draw";
+    return false;
+  }
   const int32_t rowsPerBand = int32_t(std::min<int64_t>(bandBytes / rowBytes, height));
   const double W = f.root->fwidth, H = f.root->fheight;
   const double keep = f.magnify;
@@ -251,8 +260,8 @@ bool renderPageBands(Tfurniture& f, int32_t width, int64_t bandBytes, const Tban
   f.printing = true;
   TdibSection band;
   bool ok = true;
-  for (int32_t top = 0; ok && top < height; top += rowsPerBand) {
-    const int32_t bh = std::min(rowsPerBand, height - top);
+  for (int32_t top = firstRow; ok && top < endRow; top += rowsPerBand) {
+    const int32_t bh = std::min(rowsPerBand, endRow - top);
     if (band.height() != bh && !band.create(width, bh, 24)) {
       why = "no memory for a band of " + std::to_string(width) + " x " + std::to_string(bh) +
             " pixels";

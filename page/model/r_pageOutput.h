@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "page/model/r_poster.h"
+
 namespace korvane {
 
 class Tfurniture;
@@ -46,11 +48,43 @@ bool renderPageBands(
     const std::function<bool(const TdibSection& band, int32_t top, std::string& why)>& sink,
     std::string& why);
 
+// The same for the image rows firstRow to endRow - 1 alone (the rows of
+// the whole image `width` pixels wide); false also for rows outside it.
+bool renderPageRows(
+    Tfurniture& f, int32_t width, int32_t firstRow, int32_t endRow, int64_t bandBytes,
+    const std::function<bool(const TdibSection& band, int32_t top, std::string& why)>& sink,
+    std::string& why);
+
 // Saves the page as rq.fileType into rq.filename. Sizes a format cannot
 // hold are refused before anything is rendered. False, `why` saying why
 // (the limit, the writer's failure), with an earlier file of the name left
 // as it was; a zip needs a main map box and a coordinate system with WKT.
 bool savePage(Tfurniture& f, const TpageSaveRequest& rq, std::string& why);
+
+// One print job: a one-page PDF of the paper's size carrying the page's
+// part `sheet.left2`..`right2` x `sheet.bottom2`..`top2` (page mm, y up)
+// at `dpi`, centred on the paper, with grey (160, 160, 160) cut marks one
+// printer dot wide, 2 to 10 mm out from the image, on the inner sides.
+struct TsheetJob {
+  double paperWidthMM = 210, paperHeightMM = 297; // as printed
+  double dpi = 200;                               // the page image's quality
+  double printerDpi = 600; // the printer's dots per inch: the cut marks' width
+  paneRec sheet;           // the part printed; `left`..`bottom` its own area
+  bool innerTop = false, innerBottom = false, innerLeft = false, innerRight = false;
+  std::string filename; // the job's PDF
+};
+
+// Writes the job's PDF. False, `why` saying why, for a part outside the
+// page or without size, a quality that is not a positive finite number or
+// a file that cannot be written.
+bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why);
+
+// Whether a trim and overlap (mm) leave paper for poster sheets of a page
+// pageW x pageH on paper paperW x paperH: a finite trim of at least 0 and,
+// in each direction in which the page is larger than the paper, paper less
+// twice the trim less the overlap above 0. False, `why` saying why.
+bool posterSettingsValid(double trim, double overlap, double pageW, double pageH, double paperW,
+                         double paperH, std::string& why);
 
 // The EPSG code of the page's coordinate system; 0 when none is known.
 int32_t pageEpsgCode(Tfurniture& f);

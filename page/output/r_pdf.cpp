@@ -291,6 +291,14 @@ void TPDF::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   fcontent += std::string("S") + kPdfEol;
 }
 
+void TPDF::DrawLineAt(double x1, double y1, double x2, double y2, double widthPt, int32_t rgb) {
+  auto c = [](int32_t v) { return pdfReal((v & 0xFF) / 255.0); };
+  fcontent += "q" + std::string(kPdfEol) + c(rgb) + " " + c(rgb >> 8) + " " + c(rgb >> 16) + " RG" +
+              kPdfEol + pdfReal(widthPt) + " w" + kPdfEol;
+  fcontent += pdfReal(x1) + " " + pdfReal(y1) + " m" + kPdfEol + pdfReal(x2) + " " + pdfReal(y2) +
+              " l" + kPdfEol + "S" + kPdfEol + "Q" + kPdfEol;
+}
+
 void TPDF::DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   DrawLine(x1, y1, x1, y2);
   DrawLine(x1, y2, x2, y2);

@@ -64,6 +64,10 @@ public:
   // Coordinates are points from the page's top-left corner, y downwards.
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // A line from (x1, y1) to (x2, y2) in PDF coordinates (points from the
+  // page's lower left corner, y upwards), `widthPt` wide in colour `rgb`
+  // (0x00BBGGRR).
+  void DrawLineAt(double x1, double y1, double x2, double y2, double widthPt, int32_t rgb);
   // One line of UTF-8 text in Font; characters that Windows-1252 lacks become '?'.
   void TextOut(int32_t X, int32_t Y, const std::string& Text);
   // The lines one under the other, 12.5 points apart.
