@@ -66,10 +66,10 @@ bool savePage(Tfurniture& f, const TpageSaveRequest& rq, std::string& why);
 // at `dpi`, centred on the paper, with grey (160, 160, 160) cut marks one
 // printer dot wide, 2 to 10 mm out from the image, on the inner sides.
 struct TsheetJob {
-  double paperWidthMM = 210, paperHeightMM = 297; // as printed
-  double dpi = 200;                               // the page image's quality
-  double printerDpi = 600; // the printer's dots per inch: the cut marks' width
-  paneRec sheet;           // the part printed; `left`..`bottom` its own area
+  double paperWidth = 210, paperHeight = 297; // mm, as printed
+  double dpi = 200;                           // the page image's quality
+  double printerDpi = 600;                    // the printer's dots per inch: the cut marks' width
+  paneRec sheet;                              // the part printed; `left`..`bottom` its own area
   bool innerTop = false, innerBottom = false, innerLeft = false, innerRight = false;
   std::string filename; // the job's PDF
 };

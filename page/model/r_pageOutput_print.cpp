@@ -29,8 +29,8 @@ bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why) {
     why = "the print quality is not a positive number of dots per inch";
     return false;
   }
-  if (!(job.paperWidthMM > 0) || !(job.paperHeightMM > 0) || !jobFinite(job.paperWidthMM) ||
-      !jobFinite(job.paperHeightMM)) {
+  if (!(job.paperWidth > 0) || !(job.paperHeight > 0) || !jobFinite(job.paperWidth) ||
+      !jobFinite(job.paperHeight)) {
     why = "the paper has no size";
     return false;
   }
@@ -53,7 +53,7 @@ bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why) {
   TPDF pdf;
   pdf.FileName = job.filename;
   pdf.TITLE = "print";
-  pdf.BeginDoc(job.paperWidthMM, job.paperHeightMM);
+  pdf.BeginDoc(job.paperWidth, job.paperHeight);
   if (!pdf.BeginImage(x1 - x0, y1 - y0)) {
     why = pdf.err();
     return false;
@@ -75,7 +75,7 @@ bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why) {
   // The part centred on the paper, in points from the paper's lower left
   // corner; PDF pages have no unprintable margin to take off.
   const double W = s.right2 - s.left2, H = s.top2 - s.bottom2;
-  const double L = (job.paperWidthMM - W) / 2, B = (job.paperHeightMM - H) / 2;
+  const double L = (job.paperWidth - W) / 2, B = (job.paperHeight - H) / 2;
   const double R = L + W, T = B + H;
   const double k = kJobPointsPerMM;
   if (!pdf.EndImage(L * k, B * k, W * k, H * k)) {
