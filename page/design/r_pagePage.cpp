@@ -38,7 +38,7 @@ constexpr TpageSection kPageSections[] = {
     {"Page design", page_design, "page-design|menu", ""},
     {"Project tokens", page_tokens, "page-tokens|menu", ""},
     {"Save as an image", page_save, "page-save|menu", "the page output panels"},
-    {"Print", page_print, "page-print|menu", "the page output panels"}};
+    {"Print", page_print, "page-print|menu", "the printer and paper access (CUPS)"}};
 
 // Where `c` lies in its form, for the log.
 std::string pagePagePlace(const char* what, Tcontrol* c) {

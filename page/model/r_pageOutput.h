@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "page/model/r_poster.h"
 
@@ -85,6 +86,18 @@ bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why);
 // twice the trim less the overlap above 0. False, `why` saying why.
 bool posterSettingsValid(double trim, double overlap, double pageW, double pageH, double paperW,
                          double paperH, std::string& why);
+
+// The print qualities a printer of `printerDpi` dots per inch offers: those
+// of 150, 200, 300, 450, 600, 1200 and 2400 not above it, rising.
+std::vector<int32_t> printQualities(double printerDpi);
+// The quality shown for a stored `dpi`: itself when offered, else 150.
+int32_t printQuality(double printerDpi, int32_t dpi);
+// A page printed as poster sheets: the paper as printed is below the page
+// by more than half a millimetre either way.
+bool printPosterMode(double pageW, double pageH, double paperW, double paperH);
+// The page image's size in Mb of 1,048,576 bytes at `dpi`: W x H x 3, W and
+// H the page's millimetres at that resolution, rounded.
+double printImageMegabytes(double pageW, double pageH, int32_t dpi);
 
 // The EPSG code of the page's coordinate system; 0 when none is known.
 int32_t pageEpsgCode(Tfurniture& f);

@@ -1,4 +1,5 @@
-// Print jobs of the page. Operations: writeSheetPdf, posterSettingsValid.
+// Print jobs of the page. Operations: writeSheetPdf, posterSettingsValid,
+// printQualities, printQuality, printPosterMode, printImageMegabytes.
 #include <algorithm>
 #include <cmath>
 
@@ -126,6 +127,27 @@ bool posterSettingsValid(double trim, double overlap, double pageW, double pageH
     return false;
   }
   return true;
+}
+
+std::vector<int32_t> printQualities(double printerDpi) {
+  std::vector<int32_t> out;
+  for (int32_t q : {150, 200, 300, 450, 600, 1200, 2400})
+    if (q <= printerDpi) out.push_back(q);
+  return out;
+}
+
+int32_t printQuality(double printerDpi, int32_t dpi) {
+  const std::vector<int32_t> q = printQualities(printerDpi);
+  return std::find(q.begin(), q.end(), dpi) != q.end() ? dpi : 150;
+}
+
+bool printPosterMode(double pageW, double pageH, double paperW, double paperH) {
+  return paperW < pageW - 0.5 || paperH < pageH - 0.5;
+}
+
+double printImageMegabytes(double pageW, double pageH, int32_t dpi) {
+  const double w = std::nearbyint(pageW * dpi / 25.4), h = std::nearbyint(pageH * dpi / 25.4);
+  return w * h * 3 / 1048576;
 }
 
 } // namespace korvane

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "foundation/r_base.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "page/model/r_poster.h"
@@ -146,4 +148,28 @@ TEST(PagePrintJobs, TrimAndOverlapThatLeaveNoPaperAreRefused) {
     EXPECT_EQ(posterSettingsValid(c.trim, c.overlap, c.pageW, c.pageH, 210, 297, why), c.ok);
     EXPECT_EQ(why.empty(), c.ok) << why;
   }
+}
+
+TEST(PagePrintJobs, QualitiesPosterModeAndImageSize) {
+  EXPECT_EQ(printQualities(600), (std::vector<int32_t>{150, 200, 300, 450, 600}));
+  EXPECT_EQ(printQuality(600, 1200), 150);
+  EXPECT_EQ(printQuality(600, 450), 450);
+  EXPECT_TRUE(printQualities(100).empty());
+  EXPECT_EQ(printQuality(100, 200), 150);
+  const struct {
+    const char* id;
+    double pageW, pageH, paperW, paperH;
+    bool poster;
+  } modes[] = {
+      {"a4-on-a4", 210, 297, 210, 297, false},
+      {"a4-on-a4-landscape", 210, 297, 297, 210, true},
+      {"0.4-larger", 210.4, 297, 210, 297, false},
+      {"0.6-larger", 210, 297.6, 210, 297, true},
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.id);
+    EXPECT_EQ(printPosterMode(m.pageW, m.pageH, m.paperW, m.paperH), m.poster);
+  }
+  EXPECT_EQ(os.DoubleToStrUK(printImageMegabytes(210, 297, 200), 2), "11.07");
+  EXPECT_EQ(os.DoubleToStrUK(printImageMegabytes(841, 1189, 2400), 2), "25542.00");
 }
