@@ -8,6 +8,7 @@
 
 #include "graphics/r_view.h"
 #include "page/design/r_pageSavePanel.h"
+#include "page/design/r_printPanel.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "page/design/r_templatePanel.h"
@@ -194,6 +195,7 @@ void TpagePage::doOpenSection(Tcontrol* section) {
     log(pagePagePlace("page tokens section", s));
     if (tokenPage) log(pagePagePlace("page tokens page", tokenPage));
   }
+  if (auto* print = dynamic_cast<TprintPanel*>(s->panel())) print->reenter();
   if (auto* save = dynamic_cast<TpageSavePanel*>(s->panel())) {
     log(pagePagePlace("page save width box", save->widthBox));
     log(pagePagePlace("page save dpi box", save->dpiBox));
@@ -250,6 +252,9 @@ void TpagePage::reenter(double xc, double yc, double scale) {
       }
     furniture->pageBm = nullptr;
   }
+  if (TsideBar* bar = sidebar())
+    for (const auto& sec : bar->a)
+      if (auto* print = sec ? dynamic_cast<TprintPanel*>(sec->panel()) : nullptr) print->reenter();
   changed = true;
   log("c");
   tv->Invalidate();

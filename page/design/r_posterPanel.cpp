@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "platform/gdi/canvas.h"
-#include "platform/shell/sh_sysinfo.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {
@@ -128,36 +126,8 @@ bool TposterPanel::printSelected(
     why = "there is no page to print";
     return false;
   }
-  std::string t = os.tempdir();
-  if (t.empty()) t = "/tmp/";
-  const std::string folder = platform::makePrivateFolder(t + "korvane-print-");
-  if (folder.empty()) {
-    why = "no private temporary folder for the print jobs";
-    return false;
-  }
-  bool ok = true;
-  for (int32_t c = 0; ok && c < copies; ++c)
-    for (int32_t i = 0; ok && i < pd.count(); ++i) {
-      if (!pd.getSel(i)) continue;
-      const paneRec s = pd.getItem(i);
-      TsheetJob job;
-      job.paperWidth = paperWidth;
-      job.paperHeight = paperHeight;
-      job.dpi = dpi;
-      job.printerDpi = printerDpi;
-      job.sheet = s;
-      job.innerTop = s.rownum > 0;
-      job.innerBottom = !s.isBottom;
-      job.innerLeft = s.colnum > 0;
-      job.innerRight = !s.isRight;
-      job.filename = folder + "/sheet" + std::to_string(i + 1) + ".pdf";
-      ok = writeSheetPdf(*furniture, job, why) && send(job.filename, why);
-      std::error_code ec;
-      std::filesystem::remove(job.filename, ec);
-    }
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  return ok;
+  return printPageJobs(*furniture, &pd, copies, dpi, printerDpi, paperWidth, paperHeight, send,
+                       why);
 }
 
 void TposterPanel::Paint(Tcanvas& canvas) {

@@ -80,6 +80,17 @@ struct TsheetJob {
 // a file that cannot be written.
 bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why);
 
+// Prints the page `copies` times as one-page PDF jobs of the paper
+// (paperW x paperH mm as printed) at `dpi`: with `sheets`, one job per
+// selected sheet (in index order) per copy, else one job of the whole page
+// centred. Each job's PDF is written into a private temporary folder,
+// handed to `send` and removed. The first job that cannot be written or
+// that `send` refuses ends the printing: false, `why` its message.
+bool printPageJobs(Tfurniture& f, const TposterData* sheets, int32_t copies, double dpi,
+                   double printerDpi, double paperW, double paperH,
+                   const std::function<bool(const std::string& pdf, std::string& why)>& send,
+                   std::string& why);
+
 // Whether a trim and overlap (mm) leave paper for poster sheets of a page
 // pageW x pageH on paper paperW x paperH: a finite trim of at least 0 and,
 // in each direction in which the page is larger than the paper, paper less

@@ -1,12 +1,14 @@
-// Print jobs of the page. Operations: writeSheetPdf, posterSettingsValid,
+// Print jobs of the page. Operations: writeSheetPdf, printPageJobs, posterSettingsValid,
 // printQualities, printQuality, printPosterMode, printImageMegabytes.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "page/output/r_pdf.h"
 #include "platform/gdi/dib.h"
+#include "platform/shell/sh_sysinfo.h"
 
 namespace korvane {
 
@@ -107,6 +109,52 @@ bool writeSheetPdf(Tfurniture& f, const TsheetJob& job, std::string& why) {
     return false;
   }
   return true;
+}
+
+bool printPageJobs(Tfurniture& f, const TposterData* sheets, int32_t copies, double dpi,
+                   double printerDpi, double paperW, double paperH,
+                   const std::function<bool(const std::string& pdf, std::string& why)>& send,
+                   std::string& why) {
+  if (!f.root) {
+    why = "there is no page to print";
+    return false;
+  }
+  std::string t = os.tempdir();
+  if (t.empty()) t = "/tmp/";
+  const std::string folder = platform::makePrivateFolder(t + "korvane-print-");
+  if (folder.empty()) {
+    why = "no private temporary folder for the print jobs";
+    return false;
+  }
+  paneRec whole;
+  whole.left = whole.left2 = whole.bottom = whole.bottom2 = 0;
+  whole.right = whole.right2 = f.root->fwidth;
+  whole.top = whole.top2 = f.root->fheight;
+  whole.isBottom = whole.isRight = true;
+  const int32_t count = sheets ? sheets->count() : 1;
+  bool ok = true;
+  for (int32_t c = 0; ok && c < copies; ++c)
+    for (int32_t i = 0; ok && i < count; ++i) {
+      if (sheets && !sheets->getSel(i)) continue;
+      const paneRec s = sheets ? sheets->getItem(i) : whole;
+      TsheetJob job;
+      job.paperWidth = paperW;
+      job.paperHeight = paperH;
+      job.dpi = dpi;
+      job.printerDpi = printerDpi;
+      job.sheet = s;
+      job.innerTop = s.rownum > 0;
+      job.innerBottom = !s.isBottom;
+      job.innerLeft = s.colnum > 0;
+      job.innerRight = !s.isRight;
+      job.filename = folder + "/sheet" + std::to_string(i + 1) + ".pdf";
+      ok = writeSheetPdf(f, job, why) && send(job.filename, why);
+      std::error_code ec;
+      std::filesystem::remove(job.filename, ec);
+    }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return ok;
 }
 
 bool posterSettingsValid(double trim, double overlap, double pageW, double pageH, double paperW,
