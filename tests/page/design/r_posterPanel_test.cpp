@@ -29,6 +29,7 @@ struct PosterFixture {
   PosterFixture(double w, double h) {
     createOs();
     Application().Initialize();
+    os.setTempDir(kvtest::freshDir("poster-panel-tmp")); // the jobs' folders, the test's own
     page.root->fwidth = w;
     page.root->fheight = h;
     Tpageitem* b = page.root->getItem(page.root->add(t_blank));

@@ -16,6 +16,7 @@
 #include "page/model/r_furniture.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "tests/common/kvtest.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_sidePanel.h"
@@ -35,6 +36,7 @@ struct PrintFixture {
   PrintFixture(double w, double h, int32_t storedDpi = 200) {
     createOs();
     Application().Initialize();
+    os.setTempDir(kvtest::freshDir("print-panel-tmp")); // the jobs' folders, the test's own
     messageMode = TmessageMode::headless;
     settings().writeInteger("preferences", "dpi", storedDpi);
     page.root->fwidth = w;
