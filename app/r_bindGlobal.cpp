@@ -2,6 +2,7 @@
 #include "app/r_bindGlobal.h"
 
 #include "app/r_bindResources.h"
+#include "app/r_bindPageOutput.h"
 #include "app/r_bindPageTab.h"
 #include "app/r_bindSelection2.h"
 #include "app/r_bindUk.h"
@@ -164,6 +165,7 @@ void bindGlobalHooks() {
   };
   bindResourcesHooks();
   bindPageTabHooks();
+  bindPageOutputHooks();
   bindUkHooks();
   bindWebHooks();
   bindSelection2Hooks();

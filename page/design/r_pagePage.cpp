@@ -7,6 +7,10 @@
 #include <string>
 
 #include "graphics/r_view.h"
+#include "page/design/r_pageSavePanel.h"
+#include "page/design/r_printPanel.h"
+#include "ui/controls/r_edit.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
@@ -35,7 +39,7 @@ constexpr TpageSection kPageSections[] = {
     {"Page design", page_design, "page-design|menu", ""},
     {"Project tokens", page_tokens, "page-tokens|menu", ""},
     {"Save as an image", page_save, "page-save|menu", "the page output panels"},
-    {"Print", page_print, "page-print|menu", "the page output panels"}};
+    {"Print", page_print, "page-print|menu", "the printer and paper access (CUPS)"}};
 
 // Where `c` lies in its form, for the log.
 std::string pagePagePlace(const char* what, Tcontrol* c) {
@@ -191,6 +195,12 @@ void TpagePage::doOpenSection(Tcontrol* section) {
     log(pagePagePlace("page tokens section", s));
     if (tokenPage) log(pagePagePlace("page tokens page", tokenPage));
   }
+  if (auto* print = dynamic_cast<TprintPanel*>(s->panel())) print->reenter();
+  if (auto* save = dynamic_cast<TpageSavePanel*>(s->panel())) {
+    log(pagePagePlace("page save width box", save->widthBox));
+    log(pagePagePlace("page save dpi box", save->dpiBox));
+    log(pagePagePlace("page save rows", save->saveMenu));
+  }
   if (TsideBar* bar = sidebar())
     bar->setPopUpInfoText(s->code == page_design ? os.wd("page", "Click on a box to select it")
                                                  : std::string());
@@ -242,6 +252,9 @@ void TpagePage::reenter(double xc, double yc, double scale) {
       }
     furniture->pageBm = nullptr;
   }
+  if (TsideBar* bar = sidebar())
+    for (const auto& sec : bar->a)
+      if (auto* print = sec ? dynamic_cast<TprintPanel*>(sec->panel()) : nullptr) print->reenter();
   changed = true;
   log("c");
   tv->Invalidate();
@@ -289,8 +302,10 @@ void TpagePage::doReenter() {
                   tv->view->centrey * 1000);
     log(buf);
     if (TsideBar* bar = sidebar())
-      for (const auto& s : bar->a)
+      for (const auto& s : bar->a) {
         if (s && s->code == page_tokens) log(pagePagePlace("page tokens section", s.get()));
+        if (s && s->code == page_save) log(pagePagePlace("page save section", s.get()));
+      }
   }
   tv->Invalidate();
   changed = false;

@@ -14,13 +14,13 @@
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
+#include "page/model/r_pageOutput.h"
 #include "page/model/r_scaleBar.h"
 #include "page/model/r_legend.h"
 #include "page/model/r_textBox.h"
 #include "page/model/r_tokenMan.h"
 #include "platform/gdi/canvas.h"
 #include "page/output/r_geoPdf.h"
-#include "page/output/r_pdf.h"
 #include "coords/r_LL.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"
@@ -422,21 +422,7 @@ TgeoProjection Tfurniture::pageProjection() {
     g.parallelNorth = pp.parallelNorth;
     g.parallelSouth = pp.parallelSouth;
   }
-  int32_t epsg = 0;
-  if (code == p_UKgrid)
-    epsg = 27700;
-  else if (code == p_irish)
-    epsg = 29902;
-  else if (code == p_irishtm)
-    epsg = 2157;
-  else if (code == 69)
-    epsg = 3857;
-  else if (code >= p_utmZone1 && code <= p_utmZone60)
-    epsg = 32600 + code;
-  else if (code >= p_utmZone1_south && code <= p_utmZone60_south)
-    epsg = 32700 + code - 200;
-  else if (code == p_epsg)
-    epsg = epsgCode;
+  const int32_t epsg = pageEpsgCode(*this);
   if (code == 61 || code == 62) {
     // Systems defined by their parameters: their WKT on WGS 84.
     auto n = [](double v) { return os.DoubleToStrUK(v, 9); };
@@ -486,59 +472,29 @@ bool Tfurniture::doMacro(TmacroRec& mr) {
     return guard.result(LoadFromFile(mr.filename));
   }
   if (mr.command != cm_print) return true;
-  int32_t width =
+  const int32_t width =
       mr.width > 0 ? mr.width : int32_t(std::clamp(std::nearbyint(root->fwidth * 10), 1.0, 1e9));
-  if (!mr.filename.empty() && os.getFileType(mr.filename) == file_pdf && root->fwidth > 0 &&
-      root->fheight > 0) {
-    UpdateMapViews();
-    if (mainMap()) {
-      // A georeferenced page keeps within the printer's largest bitmap: its
-      // resolution is lowered until it fits (its ground points are in
-      // points of the page and do not change).
-      const int64_t limit = bitmapLimit ? bitmapLimit() : kDrawDefaultLimit;
-      while (width > 1 && dibRowBytes(width, 24) *
-                                  int64_t(std::nearbyint(width * root->fheight / root->fwidth)) >
-                              limit)
-        width = std::max(1, int32_t(width * 0.95));
+  if (!mr.filename.empty()) {
+    const int32_t type = os.getFileType(mr.filename);
+    if (type == file_pdf || type == file_bmp || type == file_tif || type == file_jpeg ||
+        type == file_zip) {
+      // Rendered in bands and streamed into the file's writer.
+      TpageSaveRequest rq;
+      rq.fileType = type;
+      rq.filename = mr.filename;
+      rq.width = width;
+      std::string why;
+      if (!savePage(*this, rq, why)) {
+        seterr("cannot write " + mr.filename + ": " + why);
+        return guard.fail();
+      }
+      return true;
     }
   }
   TdibSection bm;
   if (!saveToBitmap(bm, width)) return guard.fail();
   std::string why;
   if (!mr.filename.empty()) {
-    if (os.getFileType(mr.filename) == file_pdf && mainMap()) {
-      TgeoPdf geo;
-      geo.TITLE = os.ExtractFileName(mr.filename);
-      const TboxRecPlus& m = *mainMap();
-      const double margin = m.p && m.p->mapData ? m.p->mapData->marginmm() : 0;
-      TgeoFrame f;
-      f.left = m.x + margin;
-      f.right = m.x + m.widthmm - margin;
-      f.top = m.y - margin;
-      f.bottom = m.y - m.heightmm + margin;
-      if (!(f.right > f.left && f.top > f.bottom)) {
-        f.left = m.x;
-        f.right = m.x + m.widthmm;
-        f.top = m.y;
-        f.bottom = m.y - m.heightmm;
-      }
-      if (!geo.startPage(pageProjection(), root->fwidth, root->fheight, f, m.centrex, m.centrey,
-                         m.scale) ||
-          !geo.saveToFile(bm, mr.filename)) {
-        seterr(geo.err());
-        return guard.fail();
-      }
-      return true;
-    }
-    if (os.getFileType(mr.filename) == file_pdf) {
-      TPDF pdf;
-      pdf.TITLE = os.ExtractFileName(mr.filename);
-      if (!pdf.BMtoPDF(bm, root->fwidth, mr.filename)) {
-        seterr(pdf.err());
-        return guard.fail();
-      }
-      return true;
-    }
     // The image goes to a temporary file beside the target, renamed over it when whole.
     platform::TsaveFile save;
     if (!save.begin(mr.filename, why, true)) {

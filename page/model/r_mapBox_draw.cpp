@@ -230,7 +230,10 @@ void TmapBox::DrawMap(Tview& view, const TRect& b, const Tview* projectView, boo
     pendingMp = scale / (ppmm * 1000);
     lastmp = pendingMp;
     const int32_t pw = pendingBox.right - pendingBox.left, ph = pendingBox.bottom - pendingBox.top;
-    const bool big = pw > 100 && ph > 100;
+    // A printed page is drawn in bands: a band crossing a sliver of a large
+    // box still draws its part of the map.
+    const bool big =
+        printing ? b.right - b.left > 100 && b.bottom - b.top > 100 : pw > 100 && ph > 100;
     Tmapdata* rec = owner;
     if (rec && !rec->forceRedraw && showPreview && big && !printing && rec->lastmp == pendingMp &&
         rec->previewBm->ok() && rec->previewBm->width() == pw && rec->previewBm->height() == ph) {

@@ -118,21 +118,34 @@ bool TgeoPdf::startPage(const TgeoProjection& pp, double wmm, double hmm, const 
 bool TgeoPdf::saveToFile(const TdibSection& bm, const std::string& filename) {
   setproc("saveToFile");
   ProcGuard guard(*this);
-  if (lgi.empty()) {
-    seterr("no georeferenced page was started");
-    return guard.fail();
-  }
   if (!bm.ok() || bm.bitCount() != 24) {
     seterr("the page bitmap is not a 24-bit bitmap");
     return guard.fail();
   }
   TPDF pdf;
+  if (!beginDoc(pdf, filename)) return guard.fail();
+  pdf.DrawBitmapAt(0, 0.001, pdf.PageWidth - 0.001, pdf.PageHeight - 0.001, bm);
+  return guard.result(endDoc(pdf));
+}
+
+bool TgeoPdf::beginDoc(TPDF& pdf, const std::string& filename) {
+  setproc("beginDoc");
+  ProcGuard guard(*this);
+  if (lgi.empty()) {
+    seterr("no georeferenced page was started");
+    return guard.fail();
+  }
   pdf.TITLE = TITLE;
   pdf.FileName = filename;
   pdf.PageWidth = std::max(1, int32_t(std::nearbyint(widthmm * kGeoPointsPerMM)));
   pdf.PageHeight = std::max(1, int32_t(std::nearbyint(heightmm * kGeoPointsPerMM)));
   pdf.BeginDoc();
-  pdf.DrawBitmapAt(0, 0.001, pdf.PageWidth - 0.001, pdf.PageHeight - 0.001, bm);
+  return true;
+}
+
+bool TgeoPdf::endDoc(TPDF& pdf) {
+  setproc("endDoc");
+  ProcGuard guard(*this);
   pdf.AddPageObject("LGIDict", lgi);
   if (!pdf.EndDoc()) {
     seterr(pdf.err());

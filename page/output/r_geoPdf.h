@@ -11,6 +11,7 @@
 namespace korvane {
 
 class TdibSection;
+class TPDF;
 
 // The coordinate system of a georeferenced page.
 struct TgeoProjection {
@@ -41,6 +42,13 @@ public:
   // saying why, nothing written, when the page was not started or the file
   // cannot be written.
   bool saveToFile(const TdibSection& bm, const std::string& filename);
+  // The same for a page image that arrives in bands: beginDoc opens the
+  // page in `pdf` (its size in whole points, the file `filename`); the
+  // caller streams one image through TPDF::BeginImage, ImageRows and
+  // EndImage; endDoc adds the dictionary and writes the file. False, err()
+  // saying why, when the page was not started or the file cannot be written.
+  bool beginDoc(TPDF& pdf, const std::string& filename);
+  bool endDoc(TPDF& pdf);
   // The projection dictionary's text; empty for codes without entries.
   static std::string projectionDictionary(const TgeoProjection& pp);
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include <zlib.h>
 
@@ -183,12 +184,20 @@ std::string pdfTextString(const std::string& utf8) {
   return out + ">";
 }
 
-// One image: its object head (dictionary up to "stream") and the parking
-// file holding its stream bytes.
+// One image: its object head (dictionary up to "stream"), the parking file
+// holding its stream bytes and, while its rows arrive, the compressor.
 struct TPDF::Image {
   platform::TsaveFile park; // never committed: removed with the image
   std::string head;
   int64_t bytes = 0; // stream bytes parked
+  int32_t width = 0, height = 0;
+  int32_t rows = 0; // rows received
+  bool deflating = false;
+  z_stream z{};
+  std::vector<uint8_t> block, out;
+  ~Image() {
+    if (deflating) deflateEnd(&z);
+  }
 };
 
 TPDF::TPDF() : TzqObject("") {}
@@ -215,6 +224,7 @@ void TPDF::BeginDoc(double widthMM, double heightMM) {
   fcontent.clear();
   fpageContents.clear();
   fimages.clear();
+  fpending.reset();
   fpageObjects.clear();
   fdocErr.clear();
   foffsets.clear();
@@ -281,6 +291,14 @@ void TPDF::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   fcontent += std::string("S") + kPdfEol;
 }
 
+void TPDF::DrawLineAt(double x1, double y1, double x2, double y2, double widthPt, int32_t rgb) {
+  auto c = [](int32_t v) { return pdfReal((v & 0xFF) / 255.0); };
+  fcontent += "q" + std::string(kPdfEol) + c(rgb) + " " + c(rgb >> 8) + " " + c(rgb >> 16) + " RG" +
+              kPdfEol + pdfReal(widthPt) + " w" + kPdfEol;
+  fcontent += pdfReal(x1) + " " + pdfReal(y1) + " m" + kPdfEol + pdfReal(x2) + " " + pdfReal(y2) +
+              " l" + kPdfEol + "S" + kPdfEol + "Q" + kPdfEol;
+}
+
 void TPDF::DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   DrawLine(x1, y1, x1, y2);
   DrawLine(x1, y2, x2, y2);
@@ -316,28 +334,62 @@ bool TPDF::DrawBitmap(int32_t X, int32_t Y, const TdibSection& bm, double dpi) {
 bool TPDF::DrawBitmapAt(double x, double y, double wPt, double hPt, const TdibSection& bm) {
   setproc("DrawBitmap");
   ProcGuard guard(*this);
-  if (!fopen) return guard.result(failDoc("no document begun"));
   if (!bm.ok() || bm.bitCount() != 24)
     return guard.result(failDoc("the image is not a 24-bit bitmap"));
+  return guard.result(BeginImage(bm.width(), bm.height()) && ImageRows(bm) &&
+                      EndImage(x, y, wPt, hPt));
+}
+
+bool TPDF::BeginImage(int32_t width, int32_t height) {
+  setproc("BeginImage");
+  ProcGuard guard(*this);
+  fpending.reset();
+  if (!fopen) return guard.result(failDoc("no document begun"));
+  if (width < 1 || height < 1) return guard.result(failDoc("the image has no size"));
   auto im = std::make_unique<Image>();
   std::string why;
   if (!im->park.begin(os.tempdir() + "pdfimage", why))
     return guard.result(failDoc("no parking file for the image: " + why));
-  const int32_t width = bm.width(), height = bm.height();
+  im->width = width;
+  im->height = height;
   const size_t rowBytes = size_t(width) * 3;
-  // Rows go from the top, each as red, green, blue bytes, in blocks of about 1 MiB.
   const size_t rowsPerBlock = std::max<size_t>(1, kPdfBlock / rowBytes);
-  std::vector<uint8_t> block(rowsPerBlock * rowBytes);
-  std::vector<uint8_t> out(kPdfBlock + kPdfBlock / 8 + 64);
-  z_stream z{};
+  try {
+    im->block.resize(rowsPerBlock * rowBytes);
+    if (Compress) im->out.resize(kPdfBlock + kPdfBlock / 8 + 64);
+  } catch (const std::bad_alloc&) {
+    return guard.result(failDoc("no memory for the image's rows"));
+  }
+  if (Compress) {
+    if (deflateInit(&im->z, Z_DEFAULT_COMPRESSION) != Z_OK)
+      return guard.result(failDoc("the image could not be compressed"));
+    im->deflating = true;
+  }
+  fpending = std::move(im);
+  return true;
+}
+
+bool TPDF::ImageRows(const TdibSection& band) {
+  setproc("ImageRows");
+  ProcGuard guard(*this);
+  if (!fpending) return guard.result(failDoc("no image begun"));
+  Image& im = *fpending;
+  if (!band.ok() || band.bitCount() != 24 || band.width() != im.width)
+    return guard.result(failDoc("the image rows are not 24-bit rows of the image's width"));
+  if (band.height() > im.height - im.rows)
+    return guard.result(failDoc("more image rows than the image has"));
+  const int32_t width = im.width, height = band.height();
+  const size_t rowBytes = size_t(width) * 3;
+  const size_t rowsPerBlock = im.block.size() / rowBytes;
+  std::string why;
   bool ok = true;
-  if (Compress && deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) ok = false;
+  // Rows go from the top, each as red, green, blue bytes, in blocks of about 1 MiB.
   int32_t row = 0;
   while (ok && row < height) {
     const int32_t n = int32_t(std::min<size_t>(rowsPerBlock, size_t(height - row)));
-    uint8_t* d = block.data();
+    uint8_t* d = im.block.data();
     for (int32_t r = 0; r < n; ++r) {
-      const uint8_t* s = bm.scanLine(row + r);
+      const uint8_t* s = band.scanLine(row + r);
       for (int32_t c = 0; c < width; ++c, s += 3, d += 3) {
         d[0] = s[2];
         d[1] = s[1];
@@ -345,34 +397,52 @@ bool TPDF::DrawBitmapAt(double x, double y, double wPt, double hPt, const TdibSe
       }
     }
     row += n;
+    im.rows += n;
     const size_t size = size_t(n) * rowBytes;
     if (!Compress) {
-      ok = im->park.write(block.data(), size, why);
-      im->bytes += int64_t(size);
+      ok = im.park.write(im.block.data(), size, why);
+      im.bytes += int64_t(size);
       continue;
     }
-    z.next_in = block.data();
+    z_stream& z = im.z;
+    z.next_in = im.block.data();
     z.avail_in = uInt(size);
-    const int flush = row >= height ? Z_FINISH : Z_NO_FLUSH;
+    const int flush = im.rows >= im.height ? Z_FINISH : Z_NO_FLUSH;
     int rc = Z_OK;
     do {
-      z.next_out = out.data();
-      z.avail_out = uInt(out.size());
+      z.next_out = im.out.data();
+      z.avail_out = uInt(im.out.size());
       rc = deflate(&z, flush);
-      const size_t got = out.size() - z.avail_out;
+      const size_t got = im.out.size() - z.avail_out;
       if (got > 0) {
-        ok = ok && im->park.write(out.data(), got, why);
-        im->bytes += int64_t(got);
+        ok = ok && im.park.write(im.out.data(), got, why);
+        im.bytes += int64_t(got);
       }
     } while (ok && z.avail_out == 0);
-    if (flush == Z_FINISH && rc != Z_STREAM_END) {
+    if (ok && flush == Z_FINISH && rc != Z_STREAM_END) {
       ok = false;
       why = "the image could not be compressed";
     }
   }
-  if (Compress) deflateEnd(&z);
-  if (!ok) return guard.result(failDoc("the image could not be parked: " + why));
+  if (!ok) {
+    fpending.reset();
+    return guard.result(failDoc("the image could not be parked: " + why));
+  }
+  return true;
+}
 
+bool TPDF::EndImage(double x, double y, double wPt, double hPt) {
+  setproc("EndImage");
+  ProcGuard guard(*this);
+  if (!fpending) return guard.result(failDoc("no image begun"));
+  std::unique_ptr<Image> im = std::move(fpending);
+  if (im->rows != im->height) return guard.result(failDoc("the image ends short of its height"));
+  if (im->deflating) {
+    deflateEnd(&im->z);
+    im->deflating = false;
+  }
+  im->block = {};
+  im->out = {};
   const int32_t i = int32_t(fimages.size()) + 1;
   fcontent += std::string("q") + kPdfEol;
   fcontent +=
@@ -380,7 +450,7 @@ bool TPDF::DrawBitmapAt(double x, double y, double wPt, double hPt, const TdibSe
   fcontent += "/Im" + pdfInt(i) + " Do" + kPdfEol + "Q" + kPdfEol;
   std::string& h = im->head;
   h = std::string("<< /Type /XObject") + kPdfEol + "/Subtype /Image" + kPdfEol;
-  h += "/Width " + pdfInt(width) + kPdfEol + "/Height " + pdfInt(height) + kPdfEol;
+  h += "/Width " + pdfInt(im->width) + kPdfEol + "/Height " + pdfInt(im->height) + kPdfEol;
   h += std::string("/ColorSpace /DeviceRGB") + kPdfEol + "/BitsPerComponent 8" + kPdfEol;
   h += "/Length " + pdfInt(im->bytes) + kPdfEol + "/Name /Im" + pdfInt(i) + kPdfEol;
   if (Compress) h += std::string("/Filter [/FlateDecode]") + kPdfEol;
@@ -397,6 +467,10 @@ bool TPDF::EndDoc() {
     return guard.fail();
   }
   fopen = false;
+  if (fpending) {
+    fpending.reset();
+    failDoc("an image was begun and not ended");
+  }
   closeContent();
   const int32_t P = int32_t(fpageContents.size()), I = int32_t(fimages.size());
   const int32_t outlines = 2 * P + 2, pagesOb = 2 * P + 17, resources = 2 * P + 18;

@@ -64,6 +64,10 @@ public:
   // Coordinates are points from the page's top-left corner, y downwards.
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // A line from (x1, y1) to (x2, y2) in PDF coordinates (points from the
+  // page's lower left corner, y upwards), `widthPt` wide in colour `rgb`
+  // (0x00BBGGRR).
+  void DrawLineAt(double x1, double y1, double x2, double y2, double widthPt, int32_t rgb);
   // One line of UTF-8 text in Font; characters that Windows-1252 lacks become '?'.
   void TextOut(int32_t X, int32_t Y, const std::string& Text);
   // The lines one under the other, 12.5 points apart.
@@ -75,6 +79,18 @@ public:
   // Places the bitmap over the rectangle of wPt by hPt points whose lower
   // left corner is x, y in PDF coordinates (origin bottom left).
   bool DrawBitmapAt(double x, double y, double wPt, double hPt, const TdibSection& bm);
+  // An image that arrives in bands: BeginImage with its size in pixels,
+  // ImageRows for each band of 24-bit rows from the top down (every row of
+  // the band, in order), then EndImage to place it over the rectangle of
+  // wPt by hPt points whose lower left corner is x, y. Each band is
+  // compressed into the image's parking file as it comes, so that no more
+  // than one band is held. False, err() saying why, for a size that is not
+  // positive, rows of another width or depth, more rows than the image has,
+  // an image ended short of its height or a parking file that cannot be
+  // written; the document then fails at EndDoc.
+  bool BeginImage(int32_t width, int32_t height);
+  bool ImageRows(const TdibSection& band);
+  bool EndImage(double x, double y, double wPt, double hPt);
 
   // Writes `bm` as a one-page PDF `widthmm` wide to `PDFfile`: the page is
   // the width and the bitmap's aspect in whole points, and the image fills
@@ -109,6 +125,7 @@ private:
   std::vector<int64_t> foffsets;      // byte offset of each object written into fdoc
   std::vector<int32_t> fpageContents; // content-stream object number of each page
   std::vector<std::unique_ptr<Image>> fimages;
+  std::unique_ptr<Image> fpending; // the image between BeginImage and EndImage
   struct PageObject {
     int32_t page; // 0-based
     std::string key, text;

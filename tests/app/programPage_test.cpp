@@ -120,8 +120,8 @@ TEST(ProgramPage, FailingCommandsNameTheirLineAndLeaveNoFile) {
   } cases[] = {
       {"unwritable-folder", "command=print\nfilename=" + dir + "none/page.pdf\n", "cannot write",
        dir + "none/page.pdf"},
-      {"beyond-the-limit", "command=print\nwidth=100000\nfilename=" + dir + "big.pdf\n",
-       "more than the limit", dir + "big.pdf"},
+      {"beyond-the-format", "command=print\nwidth=100000\nfilename=" + dir + "big.jpg\n",
+       "at most 65500 pixels a side", dir + "big.jpg"},
       {"template-without-page", "command=load template\nfilename=" + dir + "nopage.ini\n",
        "no page section", ""},
   };

@@ -739,7 +739,7 @@ TEST(PageCommands, PrintAndLoadTemplate) {
     std::string filename, error;
   } failures[] = {
       {"folder-missing", cm_print, 0, dir + "none/page.pdf", "cannot write"},
-      {"too-wide", cm_print, 100000, dir + "wide.pdf", "more than the limit"},
+      {"too-wide", cm_print, 100000, dir + "wide.jpg", "at most 65500 pixels a side"},
       {"no-printer", cm_print, 0, "", "no printer"},
       {"template-missing", cm_loadtemplate, 0, dir + "none.ini", "does not exist"},
       {"template-without-page", cm_loadtemplate, 0, dir + "nopage.ini", "no page section"},
@@ -754,7 +754,7 @@ TEST(PageCommands, PrintAndLoadTemplate) {
     EXPECT_FALSE(f.doMacro(m));
     EXPECT_NE(f.err().find(c.error), std::string::npos) << f.err();
   }
-  EXPECT_FALSE(std::filesystem::exists(dir + "wide.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "wide.jpg"));
   EXPECT_EQ(f.root->getCount(), 1); // the failed templates left the page
 
   TStrings list;

@@ -964,9 +964,9 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
                                         std::to_string(int(px)), std::to_string(int(py))});
     EXPECT_EQ(value.out, "0\n") << "the marker's pixel is black";
   }
-  // Over the printer's largest bitmap the georeferenced page is drawn at a
-  // lower resolution, with the same ground points; a page that cannot be
-  // built fails with its cause and writes nothing.
+  // Over the printer's largest bitmap the georeferenced page is still drawn
+  // at its own resolution, with the same ground points; a page that cannot
+  // be built fails with its cause and writes nothing.
   {
     Tfurniture f;
     f.onDrawMap = [](Tview&, const TRect&, const TRect&, double, double, double, TmapCore*) {};
@@ -987,7 +987,8 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
     EXPECT_TRUE(std::fabs(g.gcps[2] - 409000) < 1e-6 || std::fabs(g.gcps[6] - 409000) < 1e-6);
     KV_NEED_TOOL("pdfimages");
     const std::string list = kvtest::runTool({"pdfimages", "-list", mr.filename}).out;
-    EXPECT_EQ(list.find(" 2970 "), std::string::npos) << list;
+    // Saved in bands, the page keeps its width whatever the bitmap limit.
+    EXPECT_NE(list.find(" 2970  2100 "), std::string::npos) << list;
 
     mr.filename = dir + "none.pdf";
     TgeoPdf geo;
