@@ -668,7 +668,11 @@ void Tpick::doResize() {
   split->SetBounds(os.gp(4) + treeW, top, os.gp(4), bottom - top);
   newBut->setBounds(os.gp(4), top - os.gp(20), newBut->Width(), os.gp(18));
   const int32_t colLeft = os.gp(4) + treeW + os.gp(4);
-  const int32_t colW = os.gp(650) - xdivide + (withExtrawidth ? os.gp(extrawidth) : 0) - os.gp(8);
+  // A window narrowed to fit beside its control keeps the list, and the
+  // name box at its right end, inside the window.
+  const int32_t colW =
+      std::min(os.gp(650) - xdivide + (withExtrawidth ? os.gp(extrawidth) : 0) - os.gp(8),
+               std::max(os.gp(40), W - colLeft - os.gp(16)));
   int32_t listTop = top;
   if (typeBox->Visible()) {
     typeBox->SetBounds(colLeft, top, colW, std::min(typeBox->getNheight(), os.gp(80)));

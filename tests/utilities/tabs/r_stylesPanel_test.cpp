@@ -5,6 +5,7 @@
 // that draws the objects outside the criteria ghosted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,7 +221,179 @@ protected:
 TEST(XvfbStylesPanel, RowsAndARestyleByABoxDraggedInThePreview) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 1));
+  KV_NEED_TOOL("python3");
+  EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 2));
+}
+
+namespace {
+
+// Answers the next file dialog of the picker's own window once it shows:
+// the file's full name typed into its name box (under the list for an open,
+// top right for a save), then Return (open) or OK (save). xdotool talks only
+// to the X server, so the driver runs on the main thread from delayed calls
+// and never waits inside a loop of its own, which the dialog's modal loop
+// would keep from running again.
+struct DialogAnswer {
+  bool done = false, failed = false;
+  std::string shot; // a screen grab of the dialog, typed in, before it closes
+};
+
+// Waits for the dialog to close; one still up after half a minute (or a
+// message over it) is cancelled and the answer marked failed, so that the
+// test goes on to report it.
+void watchClose(std::shared_ptr<DialogAnswer> st, int tries = 300) {
+  Application().CallLater(100, [=] {
+    if (Application().ModalLevel() == 0) return;
+    if (tries > 0) return watchClose(st, tries - 1);
+    st->failed = true;
+    if (Tform* f = Application().ActiveForm()) f->SetModalResult(mrCancel);
+    watchClose(st, 20);
+  });
+}
+
+void answerDialog(std::shared_ptr<DialogAnswer> st, std::string title, std::string file, bool save,
+                  int tries = 300) {
+  Application().CallLater(100, [=] {
+    const kvtest::ToolResult s =
+        kvtest::runTool({"xdotool", "search", "--onlyvisible", "--name", title});
+    const std::string id = s.out.substr(0, s.out.find('\n'));
+    if (id.empty()) {
+      if (tries <= 0) {
+        st->failed = true;
+        watchClose(st, 0);
+      } else
+        answerDialog(st, title, file, save, tries - 1);
+      return;
+    }
+    int32_t w = 0, h = 0;
+    const std::string g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id}).out;
+    if (const size_t at = g.find("WIDTH="); at != std::string::npos)
+      w = std::atoi(g.c_str() + at + 6);
+    if (const size_t at = g.find("HEIGHT="); at != std::string::npos)
+      h = std::atoi(g.c_str() + at + 7);
+    if (w <= 0 || h <= 0) {
+      st->failed = true;
+      return;
+    }
+    const auto at = [&](int32_t x, int32_t y) {
+      return kvtest::runTool({"xdotool", "mousemove", "--window", id, std::to_string(x),
+                              std::to_string(y), "click", "1"})
+                 .exitCode == 0;
+    };
+    // The dialogs beside a control have no frame: the name box of a save
+    // lies 31 pixels down, that of an open 43 pixels above the bottom.
+    bool ok = save ? at(w - 119, 31) : at(w / 2, h - 43);
+    ok = ok && kvtest::runTool({"xdotool", "type", "--delay", "15", file}).exitCode == 0;
+    if (!st->shot.empty()) kvtest::runTool({"import", "-window", "root", st->shot});
+    ok = ok &&
+         (save ? at(w - 18, h - 13) : kvtest::runTool({"xdotool", "key", "Return"}).exitCode == 0);
+    st->done = ok;
+    st->failed = !ok;
+    watchClose(st);
+  });
+}
+
+} // namespace
+
+// The rows through the picker's own dialogs, each file named in the name
+// box: "Export" lists a set of five, two rows are picked with clicks and
+// saved to CSV (read by Python's csv module), "Import" lists that CSV, and
+// the code list is written; the set's bytes stay as they were.
+TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
+  // A panel whose rows use the real pickers.
+  panel->doclose();
+  delete panel;
+  panel = new TstylesPanel(page, engine.get());
+  panel->SetBounds(0, 40, 230, panel->Height());
+  panel->sidepage = page;
+  panel->suParent = page;
+  panel->preview = page->preview;
+  ASSERT_TRUE(kvui::settle());
+
+  const std::string set = dir + "five.styles";
+  {
+    TmicroStyle ms("");
+    TmicroLibrary& lib = ms.library();
+    const char* names[] = {"Oak", "a, \"b\" c", "Ash", "Elm", "Yew"};
+    for (int32_t i = 0; i < 5; ++i) {
+      TmicroLibraryItem* st = lib.getItem(lib.add(i % 2 ? o_line : o_polyGon));
+      st->name = names[i];
+      st->UserStyleNum = i + 1;
+      if (i % 2)
+        st->setvalue(line_width, 10 + i);
+      else
+        st->setvalue(fill_colour, 0x102030 + i);
+    }
+    ASSERT_TRUE(lib.savetofile(set));
+  }
+  const std::string bytes = kvtest::readFile(set);
+
+  auto st = std::make_shared<DialogAnswer>();
+  st->shot = dir + "open-typed.png";
+  answerDialog(st, "^Choose file of type \"styles\"$", set, false);
+  ASSERT_NE(panel->find(3), nullptr);
+  ASSERT_TRUE(clickCentre(*panel->find(3)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return panel->su && panel->su->Visible(); }, 30000));
+  TstyleUtils& u = *panel->su;
+  EXPECT_EQ(u.option(), 3);
+  EXPECT_EQ(u.stylefile(), set);
+  ASSERT_EQ(u.names().size(), 5u);
+  ASSERT_TRUE(kvui::settle());
+
+  // Rows 1 and 3 picked: a click, then a click with Ctrl held.
+  const auto rowClick = [&](int32_t row) {
+    const TRect r = u.styleBox->ItemRect(row);
+    return kvui::xClick(*u.styleBox, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  ASSERT_TRUE(rowClick(1));
+  ASSERT_TRUE(kvui::xdo({"keydown", "ctrl"}));
+  ASSERT_TRUE(rowClick(3));
+  ASSERT_TRUE(kvui::xdo({"keyup", "ctrl"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return u.styleBox->SelCount() == 2; }, 10000));
+
+  const std::string csv = dir + "two.csv";
+  st = std::make_shared<DialogAnswer>();
+  answerDialog(st, "^Select or name new \"csv\" file$", csv, true);
+  ASSERT_TRUE(clickCentre(*u.saveBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !kvtest::readFile(csv).empty(); }, 30000));
+  const kvtest::ToolResult py =
+      kvtest::runTool({"python3", "-c",
+                       "import csv,sys\n"
+                       "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                       "h=rows[0]\n"
+                       "assert h[:3]==['name','type','number'], h\n"
+                       "assert h[3:]==sorted(h[3:],key=str.lower) and len(h)>3, h\n"
+                       "assert len(rows)==3, rows\n"
+                       "print(rows[1][0]); print(rows[2][0]); print(rows[2][2])\n",
+                       csv});
+  ASSERT_EQ(py.exitCode, 0) << py.out << py.err;
+  EXPECT_EQ(py.out, "a, \"b\" c\nElm\n4\n");
+
+  // "Import" of the CSV lists its two styles.
+  st = std::make_shared<DialogAnswer>();
+  answerDialog(st, "^Choose file of type \"csv\"$", csv, false);
+  ASSERT_TRUE(clickCentre(*panel->find(2)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return panel->su && panel->su->option() == 2 && panel->su->names().size() == 2; },
+      30000));
+  EXPECT_EQ(panel->su->names(), (std::vector<std::string>{"a, \"b\" c", "Elm"}));
+
+  // The code list, named in a save dialog, is written.
+  const std::string codes = dir + "codes.txt";
+  st = std::make_shared<DialogAnswer>();
+  answerDialog(st, "^Select or name new \"txt\" file$", codes, true);
+  ASSERT_TRUE(clickCentre(*panel->find(4)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !kvtest::readFile(codes).empty(); }, 30000));
+  EXPECT_EQ(panel->su, nullptr);
+  EXPECT_EQ(kvtest::readFile(set), bytes);
 }
 
 // "Sort a style set" clicked opens the list on the set; then the restyle: a
