@@ -64,7 +64,14 @@ TsymbolPanel::TsymbolPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(own
   };
 }
 
-TsymbolPanel::~TsymbolPanel() = default;
+TsymbolPanel::~TsymbolPanel() {
+  dropFreedEditor();
+}
+
+void TsymbolPanel::dropFreedEditor() {
+  if (symbolEdit && Tcontrol::FromHandle(editHandle) != symbolEdit.get())
+    (void)symbolEdit.release();
+}
 
 void TsymbolPanel::reenter() {
   const bool any = getCustomSymbols().getcount() > 0;
@@ -101,6 +108,7 @@ void TsymbolPanel::run(int64_t top, int64_t id) {
   if (si) si->setStatus("");
   symbolEdit.reset();
   hidePage();
+  dropFreedEditor();
   TcustomSymbols& store = getCustomSymbols();
   std::string file;
   switch (top) {
@@ -174,9 +182,11 @@ void TsymbolPanel::run(int64_t top, int64_t id) {
 }
 
 void TsymbolPanel::docustom(TsymbolElements* symbol) {
+  dropFreedEditor();
   const bool existed = symbolEdit != nullptr;
   if (!symbolEdit) {
     symbolEdit = std::make_unique<TsymbolEditor>(this);
+    editHandle = symbolEdit->Handle();
     symbolEdit->onChange = [this](void*) { doCustomChange(); };
     symbolEdit->onClose = [this](void*) { doCustomClose(); };
   }

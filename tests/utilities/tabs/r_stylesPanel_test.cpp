@@ -22,6 +22,7 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
+#include "tests/utilities/tabs/tabs_dialogs.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_tabs.h"
@@ -225,76 +226,6 @@ TEST(XvfbStylesPanel, RowsAndARestyleByABoxDraggedInThePreview) {
   EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 2));
 }
 
-namespace {
-
-// Answers the next file dialog of the picker's own window once it shows:
-// the file's full name typed into its name box (under the list for an open,
-// top right for a save), then Return (open) or OK (save). xdotool talks only
-// to the X server, so the driver runs on the main thread from delayed calls
-// and never waits inside a loop of its own, which the dialog's modal loop
-// would keep from running again.
-struct DialogAnswer {
-  bool done = false, failed = false;
-  std::string shot; // a screen grab of the dialog, typed in, before it closes
-};
-
-// Waits for the dialog to close; one still up after half a minute (or a
-// message over it) is cancelled and the answer marked failed, so that the
-// test goes on to report it.
-void watchClose(std::shared_ptr<DialogAnswer> st, int tries = 300) {
-  Application().CallLater(100, [=] {
-    if (Application().ModalLevel() == 0) return;
-    if (tries > 0) return watchClose(st, tries - 1);
-    st->failed = true;
-    if (Tform* f = Application().ActiveForm()) f->SetModalResult(mrCancel);
-    watchClose(st, 20);
-  });
-}
-
-void answerDialog(std::shared_ptr<DialogAnswer> st, std::string title, std::string file, bool save,
-                  int tries = 300) {
-  Application().CallLater(100, [=] {
-    const kvtest::ToolResult s =
-        kvtest::runTool({"xdotool", "search", "--onlyvisible", "--name", title});
-    const std::string id = s.out.substr(0, s.out.find('\n'));
-    if (id.empty()) {
-      if (tries <= 0) {
-        st->failed = true;
-        watchClose(st, 0);
-      } else
-        answerDialog(st, title, file, save, tries - 1);
-      return;
-    }
-    int32_t w = 0, h = 0;
-    const std::string g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id}).out;
-    if (const size_t at = g.find("WIDTH="); at != std::string::npos)
-      w = std::atoi(g.c_str() + at + 6);
-    if (const size_t at = g.find("HEIGHT="); at != std::string::npos)
-      h = std::atoi(g.c_str() + at + 7);
-    if (w <= 0 || h <= 0) {
-      st->failed = true;
-      return;
-    }
-    const auto at = [&](int32_t x, int32_t y) {
-      return kvtest::runTool({"xdotool", "mousemove", "--window", id, std::to_string(x),
-                              std::to_string(y), "click", "1"})
-                 .exitCode == 0;
-    };
-    // The dialogs beside a control have no frame: the name box of a save
-    // lies 31 pixels down, that of an open 43 pixels above the bottom.
-    bool ok = save ? at(w - 119, 31) : at(w / 2, h - 43);
-    ok = ok && kvtest::runTool({"xdotool", "type", "--delay", "15", file}).exitCode == 0;
-    if (!st->shot.empty()) kvtest::runTool({"import", "-window", "root", st->shot});
-    ok = ok &&
-         (save ? at(w - 18, h - 13) : kvtest::runTool({"xdotool", "key", "Return"}).exitCode == 0);
-    st->done = ok;
-    st->failed = !ok;
-    watchClose(st);
-  });
-}
-
-} // namespace
-
 // The rows through the picker's own dialogs, each file named in the name
 // box: "Export" lists a set of five, two rows are picked with clicks and
 // saved to CSV (read by Python's csv module), "Import" lists that CSV, and
@@ -328,9 +259,9 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
   }
   const std::string bytes = kvtest::readFile(set);
 
-  auto st = std::make_shared<DialogAnswer>();
+  auto st = std::make_shared<kvtabs::DialogAnswer>();
   st->shot = dir + "open-typed.png";
-  answerDialog(st, "^Choose file of type \"styles\"$", set, false);
+  kvtabs::answerDialog(st, "^Choose file of type \"styles\"$", set, false);
   ASSERT_NE(panel->find(3), nullptr);
   ASSERT_TRUE(clickCentre(*panel->find(3)));
   ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
@@ -354,8 +285,8 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
   ASSERT_TRUE(kvui::pumpUntil([&] { return u.styleBox->SelCount() == 2; }, 10000));
 
   const std::string csv = dir + "two.csv";
-  st = std::make_shared<DialogAnswer>();
-  answerDialog(st, "^Select or name new \"csv\" file$", csv, true);
+  st = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerDialog(st, "^Select or name new \"csv\" file$", csv, true);
   ASSERT_TRUE(clickCentre(*u.saveBut));
   ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
   ASSERT_FALSE(st->failed);
@@ -374,8 +305,8 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
   EXPECT_EQ(py.out, "a, \"b\" c\nElm\n4\n");
 
   // "Import" of the CSV lists its two styles.
-  st = std::make_shared<DialogAnswer>();
-  answerDialog(st, "^Choose file of type \"csv\"$", csv, false);
+  st = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerDialog(st, "^Choose file of type \"csv\"$", csv, false);
   ASSERT_TRUE(clickCentre(*panel->find(2)));
   ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
   ASSERT_FALSE(st->failed);
@@ -386,8 +317,8 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
 
   // The code list, named in a save dialog, is written.
   const std::string codes = dir + "codes.txt";
-  st = std::make_shared<DialogAnswer>();
-  answerDialog(st, "^Select or name new \"txt\" file$", codes, true);
+  st = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerDialog(st, "^Select or name new \"txt\" file$", codes, true);
   ASSERT_TRUE(clickCentre(*panel->find(4)));
   ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
   ASSERT_FALSE(st->failed);
