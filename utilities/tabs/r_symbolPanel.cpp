@@ -46,16 +46,11 @@ TsymbolPanel::TsymbolPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(own
     italic = pop.italicBox && pop.italicBox->checked();
     return true;
   };
+  // "Pick symbol" beside the "Edit symbol" row, each row with its drawing.
   onPickCustom = [this](int32_t& code) {
-    TPopList2 pop(screenx(), screeny());
-    pop.caption = os.wd("styles", "Pick symbol");
-    TcustomSymbols& store = getCustomSymbols();
-    TlistBox* lb = pop.listBox();
-    lb->SetItemHeight(os.gp(24));
-    for (int32_t i = 0; i < store.getcount(); ++i)
-      if (TsymbolElements* s = store.getItem(i)) lb->Add(s->name, s->code);
-    if (!pop.execute() || lb->ItemIndex() < 0) return false;
-    code = int32_t(lb->getID(lb->ItemIndex()));
+    TpickSymbol2 pick(&getCustomSymbols());
+    if (!pick.execute(find(12))) return false;
+    code = pick.resultID();
     return true;
   };
   onPickExisting = [this]() -> TsymbolElements* {

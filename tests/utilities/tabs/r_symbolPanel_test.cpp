@@ -3,6 +3,7 @@
 // on the symbol just added, and the list utility shown by option.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -214,16 +215,18 @@ protected:
 TEST(XvfbSymbolPanel, RowsThroughTheFileDialogs) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("convert");
   EXPECT_TRUE(kvui::runRealXChild("RealXSymbolPanel.*", 1));
 }
 
 // The menu's rows clicked, each file named in the picker's own dialog:
 // "Export symbols" with "Select all" writes three definition lines, each
 // beginning with its code and "="; "Import symbols" of a second file lists
-// only its own symbol and imports it; "Import a symbol" -> "from a DRA
-// file" makes a symbol of the drawing and opens the editor on it.
+// only its own symbol and imports it; "Edit symbol" picks from a list that
+// draws every symbol; "Import a symbol" -> "from a DRA file" makes a symbol
+// of the drawing and opens the editor on it.
 TEST_F(RealXSymbolPanel, ExportImportAndADrawingThroughTheDialogs) {
-  const int32_t codes[] = {addSymbol("tree", 10), addSymbol("gate", 20), addSymbol("well", 30)};
+  const int32_t codes[] = {addSymbol("tree", 60), addSymbol("gate", 80), addSymbol("well", 100)};
   panel->reenter();
   ASSERT_TRUE(clickCentre(*panel->find(18)));
   ASSERT_TRUE(kvui::pumpUntil([&] { return utils->Visible() && utils->option() == 18; }));
@@ -248,7 +251,7 @@ TEST_F(RealXSymbolPanel, ExportImportAndADrawingThroughTheDialogs) {
   TsymbolElements fresh;
   fresh.name = "stile";
   fresh.getitem(fresh.add())->obType = o_line;
-  fresh.getitem(0)->xy = {{0, -5}, {0, 5}};
+  fresh.getitem(0)->xy = {{0, -90}, {0, 90}};
   const std::string other = dir + "other.symbols";
   ASSERT_TRUE(kvtest::writeFile(other, fresh.getdef() + "\n"));
   st = std::make_shared<kvtabs::DialogAnswer>();
@@ -264,6 +267,32 @@ TEST_F(RealXSymbolPanel, ExportImportAndADrawingThroughTheDialogs) {
   ASSERT_TRUE(clickCentre(*utils->importBut));
   ASSERT_TRUE(kvui::pumpUntil([&] { return getCustomSymbols().getcount() == 4; }, 10000));
   EXPECT_EQ(utils->names(), (std::vector<std::string>{"tree", "gate", "well", "stile"}));
+
+  // "Edit symbol": the pick list beside the row draws each symbol left of
+  // its name; its second row opens the editor on "gate".
+  panel->reenter();
+  Tsidemenuitem* edit = panel->find(12);
+  ASSERT_NE(edit, nullptr);
+  const TPoint corner = edit->ClientToScreen(TPoint{edit->Width(), 0});
+  auto pop = std::make_shared<kvtabs::DialogAnswer>();
+  pop->shot = dir + "pick.png";
+  kvtabs::answerPopList(pop, corner.x, corner.y, 24, 1);
+  ASSERT_TRUE(clickCentre(*edit));
+  ASSERT_TRUE(answered(pop));
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] {
+        return panel->symbolEdit && panel->symbolEdit->elements() &&
+               panel->symbolEdit->elements()->name == "gate";
+      },
+      30000));
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string box =
+        "30x20+" + std::to_string(corner.x + 4) + "+" + std::to_string(corner.y + 16 + 24 * i + 2);
+    const kvtest::ToolResult dark = kvtest::runTool(
+        {"convert", dir + "pick.png", "-crop", box, "+repage", "-colorspace", "Gray", "-threshold",
+         "50%", "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
+    EXPECT_GT(std::atol(dark.out.c_str()), 4) << "row " << i << " draws its symbol";
+  }
 
   // From a drawing, through the row's quick menu.
   TgobArray g;

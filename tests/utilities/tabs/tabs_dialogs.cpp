@@ -2,7 +2,10 @@
 // thread, as a user typing a file's name into the name box would.
 #include "tests/utilities/tabs/tabs_dialogs.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
@@ -61,6 +64,56 @@ void answerDialog(std::shared_ptr<DialogAnswer> st, std::string title, std::stri
     st->done = ok;
     st->failed = !ok;
     watchClose(st);
+  });
+}
+
+namespace {
+
+// The origin of a window, from xdotool's geometry; false when unknown.
+bool windowOrigin(const std::string& id, int& x, int& y) {
+  const std::string g = kvtest::runTool({"xdotool", "getwindowgeometry", "--shell", id}).out;
+  const size_t ax = g.find("\nX="), ay = g.find("\nY=");
+  if (ax == std::string::npos || ay == std::string::npos) return false;
+  x = std::atoi(g.c_str() + ax + 3);
+  y = std::atoi(g.c_str() + ay + 3);
+  return true;
+}
+
+bool windowAt(int x, int y) {
+  std::istringstream ids(
+      kvtest::runTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid())})
+          .out);
+  for (std::string id; std::getline(ids, id);) {
+    int wx = 0, wy = 0;
+    if (windowOrigin(id, wx, wy) && wx == x && wy == y) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void answerPopList(std::shared_ptr<DialogAnswer> st, int x, int y, int itemHeight, int row,
+                   int tries) {
+  Application().CallLater(100, [=] {
+    if (!windowAt(x, y)) {
+      if (tries <= 0) {
+        st->failed = true;
+        watchClose(st, 0);
+      } else
+        answerPopList(st, x, y, itemHeight, row, tries - 1);
+      return;
+    }
+    // Painted by the next turns of the modal loop.
+    Application().CallLater(300, [=] {
+      if (!st->shot.empty()) kvtest::runTool({"import", "-window", "root", st->shot});
+      const bool ok = kvtest::runTool({"xdotool", "mousemove", std::to_string(x + 120),
+                                       std::to_string(y + 16 + itemHeight * row + itemHeight / 2),
+                                       "click", "1"})
+                          .exitCode == 0;
+      st->done = ok;
+      st->failed = !ok;
+      watchClose(st);
+    });
   });
 }
 

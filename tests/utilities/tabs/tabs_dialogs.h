@@ -18,6 +18,12 @@ struct DialogAnswer {
 
 void answerDialog(std::shared_ptr<DialogAnswer> st, std::string title, std::string file, bool save,
                   int tries = 300);
+// Clicks row `row` of the pick list (a list of rows `itemHeight` high under
+// a 16-pixel bar) that opens with its top-left corner at the screen point
+// (x, y), once a window of this process shows there and has been painted;
+// the screen is grabbed to `st->shot` first when named.
+void answerPopList(std::shared_ptr<DialogAnswer> st, int x, int y, int itemHeight, int row,
+                   int tries = 300);
 // Waits for the dialog to close; one still up after half a minute (or a
 // message over it) is cancelled and the answer marked failed, so that the
 // test goes on to report it.
