@@ -329,8 +329,9 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
 
 // "Sort a style set" clicked opens the list on the set; then the restyle: a
 // box dragged over squares 3 and 4 in the preview picks them, a style
-// imported on the "polygon" tab, "Refresh preview" and "Update file" clicked,
-// and the file read again holds the style on just those two.
+// imported on the "polygon" tab through the button's own pick lists and file
+// dialog, "Refresh preview" and "Update file" clicked, and the file read
+// again holds the style on just those two.
 TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
   const std::string set = dir + "set.styles";
   {
@@ -385,11 +386,20 @@ TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
   ASSERT_TRUE(kvui::xClick(*d.tabs, (poly->tabbox.left + poly->tabbox.right) / 2,
                            (poly->tabbox.top + poly->tabbox.bottom) / 2));
   ASSERT_TRUE(kvui::pumpUntil([&] { return d.polyPage && d.polyPage->Visible(); }, 10000));
-  d.polyPage->onPickSource = [&] { return set; };
-  d.polyPage->onPickStyle = [](TmicroStyle&, const std::vector<TmicroLibraryItem*>& s) {
-    return s.size() == 1 ? 0 : -1;
-  };
-  ASSERT_TRUE(clickCentre(*d.polyPage->importBut));
+  // "Import style" through its own pick lists beside the button: "import
+  // from style file", the set named in the file dialog, then its one style.
+  Tbutton& importBut = *d.polyPage->importBut;
+  const TPoint c = importBut.ClientToScreen(TPoint{importBut.Width(), 0});
+  auto menu = std::make_shared<kvtabs::DialogAnswer>();
+  auto named = std::make_shared<kvtabs::DialogAnswer>();
+  auto style = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerPopList(menu, c.x, c.y, 16, 1);
+  kvtabs::whenDone(
+      menu, [=] { kvtabs::answerDialog(named, "^Choose file of type \"styles\"$", set, false); });
+  kvtabs::whenDone(named, [=] { kvtabs::answerPopList(style, c.x, c.y, 40, 0); });
+  ASSERT_TRUE(clickCentre(importBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return style->done || style->failed; }, 90000));
+  ASSERT_FALSE(menu->failed || named->failed || style->failed);
   ASSERT_TRUE(
       kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
   ASSERT_TRUE(clickCentre(*d.refreshBut));

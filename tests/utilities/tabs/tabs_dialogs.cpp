@@ -67,6 +67,15 @@ void answerDialog(std::shared_ptr<DialogAnswer> st, std::string title, std::stri
   });
 }
 
+void whenDone(std::shared_ptr<DialogAnswer> first, std::function<void()> then) {
+  Application().CallLater(100, [=] {
+    if (first->done || first->failed)
+      then();
+    else
+      whenDone(first, then);
+  });
+}
+
 namespace {
 
 // The origin of a window, from xdotool's geometry; false when unknown.

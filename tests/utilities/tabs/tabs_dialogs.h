@@ -6,6 +6,7 @@
 // main thread from delayed calls and never waits inside a loop of its own,
 // which the dialog's modal loop would keep from running again. Start it
 // before the click that opens the dialog.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ void answerDialog(std::shared_ptr<DialogAnswer> st, std::string title, std::stri
 // the screen is grabbed to `st->shot` first when named.
 void answerPopList(std::shared_ptr<DialogAnswer> st, int x, int y, int itemHeight, int row,
                    int tries = 300);
+// Runs `then` once `first` has been answered (or has failed).
+void whenDone(std::shared_ptr<DialogAnswer> first, std::function<void()> then);
 // Waits for the dialog to close; one still up after half a minute (or a
 // message over it) is cancelled and the answer marked failed, so that the
 // test goes on to report it.
