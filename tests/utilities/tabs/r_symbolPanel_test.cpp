@@ -28,25 +28,37 @@ using namespace korvane;
 
 namespace {
 
-class SymbolPanel : public ::testing::Test {
-protected:
-  void SetUp() override {
-    createOs();
-    Application().Initialize();
-    dir = kvtest::freshDir("symbolpanel");
+// The menu and its list utility in a window of their own, over a fresh
+// custom symbol store.
+struct SymbolMenuWindow {
+  void make(int32_t left, int32_t top) {
     customSymbols.reset();
     getCustomSymbols().clear();
     engine = std::make_unique<TmicroStyle>("");
     form = std::make_unique<Tform>();
-    form->SetBounds(0, 0, 1000, 700);
-    form->Show();
+    form->SetBounds(left, top, 1000, 700);
     panel = new TsymbolPanel(form.get(), engine.get());
     panel->SetBounds(0, 0, 240, panel->Height());
     utils = new TsymbolUtils(form.get(), nullptr);
     utils->SetBounds(250, 0, 700, 600);
     utils->Hide();
-    utils->onMessage = [this](const std::string& m) { messages.push_back(m); };
     panel->symbolPage = utils;
+  }
+  std::unique_ptr<TmicroStyle> engine;
+  std::unique_ptr<Tform> form;
+  TsymbolPanel* panel = nullptr;
+  TsymbolUtils* utils = nullptr;
+};
+
+class SymbolPanel : public ::testing::Test, protected SymbolMenuWindow {
+protected:
+  void SetUp() override {
+    createOs();
+    Application().Initialize();
+    dir = kvtest::freshDir("symbolpanel");
+    make(0, 0);
+    form->Show();
+    utils->onMessage = [this](const std::string& m) { messages.push_back(m); };
     panel->onPickFile = [this](int32_t, std::string& file) {
       if (answer.empty()) return false;
       file = answer;
@@ -60,10 +72,6 @@ protected:
   bool enabled(int64_t id) { return panel->find(id) && panel->find(id)->enabled(); }
   std::string dir, answer;
   std::vector<std::string> messages;
-  std::unique_ptr<TmicroStyle> engine;
-  std::unique_ptr<Tform> form;
-  TsymbolPanel* panel = nullptr;
-  TsymbolUtils* utils = nullptr;
 };
 
 } // namespace
@@ -160,24 +168,14 @@ TEST_F(SymbolPanel, TheWindowFreesTheOpenEditorOnce) {
 
 namespace {
 
-class RealXSymbolPanel : public kvui::RealXTest {
+class RealXSymbolPanel : public kvui::RealXTest, protected SymbolMenuWindow {
 protected:
   void SetUp() override {
     kvui::RealXTest::SetUp();
     if (IsSkipped()) return;
     createOs();
     dir = kvtest::freshDir("symbolpanelx");
-    customSymbols.reset();
-    getCustomSymbols().clear();
-    engine = std::make_unique<TmicroStyle>("");
-    form = std::make_unique<Tform>();
-    form->SetBounds(40, 40, 1000, 700);
-    panel = new TsymbolPanel(form.get(), engine.get());
-    panel->SetBounds(0, 0, 240, panel->Height());
-    utils = new TsymbolUtils(form.get(), nullptr);
-    utils->SetBounds(250, 0, 700, 600);
-    utils->Hide();
-    panel->symbolPage = utils;
+    make(40, 40);
     form->Show();
     Application().SetMainForm(form.get());
     ASSERT_TRUE(kvui::pumpUntil([&] { return form->Showing(); }));
@@ -204,10 +202,6 @@ protected:
     return kvui::pumpUntil([&] { return st->done || st->failed; }, 60000) && !st->failed;
   }
   std::string dir;
-  std::unique_ptr<TmicroStyle> engine;
-  std::unique_ptr<Tform> form;
-  TsymbolPanel* panel = nullptr;
-  TsymbolUtils* utils = nullptr;
 };
 
 } // namespace
