@@ -69,11 +69,7 @@ bool takeTypedName(TfilePicker& p) {
     const std::string& caption = p.dl->rows[size_t(at)].caption;
     if (os.StrEqual(caption, typed) || p.nameFromBox() == dir + caption) return true;
   }
-  std::string full = typed;
-  const char* home = std::getenv("HOME");
-  if (full.rfind("~/", 0) == 0 && home) full = home + full.substr(1);
-  if (full.front() != '/') full = dir + full;
-  full = std::filesystem::path(full).lexically_normal().string();
+  std::string full = typedFullName(typed, dir);
   std::error_code ec;
   if (std::filesystem::is_directory(full, ec)) {
     p.setPath(full);
@@ -125,6 +121,14 @@ bool takeTypedName(TfilePicker& p) {
 }
 
 } // namespace
+
+std::string typedFullName(const std::string& typed, const std::string& folder) {
+  std::string full = typed;
+  const char* home = std::getenv("HOME");
+  if (full.rfind("~/", 0) == 0 && home) full = home + full.substr(1);
+  if (full.empty() || full.front() != '/') full = folder + full;
+  return std::filesystem::path(full).lexically_normal().string();
+}
 
 TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();

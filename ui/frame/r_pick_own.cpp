@@ -3,7 +3,6 @@
 // list, tables, types, path bar, tree, divider and wide mark, typing in the
 // name box, layout and painting.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
@@ -497,10 +496,7 @@ bool Tpick::takeTypedName() {
       return true;
     }
   }
-  std::string full = typed;
-  if (full.rfind("~/", 0) == 0 && std::getenv("HOME")) full = std::getenv("HOME") + full.substr(1);
-  if (full.front() != '/') full = path() + full;
-  full = std::filesystem::path(full).lexically_normal().string();
+  std::string full = typedFullName(typed, path());
   std::error_code ec;
   if (std::filesystem::is_directory(full, ec)) {
     first = true;
