@@ -5,6 +5,7 @@
 // that draws the objects outside the criteria ghosted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_log.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -26,6 +28,7 @@
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_stylesPanel.h"
 #include "utilities/tabs/r_utilityPage.h"
@@ -315,7 +318,8 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
       30000));
   EXPECT_EQ(panel->su->names(), (std::vector<std::string>{"a, \"b\" c", "Elm"}));
 
-  // The code list, named in a save dialog, is written.
+  // The code list, named in a save dialog, is written under the busy window,
+  // which is gone afterwards.
   const std::string codes = dir + "codes.txt";
   st = std::make_shared<kvtabs::DialogAnswer>();
   kvtabs::answerDialog(st, "^Select or name new \"txt\" file$", codes, true);
@@ -324,6 +328,12 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
   ASSERT_FALSE(st->failed);
   ASSERT_TRUE(kvui::pumpUntil([&] { return !kvtest::readFile(codes).empty(); }, 30000));
   EXPECT_EQ(panel->su, nullptr);
+  EXPECT_EQ(ww, nullptr);
+  ASSERT_NE(r_log::log, nullptr);
+  const std::vector<std::string>& lines = *r_log::log->lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("style codes: the busy window says exporting") != std::string::npos;
+  }));
   EXPECT_EQ(kvtest::readFile(set), bytes);
 }
 
