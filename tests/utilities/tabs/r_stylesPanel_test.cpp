@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "tests/utilities/tabs/tabs_dialogs.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/controls/r_wait2.h"
 #include "ui/frame/r_sidePanel.h"
@@ -181,11 +183,24 @@ TEST_F(StylesPanel, TheRestyleShowsInThePopOutAndGhostsWhatTheCriteriaLeaveOut) 
 
 namespace {
 
+// The recent-files store in memory, newest first.
+struct MemoryRecent : TrecentFiles {
+  std::vector<std::string> getGroup(const std::string& g) override { return files[g]; }
+  void add(const std::string& g, const std::string& f) override {
+    std::vector<std::string>& l = files[g];
+    l.erase(std::remove(l.begin(), l.end(), f), l.end());
+    l.insert(l.begin(), f);
+  }
+  void addMultifile(const std::string&, const std::string&) override {}
+  std::map<std::string, std::vector<std::string>> files;
+};
+
 class RealXStylesPanel : public kvui::RealXTest {
 protected:
   void SetUp() override {
     kvui::RealXTest::SetUp();
     if (IsSkipped()) return;
+    setRecentFiles(&recent);
     createOs();
     dir = kvtest::freshDir("stylespanelx");
     engine = std::make_unique<TmicroStyle>("");
@@ -211,9 +226,11 @@ protected:
     if (panel) panel->doclose();
     kvui::RealXTest::TearDown();
     form.reset();
+    setRecentFiles(nullptr);
   }
   bool clickCentre(const Tcontrol& c) { return kvui::xClick(c, c.Width() / 2, c.Height() / 2); }
   std::string dir, answer;
+  MemoryRecent recent;
   std::unique_ptr<TmicroStyle> engine;
   std::unique_ptr<Tform> form;
   TutilityPage* page = nullptr;
@@ -340,8 +357,9 @@ TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
 // "Sort a style set" clicked opens the list on the set; then the restyle: a
 // box dragged over squares 3 and 4 in the preview picks them, a style
 // imported on the "polygon" tab through the button's own pick lists and file
-// dialog, "Refresh preview" and "Update file" clicked, and the file read
-// again holds the style on just those two.
+// dialog (and again from the menu's row of recent files), "Refresh preview"
+// and "Update file" clicked, and the file read again holds the style on just
+// those two.
 TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
   const std::string set = dir + "set.styles";
   {
@@ -410,6 +428,18 @@ TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
   ASSERT_TRUE(clickCentre(importBut));
   ASSERT_TRUE(kvui::pumpUntil([&] { return style->done || style->failed; }, 90000));
   ASSERT_FALSE(menu->failed || named->failed || style->failed);
+  ASSERT_TRUE(
+      kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
+  // The file chosen is offered again as the menu's third row.
+  EXPECT_EQ(recent.files["import style"], std::vector<std::string>{set});
+  d.polyPage->templateObject().microstyle.clear();
+  menu = std::make_shared<kvtabs::DialogAnswer>();
+  style = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerPopList(menu, c.x, c.y, 16, 2);
+  kvtabs::whenDone(menu, [=] { kvtabs::answerPopList(style, c.x, c.y, 40, 0); });
+  ASSERT_TRUE(clickCentre(importBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return style->done || style->failed; }, 90000));
+  ASSERT_FALSE(menu->failed || style->failed);
   ASSERT_TRUE(
       kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
   ASSERT_TRUE(clickCentre(*d.refreshBut));
