@@ -3,6 +3,7 @@
 // on the symbol just added, and the list utility shown by option.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -16,7 +17,9 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "selection/r_symbolUtils.h"
+#include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microSymbols.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/utilities/tabs/tabs_dialogs.h"
@@ -197,6 +200,23 @@ protected:
     getCustomSymbols().add(s);
     return s.code;
   }
+  // A picture of the stored symbols drawn by their codes, each at its own
+  // place, as a map draws them: the store's order plays no part.
+  static std::vector<int32_t> picture(const std::vector<int32_t>& codes) {
+    TmicroSymbols set;
+    set.loadSymbols(getCustomSymbols());
+    set.StyleSetSymbols = &getCustomSymbols();
+    Tbitmap bm(int32_t(codes.size()) * 100, 100);
+    bm.Canvas().Brush.Color = TColor(0xFFFFFF);
+    bm.Canvas().FillRect(TRect{0, 0, bm.Width(), bm.Height()});
+    for (size_t i = 0; i < codes.size(); ++i)
+      set.DrawSymbol(bm.Canvas(), 50 + 100 * int32_t(i), 50, 60, 2, 0, 0, 0.0,
+                     set.getSymbol(codes[i]));
+    std::vector<int32_t> px;
+    for (int32_t y = 0; y < bm.Height(); ++y)
+      for (int32_t x = 0; x < bm.Width(); ++x) px.push_back(int32_t(bm.Canvas().Pixel(x, y)));
+    return px;
+  }
   // Waits for a dialog answered by `st` to be done with.
   static bool answered(const std::shared_ptr<kvtabs::DialogAnswer>& st) {
     return kvui::pumpUntil([&] { return st->done || st->failed; }, 60000) && !st->failed;
@@ -217,8 +237,9 @@ TEST(XvfbSymbolPanel, RowsThroughTheFileDialogs) {
 // "Export symbols" with "Select all" writes three definition lines, each
 // beginning with its code and "="; "Import symbols" of a second file lists
 // only its own symbol and imports it; "Edit symbol" picks from a list that
-// draws every symbol; "Import a symbol" -> "from a DRA file" makes a symbol
-// of the drawing and opens the editor on it.
+// draws every symbol; "Sort alphabetically" of "Manage symbols" leaves every
+// code's drawing as it was; "Import a symbol" -> "from a DRA file" makes a
+// symbol of the drawing and opens the editor on it.
 TEST_F(RealXSymbolPanel, ExportImportAndADrawingThroughTheDialogs) {
   const int32_t codes[] = {addSymbol("tree", 60), addSymbol("gate", 80), addSymbol("well", 100)};
   panel->reenter();
@@ -287,6 +308,22 @@ TEST_F(RealXSymbolPanel, ExportImportAndADrawingThroughTheDialogs) {
          "50%", "-negate", "-format", "%[fx:round(mean*w*h)]", "info:"});
     EXPECT_GT(std::atol(dark.out.c_str()), 4) << "row " << i << " draws its symbol";
   }
+
+  // "Manage symbols", "Sort alphabetically": the rows by name, each code
+  // drawing as before.
+  const std::vector<int32_t> stored = utils->codes();
+  const std::vector<int32_t> before = picture(stored);
+  EXPECT_GT(std::count(before.begin(), before.end(), 0), 100) << "the symbols are drawn";
+  ASSERT_TRUE(clickCentre(*panel->find(19)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return utils->Visible() && utils->option() == 19; }));
+  ASSERT_TRUE(clickCentre(*utils->alphaBut));
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] {
+        return utils->names() == std::vector<std::string>{"gate", "stile", "tree", "well"};
+      },
+      10000));
+  EXPECT_NE(utils->codes(), stored);
+  EXPECT_EQ(picture(stored), before);
 
   // From a drawing, through the row's quick menu.
   TgobArray g;
