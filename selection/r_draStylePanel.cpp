@@ -13,6 +13,7 @@
 #include "selection/r_gobSelectPage.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_pick.h"
@@ -46,9 +47,15 @@ TdraStyleItem::TdraStyleItem(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(
     TPopList2 menu(this);
     menu.t = draStyleAnchor(*importBut);
     menu.totheright = true;
-    const int32_t row = draStyleRow(menu, {os.wd("utility", "import from system style set"),
-                                           os.wd("utility", "import from style file")});
+    // The two sources, then the style files used here before, newest first.
+    std::vector<std::string> rows = {os.wd("utility", "import from system style set"),
+                                     os.wd("utility", "import from style file")};
+    std::vector<std::string> recent;
+    if (TrecentFiles* store = recentFiles()) recent = store->getGroup("import style");
+    rows.insert(rows.end(), recent.begin(), recent.end());
+    const int32_t row = draStyleRow(menu, rows);
     if (row == 0) return "system";
+    if (row >= 2 && size_t(row - 2) < recent.size()) return recent[size_t(row - 2)];
     if (row != 1) return {};
     Tpick p;
     if (!p.Open(importBut, "import style", file_styles) || p.filename().empty()) return {};

@@ -1,7 +1,7 @@
 // The range page and the import page in the running program: three line
 // styles picked with Ctrl-clicks are graded to widths typed in the range
 // page (and "Refresh map" draws a layer's lines of those styles wider), and
-// styles of another style file, chosen in the file picker, are dragged onto
+// styles of another style file, named in the file picker, are dragged onto
 // the style list; the palette's style picker and the object edit panel's
 // "default style" tab, checked by GDAL in the saved live layer. Driven by a
 // user's input on a real X server; the program binds everything itself.
@@ -89,9 +89,10 @@ sleep 1
 
 } // namespace
 
-// Rows of another style file, chosen in the file picker, dragged onto the
-// style list; then three line styles picked with Ctrl-clicks and graded to
-// the widths typed in the range page. The exported set holds both.
+// Rows of another style file, named in the file picker's name box (a missing
+// name is reported first, the picker staying up), dragged onto the style
+// list; then three line styles picked with Ctrl-clicks and graded to the
+// widths typed in the range page. The exported set holds both.
 TEST(XvfbEditors, ImportedRowsAreDraggedInAndThreeLinesGraded) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -105,16 +106,33 @@ TEST(XvfbEditors, ImportedRowsAreDraggedInAndThreeLinesGraded) {
 step the Import styles tab
 click 803 80
 waitfor '[ "$(rootdark 606 98 190 16)" -gt 30 ]'
-step the other file chosen
+step the other file named in the dialog
 click 650 106
 waitfor '[ "$(rootdark 610 118 60 14)" -gt 10 ]'
 click 630 124
 waitfor "win '^Choose file'"
 sleep 1
 f=$(win '^Choose file'); geom "$f"
-click 669 372
-sleep 0.3
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+# The name box lies under the file list, 40 pixels above the bottom of the
+# dialog that opens beside its button.
+namebox() { clickin "$f" $((WIDTH/2)) $((HEIGHT-40)); }
+namebox
+typetext nosuch.styles
+timeout 30 import -window root "$D/typed.png"
+key Return
+waitfor 'grep -q "yo: \"nosuch.styles\" does not exist" "$log"'
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 2 ]'
+timeout 30 import -window root "$D/nosuch.png"
+for w in $(xdotool search --onlyvisible --pid $pid); do
+  [ "$w" = "$wid" ] || [ "$w" = "$f" ] || ( geom "$w"; clickin "$w" $((WIDTH-16)) $((HEIGHT-9)) )
+done
+waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 2 ]'
+xdotool search --onlyvisible --name "^Choose file" >/dev/null || { step "the dialog closed on a missing name"; exit 1; }
+geom "$f"
+namebox
+key ctrl+a
+typetext z-other.styles
+key Return
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 waitfor '[ "$(rootdark 640 145 200 20)" -gt 30 ]'
 rootgrab "$D/importing.png"

@@ -36,6 +36,10 @@ void groupDirSet(const std::string& group, const std::string& folder);
 extern std::function<bool(const std::string& question)> fileQuestion;
 // A notice to the user; default yo.
 extern std::function<void(const std::string& text)> fileNotice;
+// A name or path typed into a file dialog's name box as a full name: "~/"
+// starts in the home folder, a name that is not absolute lies in `folder`
+// ('/'-ended), and "." and ".." are resolved in the text.
+std::string typedFullName(const std::string& typed, const std::string& folder);
 
 // Modes of TfilePicker.
 constexpr int32_t picker_asopen = 0, picker_assave = 1, picker_asdir = 2, picker_assavedir = 3,

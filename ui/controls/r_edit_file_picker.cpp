@@ -4,6 +4,8 @@
 // OK step with its overwrite question, delete with its question, new folder,
 // the path bar, filename, canWrite and the path tokens.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "foundation/r_ini.h"
 #include "platform/core/pl_dir.h"
@@ -32,7 +34,101 @@ std::string pickCwd() {
   return platform::currentFolder();
 }
 
+// The name box: it confirms on the Return key only, never because the focus
+// moved on (to the list, the tree or a button).
+class TpickerNameBox : public Tedit {
+public:
+  explicit TpickerNameBox(Tcontrol* owner) : Tedit(owner) {}
+
+protected:
+  void DoExit() override {
+    fchanged = false;
+    Tedit::DoExit();
+  }
+};
+
+// The row whose caption is the name, the same case first, then ignoring
+// case; -1 when none.
+int32_t fileRowNamed(const TDirList& list, const std::string& name) {
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (!list.rows[size_t(i)].isDir && list.rows[size_t(i)].caption == name) return i;
+  const int32_t i = list.findCaption(name);
+  return list.isFolderRow(i) ? -1 : i;
+}
+
+// An open's typed name or path at OK: true when the chosen row stands for
+// it or it names a file of an offered type, which is then chosen (its folder
+// shown first); a typed folder is moved to, and a name that does not exist
+// or a file of another type is reported, both answering false.
+bool takeTypedName(TfilePicker& p) {
+  const std::string typed = p.edit ? p.edit->text() : "";
+  if (typed.empty() || !p.dl || !p.validPath()) return true;
+  const std::string dir = pickWithSlash(p.fpath);
+  const int32_t at = p.dl->itemIndex;
+  if (at >= 0 && !p.dl->isFolderRow(at) && p.dl->rows[size_t(at)].selected) {
+    const std::string& caption = p.dl->rows[size_t(at)].caption;
+    if (os.StrEqual(caption, typed) || p.nameFromBox() == dir + caption) return true;
+  }
+  std::string full = typedFullName(typed, dir);
+  std::error_code ec;
+  if (std::filesystem::is_directory(full, ec)) {
+    p.setPath(full);
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(full, ec)) {
+    // The default type's extension, then the listed rows ignoring case.
+    const std::string more = (full.back() == '.' ? full : full + ".") + p.fext;
+    const int32_t row =
+        typed.find('/') == std::string::npos
+            ? std::max(fileRowNamed(*p.dl, typed), fileRowNamed(*p.dl, os.ExtractFileName(more)))
+            : -1;
+    if (std::filesystem::is_regular_file(more, ec))
+      full = more;
+    else if (row >= 0)
+      full = dir + p.dl->rows[size_t(row)].caption;
+    else {
+      fileNotice("\"" + typed + "\" " + os.wd("general", "does not exist"));
+      return false;
+    }
+  }
+  const std::string name = os.ExtractFileName(full);
+  const size_t dot = name.rfind('.');
+  const int32_t ft = dot == std::string::npos ? -1 : os.getFileTypeEx(name.substr(dot + 1), -1);
+  if (ft < 0 || ft >= 256 || !p.filter().test(size_t(ft))) {
+    std::string exts;
+    for (int32_t code = 0; code < 256; ++code)
+      if (p.filter().test(size_t(code))) exts += (exts.empty() ? "" : ",") + os.getEXT(code);
+    fileNotice("\"" + name + "\" " + os.wd("general", "is not a file of type") + " \"" + exts +
+               "\"");
+    return false;
+  }
+  const std::string folder = pickNoSlash(os.ExtractFilePath(full));
+  if (folder != p.fpath) p.setPath(folder);
+  // A file of another offered type switches the type list to its type.
+  if (!p.dl->filter.test(size_t(ft)) && p.typeBox) {
+    p.typeBox->setItemID(ft);
+    p.click(p.typeBox);
+  }
+  const int32_t row = fileRowNamed(*p.dl, name);
+  if (row < 0) {
+    fileNotice("\"" + full + "\" " + os.wd("general", "can not be chosen here"));
+    return false;
+  }
+  p.dl->clearSelection();
+  p.dl->selectRow(row, false);
+  p.dl->scrollToShow(row);
+  return true;
+}
+
 } // namespace
+
+std::string typedFullName(const std::string& typed, const std::string& folder) {
+  std::string full = typed;
+  const char* home = std::getenv("HOME");
+  if (full.rfind("~/", 0) == 0 && home) full = home + full.substr(1);
+  if (full.empty() || full.front() != '/') full = folder + full;
+  return std::filesystem::path(full).lexically_normal().string();
+}
 
 TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
@@ -52,7 +148,7 @@ TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   delBut->SetHint(os.wd("general", "Delete file"));
   delBut->SetShowHint(true);
   delBut->onClick = [this](void*) { click(delBut); };
-  edit = new Tedit(this);
+  edit = new TpickerNameBox(this);
   edit->setMagnify(1.2);
   edit->onChange = [this](void*) { click(edit); };
   // Return in the name box confirms as OK does, when OK may be pressed.
@@ -185,6 +281,8 @@ void TfilePicker::setPath(const std::string& folder) {
   fvalid = true;
   if (dv && dv->fpath != f) dv->setPath(f);
   fname.clear();
+  // An open's name box names a file of the folder shown.
+  if (pickmode == picker_asopen && edit) edit->setText("");
   if (pickmode == picker_assave) fname = nameFromBox();
   refreshList();
   if (onFilePicked) onFilePicked(this);
@@ -218,7 +316,8 @@ void TfilePicker::fillTypes() {
 void TfilePicker::layout() {
   const bool dirMode = pickmode == picker_asdir || pickmode == picker_assavedir;
   const int32_t W = Width(), H = Height();
-  const int32_t bottom = pickmode == picker_asopen ? 8 : 32;
+  // Room under the list for the name box (an open keeps its own height).
+  const int32_t bottom = 32;
   if (!typeBox) {
     typeBox = new TlistBox(this);
     typeBox->onClick = [this](Tcontrol&) { click(typeBox); };
@@ -250,7 +349,7 @@ void TfilePicker::layout() {
       dl->SetBounds(x, y + 24, w1, std::max(40, H - bottom - (y + 24)));
       dl->Show();
     }
-    edit->SetVisible(pickmode == picker_assave || pickmode == picker_asopenornew);
+    edit->SetVisible(true);
     edit->SetBounds(x, (dl ? dl->Top() + dl->Height() : H - 28) + 4, w1, 24);
     if (withPreview) {
       previewBox = TRect{x + w1 + 8, 28, W - 8, H - bottom};
@@ -303,7 +402,7 @@ void TfilePicker::setOkState() {
   bool on = false;
   switch (pickmode) {
   case picker_asopen:
-    on = dl && dl->selCount() > 0;
+    on = (dl && dl->selCount() > 0) || (fvalid && !edit->text().empty());
     break;
   case picker_assave:
   case picker_asopenornew:
@@ -412,6 +511,7 @@ void TfilePicker::selectByName() {
 }
 
 void TfilePicker::okClicked() {
+  if (pickmode == picker_asopen && !takeTypedName(*this)) return;
   if (pickmode == picker_asopen || pickmode == picker_assave || pickmode == picker_asopenornew) {
     const std::string chosen = filename();
     if (chosen.empty()) {

@@ -173,6 +173,12 @@ public:
   void chooseTable(int32_t index);
   // Typing in the name box: the matching file is selected, OK follows the box.
   void nameTyped();
+  // An open's name box at OK or Return: a typed name or path of an offered
+  // type selects its file (moving to its folder first) and answers true; a
+  // typed folder is moved to, and a name that does not exist is reported,
+  // both answering false so that the window stays. True with the box empty
+  // whenever a row is chosen.
+  bool takeTypedName();
   // A right click: the clipboard's text as a bare name in the folder, or as
   // the full name of an existing file (the folder moves to it first), is
   // found in the list, selected alone, handled as a list click and scrolled
@@ -203,6 +209,7 @@ private:
   int32_t kind = 0;                 // request of the own window: 3 open, 4 save, 1 or 2 folder
   int32_t dirType = 0;              // folder request's file type
   bool inWindow = false;            // the own window is showing
+  bool nameFromList = false;        // the open's name box holds the row last chosen
   std::shared_ptr<const void> life; // expires with the picker (delayed steps check it)
 
   bool coreOpen(int32_t x, int32_t y, const std::string& group, const bSet& types);
@@ -214,7 +221,7 @@ private:
   bool runForm(int32_t x, int32_t y, int32_t width);
   void startFolder(const std::string& group);
   void refreshList();
-  void listClicked();
+  void listClicked(bool fromTyping = false);
   void setOkState();
   std::string ownFilename() const;
   std::string firstExt() const;

@@ -40,6 +40,44 @@ bool ownPreviewType(int32_t code) {
          code == file_shp;
 }
 
+// A typed name with the request's first extension added, unless it already
+// ends in one the request accepts.
+std::string withFirstExt(std::string typed, bool accepted, const std::string& ext) {
+  if (typed.empty() || accepted || ext.empty()) return typed;
+  if (typed.back() != '.') typed += ".";
+  return typed + ext;
+}
+
+// The row whose caption is the name, the same case first, then ignoring
+// case; -1 when none.
+int32_t rowNamed(const TDirList& list, const std::string& name) {
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (!list.rows[size_t(i)].isDir && list.rows[size_t(i)].caption == name) return i;
+  const std::string want = ownLower(name);
+  for (int32_t i = 0; i < list.count(); ++i)
+    if (!list.rows[size_t(i)].isDir && ownLower(list.rows[size_t(i)].caption) == want) return i;
+  return -1;
+}
+
+// The name box: Return in an open's box answers as the OK button does.
+class TpickNameBox : public Tedit {
+public:
+  explicit TpickNameBox(Tpick* owner) : Tedit(owner), pick(owner) {}
+
+protected:
+  void KeyDown(uint16_t& key, TShiftState shift) override {
+    if (key == VK_RETURN && pick->option == 3) {
+      key = 0;
+      if (pick->dlg && pick->dlg->okbut->enabled() && pick->takeTypedName()) pick->dlg->ok();
+      return;
+    }
+    Tedit::KeyDown(key, shift);
+  }
+
+private:
+  Tpick* pick;
+};
+
 } // namespace
 
 // ---- helpers of the result ----
@@ -64,10 +102,7 @@ std::string Tpick::ownFilename() const {
   if (kind == 4) {
     std::string typed = saveedit ? saveedit->text() : "";
     if (typed.empty()) return "";
-    if (!endsInAcceptedExt(typed) && !firstExt().empty()) {
-      if (typed.back() != '.') typed += ".";
-      typed += firstExt();
-    }
+    typed = withFirstExt(typed, endsInAcceptedExt(typed), firstExt());
     // An absolute path is taken as typed.
     if (typed.front() == '/') return typed;
     return path() + typed;
@@ -268,7 +303,7 @@ void Tpick::doPreShow() {
     newBut = new Tbutton(this);
     newBut->setCaption(os.wd("general", "New sub-directory"));
     newBut->onClick = [this](void*) { doClick(newBut); };
-    saveedit = new Tedit(this);
+    saveedit = new TpickNameBox(this);
     saveedit->onChange = [this](void*) { nameTyped(); };
     // The type and the table follow the row the user selects, by a press or
     // by keys: a press that the platform takes as the second of a double
@@ -280,7 +315,7 @@ void Tpick::doPreShow() {
     typeBox->onSelChange = [this](TListBox&) { doClick(typeBox); };
     pp = new TpickPreview(this);
     dlg->okbut->onClick = [this](void*) {
-      if (dlg->okbut->enabled()) dlg->ok();
+      if (dlg->okbut->enabled() && (kind != 3 || takeTypedName())) dlg->ok();
     };
   }
   stv->asSave = kind == 4;
@@ -301,13 +336,14 @@ void Tpick::doPreShow() {
     setExt(typeList.front().second == file_any ? "*" : os.getEXT(typeList.front().second));
   }
   saveedit->setText("");
+  nameFromList = false;
   if (kind == 4 && !defaultFname.empty()) {
     const std::string name = os.ExtractFileName(defaultFname);
     const size_t dot = name.rfind('.');
     defaultPrefix = dot == std::string::npos ? name : name.substr(0, dot);
   }
   if (kind == 4) saveedit->setText(defaultPrefix);
-  saveedit->SetVisible(kind == 4);
+  saveedit->SetVisible(kind == 4 || kind == 3);
   newBut->SetVisible(allowNewDir && kind != 3);
   tableList->Clear();
   doResize();
@@ -342,6 +378,10 @@ void Tpick::refreshList() {
     fileList->Invalidate();
   }
   ffiles.clear();
+  if (kind == 3 && nameFromList && saveedit) {
+    saveedit->setText("");
+    nameFromList = false;
+  }
   if (pp) pp->setFilename("");
   if (tableList) tableList->Clear();
   ftable.clear();
@@ -353,7 +393,7 @@ void Tpick::setOkState() {
   if (!dlg) return;
   bool on = false;
   if (kind == 3)
-    on = !ffiles.empty();
+    on = !ffiles.empty() || (saveedit && !saveedit->text().empty());
   else if (kind == 4)
     on = saveedit && !saveedit->text().empty() && !path().empty();
   else
@@ -361,7 +401,7 @@ void Tpick::setOkState() {
   dlg->okbut->setEnabled(on);
 }
 
-void Tpick::listClicked() {
+void Tpick::listClicked(bool fromTyping) {
   ffiles.clear();
   if (!fileList) return;
   if (kind == 2) {
@@ -375,6 +415,11 @@ void Tpick::listClicked() {
   } else if (fileList->itemIndex >= 0 && fileList->itemIndex < fileList->count()) {
     ffiles.push_back(fileList->rows[size_t(fileList->itemIndex)].caption);
     if (kind == 4 && saveedit) saveedit->setText(ffiles.front());
+  }
+  // An open's name box shows the one row chosen, and nothing for several.
+  if (kind == 3 && saveedit && !fromTyping) {
+    saveedit->setText(ffiles.size() == 1 ? ffiles.front() : "");
+    nameFromList = true;
   }
   const std::string chosen = ffiles.empty() ? "" : path() + ffiles.front();
   if (pp && withPreview) pp->setFilename(chosen);
@@ -407,11 +452,26 @@ void Tpick::chooseTable(int32_t index) {
 
 void Tpick::nameTyped() {
   if (!saveedit || !fileList) return;
-  std::string typed = saveedit->text();
-  if (!typed.empty() && !endsInAcceptedExt(typed) && !firstExt().empty()) {
-    if (typed.back() != '.') typed += ".";
-    typed += firstExt();
+  if (kind == 3) {
+    // The row of the name typed so far, with or without its extension, is
+    // chosen and shown; a path or an unknown name chooses none until OK.
+    nameFromList = false;
+    const std::string typed = saveedit->text();
+    int32_t found = -1;
+    if (!typed.empty() && typed.find('/') == std::string::npos) {
+      found = rowNamed(*fileList, typed);
+      if (found < 0)
+        found = rowNamed(*fileList, withFirstExt(typed, endsInAcceptedExt(typed), firstExt()));
+    }
+    for (int32_t i = 0; i < fileList->count(); ++i) fileList->rows[size_t(i)].selected = i == found;
+    fileList->itemIndex = found;
+    if (found >= 0) fileList->scrollToShow(found);
+    listClicked(true);
+    fileList->Invalidate();
+    return;
   }
+  const std::string typed =
+      withFirstExt(saveedit->text(), endsInAcceptedExt(saveedit->text()), firstExt());
   const std::string want = ownLower(typed);
   fileList->itemIndex = -1;
   for (int32_t i = 0; i < fileList->count(); ++i) {
@@ -421,6 +481,78 @@ void Tpick::nameTyped() {
   }
   fileList->Invalidate();
   setOkState();
+}
+
+bool Tpick::takeTypedName() {
+  if (kind != 3 || !saveedit || !fileList) return !ffiles.empty();
+  const std::string typed = saveedit->text();
+  if (typed.empty() || nameFromList) return !ffiles.empty();
+  // The row that typing chose stands for the name typed.
+  if (ffiles.size() == 1 && typed.find('/') == std::string::npos) {
+    const std::string chosen = ownLower(ffiles.front());
+    if (ownLower(typed) == chosen ||
+        ownLower(withFirstExt(typed, endsInAcceptedExt(typed), firstExt())) == chosen) {
+      nameFromList = true;
+      return true;
+    }
+  }
+  std::string full = typedFullName(typed, path());
+  std::error_code ec;
+  if (std::filesystem::is_directory(full, ec)) {
+    first = true;
+    saveedit->setText("");
+    setPath(ownSlash(full));
+    setOkState();
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(full, ec)) {
+    const std::string name = os.ExtractFileName(full);
+    const std::string more = withFirstExt(full, endsInAcceptedExt(name), firstExt());
+    if (more != full && std::filesystem::is_regular_file(more, ec)) {
+      full = more;
+    } else {
+      pickNotice("\"" + typed + "\" does not exist");
+      return false;
+    }
+  }
+  const std::string name = os.ExtractFileName(full);
+  const std::string exts = lofferstr.size() > 2 ? lofferstr.substr(1, lofferstr.size() - 2) : "";
+  if (!endsInAcceptedExt(name)) {
+    pickNotice("\"" + name + "\" is not a file of type \"" + exts + "\"");
+    return false;
+  }
+  const std::string folder = os.ExtractFilePath(full);
+  if (folder != path()) {
+    first = true;
+    setPath(folder);
+  }
+  // A file of another offered type switches the type list to its type.
+  const size_t dot = name.rfind('.');
+  const std::string ext = ownLower(name.substr(dot + 1));
+  if (lfextstr.find(",*,") == std::string::npos &&
+      lfextstr.find("," + ext + ",") == std::string::npos && typeBox) {
+    for (int32_t i = 0; i < typeBox->Count(); ++i) {
+      const int32_t code = typeBox->getID(i);
+      if (code == file_any || ownLower(os.getEXT(code)) == ext) {
+        typeBox->SetItemIndex(i);
+        doClick(typeBox);
+        break;
+      }
+    }
+  }
+  const int32_t row = rowNamed(*fileList, name);
+  if (row < 0) {
+    pickNotice("\"" + full + "\" can not be chosen here");
+    return false;
+  }
+  for (int32_t i = 0; i < fileList->count(); ++i) fileList->rows[size_t(i)].selected = i == row;
+  fileList->itemIndex = row;
+  fileList->scrollToShow(row);
+  listClicked();
+  fileList->Invalidate();
+  // A file of several tables waits for the user to choose one.
+  if (withtable && tableList && tableList->Count() > 1) return false;
+  return !ffiles.empty();
 }
 
 bool Tpick::findFromClipboard() {
@@ -532,15 +664,21 @@ void Tpick::doResize() {
   split->SetBounds(os.gp(4) + treeW, top, os.gp(4), bottom - top);
   newBut->setBounds(os.gp(4), top - os.gp(20), newBut->Width(), os.gp(18));
   const int32_t colLeft = os.gp(4) + treeW + os.gp(4);
-  const int32_t colW = os.gp(650) - xdivide + (withExtrawidth ? os.gp(extrawidth) : 0) - os.gp(8);
+  // A window narrowed to fit beside its control keeps the list, and the
+  // name box at its right end, inside the window.
+  const int32_t colW =
+      std::min(os.gp(650) - xdivide + (withExtrawidth ? os.gp(extrawidth) : 0) - os.gp(8),
+               std::max(os.gp(40), W - colLeft - os.gp(16)));
   int32_t listTop = top;
   if (typeBox->Visible()) {
     typeBox->SetBounds(colLeft, top, colW, std::min(typeBox->getNheight(), os.gp(80)));
     listTop = typeBox->Top() + typeBox->Height() + os.gp(20);
   }
   fileList->SetVisible(!plainDir);
+  // An open keeps its name box under the list, which ends that much higher.
+  const int32_t nameRoom = kind == 3 ? os.gp(26) : 0;
   fileList->SetBounds(colLeft, listTop, std::max(os.gp(40), colW),
-                      std::max(os.gp(40), bottom - listTop));
+                      std::max(os.gp(40), bottom - listTop - nameRoom));
   if (kind == 2) fileList->SetColor(TColorRef(0xDCDCDC));
   // Name, size, a hidden modified column and the created column.
   fileList->colWidths[0] = std::max(os.gp(60), fileList->Width() - os.gp(104) - 104);
@@ -548,8 +686,14 @@ void Tpick::doResize() {
   fileList->colWidths[2] = 0;
   fileList->colWidths[3] = os.gp(104);
   if (pickPath) pickPath->SetBounds(os.gp(4), os.gp(4), W - os.gp(8), os.gp(12));
-  saveedit->SetBounds(fileList->Left() + fileList->Width() - os.gp(200), os.gp(2), os.gp(200),
-                      os.gp(20));
+  if (kind == 3) {
+    const int32_t label = os.gp(64);
+    saveedit->SetBounds(colLeft + label, fileList->Top() + fileList->Height() + os.gp(5),
+                        std::max(os.gp(40), fileList->Width() - label), os.gp(20));
+  } else {
+    saveedit->SetBounds(fileList->Left() + fileList->Width() - os.gp(200), os.gp(2), os.gp(200),
+                        os.gp(20));
+  }
   const int32_t rightLeft = fileList->Left() + fileList->Width() + os.gp(4);
   pp->SetVisible(withPreview);
   tableList->SetVisible(withtable);
@@ -589,6 +733,8 @@ void Tpick::Paint(Tcanvas& c) {
     c.TextOut(typeBox->Left(), typeBox->Top() - os.gp(16), os.wd("general", "file type"));
     c.Font.Color = TColor(0);
   }
+  if (kind == 3 && saveedit && saveedit->Visible())
+    c.TextOut(fileList->Left(), saveedit->Top() + os.gp(3), os.wd("general", "filename") + ":");
   if (kind == 4 && saveedit) {
     const std::string t = os.wd("general", "filename") + ": " + path();
     c.TextOut(std::max(0, saveedit->Left() - c.TextWidth(t) - os.gp(4)), os.gp(4), t);

@@ -10,6 +10,7 @@
 #include "selection/r_styleUtils.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
+#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "view/r_scrollStrip.h"
@@ -106,15 +107,30 @@ void TstylesPanel::doClick(Tcontrol*) {
     showUtils(int32_t(id), file);
     if (si) si->setStatus(file);
     return;
-  case 4:
+  case 4: {
     if (!onPickFile || !onPickFile(file_txt, true, file)) return;
-    if (!savestylecodes(file)) {
+    bool written = false;
+    const std::string caption = os.wd("general", "exporting");
+    log("style codes: the busy window says " + caption);
+    {
+      // The busy window while the list is written, gone on every way out.
+      struct Busy {
+        explicit Busy(const std::string& text) { wait(text); }
+        ~Busy() {
+          waitHide();
+          waitFree();
+        }
+      } busy(caption);
+      written = savestylecodes(file);
+    }
+    if (!written) {
       const std::string text = os.wd("general", "could not write") + " " + file;
       log("message: " + text);
       yo(text);
     }
     doclose();
     return;
+  }
   case 6:
     doDra();
     return;

@@ -46,16 +46,11 @@ TsymbolPanel::TsymbolPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(own
     italic = pop.italicBox && pop.italicBox->checked();
     return true;
   };
+  // "Pick symbol" beside the "Edit symbol" row, each row with its drawing.
   onPickCustom = [this](int32_t& code) {
-    TPopList2 pop(screenx(), screeny());
-    pop.caption = os.wd("styles", "Pick symbol");
-    TcustomSymbols& store = getCustomSymbols();
-    TlistBox* lb = pop.listBox();
-    lb->SetItemHeight(os.gp(24));
-    for (int32_t i = 0; i < store.getcount(); ++i)
-      if (TsymbolElements* s = store.getItem(i)) lb->Add(s->name, s->code);
-    if (!pop.execute() || lb->ItemIndex() < 0) return false;
-    code = int32_t(lb->getID(lb->ItemIndex()));
+    TpickSymbol2 pick(&getCustomSymbols());
+    if (!pick.execute(find(12))) return false;
+    code = pick.resultID();
     return true;
   };
   onPickExisting = [this]() -> TsymbolElements* {
@@ -64,7 +59,14 @@ TsymbolPanel::TsymbolPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(own
   };
 }
 
-TsymbolPanel::~TsymbolPanel() = default;
+TsymbolPanel::~TsymbolPanel() {
+  dropFreedEditor();
+}
+
+void TsymbolPanel::dropFreedEditor() {
+  if (symbolEdit && Tcontrol::FromHandle(editHandle) != symbolEdit.get())
+    (void)symbolEdit.release();
+}
 
 void TsymbolPanel::reenter() {
   const bool any = getCustomSymbols().getcount() > 0;
@@ -101,6 +103,7 @@ void TsymbolPanel::run(int64_t top, int64_t id) {
   if (si) si->setStatus("");
   symbolEdit.reset();
   hidePage();
+  dropFreedEditor();
   TcustomSymbols& store = getCustomSymbols();
   std::string file;
   switch (top) {
@@ -174,9 +177,11 @@ void TsymbolPanel::run(int64_t top, int64_t id) {
 }
 
 void TsymbolPanel::docustom(TsymbolElements* symbol) {
+  dropFreedEditor();
   const bool existed = symbolEdit != nullptr;
   if (!symbolEdit) {
     symbolEdit = std::make_unique<TsymbolEditor>(this);
+    editHandle = symbolEdit->Handle();
     symbolEdit->onChange = [this](void*) { doCustomChange(); };
     symbolEdit->onClose = [this](void*) { doCustomClose(); };
   }

@@ -57,6 +57,10 @@ public:
 private:
   void hidePage();
   void fromUtility(int32_t option);
+  // The editor shows in another control, which may free it first (a form
+  // frees its last children first): a freed editor is let go, not freed again.
+  void dropFreedEditor();
+  HWND editHandle = 0;
 };
 
 } // namespace korvane

@@ -336,6 +336,72 @@ TEST_F(FileDlg, deleteAsksBeforeAFileGoes) {
   EXPECT_EQ(captions(*p.dl), (std::vector<std::string>{"two.dra"}));
 }
 
+// An open's name box: a typed name (in any case, without its extension), a
+// relative or an absolute path chooses its file and closes; a typed folder
+// is moved to; a missing name or a file of a type not offered is reported
+// and the dialog stays up.
+TEST_F(FileDlg, openTakesATypedNameOrPath) {
+  const std::string d = kvtest::freshDir("typedopen");
+  kvui::makeFixture(d, {{"t/roads.dra", 1},
+                        {"t/Rivers.dra", 1},
+                        {"t/notes.txt", 1},
+                        {"t/c.shp", 1},
+                        {"t/sub/inner.dra", 1},
+                        {"far/lakes.dra", 1}});
+  std::vector<std::string> notices;
+  auto keep = fileNotice;
+  fileNotice = [&](const std::string& t) { notices.push_back(t); };
+  const struct {
+    const char* id;
+    std::string typed, chosen, notice;
+  } cases[] = {
+      {"name", "roads.dra", d + "t/roads.dra", ""},
+      {"no extension", "roads", d + "t/roads.dra", ""},
+      {"other case", "RIVERS", d + "t/Rivers.dra", ""},
+      {"relative path", "sub/inner.dra", d + "t/sub/inner.dra", ""},
+      {"absolute path", d + "far/lakes", d + "far/lakes.dra", ""},
+      {"parent", "../far/lakes.dra", d + "far/lakes.dra", ""},
+      {"another offered type", "c.shp", d + "t/c.shp", ""},
+      {"missing", "gone", "", "\"gone\" does not exist"},
+      {"type not offered", "notes.txt", "", "\"notes.txt\" is not a file of type \"dra,shp\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    notices.clear();
+    TfilePicker p(nullptr);
+    p.setF(types({file_dra, file_shp}));
+    showAt(p, picker_asopen, d + "t");
+    EXPECT_FALSE(p.okBut->enabled());
+    p.edit->setText(c.typed);
+    p.click(p.edit);
+    EXPECT_TRUE(p.okBut->enabled());
+    p.okClicked();
+    EXPECT_EQ(p.dlg->ModalResult(), c.chosen.empty() ? mrNone : mrOk);
+    EXPECT_EQ(p.fname, c.chosen.empty() ? p.fname : c.chosen);
+    EXPECT_EQ(notices,
+              c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+  }
+  // A typed folder is moved to and the box emptied; a clicked row fills it.
+  notices.clear();
+  TfilePicker p(nullptr);
+  p.setF(types({file_dra}));
+  showAt(p, picker_asopen, d + "t");
+  p.edit->setText("sub");
+  p.click(p.edit);
+  p.okClicked();
+  EXPECT_EQ(p.dlg->ModalResult(), mrNone);
+  EXPECT_EQ(p.fpath, d + "t/sub");
+  EXPECT_EQ(p.edit->text(), "");
+  EXPECT_FALSE(p.okBut->enabled());
+  p.dl->selectRow(p.dl->findCaption("inner.dra"), false);
+  EXPECT_EQ(p.edit->text(), "inner.dra");
+  p.okClicked();
+  EXPECT_EQ(p.dlg->ModalResult(), mrOk);
+  EXPECT_EQ(p.fname, d + "t/sub/inner.dra");
+  EXPECT_TRUE(notices.empty());
+  fileNotice = keep;
+}
+
 TEST_F(FileDlg, saveAsksBeforeReplacingAnExistingFile) {
   const std::string d = kvtest::freshDir("overwrite");
   kvui::makeFixture(d, {{"plan.dra", 1}});

@@ -734,6 +734,108 @@ TEST_F(PickTest, saveIntoAFolderThatCannotBeWrittenFails) {
   EXPECT_TRUE(added.empty());
 }
 
+// An open's name box: a typed name, with or without its extension and in
+// any case, chooses its row; a typed path chooses a file in another folder
+// (shown first); a name that does not exist, or a file of a type not
+// offered, is reported and the window stays up.
+TEST_F(PickTest, anOpenTakesATypedNameOrPath) {
+  touch(dir + "t/roads.dra");
+  touch(dir + "t/Rivers.dra");
+  touch(dir + "t/notes.txt");
+  touch(dir + "t/sub/inner.dra");
+  touch(dir + "far/lakes.dra");
+  const struct {
+    const char* id;
+    std::string typed, want, notice;
+  } cases[] = {
+      {"name", "roads.dra", dir + "t/roads.dra", ""},
+      {"no extension", "roads", dir + "t/roads.dra", ""},
+      {"other case", "RIVERS.dra", dir + "t/Rivers.dra", ""},
+      {"relative path", "sub/inner.dra", dir + "t/sub/inner.dra", ""},
+      {"absolute path", dir + "far/lakes", dir + "far/lakes.dra", ""},
+      {"parent", "../far/lakes.dra", dir + "far/lakes.dra", ""},
+      {"missing", "gone", "", "\"gone\" does not exist"},
+      {"missing folder", dir + "none/x.dra", "", "\"" + dir + "none/x.dra\" does not exist"},
+      {"type not offered", "notes.txt", "", "\"notes.txt\" is not a file of type \"dra\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    folders["typed"] = dir + "t/";
+    notices.clear();
+    added.clear();
+    Tpick p(nullptr);
+    bool okUp = false;
+    drive(p, [&](Tpick& p) {
+      p.saveedit->setText(c.typed);
+      p.nameTyped();
+      okUp = p.dlg->okbut->enabled();
+      return p.takeTypedName();
+    });
+    const bool opened = p.Open("typed", file_dra);
+    EXPECT_TRUE(okUp);
+    EXPECT_EQ(opened, !c.want.empty());
+    EXPECT_EQ(notices,
+              c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+    if (!opened) continue;
+    EXPECT_EQ(p.filename(), c.want);
+    EXPECT_EQ(folders["typed"], os.ExtractFilePath(c.want));
+    EXPECT_EQ(added, (std::vector<std::string>{"typed>" + c.want}));
+  }
+}
+
+// Typing chooses the row as it goes; a typed folder is moved to; a clicked
+// row fills the box, which a move to another folder empties again; a file of
+// another offered type switches the type list to its type.
+TEST_F(PickTest, theOpensNameBoxFollowsTypingClicksAndFolders) {
+  touch(dir + "t/roads.dra");
+  touch(dir + "t/c.shp");
+  touch(dir + "t/sub/inner.dra");
+  folders["typed"] = dir + "t/";
+  Tpick p(nullptr);
+  bool moved = false, okAfterMove = true, liveRow = false;
+  std::string boxAfterClick, boxAfterMove;
+  std::vector<std::string> liveFiles;
+  drive(p, [&](Tpick& p) {
+    p.saveedit->setText("ROA");
+    p.nameTyped();
+    liveRow = p.fileList->itemIndex >= 0 || !p.files().empty();
+    p.saveedit->setText(dir + "t/sub");
+    p.nameTyped();
+    moved = !p.takeTypedName() && p.path() == dir + "t/sub/" && p.saveedit->text().empty();
+    click(p, "inner.dra");
+    boxAfterClick = p.saveedit->text();
+    p.setPath(dir + "t/");
+    boxAfterMove = p.saveedit->text();
+    okAfterMove = p.dlg->okbut->enabled();
+    p.saveedit->setText("ROADS");
+    p.nameTyped();
+    liveFiles = p.files();
+    return p.takeTypedName();
+  });
+  ASSERT_TRUE(p.Open("typed", file_dra));
+  EXPECT_FALSE(liveRow);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(boxAfterClick, "inner.dra");
+  EXPECT_EQ(boxAfterMove, "");
+  EXPECT_FALSE(okAfterMove);
+  EXPECT_EQ(liveFiles, (std::vector<std::string>{"roads.dra"}));
+  EXPECT_EQ(p.filename(), dir + "t/roads.dra");
+
+  Tpick q(nullptr);
+  std::string ext;
+  drive(q, [&](Tpick& q) {
+    q.saveedit->setText("c.shp");
+    q.nameTyped();
+    const bool took = q.takeTypedName();
+    ext = q.ext();
+    return took;
+  });
+  ASSERT_TRUE(q.Open("typed", types({file_dra, file_shp})));
+  EXPECT_EQ(q.filename(), dir + "t/c.shp");
+  EXPECT_EQ(ext, ",shp,");
+  EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
   touch(dir + "c/one.dra");
   touch(dir + "c/Two.dra");

@@ -5,12 +5,16 @@
 // that draws the objects outside the criteria ghosted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_log.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -21,9 +25,12 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
+#include "tests/utilities/tabs/tabs_dialogs.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_stylesPanel.h"
 #include "utilities/tabs/r_utilityPage.h"
@@ -176,11 +183,24 @@ TEST_F(StylesPanel, TheRestyleShowsInThePopOutAndGhostsWhatTheCriteriaLeaveOut) 
 
 namespace {
 
+// The recent-files store in memory, newest first.
+struct MemoryRecent : TrecentFiles {
+  std::vector<std::string> getGroup(const std::string& g) override { return files[g]; }
+  void add(const std::string& g, const std::string& f) override {
+    std::vector<std::string>& l = files[g];
+    l.erase(std::remove(l.begin(), l.end(), f), l.end());
+    l.insert(l.begin(), f);
+  }
+  void addMultifile(const std::string&, const std::string&) override {}
+  std::map<std::string, std::vector<std::string>> files;
+};
+
 class RealXStylesPanel : public kvui::RealXTest {
 protected:
   void SetUp() override {
     kvui::RealXTest::SetUp();
     if (IsSkipped()) return;
+    setRecentFiles(&recent);
     createOs();
     dir = kvtest::freshDir("stylespanelx");
     engine = std::make_unique<TmicroStyle>("");
@@ -206,9 +226,11 @@ protected:
     if (panel) panel->doclose();
     kvui::RealXTest::TearDown();
     form.reset();
+    setRecentFiles(nullptr);
   }
   bool clickCentre(const Tcontrol& c) { return kvui::xClick(c, c.Width() / 2, c.Height() / 2); }
   std::string dir, answer;
+  MemoryRecent recent;
   std::unique_ptr<TmicroStyle> engine;
   std::unique_ptr<Tform> form;
   TutilityPage* page = nullptr;
@@ -220,13 +242,124 @@ protected:
 TEST(XvfbStylesPanel, RowsAndARestyleByABoxDraggedInThePreview) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 1));
+  KV_NEED_TOOL("python3");
+  EXPECT_TRUE(kvui::runRealXChild("RealXStylesPanel.*", 2));
+}
+
+// The rows through the picker's own dialogs, each file named in the name
+// box: "Export" lists a set of five, two rows are picked with clicks and
+// saved to CSV (read by Python's csv module), "Import" lists that CSV, and
+// the code list is written; the set's bytes stay as they were.
+TEST_F(RealXStylesPanel, RowsThroughTheFileDialogs) {
+  // A panel whose rows use the real pickers.
+  panel->doclose();
+  delete panel;
+  panel = new TstylesPanel(page, engine.get());
+  panel->SetBounds(0, 40, 230, panel->Height());
+  panel->sidepage = page;
+  panel->suParent = page;
+  panel->preview = page->preview;
+  ASSERT_TRUE(kvui::settle());
+
+  const std::string set = dir + "five.styles";
+  {
+    TmicroStyle ms("");
+    TmicroLibrary& lib = ms.library();
+    const char* names[] = {"Oak", "a, \"b\" c", "Ash", "Elm", "Yew"};
+    for (int32_t i = 0; i < 5; ++i) {
+      TmicroLibraryItem* st = lib.getItem(lib.add(i % 2 ? o_line : o_polyGon));
+      st->name = names[i];
+      st->UserStyleNum = i + 1;
+      if (i % 2)
+        st->setvalue(line_width, 10 + i);
+      else
+        st->setvalue(fill_colour, 0x102030 + i);
+    }
+    ASSERT_TRUE(lib.savetofile(set));
+  }
+  const std::string bytes = kvtest::readFile(set);
+
+  auto st = std::make_shared<kvtabs::DialogAnswer>();
+  st->shot = dir + "open-typed.png";
+  kvtabs::answerDialog(st, "^Choose file of type \"styles\"$", set, false);
+  ASSERT_NE(panel->find(3), nullptr);
+  ASSERT_TRUE(clickCentre(*panel->find(3)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return panel->su && panel->su->Visible(); }, 30000));
+  TstyleUtils& u = *panel->su;
+  EXPECT_EQ(u.option(), 3);
+  EXPECT_EQ(u.stylefile(), set);
+  ASSERT_EQ(u.names().size(), 5u);
+  ASSERT_TRUE(kvui::settle());
+
+  // Rows 1 and 3 picked: a click, then a click with Ctrl held.
+  const auto rowClick = [&](int32_t row) {
+    const TRect r = u.styleBox->ItemRect(row);
+    return kvui::xClick(*u.styleBox, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  ASSERT_TRUE(rowClick(1));
+  ASSERT_TRUE(kvui::xdo({"keydown", "ctrl"}));
+  ASSERT_TRUE(rowClick(3));
+  ASSERT_TRUE(kvui::xdo({"keyup", "ctrl"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return u.styleBox->SelCount() == 2; }, 10000));
+
+  const std::string csv = dir + "two.csv";
+  st = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerDialog(st, "^Select or name new \"csv\" file$", csv, true);
+  ASSERT_TRUE(clickCentre(*u.saveBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !kvtest::readFile(csv).empty(); }, 30000));
+  const kvtest::ToolResult py =
+      kvtest::runTool({"python3", "-c",
+                       "import csv,sys\n"
+                       "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                       "h=rows[0]\n"
+                       "assert h[:3]==['name','type','number'], h\n"
+                       "assert h[3:]==sorted(h[3:],key=str.lower) and len(h)>3, h\n"
+                       "assert len(rows)==3, rows\n"
+                       "print(rows[1][0]); print(rows[2][0]); print(rows[2][2])\n",
+                       csv});
+  ASSERT_EQ(py.exitCode, 0) << py.out << py.err;
+  EXPECT_EQ(py.out, "a, \"b\" c\nElm\n4\n");
+
+  // "Import" of the CSV lists its two styles.
+  st = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerDialog(st, "^Choose file of type \"csv\"$", csv, false);
+  ASSERT_TRUE(clickCentre(*panel->find(2)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return panel->su && panel->su->option() == 2 && panel->su->names().size() == 2; },
+      30000));
+  EXPECT_EQ(panel->su->names(), (std::vector<std::string>{"a, \"b\" c", "Elm"}));
+
+  // The code list, named in a save dialog, is written under the busy window,
+  // which is gone afterwards.
+  const std::string codes = dir + "codes.txt";
+  st = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerDialog(st, "^Select or name new \"txt\" file$", codes, true);
+  ASSERT_TRUE(clickCentre(*panel->find(4)));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return st->done || st->failed; }, 60000));
+  ASSERT_FALSE(st->failed);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !kvtest::readFile(codes).empty(); }, 30000));
+  EXPECT_EQ(panel->su, nullptr);
+  EXPECT_EQ(ww, nullptr);
+  ASSERT_NE(r_log::log, nullptr);
+  const std::vector<std::string>& lines = *r_log::log->lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("style codes: the busy window says exporting") != std::string::npos;
+  }));
+  EXPECT_EQ(kvtest::readFile(set), bytes);
 }
 
 // "Sort a style set" clicked opens the list on the set; then the restyle: a
 // box dragged over squares 3 and 4 in the preview picks them, a style
-// imported on the "polygon" tab, "Refresh preview" and "Update file" clicked,
-// and the file read again holds the style on just those two.
+// imported on the "polygon" tab through the button's own pick lists and file
+// dialog (and again from the menu's row of recent files), "Refresh preview"
+// and "Update file" clicked, and the file read again holds the style on just
+// those two.
 TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
   const std::string set = dir + "set.styles";
   {
@@ -281,11 +414,32 @@ TEST_F(RealXStylesPanel, SortRowThenRestyleByABox) {
   ASSERT_TRUE(kvui::xClick(*d.tabs, (poly->tabbox.left + poly->tabbox.right) / 2,
                            (poly->tabbox.top + poly->tabbox.bottom) / 2));
   ASSERT_TRUE(kvui::pumpUntil([&] { return d.polyPage && d.polyPage->Visible(); }, 10000));
-  d.polyPage->onPickSource = [&] { return set; };
-  d.polyPage->onPickStyle = [](TmicroStyle&, const std::vector<TmicroLibraryItem*>& s) {
-    return s.size() == 1 ? 0 : -1;
-  };
-  ASSERT_TRUE(clickCentre(*d.polyPage->importBut));
+  // "Import style" through its own pick lists beside the button: "import
+  // from style file", the set named in the file dialog, then its one style.
+  Tbutton& importBut = *d.polyPage->importBut;
+  const TPoint c = importBut.ClientToScreen(TPoint{importBut.Width(), 0});
+  auto menu = std::make_shared<kvtabs::DialogAnswer>();
+  auto named = std::make_shared<kvtabs::DialogAnswer>();
+  auto style = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerPopList(menu, c.x, c.y, 16, 1);
+  kvtabs::whenDone(
+      menu, [=] { kvtabs::answerDialog(named, "^Choose file of type \"styles\"$", set, false); });
+  kvtabs::whenDone(named, [=] { kvtabs::answerPopList(style, c.x, c.y, 40, 0); });
+  ASSERT_TRUE(clickCentre(importBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return style->done || style->failed; }, 90000));
+  ASSERT_FALSE(menu->failed || named->failed || style->failed);
+  ASSERT_TRUE(
+      kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
+  // The file chosen is offered again as the menu's third row.
+  EXPECT_EQ(recent.files["import style"], std::vector<std::string>{set});
+  d.polyPage->templateObject().microstyle.clear();
+  menu = std::make_shared<kvtabs::DialogAnswer>();
+  style = std::make_shared<kvtabs::DialogAnswer>();
+  kvtabs::answerPopList(menu, c.x, c.y, 16, 2);
+  kvtabs::whenDone(menu, [=] { kvtabs::answerPopList(style, c.x, c.y, 40, 0); });
+  ASSERT_TRUE(clickCentre(importBut));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return style->done || style->failed; }, 90000));
+  ASSERT_FALSE(menu->failed || style->failed);
   ASSERT_TRUE(
       kvui::pumpUntil([&] { return !d.polyPage->templateObject().microstyle.empty(); }, 10000));
   ASSERT_TRUE(clickCentre(*d.refreshBut));
