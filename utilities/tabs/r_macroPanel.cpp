@@ -119,10 +119,7 @@ std::string macroHelpText(const std::string& html, const std::string& anchor, st
   int state = 0;
   macroCollect(xmlDocGetRootElement(doc), anchor, state, out, false);
   xmlFreeDoc(doc);
-  if (state == 0) {
-    why = "the help page has no text for \"" + anchor + "\"";
-    return std::string();
-  }
+
   // trailing blanks and empty lines go
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   std::string tidy;
@@ -130,6 +127,7 @@ std::string macroHelpText(const std::string& html, const std::string& anchor, st
     if (out[i] == ' ' && i + 1 < out.size() && out[i + 1] == '\n') continue;
     tidy += out[i];
   }
+  if (tidy.empty()) why = "the help page has no text for \"" + anchor + "\"";
   return tidy;
 }
 
