@@ -96,7 +96,11 @@ TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
   log("Utilities sections: " + order);
 }
 
-TutilityPage::~TutilityPage() = default;
+// The script editor's menu is the page's: it leaves its section when freed.
+TutilityPage::~TutilityPage() {
+  delete macroPanel;
+  macroPanel = nullptr;
+}
 
 void TutilityPage::doNeedPanel(Tcontrol* section) {
   auto* s = dynamic_cast<TsideItem*>(section);
