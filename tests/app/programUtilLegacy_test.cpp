@@ -28,12 +28,6 @@ TEST(XvfbProgramUtilLegacy, PageTemplateFromAVersionFourFile) {
                         "[Page]\r\npaper width=200\r\npaper height=100\r\n"
                         "[furniture-1]\r\ntype=scale bar\r\n[furniture-2]\r\ntype=north\r\n"));
   const std::string steps = R"SH(
-# Rests on a row until its quick menu shows ink at the item's height.
-hover() {
-  xdotool mousemove --window "$wid" 190 $(($1-6)) sleep 0.2 mousemove --window "$wid" 200 "$1"
-  waitfor "[ \"\$(darkin 300 $(($2-7)) 100 14)\" -gt 10 ] || { xdotool mousemove --window $wid 190 $(($1-6)) sleep 0.2 mousemove --window $wid 200 $1; false; }"
-}
-picker() { waitfor 'win "^Choose file of type" >/dev/null'; win "^Choose file of type"; }
 step start
 start
 waitfor menuup
@@ -43,7 +37,7 @@ waitfor 'grep -q "Utilities sections: .*Korvane versions 3 & 4" "$log"'
 click 100 157
 waitfor sidestill
 step Import page templates from a version 4 page template file
-hover 229 229
+menuhover 229 229
 click 340 229
 p=$(picker)
 geom "$p"

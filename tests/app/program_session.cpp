@@ -109,6 +109,14 @@ darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
+# Rests on the side-menu row at height Y (x 200) until its quick menu shows
+# ink at height Y2 beside it, resting again while it does not.
+menuhover() {
+  xdotool mousemove --window "$wid" 190 $(($1-6)) sleep 0.2 mousemove --window "$wid" 200 "$1"
+  waitfor "[ \"\$(darkin 300 $(($2-7)) 100 14)\" -gt 10 ] || { xdotool mousemove --window $wid 190 $(($1-6)) sleep 0.2 mousemove --window $wid 200 $1; false; }"
+}
+# The id of the program's open-file picker once it shows.
+picker() { waitfor 'win "^Choose file of type" >/dev/null'; win "^Choose file of type"; }
 # The OK button at the bottom right of the program's own dialog WID is
 # enabled: its caption is dark, not grey.
 okup() (

@@ -38,6 +38,9 @@ struct SessionResult {
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"
 //   openeddrawn          waits until that project's map has been drawn
+//   menuhover Y Y2       rests on the side-menu row at height Y until its
+//                        quick menu shows ink at height Y2
+//   picker               waits for the program's open-file picker; its id
 //   okup WID             true when the OK button of the program's dialog WID
 //                        (its bottom right corner) is enabled
 //   pickok WID           presses that OK once enabled; waits until WID is gone

@@ -48,24 +48,8 @@ using namespace korvane;
 
 namespace {
 
-class RealXScriptEditor : public kvui::VclTest {
+class RealXScriptEditor : public kvoxbel::RealXMainWindow {
 protected:
-  void SetUp() override {
-    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
-    kvui::VclTest::SetUp();
-    settings().writestring("preferences", "start project", "none");
-    settings().writestring("preferences", "maximized", "no");
-    settings().writestring("preferences", "show project menu", "no");
-    startUpProject.clear();
-    project.reset();
-    kvoxbel::flatOstn();
-  }
-  void TearDown() override {
-    form.reset();
-    project.reset();
-    Application().ProcessMessages();
-    Tcontrol::ReleaseCapture();
-  }
   bool clickAt(const Tcontrol& c, int32_t x, int32_t y) { return kvui::xClick(c, x, y); }
   bool clickRow(TmacroPanel& p, int32_t id) {
     Tsidemenuitem* r = p.find(id);
@@ -104,7 +88,6 @@ protected:
   void shot(const std::string& file) {
     kvtest::runTool({"import", "-window", std::to_string(kvui::x11WindowOf(*form)), file});
   }
-  std::unique_ptr<TOxbelForm> form;
 };
 
 // The image's origin (top-left corner) from gdalinfo.
