@@ -387,29 +387,27 @@ void TmacroPanel::doclick(Tcontrol*) {
   case mp_run:
     run();
     break;
-  case mp_load: {
-    if (id == mp_recent) {
-      loadFile(value);
-      break;
+  case mp_load:
+  case mp_saveAs: {
+    // a recent file as chosen, else the picker at the clicked row
+    const bool save = top == mp_saveAs;
+    std::string file = value;
+    if (id != mp_recent) {
+      Tpick p;
+      const bool picked =
+          save ? p.Save(x, y, "script", file_script) : p.Open(x, y, "script", file_script);
+      if (!picked || p.filename().empty()) break;
+      file = p.filename();
     }
-    Tpick p;
-    if (!p.Open(x, y, "script", file_script) || p.filename().empty()) break;
-    loadFile(p.filename());
+    if (save)
+      saveFile(file);
+    else
+      loadFile(file);
     break;
   }
   case mp_save:
     saveFile(fmacroEdit->filename);
     break;
-  case mp_saveAs: {
-    if (id == mp_recent) {
-      saveFile(value);
-      break;
-    }
-    Tpick p;
-    if (!p.Save(x, y, "script", file_script) || p.filename().empty()) break;
-    saveFile(p.filename());
-    break;
-  }
   case mp_clear:
     fmacroEdit->setLines({});
     enable(mp_run, false);
