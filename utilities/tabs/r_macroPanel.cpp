@@ -433,12 +433,15 @@ void TmacroPanel::doValid(TmacroEdit* sender) {
 void TmacroPanel::run() {
   if (!fmacroEdit) return;
   const std::string file = os.configdir() + "macro.txt";
-  if (!fmacroEdit->lines().empty()) {
-    std::string why;
-    if (!platform::saveFileBytes(file, fmacroEdit->text(), why)) {
-      status(os.wd("utility", "cannot write") + " " + file + ": " + why);
-      return;
-    }
+  // An empty memo runs nothing: the file of an earlier run is not sent again.
+  if (fmacroEdit->lines().empty()) {
+    status(os.wd("utility", "The script is empty"));
+    return;
+  }
+  std::string why;
+  if (!platform::saveFileBytes(file, fmacroEdit->text(), why)) {
+    status(os.wd("utility", "cannot write") + " " + file + ": " + why);
+    return;
   }
   if (!runScript) {
     status(os.wd("utility", "Scripts cannot run here"));
@@ -451,9 +454,13 @@ void TmacroPanel::run() {
     status(os.wd("utility", "script run"));
     return;
   }
-  if (r.line > 0) fmacroEdit->selectLine(r.line);
-  status(os.wd("utility", "script stopped at line") + " " + std::to_string(r.line) + ": " +
-         r.error);
+  if (r.line > 0) {
+    fmacroEdit->selectLine(r.line);
+    status(os.wd("utility", "script stopped at line") + " " + std::to_string(r.line) + ": " +
+           r.error);
+  } else {
+    status(os.wd("utility", "script failed") + ": " + r.error);
+  }
 }
 
 } // namespace korvane

@@ -6,6 +6,7 @@
 // enables "Run", an invalid block disables it, "Clear" empties the memo.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -181,4 +182,9 @@ TEST_F(MacroEditor, ChosenCommandsValidityAndTheMenu) {
   EXPECT_TRUE(edit->lines().empty());
   EXPECT_FALSE(enabled(TmacroPanel::mp_run));
   EXPECT_FALSE(enabled(TmacroPanel::mp_saveAs));
+  // an empty memo runs nothing and writes no macro.txt
+  std::error_code ec;
+  std::filesystem::remove(os.configdir() + "macro.txt", ec);
+  panel->run();
+  EXPECT_FALSE(std::filesystem::exists(os.configdir() + "macro.txt"));
 }
