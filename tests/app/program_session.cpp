@@ -1,5 +1,7 @@
 #include "tests/app/program_session.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "tests/common/kvtest.h"
@@ -227,6 +229,17 @@ SessionResult runProgramSession(const std::string& dir, const std::string& steps
       kvtest::readFile(dir + "out.txt") + "\n--- program log\n" +
       kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");
   return out;
+}
+
+std::string makeSessionFolder(const std::string& stem, const std::string& configDir) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return std::string();
+  const std::string dir = tmpl + "/";
+  std::error_code ec;
+  fs::create_directories(dir + configDir, ec);
+  fs::create_directories(dir + "work", ec);
+  return ec ? std::string() : dir;
 }
 
 HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile) {

@@ -55,6 +55,11 @@ struct SessionResult {
 SessionResult runProgramSession(const std::string& dir, const std::string& steps,
                                 int limitSeconds = 480);
 
+// A new session folder below TMPDIR (or /tmp) named after `stem`, ending
+// with '/', holding the program's configuration folder (`configDir`, below
+// the folder) and work/; empty when it cannot be made.
+std::string makeSessionFolder(const std::string& stem, const std::string& configDir);
+
 // The environment assignments (one "export ..." line) that point a program
 // started by a test at the session folder `dir`, as runProgramSession does.
 std::string sessionEnvironment(const std::string& dir);

@@ -8,10 +8,9 @@
 // 100 ms target. Each run is a fresh program and home folder under TMPDIR:
 //   taskset -c 2,3 build/bench/utilities/tabs/dbfOpenWindow_bench [runs] [rows]
 // (5 runs of 1,000,000 rows by default).
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,14 +78,11 @@ int main(int argc, char** argv) {
   }
   std::vector<long> times;
   for (int run = 0; run < runs; ++run) {
-    std::string tmpl = base + "dbfopenwin-XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-      std::perror("mkdtemp");
+    const std::string dir = kvprog::makeSessionFolder("dbfopenwin", kConfig);
+    if (dir.empty()) {
+      std::perror("session folder");
       return 1;
     }
-    const std::string dir = tmpl + "/";
-    fs::create_directories(dir + kConfig);
-    fs::create_directories(dir + "work");
     std::error_code ec;
     fs::create_hard_link(table, dir + "work/big.dbf", ec);
     if (ec) fs::copy_file(table, dir + "work/big.dbf", ec);
@@ -104,7 +100,7 @@ int main(int argc, char** argv) {
     }
     std::printf("run %d: first rows on the screen %ld ms after the choice\n", run, to - from);
     times.push_back(to - from);
-    fs::remove_all(tmpl, ec);
+    fs::remove_all(dir, ec);
   }
   std::sort(times.begin(), times.end());
   const long med = times[times.size() / 2];
