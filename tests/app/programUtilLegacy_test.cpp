@@ -22,7 +22,7 @@
 namespace fs = std::filesystem;
 using namespace korvane;
 
-TEST(XvfbProgramUtilLegacy, PageTemplateFromAVersionFourFile) {
+TEST(XvfbProgramUtilLegacy, PageTemplateAndProjectFromVersionFourFiles) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
