@@ -6,6 +6,7 @@
 #include "app/r_bindPageTab.h"
 #include "app/r_bindSelection2.h"
 #include "app/r_bindUk.h"
+#include "app/r_bindScripts.h"
 #include "app/r_bindTerrain.h"
 #include "app/r_bindUtilities.h"
 #include "app/r_bindBitmaps.h"
@@ -172,6 +173,7 @@ void bindGlobalHooks() {
   bindUtilitiesHooks();
   bindBitmapsHooks();
   bindTerrainHooks();
+  bindScriptHooks();
   bindHelpHooks();
   bindLegacyHooks();
   bindStyleEditorHooks();

@@ -177,7 +177,12 @@ TdataTable::TdataTable(Tcontrol* owner)
   // An SQLite table is first shown with the rows from its first to its last
   // ROWID; they are counted once that picture is on the screen.
   fdata->countLater = true;
-  gr->onPainted = [this](void*) {
+  gr->onPainted = [this, gr](void*) {
+    // the moment a table's first rows reach the screen, for timing its opening
+    if (fshownLogDue && gr->rows > 0) {
+      fshownLogDue = false;
+      log("table first rows painted: " + ffilename);
+    }
     if (!fcountDue || fcountQueued) return;
     fcountQueued = true;
     std::weak_ptr<bool> alive = falive;
@@ -306,6 +311,7 @@ void TdataTable::settable(const std::string& value) {
   tb->setCols(fvisible.get());
   tb->setRows(fdata->source() ? fdata->getDisplayedRecords() : 0);
   tb->g->wantDelay = k != file_dra;
+  fshownLogDue = true;
   tb->g->doRedraw();
   Invalidate();
   if (onTableChanged) onTableChanged(this);

@@ -150,6 +150,7 @@ private:
   // Lives as long as the view: a count queued after a paint runs only while it does.
   std::shared_ptr<bool> falive = std::make_shared<bool>(true);
   bool fcountDue = false, fcountQueued = false; // an SQLite table's count after its paint
+  bool fshownLogDue = false; // the first paint of a table's rows is still to be logged
 };
 
 } // namespace korvane

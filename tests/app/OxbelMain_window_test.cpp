@@ -35,11 +35,7 @@ class OxbelWindow : public kvui::VclTest {
 protected:
   void SetUp() override {
     kvui::VclTest::SetUp();
-    settings().writestring("preferences", "start project", "none");
-    settings().writestring("preferences", "maximized", "no");
-    settings().writestring("preferences", "show project menu", "no");
-    startUpProject.clear();
-    project.reset();
+    kvoxbel::quietStart();
     view.box = TRect{0, 0, 600, 400};
     view.setppmm(4);
     TOxbelForm::makeMapPage = [this](TOxbelForm& f, TmapTabLinks& l) {

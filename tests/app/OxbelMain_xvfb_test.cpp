@@ -28,31 +28,14 @@ using namespace korvane;
 
 namespace {
 
-class RealXOxbel : public kvui::VclTest {
+class RealXOxbel : public kvoxbel::RealXMainWindow {
 protected:
-  void SetUp() override {
-    if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
-    kvui::VclTest::SetUp();
-    settings().writestring("preferences", "start project", "none");
-    settings().writestring("preferences", "maximized", "no");
-    settings().writestring("preferences", "show project menu", "no");
-    startUpProject.clear();
-    project.reset();
-    kvoxbel::flatOstn();
-  }
-  void TearDown() override {
-    form.reset();
-    project.reset();
-    Application().ProcessMessages();
-    Tcontrol::ReleaseCapture();
-  }
   // Moves the pointer to (x, y) of control `c`; the window has handled the
   // move when it returns (xdo settles).
   void pointAt(const Tcontrol& c, int32_t x, int32_t y) {
     const TPoint s = c.ClientToScreen({x, y});
     ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)}));
   }
-  std::unique_ptr<TOxbelForm> form;
 };
 
 TRect boundsOf(const Tcontrol& c) {

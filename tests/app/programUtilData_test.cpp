@@ -62,12 +62,6 @@ colour() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
 kind() { grep "data panel menu: table kind" "$log" | tail -1 | sed 's/.*table kind //' | tr -d '\r '; }
-# Rests on a row until its quick menu shows ink at the item's height.
-hover() {
-  xdotool mousemove --window "$wid" 190 $(($1-6)) sleep 0.2 mousemove --window "$wid" 200 "$1"
-  waitfor "[ \"\$(darkin 300 $(($2-7)) 100 14)\" -gt 10 ] || { xdotool mousemove --window $wid 190 $(($1-6)) sleep 0.2 mousemove --window $wid 200 $1; false; }"
-}
-picker() { waitfor 'win "^Choose file of type" >/dev/null'; win "^Choose file of type"; }
 step start
 start
 waitfor menuup
@@ -81,7 +75,7 @@ step Databases opens and refreshes its menu
 click 100 109
 waitfor 'grep -q "data panel menu" "$log"'
 step Edit data table, dBase
-hover 126 145
+menuhover 126 145
 click 340 145
 p=$(picker)
 geom "$p"
@@ -133,14 +127,14 @@ waitfor '[ "$(kind)" = 0 ]'
 ogrinfo -q -al "$D/work/farms.dbf" | grep -q "name (String) = Birch" || { step "no Birch"; exit 1; }
 waitfor '[ "$(darkin 400 70 120 60)" = 0 ]'
 step open it again
-hover 126 145
+menuhover 126 145
 click 340 145
 p=$(picker)
 geom "$p"
 pickfile "$p" 300 89
 waitfor '[ "$(kind)" = 15 ]'
 step a cancelled picker keeps the table
-hover 126 163
+menuhover 126 163
 click 340 163
 p=$(picker)
 geom "$p"
@@ -169,7 +163,7 @@ f=open(sys.argv[1],"rb"); fcntl.flock(f,fcntl.LOCK_EX); open(sys.argv[2],"w").cl
 lockpid=$!
 waitfor '[ -f "$D/locked" ]'
 opened=$(grep -c "data panel opened" "$log")
-hover 126 145
+menuhover 126 145
 click 340 145
 p=$(picker)
 geom "$p"
@@ -187,7 +181,7 @@ kill $lockpid 2>/dev/null || true
 step the older-version section copies a version 5 project
 click 100 338
 waitfor sidestill
-hover 175 175
+menuhover 175 175
 click 340 175
 p=$(picker)
 geom "$p"

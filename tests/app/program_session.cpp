@@ -1,5 +1,7 @@
 #include "tests/app/program_session.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "tests/common/kvtest.h"
@@ -109,6 +111,14 @@ darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
+# Rests on the side-menu row at height Y (x 200) until its quick menu shows
+# ink at height Y2 beside it, resting again while it does not.
+menuhover() {
+  xdotool mousemove --window "$wid" 190 $(($1-6)) sleep 0.2 mousemove --window "$wid" 200 "$1"
+  waitfor "[ \"\$(darkin 300 $(($2-7)) 100 14)\" -gt 10 ] || { xdotool mousemove --window $wid 190 $(($1-6)) sleep 0.2 mousemove --window $wid 200 $1; false; }"
+}
+# The id of the program's open-file picker once it shows.
+picker() { waitfor 'win "^Choose file of type" >/dev/null'; win "^Choose file of type"; }
 # The OK button at the bottom right of the program's own dialog WID is
 # enabled: its caption is dark, not grey.
 okup() (
@@ -219,6 +229,17 @@ SessionResult runProgramSession(const std::string& dir, const std::string& steps
       kvtest::readFile(dir + "out.txt") + "\n--- program log\n" +
       kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/instance 1/log.txt");
   return out;
+}
+
+std::string makeSessionFolder(const std::string& stem, const std::string& configDir) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return std::string();
+  const std::string dir = tmpl + "/";
+  std::error_code ec;
+  fs::create_directories(dir + configDir, ec);
+  fs::create_directories(dir + "work", ec);
+  return ec ? std::string() : dir;
 }
 
 HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile) {

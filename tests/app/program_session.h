@@ -38,6 +38,9 @@ struct SessionResult {
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"
 //   openeddrawn          waits until that project's map has been drawn
+//   menuhover Y Y2       rests on the side-menu row at height Y until its
+//                        quick menu shows ink at height Y2
+//   picker               waits for the program's open-file picker; its id
 //   okup WID             true when the OK button of the program's dialog WID
 //                        (its bottom right corner) is enabled
 //   pickok WID           presses that OK once enabled; waits until WID is gone
@@ -51,6 +54,11 @@ struct SessionResult {
 // so that a stuck step is reported with the steps taken.
 SessionResult runProgramSession(const std::string& dir, const std::string& steps,
                                 int limitSeconds = 480);
+
+// A new session folder below TMPDIR (or /tmp) named after `stem`, ending
+// with '/', holding the program's configuration folder (`configDir`, below
+// the folder) and work/; empty when it cannot be made.
+std::string makeSessionFolder(const std::string& stem, const std::string& configDir);
 
 // The environment assignments (one "export ..." line) that point a program
 // started by a test at the session folder `dir`, as runProgramSession does.

@@ -497,6 +497,7 @@ bool TdataPanel::openTable(int32_t kind, const std::string& file, const std::str
     return false;
   }
   if (!settleEdits()) return false;
+  log("data panel opening " + file);
   wait(os.wd("general", "loading"));
   bool ok;
   if (kind == file_xlsx) {

@@ -13,6 +13,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_mapCore.h"
+#include "page/model/r_furniture.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "styles/r_ZQ3.h"
@@ -231,8 +232,22 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
   const int32_t version = p->projectVersion ? p->projectVersion : form;
   held.release();
   TStrings lines;
-  if (!legacyShortcuts(source, version, lines) || lines.empty()) return true;
+  const bool shortcuts = legacyShortcuts(source, version, lines) && !lines.empty();
+  // The page layout the older project held, when it held one.
+  Tfurniture page;
+  const bool paged = version == 3   ? page.LoadFromV3(source)
+                     : version == 4 ? page.LoadFromV4(source)
+                                    : false;
+  if (!paged)
+    log("legacy: no page layout in " + source + (page.err().empty() ? "" : ": " + page.err()));
+  if (!shortcuts && !paged) return true;
   TZQini ini(target);
+  if (paged && !page.saveToIni(ini)) {
+    why = "cannot write the page layout into " + target + ": " + page.err();
+    std::error_code ec;
+    fs::remove(target, ec);
+    return false;
+  }
   const std::string dir = ini.dir().empty() ? os.ExtractFilePath(target) : ini.dir();
   for (const std::string& l : lines) {
     const size_t eq = l.find('=');
@@ -240,7 +255,7 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
     ini.writestring("shortcuts", l.substr(0, eq), legacyTokenised(l.substr(eq + 1), dir));
   }
   if (!ini.saveAs(target)) {
-    why = "cannot write the shortcut buttons into " + target + ": " + ini.err();
+    why = "cannot write the page layout and shortcut buttons into " + target + ": " + ini.err();
     // A half-done conversion is not left behind.
     std::error_code ec;
     fs::remove(target, ec);
@@ -312,6 +327,34 @@ bool legacyImportSymbols(const std::string& source, const std::string& target, b
   return true;
 }
 
+bool legacyImportPage(const std::string& source, const std::string& target, int32_t version,
+                      std::string& why) {
+  if (legacySameFile(source, target)) {
+    why = "the target is the source itself: " + target;
+    return false;
+  }
+  if (!legacyReadable(source, why)) return false;
+  Tfurniture page;
+  const bool read = version == 3 ? page.LoadFromV3(source) : page.LoadFromV4(source);
+  if (!read) {
+    why =
+        "cannot read a page layout from " + source + (page.err().empty() ? "" : ": " + page.err());
+    return false;
+  }
+  // Emptied: the template replaces the target, never merges into it. Named
+  // after the target, so that the page's paths are kept relative to it.
+  TZQini ini(target, true);
+  ini.EraseAll();
+  bool ok = page.saveToIni(ini);
+  if (!ok) why = "cannot write " + target + ": " + page.err();
+  if (ok && !ini.saveAs(target)) {
+    why = "cannot write " + target + ": " + ini.err();
+    ok = false;
+  }
+  ini.changed = false; // written here or not at all
+  return ok;
+}
+
 bool legacyShortcuts(const std::string& source, int32_t version, TStrings& lines) {
   TshortMan sm;
   return version == 3 ? sm.getVersion3shortcuts(source, lines)
@@ -344,8 +387,6 @@ TlegacyPanel::TlegacyPanel(Tcontrol* owner) : Tsidemenu(owner) {
       row->hint = r.help;
       row->topid = s.id;
     }
-    // The page model that reads and writes page templates is not built yet.
-    if (s.id == 4) markRowNotAvailableYet(*item, os.wd("utility", s.caption));
   }
   onClick = [this](Tcontrol* s) { doClick(s); };
   SetBounds(Left(), Top(), Width(), naturalHeight());
@@ -417,6 +458,12 @@ void TlegacyPanel::run(int32_t section, int32_t row) {
     }
     if (!chooseSave(file_symbols, source, target)) return;
     ok = legacyImportSymbols(source, target, row == 2, why);
+    break;
+  }
+  case 4: {
+    const int32_t kind = row == 1 ? file_ZQpage : row == 2 ? file_ptp : file_geo;
+    if (!chooseOpen(kind, source) || !chooseSave(file_template, source, target)) return;
+    ok = legacyImportPage(source, target, row == 2 ? 3 : 4, why);
     break;
   }
   case 6: {

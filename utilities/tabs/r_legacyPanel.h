@@ -38,6 +38,13 @@ bool legacyImportStyles(const std::string& source, const std::string& target, st
 bool legacyImportSymbols(const std::string& source, const std::string& target, bool fromSyb,
                          std::string& why);
 
+// The page layout of a version 4 page template or project (`version` 4) or
+// of a version 3 project or page template (3) into the page template
+// `target`, which is replaced only when the whole template is written. False
+// with the cause in `why`; the target is then as it was.
+bool legacyImportPage(const std::string& source, const std::string& target, int32_t version,
+                      std::string& why);
+
 // The shortcut lines of a version 4 (`version` 4) or 3 project; empty when
 // it holds none.
 bool legacyShortcuts(const std::string& source, int32_t version, TStrings& lines);

@@ -7,6 +7,7 @@
 
 #include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_baseForm.h"
+#include "utilities/tabs/r_macroPanel.h"
 #include "view/r_scrollStrip.h"
 #include "web/r_wmsCtrl.h"
 
@@ -62,6 +63,7 @@ const char* utilityHelpKey(int32_t code) {
 TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
   SetParent(owner);
   onNeedPanel = [this](Tcontrol* s) { doNeedPanel(s); };
+  onNeedPage = [this](Tcontrol* s) { doNeedPage(s); };
   TsideBar* bar = sidebar();
   bar->onOpen = [this](Tcontrol* s) { doOpenSection(s); };
   bar->colour = 21760;
@@ -94,7 +96,11 @@ TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
   log("Utilities sections: " + order);
 }
 
-TutilityPage::~TutilityPage() = default;
+// The script editor's menu is the page's: it leaves its section when freed.
+TutilityPage::~TutilityPage() {
+  delete macroPanel;
+  macroPanel = nullptr;
+}
 
 void TutilityPage::doNeedPanel(Tcontrol* section) {
   auto* s = dynamic_cast<TsideItem*>(section);
@@ -106,6 +112,9 @@ void TutilityPage::doNeedPanel(Tcontrol* section) {
       wmsPanel = new TwmsPanel(s, this);
       wmsPanel->sidebar = sidebar();
       panel = wmsPanel;
+    } else if (s->code == us_scripts) {
+      macroPanel = new TmacroPanel(s);
+      panel = macroPanel;
     } else if (auto m = panelMakers.find(s->code); m != panelMakers.end()) {
       panel = m->second(*this, *s);
     }
@@ -113,7 +122,17 @@ void TutilityPage::doNeedPanel(Tcontrol* section) {
       s->fheight = s->capHt + panel->Height();
       s->setPanel(panel);
     }
+    if (s->code == us_scripts) doNeedPage(s);
   }
+  doResize2();
+}
+
+void TutilityPage::doNeedPage(Tcontrol* section) {
+  auto* s = dynamic_cast<TsideItem*>(section);
+  if (!s || s->page() || s->code != us_scripts) return;
+  macroEdit = new TmacroEdit(this);
+  if (macroPanel) macroPanel->setMacroEdit(macroEdit);
+  s->setPage(macroEdit);
   doResize2();
 }
 
@@ -150,6 +169,7 @@ void TutilityPage::placePages() {
   const int32_t left = sidebar() ? sidebar()->Width() : 0;
   const int32_t w = std::max(0, ClientWidth() - left), h = ClientHeight();
   if (preview) preview->SetBounds(left, 0, w, h);
+  if (macroEdit) macroEdit->SetBounds(left, 0, w, h);
   for (Tcontrol* c : fullPages)
     if (c) c->SetBounds(left, 0, w, h);
 }

@@ -15,6 +15,8 @@
 
 namespace korvane {
 
+class TmacroEdit;
+class TmacroPanel;
 class TviewScroll;
 class TwmsPanel;
 
@@ -30,6 +32,8 @@ public:
   const char* moduleName() const override { return "r_utility"; }
 
   void doNeedPanel(Tcontrol* section);
+  // The page of a section: the script editor's for code 5.
+  void doNeedPage(Tcontrol* section);
   void doOpenSection(Tcontrol* section);
   void doCloseSections();
   void doResize2();
@@ -47,8 +51,10 @@ public:
   // What a section's panel does each time its section opens, by code.
   static std::map<int32_t, std::function<void(Tcontrol& panel)>> panelOpeners;
 
-  TwmsPanel* wmsPanel = nullptr;  // child of its section; freed with the page
-  TviewScroll* preview = nullptr; // the shared preview right of the side bar; a child, hidden
+  TwmsPanel* wmsPanel = nullptr;     // child of its section; freed with the page
+  TmacroPanel* macroPanel = nullptr; // the script editor's menu, child of its section
+  TmacroEdit* macroEdit = nullptr;   // the script editor, a child right of the side bar
+  TviewScroll* preview = nullptr;    // the shared preview right of the side bar; a child, hidden
   // Controls that fill the area right of the side bar (the table view of the
   // Databases section); hidden when a section closes. Not owned.
   std::vector<Tcontrol*> fullPages;

@@ -81,17 +81,13 @@ quit
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const char* tmp = std::getenv("TMPDIR");
   std::vector<double> all;
   for (int run = 0; run < runs; ++run) {
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/legendscroll-XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-      std::perror("mkdtemp");
+    const std::string dir = kvprog::makeSessionFolder("legendscroll", kConfig);
+    if (dir.empty()) {
+      std::perror("session folder");
       return 1;
     }
-    const std::string dir = tmpl + "/";
-    fs::create_directories(dir + kConfig);
-    fs::create_directories(dir + "work");
     if (!writeText(dir + "work/big.legend", legendFile())) return 1;
     const kvprog::SessionResult r = kvprog::runProgramSession(dir, kSteps);
     if (!r.ok) {
@@ -127,7 +123,7 @@ int main(int argc, char** argv) {
         frames[std::min(frames.size() - 1, frames.size() * 95 / 100)], frames.back());
     all.insert(all.end(), frames.begin(), frames.end());
     std::error_code ec;
-    fs::remove_all(tmpl, ec);
+    fs::remove_all(dir, ec);
   }
   std::sort(all.begin(), all.end());
   std::printf("all runs: %zu paints, median %.2f ms, p95 %.2f ms (budget 16 ms a frame)\n",

@@ -11,6 +11,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "page/model/r_furniture.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
 #include "tests/styles/zq3_fixtures.h"
@@ -200,3 +201,72 @@ TEST_F(LegacyImport, ShortcutButtonsIntoAShortcutFile) {
 }
 
 } // namespace
+
+// Page templates of version 4 (a ".ZQpage" file, a project) and version 3 (a
+// project) become current templates that configparser and the page model
+// read with their boxes; an existing target is replaced, not merged, and
+// only by a complete template: a source without a page layout, or the
+// target itself, leaves it byte for byte. A converted version 4 project
+// gets its page layout beside its shortcut buttons.
+TEST_F(LegacyImport, PageTemplatesReplaceTheirTargetOnlyWhenComplete) {
+  KV_NEED_TOOL("python3");
+  const std::string zqpage = "[Page]\r\npaper width=200\r\npaper height=100\r\n"
+                             "[furniture-1]\r\ntype=scale bar\r\n[furniture-2]\r\ntype=north\r\n";
+  std::string v4 = kV4Project;
+  v4.replace(v4.find("layers=0\r\n"), 10, "layers=0\r\nboxes=2\r\n");
+  v4 += "\r\n[furniture 1]\r\ntype=map\r\n\r\n[furniture 2]\r\ntype=north\r\n";
+  const std::string v3 = "[Project]\r\ntype=project\r\n[Map]\r\nboxes=2\r\n"
+                         "[Map-box 1]\r\ntype=title\r\ntitle=Old\r\n[Map-box 2]\r\ntype=map\r\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + "a.ZQpage", zqpage));
+  ASSERT_TRUE(kvtest::writeFile(dir + "p4.geo", v4));
+  ASSERT_TRUE(kvtest::writeFile(dir + "p3.geo", v3));
+  const std::string old = "[page]\r\npaper width=1\r\n\r\n[stale]\r\nkey=value\r\n";
+  const struct {
+    const char* id;
+    const char* source;
+    int32_t version;
+    size_t boxes;
+  } cases[] = {{"page-1.1 ZQpage", "a.ZQpage", 4, 2},
+               {"page-1.2 v4 project", "p4.geo", 4, 2},
+               {"page-1.3 v3 project", "p3.geo", 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string target = dir + c.id + ".template";
+    ASSERT_TRUE(kvtest::writeFile(target, old));
+    std::string why;
+    ASSERT_TRUE(legacyImportPage(dir + c.source, target, c.version, why)) << why;
+    const auto r = kvtest::runTool({"python3", "-c",
+                                    "import configparser,sys\n"
+                                    "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                                    "c.read(sys.argv[1],encoding='utf-8')\n"
+                                    "print(' '.join(s for s in c.sections()))\n",
+                                    target});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("stale"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("page"), std::string::npos) << r.out;
+    Tfurniture back;
+    ASSERT_TRUE(back.LoadFromFile(target)) << back.err();
+    EXPECT_EQ(back.preorder(back.root.get()).size(), c.boxes);
+  }
+  // No layout in the source, or the target itself: the target stays.
+  const std::string target = dir + "kept.template";
+  ASSERT_TRUE(kvtest::writeFile(target, old));
+  ASSERT_TRUE(kvtest::writeFile(dir + "none.geo", "[something]\r\nkey=value\r\n"));
+  std::string why;
+  EXPECT_FALSE(legacyImportPage(dir + "none.geo", target, 4, why));
+  EXPECT_NE(why.find("cannot read a page layout"), std::string::npos) << why;
+  EXPECT_FALSE(legacyImportPage(dir + "missing.ZQpage", target, 4, why));
+  EXPECT_FALSE(legacyImportPage(target, target, 4, why));
+  EXPECT_NE(why.find("the target is the source"), std::string::npos) << why;
+  EXPECT_EQ(kvtest::readFile(target), old);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+  // The converted project holds the page and its shortcut buttons.
+  ASSERT_TRUE(legacyConvertProject(dir + "p4.geo", dir + "p4 new.geo", why)) << why;
+  Tfurniture page;
+  ASSERT_TRUE(page.LoadFromFile(dir + "p4 new.geo")) << page.err();
+  EXPECT_EQ(page.preorder(page.root.get()).size(), 2u);
+  const std::string sc = legacyTestShortcuts(dir + "p4 new.geo");
+  EXPECT_NE(sc.find("Next=open,<root>sub/next.geo\n"), std::string::npos) << sc;
+}
