@@ -12,11 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "foundation/r_types.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
 
+class Tcanvas;
+class TcalibOptions;
+class TcalibPanel;
 class TimageOb;
+class TpointPreview;
 class TsideItem;
 class TsidePage;
 class Tr2vOptions;
@@ -48,6 +53,12 @@ public:
   TsidePage* sidePage = nullptr;
   TimageOb* io = nullptr; // owned by the image manager
   std::unique_ptr<Tr2vOptions> r2vOptions;
+  TcalibPanel* calibPanel = nullptr;     // fly-out of the first row while open
+  TcalibOptions* calibOptions = nullptr; // in the page's pop-out while open
+  std::unique_ptr<Tview> viewBm;         // the image's own pixel view
+  TpointPreview* vp = nullptr;           // point preview, child of the section
+  bool dragging = false;                 // a calibration point is being dragged
+  int32_t hit = -1;                      // the point under the mouse; -1 none
   TviewPanelLines* vpL = nullptr;       // child of the section
   TviewScroll* preview = nullptr;       // child of the page
   int32_t ftopidNow = 0, fidNow = 0;    // the command under way
@@ -58,7 +69,21 @@ public:
   // How messages reach the user (yo by default).
   std::function<void(const std::string&)> onMessage;
 
+  // The point preview's painting and mouse handling.
+  void doPaintPoints(Tcanvas& canvas);
+  void doMouseMoveVp();
+  void doMouseDownVp();
+  void doMouseUpVp();
+
 private:
+  void calibrate(int32_t method, const std::string& file);
+  void primePoints();
+  int32_t pointCount() const;
+  // Depth test of a BMP, TIFF or JPEG; false with the message shown.
+  bool recognisedImage(const std::string& file);
+  bool pickOne(const std::string& title, const bSet& types, std::string& file);
+  void showInPopOut(Tcontrol* panel, const std::string& caption);
+  void closeCalibration();
   void message(const std::string& text);
   void placePreview();
   void rasterToVector(int32_t method, const std::string& file);
