@@ -59,10 +59,10 @@ public:
   TpointPreview* vp = nullptr;           // point preview, child of the section
   bool dragging = false;                 // a calibration point is being dragged
   int32_t hit = -1;                      // the point under the mouse; -1 none
-  TviewPanelLines* vpL = nullptr;       // child of the section
-  TviewScroll* preview = nullptr;       // child of the page
-  int32_t ftopidNow = 0, fidNow = 0;    // the command under way
-  TsideEvent onchangeHeight, onCaption; // sender: the section, and its side-bar item
+  TviewPanelLines* vpL = nullptr;        // child of the section
+  TviewScroll* preview = nullptr;        // child of the page
+  int32_t ftopidNow = 0, fidNow = 0;     // the command under way
+  TsideEvent onchangeHeight, onCaption;  // sender: the section, and its side-bar item
   // How a file is asked for at a screen point; the picker by default.
   std::function<bool(int32_t sx, int32_t sy, const std::string& title, std::string& file)>
       chooseFile;

@@ -212,7 +212,8 @@ void Tbitmappanel::doPaintPoints(Tcanvas& c) {
     c.MoveTo(cp[0].screenx, cp[0].screeny);
     c.LineTo(cp[1].screenx, cp[1].screeny);
     const std::string d = os.DoubleToString(calibPanel->distance, 2) + " m";
-    const int32_t mx = (cp[0].screenx + cp[1].screenx) / 2, my = (cp[0].screeny + cp[1].screeny) / 2;
+    const int32_t mx = (cp[0].screenx + cp[1].screenx) / 2,
+                  my = (cp[0].screeny + cp[1].screeny) / 2;
     c.TextOut(mx - c.TextWidth(d) / 2, my - 8 - c.TextHeight(d), d);
   }
   for (int32_t i = 0; i < n; ++i) {

@@ -100,7 +100,9 @@ TdetailPanel::TdetailPanel(Tcontrol* owner)
 
 TdetailPanel::~TdetailPanel() = default;
 
-void TdetailPanel::setio(TimageOb* value) { fio = value; }
+void TdetailPanel::setio(TimageOb* value) {
+  fio = value;
+}
 
 void TdetailPanel::doResize() {
   const int32_t w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
@@ -168,8 +170,8 @@ TcalibPanel::TcalibPanel(Tcontrol* owner) : TZQcontrol(owner) {
   SetBounds(0, 0, os.gp(220), os.gp(200));
   dp = new TdetailPanel(this);
   dp->onChange = [this](void*) { doClick(dp); };
-  finishBut = buttonCP(this, os.wd("general", "Finish calibration"),
-                       [this](void*) { doClick(finishBut); });
+  finishBut =
+      buttonCP(this, os.wd("general", "Finish calibration"), [this](void*) { doClick(finishBut); });
   cancelBut = buttonCP(this, os.wd("utility", "Cancel"), [this](void*) { doClick(cancelBut); });
 }
 
@@ -469,8 +471,8 @@ TcalibOptions::TcalibOptions(Tcontrol* owner) : TZQcontrol(owner) {
     return e;
   };
   x1edit = edit(), x2edit = edit(), y1edit = edit();
-  finishBut = buttonCP(this, os.wd("utility", "Finish calibration"),
-                       [this](void*) { doClick(finishBut); });
+  finishBut =
+      buttonCP(this, os.wd("utility", "Finish calibration"), [this](void*) { doClick(finishBut); });
   cancelBut = buttonCP(this, os.wd("utility", "Cancel"), [this](void*) { doClick(cancelBut); });
   doResize();
 }
@@ -537,8 +539,7 @@ void TcalibOptions::doResize() {
   if (!cancelBut) return;
   const int32_t tops[3] = {4, 28, 52};
   Tedit* eds[3] = {x1edit, x2edit, y1edit};
-  for (int i = 0; i < 3; ++i)
-    eds[i]->SetBounds(os.gp(120), os.gp(tops[i]), os.gp(80), os.gp(20));
+  for (int i = 0; i < 3; ++i) eds[i]->SetBounds(os.gp(120), os.gp(tops[i]), os.gp(80), os.gp(20));
   const int32_t h = ClientHeight(), w = ClientWidth();
   cancelBut->SetBounds(os.gp(4), h - os.gp(24), os.gp(60), os.gp(20));
   finishBut->SetBounds(w - os.gp(4) - os.gp(120), h - os.gp(24), os.gp(120), os.gp(20));

@@ -51,8 +51,8 @@ public:
   TimageOb* fio = nullptr; // not owned
   double ppp = 4.0;        // screen pixels per image pixel
   std::unique_ptr<Tview> vw;
-  TZQevent onChange;           // after a drag: newx, newy hold the chosen point
-  double newx = 0, newy = 0;   // world position now under the crosshair
+  TZQevent onChange;            // after a drag: newx, newy hold the chosen point
+  double newx = 0, newy = 0;    // world position now under the crosshair
   int32_t downx = 0, downy = 0; // pixel of the press
   int32_t curx = 0, cury = 0;   // pixel of the pointer
 
