@@ -78,6 +78,7 @@ public:
 private:
   void calibrate(int32_t method, const std::string& file);
   void primePoints();
+  void logPlaces();
   int32_t pointCount() const;
   // Depth test of a BMP, TIFF or JPEG; false with the message shown.
   bool recognisedImage(const std::string& file);

@@ -164,8 +164,40 @@ void Tbitmappanel::calibrate(int32_t method, const std::string& given) {
   highlight(ubit_calib);
   setStatus(file);
   if (onCaption) onCaption(si);
+  logPlaces();
   log(std::string("calibrate: ") + calibCaptionBC(method) + " on " + file + ": " +
       std::to_string(io->width) + " x " + std::to_string(io->height));
+}
+
+// Where the image's pixel corner (0, 0) and the panel's fields lie on the
+// screen, for whoever reads the log.
+void Tbitmappanel::logPlaces() {
+  if (!vp || !viewBm || !io) return;
+  double wx = 0, wy = 0, sx = 0, sy = 0;
+  viewBm->worldXY(wx, wy, 0, 0);
+  vp->view().screenXYd(wx, wy, sx, sy);
+  const TPoint o = vp->ClientToScreen(TPoint{int32_t(std::lround(sx)), int32_t(std::lround(sy))});
+  const double s = vp->view().mp() > 0 ? io->mp / vp->view().mp() : 0;
+  log("point preview: image corner at screen " + std::to_string(o.x) + " " + std::to_string(o.y) +
+      ", " + os.DoubleToStr(s, 6) + " screen pixels a pixel");
+  auto place = [this](const char* what, Tcontrol* c) {
+    if (!c) return;
+    const TPoint p = c->ClientToScreen(TPoint{c->Width() / 2, c->Height() / 2});
+    log(std::string("calibration ") + what + " at screen " + std::to_string(p.x) + " " +
+        std::to_string(p.y));
+  };
+  if (calibPanel) {
+    place("x field", calibPanel->xedit);
+    place("y field", calibPanel->yedit);
+    place("distance field", calibPanel->distEdit);
+    place("finish button", calibPanel->finishBut);
+  }
+  if (calibOptions) {
+    place("left field", calibOptions->x1edit);
+    place("right field", calibOptions->x2edit);
+    place("bottom field", calibOptions->y1edit);
+    place("finish button", calibOptions->finishBut);
+  }
 }
 
 void Tbitmappanel::primePoints() {

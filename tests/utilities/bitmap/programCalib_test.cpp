@@ -1,0 +1,153 @@
+// Utilities -> Bitmaps -> "Calibrate bitmap" in the program that scripts/run
+// starts, driven by a user's input: "Known point and known distance" with A
+// and B dragged on the preview onto two marks of a scan, A's X and Y and the
+// distance typed, calibrates the scan in place (gdalinfo reads its origin
+// and pixel size); "Known extent of image" with the three edges typed
+// calibrates a second scan.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "graphics/r_wic.h"
+#include "platform/gdi/canvas.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+#include "tests/graphics/imageFixtures.h"
+
+using namespace korvane;
+
+namespace {
+
+const char* const kCalibHelpersPC = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# A sub-row of "Calibrate bitmap": rest on the row until its menu shows, then
+# click the entry; tried again while the menu has not opened.
+calibrow() {
+  waitfor "xdotool mousemove --window \"\$wid\" 240 93; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 93; sleep 0.7;
+           [ \"\$(darkin 290 $(($1-6)) 120 12)\" -gt 10 ]"
+  click 340 "$1"
+}
+# The file at row Y of the picker's TIFF list.
+choosetif() {
+  local f; f=$(win '^Choose image to calibrate')
+  clickin "$f" 322 87
+  pickfile "$f" 300 "$1"
+}
+# The screen position logged for a thing ("x field", "finish button" ...).
+placeof() { grep -o "calibration $1 at screen [0-9-]* [0-9-]*" "$log" | tail -1 | awk '{print $(NF-1), $NF}'; }
+# The screen pixel of the image pixel corner (C, R) in the point preview.
+pixelat() {
+  grep -o "image corner at screen [0-9-]* [0-9-]*, [0-9.]*" "$log" | tail -1 |
+    awk -v c="$1" -v r="$2" '{ s = $7 + 0; printf "%d %d\n", $5 + c * s + 0.5, $6 + r * s + 0.5 }'
+}
+# Drags from one screen point to another with the left button.
+drag() {
+  xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousemove "$(($1+1))" "$2"; sleep 0.2
+  xdotool mousemove "$1" "$2"; sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  xdotool mousemove "$(( ($1+$3)/2 ))" "$(( ($2+$4)/2 ))"; sleep 0.2
+  xdotool mousemove "$3" "$4"; sleep 0.3
+  xdotool mouseup 1; sleep 0.3
+}
+# Replaces the text of the field at screen X Y.
+typeat() {
+  xdotool mousemove "$1" "$2" click 1; sleep 0.3
+  key End; key --repeat 24 BackSpace
+  typetext "$3"; sleep 0.3
+}
+)SH";
+
+// A white 24-bit TIFF with 2 x 2 black marks whose shared corner is at each
+// given pixel corner.
+void writeScanPC(const std::string& path, int32_t w, int32_t h,
+                 const std::vector<std::pair<int32_t, int32_t>>& marks) {
+  Tbitmap bm(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < 3 * w; ++x) bm.ScanLine(y)[x] = 255;
+  for (const auto& [mx, my] : marks)
+    for (int32_t y = my - 1; y <= my; ++y)
+      for (int32_t x = mx - 1; x <= mx; ++x) {
+        uint8_t* p = bm.ScanLine(y) + 3 * x;
+        p[0] = p[1] = p[2] = 0;
+      }
+  ASSERT_TRUE(BMsave(bm, path));
+}
+
+} // namespace
+
+TEST(ProgramCalib, PointAndDistanceAndKnownExtentFromTheBitmapsSection) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("gdalinfo");
+  const std::string dir = kvtest::freshDir("programcalib");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  writeScanPC(work + "a_scan.tif", 200, 150, {{40, 75}, {160, 75}});
+  writeScanPC(work + "b_extent.tif", 500, 250, {});
+  const std::string steps = std::string(kCalibHelpersPC) + R"SH(
+step start
+start
+waitfor menuup
+step Utilities, Bitmaps
+click 458 13
+waitfor 'grep -q "Utilities sections: " "$log"'
+click 100 81
+waitfor sidestill
+step Known point and known distance
+calibrow 94
+choosetif 166
+waitfor 'grep -q "calibrate: Known point and known distance on .*a_scan.tif: 200 x 150" "$log"'
+settle
+shot "$D/distance-open.png"
+step A onto the first mark
+drag $(pixelat 25 75) $(pixelat 40 75)
+waitfor 'grep -q "point 0 dropped at pixel 40, 75" "$log"'
+typeat $(placeof "x field") 1000
+typeat $(placeof "y field") 2000
+step B onto the second mark, and the distance
+drag $(pixelat 175 75) $(pixelat 160 75)
+waitfor 'grep -q "point 1 dropped at pixel 160, 75" "$log"'
+typeat $(placeof "distance field") 60
+shot "$D/distance-set.png"
+step Finish calibration
+xdotool mousemove $(placeof "finish button") click 1
+waitfor 'grep -q "r_calibPanel.TcalibPanel.finish" "$log"'
+waitfor '[ -s "$D/work/a_scan.tfw" ]'
+step Known extent of image
+calibrow 166
+choosetif 184
+waitfor 'grep -q "calibrate: Known extent of image on .*b_extent.tif: 500 x 250" "$log"'
+settle
+shot "$D/extent-open.png"
+typeat $(placeof "left field") 1000
+typeat $(placeof "right field") 2000
+typeat $(placeof "bottom field") 5000
+xdotool mousemove $(placeof "finish button") click 1
+waitfor '[ -s "$D/work/b_extent.tfw" ]'
+shot "$D/extent-done.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  {
+    SCOPED_TRACE("point and distance: 120 pixels are 60 m");
+    const fixtures::GdalInfo gi = fixtures::gdalInfo(work + "a_scan.tif");
+    ASSERT_TRUE(gi.ok && gi.hasGeoTransform);
+    EXPECT_NEAR(gi.gt[0], 1000 - 40 * 0.5, 1e-6);
+    EXPECT_NEAR(gi.gt[3], 2000 + 75 * 0.5, 1e-6);
+    EXPECT_NEAR(gi.gt[1], 0.5, 1e-9);
+    EXPECT_NEAR(gi.gt[5], -0.5, 1e-9);
+  }
+  {
+    SCOPED_TRACE("known extent");
+    const fixtures::GdalInfo gi = fixtures::gdalInfo(work + "b_extent.tif");
+    ASSERT_TRUE(gi.ok && gi.hasGeoTransform);
+    EXPECT_NEAR(gi.gt[0], 1000, 1e-6);
+    EXPECT_NEAR(gi.gt[3], 5500, 1e-6);
+    EXPECT_NEAR(gi.gt[1], 2, 1e-9);
+  }
+}
