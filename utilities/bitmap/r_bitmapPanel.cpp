@@ -92,6 +92,21 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
       }
       continue;
     }
+    if (r.id == ubit_world) continue;
+    if (r.id == ubit_format) {
+      const bool ecw = ecwWriterPresent();
+      for (int32_t st : {file_bmp, file_tif, file_jpeg}) {
+        TmenuItem3* from =
+            row->menu->add(os.wd("utility", "Convert from") + " " + os.getEXT(st), ubit_format);
+        for (int32_t tt : {file_bmp, file_tif, file_jpeg, file_ecw}) {
+          if (tt == st || (tt == file_ecw && !ecw)) continue;
+          from->add("-> " + os.getEXT(tt) + "  ", st * 100 + tt);
+        }
+      }
+      row->menu->add(os.wd("utility", "invert monochrome image"), ubit_invert)->hint =
+          "utilities-bitmap|invert";
+      continue;
+    }
     if (r.id != ubit_r2v) {
       markRowNotAvailableYet(*row, waits);
       continue;
@@ -161,6 +176,10 @@ void Tbitmappanel::run(int32_t topid, int32_t id, const std::string& file) {
   fidNow = id;
   if (topid == ubit_r2v && id >= ubit_r2vedges && id <= ubit_r2vflood) rasterToVector(id, file);
   if (topid == ubit_calib && id != ubit_calib_vec && id != ubit_calib_scale) calibrate(id, file);
+  if (topid == ubit_world) worldFile(file);
+  if (topid == ubit_format && id == ubit_invert) invert(file);
+  if (topid == ubit_format && id > 100)
+    convertFormat(id, file.empty() ? std::vector<std::string>() : std::vector<std::string>{file});
 }
 
 void Tbitmappanel::rasterToVector(int32_t method, const std::string& given) {

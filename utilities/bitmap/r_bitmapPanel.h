@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_types.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -31,6 +32,25 @@ class TviewScroll;
 
 constexpr int32_t ubit_calib = 1, ubit_format = 2, ubit_extract = 3, ubit_r2v = 4, ubit_size = 5,
                   ubit_tiles = 6, ubit_world = 7;
+
+constexpr int32_t ubit_invert = 3;
+
+// The part of an image name before its last dot ("a.tiff" gives "a").
+std::string imageStem(const std::string& name);
+// The world file name of the older rule: the name less its last three
+// characters plus "bpw", "tfw" or "jgw" ("a.tiff" gives "a.ttfw").
+std::string legacyWorldFileName(const std::string& name);
+// True when the ECW writer program is in the program folder.
+bool ecwWriterPresent();
+// The one-bit image `source` with every bit complemented, saved as `target`
+// with the source's calibration. False, why saying why, for an image that
+// is not one bit per pixel or a file that cannot be read or written.
+bool invertMonochrome(const std::string& source, const std::string& target, std::string& why);
+// Writes the world file of a calibrated image; false with why ("the image
+// is not calibrated", "\"name\" already exists", a write failure).
+bool makeWorldFileFor(const std::string& image, std::string& why);
+// One image to another format by the target's extension; false with why.
+bool convertImage(const std::string& source, const std::string& target, std::string& why);
 
 class Tbitmappanel : public Tsidemenu {
 public:
@@ -68,6 +88,16 @@ public:
       chooseFile;
   // How messages reach the user (yo by default).
   std::function<void(const std::string&)> onMessage;
+
+  // "Convert format": the conversion `id` (source type x 100 + target type)
+  // of the images (the picker's when none), to `target` (one image: the
+  // file; several: the folder; empty: asked for).
+  void convertFormat(int32_t id, const std::vector<std::string>& files,
+                     const std::string& target = std::string());
+  // "invert monochrome image" of `source` (asked for when empty) to `target`.
+  void invert(const std::string& source, const std::string& target = std::string());
+  // "create world file from calibrated image".
+  void worldFile(const std::string& image);
 
   // The point preview's painting and mouse handling.
   void doPaintPoints(Tcanvas& canvas);

@@ -187,7 +187,11 @@ bool TBMoperations::fourcorners(Tbitmap& bm, const std::string& filename) {
   minx -= 5 * mp, miny -= 5 * mp, maxx += 5 * mp, maxy += 5 * mp;
   const double W = std::nearbyint((maxx - minx) / mp), H = std::nearbyint((maxy - miny) / mp);
   const int32_t bits = bm.Dib().bitCount();
-  const std::string tooLarge = bitmapTooLarge(W, H, std::max(bits / 8, 1));
+  std::string tooLarge = bitmapTooLarge(W, H, std::max(bits / 8, 1));
+  if (tooLarge.empty() && maxPixels > 0 && W * H > double(maxPixels))
+    tooLarge = "the image would be " + std::to_string(int64_t(W)) + " x " +
+               std::to_string(int64_t(H)) + " pixels; at most " + std::to_string(maxPixels) +
+               " are allowed";
   if (!tooLarge.empty()) {
     seterr(tooLarge);
     return g.fail();

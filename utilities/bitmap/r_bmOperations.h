@@ -60,7 +60,8 @@ public:
   // least one ring results.
   bool flood(const TdibSection& mono, double x1, double y2, double mp, TpolyXyValues& out);
 
-  TcalPoint cp[4]; // top left, top right, bottom right, bottom left
+  TcalPoint cp[4];       // top left, top right, bottom right, bottom left
+  int64_t maxPixels = 0; // a caller's cap on the output's pixels; 0: the memory budget
 };
 
 } // namespace korvane
