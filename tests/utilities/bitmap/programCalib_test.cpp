@@ -3,7 +3,9 @@
 // and B dragged on the preview onto two marks of a scan, A's X and Y and the
 // distance typed, calibrates the scan in place (gdalinfo reads its origin
 // and pixel size); "Known extent of image" with the three edges typed
-// calibrates a second scan.
+// calibrates a second scan; "create world file from calibrated image" writes
+// the world file of a GeoTIFF; "Convert format" turns the first scan into a
+// JPEG that keeps its georeference.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/r_georef.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/graphics/imageFixtures.h"
+#include "utilities/bitmap/r_bmOperations.h"
 
 using namespace korvane;
 
@@ -88,6 +92,13 @@ TEST(ProgramCalib, PointAndDistanceAndKnownExtentFromTheBitmapsSection) {
   std::filesystem::create_directories(work);
   writeScanPC(work + "a_scan.tif", 200, 150, {{40, 75}, {160, 75}});
   writeScanPC(work + "b_extent.tif", 500, 250, {});
+  {
+    // Calibrated by its GeoTIFF tags and calibration block only.
+    Tbitmap bm(60, 40);
+    TBMoperations op;
+    ASSERT_TRUE(op.saveas(bm, 300, 400, 2, work + "c_geo.tif"));
+    std::filesystem::remove(work + "c_geo.tfw");
+  }
   const std::string steps = std::string(kCalibHelpersPC) + R"SH(
 step start
 start
@@ -129,6 +140,24 @@ typeat $(placeof "bottom field") 5000
 xdotool mousemove $(placeof "finish button") click 1
 waitfor '[ -s "$D/work/b_extent.tfw" ]'
 shot "$D/extent-done.png"
+step create world file from calibrated image
+click 200 111
+f=$(win '^Choose calibrated image')
+clickin "$f" 322 87
+pickfile "$f" 300 202
+waitfor '[ -s "$D/work/c_geo.tfw" ]'
+step Convert format, tif to jpg
+waitfor "xdotool mousemove --window \"\$wid\" 240 129; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 129; sleep 0.7;
+         [ \"\$(darkin 290 141 120 12)\" -gt 10 ]"
+xdotool mousemove --window "$wid" 330 147; sleep 0.3; xdotool mousemove --window "$wid" 340 147; sleep 1
+shot "$D/convert-menu.png"
+xdotool mousemove --window "$wid" 420 167; sleep 0.3; click 446 167
+f=$(win '^Choose images to convert')
+clickin "$f" 322 87
+pickfile "$f" 300 166
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/a_scan.jpg" ] && [ -s "$D/work/a_scan.jgw" ]'
+waitfor 'grep -q "converted .*a_scan.tif to .*a_scan.jpg" "$log"'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -149,5 +178,21 @@ quit
     EXPECT_NEAR(gi.gt[0], 1000, 1e-6);
     EXPECT_NEAR(gi.gt[3], 5500, 1e-6);
     EXPECT_NEAR(gi.gt[1], 2, 1e-9);
+  }
+  {
+    SCOPED_TRACE("the world file made from the GeoTIFF's calibration");
+    double x1 = 0, y2 = 0, mp = 0;
+    ASSERT_TRUE(getWorldFile(work + "c_geo.tfw", x1, y2, mp));
+    EXPECT_NEAR(x1, 300, 1e-6);
+    EXPECT_NEAR(y2, 480, 1e-6);
+    EXPECT_NEAR(mp, 2, 1e-9);
+  }
+  {
+    SCOPED_TRACE("the calibrated scan converted to JPEG keeps its georeference");
+    const fixtures::GdalInfo gi = fixtures::gdalInfo(work + "a_scan.jpg");
+    ASSERT_TRUE(gi.ok && gi.hasGeoTransform);
+    EXPECT_EQ(gi.width, 200);
+    EXPECT_NEAR(gi.gt[0], 980, 1e-6);
+    EXPECT_NEAR(gi.gt[3], 2037.5, 1e-6);
   }
 }
