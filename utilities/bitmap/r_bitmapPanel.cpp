@@ -16,6 +16,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/bitmap/r_calibPanel.h"
+#include "utilities/bitmap/r_sizeOptions.h"
 #include "utilities/bitmap/r_utilityBm.h"
 #include "view/r_scrollStrip.h"
 #include "view/r_viewPanel.h"
@@ -107,6 +108,16 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
           "utilities-bitmap|invert";
       continue;
     }
+    if (r.id == ubit_size) continue;
+    if (r.id == ubit_tiles) {
+      const char* heads[2] = {"From one large file", "From directory of tiles"};
+      for (int32_t k = 0; k < 2; ++k) {
+        TmenuItem3* from = row->menu->add(os.wd("utility", heads[k]), k + 1);
+        for (int32_t t : {file_tif, file_jpeg, file_bmp})
+          from->add(os.fileDescription(t), k * 100 + t);
+      }
+      continue;
+    }
     if (r.id != ubit_r2v) {
       markRowNotAvailableYet(*row, waits);
       continue;
@@ -177,6 +188,8 @@ void Tbitmappanel::run(int32_t topid, int32_t id, const std::string& file) {
   if (topid == ubit_r2v && id >= ubit_r2vedges && id <= ubit_r2vflood) rasterToVector(id, file);
   if (topid == ubit_calib && id != ubit_calib_vec && id != ubit_calib_scale) calibrate(id, file);
   if (topid == ubit_world) worldFile(file);
+  if (topid == ubit_size) resizeImages(std::string(), {});
+  if (topid == ubit_tiles && id > 2) tileSet(id, file, std::string());
   if (topid == ubit_format && id == ubit_invert) invert(file);
   if (topid == ubit_format && id > 100)
     convertFormat(id, file.empty() ? std::vector<std::string>() : std::vector<std::string>{file});
@@ -356,6 +369,7 @@ void Tbitmappanel::doClose(Tcontrol*) {
 }
 
 void Tbitmappanel::doFinish(Tcontrol* sender) {
+  if (sender && sender == sizeOptions) doClose(sender);
   if (sender == this || sender == r2vOptions.get() || (sender && sender == calibPanel) ||
       (sender && sender == calibOptions)) {
     if (io) imageManGet().delete_(io);

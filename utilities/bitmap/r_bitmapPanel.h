@@ -23,6 +23,7 @@ class TcalibOptions;
 class TcalibPanel;
 class TimageOb;
 class TpointPreview;
+class TsizeOptions;
 class TsideItem;
 class TsidePage;
 class Tr2vOptions;
@@ -75,6 +76,7 @@ public:
   std::unique_ptr<Tr2vOptions> r2vOptions;
   TcalibPanel* calibPanel = nullptr;     // fly-out of the first row while open
   TcalibOptions* calibOptions = nullptr; // in the page's pop-out while open
+  TsizeOptions* sizeOptions = nullptr;   // in the page's pop-out while open
   std::unique_ptr<Tview> viewBm;         // the image's own pixel view
   TpointPreview* vp = nullptr;           // point preview, child of the section
   bool dragging = false;                 // a calibration point is being dragged
@@ -98,6 +100,13 @@ public:
   void invert(const std::string& source, const std::string& target = std::string());
   // "create world file from calibrated image".
   void worldFile(const std::string& image);
+  // "Reduce size of image": the resize panel for images of a folder (the
+  // picker's when none are given).
+  void resizeImages(const std::string& folder, const std::vector<std::string>& names);
+  // "Create zoomable tile set" row `id`: from one image (id: its file type)
+  // or a folder of tiles (100 + their file type), to target (asked for when
+  // empty). False, the cause shown, when no tile set was made.
+  bool tileSet(int32_t id, const std::string& source, const std::string& target);
 
   // The point preview's painting and mouse handling.
   void doPaintPoints(Tcanvas& canvas);

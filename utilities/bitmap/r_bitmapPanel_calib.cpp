@@ -16,6 +16,7 @@
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 #include "utilities/bitmap/r_calibPanel.h"
+#include "utilities/bitmap/r_sizeOptions.h"
 #include "view/r_scrollStrip.h"
 
 namespace korvane {
@@ -312,6 +313,18 @@ void Tbitmappanel::closeCalibration() {
     SetBounds(Left(), Top(), Width(), naturalHeight());
     if (si) si->fheight = si->capHt + naturalHeight();
     if (onchangeHeight) onchangeHeight(this);
+  }
+  if (sizeOptions) {
+    if (sidePage && sidePage->popOut() && sidePage->popOut()->win() == sizeOptions) {
+      TsidePopOut* out = sidePage->popOut();
+      out->Hide();
+      out->onClose = nullptr;
+      out->setwin(nullptr);
+    }
+    sizeOptions->Hide();
+    sizeOptions->onFinish = nullptr;
+    delete sizeOptions;
+    sizeOptions = nullptr;
   }
   if (calibOptions) {
     if (sidePage && sidePage->popOut() && sidePage->popOut()->win() == calibOptions) {

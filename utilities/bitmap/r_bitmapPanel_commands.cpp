@@ -20,6 +20,8 @@
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 #include "utilities/bitmap/r_calibPanel.h"
+#include "utilities/bitmap/r_sizeOptions.h"
+#include "raster/r_tileMaker.h"
 
 namespace korvane {
 
@@ -256,6 +258,85 @@ void Tbitmappanel::worldFile(const std::string& given) {
     message(why);
   }
   highlight(-1);
+}
+
+void Tbitmappanel::resizeImages(const std::string& given, const std::vector<std::string>& names) {
+  std::string folder = given;
+  std::vector<std::string> list = names;
+  if (list.empty()) {
+    Tpick p;
+    p.multiselect = true;
+    p.caption = os.wd("utility", "Choose images to resize");
+    bSet types;
+    types.set(file_bmp);
+    types.set(file_tif);
+    types.set(file_jpeg);
+    if (!p.Open(fx, fy, "raster", types) || p.files().empty()) {
+      highlight(-1);
+      return;
+    }
+    folder = p.path();
+    for (const std::string& f : p.files()) {
+      const size_t slash = f.find_last_of('/');
+      list.push_back(slash == std::string::npos ? f : f.substr(slash + 1));
+    }
+  }
+  if (!sizeOptions)
+    sizeOptions = new TsizeOptions(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
+  sizeOptions->onMessage = onMessage;
+  sizeOptions->setSource(folder, list);
+  sizeOptions->onFinish = [this](void* s) {
+    if (s && s == static_cast<void*>(sizeOptions)) doFinish(sizeOptions);
+  };
+  showInPopOut(sizeOptions, "Resize images");
+  highlight(ubit_size);
+  log("resize panel for " + std::to_string(list.size()) + " images of " + folder);
+}
+
+bool Tbitmappanel::tileSet(int32_t id, const std::string& given, const std::string& givenTarget) {
+  const bool fromFolder = id > 100;
+  const int32_t type = id % 100;
+  std::string source = given, target = givenTarget;
+  if (source.empty()) {
+    Tpick p;
+    p.supressPreview = true;
+    if (fromFolder) {
+      p.caption = "Choose directory of calibrated tiles";
+      if (!p.chooseDir(fx, fy, "raster", type) || p.path().empty()) {
+        highlight(-1);
+        return false;
+      }
+      source = p.path();
+    } else {
+      p.caption = "Choose a calibrated file";
+      if (!p.Open(fx, fy, "raster", type) || p.filename().empty()) {
+        highlight(-1);
+        return false;
+      }
+      source = p.filename();
+    }
+  }
+  if (target.empty()) {
+    Tpick s;
+    s.caption = "Name new ZQtiles file";
+    if (!s.Save(fx, fy, "raster", file_zqtiles) || s.filename().empty()) {
+      highlight(-1);
+      return false;
+    }
+    target = s.filename();
+  }
+  TtileMaker maker;
+  const bool ok =
+      fromFolder ? maker.makeFile(source, target, type) : maker.makeFile(source, target);
+  if (ok) {
+    log("tile set " + target + " made from " + source);
+    done();
+  } else {
+    message(os.wd("utility", "The tile set could not be made") + ": " + target +
+            (maker.lastError().empty() ? std::string() : " (" + maker.lastError() + ")"));
+  }
+  highlight(-1);
+  return ok;
 }
 
 } // namespace korvane

@@ -291,14 +291,19 @@ bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, d
   Ttrig trig;
   const double r = -rotation * M_PI / 180;
   const double cxs[4] = {0, w, w, 0}, cys[4] = {0, 0, h, h};
-  int32_t* outs[4][2] = {{&x1, &y1}, {&x2, &y2}, {&x3, &y3}, {&x4, &y4}};
+  double px[4], py[4];
   for (int i = 0; i < 4; ++i) {
     const double d = trig.getdistance(cxs[i], cys[i], pivotx, pivoty) * width / w;
     const double a = trig.arcTan(cxs[i] - pivotx, cys[i] - pivoty) + r;
     double s = 0, co = 0;
     trig.sinCos(a, s, co);
-    *outs[i][0] = int32_t(std::clamp(std::nearbyint(centrex + s * d), -1e9, 1e9));
-    *outs[i][1] = int32_t(std::clamp(std::nearbyint(centrey + co * d), -1e9, 1e9));
+    px[i] = centrex + s * d, py[i] = centrey + co * d;
+    if (!std::isfinite(px[i]) || !std::isfinite(py[i])) return false; // overflowed on the way
+  }
+  int32_t* outs[4][2] = {{&x1, &y1}, {&x2, &y2}, {&x3, &y3}, {&x4, &y4}};
+  for (int i = 0; i < 4; ++i) {
+    *outs[i][0] = int32_t(std::clamp(std::nearbyint(px[i]), -1e9, 1e9));
+    *outs[i][1] = int32_t(std::clamp(std::nearbyint(py[i]), -1e9, 1e9));
   }
   Draw(target, x1, y1, x2, y2, x3, y3, x4, y4);
   return true;
