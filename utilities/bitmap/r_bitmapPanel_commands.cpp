@@ -291,6 +291,12 @@ void Tbitmappanel::resizeImages(const std::string& given, const std::vector<std:
   showInPopOut(sizeOptions, "Resize images");
   highlight(ubit_size);
   log("resize panel for " + std::to_string(list.size()) + " images of " + folder);
+  for (Tcontrol* c : {static_cast<Tcontrol*>(sizeOptions->multedit),
+                      static_cast<Tcontrol*>(sizeOptions->saveBut)}) {
+    const TPoint p = c->ClientToScreen(TPoint{c->Width() / 2, c->Height() / 2});
+    log(std::string("resize ") + (c == sizeOptions->multedit ? "factor field" : "save button") +
+        " at screen " + std::to_string(p.x) + " " + std::to_string(p.y));
+  }
 }
 
 bool Tbitmappanel::tileSet(int32_t id, const std::string& given, const std::string& givenTarget) {

@@ -5,7 +5,7 @@
 // and pixel size); "Known extent of image" with the three edges typed
 // calibrates a second scan; "create world file from calibrated image" writes
 // the world file of a GeoTIFF; "Convert format" turns the first scan into a
-// JPEG that keeps its georeference.
+// JPEG that keeps its georeference; "Reduce size of image" halves it.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -158,6 +158,19 @@ pickfile "$f" 300 166
 name '^Select or name new' ''
 waitfor '[ -s "$D/work/a_scan.jpg" ] && [ -s "$D/work/a_scan.jgw" ]'
 waitfor 'grep -q "converted .*a_scan.tif to .*a_scan.jpg" "$log"'
+step Reduce size of image
+click 200 165
+f=$(win '^Choose images to resize')
+clickin "$f" 322 87
+pickfile "$f" 300 166
+waitfor 'grep -q "resize save button at screen" "$log"'
+settle
+xy=$(grep -o "resize factor field at screen [0-9-]* [0-9-]*" "$log" | tail -1 | awk '{print $(NF-1), $NF}')
+typeat $xy 0.5
+xdotool mousemove $(grep -o "resize save button at screen [0-9-]* [0-9-]*" "$log" | tail -1 | awk '{print $(NF-1), $NF}') click 1
+name '^Select or name new' _half
+waitfor '[ -s "$D/work/a_scan_half.tif" ] && [ -s "$D/work/a_scan_half.tfw" ]'
+shot "$D/resized.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -194,5 +207,15 @@ quit
     EXPECT_EQ(gi.width, 200);
     EXPECT_NEAR(gi.gt[0], 980, 1e-6);
     EXPECT_NEAR(gi.gt[3], 2037.5, 1e-6);
+  }
+  {
+    SCOPED_TRACE("halved: half the size, twice the pixel size, the same left and bottom edges");
+    const fixtures::GdalInfo gi = fixtures::gdalInfo(work + "a_scan_half.tif");
+    ASSERT_TRUE(gi.ok && gi.hasGeoTransform);
+    EXPECT_EQ(gi.width, 100);
+    EXPECT_EQ(gi.height, 75);
+    EXPECT_NEAR(gi.gt[1], 1.0, 1e-9);
+    EXPECT_NEAR(gi.gt[0], 980, 1e-6);
+    EXPECT_NEAR(gi.gt[3] + gi.height * gi.gt[5], 2037.5 - 150 * 0.5, 1e-6);
   }
 }
