@@ -108,7 +108,7 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
           "utilities-bitmap|invert";
       continue;
     }
-    if (r.id == ubit_size) continue;
+    if (r.id == ubit_size || r.id == ubit_extract) continue;
     if (r.id == ubit_tiles) {
       const char* heads[2] = {"From one large file", "From directory of tiles"};
       for (int32_t k = 0; k < 2; ++k) {
@@ -135,6 +135,7 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
 Tbitmappanel::~Tbitmappanel() {
   onchangeHeight = nullptr;
   closeCalibration();
+  closeExtract();
   if (preview) preview->setPP(nullptr);
   if (sidePage && sidePage->popOut()) sidePage->popOut()->setwin(nullptr);
   r2vOptions.reset();
@@ -189,6 +190,8 @@ void Tbitmappanel::run(int32_t topid, int32_t id, const std::string& file) {
   if (topid == ubit_calib && id != ubit_calib_vec && id != ubit_calib_scale) calibrate(id, file);
   if (topid == ubit_world) worldFile(file);
   if (topid == ubit_size) resizeImages(std::string(), {});
+  if (topid == ubit_extract)
+    mergeExtract(file.empty() ? std::vector<std::string>() : std::vector<std::string>{file});
   if (topid == ubit_tiles && id > 2) tileSet(id, file, std::string());
   if (topid == ubit_format && id == ubit_invert) invert(file);
   if (topid == ubit_format && id > 100)
@@ -341,6 +344,7 @@ void Tbitmappanel::doClose(Tcontrol*) {
   clearSel();
   setStatus(std::string());
   closeCalibration();
+  closeExtract();
   if (r2vOptions) {
     if (sidePage && sidePage->popOut()) {
       TsidePopOut* out = sidePage->popOut();

@@ -24,6 +24,10 @@ class TcalibPanel;
 class TimageOb;
 class TpointPreview;
 class TsizeOptions;
+namespace r_utilityBm {
+class TextentPanel;
+}
+class TviewPanelBox;
 class TsideItem;
 class TsidePage;
 class Tr2vOptions;
@@ -74,17 +78,20 @@ public:
   TsidePage* sidePage = nullptr;
   TimageOb* io = nullptr; // owned by the image manager
   std::unique_ptr<Tr2vOptions> r2vOptions;
-  TcalibPanel* calibPanel = nullptr;     // fly-out of the first row while open
-  TcalibOptions* calibOptions = nullptr; // in the page's pop-out while open
-  TsizeOptions* sizeOptions = nullptr;   // in the page's pop-out while open
-  std::unique_ptr<Tview> viewBm;         // the image's own pixel view
-  TpointPreview* vp = nullptr;           // point preview, child of the section
-  bool dragging = false;                 // a calibration point is being dragged
-  int32_t hit = -1;                      // the point under the mouse; -1 none
-  TviewPanelLines* vpL = nullptr;        // child of the section
-  TviewScroll* preview = nullptr;        // child of the page
-  int32_t ftopidNow = 0, fidNow = 0;     // the command under way
-  TsideEvent onchangeHeight, onCaption;  // sender: the section, and its side-bar item
+  TcalibPanel* calibPanel = nullptr;                // fly-out of the first row while open
+  TcalibOptions* calibOptions = nullptr;            // in the page's pop-out while open
+  TsizeOptions* sizeOptions = nullptr;              // in the page's pop-out while open
+  r_utilityBm::TextentPanel* extentPanel = nullptr; // in the page's pop-out while open
+  TviewPanelBox* vpb = nullptr;         // merge and extract preview, child of the section
+  std::string mergedFile;               // the working image of a merge; removed on close
+  std::unique_ptr<Tview> viewBm;        // the image's own pixel view
+  TpointPreview* vp = nullptr;          // point preview, child of the section
+  bool dragging = false;                // a calibration point is being dragged
+  int32_t hit = -1;                     // the point under the mouse; -1 none
+  TviewPanelLines* vpL = nullptr;       // child of the section
+  TviewScroll* preview = nullptr;       // child of the page
+  int32_t ftopidNow = 0, fidNow = 0;    // the command under way
+  TsideEvent onchangeHeight, onCaption; // sender: the section, and its side-bar item
   // How a file is asked for at a screen point; the picker by default.
   std::function<bool(int32_t sx, int32_t sy, const std::string& title, std::string& file)>
       chooseFile;
@@ -103,6 +110,14 @@ public:
   // "Reduce size of image": the resize panel for images of a folder (the
   // picker's when none are given).
   void resizeImages(const std::string& folder, const std::vector<std::string>& names);
+  // "Merge and/or make extract": one image, or several merged into a
+  // working image of this program's own; the box preview and the extent panel.
+  void mergeExtract(const std::vector<std::string>& files);
+  // The box preview or the extent panel changed.
+  void doChanged(void* sender);
+  // Writes the extract of the extent panel's box, cut to the image, to
+  // target; false, the cause shown, for an empty box or a failed write.
+  bool saveExtract(const std::string& target);
   // "Create zoomable tile set" row `id`: from one image (id: its file type)
   // or a folder of tiles (100 + their file type), to target (asked for when
   // empty). False, the cause shown, when no tile set was made.
@@ -124,6 +139,7 @@ private:
   bool pickOne(const std::string& title, const bSet& types, std::string& file);
   void showInPopOut(Tcontrol* panel, const std::string& caption);
   void closeCalibration();
+  void closeExtract();
   void message(const std::string& text);
   void placePreview();
   void rasterToVector(int32_t method, const std::string& file);
