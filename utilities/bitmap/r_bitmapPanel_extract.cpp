@@ -104,6 +104,17 @@ void Tbitmappanel::mergeExtract(const std::vector<std::string>& given) {
   vpb->onChanged = [this](void*) { doChanged(vpb); };
   showInPopOut(extentPanel, "Make extract");
   highlight(ubit_extract);
+  {
+    int32_t ax = 0, ay = 0, bx = 0, by = 0;
+    vpb->view().screenXY(io->x1, io->y2, ax, ay);
+    vpb->view().screenXY(io->x2, io->y1, bx, by);
+    const TPoint a = vpb->ClientToScreen(TPoint{ax, ay}), b = vpb->ClientToScreen(TPoint{bx, by});
+    const TPoint s = extentPanel->saveBut->ClientToScreen(
+        TPoint{extentPanel->saveBut->Width() / 2, extentPanel->saveBut->Height() / 2});
+    log("extract box from screen " + std::to_string(a.x) + " " + std::to_string(a.y) + " to " +
+        std::to_string(b.x) + " " + std::to_string(b.y) + ", save button at screen " +
+        std::to_string(s.x) + " " + std::to_string(s.y));
+  }
   log("extract from " + work + ": " + std::to_string(io->width) + " x " +
       std::to_string(io->height));
 }

@@ -5,7 +5,8 @@
 // and pixel size); "Known extent of image" with the three edges typed
 // calibrates a second scan; "create world file from calibrated image" writes
 // the world file of a GeoTIFF; "Convert format" turns the first scan into a
-// JPEG that keeps its georeference; "Reduce size of image" halves it.
+// JPEG that keeps its georeference; "Reduce size of image" halves it;
+// "Merge and/or make extract" saves the box left after a drag of its edge.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -171,6 +172,20 @@ xdotool mousemove $(grep -o "resize save button at screen [0-9-]* [0-9-]*" "$log
 name '^Select or name new' _half
 waitfor '[ -s "$D/work/a_scan_half.tif" ] && [ -s "$D/work/a_scan_half.tfw" ]'
 shot "$D/resized.png"
+step Merge and/or make extract with the left edge of the box dragged
+click 200 147
+f=$(win '^Choose images to merge')
+clickin "$f" 322 87
+pickfile "$f" 300 166
+waitfor 'grep -q "extract box from screen" "$log"'
+settle
+read ax ay bx by sx sy <<< "$(grep -o "extract box from screen .*" "$log" | tail -1 | awk '{print $5, $6, $8, $9+0, $14, $15}')"
+drag "$ax" "$(( (ay+by)/2 ))" "$(( ax + (bx-ax)/4 ))" "$(( (ay+by)/2 ))"
+shot "$D/extract-box.png"
+xdotool mousemove "$sx" "$sy" click 1
+name '^Select or name new' extract
+waitfor 'ls "$D/work/" | grep -q "^extract\."'
+waitfor 'grep -q "extract [0-9]* x [0-9]* saved to" "$log"'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -217,5 +232,21 @@ quit
     EXPECT_NEAR(gi.gt[1], 1.0, 1e-9);
     EXPECT_NEAR(gi.gt[0], 980, 1e-6);
     EXPECT_NEAR(gi.gt[3] + gi.height * gi.gt[5], 2037.5 - 150 * 0.5, 1e-6);
+  }
+  {
+    SCOPED_TRACE("the extract of the box whose left edge moved a quarter in");
+    std::string name;
+    for (const auto& e : std::filesystem::directory_iterator(work))
+      if (e.path().stem() == "extract" && e.path().extension() != ".tfw" &&
+          e.path().extension() != ".bpw" && e.path().extension() != ".jgw")
+        name = e.path().string();
+    ASSERT_FALSE(name.empty());
+    const fixtures::GdalInfo gi = fixtures::gdalInfo(name);
+    ASSERT_TRUE(gi.ok && gi.hasGeoTransform);
+    EXPECT_NEAR(gi.width, 150, 3);
+    EXPECT_EQ(gi.height, 150);
+    EXPECT_NEAR(gi.gt[0], 980 + 50 * 0.5, 1.5);
+    EXPECT_NEAR(gi.gt[0] + gi.width * gi.gt[1], 1080, 1e-6) << "the right edge stays";
+    EXPECT_NEAR(gi.gt[3], 2037.5, 1e-6);
   }
 }
