@@ -137,6 +137,10 @@ private:
   // Depth test of a BMP, TIFF or JPEG; false with the message shown.
   bool recognisedImage(const std::string& file);
   bool pickOne(const std::string& title, const bSet& types, std::string& file);
+  // One or more images of `type` (0: BMP, TIFF or JPEG) with their folder
+  // names; false when the picker was cancelled.
+  bool pickImages(const std::string& title, int32_t type, std::vector<std::string>& files,
+                  std::string& folder);
   void showInPopOut(Tcontrol* panel, const std::string& caption);
   void closeCalibration();
   void closeExtract();

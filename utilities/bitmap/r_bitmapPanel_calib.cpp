@@ -46,6 +46,27 @@ bool Tbitmappanel::pickOne(const std::string& title, const bSet& types, std::str
   return true;
 }
 
+bool Tbitmappanel::pickImages(const std::string& title, int32_t type,
+                              std::vector<std::string>& files, std::string& folder) {
+  Tpick p;
+  p.multiselect = true;
+  p.caption = title;
+  bSet types;
+  if (type) {
+    types.set(size_t(type));
+  } else {
+    types.set(file_bmp);
+    types.set(file_tif);
+    types.set(file_jpeg);
+  }
+  if (!p.Open(fx, fy, "raster", types) || p.files().empty()) return false;
+  folder = p.path();
+  files.clear();
+  for (const std::string& f : p.files())
+    files.push_back(f.find('/') == std::string::npos ? folder + f : f);
+  return true;
+}
+
 bool Tbitmappanel::recognisedImage(const std::string& file) {
   TimageMan& man = imageManGet();
   const int32_t k = man.find(file);

@@ -78,12 +78,8 @@ bool invertMonochrome(const std::string& source, const std::string& target, std:
     return false;
   }
   if (calibrated && mp > 0) {
-    const int32_t tw = d.width(), th = d.height();
-    if (!MakeWorldFile(target, tw, th, x1, y2 - th * mp, mp) ||
-        !ZQcalibrate(target, tw, th, x1, y2, mp)) {
-      why = "the calibration of \"" + target + "\" could not be written: " + imageFileError();
-      return false;
-    }
+    const int32_t th = d.height();
+    if (!calibrateFile(target, d.width(), th, x1, y2 - th * mp, mp, why)) return false;
   }
   return true;
 }
@@ -134,16 +130,10 @@ void Tbitmappanel::convertFormat(int32_t id, const std::vector<std::string>& giv
                                  const std::string& givenTarget) {
   const int32_t st = id / 100, tt = id % 100;
   std::vector<std::string> files = given;
-  if (files.empty()) {
-    Tpick p;
-    p.multiselect = true;
-    p.caption = os.wd("utility", "Choose images to convert");
-    if (!p.Open(fx, fy, "raster", st) || p.files().empty()) {
-      highlight(-1);
-      return;
-    }
-    for (const std::string& f : p.files())
-      files.push_back(f.find('/') == std::string::npos ? p.path() + f : f);
+  std::string from;
+  if (files.empty() && !pickImages(os.wd("utility", "Choose images to convert"), st, files, from)) {
+    highlight(-1);
+    return;
   }
   if (files.size() == 1) {
     const std::string& source = files[0];
@@ -264,22 +254,11 @@ void Tbitmappanel::resizeImages(const std::string& given, const std::vector<std:
   std::string folder = given;
   std::vector<std::string> list = names;
   if (list.empty()) {
-    Tpick p;
-    p.multiselect = true;
-    p.caption = os.wd("utility", "Choose images to resize");
-    bSet types;
-    types.set(file_bmp);
-    types.set(file_tif);
-    types.set(file_jpeg);
-    if (!p.Open(fx, fy, "raster", types) || p.files().empty()) {
+    if (!pickImages(os.wd("utility", "Choose images to resize"), 0, list, folder)) {
       highlight(-1);
       return;
     }
-    folder = p.path();
-    for (const std::string& f : p.files()) {
-      const size_t slash = f.find_last_of('/');
-      list.push_back(slash == std::string::npos ? f : f.substr(slash + 1));
-    }
+    for (std::string& f : list) f = f.substr(f.find_last_of('/') + 1);
   }
   if (!sizeOptions)
     sizeOptions = new TsizeOptions(sidePage ? static_cast<Tcontrol*>(sidePage) : this);

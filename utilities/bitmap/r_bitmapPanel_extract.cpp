@@ -23,20 +23,11 @@ namespace korvane {
 
 void Tbitmappanel::mergeExtract(const std::vector<std::string>& given) {
   std::vector<std::string> files = given;
-  if (files.empty()) {
-    Tpick p;
-    p.multiselect = true;
-    p.caption = os.wd("utility", "Choose images to merge or extract from");
-    bSet types;
-    types.set(file_bmp);
-    types.set(file_tif);
-    types.set(file_jpeg);
-    if (!p.Open(fx, fy, "raster", types) || p.files().empty()) {
-      highlight(-1);
-      return;
-    }
-    for (const std::string& f : p.files())
-      files.push_back(f.find('/') == std::string::npos ? p.path() + f : f);
+  std::string folder;
+  if (files.empty() &&
+      !pickImages(os.wd("utility", "Choose images to merge or extract from"), 0, files, folder)) {
+    highlight(-1);
+    return;
   }
   if (!recognisedImage(files[0])) {
     highlight(-1);

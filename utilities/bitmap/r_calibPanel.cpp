@@ -47,6 +47,21 @@ Tbutton* buttonCP(TZQcontrol* owner, const std::string& caption,
 
 } // namespace
 
+bool calibrateFile(const std::string& filename, int32_t width, int32_t height, double x1, double y1,
+                   double mp, std::string& why) {
+  if (!MakeWorldFile(filename, width, height, x1, y1, mp)) {
+    why = os.wd("utility", "could not write the world file of") + " " + filename + ": " +
+          imageFileError();
+    return false;
+  }
+  if (!ZQcalibrate(filename, width, height, x1, y1 + height * mp, mp)) {
+    why = os.wd("utility", "could not calibrate") + " " + filename + ": " + imageFileError();
+    return false;
+  }
+  imageManGet().AmendCalibration(filename, width, height, x1, y1, mp);
+  return true;
+}
+
 bool imagePixelSize(const std::string& filename, int32_t& width, int32_t& height) {
   TimageMan& man = imageManGet();
   const int32_t k = man.find(filename);
@@ -312,11 +327,10 @@ bool TcalibPanel::saveAs(const std::string& target) {
   return false;
 }
 
-bool TcalibPanel::calibrateInPlace() {
+bool TcalibPanel::scaleAB(double ground, const char* groundCause, double& mp) {
   Ttrig trig;
-  TimageOb* io = dp ? dp->io() : nullptr;
   const double p = trig.getdistance(cp[0].column, cp[0].row, cp[1].column, cp[1].row);
-  if (!io) {
+  if (!dp || !dp->io()) {
     message(os.wd("utility", "the image is not open"));
     return false;
   }
@@ -324,56 +338,54 @@ bool TcalibPanel::calibrateInPlace() {
     message(os.wd("utility", "Points A and B lie on one pixel: place B on another pixel"));
     return false;
   }
-  if (!(distance > 0) || !std::isfinite(distance)) {
-    message(os.wd("utility", "The distance from A to B must be more than 0 m"));
+  if (!(ground > 0) || !std::isfinite(ground)) {
+    message(os.wd("utility", groundCause));
     return false;
   }
-  const double mp = distance / p;
+  mp = ground / p;
+  return true;
+}
+
+bool TcalibPanel::wholeImage(std::unique_ptr<Tbitmap>& bm) {
+  TimageOb* io = dp ? dp->io() : nullptr;
+  if (!io) {
+    message(os.wd("utility", "the image is not open"));
+    return false;
+  }
+  if (!imageManGet().getAsBM(bm, *io) || !bm) {
+    message(os.wd("utility", "the image cannot be read") + ": " + io->filename);
+    return false;
+  }
+  return true;
+}
+
+bool TcalibPanel::calibrateInPlace() {
+  double mp = 0;
+  if (!scaleAB(distance, "The distance from A to B must be more than 0 m", mp)) return false;
+  const TimageOb* io = dp->io();
   const double leftx = cp[0].targetx - cp[0].column * mp;
-  const double topy = cp[0].targety + cp[0].row * mp;
   const double bottomy = cp[0].targety - (io->height - cp[0].row) * mp;
-  const int32_t w = io->width, h = io->height;
   log("distance calibration: mp " + os.DoubleToStr(mp, 6) + ", left " + os.DoubleToStr(leftx, 3) +
-      ", top " + os.DoubleToStr(topy, 3));
-  if (!ZQcalibrate(filename, w, h, leftx, topy, mp)) {
-    message(os.wd("utility", "could not calibrate") + " " + filename + ": " + imageFileError());
+      ", bottom " + os.DoubleToStr(bottomy, 3));
+  std::string why;
+  if (!calibrateFile(filename, io->width, io->height, leftx, bottomy, mp, why)) {
+    message(why);
     return false;
   }
-  if (!MakeWorldFile(filename, w, h, leftx, bottomy, mp)) {
-    message(os.wd("utility", "could not write the world file of") + " " + filename + ": " +
-            imageFileError());
-    return false;
-  }
-  imageManGet().AmendCalibration(filename, w, h, leftx, bottomy, mp);
   return true;
 }
 
 bool TcalibPanel::twoPoints(const std::string& target) {
   Ttrig trig;
-  TimageOb* io = dp ? dp->io() : nullptr;
   const TcalPoint &a = cp[0], &b = cp[1];
   const double d = trig.getdistance(a.targetx, a.targety, b.targetx, b.targety);
-  const double p = trig.getdistance(a.column, a.row, b.column, b.row);
-  if (!io) {
-    message(os.wd("utility", "the image is not open"));
-    return false;
-  }
-  if (!(p > 0)) {
-    message(os.wd("utility", "Points A and B lie on one pixel: place B on another pixel"));
-    return false;
-  }
-  if (!(d > 0) || !std::isfinite(d)) {
-    message(os.wd("utility", "Points A and B have the same coordinates: type B's X and Y"));
-    return false;
-  }
-  const double mp = d / p;
+  double mp = 0;
+  if (!scaleAB(d, "Points A and B have the same coordinates: type B's X and Y", mp)) return false;
+  const TimageOb* io = dp->io();
   double leftx = a.targetx - a.column * mp;
   double bottomy = a.targety - (io->height - a.row) * mp;
   std::unique_ptr<Tbitmap> bm;
-  if (!imageManGet().getAsBM(bm, *io) || !bm) {
-    message(os.wd("utility", "the image cannot be read") + ": " + io->filename);
-    return false;
-  }
+  if (!wholeImage(bm)) return false;
   const std::string tooLarge = bitmapTooLarge(bm->Width() * 1.5, bm->Height() * 1.5, 3);
   if (!tooLarge.empty()) {
     message(tooLarge);
@@ -397,16 +409,8 @@ bool TcalibPanel::twoPoints(const std::string& target) {
 }
 
 bool TcalibPanel::fourPoints(const std::string& target) {
-  TimageOb* io = dp ? dp->io() : nullptr;
-  if (!io) {
-    message(os.wd("utility", "the image is not open"));
-    return false;
-  }
   std::unique_ptr<Tbitmap> bm;
-  if (!imageManGet().getAsBM(bm, *io) || !bm) {
-    message(os.wd("utility", "the image cannot be read") + ": " + io->filename);
-    return false;
-  }
+  if (!wholeImage(bm)) return false;
   TBMoperations op;
   op.cp[0] = cp[1], op.cp[1] = cp[2], op.cp[2] = cp[3], op.cp[3] = cp[0];
   if (!op.fourcorners(*bm, target)) {
@@ -515,17 +519,12 @@ bool TcalibOptions::finish() {
     message(os.wd("utility", "the size of the image cannot be read") + ": " + filename);
     return false;
   }
-  const double mp = (x2 - x1) / w, y2 = y1 + h * mp;
-  if (!MakeWorldFile(filename, w, h, x1, y1, mp)) {
-    message(os.wd("utility", "could not write the world file of") + " " + filename + ": " +
-            imageFileError());
+  const double mp = (x2 - x1) / w;
+  std::string why;
+  if (!calibrateFile(filename, w, h, x1, y1, mp, why)) {
+    message(why);
     return false;
   }
-  if (!ZQcalibrate(filename, w, h, x1, y2, mp)) {
-    message(os.wd("utility", "could not calibrate") + " " + filename + ": " + imageFileError());
-    return false;
-  }
-  imageManGet().AmendCalibration(filename, w, h, x1, y1, mp);
   log("known extent: " + filename + " mp " + os.DoubleToStr(mp, 6));
   return true;
 }

@@ -105,6 +105,11 @@ protected:
 private:
   void message(const std::string& text);
   void finishLater();
+  // The metres per pixel of A and B lying `ground` metres apart; false, the
+  // cause shown, without an image, with A and B on one pixel or a ground
+  // distance that is not above 0 (`groundCause` says what to mend).
+  bool scaleAB(double ground, const char* groundCause, double& mp);
+  bool wholeImage(std::unique_ptr<Tbitmap>& bm);
   bool twoPoints(const std::string& target);
   bool fourPoints(const std::string& target);
 };
@@ -150,6 +155,12 @@ public:
   }
   std::function<void(Tcanvas&)> onPaintPoints;
 };
+
+// Writes the world file and the calibration block of an image file whose
+// bottom-left corner is (x1, y1) with mp metres per pixel, and updates it
+// in the image manager; false with why naming the file.
+bool calibrateFile(const std::string& filename, int32_t width, int32_t height, double x1, double y1,
+                   double mp, std::string& why);
 
 // The pixel size of an image file: from the image manager when it is open
 // there, else from its header. False when neither knows it.

@@ -19,6 +19,7 @@
 #include "raster/r_imageMan.h"
 #include "tests/common/kvtest.h"
 #include "tests/graphics/imageFixtures.h"
+#include "tests/utilities/bitmap/bitmap_fixtures.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 #include "utilities/bitmap/r_bmOperations.h"
 
@@ -171,17 +172,7 @@ TEST(BitmapCommands, ConversionsKeepTheirGeoreferenceAndBatchesListFailures) {
   }
   {
     SCOPED_TRACE("a 4-bit BMP");
-    // 2 x 2 pixels of 4 bits: file header, info header, 16 colours, 2 rows.
-    std::string b(14 + 40 + 64 + 8, '\0');
-    auto put = [&](size_t at, uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B', b[1] = 'M';
-    put(2, uint32_t(b.size()), 4);
-    put(10, 14 + 40 + 64, 4);
-    put(14, 40, 4), put(18, 2, 4), put(22, 2, 4), put(26, 1, 2), put(28, 4, 2);
-    put(46, 16, 4);
-    kvtest::writeFile(dir + "four.bmp", b);
+    kvtest::writeFile(dir + "four.bmp", kvbits::fourBitBmp());
     messages.clear();
     section.convertFormat(file_bmp * 100 + file_tif, {dir + "four.bmp"}, dir + "four.tif");
     ASSERT_EQ(messages.size(), 1u);

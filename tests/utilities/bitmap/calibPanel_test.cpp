@@ -20,6 +20,7 @@
 #include "raster/r_imageMan.h"
 #include "tests/common/kvtest.h"
 #include "tests/graphics/imageFixtures.h"
+#include "tests/utilities/bitmap/bitmap_fixtures.h"
 #include "ui/controls/r_edit.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 
@@ -27,20 +28,9 @@ using namespace korvane;
 
 namespace {
 
-// A white 24-bit image with 2 x 2 black marks whose shared corner is at each
-// of the given pixel corners.
 std::string markedImage(const std::string& path, int32_t w, int32_t h,
                         const std::vector<std::pair<int32_t, int32_t>>& marks) {
-  Tbitmap bm(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < 3 * w; ++x) bm.ScanLine(y)[x] = 255;
-  for (const auto& [mx, my] : marks)
-    for (int32_t y = my - 1; y <= my; ++y)
-      for (int32_t x = mx - 1; x <= mx; ++x) {
-        uint8_t* p = bm.ScanLine(y) + 3 * x;
-        p[0] = p[1] = p[2] = 0;
-      }
-  EXPECT_TRUE(BMsave(bm, path));
+  EXPECT_TRUE(kvbits::writeMarkedImage(path, w, h, marks));
   return path;
 }
 

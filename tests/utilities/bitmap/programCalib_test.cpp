@@ -20,6 +20,7 @@
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/graphics/imageFixtures.h"
+#include "tests/utilities/bitmap/bitmap_fixtures.h"
 #include "utilities/bitmap/r_bmOperations.h"
 
 using namespace korvane;
@@ -65,22 +66,6 @@ typeat() {
 }
 )SH";
 
-// A white 24-bit TIFF with 2 x 2 black marks whose shared corner is at each
-// given pixel corner.
-void writeScanPC(const std::string& path, int32_t w, int32_t h,
-                 const std::vector<std::pair<int32_t, int32_t>>& marks) {
-  Tbitmap bm(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < 3 * w; ++x) bm.ScanLine(y)[x] = 255;
-  for (const auto& [mx, my] : marks)
-    for (int32_t y = my - 1; y <= my; ++y)
-      for (int32_t x = mx - 1; x <= mx; ++x) {
-        uint8_t* p = bm.ScanLine(y) + 3 * x;
-        p[0] = p[1] = p[2] = 0;
-      }
-  ASSERT_TRUE(BMsave(bm, path));
-}
-
 } // namespace
 
 TEST(ProgramCalib, PointAndDistanceAndKnownExtentFromTheBitmapsSection) {
@@ -91,8 +76,8 @@ TEST(ProgramCalib, PointAndDistanceAndKnownExtentFromTheBitmapsSection) {
   const std::string dir = kvtest::freshDir("programcalib");
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
-  writeScanPC(work + "a_scan.tif", 200, 150, {{40, 75}, {160, 75}});
-  writeScanPC(work + "b_extent.tif", 500, 250, {});
+  ASSERT_TRUE(kvbits::writeMarkedImage(work + "a_scan.tif", 200, 150, {{40, 75}, {160, 75}}));
+  ASSERT_TRUE(kvbits::writeMarkedImage(work + "b_extent.tif", 500, 250, {}));
   {
     // Calibrated by its GeoTIFF tags and calibration block only.
     Tbitmap bm(60, 40);

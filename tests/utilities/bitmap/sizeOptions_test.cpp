@@ -18,6 +18,7 @@
 #include "raster/r_zqTiles.h"
 #include "tests/common/kvtest.h"
 #include "tests/graphics/imageFixtures.h"
+#include "tests/utilities/bitmap/bitmap_fixtures.h"
 #include "ui/controls/r_edit.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 #include "utilities/bitmap/r_bmOperations.h"
@@ -85,15 +86,7 @@ TEST(SizeOptions, FactorsNamesAndHalving) {
   EXPECT_NEAR(gi.gt[3] + gi.height * gi.gt[5], 2000, 1e-6) << "the bottom edge stays";
   {
     SCOPED_TRACE("a 4-bit BMP, and a batch whose second image fails");
-    std::string b(14 + 40 + 64 + 8, '\0');
-    auto put = [&](size_t at, uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B', b[1] = 'M';
-    put(2, uint32_t(b.size()), 4);
-    put(10, 14 + 40 + 64, 4);
-    put(14, 40, 4), put(18, 2, 4), put(22, 2, 4), put(26, 1, 2), put(28, 4, 2), put(46, 16, 4);
-    kvtest::writeFile(dir + "four.bmp", b);
+    kvtest::writeFile(dir + "four.bmp", kvbits::fourBitBmp());
     EXPECT_FALSE(p.resizeOne(dir + "four.bmp", dir + "four(1).tif", why));
     EXPECT_EQ(why, "4 bit depth images not supported");
     const std::string out = kvtest::freshDir("resize-out");
