@@ -146,27 +146,22 @@ void TbmTriangle::setTri(const TPoint (&tri)[3]) {
   }
 }
 
-void TbmTriangle::setBm(Tbitmap* bitmap) {
-  fbm = bitmap;
-  fbm2424 = nullptr;
-  fwic = nullptr;
+void TbmTriangle::setSource(Tbitmap* bitmap, Tbm24* raw, Twic* image, int32_t w, int32_t h) {
+  fbm = bitmap, fbm2424 = raw, fwic = image;
   wicPix.clear();
-  setBox(bitmap ? TRect{0, 0, bitmap->Width(), bitmap->Height()} : TRect{0, 0, 0, 0});
+  setBox(TRect{0, 0, w, h});
+}
+
+void TbmTriangle::setBm(Tbitmap* bitmap) {
+  setSource(bitmap, nullptr, nullptr, bitmap ? bitmap->Width() : 0, bitmap ? bitmap->Height() : 0);
 }
 
 void TbmTriangle::setBm24(Tbm24* bitmap) {
-  fbm2424 = bitmap;
-  fbm = nullptr;
-  fwic = nullptr;
-  wicPix.clear();
-  setBox(bitmap ? TRect{0, 0, bitmap->width(), bitmap->height()} : TRect{0, 0, 0, 0});
+  setSource(nullptr, bitmap, nullptr, bitmap ? bitmap->width() : 0, bitmap ? bitmap->height() : 0);
 }
 
 void TbmTriangle::setWic(Twic* image) {
-  fwic = image;
-  fbm = nullptr;
-  fbm2424 = nullptr;
-  setBox(image ? TRect{0, 0, image->width(), image->height()} : TRect{0, 0, 0, 0});
+  setSource(nullptr, nullptr, image, image ? image->width() : 0, image ? image->height() : 0);
 }
 
 void TbmTriangle::sample(double sx, double sy, uint8_t* bgr) const {

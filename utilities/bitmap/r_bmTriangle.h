@@ -85,6 +85,8 @@ private:
   void drawInto(int32_t width, int32_t height, const std::function<uint8_t*(int32_t)>& rowOf,
                 int32_t tx1, int32_t ty1, int32_t tx2, int32_t ty2, int32_t tx3, int32_t ty3);
   void loadWic(const TRect& box);
+  // One source replaces the others; its whole image becomes the box.
+  void setSource(Tbitmap* bitmap, Tbm24* raw, Twic* image, int32_t w, int32_t h);
 
   Tbitmap* fbm = nullptr;
   Tbm24* fbm2424 = nullptr;
