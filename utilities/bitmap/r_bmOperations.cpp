@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/r_fileTypes.h"
@@ -138,6 +139,24 @@ bool TBMoperations::saveas(Tbitmap& bm, double x1, double y1, double mp,
 bool TBMoperations::fourcorners(Tbitmap& bm, const std::string& filename) {
   setproc("fourcorners");
   ProcGuard g(*this);
+  std::unique_ptr<Tbitmap> out;
+  double left = 0, bottom = 0, mp = 0;
+  if (!rectify(bm, out, left, bottom, mp)) return g.fail();
+  log("four corners E");
+  const bool ok = saveas(*out, left, bottom, mp, filename);
+  log("four corners F");
+  if (!ok) seterr(err()); // keep the writer's cause past saveas' own exit
+  out.reset();
+  log("four corners G");
+  log("four corners H");
+  log("four corners I");
+  return g.result(ok);
+}
+
+bool TBMoperations::rectify(Tbitmap& bm, std::unique_ptr<Tbitmap>& result, double& left,
+                            double& bottom, double& mpOut) {
+  setproc("rectify");
+  ProcGuard g(*this);
   log("four corners A");
   if (bm.Empty()) {
     seterr("there is no image to rectify");
@@ -197,7 +216,8 @@ bool TBMoperations::fourcorners(Tbitmap& bm, const std::string& filename) {
     return g.fail();
   }
   log("four corners D");
-  Tbitmap out(int32_t(W), int32_t(H), bm.PixelFormat());
+  auto made = std::make_unique<Tbitmap>(int32_t(W), int32_t(H), bm.PixelFormat());
+  Tbitmap& out = *made;
   if (out.Empty()) {
     seterr("there is not enough memory for the rectified image");
     return g.fail();
@@ -247,14 +267,9 @@ bool TBMoperations::fourcorners(Tbitmap& bm, const std::string& filename) {
     std::swap(lowX, upX);
     std::swap(lowY, upY);
   }
-  log("four corners E");
-  const bool ok = saveas(out, minx, miny, mp, filename);
-  log("four corners F");
-  if (!ok) seterr(err()); // keep the writer's cause past saveas' own exit
-  log("four corners G");
-  log("four corners H");
-  log("four corners I");
-  return g.result(ok);
+  result = std::move(made);
+  left = minx, bottom = miny, mpOut = mp;
+  return true;
 }
 
 bool TBMoperations::flood(const TdibSection& mono, double x1, double y2, double mp,

@@ -8,6 +8,7 @@
 //
 // Main thread only. Failures return false with the cause in err().
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/r_base.h"
@@ -55,6 +56,10 @@ public:
   // make no usable mapping or the output would exceed the pixel budget, or
   // when saving fails.
   bool fourcorners(Tbitmap& bm, const std::string& filename);
+  // The rectified bitmap alone, with its bottom-left corner and pixel size;
+  // false (result empty) as fourcorners.
+  bool rectify(Tbitmap& bm, std::unique_ptr<Tbitmap>& result, double& left, double& bottom,
+               double& mp);
   // The outlines of the set pixels of a 1-bit bitmap as world rings through
   // the pixel centres, (x1, y2) the bitmap's top-left corner. True when at
   // least one ring results.
