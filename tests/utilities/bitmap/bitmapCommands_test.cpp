@@ -20,6 +20,7 @@
 #include "tests/common/kvtest.h"
 #include "tests/graphics/imageFixtures.h"
 #include "tests/utilities/bitmap/bitmap_fixtures.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 #include "utilities/bitmap/r_bmOperations.h"
 
@@ -180,4 +181,31 @@ TEST(BitmapCommands, ConversionsKeepTheirGeoreferenceAndBatchesListFailures) {
     EXPECT_FALSE(std::filesystem::exists(dir + "four.tif"));
   }
   imageManGet().clear();
+}
+
+TEST(BitmapCommands, EcwRowsFollowTheWriterProgram) {
+  Application().Initialize();
+  const std::string kept = os.basedir();
+  const std::string dir = kvtest::freshDir("ecwrows");
+  os.setBaseDir(dir);
+  Tform form;
+  auto targets = [&]() {
+    Tbitmappanel section(&form, nullptr);
+    Tsidemenuitem* row = section.find(ubit_format);
+    EXPECT_NE(row, nullptr);
+    std::vector<int64_t> ids;
+    if (row && row->menu && !row->menu->items.empty())
+      for (const auto& item : row->menu->items[0]->items) ids.push_back(item->id);
+    return ids;
+  };
+  EXPECT_EQ(targets(), (std::vector<int64_t>{304, 305}));
+  // The stand-in writer copies its source to its target.
+  kvtest::writeFile(dir + "ecwWrite", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+  std::filesystem::permissions(dir + "ecwWrite", std::filesystem::perms::owner_all);
+  EXPECT_EQ(targets(), (std::vector<int64_t>{304, 305, 314}));
+  kvtest::writeFile(dir + "src.bmp", "pixels");
+  std::string why;
+  EXPECT_TRUE(convertImage(dir + "src.bmp", dir + "out.ecw", why)) << why;
+  EXPECT_EQ(kvtest::readFile(dir + "out.ecw"), "pixels");
+  os.setBaseDir(kept);
 }
