@@ -3,7 +3,9 @@
 // and B dragged on the preview onto two marks of a scan, A's X and Y and the
 // distance typed, calibrates the scan in place (gdalinfo reads its origin
 // and pixel size); "Known extent of image" with the three edges typed
-// calibrates a second scan; "create world file from calibrated image" writes
+// calibrates a second scan; "Four known points near corners" with the four
+// points dragged onto marks and their targets typed saves a rectified copy
+// through the save dialog; "create world file from calibrated image" writes
 // the world file of a GeoTIFF; "Convert format" turns the first scan into a
 // JPEG that keeps its georeference; "Reduce size of image" halves it;
 // "Merge and/or make extract" saves the box left after a drag of its edge.
@@ -68,7 +70,7 @@ typeat() {
 
 } // namespace
 
-TEST(ProgramCalib, PointAndDistanceAndKnownExtentFromTheBitmapsSection) {
+TEST(ProgramCalib, CalibrationsAndFileCommandsFromTheBitmapsSection) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -78,6 +80,8 @@ TEST(ProgramCalib, PointAndDistanceAndKnownExtentFromTheBitmapsSection) {
   std::filesystem::create_directories(work);
   ASSERT_TRUE(kvbits::writeMarkedImage(work + "a_scan.tif", 200, 150, {{40, 75}, {160, 75}}));
   ASSERT_TRUE(kvbits::writeMarkedImage(work + "b_extent.tif", 500, 250, {}));
+  ASSERT_TRUE(kvbits::writeMarkedImage(work + "d_four.tif", 200, 150,
+                                       {{20, 130}, {20, 20}, {180, 20}, {180, 130}}));
   {
     // Calibrated by its GeoTIFF tags and calibration block only.
     Tbitmap bm(60, 40);
@@ -171,6 +175,25 @@ xdotool mousemove "$sx" "$sy" click 1
 name '^Select or name new' extract
 waitfor 'ls "$D/work/" | grep -q "^extract\."'
 waitfor 'grep -q "extract [0-9]* x [0-9]* saved to" "$log"'
+step Four known points near corners
+calibrow 130
+choosetif 238
+waitfor 'grep -q "calibrate: Four known points near corners on .*d_four.tif: 200 x 150" "$log"'
+settle
+fourpoint() {
+  drag $(pixelat "$1" "$2") $(pixelat "$3" "$4")
+  waitfor "grep -q \"point $5 dropped at pixel $3, $4\" \"\$log\""
+  typeat $(placeof "x field") "$6"
+  typeat $(placeof "y field") "$7"
+}
+fourpoint 12 141 20 130 0 1000 1000
+fourpoint 12 9 20 20 1 1000 1055
+fourpoint 188 9 180 20 2 1080 1055
+fourpoint 188 141 180 130 3 1080 1000
+shot "$D/four-set.png"
+xdotool mousemove $(placeof "finish button") click 1
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/d_four_calibrated.tif" ] && [ -s "$D/work/d_four_calibrated.tfw" ]'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -191,6 +214,16 @@ quit
     EXPECT_NEAR(gi.gt[0], 1000, 1e-6);
     EXPECT_NEAR(gi.gt[3], 5500, 1e-6);
     EXPECT_NEAR(gi.gt[1], 2, 1e-9);
+  }
+  {
+    SCOPED_TRACE("four points: rectified at 0.5 m with 5 pixels of margin");
+    const fixtures::GdalInfo gi = fixtures::gdalInfo(work + "d_four_calibrated.tif");
+    ASSERT_TRUE(gi.ok && gi.hasGeoTransform);
+    EXPECT_NEAR(gi.gt[1], 0.5, 1e-9);
+    EXPECT_NEAR(gi.gt[0], 990 - 2.5, 1e-6);
+    EXPECT_NEAR(gi.gt[3], 1065 + 2.5, 1e-6);
+    EXPECT_EQ(gi.width, 210);
+    EXPECT_EQ(gi.height, 160);
   }
   {
     SCOPED_TRACE("the world file made from the GeoTIFF's calibration");
