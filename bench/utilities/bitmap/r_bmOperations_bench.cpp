@@ -22,6 +22,7 @@
 #include <gdalwarper.h>
 
 #include "geometry/r_Geom_map.h"
+#include "tests/utilities/bitmap/gdal_fourcorners.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "utilities/bitmap/r_bmOperations.h"
@@ -31,29 +32,6 @@ using namespace korvane;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct ArgBB {
-  TfourCorners* fc;
-  double minx, top, mp;
-};
-
-int transformBB(void* arg, int dstToSrc, int n, double* x, double* y, double*, int* ok) {
-  const ArgBB& a = *static_cast<ArgBB*>(arg);
-  for (int i = 0; i < n; ++i) {
-    double ox = 0, oy = 0;
-    bool good;
-    if (dstToSrc) {
-      good = a.fc->BtoA(ox, oy, a.minx + x[i] * a.mp, a.top - y[i] * a.mp);
-    } else {
-      double wx = 0, wy = 0;
-      good = a.fc->AtoB(x[i], y[i], wx, wy);
-      ox = (wx - a.minx) / a.mp, oy = (a.top - wy) / a.mp;
-    }
-    x[i] = ox, y[i] = oy;
-    ok[i] = good;
-  }
-  return TRUE;
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -110,7 +88,7 @@ int main(int argc, char** argv) {
   if (GDALRasterIO(GDALGetRasterBand(src, 1), GF_Write, 0, 0, n, n, buf.data(), n, n, GDT_Byte, 0,
                    0) != CE_None)
     return 1;
-  ArgBB arg{&fc, left, bottom + H * mp, mp};
+  kvbits::FourCornersArg arg{&fc, left, bottom + H * mp, mp};
   GDALDatasetH dst = GDALCreate(mem, "", W, H, 1, GDT_Byte, nullptr);
   auto runGdal = [&] {
     GDALWarpOptions* wo = GDALCreateWarpOptions();
@@ -121,7 +99,7 @@ int main(int argc, char** argv) {
     wo->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
     wo->panSrcBands[0] = wo->panDstBands[0] = 1;
     wo->eResampleAlg = GRA_NearestNeighbour;
-    wo->pfnTransformer = transformBB;
+    wo->pfnTransformer = kvbits::fourCornersTransform;
     wo->pTransformerArg = &arg;
     wo->dfWarpMemoryLimit = 512.0 * 1024 * 1024;
     wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "INIT_DEST", "255");

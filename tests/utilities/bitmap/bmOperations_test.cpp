@@ -16,6 +16,7 @@
 
 #include "tests/common/kvtest.h"
 #include "geometry/r_Geom_map.h"
+#include "tests/utilities/bitmap/gdal_fourcorners.h"
 #include "tests/graphics/imageFixtures.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_wic.h"
@@ -40,29 +41,6 @@ void setCorners(TBMoperations& op, const double (&px)[4][2], const double (&tg)[
     op.cp[i].column = int32_t(px[i][0]), op.cp[i].row = int32_t(px[i][1]);
     op.cp[i].targetx = tg[i][0], op.cp[i].targety = tg[i][1];
   }
-}
-
-struct WarpArgBO {
-  TfourCorners* fc;
-  double minx, top, mp;
-};
-
-int transformBO(void* arg, int dstToSrc, int n, double* x, double* y, double*, int* ok) {
-  const WarpArgBO& a = *static_cast<WarpArgBO*>(arg);
-  for (int i = 0; i < n; ++i) {
-    double ox = 0, oy = 0;
-    bool good;
-    if (dstToSrc) {
-      good = a.fc->BtoA(ox, oy, a.minx + x[i] * a.mp, a.top - y[i] * a.mp);
-    } else {
-      double wx = 0, wy = 0;
-      good = a.fc->AtoB(x[i], y[i], wx, wy);
-      ox = (wx - a.minx) / a.mp, oy = (a.top - wy) / a.mp;
-    }
-    x[i] = ox, y[i] = oy;
-    ok[i] = good && std::isfinite(ox) && std::isfinite(oy);
-  }
-  return TRUE;
 }
 
 } // namespace
@@ -162,7 +140,7 @@ TEST(BmOperations, FourCornersMatchesGdalWarpWithTheSameMapping) {
   fc.setTopRight(px[1][0], px[1][1], tg[1][0], tg[1][1]);
   fc.setBottomRight(px[2][0], px[2][1], tg[2][0], tg[2][1]);
   fc.setBottomLeft(px[3][0], px[3][1], tg[3][0], tg[3][1]);
-  WarpArgBO arg{&fc, x1, y2, mp};
+  kvbits::FourCornersArg arg{&fc, x1, y2, mp};
   GDALWarpOptions* wo = GDALCreateWarpOptions();
   wo->hSrcDS = src;
   wo->hDstDS = dst;
@@ -171,7 +149,7 @@ TEST(BmOperations, FourCornersMatchesGdalWarpWithTheSameMapping) {
   wo->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * 3));
   for (int b = 0; b < 3; ++b) wo->panSrcBands[b] = wo->panDstBands[b] = b + 1;
   wo->eResampleAlg = GRA_NearestNeighbour;
-  wo->pfnTransformer = transformBO;
+  wo->pfnTransformer = kvbits::fourCornersTransform;
   wo->pTransformerArg = &arg;
   wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "INIT_DEST", "255");
   GDALWarpOperationH wop = GDALCreateWarpOperation(wo);
