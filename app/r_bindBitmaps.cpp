@@ -25,7 +25,10 @@ void bindBitmapsHooks() {
     auto* b = new Tbitmappanel(&section, &page);
     b->si = &section;
     b->sidebar = page.sidebar();
-    b->onchangeHeight = [&section, b](Tcontrol*) { section.fheight = section.capHt + b->Height(); };
+    b->onchangeHeight = [&section, b](Tcontrol*) {
+      section.fheight = section.capHt + b->Height();
+      section.doChangeHeight(b);
+    };
     b->onCaption = [&page](Tcontrol* s) {
       if (page.onCaption) page.onCaption(s);
     };

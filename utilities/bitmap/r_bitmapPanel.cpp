@@ -15,6 +15,8 @@
 #include "ui/controls/r_edit_strip.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
+#include "utilities/bitmap/r_calibPanel.h"
+#include "utilities/bitmap/r_sizeOptions.h"
 #include "utilities/bitmap/r_utilityBm.h"
 #include "view/r_scrollStrip.h"
 #include "view/r_viewPanel.h"
@@ -38,6 +40,14 @@ constexpr TbitRowBP kRowsBP[] = {
     {"Reduce size of image", ubit_size, ""},
     {"Raster to vector", ubit_r2v, "utilities-bitmap|r2v"},
     {"Create zoomable tile set", ubit_tiles, ""},
+};
+
+constexpr TbitRowBP kCalibRowsBP[] = {
+    {"Known point and known distance", ubit_calib_distance, "utilities-bitmap|distance"},
+    {"Two known points", ubit_calib_two, "utilities-bitmap|two"},
+    {"Four known points near corners", ubit_calib_four, "utilities-bitmap|four"},
+    {"Fit to reference vector file", ubit_calib_vec, ""},
+    {"Known extent of image", ubit_calib_extent, "utilities-bitmap|extent"},
 };
 
 constexpr TbitRowBP kR2vRowsBP[] = {
@@ -72,6 +82,42 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
     Tsidemenuitem* row = add(os.wd("utility", r.caption), r.id);
     row->helpString = r.help;
     row->menu->topid = r.id;
+    if (r.id == ubit_calib) {
+      for (const TbitRowBP& s : kCalibRowsBP) {
+        TmenuItem3* mi = row->menu->add(os.wd("utility", s.caption), s.id);
+        mi->hint = s.help;
+        if (s.id == ubit_calib_vec) {
+          mi->enabled = false;
+          mi->hint = notAvailableYet(os.wd("utility", "Calibration by fitting to a drawing"));
+        }
+      }
+      continue;
+    }
+    if (r.id == ubit_world) continue;
+    if (r.id == ubit_format) {
+      const bool ecw = ecwWriterPresent();
+      for (int32_t st : {file_bmp, file_tif, file_jpeg}) {
+        TmenuItem3* from =
+            row->menu->add(os.wd("utility", "Convert from") + " " + os.getEXT(st), ubit_format);
+        for (int32_t tt : {file_bmp, file_tif, file_jpeg, file_ecw}) {
+          if (tt == st || (tt == file_ecw && !ecw)) continue;
+          from->add("-> " + os.getEXT(tt) + "  ", st * 100 + tt);
+        }
+      }
+      row->menu->add(os.wd("utility", "invert monochrome image"), ubit_invert)->hint =
+          "utilities-bitmap|invert";
+      continue;
+    }
+    if (r.id == ubit_size || r.id == ubit_extract) continue;
+    if (r.id == ubit_tiles) {
+      const char* heads[2] = {"From one large file", "From directory of tiles"};
+      for (int32_t k = 0; k < 2; ++k) {
+        TmenuItem3* from = row->menu->add(os.wd("utility", heads[k]), k + 1);
+        for (int32_t t : {file_tif, file_jpeg, file_bmp})
+          from->add(os.fileDescription(t), k * 100 + t);
+      }
+      continue;
+    }
     if (r.id != ubit_r2v) {
       markRowNotAvailableYet(*row, waits);
       continue;
@@ -87,6 +133,9 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
 }
 
 Tbitmappanel::~Tbitmappanel() {
+  onchangeHeight = nullptr;
+  closeCalibration();
+  closeExtract();
   if (preview) preview->setPP(nullptr);
   if (sidePage && sidePage->popOut()) sidePage->popOut()->setwin(nullptr);
   r2vOptions.reset();
@@ -138,6 +187,15 @@ void Tbitmappanel::run(int32_t topid, int32_t id, const std::string& file) {
   ftopidNow = topid;
   fidNow = id;
   if (topid == ubit_r2v && id >= ubit_r2vedges && id <= ubit_r2vflood) rasterToVector(id, file);
+  if (topid == ubit_calib && id != ubit_calib_vec && id != ubit_calib_scale) calibrate(id, file);
+  if (topid == ubit_world) worldFile(file);
+  if (topid == ubit_size) resizeImages(std::string(), {});
+  if (topid == ubit_extract)
+    mergeExtract(file.empty() ? std::vector<std::string>() : std::vector<std::string>{file});
+  if (topid == ubit_tiles && id > 2) tileSet(id, file, std::string());
+  if (topid == ubit_format && id == ubit_invert) invert(file);
+  if (topid == ubit_format && id > 100)
+    convertFormat(id, file.empty() ? std::vector<std::string>() : std::vector<std::string>{file});
 }
 
 void Tbitmappanel::rasterToVector(int32_t method, const std::string& given) {
@@ -285,6 +343,8 @@ void Tbitmappanel::doClose(Tcontrol*) {
   if (sidebar && sidebar->tools) sidebar->tools->clear();
   clearSel();
   setStatus(std::string());
+  closeCalibration();
+  closeExtract();
   if (r2vOptions) {
     if (sidePage && sidePage->popOut()) {
       TsidePopOut* out = sidePage->popOut();
@@ -313,7 +373,9 @@ void Tbitmappanel::doClose(Tcontrol*) {
 }
 
 void Tbitmappanel::doFinish(Tcontrol* sender) {
-  if (sender == this || sender == r2vOptions.get()) {
+  if (sender && sender == sizeOptions) doClose(sender);
+  if (sender == this || sender == r2vOptions.get() || (sender && sender == calibPanel) ||
+      (sender && sender == calibOptions)) {
     if (io) imageManGet().delete_(io);
     io = nullptr;
     doClose(sender);

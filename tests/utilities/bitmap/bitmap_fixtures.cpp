@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/r_base.h"
+#include "graphics/r_wic.h"
+#include "platform/gdi/canvas.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_imageMan.h"
 
@@ -40,6 +42,33 @@ double polyArea(const korvane::TpolyXyValues& rings) {
     a += (i == 0 ? 0.5 : -0.5) * (s < 0 ? -s : s);
   }
   return a;
+}
+
+bool writeMarkedImage(const std::string& path, int32_t w, int32_t h,
+                      const std::vector<std::pair<int32_t, int32_t>>& marks) {
+  korvane::Tbitmap bm(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < 3 * w; ++x) bm.ScanLine(y)[x] = 255;
+  for (const auto& [mx, my] : marks)
+    for (int32_t y = my - 1; y <= my; ++y)
+      for (int32_t x = mx - 1; x <= mx; ++x) {
+        uint8_t* p = bm.ScanLine(y) + 3 * x;
+        p[0] = p[1] = p[2] = 0;
+      }
+  return korvane::BMsave(bm, path);
+}
+
+std::string fourBitBmp() {
+  // File header, info header, 16 colours, 2 rows of 4 bytes.
+  std::string b(14 + 40 + 64 + 8, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, uint32_t(b.size()), 4);
+  put(10, 14 + 40 + 64, 4);
+  put(14, 40, 4), put(18, 2, 4), put(22, 2, 4), put(26, 1, 2), put(28, 4, 2), put(46, 16, 4);
+  return b;
 }
 
 } // namespace kvbits
