@@ -7,12 +7,13 @@
 // C++ stack; groups deeper than kRtfMaxDepth share the state of the deepest
 // kept level. Sizes, counts and table indices are clamped to small ranges.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <iterator>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "page/model/r_rtf.h"
@@ -103,6 +104,93 @@ consteval uint32_t operator""_rw(const char* s, size_t n) {
   return rtfHash(std::string_view(s, n));
 }
 
+// Destinations whose text is not the document's, by the hashes of their
+// words (sorted), each confirmed by its word.
+constexpr const char* kRtfSkipped[] = {"info",
+                                       "stylesheet",
+                                       "pict",
+                                       "object",
+                                       "header",
+                                       "headerl",
+                                       "headerr",
+                                       "headerf",
+                                       "footer",
+                                       "footerl",
+                                       "footerr",
+                                       "footerf",
+                                       "footnote",
+                                       "fldinst",
+                                       "listtable",
+                                       "listoverridetable",
+                                       "rsidtbl",
+                                       "generator",
+                                       "xmlnstbl",
+                                       "themedata",
+                                       "colorschememapping",
+                                       "latentstyles",
+                                       "datastore",
+                                       "pgdsctbl",
+                                       "filetbl",
+                                       "revtbl",
+                                       "annotation",
+                                       "atnid",
+                                       "atnauthor",
+                                       "bkmkstart",
+                                       "bkmkend",
+                                       "pn",
+                                       "pntext",
+                                       "listtext",
+                                       "author",
+                                       "operator",
+                                       "title",
+                                       "subject",
+                                       "keywords",
+                                       "comment",
+                                       "doccomm",
+                                       "template",
+                                       "userprops",
+                                       "nonshppict",
+                                       "shppict",
+                                       "shpinst",
+                                       "background",
+                                       "mmathPr",
+                                       "ftnsep",
+                                       "ftnsepc",
+                                       "aftnsep",
+                                       "aftnsepc",
+                                       "ftncn",
+                                       "aftncn",
+                                       "fchars",
+                                       "lchars",
+                                       "pgptbl",
+                                       "wgrffmtfilter",
+                                       "defchp",
+                                       "defpap",
+                                       "passwordhash",
+                                       "listpicture",
+                                       "objdata",
+                                       "docvar",
+                                       "falt",
+                                       "panose",
+                                       "fname"};
+constexpr size_t kRtfSkippedCount = std::size(kRtfSkipped);
+
+consteval std::array<std::pair<uint32_t, uint8_t>, kRtfSkippedCount> rtfSkippedHashes() {
+  std::array<std::pair<uint32_t, uint8_t>, kRtfSkippedCount> t{};
+  for (size_t k = 0; k < kRtfSkippedCount; ++k) t[k] = {rtfHash(kRtfSkipped[k]), uint8_t(k)};
+  std::sort(t.begin(), t.end());
+  return t;
+}
+constexpr auto kRtfSkippedHashes = rtfSkippedHashes();
+
+bool rtfSkippedDestination(uint32_t h, const std::string& w) {
+  auto it = std::lower_bound(kRtfSkippedHashes.begin(), kRtfSkippedHashes.end(),
+                             std::pair<uint32_t, uint8_t>{h, 0});
+  for (; it != kRtfSkippedHashes.end() && it->first == h; ++it)
+    if (w == kRtfSkipped[it->second]) return true;
+  return false;
+}
+
 struct TrtfCharState {
   int32_t font = -1; // index into the font table; -1 the default
   int32_t halfPoints = 24;
@@ -153,7 +241,8 @@ private:
   void controlWord(const std::string& word, bool hasParam, int32_t param);
   void text(uint32_t cp);
   void endPara();
-  std::string fontName(int32_t index) const;
+  const std::string& fontName(int32_t index) const;
+  const std::string noFont; // the name of a font the table does not hold
 };
 
 void TrtfReader::push() {
@@ -174,10 +263,11 @@ void TrtfReader::pop() {
   stack.pop_back();
 }
 
-std::string TrtfReader::fontName(int32_t index) const {
+const std::string& TrtfReader::fontName(int32_t index) const {
   if (index < 0) index = deff;
+  if (fontAt.empty()) return noFont;
   const auto it = fontAt.find(index); // the last entry of a number holds
-  return it == fontAt.end() ? std::string() : fonts[it->second].name;
+  return it == fontAt.end() ? noFont : fonts[it->second].name;
 }
 
 void TrtfReader::text(uint32_t cp) {
@@ -246,76 +336,7 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
       i += std::min(size_t(param), s.size() - i);
     return;
   }
-  // Destinations whose text is not the document's.
-  static const char* const skipped[] = {"info",
-                                        "stylesheet",
-                                        "pict",
-                                        "object",
-                                        "header",
-                                        "headerl",
-                                        "headerr",
-                                        "headerf",
-                                        "footer",
-                                        "footerl",
-                                        "footerr",
-                                        "footerf",
-                                        "footnote",
-                                        "fldinst",
-                                        "listtable",
-                                        "listoverridetable",
-                                        "rsidtbl",
-                                        "generator",
-                                        "xmlnstbl",
-                                        "themedata",
-                                        "colorschememapping",
-                                        "latentstyles",
-                                        "datastore",
-                                        "pgdsctbl",
-                                        "filetbl",
-                                        "revtbl",
-                                        "annotation",
-                                        "atnid",
-                                        "atnauthor",
-                                        "bkmkstart",
-                                        "bkmkend",
-                                        "pn",
-                                        "pntext",
-                                        "listtext",
-                                        "author",
-                                        "operator",
-                                        "title",
-                                        "subject",
-                                        "keywords",
-                                        "comment",
-                                        "doccomm",
-                                        "template",
-                                        "userprops",
-                                        "nonshppict",
-                                        "shppict",
-                                        "shpinst",
-                                        "background",
-                                        "mmathPr",
-                                        "ftnsep",
-                                        "ftnsepc",
-                                        "aftnsep",
-                                        "aftnsepc",
-                                        "ftncn",
-                                        "aftncn",
-                                        "fchars",
-                                        "lchars",
-                                        "pgptbl",
-                                        "wgrffmtfilter",
-                                        "defchp",
-                                        "defpap",
-                                        "passwordhash",
-                                        "listpicture",
-                                        "objdata",
-                                        "docvar",
-                                        "falt",
-                                        "panose",
-                                        "fname"};
-  static const std::unordered_set<std::string> skippedSet(std::begin(skipped), std::end(skipped));
-  if (skippedSet.count(w)) {
+  if (rtfSkippedDestination(h, w)) {
     st.dest = dest_skip;
     return;
   }
@@ -582,11 +603,27 @@ bool rtfRead(const std::string& bytes, TrtfDoc& doc, std::string& why) {
   return true;
 }
 
-std::string rtfEscape(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size() + 8);
+namespace {
+
+void rtfAppendInt(std::string& out, int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void rtfEscapeTo(std::string& out, const std::string& utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
+    // A stretch of plain ASCII text goes out at once.
+    size_t e = i;
+    while (e < utf8.size() && uint8_t(utf8[e]) >= 0x20 && uint8_t(utf8[e]) < 0x80 &&
+           utf8[e] != '\\' && utf8[e] != '{' && utf8[e] != '}')
+      ++e;
+    if (e > i) {
+      out.append(utf8, i, e - i);
+      i = e;
+      continue;
+    }
     const uint32_t cp = rtfNextCp(utf8, i);
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
@@ -606,7 +643,9 @@ std::string rtfEscape(const std::string& utf8) {
     } else {
       auto unit = [&](uint32_t u) {
         const int32_t v = u > 32767 ? int32_t(u) - 65536 : int32_t(u);
-        out += "\\u" + std::to_string(v) + "?";
+        out += "\\u";
+        rtfAppendInt(out, v);
+        out += '?';
       };
       if (cp >= 0x10000) {
         const uint32_t c = cp - 0x10000;
@@ -617,14 +656,24 @@ std::string rtfEscape(const std::string& utf8) {
       }
     }
   }
+}
+
+} // namespace
+
+std::string rtfEscape(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 8);
+  rtfEscapeTo(out, utf8);
   return out;
 }
 
 std::string rtfWrite(const TrtfDoc& doc) {
   std::vector<std::string> fonts;
   std::vector<int32_t> colours;
+  static const std::string arial("Arial");
+  const std::string& defaultName = doc.defaultFont.empty() ? arial : doc.defaultFont;
   auto fontIndex = [&](const std::string& f) {
-    const std::string name = f.empty() ? (doc.defaultFont.empty() ? "Arial" : doc.defaultFont) : f;
+    const std::string& name = f.empty() ? defaultName : f;
     for (size_t k = 0; k < fonts.size(); ++k)
       if (fonts[k] == name) return int32_t(k);
     fonts.push_back(name);
@@ -643,30 +692,59 @@ std::string rtfWrite(const TrtfDoc& doc) {
     body += "\\pard";
     static const char* const al[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
     body += al[std::clamp(p.align, 0, 3)];
-    if (p.sl != 0) body += "\\sl" + std::to_string(p.sl) + (p.slmult ? "\\slmult1" : "\\slmult0");
-    if (p.sb) body += "\\sb" + std::to_string(p.sb);
-    if (p.sa) body += "\\sa" + std::to_string(p.sa);
+    if (p.sl != 0) {
+      body += "\\sl";
+      rtfAppendInt(body, p.sl);
+      body += p.slmult ? "\\slmult1" : "\\slmult0";
+    }
+    if (p.sb) {
+      body += "\\sb";
+      rtfAppendInt(body, p.sb);
+    }
+    if (p.sa) {
+      body += "\\sa";
+      rtfAppendInt(body, p.sa);
+    }
     for (const TrtfRun& r : p.runs) {
-      body += "\\plain\\f" + std::to_string(fontIndex(r.font)) + "\\fs" +
-              std::to_string(std::clamp(r.halfPoints, 2, kRtfMaxHalfPoints));
+      body += "\\plain\\f";
+      rtfAppendInt(body, fontIndex(r.font));
+      body += "\\fs";
+      rtfAppendInt(body, std::clamp(r.halfPoints, 2, kRtfMaxHalfPoints));
       if (r.bold) body += "\\b";
       if (r.italic) body += "\\i";
       if (r.underline) body += "\\ul";
       const int32_t ci = colourIndex(r.colour);
-      if (ci) body += "\\cf" + std::to_string(ci);
+      if (ci) {
+        body += "\\cf";
+        rtfAppendInt(body, ci);
+      }
       body += ' ';
-      body += rtfEscape(r.text);
+      rtfEscapeTo(body, r.text);
     }
     body += "\\par\n";
   }
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-  for (size_t k = 0; k < fonts.size(); ++k)
-    out += "{\\f" + std::to_string(k) + "\\fnil\\fcharset0 " + rtfEscape(fonts[k]) + ";}";
+  for (size_t k = 0; k < fonts.size(); ++k) {
+    out += "{\\f";
+    rtfAppendInt(out, int64_t(k));
+    out += "\\fnil\\fcharset0 ";
+    rtfEscapeTo(out, fonts[k]);
+    out += ";}";
+  }
   out += "}\n{\\colortbl ;";
-  for (int32_t c : colours)
-    out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) +
-           "\\blue" + std::to_string((c >> 16) & 255) + ";";
-  out += "}\n\\uc1\n" + body + "}\n";
+  for (int32_t c : colours) {
+    out += "\\red";
+    rtfAppendInt(out, c & 255);
+    out += "\\green";
+    rtfAppendInt(out, (c >> 8) & 255);
+    out += "\\blue";
+    rtfAppendInt(out, (c >> 16) & 255);
+    out += ';';
+  }
+  out += "}\n\\uc1\n";
+  out.reserve(out.size() + body.size() + 2);
+  out += body;
+  out += "}\n";
   return out;
 }
 
