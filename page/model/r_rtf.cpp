@@ -175,19 +175,33 @@ constexpr const char* kRtfSkipped[] = {"info",
                                        "fname"};
 constexpr size_t kRtfSkippedCount = std::size(kRtfSkipped);
 
-consteval std::array<std::pair<uint32_t, uint8_t>, kRtfSkippedCount> rtfSkippedHashes() {
+struct TrtfSkippedTable {
+  std::array<uint32_t, kRtfSkippedCount> hash{}; // ascending
+  std::array<uint8_t, kRtfSkippedCount> word{};  // index into kRtfSkipped
+  std::array<uint64_t, 16> bits{};               // bit h % 1024 set for each hash h
+};
+
+consteval TrtfSkippedTable rtfSkippedTable() {
   std::array<std::pair<uint32_t, uint8_t>, kRtfSkippedCount> t{};
   for (size_t k = 0; k < kRtfSkippedCount; ++k) t[k] = {rtfHash(kRtfSkipped[k]), uint8_t(k)};
   std::sort(t.begin(), t.end());
-  return t;
+  TrtfSkippedTable r;
+  for (size_t k = 0; k < kRtfSkippedCount; ++k) {
+    r.hash[k] = t[k].first;
+    r.word[k] = t[k].second;
+    r.bits[(t[k].first >> 6) & 15] |= uint64_t(1) << (t[k].first & 63);
+  }
+  return r;
 }
-constexpr auto kRtfSkippedHashes = rtfSkippedHashes();
+constexpr TrtfSkippedTable kRtfSkippedTable = rtfSkippedTable();
 
-bool rtfSkippedDestination(uint32_t h, const std::string& w) {
-  auto it = std::lower_bound(kRtfSkippedHashes.begin(), kRtfSkippedHashes.end(),
-                             std::pair<uint32_t, uint8_t>{h, 0});
-  for (; it != kRtfSkippedHashes.end() && it->first == h; ++it)
-    if (w == kRtfSkipped[it->second]) return true;
+// Most control words are no skipped destination: the bitmap tells them at once.
+bool rtfSkippedDestination(uint32_t h, std::string_view w) {
+  const TrtfSkippedTable& t = kRtfSkippedTable;
+  if (!((t.bits[(h >> 6) & 15] >> (h & 63)) & 1)) return false;
+  const auto* it = std::lower_bound(t.hash.begin(), t.hash.end(), h);
+  for (; it != t.hash.end() && *it == h; ++it)
+    if (w == kRtfSkipped[t.word[size_t(it - t.hash.begin())]]) return true;
   return false;
 }
 
@@ -238,7 +252,7 @@ private:
 
   void push();
   void pop();
-  void controlWord(const std::string& word, bool hasParam, int32_t param);
+  void controlWord(std::string_view word, bool hasParam, int32_t param);
   void text(uint32_t cp);
   void endPara();
   const std::string& fontName(int32_t index) const;
@@ -325,7 +339,7 @@ void TrtfReader::endPara() {
   para = std::move(next);
 }
 
-void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param) {
+void TrtfReader::controlWord(std::string_view w, bool hasParam, int32_t param) {
   const uint32_t h = rtfHash(w);
   const bool star = starPending;
   starPending = false;
@@ -365,85 +379,189 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     st.dest = dest_colortbl;
   } else if (star && first) {
     st.dest = dest_skip; // an unknown \* destination
-  } else if ((h == "bin"_rw && w == "bin")) {
-    if (hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
-  } else if ((h == "par"_rw && w == "par")) {
-    endPara();
-  } else if ((h == "line"_rw && w == "line")) {
-    text('\n');
-  } else if ((h == "tab"_rw && w == "tab")) {
-    text('\t');
-  } else if ((h == "pard"_rw && w == "pard")) {
-    para.align = 0;
-    para.sl = 0;
-    para.slmult = false;
-    para.sb = para.sa = 0;
-  } else if ((h == "ql"_rw && w == "ql")) {
-    para.align = 0;
-  } else if ((h == "qc"_rw && w == "qc")) {
-    para.align = 1;
-  } else if ((h == "qr"_rw && w == "qr")) {
-    para.align = 2;
-  } else if ((h == "qj"_rw && w == "qj")) {
-    para.align = 3;
-  } else if ((h == "sl"_rw && w == "sl")) {
-    para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
-  } else if ((h == "slmult"_rw && w == "slmult")) {
-    para.slmult = hasParam && param != 0;
-  } else if ((h == "sb"_rw && w == "sb")) {
-    para.sb = std::clamp(param, 0, 31680);
-  } else if ((h == "sa"_rw && w == "sa")) {
-    para.sa = std::clamp(param, 0, 31680);
-  } else if ((h == "plain"_rw && w == "plain")) {
-    st.ch = TrtfCharState();
-  } else if ((h == "b"_rw && w == "b")) {
-    st.ch.bold = !hasParam || param != 0;
-  } else if ((h == "i"_rw && w == "i")) {
-    st.ch.italic = !hasParam || param != 0;
-  } else if ((h == "ul"_rw && w == "ul") || (h == "uld"_rw && w == "uld") ||
-             (h == "uldb"_rw && w == "uldb") || (h == "ulw"_rw && w == "ulw")) {
-    st.ch.underline = !hasParam || param != 0;
-  } else if ((h == "ulnone"_rw && w == "ulnone")) {
-    st.ch.underline = false;
-  } else if ((h == "fs"_rw && w == "fs")) {
-    st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
-  } else if ((h == "f"_rw && w == "f")) {
-    st.ch.font = hasParam ? param : -1;
-  } else if ((h == "cf"_rw && w == "cf")) {
-    st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
-  } else if ((h == "deff"_rw && w == "deff")) {
-    deff = param;
-  } else if ((h == "uc"_rw && w == "uc")) {
-    st.uc = std::clamp(hasParam ? param : 1, 0, 16);
-  } else if ((h == "u"_rw && w == "u") && hasParam) {
-    uint32_t cp = uint32_t(param < 0 ? param + 65536 : param) & 0xFFFF;
-    if (cp >= 0xD800 && cp < 0xDC00) {
-      highSurrogate = cp;
-    } else {
-      if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate)
-        cp = 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00);
-      highSurrogate = 0;
-      skipFallback = 0;
-      text(cp);
+  } else {
+    switch (h) {
+    case "bin"_rw:
+      if (w == "bin") {
+        if (hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
+      }
+      break;
+    case "par"_rw:
+      if (w == "par") {
+        endPara();
+      }
+      break;
+    case "line"_rw:
+      if (w == "line") {
+        text('\n');
+      }
+      break;
+    case "tab"_rw:
+      if (w == "tab") {
+        text('\t');
+      }
+      break;
+    case "pard"_rw:
+      if (w == "pard") {
+        para.align = 0;
+        para.sl = 0;
+        para.slmult = false;
+        para.sb = para.sa = 0;
+      }
+      break;
+    case "ql"_rw:
+      if (w == "ql") {
+        para.align = 0;
+      }
+      break;
+    case "qc"_rw:
+      if (w == "qc") {
+        para.align = 1;
+      }
+      break;
+    case "qr"_rw:
+      if (w == "qr") {
+        para.align = 2;
+      }
+      break;
+    case "qj"_rw:
+      if (w == "qj") {
+        para.align = 3;
+      }
+      break;
+    case "sl"_rw:
+      if (w == "sl") {
+        para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
+      }
+      break;
+    case "slmult"_rw:
+      if (w == "slmult") {
+        para.slmult = hasParam && param != 0;
+      }
+      break;
+    case "sb"_rw:
+      if (w == "sb") {
+        para.sb = std::clamp(param, 0, 31680);
+      }
+      break;
+    case "sa"_rw:
+      if (w == "sa") {
+        para.sa = std::clamp(param, 0, 31680);
+      }
+      break;
+    case "plain"_rw:
+      if (w == "plain") {
+        st.ch = TrtfCharState();
+      }
+      break;
+    case "b"_rw:
+      if (w == "b") {
+        st.ch.bold = !hasParam || param != 0;
+      }
+      break;
+    case "i"_rw:
+      if (w == "i") {
+        st.ch.italic = !hasParam || param != 0;
+      }
+      break;
+    case "ul"_rw:
+    case "uld"_rw:
+    case "uldb"_rw:
+    case "ulw"_rw:
+      if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") {
+        st.ch.underline = !hasParam || param != 0;
+      }
+      break;
+    case "ulnone"_rw:
+      if (w == "ulnone") {
+        st.ch.underline = false;
+      }
+      break;
+    case "fs"_rw:
+      if (w == "fs") {
+        st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
+      }
+      break;
+    case "f"_rw:
+      if (w == "f") {
+        st.ch.font = hasParam ? param : -1;
+      }
+      break;
+    case "cf"_rw:
+      if (w == "cf") {
+        st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
+      }
+      break;
+    case "deff"_rw:
+      if (w == "deff") {
+        deff = param;
+      }
+      break;
+    case "uc"_rw:
+      if (w == "uc") {
+        st.uc = std::clamp(hasParam ? param : 1, 0, 16);
+      }
+      break;
+    case "u"_rw:
+      if (w == "u" && hasParam) {
+        uint32_t cp = uint32_t(param < 0 ? param + 65536 : param) & 0xFFFF;
+        if (cp >= 0xD800 && cp < 0xDC00) {
+          highSurrogate = cp;
+        } else {
+          if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate)
+            cp = 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00);
+          highSurrogate = 0;
+          skipFallback = 0;
+          text(cp);
+        }
+        skipFallback = st.uc;
+      }
+      break;
+    case "emdash"_rw:
+      if (w == "emdash") {
+        text(0x2014);
+      }
+      break;
+    case "endash"_rw:
+      if (w == "endash") {
+        text(0x2013);
+      }
+      break;
+    case "lquote"_rw:
+      if (w == "lquote") {
+        text(0x2018);
+      }
+      break;
+    case "rquote"_rw:
+      if (w == "rquote") {
+        text(0x2019);
+      }
+      break;
+    case "ldblquote"_rw:
+      if (w == "ldblquote") {
+        text(0x201C);
+      }
+      break;
+    case "rdblquote"_rw:
+      if (w == "rdblquote") {
+        text(0x201D);
+      }
+      break;
+    case "bullet"_rw:
+      if (w == "bullet") {
+        text(0x2022);
+      }
+      break;
+    case "emspace"_rw:
+    case "enspace"_rw:
+    case "qmspace"_rw:
+      if (w == "emspace" || w == "enspace" || w == "qmspace") {
+        text(' ');
+      }
+      break;
+    default:
+      break;
     }
-    skipFallback = st.uc;
-  } else if ((h == "emdash"_rw && w == "emdash")) {
-    text(0x2014);
-  } else if ((h == "endash"_rw && w == "endash")) {
-    text(0x2013);
-  } else if ((h == "lquote"_rw && w == "lquote")) {
-    text(0x2018);
-  } else if ((h == "rquote"_rw && w == "rquote")) {
-    text(0x2019);
-  } else if ((h == "ldblquote"_rw && w == "ldblquote")) {
-    text(0x201C);
-  } else if ((h == "rdblquote"_rw && w == "rdblquote")) {
-    text(0x201D);
-  } else if ((h == "bullet"_rw && w == "bullet")) {
-    text(0x2022);
-  } else if ((h == "emspace"_rw && w == "emspace") || (h == "enspace"_rw && w == "enspace") ||
-             (h == "qmspace"_rw && w == "qmspace")) {
-    text(' ');
   }
 }
 
@@ -466,11 +584,10 @@ void TrtfReader::run() {
       if (i >= n) break;
       const char d = s[i];
       if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
-        std::string word;
-        while (i < n && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) {
-          if (word.size() < 32) word += s[i];
-          ++i;
-        }
+        // The word's first 32 letters name it.
+        const size_t from = i;
+        while (i < n && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) ++i;
+        const std::string_view word(s.data() + from, std::min<size_t>(i - from, 32));
         bool hasParam = false, neg = false;
         int64_t v = 0;
         if (i < n && s[i] == '-') {
