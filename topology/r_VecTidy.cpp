@@ -151,12 +151,20 @@ struct TobjectGridVT {
   }
 };
 
+// The trigonometry's box tests, here where the compiler can inline them.
+inline bool inBoxVT(double x, double y, double x1, double y1, double x2, double y2) {
+  return x1 <= x && x <= x2 && y1 <= y && y <= y2;
+}
+inline bool boxesMeetVT(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4) {
+  return x1 <= x4 && x2 >= x3 && y1 <= y4 && y2 >= y3;
+}
+
 // Appends every vertex of the objects (other than `skip`, and only later
 // ones when laterOnly) whose box meets the box, lying inside the box; the
 // objects in drawing order.
 void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1, double by1,
                double bx2, double by2, std::vector<Txyi>& out) {
-  const Ttrig& t = getTrig();
   out.clear();
   const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
                        std::max(by1, by2)};
@@ -165,11 +173,11 @@ void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, doubl
   for (int32_t i : og.hits) {
     if (i == n || (laterOnly && i < n)) continue;
     const Tgob* ob = g.a[size_t(i)];
-    if (!ob || !t.BoxesIntersect(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
+    if (!ob || !boxesMeetVT(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
     for (int32_t k = 0; k < int32_t(ob->xy.size()); k++) {
       const Txyvalues& part = ob->xy[size_t(k)];
       for (int32_t v = 0; v < int32_t(part.size()); v++)
-        if (t.inBox(part[size_t(v)].x, part[size_t(v)].y, bx1, by1, bx2, by2))
+        if (inBoxVT(part[size_t(v)].x, part[size_t(v)].y, bx1, by1, bx2, by2))
           out.push_back({part[size_t(v)].x, part[size_t(v)].y, i, k, v});
     }
   }
@@ -232,7 +240,6 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   TnoCornersVT corners;
   TlineMan& lm = getLineman();
   Tutil& ut = getUtil();
-  const Ttrig& t = getTrig();
   const int32_t count = g->getcount();
   topo::TsegGridNO grid;
   std::vector<double> boxes;
@@ -336,7 +343,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
         }
         for (int32_t k : near) {
           const Txyi& c = xyi[size_t(k)];
-          if (!t.inBox(c.x, c.y, x1, y1, x2, y2)) continue;
+          if (!inBoxVT(c.x, c.y, x1, y1, x2, y2)) continue;
           if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
           double u = 0;
           if (!lm.PointOnLine(c.x, c.y, a.x, a.y, b.x, b.y, s, u) || !(u > 0 && u < 1)) continue;
