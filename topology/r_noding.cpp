@@ -92,8 +92,8 @@ double nodingTolerance(double x1, double y1, double x2, double y2) {
 }
 
 // ---------------------------------------------------------------------------
-inline void TsegGridNO::range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2,
-                              int64_t& r2) const {
+[[gnu::always_inline]] inline void TsegGridNO::range(const double* b, int64_t& c1, int64_t& r1,
+                                                     int64_t& c2, int64_t& r2) const {
   auto cl = [](double v, int64_t hi) {
     if (!(v >= 0)) return int64_t(0);
     if (v >= double(hi)) return hi - 1;

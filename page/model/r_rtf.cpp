@@ -313,7 +313,7 @@ void TrtfReader::text(uint32_t cp) {
                     runKey.italic == st.ch.italic && runKey.underline == st.ch.underline &&
                     runKey.colourIndex == st.ch.colourIndex;
   if (!same) {
-    TrtfRun r;
+    TrtfRun& r = para.runs.emplace_back();
     r.font = fontName(st.ch.font);
     r.halfPoints = st.ch.halfPoints;
     r.bold = st.ch.bold;
@@ -322,7 +322,6 @@ void TrtfReader::text(uint32_t cp) {
     r.colour = st.ch.colourIndex > 0 && size_t(st.ch.colourIndex) < colours.size()
                    ? colours[size_t(st.ch.colourIndex)]
                    : -1;
-    para.runs.push_back(std::move(r));
     runKey = st.ch;
   }
   rtfPutUtf8(para.runs.back().text, cp);
