@@ -205,6 +205,25 @@ bool rtfSkippedDestination(uint32_t h, std::string_view w) {
   return false;
 }
 
+// Control words that stand for one character.
+struct TrtfSymbol {
+  uint32_t hash;
+  const char* word;
+  uint32_t cp;
+};
+constexpr TrtfSymbol kRtfSymbols[] = {{"line"_rw, "line", '\n'},
+                                      {"tab"_rw, "tab", '\t'},
+                                      {"emdash"_rw, "emdash", 0x2014},
+                                      {"endash"_rw, "endash", 0x2013},
+                                      {"lquote"_rw, "lquote", 0x2018},
+                                      {"rquote"_rw, "rquote", 0x2019},
+                                      {"ldblquote"_rw, "ldblquote", 0x201C},
+                                      {"rdblquote"_rw, "rdblquote", 0x201D},
+                                      {"bullet"_rw, "bullet", 0x2022},
+                                      {"emspace"_rw, "emspace", ' '},
+                                      {"enspace"_rw, "enspace", ' '},
+                                      {"qmspace"_rw, "qmspace", ' '}};
+
 struct TrtfCharState {
   int32_t font = -1; // index into the font table; -1 the default
   int32_t halfPoints = 24;
@@ -381,24 +400,10 @@ void TrtfReader::controlWord(std::string_view w, bool hasParam, int32_t param) {
   } else {
     switch (h) {
     case "bin"_rw:
-      if (w == "bin") {
-        if (hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
-      }
+      if (w == "bin" && hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
       break;
     case "par"_rw:
-      if (w == "par") {
-        endPara();
-      }
-      break;
-    case "line"_rw:
-      if (w == "line") {
-        text('\n');
-      }
-      break;
-    case "tab"_rw:
-      if (w == "tab") {
-        text('\t');
-      }
+      if (w == "par") endPara();
       break;
     case "pard"_rw:
       if (w == "pard") {
@@ -409,97 +414,60 @@ void TrtfReader::controlWord(std::string_view w, bool hasParam, int32_t param) {
       }
       break;
     case "ql"_rw:
-      if (w == "ql") {
-        para.align = 0;
-      }
-      break;
     case "qc"_rw:
-      if (w == "qc") {
-        para.align = 1;
-      }
-      break;
     case "qr"_rw:
-      if (w == "qr") {
-        para.align = 2;
-      }
+    case "qj"_rw: {
+      // Left, centre, right and justified, in the order of TrtfPara::align.
+      static constexpr std::string_view alignments[] = {"ql", "qc", "qr", "qj"};
+      for (int32_t k = 0; k < 4; ++k)
+        if (w == alignments[k]) para.align = k;
       break;
-    case "qj"_rw:
-      if (w == "qj") {
-        para.align = 3;
-      }
-      break;
+    }
     case "sl"_rw:
-      if (w == "sl") {
-        para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
-      }
+      if (w == "sl") para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
       break;
     case "slmult"_rw:
-      if (w == "slmult") {
-        para.slmult = hasParam && param != 0;
-      }
+      if (w == "slmult") para.slmult = hasParam && param != 0;
       break;
     case "sb"_rw:
-      if (w == "sb") {
-        para.sb = std::clamp(param, 0, 31680);
-      }
+      if (w == "sb") para.sb = std::clamp(param, 0, 31680);
       break;
     case "sa"_rw:
-      if (w == "sa") {
-        para.sa = std::clamp(param, 0, 31680);
-      }
+      if (w == "sa") para.sa = std::clamp(param, 0, 31680);
       break;
     case "plain"_rw:
-      if (w == "plain") {
-        st.ch = TrtfCharState();
-      }
+      if (w == "plain") st.ch = TrtfCharState();
       break;
     case "b"_rw:
-      if (w == "b") {
-        st.ch.bold = !hasParam || param != 0;
-      }
+      if (w == "b") st.ch.bold = !hasParam || param != 0;
       break;
     case "i"_rw:
-      if (w == "i") {
-        st.ch.italic = !hasParam || param != 0;
-      }
+      if (w == "i") st.ch.italic = !hasParam || param != 0;
       break;
     case "ul"_rw:
     case "uld"_rw:
     case "uldb"_rw:
     case "ulw"_rw:
-      if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") {
+      if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw")
         st.ch.underline = !hasParam || param != 0;
-      }
       break;
     case "ulnone"_rw:
-      if (w == "ulnone") {
-        st.ch.underline = false;
-      }
+      if (w == "ulnone") st.ch.underline = false;
       break;
     case "fs"_rw:
-      if (w == "fs") {
-        st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
-      }
+      if (w == "fs") st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
       break;
     case "f"_rw:
-      if (w == "f") {
-        st.ch.font = hasParam ? param : -1;
-      }
+      if (w == "f") st.ch.font = hasParam ? param : -1;
       break;
     case "cf"_rw:
-      if (w == "cf") {
-        st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
-      }
+      if (w == "cf") st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
       break;
     case "deff"_rw:
-      if (w == "deff") {
-        deff = param;
-      }
+      if (w == "deff") deff = param;
       break;
     case "uc"_rw:
-      if (w == "uc") {
-        st.uc = std::clamp(hasParam ? param : 1, 0, 16);
-      }
+      if (w == "uc") st.uc = std::clamp(hasParam ? param : 1, 0, 16);
       break;
     case "u"_rw:
       if (w == "u" && hasParam) {
@@ -516,49 +484,12 @@ void TrtfReader::controlWord(std::string_view w, bool hasParam, int32_t param) {
         skipFallback = st.uc;
       }
       break;
-    case "emdash"_rw:
-      if (w == "emdash") {
-        text(0x2014);
-      }
-      break;
-    case "endash"_rw:
-      if (w == "endash") {
-        text(0x2013);
-      }
-      break;
-    case "lquote"_rw:
-      if (w == "lquote") {
-        text(0x2018);
-      }
-      break;
-    case "rquote"_rw:
-      if (w == "rquote") {
-        text(0x2019);
-      }
-      break;
-    case "ldblquote"_rw:
-      if (w == "ldblquote") {
-        text(0x201C);
-      }
-      break;
-    case "rdblquote"_rw:
-      if (w == "rdblquote") {
-        text(0x201D);
-      }
-      break;
-    case "bullet"_rw:
-      if (w == "bullet") {
-        text(0x2022);
-      }
-      break;
-    case "emspace"_rw:
-    case "enspace"_rw:
-    case "qmspace"_rw:
-      if (w == "emspace" || w == "enspace" || w == "qmspace") {
-        text(' ');
-      }
-      break;
     default:
+      for (const TrtfSymbol& sym : kRtfSymbols)
+        if (sym.hash == h && w == sym.word) {
+          text(sym.cp);
+          break;
+        }
       break;
     }
   }
