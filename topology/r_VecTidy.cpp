@@ -151,12 +151,20 @@ struct TobjectGridVT {
   }
 };
 
+// The trigonometry's box tests, here where the compiler can inline them.
+inline bool inBoxVT(double x, double y, double x1, double y1, double x2, double y2) {
+  return x1 <= x && x <= x2 && y1 <= y && y <= y2;
+}
+inline bool boxesMeetVT(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4) {
+  return x1 <= x4 && x2 >= x3 && y1 <= y4 && y2 >= y3;
+}
+
 // Appends every vertex of the objects (other than `skip`, and only later
 // ones when laterOnly) whose box meets the box, lying inside the box; the
 // objects in drawing order.
 void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1, double by1,
                double bx2, double by2, std::vector<Txyi>& out) {
-  const Ttrig& t = getTrig();
   out.clear();
   const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
                        std::max(by1, by2)};
@@ -165,23 +173,32 @@ void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, doubl
   for (int32_t i : og.hits) {
     if (i == n || (laterOnly && i < n)) continue;
     const Tgob* ob = g.a[size_t(i)];
-    if (!ob || !t.BoxesIntersect(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
+    if (!ob || !boxesMeetVT(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
     for (int32_t k = 0; k < int32_t(ob->xy.size()); k++) {
       const Txyvalues& part = ob->xy[size_t(k)];
       for (int32_t v = 0; v < int32_t(part.size()); v++)
-        if (t.inBox(part[size_t(v)].x, part[size_t(v)].y, bx1, by1, bx2, by2))
+        if (inBoxVT(part[size_t(v)].x, part[size_t(v)].y, bx1, by1, bx2, by2))
           out.push_back({part[size_t(v)].x, part[size_t(v)].y, i, k, v});
     }
   }
 }
 
-// A grid of the candidate vertices as they stand.
-void pointGridVT(const std::vector<Txyi>& pts, topo::TsegGridNO& grid, std::vector<double>& boxes) {
+// Up to this many candidate vertices are compared with every vertex of the
+// object directly, without a grid.
+constexpr size_t kFewCandidatesVT = 96;
+
+// The candidate vertices as they stand, as point boxes.
+void pointBoxesVT(const std::vector<Txyi>& pts, std::vector<double>& boxes) {
   boxes.resize(4 * pts.size());
   for (size_t k = 0; k < pts.size(); k++) {
     boxes[4 * k] = boxes[4 * k + 2] = pts[k].x;
     boxes[4 * k + 1] = boxes[4 * k + 3] = pts[k].y;
   }
+}
+
+// A grid of the candidate vertices as they stand.
+void pointGridVT(const std::vector<Txyi>& pts, topo::TsegGridNO& grid, std::vector<double>& boxes) {
+  pointBoxesVT(pts, boxes);
   grid.build(boxes, pts.size());
 }
 
@@ -223,13 +240,14 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   TnoCornersVT corners;
   TlineMan& lm = getLineman();
   Tutil& ut = getUtil();
-  const Ttrig& t = getTrig();
   const int32_t count = g->getcount();
   topo::TsegGridNO grid;
   std::vector<double> boxes;
   std::vector<int32_t> near;
   TobjectGridVT og;
   og.build(*g);
+  std::vector<xyrec> collected; // the few candidates' places as collected
+  std::vector<int32_t> order;   // the few candidates in the grid's query order
 
   // Later objects' vertices onto earlier objects' vertices.
   if (count > 1)
@@ -242,21 +260,35 @@ void TvertexTidy::tidy(TgobArray& drawing) {
       // The candidates by a grid of where they were collected; one that has
       // moved onto an earlier point is at most a snap from there, so a
       // search two snaps wide still finds it. Candidates are taken in their
-      // collected order, as a scan would.
+      // collected order, as a scan would. A few candidates are all looked
+      // at, in that order, against the same places they were collected at.
+      auto snapOnto = [&](const xyrec& p, Txyi& c) {
+        if (std::fabs(p.x - c.x) <= s && std::fabs(p.y - c.y) <= s) {
+          g->a[size_t(c.i)]->xy[size_t(c.loop)][size_t(c.v)] = p;
+          c.x = p.x;
+          c.y = p.y;
+        }
+      };
+      if (xyi.size() <= kFewCandidatesVT) {
+        collected.resize(xyi.size());
+        for (size_t k = 0; k < xyi.size(); k++) collected[k] = {xyi[k].x, xyi[k].y};
+        for (const Txyvalues& part : ob->xy)
+          for (const xyrec& p : part) {
+            const double q[4] = {p.x - 2 * s, p.y - 2 * s, p.x + 2 * s, p.y + 2 * s};
+            for (size_t k = 0; k < xyi.size(); k++) {
+              const xyrec& o = collected[k];
+              if (q[0] <= o.x && o.x <= q[2] && q[1] <= o.y && o.y <= q[3]) snapOnto(p, xyi[k]);
+            }
+          }
+        continue;
+      }
       pointGridVT(xyi, grid, boxes);
       for (const Txyvalues& part : ob->xy)
         for (const xyrec& p : part) {
           const double q[4] = {p.x - 2 * s, p.y - 2 * s, p.x + 2 * s, p.y + 2 * s};
           grid.query(q, near);
           std::sort(near.begin(), near.end());
-          for (int32_t k : near) {
-            Txyi& c = xyi[size_t(k)];
-            if (std::fabs(p.x - c.x) <= s && std::fabs(p.y - c.y) <= s) {
-              g->a[size_t(c.i)]->xy[size_t(c.loop)][size_t(c.v)] = p;
-              c.x = p.x;
-              c.y = p.y;
-            }
-          }
+          for (int32_t k : near) snapOnto(p, xyi[size_t(k)]);
         }
     }
   seterr("bb");
@@ -270,7 +302,15 @@ void TvertexTidy::tidy(TgobArray& drawing) {
     cnt = int32_t(xyi.size());
     seterr("c " + std::to_string(cnt));
     if (xyi.empty()) continue;
-    pointGridVT(xyi, grid, boxes);
+    // A few candidates are not put in a grid: each segment looks at all of
+    // them in the order the grid's query would give them.
+    const bool few = xyi.size() <= kFewCandidatesVT;
+    if (few) {
+      pointBoxesVT(xyi, boxes);
+      grid.scanOrder(boxes, xyi.size(), order);
+    } else {
+      pointGridVT(xyi, grid, boxes);
+    }
     for (Txyvalues& part : ob->xy)
       for (int32_t v = int32_t(part.size()) - 2; v >= 0; v--) {
         const xyrec a = part[size_t(v)], b = part[size_t(v) + 1];
@@ -292,10 +332,18 @@ void TvertexTidy::tidy(TgobArray& drawing) {
         y2 += s;
         found.clear();
         const double q[4] = {x1, y1, x2, y2};
-        grid.query(q, near);
+        if (few) {
+          near.clear();
+          for (int32_t k : order) {
+            const double* o = &boxes[4 * size_t(k)];
+            if (o[0] <= q[2] && q[0] <= o[2] && o[1] <= q[3] && q[1] <= o[3]) near.push_back(k);
+          }
+        } else {
+          grid.query(q, near);
+        }
         for (int32_t k : near) {
           const Txyi& c = xyi[size_t(k)];
-          if (!t.inBox(c.x, c.y, x1, y1, x2, y2)) continue;
+          if (!inBoxVT(c.x, c.y, x1, y1, x2, y2)) continue;
           if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
           double u = 0;
           if (!lm.PointOnLine(c.x, c.y, a.x, a.y, b.x, b.y, s, u) || !(u > 0 && u < 1)) continue;

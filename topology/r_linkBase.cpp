@@ -137,6 +137,8 @@ void TnodeLite::add(TlinkLite* link, bool goingForward) {
   s.goingForward = goingForward;
   size_t i = 0;
   while (i < spokes.size() && spokes[i].bearing < s.bearing) i++;
+  // Most nodes meet three or four links: room for four at once.
+  if (spokes.capacity() == 0) spokes.reserve(4);
   spokes.insert(spokes.begin() + long(i), s);
 }
 

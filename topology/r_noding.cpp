@@ -92,7 +92,8 @@ double nodingTolerance(double x1, double y1, double x2, double y2) {
 }
 
 // ---------------------------------------------------------------------------
-void TsegGridNO::range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const {
+[[gnu::always_inline]] inline void TsegGridNO::range(const double* b, int64_t& c1, int64_t& r1,
+                                                     int64_t& c2, int64_t& r2) const {
   auto cl = [](double v, int64_t hi) {
     if (!(v >= 0)) return int64_t(0);
     if (v >= double(hi)) return hi - 1;
@@ -144,7 +145,7 @@ void TsegGridNO::buildSegments(const std::vector<double>& boxes, const std::vect
   build(boxes, count);
 }
 
-void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
+void TsegGridNO::layOut(const std::vector<double>& boxes, size_t count) {
   fboxes = &boxes;
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
   double sumw = 0, sumh = 0, suml = 0;
@@ -157,7 +158,7 @@ void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
     y2 = std::max(y2, b[3]);
     sumw += b[2] - b[0];
     sumh += b[3] - b[1];
-    suml += std::hypot(b[2] - b[0], b[3] - b[1]);
+    if (fends) suml += std::hypot(b[2] - b[0], b[3] - b[1]); // only lines' cells use it
   }
   fx1 = std::isfinite(x1) ? x1 : 0;
   fy1 = std::isfinite(y1) ? y1 : 0;
@@ -177,16 +178,59 @@ void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
   frows = h > 0 && ah > 0 ? int64_t(std::clamp(h / ah, 1.0, 4096.0)) : 1;
   fcw = w > 0 ? w / double(fcols) : 1;
   fch = h > 0 ? h / double(frows) : 1;
+}
+
+void TsegGridNO::scanOrder(const std::vector<double>& boxes, size_t count,
+                           std::vector<int32_t>& order) {
+  layOut(boxes, count);
+  fcellOf.resize(count);
+  order.clear();
+  for (size_t i = 0; i < count; i++) {
+    const double* b = &boxes[4 * i];
+    if (!(b[0] <= b[2])) continue;
+    int64_t c1, r1, c2, r2;
+    range(b, c1, r1, c2, r2);
+    fcellOf[i] = r1 * fcols + c1;
+    order.push_back(int32_t(i));
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return fcellOf[size_t(a)] < fcellOf[size_t(b)]; });
+}
+
+void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
+  layOut(boxes, count);
   const size_t cells = size_t(fcols * frows);
   fstart.assign(cells + 1, 0);
-  for (size_t i = 0; i < count; i++)
-    if (boxes[4 * i] <= boxes[4 * i + 2]) cellsOf(i, [&](size_t cell) { fstart[cell + 1]++; });
+  if (!fends) {
+    // Boxes: each box's cell range is found once and kept for the fill.
+    franges.resize(4 * count);
+    for (size_t i = 0; i < count; i++) {
+      if (!(boxes[4 * i] <= boxes[4 * i + 2])) continue;
+      int64_t* rg = &franges[4 * i];
+      range(&boxes[4 * i], rg[0], rg[1], rg[2], rg[3]);
+      for (int64_t r = rg[1]; r <= rg[3]; r++)
+        for (int64_t c = rg[0]; c <= rg[2]; c++) fstart[size_t(r * fcols + c) + 1]++;
+    }
+  } else {
+    for (size_t i = 0; i < count; i++)
+      if (boxes[4 * i] <= boxes[4 * i + 2]) cellsOf(i, [&](size_t cell) { fstart[cell + 1]++; });
+  }
   for (size_t c = 0; c < cells; c++) fstart[c + 1] += fstart[c];
   fitems.assign(size_t(fstart[cells]), 0);
   ffill.assign(fstart.begin(), fstart.end() - 1);
-  for (size_t i = 0; i < count; i++)
-    if (boxes[4 * i] <= boxes[4 * i + 2])
-      cellsOf(i, [&](size_t cell) { fitems[size_t(ffill[cell]++)] = int32_t(i); });
+  if (!fends) {
+    for (size_t i = 0; i < count; i++) {
+      if (!(boxes[4 * i] <= boxes[4 * i + 2])) continue;
+      const int64_t* rg = &franges[4 * i];
+      for (int64_t r = rg[1]; r <= rg[3]; r++)
+        for (int64_t c = rg[0]; c <= rg[2]; c++)
+          fitems[size_t(ffill[size_t(r * fcols + c)]++)] = int32_t(i);
+    }
+  } else {
+    for (size_t i = 0; i < count; i++)
+      if (boxes[4 * i] <= boxes[4 * i + 2])
+        cellsOf(i, [&](size_t cell) { fitems[size_t(ffill[cell]++)] = int32_t(i); });
+  }
   fseen.assign(count, 0);
   fstamp = 0;
 }

@@ -53,12 +53,19 @@ public:
   void near(size_t i, std::vector<int32_t>& out);
   // The indices of the boxes meeting the box (minx, miny, maxx, maxy), each once.
   void query(const double* box, std::vector<int32_t>& out);
+  // The order in which query would give the point boxes (x, y, x, y) of a
+  // grid built of them, without building it: by cell, then by index; boxes
+  // that build would leave out are left out. A query's answer is then the
+  // boxes of this order that meet the box, in this order.
+  void scanOrder(const std::vector<double>& boxes, size_t count, std::vector<int32_t>& order);
   // The indices of the boxes in the cells of the row holding y from x's
   // column to the right edge, each once (a superset of those a ray from
   // (x, y) towards +x meets).
   void rowFrom(double x, double y, std::vector<int32_t>& out);
 
 private:
+  // The cells' layout for the boxes (or lines), as build lays them.
+  void layOut(const std::vector<double>& boxes, size_t count);
   void range(const double* b, int64_t& c1, int64_t& r1, int64_t& c2, int64_t& r2) const;
   // Calls f(cell) for each cell of item i (its box's cells, or its line's).
   template <class F> void cellsOf(size_t i, F&& f) const;
@@ -69,7 +76,9 @@ private:
   int64_t fcols = 1, frows = 1;
   std::vector<int32_t> fstart; // per cell: first entry in fitems; size cells + 1
   std::vector<int32_t> fitems;
-  std::vector<int32_t> ffill; // build's scratch: next free entry per cell
+  std::vector<int32_t> ffill;   // build's scratch: next free entry per cell
+  std::vector<int64_t> franges; // build's scratch: each box's cell range
+  std::vector<int64_t> fcellOf; // scanOrder's scratch: each point's cell
   std::vector<uint32_t> fseen;
   uint32_t fstamp = 0;
 };

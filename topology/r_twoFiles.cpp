@@ -358,7 +358,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       }
       seterr("d");
       lil->onPercent = [this](TzqObject* s) { doPercent(s); };
-      lil->MakeFromLines(noded);
+      lil->MakeFromLines(std::move(noded)); // the network takes the noded lines
       seterr("e");
       TgobArray& faces = lil->allPolys();
       TpolyPolyXYvalues pieces;

@@ -7,12 +7,13 @@
 // C++ stack; groups deeper than kRtfMaxDepth share the state of the deepest
 // kept level. Sizes, counts and table indices are clamped to small ranges.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <iterator>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "page/model/r_rtf.h"
@@ -103,6 +104,126 @@ consteval uint32_t operator""_rw(const char* s, size_t n) {
   return rtfHash(std::string_view(s, n));
 }
 
+// Destinations whose text is not the document's, by the hashes of their
+// words (sorted), each confirmed by its word.
+constexpr const char* kRtfSkipped[] = {"info",
+                                       "stylesheet",
+                                       "pict",
+                                       "object",
+                                       "header",
+                                       "headerl",
+                                       "headerr",
+                                       "headerf",
+                                       "footer",
+                                       "footerl",
+                                       "footerr",
+                                       "footerf",
+                                       "footnote",
+                                       "fldinst",
+                                       "listtable",
+                                       "listoverridetable",
+                                       "rsidtbl",
+                                       "generator",
+                                       "xmlnstbl",
+                                       "themedata",
+                                       "colorschememapping",
+                                       "latentstyles",
+                                       "datastore",
+                                       "pgdsctbl",
+                                       "filetbl",
+                                       "revtbl",
+                                       "annotation",
+                                       "atnid",
+                                       "atnauthor",
+                                       "bkmkstart",
+                                       "bkmkend",
+                                       "pn",
+                                       "pntext",
+                                       "listtext",
+                                       "author",
+                                       "operator",
+                                       "title",
+                                       "subject",
+                                       "keywords",
+                                       "comment",
+                                       "doccomm",
+                                       "template",
+                                       "userprops",
+                                       "nonshppict",
+                                       "shppict",
+                                       "shpinst",
+                                       "background",
+                                       "mmathPr",
+                                       "ftnsep",
+                                       "ftnsepc",
+                                       "aftnsep",
+                                       "aftnsepc",
+                                       "ftncn",
+                                       "aftncn",
+                                       "fchars",
+                                       "lchars",
+                                       "pgptbl",
+                                       "wgrffmtfilter",
+                                       "defchp",
+                                       "defpap",
+                                       "passwordhash",
+                                       "listpicture",
+                                       "objdata",
+                                       "docvar",
+                                       "falt",
+                                       "panose",
+                                       "fname"};
+constexpr size_t kRtfSkippedCount = std::size(kRtfSkipped);
+
+struct TrtfSkippedTable {
+  std::array<uint32_t, kRtfSkippedCount> hash{}; // ascending
+  std::array<uint8_t, kRtfSkippedCount> word{};  // index into kRtfSkipped
+  std::array<uint64_t, 16> bits{};               // bit h % 1024 set for each hash h
+};
+
+consteval TrtfSkippedTable rtfSkippedTable() {
+  std::array<std::pair<uint32_t, uint8_t>, kRtfSkippedCount> t{};
+  for (size_t k = 0; k < kRtfSkippedCount; ++k) t[k] = {rtfHash(kRtfSkipped[k]), uint8_t(k)};
+  std::sort(t.begin(), t.end());
+  TrtfSkippedTable r;
+  for (size_t k = 0; k < kRtfSkippedCount; ++k) {
+    r.hash[k] = t[k].first;
+    r.word[k] = t[k].second;
+    r.bits[(t[k].first >> 6) & 15] |= uint64_t(1) << (t[k].first & 63);
+  }
+  return r;
+}
+constexpr TrtfSkippedTable kRtfSkippedTable = rtfSkippedTable();
+
+// Most control words are no skipped destination: the bitmap tells them at once.
+bool rtfSkippedDestination(uint32_t h, std::string_view w) {
+  const TrtfSkippedTable& t = kRtfSkippedTable;
+  if (!((t.bits[(h >> 6) & 15] >> (h & 63)) & 1)) return false;
+  const auto* it = std::lower_bound(t.hash.begin(), t.hash.end(), h);
+  for (; it != t.hash.end() && *it == h; ++it)
+    if (w == kRtfSkipped[t.word[size_t(it - t.hash.begin())]]) return true;
+  return false;
+}
+
+// Control words that stand for one character.
+struct TrtfSymbol {
+  uint32_t hash;
+  const char* word;
+  uint32_t cp;
+};
+constexpr TrtfSymbol kRtfSymbols[] = {{"line"_rw, "line", '\n'},
+                                      {"tab"_rw, "tab", '\t'},
+                                      {"emdash"_rw, "emdash", 0x2014},
+                                      {"endash"_rw, "endash", 0x2013},
+                                      {"lquote"_rw, "lquote", 0x2018},
+                                      {"rquote"_rw, "rquote", 0x2019},
+                                      {"ldblquote"_rw, "ldblquote", 0x201C},
+                                      {"rdblquote"_rw, "rdblquote", 0x201D},
+                                      {"bullet"_rw, "bullet", 0x2022},
+                                      {"emspace"_rw, "emspace", ' '},
+                                      {"enspace"_rw, "enspace", ' '},
+                                      {"qmspace"_rw, "qmspace", ' '}};
+
 struct TrtfCharState {
   int32_t font = -1; // index into the font table; -1 the default
   int32_t halfPoints = 24;
@@ -150,10 +271,11 @@ private:
 
   void push();
   void pop();
-  void controlWord(const std::string& word, bool hasParam, int32_t param);
+  void controlWord(std::string_view word, bool hasParam, int32_t param);
   void text(uint32_t cp);
   void endPara();
-  std::string fontName(int32_t index) const;
+  const std::string& fontName(int32_t index) const;
+  const std::string noFont; // the name of a font the table does not hold
 };
 
 void TrtfReader::push() {
@@ -174,10 +296,11 @@ void TrtfReader::pop() {
   stack.pop_back();
 }
 
-std::string TrtfReader::fontName(int32_t index) const {
+const std::string& TrtfReader::fontName(int32_t index) const {
   if (index < 0) index = deff;
+  if (fontAt.empty()) return noFont;
   const auto it = fontAt.find(index); // the last entry of a number holds
-  return it == fontAt.end() ? std::string() : fonts[it->second].name;
+  return it == fontAt.end() ? noFont : fonts[it->second].name;
 }
 
 void TrtfReader::text(uint32_t cp) {
@@ -209,7 +332,7 @@ void TrtfReader::text(uint32_t cp) {
                     runKey.italic == st.ch.italic && runKey.underline == st.ch.underline &&
                     runKey.colourIndex == st.ch.colourIndex;
   if (!same) {
-    TrtfRun r;
+    TrtfRun& r = para.runs.emplace_back();
     r.font = fontName(st.ch.font);
     r.halfPoints = st.ch.halfPoints;
     r.bold = st.ch.bold;
@@ -218,7 +341,6 @@ void TrtfReader::text(uint32_t cp) {
     r.colour = st.ch.colourIndex > 0 && size_t(st.ch.colourIndex) < colours.size()
                    ? colours[size_t(st.ch.colourIndex)]
                    : -1;
-    para.runs.push_back(std::move(r));
     runKey = st.ch;
   }
   rtfPutUtf8(para.runs.back().text, cp);
@@ -235,7 +357,7 @@ void TrtfReader::endPara() {
   para = std::move(next);
 }
 
-void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param) {
+void TrtfReader::controlWord(std::string_view w, bool hasParam, int32_t param) {
   const uint32_t h = rtfHash(w);
   const bool star = starPending;
   starPending = false;
@@ -246,76 +368,7 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
       i += std::min(size_t(param), s.size() - i);
     return;
   }
-  // Destinations whose text is not the document's.
-  static const char* const skipped[] = {"info",
-                                        "stylesheet",
-                                        "pict",
-                                        "object",
-                                        "header",
-                                        "headerl",
-                                        "headerr",
-                                        "headerf",
-                                        "footer",
-                                        "footerl",
-                                        "footerr",
-                                        "footerf",
-                                        "footnote",
-                                        "fldinst",
-                                        "listtable",
-                                        "listoverridetable",
-                                        "rsidtbl",
-                                        "generator",
-                                        "xmlnstbl",
-                                        "themedata",
-                                        "colorschememapping",
-                                        "latentstyles",
-                                        "datastore",
-                                        "pgdsctbl",
-                                        "filetbl",
-                                        "revtbl",
-                                        "annotation",
-                                        "atnid",
-                                        "atnauthor",
-                                        "bkmkstart",
-                                        "bkmkend",
-                                        "pn",
-                                        "pntext",
-                                        "listtext",
-                                        "author",
-                                        "operator",
-                                        "title",
-                                        "subject",
-                                        "keywords",
-                                        "comment",
-                                        "doccomm",
-                                        "template",
-                                        "userprops",
-                                        "nonshppict",
-                                        "shppict",
-                                        "shpinst",
-                                        "background",
-                                        "mmathPr",
-                                        "ftnsep",
-                                        "ftnsepc",
-                                        "aftnsep",
-                                        "aftnsepc",
-                                        "ftncn",
-                                        "aftncn",
-                                        "fchars",
-                                        "lchars",
-                                        "pgptbl",
-                                        "wgrffmtfilter",
-                                        "defchp",
-                                        "defpap",
-                                        "passwordhash",
-                                        "listpicture",
-                                        "objdata",
-                                        "docvar",
-                                        "falt",
-                                        "panose",
-                                        "fname"};
-  static const std::unordered_set<std::string> skippedSet(std::begin(skipped), std::end(skipped));
-  if (skippedSet.count(w)) {
+  if (rtfSkippedDestination(h, w)) {
     st.dest = dest_skip;
     return;
   }
@@ -344,85 +397,101 @@ void TrtfReader::controlWord(const std::string& w, bool hasParam, int32_t param)
     st.dest = dest_colortbl;
   } else if (star && first) {
     st.dest = dest_skip; // an unknown \* destination
-  } else if ((h == "bin"_rw && w == "bin")) {
-    if (hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
-  } else if ((h == "par"_rw && w == "par")) {
-    endPara();
-  } else if ((h == "line"_rw && w == "line")) {
-    text('\n');
-  } else if ((h == "tab"_rw && w == "tab")) {
-    text('\t');
-  } else if ((h == "pard"_rw && w == "pard")) {
-    para.align = 0;
-    para.sl = 0;
-    para.slmult = false;
-    para.sb = para.sa = 0;
-  } else if ((h == "ql"_rw && w == "ql")) {
-    para.align = 0;
-  } else if ((h == "qc"_rw && w == "qc")) {
-    para.align = 1;
-  } else if ((h == "qr"_rw && w == "qr")) {
-    para.align = 2;
-  } else if ((h == "qj"_rw && w == "qj")) {
-    para.align = 3;
-  } else if ((h == "sl"_rw && w == "sl")) {
-    para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
-  } else if ((h == "slmult"_rw && w == "slmult")) {
-    para.slmult = hasParam && param != 0;
-  } else if ((h == "sb"_rw && w == "sb")) {
-    para.sb = std::clamp(param, 0, 31680);
-  } else if ((h == "sa"_rw && w == "sa")) {
-    para.sa = std::clamp(param, 0, 31680);
-  } else if ((h == "plain"_rw && w == "plain")) {
-    st.ch = TrtfCharState();
-  } else if ((h == "b"_rw && w == "b")) {
-    st.ch.bold = !hasParam || param != 0;
-  } else if ((h == "i"_rw && w == "i")) {
-    st.ch.italic = !hasParam || param != 0;
-  } else if ((h == "ul"_rw && w == "ul") || (h == "uld"_rw && w == "uld") ||
-             (h == "uldb"_rw && w == "uldb") || (h == "ulw"_rw && w == "ulw")) {
-    st.ch.underline = !hasParam || param != 0;
-  } else if ((h == "ulnone"_rw && w == "ulnone")) {
-    st.ch.underline = false;
-  } else if ((h == "fs"_rw && w == "fs")) {
-    st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
-  } else if ((h == "f"_rw && w == "f")) {
-    st.ch.font = hasParam ? param : -1;
-  } else if ((h == "cf"_rw && w == "cf")) {
-    st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
-  } else if ((h == "deff"_rw && w == "deff")) {
-    deff = param;
-  } else if ((h == "uc"_rw && w == "uc")) {
-    st.uc = std::clamp(hasParam ? param : 1, 0, 16);
-  } else if ((h == "u"_rw && w == "u") && hasParam) {
-    uint32_t cp = uint32_t(param < 0 ? param + 65536 : param) & 0xFFFF;
-    if (cp >= 0xD800 && cp < 0xDC00) {
-      highSurrogate = cp;
-    } else {
-      if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate)
-        cp = 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00);
-      highSurrogate = 0;
-      skipFallback = 0;
-      text(cp);
+  } else {
+    switch (h) {
+    case "bin"_rw:
+      if (w == "bin" && hasParam && param > 0) i += std::min(size_t(param), s.size() - i);
+      break;
+    case "par"_rw:
+      if (w == "par") endPara();
+      break;
+    case "pard"_rw:
+      if (w == "pard") {
+        para.align = 0;
+        para.sl = 0;
+        para.slmult = false;
+        para.sb = para.sa = 0;
+      }
+      break;
+    case "ql"_rw:
+    case "qc"_rw:
+    case "qr"_rw:
+    case "qj"_rw: {
+      // Left, centre, right and justified, in the order of TrtfPara::align.
+      static constexpr std::string_view alignments[] = {"ql", "qc", "qr", "qj"};
+      for (int32_t k = 0; k < 4; ++k)
+        if (w == alignments[k]) para.align = k;
+      break;
     }
-    skipFallback = st.uc;
-  } else if ((h == "emdash"_rw && w == "emdash")) {
-    text(0x2014);
-  } else if ((h == "endash"_rw && w == "endash")) {
-    text(0x2013);
-  } else if ((h == "lquote"_rw && w == "lquote")) {
-    text(0x2018);
-  } else if ((h == "rquote"_rw && w == "rquote")) {
-    text(0x2019);
-  } else if ((h == "ldblquote"_rw && w == "ldblquote")) {
-    text(0x201C);
-  } else if ((h == "rdblquote"_rw && w == "rdblquote")) {
-    text(0x201D);
-  } else if ((h == "bullet"_rw && w == "bullet")) {
-    text(0x2022);
-  } else if ((h == "emspace"_rw && w == "emspace") || (h == "enspace"_rw && w == "enspace") ||
-             (h == "qmspace"_rw && w == "qmspace")) {
-    text(' ');
+    case "sl"_rw:
+      if (w == "sl") para.sl = hasParam ? std::clamp(param, -31680, 31680) : 0;
+      break;
+    case "slmult"_rw:
+      if (w == "slmult") para.slmult = hasParam && param != 0;
+      break;
+    case "sb"_rw:
+      if (w == "sb") para.sb = std::clamp(param, 0, 31680);
+      break;
+    case "sa"_rw:
+      if (w == "sa") para.sa = std::clamp(param, 0, 31680);
+      break;
+    case "plain"_rw:
+      if (w == "plain") st.ch = TrtfCharState();
+      break;
+    case "b"_rw:
+      if (w == "b") st.ch.bold = !hasParam || param != 0;
+      break;
+    case "i"_rw:
+      if (w == "i") st.ch.italic = !hasParam || param != 0;
+      break;
+    case "ul"_rw:
+    case "uld"_rw:
+    case "uldb"_rw:
+    case "ulw"_rw:
+      if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw")
+        st.ch.underline = !hasParam || param != 0;
+      break;
+    case "ulnone"_rw:
+      if (w == "ulnone") st.ch.underline = false;
+      break;
+    case "fs"_rw:
+      if (w == "fs") st.ch.halfPoints = hasParam ? std::clamp(param, 2, kRtfMaxHalfPoints) : 24;
+      break;
+    case "f"_rw:
+      if (w == "f") st.ch.font = hasParam ? param : -1;
+      break;
+    case "cf"_rw:
+      if (w == "cf") st.ch.colourIndex = hasParam ? std::max(0, param) : 0;
+      break;
+    case "deff"_rw:
+      if (w == "deff") deff = param;
+      break;
+    case "uc"_rw:
+      if (w == "uc") st.uc = std::clamp(hasParam ? param : 1, 0, 16);
+      break;
+    case "u"_rw:
+      if (w == "u" && hasParam) {
+        uint32_t cp = uint32_t(param < 0 ? param + 65536 : param) & 0xFFFF;
+        if (cp >= 0xD800 && cp < 0xDC00) {
+          highSurrogate = cp;
+        } else {
+          if (cp >= 0xDC00 && cp < 0xE000 && highSurrogate)
+            cp = 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00);
+          highSurrogate = 0;
+          skipFallback = 0;
+          text(cp);
+        }
+        skipFallback = st.uc;
+      }
+      break;
+    default:
+      for (const TrtfSymbol& sym : kRtfSymbols)
+        if (sym.hash == h && w == sym.word) {
+          text(sym.cp);
+          break;
+        }
+      break;
+    }
   }
 }
 
@@ -445,11 +514,10 @@ void TrtfReader::run() {
       if (i >= n) break;
       const char d = s[i];
       if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
-        std::string word;
-        while (i < n && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) {
-          if (word.size() < 32) word += s[i];
-          ++i;
-        }
+        // The word's first 32 letters name it.
+        const size_t from = i;
+        while (i < n && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) ++i;
+        const std::string_view word(s.data() + from, std::min<size_t>(i - from, 32));
         bool hasParam = false, neg = false;
         int64_t v = 0;
         if (i < n && s[i] == '-') {
@@ -582,11 +650,27 @@ bool rtfRead(const std::string& bytes, TrtfDoc& doc, std::string& why) {
   return true;
 }
 
-std::string rtfEscape(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size() + 8);
+namespace {
+
+void rtfAppendInt(std::string& out, int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void rtfEscapeTo(std::string& out, const std::string& utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
+    // A stretch of plain ASCII text goes out at once.
+    size_t e = i;
+    while (e < utf8.size() && uint8_t(utf8[e]) >= 0x20 && uint8_t(utf8[e]) < 0x80 &&
+           utf8[e] != '\\' && utf8[e] != '{' && utf8[e] != '}')
+      ++e;
+    if (e > i) {
+      out.append(utf8, i, e - i);
+      i = e;
+      continue;
+    }
     const uint32_t cp = rtfNextCp(utf8, i);
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
@@ -606,7 +690,9 @@ std::string rtfEscape(const std::string& utf8) {
     } else {
       auto unit = [&](uint32_t u) {
         const int32_t v = u > 32767 ? int32_t(u) - 65536 : int32_t(u);
-        out += "\\u" + std::to_string(v) + "?";
+        out += "\\u";
+        rtfAppendInt(out, v);
+        out += '?';
       };
       if (cp >= 0x10000) {
         const uint32_t c = cp - 0x10000;
@@ -617,14 +703,24 @@ std::string rtfEscape(const std::string& utf8) {
       }
     }
   }
+}
+
+} // namespace
+
+std::string rtfEscape(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 8);
+  rtfEscapeTo(out, utf8);
   return out;
 }
 
 std::string rtfWrite(const TrtfDoc& doc) {
   std::vector<std::string> fonts;
   std::vector<int32_t> colours;
+  static const std::string arial("Arial");
+  const std::string& defaultName = doc.defaultFont.empty() ? arial : doc.defaultFont;
   auto fontIndex = [&](const std::string& f) {
-    const std::string name = f.empty() ? (doc.defaultFont.empty() ? "Arial" : doc.defaultFont) : f;
+    const std::string& name = f.empty() ? defaultName : f;
     for (size_t k = 0; k < fonts.size(); ++k)
       if (fonts[k] == name) return int32_t(k);
     fonts.push_back(name);
@@ -643,30 +739,59 @@ std::string rtfWrite(const TrtfDoc& doc) {
     body += "\\pard";
     static const char* const al[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
     body += al[std::clamp(p.align, 0, 3)];
-    if (p.sl != 0) body += "\\sl" + std::to_string(p.sl) + (p.slmult ? "\\slmult1" : "\\slmult0");
-    if (p.sb) body += "\\sb" + std::to_string(p.sb);
-    if (p.sa) body += "\\sa" + std::to_string(p.sa);
+    if (p.sl != 0) {
+      body += "\\sl";
+      rtfAppendInt(body, p.sl);
+      body += p.slmult ? "\\slmult1" : "\\slmult0";
+    }
+    if (p.sb) {
+      body += "\\sb";
+      rtfAppendInt(body, p.sb);
+    }
+    if (p.sa) {
+      body += "\\sa";
+      rtfAppendInt(body, p.sa);
+    }
     for (const TrtfRun& r : p.runs) {
-      body += "\\plain\\f" + std::to_string(fontIndex(r.font)) + "\\fs" +
-              std::to_string(std::clamp(r.halfPoints, 2, kRtfMaxHalfPoints));
+      body += "\\plain\\f";
+      rtfAppendInt(body, fontIndex(r.font));
+      body += "\\fs";
+      rtfAppendInt(body, std::clamp(r.halfPoints, 2, kRtfMaxHalfPoints));
       if (r.bold) body += "\\b";
       if (r.italic) body += "\\i";
       if (r.underline) body += "\\ul";
       const int32_t ci = colourIndex(r.colour);
-      if (ci) body += "\\cf" + std::to_string(ci);
+      if (ci) {
+        body += "\\cf";
+        rtfAppendInt(body, ci);
+      }
       body += ' ';
-      body += rtfEscape(r.text);
+      rtfEscapeTo(body, r.text);
     }
     body += "\\par\n";
   }
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-  for (size_t k = 0; k < fonts.size(); ++k)
-    out += "{\\f" + std::to_string(k) + "\\fnil\\fcharset0 " + rtfEscape(fonts[k]) + ";}";
+  for (size_t k = 0; k < fonts.size(); ++k) {
+    out += "{\\f";
+    rtfAppendInt(out, int64_t(k));
+    out += "\\fnil\\fcharset0 ";
+    rtfEscapeTo(out, fonts[k]);
+    out += ";}";
+  }
   out += "}\n{\\colortbl ;";
-  for (int32_t c : colours)
-    out += "\\red" + std::to_string(c & 255) + "\\green" + std::to_string((c >> 8) & 255) +
-           "\\blue" + std::to_string((c >> 16) & 255) + ";";
-  out += "}\n\\uc1\n" + body + "}\n";
+  for (int32_t c : colours) {
+    out += "\\red";
+    rtfAppendInt(out, c & 255);
+    out += "\\green";
+    rtfAppendInt(out, (c >> 8) & 255);
+    out += "\\blue";
+    rtfAppendInt(out, (c >> 16) & 255);
+    out += ';';
+  }
+  out += "}\n\\uc1\n";
+  out.reserve(out.size() + body.size() + 2);
+  out += body;
+  out += "}\n";
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,8 +131,10 @@ private:
 };
 
 struct TrtfLayToken {
-  int32_t kind = 0;              // 0 word, 1 blank, 2 line break
-  std::vector<TrtfPiece> pieces; // a word's parts, x from the word's start
+  int32_t kind = 0; // 0 word, 1 blank, 2 line break
+  // A word's parts, x from the word's start: [first, last) of the
+  // paragraph's piece store.
+  size_t first = 0, last = 0;
   double width = 0;
   int32_t at = 0; // first byte in the paragraph's text
 };
@@ -154,22 +157,44 @@ std::string TrtfLine::text() const {
   return s;
 }
 
-void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& defFont,
-                        const TrtfMeasure& given) {
-  doc = &d;
-  defaultFont = d.defaultFont.empty() ? defFont : d.defaultFont;
-  lines.clear();
-  width = std::max(1.0, widthTw);
-  height = 0;
-  const TrtfMeasure measure = given ? given : rtfPlatformMeasure();
+namespace {
+
+// A run's measures within one paragraph's layout: its line metrics and the
+// width of its blank, each taken once.
+struct TrtfRunMeasures {
+  bool metrics = false, blank = false;
+  double ascent = 0, descent = 0, blankWidth = 0;
+};
+
+// The layout's body, over any measure: the platform's measurer is called
+// directly, a given measure through its function.
+template <class M> void rtfLayOut(TrtfLayout& lay, const TrtfDoc& d, M&& measure) {
+  const double width = lay.width;
+  const std::string& defaultFont = lay.defaultFont;
   auto fontOf = [&](const TrtfRun& r) -> const std::string& {
     return r.font.empty() ? defaultFont : r.font;
+  };
+  static const std::string blank(" "), none;
+  std::vector<TrtfLayToken> toks;
+  std::vector<TrtfPiece> store; // the pieces of the paragraph's words
+  std::vector<TrtfRunMeasures> runm;
+  auto metricsOf = [&](size_t ri, const TrtfRun& r) -> const TrtfRunMeasures& {
+    TrtfRunMeasures& m = runm[ri];
+    if (!m.metrics) {
+      const TrtfMetrics t = measure(r, none, fontOf(r));
+      m.ascent = t.ascent;
+      m.descent = t.descent;
+      m.metrics = true;
+    }
+    return m;
   };
   double y = 0;
   for (size_t pi = 0; pi < d.paras.size(); ++pi) {
     const TrtfPara& p = d.paras[pi];
     // Tokens of the paragraph.
-    std::vector<TrtfLayToken> toks;
+    toks.clear();
+    store.clear();
+    runm.assign(p.runs.size(), TrtfRunMeasures());
     bool inWord = false;
     int32_t runAt = 0; // the run's first byte in the paragraph's text
     for (size_t ri = 0; ri < p.runs.size(); runAt += int32_t(p.runs[ri].text.size()), ++ri) {
@@ -182,25 +207,32 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
           t.kind = c == '\n' ? 2 : 1;
           t.at = runAt + int32_t(k);
           if (t.kind == 1) {
-            t.width = measure(r, " ", fontOf(r)).width * (c == '\t' ? 4 : 1);
-            t.pieces.push_back(TrtfPiece{int32_t(ri), std::string(), 0, 0, t.at});
+            TrtfRunMeasures& m = runm[ri];
+            if (!m.blank) {
+              m.blankWidth = measure(r, blank, fontOf(r)).width;
+              m.blank = true;
+            }
+            t.width = m.blankWidth * (c == '\t' ? 4 : 1);
           }
-          toks.push_back(std::move(t));
+          toks.push_back(t);
           inWord = false;
           ++k;
           continue;
         }
         size_t e = k;
         while (e < r.text.size() && r.text[e] != ' ' && r.text[e] != '\t' && r.text[e] != '\n') ++e;
-        const std::string part = r.text.substr(k, e - k);
+        std::string part = r.text.substr(k, e - k);
         const double w = measure(r, part, fontOf(r)).width;
         if (!inWord) {
-          toks.push_back(TrtfLayToken());
-          toks.back().at = runAt + int32_t(k);
+          TrtfLayToken t;
+          t.at = runAt + int32_t(k);
+          t.first = t.last = store.size();
+          toks.push_back(t);
           inWord = true;
         }
         TrtfLayToken& t = toks.back();
-        t.pieces.push_back(TrtfPiece{int32_t(ri), part, t.width, w, runAt + int32_t(k)});
+        store.push_back(TrtfPiece{int32_t(ri), std::move(part), t.width, w, runAt + int32_t(k)});
+        t.last = store.size();
         t.width += w;
         k = e;
       }
@@ -212,17 +244,23 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
       double used = 0; // width up to the end of the last word
       int32_t words = 0;
       bool hardEnd = false; // ended by a line break
+      size_t from = 0;      // the line's pieces in the store: from the first word's
     };
     std::vector<Pending> plines;
     Pending cur;
     double blanks = 0;
     bool wrapped = false;
+    size_t stored = 0; // the store's pieces placed on lines so far
     // `next`: the first byte of the line that follows.
     auto finish = [&](bool hard, int32_t next) {
       cur.hardEnd = hard;
+      // A line's words are consecutive, and so are their pieces in the store.
+      cur.line.pieces.assign(std::make_move_iterator(store.begin() + ptrdiff_t(cur.from)),
+                             std::make_move_iterator(store.begin() + ptrdiff_t(stored)));
       plines.push_back(std::move(cur));
       cur = Pending();
       cur.line.first = next;
+      cur.from = stored;
       blanks = 0;
     };
     for (TrtfLayToken& t : toks) {
@@ -237,10 +275,8 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
           wrapped = true;
         }
         const double x0 = cur.used + (cur.words > 0 || !wrapped ? blanks : 0);
-        for (TrtfPiece& pc : t.pieces) {
-          pc.x += x0;
-          cur.line.pieces.push_back(std::move(pc));
-        }
+        for (size_t q = t.first; q < t.last; ++q) store[q].x += x0;
+        stored = t.last;
         cur.used = x0 + t.width;
         ++cur.words;
         blanks = 0;
@@ -250,20 +286,24 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
     for (size_t li = 0; li < plines.size(); ++li)
       plines[li].line.end = li + 1 < plines.size() ? plines[li + 1].line.first : runAt;
     const TrtfRun dummy;
-    const TrtfRun& firstRun = p.runs.empty() ? dummy : p.runs.front();
     for (size_t li = 0; li < plines.size(); ++li) {
       Pending& pl = plines[li];
       TrtfLine& line = pl.line;
       line.para = int32_t(pi);
       double asc = 0, desc = 0;
       if (line.pieces.empty()) {
-        const TrtfMetrics m = measure(firstRun, std::string(), fontOf(firstRun));
-        asc = m.ascent;
-        desc = m.descent;
+        if (p.runs.empty()) {
+          const TrtfMetrics m = measure(dummy, none, fontOf(dummy));
+          asc = m.ascent;
+          desc = m.descent;
+        } else {
+          const TrtfRunMeasures& m = metricsOf(0, p.runs.front());
+          asc = m.ascent;
+          desc = m.descent;
+        }
       }
       for (const TrtfPiece& pc : line.pieces) {
-        const TrtfRun& r = p.runs[size_t(pc.run)];
-        const TrtfMetrics m = measure(r, std::string(), fontOf(r));
+        const TrtfRunMeasures& m = metricsOf(size_t(pc.run), p.runs[size_t(pc.run)]);
         asc = std::max(asc, m.ascent);
         desc = std::max(desc, m.descent);
       }
@@ -294,11 +334,30 @@ void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& def
           line.pieces[k].x += extra * word / (pl.words - 1);
         }
       }
-      lines.push_back(std::move(line));
+      lay.lines.push_back(std::move(line));
     }
     y += p.sa;
   }
-  height = y;
+  lay.height = y;
+}
+
+} // namespace
+
+void TrtfLayout::layout(const TrtfDoc& d, double widthTw, const std::string& defFont,
+                        const TrtfMeasure& given) {
+  doc = &d;
+  defaultFont = d.defaultFont.empty() ? defFont : d.defaultFont;
+  lines.clear();
+  width = std::max(1.0, widthTw);
+  height = 0;
+  if (given) {
+    rtfLayOut(*this, d, given);
+  } else {
+    TrtfLayMeasurer m;
+    rtfLayOut(*this, d, [&m](const TrtfRun& r, const std::string& t, const std::string& f) {
+      return m.measure(r, t, f);
+    });
+  }
 }
 
 void TrtfLayout::draw(Tcanvas& canvas, int32_t left, int32_t top, double pxPerTw,
