@@ -355,6 +355,7 @@ void TpanelPage::Paint(Tcanvas& canvas) {
 void TpanelPage::paintDiagram(Tcanvas& canvas) {
   if (!box || !box->parent) return;
   Tpageitem* parent = box->parent;
+  diagramLabels.clear();
   const int32_t m = os.gp(12), s = (Width() - 2 * m) / 4;
   if (s <= 0) return;
   const TRect outer{m, m, m + 4 * s, m + 4 * s}, inner{m + s, m + s, m + 3 * s, m + 3 * s};
@@ -389,8 +390,10 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
     canvas.MoveTo(x1, y1);
     canvas.LineTo(x2, y2);
     canvas.Pen.Style = psSolid;
-    if (!label || std::fabs(v) < 0.005) return;
-    const std::string t = panelMM(v, 2) + "mm";
+    if (!label) return;
+    const std::string t = std::fabs(v) < 0.005 ? std::string() : panelMM(v, 2) + "mm";
+    diagramLabels.push_back(t);
+    if (t.empty()) return;
     const int32_t tw = canvas.TextWidth(t), th = canvas.TextHeight(t);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = TColor(back);

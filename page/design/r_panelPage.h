@@ -8,6 +8,7 @@
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base_controls.h"
 #include "page/design/r_pageEdits.h"
@@ -49,6 +50,9 @@ public:
   TRect anchorBox{}, bordersBox{};
   int32_t hit = 0;
   bool diagram = false; // the controls are hidden and the diagram shows
+  // The labels of the diagram painted last: the gaps above, below, left and
+  // right of the box, its height and width ("" for a gap of 0).
+  std::vector<std::string> diagramLabels;
   TZQevent onChange;
   uint32_t typeDelayMs = 1000;
 
