@@ -218,26 +218,36 @@ TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(own
   onResize = [this](Tcontrol&) { doResize(); };
 }
 
+// The canvas and the page model may go before or after the panel: their
+// events to it check that it is still alive (falive) instead.
 TtemplatePanel::~TtemplatePanel() {
   *falive = false;
   fsizeTyped.reset();
-  if (tv) {
-    if (tv->onCoord) tv->onCoord = nullptr;
-    tv->onChanged = nullptr;
-    tv->onForceArrow = nullptr;
-    if (tv->f && tv->f->onSelChange) tv->f->onSelChange = nullptr;
-  }
 }
 
 void TtemplatePanel::setTp(TtemplatePage* page) {
   tp = page;
   tv = page ? page->tv : nullptr;
   if (!tv) return;
-  tv->onCoord = [this](void*) { doCoord(); };
-  tv->onChanged = [this](void*) { doChangeSize(); };
-  tv->onForceArrow = [this](Tpageitem* box) { doForceTab(box); };
+  std::weak_ptr<bool> live = falive;
+  auto alive = [live] {
+    auto a = live.lock();
+    return a && *a;
+  };
+  tv->onCoord = [this, alive](void*) {
+    if (alive()) doCoord();
+  };
+  tv->onChanged = [this, alive](void*) {
+    if (alive()) doChangeSize();
+  };
+  tv->onForceArrow = [this, alive](Tpageitem* box) {
+    if (alive()) doForceTab(box);
+  };
   tv->arrowT = arrowT;
-  if (tv->f) tv->f->onSelChange = [this](Tfurniture* f) { doClick(f); };
+  if (tv->f)
+    tv->f->onSelChange = [this, alive](Tfurniture* f) {
+      if (alive()) doClick(f);
+    };
   sidemenu->enable(pm_saveAs, tv->f && tv->f->root && tv->f->root->getCount() > 0);
 }
 
