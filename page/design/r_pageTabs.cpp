@@ -236,6 +236,8 @@ void TtemplatePanel::needPage(Ttab* tab) {
 
 void TtemplatePanel::selectTab(Ttab* tab) {
   if (!tab) return;
+  // A value typed on the page left goes to its box.
+  flushPages();
   TsideBar* bar = si ? si->sidebar : nullptr;
   if (bar) bar->setInfoText(std::string());
   Tpageitem* box = fp;

@@ -26,6 +26,7 @@ TEST(XvfbTemplateMode, TheTemplatePanelOnARealXServer) {
 }
 
 TEST_F(RealXTemplateMode, RowsAndTheSystemDefaultTemplate) {
+  createOs();
   Tform form;
   form.SetCaption("Page templates");
   form.SetBounds(40, 40, 1000, 700);
