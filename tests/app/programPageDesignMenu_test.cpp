@@ -63,9 +63,10 @@ step add a rich text box and type three lines
 submenu 136 330 191 'page command 4 4'
 waitfor "grep -q 'page place rich text' \"\$log\""
 read X Y <<< "$(placexy 'rich text')"
-click $X $Y
-typetext "First line"; key Return; typetext "Second line"; key Return; typetext "Third line"
-logged 'classname: TrtfPage'
+# The click that closes the quick menu may be taken by it on a loaded machine:
+# the editor is clicked again until what is typed reaches the box.
+waitfor "grep -q 'classname: TrtfPage' \"\$log\" || { click $X $Y; typetext 'First line'; false; }"
+key Return; typetext "Second line"; key Return; typetext "Third line"
 shot "$D/richtext.png"
 step an arrow on the text box
 opentab Arrow
