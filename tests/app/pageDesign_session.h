@@ -1,7 +1,24 @@
 #pragma once
 // Shell helpers of the sessions on the Page tab's design panel.
 
+#include <string>
+
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
 namespace {
+
+// The project "work/p.geo" of session folder `dir` whose page is `pageIni`,
+// made by the program's headless road.
+[[maybe_unused]] bool pageDesignMakeProject(const std::string& dir, const std::string& pageIni) {
+  const std::string work = dir + "work/";
+  if (!kvtest::writeFile(dir + "page.ini", pageIni)) return false;
+  if (!kvtest::writeFile(dir + "make.script",
+                         "command=load template\nfilename=" + dir +
+                             "page.ini\ncommand=save project\nfilename=" + work + "p.geo\n"))
+    return false;
+  return kvprog::runHeadless(dir, dir + "make.script").exitCode == 0;
+}
 
 // Shell helpers: `pg X Y` prints the window pixel of the page point X mm
 // from the paper's left and Y mm from its top, from the canvas's log line.
