@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/pageDesign_session.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
@@ -41,48 +42,6 @@ std::string pageDesignProject(const std::string& dir) {
       pageDesignBox(8, 160, 90, 40, 20, "blank", "aspect=2.000000\n");
   return page;
 }
-
-// Shell helpers: `pg X Y` prints the window pixel of the page point X mm
-// from the paper's left and Y mm from its top, from the canvas's log line.
-const char* const kPageDesignHelpers = R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-canvasline() { grep "page canvas" "$log" | tail -1; }
-pg() {
-  canvasline | python3 -c '
-import sys
-f = sys.stdin.read().split()
-x, y, w, h, mp, cx, cy = int(f[3]), int(f[4]), int(f[5]), int(f[6]), float(f[8]), float(f[10]), float(f[11])
-px, py = float(sys.argv[1]), float(sys.argv[2])
-left = cx / 1000 - (w - 1) / 2 * mp
-top = cy / 1000 + (h - 1) / 2 * mp
-print(x + int(round((px / 1000 - left) / mp)), y + int(round((top - (210 - py) / 1000) / mp)))
-' "$1" "$2"
-}
-pagetab() {
-  n=$(grep -c "page reenter changed" "$log" 2>/dev/null || true)
-  click 352 13
-  waitfor "[ \$(grep -c 'page canvas' \"\$log\" 2>/dev/null || echo 0) -gt ${n:-0} ]"
-}
-# Presses at (X1, Y1), moves in steps to (X2, Y2) and releases; the
-# program's event loop has handled each move before the next.
-drag() {
-  xdotool mousemove --window "$wid" "$1" "$2"
-  settle
-  xdotool mousedown 1
-  local i
-  for i in 1 2 3 4; do
-    xdotool mousemove --window "$wid" $(( $1 + ($3 - $1) * i / 4 )) $(( $2 + ($4 - $2) * i / 4 ))
-    settle
-  done
-  xdotool mouseup 1
-}
-save() {
-  printf 'command=save project\nfilename=%s\n' "$D/work/$1" > "$D/save.script"
-  rm -f "$D/work/$1"
-  "$EXE" "$D/save.script"
-  waitfor "[ -s '$D/work/$1' ]"
-}
-)SH";
 
 // The boxes of a saved project as Python's configparser reads them: one line
 // "type width height: key=value ..." per box section, in file order.
@@ -292,7 +251,10 @@ click $X $Y
 waitfor "grep -q 'page over legend' \"\$log\""
 shot "$D/legend-selected.png"
 step go to the legend file editor
-click 100 141
+waitfor "grep -q 'page tabs.*Legend@' \"\$log\""
+opentab Legend
+read X Y <<< "$(placexy 'legend button')"
+click $X $Y
 waitfor "grep -q 'page edit legend .*key.legend' \"\$log\""
 waitfor "grep -q 'legend loaded: .*key.legend' \"\$log\""
 shot "$D/legend-editor.png"
