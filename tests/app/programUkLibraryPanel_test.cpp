@@ -44,6 +44,15 @@ std::string ukPanelSetting(const std::string& file, const std::string& section,
   return s;
 }
 
+// A fresh folder for a session with the UK features on (and a "work"
+// folder beside the program's home); empty when it cannot be made.
+std::string ukPanelHome(const std::string& name) {
+  const std::string dir = kvtest::freshDir(name);
+  fs::create_directories(dir + kUkConfig);
+  fs::create_directories(dir + "work");
+  return kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n") ? dir : "";
+}
+
 // An ESRI ASCII grid written by gdal_translate: 9 x 9 nodes of 2,500 m from
 // (x, y), 20 km a side, so that its outline shows on the page's picture.
 bool ukPanelGrid(const std::string& path, double x, double y) {
@@ -124,10 +133,8 @@ TEST(ProgramUkLibraryPanel, TheTerrainPageImportsAFolderChosenInTheProgramsDialo
   KV_NEED_TOOL("tesseract");
   KV_NEED_TOOL("gdal_translate");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programuklibterrain");
-  fs::create_directories(dir + kUkConfig);
-  fs::create_directories(dir + "work");
-  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  const std::string dir = ukPanelHome("programuklibterrain");
+  ASSERT_FALSE(dir.empty());
   // three tiles around the Scottish borders: NT at (300 km, 600 km)
   ASSERT_TRUE(ukPanelGrid(dir + "work/NT00.asc", 300000, 600000));
   ASSERT_TRUE(ukPanelGrid(dir + "work/NT20.asc", 320000, 600000));
@@ -207,12 +214,10 @@ TEST(ProgramUkLibraryPanel, TheZoomStackRowsPickerCancelledChangesNothingAndAnsw
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programuklibzoomstack");
-  fs::create_directories(dir + kUkConfig);
-  fs::create_directories(dir + "work");
+  const std::string dir = ukPanelHome("programuklibzoomstack");
+  ASSERT_FALSE(dir.empty());
   std::string why;
   ASSERT_TRUE(zsfix::makeZoomStack(dir + "work/", "id", "geom", false, why)) << why;
-  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
   const std::string steps = std::string(kUkPanelHelpers) + R"SH(
 start
 waitfor menuup
@@ -250,10 +255,8 @@ TEST(ProgramUkLibraryPanel, ImportedMasterMapAndARepointedLandRegistryDrawAtOnce
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programuklibfiles");
-  fs::create_directories(dir + kUkConfig);
-  fs::create_directories(dir + "work");
-  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  const std::string dir = ukPanelHome("programuklibfiles");
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(kvtest::writeFile(dir + "work/mm.gml", kvgml::masterMapGml));
   {
     // a parcel drawing in the folder the Land Registry page is pointed at
@@ -329,11 +332,9 @@ TEST(ProgramUkLibraryPanel, ExtrasArchivesWaterPageAndTheGmlChoiceOfVectorMapLoc
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("zip");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programuklibextras");
-  fs::create_directories(dir + kUkConfig);
-  fs::create_directories(dir + "work");
+  const std::string dir = ukPanelHome("programuklibextras");
+  ASSERT_FALSE(dir.empty());
   fs::create_directories(dir + "make");
-  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
   ASSERT_TRUE(kvtest::writeFile(dir + "work/vml.gml", kvgml::vectorMapLocalGml));
   auto tile = [&](const char* name, double x1, double y1) {
     korvane::TgobArray g;
@@ -452,9 +453,8 @@ TEST(ProgramUkLibraryPanel, TheTerrainDownloadInstallsTheDatabaseFromTheDeployme
   kvweb::TestServer srv;
   std::string why;
   ASSERT_TRUE(srv.start(why)) << why;
-  const std::string dir = kvtest::freshDir("programuklibdownload");
-  fs::create_directories(dir + kUkConfig);
-  ASSERT_TRUE(kvtest::writeFile(dir + kUkConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  const std::string dir = ukPanelHome("programuklibdownload");
+  ASSERT_FALSE(dir.empty());
   const std::string zip = srv.root + "dl/GBterrain.zip";
   fs::create_directories(srv.root + "dl");
   ASSERT_EQ(kvtest::runTool({"python3", "-c",
