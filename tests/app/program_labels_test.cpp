@@ -24,6 +24,10 @@ captioned() {
   waitfor editpanel
   click 135 115
   typetext "$3"
+  settle
+  # The caption box shows the text once the typing has been handled; when the
+  # click came before the box could take the keys, it is made again.
+  waitfor "[ \"\$(darkin 10 90 150 12)\" -gt 20 ] || { click 135 115; typetext '$3'; settle; false; }"
   click 47 44
   waitfor '! editpanel'
 }
