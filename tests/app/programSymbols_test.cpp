@@ -100,8 +100,10 @@ waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
 click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 step the custom symbols tab
+# The tab is chosen again while its page has not shown: a click that came
+# before the editor's tab strip was laid out is lost.
 click 391 59
-waitfor '[ "$(rootdark 320 80 400 16)" -gt 300 ]'
+waitfor '[ "$(rootdark 320 80 400 16)" -gt 300 ] || { click 391 59; sleep 1; false; }'
 rootgrab "$D/tab.png"
 step the set keeps its own symbols
 click 332 140
@@ -197,7 +199,7 @@ waitfor '[ "$(rootdark 150 100 130 14)" -gt 60 ]'
 click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 click 391 59
-waitfor '[ "$(rootdark 305 172 195 30)" -gt 20 ]'
+waitfor '[ "$(rootdark 305 172 195 30)" -gt 20 ] || { click 391 59; sleep 1; false; }'
 rootgrab "$D/reopened.png"
 quit
 )SH";
