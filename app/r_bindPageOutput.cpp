@@ -26,7 +26,9 @@ void bindPageOutputHooks() {
     panel->furniture = page.furniture;
     panel->root = root;
     panel->si = &s;
-    panel->refreshDpi();
+    // The printer is read when the section opens (reenter): a refresh here
+    // would resize the section before it holds its panel, which asks for
+    // the panel again.
     return panel;
   };
 }
