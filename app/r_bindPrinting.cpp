@@ -40,6 +40,10 @@ void bindPrintingHooks() {
       }
       p.setPrinterName(target);
     }
+    // The paper turns to the page, as the Page tab turns it before its
+    // print panel: a landscape page on portrait paper would lose its right
+    // part.
+    if ((widthMM > heightMM) != p.landscape) p.setlandscape(widthMM > heightMM);
     p.copies = 1;
     return p.PrintPageBitmap(bm, widthMM, heightMM, why);
   };

@@ -1,8 +1,6 @@
 // The printer object over the platform's CUPS access.
 #include "page/output/r_print.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,18 +16,6 @@ namespace korvane {
 namespace {
 
 constexpr double kPtPerMM = 72.0 / 25.4;
-
-// A private file name for one job's PDF in the temporary folder.
-std::string jobFileName() {
-  std::error_code ec;
-  std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (dir.empty()) dir = "/tmp";
-  std::string tmpl = dir + "/korvane-job-XXXXXX.pdf";
-  const int fd = mkstemps(tmpl.data(), 4);
-  if (fd < 0) return {};
-  close(fd);
-  return tmpl;
-}
 
 std::string fmtMM(double v) {
   char buf[32];
@@ -236,7 +222,7 @@ bool TPrint::printPdf(const std::string& pdf, std::string& why) {
 
 bool TPrint::writePagePdf(const TdibSection& bm, double x, double y, double w, double h,
                           std::string& why) {
-  const std::string file = jobFileName();
+  const std::string file = cupsJobFile();
   if (file.empty()) {
     why = "cannot make a file for the print job";
     return false;

@@ -2,9 +2,11 @@
 #include "platform/print/pr_cups.h"
 
 #include <cups/cups.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace korvane {
@@ -104,6 +106,17 @@ bool cupsFind(TcupsHttp& c, TcupsDests& d, TcupsInfo& info, const std::string& n
 }
 
 } // namespace
+
+std::string cupsJobFile() {
+  std::error_code ec;
+  std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (dir.empty()) dir = "/tmp";
+  std::string tmpl = dir + "/korvane-job-XXXXXX.pdf";
+  const int fd = mkstemps(tmpl.data(), 4);
+  if (fd < 0) return {};
+  close(fd);
+  return tmpl;
+}
 
 bool cupsDestinations(std::vector<std::string>& names, std::string& defaultName, std::string& why) {
   names.clear();

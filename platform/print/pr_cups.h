@@ -52,4 +52,8 @@ struct TprintJobOptions {
 bool cupsPrintPdf(const std::string& name, const std::string& pdf, const TprintJobOptions& o,
                   std::string& why);
 
+// A new empty file of this process's own for one job's PDF in the
+// temporary folder; empty when none can be made.
+std::string cupsJobFile();
+
 } // namespace korvane

@@ -64,3 +64,35 @@ quit
   // The queue's A4 paper in whole points, portrait as the page is.
   EXPECT_EQ(kvtest::pdfPageSize(files[0]), "595 x 842");
 }
+
+// Headless, "print" with "target=" prints the page on that queue; without a
+// print server the command fails with "no printer" and the script exits
+// non-zero.
+TEST(ProgramPrint, ScriptPrintsOnTheNamedQueueAndFailsWithoutAServer) {
+  KV_NEED_TOOL("pdfinfo");
+  kvtest::TestCupsServer server;
+  if (!server.start()) GTEST_SKIP() << "no print server of our own: " << server.why;
+  ASSERT_TRUE(server.addQueue("pdfq", 600)) << server.why;
+  ASSERT_TRUE(server.addQueue("other", 300)) << server.why;
+  ASSERT_TRUE(server.setDefault("other"));
+  const std::string dir = kvtest::freshDir("programprint-script");
+  const std::string page = "[page]\npaper width=297.000000\npaper height=210.000000\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + "page.ini", page));
+  ASSERT_TRUE(kvtest::writeFile(dir + "print.script",
+                                "command=load template\nfilename=" + dir +
+                                    "page.ini\ncommand=print\ntarget=pdfq\nwidth=594\n"));
+  setenv("CUPS_SERVER", server.socket.c_str(), 1);
+  const kvprog::HeadlessResult r = kvprog::runHeadless(dir, dir + "print.script");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_TRUE(server.waitCompleted("pdfq", 1)) << server.lpstat({"-o"}).out;
+  EXPECT_EQ(server.completed("other"), 0);
+  const auto files = server.jobFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(kvtest::pdfPageSize(files[0]), "842 x 595");
+
+  setenv("CUPS_SERVER", (dir + "no-server").c_str(), 1);
+  const kvprog::HeadlessResult none = kvprog::runHeadless(dir, dir + "print.script");
+  unsetenv("CUPS_SERVER");
+  EXPECT_NE(none.exitCode, 0);
+  EXPECT_NE(none.out.find("no printer"), std::string::npos) << none.out;
+}
