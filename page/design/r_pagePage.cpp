@@ -198,6 +198,7 @@ void TpagePage::doOpenSection(Tcontrol* section) {
   if (auto* print = dynamic_cast<TprintPanel*>(s->panel())) {
     print->reenter();
     log(pagePagePlace("page print button", print->printBut));
+    log(pagePagePlace("page print edit button", print->editBut));
   }
   if (auto* save = dynamic_cast<TpageSavePanel*>(s->panel())) {
     log(pagePagePlace("page save width box", save->widthBox));

@@ -51,6 +51,13 @@ step print
 click $((BX + BW / 2)) $((BY + BH / 2))
 waitfor "grep -q 'page printed\|page not printed' \"\$log\""
 grep 'page printed\|page not printed' "$log" | tr -d '\r' > "$D/printed.txt"
+step the printer set-up dialog
+read EX EY EW EH <<< "$(place 'page print edit button')"
+click $((EX + EW / 2)) $((EY + EH / 2))
+dlg=$(win '^Printer set-up$')
+[ -n "$dlg" ] || { echo "no set-up dialog" >&2; exit 1; }
+clickin "$dlg" 220 203
+waitfor "grep -q 'printer set up: pdfq' \"\$log\""
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
