@@ -9,6 +9,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_imageSave.h"
 #include "app/r_mapPage.h"
+#include "app/r_bindPrinting.h"
 #include "layers/r_layers_stack.h"
 #include "app/r_system.h"
 #include "foundation/r_ini.h"
@@ -52,6 +53,7 @@ void bindPageTokens(Tproject& project) {
 
 void installPageOutput() {
   pdfPageWriter = bindPagePdf;
+  bindPrintingHooks();
   // The program's token manager lives with the system's resources, over the
   // configuration folder's custom tokens.
   static bool chained = false;
@@ -161,6 +163,7 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
 
 void bindPageExports(TmapPage2& page) {
   page.exports.pdf = bindPagePdf;
+  page.exports.quickPrint = printMapImage;
 }
 
 } // namespace korvane

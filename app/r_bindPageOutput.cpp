@@ -1,6 +1,8 @@
 // The Page tab's page output sections in the running program.
 #include "app/r_bindPageOutput.h"
 
+#include "app/r_bindPrinting.h"
+
 #include "page/design/r_pagePage.h"
 #include "page/design/r_pageSavePanel.h"
 #include "page/design/r_printPanel.h"
@@ -10,26 +12,25 @@
 namespace korvane {
 
 void bindPageOutputHooks() {
+  bindPrintingHooks();
   TpagePage::panelMakers[page_save] = [](TpagePage& page, TsideItem&) -> Tcontrol* {
     auto* panel = new TpageSavePanel(&page);
     panel->furniture = page.furniture;
     panel->root = page.furniture ? page.furniture->root.get() : nullptr;
     return panel;
   };
-  // The Print section needs the printer access; without it the section
-  // stays disabled, its hint naming what it waits for.
-  if (TprintPanel::getPrinter && TprintPanel::sendJob)
-    TpagePage::panelMakers[page_print] = [](TpagePage& page, TsideItem& s) -> Tcontrol* {
-      Tpageitem* root = page.furniture ? page.furniture->root.get() : nullptr;
-      if (root && TprintPanel::setLandscape)
-        TprintPanel::setLandscape(root->fwidth > root->fheight);
-      auto* panel = new TprintPanel(&page);
-      panel->furniture = page.furniture;
-      panel->root = root;
-      panel->si = &s;
-      panel->refreshDpi();
-      return panel;
-    };
+  TpagePage::panelMakers[page_print] = [](TpagePage& page, TsideItem& s) -> Tcontrol* {
+    Tpageitem* root = page.furniture ? page.furniture->root.get() : nullptr;
+    if (root && TprintPanel::setLandscape) TprintPanel::setLandscape(root->fwidth > root->fheight);
+    auto* panel = new TprintPanel(&page);
+    panel->furniture = page.furniture;
+    panel->root = root;
+    panel->si = &s;
+    // The printer is read when the section opens (reenter): a refresh here
+    // would resize the section before it holds its panel, which asks for
+    // the panel again.
+    return panel;
+  };
 }
 
 } // namespace korvane

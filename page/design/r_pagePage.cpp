@@ -195,7 +195,11 @@ void TpagePage::doOpenSection(Tcontrol* section) {
     log(pagePagePlace("page tokens section", s));
     if (tokenPage) log(pagePagePlace("page tokens page", tokenPage));
   }
-  if (auto* print = dynamic_cast<TprintPanel*>(s->panel())) print->reenter();
+  if (auto* print = dynamic_cast<TprintPanel*>(s->panel())) {
+    print->reenter();
+    log(pagePagePlace("page print button", print->printBut));
+    log(pagePagePlace("page print edit button", print->editBut));
+  }
   if (auto* save = dynamic_cast<TpageSavePanel*>(s->panel())) {
     log(pagePagePlace("page save width box", save->widthBox));
     log(pagePagePlace("page save dpi box", save->dpiBox));
@@ -305,6 +309,7 @@ void TpagePage::doReenter() {
       for (const auto& s : bar->a) {
         if (s && s->code == page_tokens) log(pagePagePlace("page tokens section", s.get()));
         if (s && s->code == page_save) log(pagePagePlace("page save section", s.get()));
+        if (s && s->code == page_print) log(pagePagePlace("page print section", s.get()));
       }
   }
   tv->Invalidate();
