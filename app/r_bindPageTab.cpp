@@ -3,10 +3,12 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_bindPage.h"
+#include "app/r_bindPageDesign.h"
 #include "app/r_bindResources.h"
 #include "app/r_system.h"
 #include "graphics/r_view.h"
 #include "page/design/r_pagePage.h"
+#include "page/design/r_templatePanel.h"
 #include "project/r_project.h"
 
 namespace korvane {
@@ -22,6 +24,7 @@ void bindPageTabHooks() {
     page->onGoTolegend = [&form](void* legendBox) {
       doGoToLegend(form, static_cast<TZQcontrol*>(legendBox));
     };
+    if (page->templatePanel) bindPageDesignPanel(*page->templatePanel);
     form.pageKeyUp = [page](uint16_t& key, TShiftState shift) { page->doKeyUp(key, shift); };
     auto changedBefore = form.map.projectChanged;
     form.map.projectChanged = [changedBefore, page] {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/OxbelMain.h"
+#include "app/r_bindPageDesign.h"
 #include "app/r_bindMasks.h"
 #include "app/r_bindWeb.h"
 #include "app/r_layerProps.h"
@@ -369,6 +370,7 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
 
   // ---- the side bar's own seams ----
   TsideHooks& h = bar->hooks;
+  bindPageDesignSide(*bar);
   bindSelectionHooks(f, page, *bar);
   if (!h.makeSelPage)
     if (TtoolPick* tp = bindSidePalette(page); tp && tp->selectBut)

@@ -1,17 +1,33 @@
 // The page design panel.
-// Operations: setTp, zoomto, updatemenu, doEnter, doLeave, doClick,
-// doConvert, doCoord, Paint.
+// Operations: TlegendBoxPage; TtemplatePanel construction, setTp, zoomto,
+// updatemenu, doEnter, doLeave, doClick, doConvert, doCoord, doChangeSize,
+// doForceTab, changedWork, doResize, Paint. The menu's commands are in
+// r_pageMenu.cpp, the property area in r_pageTabs.cpp.
 #include "page/design/r_templatePanel.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "page/design/r_arrowPage.h"
+#include "page/design/r_collarPage.h"
+#include "page/design/r_gridPage.h"
+#include "page/design/r_pageEdits.h"
+#include "page/design/r_panelPage.h"
+#include "page/design/r_papers.h"
+#include "page/design/r_textPages.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
+#include "project/r_project.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
@@ -79,85 +95,274 @@ void TlegendBoxPage::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 // TtemplatePanel
 
+namespace {
+
+struct TtabDef {
+  const char* caption;
+  int32_t id;
+};
+
+constexpr TtabDef kPanelTabs[] = {
+    {"North point", ptab_north}, {"Scale bar", ptab_scale}, {"Image", ptab_image},
+    {"Document", ptab_doc},      {"Map", ptab_map},         {"Collar", ptab_collar},
+    {"Grid", ptab_grid},         {"Edge text", ptab_edge},  {"Text", ptab_text},
+    {"Text", ptab_rtf},          {"Legend", ptab_legend},   {"Arrow", ptab_arrow},
+    {"Panel", ptab_panel}};
+
+struct TsnapDef {
+  const char* caption;
+  int32_t id;
+};
+
+constexpr TsnapDef kSnaps[] = {{"0.25 mm", 25}, {"0.5 mm", 50},  {"1 mm", 100}, {"1.25 mm", 125},
+                               {"2 mm", 200},   {"2.5 mm", 250}, {"5 mm", 500}, {"10 mm", 1000}};
+
+} // namespace
+
 TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(owner) {
   asTemplate = template_;
-  SetBounds(0, 0, os.gp(300), os.gp(120));
+  aspage = !template_;
+  fsizeTyped = std::make_unique<TtypedValue>();
+  SetBounds(0, 0, os.gp(300), os.gp(580));
+  sidemenu = new Tsidemenu(this);
+  auto row = [this](const char* caption, int32_t id, const char* help) {
+    Tsidemenuitem* r = sidemenu->add(os.wd("page", caption), id);
+    r->helpString = help;
+    return r;
+  };
+  auto newSub = [](Tsidemenuitem* r) {
+    r->menu->add(os.wd("page", "Page with default map collar"), 20);
+    r->menu->add(os.wd("page", "Page with default map box"), 21);
+    r->menu->add(os.wd("page", "Blank page"), 22);
+  };
+  if (asTemplate) {
+    newSub(row("New template", pm_new, ""));
+    openSmi = row("Open template file", pm_open, "page-design|open");
+    row("Save template", pm_save, "page-design|savetemplate");
+    row("Save template as", pm_saveAs, "");
+    row("Edit system default template", pm_editDefault, "");
+    row("Save template as system default", pm_saveDefault, "");
+  } else {
+    newSub(row("New page design", pm_new, ""));
+    openSmi = row("Import template file", pm_open, "page-design|import");
+    row("Save project", pm_save, "page-design|save");
+    row("Save as template", pm_saveAs, "");
+  }
+  zoomsmi = row("Zoom", pm_zoom, "page-design|zoom");
+  Tsidemenuitem* add = row("Add new box", pm_add, "");
+  add->startOfGroup = true;
+  {
+    struct TaddDef {
+      const char* caption;
+      int32_t type;
+      const char* help;
+    };
+    constexpr TaddDef kAdd[] = {{"north point", t_north, "page-design|north"},
+                                {"scale bar", t_scale, "page-design|scale"},
+                                {"image", t_image, "page-design|image"},
+                                {"text", t_rtf, "page-design|richtext"},
+                                {"document", t_doc, "page-design|doc"},
+                                {"legend", t_legend, "page-design|legend"},
+                                {"map", t_map, "page-design|map"},
+                                {"plain panel", t_blank, "page-design|plain"},
+                                {"template", t_template, "page-design|template"}};
+    for (const TaddDef& d : kAdd) {
+      TmenuItem3* mi = add->menu->add(os.wd("page", d.caption), d.type);
+      mi->hint = d.help;
+      if (d.type == t_blank) mi->endOfGroup = true;
+    }
+  }
+  for (int32_t id : {pm_select, pm_retype, pm_order}) {
+    const char* caption = id == pm_select   ? "Select box"
+                          : id == pm_retype ? "Change the type of the current box"
+                                            : "Change the order of the current box";
+    Tsidemenuitem* r = row(caption, id, "");
+    r->onPopulate = [this](Tcontrol* s) { doPopulate(static_cast<Tsidemenuitem*>(s)); };
+    if (id == pm_select) r->onMenuOver = [this](Tcontrol*, TmenuItem3* item) { doBoxmenu(item); };
+  }
+  row("Delete the current box", pm_delete, "page-design|delete");
+  sidemenu->onClick = [this](Tcontrol*) { doClick(sidemenu); };
+  updatemenu();
+  refreshFileList();
+
+  paperBox = new TcomboBox(this);
+  paperBox->onClick = [this](void*) { doClick(paperBox); };
+  widedit = new Tedit(this);
+  heiedit = new Tedit(this);
+  for (Tedit* e : {widedit, heiedit}) {
+    e->numeric = edit_realPositive;
+    e->setEnabled(false);
+    e->onChange = [this](void* s) {
+      auto* ed = static_cast<Tedit*>(s);
+      fsizeTyped->typed(ed, 1000, [this, ed] { doSizeTyped(ed); });
+    };
+  }
+  snapBox = new TcomboBox(this);
+  snapBox->onClick = [this](void*) { doClick(snapBox); };
+
+  tabs = new Ttabs(this);
+  tabs->SetVisible(false);
+  Ttab** slots[] = {&northT, &scaleT, &imageT, &docT, &mapT,   &collarT, &gridT,
+                    &edgeT,  &textT,  &rtfT,   &legT, &arrowT, &panelT};
+  for (size_t i = 0; i < std::size(kPanelTabs); ++i) {
+    Ttab* t = tabs->add(os.wd("print", kPanelTabs[i].caption), kPanelTabs[i].id);
+    t->onNeedPage = [this](void* s) { needPage(static_cast<Ttab*>(s)); };
+    *slots[i] = t;
+  }
+  panelPage = new TpanelPage(this);
+  panelPage->onChange = [this](void* s) { doClick(s); };
+  panelT->setPage(panelPage);
+  tabs->onTab = [this](void* t) { selectTab(static_cast<Ttab*>(t)); };
+  pagePapers();
+  onFailure = [](const std::string& what, const std::string& why) { pageReportFailure(what, why); };
+  onResize = [this](Tcontrol&) { doResize(); };
 }
 
-TtemplatePanel::~TtemplatePanel() = default;
+TtemplatePanel::~TtemplatePanel() {
+  *falive = false;
+  fsizeTyped.reset();
+  if (tv) {
+    if (tv->onCoord) tv->onCoord = nullptr;
+    tv->onChanged = nullptr;
+    tv->onForceArrow = nullptr;
+    if (tv->f && tv->f->onSelChange) tv->f->onSelChange = nullptr;
+  }
+}
 
 void TtemplatePanel::setTp(TtemplatePage* page) {
   tp = page;
   tv = page ? page->tv : nullptr;
   if (!tv) return;
   tv->onCoord = [this](void*) { doCoord(); };
-  tv->onChanged = [this](void*) { updatemenu(); };
-  tv->onForceArrow = [this](Tpageitem* box) {
-    if (tv->f && box && tv->f->selected() != box) tv->f->setsel(box);
-  };
-  tv->arrowT = arrowPage;
-  if (tv->f) tv->f->onSelChange = [this](Tfurniture*) { updatemenu(); };
+  tv->onChanged = [this](void*) { doChangeSize(); };
+  tv->onForceArrow = [this](Tpageitem* box) { doForceTab(box); };
+  tv->arrowT = arrowT;
+  if (tv->f) tv->f->onSelChange = [this](Tfurniture* f) { doClick(f); };
+  sidemenu->enable(pm_saveAs, tv->f && tv->f->root && tv->f->root->getCount() > 0);
 }
 
 void TtemplatePanel::zoomto(Tpageitem* box) {
   if (!tv || !tv->f || !tv->f->root) return;
   Tview& v = *tv->view;
   Tpageitem* b = box ? box : tv->f->root.get();
+  const bool page = b == tv->f->root.get();
   const int32_t w = std::max(1, v.width()), h = std::max(1, v.height());
-  const double sx = b->fwidth / 1000 / w, sy = b->fheight / 1000 / h;
-  v.setscale(std::max(sx, sy) * v.ppmm() * 1050);
+  const double bw = page ? b->fwidth : b->fwidth + 40, bh = page ? b->fheight : b->fheight + 40;
+  const double scale = std::max(bw / 1000 / w, bh / 1000 / h) * v.ppmm() * (page ? 1050 : 1000);
+  if (!std::isfinite(scale) || scale <= 0) return;
+  v.setscale(scale);
   tv->f->magnify = 1 / v.scale();
   v.centrex = (b->getx() + b->fwidth / 2) / 1000;
   v.centrey = (b->gety() - b->fheight / 2) / 1000;
   if (tp) tp->updatescroll();
+  log(std::string("zoom to ") + (tv->supressredraw ? "yes" : "no"));
   if (!tv->supressredraw) tv->redraw(true);
   zoomPercent = int32_t(std::nearbyint(100 / v.scale()));
   log("page zoom " + std::to_string(zoomPercent) + "%");
+  if (zoomsmi)
+    zoomsmi->setCaption(os.wd("general", "Zoom") + ": " + std::to_string(zoomPercent) + "%");
   tv->Invalidate();
   Invalidate();
 }
 
 void TtemplatePanel::updatemenu() {
-  Tpageitem* s = tv && tv->f ? tv->f->selected() : nullptr;
-  if (!s || (tv && tv->f && s == tv->f->root.get()))
-    menuCaption = os.wd("page", "page");
-  else {
-    menuCaption = pageTypeName(s->ftype);
-    if (menuCaption.empty()) menuCaption = os.wd("page", "panel");
+  Tfurniture* f = tv ? tv->f : nullptr;
+  Tpageitem* s = f ? f->selected() : nullptr;
+  const bool isBox = s && f && s != f->root.get();
+  menuCaption = isBox ? pageTypeName(s->ftype) : os.wd("page", "page");
+  if (isBox && menuCaption.empty()) menuCaption = os.wd("page", "panel");
+  if (Tsidemenuitem* r = sidemenu->find(pm_save)) {
+    if (asTemplate)
+      r->setEnabled(!fname.empty());
+    else
+      r->setCaption(os.wd("page", !fproject || !fproject->fname.empty() ? "Save project"
+                                                                        : "Save project as"));
   }
-  // The selected box's own page: the legend box's.
-  const bool legend = s && s->ftype == t_legend;
-  if (legend && !legendpage) {
-    legendpage = new TlegendBoxPage(this);
-    legendpage->onChange = [this](void* sender) { doClick(sender); };
+  for (int32_t id : {pm_delete, pm_retype, pm_order}) sidemenu->enable(id, isBox);
+  sidemenu->enable(pm_saveAs, f && f->root && f->root->getCount() > 0);
+  if (zoomsmi) {
+    zoomsmi->menu->clear();
+    zoomsmi->menu->add(os.wd("general", "Zoom to extent"), 1);
+    if (isBox) zoomsmi->menu->add(os.wd("general", "Zoom to selected item"), 2);
+    for (int32_t pc : {25, 50, 75, 100, 150, 200, 300, 400})
+      zoomsmi->menu->add(std::to_string(pc) + "%", pc);
   }
-  if (legendpage) {
-    legendpage->onGoToLegend = onGoToLegend;
-    legendpage->setBox(legend ? s : nullptr);
-    legendpage->SetBounds(0, os.gp(70), Width(), legendpage->Height());
-    legendpage->SetVisible(legend);
-  }
+  sidemenu->Invalidate();
   Invalidate();
 }
 
 void TtemplatePanel::doEnter() {
-  updatemenu();
+  flushPages();
+  if (panelPage) panelPage->doEnter(tv);
 }
 
 void TtemplatePanel::doLeave() {
   status.clear();
   if (si) si->setStatus(status);
+  if (panelPage && tv && tv->f) {
+    Tpageitem* s = tv->f->selected();
+    panelPage->doLeave(s && s != tv->f->root.get() ? s : nullptr);
+  }
 }
 
-void TtemplatePanel::doClick(void*) {
-  if (!tv) return;
-  tv->redraw(true);
-  tv->Invalidate();
+void TtemplatePanel::changedWork() {
+  if (aspage) setChanged();
+}
+
+void TtemplatePanel::doClick(void* sender) {
+  setproc("doclick");
+  if (!sender) {
+    log("sender = nil");
+    setproc("");
+    return;
+  }
+  Tfurniture* f = tv ? tv->f : nullptr;
+  if (sender == sidemenu) {
+    const int64_t rowId = sidemenu->topId(), id = sidemenu->id();
+    const std::string value = sidemenu->value();
+    sidemenu->clearSel();
+    command(rowId, id, value);
+  } else if (sender == paperBox) {
+    doPaper();
+  } else if (sender == snapBox) {
+    doSnap();
+  } else if (f && sender == f) {
+    if (f->selected() != fp) setP(f->selected());
+  } else if (sender == this) {
+    if (f && f->root) {
+      zoomto(f->root.get());
+      setP(f->selected() ? f->selected() : f->root.get());
+    }
+  } else if (tv) {
+    // A property page changed its box.
+    log("classname: " + std::string(static_cast<Tcontrol*>(sender)->ClassName()));
+    tv->redraw(true);
+    tv->Invalidate();
+    changedWork();
+    updatemenu();
+  }
+  setproc("");
+}
+
+void TtemplatePanel::doChangeSize() {
+  if (panelPage && fp && tv && tv->f && fp != tv->f->root.get()) panelPage->setP(fp);
+  // A box moved or resized on the canvas is an edit of the page.
+  changedWork();
   updatemenu();
 }
 
-void TtemplatePanel::doConvert(void*) {
-  if (tp) setTp(tp);
+void TtemplatePanel::doForceTab(Tpageitem* box) {
+  if (!box || !tv || !tv->f) return;
+  if (box != fp) {
+    tv->f->setsel(box);
+    setP(box);
+  }
+  if (arrowT && arrowT->enabled) tabs->setSel(arrowT);
+}
+
+void TtemplatePanel::doConvert(void* sender) {
+  auto* box = static_cast<Tpageitem*>(sender);
+  if (box && tv && pageHoldsBox(tv->f, box)) setP(box);
   updatemenu();
 }
 
@@ -172,20 +377,95 @@ void TtemplatePanel::doCoord() {
   if (si) si->setStatus(status);
 }
 
+void TtemplatePanel::doResize() {
+  const int32_t W = Width();
+  if (W <= 0) return;
+  if (si) sidemenu->sidebar = si->sidebar;
+  sidemenu->SetBounds(0, 0, W, sidemenu->naturalHeight());
+  propertyTop = sidemenu->Height() + os.gp(16);
+  tabs->SetBounds(0, propertyTop, W, std::max(0, Height() - propertyTop));
+  paperBox->SetBounds(os.gp(4), propertyTop + os.gp(30), std::max(0, W - os.gp(8)), os.gp(20));
+  const int32_t ex = W - os.gp(60) - os.gp(80);
+  widedit->SetBounds(ex, paperBox->Top() + os.gp(28), os.gp(60), os.gp(20));
+  heiedit->SetBounds(ex, widedit->Top() + os.gp(24), os.gp(60), os.gp(20));
+  snapBox->SetBounds(ex, heiedit->Top() + os.gp(24), std::max(0, W - ex - os.gp(4)), os.gp(20));
+  if (!laidOut) {
+    laidOut = true;
+    Tpapers& papers = pagePapers();
+    for (int32_t i = 0; i < papers.count(); ++i) paperBox->add(papers.names[size_t(i)], i);
+    paperBox->setIndex(0);
+    snapBox->add(os.wd("style", "no snapping"), 0);
+    for (const TsnapDef& d : kSnaps) snapBox->add(d.caption, d.id);
+    snapBox->setIndex(0);
+  }
+  std::weak_ptr<bool> live = falive;
+  os.delay(100, [this, live](TzqObject*) {
+    if (auto a = live.lock(); a && *a) doClick(this);
+  });
+}
+
 void TtemplatePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(ClientRect());
   canvas.Font.Name = os.fontname();
+  canvas.Brush.Style = bsClear;
+  const bool page = !fp || (tv && tv->f && fp == tv->f->root.get());
+  {
+    canvas.Font.SetSize(7);
+    canvas.Font.Style = fsBold;
+    canvas.Font.Color = TColor(0xFF0000);
+    std::string kind;
+    if (!page) switch (fp->ftype) {
+      case t_blank:
+        kind = "plain panel";
+        break;
+      case t_map:
+        kind = "map box";
+        break;
+      case t_rtf:
+      case t_text:
+        kind = "text";
+        break;
+      case t_north:
+        kind = "north point";
+        break;
+      case t_scale:
+        kind = "scale bar";
+        break;
+      case t_emf:
+      case t_image:
+        kind = "image";
+        break;
+      case t_legend:
+        kind = "legend";
+        break;
+      case t_doc:
+        kind = "word document";
+        break;
+      default:
+        break;
+      }
+    std::string caption =
+        page ? os.wd("page", "page size and orientation") : os.wd("page", "current box");
+    for (char& c : caption) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!page) caption += ": " + os.wd("page", kind);
+    canvas.TextOut(os.gp(4), propertyTop - os.gp(12), caption);
+    canvas.Font.Style = 0;
+  }
   canvas.Font.SetSize(os.fontsize());
   canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
-  const int32_t x = os.gp(8), lh = os.gp(20);
-  canvas.TextOut(x, os.gp(8), os.wd("page", "Selected") + ": " + menuCaption);
-  canvas.TextOut(x, os.gp(8) + lh,
-                 os.wd("page", "Zoom") + ": " + std::to_string(zoomPercent) + "%");
-  canvas.TextOut(x, os.gp(8) + 2 * lh, os.wd("page", "Click on a box to select it"));
+  if (paperBox->Visible()) {
+    canvas.TextOut(os.gp(4), paperBox->Top() - os.gp(16),
+                   os.wd("print", asTemplate ? "Panel or page size" : "Page size"));
+    const int32_t lx = os.gp(4);
+    canvas.TextOut(lx, widedit->Top() + 2, os.wd("print", "width"));
+    canvas.TextOut(widedit->Left() + widedit->Width() + os.gp(4), widedit->Top() + 2, "mm");
+    canvas.TextOut(lx, heiedit->Top() + 2, os.wd("print", "height"));
+    canvas.TextOut(heiedit->Left() + heiedit->Width() + os.gp(4), heiedit->Top() + 2, "mm");
+    canvas.TextOut(lx, snapBox->Top() + 2, os.wd("print", "snap grid"));
+  }
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);
 }

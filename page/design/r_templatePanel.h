@@ -8,7 +8,9 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base_controls.h"
 
@@ -20,8 +22,36 @@ class TtemplatePage;
 class TtemplateView;
 class Tpageitem;
 class Tfurniture;
+class TtypedValue;
 
 class TZQbutton;
+class TcomboBox;
+class Tedit;
+class Tsidemenu;
+class Tsidemenuitem;
+class TmenuItem3;
+class Ttabs;
+class Ttab;
+class TpanelPage;
+class TcollarPage;
+class TgridPage;
+class TedgePage;
+class TtextPage;
+class TrtfPage;
+class TarrowPage;
+
+// The name of a box type (wording group "furniture"); empty for types
+// without one.
+std::string TypeName(int32_t type);
+
+// The design panel's tabs, in strip order.
+constexpr int32_t ptab_north = 1, ptab_scale = 2, ptab_image = 3, ptab_doc = 4, ptab_map = 5,
+                  ptab_collar = 6, ptab_grid = 7, ptab_edge = 8, ptab_text = 9, ptab_rtf = 10,
+                  ptab_legend = 11, ptab_arrow = 12, ptab_panel = 13;
+// The command rows.
+constexpr int32_t pm_open = 1, pm_save = 2, pm_saveAs = 3, pm_add = 4, pm_delete = 5, pm_zoom = 6,
+                  pm_saveDefault = 8, pm_editDefault = 9, pm_retype = 10, pm_new = 11,
+                  pm_select = 12, pm_order = 14;
 
 // The legend box's page: names the box's legend file and hands the box to
 // the Resources tab's legend editor. The editor leaves the file it saved
@@ -66,9 +96,55 @@ public:
   // The pointer entered or left the canvas.
   void doEnter();
   void doLeave();
-  // A property page changed its box: the page model is drawn again and the
-  // canvas repainted.
+  // The one handler of the menu, the paper and snap controls, the page
+  // model's selection change and the property pages: a page's change
+  // draws the page again, repaints the canvas and, in page mode, marks the
+  // work changed.
   void doClick(void* sender);
+  // Shows a box (the page itself for the root) in the property area.
+  void setP(Tpageitem* box);
+  // A menu command: the row, the chosen id, the chosen recent file.
+  void command(int64_t row, int64_t id, const std::string& value);
+  void doZoom(int32_t id);
+  // The rows' sub-menus that follow the page, filled as they open.
+  void doPopulate(Tsidemenuitem* row);
+  // Hovering over a "Select box" item highlights its box; none clears.
+  void doBoxmenu(TmenuItem3* item);
+  // The boxes "Select box" lists, the page first, depth first.
+  std::vector<Tpageitem*> boxList() const;
+  void refreshFileList();
+  // The canvas moved or resized a box.
+  void doChangeSize();
+  // The user drags the arrow of `box`.
+  void doForceTab(Tpageitem* box);
+  void doResize();
+  // The tab's page, made on its first selection.
+  void needPage(Ttab* tab);
+  void selectTab(Ttab* tab);
+  // Values typed in the pages and not yet applied go to their boxes.
+  void flushPages();
+  // Page mode: the work is marked changed.
+  void changedWork();
+  // The paper controls.
+  void doPaper();
+  void doSizeTyped(Tedit* edit);
+  void doSnap();
+  // The template file commands without their pickers. False, with the
+  // cause in err() (and shown), when the file cannot be read or written.
+  bool openTemplate(const std::string& filename);
+  bool saveTemplateAs(const std::string& filename);
+  bool saveTemplate();
+  bool addTemplateBox(const std::string& filename);
+  // Writes the page (relative to `dir` when given) as a template file by a
+  // temporary name and a rename; false, `why` saying why.
+  bool writeTemplate(const std::string& filename, const std::string& dir, std::string& why);
+  // A new page: 20 with a map box and the default collar, 21 with a map box
+  // without collar, 22 blank.
+  void newPage(int32_t kind);
+  // Adds a box of a type (not a template) sized from the canvas.
+  Tpageitem* addBox(int32_t type);
+  void setStatus(const std::string& text);
+  void failed(const std::string& what, const std::string& why);
   // A document box became an image box: the panel binds to it again.
   void doConvert(void* sender);
   // The canvas's pointer position as the status text ("x mm, y mm", one
@@ -81,14 +157,44 @@ public:
   double mapScale = 0;               // the main map's scale
   TsideItem* si = nullptr;           // the panel's section
   std::function<void(void* legendBox)> onGoToLegend;
-  TlegendBoxPage* legendpage = nullptr; // child; made for the first legend box selected
-  void* arrowPage = nullptr;            // the arrow tab; none until made
+  TlegendBoxPage* legendpage = nullptr; // made on the "Legend" tab's first selection
+  TarrowPage* arrowPage = nullptr;      // made on the "Arrow" tab's first selection
   TtemplateView* tv = nullptr;          // the bound canvas; not owned
   TtemplatePage* tp = nullptr;          // its page; not owned
   bool asTemplate = false;
   std::string status;        // the last status text
   int32_t zoomPercent = 100; // shown after every zoom
   std::string menuCaption;   // what the menu shows for the selected box
+
+  Tpageitem* fp = nullptr; // the box shown; the root for the page
+  std::string fname;       // the template file "Save template" writes
+  std::string pendingprojectname;
+  TZQevent onNewProject; // the project was saved under a new name
+  // Tells the user what could not be done and why (a message box).
+  std::function<void(const std::string& what, const std::string& why)> onFailure;
+  bool aspage = true;
+  Tsidemenu* sidemenu = nullptr;
+  Tsidemenuitem *zoomsmi = nullptr, *openSmi = nullptr;
+  TcomboBox* paperBox = nullptr;
+  Tedit *widedit = nullptr, *heiedit = nullptr;
+  TcomboBox* snapBox = nullptr;
+  Ttabs* tabs = nullptr;
+  Ttab *northT = nullptr, *scaleT = nullptr, *imageT = nullptr, *docT = nullptr, *mapT = nullptr,
+       *collarT = nullptr, *gridT = nullptr, *edgeT = nullptr, *textT = nullptr, *rtfT = nullptr,
+       *legT = nullptr, *arrowT = nullptr, *panelT = nullptr;
+  TpanelPage* panelPage = nullptr;
+  TcollarPage* collarPage = nullptr;
+  TgridPage* gridPage = nullptr;
+  TedgePage* edgepage = nullptr;
+  TtextPage* textPage = nullptr;
+  TrtfPage* rtfPage = nullptr;
+  int32_t propertyTop = 0; // where the paper controls and the tabs begin
+  bool laidOut = false;
+
+private:
+  void typedSize();
+  std::unique_ptr<TtypedValue> fsizeTyped;
+  std::shared_ptr<bool> falive = std::make_shared<bool>(true);
 };
 
 } // namespace korvane

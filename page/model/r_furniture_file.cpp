@@ -522,8 +522,13 @@ bool Tfurniture::LoadFromIni(Tpageitem* p, TZQini& ini) {
           if (fileSplit(line, key, value) && key == k && fileDouble(value, v)) out = v;
         return out;
       };
-      p->setwidth(val("paper width", p->fwidth));
-      p->setheight(val("paper height", p->fheight));
+      // A page edge is a finite 1 mm to 5,080 mm (the largest page a PDF
+      // carries); any other size keeps the default paper's.
+      auto edge = [](double v, double def) {
+        return std::isfinite(v) && v >= 1 && v <= 5080 ? v : def;
+      };
+      p->setwidth(edge(val("paper width", p->fwidth), p->fwidth));
+      p->setheight(edge(val("paper height", p->fheight), p->fheight));
       snapGrid = std::max(0.0, val("snap grid", 0));
       trimMM = val("max trim", 5);
       overlapMM = val("min overlap", 10);

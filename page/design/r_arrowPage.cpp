@@ -1,0 +1,146 @@
+// The callout arrow page.
+// Operations: TarrowPage (setP, doClick, applyHead, Resize, Paint).
+#include "page/design/r_arrowPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "page/model/r_furniture.h"
+#include "platform/gdi/canvas.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_slider.h"
+
+namespace korvane {
+
+TarrowPage::TarrowPage(Tcontrol* owner) : TZQcontrol(owner) {
+  showArrow = new TcheckBox(this);
+  showArrow->setcaption(os.wd("print", "Show an arrow"));
+  showArrow->onClick = [this](void* s) { doClick(s); };
+  headBox = new TcomboBox(this);
+  headBox->onClick = [this](void* s) { doClick(s); };
+  auto edit = [this](int32_t numeric) {
+    auto* e = new Tedit(this);
+    e->numeric = numeric;
+    return e;
+  };
+  sizeEdit = edit(edit_realPositive);
+  lineEdit = edit(edit_realPositive);
+  xEdit = edit(edit_real);
+  yEdit = edit(edit_real);
+  for (Tedit* e : {sizeEdit, lineEdit}) e->onChange = [this](void* s) { doClick(s); };
+  for (Tedit* e : {xEdit, yEdit})
+    e->onChange = [this](void* s) {
+      if (fsetting || !box) return;
+      auto* ed = static_cast<Tedit*>(s);
+      Tpageitem* target = box;
+      typed.typed(ed, typeDelayMs, [this, ed, target] { applyHead(ed, target); });
+    };
+  curveSlider = new TsliderLite(this);
+  curveSlider->min = -50;
+  curveSlider->max = 50;
+  curveSlider->units = "%";
+  curveSlider->rightMargin = os.gp(40);
+  curveSlider->onChange = [this](void* s) { doClick(s); };
+  SetBounds(0, 0, os.gp(260), os.gp(260));
+  Resize();
+}
+
+TarrowPage::~TarrowPage() {
+  typed.cancel();
+}
+
+void TarrowPage::setP(Tpageitem* value) {
+  typed.flush();
+  box = value;
+  if (!box) return;
+  fsetting = true;
+  const bool used = box->arrowUsed;
+  showArrow->setchecked(used);
+  curveSlider->setPos(box->arrowCurve);
+  curveSlider->setEnable(used);
+  headBox->setselid(box->arrowType);
+  headBox->setEnabled(used);
+  sizeEdit->setText(os.DoubleToString(box->arrowSizemm, 2));
+  sizeEdit->setEnabled(used && box->arrowType != 1);
+  lineEdit->setText(os.DoubleToString(box->arrowLineMM, 2));
+  lineEdit->setEnabled(used);
+  xEdit->setText(os.DoubleToString(box->arrowx, 2));
+  yEdit->setText(os.DoubleToString(box->arrowy, 2));
+  xEdit->SetVisible(box->ftype != t_map);
+  yEdit->SetVisible(box->ftype != t_map);
+  fsetting = false;
+  Invalidate();
+}
+
+void TarrowPage::applyHead(Tedit* edit, Tpageitem* target) {
+  if (!target || (target->furniture && !pageHoldsBox(target->furniture, target))) return;
+  double v = 0;
+  if (!os.StrToDoubleUK(edit->text(), v) || !std::isfinite(v)) return;
+  (edit == xEdit ? target->arrowx : target->arrowy) = v;
+  log("arrow head " + edit->text());
+  if (onChange) onChange(this);
+}
+
+void TarrowPage::doClick(void* sender) {
+  if (!box || fsetting) return;
+  if (sender == showArrow) {
+    box->arrowUsed = showArrow->checked();
+    setP(box);
+  } else if (sender == curveSlider) {
+    box->arrowCurve = int32_t(std::lround(curveSlider->getPos()));
+  } else if (sender == headBox) {
+    const int32_t id = headBox->getselId();
+    if (id < 1) return;
+    box->arrowType = id;
+    sizeEdit->setEnabled(box->arrowUsed && id != 1);
+    Invalidate();
+  } else if (sender == sizeEdit || sender == lineEdit) {
+    auto* e = static_cast<Tedit*>(sender);
+    double v = 0;
+    if (!os.StrToDoubleUK(e->text(), v) || !std::isfinite(v) || v <= 0) return;
+    (e == sizeEdit ? box->arrowSizemm : box->arrowLineMM) = v;
+  } else {
+    return;
+  }
+  if (onChange) onChange(this);
+}
+
+void TarrowPage::Resize() {
+  TZQcontrol::Resize();
+  showArrow->SetBounds(os.gp(8), os.gp(20), os.gp(250), os.gp(16));
+  headBox->SetBounds(os.gp(28), os.gp(60), os.gp(150), os.gp(20));
+  if (headBox->Count() == 0) {
+    headBox->add(os.wd("print", "simple"), 1);
+    headBox->add(os.wd("print", "arrow"), 3);
+    headBox->add(os.wd("print", "sharp arrow"), 4);
+    headBox->add(os.wd("print", "blob"), 5);
+    headBox->add(os.wd("print", "ring"), 6);
+    if (box) headBox->setselid(box->arrowType);
+  }
+  sizeEdit->SetBounds(os.gp(128), os.gp(86), os.gp(50), os.gp(20));
+  lineEdit->SetBounds(os.gp(128), os.gp(114), os.gp(50), os.gp(20));
+  curveSlider->SetBounds(os.gp(28), os.gp(154), os.gp(150), os.gp(16));
+  xEdit->SetBounds(os.gp(108), os.gp(206), os.gp(70), os.gp(20));
+  yEdit->SetBounds(os.gp(108), os.gp(230), os.gp(70), os.gp(20));
+}
+
+void TarrowPage::Paint(Tcanvas& canvas) {
+  pageBackground(canvas, Width(), Height());
+  pageCaption(canvas, os.gp(28), os.gp(138), os.wd("print", "Curve of arrow stem"),
+              curveSlider->enabled());
+  pageCaption(canvas, os.gp(28), os.gp(44), os.wd("print", "Arrow head type"), headBox->enabled());
+  auto row = [&](Tedit* e, const char* caption, const char* unit) {
+    if (!e->Visible()) return;
+    pageCaption(canvas, os.gp(8), e->Top() + 2, os.wd("print", caption), e->enabled());
+    pageCaption(canvas, e->Left() + e->Width() + os.gp(4), e->Top() + 2, unit, e->enabled());
+  };
+  row(sizeEdit, "Arrow head size", "mm");
+  row(lineEdit, "Arrow line width", "mm");
+  row(xEdit, "Arrow head x", "m");
+  row(yEdit, "Arrow head y", "m");
+  TZQcontrol::Paint(canvas);
+}
+
+} // namespace korvane

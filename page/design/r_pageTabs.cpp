@@ -1,0 +1,301 @@
+// The design panel's property area: the paper controls for the page
+// itself, the tab strip of property pages for a box.
+// Operations: setP, needPage, selectTab, flushPages, doPaper, doSizeTyped,
+// doSnap.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/r_ini.h"
+#include "graphics/r_view.h"
+#include "page/design/r_arrowPage.h"
+#include "page/design/r_collarPage.h"
+#include "page/design/r_gridPage.h"
+#include "page/design/r_pageEdits.h"
+#include "page/design/r_panelPage.h"
+#include "page/design/r_papers.h"
+#include "page/design/r_templatePanel.h"
+#include "page/design/r_templateView.h"
+#include "page/design/r_textPages.h"
+#include "page/model/r_furniture.h"
+#include "page/model/r_mapBox.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_tabs.h"
+#include "ui/frame/r_sidePanel.h"
+
+namespace korvane {
+
+namespace {
+
+std::string pageTabsMM(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+} // namespace
+
+void TtemplatePanel::flushPages() {
+  if (fsizeTyped) fsizeTyped->flush();
+  if (panelPage) panelPage->flush();
+  if (edgepage) edgepage->flush();
+  if (textPage) textPage->flush();
+  if (arrowPage) arrowPage->flush();
+}
+
+void TtemplatePanel::setP(Tpageitem* box) {
+  setproc("setP");
+  Tfurniture* f = tv ? tv->f : nullptr;
+  if (!box || !f || !f->root) {
+    log("failed as fp=nil");
+    setproc("");
+    return;
+  }
+  // What was typed for the box shown so far goes to it before another shows.
+  flushPages();
+  if (!pageHoldsBox(f, box)) box = f->root.get();
+  fp = box;
+  Tpageitem* root = f->root.get();
+  if (box == root) {
+    widedit->setText(pageTabsMM(root->fwidth));
+    heiedit->setText(pageTabsMM(root->fheight));
+    snapBox->setselid(int32_t(std::lround(f->snapGrid * 100)));
+    Tpapers& papers = pagePapers();
+    papers.customwidth = root->fwidth;
+    papers.customHeight = root->fheight;
+    papers.getPaper(0);
+    const int32_t index = papers.indexfromsize(root->fwidth, root->fheight);
+    if (paperBox->Count() > 0) {
+      paperBox->Items(); // the names follow the list
+      for (int32_t i = 0; i < std::min(paperBox->Count(), papers.count()); ++i)
+        if (paperBox->Strings(i) != papers.names[size_t(i)]) {
+          paperBox->Clear();
+          for (int32_t j = 0; j < papers.count(); ++j) paperBox->add(papers.names[size_t(j)], j);
+          break;
+        }
+      paperBox->setIndex(index);
+    }
+    widedit->setEnabled(index == 0);
+    heiedit->setEnabled(index == 0);
+    for (Tcontrol* c : std::initializer_list<Tcontrol*>{paperBox, widedit, heiedit, snapBox})
+      c->SetVisible(true);
+    tabs->SetVisible(false);
+    if (f->selected() != root) f->setsel(root);
+    Invalidate();
+    updatemenu();
+    setproc("");
+    return;
+  }
+  for (Tcontrol* c : std::initializer_list<Tcontrol*>{paperBox, widedit, heiedit, snapBox})
+    c->SetVisible(false);
+  tabs->suppressProcessmessages = true;
+  panelPage->setP(box);
+  for (int32_t i = 0; i < tabs->getcount(); ++i) tabs->gettab(i)->enabled = false;
+  panelT->enabled = true;
+  tabs->setname(tabs->indexOf(rtfT), os.wd("print", box->ftype == t_image ? "Caption" : "Text"));
+  Ttab* select = nullptr;
+  auto enable = [](std::initializer_list<Ttab*> list) {
+    for (Ttab* t : list) t->enabled = true;
+  };
+  switch (box->ftype) {
+  case t_blank:
+    enable({arrowT});
+    break;
+  case t_map:
+    enable({mapT, collarT, gridT, edgeT});
+    select = mapT;
+    break;
+  case t_rtf:
+    enable({rtfT, arrowT});
+    select = rtfT;
+    break;
+  case t_north:
+    enable({northT});
+    select = northT;
+    break;
+  case t_scale:
+    enable({scaleT});
+    select = scaleT;
+    break;
+  case t_text:
+    enable({textT, arrowT});
+    break;
+  case t_legend:
+    enable({legT});
+    break;
+  case t_image:
+    enable({imageT, rtfT, arrowT});
+    break;
+  case t_doc:
+    enable({docT, arrowT});
+    break;
+  default:
+    break;
+  }
+  if (box->mapData) {
+    if (collarPage) collarPage->setP(box);
+    if (gridPage) gridPage->setP(box);
+    if (edgepage) edgepage->setP(box);
+  }
+  if (box->rtfData && rtfPage) rtfPage->setP(box);
+  if (box->textData && textPage) textPage->setP(box);
+  if (arrowPage && arrowT->enabled) arrowPage->setP(box);
+  if (legendpage) legendpage->setBox(box->ftype == t_legend ? box : nullptr);
+  tabs->SetVisible(true);
+  // A tab that stays selected must be one the box has.
+  Ttab* current = tabs->selectedTab();
+  if (!select && (!current || !current->enabled)) select = panelT;
+  if (select && select->page() == nullptr && !select->onNeedPage) select = panelT;
+  if (select)
+    tabs->setSel(select);
+  else
+    tabs->redraw();
+  tabs->suppressProcessmessages = false;
+  Invalidate();
+  updatemenu();
+  setproc("");
+}
+
+void TtemplatePanel::needPage(Ttab* tab) {
+  if (!tab || !tv || !tv->f) return;
+  Tfurniture* f = tv->f;
+  auto route = [this](auto* page) { page->onChange = [this](void* s) { doClick(s); }; };
+  auto mapBoxMade = [f] {
+    if (!f->mapBox) f->mapBox = std::make_unique<TmapBox>();
+  };
+  Tpageitem* box = fp && fp != f->root.get() ? fp : nullptr;
+  if (tab == collarT) {
+    mapBoxMade();
+    collarPage = new TcollarPage(this);
+    route(collarPage);
+    if (box && box->mapData) collarPage->setP(box);
+    tab->setPage(collarPage);
+  } else if (tab == gridT) {
+    mapBoxMade();
+    gridPage = new TgridPage(this);
+    route(gridPage);
+    if (box && box->mapData) gridPage->setP(box);
+    tab->setPage(gridPage);
+  } else if (tab == edgeT) {
+    mapBoxMade();
+    edgepage = new TedgePage(this);
+    route(edgepage);
+    if (box && box->mapData) edgepage->setP(box);
+    tab->setPage(edgepage);
+  } else if (tab == textT) {
+    mapBoxMade();
+    textPage = new TtextPage(this);
+    route(textPage);
+    if (box && box->textData) textPage->setP(box);
+    tab->setPage(textPage);
+  } else if (tab == rtfT) {
+    mapBoxMade();
+    rtfPage = new TrtfPage(this);
+    route(rtfPage);
+    if (box && box->rtfData) rtfPage->setP(box);
+    tab->setPage(rtfPage);
+  } else if (tab == arrowT) {
+    arrowPage = new TarrowPage(this);
+    route(arrowPage);
+    if (box) arrowPage->setP(box);
+    tab->setPage(arrowPage);
+    if (tv) tv->arrowT = arrowT;
+  } else if (tab == legT) {
+    mapBoxMade();
+    legendpage = new TlegendBoxPage(this);
+    legendpage->onChange = [this](void* s) { doClick(s); };
+    legendpage->onGoToLegend = onGoToLegend;
+    legendpage->setBox(box && box->ftype == t_legend ? box : nullptr);
+    tab->setPage(legendpage);
+  }
+}
+
+void TtemplatePanel::selectTab(Ttab* tab) {
+  if (!tab) return;
+  TsideBar* bar = si ? si->sidebar : nullptr;
+  if (bar) bar->setInfoText(std::string());
+  Tpageitem* box = fp;
+  if (tab == gridT && gridPage && box && box->mapData) gridPage->setP(box);
+  if (tab == legT && legendpage) legendpage->onGoToLegend = onGoToLegend;
+  const char* help = "";
+  if (tab == imageT) help = "page-design|image2";
+  if (tab == docT) help = "page-design|doc2";
+  if (tab == northT) help = "page-design|north2";
+  if (tab == scaleT) help = "page-design|scale2";
+  if (tab == mapT) help = "page-design|map2";
+  if (tab == collarT) help = "page-design|collar";
+  if (tab == gridT) help = "page-design|grid";
+  if (tab == edgeT) help = "page-design|edge";
+  if (tab == textT) help = "page-design|text2";
+  if (tab == rtfT) help = "page-design|richtext2";
+  if (tab == legT) help = "page-design|legend2";
+  if (tab == panelT) {
+    const int32_t t = box ? box->ftype : 0;
+    help = t == t_rtf || t == t_text || t == t_legend || t == t_doc ? "page-design|panelmargin"
+                                                                    : "page-design|panel";
+  }
+  if (bar && *help) bar->setInfoText(sideHelpValue(help));
+  if (Tcontrol* page = tab->page()) {
+    int32_t x = 0, y = 0;
+    for (Tcontrol* c = page; c && !c->IsForm(); c = c->Parent()) {
+      x += c->Left();
+      y += c->Top();
+    }
+    log("page tab " + tabs->getname(tabs->indexOf(tab)) + " " + std::to_string(x) + " " +
+        std::to_string(y));
+  }
+}
+
+void TtemplatePanel::doPaper() {
+  Tfurniture* f = tv ? tv->f : nullptr;
+  if (!f || !f->root) return;
+  const int32_t index = paperBox->getselId();
+  if (index < 0) return;
+  Tpapers& papers = pagePapers();
+  const Tpaper p = papers.getPaper(index);
+  const double w = p.width * 1000, h = p.Height * 1000;
+  widedit->setText(pageTabsMM(w));
+  heiedit->setText(pageTabsMM(h));
+  widedit->setEnabled(index == 0);
+  heiedit->setEnabled(index == 0);
+  if (!pageSizeOk(w) || !pageSizeOk(h)) return;
+  f->root->setwidth(w);
+  f->root->setheight(h);
+  changedWork();
+  zoomto(f->root.get());
+  Invalidate();
+}
+
+void TtemplatePanel::doSizeTyped(Tedit* edit) {
+  Tfurniture* f = tv ? tv->f : nullptr;
+  if (!f || !f->root) return;
+  double v = 0;
+  const bool ok = parseTypedNumber(edit->text(), v) && pageSizeOk(v);
+  edit->setValid(ok);
+  if (!ok) {
+    log("page size refused: " + edit->text());
+    return;
+  }
+  if (edit == widedit)
+    f->root->setwidth(v);
+  else
+    f->root->setheight(v);
+  changedWork();
+  setP(f->root.get());
+  zoomto(f->root.get());
+}
+
+void TtemplatePanel::doSnap() {
+  Tfurniture* f = tv ? tv->f : nullptr;
+  if (!f) return;
+  const int32_t id = snapBox->getselId();
+  if (id < 0) return;
+  f->snapGrid = id / 100.0;
+  f->Updatesnap();
+  tv->redraw(true);
+  tv->Invalidate();
+  changedWork();
+}
+
+} // namespace korvane
