@@ -137,6 +137,7 @@ void TtemplatePanel::updatemenu() {
     legendpage->SetBounds(0, os.gp(70), Width(), legendpage->Height());
     legendpage->SetVisible(legend);
   }
+  showBoxPage(s);
   Invalidate();
 }
 

@@ -22,6 +22,13 @@ class Tpageitem;
 class Tfurniture;
 
 class TZQbutton;
+class TmapPage;
+class TnorthPage;
+class TscalePage;
+namespace r_furniturePages {
+class TimagePage;
+}
+class TdocPage;
 
 // The legend box's page: names the box's legend file and hands the box to
 // the Resources tab's legend editor. The editor leaves the file it saved
@@ -75,6 +82,9 @@ public:
   // decimal; empty off the paper).
   void doCoord();
   void Paint(Tcanvas& canvas) override;
+  // The property page of the selected box's type shown (made on first use)
+  // and bound to it; the others hidden. The panel grows to hold the page.
+  void showBoxPage(Tpageitem* box);
 
   Tproject* fproject = nullptr;      // not owned
   double mapViewX = 0, mapViewY = 0; // the main map's centre remembered for map boxes
@@ -82,9 +92,14 @@ public:
   TsideItem* si = nullptr;           // the panel's section
   std::function<void(void* legendBox)> onGoToLegend;
   TlegendBoxPage* legendpage = nullptr; // child; made for the first legend box selected
-  void* arrowPage = nullptr;            // the arrow tab; none until made
-  TtemplateView* tv = nullptr;          // the bound canvas; not owned
-  TtemplatePage* tp = nullptr;          // its page; not owned
+  TmapPage* mappage = nullptr;          // children; each made for the first box of its type
+  TnorthPage* northpage = nullptr;
+  TscalePage* scalepage = nullptr;
+  r_furniturePages::TimagePage* imagepage = nullptr;
+  TdocPage* docpage = nullptr;
+  void* arrowPage = nullptr;   // the arrow tab; none until made
+  TtemplateView* tv = nullptr; // the bound canvas; not owned
+  TtemplatePage* tp = nullptr; // its page; not owned
   bool asTemplate = false;
   std::string status;        // the last status text
   int32_t zoomPercent = 100; // shown after every zoom
