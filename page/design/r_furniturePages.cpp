@@ -172,7 +172,6 @@ void TnorthPage::setP(Tpageitem* box) {
   showStyle();
   refreshCharList();
   fbinding = false;
-  log(pageControlPlace("page north page", this));
 }
 
 void TnorthPage::refreshCharList() {
@@ -277,6 +276,14 @@ void TnorthPage::doResize() {
   charBox->SetBounds(w - os.gp(104), sy + os.gp(36), os.gp(100), os.gp(24));
 }
 
+void TnorthPage::logPlaces() {
+  const std::pair<const char*, Tcontrol*> named[] = {
+      {"northBox", northBox},   {"colourBut", colourBut}, {"fontPick", fontPick},
+      {"boldBox", boldBox},     {"italicBox", italicBox}, {"trueBox", trueBox},
+      {"fontPick2", fontPick2}, {"openBut", openBut},     {"charBox", charBox}};
+  for (const auto& [name, c] : named) log(pageControlPlace(std::string("page north ") + name, c));
+}
+
 void TnorthPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);
@@ -375,8 +382,7 @@ void TscalePage::setP(Tpageitem* box) {
   doResize();
   fbinding = false;
   Invalidate();
-  log(pageControlPlace("page scale page", this) + " step " + stepBox->gettext() + " max " +
-      maxBox->gettext());
+  log("page scale page step " + stepBox->gettext() + " max " + maxBox->gettext());
 }
 
 void TscalePage::doClick(void* sender) {
@@ -460,6 +466,15 @@ void TscalePage::doResize() {
   fontPanel->SetBounds(os.gp(4), top + os.gp(48 + 40), w - os.gp(8), fontPanel->naturalHeight());
   numericalBox->SetBounds(os.gp(4), fontPanel->Top() + fontPanel->Height() + os.gp(6), os.gp(200),
                           os.gp(18));
+}
+
+void TscalePage::logPlaces() {
+  const std::pair<const char*, Tcontrol*> named[] = {{"scaleBox", scaleBox},
+                                                     {"stepBox", stepBox},
+                                                     {"maxBox", maxBox},
+                                                     {"justifyBox", justifyBox},
+                                                     {"numericalBox", numericalBox}};
+  for (const auto& [name, c] : named) log(pageControlPlace(std::string("page scale ") + name, c));
 }
 
 void TscalePage::Paint(Tcanvas& canvas) {

@@ -65,6 +65,8 @@ public:
   // The symbol font's inked characters into charBox, the box's own selected.
   void refreshCharList();
   void doResize();
+  // The controls' places in the window, for the program log.
+  void logPlaces();
   void Paint(Tcanvas& canvas) override;
 
   Tnorth* north = nullptr; // the page model's drawer, for the previews; not owned
@@ -96,6 +98,8 @@ public:
   void updateMax();
   void doClick(void* sender);
   void doResize();
+  // The controls' places in the window, for the program log.
+  void logPlaces();
   void Paint(Tcanvas& canvas) override;
 
   TscaleBar* scaleBar = nullptr; // the page model's drawer, for the previews; not owned

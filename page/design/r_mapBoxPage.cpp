@@ -635,6 +635,20 @@ void TmapPage::doResize() {
   previewBox->setenabled(!astemplate || (fp && !fp->filename.empty()));
 }
 
+void TmapPage::logPlaces() {
+  const std::pair<const char*, Tcontrol*> named[] = {
+      {"projectBox", projectBox}, {"fileBox", fileBox},       {"openBut", openBut},
+      {"defaultBox", defaultBox}, {"specifyBox", specifyBox}, {"xedit", xedit},
+      {"yedit", yedit},           {"scaleBox", scaleBox},     {"scaleSpecifyBox", scaleSpecifyBox},
+      {"scaleEdit", scaleEdit},   {"gazBut", gazBut},         {"saveGazBut", saveGazBut},
+      {"previewBox", previewBox}, {"previewBut", previewBut}, {"locBox", locBox},
+      {"widEdit", widEdit},       {"colourBut", colourBut}};
+  for (const auto& [name, c] : named) log(pageControlPlace(std::string("page map ") + name, c));
+  const std::string at = pageControlPlace("page map anchors square", this);
+  log(at + " " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+      std::to_string(box.right) + " " + std::to_string(box.bottom));
+}
+
 void TmapPage::doMouseMove(int32_t x, int32_t y) {
   const TPoint corners[4] = {
       {box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};

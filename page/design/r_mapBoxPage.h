@@ -51,6 +51,8 @@ public:
   void doMouseMove(int32_t x, int32_t y);
   void doMouseDown(int32_t x, int32_t y);
   void doResize();
+  // The controls' places in the window, for the program log.
+  void logPlaces();
   void Paint(Tcanvas& canvas) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;

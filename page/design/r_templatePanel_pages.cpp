@@ -19,29 +19,36 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
   const auto changed = [this](void* sender) { doClick(sender); };
   if (type == t_map && s->mapData && !mappage) {
     mappage = new TmapPage(this);
+    mappage->SetVisible(false);
     mappage->onChange = changed;
   }
   if (type == t_north && s->northData && !northpage) {
     northpage = new TnorthPage(this);
+    northpage->SetVisible(false);
     northpage->onChange = changed;
   }
   if (type == t_scale && s->scaleData && !scalepage) {
     scalepage = new TscalePage(this);
+    scalepage->SetVisible(false);
     scalepage->onChange = changed;
   }
   if (type == t_image && !imagepage) {
     imagepage = new r_furniturePages::TimagePage(this);
+    imagepage->SetVisible(false);
     imagepage->onChange = changed;
   }
   if (type == t_doc && !docpage) {
     docpage = new TdocPage(this);
+    docpage->SetVisible(false);
     docpage->onChange = changed;
     docpage->onConvert = [this](void* sender) { doConvert(sender); };
   }
   Tcontrol* shown = nullptr;
   const int32_t top = os.gp(70);
+  Tcontrol* fresh = nullptr; // the page shown anew, whose places are logged
   const auto place = [&](Tcontrol* page, bool show) {
     if (!page) return;
+    if (show && !page->Visible()) fresh = page;
     page->SetVisible(show);
     if (show) {
       page->SetBounds(0, top, Width(), page->Height());
@@ -56,9 +63,9 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
     mappage->tp = this;
     mappage->tv = tv;
     mappage->astemplate = asTemplate;
-    const bool fresh = show && (mappage->fp != s || !mappage->Visible());
+    const bool rebound = show && (mappage->fp != s || !mappage->Visible());
     if (mappage->fp != (show ? s : nullptr)) mappage->setP(show ? s : nullptr);
-    if (fresh) mappage->reenter();
+    if (rebound) mappage->reenter();
     place(mappage, show);
   }
   if (northpage) {
@@ -85,6 +92,9 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
     if (docpage->fp != (show ? s : nullptr)) docpage->setP(show ? s : nullptr);
     place(docpage, show);
   }
+  if (fresh == mappage && mappage) mappage->logPlaces();
+  if (fresh == northpage && northpage) northpage->logPlaces();
+  if (fresh == scalepage && scalepage) scalepage->logPlaces();
   // The panel holds the page shown; its section follows.
   const int32_t h = shown ? top + shown->Height() : os.gp(120);
   if (legendpage && legendpage->Visible()) return;
