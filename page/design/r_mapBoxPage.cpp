@@ -93,6 +93,8 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
     auto* e = new Tedit(this);
     e->setText(text);
     e->setEnabled(false);
+    // Typing redraws the box once the typing pauses, not at every key.
+    e->delay = 250;
     e->onChange = [this](void* s) { doClick(s); };
     return e;
   };

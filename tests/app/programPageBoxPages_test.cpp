@@ -1,7 +1,8 @@
 // The design panel's box property pages in the assembled program: a map
 // box selected on the Page tab's canvas gets its page, a scale typed there
 // redraws the scale bar on the canvas and reaches the saved project, and its
-// anchor square toggles an anchor; a scale bar's page takes a step from its
+// anchor square toggles an anchor and the place is saved to the project's
+// gazetteer; a scale bar's page takes a step from its
 // list and a type from its pictures, and the bar on the canvas and in the
 // saved project follow.
 #include <filesystem>
@@ -101,6 +102,18 @@ xdotool mousemove --window "$wid" $AX $((AY + 1))
 settle
 click $AX $((AY + 1))
 waitfor "grep -q 'page map anchors [0-9]' \"\$log\""
+step the place saved to the project gazetteer
+n=$(windows)
+read X Y <<< "$(ctl map saveGazBut)"
+click $X $Y
+waitfor "[ \$(windows) -gt $n ]"
+ed=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | tail -1)
+geom "$ed"
+clickin "$ed" 40 14
+settle
+typetext Harbour
+clickin "$ed" $((WIDTH - 20)) $((HEIGHT - 14))
+waitfor "grep -q 'page map place saved Harbour' \"\$log\""
 save mapped.geo
 step the scale bar selected shows its page
 read X Y <<< "$(pg 200 67)"
@@ -138,6 +151,16 @@ quit
   const std::string after = boxPagesKey(work + "mapped.geo", "map", "anchor");
   EXPECT_EQ(before, "top left");
   EXPECT_EQ(after, "top left,top right");
+  // The place went into the project's gazetteer with six decimals.
+  const char* const gaz = R"PY(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.optionxform = str
+c.read(sys.argv[1])
+print(dict(c["gazetteer"]) if c.has_section("gazetteer") else "none")
+)PY";
+  EXPECT_EQ(kvtest::runTool({"python3", "-c", gaz, work + "mapped.geo"}).out,
+            "{'Harbour': '412000.000000,301000.000000,50000.000000'}\n");
   // The scale bar's step of 10 km, the first of its maxima, 20 km, and the
   // simplest type, which the canvas shows.
   const auto stepped = pageDesignBoxes(work + "stepped.geo");
