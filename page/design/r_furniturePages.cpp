@@ -305,6 +305,14 @@ void TnorthPage::Paint(Tcanvas& canvas) {
     canvas.Font.Color = TColor(0xFF0000);
     canvas.TextOut(openBut->Left(), openBut->Top() + openBut->Height() + os.gp(2),
                    os.shortenedFilename(canvas, ClientWidth() - os.gp(20), n->filename));
+    // The loaded picture, fitted beside the button.
+    const TRect pic{openBut->Left() + openBut->Width() + 4,
+                    openBut->Top() + openBut->Height() + os.gp(20), ClientWidth() - 4,
+                    ClientHeight() - 4};
+    if (north && pic.right > pic.left && pic.bottom > pic.top && (n->fbm || !n->meta.empty())) {
+      north->assign(*n);
+      north->Draw(canvas, n->option, pic, os.getppmm());
+    }
   }
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);

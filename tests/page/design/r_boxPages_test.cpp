@@ -27,6 +27,9 @@
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_scaleBar.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
 #include "project/r_project.h"
 #include "ui/controls/r_edit.h"
@@ -372,6 +375,34 @@ TEST(NorthPointPage, EachStyleShowsItsOwnControls) {
     EXPECT_EQ(np->openBut->Visible(), c.image);
     EXPECT_EQ(np->trueBox->Visible(), c.trueNorth);
   }
+}
+
+TEST(NorthPointPage, AChosenPictureMakesTheStyleAnImageAndShowsBesideTheButton) {
+  PanelFixture f(t_north);
+  const std::string bmp = boxPagesDir() + "north.bmp";
+  TdibSection red;
+  ASSERT_TRUE(red.create(60, 90, 24));
+  for (int32_t y = 0; y < 90; ++y)
+    for (int32_t x = 0; x < 60; ++x) os.setPixel24(red, x, y, 255, 0, 0);
+  ASSERT_TRUE(writeBmp(bmp, red));
+  f.select();
+  TnorthPage* np = f.panel->northpage;
+  ASSERT_NE(np, nullptr);
+  np->northBox->setselid(n_bmp);
+  np->doClick(np->northBox);
+  ASSERT_TRUE(np->openBut->Visible());
+  np->openBut->setFilename(bmp);
+  np->doClick(np->openBut);
+  EXPECT_EQ(f.box->northData->option, n_bmp);
+  EXPECT_EQ(f.box->northData->filename, bmp);
+  ASSERT_TRUE(f.box->northData->fbm);
+  Tbitmap bm(np->Width(), np->Height());
+  np->Paint(bm.Canvas());
+  int32_t reds = 0;
+  for (int32_t y = np->openBut->Top() + np->openBut->Height(); y < np->Height(); ++y)
+    for (int32_t x = np->openBut->Left() + np->openBut->Width(); x < np->Width(); ++x)
+      reds += bm.Canvas().Pixel(x, y) == TColor(0x0000FF);
+  EXPECT_GT(reds, 100);
 }
 
 TEST(NorthPointPage, TheSymbolListHoldsOnlyCharactersWithInk) {
