@@ -55,6 +55,22 @@ std::string pageControlPlace(const std::string& what, const Tcontrol* c) {
   return what + buf;
 }
 
+void pageLogPlaces(const std::string& prefix,
+                   std::initializer_list<std::pair<const char*, const Tcontrol*>> controls) {
+  for (const auto& [name, c] : controls) log(pageControlPlace(prefix + name, c));
+}
+
+void pagePaintBack(Tcanvas& canvas, const Tcontrol& page) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Pen.Handle.reset();
+  canvas.FillRect(page.ClientRect());
+  canvas.Font.Name = os.fontname();
+  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Style = bsClear;
+}
+
 std::vector<uint32_t> inkedFontCharacters(const std::string& fontname, size_t limit) {
   std::vector<uint32_t> out;
   TlogFont lf;
@@ -277,22 +293,19 @@ void TnorthPage::doResize() {
 }
 
 void TnorthPage::logPlaces() {
-  const std::pair<const char*, Tcontrol*> named[] = {
-      {"northBox", northBox},   {"colourBut", colourBut}, {"fontPick", fontPick},
-      {"boldBox", boldBox},     {"italicBox", italicBox}, {"trueBox", trueBox},
-      {"fontPick2", fontPick2}, {"openBut", openBut},     {"charBox", charBox}};
-  for (const auto& [name, c] : named) log(pageControlPlace(std::string("page north ") + name, c));
+  pageLogPlaces("page north ", {{"northBox", northBox},
+                                {"colourBut", colourBut},
+                                {"fontPick", fontPick},
+                                {"boldBox", boldBox},
+                                {"italicBox", italicBox},
+                                {"trueBox", trueBox},
+                                {"fontPick2", fontPick2},
+                                {"openBut", openBut},
+                                {"charBox", charBox}});
 }
 
 void TnorthPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Handle.reset();
-  canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
+  pagePaintBack(canvas, *this);
   TfontMan& fm = *fontman;
   fm.CaptionL(canvas, northBox, os.wd("print", "North point style"));
   fm.CaptionT(canvas, fontPick, os.wd("styles", "Font"));
@@ -477,23 +490,15 @@ void TscalePage::doResize() {
 }
 
 void TscalePage::logPlaces() {
-  const std::pair<const char*, Tcontrol*> named[] = {{"scaleBox", scaleBox},
-                                                     {"stepBox", stepBox},
-                                                     {"maxBox", maxBox},
-                                                     {"justifyBox", justifyBox},
-                                                     {"numericalBox", numericalBox}};
-  for (const auto& [name, c] : named) log(pageControlPlace(std::string("page scale ") + name, c));
+  pageLogPlaces("page scale ", {{"scaleBox", scaleBox},
+                                {"stepBox", stepBox},
+                                {"maxBox", maxBox},
+                                {"justifyBox", justifyBox},
+                                {"numericalBox", numericalBox}});
 }
 
 void TscalePage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Handle.reset();
-  canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
+  pagePaintBack(canvas, *this);
   TfontMan& fm = *fontman;
   fm.CaptionT(canvas, scaleBox, os.wd("print", "scale bar type"));
   fm.CaptionL(canvas, stepBox, os.wd("print", "default step"));

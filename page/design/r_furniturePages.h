@@ -18,6 +18,7 @@
 namespace korvane {
 
 class Tpageitem;
+class Tcanvas;
 class Tnorth;
 class TscaleBar;
 class TcheckBox;
@@ -35,6 +36,12 @@ bSet pageFileTypes(std::initializer_list<int32_t> types);
 
 // Where control `c` lies in its form: "what x y w h", for the program log.
 std::string pageControlPlace(const std::string& what, const Tcontrol* c);
+// Logs the place of each named control, its name after `prefix`.
+void pageLogPlaces(const std::string& prefix,
+                   std::initializer_list<std::pair<const char*, const Tcontrol*>> controls);
+// A property page's background in the dialog colour, with the dialog font
+// in black and a clear brush for the captions.
+void pagePaintBack(Tcanvas& canvas, const Tcontrol& page);
 
 // The characters of font `fontname` that draw ink, in rising order, at most
 // `limit` of them. Characters the font maps but that draw nothing (blanks,

@@ -47,17 +47,6 @@ void pagePaintFile(Tcanvas& canvas, const Tcontrol& page, const Tcontrol& button
                  os.shortenedFilename(canvas, page.ClientWidth() - os.gp(8), file));
 }
 
-void pagePaintBack(Tcanvas& canvas, const Tcontrol& page) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Handle.reset();
-  canvas.FillRect(page.ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
-}
-
 TcheckBox* pageCheck(TZQcontrol* page, const std::string& caption, TeditEvent click) {
   auto* b = new TcheckBox(page);
   b->setcaption(caption);

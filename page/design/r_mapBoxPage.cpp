@@ -638,14 +638,23 @@ void TmapPage::doResize() {
 }
 
 void TmapPage::logPlaces() {
-  const std::pair<const char*, Tcontrol*> named[] = {
-      {"projectBox", projectBox}, {"fileBox", fileBox},       {"openBut", openBut},
-      {"defaultBox", defaultBox}, {"specifyBox", specifyBox}, {"xedit", xedit},
-      {"yedit", yedit},           {"scaleBox", scaleBox},     {"scaleSpecifyBox", scaleSpecifyBox},
-      {"scaleEdit", scaleEdit},   {"gazBut", gazBut},         {"saveGazBut", saveGazBut},
-      {"previewBox", previewBox}, {"previewBut", previewBut}, {"locBox", locBox},
-      {"widEdit", widEdit},       {"colourBut", colourBut}};
-  for (const auto& [name, c] : named) log(pageControlPlace(std::string("page map ") + name, c));
+  pageLogPlaces("page map ", {{"projectBox", projectBox},
+                              {"fileBox", fileBox},
+                              {"openBut", openBut},
+                              {"defaultBox", defaultBox},
+                              {"specifyBox", specifyBox},
+                              {"xedit", xedit},
+                              {"yedit", yedit},
+                              {"scaleBox", scaleBox},
+                              {"scaleSpecifyBox", scaleSpecifyBox},
+                              {"scaleEdit", scaleEdit},
+                              {"gazBut", gazBut},
+                              {"saveGazBut", saveGazBut},
+                              {"previewBox", previewBox},
+                              {"previewBut", previewBut},
+                              {"locBox", locBox},
+                              {"widEdit", widEdit},
+                              {"colourBut", colourBut}});
   const std::string at = pageControlPlace("page map anchors square", this);
   log(at + " " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
       std::to_string(box.right) + " " + std::to_string(box.bottom));
@@ -679,14 +688,7 @@ void TmapPage::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
 }
 
 void TmapPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Handle.reset();
-  canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
-  canvas.Brush.Style = bsClear;
+  pagePaintBack(canvas, *this);
   TfontMan& fm = *fontman;
   // The three radio pairs are numbered.
   for (TcheckBox* first : {projectBox, defaultBox, scaleBox}) {

@@ -18,15 +18,7 @@ TEST(XvfbPageDesign, ThePageTabFitsTheProjectsPageAndBoxesMoveAndSnap) {
   KV_NEED_TOOL("convert");
   const std::string dir = kvtest::freshDir("programpagedesign");
   const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  ASSERT_EQ(kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode, 0);
-  ASSERT_TRUE(kvtest::writeFile(dir + "page.ini", pageDesignProject(work)));
-  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load template\nfilename=" + dir +
-                                                         "page.ini\ncommand=save project\n"
-                                                         "filename=" +
-                                                         work + "p.geo\n"));
-  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_EQ(pageDesignMake(dir), "");
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
 over() { waitfor "grep -qE 'page over $1' \"\$log\""; }
 point() { xdotool mousemove --window "$wid" $(pg "$1" "$2"); }

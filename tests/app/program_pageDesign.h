@@ -3,10 +3,12 @@
 // shell helpers that find page points in the window and drag and save, and
 // the boxes of a saved project as Python's configparser reads them.
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
 inline std::string pageDesignBox(int id, double l, double t, double w, double h,
@@ -113,4 +115,21 @@ inline double pageDesignValue(const std::vector<std::string>& boxes, const std::
     return std::stod(line.substr(at + key.size() + 2));
   }
   return std::nan("");
+}
+
+// Writes pageDesignProject's page (its picture a 40 x 30 red PNG) into `dir`
+// and makes the project "work/p.geo" from it headless. Empty when made, else
+// what went wrong.
+inline std::string pageDesignMake(const std::string& dir) {
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  if (kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode != 0)
+    return "convert failed";
+  if (!kvtest::writeFile(dir + "page.ini", pageDesignProject(work)) ||
+      !kvtest::writeFile(dir + "make.script",
+                         "command=load template\nfilename=" + dir +
+                             "page.ini\ncommand=save project\nfilename=" + work + "p.geo\n"))
+    return "cannot write the page";
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  return made.exitCode == 0 ? std::string() : made.out;
 }

@@ -111,6 +111,18 @@ struct PanelFixture {
   int32_t redraws = 0;
 };
 
+// A project over a small view, for its gazetteer list.
+struct GazProject {
+  Tview view;
+  std::unique_ptr<Tproject> pr;
+  GazProject() {
+    view.box = TRect{0, 0, 400, 300};
+    view.setppmm(4);
+    view.setscale(10000);
+    pr = std::make_unique<Tproject>(&view, nullptr);
+  }
+};
+
 } // namespace
 
 TEST(MapBoxPage, AProjectFileGivesTheCentreAndScaleAndTheDefaultShowsItAgain) {
@@ -187,11 +199,8 @@ TEST(MapBoxPage, TypedScalesAndCentresThatAreNoNumbersChangeNothing) {
 
 TEST(MapBoxPage, TheGazetteerMenuListsTwentyOnePlacesThenMore) {
   PanelFixture f(t_map);
-  Tview view;
-  view.box = TRect{0, 0, 400, 300};
-  view.setppmm(4);
-  view.setscale(10000);
-  Tproject pr(&view, nullptr);
+  GazProject gp;
+  Tproject& pr = *gp.pr;
   for (int i = 0; i < 25; ++i) {
     char line[64];
     std::snprintf(line, sizeof line, "place%02d=%d,%d,%d", i, 1000 + i, 2000 + i, 5000);
@@ -223,11 +232,8 @@ TEST(MapBoxPage, TheGazetteerMenuListsTwentyOnePlacesThenMore) {
 
 TEST(MapBoxPage, SavingALocationRefusesNamesTheListWouldMisread) {
   PanelFixture f(t_map);
-  Tview view;
-  view.box = TRect{0, 0, 400, 300};
-  view.setppmm(4);
-  view.setscale(10000);
-  Tproject pr(&view, nullptr);
+  GazProject gp;
+  Tproject& pr = *gp.pr;
   pr.gaz = {"Alpha=1.000000,2.000000,3.000000", "Zulu=1.000000,2.000000,3.000000"};
   f.panel->fproject = &pr;
   Tmapdata& md = *f.box->mapData;
