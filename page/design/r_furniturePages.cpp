@@ -55,6 +55,13 @@ std::string pageControlPlace(const std::string& what, const Tcontrol* c) {
   return what + buf;
 }
 
+bool pageModelHolds(Tfurniture* f, const Tpageitem* box) {
+  if (!f || !f->root || !box) return false;
+  for (const Tpageitem* b : f->preorder(f->root.get(), true))
+    if (b == box) return true;
+  return false;
+}
+
 void pageLogPlaces(const std::string& prefix,
                    std::initializer_list<std::pair<const char*, const Tcontrol*>> controls) {
   for (const auto& [name, c] : controls) log(pageControlPlace(prefix + name, c));

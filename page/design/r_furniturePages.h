@@ -18,6 +18,7 @@
 namespace korvane {
 
 class Tpageitem;
+class Tfurniture;
 class Tcanvas;
 class Tnorth;
 class TscaleBar;
@@ -36,6 +37,9 @@ bSet pageFileTypes(std::initializer_list<int32_t> types);
 
 // Where control `c` lies in its form: "what x y w h", for the program log.
 std::string pageControlPlace(const std::string& what, const Tcontrol* c);
+// True when `box` is one of the boxes of page model `f` (a box a page was
+// bound to may have been freed by a page read since).
+bool pageModelHolds(Tfurniture* f, const Tpageitem* box);
 // Logs the place of each named control, its name after `prefix`.
 void pageLogPlaces(const std::string& prefix,
                    std::initializer_list<std::pair<const char*, const Tcontrol*>> controls);

@@ -120,6 +120,8 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
 }
 
 TmapPage::~TmapPage() {
+  // The box keeps living with its page model: its events leave this page.
+  if (!tv || !pageModelHolds(tv->f, fp)) return;
   if (Tmapdata* m = md()) {
     m->onSpecifyCentre = nullptr;
     m->onChangeCentre = nullptr;

@@ -43,6 +43,12 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
     docpage->onChange = changed;
     docpage->onConvert = [this](void* sender) { doConvert(sender); };
   }
+  // Boxes freed by a page read since are forgotten without being touched.
+  if (mappage && mappage->fp && !pageModelHolds(f, mappage->fp)) mappage->fp = nullptr;
+  if (northpage && northpage->fp && !pageModelHolds(f, northpage->fp)) northpage->fp = nullptr;
+  if (scalepage && scalepage->fp && !pageModelHolds(f, scalepage->fp)) scalepage->fp = nullptr;
+  if (imagepage && imagepage->fp && !pageModelHolds(f, imagepage->fp)) imagepage->fp = nullptr;
+  if (docpage && docpage->fp && !pageModelHolds(f, docpage->fp)) docpage->fp = nullptr;
   Tcontrol* shown = nullptr;
   const int32_t top = os.gp(70);
   Tcontrol* fresh = nullptr; // the page shown anew, whose places are logged

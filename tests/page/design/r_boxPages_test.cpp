@@ -511,3 +511,31 @@ TEST(DocumentBoxPage, ConvertsOnlyWhenTheCachedMetafileIsCopied) {
   EXPECT_FALSE(dp->Visible());
   EXPECT_TRUE(f.panel->imagepage->originalBox->Visible());
 }
+
+TEST(BoxPages, APageReadThatFreesTheBoxesLeavesEveryPageSafe) {
+  // Each page bound to its box, then the page emptied and filled again, as
+  // a page read does: binding the new boxes touches none of the freed ones
+  // (the sanitizer build reads any such touch).
+  const int32_t types[] = {t_map, t_north, t_scale, t_image, t_doc};
+  PanelFixture f(t_map);
+  for (int32_t t : types)
+    if (t != t_map) f.page.root->add(t);
+  for (int32_t i = 0; i < f.page.root->getCount(); ++i) f.page.setsel(f.page.root->getItem(i));
+  ASSERT_NE(f.panel->docpage, nullptr);
+  f.page.setsel(f.page.root->getItem(0));
+  ASSERT_TRUE(f.panel->mappage->Visible());
+  f.page.root->clear();
+  for (int32_t t : types) f.page.root->add(t);
+  for (int32_t i = 0; i < f.page.root->getCount(); ++i) {
+    Tpageitem* b = f.page.root->getItem(i);
+    f.page.setsel(b);
+    SCOPED_TRACE(b->ftype);
+    if (b->ftype == t_map) {
+      EXPECT_EQ(f.panel->mappage->fp, b);
+      EXPECT_TRUE(b->mapData->onChangeCentre);
+    }
+  }
+  f.page.setsel(f.page.root.get());
+  EXPECT_FALSE(f.panel->mappage->Visible());
+  EXPECT_EQ(f.panel->Height(), 120);
+}
