@@ -43,17 +43,10 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
     docpage->onChange = changed;
     docpage->onConvert = [this](void* sender) { doConvert(sender); };
   }
-  // Boxes freed by a page read since are forgotten without being touched.
-  if (mappage && mappage->fp && !pageModelHolds(f, mappage->fp)) mappage->fp = nullptr;
-  if (northpage && northpage->fp && !pageModelHolds(f, northpage->fp)) northpage->fp = nullptr;
-  if (scalepage && scalepage->fp && !pageModelHolds(f, scalepage->fp)) scalepage->fp = nullptr;
-  if (imagepage && imagepage->fp && !pageModelHolds(f, imagepage->fp)) imagepage->fp = nullptr;
-  if (docpage && docpage->fp && !pageModelHolds(f, docpage->fp)) docpage->fp = nullptr;
   Tcontrol* shown = nullptr;
   const int32_t top = os.gp(70);
   Tcontrol* fresh = nullptr; // the page shown anew, whose places are logged
   const auto place = [&](Tcontrol* page, bool show) {
-    if (!page) return;
     if (show && !page->Visible()) fresh = page;
     page->SetVisible(show);
     if (show) {
@@ -61,43 +54,44 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
       shown = page;
     }
   };
-  // Each page is bound again only when its box changes: a page being typed
-  // into is not refilled under the pointer. A page whose box is not shown is
-  // unbound, so it never writes into a box that was freed.
+  // A page is bound again only when its box changed: a page being typed into
+  // is not refilled under the pointer. A bound box carries its page's
+  // onChangeBox, which tells it from a new box a page read placed where a
+  // freed one was; a freed box is forgotten without being touched. A page
+  // whose box is not shown lets it go. True when the page was bound anew.
+  const auto bind = [&](auto* page, bool show) -> bool {
+    if (!page) return false;
+    Tpageitem* want = show ? s : nullptr;
+    if (page->fp && !pageModelHolds(f, page->fp)) page->fp = nullptr;
+    const bool same = want && page->fp == want && want->onChangeBox;
+    if (!same) {
+      if (page->fp && page->fp != want) page->fp->onChangeBox = nullptr;
+      page->setP(want);
+      if (want && !want->onChangeBox) want->onChangeBox = [](Tpageitem*) {};
+    }
+    place(page, show);
+    return show && !same;
+  };
   if (mappage) {
     const bool show = type == t_map && s->mapData;
     mappage->tp = this;
     mappage->tv = tv;
     mappage->astemplate = asTemplate;
-    const bool rebound = show && (mappage->fp != s || !mappage->Visible());
-    if (mappage->fp != (show ? s : nullptr)) mappage->setP(show ? s : nullptr);
-    if (rebound) mappage->reenter();
-    place(mappage, show);
+    const bool hidden = !mappage->Visible();
+    if (bind(mappage, show) || (show && hidden)) mappage->reenter();
   }
   if (northpage) {
     if (f && !f->north) f->north = std::make_unique<Tnorth>();
     northpage->north = f ? f->north.get() : nullptr;
-    const bool show = type == t_north && s->northData;
-    if (northpage->fp != (show ? s : nullptr)) northpage->setP(show ? s : nullptr);
-    place(northpage, show);
+    bind(northpage, type == t_north && s->northData);
   }
   if (scalepage) {
     if (f && !f->scalebar) f->scalebar = std::make_unique<TscaleBar>();
     scalepage->scaleBar = f ? f->scalebar.get() : nullptr;
-    const bool show = type == t_scale && s->scaleData;
-    if (scalepage->fp != (show ? s : nullptr)) scalepage->setP(show ? s : nullptr);
-    place(scalepage, show);
+    bind(scalepage, type == t_scale && s->scaleData);
   }
-  if (imagepage) {
-    const bool show = type == t_image;
-    if (imagepage->fp != (show ? s : nullptr)) imagepage->setP(show ? s : nullptr);
-    place(imagepage, show);
-  }
-  if (docpage) {
-    const bool show = type == t_doc;
-    if (docpage->fp != (show ? s : nullptr)) docpage->setP(show ? s : nullptr);
-    place(docpage, show);
-  }
+  bind(imagepage, type == t_image);
+  bind(docpage, type == t_doc);
   if (fresh == mappage && mappage) mappage->logPlaces();
   if (fresh == northpage && northpage) northpage->logPlaces();
   if (fresh == scalepage && scalepage) scalepage->logPlaces();
