@@ -144,6 +144,9 @@ void TtemplatePanel::setP(Tpageitem* box) {
   if (arrowPage && arrowT->enabled) arrowPage->setP(box);
   if (legendpage) legendpage->setBox(box->ftype == t_legend ? box : nullptr);
   showBoxPage(box);
+  // The box shown carries a change event, by which a later selection tells
+  // it from a new box in the same place.
+  if (!box->onChangeBox) box->onChangeBox = [](Tpageitem*) {};
   tabs->SetVisible(true);
   // A tab that stays selected must be one the box has.
   Ttab* current = tabs->selectedTab();

@@ -23,6 +23,7 @@
 #include "page/design/r_furniturePages.h"
 #include "page/design/r_mapBoxPage.h"
 #include "page/design/r_templatePanel.h"
+#include "ui/controls/r_edit_tabs.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
@@ -79,12 +80,12 @@ std::string boxPagesEmf() {
 }
 
 // A page of one box of `type` bound to a design panel over its canvas.
-struct PanelFixture {
+struct FurniturePanelFixture {
   Tfurniture page;
   std::unique_ptr<TtemplatePage> host;
   std::unique_ptr<TtemplatePanel> panel;
   Tpageitem* box = nullptr;
-  explicit PanelFixture(int32_t type) {
+  explicit FurniturePanelFixture(int32_t type) {
     createOs();
     Application().Initialize();
     page.root->fwidth = 297;
@@ -101,7 +102,7 @@ struct PanelFixture {
     host->tv->supressredraw = false;
     host->tv->doResize();
     panel = std::make_unique<TtemplatePanel>(nullptr, false);
-    panel->SetBounds(0, 0, 300, 120);
+    panel->SetBounds(0, 0, 300, 700);
     panel->setTp(host.get());
     redraws = host->tv->pageDraws;
   }
@@ -126,7 +127,7 @@ struct GazProject {
 } // namespace
 
 TEST(MapBoxPage, AProjectFileGivesTheCentreAndScaleAndTheDefaultShowsItAgain) {
-  PanelFixture f(t_map);
+  FurniturePanelFixture f(t_map);
   Tmapdata& md = *f.box->mapData;
   md.centrex = 1000;
   md.centrey = 2000;
@@ -166,7 +167,7 @@ TEST(MapBoxPage, AProjectFileGivesTheCentreAndScaleAndTheDefaultShowsItAgain) {
 }
 
 TEST(MapBoxPage, TypedScalesAndCentresThatAreNoNumbersChangeNothing) {
-  PanelFixture f(t_map);
+  FurniturePanelFixture f(t_map);
   Tmapdata& md = *f.box->mapData;
   md.specifyCentre = md.specifyScale = true;
   md.scale = 25000;
@@ -198,7 +199,7 @@ TEST(MapBoxPage, TypedScalesAndCentresThatAreNoNumbersChangeNothing) {
 }
 
 TEST(MapBoxPage, TheGazetteerMenuListsTwentyOnePlacesThenMore) {
-  PanelFixture f(t_map);
+  FurniturePanelFixture f(t_map);
   GazProject gp;
   Tproject& pr = *gp.pr;
   for (int i = 0; i < 25; ++i) {
@@ -231,7 +232,7 @@ TEST(MapBoxPage, TheGazetteerMenuListsTwentyOnePlacesThenMore) {
 }
 
 TEST(MapBoxPage, SavingALocationRefusesNamesTheListWouldMisread) {
-  PanelFixture f(t_map);
+  FurniturePanelFixture f(t_map);
   GazProject gp;
   Tproject& pr = *gp.pr;
   pr.gaz = {"Alpha=1.000000,2.000000,3.000000", "Zulu=1.000000,2.000000,3.000000"};
@@ -277,7 +278,7 @@ TEST(MapBoxPage, SavingALocationRefusesNamesTheListWouldMisread) {
 }
 
 TEST(MapBoxPage, TheAnchorSquaresCornersToggleTheBoxsAnchors) {
-  PanelFixture f(t_map);
+  FurniturePanelFixture f(t_map);
   f.select();
   TmapPage* mp = f.panel->mappage;
   ASSERT_NE(mp, nullptr);
@@ -294,7 +295,7 @@ TEST(MapBoxPage, TheAnchorSquaresCornersToggleTheBoxsAnchors) {
 }
 
 TEST(ScaleBarPage, StepsOfferTheirMaximaAndKeepThePosition) {
-  PanelFixture f(t_scale);
+  FurniturePanelFixture f(t_scale);
   TscaleData& d = *f.box->scaleData;
   d.step = 1000;
   d.max = 20000;
@@ -328,7 +329,7 @@ TEST(ScaleBarPage, StepsOfferTheirMaximaAndKeepThePosition) {
 }
 
 TEST(ScaleBarPage, BindingNeverChangesABox) {
-  PanelFixture f(t_scale);
+  FurniturePanelFixture f(t_scale);
   // A second bar of an imperial step: no step shown, no maxima.
   f.page.root->add(t_scale);
   Tpageitem* imperial = f.page.root->getItem(1);
@@ -351,7 +352,7 @@ TEST(ScaleBarPage, BindingNeverChangesABox) {
 }
 
 TEST(NorthPointPage, EachStyleShowsItsOwnControls) {
-  PanelFixture f(t_north);
+  FurniturePanelFixture f(t_north);
   f.page.root->add(t_north);
   Tpageitem* arrow = f.page.root->getItem(1);
   arrow->northData->option = n_arrow3;
@@ -384,7 +385,7 @@ TEST(NorthPointPage, EachStyleShowsItsOwnControls) {
 }
 
 TEST(NorthPointPage, AChosenPictureMakesTheStyleAnImageAndShowsBesideTheButton) {
-  PanelFixture f(t_north);
+  FurniturePanelFixture f(t_north);
   const std::string bmp = boxPagesDir() + "north.bmp";
   TdibSection red;
   ASSERT_TRUE(red.create(60, 90, 24));
@@ -418,7 +419,7 @@ TEST(NorthPointPage, TheSymbolListHoldsOnlyCharactersWithInk) {
   for (uint32_t c : {0x20u, 0xA0u, 0x09u})
     EXPECT_EQ(std::count(chars.begin(), chars.end(), c), 0) << c;
   EXPECT_EQ(std::count(chars.begin(), chars.end(), uint32_t('A')), 1);
-  PanelFixture f(t_north);
+  FurniturePanelFixture f(t_north);
   f.box->northData->option = n_font;
   f.box->northData->symbolfont = "DejaVu Sans";
   f.box->northData->ch = 'N';
@@ -433,7 +434,7 @@ TEST(NorthPointPage, TheSymbolListHoldsOnlyCharactersWithInk) {
 }
 
 TEST(ImageBoxPage, TheFileTypeDecidesTheSizeBoxes) {
-  PanelFixture f(t_image);
+  FurniturePanelFixture f(t_image);
   const std::string dir = boxPagesDir();
   boxPagesWrite(dir + "pic.emf", boxPagesEmf());
   f.select();
@@ -463,7 +464,7 @@ TEST(ImageBoxPage, TheFileTypeDecidesTheSizeBoxes) {
 }
 
 TEST(DocumentBoxPage, ConvertsOnlyWhenTheCachedMetafileIsCopied) {
-  PanelFixture f(t_doc);
+  FurniturePanelFixture f(t_doc);
   const std::string dir = boxPagesDir();
   f.select();
   TdocPage* dp = f.panel->docpage;
@@ -507,8 +508,11 @@ TEST(DocumentBoxPage, ConvertsOnlyWhenTheCachedMetafileIsCopied) {
   const std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(copied, boxPagesEmf());
   ASSERT_NE(f.panel->imagepage, nullptr);
+  EXPECT_TRUE(f.panel->imageT->enabled);
+  EXPECT_FALSE(f.panel->docT->enabled);
+  f.panel->tabs->setSel(f.panel->imageT);
+  EXPECT_EQ(f.panel->imageT->page(), f.panel->imagepage);
   EXPECT_TRUE(f.panel->imagepage->Visible());
-  EXPECT_FALSE(dp->Visible());
   EXPECT_TRUE(f.panel->imagepage->originalBox->Visible());
 }
 
@@ -517,13 +521,14 @@ TEST(BoxPages, APageReadThatFreesTheBoxesLeavesEveryPageSafe) {
   // a page read does: binding the new boxes touches none of the freed ones
   // (the sanitizer build reads any such touch).
   const int32_t types[] = {t_map, t_north, t_scale, t_image, t_doc};
-  PanelFixture f(t_map);
+  FurniturePanelFixture f(t_map);
   for (int32_t t : types)
     if (t != t_map) f.page.root->add(t);
   for (int32_t i = 0; i < f.page.root->getCount(); ++i) f.page.setsel(f.page.root->getItem(i));
   ASSERT_NE(f.panel->docpage, nullptr);
   f.page.setsel(f.page.root->getItem(0));
-  ASSERT_TRUE(f.panel->mappage->Visible());
+  EXPECT_EQ(f.panel->tabs->selectedTab(), f.panel->mapT);
+  EXPECT_EQ(f.panel->mapT->page(), f.panel->mappage);
   f.page.root->clear();
   for (int32_t t : types) f.page.root->add(t);
   for (int32_t i = 0; i < f.page.root->getCount(); ++i) {
@@ -536,6 +541,6 @@ TEST(BoxPages, APageReadThatFreesTheBoxesLeavesEveryPageSafe) {
     }
   }
   f.page.setsel(f.page.root.get());
-  EXPECT_FALSE(f.panel->mappage->Visible());
-  EXPECT_EQ(f.panel->Height(), 120);
+  EXPECT_FALSE(f.panel->tabs->Visible());
+  EXPECT_EQ(f.panel->mappage->fp, nullptr) << "the page lets its box go";
 }
