@@ -56,6 +56,13 @@ bardiff() {
   convert "$2" -crop "$g" +repage "$D/crop2.png"
   compare -metric AE "$D/crop1.png" "$D/crop2.png" null: 2>&1 | cut -d' ' -f1
 }
+# Shoots the window into SHOT until its scale bar differs from BEFORE's by
+# more than 20 pixels; the count goes into OUT: barchanged BEFORE SHOT OUT.
+barchanged() {
+  shot "$2"
+  bardiff "$1" "$2" > "$3"
+  [ "$(cat "$3")" -gt 20 ]
+}
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 # Opens the combo box at X Y and picks its row ROW (rows of HEIGHT pixels
 # under the box, whose bottom is at BOTTOM): pickrow X Y BOTTOM ROW HEIGHT.
@@ -81,10 +88,7 @@ click $X $Y
 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 typetext 50000
 waitfor "grep -q 'page map box scale 50000' \"\$log\""
-settle
-sleep 0.3
-shot "$D/map-scaled.png"
-bardiff "$D/map-selected.png" "$D/map-scaled.png" > "$D/bar-scaled.txt"
+waitfor 'barchanged "$D/map-selected.png" "$D/map-scaled.png" "$D/bar-scaled.txt"'
 step the top right corner of the anchor square
 read AX AY <<< "$(grep 'page map anchors square' "$log" | tail -1 |
   sed 's/.*page map anchors square //' | awk '{print $1 + $7, $2 + $6}')"
@@ -123,10 +127,7 @@ read X Y <<< "$(ctl scale scaleBox)"
 read SX SY SW SH <<< "$(grep 'page scale scaleBox' "$log" | tail -1 | sed 's/.*page scale scaleBox //' | tr -d '\r')"
 pickrow $X $Y $((SY + SH)) 0 40
 waitfor "grep -q 'page scale bar type 4 step 10000' \"\$log\""
-settle
-sleep 0.3
-shot "$D/bar-stepped.png"
-bardiff "$D/bar-selected.png" "$D/bar-stepped.png" > "$D/bar-stepped.txt"
+waitfor 'barchanged "$D/bar-selected.png" "$D/bar-stepped.png" "$D/bar-stepped.txt"'
 save stepped.geo
 quit
 )SH";
