@@ -92,18 +92,20 @@ public:
   TsideItem* si = nullptr;           // the panel's section
   std::function<void(void* legendBox)> onGoToLegend;
   TlegendBoxPage* legendpage = nullptr; // child; made for the first legend box selected
-  TmapPage* mappage = nullptr;          // children; each made for the first box of its type
-  TnorthPage* northpage = nullptr;
-  TscalePage* scalepage = nullptr;
-  r_furniturePages::TimagePage* imagepage = nullptr;
-  TdocPage* docpage = nullptr;
-  void* arrowPage = nullptr;   // the arrow tab; none until made
-  TtemplateView* tv = nullptr; // the bound canvas; not owned
-  TtemplatePage* tp = nullptr; // its page; not owned
+  void* arrowPage = nullptr;            // the arrow tab; none until made
+  TtemplateView* tv = nullptr;          // the bound canvas; not owned
+  TtemplatePage* tp = nullptr;          // its page; not owned
   bool asTemplate = false;
   std::string status;        // the last status text
   int32_t zoomPercent = 100; // shown after every zoom
   std::string menuCaption;   // what the menu shows for the selected box
+
+  // The box pages: children, each made for the first box of its type.
+  TmapPage* mappage = nullptr;
+  TnorthPage* northpage = nullptr;
+  TscalePage* scalepage = nullptr;
+  r_furniturePages::TimagePage* imagepage = nullptr;
+  TdocPage* docpage = nullptr;
 };
 
 } // namespace korvane
