@@ -75,6 +75,14 @@ pickrow() {
   xdotool mousemove --window "$wid" "$1" $(( $3 + 1 + $4 * $5 + $5 / 2 )) click 1
   waitfor "[ \$(windows) -le $n ]"
 }
+# Picks row ROW (HEIGHT pixels high) of a page's combo box from its logged
+# place: pickctl north northBox ROW HEIGHT.
+pickctl() {
+  local X Y SX SY SW SH
+  read X Y <<< "$(ctl "$1" "$2")"
+  read SX SY SW SH <<< "$(grep "page $1 $2 " "$log" | tail -1 | sed "s/.*page $1 $2 //" | tr -d '\r')"
+  pickrow $X $Y $((SY + SH)) "$3" "$4"
+}
 step start
 start "$D/work/p.geo"
 pagetab
@@ -120,14 +128,10 @@ waitfor "grep -q 'page scale stepBox' \"\$log\""
 settle
 shot "$D/bar-selected.png"
 step the step 10km chosen
-read X Y <<< "$(ctl scale stepBox)"
-read SX SY SW SH <<< "$(grep 'page scale stepBox' "$log" | tail -1 | sed 's/.*page scale stepBox //' | tr -d '\r')"
-pickrow $X $Y $((SY + SH)) 4 16
+pickctl scale stepBox 4 16
 waitfor "grep -q 'page scale bar type 2 step 10000' \"\$log\""
 step the simplest bar type chosen
-read X Y <<< "$(ctl scale scaleBox)"
-read SX SY SW SH <<< "$(grep 'page scale scaleBox' "$log" | tail -1 | sed 's/.*page scale scaleBox //' | tr -d '\r')"
-pickrow $X $Y $((SY + SH)) 0 40
+pickctl scale scaleBox 0 40
 waitfor "grep -q 'page scale bar type 4 step 10000' \"\$log\""
 waitfor 'changed 160 60 240 75 "$D/bar-selected.png" "$D/bar-stepped.png" "$D/bar-stepped.txt"'
 save stepped.geo
@@ -138,9 +142,7 @@ waitfor "grep -q 'page north northBox' \"\$log\""
 settle
 shot "$D/north-selected.png"
 step the first arrow style chosen
-read X Y <<< "$(ctl north northBox)"
-read SX SY SW SH <<< "$(grep 'page north northBox' "$log" | tail -1 | sed 's/.*page north northBox //' | tr -d '\r')"
-pickrow $X $Y $((SY + SH)) 0 80
+pickctl north northBox 0 80
 waitfor "grep -q 'page north style 0' \"\$log\""
 waitfor 'changed 250 20 280 50 "$D/north-selected.png" "$D/north-styled.png" "$D/north.txt"'
 save north.geo
