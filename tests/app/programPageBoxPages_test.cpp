@@ -3,8 +3,8 @@
 // redraws the scale bar on the canvas and reaches the saved project, and its
 // anchor square toggles an anchor and the place is saved to the project's
 // gazetteer; a scale bar's page takes a step from its
-// list and a type from its pictures, and the bar on the canvas and in the
-// saved project follow.
+// list and a type from its pictures, and the north point's page a style,
+// and the canvas and the saved project follow.
 #include <filesystem>
 #include <string>
 
@@ -33,7 +33,7 @@ for s in c.sections():
 
 } // namespace
 
-TEST(XvfbPageBoxPages, TheMapAndScaleBarPagesEditTheSelectedBox) {
+TEST(XvfbPageBoxPages, TheMapScaleBarAndNorthPointPagesEditTheSelectedBox) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -48,13 +48,22 @@ ctl() {
   grep "page $1 $2 " "$log" | tail -1 | sed "s/.*page $1 $2 //" |
     awk '{print int($1 + $3 / 2), int($2 + $4 / 2)}'
 }
-# Pixels of the scale bar's box that differ between two shots.
-bardiff() {
-  read L T <<< "$(pg 160 60)"; read R B <<< "$(pg 240 75)"
+# Pixels of the page area from (X1, Y1) to (X2, Y2) mm that differ between
+# two shots: areadiff X1 Y1 X2 Y2 A B.
+areadiff() {
+  read L T <<< "$(pg "$1" "$2")"; read R B <<< "$(pg "$3" "$4")"
   local g="$((R-L))x$((B-T))+$L+$T"
-  convert "$1" -crop "$g" +repage "$D/crop1.png"
-  convert "$2" -crop "$g" +repage "$D/crop2.png"
+  convert "$5" -crop "$g" +repage "$D/crop1.png"
+  convert "$6" -crop "$g" +repage "$D/crop2.png"
   compare -metric AE "$D/crop1.png" "$D/crop2.png" null: 2>&1 | cut -d' ' -f1
+}
+# Shoots the window into SHOT until the page area differs from BEFORE's by
+# more than 20 pixels; the count goes into OUT:
+# changed X1 Y1 X2 Y2 BEFORE SHOT OUT.
+changed() {
+  shot "$6"
+  areadiff "$1" "$2" "$3" "$4" "$5" "$6" > "$7"
+  [ "$(cat "$7")" -gt 20 ]
 }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 # Opens the combo box at X Y and picks its row ROW (rows of HEIGHT pixels
@@ -65,6 +74,14 @@ pickrow() {
   waitfor "[ \$(windows) -gt $n ]"
   xdotool mousemove --window "$wid" "$1" $(( $3 + 1 + $4 * $5 + $5 / 2 )) click 1
   waitfor "[ \$(windows) -le $n ]"
+}
+# Picks row ROW (HEIGHT pixels high) of a page's combo box from its logged
+# place: pickctl north northBox ROW HEIGHT.
+pickctl() {
+  local X Y SX SY SW SH
+  read X Y <<< "$(ctl "$1" "$2")"
+  read SX SY SW SH <<< "$(grep "page $1 $2 " "$log" | tail -1 | sed "s/.*page $1 $2 //" | tr -d '\r')"
+  pickrow $X $Y $((SY + SH)) "$3" "$4"
 }
 step start
 start "$D/work/p.geo"
@@ -81,10 +98,7 @@ click $X $Y
 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 typetext 50000
 waitfor "grep -q 'page map box scale 50000' \"\$log\""
-settle
-sleep 0.3
-shot "$D/map-scaled.png"
-bardiff "$D/map-selected.png" "$D/map-scaled.png" > "$D/bar-scaled.txt"
+waitfor 'changed 160 60 240 75 "$D/map-selected.png" "$D/map-scaled.png" "$D/bar-scaled.txt"'
 step the top right corner of the anchor square
 read AX AY <<< "$(grep 'page map anchors square' "$log" | tail -1 |
   sed 's/.*page map anchors square //' | awk '{print $1 + $7, $2 + $6}')"
@@ -114,20 +128,24 @@ waitfor "grep -q 'page scale stepBox' \"\$log\""
 settle
 shot "$D/bar-selected.png"
 step the step 10km chosen
-read X Y <<< "$(ctl scale stepBox)"
-read SX SY SW SH <<< "$(grep 'page scale stepBox' "$log" | tail -1 | sed 's/.*page scale stepBox //' | tr -d '\r')"
-pickrow $X $Y $((SY + SH)) 4 16
+pickctl scale stepBox 4 16
 waitfor "grep -q 'page scale bar type 2 step 10000' \"\$log\""
 step the simplest bar type chosen
-read X Y <<< "$(ctl scale scaleBox)"
-read SX SY SW SH <<< "$(grep 'page scale scaleBox' "$log" | tail -1 | sed 's/.*page scale scaleBox //' | tr -d '\r')"
-pickrow $X $Y $((SY + SH)) 0 40
+pickctl scale scaleBox 0 40
 waitfor "grep -q 'page scale bar type 4 step 10000' \"\$log\""
-settle
-sleep 0.3
-shot "$D/bar-stepped.png"
-bardiff "$D/bar-selected.png" "$D/bar-stepped.png" > "$D/bar-stepped.txt"
+waitfor 'changed 160 60 240 75 "$D/bar-selected.png" "$D/bar-stepped.png" "$D/bar-stepped.txt"'
 save stepped.geo
+step the north point selected shows its page
+read X Y <<< "$(pg 265 35)"
+click $X $Y
+waitfor "grep -q 'page north northBox' \"\$log\""
+settle
+shot "$D/north-selected.png"
+step the first arrow style chosen
+pickctl north northBox 0 80
+waitfor "grep -q 'page north style 0' \"\$log\""
+waitfor 'changed 250 20 280 50 "$D/north-selected.png" "$D/north-styled.png" "$D/north.txt"'
+save north.geo
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -160,4 +178,7 @@ print(dict(c["gazetteer"]) if c.has_section("gazetteer") else "none")
   EXPECT_EQ(pageDesignValue(stepped, "scale bar 80.0 15.0", "max"), 20000) << r.report;
   EXPECT_EQ(boxPagesKey(work + "stepped.geo", "scale bar", "scale type"), "4");
   EXPECT_GT(std::stoi("0" + kvtest::readFile(dir + "bar-stepped.txt")), 20) << r.report;
+  // The north point's first arrow style, in the saved project.
+  EXPECT_EQ(boxPagesKey(work + "north.geo", "north", "north type"), "0");
+  EXPECT_EQ(boxPagesKey(work + "p.geo", "north", "north type"), "5");
 }
