@@ -89,6 +89,12 @@ void TtemplatePanel::failed(const std::string& what, const std::string& why) {
   if (onFailure) onFailure(what, why);
 }
 
+// The canvas lets go of the boxes it points at before the page's boxes go.
+void TtemplatePanel::forgetBoxes() {
+  if (!tv) return;
+  tv->fover = tv->priorOver = tv->boxmenuItem = nullptr;
+}
+
 void TtemplatePanel::setStatus(const std::string& text) {
   if (si) si->setStatus(text);
 }
@@ -195,9 +201,8 @@ void TtemplatePanel::newPage(int32_t kind) {
   updatemenu();
   setStatus(os.wd("utility", "New template"));
   f->mapBox.reset();
+  forgetBoxes();
   f->LoadNewpage();
-  tv->fover = nullptr;
-  tv->boxmenuItem = nullptr;
   Tpageitem* map = nullptr;
   if (kind == 20 || kind == 21) {
     Tpageitem* root = f->root.get();
@@ -266,6 +271,7 @@ bool TtemplatePanel::openTemplate(const std::string& filename) {
   Tfurniture* f = tv ? tv->f : nullptr;
   if (!f) return false;
   setP(f->root.get());
+  forgetBoxes();
   if (!f->LoadFromFile(filename)) {
     seterr(f->err());
     failed(os.wd("page", "The template could not be read") + ": " + filename, f->err());
@@ -429,8 +435,7 @@ void TtemplatePanel::command(int64_t row, int64_t id, const std::string& value) 
     if (!box || box == f->root.get() || !box->parent) break;
     Tpageitem* parent = box->parent;
     if (box->ftype == t_map) f->mapBox.reset();
-    if (tv->boxmenuItem == box) tv->boxmenuItem = nullptr;
-    tv->fover = nullptr;
+    forgetBoxes();
     fp = nullptr;
     parent->delete_(box);
     f->renumber();
@@ -455,6 +460,7 @@ void TtemplatePanel::command(int64_t row, int64_t id, const std::string& value) 
     fname = defaultTemplateFile();
     updatemenu();
     setStatus(os.wd("utility", "system template"));
+    forgetBoxes();
     if (!os.FileExists(fname) || !f->LoadFromFile(fname)) f->LoadNewpage();
     f->renumber();
     f->setsel(f->root.get());

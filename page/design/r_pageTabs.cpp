@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -19,6 +20,7 @@
 #include "page/design/r_textPages.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
+#include "page/model/r_rtfEdit.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_tabs.h"
@@ -32,6 +34,13 @@ std::string pageTabsMM(double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.1f", v);
   return buf;
+}
+
+// A tab's name in the log: one word.
+std::string pageTabsLogName(std::string name) {
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
 }
 
 } // namespace
@@ -156,6 +165,20 @@ void TtemplatePanel::setP(Tpageitem* box) {
     tabs->setSel(select);
   else
     tabs->redraw();
+  {
+    std::string shown;
+    int32_t ox = 0, oy = 0;
+    for (Tcontrol* c = tabs; c && !c->IsForm(); c = c->Parent()) {
+      ox += c->Left();
+      oy += c->Top();
+    }
+    for (int32_t i = 0; i < tabs->getcount(); ++i)
+      if (Ttab* t = tabs->gettab(i); t->enabled)
+        shown += " " + pageTabsLogName(tabs->getname(i)) + "@" +
+                 std::to_string(ox + (t->tabbox.left + t->tabbox.right) / 2) + "," +
+                 std::to_string(oy + (t->tabbox.top + t->tabbox.bottom) / 2);
+    log("page tabs" + shown);
+  }
   tabs->suppressProcessmessages = false;
   Invalidate();
   updatemenu();
@@ -220,6 +243,8 @@ void TtemplatePanel::needPage(Ttab* tab) {
 
 void TtemplatePanel::selectTab(Ttab* tab) {
   if (!tab) return;
+  // A value typed on the page left goes to its box.
+  flushPages();
   TsideBar* bar = si ? si->sidebar : nullptr;
   if (bar) bar->setInfoText(std::string());
   Tpageitem* box = fp;
@@ -243,15 +268,32 @@ void TtemplatePanel::selectTab(Ttab* tab) {
                                                                     : "page-design|panel";
   }
   if (bar && *help) bar->setInfoText(sideHelpValue(help));
-  if (Tcontrol* page = tab->page()) {
-    int32_t x = 0, y = 0;
-    for (Tcontrol* c = page; c && !c->IsForm(); c = c->Parent()) {
+  // Where the page's main controls lie in the window, for the log.
+  auto place = [this](const std::string& what, Tcontrol* c) {
+    if (!c) return;
+    int32_t x = c->Width() / 2, y = c->Height() / 2;
+    for (; c && !c->IsForm(); c = c->Parent()) {
       x += c->Left();
       y += c->Top();
     }
-    log("page tab " + tabs->getname(tabs->indexOf(tab)) + " " + std::to_string(x) + " " +
-        std::to_string(y));
+    log("page place " + what + " " + std::to_string(x) + " " + std::to_string(y));
+  };
+  place("tab " + pageTabsLogName(tabs->getname(tabs->indexOf(tab))), tab->page());
+  if (tab == rtfT && rtfPage) place("rich text", rtfPage->editor->rtfedit);
+  if (tab == panelT && panelPage) {
+    place("left", panelPage->leftEdit);
+    place("top", panelPage->topEdit);
   }
+  if (tab == collarT && collarPage) {
+    place("collar type", collarPage->typeBox);
+    place("north word", collarPage->words[0]);
+  }
+  if (tab == edgeT && edgepage) {
+    place("top left text", edgepage->texts[0]);
+    place("tokens", edgepage->tokenBox);
+  }
+  if (tab == arrowT && arrowPage) place("show arrow", arrowPage->showArrow);
+  if (tab == legT && legendpage) place("legend button", legendpage->button);
 }
 
 void TtemplatePanel::doPaper() {

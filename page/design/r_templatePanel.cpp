@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "page/design/r_arrowPage.h"
@@ -123,6 +124,7 @@ TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(own
   asTemplate = template_;
   aspage = !template_;
   fsizeTyped = std::make_unique<TtypedValue>();
+  fdelays = std::make_unique<TdelayedOwner>();
   SetBounds(0, 0, os.gp(300), os.gp(580));
   sidemenu = new Tsidemenu(this);
   auto row = [this](const char* caption, int32_t id, const char* help) {
@@ -218,26 +220,37 @@ TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(own
   onResize = [this](Tcontrol&) { doResize(); };
 }
 
+// The canvas and the page model may go before or after the panel: their
+// events to it check that it is still alive (falive) instead.
 TtemplatePanel::~TtemplatePanel() {
   *falive = false;
+  fdelays.reset();
   fsizeTyped.reset();
-  if (tv) {
-    if (tv->onCoord) tv->onCoord = nullptr;
-    tv->onChanged = nullptr;
-    tv->onForceArrow = nullptr;
-    if (tv->f && tv->f->onSelChange) tv->f->onSelChange = nullptr;
-  }
 }
 
 void TtemplatePanel::setTp(TtemplatePage* page) {
   tp = page;
   tv = page ? page->tv : nullptr;
   if (!tv) return;
-  tv->onCoord = [this](void*) { doCoord(); };
-  tv->onChanged = [this](void*) { doChangeSize(); };
-  tv->onForceArrow = [this](Tpageitem* box) { doForceTab(box); };
+  std::weak_ptr<bool> live = falive;
+  auto alive = [live] {
+    auto a = live.lock();
+    return a && *a;
+  };
+  tv->onCoord = [this, alive](void*) {
+    if (alive()) doCoord();
+  };
+  tv->onChanged = [this, alive](void*) {
+    if (alive()) doChangeSize();
+  };
+  tv->onForceArrow = [this, alive](Tpageitem* box) {
+    if (alive()) doForceTab(box);
+  };
   tv->arrowT = arrowT;
-  if (tv->f) tv->f->onSelChange = [this](Tfurniture* f) { doClick(f); };
+  if (tv->f)
+    tv->f->onSelChange = [this, alive](Tfurniture* f) {
+      if (alive()) doClick(f);
+    };
   sidemenu->enable(pm_saveAs, tv->f && tv->f->root && tv->f->root->getCount() > 0);
 }
 
@@ -334,7 +347,9 @@ void TtemplatePanel::doClick(void* sender) {
   } else if (sender == this) {
     if (f && f->root) {
       zoomto(f->root.get());
-      setP(f->selected() ? f->selected() : f->root.get());
+      // The box shown stays with the tab the user chose.
+      Tpageitem* s = f->selected() ? f->selected() : f->root.get();
+      if (s != fp) setP(s);
     }
   } else if (tv) {
     // A property page changed its box.
@@ -401,10 +416,7 @@ void TtemplatePanel::doResize() {
     for (const TsnapDef& d : kSnaps) snapBox->add(d.caption, d.id);
     snapBox->setIndex(0);
   }
-  std::weak_ptr<bool> live = falive;
-  os.delay(100, [this, live](TzqObject*) {
-    if (auto a = live.lock(); a && *a) doClick(this);
-  });
+  fdelays->delay(100, [this](TzqObject*) { doClick(this); });
 }
 
 void TtemplatePanel::Paint(Tcanvas& canvas) {

@@ -23,6 +23,7 @@ class TtemplateView;
 class Tpageitem;
 class Tfurniture;
 class TtypedValue;
+class TdelayedOwner;
 
 class TZQbutton;
 class TcomboBox;
@@ -155,6 +156,7 @@ public:
   // Adds a box of a type (not a template) sized from the canvas.
   Tpageitem* addBox(int32_t type);
   void setStatus(const std::string& text);
+  void forgetBoxes();
   void failed(const std::string& what, const std::string& why);
   // A document box became an image box: the panel binds to it again.
   void doConvert(void* sender);
@@ -211,6 +213,7 @@ private:
   void typedSize();
   std::unique_ptr<TtypedValue> fsizeTyped;
   std::shared_ptr<bool> falive = std::make_shared<bool>(true);
+  std::unique_ptr<TdelayedOwner> fdelays; // the delayed click after a layout
 };
 
 } // namespace korvane

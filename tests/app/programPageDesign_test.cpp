@@ -175,7 +175,10 @@ click $X $Y
 waitfor "grep -q 'page over legend' \"\$log\""
 shot "$D/legend-selected.png"
 step go to the legend file editor
-click 100 141
+waitfor "grep -q 'page tabs.*Legend@' \"\$log\""
+opentab Legend
+read X Y <<< "$(placexy 'legend button')"
+click $X $Y
 waitfor "grep -q 'page edit legend .*key.legend' \"\$log\""
 waitfor "grep -q 'legend loaded: .*key.legend' \"\$log\""
 shot "$D/legend-editor.png"

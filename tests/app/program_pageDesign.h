@@ -75,6 +75,20 @@ drag() {
   done
   xdotool mouseup 1
 }
+# The window point of a tab of the design panel, from its last "page tabs" line.
+tabxy() {
+  grep "page tabs" "$log" | tail -1 | tr -d '\r' | tr ' ' '\n' | grep "^$1@" | tail -1 |
+    sed 's/^[^@]*@//; s/,/ /'
+}
+# The window point of a control the design panel placed last ("page place NAME X Y").
+placexy() { grep "page place $1 " "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}'; }
+# Clicks the tab NAME and waits until its page has been placed.
+opentab() {
+  local n; n=$(grep -c "page place tab $1 " "$log" 2>/dev/null || true)
+  read -r TX TY <<< "$(tabxy "$1")"
+  click "$TX" "$TY"
+  waitfor "[ \"\$(grep -c 'page place tab $1 ' \"\$log\" 2>/dev/null || true)\" -gt ${n:-0} ]"
+}
 save() {
   printf 'command=save project\nfilename=%s\n' "$D/work/$1" > "$D/save.script"
   rm -f "$D/work/$1"
