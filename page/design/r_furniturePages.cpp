@@ -78,6 +78,28 @@ void pagePaintBack(Tcanvas& canvas, const Tcontrol& page) {
   canvas.Brush.Style = bsClear;
 }
 
+void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box) {
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = clWhite;
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 1;
+  canvas.Rectangle(square);
+  const std::string a = os.wd("print", "anchors");
+  canvas.Brush.Style = bsClear;
+  canvas.TextOut((square.left + square.right - canvas.TextWidth(a)) / 2,
+                 (square.top + square.bottom - canvas.TextHeight(a)) / 2, a);
+  if (!box) return;
+  canvas.Pen.Color = TColor(0x0000FF);
+  canvas.Pen.Width = 2;
+  const TPoint corners[4] = {{square.left, square.top},
+                             {square.right, square.top},
+                             {square.right, square.bottom},
+                             {square.left, square.bottom}};
+  for (int32_t i = 0; i < 4; ++i)
+    if (box->fanchor & (1 << i)) os.anchor(canvas, corners[i].x, corners[i].y);
+  canvas.Pen.Width = 1;
+}
+
 std::vector<uint32_t> inkedFontCharacters(const std::string& fontname, size_t limit) {
   std::vector<uint32_t> out;
   TlogFont lf;

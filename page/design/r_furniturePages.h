@@ -46,6 +46,9 @@ void pageLogPlaces(const std::string& prefix,
 // A property page's background in the dialog colour, with the dialog font
 // in black and a clear brush for the captions.
 void pagePaintBack(Tcanvas& canvas, const Tcontrol& page);
+// An anchor square: white with a black outline, "anchors" in it, and an
+// anchor symbol at each corner to which `box` is anchored (none without one).
+void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box);
 
 // The characters of font `fontname` that draw ink, in rising order, at most
 // `limit` of them. Characters the font maps but that draw nothing (blanks,

@@ -634,8 +634,10 @@ void TmapPage::doResize() {
   locBox->SetBounds(os.gp(8), os.gp(314), os.gp(140), rowH);
   widEdit->SetBounds(os.gp(110), os.gp(338), os.gp(50), os.gp(20));
   colourBut->SetBounds(right - os.gp(80), os.gp(338), os.gp(80), os.gp(20));
-  const int32_t top = os.gp(338 + 24), side = os.gp(60);
-  box = TRect{w - os.gp(32) - side, top, w - os.gp(32), top + side};
+  // The anchor square fills the free column beside the gazetteer buttons:
+  // under the last row it would lie below the tab's page, out of reach.
+  const int32_t side = os.gp(60);
+  box = TRect{os.gp(8), gazBut->Top(), os.gp(8) + side, gazBut->Top() + side};
   previewBox->setenabled(!astemplate || (fp && !fp->filename.empty()));
 }
 
@@ -727,6 +729,7 @@ void TmapPage::Paint(Tcanvas& canvas) {
     canvas.Font.Color = TColor(0x0000C0);
     canvas.TextOut(os.gp(8), below + os.gp(14), message);
   }
+  pagePaintAnchors(canvas, box, fp);
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);
 }

@@ -177,8 +177,8 @@ public:
   TscalePage* scalepage = nullptr;
   r_furniturePages::TimagePage* imagepage = nullptr;
   TdocPage* docpage = nullptr;
-  TtemplateView* tv = nullptr;          // the bound canvas; not owned
-  TtemplatePage* tp = nullptr;          // its page; not owned
+  TtemplateView* tv = nullptr; // the bound canvas; not owned
+  TtemplatePage* tp = nullptr; // its page; not owned
   bool asTemplate = false;
   std::string status;        // the last status text
   int32_t zoomPercent = 100; // shown after every zoom

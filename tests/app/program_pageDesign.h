@@ -60,7 +60,7 @@ print(x + int(round((px / 1000 - left) / mp)), y + int(round((top - (210 - py) /
 pagetab() {
   n=$(grep -c "page reenter changed" "$log" 2>/dev/null || true)
   click 352 13
-  waitfor "[ \$(grep -c 'page canvas' \"\$log\" 2>/dev/null || echo 0) -gt ${n:-0} ]"
+  waitfor "[ \$(grep -c 'page canvas' \"\$log\" 2>/dev/null || true) -gt ${n:-0} ]"
 }
 # Presses at (X1, Y1), moves in steps to (X2, Y2) and releases; the
 # program's event loop has handled each move before the next.

@@ -283,6 +283,10 @@ TEST(MapBoxPage, TheAnchorSquaresCornersToggleTheBoxsAnchors) {
   TmapPage* mp = f.panel->mappage;
   ASSERT_NE(mp, nullptr);
   mp->doResize();
+  // The square lies on the page its tab shows, clear of the gazetteer buttons.
+  EXPECT_GT(mp->ClientHeight(), 0);
+  EXPECT_LE(mp->box.bottom, mp->ClientHeight());
+  EXPECT_LT(mp->box.right, mp->gazBut->Left());
   ASSERT_EQ(f.box->fanchor, 15);
   mp->doMouseMove(mp->box.right + 3, mp->box.top - 2);
   EXPECT_EQ(mp->fhit, 2);
