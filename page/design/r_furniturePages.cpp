@@ -1,5 +1,5 @@
 // The north point and scale bar pages.
-// Operations: pageControlPlace, inkedFontCharacters, scaleBarMaxima,
+// Operations: pageControlPlace, pagePaintAnchors, inkedFontCharacters, scaleBarMaxima,
 // TnorthPage (construction, setP, doClick, refreshCharList, drawItem,
 // doResize, Paint), TscalePage (construction, setP, updateMax, doClick,
 // drawItem, doResize, Paint).
@@ -55,13 +55,6 @@ std::string pageControlPlace(const std::string& what, const Tcontrol* c) {
   return what + buf;
 }
 
-bool pageModelHolds(Tfurniture* f, const Tpageitem* box) {
-  if (!f || !f->root || !box) return false;
-  for (const Tpageitem* b : f->preorder(f->root.get(), true))
-    if (b == box) return true;
-  return false;
-}
-
 void pageLogPlaces(const std::string& prefix,
                    std::initializer_list<std::pair<const char*, const Tcontrol*>> controls) {
   for (const auto& [name, c] : controls) log(pageControlPlace(prefix + name, c));
@@ -88,16 +81,17 @@ void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box
   canvas.Brush.Style = bsClear;
   canvas.TextOut((square.left + square.right - canvas.TextWidth(a)) / 2,
                  (square.top + square.bottom - canvas.TextHeight(a)) / 2, a);
-  if (!box) return;
+  if (box) pagePaintAnchorCorners(canvas, square, box->fanchor);
+  canvas.Pen.Width = 1;
+}
+
+void pagePaintAnchorCorners(Tcanvas& canvas, const TRect& r, int32_t anchors) {
   canvas.Pen.Color = TColor(0x0000FF);
   canvas.Pen.Width = 2;
-  const TPoint corners[4] = {{square.left, square.top},
-                             {square.right, square.top},
-                             {square.right, square.bottom},
-                             {square.left, square.bottom}};
+  const TPoint corners[4] = {
+      {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
   for (int32_t i = 0; i < 4; ++i)
-    if (box->fanchor & (1 << i)) os.anchor(canvas, corners[i].x, corners[i].y);
-  canvas.Pen.Width = 1;
+    if (anchors & (1 << i)) os.anchor(canvas, corners[i].x, corners[i].y);
 }
 
 std::vector<uint32_t> inkedFontCharacters(const std::string& fontname, size_t limit) {

@@ -37,9 +37,6 @@ bSet pageFileTypes(std::initializer_list<int32_t> types);
 
 // Where control `c` lies in its form: "what x y w h", for the program log.
 std::string pageControlPlace(const std::string& what, const Tcontrol* c);
-// True when `box` is one of the boxes of page model `f` (a box a page was
-// bound to may have been freed by a page read since).
-bool pageModelHolds(Tfurniture* f, const Tpageitem* box);
 // Logs the place of each named control, its name after `prefix`.
 void pageLogPlaces(const std::string& prefix,
                    std::initializer_list<std::pair<const char*, const Tcontrol*>> controls);
@@ -49,6 +46,9 @@ void pagePaintBack(Tcanvas& canvas, const Tcontrol& page);
 // An anchor square: white with a black outline, "anchors" in it, and an
 // anchor symbol at each corner to which `box` is anchored (none without one).
 void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box);
+// An anchor symbol in a red pen 2 pixels wide at each corner of `r` whose bit
+// is set in `anchors` (top left 1, top right 2, bottom right 4, bottom left 8).
+void pagePaintAnchorCorners(Tcanvas& canvas, const TRect& r, int32_t anchors);
 
 // The characters of font `fontname` that draw ink, in rising order, at most
 // `limit` of them. Characters the font maps but that draw nothing (blanks,

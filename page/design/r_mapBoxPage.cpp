@@ -12,6 +12,7 @@
 #include "graphics/r_view.h"
 #include "layers/r_mapCore.h"
 #include "page/design/r_furniturePages.h"
+#include "page/design/r_pageEdits.h"
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
@@ -121,7 +122,7 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
 
 TmapPage::~TmapPage() {
   // The box keeps living with its page model: its events leave this page.
-  if (!tv || !pageModelHolds(tv->f, fp)) return;
+  if (!tv || !pageHoldsBox(tv->f, fp)) return;
   if (Tmapdata* m = md()) {
     m->onSpecifyCentre = nullptr;
     m->onChangeCentre = nullptr;

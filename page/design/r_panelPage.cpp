@@ -346,14 +346,7 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
   canvas.Rectangle(outer);
   canvas.Brush.Color = clWhite;
   canvas.Rectangle(inner);
-  canvas.Pen.Color = TColor(0x0000FF);
-  canvas.Pen.Width = 2;
-  const TPoint corners[4] = {{outer.left, outer.top},
-                             {outer.right, outer.top},
-                             {outer.right, outer.bottom},
-                             {outer.left, outer.bottom}};
-  for (int32_t i = 0; i < 4; ++i)
-    if (box->fanchor & (1 << i)) os.anchor(canvas, corners[i].x, corners[i].y);
+  pagePaintAnchorCorners(canvas, outer, box->fanchor);
   const double px = parent->getx(), py = parent->gety();
   const double bx = box->getx(), by = box->gety();
   const double topGap = py - by;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "page/design/r_furniturePages.h"
+#include "page/design/r_pageEdits.h"
 #include "page/design/r_mapBoxPage.h"
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"
@@ -62,7 +63,7 @@ void TtemplatePanel::showBoxPage(Tpageitem* s) {
   const auto bind = [&](auto* page, bool show) -> bool {
     if (!page) return false;
     Tpageitem* want = show ? s : nullptr;
-    if (page->fp && !pageModelHolds(f, page->fp)) page->fp = nullptr;
+    if (page->fp && !pageHoldsBox(f, page->fp)) page->fp = nullptr;
     const bool same = want && page->fp == want && want->onChangeBox;
     if (!same) {
       if (page->fp && page->fp != want) page->fp->onChangeBox = nullptr;

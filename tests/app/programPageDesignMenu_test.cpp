@@ -37,14 +37,7 @@ TEST(XvfbPageDesignMenu, ANewPageItsBoxesAndTheExitQuestion) {
   KV_NEED_TOOL("python3");
   const std::string dir = kvtest::freshDir("programpagemenu");
   const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  ASSERT_TRUE(kvtest::writeFile(dir + "page.ini", "[page]\npaper width=297\npaper height=210\n\n"));
-  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load template\nfilename=" + dir +
-                                                         "page.ini\ncommand=save project\n"
-                                                         "filename=" +
-                                                         work + "p.geo\n"));
-  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_EQ(pageDesignMakeFrom(dir, "[page]\npaper width=297\npaper height=210\n\n"), "");
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
 # Rests on the menu row at ROW until its sub-menu is up, then clicks the
 # sub-menu's row at X Y, again until the log shows WANT.

@@ -155,16 +155,10 @@ TEST(XvfbPageDesign, ALegendBoxOpensItsLegendInTheResourcesTab) {
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
   ASSERT_TRUE(kvtest::writeFile(work + "key.legend", "[legend]\nfont size=2.50\ntitle=Key\n\n"));
-  ASSERT_TRUE(kvtest::writeFile(
-      dir + "page.ini",
-      "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
-          pageDesignBox(1, 40, 40, 120, 100, "legend", "filename=" + work + "key.legend\n")));
-  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=load template\nfilename=" + dir +
-                                                         "page.ini\ncommand=save project\n"
-                                                         "filename=" +
-                                                         work + "p.geo\n"));
-  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_EQ(pageDesignMakeFrom(dir, "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
+                                        pageDesignBox(1, 40, 40, 120, 100, "legend",
+                                                      "filename=" + work + "key.legend\n")),
+            "");
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
 step start
 start "$D/work/p.geo"

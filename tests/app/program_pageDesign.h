@@ -131,19 +131,26 @@ inline double pageDesignValue(const std::vector<std::string>& boxes, const std::
   return std::nan("");
 }
 
-// Writes pageDesignProject's page (its picture a 40 x 30 red PNG) into `dir`
-// and makes the project "work/p.geo" from it headless. Empty when made, else
-// what went wrong.
-inline std::string pageDesignMake(const std::string& dir) {
+// Writes the page file `page` into `dir` and makes the project "work/p.geo"
+// from it headless. Empty when made, else what went wrong.
+inline std::string pageDesignMakeFrom(const std::string& dir, const std::string& page) {
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
-  if (kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode != 0)
-    return "convert failed";
-  if (!kvtest::writeFile(dir + "page.ini", pageDesignProject(work)) ||
+  if (!kvtest::writeFile(dir + "page.ini", page) ||
       !kvtest::writeFile(dir + "make.script",
                          "command=load template\nfilename=" + dir +
                              "page.ini\ncommand=save project\nfilename=" + work + "p.geo\n"))
     return "cannot write the page";
   const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
   return made.exitCode == 0 ? std::string() : made.out;
+}
+
+// Makes the project "work/p.geo" of pageDesignProject's page, its picture a
+// 40 x 30 red PNG. Empty when made, else what went wrong.
+inline std::string pageDesignMake(const std::string& dir) {
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  if (kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode != 0)
+    return "convert failed";
+  return pageDesignMakeFrom(dir, pageDesignProject(work));
 }
