@@ -37,12 +37,7 @@ TarrowPage::TarrowPage(Tcontrol* owner) : TZQcontrol(owner) {
       Tpageitem* target = box;
       typed.typed(ed, typeDelayMs, [this, ed, target] { applyHead(ed, target); });
     };
-  curveSlider = new TsliderLite(this);
-  curveSlider->min = -50;
-  curveSlider->max = 50;
-  curveSlider->units = "%";
-  curveSlider->rightMargin = os.gp(40);
-  curveSlider->onChange = [this](void* s) { doClick(s); };
+  curveSlider = pageSlider(this, -50, 50, 1, 0, "%", false, [this](void* s) { doClick(s); });
   SetBounds(0, 0, os.gp(260), os.gp(260));
   Resize();
 }

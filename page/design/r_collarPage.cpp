@@ -30,12 +30,6 @@ namespace {
 
 constexpr const char* kCollarWords[4] = {"North", "East", "South", "West"};
 
-std::string collarFixed(double v, int32_t places) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
-  return std::string(buf, r.ptr);
-}
-
 } // namespace
 
 bool mapInnerBox(const Tpageitem& box, TinnerBox& inner) {
@@ -68,9 +62,9 @@ bool saveMapInnerBox(const Tpageitem& box, bool asDra, const std::string& filena
     }
     return true;
   }
-  const std::string text =
-      "minX = " + collarFixed(b.minx, 3) + "\nminY = " + collarFixed(b.miny, 3) +
-      "\nmaxX = " + collarFixed(b.maxx, 3) + "\nmaxY = " + collarFixed(b.maxy, 3) + "\n";
+  const std::string text = "minX = " + pageFixed(b.minx, 3) + "\nminY = " + pageFixed(b.miny, 3) +
+                           "\nmaxX = " + pageFixed(b.maxx, 3) + "\nmaxY = " + pageFixed(b.maxy, 3) +
+                           "\n";
   return platform::saveFileBytes(filename, text, why);
 }
 
@@ -79,17 +73,9 @@ TcollarPage::TcollarPage(Tcontrol* owner) : TZQcontrol(owner) {
   typeBox->onClick = [this](void* s) { doClick(s); };
   auto slider = [this](double min, double max, double step, int32_t dec, bool log,
                        const char* units) {
-    auto* s = new TsliderLite(this);
-    s->min = min;
-    s->max = max;
-    s->setStep(step);
-    s->setDec(dec);
-    s->logarithmic = log;
-    s->units = units;
-    s->rightMargin = os.gp(50);
-    s->onChange = [this](void* sender) { doClick(sender); };
-    return s;
+    return pageSlider(this, min, max, step, dec, units, log, [this](void* s) { doClick(s); });
   };
+
   borderSlider = slider(0.1, 5.0, 0.1, 1, true, "mm");
   frameSlider = slider(1.5, 10.0, 0.1, 1, false, "mm");
   collarSlider = slider(3.0, 25.0, 0.1, 1, true, "mm");
@@ -207,11 +193,11 @@ std::vector<std::string> TcollarPage::infoLines() const {
   if (!box || !mapInnerBox(*box, b)) return {};
   const double scale = box->mapData->scale;
   std::vector<std::string> lines;
-  lines.push_back(os.wd("print", "inner box") + ": " + collarFixed(b.widthmm, 2) + "mm x " +
-                  collarFixed(b.heightmm, 2) + "mm");
+  lines.push_back(os.wd("print", "inner box") + ": " + pageFixed(b.widthmm, 2) + "mm x " +
+                  pageFixed(b.heightmm, 2) + "mm");
   lines.push_back(os.wd("print", "at current scale") + ": " +
-                  collarFixed(b.widthmm * scale / 1000, 2) + "m x " +
-                  collarFixed(b.heightmm * scale / 1000, 2) + "m");
+                  pageFixed(b.widthmm * scale / 1000, 2) + "m x " +
+                  pageFixed(b.heightmm * scale / 1000, 2) + "m");
   const int32_t dp = units ? units->appropriateDecPlaces(scale) : 1;
   lines.push_back("min X = " + os.DoubleToStr(b.minx, dp));
   lines.push_back("min Y = " + os.DoubleToStr(b.miny, dp));

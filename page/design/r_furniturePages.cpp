@@ -11,6 +11,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
+#include "page/design/r_pageEdits.h"
 #include "page/model/r_fontPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_scaleBar.h"
@@ -81,17 +82,13 @@ void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box
   canvas.Brush.Style = bsClear;
   canvas.TextOut((square.left + square.right - canvas.TextWidth(a)) / 2,
                  (square.top + square.bottom - canvas.TextHeight(a)) / 2, a);
-  if (box) pagePaintAnchorCorners(canvas, square, box->fanchor);
-  canvas.Pen.Width = 1;
-}
-
-void pagePaintAnchorCorners(Tcanvas& canvas, const TRect& r, int32_t anchors) {
+  if (!box) return;
   canvas.Pen.Color = TColor(0x0000FF);
   canvas.Pen.Width = 2;
-  const TPoint corners[4] = {
-      {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  const TcornerPoints c = rectCorners(square);
   for (int32_t i = 0; i < 4; ++i)
-    if (anchors & (1 << i)) os.anchor(canvas, corners[i].x, corners[i].y);
+    if (box->fanchor & (1 << i)) os.anchor(canvas, c.x[i], c.y[i]);
+  canvas.Pen.Width = 1;
 }
 
 std::vector<uint32_t> inkedFontCharacters(const std::string& fontname, size_t limit) {

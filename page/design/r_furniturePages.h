@@ -46,9 +46,6 @@ void pagePaintBack(Tcanvas& canvas, const Tcontrol& page);
 // An anchor square: white with a black outline, "anchors" in it, and an
 // anchor symbol at each corner to which `box` is anchored (none without one).
 void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box);
-// An anchor symbol in a red pen 2 pixels wide at each corner of `r` whose bit
-// is set in `anchors` (top left 1, top right 2, bottom right 4, bottom left 8).
-void pagePaintAnchorCorners(Tcanvas& canvas, const TRect& r, int32_t anchors);
 
 // The characters of font `fontname` that draw ink, in rising order, at most
 // `limit` of them. Characters the font maps but that draw nothing (blanks,

@@ -52,12 +52,7 @@ TgridPage::TgridPage(Tcontrol* owner) : TZQcontrol(owner) {
   };
   gridColour = colour("grid colour");
   llColour = colour("lat/long font colour");
-  opacitySlider = new TsliderLite(this);
-  opacitySlider->min = 0;
-  opacitySlider->max = 100;
-  opacitySlider->units = "%";
-  opacitySlider->rightMargin = os.gp(40);
-  opacitySlider->onChange = [this](void* s) { doClick(s); };
+  opacitySlider = pageSlider(this, 0, 100, 1, 0, "%", false, [this](void* s) { doClick(s); });
   spacingBox = new TcomboBox(this);
   spacingBox->onClick = [this](void* s) { doClick(s); };
   for (int32_t v : gridSpacings()) spacingBox->add(std::to_string(v), v);

@@ -120,14 +120,10 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
   onResize = [this](Tcontrol&) { doResize(); };
 }
 
+// The canvas and the box may be gone already: the box's events to this page
+// find it dead instead of the page reaching into them.
 TmapPage::~TmapPage() {
-  // The box keeps living with its page model: its events leave this page.
-  if (!tv || !pageHoldsBox(tv->f, fp)) return;
-  if (Tmapdata* m = md()) {
-    m->onSpecifyCentre = nullptr;
-    m->onChangeCentre = nullptr;
-  }
-  if (fp) fp->onChangeBox = nullptr;
+  *falive = false;
 }
 
 Tmapdata* TmapPage::md() const {
@@ -212,9 +208,20 @@ void TmapPage::setP(Tpageitem* value) {
   Tmapdata* m = md();
   if (!m) return;
   fbinding = true;
-  m->onSpecifyCentre = [this](void* s) { doSpecifyCentre(s); };
-  m->onChangeCentre = [this](void* s) { doChangeCentre(s); };
-  fp->onChangeBox = [this](Tpageitem* b) { doChangeBox(b); };
+  const std::weak_ptr<bool> live = falive;
+  const auto alive = [live] {
+    const auto p = live.lock();
+    return p && *p;
+  };
+  m->onSpecifyCentre = [this, alive](void* s) {
+    if (alive()) doSpecifyCentre(s);
+  };
+  m->onChangeCentre = [this, alive](void* s) {
+    if (alive()) doChangeCentre(s);
+  };
+  fp->onChangeBox = [this, alive](Tpageitem* b) {
+    if (alive()) doChangeBox(b);
+  };
   Tview* pv = hasProjectView() ? tv->f->projectView : nullptr;
   const bool other = !fp->filename.empty();
   double cx = m->centrex, cy = m->centrey, sc = m->scale;

@@ -8,6 +8,7 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundation/r_base_controls.h"
@@ -87,6 +88,9 @@ public:
   TZQevent onChange; // an anchor or a setting changed: the panel redraws the page
 
 private:
+  // The box's events to this page check that it still lives: the page may go
+  // after the canvas and the page model, or before them.
+  std::shared_ptr<bool> falive = std::make_shared<bool>(true);
   Tmapdata* md() const;
   TStrings* projectGaz() const;
   bool hasProjectView() const;

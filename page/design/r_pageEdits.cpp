@@ -55,10 +55,38 @@ bool pageHoldsBox(const Tfurniture* f, const Tpageitem* box) {
 
 } // namespace korvane
 
+#include <charconv>
+
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_ask.h"
+#include "ui/controls/r_edit_slider.h"
 
 namespace korvane {
+
+std::string pageFixed(double v, int32_t places) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+TcornerPoints rectCorners(const TRect& r) {
+  return {{r.left, r.right, r.right, r.left}, {r.top, r.top, r.bottom, r.bottom}};
+}
+
+TsliderLite* pageSlider(Tcontrol* owner, double min, double max, double step, int32_t dec,
+                        const std::string& units, bool logarithmic,
+                        std::function<void(void*)> onChange) {
+  auto* s = new TsliderLite(owner);
+  s->min = min;
+  s->max = max;
+  s->setStep(step);
+  s->setDec(dec);
+  s->units = units;
+  s->logarithmic = logarithmic;
+  s->rightMargin = os.gp(50);
+  s->onChange = std::move(onChange);
+  return s;
+}
 
 void pageBackground(Tcanvas& canvas, int32_t width, int32_t height) {
   canvas.Brush.Style = bsSolid;

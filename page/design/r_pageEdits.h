@@ -49,6 +49,23 @@ bool pageHoldsBox(const Tfurniture* f, const Tpageitem* box);
 namespace korvane {
 
 class Tcanvas;
+class Tcontrol;
+class TsliderLite;
+struct TRect;
+
+// A number with `places` decimals and '.', whatever the locale.
+std::string pageFixed(double v, int32_t places);
+// The corners of a rectangle: top left, top right, bottom right, bottom left.
+struct TcornerPoints {
+  int32_t x[4], y[4];
+};
+TcornerPoints rectCorners(const TRect& r);
+
+// A light slider of a property page: range, step, decimals, units and
+// scale; its changes go to `onChange`.
+TsliderLite* pageSlider(Tcontrol* owner, double min, double max, double step, int32_t dec,
+                        const std::string& units, bool logarithmic,
+                        std::function<void(void*)> onChange);
 
 // A property page's background and dialog font.
 void pageBackground(Tcanvas& canvas, int32_t width, int32_t height);

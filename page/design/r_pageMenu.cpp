@@ -186,11 +186,7 @@ void TtemplatePanel::doZoom(int32_t id) {
   if (tp) tp->updatescroll();
   tv->redraw(true);
   tv->Invalidate();
-  zoomPercent = int32_t(std::nearbyint(100 / v.scale()));
-  if (zoomsmi)
-    zoomsmi->setCaption(os.wd("general", "Zoom") + ": " + std::to_string(zoomPercent) + "%");
-  log("page zoom " + std::to_string(zoomPercent) + "%");
-  Invalidate();
+  showZoom();
 }
 
 void TtemplatePanel::newPage(int32_t kind) {

@@ -30,12 +30,6 @@ namespace korvane {
 
 namespace {
 
-std::string pageTabsMM(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
 // A tab's name in the log: one word.
 std::string pageTabsLogName(std::string name) {
   for (char& c : name)
@@ -67,8 +61,8 @@ void TtemplatePanel::setP(Tpageitem* box) {
   fp = box;
   Tpageitem* root = f->root.get();
   if (box == root) {
-    widedit->setText(pageTabsMM(root->fwidth));
-    heiedit->setText(pageTabsMM(root->fheight));
+    widedit->setText(pageFixed(root->fwidth, 1));
+    heiedit->setText(pageFixed(root->fheight, 1));
     snapBox->setselid(int32_t(std::lround(f->snapGrid * 100)));
     Tpapers& papers = pagePapers();
     papers.customwidth = root->fwidth;
@@ -304,8 +298,8 @@ void TtemplatePanel::doPaper() {
   Tpapers& papers = pagePapers();
   const Tpaper p = papers.getPaper(index);
   const double w = p.width * 1000, h = p.Height * 1000;
-  widedit->setText(pageTabsMM(w));
-  heiedit->setText(pageTabsMM(h));
+  widedit->setText(pageFixed(w, 1));
+  heiedit->setText(pageFixed(h, 1));
   widedit->setEnabled(index == 0);
   heiedit->setEnabled(index == 0);
   if (!pageSizeOk(w) || !pageSizeOk(h)) return;

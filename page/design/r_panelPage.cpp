@@ -19,12 +19,6 @@ namespace korvane {
 
 namespace {
 
-std::string panelMM(double v, int32_t places) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.*f", places, v);
-  return buf;
-}
-
 // The margin slider shows for these box types only.
 bool panelHasMargin(int32_t type) {
   switch (type) {
@@ -68,16 +62,9 @@ TpanelPage::TpanelPage(Tcontrol* owner) : TZQcontrol(owner) {
   panelBut = colourBut("Panel colour");
   borderBut = colourBut("Border colour");
   auto slider = [this](double min, double max, double step, int32_t dec, const char* units) {
-    auto* s = new TsliderLite(this);
-    s->min = min;
-    s->max = max;
-    s->setStep(step);
-    s->setDec(dec);
-    s->units = units;
-    s->rightMargin = os.gp(50);
-    s->onChange = [this](void* sender) { doClick(sender); };
-    return s;
+    return pageSlider(this, min, max, step, dec, units, false, [this](void* s) { doClick(s); });
   };
+
   opacitySlider = slider(0, 100, 1, 0, "%");
   borderSlider = slider(0, 5, 0.1, 1, "mm");
   marginSlider = slider(0, 15, 0.1, 1, "mm");
@@ -112,10 +99,10 @@ void TpanelPage::setP(Tpageitem* value) {
     Invalidate();
     return;
   }
-  leftEdit->setText(panelMM(box->getx(), 1));
-  topEdit->setText(panelMM(box->gety(), 1));
-  widthEdit->setText(panelMM(box->fwidth, 1));
-  heightEdit->setText(panelMM(box->fheight, 1));
+  leftEdit->setText(pageFixed(box->getx(), 1));
+  topEdit->setText(pageFixed(box->gety(), 1));
+  widthEdit->setText(pageFixed(box->fwidth, 1));
+  heightEdit->setText(pageFixed(box->fheight, 1));
   for (Tedit* e : {leftEdit, topEdit, widthEdit, heightEdit}) e->setValid(true);
   panelBut->setcolour(box->colour < 0 ? -1 : box->colour, 100);
   borderBut->setcolour(box->linecolour < 0 ? -1 : box->linecolour, 100);
@@ -211,12 +198,9 @@ void TpanelPage::doLeave(Tpageitem* selected) {
 
 int32_t TpanelPage::hitAt(int32_t x, int32_t y) const {
   if (!box || diagram) return 0;
-  const TPoint corners[4] = {{anchorBox.left, anchorBox.top},
-                             {anchorBox.right, anchorBox.top},
-                             {anchorBox.right, anchorBox.bottom},
-                             {anchorBox.left, anchorBox.bottom}};
+  const TcornerPoints c = rectCorners(anchorBox);
   for (int32_t i = 0; i < 4; ++i)
-    if (std::abs(x - corners[i].x) < 4 && std::abs(y - corners[i].y) < 4) return i + 1;
+    if (std::abs(x - c.x[i]) < 4 && std::abs(y - c.y[i]) < 4) return i + 1;
   if (box->ftype == t_map || !hasBorder()) return 0;
   const TRect& r = bordersBox;
   auto in = [&](int32_t l, int32_t t, int32_t rr, int32_t b) {
@@ -247,6 +231,14 @@ void TpanelPage::MouseDown(TMouseButton button, TShiftState shift, int32_t x, in
   Invalidate();
   // An anchor edit is an edit of the page as much as an edge toggle.
   changed();
+}
+
+void TpanelPage::paintAnchors(Tcanvas& canvas, const TRect& r) {
+  canvas.Pen.Color = TColor(0x0000FF);
+  canvas.Pen.Width = 2;
+  const TcornerPoints c = rectCorners(r);
+  for (int32_t i = 0; i < 4; ++i)
+    if (box->fanchor & (1 << i)) os.anchor(canvas, c.x[i], c.y[i]);
 }
 
 void TpanelPage::Resize() {
@@ -346,7 +338,9 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
   canvas.Rectangle(outer);
   canvas.Brush.Color = clWhite;
   canvas.Rectangle(inner);
-  pagePaintAnchorCorners(canvas, outer, box->fanchor);
+  canvas.Pen.Color = TColor(0x0000FF);
+  canvas.Pen.Width = 2;
+  paintAnchors(canvas, outer);
   const double px = parent->getx(), py = parent->gety();
   const double bx = box->getx(), by = box->gety();
   const double topGap = py - by;
@@ -363,7 +357,7 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
     canvas.LineTo(x2, y2);
     canvas.Pen.Style = psSolid;
     if (!label) return;
-    const std::string t = std::fabs(v) < 0.005 ? std::string() : panelMM(v, 2) + "mm";
+    const std::string t = std::fabs(v) < 0.005 ? std::string() : pageFixed(v, 2) + "mm";
     diagramLabels.push_back(t);
     if (t.empty()) return;
     const int32_t tw = canvas.TextWidth(t), th = canvas.TextHeight(t);

@@ -67,6 +67,8 @@ private:
   void applyTyped(Tedit* edit, Tpageitem* target);
   void showControls(bool on);
   void paintDiagram(Tcanvas& canvas);
+  // An anchor mark at each corner of `r` the box is anchored to.
+  void paintAnchors(Tcanvas& canvas, const TRect& r);
   bool hasBorder() const;
   TtypedValue typed;
 };

@@ -33,15 +33,7 @@
 
 namespace korvane {
 
-namespace {
-
-std::string templatePanelMM(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.1fmm", v);
-  return buf;
-}
-
-} // namespace
+namespace {} // namespace
 
 // ---------------------------------------------------------------------------
 // TlegendBoxPage
@@ -270,14 +262,18 @@ void TtemplatePanel::zoomto(Tpageitem* box) {
   if (tp) tp->updatescroll();
   log(std::string("zoom to ") + (tv->supressredraw ? "yes" : "no"));
   if (!tv->supressredraw) tv->redraw(true);
-  zoomPercent = int32_t(std::nearbyint(100 / v.scale()));
+  tv->Invalidate();
+  showZoom();
+}
+
+void TtemplatePanel::showZoom() {
+  if (!tv) return;
+  zoomPercent = int32_t(std::nearbyint(100 / tv->view->scale()));
   log("page zoom " + std::to_string(zoomPercent) + "%");
   if (zoomsmi)
     zoomsmi->setCaption(os.wd("general", "Zoom") + ": " + std::to_string(zoomPercent) + "%");
-  tv->Invalidate();
   Invalidate();
 }
-
 void TtemplatePanel::updatemenu() {
   Tfurniture* f = tv ? tv->f : nullptr;
   Tpageitem* s = f ? f->selected() : nullptr;
@@ -389,7 +385,8 @@ void TtemplatePanel::doCoord() {
   const double x = tv->view->worldx * 1000, y = tv->view->worldy * 1000;
   const double W = tv->f->root->fwidth, H = tv->f->root->fheight;
   std::string text;
-  if (x >= 0 && y >= 0 && x <= W && y <= H) text = templatePanelMM(x) + ", " + templatePanelMM(y);
+  if (x >= 0 && y >= 0 && x <= W && y <= H)
+    text = pageFixed(x, 1) + "mm" + ", " + pageFixed(y, 1) + "mm";
   if (text == status) return;
   status = text;
   if (si) si->setStatus(status);

@@ -114,6 +114,8 @@ public:
   // A menu command: the row, the chosen id, the chosen recent file.
   void command(int64_t row, int64_t id, const std::string& value);
   void doZoom(int32_t id);
+  // The "Zoom" row shows the view's percentage.
+  void showZoom();
   // The rows' sub-menus that follow the page, filled as they open.
   void doPopulate(Tsidemenuitem* row);
   // Hovering over a "Select box" item highlights its box; none clears.

@@ -78,14 +78,9 @@ TtextPage::TtextPage(Tcontrol* owner) : TZQcontrol(owner) {
   tokenBox = new TcomboBox(this);
   tokenBox->onClick = [this](void* s) { doClick(s); };
   auto slider = [this](double min, double max) {
-    auto* s = new TsliderLite(this);
-    s->min = min;
-    s->max = max;
-    s->units = "%";
-    s->rightMargin = os.gp(40);
-    s->onChange = [this](void* sender) { doClick(sender); };
-    return s;
+    return pageSlider(this, min, max, 1, 0, "%", false, [this](void* s) { doClick(s); });
   };
+
   lineSlider = slider(0, 100);
   charSlider = slider(100, 150);
   memo = new TMemoPlus(this);

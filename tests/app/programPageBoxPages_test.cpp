@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/program_pageDesign.h"
+#include "tests/app/pageDesign_session.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 

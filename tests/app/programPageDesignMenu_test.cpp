@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/program_pageDesign.h"
+#include "tests/app/pageDesign_session.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
@@ -37,12 +37,25 @@ TEST(XvfbPageDesignMenu, ANewPageItsBoxesAndTheExitQuestion) {
   KV_NEED_TOOL("python3");
   const std::string dir = kvtest::freshDir("programpagemenu");
   const std::string work = dir + "work/";
-  ASSERT_EQ(pageDesignMakeFrom(dir, "[page]\npaper width=297\npaper height=210\n\n"), "");
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(pageDesignMakeProject(dir, "[page]\npaper width=297\npaper height=210\n\n"));
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
 # Rests on the menu row at ROW until its sub-menu is up, then clicks the
 # sub-menu's row at X Y, again until the log shows WANT.
 submenu() {
   waitfor "grep -q '$4' \"\$log\" || { xdotool mousemove --window $wid 200 $1; xdotool mousemove --window $wid 240 $1; sleep 0.6; xdotool mousemove --window $wid $2 $3; sleep 0.2; click $2 $3; false; }"
+}
+# Drops the combo box the panel placed as NAME and clicks its list at Y
+# ("last": the last row).
+droprow() {
+  local n; n=$(windows)
+  read -r X Y <<< "$(placexy "$1")"
+  click $X $Y
+  waitfor "[ \$(windows) -gt $n ]"
+  local drop; drop=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
+  geom "$drop"
+  if [ "$2" = last ]; then clickin "$drop" 30 $((HEIGHT-6)); else clickin "$drop" 30 "$2"; fi
+  waitfor "[ \$(windows) -le $n ]"
 }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 logged() { waitfor "grep -q '$1' \"\$log\""; }
@@ -56,9 +69,10 @@ step add a rich text box and type three lines
 submenu 136 330 191 'page command 4 4'
 waitfor "grep -q 'page place rich text' \"\$log\""
 read X Y <<< "$(placexy 'rich text')"
-click $X $Y
-typetext "First line"; key Return; typetext "Second line"; key Return; typetext "Third line"
-logged 'classname: TrtfPage'
+# The click that closes the quick menu may be taken by it on a loaded machine:
+# the editor is clicked again until what is typed reaches the box.
+waitfor "grep -q 'classname: TrtfPage' \"\$log\" || { click $X $Y; typetext 'First line'; false; }"
+key Return; typetext "Second line"; key Return; typetext "Third line"
 shot "$D/richtext.png"
 step an arrow on the text box
 opentab Arrow
@@ -79,14 +93,7 @@ click $X $Y
 waitfor "grep 'page tabs' \"\$log\" | tail -1 | grep -q Collar@"
 step the collar: full frame with lat/long, Nord for North
 opentab Collar
-n=$(windows)
-read X Y <<< "$(placexy 'collar type')"
-click $X $Y
-waitfor "[ \$(windows) -gt $n ]"
-drop=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
-geom "$drop"
-clickin "$drop" 30 $((HEIGHT-6))
-waitfor "[ \$(windows) -le $n ]"
+droprow 'collar type' last
 logged 'classname: TcollarPage'
 typein 'north word' Nord
 waitfor "grep -rqs '^North=Nord' \"\$HOME\""
@@ -95,14 +102,7 @@ step an edge text with a token
 opentab Edge_text
 typein 'top left text' 'Sheet '
 logged 'edge text 0 Sheet'
-n=$(windows)
-read X Y <<< "$(placexy tokens)"
-click $X $Y
-waitfor "[ \$(windows) -gt $n ]"
-drop=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
-geom "$drop"
-clickin "$drop" 30 28
-waitfor "[ \$(windows) -le $n ]"
+droprow tokens 28
 logged 'edge text 0 Sheet <'
 shot "$D/edge.png"
 step save as template and import it again through the recent files

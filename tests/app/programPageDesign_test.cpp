@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/program_pageDesign.h"
+#include "tests/app/pageDesign_session.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
@@ -155,10 +155,9 @@ TEST(XvfbPageDesign, ALegendBoxOpensItsLegendInTheResourcesTab) {
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
   ASSERT_TRUE(kvtest::writeFile(work + "key.legend", "[legend]\nfont size=2.50\ntitle=Key\n\n"));
-  ASSERT_EQ(pageDesignMakeFrom(dir, "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
-                                        pageDesignBox(1, 40, 40, 120, 100, "legend",
-                                                      "filename=" + work + "key.legend\n")),
-            "");
+  ASSERT_TRUE(pageDesignMakeProject(
+      dir, "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
+               pageDesignBox(1, 40, 40, 120, 100, "legend", "filename=" + work + "key.legend\n")));
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
 step start
 start "$D/work/p.geo"

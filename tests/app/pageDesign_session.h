@@ -1,7 +1,9 @@
 #pragma once
-// What the Page tab's sessions share: a page file of the boxes they work on,
-// shell helpers that find page points in the window and drag and save, and
-// the boxes of a saved project as Python's configparser reads them.
+// What the sessions on the Page tab's design panel share: the making of their
+// project, a page file of the boxes they work on, shell helpers that find page
+// points, tabs and controls in the window and drag and save, and the boxes of a
+// saved project as Python's configparser reads them.
+
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -11,39 +13,23 @@
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
-inline std::string pageDesignBox(int id, double l, double t, double w, double h,
-                                 const std::string& type, const std::string& extra) {
-  std::ostringstream s;
-  s << "[furniture-" << id << "]\nparent=0\nid=" << id << "\nleft mm=" << l << "\ntop mm=" << t
-    << "\nwidth mm=" << w << "\nheight mm=" << h
-    << "\nline width=0.2\nline colour=0\npanel colour=16777215\npanel opacity=100\nedges=30\n"
-    << extra << "type=" << type << "\n\n";
-  return s.str();
-}
+namespace {
 
-// A project whose A4 landscape page (5 mm snap grid) holds a previewed map
-// box at 1:25,000, a text box, a scale bar, a north point, an image box, a
-// box with a callout arrow, a blank panel and a box with a fixed aspect.
-inline std::string pageDesignProject(const std::string& dir) {
-  const std::string page =
-      "[page]\npaper width=297.000000\npaper height=210.000000\nsnap grid=5.00\n\n" +
-      pageDesignBox(1, 20, 20, 120, 100, "map",
-                    "scale=25000\ncentre x=412000\ncentre y=301000\nspecify centre=yes\n"
-                    "specify scale=yes\nshow preview=yes\ncollar type=0\n") +
-      pageDesignBox(2, 160, 20, 60, 20, "text", "text=Page <scale>\n") +
-      pageDesignBox(3, 160, 60, 80, 15, "scale bar", "scale type=2\nmax=2000\nstep=1000\n") +
-      pageDesignBox(4, 250, 20, 30, 30, "north", "north type=5\n") +
-      pageDesignBox(5, 230, 150, 40, 30, "image", "filename=" + dir + "pic.png\n") +
-      pageDesignBox(6, 160, 150, 40, 25, "blank",
-                    "arrow used=yes\narrow x=413750.000000\narrow y=301000.000000\n") +
-      pageDesignBox(7, 20, 130, 100, 70, "blank", "") +
-      pageDesignBox(8, 160, 90, 40, 20, "blank", "aspect=2.000000\n");
-  return page;
+// The project "work/p.geo" of session folder `dir` whose page is `pageIni`,
+// made by the program's headless road.
+[[maybe_unused]] bool pageDesignMakeProject(const std::string& dir, const std::string& pageIni) {
+  const std::string work = dir + "work/";
+  if (!kvtest::writeFile(dir + "page.ini", pageIni)) return false;
+  if (!kvtest::writeFile(dir + "make.script",
+                         "command=load template\nfilename=" + dir +
+                             "page.ini\ncommand=save project\nfilename=" + work + "p.geo\n"))
+    return false;
+  return kvprog::runHeadless(dir, dir + "make.script").exitCode == 0;
 }
 
 // Shell helpers: `pg X Y` prints the window pixel of the page point X mm
 // from the paper's left and Y mm from its top, from the canvas's log line.
-inline const char* const kPageDesignHelpers = R"SH(
+[[maybe_unused]] const char* const kPageDesignHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 canvasline() { grep "page canvas" "$log" | tail -1; }
 pg() {
@@ -97,6 +83,38 @@ save() {
 }
 )SH";
 
+} // namespace
+
+inline std::string pageDesignBox(int id, double l, double t, double w, double h,
+                                 const std::string& type, const std::string& extra) {
+  std::ostringstream s;
+  s << "[furniture-" << id << "]\nparent=0\nid=" << id << "\nleft mm=" << l << "\ntop mm=" << t
+    << "\nwidth mm=" << w << "\nheight mm=" << h
+    << "\nline width=0.2\nline colour=0\npanel colour=16777215\npanel opacity=100\nedges=30\n"
+    << extra << "type=" << type << "\n\n";
+  return s.str();
+}
+
+// A project whose A4 landscape page (5 mm snap grid) holds a previewed map
+// box at 1:25,000, a text box, a scale bar, a north point, an image box, a
+// box with a callout arrow, a blank panel and a box with a fixed aspect.
+inline std::string pageDesignProject(const std::string& dir) {
+  const std::string page =
+      "[page]\npaper width=297.000000\npaper height=210.000000\nsnap grid=5.00\n\n" +
+      pageDesignBox(1, 20, 20, 120, 100, "map",
+                    "scale=25000\ncentre x=412000\ncentre y=301000\nspecify centre=yes\n"
+                    "specify scale=yes\nshow preview=yes\ncollar type=0\n") +
+      pageDesignBox(2, 160, 20, 60, 20, "text", "text=Page <scale>\n") +
+      pageDesignBox(3, 160, 60, 80, 15, "scale bar", "scale type=2\nmax=2000\nstep=1000\n") +
+      pageDesignBox(4, 250, 20, 30, 30, "north", "north type=5\n") +
+      pageDesignBox(5, 230, 150, 40, 30, "image", "filename=" + dir + "pic.png\n") +
+      pageDesignBox(6, 160, 150, 40, 25, "blank",
+                    "arrow used=yes\narrow x=413750.000000\narrow y=301000.000000\n") +
+      pageDesignBox(7, 20, 130, 100, 70, "blank", "") +
+      pageDesignBox(8, 160, 90, 40, 20, "blank", "aspect=2.000000\n");
+  return page;
+}
+
 // The boxes of a saved project as Python's configparser reads them: one line
 // "type width height: key=value ..." per box section, in file order.
 inline std::vector<std::string> pageDesignBoxes(const std::string& file) {
@@ -131,20 +149,6 @@ inline double pageDesignValue(const std::vector<std::string>& boxes, const std::
   return std::nan("");
 }
 
-// Writes the page file `page` into `dir` and makes the project "work/p.geo"
-// from it headless. Empty when made, else what went wrong.
-inline std::string pageDesignMakeFrom(const std::string& dir, const std::string& page) {
-  const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  if (!kvtest::writeFile(dir + "page.ini", page) ||
-      !kvtest::writeFile(dir + "make.script",
-                         "command=load template\nfilename=" + dir +
-                             "page.ini\ncommand=save project\nfilename=" + work + "p.geo\n"))
-    return "cannot write the page";
-  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
-  return made.exitCode == 0 ? std::string() : made.out;
-}
-
 // Makes the project "work/p.geo" of pageDesignProject's page, its picture a
 // 40 x 30 red PNG. Empty when made, else what went wrong.
 inline std::string pageDesignMake(const std::string& dir) {
@@ -152,5 +156,6 @@ inline std::string pageDesignMake(const std::string& dir) {
   std::filesystem::create_directories(work);
   if (kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode != 0)
     return "convert failed";
-  return pageDesignMakeFrom(dir, pageDesignProject(work));
+  return pageDesignMakeProject(dir, pageDesignProject(work)) ? std::string()
+                                                             : "the project was not made";
 }
