@@ -62,13 +62,7 @@ void pageLogPlaces(const std::string& prefix,
 }
 
 void pagePaintBack(Tcanvas& canvas, const Tcontrol& page) {
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Handle.reset();
-  canvas.FillRect(page.ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
-  canvas.Font.Color = clBlack;
+  pageBackground(canvas, page.ClientWidth(), page.ClientHeight());
   canvas.Brush.Style = bsClear;
 }
 
