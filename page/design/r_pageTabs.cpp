@@ -84,6 +84,7 @@ void TtemplatePanel::setP(Tpageitem* box) {
     for (Tcontrol* c : std::initializer_list<Tcontrol*>{paperBox, widedit, heiedit, snapBox})
       c->SetVisible(true);
     tabs->SetVisible(false);
+    showBoxPage(nullptr);
     if (f->selected() != root) f->setsel(root);
     Invalidate();
     updatemenu();
@@ -145,6 +146,10 @@ void TtemplatePanel::setP(Tpageitem* box) {
   if (box->textData && textPage) textPage->setP(box);
   if (arrowPage && arrowT->enabled) arrowPage->setP(box);
   if (legendpage) legendpage->setBox(box->ftype == t_legend ? box : nullptr);
+  showBoxPage(box);
+  // The box shown carries a change event, by which a later selection tells
+  // it from a new box in the same place.
+  if (!box->onChangeBox) box->onChangeBox = [](Tpageitem*) {};
   tabs->SetVisible(true);
   // A tab that stays selected must be one the box has.
   Ttab* current = tabs->selectedTab();
@@ -218,6 +223,8 @@ void TtemplatePanel::needPage(Ttab* tab) {
     if (box) arrowPage->setP(box);
     tab->setPage(arrowPage);
     if (tv) tv->arrowT = arrowT;
+  } else if (tab == mapT || tab == northT || tab == scaleT || tab == imageT || tab == docT) {
+    showBoxPage(box);
   } else if (tab == legT) {
     mapBoxMade();
     legendpage = new TlegendBoxPage(this);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "page/design/r_furniturePages.h"
 #include "page/design/r_papers.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
@@ -286,24 +287,7 @@ void TpanelPage::Paint(Tcanvas& canvas) {
     canvas.Font.SetSize(os.fontsize());
     canvas.Font.Color = clBlack;
   }
-  // The anchor square.
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = clWhite;
-  canvas.Pen.Color = clBlack;
-  canvas.Pen.Width = 1;
-  canvas.Rectangle(anchorBox);
-  {
-    const std::string a = os.wd("print", "anchors");
-    canvas.Brush.Style = bsClear;
-    canvas.TextOut((anchorBox.left + anchorBox.right - canvas.TextWidth(a)) / 2,
-                   (anchorBox.top + anchorBox.bottom - canvas.TextHeight(a)) / 2, a);
-  }
-  if (box) {
-    canvas.Pen.Color = TColor(0x0000FF);
-    canvas.Pen.Width = 2;
-    paintAnchors(canvas, anchorBox);
-    canvas.Pen.Width = 1;
-  }
+  pagePaintAnchors(canvas, anchorBox, box);
   if (box && box->ftype != t_map) {
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = TColor(dlgColour);

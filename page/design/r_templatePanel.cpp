@@ -336,7 +336,10 @@ void TtemplatePanel::doClick(void* sender) {
   } else if (sender == snapBox) {
     doSnap();
   } else if (f && sender == f) {
-    if (f->selected() != fp) setP(f->selected());
+    // A box a page read placed where the shown one was freed has the same
+    // address but no change event yet: it is shown anew.
+    Tpageitem* sel = f->selected();
+    if (sel != fp || (sel && !sel->onChangeBox)) setP(sel);
   } else if (sender == this) {
     if (f && f->root) {
       zoomto(f->root.get());

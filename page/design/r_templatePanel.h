@@ -40,6 +40,13 @@ class TedgePage;
 class TtextPage;
 class TrtfPage;
 class TarrowPage;
+class TmapPage;
+class TnorthPage;
+class TscalePage;
+namespace r_furniturePages {
+class TimagePage;
+}
+class TdocPage;
 
 // The name of a box type (wording group "furniture"); empty for types
 // without one.
@@ -123,6 +130,10 @@ public:
   void doResize();
   // The tab's page, made on its first selection.
   void needPage(Ttab* tab);
+  // The property page of the map box, north point, scale bar, image or
+  // document box selected: made on first use as its tab's page and bound to
+  // the box; the pages of the other types let their boxes go.
+  void showBoxPage(Tpageitem* box);
   void selectTab(Ttab* tab);
   // Values typed in the pages and not yet applied go to their boxes.
   void flushPages();
@@ -163,8 +174,13 @@ public:
   std::function<void(void* legendBox)> onGoToLegend;
   TlegendBoxPage* legendpage = nullptr; // made on the "Legend" tab's first selection
   TarrowPage* arrowPage = nullptr;      // made on the "Arrow" tab's first selection
-  TtemplateView* tv = nullptr;          // the bound canvas; not owned
-  TtemplatePage* tp = nullptr;          // its page; not owned
+  TmapPage* mappage = nullptr;          // each made for the first box of its type
+  TnorthPage* northpage = nullptr;
+  TscalePage* scalepage = nullptr;
+  r_furniturePages::TimagePage* imagepage = nullptr;
+  TdocPage* docpage = nullptr;
+  TtemplateView* tv = nullptr; // the bound canvas; not owned
+  TtemplatePage* tp = nullptr; // its page; not owned
   bool asTemplate = false;
   std::string status;        // the last status text
   int32_t zoomPercent = 100; // shown after every zoom

@@ -306,6 +306,8 @@ void TtemplateView::doMouseDown(TMouseButton button, TShiftState shift, int32_t 
   if (templateIsMapPreview(fover) && ((shift & ssShift) || fHit == hit_centre)) {
     fHit = hit_inside;
     draggingMap = true;
+    Tmapdata& md = *fover->mapData;
+    if (!md.specifyCentre && md.onSpecifyCentre) md.onSpecifyCentre(this);
   }
 }
 
@@ -342,6 +344,7 @@ void TtemplateView::doMouseUp(TMouseButton button, TShiftState, int32_t x, int32
         md.specifyCentre = md.specifyScale = true;
         log("page map scale " + std::to_string(chosen));
         afterMapMove(p);
+        if (md.onChangeCentre) md.onChangeCentre(nullptr);
       }
       changed = false;
       md.lastmp = 0;
@@ -357,6 +360,7 @@ void TtemplateView::doMouseUp(TMouseButton button, TShiftState, int32_t x, int32
     md.centrex -= dx;
     md.centrey += dy;
     afterMapMove(p);
+    if (md.onChangeCentre) md.onChangeCentre(p);
     changed = false;
     md.lastmp = 0;
     redraw(true);

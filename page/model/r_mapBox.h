@@ -86,6 +86,10 @@ public:
   std::string marginFont;
   std::string tltext, tmtext, trtext, bltext, bmtext, brtext;
   bool forceRedraw = false;
+  // Raised by the page canvas: a content drag begins on a box whose centre
+  // follows the main map; the centre or scale changed (no sender: chosen
+  // from the canvas's scale menu). The map box's property page binds them.
+  std::function<void(void*sender)> onSpecifyCentre, onChangeCentre;
 };
 
 class TmapBox : public Tmapdata {

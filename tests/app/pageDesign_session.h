@@ -1,7 +1,14 @@
 #pragma once
-// Shell helpers of the sessions on the Page tab's design panel.
+// What the sessions on the Page tab's design panel share: the making of their
+// project, a page file of the boxes they work on, shell helpers that find page
+// points, tabs and controls in the window and drag and save, and the boxes of a
+// saved project as Python's configparser reads them.
 
+#include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
@@ -39,7 +46,7 @@ print(x + int(round((px / 1000 - left) / mp)), y + int(round((top - (210 - py) /
 pagetab() {
   n=$(grep -c "page reenter changed" "$log" 2>/dev/null || true)
   click 352 13
-  waitfor "[ \$(grep -c 'page canvas' \"\$log\" 2>/dev/null || echo 0) -gt ${n:-0} ]"
+  waitfor "[ \$(grep -c 'page canvas' \"\$log\" 2>/dev/null || true) -gt ${n:-0} ]"
 }
 # Presses at (X1, Y1), moves in steps to (X2, Y2) and releases; the
 # program's event loop has handled each move before the next.
@@ -77,3 +84,78 @@ save() {
 )SH";
 
 } // namespace
+
+inline std::string pageDesignBox(int id, double l, double t, double w, double h,
+                                 const std::string& type, const std::string& extra) {
+  std::ostringstream s;
+  s << "[furniture-" << id << "]\nparent=0\nid=" << id << "\nleft mm=" << l << "\ntop mm=" << t
+    << "\nwidth mm=" << w << "\nheight mm=" << h
+    << "\nline width=0.2\nline colour=0\npanel colour=16777215\npanel opacity=100\nedges=30\n"
+    << extra << "type=" << type << "\n\n";
+  return s.str();
+}
+
+// A project whose A4 landscape page (5 mm snap grid) holds a previewed map
+// box at 1:25,000, a text box, a scale bar, a north point, an image box, a
+// box with a callout arrow, a blank panel and a box with a fixed aspect.
+inline std::string pageDesignProject(const std::string& dir) {
+  const std::string page =
+      "[page]\npaper width=297.000000\npaper height=210.000000\nsnap grid=5.00\n\n" +
+      pageDesignBox(1, 20, 20, 120, 100, "map",
+                    "scale=25000\ncentre x=412000\ncentre y=301000\nspecify centre=yes\n"
+                    "specify scale=yes\nshow preview=yes\ncollar type=0\n") +
+      pageDesignBox(2, 160, 20, 60, 20, "text", "text=Page <scale>\n") +
+      pageDesignBox(3, 160, 60, 80, 15, "scale bar", "scale type=2\nmax=2000\nstep=1000\n") +
+      pageDesignBox(4, 250, 20, 30, 30, "north", "north type=5\n") +
+      pageDesignBox(5, 230, 150, 40, 30, "image", "filename=" + dir + "pic.png\n") +
+      pageDesignBox(6, 160, 150, 40, 25, "blank",
+                    "arrow used=yes\narrow x=413750.000000\narrow y=301000.000000\n") +
+      pageDesignBox(7, 20, 130, 100, 70, "blank", "") +
+      pageDesignBox(8, 160, 90, 40, 20, "blank", "aspect=2.000000\n");
+  return page;
+}
+
+// The boxes of a saved project as Python's configparser reads them: one line
+// "type width height: key=value ..." per box section, in file order.
+inline std::vector<std::string> pageDesignBoxes(const std::string& file) {
+  const char* const script = R"PY(
+import configparser, sys
+c = configparser.ConfigParser(strict=False, interpolation=None)
+c.read(sys.argv[1])
+for s in c.sections():
+    if s.startswith("furniture-"):
+        g = c[s]
+        keys = ["id", "parent", "left mm", "top mm", "arrow x", "arrow y", "centre x", "centre y",
+                "scale", "specify scale", "anchor", "step", "max"]
+        print(g.get("type", ""), float(g["width mm"]), float(g["height mm"]), ":",
+              " ".join(k.replace(" ", "_") + "=" + g[k] for k in keys if k in g))
+)PY";
+  const auto r = kvtest::runTool({"python3", "-c", script, file});
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The value of `key` on the line of `boxes` that begins with `box`; NaN when none.
+inline double pageDesignValue(const std::vector<std::string>& boxes, const std::string& box,
+                              const std::string& key) {
+  for (const std::string& line : boxes) {
+    if (line.rfind(box + " :", 0) != 0) continue;
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return std::nan("");
+    return std::stod(line.substr(at + key.size() + 2));
+  }
+  return std::nan("");
+}
+
+// Makes the project "work/p.geo" of pageDesignProject's page, its picture a
+// 40 x 30 red PNG. Empty when made, else what went wrong.
+inline std::string pageDesignMake(const std::string& dir) {
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  if (kvtest::runTool({"convert", "-size", "40x30", "xc:red", work + "pic.png"}).exitCode != 0)
+    return "convert failed";
+  return pageDesignMakeProject(dir, pageDesignProject(work)) ? std::string()
+                                                             : "the project was not made";
+}

@@ -1,0 +1,290 @@
+// The image box and document box pages, and the document box's conversion.
+// Operations: docBoxCacheFile, convertDocToMetafile, TimagePage
+// (construction, setP, loadImage, doClick, doResize, Paint), TdocPage
+// (construction, setP, chooseDocument, convert, doClick, doResize, Paint).
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
+#include "page/design/r_furniturePages.h"
+#include "page/model/r_furniture.h"
+#include "platform/gdi/canvas.h"
+#include "platform/imaging/image_codec.h"
+#include "styles/r_emf.h"
+#include "ui/controls/r_edit.h"
+#include "ui/frame/r_pick_buttons.h"
+
+namespace korvane {
+
+namespace {
+
+// Largest metafile the pages read (a larger file is refused, not read).
+constexpr std::streamoff kPageMaxMetafile = 256LL * 1024 * 1024;
+
+// The bytes of metafile `name` and its header; false for a missing file,
+// one too large, or one that does not start with a metafile header.
+bool pageReadMetafile(const std::string& name, std::vector<uint8_t>& bytes, TemfHeader& header) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return false;
+  std::ifstream in(name, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size <= 0 || size > kPageMaxMetafile) return false;
+  in.seekg(0);
+  bytes.resize(size_t(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  return readEmfHeader(bytes.data(), bytes.size(), header);
+}
+
+// The file name under a page's open button, shortened to the page.
+void pagePaintFile(Tcanvas& canvas, const Tcontrol& page, const Tcontrol& button,
+                   const std::string& file) {
+  if (file.empty()) return;
+  canvas.Font.Color = TColor(0xFF0000);
+  canvas.TextOut(button.Left(), button.Top() + button.Height() + os.gp(2),
+                 os.shortenedFilename(canvas, page.ClientWidth() - os.gp(8), file));
+}
+
+TcheckBox* pageCheck(TZQcontrol* page, const std::string& caption, TeditEvent click) {
+  auto* b = new TcheckBox(page);
+  b->setcaption(caption);
+  b->colour = dlgColour;
+  b->onClick = std::move(click);
+  return b;
+}
+
+} // namespace
+
+std::string docBoxCacheFile(const Tpageitem& box) {
+  return os.configdir() + "cache/" + std::to_string(box.uid) + ".emf";
+}
+
+bool convertDocToMetafile(Tpageitem& box, const std::string& target, std::string& why) {
+  why.clear();
+  if (box.ftype != t_doc || box.filename.empty()) {
+    why = os.wd("print", "the box shows no document");
+    return false;
+  }
+  if (target.empty()) {
+    why = os.wd("print", "no metafile was named");
+    return false;
+  }
+  const std::string cache = docBoxCacheFile(box);
+  std::vector<uint8_t> bytes;
+  TemfHeader header;
+  if (box.uid <= 0 || !os.FileExists(cache)) {
+    why = os.wd("print", "the document has no rendered metafile yet") + ": " + cache;
+    return false;
+  }
+  if (!pageReadMetafile(cache, bytes, header)) {
+    why = os.wd("print", "the cached picture is not an Enhanced Metafile") + ": " + cache;
+    return false;
+  }
+  // Written beside the target and renamed over it only when complete.
+  const std::string temp = target + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (out) out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      why = os.wd("print", "the metafile could not be written") + ": " + target;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    why = os.wd("print", "the metafile could not be written") + ": " + target;
+    return false;
+  }
+  box.setType(t_image);
+  box.filename = target;
+  if (header.frame.bottom > header.frame.top && header.frame.right > header.frame.left)
+    box.aspect = double(header.frame.right - header.frame.left) /
+                 double(header.frame.bottom - header.frame.top);
+  os.deletefile(cache);
+  box.uid = 0;
+  log("page document converted to " + target);
+  return true;
+}
+
+namespace r_furniturePages {
+
+// ---------------------------------------------------------------------------
+// TimagePage
+
+TimagePage::TimagePage(Tcontrol* owner) : TZQcontrol(owner) {
+  SetBounds(0, 0, os.gp(300), os.gp(110));
+  openBut = new r_pick::TopenFileButton(this, "image", file_jpeg,
+                                        pageFileTypes({file_bmp, file_tif, file_jpeg, file_emf}));
+  openBut->setCaption(os.wd("print", "Choose image") + " (jpg,tif,bmp,emf)");
+  openBut->onResult = [this](void* s) { doClick(s); };
+  originalBox = pageCheck(this, os.wd("print", "Use metafile's original size"),
+                          [this](void* s) { doClick(s); });
+  fixedBox = pageCheck(this, os.wd("print", "Set image width to the width of the box"),
+                       [this](void* s) { doClick(s); });
+  onResize = [this](Tcontrol&) { doResize(); };
+}
+
+void TimagePage::showBoxes() {
+  const int32_t t = fp && !fp->filename.empty() ? os.getFileType(fp->filename) : 0;
+  originalBox->SetVisible(t == file_emf);
+  fixedBox->SetVisible(t == file_bmp || t == file_tif || t == file_jpeg);
+}
+
+void TimagePage::setP(Tpageitem* box) {
+  fp = box;
+  if (!fp) return;
+  showBoxes();
+  originalBox->setchecked(fp->realsize);
+  fixedBox->setchecked(fp->fixedwidth);
+  Invalidate();
+  log(pageControlPlace("page image page", this));
+}
+
+void TimagePage::loadImage(const std::string& file) {
+  if (!fp || file.empty()) return;
+  fp->filename = file;
+  if (os.getFileType(file) == file_emf) {
+    std::vector<uint8_t> bytes;
+    TemfHeader h;
+    if (pageReadMetafile(file, bytes, h) && h.frame.bottom > h.frame.top &&
+        h.frame.right > h.frame.left)
+      fp->aspect = double(h.frame.right - h.frame.left) / double(h.frame.bottom - h.frame.top);
+  } else {
+    TimageInfo info;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) && probeImage(file, info) && info.height > 0 &&
+        info.width > 0)
+      fp->aspect = double(info.width) / double(info.height);
+  }
+  fp->setwidth(fp->fwidth);
+  showBoxes();
+  log("page image " + file);
+  Invalidate();
+  if (onChange) onChange(this);
+}
+
+void TimagePage::doClick(void* sender) {
+  if (!fp) return;
+  if (sender == openBut) {
+    loadImage(openBut->filename());
+    return;
+  }
+  if (sender == originalBox)
+    fp->realsize = originalBox->checked();
+  else if (sender == fixedBox)
+    fp->fixedwidth = fixedBox->checked();
+  else
+    return;
+  if (onChange) onChange(this);
+}
+
+void TimagePage::doResize() {
+  openBut->SetBounds(os.gp(4), os.gp(4), std::max(os.gp(160), ClientWidth() - os.gp(8)), os.gp(20));
+  originalBox->SetBounds(os.gp(4), os.gp(48), os.gp(280), os.gp(18));
+  fixedBox->SetBounds(os.gp(4), os.gp(48), os.gp(280), os.gp(18));
+}
+
+void TimagePage::Paint(Tcanvas& canvas) {
+  pagePaintBack(canvas, *this);
+  if (fp) pagePaintFile(canvas, *this, *openBut, fp->filename);
+  canvas.Brush.Style = bsSolid;
+  TZQcontrol::Paint(canvas);
+}
+
+} // namespace r_furniturePages
+
+// ---------------------------------------------------------------------------
+// TdocPage
+
+TdocPage::TdocPage(Tcontrol* owner) : TZQcontrol(owner) {
+  SetBounds(0, 0, os.gp(300), os.gp(130));
+  openBut = new r_pick::TopenFileButton(this, "doc", file_doc,
+                                        pageFileTypes({file_rtf, file_doc, file_docx}));
+  openBut->setCaption(os.wd("print", "Choose document") + " (doc,docx,rtf)");
+  openBut->onResult = [this](void* s) { doClick(s); };
+  originalBox =
+      pageCheck(this, os.wd("print", "Use original size"), [this](void* s) { doClick(s); });
+  saveBut = new r_pick::TsaveFileButton(this, "doc", file_emf, pageFileTypes({file_emf}));
+  saveBut->setCaption(os.wd("print", "Convert to Enhanced Metafile"));
+  saveBut->onResult = [this](void* s) { doClick(s); };
+  onResize = [this](Tcontrol&) { doResize(); };
+}
+
+void TdocPage::setP(Tpageitem* box) {
+  fp = box;
+  if (!fp) return;
+  message.clear();
+  originalBox->setchecked(fp->realsize);
+  originalBox->setenabled(!fp->filename.empty());
+  saveBut->setEnabled(!fp->filename.empty());
+  Invalidate();
+  log(pageControlPlace("page document page", this));
+}
+
+void TdocPage::chooseDocument(const std::string& file) {
+  if (!fp || file.empty()) return;
+  fp->filename = file;
+  fp->uid = 0;
+  message.clear();
+  fp->setwidth(fp->fwidth);
+  originalBox->setenabled(true);
+  saveBut->setEnabled(true);
+  log("page document " + file);
+  Invalidate();
+  if (onChange) onChange(this);
+}
+
+bool TdocPage::convert(const std::string& target) {
+  if (!fp) return false;
+  std::string why;
+  if (!convertDocToMetafile(*fp, target, why)) {
+    message = why;
+    log("page document not converted: " + why);
+    Invalidate();
+    yo(why);
+    return false;
+  }
+  message.clear();
+  Invalidate();
+  if (onConvert) onConvert(fp);
+  if (onChange) onChange(this);
+  return true;
+}
+
+void TdocPage::doClick(void* sender) {
+  if (!fp) return;
+  if (sender == openBut) {
+    chooseDocument(openBut->filename());
+  } else if (sender == saveBut) {
+    if (!saveBut->filename().empty()) convert(saveBut->filename());
+  } else if (sender == originalBox) {
+    fp->realsize = originalBox->checked();
+    if (onChange) onChange(this);
+  }
+}
+
+void TdocPage::doResize() {
+  openBut->SetBounds(os.gp(4), os.gp(4), std::max(os.gp(160), ClientWidth() - os.gp(8)), os.gp(20));
+  originalBox->SetBounds(os.gp(4), os.gp(48), os.gp(200), os.gp(18));
+  saveBut->SetBounds(os.gp(4), os.gp(72), os.gp(200), os.gp(20));
+}
+
+void TdocPage::Paint(Tcanvas& canvas) {
+  pagePaintBack(canvas, *this);
+  if (fp) pagePaintFile(canvas, *this, *openBut, fp->filename);
+  if (!message.empty()) {
+    canvas.Font.Color = TColor(0x0000C0);
+    canvas.TextOut(os.gp(4), saveBut->Top() + saveBut->Height() + os.gp(6), message);
+  }
+  canvas.Brush.Style = bsSolid;
+  TZQcontrol::Paint(canvas);
+}
+
+} // namespace korvane
