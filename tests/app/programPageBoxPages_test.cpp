@@ -120,6 +120,7 @@ settle
 typetext Harbour
 clickin "$ed" $((WIDTH - 20)) $((HEIGHT - 14))
 waitfor "grep -q 'page map place saved Harbour' \"\$log\""
+waitfor "[ \$(windows) -le $n ]"
 save mapped.geo
 step the scale bar selected shows its page
 read X Y <<< "$(pg 200 67)"
