@@ -416,6 +416,10 @@ void TtemplatePanel::doResize() {
   fdelays->delay(100, [this](TzqObject*) { doClick(this); });
 }
 
+bool TtemplatePanel::layoutPending() const {
+  return fdelays && fdelays->pending() > 0;
+}
+
 void TtemplatePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);

@@ -128,6 +128,8 @@ public:
   // The user drags the arrow of `box`.
   void doForceTab(Tpageitem* box);
   void doResize();
+  // A layout's delayed click (which zooms the canvas to the page) is pending.
+  bool layoutPending() const;
   // The tab's page, made on its first selection.
   void needPage(Ttab* tab);
   // The property page of the map box, north point, scale bar, image or

@@ -4,6 +4,7 @@
 // marked changed, and the hostile sizes the paper and panel boxes refuse.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -58,6 +59,14 @@ struct PanelFixture {
       failures.push_back(what);
     };
     settings().writestring("settings", "changed", "no");
+    settle();
+  }
+  // Lets a layout's delayed click (a zoom to the page) run now, so that it
+  // cannot change the canvas's scale in the middle of a step.
+  void settle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (panel->layoutPending() && std::chrono::steady_clock::now() < end)
+      Application().ProcessMessages();
   }
   Tsidemenuitem* row(int32_t id) { return panel->sidemenu->find(id); }
   bool enabled(int32_t id) { return row(id) && row(id)->enabled(); }
@@ -127,15 +136,21 @@ TEST(PageMenu, NewBoxesTakeAQuarterOfTheCanvas) {
   PanelFixture f;
   f.tp->tv->SetBounds(0, 0, 800, 600);
   f.tp->tv->doResize();
-  f.tp->tv->view->setscale(0.25 / f.tp->tv->view->ppmm() / 1000 * 1000);
-  // 0.25 mm a pixel.
-  f.tp->tv->view->setscale(f.tp->tv->view->scale() * 0.00025 / f.tp->tv->view->mp());
+  // 0.25 mm a pixel, set again before each box once any zoom a layout left
+  // pending has run.
+  const auto quarterMillimetre = [&f] {
+    f.settle();
+    f.tp->tv->view->setscale(0.25 / f.tp->tv->view->ppmm() / 1000 * 1000);
+    f.tp->tv->view->setscale(f.tp->tv->view->scale() * 0.00025 / f.tp->tv->view->mp());
+  };
+  quarterMillimetre();
   ASSERT_NEAR(f.tp->tv->view->mp(), 0.00025, 1e-12);
   struct Case {
     int32_t type;
     double w, h;
   } cases[] = {{t_legend, 50, 35}, {t_north, 12.5, 12.5}, {t_scale, 50, 6.25}};
   for (const Case& c : cases) {
+    quarterMillimetre();
     f.panel->command(pm_add, c.type, "");
     Tpageitem* b = f.page.selected();
     ASSERT_NE(b, f.page.root.get());
