@@ -183,8 +183,10 @@ step a line in the live layer
 drawline
 step the live layer editor, its data link page
 openeditor
+# The tab is chosen again while its page has not shown: a click that came
+# before the editor's tab strip was laid out is lost.
 click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ] || { click 532 105; sleep 1; false; }'
 step choose database: the picker, SQLite databases, the file, OK
 filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 click 340 133
