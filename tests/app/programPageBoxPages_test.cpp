@@ -69,9 +69,12 @@ windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 # Opens the combo box at X Y and picks its row ROW (rows of HEIGHT pixels
 # under the box, whose bottom is at BOTTOM): pickrow X Y BOTTOM ROW HEIGHT.
 pickrow() {
-  local n; n=$(windows)
+  local n last; n=$(windows)
   click "$1" "$2"
-  waitfor "[ \$(windows) -gt $n ]"
+  last=$SECONDS
+  # A click that came before the box could take it is made again, but only
+  # after long enough that a list still opening is not closed by it.
+  waitfor "[ \$(windows) -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click $1 $2; last=\$SECONDS; }; false; }"
   xdotool mousemove --window "$wid" "$1" $(( $3 + 1 + $4 * $5 + $5 / 2 )) click 1
   waitfor "[ \$(windows) -le $n ]"
 }
