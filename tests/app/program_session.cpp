@@ -58,9 +58,22 @@ answered() {
   until "$XSYNC" "$wid" 4 30 >/dev/null 2>&1 || [ $SECONDS -ge $end ]; do :; done
 }
 # Every xdotool call that clicks, releases a button, presses keys or types
-# settles after it, also where a session calls xdotool itself.
+# settles after it, also where a session calls xdotool itself. A search
+# leaves out hint windows: a hint that shows or goes as the pointer rests
+# or moves would change a count of the program's windows that a session
+# reads as a list or dialog opening or closing, or be taken for the dialog.
 xdotool() {
-  local rc=0 a input=0
+  local rc=0 a input=0 w found
+  if [ "${1:-}" = search ]; then
+    found=$(command xdotool "$@") || rc=$?
+    for w in $found; do
+      case "$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null)" in
+        *_NET_WM_WINDOW_TYPE_TOOLTIP*) ;;
+        *) echo "$w" ;;
+      esac
+    done
+    return $rc
+  fi
   command xdotool "$@" || rc=$?
   for a in "$@"; do
     case "$a" in click | mouseup | key | keyup | type) input=1 ;; esac
