@@ -40,25 +40,6 @@ TEST(XvfbPageDesignMenu, ANewPageItsBoxesAndTheExitQuestion) {
   std::filesystem::create_directories(work);
   ASSERT_TRUE(pageDesignMakeProject(dir, "[page]\npaper width=297\npaper height=210\n\n"));
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
-# Rests on the menu row at ROW until its sub-menu is up, then clicks the
-# sub-menu's row at X Y, again until the log shows WANT.
-submenu() {
-  waitfor "grep -q '$4' \"\$log\" || { xdotool mousemove --window $wid 200 $1; xdotool mousemove --window $wid 240 $1; sleep 0.6; xdotool mousemove --window $wid $2 $3; sleep 0.2; click $2 $3; false; }"
-}
-# Drops the combo box the panel placed as NAME and clicks its list at Y
-# ("last": the last row).
-droprow() {
-  local n; n=$(windows)
-  read -r X Y <<< "$(placexy "$1")"
-  click $X $Y
-  waitfor "[ \$(windows) -gt $n ]"
-  local drop; drop=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
-  geom "$drop"
-  if [ "$2" = last ]; then clickin "$drop" 30 $((HEIGHT-6)); else clickin "$drop" 30 "$2"; fi
-  waitfor "[ \$(windows) -le $n ]"
-}
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-logged() { waitfor "grep -q '$1' \"\$log\""; }
 typein() { read -r X Y <<< "$(placexy "$1")"; click $X $Y; key ctrl+a; typetext "$2"; }
 step start
 start "$D/work/p.geo"

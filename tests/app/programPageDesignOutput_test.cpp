@@ -1,0 +1,94 @@
+// A page designed on the Page tab of the assembled program and saved as a
+// template and as a TIF through the "Save as an image" section; a script then
+// loads the template with no window and prints it to a PNG, which shows the
+// same pixels as the TIF saved from the window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/app/pageDesign_session.h"
+#include "tests/app/program_session.h"
+#include "tests/common/kvtest.h"
+
+namespace {
+
+// ImageMagick's root-mean-square difference of two pictures, normalised to
+// 0..1; -1 when they cannot be compared.
+double pageOutputRmse(const std::string& a, const std::string& b) {
+  const auto r = kvtest::runTool({"compare", "-metric", "RMSE", a, b, "null:"});
+  const size_t open = r.err.find('(');
+  if ((r.exitCode != 0 && r.exitCode != 1) || open == std::string::npos) return -1;
+  return std::stod(r.err.substr(open + 1));
+}
+
+} // namespace
+
+TEST(XvfbPageDesignOutput, TheTemplatePrintedWithoutAWindowMatchesThePageSavedFromIt) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("identify");
+  const std::string dir = kvtest::freshDir("programpageoutput");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(pageDesignMakeProject(dir, "[page]\npaper width=297\npaper height=210\n\n"));
+  const std::string steps = std::string(kPageDesignHelpers) + R"SH(
+place() { grep "$1" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-3), $(NF-2), $(NF-1), $NF}'; }
+step start
+start "$D/work/p.geo"
+pagetab
+step new page with the default map collar
+submenu 46 350 47 'page new 20'
+step the map box collar: full frame with lat/long
+read X Y <<< "$(pg 30 30)"
+xdotool mousemove --window "$wid" $X $Y; settle
+click $X $Y
+waitfor "grep 'page tabs' \"\$log\" | tail -1 | grep -q Collar@"
+opentab Collar
+droprow 'collar type' last
+logged 'classname: TcollarPage'
+shot "$D/collar.png"
+step save as template
+click 240 100
+name '^Select or name new "template" file$' design
+logged 'template saved .*design.template'
+tpl=$(grep -o 'template saved .*design.template' "$log" | tail -1 | sed 's/template saved //')
+[ "$tpl" -ef "$D/work/design.template" ] || cp "$tpl" "$D/work/design.template"
+step save the page as a TIF through the Page tab
+logged 'page save section'
+read SX SY SW SH <<< "$(place 'page save section')"
+click $((SX + 60)) $((SY + 9))
+logged 'page save rows'
+read RX RY RW RH <<< "$(place 'page save rows')"
+click $((RX + 60)) $((RY + RH / 2))
+waitfor '[ -n "$(win "^Select or name new \"tif\" file$")" ]'
+name '^Select or name new "tif" file$' page
+logged 'page saved .*page.tif'
+grep 'page saved' "$log" | tail -1 | tr -d '\r' | sed 's/.*page saved //' > "$D/saved.txt"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  std::string tif = kvtest::readFile(dir + "saved.txt");
+  while (!tif.empty() && (tif.back() == '\n' || tif.back() == ' ')) tif.pop_back();
+  ASSERT_TRUE(std::filesystem::exists(tif)) << tif;
+  // The width the window saved at, for the script.
+  const std::string size = kvtest::runTool({"identify", "-format", "%w %h", tif}).out;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
+  ASSERT_TRUE(kvtest::writeFile(dir + "print.script",
+                                "command=load template\nfilename=" + work +
+                                    "design.template\ncommand=print\nfilename=" + dir +
+                                    "headless.png\nwidth=" + std::to_string(width) + "\n"));
+  const kvprog::HeadlessResult printed = kvprog::runHeadless(dir, dir + "print.script");
+  ASSERT_EQ(printed.exitCode, 0) << printed.out;
+  EXPECT_EQ(kvtest::runTool({"identify", "-format", "%w %h", dir + "headless.png"}).out, size);
+  // The window saves in bands and the script draws one bitmap, from the same
+  // template: the collar, its grid and lat/long labels fall on the same pixels.
+  const double rmse = pageOutputRmse(tif, dir + "headless.png");
+  EXPECT_GE(rmse, 0);
+  EXPECT_LT(rmse, 0.002) << kvtest::differingPixels(tif, dir + "headless.png") << " pixels differ";
+}
