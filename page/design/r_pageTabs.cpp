@@ -281,6 +281,7 @@ void TtemplatePanel::selectTab(Ttab* tab) {
   if (tab == collarT && collarPage) {
     place("collar type", collarPage->typeBox);
     place("north word", collarPage->words[0]);
+    place("bounding box", collarPage->saveBut);
   }
   if (tab == edgeT && edgepage) {
     place("top left text", edgepage->texts[0]);

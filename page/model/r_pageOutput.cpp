@@ -54,6 +54,9 @@ TgeoFrame pageMapFrame(const TboxRecPlus& m) {
 
 // The world file of an image `width` x `height` pixels of the page: the
 // paper placed on the ground by the main map box's centre, scale and place.
+// The rows hold the paper's height rounded to whole pixels with the paper
+// centred on them, as renderPageRows draws it, so the image's bottom edge
+// lies half the rounding above the paper's.
 bool pageWorldFile(Tfurniture& f, const std::string& image, int32_t width, int32_t height,
                    std::string& why) {
   const TboxRecPlus& m = *f.mainMap();
@@ -61,7 +64,8 @@ bool pageWorldFile(Tfurniture& f, const std::string& image, int32_t width, int32
   const double mp = m.scale / (ppmm * 1000);
   const double left = m.x, top = m.y, right = m.x + m.widthmm, bottom = m.y - m.heightmm;
   const double x1 = m.centrex - (left + right) / 2 * mp * ppmm;
-  const double y1 = m.centrey - (top + bottom) / 2 * mp * ppmm;
+  const double paperBottom = m.centrey - (top + bottom) / 2 * mp * ppmm;
+  const double y1 = paperBottom + (f.root->fheight * ppmm - height) / 2 * mp;
   if (!(mp > 0) || !std::isfinite(mp) || !std::isfinite(x1) || !std::isfinite(y1)) {
     why = "the main map box has no scale or centre for a world file";
     return false;

@@ -51,6 +51,18 @@ opentab Collar
 droprow 'collar type' last
 logged 'classname: TcollarPage'
 shot "$D/collar.png"
+step the inner frame saved as a text file
+n=$(windows)
+read X Y <<< "$(placexy 'bounding box')"
+click $X $Y
+waitfor "[ \$(windows) -gt $n ]"
+menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
+geom "$menu"
+clickin "$menu" 30 $((HEIGHT * 3 / 4))
+waitfor '[ -n "$(win "^Select or name new \"txt\" file$")" ]'
+name '^Select or name new "txt" file$' box
+logged 'collar box saved .*box.txt'
+grep 'collar box saved' "$log" | tail -1 | tr -d '\r' | sed 's/.*collar box saved //' > "$D/box.txt"
 step save as template
 click 240 100
 name '^Select or name new "template" file$' design
@@ -91,4 +103,37 @@ quit
   const double rmse = pageOutputRmse(tif, dir + "headless.png");
   EXPECT_GE(rmse, 0);
   EXPECT_LT(rmse, 0.002) << kvtest::differingPixels(tif, dir + "headless.png") << " pixels differ";
+
+  // The collar's bounding box against GDAL's reading of the TIF's world file
+  // and ".prj". The new page's map box lies 10 mm inside the A4 landscape
+  // paper; the default collar (10 mm) and frame (3 mm) put its inner frame
+  // 23 mm inside the paper's edges. The picture's rows hold the paper's
+  // 210 mm rounded to whole pixels, the paper centred on them.
+  KV_NEED_TOOL("gdaltransform");
+  KV_NEED_TOOL("gdalsrsinfo");
+  const std::string boxFile = kvtest::readFile(dir + "box.txt");
+  std::string boxText = kvtest::readFile(boxFile.substr(0, boxFile.find('\n')));
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  ASSERT_EQ(std::sscanf(boxText.c_str(), "minX = %lf\nminY = %lf\nmaxX = %lf\nmaxY = %lf", &minX,
+                        &minY, &maxX, &maxY),
+            4)
+      << boxText;
+  const std::string prj = tif.substr(0, tif.size() - 4) + ".prj";
+  const std::string epsg = kvtest::runTool({"gdalsrsinfo", "-e", prj}).out;
+  ASSERT_NE(epsg.find("EPSG:27700"), std::string::npos) << epsg;
+  const double ppmm = width / 297.0, rowShift = (210 * ppmm - height) / 2;
+  std::ostringstream corners;
+  corners.precision(10);
+  const double innerCorners[2][2] = {{23, 23}, {297 - 23, 210 - 23}}; // top left, bottom right
+  for (const auto& c : innerCorners)
+    corners << c[0] * ppmm << " " << c[1] * ppmm - rowShift << "\n";
+  const auto ground = kvtest::runTool(
+      {"gdaltransform", "-s_srs", "EPSG:27700", "-t_srs", "EPSG:27700", tif}, corners.str());
+  double x1 = 0, y1 = 0, z = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(std::sscanf(ground.out.c_str(), "%lf %lf %lf %lf %lf", &x1, &y1, &z, &x2, &y2), 5)
+      << ground.out << ground.err;
+  EXPECT_NEAR(minX, x1, 0.01) << boxText << ground.out;
+  EXPECT_NEAR(maxY, y1, 0.01) << boxText << ground.out;
+  EXPECT_NEAR(maxX, x2, 0.01) << boxText << ground.out;
+  EXPECT_NEAR(minY, y2, 0.01) << boxText << ground.out;
 }

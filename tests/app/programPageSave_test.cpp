@@ -162,6 +162,9 @@ TEST(ProgramPageSave, HeadlessPrintWritesThePdfAndAWideTif) {
   EXPECT_NEAR(px, mp, 1e-6);
   EXPECT_NEAR(py, -mp, 1e-6);
   EXPECT_NEAR(ox, 412000 - 120 * 25, 1e-6);
-  EXPECT_NEAR(oy, 301000 - 120 * 25 + 7023 * mp, 1e-6); // the bottom edge plus the rows
+  // The paper's 210 mm are 7023.18 rows, drawn centred on the 7023: the top
+  // edge lies half the rounding below the paper's.
+  const double paperRows = 210 * 9933 / 297.0;
+  EXPECT_NEAR(oy, 301000 - 120 * 25 + (paperRows + 7023) / 2 * mp, 1e-6);
   EXPECT_TRUE(std::filesystem::exists(dir + "page.prj"));
 }
