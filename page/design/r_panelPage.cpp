@@ -327,6 +327,7 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
   if (!box || !box->parent) return;
   Tpageitem* parent = box->parent;
   diagramLabels.clear();
+  diagramLabelBoxes.clear();
   const int32_t m = os.gp(12), s = (Width() - 2 * m) / 4;
   if (s <= 0) return;
   const TRect outer{m, m, m + 4 * s, m + 4 * s}, inner{m + s, m + s, m + 3 * s, m + 3 * s};
@@ -366,6 +367,8 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
     canvas.Font.Color = clBlack;
     const int32_t mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
     canvas.TextOut(mx - tw / 2, my + os.gp(4) - th, t);
+    diagramLabelBoxes.push_back(
+        TRect{mx - tw / 2, my + os.gp(4) - th, mx - tw / 2 + tw, my + os.gp(4)});
   };
   gap(cx, outer.top, cx, inner.top, topGap, true, dlgColour);
   gap(cx, inner.bottom, cx, outer.bottom, bottomGap, true, dlgColour);

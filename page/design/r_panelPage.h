@@ -53,6 +53,8 @@ public:
   // The labels of the diagram painted last: the gaps above, below, left and
   // right of the box, its height and width ("" for a gap of 0).
   std::vector<std::string> diagramLabels;
+  // Where those labels were written, in the order of the non-empty ones.
+  std::vector<TRect> diagramLabelBoxes;
   TZQevent onChange;
   uint32_t typeDelayMs = 1000;
 

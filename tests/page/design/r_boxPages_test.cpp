@@ -159,28 +159,89 @@ TEST(PanelPage, ATypedWidthLandsAfterASecondInItsOwnBox) {
   EXPECT_DOUBLE_EQ(f.b->fheight, 80);
 }
 
+// The position diagram of a box in its parent, while the pointer is over the
+// canvas, against a small golden picture per case. The labels are written in
+// the system's font, whose glyphs differ between machines: each label's box
+// must hold ink, and a fixed area about it is then filled with one colour in
+// the picture and in its golden, so the goldens judge the line work, the anchors and where labels
+// are and are not (a gap of 0 has none).
 TEST(PanelPage, TheDiagramLabelsTheGaps) {
-  BoxPageFixture f(t_blank);
-  Tpageitem* child = f.a->getItem(f.a->add(t_blank));
-  child->leftmm = 10;
-  child->topmm = 0;
-  child->fwidth = 40;
-  child->fheight = 30;
-  f.page.renumber();
-  auto* pp = f.make<TpanelPage>();
-  pp->SetBounds(0, 0, 240, 260);
-  pp->setP(child);
-  pp->doEnter(nullptr);
-  EXPECT_FALSE(pp->leftEdit->Visible());
-  Tbitmap bm;
-  bm.SetSize(pp->Width(), pp->Height());
-  pp->Paint(bm.Canvas());
-  EXPECT_EQ(pp->diagramLabels,
-            (std::vector<std::string>{"", "50.00mm", "10.00mm", "50.00mm", "30.00mm", "40.00mm"}));
-  const std::string png = kvtest::freshDir("paneldiagram") + "diagram.png";
-  ASSERT_TRUE(writePng(png, bm.Dib()));
-  pp->doLeave(child);
-  EXPECT_TRUE(pp->leftEdit->Visible());
+  KV_NEED_TOOL("compare");
+  const struct {
+    const char* golden;
+    double left, top, width, height;
+    Tanchor anchors;
+    std::vector<std::string> labels; // above, below, left, right, height, width
+  } cases[] = {
+      {"diagram_top_edge",
+       10,
+       0,
+       40,
+       30,
+       anchor_tl,
+       {"", "50.00mm", "10.00mm", "50.00mm", "30.00mm", "40.00mm"}},
+      {"diagram_inside",
+       20,
+       15,
+       50,
+       40,
+       Tanchor(anchor_tl | anchor_tr | anchor_br | anchor_bl),
+       {"15.00mm", "25.00mm", "20.00mm", "30.00mm", "40.00mm", "50.00mm"}},
+      {"diagram_bottom_right",
+       60,
+       50,
+       40,
+       30,
+       Tanchor(anchor_br),
+       {"50.00mm", "", "60.00mm", "", "30.00mm", "40.00mm"}},
+  };
+  const std::string dir = kvtest::freshDir("paneldiagram");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    BoxPageFixture f(t_blank);
+    Tpageitem* child = f.a->getItem(f.a->add(t_blank));
+    child->leftmm = c.left;
+    child->topmm = c.top;
+    child->fwidth = c.width;
+    child->fheight = c.height;
+    child->setanchor(c.anchors);
+    f.page.renumber();
+    auto* pp = f.make<TpanelPage>();
+    pp->SetBounds(0, 0, 240, 260);
+    pp->setP(child);
+    pp->doEnter(nullptr);
+    EXPECT_FALSE(pp->leftEdit->Visible());
+    Tbitmap bm;
+    bm.SetSize(pp->Width(), pp->Height());
+    pp->Paint(bm.Canvas());
+    EXPECT_EQ(pp->diagramLabels, c.labels);
+    size_t written = 0;
+    for (const std::string& l : c.labels) written += l.empty() ? 0 : 1;
+    ASSERT_EQ(pp->diagramLabelBoxes.size(), written);
+    Tcanvas& canvas = bm.Canvas();
+    for (const TRect& r : pp->diagramLabelBoxes) {
+      int32_t ink = 0;
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) ink += canvas.Pixel(x, y) == clBlack ? 1 : 0;
+      EXPECT_GT(ink, 0) << r.left << "," << r.top;
+      // A label sits centred on its line with its foot a fixed way below it:
+      // the mask is placed from those alone, so another font's glyphs change
+      // nothing outside it.
+      const int32_t cx = (r.left + r.right) / 2;
+      const TRect mask{cx - 24, r.bottom - 17, cx + 24, r.bottom + 1};
+      EXPECT_TRUE(r.left >= mask.left && r.right <= mask.right && r.top >= mask.top)
+          << "a label larger than its mask: " << r.right - r.left << " x " << r.bottom - r.top;
+      canvas.Brush.Style = bsSolid;
+      canvas.Brush.Color = TColor(0xFF00FF);
+      canvas.FillRect(mask);
+    }
+    const std::string png = dir + c.golden + ".png";
+    ASSERT_TRUE(writePng(png, bm.Dib()));
+    EXPECT_TRUE(kvtest::matchesReference(
+        png, std::string("tests/page/design/golden/") + c.golden + ".png", 10, 20));
+    pp->doLeave(child);
+    EXPECT_TRUE(pp->leftEdit->Visible());
+  }
 }
 
 TEST(CollarPage, EnablingByTypeAndTheInnerBox) {
