@@ -1,7 +1,10 @@
-// A page designed on the Page tab of the assembled program and saved as a
-// template and as a TIF through the "Save as an image" section; a script then
-// loads the template with no window and prints it to a PNG, which shows the
-// same pixels as the TIF saved from the window.
+// A page designed on the Page tab of the assembled program, its map's inner
+// frame saved as a bounding-box text file from the Collar tab, the page saved
+// as a template and as a TIF through the "Save as an image" section. A script
+// then loads the template with no window and prints it to a PNG, which shows
+// the same pixels as the TIF saved from the window; GDAL's reading of the
+// TIF's world file and ".prj" puts the inner frame's corners where the text
+// file says.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,7 +49,7 @@ step the map box collar: full frame with lat/long
 read X Y <<< "$(pg 30 30)"
 xdotool mousemove --window "$wid" $X $Y; settle
 click $X $Y
-waitfor "grep 'page tabs' \"\$log\" | tail -1 | grep -q Collar@"
+waitfor "grep 'page tabs' \"\$log\" | tail -1 | grep -q Collar@ || { click $X $Y; false; }"
 opentab Collar
 droprow 'collar type' last
 logged 'classname: TcollarPage'
@@ -55,7 +58,9 @@ step the inner frame saved as a text file
 n=$(windows)
 read X Y <<< "$(placexy 'bounding box')"
 click $X $Y
-waitfor "[ \$(windows) -gt $n ]"
+# Clicked again when no menu opened within 8 s (late enough not to close one still opening).
+last=$SECONDS
+waitfor "[ \$(windows) -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click $X $Y; last=\$SECONDS; }; false; }"
 menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
 geom "$menu"
 clickin "$menu" 30 $((HEIGHT * 3 / 4))
@@ -98,8 +103,10 @@ quit
   const kvprog::HeadlessResult printed = kvprog::runHeadless(dir, dir + "print.script");
   ASSERT_EQ(printed.exitCode, 0) << printed.out;
   EXPECT_EQ(kvtest::runTool({"identify", "-format", "%w %h", dir + "headless.png"}).out, size);
-  // The window saves in bands and the script draws one bitmap, from the same
-  // template: the collar, its grid and lat/long labels fall on the same pixels.
+  // The window writes the TIF in bands of rows and the script draws one
+  // bitmap, both from the same template: the same pixels are expected (AE 0
+  // here). The small RMSE allowed is a margin for anti-aliased edges that the
+  // two routes might round apart, far below a moved line or a missing label.
   const double rmse = pageOutputRmse(tif, dir + "headless.png");
   EXPECT_GE(rmse, 0);
   EXPECT_LT(rmse, 0.002) << kvtest::differingPixels(tif, dir + "headless.png") << " pixels differ";
