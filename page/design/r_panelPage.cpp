@@ -189,6 +189,7 @@ void TpanelPage::doEnter(void*) {
 
 void TpanelPage::doLeave(Tpageitem* selected) {
   diagram = false;
+  loggedDiagram.clear();
   if (selected)
     setP(selected);
   else
@@ -379,6 +380,24 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
   gap(inner.left, cy, cx, cy, box->fwidth, true, 0xFFFFFF);
   gap(cx, cy, inner.right, cy, 0, false, 0xFFFFFF);
   canvas.Pen.Width = 1;
+  logDiagram(outer);
+}
+
+void TpanelPage::logDiagram(const TRect& outer) {
+  int32_t x = 0, y = 0;
+  for (Tcontrol* c = this; c && !c->IsForm(); c = c->Parent()) {
+    x += c->Left();
+    y += c->Top();
+  }
+  auto rect = [x, y](const TRect& r) {
+    return " " + std::to_string(r.left + x) + " " + std::to_string(r.top + y) + " " +
+           std::to_string(r.right + x) + " " + std::to_string(r.bottom + y);
+  };
+  std::string where = "page diagram" + rect(outer);
+  for (const TRect& r : diagramLabelBoxes) where += rect(r);
+  if (where == loggedDiagram) return;
+  loggedDiagram = where;
+  log(where);
 }
 
 } // namespace korvane

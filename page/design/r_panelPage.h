@@ -72,7 +72,10 @@ private:
   // An anchor mark at each corner of `r` the box is anchored to.
   void paintAnchors(Tcanvas& canvas, const TRect& r);
   bool hasBorder() const;
+  // Logs where the diagram and its labels lie in the window when that changed.
+  void logDiagram(const TRect& outer);
   TtypedValue typed;
+  std::string loggedDiagram;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 // A page designed on the Page tab of the assembled program, its map's inner
-// frame saved as a bounding-box text file from the Collar tab, the page saved
+// frame saved as a bounding-box text file from the Collar tab, the Panel tab's
+// position diagram shown with the pointer over the canvas, the page saved
 // as a template and as a TIF through the "Save as an image" section. A script
 // then loads the template with no window and prints it to a PNG, which shows
 // the same pixels as the TIF saved from the window; GDAL's reading of the
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/pageDesign_session.h"
 #include "tests/app/program_session.h"
@@ -68,6 +70,13 @@ waitfor '[ -n "$(win "^Select or name new \"txt\" file$")" ]'
 name '^Select or name new "txt" file$' box
 logged 'collar box saved .*box.txt'
 grep 'collar box saved' "$log" | tail -1 | tr -d '\r' | sed 's/.*collar box saved //' > "$D/box.txt"
+step the position diagram with the pointer over the canvas
+opentab Panel
+n=$(grep -c 'page diagram' "$log" 2>/dev/null || true)
+read X Y <<< "$(pg 150 105)"
+waitfor "[ \$(grep -c 'page diagram' \"\$log\") -gt ${n:-0} ] || { xdotool mousemove --window $wid $X $Y; settle; false; }"
+shot "$D/diagram-window.png"
+grep 'page diagram' "$log" | tail -1 | tr -d '\r' | sed 's/.*page diagram //' > "$D/diagram.txt"
 step save as template
 click 240 100
 name '^Select or name new "template" file$' design
@@ -110,6 +119,34 @@ quit
   const double rmse = pageOutputRmse(tif, dir + "headless.png");
   EXPECT_GE(rmse, 0);
   EXPECT_LT(rmse, 0.002) << kvtest::differingPixels(tif, dir + "headless.png") << " pixels differ";
+
+  // The position diagram of the map box on its paper, 10 mm from each edge,
+  // as the window showed it, against its golden: the labels' areas masked
+  // as the panel page's own golden test does, so fonts do not count.
+  std::istringstream where(kvtest::readFile(dir + "diagram.txt"));
+  std::vector<int> at;
+  for (int v; where >> v;) at.push_back(v);
+  ASSERT_EQ(at.size(), 4u * 7) << kvtest::readFile(dir + "diagram.txt");
+  const int left = at[0] - 12, top = at[1] - 12;
+  std::vector<std::string> crop = {"convert",
+                                   dir + "diagram-window.png",
+                                   "-crop",
+                                   std::to_string(at[2] - at[0] + 24) + "x" +
+                                       std::to_string(at[3] - at[1] + 24) + "+" +
+                                       std::to_string(left) + "+" + std::to_string(top),
+                                   "+repage",
+                                   "-fill",
+                                   "#FF00FF"};
+  for (size_t i = 4; i < at.size(); i += 4) {
+    const int cx = (at[i] + at[i + 2]) / 2 - left, bottom = at[i + 3] - top;
+    crop.insert(crop.end(), {"-draw", "rectangle " + std::to_string(cx - 24) + "," +
+                                          std::to_string(bottom - 17) + " " +
+                                          std::to_string(cx + 23) + "," + std::to_string(bottom)});
+  }
+  crop.push_back(dir + "diagram.png");
+  ASSERT_EQ(kvtest::runTool(crop).exitCode, 0);
+  EXPECT_TRUE(
+      kvtest::matchesReference(dir + "diagram.png", "tests/app/ref/page_diagram.png", 10, 40));
 
   // The collar's bounding box against GDAL's reading of the TIF's world file
   // and ".prj". The new page's map box lies 10 mm inside the A4 landscape
