@@ -36,6 +36,8 @@ TEST(XvfbPageDesignOutput, TheTemplatePrintedWithoutAWindowMatchesThePageSavedFr
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
   KV_NEED_TOOL("identify");
+  KV_NEED_TOOL("gdaltransform");
+  KV_NEED_TOOL("gdalsrsinfo");
   const std::string dir = kvtest::freshDir("programpageoutput");
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
@@ -153,8 +155,6 @@ quit
   // paper; the default collar (10 mm) and frame (3 mm) put its inner frame
   // 23 mm inside the paper's edges. The picture's rows hold the paper's
   // 210 mm rounded to whole pixels, the paper centred on them.
-  KV_NEED_TOOL("gdaltransform");
-  KV_NEED_TOOL("gdalsrsinfo");
   const std::string boxFile = kvtest::readFile(dir + "box.txt");
   std::string boxText = kvtest::readFile(boxFile.substr(0, boxFile.find('\n')));
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
