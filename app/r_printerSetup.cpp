@@ -90,6 +90,7 @@ private:
       std::snprintf(size, sizeof size, "  (%.0f x %.0f mm)", m.widthMM, m.heightMM);
       media.push_back(m.name);
       paperBox->add(m.name + size, int32_t(media.size()));
+      log("printer set-up paper " + std::to_string(media.size()) + " " + m.name);
       if (m.name == wanted) paperBox->setselid(int32_t(media.size()));
     }
     if (paperBox->getselId() < 1 && !media.empty()) paperBox->setselid(1);
@@ -97,6 +98,8 @@ private:
     for (int32_t r : d.resolutions) {
       resolutions.push_back(r);
       dpiBox->add(std::to_string(r) + " dpi", r);
+      log("printer set-up resolution " + std::to_string(resolutions.size()) + " " +
+          std::to_string(r));
     }
     dpiBox->setselid(wantedDpi);
     if (dpiBox->getselId() < 1 && !resolutions.empty()) dpiBox->setselid(resolutions.front());

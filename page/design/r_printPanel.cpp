@@ -6,6 +6,7 @@
 
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
+#include "page/design/r_furniturePages.h"
 #include "page/design/r_posterPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
@@ -107,7 +108,21 @@ void TprintPanel::refreshDpi() {
     si->fheight = si->capHt + Height();
     si->doChangeHeight(this);
   }
+  logPlaces();
   Invalidate();
+}
+
+void TprintPanel::logPlaces() {
+  pageLogPlaces("page print ",
+                {{"copies box", copiesBox}, {"dpi box", dpiBox}, {"button", printBut}});
+  if (!fposterMode) return;
+  log(pageControlPlace("page poster panel", posterPanel));
+  for (size_t i = 0; i < posterPanel->boxes.size(); ++i) {
+    const TRect& r = posterPanel->boxes[i];
+    log("page poster sheet " + std::to_string(i + 1) + " " + std::to_string(r.left) + " " +
+        std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+        std::to_string(r.bottom - r.top));
+  }
 }
 
 void TprintPanel::reenter() {
@@ -150,6 +165,7 @@ void TprintPanel::doClick(void* sender) {
     }
   } else if (sender == copiesBox) {
     copies = std::max(1, copiesBox->getselId());
+    log("page print copies " + std::to_string(copies));
   } else if (sender == dpiBox) {
     if (dpiBox->getselId() > 0) dpi = dpiBox->getselId();
     Invalidate();
