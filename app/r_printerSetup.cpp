@@ -38,7 +38,7 @@ public:
       if (names[i] == current) printerBox->setselid(int32_t(i) + 1);
     if (printerBox->getselId() < 1 && !names.empty()) printerBox->setselid(1);
     landBox->setchecked(print.landscape);
-    printerBox->onChange = [this](void*) { choosePrinter(); };
+    printerBox->onClick = [this](void*) { choosePrinter(); };
     okBut->onClick = [this](void*) { confirm(); };
     cancelBut->onClick = [this](void*) { SetModalResult(mrCancel); };
     const int32_t w = os.gp(360), h = os.gp(230);

@@ -3,6 +3,7 @@
 #include "page/design/r_printPanel.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
@@ -54,8 +55,8 @@ TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
   printBut->onClick = [this](void*) { doClick(printBut); };
   editBut->onClick = [this](void*) { doClick(editBut); };
   landBox->onClick = [this](void*) { doClick(landBox); };
-  copiesBox->onChange = [this](void*) { doClick(copiesBox); };
-  dpiBox->onChange = [this](void*) { doClick(dpiBox); };
+  copiesBox->onClick = [this](void*) { doClick(copiesBox); };
+  dpiBox->onClick = [this](void*) { doClick(dpiBox); };
   SetBounds(Left(), Top(), Width(), os.gp(266));
 }
 
@@ -122,6 +123,11 @@ void TprintPanel::logPlaces() {
     log("page poster sheet " + std::to_string(i + 1) + " " + std::to_string(r.left) + " " +
         std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
         std::to_string(r.bottom - r.top));
+    const paneRec part = posterPanel->pd.getItem(int32_t(i));
+    char mm[120];
+    std::snprintf(mm, sizeof mm, "page poster part %zu %.4f %.4f %.4f %.4f", i + 1, part.left2,
+                  part.bottom2, part.right2, part.top2);
+    log(mm);
   }
 }
 
