@@ -174,6 +174,7 @@ void TprintPanel::doClick(void* sender) {
     log("page print copies " + std::to_string(copies));
   } else if (sender == dpiBox) {
     if (dpiBox->getselId() > 0) dpi = dpiBox->getselId();
+    log("page print quality " + std::to_string(dpi));
     Invalidate();
   } else if (sender == allBut && posterPanel) {
     posterPanel->selectAll();

@@ -148,7 +148,7 @@ int markPixels(const std::string& pdf, const std::string& png, double x, double 
 // copies of the other two are six jobs, each one A4 landscape PDF holding
 // its sheet's part of the page centred, with grey cut marks on its inner
 // sides only. A3 and 600 dpi chosen in the set-up dialog make the page fit:
-// the next jobs are A3. A queue stopped while the program runs gets the
+// the next jobs are A3, at the quality chosen. A queue stopped while the program runs gets the
 // printer's message in the window, and nothing is sent.
 TEST(XvfbPrint, PosterSheetsCopiesPaperAndAStoppedQueue) {
   KV_NEED_TOOL("xvfb-run");
@@ -261,6 +261,10 @@ printit
 step A3 at 600 dpi: the page fits
 setup a3 600
 grep 'printer set up: ' "$log" | tail -1 | tr -d '\r' >> "$D/setup.txt"
+step quality 300 dpi
+read QX QY QW QH <<< "$(place 'page print dpi box')"
+pickin "$wid" $((QX + QW / 2)) $((QY + QH / 2)) $((QY + QH)) 2
+waitfor "grep -q 'page print quality 300' \"\$log\""
 printit
 step the queue stopped
 cupsdisable -h "$CUPS_SERVER" pdfq 2>/dev/null || /usr/sbin/cupsdisable -h "$CUPS_SERVER" pdfq
@@ -297,7 +301,12 @@ quit
   EXPECT_EQ(server.lpstat({"-o", "pdfq"}).out, "");
   const auto files = server.jobFiles();
   ASSERT_EQ(files.size(), 9u);
-  for (size_t i = 6; i < 9; ++i) EXPECT_EQ(kvtest::pdfPageSize(files[i]), "1191 x 842");
+  // A3 at quality 300: the page's 420 mm in 4961 pixels.
+  for (size_t i = 6; i < 9; ++i) {
+    EXPECT_EQ(kvtest::pdfPageSize(files[i]), "1191 x 842");
+    const std::string list = kvtest::runTool({"pdfimages", "-list", files[i]}).out;
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(\n +1 +0 +image +4961 +\d+ +rgb)"))) << list;
+  }
 
   // The sheets' parts of the page (mm: left, bottom, right, top) as the
   // panel laid them out: 2 x 2, numbered row by row from the top left.
