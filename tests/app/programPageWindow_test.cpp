@@ -16,10 +16,13 @@ namespace {
 const char* const kProgramPageWindowHelpers = R"SH(
 # Save row Y of the project panel's Save menu and the image-size dialog's
 # OK; each step waits for what it opens (the menu is drawn in the main
-# window: its row's text).
+# window: its row's text). The Save row is clicked again when its menu has
+# not shown after long enough that one still opening is not closed by it.
 extent_ok() {
+  local last
   click 250 94
-  waitfor "[ \$(darkin 295 $(($1-8)) 140 16) -gt 20 ]"
+  last=$SECONDS
+  waitfor "[ \$(darkin 295 $(($1-8)) 140 16) -gt 20 ] || { [ \$((SECONDS - last)) -ge 8 ] && { click 250 94; last=\$SECONDS; }; false; }"
   xdotool mousemove --window "$wid" 330 $(($1-6))
   click 340 "$1"
   waitfor '[ -n "$(win "^Define extent of image$")" ]'
