@@ -96,9 +96,8 @@ TEST(XvfbPage, QuickPrintCentresTheMapInsideATenMillimetreMargin) {
   KV_NEED_TOOL("pdftoppm");
   KV_NEED_TOOL("compare");
   kvtest::TestCupsServer server;
-  if (!server.start()) GTEST_SKIP() << "no print server of our own: " << server.why;
-  ASSERT_TRUE(server.addQueue("pdfq", 600)) << server.why;
-  ASSERT_TRUE(server.setDefault("pdfq"));
+  if (!server.startWithDefaultQueue("pdfq"))
+    GTEST_SKIP() << "no print server of our own: " << server.why;
   setenv("CUPS_SERVER", server.socket.c_str(), 1);
   KV_NEED_TOOL("ogr2ogr");
   const std::string dir = kvtest::freshDir("programpage-quickprint");
@@ -139,10 +138,8 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   ASSERT_NE(kvtest::readFile(dir + "printed.txt").find("map printed on pdfq"), std::string::npos)
       << kvtest::readFile(dir + "printed.txt");
-  ASSERT_TRUE(server.waitCompleted("pdfq", 1)) << server.lpstat({"-o"}).out;
-  const auto files = server.jobFiles();
-  ASSERT_EQ(files.size(), 1u);
-  const std::string job = files[0];
+  const std::string job = server.onlyJob("pdfq");
+  ASSERT_FALSE(job.empty());
   EXPECT_EQ(kvtest::pdfPageSize(job), "595 x 842");
 
   int w = 0, h = 0;

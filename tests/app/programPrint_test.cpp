@@ -20,9 +20,8 @@ TEST(XvfbPrint, PageTabPrintSendsTheJobToTheQueue) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("pdfinfo");
   kvtest::TestCupsServer server;
-  if (!server.start()) GTEST_SKIP() << "no print server of our own: " << server.why;
-  ASSERT_TRUE(server.addQueue("pdfq", 600)) << server.why;
-  ASSERT_TRUE(server.setDefault("pdfq"));
+  if (!server.startWithDefaultQueue("pdfq"))
+    GTEST_SKIP() << "no print server of our own: " << server.why;
   setenv("CUPS_SERVER", server.socket.c_str(), 1);
   const std::string dir = kvtest::freshDir("programprint");
   // An A4 portrait page with one blue panel, saved with a project by the
@@ -69,11 +68,10 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_NE(kvtest::readFile(dir + "printed.txt").find("page printed"), std::string::npos)
       << kvtest::readFile(dir + "printed.txt");
-  ASSERT_TRUE(server.waitCompleted("pdfq", 1)) << server.lpstat({"-o"}).out;
-  const auto files = server.jobFiles();
-  ASSERT_EQ(files.size(), 1u);
+  const std::string job = server.onlyJob("pdfq");
+  ASSERT_FALSE(job.empty());
   // The queue's A4 paper in whole points, portrait as the page is.
-  EXPECT_EQ(kvtest::pdfPageSize(files[0]), "595 x 842");
+  EXPECT_EQ(kvtest::pdfPageSize(job), "595 x 842");
 }
 
 // Headless, "print" with "target=" prints the page on that queue; without a
@@ -160,9 +158,8 @@ TEST(XvfbPrint, PosterSheetsCopiesPaperAndAStoppedQueue) {
   KV_NEED_TOOL("pdftoppm");
   KV_NEED_TOOL("compare");
   kvtest::TestCupsServer server;
-  if (!server.start()) GTEST_SKIP() << "no print server of our own: " << server.why;
-  ASSERT_TRUE(server.addQueue("pdfq", 600)) << server.why;
-  ASSERT_TRUE(server.setDefault("pdfq"));
+  if (!server.startWithDefaultQueue("pdfq"))
+    GTEST_SKIP() << "no print server of our own: " << server.why;
   const std::string dir = kvtest::freshDir("programprint-poster");
   std::filesystem::create_directories(dir + "work");
   const std::string page =

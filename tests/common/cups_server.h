@@ -135,6 +135,15 @@ public:
   bool setDefault(const std::string& name) {
     return runTool({lpadminTool(), "-h", socket, "-d", name}).exitCode == 0;
   }
+  // Starts the server with queue `name` at 600 dpi as its default; false,
+  // `why` saying why, when the server cannot run here (the test is then
+  // skipped). A queue that cannot be made fails the test.
+  bool startWithDefaultQueue(const std::string& name) {
+    if (!start()) return false;
+    if (addQueue(name, 600) && setDefault(name)) return true;
+    ADD_FAILURE() << "cannot make the queue " << name << ": " << why;
+    return false;
+  }
 
   ToolResult lpstat(std::vector<std::string> args) const {
     args.insert(args.begin(), {"lpstat", "-h", socket});
@@ -153,6 +162,18 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+  // The one job's document once queue `name` has completed it; empty, with
+  // a test failure, when none completes or more than one was kept.
+  std::string onlyJob(const std::string& name) const {
+    if (!waitCompleted(name, 1)) {
+      ADD_FAILURE() << "no job completed on " << name << ": " << lpstat({"-o"}).out;
+      return {};
+    }
+    const std::vector<std::string> files = jobFiles();
+    if (files.size() == 1) return files[0];
+    ADD_FAILURE() << files.size() << " jobs kept, not one";
+    return {};
   }
   // The documents the server kept, in job order.
   std::vector<std::string> jobFiles() const {
