@@ -18,7 +18,11 @@ bool printMapImage(TdibSection& bm) {
   std::string why;
   TPrint& p = print();
   p.copies = 1;
-  if (p.printBitmapFitted(bm, 10, why)) return true;
+  if (p.printBitmapFitted(bm, 10, why)) {
+    log("map printed on " + p.printername);
+    return true;
+  }
+  log("map not printed: " + why);
   os.seterr(why);
   return false;
 }

@@ -38,7 +38,7 @@ public:
       if (names[i] == current) printerBox->setselid(int32_t(i) + 1);
     if (printerBox->getselId() < 1 && !names.empty()) printerBox->setselid(1);
     landBox->setchecked(print.landscape);
-    printerBox->onChange = [this](void*) { choosePrinter(); };
+    printerBox->onClick = [this](void*) { choosePrinter(); };
     okBut->onClick = [this](void*) { confirm(); };
     cancelBut->onClick = [this](void*) { SetModalResult(mrCancel); };
     const int32_t w = os.gp(360), h = os.gp(230);
@@ -90,6 +90,7 @@ private:
       std::snprintf(size, sizeof size, "  (%.0f x %.0f mm)", m.widthMM, m.heightMM);
       media.push_back(m.name);
       paperBox->add(m.name + size, int32_t(media.size()));
+      log("printer set-up paper " + std::to_string(media.size()) + " " + m.name);
       if (m.name == wanted) paperBox->setselid(int32_t(media.size()));
     }
     if (paperBox->getselId() < 1 && !media.empty()) paperBox->setselid(1);
@@ -97,6 +98,8 @@ private:
     for (int32_t r : d.resolutions) {
       resolutions.push_back(r);
       dpiBox->add(std::to_string(r) + " dpi", r);
+      log("printer set-up resolution " + std::to_string(resolutions.size()) + " " +
+          std::to_string(r));
     }
     dpiBox->setselid(wantedDpi);
     if (dpiBox->getselId() < 1 && !resolutions.empty()) dpiBox->setselid(resolutions.front());

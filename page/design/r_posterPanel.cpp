@@ -37,6 +37,7 @@ void TposterPanel::captionPrint() {
                                  os.wd("page", "sheets")
                            : os.wd("page", "Print selected sheets"));
   printBut->setEnabled(pd.getSelCount() > 0);
+  log("page print caption: " + printBut->caption());
 }
 
 void TposterPanel::update() {
@@ -103,6 +104,7 @@ void TposterPanel::doMouseMove(int32_t x, int32_t y) {
         os.wd("page", pd.getSel(hit) ? "click to de-select sheet " : "click to select sheet ") +
         std::to_string(hit + 1);
     SetHint(hintText);
+    log("page poster hint: " + hintText);
   }
   if (hit < 0) hintText.clear();
   lastHit = hit;

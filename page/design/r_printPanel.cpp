@@ -3,9 +3,11 @@
 #include "page/design/r_printPanel.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
+#include "page/design/r_furniturePages.h"
 #include "page/design/r_posterPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
@@ -53,8 +55,8 @@ TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
   printBut->onClick = [this](void*) { doClick(printBut); };
   editBut->onClick = [this](void*) { doClick(editBut); };
   landBox->onClick = [this](void*) { doClick(landBox); };
-  copiesBox->onChange = [this](void*) { doClick(copiesBox); };
-  dpiBox->onChange = [this](void*) { doClick(dpiBox); };
+  copiesBox->onClick = [this](void*) { doClick(copiesBox); };
+  dpiBox->onClick = [this](void*) { doClick(dpiBox); };
   SetBounds(Left(), Top(), Width(), os.gp(266));
 }
 
@@ -107,7 +109,26 @@ void TprintPanel::refreshDpi() {
     si->fheight = si->capHt + Height();
     si->doChangeHeight(this);
   }
+  logPlaces();
   Invalidate();
+}
+
+void TprintPanel::logPlaces() {
+  pageLogPlaces("page print ",
+                {{"copies box", copiesBox}, {"dpi box", dpiBox}, {"button", printBut}});
+  if (!fposterMode) return;
+  log(pageControlPlace("page poster panel", posterPanel));
+  for (size_t i = 0; i < posterPanel->boxes.size(); ++i) {
+    const TRect& r = posterPanel->boxes[i];
+    log("page poster sheet " + std::to_string(i + 1) + " " + std::to_string(r.left) + " " +
+        std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+        std::to_string(r.bottom - r.top));
+    const paneRec part = posterPanel->pd.getItem(int32_t(i));
+    char mm[120];
+    std::snprintf(mm, sizeof mm, "page poster part %zu %.4f %.4f %.4f %.4f", i + 1, part.left2,
+                  part.bottom2, part.right2, part.top2);
+    log(mm);
+  }
 }
 
 void TprintPanel::reenter() {
@@ -150,8 +171,10 @@ void TprintPanel::doClick(void* sender) {
     }
   } else if (sender == copiesBox) {
     copies = std::max(1, copiesBox->getselId());
+    log("page print copies " + std::to_string(copies));
   } else if (sender == dpiBox) {
     if (dpiBox->getselId() > 0) dpi = dpiBox->getselId();
+    log("page print quality " + std::to_string(dpi));
     Invalidate();
   } else if (sender == allBut && posterPanel) {
     posterPanel->selectAll();

@@ -79,6 +79,9 @@ protected:
 
 private:
   void takeTrim(Tedit* edit);
+  // Where the lists and poster sheets lie in the window (the sheets in the
+  // poster panel), for the log.
+  void logPlaces();
 };
 
 } // namespace korvane

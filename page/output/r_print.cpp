@@ -2,6 +2,7 @@
 #include "page/output/r_print.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,11 +99,17 @@ void TPrint::refresh() {
     d.media.heightMM = 297;
     d.dpi = 300;
   } else {
+    // A paper or resolution the printer no longer offers is dropped: the
+    // job would ask for it.
     TprintMedia m;
-    if (!mediaName.empty() && cupsDestMedia(name, mediaName, m, why)) d.media = m;
-    if (chosenDpi > 0)
-      for (int32_t r : d.resolutions)
-        if (r == chosenDpi) d.dpi = r;
+    if (!mediaName.empty() && cupsDestMedia(name, mediaName, m, why))
+      d.media = m;
+    else
+      mediaName.clear();
+    if (std::find(d.resolutions.begin(), d.resolutions.end(), chosenDpi) != d.resolutions.end())
+      d.dpi = chosenDpi;
+    else
+      chosenDpi = 0;
   }
   if (available) printername = d.name;
   resolutions = d.resolutions;
@@ -153,36 +160,81 @@ bool TPrint::setResolution(int32_t value) {
 
 void TPrint::storePrinter() {
   if (printername.empty()) return;
-  std::string text = "media=" + (mediaName.empty() ? papershortname : mediaName) +
-                     ";orientation-requested=" + (landscape ? "4" : "3") +
-                     ";printer-resolution=" + std::to_string(dpi) + "dpi";
-  settings().writestring("printers", printername, text);
+  TstoredPrinter stored;
+  stored.media = mediaName.empty() ? papershortname : mediaName;
+  stored.orientation = landscape ? 4 : 3;
+  stored.dpi = dpi;
+  settings().writestring("printers", printername, storedPrinterText(stored));
 }
 
 bool TPrint::getStoredPrinter() {
   const std::string text = settings().readString("printers", printername, "");
   if (text.empty()) return false;
+  const TstoredPrinter stored = parseStoredPrinter(text);
+  if (!stored.media.empty()) {
+    TprintMedia m;
+    std::string why;
+    if (cupsDestMedia(printername, stored.media, m, why)) mediaName = m.name;
+  }
+  if (stored.orientation != 0) landscape = stored.orientation == 4;
+  if (stored.dpi > 0) chosenDpi = stored.dpi;
+  return true;
+}
+
+namespace {
+
+// A PWG media name: lower-case letters, digits, '_', '.' and '-', at most
+// 255 of them.
+bool pwgMediaName(const std::string& s) {
+  if (s.empty() || s.size() > 255) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+      return false;
+  return true;
+}
+
+} // namespace
+
+TstoredPrinter parseStoredPrinter(const std::string& text) {
+  TstoredPrinter out;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
     const std::string item = text.substr(start, end - start);
-    const size_t eq = item.find('=');
-    if (eq != std::string::npos) {
-      const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
-      if (key == "media") {
-        TprintMedia m;
-        std::string why;
-        if (cupsDestMedia(printername, value, m, why)) mediaName = m.name;
-      } else if (key == "orientation-requested") {
-        landscape = value == "4";
-      } else if (key == "printer-resolution") {
-        chosenDpi = std::atoi(value.c_str());
-      }
-    }
     start = end + 1;
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+    if (key == "media") {
+      if (pwgMediaName(value)) out.media = value;
+    } else if (key == "orientation-requested") {
+      if (value == "3" || value == "4") out.orientation = value[0] - '0';
+    } else if (key == "printer-resolution") {
+      const std::string digits = value.size() > 3 && value.compare(value.size() - 3, 3, "dpi") == 0
+                                     ? value.substr(0, value.size() - 3)
+                                     : value;
+      int32_t dpi = 0;
+      const char* b = digits.data();
+      const char* e = b + digits.size();
+      const auto [ptr, ec] = std::from_chars(b, e, dpi);
+      if (!digits.empty() && digits[0] != '-' && ec == std::errc() && ptr == e && dpi >= 1 &&
+          dpi <= 100000)
+        out.dpi = dpi;
+    }
   }
-  return true;
+  return out;
+}
+
+std::string storedPrinterText(const TstoredPrinter& stored) {
+  std::string text;
+  auto add = [&](const std::string& item) { text += (text.empty() ? "" : ";") + item; };
+  if (pwgMediaName(stored.media)) add("media=" + stored.media);
+  if (stored.orientation == 3 || stored.orientation == 4)
+    add("orientation-requested=" + std::to_string(stored.orientation));
+  if (stored.dpi >= 1 && stored.dpi <= 100000)
+    add("printer-resolution=" + std::to_string(stored.dpi) + "dpi");
+  return text;
 }
 
 std::string TPrint::getPaperName() const {

@@ -86,6 +86,23 @@ private:
   int32_t chosenDpi = 0; // 0: the printer's default
 };
 
+// A printer's job options as section "printers" keeps them: the paper's
+// PWG name (empty: none), the orientation (3 portrait, 4 landscape, 0 none)
+// and the resolution in dpi (0: none).
+struct TstoredPrinter {
+  std::string media;
+  int32_t orientation = 0;
+  int32_t dpi = 0;
+  bool operator==(const TstoredPrinter&) const = default;
+};
+// Reads "media=...;orientation-requested=...;printer-resolution=...dpi".
+// Unknown keys and values that are not a PWG name, 3 or 4, or a whole
+// number of 1 to 100000 dpi are left out.
+TstoredPrinter parseStoredPrinter(const std::string& text);
+// The text parseStoredPrinter reads back equal; the options left out are
+// not written.
+std::string storedPrinterText(const TstoredPrinter& stored);
+
 // The platform code of a PWG paper name: A4 9 and the others the printer
 // papers know; 0 for any other paper.
 uint16_t paperSizeCodeOf(const std::string& pwgName);

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +135,15 @@ public:
   bool setDefault(const std::string& name) {
     return runTool({lpadminTool(), "-h", socket, "-d", name}).exitCode == 0;
   }
+  // Starts the server with queue `name` at 600 dpi as its default; false,
+  // `why` saying why, when the server cannot run here (the test is then
+  // skipped). A queue that cannot be made fails the test.
+  bool startWithDefaultQueue(const std::string& name) {
+    if (!start()) return false;
+    if (addQueue(name, 600) && setDefault(name)) return true;
+    ADD_FAILURE() << "cannot make the queue " << name << ": " << why;
+    return false;
+  }
 
   ToolResult lpstat(std::vector<std::string> args) const {
     args.insert(args.begin(), {"lpstat", "-h", socket});
@@ -150,6 +162,18 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+  // The one job's document once queue `name` has completed it; empty, with
+  // a test failure, when none completes or more than one was kept.
+  std::string onlyJob(const std::string& name) const {
+    if (!waitCompleted(name, 1)) {
+      ADD_FAILURE() << "no job completed on " << name << ": " << lpstat({"-o"}).out;
+      return {};
+    }
+    const std::vector<std::string> files = jobFiles();
+    if (files.size() == 1) return files[0];
+    ADD_FAILURE() << files.size() << " jobs kept, not one";
+    return {};
   }
   // The documents the server kept, in job order.
   std::vector<std::string> jobFiles() const {
@@ -184,6 +208,55 @@ inline std::string pdfPageSize(const std::string& pdf) {
   size_t b = out.find_first_not_of(' ', at + 10);
   const size_t e = out.find(" pts", b);
   return e == std::string::npos ? std::string() : out.substr(b, e - b);
+}
+
+// Where a PDF page's one image lies, in points from the page's lower left
+// corner, as qpdf uncompresses the page's content ("w 0 0 h x y cm"); false
+// without one.
+struct PdfPlacement {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+inline bool pdfImagePlacement(const std::string& pdf, const std::string& qdf, PdfPlacement& at) {
+  if (runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, qdf}).exitCode > 3) return false;
+  const std::string text = readFile(qdf);
+  std::smatch m;
+  static const std::regex cm(R"(([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\s+/Im\d+ Do)");
+  if (!std::regex_search(text, m, cm)) return false;
+  at = {std::stod(m[3]), std::stod(m[4]), std::stod(m[1]), std::stod(m[2])};
+  return true;
+}
+
+// The normalised RMSE between two images as ImageMagick's compare gives it,
+// both first blurred by `blur` pixels when above 0 (so that a thin line
+// resampled by a renderer counts little and one out of place counts); 1
+// when they cannot be compared.
+inline double imageRmse(const std::string& a, const std::string& b, double blur = 0) {
+  std::string x = a, y = b;
+  if (blur > 0) {
+    const std::string sigma = "0x" + std::to_string(blur);
+    x = a + ".blur.png";
+    y = b + ".blur.png";
+    if (runTool({"convert", a, "-blur", sigma, x}).exitCode != 0 ||
+        runTool({"convert", b, "-blur", sigma, y}).exitCode != 0)
+      return 1.0;
+  }
+  const ToolResult r = runTool({"compare", "-metric", "RMSE", x, y, "null:"});
+  const size_t open = r.err.find('(');
+  return open == std::string::npos ? 1.0 : std::atof(r.err.c_str() + open + 1);
+}
+
+// The PDF's page rendered by pdftoppm at `dpi` into `png`, cropped to
+// `w` x `h` pixels at `x`, `y` from its top left corner when w > 0.
+inline bool renderPdfPage(const std::string& pdf, double dpi, const std::string& png, int x = 0,
+                          int y = 0, int w = 0, int h = 0) {
+  const std::string stem = png.substr(0, png.size() - 4);
+  char r[32];
+  std::snprintf(r, sizeof r, "%.6f", dpi);
+  if (runTool({"pdftoppm", "-r", r, "-png", "-singlefile", pdf, stem}).exitCode != 0) return false;
+  if (w <= 0) return true;
+  const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                           "+" + std::to_string(y);
+  return runTool({"convert", png, "-crop", crop, "+repage", png}).exitCode == 0;
 }
 
 } // namespace kvtest

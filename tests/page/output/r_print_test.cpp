@@ -122,6 +122,47 @@ TEST_F(PrintServer, ListsQueuesAndReadsTheirPaper) {
   EXPECT_EQ(p.printername, "lowq");
 }
 
+TEST(Print, StoredJobOptionsText) {
+  const struct {
+    const char* text;
+    TstoredPrinter read;
+  } cases[] = {
+      {"media=iso_a4_210x297mm;orientation-requested=4;printer-resolution=600dpi",
+       {"iso_a4_210x297mm", 4, 600}},
+      {"printer-resolution=300;media=na_letter_8.5x11in", {"na_letter_8.5x11in", 0, 300}},
+      {"", {}},
+      {";;=;media;copies=2", {}},
+      // Values that are no paper name, orientation or resolution are left out.
+      {"media=A4 paper;orientation-requested=5;printer-resolution=-5dpi", {}},
+      {"media=;orientation-requested=;printer-resolution=dpi", {}},
+      {"printer-resolution=99999999999dpi;printer-resolution=100001dpi", {}},
+      {"printer-resolution=0dpi;printer-resolution=+3dpi;printer-resolution=3.5dpi", {}},
+      {"media=iso_a3\n;printer-resolution=100000dpi", {"", 0, 100000}},
+  };
+  for (const auto& c : cases) {
+    const TstoredPrinter got = parseStoredPrinter(c.text);
+    EXPECT_EQ(got, c.read) << c.text;
+    EXPECT_EQ(parseStoredPrinter(storedPrinterText(got)), got) << c.text;
+  }
+}
+
+// A stored paper or resolution the printer does not offer is not asked of
+// it: the printer's own values are used.
+TEST_F(PrintServer, StoredChoicesThePrinterLacksAreDropped) {
+  settings().writestring("settings", "current printer", "lowq");
+  settings().writestring("printers", "lowq",
+                         "media=iso_a0_841x1189mm;orientation-requested=4;"
+                         "printer-resolution=1200dpi");
+  TPrint p;
+  ASSERT_TRUE(p.available);
+  EXPECT_EQ(p.printername, "lowq");
+  EXPECT_TRUE(p.landscape);
+  EXPECT_EQ(p.dpi, 300);
+  EXPECT_EQ(p.mediaName, "");
+  EXPECT_NEAR(p.rawPaperWidth, 210, 0.1);
+  settings().EraseValue("printers", "lowq");
+}
+
 TEST_F(PrintServer, JobsArriveAsPdfOfThePaper) {
   KV_NEED_TOOL("pdfinfo");
   TPrint p;
