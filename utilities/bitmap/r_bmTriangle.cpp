@@ -272,8 +272,8 @@ void TbmTriangle::Draw(Tbm24& target, int32_t ax, int32_t ay, int32_t bx, int32_
   isTopRight = true;
 }
 
-bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, double pivotx,
-                              double pivoty, double width, double rotation) {
+bool TbmTriangle::placeRotated(double centrex, double centrey, double pivotx, double pivoty,
+                               double width, double rotation) {
   double w = 0, h = 0;
   if (fbm) {
     w = fbm->Width(), h = fbm->Height();
@@ -297,9 +297,23 @@ bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, d
   }
   int32_t* outs[4][2] = {{&x1, &y1}, {&x2, &y2}, {&x3, &y3}, {&x4, &y4}};
   for (int i = 0; i < 4; ++i) {
+    cornerX[i] = px[i], cornerY[i] = py[i];
     *outs[i][0] = int32_t(std::clamp(std::nearbyint(px[i]), -1e9, 1e9));
     *outs[i][1] = int32_t(std::clamp(std::nearbyint(py[i]), -1e9, 1e9));
   }
+  return true;
+}
+
+bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, double pivotx,
+                              double pivoty, double width, double rotation) {
+  if (!placeRotated(centrex, centrey, pivotx, pivoty, width, rotation)) return false;
+  Draw(target, x1, y1, x2, y2, x3, y3, x4, y4);
+  return true;
+}
+
+bool TbmTriangle::DrawRotated(Tbm24& target, double centrex, double centrey, double pivotx,
+                              double pivoty, double width, double rotation) {
+  if (!placeRotated(centrex, centrey, pivotx, pivoty, width, rotation)) return false;
   Draw(target, x1, y1, x2, y2, x3, y3, x4, y4);
   return true;
 }
