@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -187,6 +188,7 @@ void TdragCalibrate::initView() {
   }
   needsRedraw = true;
   redraw();
+  logPlaces();
 }
 
 void TdragCalibrate::redraw() {
@@ -402,11 +404,12 @@ void TdragCalibrate::logPlaces() {
       std::to_string(o.x + (dragBox.left + dragBox.right) / 2) + " " +
       std::to_string(o.y + (dragBox.top + dragBox.bottom) / 2) + ", radius " +
       std::to_string(radiusi) + ", panel at screen " + std::to_string(o.x) + " " +
-      std::to_string(o.y) + ", px " + os.DoubleToStr(px, 3) + " py " + os.DoubleToStr(py, 3) +
-      " width " + std::to_string(imageWid) + " rotation " + os.DoubleToStr(rotation, 4) + " mp " +
-      os.DoubleToStr(view().mp(), 6) + " centre " + os.DoubleToStr(view().centrex, 3) + " " +
-      os.DoubleToStr(view().centrey, 3) + " x0 " + os.DoubleToStr(x0, 3) + " y0 " +
-      os.DoubleToStr(y0, 3));
+      std::to_string(o.y) + " size " + std::to_string(panel->Width()) + " " +
+      std::to_string(panel->Height()) + ", px " + os.DoubleToStr(px, 3) + " py " +
+      os.DoubleToStr(py, 3) + " width " + std::to_string(imageWid) + " rotation " +
+      os.DoubleToStr(rotation, 4) + " mp " + os.DoubleToStr(view().mp(), 6) + " centre " +
+      os.DoubleToStr(view().centrex, 3) + " " + os.DoubleToStr(view().centrey, 3) + " x0 " +
+      os.DoubleToStr(x0, 3) + " y0 " + os.DoubleToStr(y0, 3));
 }
 
 void TdragCalibrate::zoomIn() {
@@ -507,6 +510,14 @@ bool TdragCalibrate::SaveAs(const std::string& filename, std::string& why) {
   }
   if (!isCalibratedImageName(filename)) {
     why = "\"" + filename + "\" " + os.wd("utility", "is not the name of a BMP, TIFF or JPEG file");
+    return false;
+  }
+  std::error_code ec1, ec2;
+  if (std::filesystem::weakly_canonical(filename, ec1) ==
+          std::filesystem::weakly_canonical(fname, ec2) &&
+      !ec1 && !ec2) {
+    why = "\"" + filename + "\" " +
+          os.wd("utility", "is the image being fitted: choose another name");
     return false;
   }
   Tview& v = view();

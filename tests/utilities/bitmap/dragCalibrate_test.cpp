@@ -297,11 +297,13 @@ TEST(DragCalibrate, UnusableDrawingsImagesAndFitsAreRefused) {
   };
   const std::vector<SaveCase> saves = {
       {"not an image name", dir + "a.png", 0, 400, 0, "BMP, TIFF or JPEG"},
+      {"the image being fitted", dir + "./scan.tif", 0, 400, 0, "choose another name"},
       {"a turn that is not a number", dir + "b.tif", NAN, 400, 0, "pixel size"},
       {"a nominal size beyond the budget", dir + "c.tif", 0, 400, 1e6, "pixels; at most"},
       {"a huge stretch keeps the source's pixel count", dir + "d.tif", 0, 2000000000, 0, ""},
       {"a one-pixel-wide fit turned", dir + "e.tif", 45, 1, 0, ""},
   };
+  const std::string source = kvtest::readFile(dir + "scan.tif");
   for (const SaveCase& c : saves) {
     SCOPED_TRACE(c.id);
     d.rotation = c.rotation;
@@ -314,7 +316,11 @@ TEST(DragCalibrate, UnusableDrawingsImagesAndFitsAreRefused) {
     if (*c.says) {
       EXPECT_FALSE(ok);
       EXPECT_NE(why.find(c.says), std::string::npos) << why;
-      EXPECT_FALSE(std::filesystem::exists(c.name));
+      if (c.name.find("scan.tif") == std::string::npos) {
+        EXPECT_FALSE(std::filesystem::exists(c.name));
+      } else {
+        EXPECT_EQ(kvtest::readFile(c.name), source) << "the source is kept";
+      }
     } else {
       ASSERT_TRUE(ok) << why;
       const fixtures::GdalInfo gi = fixtures::gdalInfo(c.name);
