@@ -46,6 +46,16 @@ void bilinearBT(const RowOf& rowOf, int32_t w, int32_t h, double sx, double sy, 
   }
   const double ax = fx - x0, ay = fy - y0;
   const int32_t c0 = int32_t(x0), r0 = int32_t(y0);
+  if (c0 >= 0 && r0 >= 0 && c0 + 1 < w && r0 + 1 < h) {
+    // All four neighbours inside: the plain blend, rounded half up.
+    const uint8_t* p = rowOf(r0) + 3 * size_t(c0);
+    const uint8_t* q = rowOf(r0 + 1) + 3 * size_t(c0);
+    for (int k = 0; k < 3; ++k) {
+      const double top = p[k] + (p[k + 3] - p[k]) * ax, bottom = q[k] + (q[k + 3] - q[k]) * ax;
+      bgr[k] = uint8_t(top + (bottom - top) * ay + 0.5);
+    }
+    return;
+  }
   const double wts[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
   double s[3] = {0, 0, 0}, ws = 0;
   for (int i = 0; i < 4; ++i) {
