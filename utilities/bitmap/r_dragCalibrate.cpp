@@ -57,6 +57,16 @@ Tbutton* faceButtonDC(Tcontrol* owner, const char* face, int32_t option,
   return b;
 }
 
+r_pick::TsaveFileButton* saveButtonDC(Tcontrol* owner, const std::string& caption,
+                                      const std::function<void(void*)>& chosen) {
+  auto* b = new r_pick::TsaveFileButton(owner, "image", file_tif,
+                                        typesDC({file_bmp, file_tif, file_jpeg}));
+  b->setCaption(caption);
+  b->onResult = chosen;
+  b->setEnabled(false);
+  return b;
+}
+
 } // namespace
 
 TdragCalibrate::TdragCalibrate(Tcontrol* owner) : TZQcontrol(owner) {
@@ -77,11 +87,7 @@ TdragCalibrate::TdragCalibrate(Tcontrol* owner) : TZQcontrol(owner) {
   };
   plusBut = faceButtonDC(this, "+", 1, [this](void*) { doClick(plusBut); });
   minusBut = faceButtonDC(this, "-", 12, [this](void*) { doClick(minusBut); });
-  saveBut = new r_pick::TsaveFileButton(this, "image", file_tif,
-                                        typesDC({file_bmp, file_tif, file_jpeg}));
-  saveBut->setCaption(os.wd("general", "Save as"));
-  saveBut->onResult = [this](void*) { doClick(saveBut); };
-  saveBut->setEnabled(false);
+  saveBut = saveButtonDC(this, os.wd("general", "Save as"), [this](void*) { doClick(saveBut); });
   view().setbm(basebm.get());
   view().win = panel;
   initView();
@@ -431,15 +437,8 @@ void TdragCalibrate::zoomOut() {
 void TdragCalibrate::doClick(void* sender) {
   if (sender == plusBut) zoomIn();
   if (sender == minusBut) zoomOut();
-  if (sender == saveBut && saveBut && !saveBut->filename().empty()) {
-    Screen().SetCursor(crHourGlass);
-    std::string why;
-    const bool ok = SaveAs(saveBut->filename(), why);
-    Screen().SetCursor(crDefault);
-    if (!ok) {
-      message(why);
-      return;
-    }
+  if (sender == saveBut && saveBut && !saveBut->filename().empty() &&
+      saveChosen(saveBut->filename())) {
     TZQevent event = onFinish;
     void* self = this;
     if (event) os.delay(10, [event, self](TzqObject*) { event(self); });
@@ -500,6 +499,15 @@ void TdragCalibrate::applyWheel() {
   v.shiftState = 0;
   log("wheel zoom to scale " + os.DoubleToStr(v.scale(), 3));
   logPlaces();
+}
+
+bool TdragCalibrate::saveChosen(const std::string& filename) {
+  Screen().SetCursor(crHourGlass);
+  std::string why;
+  const bool ok = SaveAs(filename, why);
+  Screen().SetCursor(crDefault);
+  if (!ok) message(why);
+  return ok;
 }
 
 bool TdragCalibrate::SaveAs(const std::string& filename, std::string& why) {
@@ -603,11 +611,8 @@ TcalibControl::TcalibControl(Tcontrol* owner) : TZQcontrol(owner) {
   bmBut->onResult = [this](void*) { doClick(bmBut); };
   plusBut = faceButtonDC(this, "+", 1, [this](void*) { doClick(plusBut); });
   minusBut = faceButtonDC(this, "-", 12, [this](void*) { doClick(minusBut); });
-  saveBut = new r_pick::TsaveFileButton(this, "image", file_tif,
-                                        typesDC({file_bmp, file_tif, file_jpeg}));
-  saveBut->setCaption(os.wd("general", "Save calibrated image as"));
-  saveBut->onResult = [this](void*) { doClick(saveBut); };
-  saveBut->setEnabled(false);
+  saveBut = saveButtonDC(this, os.wd("general", "Save calibrated image as"),
+                         [this](void*) { doClick(saveBut); });
   opacityBox = new TsliderLite(this);
   opacityBox->units = "%";
   opacityBox->setPos(50);
@@ -653,19 +658,7 @@ void TcalibControl::doClick(void* sender) {
   } else if (sender == minusBut) {
     dg->zoomOut();
   } else if (sender == saveBut && !saveBut->filename().empty()) {
-    Screen().SetCursor(crHourGlass);
-    std::string why;
-    const bool ok = dg->SaveAs(saveBut->filename(), why);
-    Screen().SetCursor(crDefault);
-    if (!ok) {
-      log("message: " + why);
-      if (onMessage)
-        onMessage(why);
-      else
-        yo(why);
-      return;
-    }
-    finishLater();
+    if (dg->saveChosen(saveBut->filename())) finishLater();
   } else if (sender == dg->panel) {
     coordText.clear();
     InvalidateRect(coordArea());

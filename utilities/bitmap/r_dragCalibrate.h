@@ -57,6 +57,8 @@ public:
   // when there is no image, the fit gives no usable pixel size, the output
   // would exceed the pixel budget or a file cannot be written.
   bool SaveAs(const std::string& filename, std::string& why);
+  // SaveAs under the hourglass, a failure shown; true when saved.
+  bool saveChosen(const std::string& filename);
 
   // The buttons' clicks ("+", "-", "Save as").
   void doClick(void* sender);

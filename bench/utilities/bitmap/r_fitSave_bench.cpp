@@ -28,6 +28,7 @@
 #include <gdalwarper.h>
 
 #include "graphics/r_wic.h"
+#include "bench/utilities/bitmap/gdal_race.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "utilities/bitmap/r_bmTriangle.h"
@@ -37,11 +38,6 @@ using namespace korvane;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Output pixel (x, y) = t + x * u / n + y * v / n for source pixel (x, y).
 struct AffineArg {
@@ -119,30 +115,7 @@ int main(int argc, char** argv) {
   GDALDatasetH src = GDALOpen(file.c_str(), GA_ReadOnly);
   GDALDatasetH dst = GDALCreate(GDALGetDriverByName("MEM"), "", W, H, 1, GDT_Byte, nullptr);
   AffineArg garg = arg;
-  auto runGdal = [&] {
-    GDALWarpOptions* wo = GDALCreateWarpOptions();
-    wo->hSrcDS = src;
-    wo->hDstDS = dst;
-    wo->nBandCount = 1;
-    wo->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
-    wo->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
-    wo->panSrcBands[0] = wo->panDstBands[0] = 1;
-    wo->eResampleAlg = GRA_Bilinear;
-    wo->pfnTransformer = affineTransform;
-    wo->pTransformerArg = &garg;
-    wo->dfWarpMemoryLimit = 512.0 * 1024 * 1024;
-    wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "INIT_DEST", "255");
-    wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "NUM_THREADS", "1");
-    // The source in memory, as ours is: its blocks are read before timing.
-    const auto t0 = Clock::now();
-    GDALWarpOperationH h = GDALCreateWarpOperation(wo);
-    const CPLErr e = GDALChunkAndWarpImage(h, 0, 0, W, H);
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    GDALDestroyWarpOperation(h);
-    GDALDestroyWarpOptions(wo);
-    if (e != CE_None) std::exit(1);
-    return t;
-  };
+  auto runGdal = [&] { return kvbench::timedWarp(src, dst, GRA_Bilinear, affineTransform, &garg); };
   GDALSetCacheMax64(int64_t(2) * n * n + (int64_t(256) << 20));
   runGdal();
   std::vector<uint8_t> theirs(size_t(W) * size_t(H));
@@ -170,17 +143,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the outputs differ\n");
     return 1;
   }
-  std::vector<double> to, tg;
-  for (int r = 0; r < rounds; ++r) {
-    if (r % 2 == 0) {
-      to.push_back(runOurs());
-      tg.push_back(runGdal());
-    } else {
-      tg.push_back(runGdal());
-      to.push_back(runOurs());
-    }
-  }
-  const double mo = median(to), mg = median(tg);
+  const auto [mo, mg] = kvbench::alternate(rounds, runOurs, runGdal);
   std::printf("fit save warp: ours %.3f s, GDALWarp %.3f s, ratio %.3f\n", mo, mg, mo / mg);
   GDALClose(src);
   GDALClose(dst);

@@ -5,6 +5,13 @@
 
 inline const char* const kCalibHelpersPC = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
+# Utilities, then its Bitmaps section.
+bitmapssection() {
+  click 458 13
+  waitfor 'grep -q "Utilities sections: " "$log"'
+  click 100 81
+  waitfor sidestill
+}
 # A sub-row of "Calibrate bitmap": rest on the row until its menu shows, then
 # click the entry; tried again while the menu has not opened.
 calibrow() {

@@ -52,10 +52,7 @@ step start
 start
 waitfor menuup
 step Utilities, Bitmaps
-click 458 13
-waitfor 'grep -q "Utilities sections: " "$log"'
-click 100 81
-waitfor sidestill
+bitmapssection
 step Known point and known distance
 calibrow 94
 choosetif 166

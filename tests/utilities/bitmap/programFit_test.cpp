@@ -82,10 +82,7 @@ step start
 start
 waitfor menuup
 step Utilities, Bitmaps
-click 458 13
-waitfor 'grep -q "Utilities sections: " "$log"'
-click 100 81
-waitfor sidestill
+bitmapssection
 step Fit to reference vector file
 calibrow 148
 waitfor 'grep -q "fit to reference vector file: open" "$log"'
