@@ -586,6 +586,11 @@ void TdragCalibrate::Resize() {
   plusBut->setBounds(os.gp(4), os.gp(4), os.gp(20), os.gp(20));
   minusBut->setBounds(os.gp(26), os.gp(4), os.gp(20), os.gp(20));
   saveBut->setBounds(os.gp(48), os.gp(4));
+  // A drawing or image chosen before the view had a size is fitted now.
+  if (!(view().mp() > 0)) {
+    initView();
+    return;
+  }
   needsRedraw = true;
   redraw();
 }

@@ -87,7 +87,16 @@ TEST(DragCalibrate, SetUpZoomButtonsAndWheelKeepTheImageOnTheGround) {
   FitFixtureDC f;
   const std::string dir = kvtest::freshDir("dragcal1");
   ASSERT_TRUE(kvbits::writeMarkedImage(dir + "scan.tif", 200, 100, {}));
-  f.dg->setDra(shapefileDC(dir, "ref", {squareDC(5000, 6000, 5600, 6300)}));
+  const std::string shp = shapefileDC(dir, "ref", {squareDC(5000, 6000, 5600, 6300)});
+  {
+    SCOPED_TRACE("a drawing chosen before the view has a size is fitted when it has one");
+    TdragCalibrate late(&f.form);
+    late.setDra(shp);
+    late.SetBounds(0, 0, 400, 300);
+    EXPECT_GT(late.view().mp(), 0);
+    EXPECT_NEAR(late.view().centrex, 5300, 1e-6);
+  }
+  f.dg->setDra(shp);
   ASSERT_EQ(f.dg->fg->count(), 1);
   ASSERT_TRUE(f.dg->setName(dir + "scan.tif"));
   TdragCalibrate& d = *f.dg;
