@@ -14,6 +14,7 @@
 #include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 #include "graphics/r_bitmapRaw.h"
+#include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
 #include "utilities/bitmap/r_bmOperations.h"
 #include "utilities/bitmap/r_bmTriangle.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TRect clip{in.i32(), in.i32(), in.i32(), in.i32()};
   if (kind & 2) t.clipBox = &clip;
   for (int round = 0; round < 3 && in.n; ++round) {
-    const uint8_t op = in.take() % 4;
+    const uint8_t op = in.take() % 5;
     if (op == 0) {
       t.DrawTriangle(dst, in.i32(), in.i32(), in.i32(), in.i32(), in.i32(), in.i32());
     } else if (op == 1) {
@@ -90,6 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (op == 2) {
       t.setBm(&src);
       t.DrawRotated(dst, in.real(), in.real(), in.real(), in.real(), in.real(), in.real());
+    } else if (op == 4) {
+      // The fitting view's path: an image source, bilinear, turned into a
+      // raw target.
+      Twic image(src);
+      Tbm24 view;
+      view.setsize(tw, th);
+      t.setWic(&image);
+      t.DrawRotated(view, in.real(), in.real(), in.real(), in.real(), in.real(), in.real());
+      t.setBm(&src);
     } else {
       const TPoint tri[3] = {{in.i32(), in.i32()}, {in.i32(), in.i32()}, {in.i32(), in.i32()}};
       t.setTri(tri);

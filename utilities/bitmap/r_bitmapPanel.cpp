@@ -46,7 +46,7 @@ constexpr TbitRowBP kCalibRowsBP[] = {
     {"Known point and known distance", ubit_calib_distance, "utilities-bitmap|distance"},
     {"Two known points", ubit_calib_two, "utilities-bitmap|two"},
     {"Four known points near corners", ubit_calib_four, "utilities-bitmap|four"},
-    {"Fit to reference vector file", ubit_calib_vec, ""},
+    {"Fit to reference vector file", ubit_calib_vec, "utilities-bitmap|vector"},
     {"Known extent of image", ubit_calib_extent, "utilities-bitmap|extent"},
 };
 
@@ -86,10 +86,6 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
       for (const TbitRowBP& s : kCalibRowsBP) {
         TmenuItem3* mi = row->menu->add(os.wd("utility", s.caption), s.id);
         mi->hint = s.help;
-        if (s.id == ubit_calib_vec) {
-          mi->enabled = false;
-          mi->hint = notAvailableYet(os.wd("utility", "Calibration by fitting to a drawing"));
-        }
       }
       continue;
     }
@@ -135,6 +131,7 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
 Tbitmappanel::~Tbitmappanel() {
   onchangeHeight = nullptr;
   closeCalibration();
+  closeFit();
   closeExtract();
   if (preview) preview->setPP(nullptr);
   if (sidePage && sidePage->popOut()) sidePage->popOut()->setwin(nullptr);
@@ -188,6 +185,7 @@ void Tbitmappanel::run(int32_t topid, int32_t id, const std::string& file) {
   fidNow = id;
   if (topid == ubit_r2v && id >= ubit_r2vedges && id <= ubit_r2vflood) rasterToVector(id, file);
   if (topid == ubit_calib && id != ubit_calib_vec && id != ubit_calib_scale) calibrate(id, file);
+  if (topid == ubit_calib && id == ubit_calib_vec) fitToDrawing();
   if (topid == ubit_world) worldFile(file);
   if (topid == ubit_size) resizeImages(std::string(), {});
   if (topid == ubit_extract)
@@ -344,6 +342,7 @@ void Tbitmappanel::doClose(Tcontrol*) {
   clearSel();
   setStatus(std::string());
   closeCalibration();
+  closeFit();
   closeExtract();
   if (r2vOptions) {
     if (sidePage && sidePage->popOut()) {
@@ -391,6 +390,7 @@ void Tbitmappanel::reenter() {
 
 void Tbitmappanel::resize() {
   if (preview && preview->Visible()) placePreview();
+  if (calibControl) placeFit();
 }
 
 } // namespace korvane

@@ -19,6 +19,7 @@
 namespace korvane {
 
 class Tcanvas;
+class TcalibControl;
 class TcalibOptions;
 class TcalibPanel;
 class TimageOb;
@@ -80,6 +81,7 @@ public:
   std::unique_ptr<Tr2vOptions> r2vOptions;
   TcalibPanel* calibPanel = nullptr;                // fly-out of the first row while open
   TcalibOptions* calibOptions = nullptr;            // in the page's pop-out while open
+  TcalibControl* calibControl = nullptr;            // the fit to a drawing, over the preview
   TsizeOptions* sizeOptions = nullptr;              // in the page's pop-out while open
   r_utilityBm::TextentPanel* extentPanel = nullptr; // in the page's pop-out while open
   TviewPanelBox* vpb = nullptr;         // merge and extract preview, child of the section
@@ -123,6 +125,9 @@ public:
   // empty). False, the cause shown, when no tile set was made.
   bool tileSet(int32_t id, const std::string& source, const std::string& target);
 
+  // "Fit to reference vector file": the fitting strip over the preview.
+  void fitToDrawing();
+
   // The point preview's painting and mouse handling.
   void doPaintPoints(Tcanvas& canvas);
   void doMouseMoveVp();
@@ -143,6 +148,8 @@ private:
                   std::string& folder);
   void showInPopOut(Tcontrol* panel, const std::string& caption);
   void closeCalibration();
+  void closeFit();
+  void placeFit();
   void closeExtract();
   void message(const std::string& text);
   void placePreview();

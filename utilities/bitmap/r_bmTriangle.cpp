@@ -46,6 +46,16 @@ void bilinearBT(const RowOf& rowOf, int32_t w, int32_t h, double sx, double sy, 
   }
   const double ax = fx - x0, ay = fy - y0;
   const int32_t c0 = int32_t(x0), r0 = int32_t(y0);
+  if (c0 >= 0 && r0 >= 0 && c0 + 1 < w && r0 + 1 < h) {
+    // All four neighbours inside: the plain blend, rounded half up.
+    const uint8_t* p = rowOf(r0) + 3 * size_t(c0);
+    const uint8_t* q = rowOf(r0 + 1) + 3 * size_t(c0);
+    for (int k = 0; k < 3; ++k) {
+      const double top = p[k] + (p[k + 3] - p[k]) * ax, bottom = q[k] + (q[k + 3] - q[k]) * ax;
+      bgr[k] = uint8_t(top + (bottom - top) * ay + 0.5);
+    }
+    return;
+  }
   const double wts[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
   double s[3] = {0, 0, 0}, ws = 0;
   for (int i = 0; i < 4; ++i) {
@@ -272,8 +282,8 @@ void TbmTriangle::Draw(Tbm24& target, int32_t ax, int32_t ay, int32_t bx, int32_
   isTopRight = true;
 }
 
-bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, double pivotx,
-                              double pivoty, double width, double rotation) {
+bool TbmTriangle::placeRotated(double centrex, double centrey, double pivotx, double pivoty,
+                               double width, double rotation) {
   double w = 0, h = 0;
   if (fbm) {
     w = fbm->Width(), h = fbm->Height();
@@ -297,9 +307,23 @@ bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, d
   }
   int32_t* outs[4][2] = {{&x1, &y1}, {&x2, &y2}, {&x3, &y3}, {&x4, &y4}};
   for (int i = 0; i < 4; ++i) {
+    cornerX[i] = px[i], cornerY[i] = py[i];
     *outs[i][0] = int32_t(std::clamp(std::nearbyint(px[i]), -1e9, 1e9));
     *outs[i][1] = int32_t(std::clamp(std::nearbyint(py[i]), -1e9, 1e9));
   }
+  return true;
+}
+
+bool TbmTriangle::DrawRotated(Tbitmap& target, double centrex, double centrey, double pivotx,
+                              double pivoty, double width, double rotation) {
+  if (!placeRotated(centrex, centrey, pivotx, pivoty, width, rotation)) return false;
+  Draw(target, x1, y1, x2, y2, x3, y3, x4, y4);
+  return true;
+}
+
+bool TbmTriangle::DrawRotated(Tbm24& target, double centrex, double centrey, double pivotx,
+                              double pivoty, double width, double rotation) {
+  if (!placeRotated(centrex, centrey, pivotx, pivoty, width, rotation)) return false;
   Draw(target, x1, y1, x2, y2, x3, y3, x4, y4);
   return true;
 }

@@ -70,16 +70,22 @@ public:
   // or for values that are not finite.
   bool DrawRotated(Tbitmap& target, double centrex, double centrey, double pivotx, double pivoty,
                    double width, double rotation);
+  bool DrawRotated(Tbm24& target, double centrex, double centrey, double pivotx, double pivoty,
+                   double width, double rotation);
 
   TPoint c[4]; // source corners
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0,
-          y4 = 0;                 // last DrawRotated corners
-  bool isTopRight = true;         // which source triangle DrawTriangle uses
-  int32_t opacity = 100;          // percent; below 100 blended with the target
-  bool draft = false;             // only pixels whose x + y is even
-  const TRect* clipBox = nullptr; // not owned; right and bottom exclusive
+          y4 = 0;                          // last DrawRotated corners
+  double cornerX[4] = {}, cornerY[4] = {}; // the same before rounding
+  bool isTopRight = true;                  // which source triangle DrawTriangle uses
+  int32_t opacity = 100;                   // percent; below 100 blended with the target
+  bool draft = false;                      // only pixels whose x + y is even
+  const TRect* clipBox = nullptr;          // not owned; right and bottom exclusive
 
 private:
+  // The target corners of DrawRotated; false for values that give none.
+  bool placeRotated(double centrex, double centrey, double pivotx, double pivoty, double width,
+                    double rotation);
   // Source colour at continuous source coordinates (pixel i spans i..i+1).
   void sample(double sx, double sy, uint8_t* bgr) const;
   void drawInto(int32_t width, int32_t height, const std::function<uint8_t*(int32_t)>& rowOf,

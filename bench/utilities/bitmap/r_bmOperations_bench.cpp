@@ -23,6 +23,7 @@
 
 #include "geometry/r_Geom_map.h"
 #include "tests/utilities/bitmap/gdal_fourcorners.h"
+#include "bench/utilities/bitmap/gdal_race.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "utilities/bitmap/r_bmOperations.h"
@@ -32,11 +33,6 @@ using namespace korvane;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -91,27 +87,7 @@ int main(int argc, char** argv) {
   kvbits::FourCornersArg arg{&fc, left, bottom + H * mp, mp};
   GDALDatasetH dst = GDALCreate(mem, "", W, H, 1, GDT_Byte, nullptr);
   auto runGdal = [&] {
-    GDALWarpOptions* wo = GDALCreateWarpOptions();
-    wo->hSrcDS = src;
-    wo->hDstDS = dst;
-    wo->nBandCount = 1;
-    wo->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
-    wo->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
-    wo->panSrcBands[0] = wo->panDstBands[0] = 1;
-    wo->eResampleAlg = GRA_NearestNeighbour;
-    wo->pfnTransformer = kvbits::fourCornersTransform;
-    wo->pTransformerArg = &arg;
-    wo->dfWarpMemoryLimit = 512.0 * 1024 * 1024;
-    wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "INIT_DEST", "255");
-    wo->papszWarpOptions = CSLSetNameValue(wo->papszWarpOptions, "NUM_THREADS", "1");
-    const auto t0 = Clock::now();
-    GDALWarpOperationH h = GDALCreateWarpOperation(wo);
-    const CPLErr e = GDALChunkAndWarpImage(h, 0, 0, W, H);
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    GDALDestroyWarpOperation(h);
-    GDALDestroyWarpOptions(wo);
-    if (e != CE_None) std::exit(1);
-    return t;
+    return kvbench::timedWarp(src, dst, GRA_NearestNeighbour, kvbits::fourCornersTransform, &arg);
   };
   runGdal();
   // The results first.
@@ -130,17 +106,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the outputs differ\n");
     return 1;
   }
-  std::vector<double> to, tg2;
-  for (int r = 0; r < rounds; ++r) {
-    if (r % 2 == 0) {
-      to.push_back(runOurs());
-      tg2.push_back(runGdal());
-    } else {
-      tg2.push_back(runGdal());
-      to.push_back(runOurs());
-    }
-  }
-  const double mo = median(to), mg = median(tg2);
+  const auto [mo, mg] = kvbench::alternate(rounds, runOurs, runGdal);
   std::printf("four corners: ours %.3f s, GDALWarp %.3f s, ratio %.3f\n", mo, mg, mo / mg);
   GDALClose(src);
   GDALClose(dst);
