@@ -158,21 +158,20 @@ renderFade4(__m128i colour, __m256d percent, __m256d& ok) {
   return out;
 }
 
-// renderFade4 of four greys: one channel stands for all three.
-__attribute__((target("avx2"), always_inline)) inline __m128i
-renderFade4Grey(__m128i colour, __m256d percent, __m256d& ok) {
+// renderFade4 of four greys, one channel standing for all three, kept as
+// whole numbers in doubles (a positive t truncates as it floors).
+__attribute__((target("avx2"), always_inline)) inline __m256d
+renderFade4Grey(__m256d grey, __m256d percent, __m256d& ok) {
   const __m256d p =
       _mm256_max_pd(_mm256_min_pd(percent, _mm256_set1_pd(100.0)), _mm256_setzero_pd());
   const __m256d m = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(p, _mm256_set1_pd(0.01)));
-  const __m128i ch = _mm_and_si128(colour, _mm_set1_epi32(0xFF));
-  const __m256d t = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(ch), m), _mm256_set1_pd(0.5));
-  const __m128i whole = _mm256_cvttpd_epi32(t);
-  const __m128i n = _mm_min_epi32(whole, _mm_set1_epi32(255));
-  const __m256d f = _mm256_sub_pd(t, _mm256_cvtepi32_pd(whole));
+  const __m256d t = _mm256_add_pd(_mm256_mul_pd(grey, m), _mm256_set1_pd(0.5));
+  const __m256d whole = _mm256_floor_pd(t);
+  const __m256d f = _mm256_sub_pd(t, whole);
   ok = _mm256_and_pd(
       ok, _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(renderFadeMargin), _CMP_GE_OQ),
                         _mm256_cmp_pd(f, _mm256_set1_pd(1 - renderFadeMargin), _CMP_LE_OQ)));
-  return _mm_or_si128(n, _mm_or_si128(_mm_slli_epi32(n, 8), _mm_slli_epi32(n, 16)));
+  return _mm256_min_pd(whole, _mm256_set1_pd(255.0));
 }
 
 // Whether all four colours are greys.
@@ -238,15 +237,18 @@ renderShadeRunAvx2(const double* zl, const double* zh, int32_t* out, double* ps,
   for (size_t i = 0; i < done; i += 4) {
     __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
     __m256d ok = all;
-    if constexpr (slope) {
-      const __m256d p = _mm256_loadu_pd(ps + i);
-      ok = _mm256_cmp_pd(p, zero, _CMP_GE_OQ);
-      colour = renderGrey4(colour) ? renderFade4Grey(colour, p, ok) : renderFade4(colour, p, ok);
-    }
-    if constexpr (direction) {
-      const __m256d p = _mm256_loadu_pd(pd + i);
-      ok = _mm256_and_pd(ok, _mm256_cmp_pd(p, zero, _CMP_GE_OQ));
-      colour = renderGrey4(colour) ? renderFade4Grey(colour, p, ok) : renderFade4(colour, p, ok);
+    if constexpr (slope) ok = _mm256_cmp_pd(_mm256_loadu_pd(ps + i), zero, _CMP_GE_OQ);
+    if constexpr (direction)
+      ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_loadu_pd(pd + i), zero, _CMP_GE_OQ));
+    if (renderGrey4(colour)) {
+      __m256d grey = _mm256_cvtepi32_pd(_mm_and_si128(colour, _mm_set1_epi32(0xFF)));
+      if constexpr (slope) grey = renderFade4Grey(grey, _mm256_loadu_pd(ps + i), ok);
+      if constexpr (direction) grey = renderFade4Grey(grey, _mm256_loadu_pd(pd + i), ok);
+      const __m128i n = _mm256_cvttpd_epi32(grey);
+      colour = _mm_or_si128(n, _mm_or_si128(_mm_slli_epi32(n, 8), _mm_slli_epi32(n, 16)));
+    } else {
+      if constexpr (slope) colour = renderFade4(colour, _mm256_loadu_pd(ps + i), ok);
+      if constexpr (direction) colour = renderFade4(colour, _mm256_loadu_pd(pd + i), ok);
     }
     const __m128i keep =
         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(ok), lows));
@@ -443,12 +445,20 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   }
   // At a whole node without smoothing the curved surface passes through the
   // node's own height (the four corners all 0 give 0).
-  const bool atNodes =
-      !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 && std::fabs(rb[0]) < 1e9 &&
-      std::fabs(rb[nr]) < 1e9 &&
-      renderTameBlock(g, int64_t(std::floor(ca[0])) - 1, int64_t(std::ceil(ca[nc])) + 2,
-                      int64_t(std::floor(rb[0])) - 1, int64_t(std::ceil(rb[nr])) + 2);
+  // That holds where the heights around the node are tame: each row of
+  // nodes checks the grid rows it reads (one below to two above, across the
+  // visible columns) as it is filled, while they are at hand.
+  const bool atNodes = !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 &&
+                       std::fabs(rb[0]) < 1e9 && std::fabs(rb[nr]) < 1e9;
   const int64_t C = g.cols(), R = g.rows();
+  const int64_t tameC0 = atNodes ? int64_t(std::floor(ca[0])) - 1 : 0;
+  const int64_t tameC1 = atNodes ? int64_t(std::ceil(ca[nc])) + 2 : 0;
+  std::vector<int8_t> tameRow(atNodes ? size_t(R) : 0, -1);
+  auto rowTame = [&](int64_t r) {
+    r = std::clamp<int64_t>(r, 0, R - 1);
+    if (tameRow[size_t(r)] < 0) tameRow[size_t(r)] = renderTameBlock(g, tameC0, tameC1, r, r);
+    return tameRow[size_t(r)] != 0;
+  };
   std::vector<char> colWhole(nc + 1), rowWhole(nr + 1);
   for (size_t k = 0; k <= nc; k++) colWhole[k] = atNodes && ca[k] == std::floor(ca[k]);
   for (size_t k = 0; k <= nr; k++) rowWhole[k] = atNodes && rb[k] == std::floor(rb[k]);
@@ -482,12 +492,21 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   }
   auto fillRow = [&](double* z, size_t j) {
     const double rr = rb[j];
+    if (rowWhole[j]) {
+      const int64_t r = int64_t(rr);
+      rowWhole[j] = rowTame(r - 1) && rowTame(r) && rowTame(r + 1) && rowTame(r + 2);
+    }
     if (wa < wb && rowWhole[j] && rr >= 0 && rr + 1 < double(R)) {
       for (size_t k = 0; k < wa; k++) z[k] = curved(k, j);
       const size_t ic = size_t(ca[wa]);
       const double* p = g.gmem.data() + size_t(rr) * C + ic;
-      for (size_t k = wa; k < wb; k++) z[k] = p[k - wa];
-      for (size_t k = wa; k < wb; k++)
+      bool zeros = false;
+      for (size_t k = wa; k < wb; k++) {
+        const double v = p[k - wa];
+        z[k] = v;
+        zeros |= v == 0;
+      }
+      for (size_t k = wa; zeros && k < wb; k++)
         if (z[k] == 0) z[k] = curved(k, j);
       for (size_t k = wb; k <= nc; k++) z[k] = curved(k, j);
     } else {
