@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KV_SHADE_HAVE_AVX2 1
+#endif
 
 #include "drawing/r_Data.h"
 #include "geometry/r_trig.h"
@@ -95,11 +101,11 @@ const TrenderAtan& renderAtan() {
 // The quick shades of a run of nodes: zl holds the curved heights of the
 // run's row (one more than n), zh those of the row north of it; out[i] starts
 // as the node's tint and ends as its shaded colour, or -1 where the general
-// path must decide.
+// path must decide. One node at a time.
 template <bool slope, bool direction>
-void renderShadeRun(const double* __restrict zl, const double* __restrict zh,
-                    int32_t* __restrict out, double* __restrict ps, double* __restrict pd, size_t n,
-                    double invc, double slopeK, double dirI) {
+void renderShadeRunScalar(const double* __restrict zl, const double* __restrict zh,
+                          int32_t* __restrict out, double* __restrict ps, double* __restrict pd,
+                          size_t n, double invc, double slopeK, double dirI) {
   // First the percentages (independent from node to node, so that the
   // square roots and divisions of neighbours overlap), then the fades.
   const TrenderAtan& atanq = renderAtan();
@@ -124,6 +130,147 @@ void renderShadeRun(const double* __restrict zl, const double* __restrict zh,
       if (colour >= 0) colour = pd[i] >= 0 ? renderQuickFade(colour, pd[i]) : -1;
     out[i] = colour;
   }
+}
+
+#if defined(KV_SHADE_HAVE_AVX2)
+// FadeColour(colour, 0, percent) of four colours, channel by channel, each
+// step the scalar one's (no fused multiply-adds, so every lane rounds as
+// renderQuickFade does; a grey's channels are its one channel thrice): ok is
+// cleared in lanes where a channel lands within renderFadeMargin of a
+// rounding boundary.
+__attribute__((target("avx2"), always_inline)) inline __m128i
+renderFade4(__m128i colour, __m256d percent, __m256d& ok) {
+  const __m256d p =
+      _mm256_max_pd(_mm256_min_pd(percent, _mm256_set1_pd(100.0)), _mm256_setzero_pd());
+  const __m256d m = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(p, _mm256_set1_pd(0.01)));
+  const __m256d lo = _mm256_set1_pd(renderFadeMargin), hi = _mm256_set1_pd(1 - renderFadeMargin);
+  __m128i out = _mm_setzero_si128();
+  for (int shift = 0; shift < 24; shift += 8) {
+    const __m128i ch = _mm_and_si128(_mm_srai_epi32(colour, shift), _mm_set1_epi32(0xFF));
+    const __m256d t = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(ch), m), _mm256_set1_pd(0.5));
+    const __m128i n = _mm256_cvttpd_epi32(t);
+    const __m256d f = _mm256_sub_pd(t, _mm256_cvtepi32_pd(n));
+    ok = _mm256_and_pd(
+        ok, _mm256_and_pd(_mm256_cmp_pd(f, lo, _CMP_GE_OQ), _mm256_cmp_pd(f, hi, _CMP_LE_OQ)));
+    out = _mm_or_si128(
+        out, _mm_sll_epi32(_mm_min_epi32(n, _mm_set1_epi32(255)), _mm_cvtsi32_si128(shift)));
+  }
+  return out;
+}
+
+// renderFade4 of four greys, one channel standing for all three, kept as
+// whole numbers in doubles (a positive t truncates as it floors).
+__attribute__((target("avx2"), always_inline)) inline __m256d
+renderFade4Grey(__m256d grey, __m256d percent, __m256d& ok) {
+  const __m256d p =
+      _mm256_max_pd(_mm256_min_pd(percent, _mm256_set1_pd(100.0)), _mm256_setzero_pd());
+  const __m256d m = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(p, _mm256_set1_pd(0.01)));
+  const __m256d t = _mm256_add_pd(_mm256_mul_pd(grey, m), _mm256_set1_pd(0.5));
+  const __m256d whole = _mm256_floor_pd(t);
+  const __m256d f = _mm256_sub_pd(t, whole);
+  ok = _mm256_and_pd(
+      ok, _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(renderFadeMargin), _CMP_GE_OQ),
+                        _mm256_cmp_pd(f, _mm256_set1_pd(1 - renderFadeMargin), _CMP_LE_OQ)));
+  return _mm256_min_pd(whole, _mm256_set1_pd(255.0));
+}
+
+// Whether all four colours are greys.
+__attribute__((target("avx2"), always_inline)) inline bool renderGrey4(__m128i c) {
+  const __m128i x = _mm_and_si128(_mm_xor_si128(c, _mm_srli_epi32(c, 8)), _mm_set1_epi32(0xFFFF));
+  return _mm_testz_si128(x, x);
+}
+
+// renderShadeRunScalar four nodes a step, in its two passes (the angles,
+// whose square roots, divisions and table reads of neighbouring steps
+// overlap, then the fades); a lane the quick path cannot shade computes on
+// tame stand-ins and is marked -1. Returns the nodes done.
+template <bool slope, bool direction>
+__attribute__((target("avx2"))) size_t
+renderShadeRunAvx2(const double* zl, const double* zh, int32_t* out, double* ps, double* pd,
+                   size_t n, double c, double invc, double slopeK, double dirI) {
+  const double* at = renderAtan().t;
+  const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd(), minus = _mm256_set1_pd(-1.0);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const size_t done = n & ~size_t(3);
+  for (size_t i = 0; i < done; i += 4) {
+    const __m256d z0 = _mm256_loadu_pd(zl + i), z1 = _mm256_loadu_pd(zl + i + 1);
+    const __m256d ax = _mm256_sub_pd(z1, z0), ay = _mm256_sub_pd(_mm256_loadu_pd(zh + i), z0);
+    const __m256d n2 = _mm256_add_pd(_mm256_mul_pd(ax, ax), _mm256_mul_pd(ay, ay));
+    const __m256d fine = _mm256_and_pd(_mm256_cmp_pd(n2, _mm256_set1_pd(1e-200), _CMP_GT_OQ),
+                                       _mm256_cmp_pd(n2, _mm256_set1_pd(1e200), _CMP_LT_OQ));
+    const __m256d len = _mm256_sqrt_pd(_mm256_blendv_pd(one, n2, fine));
+    // One division a node: 1 / q as c / len and the direction's quotient as
+    // a product, a few units in the last place from the scalar steps, far
+    // inside the margin the quick shade keeps (the atan table alone is off
+    // by up to 8e-8).
+    const __m256d inv = _mm256_div_pd(one, len);
+    if constexpr (slope) {
+      const __m256d q = _mm256_mul_pd(len, _mm256_set1_pd(invc));
+      const __m256d over = _mm256_cmp_pd(q, one, _CMP_GT_OQ);
+      const __m256d u = _mm256_mul_pd(
+          _mm256_blendv_pd(q, _mm256_mul_pd(inv, _mm256_set1_pd(c)), over), _mm256_set1_pd(1024.0));
+      const __m128i k = _mm256_cvttpd_epi32(u);
+      const __m256d t0 = _mm256_mask_i32gather_pd(zero, at, k, all, 8);
+      const __m256d t1 = _mm256_mask_i32gather_pd(zero, at + 1, k, all, 8);
+      const __m256d a = _mm256_add_pd(
+          t0, _mm256_mul_pd(_mm256_sub_pd(t1, t0), _mm256_sub_pd(u, _mm256_cvtepi32_pd(k))));
+      const __m256d sl = _mm256_blendv_pd(a, _mm256_sub_pd(_mm256_set1_pd(renderPi / 2), a), over);
+      const __m256d good = _mm256_and_pd(fine, _mm256_cmp_pd(sl, _mm256_set1_pd(4e-6), _CMP_GT_OQ));
+      _mm256_storeu_pd(ps + i,
+                       _mm256_blendv_pd(minus, _mm256_mul_pd(sl, _mm256_set1_pd(slopeK)), good));
+    }
+    if constexpr (direction) {
+      const __m256d dzx = _mm256_and_pd(ax, fine), dzy = _mm256_and_pd(ay, fine);
+      const __m256d kk = _mm256_max_pd(
+          _mm256_min_pd(_mm256_mul_pd(_mm256_add_pd(dzx, dzy),
+                                      _mm256_mul_pd(inv, _mm256_set1_pd(0.7071067811865476))),
+                        one),
+          minus);
+      // (kk + 1) / 2, exactly as a product by one half.
+      const __m256d d = _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(kk, one), _mm256_set1_pd(0.5)),
+                                      _mm256_set1_pd(dirI));
+      _mm256_storeu_pd(pd + i, _mm256_blendv_pd(minus, d, fine));
+    }
+  }
+  // The low words of the four lanes of a mask.
+  const __m256i lows = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  for (size_t i = 0; i < done; i += 4) {
+    __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    __m256d ok = all;
+    if constexpr (slope) ok = _mm256_cmp_pd(_mm256_loadu_pd(ps + i), zero, _CMP_GE_OQ);
+    if constexpr (direction)
+      ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_loadu_pd(pd + i), zero, _CMP_GE_OQ));
+    if (renderGrey4(colour)) {
+      __m256d grey = _mm256_cvtepi32_pd(_mm_and_si128(colour, _mm_set1_epi32(0xFF)));
+      if constexpr (slope) grey = renderFade4Grey(grey, _mm256_loadu_pd(ps + i), ok);
+      if constexpr (direction) grey = renderFade4Grey(grey, _mm256_loadu_pd(pd + i), ok);
+      const __m128i n = _mm256_cvttpd_epi32(grey);
+      colour = _mm_or_si128(n, _mm_or_si128(_mm_slli_epi32(n, 8), _mm_slli_epi32(n, 16)));
+    } else {
+      if constexpr (slope) colour = renderFade4(colour, _mm256_loadu_pd(ps + i), ok);
+      if constexpr (direction) colour = renderFade4(colour, _mm256_loadu_pd(pd + i), ok);
+    }
+    const __m128i keep =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(ok), lows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_blendv_epi8(_mm_set1_epi32(-1), colour, keep));
+  }
+  return done;
+}
+#endif
+
+// The quick shades of a run, four nodes a step where the processor allows.
+template <bool slope, bool direction>
+void renderShadeRun(const double* zl, const double* zh, int32_t* out, double* ps, double* pd,
+                    size_t n, double c, double invc, double slopeK, double dirI) {
+  size_t done = 0;
+#if defined(KV_SHADE_HAVE_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    done = renderShadeRunAvx2<slope, direction>(zl, zh, out, ps, pd, n, c, invc, slopeK, dirI);
+#endif
+  renderShadeRunScalar<slope, direction>(zl + done, zh + done, out + done, ps, pd, n - done, invc,
+                                         slopeK, dirI);
 }
 
 // Whether every height in the block of nodes (clamped into the grid) is finite
@@ -298,12 +445,20 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   }
   // At a whole node without smoothing the curved surface passes through the
   // node's own height (the four corners all 0 give 0).
-  const bool atNodes =
-      !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 && std::fabs(rb[0]) < 1e9 &&
-      std::fabs(rb[nr]) < 1e9 &&
-      renderTameBlock(g, int64_t(std::floor(ca[0])) - 1, int64_t(std::ceil(ca[nc])) + 2,
-                      int64_t(std::floor(rb[0])) - 1, int64_t(std::ceil(rb[nr])) + 2);
+  // That holds where the heights around the node are tame: each row of
+  // nodes checks the grid rows it reads (one below to two above, across the
+  // visible columns) as it is filled, while they are at hand.
+  const bool atNodes = !g.smoothen && std::fabs(ca[0]) < 1e9 && std::fabs(ca[nc]) < 1e9 &&
+                       std::fabs(rb[0]) < 1e9 && std::fabs(rb[nr]) < 1e9;
   const int64_t C = g.cols(), R = g.rows();
+  const int64_t tameC0 = atNodes ? int64_t(std::floor(ca[0])) - 1 : 0;
+  const int64_t tameC1 = atNodes ? int64_t(std::ceil(ca[nc])) + 2 : 0;
+  std::vector<int8_t> tameRow(atNodes ? size_t(R) : 0, -1);
+  auto rowTame = [&](int64_t r) {
+    r = std::clamp<int64_t>(r, 0, R - 1);
+    if (tameRow[size_t(r)] < 0) tameRow[size_t(r)] = renderTameBlock(g, tameC0, tameC1, r, r);
+    return tameRow[size_t(r)] != 0;
+  };
   std::vector<char> colWhole(nc + 1), rowWhole(nr + 1);
   for (size_t k = 0; k <= nc; k++) colWhole[k] = atNodes && ca[k] == std::floor(ca[k]);
   for (size_t k = 0; k <= nr; k++) rowWhole[k] = atNodes && rb[k] == std::floor(rb[k]);
@@ -337,12 +492,21 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   }
   auto fillRow = [&](double* z, size_t j) {
     const double rr = rb[j];
+    if (rowWhole[j]) {
+      const int64_t r = int64_t(rr);
+      rowWhole[j] = rowTame(r - 1) && rowTame(r) && rowTame(r + 1) && rowTame(r + 2);
+    }
     if (wa < wb && rowWhole[j] && rr >= 0 && rr + 1 < double(R)) {
       for (size_t k = 0; k < wa; k++) z[k] = curved(k, j);
       const size_t ic = size_t(ca[wa]);
       const double* p = g.gmem.data() + size_t(rr) * C + ic;
-      for (size_t k = wa; k < wb; k++) z[k] = p[k - wa];
-      for (size_t k = wa; k < wb; k++)
+      bool zeros = false;
+      for (size_t k = wa; k < wb; k++) {
+        const double v = p[k - wa];
+        z[k] = v;
+        zeros |= v == 0;
+      }
+      for (size_t k = wa; zeros && k < wb; k++)
         if (z[k] == 0) z[k] = curved(k, j);
       for (size_t k = wb; k <= nc; k++) z[k] = curved(k, j);
     } else {
@@ -419,8 +583,29 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
   const bool wantSlope = showSlope, wantDirection = showDirection, wantAltitude = showAltitude;
   const double dirI = directionIntensity;
   const bool tameX = separable;
-  bool unitSteps = separable && ka < kb && pxs[ka] >= L && pxs[kb - 1] < Rt;
-  for (size_t k = ka; unitSteps && k + 1 < kb; k++) unitSteps = pxs[k + 1] == pxs[k] + 1;
+  // Unrotated, each pixel column of the clip takes the square that paints it
+  // last along a pixel row (each square keeps the pixels up to the next one's
+  // start): the same for every row. -1 where no square reaches.
+  std::vector<int32_t> srcOf;
+  int64_t xa = L, xb = L;
+  bool fullSpan = false;
+  if (separable && Rt > L) {
+    srcOf.assign(size_t(Rt - L), -1);
+    for (size_t k = ka; k < kb; k++) {
+      const int64_t x0 = std::max<int64_t>(pxs[k], L);
+      int64_t x1 = int64_t(pxs[k]) + S;
+      if (k + 1 < kb) x1 = std::min<int64_t>(x1, pxs[k + 1]);
+      x1 = std::min(x1, Rt);
+      for (int64_t x = x0; x < x1; x++) srcOf[size_t(x - L)] = int32_t(k);
+    }
+    xa = L, xb = Rt;
+    while (xa < xb && srcOf[size_t(xa - L)] < 0) xa++;
+    while (xb > xa && srcOf[size_t(xb - 1 - L)] < 0) xb--;
+    fullSpan = std::all_of(srcOf.begin() + (xa - L), srcOf.begin() + (xb - L),
+                           [](int32_t k) { return k >= 0; });
+  }
+  // A row's colours as the three bytes of a pixel, in a word's low bytes.
+  std::vector<uint32_t> rowBgr(nc);
   bool painted = false;
   int32_t last = 0;
   for (size_t j = 0; j < nr; j++) {
@@ -441,14 +626,14 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
         while (ib > ia && !inX[ib - 1]) ib--;
         if (quick && ia < ib) {
           if (wantSlope && wantDirection)
-            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
+            renderShadeRun<true, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia, c,
                                        invc, slopeK, dirI);
           else if (wantSlope)
             renderShadeRun<true, false>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
-                                        invc, slopeK, dirI);
+                                        c, invc, slopeK, dirI);
           else
             renderShadeRun<false, true>(zl + ia, zh + ia, out + ia, ps.data(), pd.data(), ib - ia,
-                                        invc, slopeK, dirI);
+                                        c, invc, slopeK, dirI);
         } else {
           std::fill(out + ia, out + ib, -1);
         }
@@ -472,29 +657,28 @@ bool TgridRender::previewGridDirect(Tview& view, Tgrid& g, bool clipIt, int64_t 
         if (j + 1 < nr && ys[j + 1] >= vy1 && ys[j + 1] <= vy2 && pys[j + 1] <= sy)
           yStart = std::max<int64_t>(yStart, int64_t(pys[j + 1]) + S);
         const int64_t yEnd = std::min<int64_t>(sy + S, B);
+        if (fullSpan && yStart < yEnd)
+          for (size_t k = ka; k < kb; k++) {
+            const uint32_t colour = uint32_t(rowColour[k]);
+            rowBgr[k] = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16);
+          }
         for (int64_t py = yStart; py < yEnd; py++) {
           uint8_t* line = bm.scanLine(int32_t(py));
-          if (unitSteps) {
-            // One pixel a square but the last, all inside the clip but the
-            // last square's tail.
-            uint8_t* px = line + 3 * int64_t(pxs[ka]);
-            for (size_t k = ka; k < kb; k++, px += 3) {
-              const int32_t colour = rowColour[k];
-              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
-            }
-            const int32_t colour = rowColour[kb - 1];
-            for (int64_t e = 1; e < S && pxs[kb - 1] + e < Rt; e++, px += 3)
-              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+          if (fullSpan) {
+            // Four bytes a pixel, the fourth overwritten by the next pixel.
+            for (int64_t x = xa; x + 1 < xb; x++)
+              std::memcpy(line + 3 * x, &rowBgr[size_t(srcOf[size_t(x - L)])], 4);
+            const int32_t colour = rowColour[size_t(srcOf[size_t(xb - 1 - L)])];
+            uint8_t* px = line + 3 * (xb - 1);
+            px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
             continue;
           }
-          for (size_t k = ka; k < kb; k++) {
-            const int64_t from = std::max<int64_t>(pxs[k], L);
-            int64_t to = int64_t(pxs[k]) + S;
-            if (k + 1 < kb) to = std::min<int64_t>(to, pxs[k + 1]);
-            to = std::min(to, Rt);
-            const int32_t colour = rowColour[k];
-            for (uint8_t* px = line + 3 * from; px < line + 3 * to; px += 3)
-              px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
+          for (int64_t x = xa; x < xb; x++) {
+            const int32_t k = srcOf[size_t(x - L)];
+            if (k < 0) continue;
+            const int32_t colour = rowColour[size_t(k)];
+            uint8_t* px = line + 3 * x;
+            px[0] = uint8_t(colour >> 16), px[1] = uint8_t(colour >> 8), px[2] = uint8_t(colour);
           }
         }
       } else {

@@ -639,13 +639,18 @@ void Ttri::refreshNormals() {
   // A point on no triangle keeps the upward unit normal (a level surface).
   fxyzNormals.assign(fxyz.size(), xyzrec{0, 0, 0});
   std::vector<int32_t> uses(fxyz.size(), 0);
-  for (const TTriRec& r : tri.fa)
+  // The frame's triangles are no ground: their normals, as long as their
+  // sides, would swamp those of the real triangles at every point on the hull.
+  for (int32_t i = 0; i < tri.count(); i++) {
+    const TTriRec& r = tri.item(i);
+    if (primed && !isValid(i)) continue;
     for (uint32_t v : {r.a, r.b, r.c}) {
       fxyzNormals[v].x += r.da;
       fxyzNormals[v].y += r.db;
       fxyzNormals[v].z += r.dc;
       uses[v]++;
     }
+  }
   for (size_t i = 0; i < fxyz.size(); i++) {
     if (uses[i] == 0) {
       fxyzNormals[i] = {0, 0, 1};

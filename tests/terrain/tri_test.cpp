@@ -297,3 +297,124 @@ TEST(Tri, HeightsAgreeWithGdalGridLinear) {
   EXPECT_GT(compared, 1200);
   EXPECT_EQ(outside, 0) << "nodes gdal_grid finds inside the hull lie outside ours";
 }
+
+// Deleting a point rebuilds the network from the points left: a middle
+// point and the last one, each leaving qdelaunay's triangles of the rest.
+TEST(Tri, DeletingAPointLeavesTheTrianglesOfTheRest) {
+  KV_NEED_TOOL("qdelaunay");
+  Txyzvalues pts = triRandom(80, 7);
+  Ttri t;
+  t.setXYZ(pts);
+  ASSERT_FALSE(t.abort) << t.err();
+  for (int round = 0; round < 2; round++) {
+    const size_t gone = round == 0 ? 31 : pts.size() - 1;
+    t.deletePoint(int32_t(gone + 3)); // after the frame's three
+    pts.erase(pts.begin() + std::ptrdiff_t(gone));
+    ASSERT_FALSE(t.abort) << t.err();
+    ASSERT_EQ(t.xyz().size(), pts.size() + 3);
+    EXPECT_TRUE(allClockwise(t));
+    EXPECT_TRUE(triSet(t.realTriangles()) == qdelaunaySet(pts)) << "after deleting " << gone;
+  }
+}
+
+// A network made from given triangles: corners shared by exact position
+// (the first height kept), frame triangles outside the bounds, the corners
+// in the order given, and heights from each triangle's own plane.
+TEST(Tri, TrianglesGivenMakeTheNetworkAsGiven) {
+  const double F = 1e9; // beyond a third of the frame: a frame triangle
+  const std::vector<Txyzvalues> given = {
+      {{0, 0, 10}, {0, 10, 20}, {10, 0, 30}},
+      {{10, 0, 99}, {0, 10, 20}, {10, 10, 40}}, // (10, 0) again: keeps 30
+      {{-F, 0, 0}, {0, 10, 20}, {0, 0, 10}},
+  };
+  Ttri t;
+  t.InitFromTriangles(given);
+  ASSERT_EQ(t.count(), 3);
+  ASSERT_EQ(t.xyz().size(), 5u); // four real corners and the frame's one
+  EXPECT_EQ(t.xyz()[2].z, 30);
+  EXPECT_EQ(t.tri.item(1).a, 2u);
+  EXPECT_EQ(t.tri.item(1).b, 1u);
+  EXPECT_EQ(t.tri.item(1).c, 3u);
+  EXPECT_EQ(t.minx, 0);
+  EXPECT_EQ(t.maxx, 10);
+  EXPECT_EQ(t.maxy, 10);
+  EXPECT_EQ(t.minz, 10);
+  EXPECT_NEAR(t.height(0, 2, 2), 10 + 2 * 2 + 1 * 2, 1e-9); // z = 10 + 2x + y
+  EXPECT_NEAR(t.height(1, 10, 10), 40, 1e-9);
+}
+
+// A triangle is on the network's edge exactly when it has an edge on the
+// convex hull of the points, as qconvex gives the hull.
+TEST(Tri, EdgeTrianglesAreThoseOnTheHull) {
+  KV_NEED_TOOL("qdelaunay");
+  KV_NEED_TOOL("qconvex");
+  const Txyzvalues pts = triRandom(120, 11);
+  std::vector<Tri3> tris;
+  for (const Tri3& s : qdelaunaySet(pts)) tris.push_back(s);
+  TcList idx;
+  for (const Tri3& s : tris) idx.insert(idx.end(), s.begin(), s.end());
+  Ttri t;
+  ASSERT_TRUE(t.InitFromVertices(pts, idx));
+  std::ostringstream in;
+  in.precision(17);
+  in << "2\n" << pts.size() << "\n";
+  for (const xyzrec& q : pts) in << q.x << " " << q.y << "\n";
+  // Fx: the hull's vertices, in order around it.
+  const kvtest::ToolResult r = kvtest::runTool({"qconvex", "Fx"}, in.str());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream out(r.out);
+  size_t n = 0;
+  out >> n;
+  std::vector<uint32_t> hull(n);
+  for (uint32_t& h : hull) out >> h;
+  std::set<std::pair<uint32_t, uint32_t>> hullEdges;
+  for (size_t i = 0; i < n; i++) {
+    const uint32_t a = hull[i], b = hull[(i + 1) % n];
+    hullEdges.insert({std::min(a, b), std::max(a, b)});
+  }
+  int edges = 0;
+  for (int32_t i = 0; i < t.count(); i++) {
+    const TTriRec& rec = t.tri.item(i);
+    const uint32_t c[3] = {rec.a, rec.b, rec.c};
+    bool onHull = false;
+    for (int k = 0; k < 3; k++)
+      onHull |=
+          hullEdges.count({std::min(c[k], c[(k + 1) % 3]), std::max(c[k], c[(k + 1) % 3])}) > 0;
+    EXPECT_EQ(t.tri.isEdge(i), onHull) << "triangle " << i;
+    edges += onHull;
+  }
+  EXPECT_GE(edges, int(n) - 2);
+}
+
+// Smoothing: a plane's network slopes alike with and without it, at its rim
+// too (the frame's long triangles are left out of the corner normals); at
+// the top of a square pyramid the four faces' normals average to level
+// ground, while without smoothing the top has a face's slope; heights never
+// smooth.
+TEST(Tri, SmoothingAveragesTheCornerNormals) {
+  Ttri flat;
+  flat.setXYZ({{0, 0, 5}, {100, 0, 25}, {0, 100, 45}, {100, 100, 65}, {40, 70, 41}});
+  const double before = flat.slope(30, 40);
+  flat.useSmoothing = true;
+  flat.fxyzNormals.clear();
+  EXPECT_NEAR(flat.slope(30, 40), before, 1e-9);
+  EXPECT_NEAR(flat.slope(99, 1), flat.slope(1, 99), 1e-9);
+
+  const double cx = 400000.5, cy = 200000.25; // national grid, off whole metres
+  const Txyzvalues pyramid = {{cx - 50, cy - 50, 0},
+                              {cx + 50, cy - 50, 0},
+                              {cx + 50, cy + 50, 0},
+                              {cx - 50, cy + 50, 0},
+                              {cx, cy, 50}};
+  Ttri t;
+  t.setXYZ(pyramid);
+  ASSERT_FALSE(t.abort) << t.err();
+  const double face = t.slope(cx + 10, cy + 1);
+  EXPECT_NEAR(face, 45, 1e-6);
+  EXPECT_NEAR(t.slope(cx, cy), 45, 1e-6);
+  t.useSmoothing = true;
+  t.refreshNormals();
+  EXPECT_NEAR(t.slope(cx, cy), 0, 1e-6);
+  EXPECT_LT(t.slope(cx + 10, cy + 1), face);
+  EXPECT_NEAR(t.height(cx + 10, cy + 1), 40, 1e-6);
+}
