@@ -30,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
@@ -326,7 +327,29 @@ private:
     fdc->SetBkColor(fstate.bkColour);
     fdc->SetBkMode(fstate.bkMode);
     fdc->SetTextAlign(fstate.textAlign & ~TA_UPDATECP);
-    fdc->TextOut(ref.x, ref.y, s);
+    // The advances the record gives, one a UTF-16 unit (two with
+    // ETO_PDY), summed over the units of each code point.
+    const uint32_t options = loadLe32(r + 52), offDx = loadLe32(r + 72);
+    const uint32_t step = (options & 0x2000) ? 8 : 4; // ETO_PDY
+    std::vector<int32_t> dx;
+    if (chars > 0 && offDx >= 76 && offDx <= len && chars <= (len - offDx) / step) {
+      for (uint32_t i = 0; i < chars; ++i) {
+        const uint16_t unit = uint16_t(r[off + 2 * i] | (r[off + 2 * i + 1] << 8));
+        const int32_t adv = loadLeI32(r + offDx + size_t(i) * step);
+        if (unit >= 0xDC00 && unit < 0xE000 && !dx.empty())
+          dx.back() += adv;
+        else
+          dx.push_back(adv);
+      }
+    }
+    // One advance a code point of the text drawn, whatever the units held.
+    size_t points = 0;
+    for (unsigned char c : s) points += (c & 0xC0) != 0x80;
+    if (!dx.empty()) dx.resize(points, dx.back());
+    if (!dx.empty())
+      fdc->ExtTextOut(ref.x, ref.y, 0, nullptr, s, dx.data());
+    else
+      fdc->TextOut(ref.x, ref.y, s);
     return true;
   }
 
