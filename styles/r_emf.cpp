@@ -26,7 +26,9 @@
 // alignment and background mode, fill mode, paths, and saved states.
 #include "styles/r_emf.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -35,6 +37,7 @@
 #include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 
 namespace korvane {
 
@@ -46,6 +49,8 @@ constexpr size_t emfMaxHandles = 65535;
 // How far, in the reference device's pixels, a point may lie outside the
 // picture's frame: a metafile reaching farther is refused unplayed.
 constexpr double emfCoordMargin = 16384;
+// Largest bitmap a record may hold, in pixels.
+constexpr int64_t kEmfMaxDibPixels = 64LL * 1024 * 1024;
 
 struct TemfPen {
   Tpen pen;
@@ -353,6 +358,77 @@ private:
     return true;
   }
 
+  // EMR_STRETCHDIBITS: a device-independent bitmap (1, 4, 8, 24 or 32 bits
+  // a pixel, uncompressed) stretched into a logical rectangle.
+  bool stretchDib(const uint8_t* r, uint32_t len) {
+    if (len < 80) return false;
+    const int32_t xDest = loadLeI32(r + 24), yDest = loadLeI32(r + 28);
+    const int32_t xSrc = loadLeI32(r + 32), ySrc = loadLeI32(r + 36);
+    const int32_t cxSrc = loadLeI32(r + 40), cySrc = loadLeI32(r + 44);
+    const uint32_t offBmi = loadLe32(r + 48), cbBmi = loadLe32(r + 52);
+    const uint32_t offBits = loadLe32(r + 56), cbBits = loadLe32(r + 60);
+    const uint32_t usage = loadLe32(r + 64), rop = loadLe32(r + 68);
+    const int32_t cxDest = loadLeI32(r + 72), cyDest = loadLeI32(r + 76);
+    if (usage != 0 || cbBmi < 40 || offBmi < 80 || offBmi > len || cbBmi > len - offBmi ||
+        offBits > len || cbBits > len - offBits)
+      return false;
+    const uint8_t* bmi = r + offBmi;
+    const uint32_t biSize = loadLe32(bmi);
+    const int32_t width = loadLeI32(bmi + 4), rawHeight = loadLeI32(bmi + 8);
+    const uint16_t bits = loadLe16(bmi + 14);
+    const uint32_t compression = loadLe32(bmi + 16), used = loadLe32(bmi + 32);
+    if (biSize < 40 || biSize > cbBmi || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
+        (compression != 0 && !(compression == 3 && bits == 32)))
+      return false;
+    const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+    if (int64_t(width) * height > kEmfMaxDibPixels) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+    const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (rowBytes * uint64_t(height) > cbBits) return false;
+    // The palette of 1, 4 and 8 bits after the header.
+    std::vector<TColorRef> palette;
+    if (bits <= 8) {
+      const uint32_t n = used ? used : (1u << bits);
+      if (n > 256 || biSize + uint64_t(n) * 4 > cbBmi) return false;
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* q = bmi + biSize + 4 * i;
+        palette.push_back(RGB(q[2], q[1], q[0]));
+      }
+    }
+    TPoint corners[2] = {{xDest, yDest}, {xDest + cxDest, yDest + cyDest}};
+    if (!draws(corners, 2)) return true;
+    if (cxDest == 0 || cyDest == 0 || cxSrc <= 0 || cySrc <= 0) return true;
+    TdibSection dib(width, height, 24);
+    if (!dib.ok()) return false;
+    for (int32_t y = 0; y < height; ++y) {
+      // Row y from the top: a positive height stores the rows bottom-up.
+      const uint8_t* src = r + offBits + rowBytes * uint64_t(rawHeight > 0 ? height - 1 - y : y);
+      uint8_t* d = dib.scanLine(y);
+      for (int32_t x = 0; x < width; ++x, d += 3) {
+        TColorRef c = 0;
+        if (bits == 24) {
+          c = RGB(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        } else if (bits == 32) {
+          c = RGB(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+        } else {
+          const uint32_t perByte = 8 / bits;
+          const uint32_t byte = src[uint32_t(x) / perByte];
+          const uint32_t shift = 8 - bits - (uint32_t(x) % perByte) * bits;
+          const uint32_t index = (byte >> shift) & ((1u << bits) - 1);
+          c = index < palette.size() ? palette[index] : 0;
+        }
+        d[0] = uint8_t((c >> 16) & 0xFF);
+        d[1] = uint8_t((c >> 8) & 0xFF);
+        d[2] = uint8_t(c & 0xFF);
+      }
+    }
+    // The source rectangle from the top of the rows as stored here.
+    const int32_t top = rawHeight > 0 ? height - ySrc - cySrc : ySrc;
+    applyTransform();
+    fdc->StretchDIBits(xDest, yDest, cxDest, cyDest, xSrc, top, cxSrc, cySrc, dib, rop);
+    return true;
+  }
+
   bool record(uint32_t type, const uint8_t* r, uint32_t len) {
     // A check leaves the paths to the canvas alone.
     if (fcheck && ((type >= 59 && type <= 64) || type == 68)) return true;
@@ -579,13 +655,15 @@ private:
       return true;
     case 84:
       return text(r, len); // EXTTEXTOUTW
-    case 13:               // SETBRUSHORGEX
-    case 16:               // SETMAPPERFLAGS
-    case 20:               // SETROP2
-    case 21:               // SETSTRETCHBLTMODE
-    case 58:               // SETMITERLIMIT
-    case 70:               // GDICOMMENT
-    case 98:               // SETICMMODE
+    case 81:
+      return stretchDib(r, len);
+    case 13: // SETBRUSHORGEX
+    case 16: // SETMAPPERFLAGS
+    case 20: // SETROP2
+    case 21: // SETSTRETCHBLTMODE
+    case 58: // SETMITERLIMIT
+    case 70: // GDICOMMENT
+    case 98: // SETICMMODE
       return true;
     default:
       return false;

@@ -39,6 +39,31 @@ std::string metaHalves() {
   return std::string(b.begin(), b.end());
 }
 
+// A 10 x 5 mm picture holding one 2 x 2 bitmap stretched over it: red and
+// white above, blue and green below (rows stored bottom-up).
+std::string metaBitmap(uint32_t bitsBytes = 16) {
+  zq3test::Emf e(100, 50);
+  std::vector<uint32_t> body = {0, 0,  100, 50,  0,         0, 0,          0,   2,
+                                2, 80, 40,  120, bitsBytes, 0, 0x00CC0020, 100, 50};
+  // The bitmap header: 2 x 2, 24 bits, uncompressed.
+  for (uint32_t v : {40u, 2u, 2u, 1u | (24u << 16), 0u, 0u, 0u, 0u, 0u, 0u}) body.push_back(v);
+  // Bottom row: blue, green; top row: red, white (blue, green, red bytes).
+  const uint8_t rows[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
+  for (int i = 0; i < 16; i += 4)
+    body.push_back(uint32_t(rows[i]) | uint32_t(rows[i + 1]) << 8 | uint32_t(rows[i + 2]) << 16 |
+                   uint32_t(rows[i + 3]) << 24);
+  // The record's own length counts from its type; body holds the rest.
+  zq3test::Bytes b = e.bytes();
+  zq3test::Bytes rec;
+  zq3test::add32(rec, 81);
+  zq3test::add32(rec, uint32_t(8 + 4 * body.size()));
+  for (uint32_t v : body) zq3test::add32(rec, v);
+  // Before the end record.
+  b.insert(b.end() - 20, rec.begin(), rec.end());
+  zq3test::put32(b, 48, uint32_t(b.size()));
+  return std::string(b.begin(), b.end());
+}
+
 // A page 100 x 50 mm drawn 1000 pixels wide (10 pixels a mm).
 struct TmetaPage {
   Tfurniture f;
@@ -139,6 +164,23 @@ TEST(PageMetafile, MetafileBoxesFittedAndAtTheirNaturalSize) {
             400 * 198 * 97 / 100);
   EXPECT_EQ(metaCount(bm, {100, 100, 500, 199}, kBlue), 0);
   EXPECT_EQ(metaCount(bm, {681, 100, 700, 200}, kRed), 0);
+}
+
+// Bitmaps in a metafile are stretched over their rectangle; one whose
+// pixels overrun its record is left out.
+TEST(PageMetafile, BitmapsInAMetafile) {
+  const std::string dir = kvtest::freshDir("pagemetabits");
+  ASSERT_TRUE(kvtest::writeFile(dir + "bits.emf", metaBitmap()));
+  ASSERT_TRUE(kvtest::writeFile(dir + "short.emf", metaBitmap(8)));
+  TmetaPage page;
+  page.box(t_emf, 10, 10, 40, 40, dir + "bits.emf");
+  page.box(t_emf, 60, 10, 40, 40, dir + "short.emf");
+  const TdibSection bm = page.draw();
+  EXPECT_EQ(bm.pixel(150, 250), kRed);
+  EXPECT_EQ(bm.pixel(450, 250), kWhite);
+  EXPECT_EQ(bm.pixel(150, 350), kBlue);
+  EXPECT_EQ(bm.pixel(450, 350), RGB(0, 255, 0));
+  EXPECT_EQ(metaCount(bm, {600, 100, 1000, 500}, kWhite), 400 * 400);
 }
 
 TEST(PageMetafile, DocumentBoxesAreRenderedOnceIntoTheCache) {
