@@ -26,6 +26,7 @@
 // alignment and background mode, fill mode, paths, and saved states.
 #include "styles/r_emf.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -49,6 +50,8 @@ constexpr size_t emfMaxHandles = 65535;
 // How far, in the reference device's pixels, a point may lie outside the
 // picture's frame: a metafile reaching farther is refused unplayed.
 constexpr double emfCoordMargin = 16384;
+// Farthest a text's advances may carry its pen, in logical units.
+constexpr int64_t kEmfMaxCoord = 1LL << 29;
 // Largest bitmap a record may hold, in pixels.
 constexpr int64_t kEmfMaxDibPixels = 64LL * 1024 * 1024;
 
@@ -325,36 +328,48 @@ private:
     if (off > len || chars > (len - off) / 2) return false;
     const std::string s =
         utf16BytesToUtf8(reinterpret_cast<const char*>(r + off), chars * 2, false);
-    if (!draws(&ref, 1)) return true;
+    // The advances the record gives, one a UTF-16 unit (two with
+    // ETO_PDY), summed over the units of each code point; an advance beyond
+    // the coordinates leaves the record out.
+    const uint32_t options = loadLe32(r + 52), offDx = loadLe32(r + 72);
+    const uint32_t step = (options & 0x2000) ? 8 : 4; // ETO_PDY
+    std::vector<int64_t> adv;
+    if (chars > 0 && offDx >= 76 && offDx <= len && chars <= (len - offDx) / step) {
+      for (uint32_t i = 0; i < chars; ++i) {
+        const uint16_t unit = uint16_t(r[off + 2 * i] | (r[off + 2 * i + 1] << 8));
+        const int64_t a = loadLeI32(r + offDx + size_t(i) * step);
+        if (unit >= 0xDC00 && unit < 0xE000 && !adv.empty())
+          adv.back() += a;
+        else
+          adv.push_back(a);
+      }
+    }
+    // One advance a code point of the text drawn, whatever the units held.
+    size_t points = 0;
+    for (unsigned char c : s) points += (c & 0xC0) != 0x80;
+    if (!adv.empty()) adv.resize(points, adv.back());
+    // The pen positions the advances reach, at their farthest either way.
+    int64_t at = ref.x, lo = ref.x, hi = ref.x;
+    for (int64_t a : adv) {
+      at += a;
+      lo = std::min(lo, at);
+      hi = std::max(hi, at);
+      if (lo < -kEmfMaxCoord || hi > kEmfMaxCoord) return false;
+    }
+    const TPoint reach[3] = {ref, {int32_t(lo), ref.y}, {int32_t(hi), ref.y}};
+    if (!draws(reach, 3)) return true;
     applyTransform();
     fdc->SelectFont(Tfont(fstate.font));
     fdc->SetTextColor(fstate.textColour);
     fdc->SetBkColor(fstate.bkColour);
     fdc->SetBkMode(fstate.bkMode);
     fdc->SetTextAlign(fstate.textAlign & ~TA_UPDATECP);
-    // The advances the record gives, one a UTF-16 unit (two with
-    // ETO_PDY), summed over the units of each code point.
-    const uint32_t options = loadLe32(r + 52), offDx = loadLe32(r + 72);
-    const uint32_t step = (options & 0x2000) ? 8 : 4; // ETO_PDY
-    std::vector<int32_t> dx;
-    if (chars > 0 && offDx >= 76 && offDx <= len && chars <= (len - offDx) / step) {
-      for (uint32_t i = 0; i < chars; ++i) {
-        const uint16_t unit = uint16_t(r[off + 2 * i] | (r[off + 2 * i + 1] << 8));
-        const int32_t adv = loadLeI32(r + offDx + size_t(i) * step);
-        if (unit >= 0xDC00 && unit < 0xE000 && !dx.empty())
-          dx.back() += adv;
-        else
-          dx.push_back(adv);
-      }
-    }
-    // One advance a code point of the text drawn, whatever the units held.
-    size_t points = 0;
-    for (unsigned char c : s) points += (c & 0xC0) != 0x80;
-    if (!dx.empty()) dx.resize(points, dx.back());
-    if (!dx.empty())
+    if (!adv.empty()) {
+      const std::vector<int32_t> dx(adv.begin(), adv.end());
       fdc->ExtTextOut(ref.x, ref.y, 0, nullptr, s, dx.data());
-    else
+    } else {
       fdc->TextOut(ref.x, ref.y, s);
+    }
     return true;
   }
 
@@ -395,9 +410,16 @@ private:
         palette.push_back(RGB(q[2], q[1], q[0]));
       }
     }
-    TPoint corners[2] = {{xDest, yDest}, {xDest + cxDest, yDest + cyDest}};
+    // The source rectangle lies inside the bitmap, the far corner of the
+    // destination inside the coordinates.
+    const int64_t right = int64_t(xDest) + cxDest, bottom = int64_t(yDest) + cyDest;
+    if (right < INT32_MIN || right > INT32_MAX || bottom < INT32_MIN || bottom > INT32_MAX ||
+        xSrc < 0 || ySrc < 0 || cxSrc <= 0 || cySrc <= 0 || int64_t(xSrc) + cxSrc > width ||
+        int64_t(ySrc) + cySrc > height)
+      return false;
+    TPoint corners[2] = {{xDest, yDest}, {int32_t(right), int32_t(bottom)}};
     if (!draws(corners, 2)) return true;
-    if (cxDest == 0 || cyDest == 0 || cxSrc <= 0 || cySrc <= 0) return true;
+    if (cxDest == 0 || cyDest == 0) return true;
     TdibSection dib(width, height, 24);
     if (!dib.ok()) return false;
     for (int32_t y = 0; y < height; ++y) {
