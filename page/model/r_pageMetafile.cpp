@@ -92,22 +92,27 @@ bool metaWriteFile(const std::string& target, const std::vector<uint8_t>& bytes,
 
 } // namespace
 
-double TpageMetafile::widthMM() const {
-  if (header.frame.right > header.frame.left)
-    return (header.frame.right - header.frame.left) / 100.0;
-  if (header.device.cx > 0 && header.millimeters.cx > 0)
-    return (double(header.bounds.right) - header.bounds.left + 1) * header.millimeters.cx /
-           header.device.cx;
+namespace {
+
+// One side of a picture in mm: its frame (0.01 mm), or without one its
+// bounds on the reference device of `device` pixels over `mm` millimetres.
+double metaSide(int32_t frameLo, int32_t frameHi, int32_t boundsLo, int32_t boundsHi,
+                int32_t device, int32_t mm) {
+  if (frameHi > frameLo) return (double(frameHi) - frameLo) / 100.0;
+  if (device > 0 && mm > 0) return (double(boundsHi) - boundsLo + 1) * mm / device;
   return 0;
 }
 
+} // namespace
+
+double TpageMetafile::widthMM() const {
+  return metaSide(header.frame.left, header.frame.right, header.bounds.left, header.bounds.right,
+                  header.device.cx, header.millimeters.cx);
+}
+
 double TpageMetafile::heightMM() const {
-  if (header.frame.bottom > header.frame.top)
-    return (header.frame.bottom - header.frame.top) / 100.0;
-  if (header.device.cy > 0 && header.millimeters.cy > 0)
-    return (double(header.bounds.bottom) - header.bounds.top + 1) * header.millimeters.cy /
-           header.device.cy;
-  return 0;
+  return metaSide(header.frame.top, header.frame.bottom, header.bounds.top, header.bounds.bottom,
+                  header.device.cy, header.millimeters.cy);
 }
 
 bool readPageMetafile(const std::string& file, TpageMetafile& m) {

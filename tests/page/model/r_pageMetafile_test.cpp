@@ -30,12 +30,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const metaEnvironment =
     ::testing::AddGlobalTestEnvironment(new TmetaEnvironment);
 
-// A 10 x 5 mm picture: its left half blue, its right half red.
+// The two-colour picture of the fixtures, as file bytes.
 std::string metaHalves() {
-  zq3test::Emf e(100, 50);
-  e.brush(1, 0xFF0000).pen(2, 0xFF0000).select(1).select(2).rectangle(0, 0, 50, 50);
-  e.brush(3, 0x0000FF).pen(4, 0x0000FF).select(3).select(4).rectangle(50, 0, 100, 50);
-  const zq3test::Bytes b = e.bytes();
+  const zq3test::Bytes b = zq3test::emfHalves();
   return std::string(b.begin(), b.end());
 }
 
