@@ -51,8 +51,45 @@ void bindPageTokens(Tproject& project) {
   tokenman->projectTokens = &project.tokens;
 }
 
+namespace {
+
+// Gives `project` a fresh page model and binds its page file hooks to it.
+void bindPageModel(Tproject& project) {
+  auto& slot = bindPageModels()[&project];
+  slot = std::make_unique<Tfurniture>();
+  Tfurniture* page = slot.get();
+  project.loadPage = [page, &project](TZQini& ini, int32_t version) {
+    // Projects of the two previous versions bring their page layouts in
+    // their own forms; a version 4 legend box becomes a legend file.
+    const std::string& file = ini.source().empty() ? ini.filename() : ini.source();
+    if ((version == 3 || version == 4) && !file.empty()) {
+      page->projectStyles = project.layers && project.layers->projectStyles
+                                ? &project.layers->projectStyles->library()
+                                : nullptr;
+      page->LoadNewpage();
+      const bool ok = version == 4 ? page->LoadFromV4(file) : page->LoadFromV3(file);
+      if (!ok) page->LoadNewpage();
+      page->projectStyles = nullptr;
+    } else if (!page->LoadFromIni(page->root.get(), ini)) {
+      page->LoadNewpage();
+    }
+    bindPageTokens(project);
+  };
+  project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
+  // A cleared or new project starts an empty page.
+  project.newPage = [page, &project] {
+    page->LoadNewpage();
+    bindPageTokens(project);
+  };
+  page->LoadNewpage();
+}
+
+} // namespace
+
 void installPageOutput() {
   pdfPageWriter = bindPagePdf;
+  // Every project gets its page model before it reads its start-up project.
+  Tproject::onCreate = bindPageModel;
   bindPrintingHooks();
   // The program's token manager lives with the system's resources, over the
   // configuration folder's custom tokens.
@@ -103,46 +140,17 @@ Tfurniture* pageOf(const Tproject* project) {
 }
 
 void bindProjectPage(Tproject& project, TOxbelForm& form) {
-  auto& slot = bindPageModels()[&project];
-  if (!slot) slot = std::make_unique<Tfurniture>();
-  Tfurniture* page = slot.get();
-  project.loadPage = [page, &project](TZQini& ini, int32_t version) {
-    // Projects of the two previous versions bring their page layouts in
-    // their own forms; a version 4 legend box becomes a legend file.
-    const std::string& file = ini.source().empty() ? ini.filename() : ini.source();
-    if ((version == 3 || version == 4) && !file.empty()) {
-      page->projectStyles = project.layers && project.layers->projectStyles
-                                ? &project.layers->projectStyles->library()
-                                : nullptr;
-      page->LoadNewpage();
-      const bool ok = version == 4 ? page->LoadFromV4(file) : page->LoadFromV3(file);
-      if (!ok) page->LoadNewpage();
-      page->projectStyles = nullptr;
-    } else if (!page->LoadFromIni(page->root.get(), ini)) {
-      page->LoadNewpage();
+  Tfurniture* page = pageOf(&project);
+  if (!page) {
+    // A project made before the installer ran: its page as its file has it.
+    bindPageModel(project);
+    page = pageOf(&project);
+    const std::string& file = project.originalFileName;
+    if (!file.empty() && os.FileExists(file)) {
+      TZQini ini(file, true);
+      project.loadPage(ini, project.projectVersion);
     }
-    bindPageTokens(project);
-  };
-  project.savePage = [page](TZQini& ini) { page->saveToIni(ini); };
-  // A project read before this binding (the start-up project) kept its page
-  // as lines, or, in an older form, not at all: the model reads it now from
-  // the project file itself, so that relative file names resolve, or saving
-  // would write an empty page.
-  const std::string& file = project.originalFileName;
-  const bool older = project.projectVersion == 3 || project.projectVersion == 4;
-  if (!file.empty() && os.FileExists(file) && (!project.pageLines.empty() || older)) {
-    TZQini ini(file, true);
-    project.loadPage(ini, project.projectVersion);
-  } else if (!project.pageLines.empty()) {
-    TZQini kept(project.pageLines);
-    if (!page->LoadFromIni(page->root.get(), kept)) page->LoadNewpage();
   }
-  project.pageLines.clear();
-  // A cleared or new project starts an empty page.
-  project.onClearViews = [page, &project] {
-    page->LoadNewpage();
-    bindPageTokens(project);
-  };
   bindPageTokens(project);
   // Map boxes draw the project's layers (or another project's).
   Tproject* pr = &project;

@@ -11,16 +11,20 @@ class TOxbelForm;
 class TmapPage2;
 class Tfurniture;
 
-// The PDF writer behind the map image's PDF target; called beside the system object.
+// The PDF writer behind the map image's PDF target, and a page model for
+// every project made from then on, bound before it reads its start-up
+// project; called beside the system object.
 void installPageOutput();
-// Gives `project` its page model (made on first call) and binds its page
-// file hooks and `form`'s page commands to it.
+// Binds `form`'s page commands and the map boxes' drawing to the page model
+// of `project` (given one, with its file's page, when it was made before
+// the installer ran).
 void bindProjectPage(Tproject& project, TOxbelForm& form);
 // The Map tab's "Save as a pdf file".
 void bindPageExports(TmapPage2& page);
 // The token manager takes the project's name, notes and token list.
 void bindPageTokens(Tproject& project);
-// The page model of `project`; none before bindProjectPage.
+// The page model of `project`; none for a project made before the installer
+// ran until bindProjectPage.
 Tfurniture* pageOf(const Tproject* project);
 
 } // namespace korvane

@@ -77,6 +77,8 @@ bool prEndsWithGeo(const std::string& name) {
 
 } // namespace
 
+std::function<void(Tproject& project)> Tproject::onCreate;
+
 Tproject::Tproject(Tview* aview, TmicroStyle* ams) : TzqObject("project"), view(aview), ms(ams) {
   setproc("Tproject.create");
   ProcGuard guard(*this);
@@ -92,6 +94,7 @@ Tproject::Tproject(Tview* aview, TmicroStyle* ams) : TzqObject("project"), view(
   layers->livelayer = live.get();
   layers->systemStyles = ms;
   readCopyrightPreferences();
+  if (onCreate) onCreate(*this);
   clear();
   defaultx = 100000;
   defaulty = 100000;
@@ -151,7 +154,7 @@ void Tproject::clear() {
   readCopyrightPreferences();
   gaz.clear();
   fname.clear();
-  pageLines.clear();
+  if (newPage) newPage();
   projType = 0;
   projCode(settings().readString("preferences", "projection", "Great Britain National Grid"),
            projType, layers->epsgCode);

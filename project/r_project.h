@@ -20,9 +20,9 @@
 // A file whose "Project" section holds "read only=yes" loads read-only and
 // is never written over.
 //
-// Not yet here (later subsystems): the page furniture and token manager,
-// which the page seam below stands in for; gazetteer drawing files of the
-// form-3 "Navigate" section; mapped network drive names.
+// The page model and the token manager live above this layer and are bound
+// through the page seam below. Not yet here (later subsystems): gazetteer
+// drawing files of the form-3 "Navigate" section; mapped network drive names.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,13 +134,15 @@ public:
   Tview* view = nullptr;     // the map view; not owned
   TmicroStyle* ms = nullptr; // the system style engine; not owned
 
-  // ---- page seam (page furniture and token manager, a later subsystem) ----
-  // Until the page furniture exists, the "page" and "furniture-N" sections
-  // read are kept here as settings-text lines ("[name]", then its lines) and
-  // written back unchanged. loadPage / savePage, when set, replace that.
-  TStrings pageLines;
+  // ---- page seam (the page model lives above this layer) ----
+  // The project's page: read from the project file it opens, written into
+  // the one it saves, and emptied when the project is cleared or new.
   std::function<void(TZQini& ini, int32_t projectVersion)> loadPage;
   std::function<void(TZQini& ini)> savePage;
+  std::function<void()> newPage;
+  // Called at the start of every project's construction, before the
+  // start-up project is read: binds the page hooks above.
+  static std::function<void(Tproject& project)> onCreate;
   // ---- view history seam (the view history lives above this layer) ----
   std::function<void()> onClearViews;
   std::function<void(double x, double y, double scale)> onAddView;

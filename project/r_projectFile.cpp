@@ -84,12 +84,6 @@ std::string pfSlashes(std::string path) {
   return path;
 }
 
-bool pfIsPageSection(const std::string& name) {
-  std::string n = name;
-  for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return n == "page" || pfStartsWith(n, "furniture-");
-}
-
 // The shortcut words whose value after the first comma is a path.
 bool pfShortcutPathValue(const std::string& value, std::string& word, std::string& rest) {
   for (const char* w : {"open", "view", "script"}) {
@@ -367,17 +361,8 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
     }
     if (const TiniLines* t = ini.getSection("tokens")) tokens = t->strings();
 
-    // Page layout (kept verbatim until the page furniture reads it).
-    pageLines.clear();
-    if (loadPage) {
-      loadPage(ini, projectVersion);
-    } else if (form == 5) {
-      for (const auto& s : ini.sections()) {
-        if (!pfIsPageSection(s.name)) continue;
-        pageLines.push_back("[" + s.name + "]");
-        for (const std::string& line : s.lines->strings()) pageLines.push_back(line);
-      }
-    }
+    // Page layout.
+    if (loadPage) loadPage(ini, projectVersion);
 
     // Live drawing.
     if (projectVersion == 4) {
@@ -519,12 +504,7 @@ bool Tproject::writeFiles(const std::string& filename) {
   if (!gaz.empty()) ini.WriteSection("gazetteer", &gaz);
   if (!tokens.empty()) ini.WriteSection("tokens", &tokens);
 
-  if (savePage) {
-    savePage(ini);
-  } else if (!pageLines.empty()) {
-    TZQini page(pageLines);
-    for (const auto& s : page.sections()) ini.WriteSection(s.name, &s.lines->strings());
-  }
+  if (savePage) savePage(ini);
 
   // every file is written before any takes its name; a failure drops them all
   std::vector<std::unique_ptr<TpfPending>> pending;

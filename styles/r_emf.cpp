@@ -26,14 +26,19 @@
 // alignment and background mode, fill mode, paths, and saved states.
 #include "styles/r_emf.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 
 namespace korvane {
 
@@ -45,6 +50,10 @@ constexpr size_t emfMaxHandles = 65535;
 // How far, in the reference device's pixels, a point may lie outside the
 // picture's frame: a metafile reaching farther is refused unplayed.
 constexpr double emfCoordMargin = 16384;
+// Farthest a text's advances may carry its pen, in logical units.
+constexpr int64_t kEmfMaxCoord = 1LL << 29;
+// Largest bitmap a record may hold, in pixels.
+constexpr int64_t kEmfMaxDibPixels = 64LL * 1024 * 1024;
 
 struct TemfPen {
   Tpen pen;
@@ -319,14 +328,126 @@ private:
     if (off > len || chars > (len - off) / 2) return false;
     const std::string s =
         utf16BytesToUtf8(reinterpret_cast<const char*>(r + off), chars * 2, false);
-    if (!draws(&ref, 1)) return true;
+    // The advances the record gives, one a UTF-16 unit (two with
+    // ETO_PDY), summed over the units of each code point; an advance beyond
+    // the coordinates leaves the record out.
+    const uint32_t options = loadLe32(r + 52), offDx = loadLe32(r + 72);
+    const uint32_t step = (options & 0x2000) ? 8 : 4; // ETO_PDY
+    std::vector<int64_t> adv;
+    if (chars > 0 && offDx >= 76 && offDx <= len && chars <= (len - offDx) / step) {
+      for (uint32_t i = 0; i < chars; ++i) {
+        const uint16_t unit = uint16_t(r[off + 2 * i] | (r[off + 2 * i + 1] << 8));
+        const int64_t a = loadLeI32(r + offDx + size_t(i) * step);
+        if (unit >= 0xDC00 && unit < 0xE000 && !adv.empty())
+          adv.back() += a;
+        else
+          adv.push_back(a);
+      }
+    }
+    // One advance a code point of the text drawn, whatever the units held.
+    size_t points = 0;
+    for (unsigned char c : s) points += (c & 0xC0) != 0x80;
+    if (!adv.empty()) adv.resize(points, adv.back());
+    // The pen positions the advances reach, at their farthest either way.
+    int64_t at = ref.x, lo = ref.x, hi = ref.x;
+    for (int64_t a : adv) {
+      at += a;
+      lo = std::min(lo, at);
+      hi = std::max(hi, at);
+      if (lo < -kEmfMaxCoord || hi > kEmfMaxCoord) return false;
+    }
+    const TPoint reach[3] = {ref, {int32_t(lo), ref.y}, {int32_t(hi), ref.y}};
+    if (!draws(reach, 3)) return true;
     applyTransform();
     fdc->SelectFont(Tfont(fstate.font));
     fdc->SetTextColor(fstate.textColour);
     fdc->SetBkColor(fstate.bkColour);
     fdc->SetBkMode(fstate.bkMode);
     fdc->SetTextAlign(fstate.textAlign & ~TA_UPDATECP);
-    fdc->TextOut(ref.x, ref.y, s);
+    if (!adv.empty()) {
+      const std::vector<int32_t> dx(adv.begin(), adv.end());
+      fdc->ExtTextOut(ref.x, ref.y, 0, nullptr, s, dx.data());
+    } else {
+      fdc->TextOut(ref.x, ref.y, s);
+    }
+    return true;
+  }
+
+  // EMR_STRETCHDIBITS: a device-independent bitmap (1, 4, 8, 24 or 32 bits
+  // a pixel, uncompressed) stretched into a logical rectangle.
+  bool stretchDib(const uint8_t* r, uint32_t len) {
+    if (len < 80) return false;
+    const int32_t xDest = loadLeI32(r + 24), yDest = loadLeI32(r + 28);
+    const int32_t xSrc = loadLeI32(r + 32), ySrc = loadLeI32(r + 36);
+    const int32_t cxSrc = loadLeI32(r + 40), cySrc = loadLeI32(r + 44);
+    const uint32_t offBmi = loadLe32(r + 48), cbBmi = loadLe32(r + 52);
+    const uint32_t offBits = loadLe32(r + 56), cbBits = loadLe32(r + 60);
+    const uint32_t usage = loadLe32(r + 64), rop = loadLe32(r + 68);
+    const int32_t cxDest = loadLeI32(r + 72), cyDest = loadLeI32(r + 76);
+    if (usage != 0 || cbBmi < 40 || offBmi < 80 || offBmi > len || cbBmi > len - offBmi ||
+        offBits > len || cbBits > len - offBits)
+      return false;
+    const uint8_t* bmi = r + offBmi;
+    const uint32_t biSize = loadLe32(bmi);
+    const int32_t width = loadLeI32(bmi + 4), rawHeight = loadLeI32(bmi + 8);
+    const uint16_t bits = loadLe16(bmi + 14);
+    const uint32_t compression = loadLe32(bmi + 16), used = loadLe32(bmi + 32);
+    if (biSize < 40 || biSize > cbBmi || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
+        (compression != 0 && !(compression == 3 && bits == 32)))
+      return false;
+    const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+    if (int64_t(width) * height > kEmfMaxDibPixels) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+    const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (rowBytes * uint64_t(height) > cbBits) return false;
+    // The palette of 1, 4 and 8 bits after the header.
+    std::vector<TColorRef> palette;
+    if (bits <= 8) {
+      const uint32_t n = used ? used : (1u << bits);
+      if (n > 256 || biSize + uint64_t(n) * 4 > cbBmi) return false;
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* q = bmi + biSize + 4 * i;
+        palette.push_back(RGB(q[2], q[1], q[0]));
+      }
+    }
+    // The source rectangle lies inside the bitmap, the far corner of the
+    // destination inside the coordinates.
+    const int64_t right = int64_t(xDest) + cxDest, bottom = int64_t(yDest) + cyDest;
+    if (right < INT32_MIN || right > INT32_MAX || bottom < INT32_MIN || bottom > INT32_MAX ||
+        xSrc < 0 || ySrc < 0 || cxSrc <= 0 || cySrc <= 0 || int64_t(xSrc) + cxSrc > width ||
+        int64_t(ySrc) + cySrc > height)
+      return false;
+    TPoint corners[2] = {{xDest, yDest}, {int32_t(right), int32_t(bottom)}};
+    if (!draws(corners, 2)) return true;
+    if (cxDest == 0 || cyDest == 0) return true;
+    TdibSection dib(width, height, 24);
+    if (!dib.ok()) return false;
+    for (int32_t y = 0; y < height; ++y) {
+      // Row y from the top: a positive height stores the rows bottom-up.
+      const uint8_t* src = r + offBits + rowBytes * uint64_t(rawHeight > 0 ? height - 1 - y : y);
+      uint8_t* d = dib.scanLine(y);
+      for (int32_t x = 0; x < width; ++x, d += 3) {
+        TColorRef c = 0;
+        if (bits == 24) {
+          c = RGB(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        } else if (bits == 32) {
+          c = RGB(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+        } else {
+          const uint32_t perByte = 8 / bits;
+          const uint32_t byte = src[uint32_t(x) / perByte];
+          const uint32_t shift = 8 - bits - (uint32_t(x) % perByte) * bits;
+          const uint32_t index = (byte >> shift) & ((1u << bits) - 1);
+          c = index < palette.size() ? palette[index] : 0;
+        }
+        d[0] = uint8_t((c >> 16) & 0xFF);
+        d[1] = uint8_t((c >> 8) & 0xFF);
+        d[2] = uint8_t(c & 0xFF);
+      }
+    }
+    // The source rectangle from the top of the rows as stored here.
+    const int32_t top = rawHeight > 0 ? height - ySrc - cySrc : ySrc;
+    applyTransform();
+    fdc->StretchDIBits(xDest, yDest, cxDest, cyDest, xSrc, top, cxSrc, cySrc, dib, rop);
     return true;
   }
 
@@ -556,13 +677,15 @@ private:
       return true;
     case 84:
       return text(r, len); // EXTTEXTOUTW
-    case 13:               // SETBRUSHORGEX
-    case 16:               // SETMAPPERFLAGS
-    case 20:               // SETROP2
-    case 21:               // SETSTRETCHBLTMODE
-    case 58:               // SETMITERLIMIT
-    case 70:               // GDICOMMENT
-    case 98:               // SETICMMODE
+    case 81:
+      return stretchDib(r, len);
+    case 13: // SETBRUSHORGEX
+    case 16: // SETMAPPERFLAGS
+    case 20: // SETROP2
+    case 21: // SETSTRETCHBLTMODE
+    case 58: // SETMITERLIMIT
+    case 70: // GDICOMMENT
+    case 98: // SETICMMODE
       return true;
     default:
       return false;

@@ -1,7 +1,8 @@
 #pragma once
 // Enhanced metafiles: reading the header of an EMF stream (its bounds and
 // frame) and playing its records onto a canvas: poly-lines, polygons,
-// Béziers, ellipses, rectangles, paths, pens, brushes, fonts and text, world
+// Béziers, ellipses, rectangles, paths, pens, brushes, fonts and text (with
+// the advances the records give), device-independent bitmaps, world
 // transforms, window and viewport mapping, and saved states. Records it
 // does not play are skipped and counted in the program log.
 #include <cstddef>

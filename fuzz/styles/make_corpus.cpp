@@ -1,8 +1,8 @@
 // Writes the seed corpora of the styles fuzz targets into the folder given:
-// metafiles of lines, Béziers, paths, fills, pens and saved states; symbol
-// sets holding them; style files of 180- and 220-byte records; and style
-// sets written by the style library (every object type, the legend
-// settings), each as its target's selector byte and text.
+// metafiles of lines, Béziers, paths, fills, pens, saved states, bitmaps
+// and text; symbol sets holding them; style files of 180- and 220-byte
+// records; and style sets written by the style library (every object type,
+// the legend settings), each as its target's selector byte and text.
 //
 //   build-asan/fuzz/styles/make_styles_corpus fuzz/styles/corpus
 #include <cstdio>
@@ -72,6 +72,23 @@ Bytes dashed() {
   return e.bytes();
 }
 
+// An 8-bit bitmap of two palette colours stretched over the picture, and a
+// text with the advances of its characters.
+Bytes bitmapText() {
+  Emf e(40, 40);
+  // clang-format off
+  e.record(81, {0, 0, 40, 40,                    // bounds
+                0, 0, 0, 0, 3, 2,                // destination and source corners, source size
+                80, 48, 128, 8,                  // header and pixels: offsets and sizes
+                0, 0x00CC0020, 40, 40,           // palette colours, copy, destination size
+                40, 3, 2, 1 | (8u << 16), 0, 0, 0, 0, 2, 0, // 3 x 2, 8 bits, two colours
+                0x000000FF, 0x00FF0000,          // blue, red
+                0x00000100, 0x00010001});        // rows, bottom first
+  // clang-format on
+  e.record(84, {0, 0, 40, 40, 1, 0, 0, 4, 30, 2, 76, 0, 0, 0, 0, 0, 80, 0x00420041, 10, 10});
+  return e.bytes();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +98,7 @@ int main(int argc, char** argv) {
   const Bytes emfs[] = {shapes(), states(), dashed()};
   const char* emfNames[] = {"shapes", "states", "dashed"};
   for (int i = 0; i < 3; ++i) put(std::string("emf/") + emfNames[i] + ".emf", emfs[i]);
+  put("emf/bitmap-text.emf", bitmapText());
 
   SybEntry a{-1, 0, false, 101, "square", emfs[0]};
   SybEntry b{-1, 0, true, 102, "state", emfs[1]};

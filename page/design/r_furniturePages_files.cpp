@@ -12,6 +12,7 @@
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
+#include "page/model/r_pageMetafile.h"
 #include "styles/r_emf.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick_buttons.h"
@@ -20,22 +21,14 @@ namespace korvane {
 
 namespace {
 
-// Largest metafile the pages read (a larger file is refused, not read).
-constexpr std::streamoff kPageMaxMetafile = 256LL * 1024 * 1024;
-
 // The bytes of metafile `name` and its header; false for a missing file,
 // one too large, or one that does not start with a metafile header.
 bool pageReadMetafile(const std::string& name, std::vector<uint8_t>& bytes, TemfHeader& header) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) return false;
-  std::ifstream in(name, std::ios::binary);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-  if (size <= 0 || size > kPageMaxMetafile) return false;
-  in.seekg(0);
-  bytes.resize(size_t(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
-  return readEmfHeader(bytes.data(), bytes.size(), header);
+  TpageMetafile m;
+  if (!readPageMetafile(name, m)) return false;
+  bytes = std::move(m.bytes);
+  header = m.header;
+  return true;
 }
 
 // The file name under a page's open button, shortened to the page.
@@ -58,7 +51,7 @@ TcheckBox* pageCheck(TZQcontrol* page, const std::string& caption, TeditEvent cl
 } // namespace
 
 std::string docBoxCacheFile(const Tpageitem& box) {
-  return os.configdir() + "cache/" + std::to_string(box.uid) + ".emf";
+  return docCacheFile(box.uid);
 }
 
 bool convertDocToMetafile(Tpageitem& box, const std::string& target, std::string& why) {

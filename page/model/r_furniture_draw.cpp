@@ -4,8 +4,8 @@
 // Boxes are painted in pre-order (a box, then its children in drawing
 // order): the panel (filled, or tinted by its opacity), the content, then
 // the border. Kinds whose drawers are not built here show a silver
-// placeholder inside their margins; a box whose file is missing shows the
-// no-fill hatch.
+// placeholder inside their margins; a box whose file is missing, or whose
+// document cannot be converted, shows the no-fill hatch.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
+#include "page/model/r_pageMetafile.h"
 #include "page/model/r_pageOutput.h"
 #include "page/model/r_scaleBar.h"
 #include "page/model/r_legend.h"
@@ -215,11 +216,18 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     TimageReadOptions opts;
     std::error_code ec; // a pipe or device of the image's name is not read
     opts.force24 = true;
+    std::shared_ptr<const TpageMetafile> meta;
+    std::string why;
     if (p->filename.empty()) {
       // nothing to show
     } else if (!os.FileExists(p->filename)) {
       drawHatch(bm, area);
-    } else if (t == t_image && std::filesystem::is_regular_file(p->filename, ec) &&
+    } else if (t == t_doc) {
+      meta = docBoxMetafile(*this, *p, why);
+      if (!meta) drawHatch(bm, area);
+    } else if (t == t_emf || os.getFileType(p->filename) == file_emf) {
+      meta = pageMetafile(p->filename);
+    } else if (std::filesystem::is_regular_file(p->filename, ec) &&
                readImage(p->filename, img, &opts) && img.ok() && img.bitCount() == 24) {
       const TRect pic = drawPictureRect(area, img.width(), img.height(), p->fixedwidth);
       const TRect visible{std::max(pic.left, area.left), std::max(pic.top, area.top),
@@ -227,8 +235,16 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
       if (visible.right > visible.left && visible.bottom > visible.top)
         drawScaled(bm, img, pic, visible);
     } else {
-      // metafiles and documents are drawn by later subsystems
-      drawFill(bm, area, kDrawSilver);
+      drawFill(bm, area, kDrawSilver); // an image that cannot be read
+    }
+    // A picture that cannot be read leaves the box without content.
+    if (meta && area.bottom > area.top) {
+      if (view.canvas) {
+        drawPageMetafile(*view.canvas, *meta, area, p->realsize, view.ppmm());
+      } else {
+        Tcanvas canvas(&bm);
+        drawPageMetafile(canvas, *meta, area, p->realsize, view.ppmm());
+      }
     }
   }
   if (p->linecolour >= 0 && p->linewidth > 0) {

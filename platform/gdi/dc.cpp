@@ -336,10 +336,11 @@ void Tdc::Impl::fillTextAliased(const TPointF* pts, const int32_t* counts, int32
     y2 = std::max(y2, pts[k].y);
   }
   if (x1 > x2) return;
-  const TRect box{std::max(clip.left, int32_t(std::max(std::floor(x1), -1e9))),
-                  std::max(clip.top, int32_t(std::max(std::floor(y1), -1e9))),
-                  std::min(clip.right, int32_t(std::min(std::ceil(x2) + 1, 1e9))),
-                  std::min(clip.bottom, int32_t(std::min(std::ceil(y2) + 1, 1e9)))};
+  // Bounded on both sides: a shape wholly beyond the bitmap gives an empty box.
+  const TRect box{std::max(clip.left, int32_t(std::clamp(std::floor(x1), -1e9, 1e9))),
+                  std::max(clip.top, int32_t(std::clamp(std::floor(y1), -1e9, 1e9))),
+                  std::min(clip.right, int32_t(std::clamp(std::ceil(x2) + 1, -1e9, 1e9))),
+                  std::min(clip.bottom, int32_t(std::clamp(std::ceil(y2) + 1, -1e9, 1e9)))};
   TbrushSink sink(*this, brush, st.rop2);
   const int64_t w = box.right - box.left, h = box.bottom - box.top;
   if (w <= 0 || h <= 0) return;

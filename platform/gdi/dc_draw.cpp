@@ -664,18 +664,22 @@ void Tdc::Impl::strokePixels(const std::vector<TPoint>& pixels) {
 }
 
 // The outlines of a poly-polygon into an anti-aliasing rasteriser, each closed;
-// points that are not finite are passed over.
+// points that are not finite are passed over, and the others kept within
+// the range the rasteriser's fixed-point coordinates hold.
 template <class Ras>
 void dcAddOutlines(Ras& ras, const TPointF* pts, const int32_t* counts, int32_t polyCount) {
+  constexpr double reach = 4.0e6;
   const TPointF* p = pts;
   for (int32_t i = 0; i < polyCount; ++i) {
     bool first = true;
     for (int32_t k = 0; k < counts[i]; ++k) {
       if (!std::isfinite(p[k].x) || !std::isfinite(p[k].y)) continue;
+      const double x = std::clamp(double(p[k].x), -reach, reach);
+      const double y = std::clamp(double(p[k].y), -reach, reach);
       if (first)
-        ras.move_to_d(p[k].x, p[k].y);
+        ras.move_to_d(x, y);
       else
-        ras.line_to_d(p[k].x, p[k].y);
+        ras.line_to_d(x, y);
       first = false;
     }
     if (!first) ras.close_polygon();

@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +63,27 @@ void addLivePoints(Tproject& p, int32_t n) {
 }
 
 // A project started empty ("start project" = "none").
+// The page model lives above this layer: here a project keeps the page
+// sections it reads as they are, and writes them back unchanged.
+void keepPageAsRead(Tproject& p) {
+  auto kept = std::make_shared<std::vector<std::pair<std::string, TStrings>>>();
+  p.loadPage = [kept](TZQini& ini, int32_t) {
+    kept->clear();
+    for (const auto& s : ini.sections()) {
+      std::string n = s.name;
+      for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+      if (n == "page" || n.rfind("furniture-", 0) == 0)
+        kept->emplace_back(s.name, s.lines->strings());
+    }
+  };
+  p.savePage = [kept](TZQini& ini) {
+    for (const auto& [name, lines] : *kept) ini.WriteSection(name, &lines);
+  };
+  p.newPage = [kept] { kept->clear(); };
+}
+
 std::unique_ptr<Tproject> newProject(Tview* view) {
+  Tproject::onCreate = keepPageAsRead;
   settings().writestring("preferences", "start project", "none");
   startUpProject.clear();
   return std::make_unique<Tproject>(view, nullptr);

@@ -82,6 +82,14 @@ private:
   uint32_t records = 0;
 };
 
+// A 10 x 5 mm picture (100 x 50 pixels): its left half blue, its right half red.
+inline Bytes emfHalves() {
+  Emf e(100, 50);
+  e.brush(1, 0xFF0000).pen(2, 0xFF0000).select(1).select(2).rectangle(0, 0, 50, 50);
+  e.brush(3, 0x0000FF).pen(4, 0x0000FF).select(3).select(4).rectangle(50, 0, 100, 50);
+  return e.bytes();
+}
+
 struct SybEntry {
   int32_t size = -1;   // -1: the metafile's size
   int32_t address = 0; // 0: where the metafile is put; negative: stored negated
