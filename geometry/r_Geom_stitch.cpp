@@ -4,13 +4,17 @@
 // union of two polygons (intersectPolygons, unitePolygons) that the clipper
 // and the line buffers use.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "geometry/r_Geom_internal.h"
+#include "geometry/r_Geom_stitch.h"
 
 namespace korvane {
 
@@ -48,24 +52,75 @@ struct Stitcher {
       line.push_back(line.front());
   }
 
+  // The lines' ends by cells of twice the snap: an end meeting a point lies in
+  // the point's cell or one next to it. Entries go stale as lines grow or are
+  // joined; every candidate is checked against the line's ends as they are.
+  struct EndIndex {
+    double cell = 0;
+    std::unordered_map<uint64_t, int32_t> head;
+    std::vector<std::pair<int32_t, int32_t>> entry; // line, next entry
+    std::vector<uint32_t> mark;
+    uint32_t query = 0;
+    int64_t at(double v) const { return int64_t(std::floor(v / cell)); }
+    static uint64_t key(int64_t cx, int64_t cy) {
+      return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ (uint64_t(cy) + 0x632BE59BD9B4E019ull);
+    }
+    void add(const xyrec& p, int32_t line) {
+      auto [it, added] = head.emplace(key(at(p.x), at(p.y)), -1);
+      entry.push_back({line, it->second});
+      it->second = int32_t(entry.size() - 1);
+    }
+    // Visits each line with an entry near p once.
+    template <class F> void near(const xyrec& p, F&& visit) {
+      ++query;
+      const int64_t cx = at(p.x), cy = at(p.y);
+      for (int64_t i = cx - 1; i <= cx + 1; ++i)
+        for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+          auto it = head.find(key(i, j));
+          if (it == head.end()) continue;
+          for (int32_t e = it->second; e >= 0; e = entry[size_t(e)].second) {
+            const int32_t l = entry[size_t(e)].first;
+            if (mark[size_t(l)] == query) continue;
+            mark[size_t(l)] = query;
+            visit(size_t(l));
+          }
+        }
+    }
+  };
+
   // Grows line n by the lines meeting its ends, one at a time.
-  void grow(TpolyXyValues& lines, size_t n) const {
+  void grow(TpolyXyValues& lines, size_t n, EndIndex* index) const {
     Txyvalues& line = lines[n];
     if ((rule == StitchRule::xEdge || rule == StitchRule::yEdge) && !mayJoin(line.front()) &&
         !mayJoin(line.back()))
       return;
+    std::vector<size_t> atFirst, atLast;
     for (;;) {
       if (meet(line.front(), line.back())) {
         close(line);
         return;
       }
-      std::vector<size_t> atFirst, atLast;
-      for (size_t j = 0; j < lines.size(); j++) {
-        if (j == n || lines[j].size() < 2) continue;
+      atFirst.clear();
+      atLast.clear();
+      auto consider = [&](size_t j) {
+        if (j == n || lines[j].size() < 2) return;
         const Txyvalues& o = lines[j];
         if (meet(line.front(), o.front()) || meet(line.front(), o.back())) atFirst.push_back(j);
         if (meet(line.back(), o.front()) || meet(line.back(), o.back())) atLast.push_back(j);
-        if (atFirst.size() >= 2 && atLast.size() >= 2) break;
+      };
+      if (index) {
+        // Only lines with an end near one of this line's ends can meet it.
+        std::vector<size_t> cand;
+        index->near(line.front(), [&](size_t j) { cand.push_back(j); });
+        index->near(line.back(), [&](size_t j) { cand.push_back(j); });
+        std::sort(cand.begin(), cand.end());
+        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+        for (size_t j : cand) consider(j);
+      } else {
+        for (size_t j = 0; j < lines.size(); j++) {
+          consider(j);
+          if (atFirst.size() >= 2 && atLast.size() >= 2) break;
+        }
       }
       size_t i = 0;
       if (atFirst.size() == 1) {
@@ -81,14 +136,31 @@ struct Stitcher {
         return;
       }
       lines[i].clear();
+      if (index) index->add(line.front(), int32_t(n)), index->add(line.back(), int32_t(n));
     }
   }
 
   void run(TpolyXyValues& lines) const {
     if (lines.size() < 2) return;
     try {
+      // An index of the ends when its cells can be numbered; each end of a
+      // line after joins is an end some line had at the start.
+      std::unique_ptr<EndIndex> index;
+      double far = 0;
+      for (const Txyvalues& l : lines)
+        if (!l.empty())
+          far = std::max({far, std::fabs(l.front().x), std::fabs(l.front().y),
+                          std::fabs(l.back().x), std::fabs(l.back().y)});
+      if (snap > 0 && far / (2 * snap) < 1e15 && lines.size() < size_t(INT32_MAX / 4)) {
+        index = std::make_unique<EndIndex>();
+        index->cell = 2 * snap;
+        index->mark.assign(lines.size(), 0);
+        for (size_t j = 0; j < lines.size(); j++)
+          if (!lines[j].empty())
+            index->add(lines[j].front(), int32_t(j)), index->add(lines[j].back(), int32_t(j));
+      }
       for (size_t n = 0; n + 1 < lines.size(); n++)
-        if (!lines[n].empty()) grow(lines, n);
+        if (!lines[n].empty()) grow(lines, n, index.get());
     } catch (const std::exception&) {
       geom::report("Stitch lines error");
     }
@@ -110,6 +182,18 @@ void TlineMan::StitchLines(TpolyXyValues& lines, double snap) {
     return;
   }
   Stitcher{*this, StitchRule::plain, snap}.run(lines);
+}
+
+bool stitchPointUsable(double x, double y) {
+  return geom::usable(x, y);
+}
+
+void stitchCheckedLines(TlineMan& lm, TpolyXyValues& lines, double snap) {
+  if (!geom::usable(snap)) {
+    geom::refuse(lm);
+    return;
+  }
+  Stitcher{lm, StitchRule::plain, snap}.run(lines);
 }
 
 void TlineMan::StitchLines(TpolyXyValues& lines, double minx, double miny, double maxx, double maxy,

@@ -40,6 +40,7 @@ struct TterTile {
 struct TcontourRec {
   double z = 0;
   bool changed = false;
+  bool checked = true; // every point added lies within the geometry's range
   TpolyXyValues lines;
   void add(double x1, double y1, double x2, double y2);
   void tidy();
