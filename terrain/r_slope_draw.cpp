@@ -377,9 +377,13 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
   const int32_t limit = int32_t(std::lround(forceLimit / 5.0 + 5));
   const double tr = up ? 255 : 0, tg = up ? 0 : 128, tb = 0;
   const int32_t w = std::min({bm.w, wid, cntBuf->cols}), h = std::min({bm.h, hei, cntBuf->rows});
+  const bool two = cntBuf->size == 2;
+  const uint8_t* d = cntBuf->depth.data();
   for (int32_t r = 0; r < h; ++r) {
+    const uint8_t* row = two ? d + size_t(r) * size_t(cntBuf->cols) * 2 : nullptr;
     for (int32_t c = 0; c < w; ++c) {
-      int32_t n = int32_t(cntBuf->getcnt(c, r));
+      // The traces' two-byte counters read in place.
+      int32_t n = two ? int32_t(row[2 * c] | (row[2 * c + 1] << 8)) : int32_t(cntBuf->getcnt(c, r));
       if (n <= 1) continue;
       --n;
       double u = 0;
