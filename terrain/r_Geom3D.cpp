@@ -69,8 +69,16 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
   const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
   const double fx = colf - c, fy = rowf - r;
   if (c != fcol || r != frow) {
-    for (int j = 0; j < 4; j++)
-      for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+    if (fixedNodes && fhaveWindow && r == frow && c == fcol + 1) {
+      for (int j = 0; j < 4; j++) {
+        z[0][j] = z[1][j], z[1][j] = z[2][j], z[2][j] = z[3][j];
+        z[3][j] = want(c + 2, r - 1 + j);
+      }
+    } else {
+      for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+    }
+    fhaveWindow = true;
     isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
     fcol = c;
     frow = r;
