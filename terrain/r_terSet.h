@@ -58,6 +58,9 @@ public:
 
   Txyvalues zList; // x: position in a, y: height; sorted by height
   std::vector<std::unique_ptr<TcontourRec>> a;
+
+private:
+  size_t flast = SIZE_MAX; // the level found last: neighbouring segments share it
 };
 
 constexpr int32_t ter_slope = 3, ter_hybrid = 5;

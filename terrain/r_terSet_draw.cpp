@@ -129,13 +129,18 @@ void TcontourRec::tidy() {
 }
 
 TcontourRec& Tcontours::find(double z) {
+  if (flast < a.size() && a[flast]->z == z) return *a[flast];
   auto it = std::lower_bound(zList.begin(), zList.end(), z,
                              [](const xyrec& p, double v) { return p.y < v; });
-  if (it != zList.end() && it->y == z) return *a[size_t(it->x)];
+  if (it != zList.end() && it->y == z) {
+    flast = size_t(it->x);
+    return *a[flast];
+  }
   auto rec = std::make_unique<TcontourRec>();
   rec->z = z;
   zList.insert(it, xyrec{double(a.size()), z});
   a.push_back(std::move(rec));
+  flast = a.size() - 1;
   return *a.back();
 }
 
