@@ -120,6 +120,17 @@ public:
 private:
   bool fhave = false;
   double patch(double ux, double uy);
+  // The last few edge readings of the current cell: a row of pixels reads
+  // the left and right edges at one height, and a slope reads each
+  // position again. Each holds the two opposite edges' heights and chords.
+  struct Treading {
+    double at, z1, s1, z2, s2;
+  };
+  static constexpr int32_t kReadings = 4;
+  Treading facross[kReadings] = {}, fdown[kReadings] = {};
+  int32_t nacross = 0, ndown = 0;
+  static bool recall(const Treading* r, int32_t n, double at, Treading& out);
+  static void keep(Treading* r, int32_t& n, const Treading& v);
 };
 
 // The Catmull-Rom value between z1 (u 0) and z2 (u 1).

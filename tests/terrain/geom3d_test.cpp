@@ -90,6 +90,24 @@ TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
   EXPECT_EQ(g.lastCol, 5); // the slope samples stay inside the cell
 }
 
+// A patch read pixel by pixel along rows, with slopes, answers as a patch
+// made afresh for every reading does, to the bit.
+TEST(CurvedSurface, CoonsPatchReadingsAlongRowsEqualFreshPatches) {
+  auto node = [](TgridGeom3* s) { s->requestedZ = geom3dHeight(s->requestedcol, s->requestedrow); };
+  TgridGeom3 g(node);
+  for (double row : {2.05, 2.05, 2.55, 3.999995, 2.05})
+    for (double col = 1.05; col < 4; col += 0.1) {
+      double s1 = 0, b1 = 0, s2 = 0, b2 = 0;
+      const double z1 = g.getZ(col, row, 50, s1, b1);
+      TgridGeom3 fresh(node);
+      const double z2 = fresh.getZ(col, row, 50, s2, b2);
+      ASSERT_EQ(z1, z2) << col << "," << row;
+      ASSERT_EQ(s1, s2) << col << "," << row;
+      ASSERT_EQ(b1, b2) << col << "," << row;
+      ASSERT_EQ(g.getZ(col, row + 0.01), TgridGeom3(node).getZ(col, row + 0.01));
+    }
+}
+
 TEST(CurvedSurface, CurvedHeightsEqualGdalsCubicWarp) {
   KV_NEED_GDAL_PYTHON();
   const std::string dir = kvtest::freshDir("cubic");
