@@ -4,13 +4,16 @@
 // union of two polygons (intersectPolygons, unitePolygons) that the clipper
 // and the line buffers use.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "geometry/r_Geom_internal.h"
+#include "geometry/r_Geom_stitch.h"
 
 namespace korvane {
 
@@ -48,24 +51,114 @@ struct Stitcher {
       line.push_back(line.front());
   }
 
+  // The lines' ends by cells of twice the snap: an end meeting a point lies in
+  // the point's cell or one next to it. Entries go stale as lines grow or are
+  // joined; every candidate is checked against the line's ends as they are.
+  struct EndIndex {
+    double cell = 0;
+    // Open addressing: slot i holds a cell key and its first entry (-1: free).
+    std::vector<uint64_t> slotKey;
+    std::vector<int32_t> slotHead;
+    size_t used = 0;
+    struct Entry {
+      uint64_t key;
+      int32_t line, next;
+    };
+    std::vector<Entry> entry;
+    std::vector<uint32_t> mark;
+    uint32_t query = 0;
+
+    // Empties the index for `lines` lines, keeping its room for the next use.
+    void reset(double cellSize, size_t lines) {
+      cell = cellSize;
+      size_t n = 64;
+      while (n < 8 * lines) n *= 2;
+      slotKey.resize(n);
+      slotHead.assign(n, -1);
+      used = 0;
+      entry.clear();
+      if (mark.size() < lines) mark.resize(lines, 0);
+    }
+    int64_t at(double v) const { return int64_t(std::floor(v / cell)); }
+    static uint64_t key(int64_t cx, int64_t cy) {
+      return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ (uint64_t(cy) + 0x632BE59BD9B4E019ull);
+    }
+    size_t slotOf(uint64_t k) const {
+      const size_t mask = slotHead.size() - 1;
+      size_t i = size_t((k ^ (k >> 29)) * 0xBF58476D1CE4E5B9ull >> 7) & mask;
+      while (slotHead[i] >= 0 && slotKey[i] != k) i = (i + 1) & mask;
+      return i;
+    }
+    void link(size_t e) {
+      const size_t i = slotOf(entry[e].key);
+      if (slotHead[i] < 0) slotKey[i] = entry[e].key, ++used;
+      entry[e].next = slotHead[i];
+      slotHead[i] = int32_t(e);
+    }
+    void add(const xyrec& p, int32_t line) {
+      if (2 * (used + 1) > slotHead.size()) {
+        // Twice the room, every entry linked again.
+        slotKey.resize(slotHead.size() * 2);
+        slotHead.assign(slotKey.size(), -1);
+        used = 0;
+        for (size_t e = 0; e < entry.size(); e++) link(e);
+      }
+      entry.push_back({key(at(p.x), at(p.y)), line, -1});
+      link(entry.size() - 1);
+    }
+    // Starts a search: each line is visited once until the next.
+    void begin() {
+      if (++query == 0) {
+        std::fill(mark.begin(), mark.end(), 0);
+        query = 1;
+      }
+    }
+    // Visits the lines with an entry near p not yet visited in this search.
+    template <class F> void near(const xyrec& p, F&& visit) {
+      const int64_t cx = at(p.x), cy = at(p.y);
+      for (int64_t i = cx - 1; i <= cx + 1; ++i)
+        for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+          const size_t slot = slotOf(key(i, j));
+          for (int32_t e = slotHead[slot]; e >= 0; e = entry[size_t(e)].next) {
+            const int32_t l = entry[size_t(e)].line;
+            if (mark[size_t(l)] == query) continue;
+            mark[size_t(l)] = query;
+            visit(size_t(l));
+          }
+        }
+    }
+  };
+
   // Grows line n by the lines meeting its ends, one at a time.
-  void grow(TpolyXyValues& lines, size_t n) const {
+  void grow(TpolyXyValues& lines, size_t n, EndIndex* index) const {
     Txyvalues& line = lines[n];
     if ((rule == StitchRule::xEdge || rule == StitchRule::yEdge) && !mayJoin(line.front()) &&
         !mayJoin(line.back()))
       return;
+    std::vector<size_t> atFirst, atLast;
     for (;;) {
       if (meet(line.front(), line.back())) {
         close(line);
         return;
       }
-      std::vector<size_t> atFirst, atLast;
-      for (size_t j = 0; j < lines.size(); j++) {
-        if (j == n || lines[j].size() < 2) continue;
+      atFirst.clear();
+      atLast.clear();
+      auto consider = [&](size_t j) {
+        if (j == n || lines[j].size() < 2) return;
         const Txyvalues& o = lines[j];
         if (meet(line.front(), o.front()) || meet(line.front(), o.back())) atFirst.push_back(j);
         if (meet(line.back(), o.front()) || meet(line.back(), o.back())) atLast.push_back(j);
-        if (atFirst.size() >= 2 && atLast.size() >= 2) break;
+      };
+      if (index) {
+        // Only lines with an end near one of this line's ends can meet it.
+        index->begin();
+        index->near(line.front(), consider);
+        index->near(line.back(), consider);
+      } else {
+        for (size_t j = 0; j < lines.size(); j++) {
+          consider(j);
+          if (atFirst.size() >= 2 && atLast.size() >= 2) break;
+        }
       }
       size_t i = 0;
       if (atFirst.size() == 1) {
@@ -81,14 +174,34 @@ struct Stitcher {
         return;
       }
       lines[i].clear();
+      if (index) index->add(line.front(), int32_t(n)), index->add(line.back(), int32_t(n));
     }
   }
 
   void run(TpolyXyValues& lines) const {
     if (lines.size() < 2) return;
     try {
+      // An index of the ends when its cells can be numbered; each end of a
+      // line after joins is an end some line had at the start.
+      // The index's room is kept for the next join on this thread.
+      static thread_local EndIndex room;
+      EndIndex* index = nullptr;
+      double far = 0;
+      for (const Txyvalues& l : lines)
+        if (!l.empty())
+          far = std::max({far, std::fabs(l.front().x), std::fabs(l.front().y),
+                          std::fabs(l.back().x), std::fabs(l.back().y)});
+      if (snap > 0 && far / (2 * snap) < 1e15 && lines.size() < size_t(INT32_MAX / 4)) {
+        index = &room;
+        index->reset(2 * snap, lines.size());
+        for (size_t j = 0; j < lines.size(); j++)
+          if (!lines[j].empty())
+            index->add(lines[j].front(), int32_t(j)), index->add(lines[j].back(), int32_t(j));
+      }
       for (size_t n = 0; n + 1 < lines.size(); n++)
-        if (!lines[n].empty()) grow(lines, n);
+        if (!lines[n].empty()) grow(lines, n, index);
+      // A large index is let go rather than kept.
+      if (room.slotHead.size() > (size_t(1) << 16)) room = EndIndex();
     } catch (const std::exception&) {
       geom::report("Stitch lines error");
     }
@@ -110,6 +223,18 @@ void TlineMan::StitchLines(TpolyXyValues& lines, double snap) {
     return;
   }
   Stitcher{*this, StitchRule::plain, snap}.run(lines);
+}
+
+bool stitchPointUsable(double x, double y) {
+  return geom::usable(x, y);
+}
+
+void stitchCheckedLines(TlineMan& lm, TpolyXyValues& lines, double snap) {
+  if (!geom::usable(snap)) {
+    geom::refuse(lm);
+    return;
+  }
+  Stitcher{lm, StitchRule::plain, snap}.run(lines);
 }
 
 void TlineMan::StitchLines(TpolyXyValues& lines, double minx, double miny, double maxx, double maxy,

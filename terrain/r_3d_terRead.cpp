@@ -88,9 +88,11 @@ double TTerRead::getrawz(int32_t col, int32_t row) {
 }
 
 double TTerRead::CurvedZ(double col, double row) {
-  if (!g2)
+  if (!g2) {
     g2 = std::make_unique<TgridGeom2>(
         head.stepX, [this](TgridGeom2* s) { s->requestedZ = getrawz(s->col, s->row); });
+    g2->fixedNodes = true; // the file's heights
+  }
   g2->smoothen = smoothen;
   return g2->getCurvedZ(col, row);
 }

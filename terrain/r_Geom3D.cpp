@@ -3,7 +3,9 @@
 #include "terrain/r_Geom3D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/r_Geom.h"
 #include "raster/r_planeMin.h"
@@ -69,8 +71,16 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
   const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
   const double fx = colf - c, fy = rowf - r;
   if (c != fcol || r != frow) {
-    for (int j = 0; j < 4; j++)
-      for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+    if (fixedNodes && fhaveWindow && r == frow && c == fcol + 1) {
+      for (int j = 0; j < 4; j++) {
+        z[0][j] = z[1][j], z[1][j] = z[2][j], z[2][j] = z[3][j];
+        z[3][j] = want(c + 2, r - 1 + j);
+      }
+    } else {
+      for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+    }
+    fhaveWindow = true;
     isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
     fcol = c;
     frow = r;
@@ -193,10 +203,12 @@ void TgridGeom3::setsteps(int32_t n) {
   fsteps = n < 10 ? 10 : n;
   for (TgridEdge* e : {&topE, &leftE, &bottomE, &rightE}) e->setSteps(fsteps);
   fhave = false;
+  nacross = ndown = 0;
 }
 
 void TgridGeom3::init(int32_t col, int32_t row) {
   if (fhave && col == lastCol && row == lastRow) return;
+  nacross = ndown = 0;
   allZero = true;
   valid = true;
   static constexpr int take[12][2] = {{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
@@ -225,12 +237,40 @@ void TgridGeom3::init(int32_t col, int32_t row) {
   fhave = true;
 }
 
+bool TgridGeom3::recall(const Treading* r, int32_t n, double at, Treading& out) {
+  for (int32_t i = 0; i < n; ++i)
+    if (std::bit_cast<uint64_t>(r[i].at) == std::bit_cast<uint64_t>(at)) { // -0 is not 0 here
+      out = r[i];
+      return true;
+    }
+  return false;
+}
+
+void TgridGeom3::keep(Treading* r, int32_t& n, const Treading& v) {
+  if (n < kReadings) {
+    r[n++] = v;
+    return;
+  }
+  for (int32_t i = 1; i < kReadings; ++i) r[i - 1] = r[i];
+  r[kReadings - 1] = v;
+}
+
 double TgridGeom3::patch(double ux, double uy) {
-  double sb = 0, st = 0, sl = 0, sr = 0;
-  const double zb = bottomE.findZ(ux, sb);
-  const double zt = topE.findZ(ux, st);
-  const double zl = leftE.findZ(uy, sl);
-  const double zr = rightE.findZ(uy, sr);
+  Treading a{}, d{};
+  if (!recall(facross, nacross, ux, a)) {
+    a.at = ux;
+    a.z1 = bottomE.findZ(ux, a.s1);
+    a.z2 = topE.findZ(ux, a.s2);
+    keep(facross, nacross, a);
+  }
+  if (!recall(fdown, ndown, uy, d)) {
+    d.at = uy;
+    d.z1 = leftE.findZ(uy, d.s1);
+    d.z2 = rightE.findZ(uy, d.s2);
+    keep(fdown, ndown, d);
+  }
+  const double zb = a.z1, zt = a.z2;
+  const double zl = d.z1, sl = d.s1, zr = d.z2, sr = d.s2;
   return zb + uy * (zt - zb) + (zl - sl) + ux * ((zr - sr) - (zl - sl));
 }
 

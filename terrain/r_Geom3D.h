@@ -50,11 +50,15 @@ public:
   int32_t col = 0, row = 0;                     // the node asked for
   double requestedZ = 0;                        // the callback's answer
   bool smoothen = false;                        // average with the two diagonal lattices
+  // The callback reads nodes that never change: a step to the next cell east
+  // keeps the twelve nodes the two cells share and asks only for four.
+  bool fixedNodes = false;
 
 private:
   double want(int32_t c, int32_t r);
   double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
                  double t);
+  bool fhaveWindow = false; // z holds the nodes around (fcol, frow)
   bool fhaveFacet = false;
   int32_t ffc = 0, ffr = 0;                  // the cell of the facet corners
   double f00 = 0, f10 = 0, f01 = 0, f11 = 0; // its corner heights
@@ -116,6 +120,17 @@ public:
 private:
   bool fhave = false;
   double patch(double ux, double uy);
+  // The last few edge readings of the current cell: a row of pixels reads
+  // the left and right edges at one height, and a slope reads each
+  // position again. Each holds the two opposite edges' heights and chords.
+  struct Treading {
+    double at, z1, s1, z2, s2;
+  };
+  static constexpr int32_t kReadings = 4;
+  Treading facross[kReadings] = {}, fdown[kReadings] = {};
+  int32_t nacross = 0, ndown = 0;
+  static bool recall(const Treading* r, int32_t n, double at, Treading& out);
+  static void keep(Treading* r, int32_t& n, const Treading& v);
 };
 
 // The Catmull-Rom value between z1 (u 0) and z2 (u 1).

@@ -294,6 +294,29 @@ const pixRec* Tslope::node(int32_t c, int32_t r) const {
   return &curve[size_t(r) * size_t(wid) + size_t(c)];
 }
 
+void Tslope::answerRun(TslopeRun& run) {
+  if (onNeedRun) {
+    onNeedRun(run);
+    return;
+  }
+  for (int32_t i = 0; i < run.n; ++i) {
+    pendingx = run.x[i], pendingy = run.y[i];
+    pendingz = run.z[i];
+    pendingValid = true;
+    if (run.plus) {
+      pendingSlope = pendingBearing = 0;
+      pendingA = pendingB = pendingC = 0;
+      onNeedZplus(this);
+      run.slope[i] = pendingSlope, run.bearing[i] = pendingBearing;
+      run.a[i] = pendingA, run.b[i] = pendingB, run.c[i] = pendingC;
+    } else {
+      onNeedZ(this);
+    }
+    run.z[i] = pendingz;
+    run.valid[i] = pendingValid;
+  }
+}
+
 bool Tslope::setView(Tview& view) {
   seterr("");
   if (!curve.empty() && view.equalView(vr)) {
@@ -301,9 +324,17 @@ bool Tslope::setView(Tview& view) {
     setAffine(view);
     return true;
   }
-  freeModel();
   const int64_t w = int64_t(view.box.right) - view.box.left;
   const int64_t h = int64_t(view.box.bottom) - view.box.top;
+  // A model of the same size or smaller is built in the room of the last one.
+  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > curve.capacity()) {
+    freeModel();
+  } else {
+    curve.clear();
+    fsb.clear();
+    wid = hei = 0;
+    fview = nullptr;
+  }
   if (w <= 0 || h <= 0) return fail("the terrain model needs a view with pixels");
   const int64_t need = modelBytes(w, h);
   if (need > memoryLimit) {
@@ -318,9 +349,12 @@ bool Tslope::setView(Tview& view) {
   view.saveView(vr);
   wid = int32_t(w);
   hei = int32_t(h);
-  curve.assign(size_t(w) * size_t(h), pixRec{});
+  curve.reserve(size_t(w) * size_t(h));
+  fsb.resize(size_t(w) * size_t(h) * 2);
   ++fbuilds;
   const double R = curvatureRadius;
+  const bool answers = onNeedRun || onNeedZplus;
+  const bool probes = (onNeedRun || onNeedZ) && R != 0;
   // The pixel-to-world map is affine: a pixel's point from the origin's and two steps.
   double ox = 0, oy = 0, cxx = 0, cxy = 0, rxx = 0, rxy = 0;
   view.worldXY(ox, oy, 0, 0);
@@ -328,48 +362,74 @@ bool Tslope::setView(Tview& view) {
   view.worldXY(rxx, rxy, 0, 1024);
   const double dcx = (cxx - ox) / 1024, dcy = (cxy - oy) / 1024, drx = (rxx - ox) / 1024,
                dry = (rxy - oy) / 1024;
+  // One row's points and answers, then its curvature probes (two a node).
+  const size_t W = size_t(wid);
+  std::vector<double> buf(W * 14);
+  std::vector<uint8_t> ok(W * 3);
+  double *px = buf.data(), *py = px + 3 * W, *pz = py + 3 * W, *pq = pz + W;
+  double *ps = pq + 2 * W, *pb = ps + W, *pa = pb + W, *pB = pa + W, *pC = pB + W;
+  std::vector<int32_t> probed(W * 2);
   // Row by row, in the order the nodes are kept.
   for (int32_t r = 0; r < hei; ++r) {
     os.reportPercent(double(r) * 100.0 / hei);
+    const size_t base = size_t(r) * W;
+    if (!answers) {
+      curve.resize(base + W);
+      continue;
+    }
     for (int32_t c = 0; c < wid; ++c) {
-      pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
-      const double x = ox + c * dcx + r * drx, y = oy + c * dcy + r * dry;
-      if (!onNeedZplus) continue;
-      pendingx = x, pendingy = y;
-      pendingz = pendingSlope = pendingBearing = 0;
-      pendingA = pendingB = pendingC = 0;
-      pendingValid = true;
-      onNeedZplus(this);
-      if (!pendingValid || !std::isfinite(pendingz)) continue;
-      n.z = pendingz;
-      n.slope = std::isfinite(pendingSlope) ? pendingSlope : 0;
-      n.bearing = std::isfinite(pendingBearing) ? pendingBearing : 0;
+      px[c] = ox + c * dcx + r * drx, py[c] = oy + c * dcy + r * dry;
+      pz[c] = ps[c] = pb[c] = pa[c] = pB[c] = pC[c] = 0;
+      ok[size_t(c)] = 1;
+    }
+    TslopeRun run;
+    run.n = wid, run.plus = true, run.x = px, run.y = py, run.z = pz;
+    run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok.data();
+    answerRun(run);
+    int32_t np = 0;
+    float* sb = &fsb[base * 2];
+    for (int32_t c = 0; c < wid; ++c) {
+      pixRec& n = curve.emplace_back();
+      if (!ok[size_t(c)] || !std::isfinite(pz[c])) {
+        sb[2 * c] = sb[2 * c + 1] = 0;
+        continue;
+      }
+      n.z = pz[c];
+      n.slope = std::isfinite(ps[c]) ? ps[c] : 0;
+      n.bearing = std::isfinite(pb[c]) ? pb[c] : 0;
       n.valid = true;
-      if (pendingA == 0 && pendingB == 0 && pendingC == 0) {
+      sb[2 * c] = float(n.slope), sb[2 * c + 1] = float(n.bearing);
+      if (pa[c] == 0 && pB[c] == 0 && pC[c] == 0) {
         // No facet named: the plane of the slope and bearing.
         const double t = std::tan(std::clamp(n.slope, 0.0, 1.5707));
         n.A = t * std::sin(n.bearing);
         n.B = t * std::cos(n.bearing);
         n.C = 1;
       } else {
-        n.A = pendingA, n.B = pendingB, n.C = pendingC;
+        n.A = pa[c], n.B = pB[c], n.C = pC[c];
       }
-      if (!onNeedZ || R == 0) continue;
-      // sin and cos of bearing + pi/2.
+      if (!probes) continue;
+      // sin and cos of bearing + pi/2, a probe either side across the slope.
       const double s = std::cos(n.bearing), k = -std::sin(n.bearing);
-      pendingx = x + R * s, pendingy = y + R * k, pendingz = n.z, pendingValid = true;
-      onNeedZ(this);
-      const double z1 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
-      pendingx = x - R * s, pendingy = y - R * k, pendingz = n.z, pendingValid = true;
-      onNeedZ(this);
-      const double z2 = pendingValid && std::isfinite(pendingz) ? pendingz : n.z;
+      const double x = px[c], y = py[c];
+      probed[size_t(np)] = c;
+      px[W + size_t(np)] = x + R * s, py[W + size_t(np)] = y + R * k;
+      px[W + size_t(np) + 1] = x - R * s, py[W + size_t(np) + 1] = y - R * k;
+      pq[size_t(np)] = pq[size_t(np) + 1] = n.z;
+      ok[W + size_t(np)] = ok[W + size_t(np) + 1] = 1;
+      np += 2;
+    }
+    if (np == 0) continue;
+    TslopeRun pr;
+    pr.n = np, pr.x = px + W, pr.y = py + W, pr.z = pq, pr.valid = ok.data() + W;
+    answerRun(pr);
+    for (int32_t i = 0; i < np; i += 2) {
+      pixRec& n = curve[base + size_t(probed[size_t(i)])];
+      const double z1 = ok[W + size_t(i)] && std::isfinite(pq[i]) ? pq[i] : n.z;
+      const double z2 = ok[W + size_t(i) + 1] && std::isfinite(pq[i + 1]) ? pq[i + 1] : n.z;
       n.curve = (n.z - (z1 + z2) / 2) / R;
     }
   }
-  // Slope and bearing side by side, row by row, for the traces' readings.
-  fsb.resize(curve.size() * 2);
-  for (size_t k = 0; k < curve.size(); ++k)
-    fsb[2 * k] = float(curve[k].slope), fsb[2 * k + 1] = float(curve[k].bearing);
   os.reportPercent(100);
   return true;
 }
@@ -417,29 +477,6 @@ void Tslope::setAffine(const Tview& view) {
   view.screenXYd(a.cx, a.cy + 1024, u2, v2);
   a.ux = (u1 - a.u0) / 1024, a.vx = (v1 - a.v0) / 1024;
   a.uy = (u2 - a.u0) / 1024, a.vy = (v2 - a.v0) / 1024;
-}
-
-void Tslope::measureSB(double x, double y, double& s, double& b) const {
-  const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
-  const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
-  const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
-  if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
-    // At the edges: the general reading.
-    s = measure(x, y, kMeasureSlope);
-    b = measure(x, y, kMeasureBearing);
-    return;
-  }
-  const double fu = u - i, fv = v - j;
-  const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
-  const float* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
-  const float* q1 = q0 + size_t(wid) * 2;
-  s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
-  const double ref = q0[1];
-  auto near = [ref](double val) {
-    const double d = val - ref;
-    return std::fabs(d) <= kSlopePi ? val : ref + std::remainder(d, 2 * kSlopePi);
-  };
-  b = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
 }
 
 double Tslope::nextGrain() {

@@ -15,6 +15,10 @@
 // where it has no ground). A handler that names no plane leaves the model to
 // lay one through the slope and bearing of its answer.
 //
+// A source that answers many points at once binds onNeedRun instead: the
+// model hands it a run of points (a row of the view, then the row's
+// curvature probes) and it fills an answer for each, as the events would.
+//
 // A model larger than memoryLimit bytes is never built: setView fails with
 // a message and Draw leaves the bitmap as it was. Main thread only.
 #include <cstdint>
@@ -47,6 +51,25 @@ struct pixRec {
 struct bandrec {
   double min = 0, max = 0;
   int32_t mincolour = 0, maxcolour = 0;
+};
+
+// A run of points for a source to answer (see onNeedRun). For each i below
+// n the handler sets z[i] and valid[i] (0 where it has no ground); with
+// `plus` also slope[i], bearing[i] and its facet's plane a/b/c[i] (all
+// three left 0: no facet named). Answers come filled as the events' pending
+// fields start: 0, and valid 1; a probe's z holds the node's height.
+struct TslopeRun {
+  int32_t n = 0;
+  bool plus = false;
+  const double* x = nullptr;
+  const double* y = nullptr;
+  double* z = nullptr;
+  double* slope = nullptr;
+  double* bearing = nullptr;
+  double* a = nullptr;
+  double* b = nullptr;
+  double* c = nullptr;
+  uint8_t* valid = nullptr;
 };
 
 class Tslope : public TzqObject {
@@ -100,6 +123,7 @@ public:
   int32_t builds() const { return fbuilds; }
 
   TNotifyEvent onNeedZ, onNeedZplus;
+  std::function<void(TslopeRun&)> onNeedRun; // when bound, used instead of the two events
   double pendingx = 0, pendingy = 0;
   double pendingz = 0, pendingSlope = 0, pendingBearing = 0;
   double pendingA = 0, pendingB = 0, pendingC = 0; // plane of the answering facet
@@ -155,13 +179,23 @@ public:
 private:
   void paintCounts(Tpix& bm, int32_t opacity, bool up);
   void doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up);
-  // Walks a trace from a seed; true with two points or more.
-  bool trace(double x, double y, double step, int32_t steps, bool up, bool ridge, Tpoints& pts);
+  // Walks n traces (at most kLanes) side by side from their starts (x[i],
+  // y[i]), each into pts[i]; a trace is drawn with two points or more.
+  static constexpr int32_t kLanes = 8;
+  void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
+              bool ridge, Tpoints* pts);
+  // Every trace from the lattice of `spacing` (each seed moved a third of it
+  // by the phase), handed to draw in seed order; false as seeds.
+  template <class D>
+  bool eachTrace(double spacing, double phase, double step, int32_t steps, bool up, bool ridge,
+                 D&& draw);
   // Visits every seed of the lattice of `spacing` over the view; false when
   // the lattice would hold far more seeds than the view has pixels.
-  bool seeds(double spacing, const std::function<void(double, double)>& visit) const;
+  template <class F> bool seeds(double spacing, F&& visit) const;
   double measure(double x, double y, int32_t which) const;
   void freeModel();
+  // Answers a run through onNeedRun, or point by point through the events.
+  void answerRun(TslopeRun& run);
   bool fail(const std::string& text);
 
   Tview* fview = nullptr;

@@ -14,6 +14,14 @@ namespace {
 constexpr double kDrawPi = 3.14159265358979323846;
 constexpr double kDrawDeg = 180.0 / kDrawPi;
 
+// std::nearbyint in the default rounding mode (halves to even), inline:
+// adding and taking away 2^52 leaves the nearest integer.
+double drawRint(double v) {
+  constexpr double k = 4503599627370496.0;
+  if (!(std::fabs(v) < k)) return v;
+  return v >= 0 ? (v + k) - k : -((k - v) - k);
+}
+
 // To the nearest integer, halves away from zero, within 0..255.
 uint8_t drawByte(double v) {
   if (!(v > 0)) return 0;
@@ -28,7 +36,7 @@ uint8_t drawFade(uint8_t old, double target, double percent) {
 
 // A colour channel faded from a to b by percent (0..100), halves to even.
 uint8_t drawChannel(int32_t a, int32_t b, double percent) {
-  return uint8_t(std::clamp(int32_t(std::nearbyint(a + (b - a) * percent / 100.0)), 0, 255));
+  return uint8_t(std::clamp(int32_t(drawRint(a + (b - a) * percent / 100.0)), 0, 255));
 }
 
 // Every pixel of a polyline's walk: each segment without its end point,
@@ -41,11 +49,11 @@ template <class F> void drawWalk(const Tpoints& a, F&& visit) {
     if (std::abs(dx) < std::abs(dy)) {
       const int32_t step = dy > 0 ? 1 : -1;
       for (int32_t y = y1; y != y1 + dy; y += step)
-        visit(int32_t(std::nearbyint(x1 + double(y - y1) / dy * dx)), y);
+        visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
     } else if (dx != 0) {
       const int32_t step = dx > 0 ? 1 : -1;
       for (int32_t x = x1; x != x1 + dx; x += step)
-        visit(x, int32_t(std::nearbyint(y1 + double(x - x1) / dx * dy)));
+        visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
     }
   }
   visit(a[n - 1].x, a[n - 1].y);
@@ -214,7 +222,7 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
     }
 }
 
-bool Tslope::seeds(double spacing, const std::function<void(double, double)>& visit) const {
+template <class F> bool Tslope::seeds(double spacing, F&& visit) const {
   if (!fview || !(spacing > 0) || !std::isfinite(spacing)) return false;
   const double x0 = std::trunc(fview->leftx() / spacing) * spacing;
   const double y0 = std::trunc(fview->bottomy() / spacing) * spacing;
@@ -234,33 +242,92 @@ bool Tslope::seeds(double spacing, const std::function<void(double, double)>& vi
   return true;
 }
 
-bool Tslope::trace(double x, double y, double step, int32_t steps, bool up, bool ridge,
-                   Tpoints& pts) {
-  pts.clear();
+void Tslope::measureSB(double x, double y, double& s, double& b) const {
+  const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
+  const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
+  const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
+  if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
+    // At the edges: the general reading.
+    s = measure(x, y, kMeasureSlope);
+    b = measure(x, y, kMeasureBearing);
+    return;
+  }
+  const double fu = u - i, fv = v - j;
+  const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
+  const float* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
+  const float* q1 = q0 + size_t(wid) * 2;
+  s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
+  const double ref = q0[1];
+  auto near = [ref](double val) {
+    const double d = val - ref;
+    return std::fabs(d) <= kDrawPi ? val : ref + std::remainder(d, 2 * kDrawPi);
+  };
+  b = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
+}
+
+void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, int32_t steps,
+                    bool up, bool ridge, Tpoints* pts) {
   const Taffine& a = faff;
   // The pixel of a point, rounded to the nearest (halves to even), as the view's.
   auto pixel = [&a](double px, double py, TPoint& p) {
     const double u = std::clamp(a.u0 + a.ux * (px - a.cx) + a.uy * (py - a.cy), -2.6e8, 2.6e8);
     const double v = std::clamp(a.v0 + a.vx * (px - a.cx) + a.vy * (py - a.cy), -2.6e8, 2.6e8);
-    p = TPoint{int32_t(std::nearbyint(u)), int32_t(std::nearbyint(v))};
+    p = TPoint{int32_t(drawRint(u)), int32_t(drawRint(v))};
   };
-  double s = 0, b = 0;
-  measureSB(x, y, s, b);
-  s *= kDrawDeg;
-  TPoint p;
-  pixel(x, y, p);
-  const double sign = up ? -step : step;
-  for (int32_t k = 1; k <= steps; ++k) {
-    if (ridge ? !(s >= forceMinSlope) : !(s > 0)) break;
-    if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
-    x += sign * std::sin(b);
-    y += sign * std::cos(b);
-    measureSB(x, y, s, b);
-    s *= kDrawDeg;
-    if (ridge && up && k >= 12) s = 90;
-    pixel(x, y, p);
+  // The lanes step together: each walk waits on its own last reading, and
+  // walks side by side overlap those waits.
+  double x[kLanes], y[kLanes], s[kLanes], b[kLanes];
+  TPoint p[kLanes];
+  bool live[kLanes];
+  int32_t alive = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    pts[i].clear();
+    x[i] = sx[i], y[i] = sy[i];
+    measureSB(x[i], y[i], s[i], b[i]);
+    s[i] *= kDrawDeg;
+    pixel(x[i], y[i], p[i]);
+    live[i] = true;
+    ++alive;
   }
-  return pts.size() >= 2;
+  const double sign = up ? -step : step;
+  for (int32_t k = 1; k <= steps && alive > 0; ++k)
+    for (int32_t i = 0; i < n; ++i) {
+      if (!live[i]) continue;
+      if (ridge ? !(s[i] >= forceMinSlope) : !(s[i] > 0)) {
+        live[i] = false;
+        --alive;
+        continue;
+      }
+      Tpoints& t = pts[i];
+      if (t.empty() || t.back().x != p[i].x || t.back().y != p[i].y) t.push_back(p[i]);
+      x[i] += sign * std::sin(b[i]);
+      y[i] += sign * std::cos(b[i]);
+      measureSB(x[i], y[i], s[i], b[i]);
+      s[i] *= kDrawDeg;
+      if (ridge && up && k >= 12) s[i] = 90;
+      pixel(x[i], y[i], p[i]);
+    }
+}
+
+template <class D>
+bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps, bool up,
+                       bool ridge, D&& draw) {
+  double x[kLanes], y[kLanes];
+  Tpoints pts[kLanes];
+  int32_t n = 0;
+  auto flush = [&] {
+    traces(x, y, n, step, steps, up, ridge, pts);
+    for (int32_t i = 0; i < n; ++i)
+      if (pts[i].size() >= 2) draw(pts[i]);
+    n = 0;
+  };
+  const bool ok = seeds(spacing, [&](double sx, double sy) {
+    const double v = sx * sy + phase;
+    x[n] = sx + std::sin(v) * spacing / 3, y[n] = sy + std::cos(v) * spacing / 3;
+    if (++n == kLanes) flush();
+  });
+  if (n > 0) flush();
+  return ok;
 }
 
 void Tslope::ApplyDirection(Tpix& bm, double spacing, int32_t opacity) {
@@ -268,20 +335,15 @@ void Tslope::ApplyDirection(Tpix& bm, double spacing, int32_t opacity) {
   if (!mono) mono = std::make_unique<TcntBuf>();
   mono->init(wid, hei, 1);
   const double L = 4 * fview->mp();
-  Tpoints pts;
   bool any = false;
-  seeds(spacing, [&](double x, double y) {
-    const double v = x * y;
-    if (trace(x + std::sin(v) * spacing / 3, y + std::cos(v) * spacing / 3, L, 16, false, false,
-              pts)) {
-      uint8_t* m = mono->depth.data();
-      const int32_t mc = mono->cols, mr = mono->rows;
-      drawWalk(pts, [m, mc, mr](int32_t px, int32_t py) {
-        if (uint32_t(px) < uint32_t(mc) && uint32_t(py) < uint32_t(mr))
-          m[size_t(py) * size_t(mc) + size_t(px)] = 1;
-      });
-      any = true;
-    }
+  uint8_t* m = mono->depth.data();
+  const int32_t mc = mono->cols, mr = mono->rows;
+  eachTrace(spacing, 0, L, 16, false, false, [&](const Tpoints& pts) {
+    drawWalk(pts, [m, mc, mr](int32_t px, int32_t py) {
+      if (uint32_t(px) < uint32_t(mc) && uint32_t(py) < uint32_t(mr))
+        m[size_t(py) * size_t(mc) + size_t(px)] = 1;
+    });
+    any = true;
   });
   if (!any) return;
   maxslope /= 4;
@@ -293,20 +355,15 @@ void Tslope::doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up) {
   if (!fview) return;
   if (!cntBuf) cntBuf = std::make_unique<TcntBuf>();
   cntBuf->init(wid, hei, 2);
-  Tpoints pts;
-  seeds(spacing, [&](double x, double y) {
-    const double v = x * y + (up ? kDrawPi : 0);
-    if (trace(x + std::sin(v) * spacing / 3, y + std::cos(v) * spacing / 3, spacing / 2, 32, up,
-              true, pts)) {
-      uint8_t* d = cntBuf->depth.data();
-      const int32_t cc = cntBuf->cols, cr = cntBuf->rows;
-      drawWalk(pts, [d, cc, cr](int32_t px, int32_t py) {
-        if (uint32_t(px) >= uint32_t(cc) || uint32_t(py) >= uint32_t(cr)) return;
-        uint8_t* q = d + (size_t(py) * size_t(cc) + size_t(px)) * 2;
-        const uint16_t v = uint16_t((q[0] | (q[1] << 8)) + 1);
-        q[0] = uint8_t(v & 0xFF), q[1] = uint8_t(v >> 8);
-      });
-    }
+  uint8_t* d = cntBuf->depth.data();
+  const int32_t cc = cntBuf->cols, cr = cntBuf->rows;
+  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, 32, up, true, [&](const Tpoints& pts) {
+    drawWalk(pts, [d, cc, cr](int32_t px, int32_t py) {
+      if (uint32_t(px) >= uint32_t(cc) || uint32_t(py) >= uint32_t(cr)) return;
+      uint8_t* q = d + (size_t(py) * size_t(cc) + size_t(px)) * 2;
+      const uint16_t v = uint16_t((q[0] | (q[1] << 8)) + 1);
+      q[0] = uint8_t(v & 0xFF), q[1] = uint8_t(v >> 8);
+    });
   });
   paintCounts(bm, opacity, up);
 }
@@ -320,9 +377,13 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
   const int32_t limit = int32_t(std::lround(forceLimit / 5.0 + 5));
   const double tr = up ? 255 : 0, tg = up ? 0 : 128, tb = 0;
   const int32_t w = std::min({bm.w, wid, cntBuf->cols}), h = std::min({bm.h, hei, cntBuf->rows});
+  const bool two = cntBuf->size == 2;
+  const uint8_t* d = cntBuf->depth.data();
   for (int32_t r = 0; r < h; ++r) {
+    const uint8_t* row = two ? d + size_t(r) * size_t(cntBuf->cols) * 2 : nullptr;
     for (int32_t c = 0; c < w; ++c) {
-      int32_t n = int32_t(cntBuf->getcnt(c, r));
+      // The traces' two-byte counters read in place.
+      int32_t n = two ? int32_t(row[2 * c] | (row[2 * c + 1] << 8)) : int32_t(cntBuf->getcnt(c, r));
       if (n <= 1) continue;
       --n;
       double u = 0;

@@ -40,6 +40,7 @@ struct TterTile {
 struct TcontourRec {
   double z = 0;
   bool changed = false;
+  bool checked = true; // every point added lies within the geometry's range
   TpolyXyValues lines;
   void add(double x1, double y1, double x2, double y2);
   void tidy();
@@ -57,6 +58,9 @@ public:
 
   Txyvalues zList; // x: position in a, y: height; sorted by height
   std::vector<std::unique_ptr<TcontourRec>> a;
+
+private:
+  size_t flast = SIZE_MAX; // the level found last: neighbouring segments share it
 };
 
 constexpr int32_t ter_slope = 3, ter_hybrid = 5;

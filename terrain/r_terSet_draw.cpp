@@ -4,6 +4,7 @@
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -92,6 +93,7 @@ void terDrawLine(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t x0, int3
 
 void TcontourRec::add(double ax, double ay, double bx, double by) {
   changed = true;
+  if (checked) checked = stitchPointUsable(ax, ay) && stitchPointUsable(bx, by);
   for (Txyvalues& l : lines) {
     if (l.empty()) continue;
     if (terDrawSame(l.front(), ax, ay)) {
@@ -116,19 +118,29 @@ void TcontourRec::add(double ax, double ay, double bx, double by) {
 
 void TcontourRec::tidy() {
   if (!changed) return;
-  getLineman().StitchLines(lines, 0.1);
-  getLineman().StitchLines(lines, 0.1);
+  // Lines of checked points are joined without reading them all again: the
+  // collector joins its lines every few rows.
+  for (int32_t k = 0; k < 2; ++k)
+    if (checked)
+      stitchCheckedLines(getLineman(), lines, 0.1);
+    else
+      getLineman().StitchLines(lines, 0.1);
   changed = false;
 }
 
 TcontourRec& Tcontours::find(double z) {
+  if (flast < a.size() && a[flast]->z == z) return *a[flast];
   auto it = std::lower_bound(zList.begin(), zList.end(), z,
                              [](const xyrec& p, double v) { return p.y < v; });
-  if (it != zList.end() && it->y == z) return *a[size_t(it->x)];
+  if (it != zList.end() && it->y == z) {
+    flast = size_t(it->x);
+    return *a[flast];
+  }
   auto rec = std::make_unique<TcontourRec>();
   rec->z = z;
   zList.insert(it, xyrec{double(a.size()), z});
   a.push_back(std::move(rec));
+  flast = a.size() - 1;
   return *a.back();
 }
 

@@ -60,18 +60,17 @@ struct SlopeBenchGrid {
   }
 };
 
+// The grid answers the model a run of points at a time, as a terrain set does.
 void slopeBenchBind(Tslope& s, const SlopeBenchGrid& g) {
-  s.onNeedZplus = [&s, &g](TzqObject*) {
-    double z = 0, gx = 0, gy = 0;
-    g.answer(s.pendingx, s.pendingy, z, gx, gy);
-    s.pendingz = z;
-    s.pendingSlope = std::atan(std::hypot(gx, gy));
-    s.pendingBearing = std::atan2(-gx, -gy);
-    s.pendingA = -gx, s.pendingB = -gy, s.pendingC = 1;
-  };
-  s.onNeedZ = [&s, &g](TzqObject*) {
-    double gx = 0, gy = 0;
-    g.answer(s.pendingx, s.pendingy, s.pendingz, gx, gy);
+  s.onNeedRun = [&g](TslopeRun& run) {
+    for (int32_t i = 0; i < run.n; ++i) {
+      double gx = 0, gy = 0;
+      g.answer(run.x[i], run.y[i], run.z[i], gx, gy);
+      if (!run.plus) continue;
+      run.slope[i] = std::atan(std::hypot(gx, gy));
+      run.bearing[i] = std::atan2(-gx, -gy);
+      run.a[i] = -gx, run.b[i] = -gy, run.c[i] = 1;
+    }
   };
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_Geom_stitch.h"
 #include "tests/geometry/geos_judge.h"
 
 using namespace korvane;
@@ -34,6 +35,70 @@ TEST(Stitch, JoinsChainsAndClosesRings) {
   TpolyXyValues starStitch{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{0, 0}, {-1, 0}}};
   lm.StitchLines(starStitch);
   EXPECT_EQ(starStitch.size(), 3u);
+}
+
+// Many pieces whose ends lie near one another across the cells the ends
+// are looked up by: the joins are those of trying every other line, each
+// line grown in turn while exactly one line meets one of its ends.
+TEST(Stitch, ManyPiecesJoinAsByTryingEveryLine) {
+  const double snap = 0.1;
+  auto meet = [snap](const xyrec& p, const xyrec& q) {
+    return std::abs(p.x - q.x) < snap && std::abs(p.y - q.y) < snap;
+  };
+  auto reference = [&](TpolyXyValues lines) {
+    for (size_t n = 0; n + 1 < lines.size(); n++) {
+      Txyvalues& line = lines[n];
+      while (!line.empty()) {
+        if (meet(line.front(), line.back())) {
+          if (std::hypot(line.front().x - line.back().x, line.front().y - line.back().y) <=
+              getTrig().equality)
+            line.back() = line.front();
+          else
+            line.push_back(line.front());
+          break;
+        }
+        std::vector<size_t> first, last;
+        for (size_t j = 0; j < lines.size(); j++) {
+          if (j == n || lines[j].size() < 2) continue;
+          if (meet(line.front(), lines[j].front()) || meet(line.front(), lines[j].back()))
+            first.push_back(j);
+          if (meet(line.back(), lines[j].front()) || meet(line.back(), lines[j].back()))
+            last.push_back(j);
+        }
+        Txyvalues& o = lines[first.size() == 1 ? first[0] : last.size() == 1 ? last[0] : n];
+        if (&o == &line) break;
+        if (first.size() == 1)
+          getLineman().prePend(line, o, !meet(line.front(), o.back()));
+        else
+          getUtil().append(line, o, meet(line.back(), o.back()));
+        o.clear();
+      }
+    }
+    std::erase_if(lines, [](const Txyvalues& l) { return l.empty(); });
+    return lines;
+  };
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> cell(0, 5), jitter(-9, 9), len(1, 3);
+  for (int t = 0; t < 200; t++) {
+    TpolyXyValues lines;
+    const int n = 2 + t % 40;
+    for (int i = 0; i < n; i++) {
+      Txyvalues l;
+      for (int k = 0, m = len(rng); k <= m; k++)
+        l.push_back({400000 + cell(rng) * 0.2 + jitter(rng) * 0.01,
+                     100000 + cell(rng) * 0.2 + jitter(rng) * 0.01});
+      lines.push_back(l);
+    }
+    const TpolyXyValues want = reference(lines);
+    TpolyXyValues viaMan = lines, viaChecked = lines;
+    getLineman().StitchLines(viaMan, snap);
+    stitchCheckedLines(getLineman(), viaChecked, snap);
+    ASSERT_EQ(viaMan, want) << "case " << t;
+    ASSERT_EQ(viaChecked, want) << "case " << t;
+  }
+  EXPECT_TRUE(stitchPointUsable(4e5, 1e5));
+  EXPECT_FALSE(stitchPointUsable(std::nan(""), 0));
+  EXPECT_FALSE(stitchPointUsable(0, 1e13));
 }
 
 TEST(Stitch, ClosingNeedsASecondLineAndIsNotDoneToTheLast) {

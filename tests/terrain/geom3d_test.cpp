@@ -40,6 +40,33 @@ TEST(CurvedSurface, LinearHeightsAndNodesAreReproduced) {
               1e-12);
 }
 
+// Nodes that never change: walking east cell by cell asks for four new
+// nodes a cell, and every answer is the one the full window gives, to the bit.
+TEST(CurvedSurface, FixedNodesWalkEastWithFourRequestsACell) {
+  int asked = 0;
+  TgridGeom2 full(5, [](TgridGeom2* s) { s->requestedZ = geom3dHeight(s->col, s->row); });
+  TgridGeom2 walk(5, [&asked](TgridGeom2* s) {
+    ++asked;
+    s->requestedZ = geom3dHeight(s->col, s->row);
+  });
+  walk.fixedNodes = true;
+  for (bool smooth : {false, true}) {
+    full.smoothen = walk.smoothen = smooth;
+    // Along rows, back again, a row above, a jump, and cells west.
+    for (double row : {2.5, 2.5, 3.25, -1.5, 9.75})
+      for (double col = -2.9; col < 12; col += 0.37)
+        ASSERT_EQ(walk.getCurvedZ(col, row), full.getCurvedZ(col, row)) << col << "," << row;
+    for (double col = 12; col > -3; col -= 0.61)
+      ASSERT_EQ(walk.getCurvedZ(col, 4.4), full.getCurvedZ(col, 4.4)) << col;
+  }
+  asked = 0;
+  walk.smoothen = false;
+  walk.getCurvedZ(0.5, 20.5);
+  EXPECT_EQ(asked, 16);
+  for (int c = 1; c <= 10; ++c) walk.getCurvedZ(c + 0.5, 20.5);
+  EXPECT_EQ(asked, 16 + 10 * 4);
+}
+
 TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
   int asked = 0;
   TgridGeom3 g([&](TgridGeom3* s) {
@@ -61,6 +88,24 @@ TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
   double slope = 0, bearing = 0;
   g.getZ(5.99999, 5.5, 1, slope, bearing);
   EXPECT_EQ(g.lastCol, 5); // the slope samples stay inside the cell
+}
+
+// A patch read pixel by pixel along rows, with slopes, answers as a patch
+// made afresh for every reading does, to the bit.
+TEST(CurvedSurface, CoonsPatchReadingsAlongRowsEqualFreshPatches) {
+  auto node = [](TgridGeom3* s) { s->requestedZ = geom3dHeight(s->requestedcol, s->requestedrow); };
+  TgridGeom3 g(node);
+  for (double row : {2.05, 2.05, 2.55, 3.999995, 2.05})
+    for (double col = 1.05; col < 4; col += 0.1) {
+      double s1 = 0, b1 = 0, s2 = 0, b2 = 0;
+      const double z1 = g.getZ(col, row, 50, s1, b1);
+      TgridGeom3 fresh(node);
+      const double z2 = fresh.getZ(col, row, 50, s2, b2);
+      ASSERT_EQ(z1, z2) << col << "," << row;
+      ASSERT_EQ(s1, s2) << col << "," << row;
+      ASSERT_EQ(b1, b2) << col << "," << row;
+      ASSERT_EQ(g.getZ(col, row + 0.01), TgridGeom3(node).getZ(col, row + 0.01));
+    }
 }
 
 TEST(CurvedSurface, CurvedHeightsEqualGdalsCubicWarp) {

@@ -287,6 +287,57 @@ TEST(Slope, ModelIsBuiltOnceAViewAndAveragesBearingsAcrossNorth) {
   EXPECT_FALSE(u.node(3, 3)->valid);
 }
 
+// A source answering runs of points builds the model and the picture the
+// point-by-point events do, to the bit, ground without answers included.
+TEST(Slope, ARunSourceGivesTheModelAndPictureOfTheEvents) {
+  createOs();
+  Tsurface saddle = [](double x, double y, double& z, double& gx, double& gy) {
+    z = 0.02 * ((x - 32) * (x - 32) - (y - 24) * (y - 24)) + 10;
+    gx = 0.04 * (x - 32), gy = -0.04 * (y - 24);
+  };
+  auto noGround = [](double x, double y) { return x < 6 && y > 40; };
+  SlopeSurface fa, fb;
+  Tslope a, b;
+  for (Tslope* s : {&a, &b}) s->withForce = true, s->seedGrain(11), s->forceSpacingMM = 0.7;
+  bindSurface(a, saddle);
+  auto inner = a.onNeedZplus;
+  a.onNeedZplus = [&a, inner, noGround](TzqObject* o) {
+    inner(o);
+    if (noGround(a.pendingx, a.pendingy)) a.pendingValid = false;
+  };
+  int32_t runs = 0, points = 0;
+  b.onNeedRun = [&](TslopeRun& run) {
+    ++runs, points += run.n;
+    for (int32_t i = 0; i < run.n; ++i) {
+      double gx = 0, gy = 0;
+      saddle(run.x[i], run.y[i], run.z[i], gx, gy);
+      if (!run.plus) continue;
+      run.slope[i] = std::atan(std::hypot(gx, gy));
+      run.bearing[i] = std::atan2(-gx, -gy);
+      run.a[i] = -gx, run.b[i] = -gy, run.c[i] = 1;
+      if (noGround(run.x[i], run.y[i])) run.valid[i] = 0;
+    }
+  };
+  ASSERT_TRUE(a.Draw(fa.view));
+  ASSERT_TRUE(b.Draw(fb.view));
+  EXPECT_EQ(runs, 2 * 48); // a row and its curvature probes
+  int32_t without = 0;
+  for (int32_t r = 0; r < 48; ++r)
+    for (int32_t c = 0; c < 64; ++c) {
+      const pixRec *p = a.node(c, r), *q = b.node(c, r);
+      ASSERT_TRUE(p && q);
+      without += !p->valid;
+      EXPECT_TRUE(p->valid == q->valid && p->z == q->z && p->slope == q->slope &&
+                  p->bearing == q->bearing && p->curve == q->curve && p->A == q->A &&
+                  p->B == q->B && p->C == q->C)
+          << c << "," << r;
+    }
+  EXPECT_GT(without, 0);
+  EXPECT_EQ(points, 64 * 48 + 2 * (64 * 48 - without));
+  EXPECT_EQ(fa.bytes(), fb.bytes());
+  EXPECT_EQ(a.counters().depth, b.counters().depth);
+}
+
 TEST(Slope, AViewOverTheMemoryLimitFailsAndLeavesTheBitmap) {
   createOs();
   SlopeSurface f(123);

@@ -629,19 +629,17 @@ bool terSlopeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2
   if (!run.start(ter, set, x1, y1, x2, y2, width, out, why, nullptr, model.memoryLimit))
     return false;
   TterSet* s = run.set;
-  model.onNeedZplus = [s, &model](TzqObject*) {
-    double z = 0, sl = 0, b = 0;
-    model.pendingValid = s->getZ(model.pendingx, model.pendingy, z, sl, b);
-    model.pendingz = z, model.pendingSlope = sl, model.pendingBearing = b;
-  };
-  model.onNeedZ = [s, &model](TzqObject*) {
-    double z = 0;
-    model.pendingValid = s->getZ(model.pendingx, model.pendingy, z);
-    model.pendingz = z;
+  model.onNeedRun = [s](TslopeRun& pts) {
+    for (int32_t i = 0; i < pts.n; ++i) {
+      double z = 0, sl = 0, b = 0;
+      pts.valid[i] =
+          pts.plus ? s->getZ(pts.x[i], pts.y[i], z, sl, b) : s->getZ(pts.x[i], pts.y[i], z);
+      pts.z[i] = z;
+      if (pts.plus) pts.slope[i] = sl, pts.bearing[i] = b;
+    }
   };
   const bool ok = model.Draw(run.view);
-  model.onNeedZplus = nullptr;
-  model.onNeedZ = nullptr;
+  model.onNeedRun = nullptr;
   model.forgetView(); // the run's view goes now; the model stays for an equal one
   if (!ok) why = model.err();
   return ok;
