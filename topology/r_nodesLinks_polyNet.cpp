@@ -138,16 +138,15 @@ void TpolyNet::load(TgobArray& src, bool wellFormed) {
     lil->MakeFromPolys2(src);
   } else {
     // The vertex tidy works on a copy: the source is never changed here.
-    TgobArray work;
+    std::vector<TpolyXyValues> work;
     for (int32_t i = 0; i < src.getcount(); i++) {
       Tgob* ob = src.getItem(i);
-      if (ob && ob->fobtype == o_polyGon && !ob->xy.empty()) work.add(o_polyGon, ob->xy);
+      if (ob && ob->fobtype == o_polyGon && !ob->xy.empty()) work.push_back(ob->xy);
     }
-    work.updateBounds();
     TpolyXyValues lines;
     {
       TvertexTidy vt;
-      vt.setg(&work);
+      vt.setObjects(&work);
       vt.SaveAsLines(lines);
     }
     lil->MakeFromLines(std::move(lines));

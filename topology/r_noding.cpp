@@ -500,7 +500,8 @@ std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
   }
   {
     // Most rings pass no point twice: told by sorting, without the map.
-    Txyvalues sorted(ring.begin(), ring.end() - 1);
+    thread_local Txyvalues sorted; // scratch: a trace asks this of every face
+    sorted.assign(ring.begin(), ring.end() - 1);
     std::sort(sorted.begin(), sorted.end(), [](const xyrec& a, const xyrec& b) {
       return a.x < b.x || (a.x == b.x && a.y < b.y);
     });

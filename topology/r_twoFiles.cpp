@@ -344,15 +344,13 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
     side.build();
     if (!atA.empty()) {
       seterr("c");
-      TgobArray work;
-      for (const Txyvalues& l : lines) work.add(o_line, l);
-      work.updateBounds();
+      TpolyXyValues work = lines; // the tidy moves vertices; lines keeps them as given
       TpolyXyValues noded;
       {
         TvertexTidy vt;
         ftidy = &vt;
         vt.onPercent = [this](TzqObject* s) { doPercent(s); };
-        vt.setg(&work);
+        vt.setLines(&work);
         vt.SaveAsLines(noded);
         ftidy = nullptr;
       }
