@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <unordered_map>
 
@@ -302,15 +303,8 @@ void TvertexTidy::setLines(TpolyXyValues* lines) {
   fg = nullptr;
   flines = lines;
   fobjs = nullptr;
-  lcnt = 0;
-  cnt = 0;
-  if (!lines) return;
-  topo::guarded(*this, "setLines", [&] {
-    fwsnap = snap;
-    Tobjects objects;
-    objects.reserve(lines->size());
+  tidyProjected("setLines", lines ? lines->size() : 0, [&](Tobjects& objects) {
     for (Txyvalues& l : *lines) objects.add(std::span<Txyvalues>(&l, 1));
-    tidy(objects);
   });
 }
 
@@ -318,14 +312,21 @@ void TvertexTidy::setObjects(std::vector<TpolyXyValues>* objs) {
   fg = nullptr;
   flines = nullptr;
   fobjs = objs;
+  tidyProjected("setObjects", objs ? objs->size() : 0, [&](Tobjects& objects) {
+    for (TpolyXyValues& o : *objs) objects.add(o);
+  });
+}
+
+void TvertexTidy::tidyProjected(const char* where, size_t count,
+                                const std::function<void(Tobjects&)>& fill) {
   lcnt = 0;
   cnt = 0;
-  if (!objs) return;
-  topo::guarded(*this, "setObjects", [&] {
-    fwsnap = snap;
+  fwsnap = snap;
+  if (count == 0) return;
+  topo::guarded(*this, where, [&] {
     Tobjects objects;
-    objects.reserve(objs->size());
-    for (TpolyXyValues& o : *objs) objects.add(o);
+    objects.reserve(count);
+    fill(objects);
     tidy(objects);
   });
 }

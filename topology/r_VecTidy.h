@@ -11,6 +11,7 @@
 // insertIntersections puts the network's junctions into a line that passes
 // them. `identical` compares two objects' geometry exactly. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,8 @@ private:
   // Nodes the points and the segments (pairs of indices into pts) into the stores.
   void nodeLinks(const std::vector<xyrec>& pts, const std::vector<int32_t>& segs);
   void tidy(Tobjects& objects);
+  // Tidies the count objects fill gives, as a projected drawing's.
+  void tidyProjected(const char* where, size_t count, const std::function<void(Tobjects&)>& fill);
   void saveLines(TpolyXyValues& lines);
   int32_t nodeAt(double x, double y);
   void addLink(int32_t a, int32_t b);
