@@ -633,47 +633,13 @@ void TlinksLite::buildFromLines(TpolyXyValues& lines, bool take) {
   sameAs.reserve(count);
   links.reserve(links.size() + count);
   const size_t base = links.size();
-  // The node each end place met so far went to. Every node here is made by
-  // FindNode at a place with no earlier node within the tolerance, so the
-  // same place (bit for bit) always finds the same node: it is looked up
-  // here instead of searched again. Places that are no number are searched
-  // each time, as each makes a node of its own.
-  struct TendSlot {
-    uint64_t x = 0, y = 0;
-    TnodeLite* node = nullptr; // nullptr: free
-  };
-  std::vector<TendSlot> ends(2 * cap);
-  const size_t endMask = ends.size() - 1;
-  auto bits = [](double v) {
-    uint64_t k = 0;
-    std::memcpy(&k, &v, sizeof k);
-    return k;
-  };
-  auto endNode = [&](xyrec& p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return FindNode(p.x, p.y);
-    const uint64_t kx = bits(p.x), ky = bits(p.y);
-    uint64_t h = (kx * 0x9E3779B97F4A7C15ull) ^ (ky + 0x632BE59BD9B4E019ull + (kx << 6));
-    h ^= h >> 31;
-    size_t at = size_t(h) & endMask;
-    while (ends[at].node && (ends[at].x != kx || ends[at].y != ky)) at = (at + 1) & endMask;
-    if (ends[at].node) {
-      p = {ends[at].node->x, ends[at].node->y};
-      return ends[at].node;
-    }
-    TnodeLite* n = FindNode(p.x, p.y);
-    ends[at] = {kx, ky, n};
-    return n;
-  };
   for (size_t i = 0; i < count; i++) {
     if (startPercent != finishPercent && osExists())
       os.reportPercent(startPercent + (finishPercent - startPercent) * double(i) / double(count));
     Txyvalues& xy = lines[i];
     if (xy.size() < 2) continue;
     TlinkLite* l = newLink(take ? std::move(xy) : Txyvalues(xy));
-    l->start = endNode(l->xy.front());
-    l->finish = endNode(l->xy.back());
-    l->start->add(l, true);
-    l->finish->add(l, false);
+    attachLinkNL(*this, l);
     const uint64_t a = l->start->seq, b = l->finish->seq;
     const uint64_t key = a < b ? (a << 32 | b) : (b << 32 | a);
     uint64_t h = key * 0x9E3779B97F4A7C15ull;
