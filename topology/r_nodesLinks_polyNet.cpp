@@ -95,11 +95,11 @@ void TpolyNet::trace() {
   double away = 0;
   if (source) {
     holder = std::make_unique<topo::TpolyHitNO>(*source);
-    TpolyXyValues rings;
+    std::vector<const Txyvalues*> rings;
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
     for (const Tgob* ob : source->a) {
       if (!ob || ob->fobtype != o_polyGon) continue;
-      for (const Txyvalues& r : ob->xy) rings.push_back(r);
+      for (const Txyvalues& r : ob->xy) rings.push_back(&r);
       x1 = std::min(x1, ob->x1);
       y1 = std::min(y1, ob->y1);
       x2 = std::max(x2, ob->x2);
