@@ -149,6 +149,7 @@ Tgob* TgobArray::newGob(int32_t slot) {
   ob->g = this;
   if (fcolumns && fcolumns->getcount() > 0) {
     TStrings& d = ob->getDataList();
+    d.reserve(fcolumns->a.size());
     for (const Tcolumn* c : fcolumns->a) d.push_back(c ? c->default_ : std::string());
   }
   return ob.release();

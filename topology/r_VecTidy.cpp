@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <unordered_map>
 
 #include "coords/r_LL.h"
@@ -125,27 +127,69 @@ bool geographicVT(const TgobArray& g) {
   return p.projection == p_latlong || p.projection == p_latlong_wgs84;
 }
 
+} // namespace
+
+// The objects the tidy works on, however they were given: each one's box as
+// its drawing object would hold it (x1, y1, x2, y2) and its parts, which the
+// tidy changes in place.
+struct TvertexTidy::Tobjects {
+  std::vector<double> box;                 // 4 per object
+  std::vector<std::span<Txyvalues>> parts; // per object
+  std::vector<uint8_t> present;            // per object: 0 an empty slot of the drawing
+  int32_t count() const { return int32_t(parts.size()); }
+  // An object with the parts and the box a drawing object gets from them.
+  void add(std::span<Txyvalues> p) {
+    bool any = false;
+    double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+    for (const Txyvalues& part : p)
+      for (const xyrec& q : part) {
+        if (!any) {
+          bx1 = bx2 = q.x;
+          by1 = by2 = q.y;
+          any = true;
+        } else {
+          bx1 = std::min(bx1, q.x);
+          by1 = std::min(by1, q.y);
+          bx2 = std::max(bx2, q.x);
+          by2 = std::max(by2, q.y);
+        }
+      }
+    box.insert(box.end(), {bx1, by1, bx2, by2});
+    parts.push_back(p);
+    present.push_back(1);
+  }
+  void reserve(size_t n) {
+    box.reserve(4 * n);
+    parts.reserve(n);
+    present.reserve(n);
+  }
+};
+
+namespace {
+
+using TobjectsVT = TvertexTidy::Tobjects;
+
 // The objects' boxes in a grid, so that each object finds those near it
 // without a pass over the whole drawing.
 struct TobjectGridVT {
   topo::TsegGridNO grid;
   std::vector<double> boxes;
   std::vector<int32_t> hits;
-  void build(TgobArray& g) {
-    const size_t count = size_t(g.getcount());
+  void build(const TobjectsVT& g) {
+    const size_t count = size_t(g.count());
     boxes.assign(4 * count, 0);
     for (size_t i = 0; i < count; i++) {
-      const Tgob* ob = g.a[i];
+      const double* o = &g.box[4 * i];
       double* b = &boxes[4 * i];
-      if (!ob) {
+      if (!g.present[i]) {
         b[0] = b[1] = INFINITY;
         b[2] = b[3] = -INFINITY;
         continue;
       }
-      b[0] = std::min(ob->x1, ob->x2);
-      b[1] = std::min(ob->y1, ob->y2);
-      b[2] = std::max(ob->x1, ob->x2);
-      b[3] = std::max(ob->y1, ob->y2);
+      b[0] = std::min(o[0], o[2]);
+      b[1] = std::min(o[1], o[3]);
+      b[2] = std::max(o[0], o[2]);
+      b[3] = std::max(o[1], o[3]);
     }
     grid.build(boxes, count);
   }
@@ -163,8 +207,8 @@ inline bool boxesMeetVT(double x1, double y1, double x2, double y2, double x3, d
 // Appends every vertex of the objects (other than `skip`, and only later
 // ones when laterOnly) whose box meets the box, lying inside the box; the
 // objects in drawing order.
-void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1, double by1,
-               double bx2, double by2, std::vector<Txyi>& out) {
+void collectVT(const TobjectsVT& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1,
+               double by1, double bx2, double by2, std::vector<Txyi>& out) {
   out.clear();
   const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
                        std::max(by1, by2)};
@@ -172,10 +216,12 @@ void collectVT(TgobArray& g, TobjectGridVT& og, int32_t n, bool laterOnly, doubl
   std::sort(og.hits.begin(), og.hits.end());
   for (int32_t i : og.hits) {
     if (i == n || (laterOnly && i < n)) continue;
-    const Tgob* ob = g.a[size_t(i)];
-    if (!ob || !boxesMeetVT(bx1, by1, bx2, by2, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
-    for (int32_t k = 0; k < int32_t(ob->xy.size()); k++) {
-      const Txyvalues& part = ob->xy[size_t(k)];
+    const double* ob = &g.box[4 * size_t(i)];
+    if (!g.present[size_t(i)] || !boxesMeetVT(bx1, by1, bx2, by2, ob[0], ob[1], ob[2], ob[3]))
+      continue;
+    const std::span<Txyvalues> parts = g.parts[size_t(i)];
+    for (int32_t k = 0; k < int32_t(parts.size()); k++) {
+      const Txyvalues& part = parts[size_t(k)];
       for (int32_t v = 0; v < int32_t(part.size()); v++)
         if (inBoxVT(part[size_t(v)].x, part[size_t(v)].y, bx1, by1, bx2, by2))
           out.push_back({part[size_t(v)].x, part[size_t(v)].y, i, k, v});
@@ -226,35 +272,93 @@ TvertexTidy::~TvertexTidy() {
 // ---------------------------------------------------------------------------
 void TvertexTidy::setg(TgobArray* g) {
   fg = g;
+  flines = nullptr;
+  fobjs = nullptr;
   lcnt = 0;
   cnt = 0;
-  if (g) topo::guarded(*this, "setg", [&] { tidy(*g); });
+  if (!g) return;
+  topo::guarded(*this, "setg", [&] {
+    fwsnap = geographicVT(*g) ? snap / metresPerDegree : snap;
+    Tobjects objects;
+    const size_t count = size_t(g->getcount());
+    objects.box.assign(4 * count, 0);
+    objects.parts.resize(count);
+    objects.present.assign(count, 0);
+    for (size_t i = 0; i < count; i++) {
+      Tgob* ob = g->a[i];
+      if (!ob) continue;
+      double* b = &objects.box[4 * i];
+      b[0] = ob->x1;
+      b[1] = ob->y1;
+      b[2] = ob->x2;
+      b[3] = ob->y2;
+      objects.parts[i] = ob->xy;
+      objects.present[i] = 1;
+    }
+    tidy(objects);
+  });
 }
 
-void TvertexTidy::tidy(TgobArray& drawing) {
-  TgobArray* g = &drawing;
-  fwsnap = geographicVT(*g) ? snap / metresPerDegree : snap;
+void TvertexTidy::setLines(TpolyXyValues* lines) {
+  fg = nullptr;
+  flines = lines;
+  fobjs = nullptr;
+  tidyProjected("setLines", lines ? lines->size() : 0, [&](Tobjects& objects) {
+    for (Txyvalues& l : *lines) objects.add(std::span<Txyvalues>(&l, 1));
+  });
+}
+
+void TvertexTidy::setObjects(std::vector<TpolyXyValues>* objs) {
+  fg = nullptr;
+  flines = nullptr;
+  fobjs = objs;
+  tidyProjected("setObjects", objs ? objs->size() : 0, [&](Tobjects& objects) {
+    for (TpolyXyValues& o : *objs) objects.add(o);
+  });
+}
+
+void TvertexTidy::tidyProjected(const char* where, size_t count,
+                                const std::function<void(Tobjects&)>& fill) {
+  lcnt = 0;
+  cnt = 0;
+  fwsnap = snap;
+  if (count == 0) return;
+  topo::guarded(*this, where, [&] {
+    Tobjects objects;
+    objects.reserve(count);
+    fill(objects);
+    tidy(objects);
+  });
+}
+
+void TvertexTidy::tidy(Tobjects& objects) {
   const double s = fwsnap;
-  xyi.reserve(size_t(pointCountVT(drawing)));
+  {
+    size_t points = 0;
+    for (const std::span<Txyvalues>& p : objects.parts)
+      for (const Txyvalues& part : p) points += part.size();
+    xyi.reserve(points);
+  }
   if (osExists()) os.percentCaption = "Snapping vertices";
   TnoCornersVT corners;
   TlineMan& lm = getLineman();
   Tutil& ut = getUtil();
-  const int32_t count = g->getcount();
+  const int32_t count = objects.count();
   topo::TsegGridNO grid;
   std::vector<double> boxes;
   std::vector<int32_t> near;
   TobjectGridVT og;
-  og.build(*g);
+  og.build(objects);
   std::vector<xyrec> collected; // the few candidates' places as collected
   std::vector<int32_t> order;   // the few candidates in the grid's query order
 
   // Later objects' vertices onto earlier objects' vertices.
   if (count > 1)
     for (int32_t n = 0; n + 1 < count; n++) {
-      Tgob* ob = g->a[size_t(n)];
-      if (!ob) continue;
-      collectVT(*g, og, n, true, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
+      if (!objects.present[size_t(n)]) continue;
+      const double* ob = &objects.box[4 * size_t(n)];
+      const std::span<Txyvalues> parts = objects.parts[size_t(n)];
+      collectVT(objects, og, n, true, ob[0] - s, ob[1] - s, ob[2] + s, ob[3] + s, xyi);
       cnt = int32_t(xyi.size());
       if (xyi.empty()) continue;
       // The candidates by a grid of where they were collected; one that has
@@ -264,7 +368,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
       // at, in that order, against the same places they were collected at.
       auto snapOnto = [&](const xyrec& p, Txyi& c) {
         if (std::fabs(p.x - c.x) <= s && std::fabs(p.y - c.y) <= s) {
-          g->a[size_t(c.i)]->xy[size_t(c.loop)][size_t(c.v)] = p;
+          objects.parts[size_t(c.i)][size_t(c.loop)][size_t(c.v)] = p;
           c.x = p.x;
           c.y = p.y;
         }
@@ -272,7 +376,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
       if (xyi.size() <= kFewCandidatesVT) {
         collected.resize(xyi.size());
         for (size_t k = 0; k < xyi.size(); k++) collected[k] = {xyi[k].x, xyi[k].y};
-        for (const Txyvalues& part : ob->xy)
+        for (const Txyvalues& part : parts)
           for (const xyrec& p : part) {
             const double q[4] = {p.x - 2 * s, p.y - 2 * s, p.x + 2 * s, p.y + 2 * s};
             for (size_t k = 0; k < xyi.size(); k++) {
@@ -283,7 +387,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
         continue;
       }
       pointGridVT(xyi, grid, boxes);
-      for (const Txyvalues& part : ob->xy)
+      for (const Txyvalues& part : parts)
         for (const xyrec& p : part) {
           const double q[4] = {p.x - 2 * s, p.y - 2 * s, p.x + 2 * s, p.y + 2 * s};
           grid.query(q, near);
@@ -296,9 +400,9 @@ void TvertexTidy::tidy(TgobArray& drawing) {
   // Vertices of other objects lying on a segment go into it.
   Txyzvalues found;
   for (int32_t n = 0; n < count; n++) {
-    Tgob* ob = g->a[size_t(n)];
-    if (!ob) continue;
-    collectVT(*g, og, n, false, ob->x1 - s, ob->y1 - s, ob->x2 + s, ob->y2 + s, xyi);
+    if (!objects.present[size_t(n)]) continue;
+    const double* ob = &objects.box[4 * size_t(n)];
+    collectVT(objects, og, n, false, ob[0] - s, ob[1] - s, ob[2] + s, ob[3] + s, xyi);
     cnt = int32_t(xyi.size());
     seterr("c " + std::to_string(cnt));
     if (xyi.empty()) continue;
@@ -311,7 +415,7 @@ void TvertexTidy::tidy(TgobArray& drawing) {
     } else {
       pointGridVT(xyi, grid, boxes);
     }
-    for (Txyvalues& part : ob->xy)
+    for (Txyvalues& part : objects.parts[size_t(n)])
       for (int32_t v = int32_t(part.size()) - 2; v >= 0; v--) {
         const xyrec a = part[size_t(v)], b = part[size_t(v) + 1];
         double x1 = std::min(a.x, b.x), x2 = std::max(a.x, b.x);
@@ -395,25 +499,40 @@ void TvertexTidy::initLinks() {
   // near points and repeated segments in one pass.
   std::vector<xyrec> pts;
   std::vector<int32_t> segs; // pairs of indices into pts
+  auto take = [&](const Txyvalues& part) {
+    if (part.size() < 2) return;
+    const int32_t first = int32_t(pts.size());
+    for (const xyrec& p : part) pts.push_back(p);
+    for (int32_t v = first; v + 1 < int32_t(pts.size()); v++) {
+      segs.push_back(v);
+      segs.push_back(v + 1);
+    }
+  };
+  auto room = [&](size_t points) {
+    pts.reserve(points);
+    segs.reserve(2 * points);
+  };
   if (fg) {
-    const size_t room = size_t(pointCountVT(*fg));
-    pts.reserve(room);
-    segs.reserve(2 * room);
+    room(size_t(pointCountVT(*fg)));
     const int32_t count = fg->getcount();
     for (int32_t n = 0; n < count; n++) {
       setpercent(int32_t(std::lround(20.0 * n / count)));
       const Tgob* ob = fg->a[size_t(n)];
       if (!ob) continue;
-      for (const Txyvalues& part : ob->xy) {
-        if (part.size() < 2) continue;
-        const int32_t first = int32_t(pts.size());
-        for (const xyrec& p : part) pts.push_back(p);
-        for (int32_t v = first; v + 1 < int32_t(pts.size()); v++) {
-          segs.push_back(v);
-          segs.push_back(v + 1);
-        }
-      }
+      for (const Txyvalues& part : ob->xy) take(part);
     }
+  } else if (flines) {
+    size_t points = 0;
+    for (const Txyvalues& l : *flines) points += l.size();
+    room(points);
+    for (const Txyvalues& l : *flines) take(l);
+  } else if (fobjs) {
+    size_t points = 0;
+    for (const TpolyXyValues& o : *fobjs)
+      for (const Txyvalues& part : o) points += part.size();
+    room(points);
+    for (const TpolyXyValues& o : *fobjs)
+      for (const Txyvalues& part : o) take(part);
   }
   xyi.clear();
   lnk.clear();
@@ -672,6 +791,7 @@ void TvertexTidy::saveLines(TpolyXyValues& lines) {
     }
   }
   auto pt = [&](uint32_t node) { return xyrec{xyi[node].x, xyi[node].y}; };
+  Txyvalues line; // the chain under way; each goes out at its exact size
   for (int32_t q = 0; q < 10; q++) {
     bool found = false;
     for (int32_t n = 0; n < lcnt; n++) {
@@ -690,7 +810,7 @@ void TvertexTidy::saveLines(TpolyXyValues& lines) {
       }
       found = true;
       l.used = true;
-      Txyvalues line{pt(prev), pt(cur)};
+      line.assign({pt(prev), pt(cur)});
       while (xyi[cur].i == 2) {
         int32_t next = -1;
         for (int32_t e = atStart[cur]; e < atStart[cur + 1]; e++) {
@@ -710,7 +830,7 @@ void TvertexTidy::saveLines(TpolyXyValues& lines) {
         prev = cur;
         cur = other;
       }
-      lines.push_back(std::move(line));
+      lines.emplace_back(line.begin(), line.end());
     }
     if (q > 0 && !found) break;
   }

@@ -11,6 +11,7 @@
 // insertIntersections puts the network's junctions into a line that passes
 // them. `identical` compares two objects' geometry exactly. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,12 @@ public:
   // Stores the drawing (not owned; the caller keeps it alive) and tidies its
   // objects in place; any earlier network is discarded.
   void setg(TgobArray* g);
+  // The same for plain lines of a projected drawing, each line one object:
+  // the lines (not owned) are tidied in place, as setg would tidy a drawing
+  // holding one line object per line, without making the objects.
+  void setLines(TpolyXyValues* lines);
+  // The same for objects given as their parts, each entry one object.
+  void setObjects(std::vector<TpolyXyValues>* objects);
   // lines := the boundary lines, one per part; builds the network first when
   // there is none (a second call after one setg returns nothing).
   void SaveAsLines(TpolyXyValues& lines);
@@ -70,15 +77,21 @@ public:
   int32_t lcnt = 0;    // 0: no network
   double snap = 0.001; // tolerance: world units of a projected drawing (metres on the ground)
 
+  struct Tobjects; // the tidy's view of the objects it was given (r_VecTidy.cpp)
+
 private:
   void initLinks();
   // Nodes the points and the segments (pairs of indices into pts) into the stores.
   void nodeLinks(const std::vector<xyrec>& pts, const std::vector<int32_t>& segs);
-  void tidy(TgobArray& g);
+  void tidy(Tobjects& objects);
+  // Tidies the count objects fill gives, as a projected drawing's.
+  void tidyProjected(const char* where, size_t count, const std::function<void(Tobjects&)>& fill);
   void saveLines(TpolyXyValues& lines);
   int32_t nodeAt(double x, double y);
   void addLink(int32_t a, int32_t b);
-  TgobArray* fg = nullptr;
+  TgobArray* fg = nullptr;                     // the drawing set, or
+  TpolyXyValues* flines = nullptr;             // the lines set, or
+  std::vector<TpolyXyValues>* fobjs = nullptr; // the objects set
   double fwsnap = 0.001;
   struct Tmaps;
   std::unique_ptr<Tmaps> fmaps; // node and link lookups of the network

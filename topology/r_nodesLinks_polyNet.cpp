@@ -95,11 +95,11 @@ void TpolyNet::trace() {
   double away = 0;
   if (source) {
     holder = std::make_unique<topo::TpolyHitNO>(*source);
-    TpolyXyValues rings;
+    std::vector<const Txyvalues*> rings;
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
     for (const Tgob* ob : source->a) {
       if (!ob || ob->fobtype != o_polyGon) continue;
-      for (const Txyvalues& r : ob->xy) rings.push_back(r);
+      for (const Txyvalues& r : ob->xy) rings.push_back(&r);
       x1 = std::min(x1, ob->x1);
       y1 = std::min(y1, ob->y1);
       x2 = std::max(x2, ob->x2);
@@ -138,16 +138,15 @@ void TpolyNet::load(TgobArray& src, bool wellFormed) {
     lil->MakeFromPolys2(src);
   } else {
     // The vertex tidy works on a copy: the source is never changed here.
-    TgobArray work;
+    std::vector<TpolyXyValues> work;
     for (int32_t i = 0; i < src.getcount(); i++) {
       Tgob* ob = src.getItem(i);
-      if (ob && ob->fobtype == o_polyGon && !ob->xy.empty()) work.add(o_polyGon, ob->xy);
+      if (ob && ob->fobtype == o_polyGon && !ob->xy.empty()) work.push_back(ob->xy);
     }
-    work.updateBounds();
     TpolyXyValues lines;
     {
       TvertexTidy vt;
-      vt.setg(&work);
+      vt.setObjects(&work);
       vt.SaveAsLines(lines);
     }
     lil->MakeFromLines(std::move(lines));

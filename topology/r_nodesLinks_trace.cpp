@@ -1,6 +1,7 @@
 // Tracing the network into polygons: allPolys, makePolys and the trace itself
 // (makepolys) with its walks, outer rings and holes.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -21,13 +22,24 @@ struct TstepTR {
 using TstepsTR = std::vector<TstepTR>;
 
 std::string stepTextTR(const TstepTR& s) {
-  return (s.forward ? "+" : "-") + std::to_string(s.link);
+  char buf[16];
+  buf[0] = s.forward ? '+' : '-';
+  const auto end = std::to_chars(buf + 1, buf + sizeof buf, s.link).ptr;
+  return std::string(buf, size_t(end - buf));
 }
 
-// Whether every link of the walk is walked in both directions.
-bool enclosesNothingTR(const TstepsTR& steps) {
-  std::vector<std::pair<int32_t, bool>> s;
-  s.reserve(steps.size());
+// A polygon added to the drawing with the parts moved in, not copied.
+int32_t addMovedTR(TgobArray& g, TpolyXyValues&& parts) {
+  const int32_t k = g.add(o_polyGon, TpolyXyValues{});
+  Tgob* ob = g.a[size_t(k)];
+  ob->xy = std::move(parts);
+  ob->updateBounds(true);
+  return k;
+}
+
+// Whether every link of the walk is walked in both directions; s is scratch.
+bool enclosesNothingTR(const TstepsTR& steps, std::vector<std::pair<int32_t, bool>>& s) {
+  s.clear();
   for (const TstepTR& t : steps) s.push_back({t.link, t.forward});
   std::sort(s.begin(), s.end());
   for (size_t i = 0; i < s.size();) {
@@ -103,16 +115,19 @@ void TlinksLite::makepolys(int32_t level) {
   TlineMan& lm = getLineman();
   Tutil& ut = getUtil();
 
+  // Scratch of the walks, kept from one to the next.
   TstepsTR steps;
+  Txyvalues path;
+  std::vector<std::pair<int32_t, bool>> sides;
   auto walk = [&](TlinkLite* first, bool fwd) {
     (fwd ? first->rightUsed : first->leftUsed) = true;
     const int32_t source = fwd ? first->rightid : first->leftid;
-    Txyvalues ring;
+    path.clear();
     steps.clear();
     TlinkLite* cur = first;
     bool dir = fwd;
     for (;;) {
-      ut.append(ring, cur->xy, !dir);
+      ut.append(path, cur->xy, !dir);
       steps.push_back({cur->index, dir});
       TnodeLite* node = dir ? cur->finish : cur->start;
       if (!node) break;
@@ -141,7 +156,8 @@ void TlinksLite::makepolys(int32_t level) {
     // A walk that passes every one of its links both ways went round lines
     // that enclose nothing (a tree of dangles): whatever area rounding
     // leaves it, it is no face.
-    if (enclosesNothingTR(steps)) return;
+    if (enclosesNothingTR(steps, sides)) return;
+    Txyvalues ring(path.begin(), path.end());
     // A spike of no width (out to a point and straight back) encloses nothing.
     for (size_t k = 1; ring.size() >= 5 && k + 1 < ring.size();) {
       if (ring[k - 1] == ring[k + 1]) {
@@ -187,9 +203,10 @@ void TlinksLite::makepolys(int32_t level) {
             faceOf[{{r[v].x, r[v].y}, {r[v + 1].x, r[v + 1].y}}] = f;
       std::vector<int32_t> index(faces.size());
       for (size_t f = 0; f < faces.size(); f++) {
-        index[f] = target.add(o_polyGon, faces[f]);
+        index[f] = addMovedTR(target, std::move(faces[f]));
         target.a[size_t(index[f])]->dataid = uint32_t(source);
       }
+      if (faces.size() == 1) target.a[size_t(index[0])]->getDataList().reserve(steps.size());
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
         size_t f = 0;
@@ -235,7 +252,7 @@ void TlinksLite::makepolys(int32_t level) {
         }
       }
       for (size_t f = 0; f < loops.size(); f++) {
-        const int32_t k = temp.add(o_polyGon, TpolyXyValues{loops[f]});
+        const int32_t k = addMovedTR(temp, TpolyXyValues{std::move(loops[f])});
         TStrings& data = temp.a[size_t(k)]->getDataList();
         for (const TstepTR& s : loopSteps[f]) data.push_back(stepTextTR(s));
         tempSteps.push_back(std::move(loopSteps[f]));

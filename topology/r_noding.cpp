@@ -341,10 +341,27 @@ int32_t TpolyHitNO::hit(double x, double y) {
 }
 
 TringIndexNO::TringIndexNO(const TpolyXyValues& rings) {
+  std::vector<const Txyvalues*> all;
+  all.reserve(rings.size());
+  for (const Txyvalues& r : rings) all.push_back(&r);
+  build(all);
+}
+
+TringIndexNO::TringIndexNO(const std::vector<const Txyvalues*>& rings) {
+  build(rings);
+}
+
+void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
   fodd.assign(rings.size(), 0);
+  size_t edges = 0;
+  for (const Txyvalues* r : rings) edges += r->empty() ? 0 : r->size() - 1;
+  fa.reserve(edges);
+  fb.reserve(edges);
+  fring.reserve(edges);
+  fboxes.reserve(4 * edges);
   for (size_t ri = 0; ri < rings.size(); ri++)
-    for (size_t i = 0; i + 1 < rings[ri].size(); i++) {
-      const Txyvalues& r = rings[ri];
+    for (size_t i = 0; i + 1 < rings[ri]->size(); i++) {
+      const Txyvalues& r = *rings[ri];
       fa.push_back(r[i]);
       fb.push_back(r[i + 1]);
       fring.push_back(int32_t(ri));
@@ -500,7 +517,8 @@ std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
   }
   {
     // Most rings pass no point twice: told by sorting, without the map.
-    Txyvalues sorted(ring.begin(), ring.end() - 1);
+    thread_local Txyvalues sorted; // scratch: a trace asks this of every face
+    sorted.assign(ring.begin(), ring.end() - 1);
     std::sort(sorted.begin(), sorted.end(), [](const xyrec& a, const xyrec& b) {
       return a.x < b.x || (a.x == b.x && a.y < b.y);
     });

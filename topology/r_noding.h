@@ -108,6 +108,8 @@ private:
 class TringIndexNO {
 public:
   explicit TringIndexNO(const TpolyXyValues& rings);
+  // The same for rings held elsewhere, which need not outlive the index.
+  explicit TringIndexNO(const std::vector<const Txyvalues*>& rings);
   // Inside the first ring and outside every other, as the line engine's
   // polygon test reads rings; a point on an edge may read either way.
   bool inside(double x, double y);
@@ -115,6 +117,7 @@ public:
   bool near(double x, double y, double d);
 
 private:
+  void build(const std::vector<const Txyvalues*>& rings);
   std::vector<xyrec> fa, fb;  // the edges' ends
   std::vector<int32_t> fring; // the ring of each edge
   std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)

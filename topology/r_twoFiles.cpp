@@ -344,15 +344,13 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
     side.build();
     if (!atA.empty()) {
       seterr("c");
-      TgobArray work;
-      for (const Txyvalues& l : lines) work.add(o_line, l);
-      work.updateBounds();
+      TpolyXyValues work = lines; // the tidy moves vertices; lines keeps them as given
       TpolyXyValues noded;
       {
         TvertexTidy vt;
         ftidy = &vt;
         vt.onPercent = [this](TzqObject* s) { doPercent(s); };
-        vt.setg(&work);
+        vt.setLines(&work);
         vt.SaveAsLines(noded);
         ftidy = nullptr;
       }
@@ -370,6 +368,9 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
         if (!topo::interiorPoint(f->xy, x, y)) continue;
         const int32_t ka = inA.firstInside(x, y), kb = inB.firstInside(x, y);
         if (ka < 0 && kb < 0) continue; // enclosed, but in neither drawing
+        // Copied, not moved: fresh copies lie together in memory, which the
+        // later passes over the pieces and their freeing read faster than
+        // rings left scattered among the trace's own allocations.
         pieces.push_back(f->xy);
         labels.push_back({ka < 0 ? -1 : atA[size_t(ka)], kb < 0 ? -1 : atB[size_t(kb)]});
       }

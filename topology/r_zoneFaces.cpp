@@ -165,6 +165,9 @@ public:
       for (Txyvalues& ring : poly)
         for (xyrec& p : ring) {
           const int64_t cx = cell(p.x), cy = cell(p.y);
+          // Most traced vertices are input vertices as they were: an equal
+          // one is the nearest, and putting it back changes nothing.
+          if (holds(find(key(cx, cy)), p)) continue;
           double best = ftol;
           const xyrec* pick = nullptr;
           for (int64_t dx = -1; dx <= 1; dx++)
@@ -189,6 +192,13 @@ public:
   }
 
 private:
+  // Whether bucket b holds a vertex equal to p.
+  bool holds(int32_t b, const xyrec& p) const {
+    if (b < 0) return false;
+    for (uint32_t j = fstart[size_t(b)]; j < fstart[size_t(b) + 1]; j++)
+      if (fpoints[j].x == p.x && fpoints[j].y == p.y) return true;
+    return false;
+  }
   int64_t cell(double v) const { return int64_t(std::floor(v / ftol)); }
   static uint64_t key(int64_t x, int64_t y) {
     return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);

@@ -218,3 +218,55 @@ TEST(identical, exactGeometryOnly) {
 }
 
 } // namespace
+
+// Plain lines and objects given as their parts are tidied exactly as a
+// drawing holding the same objects: the same moved and inserted vertices and
+// the same boundary lines, bit for bit. The lines are drawn near each other
+// and near a lattice, so that many vertices snap and many lie on segments.
+TEST(TvertexTidy, plainLinesAndPartsTidyAsADrawingDoes) {
+  std::mt19937 rng(71);
+  std::uniform_real_distribution<double> d(0, 50), wobble(-0.0008, 0.0008);
+  std::uniform_int_distribution<int> np(2, 6), lattice(0, 10);
+  for (int round = 0; round < 8; round++) {
+    SCOPED_TRACE(round);
+    std::vector<TpolyXyValues> objects;
+    for (int i = 0; i < 60; i++) {
+      TpolyXyValues parts(size_t(1 + i % 2));
+      for (Txyvalues& part : parts)
+        for (int k = np(rng); k > 0; k--)
+          part.push_back(k % 2 ? xyrec{5.0 * lattice(rng) + wobble(rng), 5.0 * lattice(rng)}
+                               : xyrec{d(rng), d(rng)});
+      objects.push_back(parts);
+    }
+    TgobArray g, single;
+    TpolyXyValues lines;
+    for (const TpolyXyValues& o : objects) {
+      g.add(o_line, o);
+      for (const Txyvalues& part : o) {
+        single.add(o_line, part);
+        lines.push_back(part);
+      }
+    }
+    g.updateBounds();
+    single.updateBounds();
+    std::vector<TpolyXyValues> parts = objects;
+
+    TvertexTidy byDrawing, byParts, byOne, byLines;
+    byDrawing.setg(&g);
+    byParts.setObjects(&parts);
+    byOne.setg(&single);
+    byLines.setLines(&lines);
+    EXPECT_NE(parts, objects); // vertices were snapped or put in
+    for (size_t i = 0; i < objects.size(); i++) EXPECT_EQ(parts[i], g.a[i]->xy) << "object " << i;
+    for (size_t i = 0; i < lines.size(); i++)
+      EXPECT_EQ(lines[i], single.a[i]->xy[0]) << "line " << i;
+    TpolyXyValues a, b, c, e;
+    byDrawing.SaveAsLines(a);
+    byParts.SaveAsLines(b);
+    byOne.SaveAsLines(c);
+    byLines.SaveAsLines(e);
+    EXPECT_GT(a.size(), objects.size());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(c, e);
+  }
+}
