@@ -17,6 +17,7 @@
 #include "platform/gdi/canvas.h"
 #include "project/r_project.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_projChoose.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_conTer.h"
 #include "terrain/r_gridRender.h"
@@ -270,6 +271,11 @@ void TterPanel::logControls() {
     log(std::string("terrain control ") + name + " at " + std::to_string(at.x) + " " +
         std::to_string(at.y));
   }
+  // The lists, with the screen row under each where its drop-down opens.
+  TprojOptions* po = optPanel->po;
+  terLogList(optPanel->xBox, "height field");
+  terLogList(po ? po->projBox : nullptr, "projection");
+  terLogList(po && po->epsgBox ? po->epsgBox->epsgBox : nullptr, "epsg code");
 }
 
 void TterPanel::host(TviewPanel* view) {
@@ -893,7 +899,7 @@ bool TterPanel::MakeFromContours(const std::string& source, const std::string& t
     return false;
   }
   log("surface from contours saved to " + target + ": " + std::to_string(c.linesPainted) +
-      " lines");
+      " lines, heights from column " + std::to_string(dataCol));
   return true;
 }
 

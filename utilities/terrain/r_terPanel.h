@@ -172,6 +172,9 @@ bool terGBPresent();
 // Fills an option panel with the dialog colour and sets its caption font.
 void terFillDialog(Tcontrol& c, Tcanvas& canvas);
 TterSet* terGBSet();
+// Logs where a visible list is on the screen: "terrain control NAME at X Y"
+// (its centre) and "terrain list NAME bottom Y" (where its drop-down opens).
+void terLogList(Tcontrol* list, const char* name);
 
 class TterPanel : public Tsidemenu {
 public:

@@ -470,3 +470,229 @@ quit
     for (int c = 0; c < t.cols; ++c) off += t.getrawz(c, row) != (c + 16) * 1000 + (row + 4);
   EXPECT_EQ(off, 0);
 }
+
+namespace {
+
+// Shell helpers of the terraform, contour and projection sessions.
+const char* const terSessionHelpers = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# The screen centre of a logged option control, in the main window: CX CY.
+ctl() {
+  geom "$wid"
+  local ax ay
+  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  CX=$((ax - X))
+  CY=$((ay - Y))
+}
+# The program's message window: a second visible window named as the main one.
+msgwin() { xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | grep -vx "$wid" | head -1; }
+# Waits for the message TEXT in the log and on the screen, keeps a picture
+# of it in SHOT and closes it.
+message() {
+  local m
+  waitfor "grep -q \"message: $1\" \"\$log\""
+  waitfor '[ -n "$(msgwin)" ]'
+  m=$(msgwin)
+  timeout 30 import -window root "$2"
+  key Return
+  waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $m || { clickin $m 20 10; sleep 1; false; }"
+}
+# Chooses the row at Y of the menu until the log names its operation:
+# row Y TOPID ID.
+row() {
+  local n; n=$(grep -c "terrain row $2 $3" "$log" || true)
+  click 150 "$1"
+  waitfor "[ \$(grep -c 'terrain row $2 $3' \"\$log\") -gt $n ] || { click 150 $1; sleep 1; false; }"
+}
+# Types PATH into the name box of the open dialog that shows next and
+# confirms it with Return; typed again while the dialog stays up.
+openpath() {
+  local f n end; f=$(win '^Choose file')
+  for n in 1 2 3 4; do
+    geom "$f"; clickin "$f" $((WIDTH*2/3)) $((HEIGHT-43)); settle
+    key ctrl+a; typetext "$1"; key Return; settle
+    end=$((SECONDS+20))
+    while [ $SECONDS -lt $end ]; do
+      xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$f" || return 0
+      sleep 0.2
+    done
+    timeout 30 import -window root "$D/openpath-$n.png" || true
+  done
+  step "the open dialog stayed up for $1"
+  return 1
+}
+# Names the file of the save dialog that shows next, its box emptied first.
+savename() {
+  local f; f=$(win '^Select or name new'); geom "$f"
+  clickin "$f" $((WIDTH-119)) 31
+  key End; xdotool key --repeat 30 BackSpace; settle
+  typetext "$1"
+  pickok "$f"
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# Opens the logged list NAME and picks its row ROW (16 pixels a row).
+pickrow() {
+  local n last bottom; n=$(windows)
+  ctl "$1"
+  bottom=$(grep "terrain list $1 bottom" "$log" | tail -1 | tr -d '\r' | awk '{print $NF}')
+  click $CX $CY
+  last=$SECONDS
+  waitfor "[ \$(windows) -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click $CX $CY; last=\$SECONDS; }; false; }"
+  geom "$wid"
+  xdotool mousemove --window "$wid" $CX $((bottom - Y + 1 + $2 * 16 + 8)) click 1
+  waitfor "[ \$(windows) -le $n ]"
+}
+)SH";
+
+} // namespace
+
+// "Terraform bitmap" shades a calibrated image with the terrain under it and
+// saves it with the image's size and georeference; an image outside the
+// terrain file or without a calibration is refused with its message and no
+// preview. "Import from contours" makes a terrain file from a shapefile of
+// contours, its height field chosen from the dBase table's columns.
+TEST(XvfbProgramTerrain, TerraformsAnImageAndMakesTerrainFromContours) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("gdal_contour");
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_GDAL_PYTHON();
+  const std::string dir = kvtest::freshDir("programterraform");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  {
+    TTerWrite w(work + "land.ter", 40, 30, 400000, 100000, 25);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 40; ++c) w.setZ(c, r, 50 + 2 * c + r);
+  }
+  ASSERT_EQ(kvtest::runTool({"convert", "-size", "200x150", "gradient:white-green", "-type",
+                             "TrueColor", "PNG24:" + dir + "raw.png"})
+                .exitCode,
+            0);
+  struct {
+    const char* name;
+    std::vector<std::string> ullr;
+  } images[] = {{"geo.tif", {"400100", "100700", "400600", "100325"}},
+                {"far.tif", {"500000", "300500", "500500", "300125"}}};
+  for (const auto& im : images) {
+    std::vector<std::string> args{"gdal_translate", "-q",         "-of",    "GTiff",
+                                  "-a_srs",         "EPSG:27700", "-a_ullr"};
+    args.insert(args.end(), im.ullr.begin(), im.ullr.end());
+    args.insert(args.end(), {dir + "raw.png", work + im.name});
+    const auto t = kvtest::runTool(args);
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+  }
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "raw.png", "-type", "TrueColor", work + "plain.tif"})
+                .exitCode,
+            0);
+  // Contours every 5 m of a round hill, into a shapefile with its "elev" field.
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(dir + "hill.tif", 400000, 101000, 40, 40, 25,
+                                    "100 + 80*exp(-((X-400500)**2 + (Y-100500)**2)/90000.0)", why))
+      << why;
+  ASSERT_EQ(kvtest::runTool(
+                {"gdal_contour", "-q", "-a", "elev", "-i", "5", dir + "hill.tif", work + "c.shp"})
+                .exitCode,
+            0);
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
+step start
+start
+waitfor menuup
+click 458 13
+waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
+click 100 141
+waitfor 'grep -q "3D terrain menu: GB terrain data absent" "$log"'
+waitfor sidestill
+step an image without calibration
+row 283 6 6
+openpath "$D/work/plain.tif"
+message "the bitmap is not calibrated" "$D/uncalibrated.png"
+step an image outside the terrain file
+row 283 6 6
+openpath "$D/work/far.tif"
+openpath "$D/work/land.ter"
+message "The selected terrain file does not include the area of the image" "$D/outside.png"
+settle
+{ grep -c "terrain pop-out: Terraform bitmap" "$log" || true; grep -c "shaded bitmap [0-9]" "$log" || true; } > "$D/refused.txt"
+step a calibrated image terraformed and saved
+row 283 6 6
+openpath "$D/work/geo.tif"
+openpath "$D/work/land.ter"
+waitfor 'grep -q "terrain pop-out: Terraform bitmap" "$log"'
+waitfor 'grep -q "shaded bitmap 200 x 150" "$log"'
+waitfor sidestill
+shot "$D/terraform.png"
+ctl "bitmap save"; click $CX $CY
+savename terra.tif
+waitfor 'grep -q "shaded bitmap saved to .*terra.tif" "$log"'
+step terrain from the contours of a shapefile
+row 193 8 8
+openpath "$D/work/c.shp"
+waitfor 'grep -q "terrain pop-out: Make surface from contours" "$log"'
+waitfor 'grep -q "terrain list height field bottom" "$log"'
+pickrow "height field" 3
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 25
+settle
+shot "$D/fromcontours.png"
+ctl save; click $CX $CY
+savename made
+waitfor 'grep -q "surface from contours saved to .*made.ter: .* heights from column 1" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // Neither refusal opened the options or drew a preview.
+  EXPECT_EQ(kvtest::readFile(dir + "refused.txt"), "0\n0\n");
+  // The terraformed image: the image's size, origin and pixel size.
+  const auto info = kvtest::runTool({"gdalinfo", work + "terra.tif"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("Size is 200, 150"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Origin = (400100.000000000000000,100700.000000000000000)"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("Pixel Size = (2.500000000000000,-2.500000000000000)"), std::string::npos)
+      << info.out;
+  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", work + "terra.prj"});
+  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  // It is the image shaded: every pixel darkened by the terrain's light,
+  // the image's gradient from white at the top to green at the bottom kept.
+  {
+    const auto a = kvtest::runTool({"convert", work + "geo.tif", "-depth", "8", "rgb:-"});
+    const auto b = kvtest::runTool({"convert", work + "terra.tif", "-depth", "8", "rgb:-"});
+    ASSERT_EQ(a.out.size(), 200u * 150 * 3);
+    ASSERT_EQ(b.out.size(), a.out.size());
+    size_t darker = 0;
+    for (size_t k = 0; k < a.out.size(); k += 3)
+      darker += uint8_t(b.out[k + 1]) < uint8_t(a.out[k + 1]);
+    EXPECT_GT(darker, 200u * 150 * 9 / 10);
+    const auto red = [&b](int row) { return uint8_t(b.out[size_t(row) * 200 * 3 + 300]); };
+    EXPECT_GT(red(0), red(149) + 50);
+  }
+  // The terrain made from the contours: inside the outermost contour (above
+  // 105 m) within half the 5 m interval, RMS, of the hill at its nodes.
+  TTerRead t(work + "made.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  EXPECT_EQ(t.cellsize, 25);
+  std::vector<std::pair<double, double>> xy;
+  for (int row = 0; row < t.rows; ++row)
+    for (int c = 0; c < t.cols; ++c)
+      xy.push_back({t.minx + c * t.cellsize, t.miny + row * t.cellsize});
+  const std::vector<double> gdal = kvterrain::gdalValues(dir + "hill.tif", xy);
+  ASSERT_EQ(gdal.size(), xy.size());
+  double sum = 0;
+  int n = 0;
+  for (size_t k = 0; k < xy.size(); ++k) {
+    const double z = t.getrawz(int(k % t.cols), int(k / t.cols));
+    if (gdal[k] < 105 || z == -999) continue;
+    sum += (z - gdal[k]) * (z - gdal[k]);
+    ++n;
+  }
+  ASSERT_GT(n, 50);
+  EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
+}
