@@ -583,11 +583,16 @@ void TterPanel::doEvent(void* sender) {
     }
   }
   if (sender == ext) {
-    if (op != ter_opExtract && op != ter_opContours) return;
+    const std::string centre = ext->xEdit->text() + " " + ext->yEdit->text();
+    if (op != ter_opExtract && op != ter_opContours) {
+      log("terrain extent centre " + centre + ": the box stays");
+      return;
+    }
     if (vpb) {
       vpb->extent = boxrec{ext->x1(), ext->y2(), ext->x2(), ext->y1()};
       vpb->view().centrex = (ext->x1() + ext->x2()) / 2;
       vpb->view().centrey = (ext->y1() + ext->y2()) / 2;
+      log("terrain box moved to centre " + centre);
     }
     if (isGB) optPanel->saveGB();
     previewValid = false;

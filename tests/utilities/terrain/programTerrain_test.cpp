@@ -696,3 +696,205 @@ quit
   ASSERT_GT(n, 50);
   EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
 }
+
+// With a test GB terrain library: editing the extent panel moves the box of
+// the GB contour operation and leaves the GB bitmap's where it is; the GB
+// extract keeps its box as the "GB focus" in whole numbers. In the SRTM
+// extract, "Irish Grid" chosen after an EPSG code is stored and used as
+// EPSG:29902.
+TEST(XvfbProgramTerrain, TheGbRowsAndTheProjectionChoice) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("cs2cs");
+  KV_NEED_GDAL_PYTHON();
+  const std::string dir = kvtest::freshDir("programterrainproj");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  const std::string lib = dir + "terrain50/";
+  std::filesystem::create_directories(lib);
+  for (int t = 0; t < 2; ++t) {
+    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
+  }
+  const std::string err = kvterrain::runPython(
+      "from osgeo import gdal\nimport numpy as np\n"
+      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
+      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
+      "d.SetProjection('EPSG:4326')\n"
+      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
+      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
+      "gdal.Translate('" +
+      work + "N51W002.hgt',d,format='SRTMHGT')\n");
+  ASSERT_TRUE(err.empty()) << err;
+  // The middle of the tile in the Irish Grid, on a whole 50 m node.
+  const auto mid =
+      kvtest::runTool({"cs2cs", "-f", "%.3f", "EPSG:4326", "EPSG:29902"}, "51.5 -1.5\n");
+  ASSERT_EQ(mid.exitCode, 0) << mid.err;
+  double ie = 0, in = 0;
+  ASSERT_EQ(std::sscanf(mid.out.c_str(), "%lf %lf", &ie, &in), 2) << mid.out;
+  const long ce = std::lround(ie / 50) * 50, cn = std::lround(in / 50) * 50;
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+           "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
+               lib + "\\n' > \"$cfg/settings.ini\"\nce=" + std::to_string(ce) +
+               "\ncn=" + std::to_string(cn) + "\n" + terSessionHelpers + R"SH(
+# Types VALUE into the logged edit NAME.
+typein() {
+  ctl "$1"; click $CX $CY
+  key End; xdotool key --repeat 12 BackSpace; settle
+  typetext "$2"
+}
+# Opens the fly-out of the row at Y and chooses "from GB 3D terrain base data".
+gbrow() {
+  local n; n=$(grep -c "terrain row $2 21" "$log" || true)
+  waitfor "xdotool mousemove --window \"\$wid\" 150 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 $1; sleep 0.7;
+           [ \"\$(darkin 295 $(($1-6)) 200 30)\" -gt 20 ]"
+  click 340 $1
+  waitfor "[ \$(grep -c 'terrain row $2 21' \"\$log\") -gt $n ]"
+}
+# The preview strip under the pop-out, in a shot of the main window.
+strip() { convert "$1" -crop 960x360+300+620 +repage "$2"; }
+# Closes the program through its window menu's "exit" row, as a user does,
+# so that it writes its settings.
+light() {
+  timeout 30 import -window root "$D/root.png" &&
+  [ "$(convert "$D/root.png" -format "%[fx:p{40,$1}.g>0.8 && p{40,$1}.b>0.8]" info:)" = 1 ]
+}
+closewin() {
+  click 10 10
+  waitfor 'light 44 && light 68 || { click 10 10; sleep 1; false; }'
+  click 20 67
+  waitfor '! kill -0 $pid 2>/dev/null'
+  wait "$pid" 2>/dev/null || true
+}
+step start
+start
+waitfor menuup
+click 458 13
+waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
+click 100 141
+waitfor 'grep -q "3D terrain menu: GB terrain data present" "$log"'
+waitfor sidestill
+step GB contours: the extent panel moves the box
+gbrow 247 4
+waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+waitfor sidestill
+shot "$D/contours0.png"
+typein "centre x" 450000
+waitfor 'grep -qE "terrain box moved to centre 450000(\.0+)? " "$log"'
+waitfor sidestill
+shot "$D/contours1.png"
+step GB bitmap: the box stays
+gbrow 265 5
+waitfor 'grep -q "terrain pop-out: Generate bitmap" "$log"'
+waitfor sidestill
+shot "$D/bitmap0.png"
+typein "centre x" 450000
+waitfor 'grep -qE "terrain extent centre 450000(\.0+)? .*: the box stays" "$log"'
+waitfor sidestill
+shot "$D/bitmap1.png"
+for s in contours0 contours1 bitmap0 bitmap1; do strip "$D/$s.png" "$D/$s-strip.png"; done
+{ compare -metric AE "$D/contours0-strip.png" "$D/contours1-strip.png" null: 2>&1 || true; echo
+  compare -metric AE "$D/bitmap0-strip.png" "$D/bitmap1-strip.png" null: 2>&1 || true; echo; } > "$D/moved.txt"
+step GB extract: the focus in whole numbers
+gbrow 229 3
+waitfor 'grep -q "terrain pop-out: Make extract" "$log"'
+for c in "centre y:605000" "height:10000" "centre x:455000.5" "width:310000.2"; do
+  typein "${c%%:*}" "${c##*:}"
+done
+waitfor 'grep -q "GB focus 300000,600000,610001,610000" "$log"'
+step the SRTM extract: EPSG, then a code, then Irish Grid
+row 211 7 7
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "terrain pop-out: SRTM extract" "$log"'
+waitfor sidestill
+pickrow projection 4
+waitfor 'grep -q "projection stored: .* 27700)" "$log"'
+waitfor 'grep -q "terrain list epsg code bottom" "$log"'
+pickrow "epsg code" 2
+waitfor '[ $(grep -c "projection stored:" "$log") -ge 2 ]'
+waitfor sidestill
+shot "$D/epsg.png"
+pickrow projection 1
+waitfor 'grep -q "projection stored: .* 29902)" "$log"'
+grep "projection stored:" "$log" > "$D/stored.txt"
+for c in "centre x:$ce" "width:2000" "centre y:$cn" "height:1500"; do
+  typein "${c%%:*}" "${c##*:}"
+done
+waitfor "grep -q \"extent $((ce-1000)) $((cn-750)) $((ce+1000)) $((cn+750))\" \"\$log\""
+waitfor sidestill
+shot "$D/irish.png"
+ctl save; click $CX $CY
+name '^Select or name new' irish
+waitfor 'grep -q "srtm extract .*irish.ter in [0-9]* 29902" "$log"'
+step the program closed, its settings written
+closewin
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The contour box moved with the panel 49 km east: the view follows the
+  // box, so the 100 km square's edge at 400000 left the strip (a line of
+  // 360 rows). The bitmap's box did not move: the strip is unchanged.
+  {
+    std::istringstream moved(kvtest::readFile(dir + "moved.txt"));
+    long contours = -1, bitmap = -1;
+    moved >> contours >> bitmap;
+    EXPECT_GT(contours, 100);
+    EXPECT_EQ(bitmap, 0);
+  }
+  // EPSG with a code, then Irish Grid: stored with its own code.
+  {
+    std::istringstream stored(kvtest::readFile(dir + "stored.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(stored, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines.push_back(l);
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().find("29902)"), lines.back().size() - 6) << lines.back();
+    const std::string& code = lines[lines.size() - 2];
+    EXPECT_EQ(code.find("29902"), std::string::npos) << code;
+    EXPECT_EQ(code.find("27700)"), std::string::npos) << code;
+  }
+  const std::string ini =
+      kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/settings.ini");
+  EXPECT_NE(ini.find("GB focus=300000,600000,610001,610000"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("projection=Irish National Grid"), std::string::npos) << ini;
+  // The extract's nodes are in the Irish Grid: against the tile at their
+  // positions by cs2cs from EPSG:29902, within a sample's change each way.
+  TTerRead s(work + "irish.ter");
+  ASSERT_TRUE(s.valid()) << s.err();
+  EXPECT_EQ(s.cols, 41);
+  EXPECT_EQ(s.rows, 31);
+  EXPECT_EQ(s.minx, ce - 1000);
+  EXPECT_EQ(s.miny, cn - 750);
+  std::string q;
+  for (int row = 0; row < s.rows; ++row)
+    for (int c = 0; c < s.cols; ++c)
+      q += std::to_string(s.minx + c * 50) + " " + std::to_string(s.miny + row * 50) + "\n";
+  const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:29902", "EPSG:4326"}, q);
+  ASSERT_EQ(cs.exitCode, 0) << cs.err;
+  std::istringstream lines(cs.out);
+  std::string ll;
+  double lat = 0, lon = 0, h = 0;
+  while (lines >> lat >> lon >> h) ll += std::to_string(lon) + " " + std::to_string(lat) + "\n";
+  const auto gl =
+      kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", work + "N51W002.hgt"}, ll);
+  ASSERT_EQ(gl.exitCode, 0) << gl.err;
+  std::istringstream vals(gl.out);
+  int n = 0, off = 0;
+  double v = 0, worst = 0;
+  while (vals >> v) {
+    const double d = std::fabs(s.getrawz(n % s.cols, n / s.cols) - v);
+    worst = std::max(worst, d);
+    off += !(d <= 1.125);
+    ++n;
+  }
+  EXPECT_EQ(n, s.cols * s.rows);
+  EXPECT_EQ(off, 0) << "worst " << worst;
+}
