@@ -498,11 +498,13 @@ message() {
   waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $m || { clickin $m 20 10; sleep 1; false; }"
 }
 # Chooses the row at Y of the menu until the log names its operation:
-# row Y TOPID ID.
+# row Y TOPID ID. A click is made again only after long enough that the
+# first one's dialog is not clicked by it.
 row() {
-  local n; n=$(grep -c "terrain row $2 $3" "$log" || true)
+  local n last; n=$(grep -c "terrain row $2 $3" "$log" || true)
   click 150 "$1"
-  waitfor "[ \$(grep -c 'terrain row $2 $3' \"\$log\") -gt $n ] || { click 150 $1; sleep 1; false; }"
+  last=$SECONDS
+  waitfor "[ \$(grep -c 'terrain row $2 $3' \"\$log\") -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click 150 $1; last=\$SECONDS; }; false; }"
 }
 # Types PATH into the name box of the open dialog that shows next and
 # confirms it with Return; typed again while the dialog stays up.
