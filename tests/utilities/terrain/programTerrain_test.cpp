@@ -699,11 +699,10 @@ quit
   EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
 }
 
-// With a test GB terrain library: editing the extent panel moves the box of
-// the GB contour operation and leaves the GB bitmap's where it is; the GB
-// extract keeps its box as the "GB focus" in whole numbers. In the SRTM
-// extract, "Irish Grid" chosen after an EPSG code is stored and used as
-// EPSG:29902.
+// With a test GB terrain library: the GB overview picture lies under the
+// box; editing the extent panel moves the box of the GB contour operation and leaves the GB
+// bitmap's where it is; the GB extract keeps its box as the "GB focus" in whole numbers. In the
+// SRTM extract, "Irish Grid" chosen after an EPSG code is stored and used as EPSG:29902.
 TEST(XvfbProgramTerrain, TheGbRowsAndTheProjectionChoice) {
   createOs();
   KV_NEED_TOOL("xdotool");
@@ -785,8 +784,16 @@ waitfor sidestill
 step GB contours: the extent panel moves the box
 gbrow 247 4
 waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+waitfor 'grep -q "terrain box map centre" "$log"'
 waitfor sidestill
 shot "$D/contours0.png"
+# The overview picture's colour at the box's centre on the screen.
+geom "$wid"
+read -r sx sy < <(grep "terrain box centre at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+{ grep "terrain box map centre" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}'
+  convert "$D/contours0.png" -format "%[fx:round(255*p{$((sx-X)),$((sy-Y))}.r)] %[fx:round(255*p{$((sx-X)),$((sy-Y))}.g)] %[fx:round(255*p{$((sx-X)),$((sy-Y))}.b)]\n" info:
+} > "$D/overview.txt"
+grep "GB overview image" "$log" > "$D/ovlog.txt" || true
 typein "centre x" 450000
 waitfor 'grep -qE "terrain box moved to centre 450000(\.0+)? " "$log"'
 waitfor sidestill
@@ -839,9 +846,29 @@ step the program closed, its settings written
 closewin
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
+  // The GB overview picture is under the box: the screen shows its colour
+  // at the box's centre, as GDAL reads the picture there.
+  EXPECT_NE(kvtest::readFile(dir + "ovlog.txt").find("gb.png: 700 x 1300"), std::string::npos);
+  {
+    std::istringstream ov(kvtest::readFile(dir + "overview.txt"));
+    double mx = 0, my = 0;
+    int red = -1, green = -1, blue = -1;
+    ov >> mx >> my >> red >> green >> blue;
+    const auto px = kvtest::runTool({"gdallocationinfo", "-valonly", "-geoloc",
+                                     std::string(KORVANE_BUILD_DIR) + "/app/resources/gb.png",
+                                     std::to_string(mx), std::to_string(my)});
+    ASSERT_EQ(px.exitCode, 0) << px.err;
+    std::istringstream want(px.out);
+    int wr = 0, wg = 0, wb = 0;
+    want >> wr >> wg >> wb;
+    EXPECT_EQ(red, wr);
+    EXPECT_EQ(green, wg);
+    EXPECT_EQ(blue, wb);
+  }
   // The contour box moved with the panel 49 km east: the view follows the
-  // box, so the 100 km square's edge at 400000 left the strip (a line of
-  // 360 rows). The bitmap's box did not move: the strip is unchanged.
+  // box, so the map under it changed (at least the 100 km square's edge at
+  // 400000 left the strip). The bitmap's box did not move: the strip is
+  // unchanged.
   {
     std::istringstream moved(kvtest::readFile(dir + "moved.txt"));
     long contours = -1, bitmap = -1;
