@@ -7,11 +7,12 @@
 # grid. The 100 km squares and their letters are drawn over it by the program.
 # Usage: scripts/gb_overview.sh [output folder, default resources]
 set -eu
-out=${1:-resources}
+out=$(cd "${1:-resources}" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# Land 1 (islands included), sea, lakes and ponds 0, every 30 arc seconds.
-gmt grdlandmask -R-12/5/48/62 -I30s -Dl -N0/1/0/1/0 -G"$tmp/mask.nc"
+# Land 1 (islands included), sea, lakes and ponds 0, every 30 arc seconds;
+# gmt keeps its history file in the temporary folder.
+(cd "$tmp" && gmt grdlandmask -R-12/5/48/62 -I30s -Dl -N0/1/0/1/0 -Gmask.nc)
 gdalwarp -q -of GTiff -s_srs EPSG:4326 -t_srs EPSG:27700 -te 0 0 700000 1300000 -ts 700 1300 \
   -r near -ot Byte "$tmp/mask.nc" "$tmp/mask.tif"
 printf '0 214 228 240\n1 236 232 214\n' > "$tmp/colours.txt"
