@@ -4,6 +4,7 @@
 // program's own file dialog into a terrain file holding the grid's nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,154 @@
 #include "tests/terrain/terrainFixtures.h"
 
 using namespace korvane;
+
+namespace {
+
+// The test GB terrain library: two tiles side by side, 20 x 30 nodes of
+// 50 m each from (400000, 100000), heights c * 1000 + r over both.
+void writeGbLibrary(const std::string& lib) {
+  for (int t = 0; t < 2; ++t) {
+    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
+  }
+}
+
+// The shell lines that give a session the settings of the test GB library
+// in `lib`, with UK data on, before the program starts.
+std::string gbSettingsSteps(const std::string& lib) {
+  return "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+         "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
+         lib + "\\n' > \"$cfg/settings.ini\"\n";
+}
+
+// A saved TIFF (stem + ".tif") by gdalinfo's size, origin and pixel size
+// lines, and its ".prj" in the British National Grid by gdalsrsinfo.
+void expectBritishImage(const std::string& stem, const std::string& size, const std::string& origin,
+                        const std::string& pixel) {
+  const auto info = kvtest::runTool({"gdalinfo", stem + ".tif"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  for (const std::string& line : {size, origin, pixel})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", stem + ".prj"});
+  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+}
+
+// How many nodes of an SRTM extract in the system `epsg` differ from the
+// tile's sample at their positions by cs2cs by more than `tolerance` metres;
+// `n` is the count of nodes read back and `worst` the largest difference.
+int srtmNodesOff(TTerRead& s, const std::string& epsg, const std::string& tile, double tolerance,
+                 int& n, double& worst) {
+  std::string in;
+  for (int row = 0; row < s.rows; ++row)
+    for (int c = 0; c < s.cols; ++c)
+      in += std::to_string(s.minx + c * s.cellsize) + " " +
+            std::to_string(s.miny + row * s.cellsize) + "\n";
+  const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", epsg, "EPSG:4326"}, in);
+  std::istringstream lines(cs.out);
+  std::string q;
+  double lat = 0, lon = 0, h = 0;
+  while (lines >> lat >> lon >> h) q += std::to_string(lon) + " " + std::to_string(lat) + "\n";
+  const auto gl = kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", tile}, q);
+  std::istringstream vals(gl.out);
+  int off = 0;
+  double v = 0;
+  n = 0;
+  worst = 0;
+  while (vals >> v) {
+    const double d = std::fabs(s.getrawz(n % s.cols, n / s.cols) - v);
+    worst = std::max(worst, d);
+    off += !(d <= tolerance);
+    ++n;
+  }
+  return off;
+}
+
+// Shell helpers of the terrain sessions.
+const char* const terSessionHelpers = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# Starts the program and opens the Utilities tab's 3D terrain section, the
+# GB terrain data "present" or "absent" by the log.
+opensection() {
+  start
+  waitfor menuup
+  click 458 13
+  waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
+  click 100 141
+  waitfor "grep -q \"3D terrain menu: GB terrain data $1\" \"\$log\""
+  waitfor sidestill
+}
+# The screen centre of a logged option control, in the main window: CX CY.
+ctl() {
+  geom "$wid"
+  local ax ay
+  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  CX=$((ax - X))
+  CY=$((ay - Y))
+}
+# The program's message window: a second visible window named as the main one.
+msgwin() { xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | grep -vx "$wid" | head -1; }
+# Waits for the message TEXT in the log and on the screen, keeps a picture
+# of it in SHOT and closes it.
+message() {
+  local m
+  waitfor "grep -q \"message: $1\" \"\$log\""
+  waitfor '[ -n "$(msgwin)" ]'
+  m=$(msgwin)
+  timeout 30 import -window root "$2"
+  key Return
+  waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $m || { clickin $m 20 10; sleep 1; false; }"
+}
+# Chooses the row at Y of the menu until the log names its operation:
+# row Y TOPID ID. A click is made again only after long enough that the
+# first one's dialog is not clicked by it.
+row() {
+  local n last; n=$(grep -c "terrain row $2 $3" "$log" || true)
+  click 150 "$1"
+  last=$SECONDS
+  waitfor "[ \$(grep -c 'terrain row $2 $3' \"\$log\") -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click 150 $1; last=\$SECONDS; }; false; }"
+}
+# Types PATH into the name box of the open dialog that shows next and
+# confirms it with Return; typed again while the dialog stays up.
+openpath() {
+  local f n end; f=$(win '^Choose file')
+  for n in 1 2 3 4; do
+    geom "$f"; clickin "$f" $((WIDTH*2/3)) $((HEIGHT-43)); settle
+    key ctrl+a; typetext "$1"; key Return; settle
+    end=$((SECONDS+20))
+    while [ $SECONDS -lt $end ]; do
+      xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$f" || return 0
+      sleep 0.2
+    done
+    timeout 30 import -window root "$D/openpath-$n.png" || true
+  done
+  step "the open dialog stayed up for $1"
+  return 1
+}
+# Names the file of the save dialog that shows next, its box emptied first.
+savename() {
+  local f; f=$(win '^Select or name new'); geom "$f"
+  clickin "$f" $((WIDTH-119)) 31
+  key End; xdotool key --repeat 30 BackSpace; settle
+  typetext "$1"
+  pickok "$f"
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# Opens the logged list NAME and picks its row ROW (16 pixels a row).
+pickrow() {
+  local n last bottom; n=$(windows)
+  ctl "$1"
+  bottom=$(grep "terrain list $1 bottom" "$log" | tail -1 | tr -d '\r' | awk '{print $NF}')
+  click $CX $CY
+  last=$SECONDS
+  waitfor "[ \$(windows) -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click $CX $CY; last=\$SECONDS; }; false; }"
+  geom "$wid"
+  xdotool mousemove --window "$wid" $CX $((bottom - Y + 1 + $2 * 16 + 8)) click 1
+  waitfor "[ \$(windows) -le $n ]"
+}
+)SH";
+
+} // namespace
 
 TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
   createOs();
@@ -67,32 +216,17 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
   // GDAL is given the points alone: its CSV reader would take "abc" as 0.
   kvtest::writeFile(dir + "clean.csv", clean);
   // A 3-arc-second SRTM tile made by GDAL, heights rising east and north.
-  const std::string err = kvterrain::runPython(
-      "from osgeo import gdal\nimport numpy as np\n"
-      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
-      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
-      "d.SetProjection('EPSG:4326')\n"
-      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
-      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
-      "gdal.Translate('" +
-      dir + "work/N51W002.hgt',d,format='SRTMHGT')\n");
+  const std::string err = kvterrain::makeSrtmTile(dir + "work/N51W002.hgt");
   ASSERT_TRUE(err.empty()) << err;
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
-export LC_ADDRESS=en_GB.UTF-8
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
 # The message window's navy background.
 navy() {
   set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
-step start
-start
-waitfor menuup
-step the Utilities tab and its 3D terrain section
-click 458 13
-waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
-click 100 141
-waitfor 'grep -q "3D terrain menu: GB terrain data absent" "$log"'
-waitfor sidestill
+step start, the Utilities tab and its 3D terrain section
+opensection absent
 shot "$D/menu.png"
 step two grids into a folder
 click 150 156
@@ -119,14 +253,6 @@ pickok "$f"
 waitfor 'grep -q "imported .*hill.asc to .*one.ter" "$log"'
 waitfor sidestill
 shot "$D/imported.png"
-# The screen centre of a logged option control, in the main window: CX CY.
-ctl() {
-  geom "$wid"
-  local ax ay
-  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
-  CX=$((ax - X))
-  CY=$((ay - Y))
-}
 step contours of a terrain file, the spacing typed
 click 150 247
 f=$(win '^Choose file')
@@ -251,16 +377,9 @@ quit
   for (int32_t i = 0; i < saved.count(); ++i) levels.insert(std::lround(saved.getItem(i)->z));
   EXPECT_EQ(levels, (std::set<long>{125, 150, 175, 200}));
   // The TIFF: 800 x round(800 x height / width) pixels at the file's extent.
-  const auto info = kvtest::runTool({"gdalinfo", dir + "work/shade.tif"});
-  ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("Size is 800, 533"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("Origin = (402025.000000000000000,103024.375000000000000)"),
-            std::string::npos)
-      << info.out;
-  EXPECT_NE(info.out.find("Pixel Size = (1.875000000000000,-1.875000000000000)"), std::string::npos)
-      << info.out;
-  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/shade.prj"});
-  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  expectBritishImage(dir + "work/shade", "Size is 800, 533",
+                     "Origin = (402025.000000000000000,103024.375000000000000)",
+                     "Pixel Size = (1.875000000000000,-1.875000000000000)");
   // It is the shading model's picture: altitude colours (green of the land
   // between 0 and 150 m above red and blue), not a grey hill shading.
   {
@@ -318,26 +437,11 @@ quit
     ASSERT_TRUE(s.valid()) << s.err();
     EXPECT_EQ(s.cols, 41);
     EXPECT_EQ(s.rows, 31);
-    std::string in;
-    for (int row = 0; row < s.rows; ++row)
-      for (int c = 0; c < s.cols; ++c)
-        in += std::to_string(410000 + c * 50) + " " + std::to_string(150000 + row * 50) + "\n";
-    const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:27700", "EPSG:4326"}, in);
-    ASSERT_EQ(cs.exitCode, 0) << cs.err;
-    std::istringstream lines(cs.out);
-    std::string q;
-    double lat = 0, lon = 0, h = 0;
-    while (lines >> lat >> lon >> h) q += std::to_string(lon) + " " + std::to_string(lat) + "\n";
-    const auto gl =
-        kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", dir + "work/N51W002.hgt"}, q);
-    ASSERT_EQ(gl.exitCode, 0) << gl.err;
-    std::istringstream vals(gl.out);
-    int n = 0, off = 0;
-    double v = 0;
-    while (vals >> v) {
-      off += !(std::fabs(s.getrawz(n % s.cols, n / s.cols) - v) <= 1.125);
-      ++n;
-    }
+    EXPECT_EQ(s.minx, 410000);
+    EXPECT_EQ(s.miny, 150000);
+    int n = 0;
+    double worst = 0;
+    const int off = srtmNodesOff(s, "EPSG:27700", dir + "work/N51W002.hgt", 1.125, n, worst);
     EXPECT_EQ(n, s.cols * s.rows);
     EXPECT_EQ(off, 0);
   }
@@ -413,31 +517,11 @@ TEST(XvfbProgramTerrain, TheGbExtractWithATestLibrary) {
   std::filesystem::create_directories(dir + "work");
   const std::string lib = dir + "terrain50/";
   std::filesystem::create_directories(lib);
-  for (int t = 0; t < 2; ++t) {
-    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
-    for (int r = 0; r < 30; ++r)
-      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
-  }
-  const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
-           "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
-               lib + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-ctl() {
-  geom "$wid"
-  local ax ay
-  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
-  CX=$((ax - X))
-  CY=$((ay - Y))
-}
+  writeGbLibrary(lib);
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, gbSettingsSteps(lib) + terSessionHelpers + R"SH(
 step start
-start
-waitfor menuup
-click 458 13
-waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
-click 100 141
-waitfor 'grep -q "3D terrain menu: GB terrain data present" "$log"'
-waitfor sidestill
+opensection present
 step Make extract: its fly-out offers the GB data
 waitfor "xdotool mousemove --window \"\$wid\" 150 229; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 229; sleep 0.7;
          [ \"\$(darkin 295 223 200 30)\" -gt 20 ]"
@@ -470,83 +554,6 @@ quit
     for (int c = 0; c < t.cols; ++c) off += t.getrawz(c, row) != (c + 16) * 1000 + (row + 4);
   EXPECT_EQ(off, 0);
 }
-
-namespace {
-
-// Shell helpers of the terraform, contour and projection sessions.
-const char* const terSessionHelpers = R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-# The screen centre of a logged option control, in the main window: CX CY.
-ctl() {
-  geom "$wid"
-  local ax ay
-  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
-  CX=$((ax - X))
-  CY=$((ay - Y))
-}
-# The program's message window: a second visible window named as the main one.
-msgwin() { xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | grep -vx "$wid" | head -1; }
-# Waits for the message TEXT in the log and on the screen, keeps a picture
-# of it in SHOT and closes it.
-message() {
-  local m
-  waitfor "grep -q \"message: $1\" \"\$log\""
-  waitfor '[ -n "$(msgwin)" ]'
-  m=$(msgwin)
-  timeout 30 import -window root "$2"
-  key Return
-  waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $m || { clickin $m 20 10; sleep 1; false; }"
-}
-# Chooses the row at Y of the menu until the log names its operation:
-# row Y TOPID ID. A click is made again only after long enough that the
-# first one's dialog is not clicked by it.
-row() {
-  local n last; n=$(grep -c "terrain row $2 $3" "$log" || true)
-  click 150 "$1"
-  last=$SECONDS
-  waitfor "[ \$(grep -c 'terrain row $2 $3' \"\$log\") -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click 150 $1; last=\$SECONDS; }; false; }"
-}
-# Types PATH into the name box of the open dialog that shows next and
-# confirms it with Return; typed again while the dialog stays up.
-openpath() {
-  local f n end; f=$(win '^Choose file')
-  for n in 1 2 3 4; do
-    geom "$f"; clickin "$f" $((WIDTH*2/3)) $((HEIGHT-43)); settle
-    key ctrl+a; typetext "$1"; key Return; settle
-    end=$((SECONDS+20))
-    while [ $SECONDS -lt $end ]; do
-      xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$f" || return 0
-      sleep 0.2
-    done
-    timeout 30 import -window root "$D/openpath-$n.png" || true
-  done
-  step "the open dialog stayed up for $1"
-  return 1
-}
-# Names the file of the save dialog that shows next, its box emptied first.
-savename() {
-  local f; f=$(win '^Select or name new'); geom "$f"
-  clickin "$f" $((WIDTH-119)) 31
-  key End; xdotool key --repeat 30 BackSpace; settle
-  typetext "$1"
-  pickok "$f"
-}
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-# Opens the logged list NAME and picks its row ROW (16 pixels a row).
-pickrow() {
-  local n last bottom; n=$(windows)
-  ctl "$1"
-  bottom=$(grep "terrain list $1 bottom" "$log" | tail -1 | tr -d '\r' | awk '{print $NF}')
-  click $CX $CY
-  last=$SECONDS
-  waitfor "[ \$(windows) -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click $CX $CY; last=\$SECONDS; }; false; }"
-  geom "$wid"
-  xdotool mousemove --window "$wid" $CX $((bottom - Y + 1 + $2 * 16 + 8)) click 1
-  waitfor "[ \$(windows) -le $n ]"
-}
-)SH";
-
-} // namespace
 
 // "Terraform bitmap" shades a calibrated image with the terrain under it and
 // saves it with the image's size and georeference; an image outside the
@@ -603,13 +610,7 @@ TEST(XvfbProgramTerrain, TerraformsAnImageAndMakesTerrainFromContours) {
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
 step start
-start
-waitfor menuup
-click 458 13
-waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
-click 100 141
-waitfor 'grep -q "3D terrain menu: GB terrain data absent" "$log"'
-waitfor sidestill
+opensection absent
 step an image without calibration
 row 283 6 6
 openpath "$D/work/plain.tif"
@@ -652,16 +653,9 @@ quit
   // Neither refusal opened the options or drew a preview.
   EXPECT_EQ(kvtest::readFile(dir + "refused.txt"), "0\n0\n");
   // The terraformed image: the image's size, origin and pixel size.
-  const auto info = kvtest::runTool({"gdalinfo", work + "terra.tif"});
-  ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("Size is 200, 150"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("Origin = (400100.000000000000000,100700.000000000000000)"),
-            std::string::npos)
-      << info.out;
-  EXPECT_NE(info.out.find("Pixel Size = (2.500000000000000,-2.500000000000000)"), std::string::npos)
-      << info.out;
-  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", work + "terra.prj"});
-  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  expectBritishImage(work + "terra", "Size is 200, 150",
+                     "Origin = (400100.000000000000000,100700.000000000000000)",
+                     "Pixel Size = (2.500000000000000,-2.500000000000000)");
   // It is the image shaded: every pixel darkened by the terrain's light,
   // the image's gradient from white at the top to green at the bottom kept.
   {
@@ -681,22 +675,11 @@ quit
   TTerRead t(work + "made.ter");
   ASSERT_TRUE(t.valid()) << t.err();
   EXPECT_EQ(t.cellsize, 25);
-  std::vector<std::pair<double, double>> xy;
-  for (int row = 0; row < t.rows; ++row)
-    for (int c = 0; c < t.cols; ++c)
-      xy.push_back({t.minx + c * t.cellsize, t.miny + row * t.cellsize});
-  const std::vector<double> gdal = kvterrain::gdalValues(dir + "hill.tif", xy);
-  ASSERT_EQ(gdal.size(), xy.size());
-  double sum = 0;
   int n = 0;
-  for (size_t k = 0; k < xy.size(); ++k) {
-    const double z = t.getrawz(int(k % t.cols), int(k / t.cols));
-    if (gdal[k] < 105 || z == -999) continue;
-    sum += (z - gdal[k]) * (z - gdal[k]);
-    ++n;
-  }
+  const double rms = kvterrain::terrainRms(t, dir + "hill.tif", 105, n);
   ASSERT_GT(n, 50);
-  EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
+  EXPECT_GE(rms, 0);
+  EXPECT_LT(rms, 2.5) << n << " nodes";
 }
 
 // With a test GB terrain library: the GB overview picture lies under the
@@ -717,20 +700,8 @@ TEST(XvfbProgramTerrain, TheGbRowsAndTheProjectionChoice) {
   std::filesystem::create_directories(work);
   const std::string lib = dir + "terrain50/";
   std::filesystem::create_directories(lib);
-  for (int t = 0; t < 2; ++t) {
-    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
-    for (int r = 0; r < 30; ++r)
-      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
-  }
-  const std::string err = kvterrain::runPython(
-      "from osgeo import gdal\nimport numpy as np\n"
-      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
-      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
-      "d.SetProjection('EPSG:4326')\n"
-      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
-      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
-      "gdal.Translate('" +
-      work + "N51W002.hgt',d,format='SRTMHGT')\n");
+  writeGbLibrary(lib);
+  const std::string err = kvterrain::makeSrtmTile(work + "N51W002.hgt");
   ASSERT_TRUE(err.empty()) << err;
   // The middle of the tile in the Irish Grid, on a whole 50 m node.
   const auto mid =
@@ -740,10 +711,8 @@ TEST(XvfbProgramTerrain, TheGbRowsAndTheProjectionChoice) {
   ASSERT_EQ(std::sscanf(mid.out.c_str(), "%lf %lf", &ie, &in), 2) << mid.out;
   const long ce = std::lround(ie / 50) * 50, cn = std::lround(in / 50) * 50;
   const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
-           "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
-               lib + "\\n' > \"$cfg/settings.ini\"\nce=" + std::to_string(ce) +
-               "\ncn=" + std::to_string(cn) + "\n" + terSessionHelpers + R"SH(
+      dir, gbSettingsSteps(lib) + "ce=" + std::to_string(ce) + "\ncn=" + std::to_string(cn) + "\n" +
+               terSessionHelpers + R"SH(
 # Types VALUE into the logged edit NAME.
 typein() {
   ctl "$1"; click $CX $CY
@@ -774,13 +743,7 @@ closewin() {
   wait "$pid" 2>/dev/null || true
 }
 step start
-start
-waitfor menuup
-click 458 13
-waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
-click 100 141
-waitfor 'grep -q "3D terrain menu: GB terrain data present" "$log"'
-waitfor sidestill
+opensection present
 step GB contours: the extent panel moves the box
 gbrow 247 4
 waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
@@ -902,28 +865,9 @@ closewin
   EXPECT_EQ(s.rows, 31);
   EXPECT_EQ(s.minx, ce - 1000);
   EXPECT_EQ(s.miny, cn - 750);
-  std::string q;
-  for (int row = 0; row < s.rows; ++row)
-    for (int c = 0; c < s.cols; ++c)
-      q += std::to_string(s.minx + c * 50) + " " + std::to_string(s.miny + row * 50) + "\n";
-  const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:29902", "EPSG:4326"}, q);
-  ASSERT_EQ(cs.exitCode, 0) << cs.err;
-  std::istringstream lines(cs.out);
-  std::string ll;
-  double lat = 0, lon = 0, h = 0;
-  while (lines >> lat >> lon >> h) ll += std::to_string(lon) + " " + std::to_string(lat) + "\n";
-  const auto gl =
-      kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", work + "N51W002.hgt"}, ll);
-  ASSERT_EQ(gl.exitCode, 0) << gl.err;
-  std::istringstream vals(gl.out);
-  int n = 0, off = 0;
-  double v = 0, worst = 0;
-  while (vals >> v) {
-    const double d = std::fabs(s.getrawz(n % s.cols, n / s.cols) - v);
-    worst = std::max(worst, d);
-    off += !(d <= 1.125);
-    ++n;
-  }
+  int n = 0;
+  double worst = 0;
+  const int off = srtmNodesOff(s, "EPSG:29902", work + "N51W002.hgt", 1.125, n, worst);
   EXPECT_EQ(n, s.cols * s.rows);
   EXPECT_EQ(off, 0) << "worst " << worst;
 }

@@ -431,22 +431,11 @@ TEST(TerPanel, TerrainFromGdalContoursIsCloseToTheSurface) {
   // Inside the outermost contour (heights above 105 m) the made terrain is
   // within half the 5 m contour interval, RMS, of the surface at its nodes
   // (2.07 m here).
-  std::vector<std::pair<double, double>> xy;
-  for (int r = 0; r < t.rows; ++r)
-    for (int c = 0; c < t.cols; ++c)
-      xy.push_back({t.minx + c * t.cellsize, t.miny + r * t.cellsize});
-  const std::vector<double> gdal = kvterrain::gdalValues(dir + "hill.tif", xy);
-  ASSERT_EQ(gdal.size(), xy.size());
-  double sum = 0;
   int n = 0;
-  for (size_t k = 0; k < xy.size(); ++k) {
-    const double z = t.getrawz(int(k % t.cols), int(k / t.cols));
-    if (gdal[k] < 105 || z == -999) continue;
-    sum += (z - gdal[k]) * (z - gdal[k]);
-    ++n;
-  }
+  const double rms = kvterrain::terrainRms(t, dir + "hill.tif", 105, n);
   ASSERT_GT(n, 50);
-  EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
+  EXPECT_GE(rms, 0);
+  EXPECT_LT(rms, 2.5) << n << " nodes";
 }
 
 TEST(TerConvert, TheSeaLevelContourOnlyWhenAsked) {
