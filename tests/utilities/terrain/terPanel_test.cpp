@@ -507,4 +507,6 @@ TEST(TerPanel, TheGbOverviewPictureNeedsItsWorldFile) {
     }
   }
   os.resourcedir = kept;
+  projection.reset();
+  makeBaseMapRenderer = nullptr;
 }
