@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include "terrain/r_3d.h"
 #include "tests/common/kvtest.h"
 
 namespace kvterrain {
@@ -19,6 +21,35 @@ const std::string& gdalPython() {
 std::string runPython(const std::string& script) {
   const kvtest::ToolResult r = kvtest::runTool({gdalPython(), "-"}, script);
   return r.exitCode == 0 ? std::string() : "python failed: " + r.err;
+}
+
+double terrainRms(korvane::TTerRead& t, const std::string& raster, double floor, int& n) {
+  n = 0;
+  std::vector<std::pair<double, double>> xy;
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.cols; ++c)
+      xy.push_back({t.minx + c * t.cellsize, t.miny + r * t.cellsize});
+  const std::vector<double> gdal = gdalValues(raster, xy);
+  if (gdal.size() != xy.size()) return -1;
+  double sum = 0;
+  for (size_t k = 0; k < xy.size(); ++k) {
+    const double z = t.getrawz(int(k % size_t(t.cols)), int(k / size_t(t.cols)));
+    if (gdal[k] < floor || z == -999) continue;
+    sum += (z - gdal[k]) * (z - gdal[k]);
+    ++n;
+  }
+  return n ? std::sqrt(sum / n) : 0;
+}
+
+std::string makeSrtmTile(const std::string& file) {
+  return runPython("from osgeo import gdal\nimport numpy as np\n"
+                   "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
+                   "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
+                   "d.SetProjection('EPSG:4326')\n"
+                   "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
+                   "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
+                   "gdal.Translate('" +
+                   file + "',d,format='SRTMHGT')\n");
 }
 
 std::vector<double> gdalValues(const std::string& file,

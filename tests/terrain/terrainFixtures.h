@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+namespace korvane {
+class TTerRead;
+}
+
 namespace kvterrain {
 
 // The Python that has GDAL's bindings; empty when none has.
@@ -25,6 +29,17 @@ bool makeRaster(const std::string& file, double ulx, double uly, int cols, int r
 // options (such as -a_nodata) go before the file names.
 bool cutAscii(const std::string& raster, const std::string& out, int xoff, int yoff, int cols,
               int rows, const std::vector<std::string>& extra = {});
+
+// The root mean square of the terrain file's nodes less the raster's values
+// at them, over the nodes where the raster holds at least `floor` and the
+// file is not the no-data -999; `n` is their count. Negative when GDAL
+// cannot be read.
+double terrainRms(korvane::TTerRead& t, const std::string& raster, double floor, int& n);
+
+// A 3-arc-second SRTM tile N51W002 written by GDAL's SRTMHGT driver to
+// `file`, heights 100 + 0.5 a column east + 0.25 a row north. Python's
+// standard error when it fails, else empty.
+std::string makeSrtmTile(const std::string& file);
 
 } // namespace kvterrain
 

@@ -267,6 +267,15 @@ void TprojOptions::load() {
   if (epsgBox) epsgBox->SetVisible(projType == p_epsg);
 }
 
+void terLogList(Tcontrol* c, const char* name) {
+  if (!c || !c->Visible() || (c->Parent() && !c->Parent()->Visible())) return;
+  const TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+  log(std::string("terrain control ") + name + " at " + std::to_string(at.x) + " " +
+      std::to_string(at.y));
+  log(std::string("terrain list ") + name + " bottom " +
+      std::to_string(c->ClientToScreen({0, c->Height()}).y));
+}
+
 void TprojOptions::doClick(void* sender) {
   if (sender == projBox) {
     projType = projBox->getselId();
@@ -276,6 +285,7 @@ void TprojOptions::doClick(void* sender) {
     epsgBox->SetVisible(projType == p_epsg);
     Invalidate();
     store();
+    if (epsgBox->epsgBox) terLogList(epsgBox->epsgBox, "epsg code");
   } else if (sender == epsgBox) {
     epsgCode = epsgBox->epsgCode();
     store();

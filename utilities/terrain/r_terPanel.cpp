@@ -17,6 +17,7 @@
 #include "platform/gdi/canvas.h"
 #include "project/r_project.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_projChoose.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_conTer.h"
 #include "terrain/r_gridRender.h"
@@ -67,6 +68,7 @@ public:
 TterPanel::TterPanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sidePage(page) {
   ukPresent = terGBPresent();
   log(std::string("3D terrain menu: GB terrain data ") + (ukPresent ? "present" : "absent"));
+  if (ukPresent) loadOverview();
   vp = new TviewPanel(this);
   vp->Hide();
   vp->onDraw = [this](void* v) { doDraw(static_cast<Tview*>(v)); };
@@ -243,6 +245,9 @@ void TterPanel::logBox() {
                        (vpb->extent.top + vpb->extent.bottom) / 2, px, py);
   const TPoint at = vpb->ClientToScreen({px, py});
   log("terrain box centre at " + std::to_string(at.x) + " " + std::to_string(at.y));
+  log("terrain box map centre " +
+      os.DoubleToStringUK((vpb->extent.left + vpb->extent.right) / 2, 2) + " " +
+      os.DoubleToStringUK((vpb->extent.top + vpb->extent.bottom) / 2, 2));
 }
 
 void TterPanel::logControls() {
@@ -270,6 +275,11 @@ void TterPanel::logControls() {
     log(std::string("terrain control ") + name + " at " + std::to_string(at.x) + " " +
         std::to_string(at.y));
   }
+  // The lists, with the screen row under each where its drop-down opens.
+  TprojOptions* po = optPanel->po;
+  terLogList(optPanel->xBox, "height field");
+  terLogList(po ? po->projBox : nullptr, "projection");
+  terLogList(po && po->epsgBox ? po->epsgBox->epsgBox : nullptr, "epsg code");
 }
 
 void TterPanel::host(TviewPanel* view) {
@@ -488,6 +498,7 @@ void TterPanel::setupGB(int32_t operation) {
   b->ZoomToBoxPlus(e->x1(), e->y1(), e->x2(), e->y2());
   b->redraw();
   b->refresh();
+  logBox();
 }
 
 void TterPanel::doEvent(void* sender) {
@@ -577,11 +588,16 @@ void TterPanel::doEvent(void* sender) {
     }
   }
   if (sender == ext) {
-    if (op != ter_opExtract && op != ter_opContours) return;
+    const std::string centre = ext->xEdit->text() + " " + ext->yEdit->text();
+    if (op != ter_opExtract && op != ter_opContours) {
+      log("terrain extent centre " + centre + ": the box stays");
+      return;
+    }
     if (vpb) {
       vpb->extent = boxrec{ext->x1(), ext->y2(), ext->x2(), ext->y1()};
       vpb->view().centrex = (ext->x1() + ext->x2()) / 2;
       vpb->view().centrey = (ext->y1() + ext->y2()) / 2;
+      log("terrain box moved to centre " + centre);
     }
     if (isGB) optPanel->saveGB();
     previewValid = false;
@@ -673,6 +689,42 @@ bool TterPanel::saveBitmap(const std::string& target) {
   return true;
 }
 
+void TterPanel::loadOverview() {
+  const std::string name = os.resourcedir + "gb.png";
+  auto bm = std::make_unique<Tbitmap>();
+  double x1 = 0, y2 = 0, mp = 0, mpy = 0;
+  if (!os.FileExists(name) || !BMload(*bm, name) || bm->Width() < 1 || bm->Height() < 1 ||
+      !getWorldFile(os.resourcedir + "gb.pgw", x1, y2, mp, mpy) || !(mp > 0) || !(mpy > 0)) {
+    log("GB overview image " + name + " not read: the 100 km squares drawn alone");
+    return;
+  }
+  overview = std::move(bm);
+  ovLeft = x1, ovTop = y2, ovMp = mp, ovMpy = mpy;
+  log("GB overview image " + name + ": " + std::to_string(overview->Width()) + " x " +
+      std::to_string(overview->Height()));
+}
+
+void TterPanel::drawOverview(Tview& view) {
+  // The part of the picture in the view, in whole source pixels, stretched
+  // over the screen rectangle those pixels cover, so that it stays in place
+  // at any zoom.
+  if (!overview || !view.canvas) return;
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  const int32_t w = overview->Width(), h = overview->Height();
+  const auto clampTo = [](double v, int32_t n) { return int32_t(std::clamp(v, 0.0, double(n))); };
+  const int32_t c0 = clampTo(std::floor((vx1 - ovLeft) / ovMp), w);
+  const int32_t c1 = clampTo(std::ceil((vx2 - ovLeft) / ovMp), w);
+  const int32_t r0 = clampTo(std::floor((ovTop - vy2) / ovMpy), h);
+  const int32_t r1 = clampTo(std::ceil((ovTop - vy1) / ovMpy), h);
+  if (c1 <= c0 || r1 <= r0) return;
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  view.screenXY(ovLeft + c0 * ovMp, ovTop - r0 * ovMpy, ax, ay);
+  view.screenXY(ovLeft + c1 * ovMp, ovTop - r1 * ovMpy, bx, by);
+  if (bx <= ax || by <= ay) return;
+  view.canvas->CopyRect(TRect{ax, ay, bx, by}, overview->Canvas(), TRect{c0, r0, c1, r1});
+}
+
 void TterPanel::drawSquares(Tview& view) {
   // The GB overview: the National Grid's 100 km squares and their letters.
   Tcanvas& c = *view.canvas;
@@ -706,6 +758,7 @@ void TterPanel::doDraw(Tview* view) {
   if (!view || !view->canvas) return;
   Tcanvas& c = *view->canvas;
   if (isGB && op != ter_opTerraform) {
+    drawOverview(*view);
     drawSquares(*view);
     if (op == ter_opContours && g) {
       if (!gr) gr = std::make_unique<TgridRender>();
@@ -893,7 +946,7 @@ bool TterPanel::MakeFromContours(const std::string& source, const std::string& t
     return false;
   }
   log("surface from contours saved to " + target + ": " + std::to_string(c.linesPainted) +
-      " lines");
+      " lines, heights from column " + std::to_string(dataCol));
   return true;
 }
 

@@ -172,6 +172,9 @@ bool terGBPresent();
 // Fills an option panel with the dialog colour and sets its caption font.
 void terFillDialog(Tcontrol& c, Tcanvas& canvas);
 TterSet* terGBSet();
+// Logs where a visible list is on the screen: "terrain control NAME at X Y"
+// (its centre) and "terrain list NAME bottom Y" (where its drop-down opens).
+void terLogList(Tcontrol* list, const char* name);
 
 class TterPanel : public Tsidemenu {
 public:
@@ -222,6 +225,10 @@ public:
   std::unique_ptr<TgridRender> gr;
   std::unique_ptr<Ttri> tri;
   std::unique_ptr<Tbitmap> imageBm; // the image being terraformed
+  // The GB overview picture (resources "gb.png" with its world file), read
+  // at the menu's creation when GB terrain data are there; none when missing.
+  std::unique_ptr<Tbitmap> overview;
+  double ovLeft = 0, ovTop = 0, ovMp = 0, ovMpy = 0; // its top-left corner and pixel size, metres
   std::string fname;
   std::string terName; // the terrain file open in `ter`
   TviewScroll* preview = nullptr;
@@ -246,6 +253,8 @@ private:
   bool openTer(const std::string& file);
   void area(double& x1, double& y1, double& x2, double& y2) const;
   void drawSquares(Tview& view);
+  void drawOverview(Tview& view);
+  void loadOverview();
 };
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 // program's own file dialog into a terrain file holding the grid's nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,154 @@
 #include "tests/terrain/terrainFixtures.h"
 
 using namespace korvane;
+
+namespace {
+
+// The test GB terrain library: two tiles side by side, 20 x 30 nodes of
+// 50 m each from (400000, 100000), heights c * 1000 + r over both.
+void writeGbLibrary(const std::string& lib) {
+  for (int t = 0; t < 2; ++t) {
+    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
+  }
+}
+
+// The shell lines that give a session the settings of the test GB library
+// in `lib`, with UK data on, before the program starts.
+std::string gbSettingsSteps(const std::string& lib) {
+  return "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+         "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
+         lib + "\\n' > \"$cfg/settings.ini\"\n";
+}
+
+// A saved TIFF (stem + ".tif") by gdalinfo's size, origin and pixel size
+// lines, and its ".prj" in the British National Grid by gdalsrsinfo.
+void expectBritishImage(const std::string& stem, const std::string& size, const std::string& origin,
+                        const std::string& pixel) {
+  const auto info = kvtest::runTool({"gdalinfo", stem + ".tif"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  for (const std::string& line : {size, origin, pixel})
+    EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
+  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", stem + ".prj"});
+  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+}
+
+// How many nodes of an SRTM extract in the system `epsg` differ from the
+// tile's sample at their positions by cs2cs by more than `tolerance` metres;
+// `n` is the count of nodes read back and `worst` the largest difference.
+int srtmNodesOff(TTerRead& s, const std::string& epsg, const std::string& tile, double tolerance,
+                 int& n, double& worst) {
+  std::string in;
+  for (int row = 0; row < s.rows; ++row)
+    for (int c = 0; c < s.cols; ++c)
+      in += std::to_string(s.minx + c * s.cellsize) + " " +
+            std::to_string(s.miny + row * s.cellsize) + "\n";
+  const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", epsg, "EPSG:4326"}, in);
+  std::istringstream lines(cs.out);
+  std::string q;
+  double lat = 0, lon = 0, h = 0;
+  while (lines >> lat >> lon >> h) q += std::to_string(lon) + " " + std::to_string(lat) + "\n";
+  const auto gl = kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", tile}, q);
+  std::istringstream vals(gl.out);
+  int off = 0;
+  double v = 0;
+  n = 0;
+  worst = 0;
+  while (vals >> v) {
+    const double d = std::fabs(s.getrawz(n % s.cols, n / s.cols) - v);
+    worst = std::max(worst, d);
+    off += !(d <= tolerance);
+    ++n;
+  }
+  return off;
+}
+
+// Shell helpers of the terrain sessions.
+const char* const terSessionHelpers = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+# Starts the program and opens the Utilities tab's 3D terrain section, the
+# GB terrain data "present" or "absent" by the log.
+opensection() {
+  start
+  waitfor menuup
+  click 458 13
+  waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
+  click 100 141
+  waitfor "grep -q \"3D terrain menu: GB terrain data $1\" \"\$log\""
+  waitfor sidestill
+}
+# The screen centre of a logged option control, in the main window: CX CY.
+ctl() {
+  geom "$wid"
+  local ax ay
+  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  CX=$((ax - X))
+  CY=$((ay - Y))
+}
+# The program's message window: a second visible window named as the main one.
+msgwin() { xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null | grep -vx "$wid" | head -1; }
+# Waits for the message TEXT in the log and on the screen, keeps a picture
+# of it in SHOT and closes it.
+message() {
+  local m
+  waitfor "grep -q \"message: $1\" \"\$log\""
+  waitfor '[ -n "$(msgwin)" ]'
+  m=$(msgwin)
+  timeout 30 import -window root "$2"
+  key Return
+  waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $m || { clickin $m 20 10; sleep 1; false; }"
+}
+# Chooses the row at Y of the menu until the log names its operation:
+# row Y TOPID ID. A click is made again only after long enough that the
+# first one's dialog is not clicked by it.
+row() {
+  local n last; n=$(grep -c "terrain row $2 $3" "$log" || true)
+  click 150 "$1"
+  last=$SECONDS
+  waitfor "[ \$(grep -c 'terrain row $2 $3' \"\$log\") -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click 150 $1; last=\$SECONDS; }; false; }"
+}
+# Types PATH into the name box of the open dialog that shows next and
+# confirms it with Return; typed again while the dialog stays up.
+openpath() {
+  local f n end; f=$(win '^Choose file')
+  for n in 1 2 3 4; do
+    geom "$f"; clickin "$f" $((WIDTH*2/3)) $((HEIGHT-43)); settle
+    key ctrl+a; typetext "$1"; key Return; settle
+    end=$((SECONDS+20))
+    while [ $SECONDS -lt $end ]; do
+      xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$f" || return 0
+      sleep 0.2
+    done
+    timeout 30 import -window root "$D/openpath-$n.png" || true
+  done
+  step "the open dialog stayed up for $1"
+  return 1
+}
+# Names the file of the save dialog that shows next, its box emptied first.
+savename() {
+  local f; f=$(win '^Select or name new'); geom "$f"
+  clickin "$f" $((WIDTH-119)) 31
+  key End; xdotool key --repeat 30 BackSpace; settle
+  typetext "$1"
+  pickok "$f"
+}
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# Opens the logged list NAME and picks its row ROW (16 pixels a row).
+pickrow() {
+  local n last bottom; n=$(windows)
+  ctl "$1"
+  bottom=$(grep "terrain list $1 bottom" "$log" | tail -1 | tr -d '\r' | awk '{print $NF}')
+  click $CX $CY
+  last=$SECONDS
+  waitfor "[ \$(windows) -gt $n ] || { [ \$((SECONDS - last)) -ge 8 ] && { click $CX $CY; last=\$SECONDS; }; false; }"
+  geom "$wid"
+  xdotool mousemove --window "$wid" $CX $((bottom - Y + 1 + $2 * 16 + 8)) click 1
+  waitfor "[ \$(windows) -le $n ]"
+}
+)SH";
+
+} // namespace
 
 TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
   createOs();
@@ -67,32 +216,17 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
   // GDAL is given the points alone: its CSV reader would take "abc" as 0.
   kvtest::writeFile(dir + "clean.csv", clean);
   // A 3-arc-second SRTM tile made by GDAL, heights rising east and north.
-  const std::string err = kvterrain::runPython(
-      "from osgeo import gdal\nimport numpy as np\n"
-      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
-      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
-      "d.SetProjection('EPSG:4326')\n"
-      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
-      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
-      "gdal.Translate('" +
-      dir + "work/N51W002.hgt',d,format='SRTMHGT')\n");
+  const std::string err = kvterrain::makeSrtmTile(dir + "work/N51W002.hgt");
   ASSERT_TRUE(err.empty()) << err;
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
-export LC_ADDRESS=en_GB.UTF-8
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
 # The message window's navy background.
 navy() {
   set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
-step start
-start
-waitfor menuup
-step the Utilities tab and its 3D terrain section
-click 458 13
-waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
-click 100 141
-waitfor 'grep -q "3D terrain menu: GB terrain data absent" "$log"'
-waitfor sidestill
+step start, the Utilities tab and its 3D terrain section
+opensection absent
 shot "$D/menu.png"
 step two grids into a folder
 click 150 156
@@ -119,14 +253,6 @@ pickok "$f"
 waitfor 'grep -q "imported .*hill.asc to .*one.ter" "$log"'
 waitfor sidestill
 shot "$D/imported.png"
-# The screen centre of a logged option control, in the main window: CX CY.
-ctl() {
-  geom "$wid"
-  local ax ay
-  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
-  CX=$((ax - X))
-  CY=$((ay - Y))
-}
 step contours of a terrain file, the spacing typed
 click 150 247
 f=$(win '^Choose file')
@@ -251,16 +377,9 @@ quit
   for (int32_t i = 0; i < saved.count(); ++i) levels.insert(std::lround(saved.getItem(i)->z));
   EXPECT_EQ(levels, (std::set<long>{125, 150, 175, 200}));
   // The TIFF: 800 x round(800 x height / width) pixels at the file's extent.
-  const auto info = kvtest::runTool({"gdalinfo", dir + "work/shade.tif"});
-  ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_NE(info.out.find("Size is 800, 533"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("Origin = (402025.000000000000000,103024.375000000000000)"),
-            std::string::npos)
-      << info.out;
-  EXPECT_NE(info.out.find("Pixel Size = (1.875000000000000,-1.875000000000000)"), std::string::npos)
-      << info.out;
-  const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "work/shade.prj"});
-  EXPECT_NE(srs.out.find("EPSG:27700"), std::string::npos) << srs.out;
+  expectBritishImage(dir + "work/shade", "Size is 800, 533",
+                     "Origin = (402025.000000000000000,103024.375000000000000)",
+                     "Pixel Size = (1.875000000000000,-1.875000000000000)");
   // It is the shading model's picture: altitude colours (green of the land
   // between 0 and 150 m above red and blue), not a grey hill shading.
   {
@@ -318,26 +437,11 @@ quit
     ASSERT_TRUE(s.valid()) << s.err();
     EXPECT_EQ(s.cols, 41);
     EXPECT_EQ(s.rows, 31);
-    std::string in;
-    for (int row = 0; row < s.rows; ++row)
-      for (int c = 0; c < s.cols; ++c)
-        in += std::to_string(410000 + c * 50) + " " + std::to_string(150000 + row * 50) + "\n";
-    const auto cs = kvtest::runTool({"cs2cs", "-f", "%.9f", "EPSG:27700", "EPSG:4326"}, in);
-    ASSERT_EQ(cs.exitCode, 0) << cs.err;
-    std::istringstream lines(cs.out);
-    std::string q;
-    double lat = 0, lon = 0, h = 0;
-    while (lines >> lat >> lon >> h) q += std::to_string(lon) + " " + std::to_string(lat) + "\n";
-    const auto gl =
-        kvtest::runTool({"gdallocationinfo", "-valonly", "-wgs84", dir + "work/N51W002.hgt"}, q);
-    ASSERT_EQ(gl.exitCode, 0) << gl.err;
-    std::istringstream vals(gl.out);
-    int n = 0, off = 0;
-    double v = 0;
-    while (vals >> v) {
-      off += !(std::fabs(s.getrawz(n % s.cols, n / s.cols) - v) <= 1.125);
-      ++n;
-    }
+    EXPECT_EQ(s.minx, 410000);
+    EXPECT_EQ(s.miny, 150000);
+    int n = 0;
+    double worst = 0;
+    const int off = srtmNodesOff(s, "EPSG:27700", dir + "work/N51W002.hgt", 1.125, n, worst);
     EXPECT_EQ(n, s.cols * s.rows);
     EXPECT_EQ(off, 0);
   }
@@ -413,31 +517,11 @@ TEST(XvfbProgramTerrain, TheGbExtractWithATestLibrary) {
   std::filesystem::create_directories(dir + "work");
   const std::string lib = dir + "terrain50/";
   std::filesystem::create_directories(lib);
-  for (int t = 0; t < 2; ++t) {
-    TTerWrite w(lib + (t ? "east.ter" : "west.ter"), 20, 30, 400000 + t * 1000, 100000, 50);
-    for (int r = 0; r < 30; ++r)
-      for (int c = 0; c < 20; ++c) w.setZ(c, r, (c + 20 * t) * 1000 + r);
-  }
-  const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
-           "printf '[settings]\\nis uk=yes\\n[libraries]\\nterrain50=" +
-               lib + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-ctl() {
-  geom "$wid"
-  local ax ay
-  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
-  CX=$((ax - X))
-  CY=$((ay - Y))
-}
+  writeGbLibrary(lib);
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, gbSettingsSteps(lib) + terSessionHelpers + R"SH(
 step start
-start
-waitfor menuup
-click 458 13
-waitfor 'grep -q "Utilities sections: .*|3D terrain|" "$log"'
-click 100 141
-waitfor 'grep -q "3D terrain menu: GB terrain data present" "$log"'
-waitfor sidestill
+opensection present
 step Make extract: its fly-out offers the GB data
 waitfor "xdotool mousemove --window \"\$wid\" 150 229; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 229; sleep 0.7;
          [ \"\$(darkin 295 223 200 30)\" -gt 20 ]"
@@ -469,4 +553,321 @@ quit
   for (int row = 0; row < t.rows; ++row)
     for (int c = 0; c < t.cols; ++c) off += t.getrawz(c, row) != (c + 16) * 1000 + (row + 4);
   EXPECT_EQ(off, 0);
+}
+
+// "Terraform bitmap" shades a calibrated image with the terrain under it and
+// saves it with the image's size and georeference; an image outside the
+// terrain file or without a calibration is refused with its message and no
+// preview. "Import from contours" makes a terrain file from a shapefile of
+// contours, its height field chosen from the dBase table's columns.
+TEST(XvfbProgramTerrain, TerraformsAnImageAndMakesTerrainFromContours) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("gdal_contour");
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_GDAL_PYTHON();
+  const std::string dir = kvtest::freshDir("programterraform");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  {
+    TTerWrite w(work + "land.ter", 40, 30, 400000, 100000, 25);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 40; ++c) w.setZ(c, r, 50 + 2 * c + r);
+  }
+  ASSERT_EQ(kvtest::runTool({"convert", "-size", "200x150", "gradient:white-green", "-type",
+                             "TrueColor", "PNG24:" + dir + "raw.png"})
+                .exitCode,
+            0);
+  struct {
+    const char* name;
+    std::vector<std::string> ullr;
+  } images[] = {{"geo.tif", {"400100", "100700", "400600", "100325"}},
+                {"far.tif", {"500000", "300500", "500500", "300125"}}};
+  for (const auto& im : images) {
+    std::vector<std::string> args{"gdal_translate", "-q",         "-of",    "GTiff",
+                                  "-a_srs",         "EPSG:27700", "-a_ullr"};
+    args.insert(args.end(), im.ullr.begin(), im.ullr.end());
+    args.insert(args.end(), {dir + "raw.png", work + im.name});
+    const auto t = kvtest::runTool(args);
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+  }
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "raw.png", "-type", "TrueColor", work + "plain.tif"})
+                .exitCode,
+            0);
+  // Contours every 5 m of a round hill, into a shapefile with its "elev" field.
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(dir + "hill.tif", 400000, 101000, 40, 40, 25,
+                                    "100 + 80*exp(-((X-400500)**2 + (Y-100500)**2)/90000.0)", why))
+      << why;
+  ASSERT_EQ(kvtest::runTool(
+                {"gdal_contour", "-q", "-a", "elev", "-i", "5", dir + "hill.tif", work + "c.shp"})
+                .exitCode,
+            0);
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
+step start
+opensection absent
+step an image without calibration
+row 283 6 6
+openpath "$D/work/plain.tif"
+message "the bitmap is not calibrated" "$D/uncalibrated.png"
+step an image outside the terrain file
+row 283 6 6
+openpath "$D/work/far.tif"
+openpath "$D/work/land.ter"
+message "The selected terrain file does not include the area of the image" "$D/outside.png"
+settle
+{ grep -c "terrain pop-out: Terraform bitmap" "$log" || true; grep -c "shaded bitmap [0-9]" "$log" || true; } > "$D/refused.txt"
+step a calibrated image terraformed and saved
+row 283 6 6
+openpath "$D/work/geo.tif"
+openpath "$D/work/land.ter"
+waitfor 'grep -q "terrain pop-out: Terraform bitmap" "$log"'
+waitfor 'grep -q "shaded bitmap 200 x 150" "$log"'
+waitfor sidestill
+shot "$D/terraform.png"
+ctl "bitmap save"; click $CX $CY
+savename terra.tif
+waitfor 'grep -q "shaded bitmap saved to .*terra.tif" "$log"'
+step terrain from the contours of a shapefile
+row 193 8 8
+openpath "$D/work/c.shp"
+waitfor 'grep -q "terrain pop-out: Make surface from contours" "$log"'
+waitfor 'grep -q "terrain list height field bottom" "$log"'
+pickrow "height field" 3
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 25
+settle
+shot "$D/fromcontours.png"
+ctl save; click $CX $CY
+savename made
+waitfor 'grep -q "surface from contours saved to .*made.ter: .* heights from column 1" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // Neither refusal opened the options or drew a preview.
+  EXPECT_EQ(kvtest::readFile(dir + "refused.txt"), "0\n0\n");
+  // The terraformed image: the image's size, origin and pixel size.
+  expectBritishImage(work + "terra", "Size is 200, 150",
+                     "Origin = (400100.000000000000000,100700.000000000000000)",
+                     "Pixel Size = (2.500000000000000,-2.500000000000000)");
+  // It is the image shaded: every pixel darkened by the terrain's light,
+  // the image's gradient from white at the top to green at the bottom kept.
+  {
+    const auto a = kvtest::runTool({"convert", work + "geo.tif", "-depth", "8", "rgb:-"});
+    const auto b = kvtest::runTool({"convert", work + "terra.tif", "-depth", "8", "rgb:-"});
+    ASSERT_EQ(a.out.size(), 200u * 150 * 3);
+    ASSERT_EQ(b.out.size(), a.out.size());
+    size_t darker = 0;
+    for (size_t k = 0; k < a.out.size(); k += 3)
+      darker += uint8_t(b.out[k + 1]) < uint8_t(a.out[k + 1]);
+    EXPECT_GT(darker, 200u * 150 * 9 / 10);
+    const auto red = [&b](int row) { return uint8_t(b.out[size_t(row) * 200 * 3 + 300]); };
+    EXPECT_GT(red(0), red(149) + 50);
+  }
+  // The terrain made from the contours: inside the outermost contour (above
+  // 105 m) within half the 5 m interval, RMS, of the hill at its nodes.
+  TTerRead t(work + "made.ter");
+  ASSERT_TRUE(t.valid()) << t.err();
+  EXPECT_EQ(t.cellsize, 25);
+  int n = 0;
+  const double rms = kvterrain::terrainRms(t, dir + "hill.tif", 105, n);
+  ASSERT_GT(n, 50);
+  EXPECT_GE(rms, 0);
+  EXPECT_LT(rms, 2.5) << n << " nodes";
+}
+
+// With a test GB terrain library: the GB overview picture lies under the
+// box; editing the extent panel moves the box of the GB contour operation and leaves the GB
+// bitmap's where it is; the GB extract keeps its box as the "GB focus" in whole numbers. In the
+// SRTM extract, "Irish Grid" chosen after an EPSG code is stored and used as EPSG:29902.
+TEST(XvfbProgramTerrain, TheGbRowsAndTheProjectionChoice) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("cs2cs");
+  KV_NEED_GDAL_PYTHON();
+  const std::string dir = kvtest::freshDir("programterrainproj");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  const std::string lib = dir + "terrain50/";
+  std::filesystem::create_directories(lib);
+  writeGbLibrary(lib);
+  const std::string err = kvterrain::makeSrtmTile(work + "N51W002.hgt");
+  ASSERT_TRUE(err.empty()) << err;
+  // The middle of the tile in the Irish Grid, on a whole 50 m node.
+  const auto mid =
+      kvtest::runTool({"cs2cs", "-f", "%.3f", "EPSG:4326", "EPSG:29902"}, "51.5 -1.5\n");
+  ASSERT_EQ(mid.exitCode, 0) << mid.err;
+  double ie = 0, in = 0;
+  ASSERT_EQ(std::sscanf(mid.out.c_str(), "%lf %lf", &ie, &in), 2) << mid.out;
+  const long ce = std::lround(ie / 50) * 50, cn = std::lround(in / 50) * 50;
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, gbSettingsSteps(lib) + "ce=" + std::to_string(ce) + "\ncn=" + std::to_string(cn) + "\n" +
+               terSessionHelpers + R"SH(
+# Types VALUE into the logged edit NAME.
+typein() {
+  ctl "$1"; click $CX $CY
+  key End; xdotool key --repeat 12 BackSpace; settle
+  typetext "$2"
+}
+# Opens the fly-out of the row at Y and chooses "from GB 3D terrain base data".
+gbrow() {
+  local n; n=$(grep -c "terrain row $2 21" "$log" || true)
+  waitfor "xdotool mousemove --window \"\$wid\" 150 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 $1; sleep 0.7;
+           [ \"\$(darkin 295 $(($1-6)) 200 30)\" -gt 20 ]"
+  click 340 $1
+  waitfor "[ \$(grep -c 'terrain row $2 21' \"\$log\") -gt $n ]"
+}
+# The preview strip under the pop-out, in a shot of the main window.
+strip() { convert "$1" -crop 960x360+300+620 +repage "$2"; }
+# Closes the program through its window menu's "exit" row, as a user does,
+# so that it writes its settings.
+light() {
+  timeout 30 import -window root "$D/root.png" &&
+  [ "$(convert "$D/root.png" -format "%[fx:p{40,$1}.g>0.8 && p{40,$1}.b>0.8]" info:)" = 1 ]
+}
+closewin() {
+  click 10 10
+  waitfor 'light 44 && light 68 || { click 10 10; sleep 1; false; }'
+  click 20 67
+  waitfor '! kill -0 $pid 2>/dev/null'
+  wait "$pid" 2>/dev/null || true
+}
+step start
+opensection present
+step GB contours: the extent panel moves the box
+gbrow 247 4
+waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+waitfor 'grep -q "terrain box map centre" "$log"'
+waitfor sidestill
+shot "$D/contours0.png"
+# The overview picture's colour at the box's centre on the screen.
+geom "$wid"
+read -r sx sy < <(grep "terrain box centre at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+{ grep "terrain box map centre" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}'
+  convert "$D/contours0.png" -format "%[fx:round(255*p{$((sx-X)),$((sy-Y))}.r)] %[fx:round(255*p{$((sx-X)),$((sy-Y))}.g)] %[fx:round(255*p{$((sx-X)),$((sy-Y))}.b)]\n" info:
+} > "$D/overview.txt"
+grep "GB overview image" "$log" > "$D/ovlog.txt" || true
+typein "centre x" 450000
+waitfor 'grep -qE "terrain box moved to centre 450000(\.0+)? " "$log"'
+waitfor sidestill
+shot "$D/contours1.png"
+step GB bitmap: the box stays
+gbrow 265 5
+waitfor 'grep -q "terrain pop-out: Generate bitmap" "$log"'
+waitfor sidestill
+shot "$D/bitmap0.png"
+typein "centre x" 450000
+waitfor 'grep -qE "terrain extent centre 450000(\.0+)? .*: the box stays" "$log"'
+waitfor sidestill
+shot "$D/bitmap1.png"
+for s in contours0 contours1 bitmap0 bitmap1; do strip "$D/$s.png" "$D/$s-strip.png"; done
+{ compare -metric AE "$D/contours0-strip.png" "$D/contours1-strip.png" null: 2>&1 || true; echo
+  compare -metric AE "$D/bitmap0-strip.png" "$D/bitmap1-strip.png" null: 2>&1 || true; echo; } > "$D/moved.txt"
+step GB extract: the focus in whole numbers
+gbrow 229 3
+waitfor 'grep -q "terrain pop-out: Make extract" "$log"'
+for c in "centre y:605000" "height:10000" "centre x:455000.5" "width:310000.2"; do
+  typein "${c%%:*}" "${c##*:}"
+done
+waitfor 'grep -q "GB focus 300000,600000,610001,610000" "$log"'
+step the SRTM extract: EPSG, then a code, then Irish Grid
+row 211 7 7
+f=$(win '^Choose')
+pickok "$f"
+waitfor 'grep -q "terrain pop-out: SRTM extract" "$log"'
+waitfor sidestill
+pickrow projection 4
+waitfor 'grep -q "projection stored: .* 27700)" "$log"'
+waitfor 'grep -q "terrain list epsg code bottom" "$log"'
+pickrow "epsg code" 2
+waitfor '[ $(grep -c "projection stored:" "$log") -ge 2 ]'
+waitfor sidestill
+shot "$D/epsg.png"
+pickrow projection 1
+waitfor 'grep -q "projection stored: .* 29902)" "$log"'
+grep "projection stored:" "$log" > "$D/stored.txt"
+for c in "centre x:$ce" "width:2000" "centre y:$cn" "height:1500"; do
+  typein "${c%%:*}" "${c##*:}"
+done
+waitfor "grep -q \"extent $((ce-1000)) $((cn-750)) $((ce+1000)) $((cn+750))\" \"\$log\""
+waitfor sidestill
+shot "$D/irish.png"
+ctl save; click $CX $CY
+name '^Select or name new' irish
+waitfor 'grep -q "srtm extract .*irish.ter in [0-9]* 29902" "$log"'
+step the program closed, its settings written
+closewin
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  // The GB overview picture is under the box: the screen shows its colour
+  // at the box's centre, as GDAL reads the picture there.
+  EXPECT_NE(kvtest::readFile(dir + "ovlog.txt").find("gb.png: 700 x 1300"), std::string::npos);
+  {
+    std::istringstream ov(kvtest::readFile(dir + "overview.txt"));
+    double mx = 0, my = 0;
+    int red = -1, green = -1, blue = -1;
+    ov >> mx >> my >> red >> green >> blue;
+    const auto px = kvtest::runTool({"gdallocationinfo", "-valonly", "-geoloc",
+                                     std::string(KORVANE_BUILD_DIR) + "/app/resources/gb.png",
+                                     std::to_string(mx), std::to_string(my)});
+    ASSERT_EQ(px.exitCode, 0) << px.err;
+    std::istringstream want(px.out);
+    int wr = 0, wg = 0, wb = 0;
+    want >> wr >> wg >> wb;
+    EXPECT_EQ(red, wr);
+    EXPECT_EQ(green, wg);
+    EXPECT_EQ(blue, wb);
+  }
+  // The contour box moved with the panel 49 km east: the view follows the
+  // box, so the map under it changed (at least the 100 km square's edge at
+  // 400000 left the strip). The bitmap's box did not move: the strip is
+  // unchanged.
+  {
+    std::istringstream moved(kvtest::readFile(dir + "moved.txt"));
+    long contours = -1, bitmap = -1;
+    moved >> contours >> bitmap;
+    EXPECT_GT(contours, 100);
+    EXPECT_EQ(bitmap, 0);
+  }
+  // EPSG with a code, then Irish Grid: stored with its own code.
+  {
+    std::istringstream stored(kvtest::readFile(dir + "stored.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(stored, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines.push_back(l);
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().find("29902)"), lines.back().size() - 6) << lines.back();
+    const std::string& code = lines[lines.size() - 2];
+    EXPECT_EQ(code.find("29902"), std::string::npos) << code;
+    EXPECT_EQ(code.find("27700)"), std::string::npos) << code;
+  }
+  const std::string ini =
+      kvtest::readFile(dir + "home/Documents/Korvane/configuration/korvane5/settings.ini");
+  EXPECT_NE(ini.find("GB focus=300000,600000,610001,610000"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("projection=Irish National Grid"), std::string::npos) << ini;
+  // The extract's nodes are in the Irish Grid: against the tile at their
+  // positions by cs2cs from EPSG:29902, within a sample's change each way.
+  TTerRead s(work + "irish.ter");
+  ASSERT_TRUE(s.valid()) << s.err();
+  EXPECT_EQ(s.cols, 41);
+  EXPECT_EQ(s.rows, 31);
+  EXPECT_EQ(s.minx, ce - 1000);
+  EXPECT_EQ(s.miny, cn - 750);
+  int n = 0;
+  double worst = 0;
+  const int off = srtmNodesOff(s, "EPSG:29902", work + "N51W002.hgt", 1.125, n, worst);
+  EXPECT_EQ(n, s.cols * s.rows);
+  EXPECT_EQ(off, 0) << "worst " << worst;
 }

@@ -431,22 +431,11 @@ TEST(TerPanel, TerrainFromGdalContoursIsCloseToTheSurface) {
   // Inside the outermost contour (heights above 105 m) the made terrain is
   // within half the 5 m contour interval, RMS, of the surface at its nodes
   // (2.07 m here).
-  std::vector<std::pair<double, double>> xy;
-  for (int r = 0; r < t.rows; ++r)
-    for (int c = 0; c < t.cols; ++c)
-      xy.push_back({t.minx + c * t.cellsize, t.miny + r * t.cellsize});
-  const std::vector<double> gdal = kvterrain::gdalValues(dir + "hill.tif", xy);
-  ASSERT_EQ(gdal.size(), xy.size());
-  double sum = 0;
   int n = 0;
-  for (size_t k = 0; k < xy.size(); ++k) {
-    const double z = t.getrawz(int(k % t.cols), int(k / t.cols));
-    if (gdal[k] < 105 || z == -999) continue;
-    sum += (z - gdal[k]) * (z - gdal[k]);
-    ++n;
-  }
+  const double rms = kvterrain::terrainRms(t, dir + "hill.tif", 105, n);
   ASSERT_GT(n, 50);
-  EXPECT_LT(std::sqrt(sum / n), 2.5) << n << " nodes";
+  EXPECT_GE(rms, 0);
+  EXPECT_LT(rms, 2.5) << n << " nodes";
 }
 
 TEST(TerConvert, TheSeaLevelContourOnlyWhenAsked) {
@@ -466,4 +455,58 @@ TEST(TerConvert, TheSeaLevelContourOnlyWhenAsked) {
     for (int32_t i = 0; i < g.count(); ++i) seaLevel |= g.getItem(i)->z == 0;
     EXPECT_EQ(seaLevel, zero);
   }
+}
+
+// The GB overview picture is read at the menu's creation with GB data:
+// "gb.png" of the resources with its world file "gb.pgw"; without either, or
+// with a file that is no picture, the menu has none and draws the squares.
+TEST(TerPanel, TheGbOverviewPictureNeedsItsWorldFile) {
+  createOs();
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("terpaneloverview");
+  const std::string lib = dir + "terrain50/";
+  os.MakeDirectory(lib);
+  {
+    TTerWrite w(lib + "one.ter", 20, 30, 400000, 100000, 50);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 20; ++c) w.setZ(c, r, c + r);
+  }
+  settings().writestring("libraries", "terrain50", lib);
+  projection.reset();
+  makeBaseMapRenderer = [] { return std::make_unique<TukRender>(); };
+  const std::string kept = os.resourcedir;
+  const struct {
+    const char* id;
+    bool picture, world, garbage, loaded;
+  } cases[] = {{"overview-1 picture and world file", true, true, false, true},
+               {"overview-2 no world file", true, false, false, false},
+               {"overview-3 no picture", false, true, false, false},
+               {"overview-4 not a picture", false, true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string res = dir + c.id + "/";
+    os.MakeDirectory(res);
+    if (c.picture) {
+      ASSERT_EQ(kvtest::runTool({"convert", "-size", "4x6", "xc:red", "PNG24:" + res + "gb.png"})
+                    .exitCode,
+                0);
+    }
+    if (c.garbage) kvtest::writeFile(res + "gb.png", "not a picture");
+    if (c.world) kvtest::writeFile(res + "gb.pgw", "1000\n0\n0\n-1000\n399500\n101500\n");
+    os.resourcedir = res;
+    TerMenuTP m;
+    ASSERT_TRUE(m.p->ukPresent);
+    EXPECT_EQ(bool(m.p->overview), c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(m.p->overview->Width(), 4);
+      EXPECT_EQ(m.p->overview->Height(), 6);
+      EXPECT_EQ(m.p->ovLeft, 399000);
+      EXPECT_EQ(m.p->ovTop, 102000);
+      EXPECT_EQ(m.p->ovMp, 1000);
+      EXPECT_EQ(m.p->ovMpy, 1000);
+    }
+  }
+  os.resourcedir = kept;
+  projection.reset();
+  makeBaseMapRenderer = nullptr;
 }

@@ -104,15 +104,7 @@ TEST(TerSrtm, ExtractNodesAreTheTilesHeightsAtTheirPositions) {
   const std::string hgt = dir + "hgt/";
   os.MakeDirectory(hgt);
   // A 3-arc-second tile, heights rising gently east and north.
-  const std::string err = kvterrain::runPython(
-      "from osgeo import gdal\nimport numpy as np\n"
-      "d=gdal.GetDriverByName('MEM').Create('',1201,1201,1,gdal.GDT_Int16)\n"
-      "d.SetGeoTransform((-2-0.5/1200,1/1200.0,0,52+0.5/1200,0,-1/1200.0))\n"
-      "d.SetProjection('EPSG:4326')\n"
-      "c,r=np.meshgrid(np.arange(1201),np.arange(1201))\n"
-      "d.GetRasterBand(1).WriteArray((100+0.5*c+0.25*(1200-r)).astype(np.int16))\n"
-      "gdal.Translate('" +
-      hgt + "N51W002.hgt',d,format='SRTMHGT')\n");
+  const std::string err = kvterrain::makeSrtmTile(hgt + "N51W002.hgt");
   ASSERT_TRUE(err.empty()) << err;
   std::string why;
   const double x1 = 410000, y1 = 150000, x2 = 412000, y2 = 151500;
