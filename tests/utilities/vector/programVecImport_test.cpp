@@ -337,3 +337,83 @@ quit
   EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
 }
+
+// Escape during a three-word run: the loopback server holds the third
+// request until the program has seen Escape; then no further request goes
+// out, the run ends with its message, no target file is written and the
+// source keeps its bytes.
+TEST(XvfbProgramVecImport, EscapeStopsAThreeWordRun) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  const std::string ostn = ostnFolderVS();
+  if (ostn.empty()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  ASSERT_TRUE(kvtest::writeFile(srv.root + "w3w.holdafter", "2"));
+  const std::string dir = kvtest::freshDir("vecwordsescape");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  TgobArray g;
+  for (int i = 0; i < 6; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
+    g.getItem(k)->fcaption = "p" + std::to_string(i);
+  }
+  ASSERT_TRUE(writeDrawingFile(g, work + "places.dra"));
+  const std::string before = kvtest::readFile(work + "places.dra");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
+                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
+  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\nSRVROOT='" + srv.root + "'\n" +
+                            std::string(kHelpersVS) + R"SH(
+asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
+step start
+start
+waitfor menuup
+step the Utilities tab, Vector
+click 458 13
+waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+click 100 61
+waitfor sidestill
+step Amend labels, set labels to what3words values
+entryk 239 8
+f=$(win '^Choose file')
+pickfile "$f" 300 89
+name '^Select or name new' '_words'
+waitfor 'grep -q "question: Send the positions of 6 objects" "$log"'
+waitfor '[ -n "$(others)" ]'
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+step the third request is held: Escape
+waitfor '[ "$(asked)" = 3 ]'
+# Escape again only when the last one was not seen within 5 s: a press left
+# in the queue would close the closing message.
+n=0
+esc() {
+  n=$((n + 1)); [ $((n % 50)) = 1 ] && xdotool key Escape
+  grep -q "Escape: three-word requests stop after 2 answers" "$log"
+}
+waitfor esc
+touch "$SRVROOT/w3w.release"
+waitfor 'grep -q "message: .*stopped by Escape after 3 of 6; nothing was written" "$log"'
+waitfor navy
+timeout 30 import -window root "$D/escape.png"
+[ "$(asked)" = 3 ]
+key Return
+waitfor '! navy'
+[ "$(asked)" = 3 ]
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_FALSE(std::filesystem::exists(work + "places_words.dra"));
+  EXPECT_EQ(kvtest::readFile(work + "places.dra"), before);
+  EXPECT_EQ(srv.requests("/v3/convert-to-3wa"), 3);
+  EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
+}
