@@ -29,9 +29,11 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_projChoose.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_navCommands.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "platform/vcl/application.h"
+#include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/coords_fixture.h"
 #include "tests/uk/gml_fixture.h"
@@ -623,6 +625,27 @@ TEST_F(VecImport, MasterMapFeatureChoiceKeepsExactlyTheChosenFeatures) {
   }
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(points, 2);
+
+  // With a system style named by a feature's code its objects take that
+  // style's number, points and lines with their type's offset.
+  TmicroStyle sys("");
+  systemStyles = &sys;
+  struct Reset {
+    ~Reset() { systemStyles = nullptr; }
+  } reset;
+  TmicroLibrary& lib = sys.library();
+  const std::pair<int32_t, const char*> named[] = {{o_polyGon, "10021"}, {o_point, "10080"}};
+  for (const auto& [type, name] : named) {
+    TmicroLibraryItem* item = lib.getItem(lib.add(type));
+    item->name = name;
+    item->UserStyleNum = type == o_point ? 3 : 7;
+  }
+  ASSERT_TRUE(section->startImport(vecImport_masterMap, mm, ""));
+  for (int32_t i = 0; i < section->g->count(); ++i) {
+    Tgob& ob = *section->g->getItem(i);
+    const int32_t want = isBuilding(ob) ? 7 : ob.obType() == o_point ? 20003 : 10000;
+    EXPECT_EQ(ob.styleNumber, want) << i << " " << ob.getdata("featurenum");
+  }
 }
 
 // The numeric formats of a table source, each with its own notation of the
