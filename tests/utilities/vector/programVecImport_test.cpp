@@ -67,6 +67,33 @@ std::string ostnFolderVS() {
   return "";
 }
 
+// The program's files for a three-word run: a drawing of `points` points
+// captioned p0, p1, ... in work/places.dra, the key left in the settings
+// file (which the program moves into the secret store at once) and the
+// deployment naming the loopback server. False when a file cannot be written.
+struct WordsRunVS {
+  std::string dir, work, config, before;
+};
+bool wordsRunVS(const kvweb::TestServer& srv, const std::string& name, int points,
+                const std::string& ostn, WordsRunVS& run) {
+  run.dir = kvtest::freshDir(name);
+  run.work = run.dir + "work/";
+  run.config = run.dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(run.work);
+  std::filesystem::create_directories(run.config);
+  TgobArray g;
+  for (int i = 0; i < points; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
+    g.getItem(k)->fcaption = "p" + std::to_string(i);
+  }
+  if (!writeDrawingFile(g, run.work + "places.dra")) return false;
+  run.before = kvtest::readFile(run.work + "places.dra");
+  return kvtest::writeFile(run.config + "settings.ini",
+                           "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n") &&
+         kvtest::writeFile(run.config + "deployment.ini",
+                           "what3words = " + srv.base + "\nca file = " + srv.cert + "\n");
+}
+
 } // namespace
 
 TEST(XvfbProgramVecImport, ImportsAndExportsFromTheVectorSection) {
@@ -279,24 +306,8 @@ TEST(XvfbProgramVecImport, ThreeWordCaptionsGoToTheNamedFileAfterTheQuestion) {
   kvweb::TestServer srv;
   std::string why;
   ASSERT_TRUE(srv.start(why)) << why;
-  const std::string dir = kvtest::freshDir("vecwordssession");
-  const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  TgobArray g;
-  for (int i = 0; i < 3; ++i) {
-    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
-    g.getItem(k)->fcaption = "p" + std::to_string(i);
-  }
-  ASSERT_TRUE(writeDrawingFile(g, work + "places.dra"));
-  const std::string before = kvtest::readFile(work + "places.dra");
-  // The key is left in the settings file, which the program moves into the
-  // secret store at once; the deployment names the loopback server.
-  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
-  std::filesystem::create_directories(config);
-  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
-                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
-  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
-                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
+  WordsRunVS run;
+  ASSERT_TRUE(wordsRunVS(srv, "vecwordssession", 3, ostn, run));
   const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) +
                             R"SH(
 asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
@@ -326,14 +337,14 @@ key Return
 waitfor '! navy'
 quit
 )SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const kvprog::SessionResult r = kvprog::runProgramSession(run.dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   TgobArray worded;
-  ASSERT_TRUE(readDrawingFile(worded, work + "places_words.dra"));
+  ASSERT_TRUE(readDrawingFile(worded, run.work + "places_words.dra"));
   ASSERT_EQ(worded.count(), 3);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(worded.getItem(i)->caption(), "filled.count.soap");
-  EXPECT_EQ(kvtest::readFile(work + "places.dra"), before);
-  const std::string ini = kvtest::readFile(config + "settings.ini");
+  EXPECT_EQ(kvtest::readFile(run.work + "places.dra"), run.before);
+  const std::string ini = kvtest::readFile(run.config + "settings.ini");
   EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
 }
@@ -354,22 +365,8 @@ TEST(XvfbProgramVecImport, EscapeStopsAThreeWordRun) {
   std::string why;
   ASSERT_TRUE(srv.start(why)) << why;
   ASSERT_TRUE(kvtest::writeFile(srv.root + "w3w.holdafter", "2"));
-  const std::string dir = kvtest::freshDir("vecwordsescape");
-  const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  TgobArray g;
-  for (int i = 0; i < 6; ++i) {
-    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
-    g.getItem(k)->fcaption = "p" + std::to_string(i);
-  }
-  ASSERT_TRUE(writeDrawingFile(g, work + "places.dra"));
-  const std::string before = kvtest::readFile(work + "places.dra");
-  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
-  std::filesystem::create_directories(config);
-  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
-                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
-  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
-                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
+  WordsRunVS run;
+  ASSERT_TRUE(wordsRunVS(srv, "vecwordsescape", 6, ostn, run));
   const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\nSRVROOT='" + srv.root + "'\n" +
                             std::string(kHelpersVS) + R"SH(
 asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
@@ -410,10 +407,10 @@ waitfor '! navy'
 [ "$(asked)" = 3 ]
 quit
 )SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const kvprog::SessionResult r = kvprog::runProgramSession(run.dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  EXPECT_FALSE(std::filesystem::exists(work + "places_words.dra"));
-  EXPECT_EQ(kvtest::readFile(work + "places.dra"), before);
+  EXPECT_FALSE(std::filesystem::exists(run.work + "places_words.dra"));
+  EXPECT_EQ(kvtest::readFile(run.work + "places.dra"), run.before);
   EXPECT_EQ(srv.requests("/v3/convert-to-3wa"), 3);
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
 }
