@@ -31,7 +31,8 @@ namespace {
 //   /status/<code>         an HTML page with that status
 //   /big/<n>               n bytes with Content-Length
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
-//   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test);
+//   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test
+//                          in the header X-Api-Key or the parameter key);
 //                          when the file w3w.holdafter in the root holds n, every
 //                          convert-to-3wa after the n-th waits until the file
 //                          w3w.release is in the root (60 s at most)
@@ -81,7 +82,7 @@ def colour_jpeg(z, x, y):
                            '-sampling-factor', '1x1', 'jpg:-'], check=True,
                           capture_output=True).stdout
 def w3w_answer(h, q):
-    if q.get('key', [''])[0] != 'K3Y-test':
+    if h.headers.get('X-Api-Key', q.get('key', [''])[0]) != 'K3Y-test':
         return h.answer(401, json.dumps({'error': {'code': 'InvalidKey', 'message': 'bad key'}}).encode())
     if h.path.startswith('/v3/convert-to-3wa'):
         holdafter = os.path.join(root, 'w3w.holdafter')
