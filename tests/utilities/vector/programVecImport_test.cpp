@@ -347,6 +347,7 @@ quit
   const std::string ini = kvtest::readFile(run.config + "settings.ini");
   EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
+  EXPECT_EQ(srv.requestLog().find("K3Y-test"), std::string::npos) << "nor in a request line";
 }
 
 // Escape during a three-word run: the loopback server holds the third
@@ -413,4 +414,5 @@ quit
   EXPECT_EQ(kvtest::readFile(run.work + "places.dra"), run.before);
   EXPECT_EQ(srv.requests("/v3/convert-to-3wa"), 3);
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
+  EXPECT_EQ(srv.requestLog().find("K3Y-test"), std::string::npos) << "nor in a request line";
 }
