@@ -47,6 +47,29 @@ entryk() {
 }
 )SH";
 
+// The three-word row run on work/places.dra into places_words.dra up to its
+// question for N objects ("wordsrun N"); asked counts the server's requests.
+const char* const kWordsRunVS = R"SH(
+asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
+wordsrun() {
+  step start
+  start
+  waitfor menuup
+  step the Utilities tab, Vector
+  click 458 13
+  waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+  click 100 61
+  waitfor sidestill
+  step Amend labels, set labels to what3words values
+  entryk 239 8
+  f=$(win '^Choose file')
+  pickfile "$f" 300 89
+  name '^Select or name new' '_words'
+  waitfor "grep -q \"question: Send the positions of $1 objects\" \"\$log\""
+  waitfor '[ -n "$(others)" ]'
+}
+)SH";
+
 // The OSTN15 shift files of the shared data, through which the program
 // places the positions it sends; empty when absent.
 std::string ostnFolderVS() {
@@ -308,24 +331,9 @@ TEST(XvfbProgramVecImport, ThreeWordCaptionsGoToTheNamedFileAfterTheQuestion) {
   ASSERT_TRUE(srv.start(why)) << why;
   WordsRunVS run;
   ASSERT_TRUE(wordsRunVS(srv, "vecwordssession", 3, ostn, run));
-  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) +
-                            R"SH(
-asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
-step start
-start
-waitfor menuup
-step the Utilities tab, Vector
-click 458 13
-waitfor 'grep -q "Utilities sections: Vector|" "$log"'
-click 100 61
-waitfor sidestill
-step Amend labels, set labels to what3words values
-entryk 239 8
-f=$(win '^Choose file')
-pickfile "$f" 300 89
-name '^Select or name new' '_words'
-waitfor 'grep -q "question: Send the positions of 3 objects" "$log"'
-waitfor '[ -n "$(others)" ]'
+  const std::string steps =
+      "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) + kWordsRunVS + R"SH(
+wordsrun 3
 timeout 30 import -window root "$D/question.png"
 [ "$(asked)" = 0 ]
 q=$(others); geom "$q"
@@ -369,23 +377,8 @@ TEST(XvfbProgramVecImport, EscapeStopsAThreeWordRun) {
   WordsRunVS run;
   ASSERT_TRUE(wordsRunVS(srv, "vecwordsescape", 6, ostn, run));
   const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\nSRVROOT='" + srv.root + "'\n" +
-                            std::string(kHelpersVS) + R"SH(
-asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
-step start
-start
-waitfor menuup
-step the Utilities tab, Vector
-click 458 13
-waitfor 'grep -q "Utilities sections: Vector|" "$log"'
-click 100 61
-waitfor sidestill
-step Amend labels, set labels to what3words values
-entryk 239 8
-f=$(win '^Choose file')
-pickfile "$f" 300 89
-name '^Select or name new' '_words'
-waitfor 'grep -q "question: Send the positions of 6 objects" "$log"'
-waitfor '[ -n "$(others)" ]'
+                            std::string(kHelpersVS) + kWordsRunVS + R"SH(
+wordsrun 6
 q=$(others); geom "$q"
 clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
 step the third request is held: Escape
