@@ -11,6 +11,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
+#include "foundation/r_waitpump.h"
 
 namespace korvane {
 
@@ -122,11 +123,15 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   int32_t shown = 0;
   for (;;) {
     // Escape is looked at before the end, so a request to stop is never lost
-    // to a worker that has just finished.
-    if (withOs && os.getabort()) {
+    // to a worker that has just finished. After it the window stays alive
+    // while the request under way ends; no further request is sent.
+    if (withOs && !stopped && os.getabort()) {
       stopped = true;
       run.stop = true;
-      break;
+      log("Escape: three-word requests stop after " + std::to_string(int32_t(run.done)) +
+          " answers");
+    } else if (stopped) {
+      pollWaitPump();
     }
     std::unique_lock<std::mutex> hold(run.mx);
     if (run.finished) break;
@@ -139,6 +144,7 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
     }
   }
   worker.join();
+  if (stopped) discardEscapeKeys();
   if (withOs) os.setabort(false);
   asked = run.done;
   if (stopped) {

@@ -342,10 +342,18 @@ void TosmWrite::writePolygon(const TpolyXyValues& parts, const TStrings* tags) {
     return;
   }
   std::vector<int64_t> ids;
-  for (const Txyvalues& p : parts) {
-    Txyvalues ring = p;
+  std::vector<bool> inner;
+  for (size_t j = 0; j < parts.size(); ++j) {
+    Txyvalues ring = parts[j];
     if (!ring.empty() && (ring.front().x != ring.back().x || ring.front().y != ring.back().y))
       ring.push_back(ring.front());
+    // A ring inside an odd number of the others is a hole; the rest are
+    // outer rings, so that the islands of a multipart polygon stay islands.
+    int32_t around = 0;
+    if (!ring.empty())
+      for (size_t k = 0; k < parts.size(); ++k)
+        if (k != j && parts[k].size() >= 3 && osmInside(parts[k], ring[0].x, ring[0].y)) ++around;
+    inner.push_back(around % 2 == 1);
     ids.push_back(wayOf(ring, nullptr));
   }
   relationLines.push_back("  <relation id=\"" + std::to_string(relations--) +
@@ -353,7 +361,7 @@ void TosmWrite::writePolygon(const TpolyXyValues& parts, const TStrings* tags) {
   relationLines.push_back("    <tag k=\"type\" v=\"multipolygon\"/>");
   for (size_t j = 0; j < ids.size(); ++j)
     relationLines.push_back("    <member type=\"way\" ref=\"" + std::to_string(ids[j]) +
-                            "\" role=\"" + (j == 0 ? "outer" : "inner") + "\"/>");
+                            "\" role=\"" + (inner[j] ? "inner" : "outer") + "\"/>");
   tagLines(relationLines, tags, "    ");
   relationLines.push_back("  </relation>");
 }
@@ -375,7 +383,12 @@ void TosmWrite::write(TgobArray& g) {
       }
     }
     TStrings tags;
-    if (!ob->caption().empty()) tags.push_back("name=" + ob->caption());
+    // The name tag is the caption, else the "name" column, which the
+    // reader turns into the caption again.
+    std::string name = ob->caption();
+    for (int32_t c = 0; c < cols.getcount() && name.empty(); ++c)
+      if (cols.getName(c) == "name") name = gobValue(*ob, c);
+    if (!name.empty()) tags.push_back("name=" + name);
     for (int32_t c = 0; c < cols.getcount(); ++c) {
       const std::string val = gobValue(*ob, c);
       if (!val.empty() && !cols.getName(c).empty() && cols.getName(c) != "name")

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/vcl/application.h"
+#include "platform/vcl/keyqueue.h"
 
 namespace korvane {
 
@@ -37,6 +38,10 @@ void pollWaitPump() {
   if (!Application().IsMainThread()) return;
   if (std::chrono::steady_clock::now() - waitPumpLast < kWaitPumpGap) return;
   runWaitPump();
+}
+
+void discardEscapeKeys() {
+  DiscardKeyEvents(VK_ESCAPE);
 }
 
 } // namespace korvane

@@ -167,8 +167,11 @@ private:
 class Tgml2 : public TzqObject {
 public:
   // Detects the product and, when `allow` accepts it, reads the file. A file
-  // that cannot be read leaves ok() false with the cause in err().
-  Tgml2(const std::string& filename, TgmlSet allow = {});
+  // that cannot be read leaves ok() false with the cause in err(). With
+  // `styleOf`, each MasterMap and OpenMap object takes the style number it
+  // gives for the object's feature name (before the type's offset).
+  Tgml2(const std::string& filename, TgmlSet allow = {},
+        std::function<int32_t(const std::string& featureName)> styleOf = {});
   ~Tgml2() override;
   const char* moduleName() const override { return "r_gml"; }
   int32_t format() const { return fformat; }

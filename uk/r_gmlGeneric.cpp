@@ -103,7 +103,9 @@ bool TgenericGML::convert(const std::string& source, const std::string& target) 
 
 // ---------------------------------------------------------------------------
 
-Tgml2::Tgml2(const std::string& filename, TgmlSet allow) : TzqObject("gml2") {
+Tgml2::Tgml2(const std::string& filename, TgmlSet allow,
+             std::function<int32_t(const std::string& featureName)> styleOf)
+    : TzqObject("gml2") {
   {
     TxmlLite probe;
     if (!probe.setname(filename)) {
@@ -117,6 +119,8 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow) : TzqObject("gml2") {
   switch (fformat) {
   case gml_openmap:
     openMap = std::make_unique<TOpenMap>();
+    if (styleOf)
+      openMap->onNeedStyle = [styleOf](TOpenMap* m) { m->pendingStyle = styleOf(m->pendingName); };
     fok = openMap->setName(filename);
     if (!fok) seterr(openMap->err());
     fg = openMap->g();
@@ -131,6 +135,10 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow) : TzqObject("gml2") {
     break;
   case gml_master:
     masterMap = std::make_unique<TMasterMap>();
+    if (styleOf)
+      masterMap->onNeedStyle = [styleOf](TMasterMap* m) {
+        m->pendingStyle = styleOf(m->pendingName);
+      };
     fok = masterMap->setName(filename);
     if (!fok) seterr(masterMap->err());
     fg = masterMap->g();

@@ -52,7 +52,7 @@ platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped) {
 }
 
 bool getRequest(const std::string& server, const std::string& path, std::string& body,
-                std::string& lastError, int32_t* status) {
+                std::string& lastError, int32_t* status, const std::vector<std::string>& headers) {
   body.clear();
   lastError.clear();
   if (status) *status = 0;
@@ -64,6 +64,7 @@ bool getRequest(const std::string& server, const std::string& path, std::string&
   while (!base.empty() && base.back() == '/') base.pop_back();
   const std::string url = base + (path.empty() || path[0] != '/' ? "/" : "") + path;
   platform::ThttpOptions o = webHttpOptions(kWebTextLimit, false);
+  o.headers = headers;
   platform::ThttpReply reply;
   const bool ok = platform::httpGetMemory(url, o, reply, body);
   if (status) *status = reply.status;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 
@@ -40,9 +41,11 @@ std::string webWithScheme(const std::string& url);
 // "https://host:port" address); the answer read to its end, at most 1 MiB.
 // True with `body` for a 2xx; false (body empty) with the status or cause in
 // `lastError`, the key and other secrets written as "***". `status`, when
-// given, receives the answer's HTTP status (0: no answer came).
+// given, receives the answer's HTTP status (0: no answer came). `headers`
+// go with the request ("Name: value"), never into a message.
 bool getRequest(const std::string& server, const std::string& path, std::string& body,
-                std::string& lastError, int32_t* status = nullptr);
+                std::string& lastError, int32_t* status = nullptr,
+                const std::vector<std::string>& headers = {});
 
 class Thttp : public TzqObject {
 public:

@@ -108,7 +108,9 @@ bool Twhat3words::ask(const std::string& path, std::string& body) {
   }
   std::string why;
   int32_t status = 0;
-  if (getRequest(server, path + "&key=" + w3wEncode(key), body, why, &status)) return true;
+  // The key goes in a header: addresses end up in the logs of servers and
+  // proxies on the way.
+  if (getRequest(server, path, body, why, &status, {"X-Api-Key: " + key})) return true;
   // the platform writes the key as "***"; an encoded key is taken out too
   for (const std::string& k : {key, w3wEncode(key)})
     for (size_t at; !k.empty() && (at = why.find(k)) != std::string::npos;)

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "platform/core/pl_error.h"
@@ -88,7 +89,18 @@ void httpCommonOptions(CURL* h, const ThttpOptions& o, const std::string& url, c
   const char* schemes = o.httpsOnly ? "https" : "http,https";
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
-  if (o.noCache) curl_easy_setopt(h, CURLOPT_HTTPHEADER, httpNoCacheHeader());
+  if (!o.headers.empty()) {
+    // The library reads the list during the transfer, which runs on this
+    // thread before the next request replaces it.
+    thread_local std::unique_ptr<curl_slist, void (*)(curl_slist*)> extra(nullptr,
+                                                                          curl_slist_free_all);
+    curl_slist* list = o.noCache ? curl_slist_append(nullptr, "Cache-Control: no-cache") : nullptr;
+    for (const std::string& line : o.headers) list = curl_slist_append(list, line.c_str());
+    extra.reset(list);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+  } else if (o.noCache) {
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, httpNoCacheHeader());
+  }
   // Redirects are always followed, up to the limit: a redirect beyond it is an
   // error, never an empty reply taken for the file.
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);

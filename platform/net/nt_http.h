@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -22,6 +23,9 @@ struct ThttpOptions {
   std::string userAgent;               // the User-Agent header; empty: the library's
   bool httpsOnly = false;              // only https, also after redirects
   bool noCache = false;                // asks caches on the way for a fresh answer
+  // Further request headers ("Name: value"), such as a service's key, which
+  // then stays out of the address and of every message that shows it.
+  std::vector<std::string> headers;
   // A GET into a file flushes it to the disk before it takes its name. With
   // false it does not: a killed program still leaves the old file or the new
   // one whole, but a power cut may lose the new one (for a file removed soon

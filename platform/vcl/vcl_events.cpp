@@ -2,6 +2,7 @@
 // mouse (with capture, enter and leave), wheel, keys, typed text and window
 // events; and the input state (GetKeyState, GetAsyncKeyState, the pointer).
 #include "platform/core/pl_error.h"
+#include "platform/vcl/keyqueue.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_internal.h"
 
@@ -629,6 +630,18 @@ int16_t GetAsyncKeyState(int32_t vk) {
   const bool pressed = (k & 4) || pressedWaiting;
   k &= uint8_t(~4);
   return int16_t((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
+
+void DiscardKeyEvents(int32_t vk) {
+  if (vk <= 0 || vk > 255) return;
+  Tapplication::Impl& d = Application().impl();
+  d.keys[vk] &= uint8_t(~4);
+  if (!d.events || !Application().IsMainThread()) return;
+  SDL_PumpEvents();
+  SDL_Event evs[256];
+  const int n = SDL_PeepEvents(evs, 256, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP);
+  for (int i = 0; i < n; ++i)
+    if (vkFromSdl(evs[i].key.keysym.sym, evs[i].key.keysym.scancode) != vk) SDL_PushEvent(&evs[i]);
 }
 
 bool IsKeyDownNow(int32_t vk) {

@@ -144,6 +144,11 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
        "wood",
        {{{2, 50}, {3, 50}, {3, 51}, {2, 51}, {2, 50}},
         {{2.2, 50.2}, {2.4, 50.2}, {2.4, 50.4}, {2.2, 50.2}}}},
+      // Two islands: both rings are outer rings.
+      {o_polyGon,
+       "islands",
+       "",
+       {{{4, 50}, {5, 50}, {5, 51}, {4, 51}, {4, 50}}, {{6, 50}, {7, 50}, {7, 51}, {6, 50}}}},
   };
   for (const Ob& o : obs) {
     Tgob* ob = g.getItem(g.add(o.type, o.parts));
@@ -172,9 +177,9 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
     EXPECT_EQ(refs.exitCode, 0) << refs.out << refs.err;
     auto info = kvtest::runTool({"osmium", "fileinfo", "-e", file});
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("Number of nodes: 15"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("Number of ways: 4"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("Number of relations: 1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Number of nodes: 22"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Number of ways: 6"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Number of relations: 2"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Largest node ID: -1\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Largest way ID: -1\n"), std::string::npos) << info.out;
   }
@@ -190,6 +195,8 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
                          "SELECT name, OGR_GEOM_AREA AS a FROM multipolygons ORDER BY name"});
     EXPECT_NE(o.out.find("name (String) = holed"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("a (Real) = 0.98"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("name (String) = islands"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("a (Real) = 1.5"), std::string::npos) << o.out;
   }
   // Read back: captions and tags whole.
   TgobArray back;
@@ -203,11 +210,13 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
     }
     if (ob->obType() == o_polyGon) {
       ++polys;
-      EXPECT_EQ(ob->caption(), "holed");
-      EXPECT_EQ(ob->xy.size(), 2u);
+      if (ob->caption() == "holed")
+        EXPECT_EQ(ob->xy.size(), 2u);
+      else
+        EXPECT_EQ(ob->caption(), "islands");
     }
   }
-  EXPECT_EQ(polys, 1);
+  EXPECT_EQ(polys, 3); // the holed polygon and each island
 }
 
 TEST(Osm, EmptyExportHasNoBounds) {

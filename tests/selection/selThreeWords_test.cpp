@@ -181,8 +181,7 @@ TEST_F(SelThreeWords, CaptionsBecomeTheServedWordsAfterOneQuestionAsOneUndoStep)
   EXPECT_NE(questions[0].find("4 objects"), std::string::npos) << questions[0];
   EXPECT_EQ(asked(), 4) << srv.requestLog();
   // The first point's own position, latitude first, went out.
-  EXPECT_NE(srv.requestLog().find("coordinates=51.500000%2C-0.100000&key=K3Y-test"),
-            std::string::npos)
+  EXPECT_NE(srv.requestLog().find("coordinates=51.500000%2C-0.100000 "), std::string::npos)
       << srv.requestLog();
   EXPECT_EQ(captions(), (std::vector<std::string>{kSelWordsServed, kSelWordsServed, kSelWordsServed,
                                                   kSelWordsServed, "was 5"}));
@@ -259,8 +258,9 @@ TEST_F(SelThreeWords, RefusalsAndFailuresLeaveEveryCaption) {
     EXPECT_NE(messages[0].find(c.says), std::string::npos) << messages[0];
     EXPECT_EQ(messages[0].find("K3Y"), std::string::npos) << messages[0];
   }
-  // The refused key reached the server, and no log line.
-  EXPECT_NE(srv.requestLog().find("key=K3Y-wrong"), std::string::npos);
+  // The refused key reached the server in a header, in no request line and
+  // no log line.
+  EXPECT_EQ(srv.requestLog().find("K3Y"), std::string::npos);
   EXPECT_EQ(logText().find("K3Y"), std::string::npos) << logText();
   EXPECT_EQ(programFiles().find("K3Y"), std::string::npos);
 }

@@ -140,8 +140,9 @@ TEST_F(ExportWords, GpxAndKmlGetOneAddressPerWrittenObjectAfterOneQuestion) {
     EXPECT_EQ(back.count(), objects);
     EXPECT_EQ(asked(), now);
   }
-  // The key went to the server only.
-  EXPECT_NE(srv.requestLog().find("key=K3Y-test"), std::string::npos);
+  // The key went to the server only, in a header: no request line holds it
+  // (the server refuses requests without it).
+  EXPECT_EQ(srv.requestLog().find("K3Y-test"), std::string::npos);
   EXPECT_EQ(programFiles().find("K3Y-test"), std::string::npos);
   EXPECT_EQ(kvtest::readFile(out + "ours.gpx").find("K3Y"), std::string::npos);
 }
@@ -221,8 +222,7 @@ TEST_F(ExportWords, CsvImportTakesPositionsFromTheService) {
     EXPECT_NEAR(g.getItem(i)->xy[0][0].y, 51.520833, 1e-9);
   }
   EXPECT_EQ(srv.requests("/v3/convert-to-coordinates"), 3) << srv.requestLog();
-  EXPECT_NE(srv.requestLog().find("words=index.home.raft&key=K3Y-test"), std::string::npos)
-      << srv.requestLog();
+  EXPECT_NE(srv.requestLog().find("words=index.home.raft "), std::string::npos) << srv.requestLog();
   EXPECT_EQ(programFiles().find("K3Y-test"), std::string::npos);
 
   auto keepLog = std::move(r_log::log);

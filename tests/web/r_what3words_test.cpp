@@ -13,9 +13,10 @@ using W3wWeb = kvweb::WebTest;
 TEST_F(W3wWeb, AnswersOfTheService) {
   Twhat3words w("K3Y-test");
   EXPECT_EQ(w.getThreeWords(-0.5, 51.25), "filled.count.soap") << w.lastError;
-  EXPECT_NE(srv.requestLog().find("coordinates=51.250000%2C-0.500000&key=K3Y-test"),
-            std::string::npos)
+  // The key travels in a header, never in the address.
+  EXPECT_NE(srv.requestLog().find("coordinates=51.250000%2C-0.500000 "), std::string::npos)
       << srv.requestLog();
+  EXPECT_EQ(srv.requestLog().find("K3Y"), std::string::npos) << srv.requestLog();
   double lng = 0, lat = 0;
   std::string nearest;
   ASSERT_TRUE(w.getCoords("///index.home.raft", lng, lat, nearest)) << w.lastError;
@@ -24,7 +25,7 @@ TEST_F(W3wWeb, AnswersOfTheService) {
   EXPECT_EQ(nearest, "Bayswater, London") << "a comma inside the name";
   // Words holding '&' arrive encoded and cannot rewrite the query.
   ASSERT_TRUE(w.getCoords("a.b.c&key=other", lng, lat));
-  EXPECT_NE(srv.requestLog().find("words=a.b.c%26key%3Dother&key=K3Y-test"), std::string::npos)
+  EXPECT_NE(srv.requestLog().find("words=a.b.c%26key%3Dother "), std::string::npos)
       << srv.requestLog();
   // An answer other than 200, and words that are not three words.
   EXPECT_FALSE(w.getCoords("no.such.place", lng, lat));
@@ -35,12 +36,12 @@ TEST_F(W3wWeb, AnswersOfTheService) {
     EXPECT_FALSE(w.getCoords(bad, lng, lat));
   }
   EXPECT_EQ(srv.requests("/v3/"), asked);
-  // A bad key: the key is in the server's log only.
+  // A bad key: refused by the server, in no request line and no message.
   Twhat3words wrong("S3CRET-wrong-key");
   EXPECT_EQ(wrong.getThreeWords(1, 2), "");
   EXPECT_NE(wrong.lastError.find("401"), std::string::npos) << wrong.lastError;
   EXPECT_EQ(wrong.lastError.find("S3CRET"), std::string::npos) << wrong.lastError;
-  EXPECT_NE(srv.requestLog().find("S3CRET-wrong-key"), std::string::npos);
+  EXPECT_EQ(srv.requestLog().find("S3CRET"), std::string::npos);
   EXPECT_EQ(programFiles().find("S3CRET"), std::string::npos);
   EXPECT_EQ(programFiles().find("K3Y-test"), std::string::npos);
 }

@@ -31,7 +31,11 @@ namespace {
 //   /status/<code>         an HTML page with that status
 //   /big/<n>               n bytes with Content-Length
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
-//   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test)
+//   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test
+//                          in the header X-Api-Key or the parameter key);
+//                          when the file w3w.holdafter in the root holds n, every
+//                          convert-to-3wa after the n-th waits until the file
+//                          w3w.release is in the root (60 s at most)
 //   /wms<name>?REQUEST=...    a small WMS: GetCapabilities answers the file
 //                          <name>.xml of root, GetMap <name>-map.png (or,
 //                          when <name>.tif exists, gdalwarp's cut of it to
@@ -63,6 +67,7 @@ root, cert, key, portfile, logfile = sys.argv[1:6]
 slow_lock = threading.Lock()
 slow_count = [0]
 map_count = [0]
+w3w_count = [0]
 def colour_png(z, x, y):
     px = bytes([x % 251, y % 251, (4 * z + 2) % 251])
     raw = (b'\x00' + px * 256) * 256
@@ -77,9 +82,20 @@ def colour_jpeg(z, x, y):
                            '-sampling-factor', '1x1', 'jpg:-'], check=True,
                           capture_output=True).stdout
 def w3w_answer(h, q):
-    if q.get('key', [''])[0] != 'K3Y-test':
+    if h.headers.get('X-Api-Key', q.get('key', [''])[0]) != 'K3Y-test':
         return h.answer(401, json.dumps({'error': {'code': 'InvalidKey', 'message': 'bad key'}}).encode())
     if h.path.startswith('/v3/convert-to-3wa'):
+        holdafter = os.path.join(root, 'w3w.holdafter')
+        if os.path.isfile(holdafter):
+            with slow_lock:
+                w3w_count[0] += 1
+                n = w3w_count[0]
+            with open(holdafter) as fh:
+                limit = int(fh.read().strip() or '0')
+            end = time.time() + 60
+            while (n > limit and time.time() < end and
+                   not os.path.exists(os.path.join(root, 'w3w.release'))):
+                time.sleep(0.05)
         lat, lng = q['coordinates'][0].split(',')
         body = {'country': 'GB', 'nearestPlace': 'Bayswater, London',
                 'coordinates': {'lng': float(lng), 'lat': float(lat)}, 'language': 'en',

@@ -7,7 +7,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "coords/r_LL.h"
@@ -25,6 +27,8 @@
 #include "formats/r_osm.h"
 #include "formats/r_shp.h"
 #include "formats/r_xlsx.h"
+#include "layers/r_styleChoice.h"
+#include "styles/r_microStyle.h"
 #include "platform/shell/sh_sysinfo.h"
 #include "uk/r_gml.h"
 #include "utilities/vector/r_LLpanel.h"
@@ -43,6 +47,26 @@ void featuresOfVI(const TStrings& values, TidStrings& out) {
   for (const std::string& v : values) out.push_back({v, 0});
   // A source whose one feature has no name has nothing to choose.
   if (out.size() == 1 && out[0].text.empty()) out.clear();
+}
+
+// The style of an Ordnance Survey feature: the number of the system style
+// named by its feature code ("10021"; OpenMap "code,classification"), 0 when
+// none has that name. Each name is looked up once per file.
+std::function<int32_t(const std::string&)> gmlFeatureStyleVI() {
+  if (!systemStyles) return {};
+  auto known = std::make_shared<std::unordered_map<std::string, int32_t>>();
+  return [known](const std::string& name) {
+    auto it = known->find(name);
+    if (it != known->end()) return it->second;
+    int32_t number = 0;
+    if (systemStyles) {
+      TmicroLibrary& lib = systemStyles->library();
+      const int32_t at = lib.find(name);
+      if (at >= 0) number = std::clamp(lib.getItem(at)->UserStyleNum, 0, 9999);
+    }
+    known->emplace(name, number);
+    return number;
+  };
 }
 
 bool listedTextVI(const TidStrings& list, const std::string& s) {
@@ -177,7 +201,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     int32_t want = 0;
     const char* message = "";
     const TgmlSet allow = gmlAllowVI(row, want, message);
-    Tgml2 r(file, allow);
+    Tgml2 r(file, allow, gmlFeatureStyleVI());
     const bool kindOk = r.format() == want || (want == gml_unknown && r.format() == gml_inspire);
     if (!kindOk) {
       first = message;

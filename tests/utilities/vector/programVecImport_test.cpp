@@ -47,6 +47,29 @@ entryk() {
 }
 )SH";
 
+// The three-word row run on work/places.dra into places_words.dra up to its
+// question for N objects ("wordsrun N"); asked counts the server's requests.
+const char* const kWordsRunVS = R"SH(
+asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
+wordsrun() {
+  step start
+  start
+  waitfor menuup
+  step the Utilities tab, Vector
+  click 458 13
+  waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+  click 100 61
+  waitfor sidestill
+  step Amend labels, set labels to what3words values
+  entryk 239 8
+  f=$(win '^Choose file')
+  pickfile "$f" 300 89
+  name '^Select or name new' '_words'
+  waitfor "grep -q \"question: Send the positions of $1 objects\" \"\$log\""
+  waitfor '[ -n "$(others)" ]'
+}
+)SH";
+
 // The OSTN15 shift files of the shared data, through which the program
 // places the positions it sends; empty when absent.
 std::string ostnFolderVS() {
@@ -65,6 +88,33 @@ std::string ostnFolderVS() {
     if (p == p.root_path()) break;
   }
   return "";
+}
+
+// The program's files for a three-word run: a drawing of `points` points
+// captioned p0, p1, ... in work/places.dra, the key left in the settings
+// file (which the program moves into the secret store at once) and the
+// deployment naming the loopback server. False when a file cannot be written.
+struct WordsRunVS {
+  std::string dir, work, config, before;
+};
+bool wordsRunVS(const kvweb::TestServer& srv, const std::string& name, int points,
+                const std::string& ostn, WordsRunVS& run) {
+  run.dir = kvtest::freshDir(name);
+  run.work = run.dir + "work/";
+  run.config = run.dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(run.work);
+  std::filesystem::create_directories(run.config);
+  TgobArray g;
+  for (int i = 0; i < points; ++i) {
+    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
+    g.getItem(k)->fcaption = "p" + std::to_string(i);
+  }
+  if (!writeDrawingFile(g, run.work + "places.dra")) return false;
+  run.before = kvtest::readFile(run.work + "places.dra");
+  return kvtest::writeFile(run.config + "settings.ini",
+                           "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n") &&
+         kvtest::writeFile(run.config + "deployment.ini",
+                           "what3words = " + srv.base + "\nca file = " + srv.cert + "\n");
 }
 
 } // namespace
@@ -279,42 +329,11 @@ TEST(XvfbProgramVecImport, ThreeWordCaptionsGoToTheNamedFileAfterTheQuestion) {
   kvweb::TestServer srv;
   std::string why;
   ASSERT_TRUE(srv.start(why)) << why;
-  const std::string dir = kvtest::freshDir("vecwordssession");
-  const std::string work = dir + "work/";
-  std::filesystem::create_directories(work);
-  TgobArray g;
-  for (int i = 0; i < 3; ++i) {
-    const int32_t k = g.add(o_point, Txyvalues{{400000.0 + 200 * i, 300000}});
-    g.getItem(k)->fcaption = "p" + std::to_string(i);
-  }
-  ASSERT_TRUE(writeDrawingFile(g, work + "places.dra"));
-  const std::string before = kvtest::readFile(work + "places.dra");
-  // The key is left in the settings file, which the program moves into the
-  // secret store at once; the deployment names the loopback server.
-  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
-  std::filesystem::create_directories(config);
-  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
-                                "[settings]\nw3w key=K3Y-test\nostn15 folder=" + ostn + "\n"));
-  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
-                                "what3words = " + srv.base + "\nca file = " + srv.cert + "\n"));
-  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) +
-                            R"SH(
-asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
-step start
-start
-waitfor menuup
-step the Utilities tab, Vector
-click 458 13
-waitfor 'grep -q "Utilities sections: Vector|" "$log"'
-click 100 61
-waitfor sidestill
-step Amend labels, set labels to what3words values
-entryk 239 8
-f=$(win '^Choose file')
-pickfile "$f" 300 89
-name '^Select or name new' '_words'
-waitfor 'grep -q "question: Send the positions of 3 objects" "$log"'
-waitfor '[ -n "$(others)" ]'
+  WordsRunVS run;
+  ASSERT_TRUE(wordsRunVS(srv, "vecwordssession", 3, ostn, run));
+  const std::string steps =
+      "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) + kWordsRunVS + R"SH(
+wordsrun 3
 timeout 30 import -window root "$D/question.png"
 [ "$(asked)" = 0 ]
 q=$(others); geom "$q"
@@ -326,14 +345,67 @@ key Return
 waitfor '! navy'
 quit
 )SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const kvprog::SessionResult r = kvprog::runProgramSession(run.dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   TgobArray worded;
-  ASSERT_TRUE(readDrawingFile(worded, work + "places_words.dra"));
+  ASSERT_TRUE(readDrawingFile(worded, run.work + "places_words.dra"));
   ASSERT_EQ(worded.count(), 3);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(worded.getItem(i)->caption(), "filled.count.soap");
-  EXPECT_EQ(kvtest::readFile(work + "places.dra"), before);
-  const std::string ini = kvtest::readFile(config + "settings.ini");
+  EXPECT_EQ(kvtest::readFile(run.work + "places.dra"), run.before);
+  const std::string ini = kvtest::readFile(run.config + "settings.ini");
   EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
+  EXPECT_EQ(srv.requestLog().find("K3Y-test"), std::string::npos) << "nor in a request line";
+}
+
+// Escape during a three-word run: the loopback server holds the third
+// request until the program has seen Escape; then no further request goes
+// out, the run ends with its message, no target file is written and the
+// source keeps its bytes.
+TEST(XvfbProgramVecImport, EscapeStopsAThreeWordRun) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  const std::string ostn = ostnFolderVS();
+  if (ostn.empty()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  ASSERT_TRUE(kvtest::writeFile(srv.root + "w3w.holdafter", "2"));
+  WordsRunVS run;
+  ASSERT_TRUE(wordsRunVS(srv, "vecwordsescape", 6, ostn, run));
+  const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\nSRVROOT='" + srv.root + "'\n" +
+                            std::string(kHelpersVS) + kWordsRunVS + R"SH(
+wordsrun 6
+q=$(others); geom "$q"
+clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
+step the third request is held: Escape
+waitfor '[ "$(asked)" = 3 ]'
+# Escape again only when the last one was not seen within 5 s: a press left
+# in the queue would close the closing message.
+n=0
+esc() {
+  n=$((n + 1)); [ $((n % 50)) = 1 ] && xdotool key Escape
+  grep -q "Escape: three-word requests stop after 2 answers" "$log"
+}
+waitfor esc
+touch "$SRVROOT/w3w.release"
+waitfor 'grep -q "message: .*stopped by Escape after 3 of 6; nothing was written" "$log"'
+waitfor navy
+timeout 30 import -window root "$D/escape.png"
+[ "$(asked)" = 3 ]
+key Return
+waitfor '! navy'
+[ "$(asked)" = 3 ]
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(run.dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_FALSE(std::filesystem::exists(run.work + "places_words.dra"));
+  EXPECT_EQ(kvtest::readFile(run.work + "places.dra"), run.before);
+  EXPECT_EQ(srv.requests("/v3/convert-to-3wa"), 3);
+  EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
+  EXPECT_EQ(srv.requestLog().find("K3Y-test"), std::string::npos) << "nor in a request line";
 }

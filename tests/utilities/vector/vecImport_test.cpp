@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -28,15 +29,18 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_projChoose.h"
+#include "layers/r_styleChoice.h"
 #include "project/r_navCommands.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "platform/vcl/application.h"
+#include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/coords_fixture.h"
 #include "tests/uk/gml_fixture.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_pick_buttons.h"
+#include "utilities/vector/r_LLpanel.h"
 #include "utilities/vector/r_savePanel.h"
 #include "utilities/vector/r_vecImport.h"
 #include "utilities/vector/r_vecPanel.h"
@@ -116,22 +120,25 @@ std::vector<xyrec> drawingPointsVI(TgobArray& g) {
   return out;
 }
 
+// The largest distance (by the larger of the two axes) from a point of `a`
+// to its nearest point of `b`.
+double worstDistanceVI(const std::vector<xyrec>& a, const std::vector<xyrec>& b) {
+  double worst = 0;
+  for (const xyrec& p : a) {
+    double best = HUGE_VAL;
+    for (const xyrec& q : b)
+      best = std::min(best, std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y)));
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
 // Every point of `got` lies within tol of a point of `want` and back.
 void expectSamePointsVI(const std::vector<xyrec>& got, const std::vector<xyrec>& want, double tol) {
   ASSERT_FALSE(got.empty());
   ASSERT_FALSE(want.empty());
-  auto within = [tol](const std::vector<xyrec>& a, const std::vector<xyrec>& b) {
-    double worst = 0;
-    for (const xyrec& p : a) {
-      double best = HUGE_VAL;
-      for (const xyrec& q : b)
-        best = std::min(best, std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y)));
-      worst = std::max(worst, best);
-    }
-    return worst;
-  };
-  EXPECT_LE(within(got, want), tol);
-  EXPECT_LE(within(want, got), tol);
+  EXPECT_LE(worstDistanceVI(got, want), tol);
+  EXPECT_LE(worstDistanceVI(want, got), tol);
 }
 
 // The features of a file's geometry layers as ogrinfo counts them (GPX's
@@ -209,6 +216,58 @@ protected:
     settings().writestring("preferences", "projection", projString(projType, epsg));
     section->savepanel->doResize();
   }
+  // The fixture turned by ogr2ogr into every format GDAL writes that the
+  // import reads: the row, the file and whether it holds longitude/latitude.
+  struct GdalFile {
+    int32_t row;
+    const char* file;
+    bool ll;
+  };
+  std::vector<GdalFile> gdalFiles() {
+    const std::string fix = fixture();
+    const std::string polys = "OGR_GEOMETRY='POLYGON' OR OGR_GEOMETRY='MULTIPOLYGON'";
+    ogr({"-f", "ESRI Shapefile", dir + "poly.shp", fix, "-where", polys, "-nlt", "MULTIPOLYGON"});
+    ogr({"-f", "MapInfo File", dir + "fix.mif", fix});
+    // GDAL writes polygons to DXF as hatches, which the DXF reader leaves out.
+    ogr({"-f", "DXF", dir + "fix.dxf", fix, "-where",
+         "OGR_GEOMETRY='POINT' OR OGR_GEOMETRY='LINESTRING'"});
+    ogr({"-f", "GPKG", dir + "fix.gpkg", fix});
+    ogr({"-f", "GeoJSON", dir + "copy.geojson", fix});
+    ogr({"-f", "CSV", dir + "pts.csv", fix, "-where", "OGR_GEOMETRY='POINT'", "-lco",
+         "GEOMETRY=AS_XY"});
+    ogr({"-f", "XLSX", dir + "pts.xlsx", dir + "pts.csv"});
+    ogr({"-f", "KML", dir + "fix.kml", fix});
+    ogr({"-f", "GPX", dir + "fix.gpx", fix, "-where", "OGR_GEOMETRY='POINT'", "-nlt", "POINT",
+         "-t_srs", "EPSG:4326"});
+    return {
+        {file_shp, "poly.shp", false},         {file_mif, "fix.mif", false},
+        {file_dxf, "fix.dxf", false},          {vecImport_gpkg, "fix.gpkg", false},
+        {file_geojson, "copy.geojson", false}, {file_csv, "pts.csv", false},
+        {file_xlsx, "pts.xlsx", false},        {file_kml, "fix.kml", true},
+        {file_gpx, "fix.gpx", true},
+    };
+  }
+  // Exports the drawing file `src` as `type` in the drawing's system
+  // (projType, with epsg for p_epsg) through the export panel.
+  bool exportAs(int32_t type, const std::string& src, int32_t projType, int32_t epsg,
+                const std::string& out, int32_t featCol = col_none) {
+    if (!section->startExport(type, src)) return false;
+    TexportPanel& p = *section->exportPanel;
+    if (p.projBox) {
+      p.projBox->setselid(projType);
+      p.doClick(p.projBox);
+      if (projType == p_epsg) {
+        p.epsgBox->setCode(epsg);
+        p.doClick(p.epsgBox);
+      }
+    }
+    if (featCol != col_none) {
+      p.featBox->setselid(featCol);
+      p.doClick(p.featBox);
+    }
+    p.fname = out;
+    return p.doExport();
+  }
   std::string dir;
   std::unique_ptr<Tform> form;
   std::unique_ptr<Tvecpanel> section;
@@ -225,33 +284,7 @@ protected:
 TEST_F(VecImport, GdalMadeFilesImportAndSaveWithGdalsCountsAndCoordinates) {
   KV_NEED_EPSG_DB();
   if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
-  const std::string fix = fixture();
-  const std::string polys = "OGR_GEOMETRY='POLYGON' OR OGR_GEOMETRY='MULTIPOLYGON'";
-  ogr({"-f", "ESRI Shapefile", dir + "poly.shp", fix, "-where", polys, "-nlt", "MULTIPOLYGON"});
-  ogr({"-f", "MapInfo File", dir + "fix.mif", fix});
-  // GDAL writes polygons to DXF as hatches, which the DXF reader leaves out.
-  ogr({"-f", "DXF", dir + "fix.dxf", fix, "-where",
-       "OGR_GEOMETRY='POINT' OR OGR_GEOMETRY='LINESTRING'"});
-  ogr({"-f", "GPKG", dir + "fix.gpkg", fix});
-  ogr({"-f", "GeoJSON", dir + "copy.geojson", fix});
-  ogr({"-f", "CSV", dir + "pts.csv", fix, "-where", "OGR_GEOMETRY='POINT'", "-lco",
-       "GEOMETRY=AS_XY"});
-  ogr({"-f", "XLSX", dir + "pts.xlsx", dir + "pts.csv"});
-  ogr({"-f", "KML", dir + "fix.kml", fix});
-  ogr({"-f", "GPX", dir + "fix.gpx", fix, "-where", "OGR_GEOMETRY='POINT'", "-nlt", "POINT",
-       "-t_srs", "EPSG:4326"});
-  struct Case {
-    int32_t row;
-    const char* file;
-    bool ll;
-  } const cases[] = {
-      {file_shp, "poly.shp", false},         {file_mif, "fix.mif", false},
-      {file_dxf, "fix.dxf", false},          {vecImport_gpkg, "fix.gpkg", false},
-      {file_geojson, "copy.geojson", false}, {file_csv, "pts.csv", false},
-      {file_xlsx, "pts.xlsx", false},        {file_kml, "fix.kml", true},
-      {file_gpx, "fix.gpx", true},
-  };
-  for (const Case& c : cases) {
+  for (const GdalFile& c : gdalFiles()) {
     SCOPED_TRACE(c.file);
     messages.clear();
     const std::string src = dir + c.file, out = dir + std::string(c.file) + ".dra";
@@ -288,6 +321,383 @@ TEST_F(VecImport, GdalMadeFilesImportAndSaveWithGdalsCountsAndCoordinates) {
   }
 }
 
+// Every drawing the import saved from a GDAL-made file is exported again to
+// every target the section offers: GDAL reads each output with the count
+// the target holds (a shapefile one object type, GPX points and lines, the
+// rest every object), the grid targets keep the drawing's coordinates to
+// 1 mm and the longitude/latitude targets agree with GDAL's reprojection.
+TEST_F(VecImport, EveryImportedDrawingExportsBackToEveryTarget) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  // Without the shift files GB National Grid converts by its Helmert
+  // transformation, as PROJ does here.
+  if (!useOstn()) noOstn();
+  struct Target {
+    int32_t type;
+    const char* ext;
+  } const targets[] = {{file_shp, "shp"}, {file_mif, "mif"}, {file_dxf, "dxf"},
+                       {file_gpx, "gpx"}, {file_kml, "kml"}, {file_gpkg, "gpkg"},
+                       {file_osm, "osm"}, {file_csv, "csv"}};
+  for (const GdalFile& c : gdalFiles()) {
+    SCOPED_TRACE(c.file);
+    const std::string dra = dir + std::string(c.file) + ".dra";
+    ASSERT_TRUE(section->startImport(c.row, dir + c.file, ""));
+    if (c.ll) chooseSystem(p_epsg, 32630);
+    section->savepanel->fname = dra;
+    ASSERT_TRUE(section->importResult()) << (messages.empty() ? "" : messages.back());
+    TgobArray g;
+    ASSERT_TRUE(readDraVI(dra, g));
+    const int32_t projType = c.ll ? p_epsg : 0, epsg = c.ll ? 32630 : 27700;
+    const std::string srs = "EPSG:" + std::to_string(epsg);
+    // Objects by type, and the rings DXF writes as polylines of their own.
+    int byType[64] = {}, rings = 0;
+    for (int32_t i = 0; i < g.count(); ++i) {
+      Tgob* ob = g.getItem(i);
+      ++byType[ob->obType() & 63];
+      rings += ob->obType() == o_polyGon || ob->obType() == o_line ? int(ob->xy.size()) : 1;
+    }
+    const std::vector<xyrec> all = drawingPointsVI(g);
+    for (const Target& t : targets) {
+      SCOPED_TRACE(t.ext);
+      messages.clear();
+      const std::string out = dir + "back-" + c.file + "." + t.ext;
+      ASSERT_TRUE(exportAs(t.type, dra, projType, epsg, out))
+          << (messages.empty() ? "" : messages[0]);
+      if (t.type == file_osm) {
+        // GDAL's OSM reader counts only by reading, and takes the negative
+        // ids of new objects only without its own indexing; each object
+        // keeps its name as a tag.
+        const auto r = kvtest::runTool(
+            {"env", "OSM_USE_CUSTOM_INDEXING=NO", "ogrinfo", "-ro", "-al", "-q", out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (int32_t i = 0; i < g.count(); ++i) {
+          const std::string name = g.getItem(i)->getdata("name");
+          if (name.empty()) continue;
+          EXPECT_NE(r.out.find("name (String) = " + name + "\n"), std::string::npos)
+              << name << r.out;
+        }
+        continue;
+      }
+      // A shapefile holds one object type; the members of a shapefile's
+      // multipart record go back into one record.
+      const int32_t shpType = section->exportPanel->obType;
+      const int want = t.type == file_shp
+                           ? (c.row == file_shp ? ogrCountVI(dir + c.file) : byType[shpType & 63])
+                       : t.type == file_gpx ? byType[o_point] + byType[o_line]
+                       : t.type == file_dxf ? rings
+                                            : g.count();
+      EXPECT_EQ(ogrCountVI(out, t.type == file_csv), want);
+      if (t.type == file_csv) continue;
+      if (t.type == file_gpx || t.type == file_kml) {
+        // Grid back from degrees: UTM exactly as PROJ; GB National Grid
+        // within the few metres between OSTN15 and PROJ's transformation.
+        const std::vector<xyrec> back = ogrPointsVI(out, srs);
+        // GPX leaves polygons out: its points lie on the drawing's.
+        if (t.type == file_kml)
+          expectSamePointsVI(back, all, c.ll ? 1e-3 : 5);
+        else
+          EXPECT_LE(worstDistanceVI(back, all), c.ll ? 1e-3 : 5);
+        continue;
+      }
+      const std::vector<xyrec> got = ogrPointsVI(out);
+      // A shapefile holds one object type: its points lie on the drawing's.
+      // MIF and DXF write grid coordinates in centimetres.
+      const double tol = t.type == file_mif || t.type == file_dxf ? 0.005 + 1e-9 : 1e-3;
+      if (t.type == file_shp)
+        EXPECT_LE(worstDistanceVI(got, all), tol);
+      else
+        expectSamePointsVI(got, all, tol);
+    }
+  }
+}
+
+// Longitude/latitude sources saved in British National Grid hold, point for
+// point, what the converter gives with the OSTN15 shifts, and lie within
+// the few metres of PROJ's transformation (PROJ has no OSTN15 grid here).
+TEST_F(VecImport, BritishNationalGridSavesEqualTheConvertersOstn15Points) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  if (!useOstn()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  const std::vector<GdalFile> files = gdalFiles();
+  TlatLong2 ostn;
+  selectSystem(ostn, TLLsystem{p_UKgrid, 27700});
+  for (const GdalFile& c : files) {
+    if (!c.ll) continue;
+    SCOPED_TRACE(c.file);
+    const std::string src = dir + c.file, out = dir + std::string(c.file) + ".bng.dra";
+    ASSERT_TRUE(section->startImport(c.row, src, ""));
+    chooseSystem(p_UKgrid, 27700);
+    section->savepanel->fname = out;
+    ASSERT_TRUE(section->importResult()) << (messages.empty() ? "" : messages.back());
+    TgobArray back;
+    ASSERT_TRUE(readDraVI(out, back));
+    // The source's points in the order the import holds them.
+    const std::vector<xyrec> degrees = drawingPointsVI(*section->g);
+    const std::vector<xyrec> saved = drawingPointsVI(back);
+    ASSERT_EQ(saved.size(), degrees.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+      double x = 0, y = 0;
+      ostn.getXY(degrees[i].x, degrees[i].y, x, y);
+      EXPECT_NEAR(saved[i].x, x, 1e-6) << i;
+      EXPECT_NEAR(saved[i].y, y, 1e-6) << i;
+    }
+    expectSamePointsVI(saved, ogrPointsVI(src, "EPSG:27700"), 5);
+  }
+}
+
+// An OpenStreetMap twin of the fixture, written by osmium from OPL: named
+// points (Welsh letters and quotes), a road, a multipolygon with a hole and
+// one of two islands. Imported and saved in "EPSG" 32630 it holds GDAL's
+// points and polygons at GDAL's coordinates to 1 mm; exported back to OSM
+// it passes osmium and GDAL reads the same names, the hole and both islands.
+TEST_F(VecImport, OsmTwinMadeByOsmiumRoundTrips) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"osmium", "ogr2ogr", "ogrinfo"}))
+    GTEST_SKIP() << "osmium-tool or GDAL's tools are not installed";
+  const std::string opl = dir + "twin.opl", osm = dir + "twin.osm";
+  kvtest::writeFile(opl, R"(n1 v1 x-0.1275 y51.5 Tname=Llanfair%20%%22%Pwll%22%%20%ŵ,n=1
+n2 v1 x-0.1265 y51.5005 Tname=Tŷ'r%20%Ysgol,n=2
+n3 v1 x-0.13 y51.51
+n4 v1 x-0.128 y51.511
+n5 v1 x-0.126 y51.51
+n6 v1 x-0.14 y51.52
+n7 v1 x-0.14 y51.523
+n8 v1 x-0.136 y51.523
+n9 v1 x-0.136 y51.52
+n10 v1 x-0.139 y51.521
+n11 v1 x-0.138 y51.521
+n12 v1 x-0.138 y51.522
+n13 v1 x-0.139 y51.522
+n14 v1 x-0.12 y51.53
+n15 v1 x-0.12 y51.531
+n16 v1 x-0.119 y51.531
+n17 v1 x-0.117 y51.53
+n18 v1 x-0.117 y51.531
+n19 v1 x-0.116 y51.531
+w1 v1 Thighway=residential,name=ffordd Nn3,n4,n5
+w2 v1 Nn6,n7,n8,n9,n6
+w3 v1 Nn10,n11,n12,n13,n10
+w4 v1 Nn14,n15,n16,n14
+w5 v1 Nn17,n18,n19,n17
+r1 v1 Ttype=multipolygon,name=cae,landuse=meadow Mw2@outer,w3@inner
+r2 v1 Ttype=multipolygon,name=ynysoedd,natural=wood Mw4@outer,w5@outer
+)");
+  const kvtest::ToolResult made =
+      kvtest::runTool({"osmium", "cat", opl, "-o", osm, "-f", "osm", "--overwrite"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  ASSERT_TRUE(section->startImport(file_osm, osm, "")) << (messages.empty() ? "" : messages[0]);
+  chooseSystem(p_epsg, 32630);
+  const std::string dra = dir + "twin.dra";
+  section->savepanel->fname = dra;
+  ASSERT_TRUE(section->importResult()) << (messages.empty() ? "" : messages.back());
+  TgobArray g;
+  ASSERT_TRUE(readDraVI(dra, g));
+  int points = 0, polygons = 0, holes = 0;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < g.count(); ++i) {
+    Tgob* ob = g.getItem(i);
+    points += ob->obType() == o_point;
+    if (ob->obType() == o_polyGon) {
+      ++polygons;
+      holes += int(ob->xy.size()) - 1;
+    }
+    if (ob->obType() != o_line) names.push_back(ob->caption());
+  }
+  // GDAL: two points and two multipolygons of three polygons with one hole.
+  EXPECT_EQ(points, 2);
+  EXPECT_EQ(polygons, 3);
+  EXPECT_EQ(holes, 1);
+  for (const char* name : {"Llanfair \"Pwll\" ŵ", "Tŷ'r Ysgol", "cae", "ynysoedd"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  expectSamePointsVI(drawingPointsVI(g), ogrPointsVI(osm, "EPSG:32630"), 1e-3);
+
+  // Back to OpenStreetMap.
+  const std::string back = dir + "back.osm";
+  ASSERT_TRUE(exportAs(file_osm, dra, p_epsg, 32630, back))
+      << (messages.empty() ? "" : messages.back());
+  const kvtest::ToolResult refs = kvtest::runTool({"osmium", "check-refs", "-r", back});
+  EXPECT_EQ(refs.exitCode, 0) << refs.out << refs.err;
+  const kvtest::ToolResult o = kvtest::runTool(
+      {"ogrinfo", "--config", "OSM_USE_CUSTOM_INDEXING", "NO", "-ro", "-q", back, "-sql",
+       "SELECT name, OGR_GEOMETRY, OGR_GEOM_AREA AS a FROM multipolygons ORDER BY name"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  // The hole stays a hole, and the islands, read as a polygon each, stay
+  // two polygons.
+  const size_t cae = o.out.find("name (String) = cae");
+  ASSERT_NE(cae, std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("MULTIPOLYGON (((", cae), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("),(", cae), std::string::npos) << o.out;
+  int islands = 0;
+  for (size_t at = o.out.find("name (String) = ynysoedd"); at != std::string::npos;
+       at = o.out.find("name (String) = ynysoedd", at + 1))
+    ++islands;
+  EXPECT_EQ(islands, 2) << o.out;
+  const kvtest::ToolResult pts = kvtest::runTool(
+      {"ogrinfo", "--config", "OSM_USE_CUSTOM_INDEXING", "NO", "-ro", "-q", back, "points"});
+  EXPECT_NE(pts.out.find("name (String) = Llanfair \"Pwll\" ŵ"), std::string::npos) << pts.out;
+  EXPECT_NE(pts.out.find("name (String) = Tŷ'r Ysgol"), std::string::npos) << pts.out;
+  // Seven decimals of a degree: within about a centimetre of the twin.
+  EXPECT_LE(worstDistanceVI(ogrPointsVI(back), ogrPointsVI(osm)), 2e-7);
+}
+
+// A MasterMap Topography file with several objects of each feature: the
+// preview draws only the chosen features' objects, panned or not, and the
+// save holds exactly those.
+TEST_F(VecImport, MasterMapFeatureChoiceKeepsExactlyTheChosenFeatures) {
+  std::string gml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osgb:FeatureCollection xmlns:osgb="http://www.ordnancesurvey.co.uk/xml/namespaces/osgb" xmlns:gml="http://www.opengis.net/gml" fid="GDS-2">
+)";
+  // Four buildings, three road edges and two spot heights, interleaved.
+  for (int i = 0; i < 4; ++i) {
+    const std::string x0 = std::to_string(500000 + 100 * i), x1 = std::to_string(500050 + 100 * i);
+    gml += "<osgb:topographicMember><osgb:TopographicArea fid=\"osgbA" + std::to_string(i) +
+           "\"><osgb:featureCode>10021</osgb:featureCode><osgb:theme>Buildings</osgb:theme>"
+           "<osgb:descriptiveGroup>Building</osgb:descriptiveGroup><osgb:make>Manmade</osgb:make>"
+           "<osgb:polygon><gml:Polygon><gml:outerBoundaryIs><gml:LinearRing><gml:coordinates>" +
+           x0 + ",200000 " + x1 + ",200000 " + x1 + ",200050 " + x0 + ",200050 " + x0 +
+           ",200000</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs></gml:Polygon>"
+           "</osgb:polygon></osgb:TopographicArea></osgb:topographicMember>\n";
+    if (i < 3)
+      gml += "<osgb:topographicMember><osgb:TopographicLine fid=\"osgbL" + std::to_string(i) +
+             "\"><osgb:featureCode>10019</osgb:featureCode><osgb:theme>Roads Tracks And "
+             "Paths</osgb:theme><osgb:descriptiveGroup>Road Or Track</osgb:descriptiveGroup>"
+             "<osgb:descriptiveTerm>Public</osgb:descriptiveTerm><osgb:make>Manmade</osgb:make>"
+             "<osgb:polyline><gml:LineString><gml:coordinates>" +
+             x0 + ",200060 " + x1 +
+             ",200070</gml:coordinates></gml:LineString></osgb:polyline>"
+             "</osgb:TopographicLine></osgb:topographicMember>\n";
+    if (i < 2)
+      gml += "<osgb:topographicMember><osgb:TopographicPoint fid=\"osgbP" + std::to_string(i) +
+             "\"><osgb:featureCode>10080</osgb:featureCode><osgb:theme>Terrain And "
+             "Height</osgb:theme><osgb:descriptiveGroup>Terrain And Height</osgb:descriptiveGroup>"
+             "<osgb:descriptiveTerm>Spot Height</osgb:descriptiveTerm>"
+             "<osgb:point><gml:Point><gml:coordinates>" +
+             x0 +
+             ",200080</gml:coordinates></gml:Point></osgb:point>"
+             "</osgb:TopographicPoint></osgb:topographicMember>\n";
+  }
+  gml += "</osgb:FeatureCollection>\n";
+  const std::string mm = dir + "choice.gml";
+  kvtest::writeFile(mm, gml);
+  ASSERT_TRUE(section->startImport(vecImport_masterMap, mm, ""))
+      << (messages.empty() ? "" : messages.back());
+  ASSERT_EQ(section->g->count(), 9);
+  TsavePanel& p = *section->savepanel;
+  ASSERT_EQ(p.listBox->Count(), 3);
+  // The buildings left out.
+  int32_t buildings = -1;
+  for (int32_t i = 0; i < p.listBox->Count(); ++i)
+    if (p.listBox->Strings(i).find("10021") != std::string::npos) buildings = i;
+  ASSERT_GE(buildings, 0);
+  p.listBox->SetSelected(buildings, false);
+  p.doClick(p.listBox);
+  p.doClick(p.updateBut);
+  ASSERT_EQ(p.fsel.size(), 2u);
+  auto isBuilding = [](Tgob& ob) { return ob.getdata("featurenum") == "10021"; };
+  Tbitmap picture(400, 300);
+  TviewPanel& vp = *section->vp;
+  vp.view().setbm(&picture);
+  vp.SetBounds(0, 0, 400, 300);
+  vp.initView(499900, 199900, 500500, 200200);
+  vp.redraw();
+  for (int32_t i = 0; i < section->g->count(); ++i) {
+    Tgob& ob = *section->g->getItem(i);
+    EXPECT_EQ(ob.state, isBuilding(ob) ? gob_hidden : gob_select) << i;
+  }
+  // Panned so that only the first column is in view.
+  vp.ZoomToBox(499990, 199990, 500060, 200090);
+  vp.redraw();
+  int32_t shown = 0;
+  for (int32_t i = 0; i < section->g->count(); ++i)
+    shown += section->g->getItem(i)->state == gob_select;
+  EXPECT_EQ(shown, 2); // the first road edge and spot height
+  vp.view().setbm(nullptr);
+  p.fname = dir + "choice.dra";
+  ASSERT_TRUE(section->importResult()) << (messages.empty() ? "" : messages.back());
+  TgobArray back;
+  ASSERT_TRUE(readDraVI(dir + "choice.dra", back));
+  ASSERT_EQ(back.count(), 5);
+  int lines = 0, points = 0;
+  for (int32_t i = 0; i < back.count(); ++i) {
+    EXPECT_FALSE(isBuilding(*back.getItem(i))) << i;
+    lines += back.getItem(i)->obType() == o_line;
+    points += back.getItem(i)->obType() == o_point;
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(points, 2);
+
+  // With a system style named by a feature's code its objects take that
+  // style's number, points and lines with their type's offset.
+  TmicroStyle sys("");
+  systemStyles = &sys;
+  struct Reset {
+    ~Reset() { systemStyles = nullptr; }
+  } reset;
+  TmicroLibrary& lib = sys.library();
+  const std::pair<int32_t, const char*> named[] = {{o_polyGon, "10021"}, {o_point, "10080"}};
+  for (const auto& [type, name] : named) {
+    TmicroLibraryItem* item = lib.getItem(lib.add(type));
+    item->name = name;
+    item->UserStyleNum = type == o_point ? 3 : 7;
+  }
+  ASSERT_TRUE(section->startImport(vecImport_masterMap, mm, ""));
+  for (int32_t i = 0; i < section->g->count(); ++i) {
+    Tgob& ob = *section->g->getItem(i);
+    const int32_t want = isBuilding(ob) ? 7 : ob.obType() == o_point ? 20003 : 10000;
+    EXPECT_EQ(ob.styleNumber, want) << i << " " << ob.getdata("featurenum");
+  }
+}
+
+// The numeric formats of a table source, each with its own notation of the
+// same place (and a hemisphere column turning it south or west): "n.nnnn"
+// keeps the projection box hidden; every degree format shows "desired
+// projection" and adds 96 design pixels.
+TEST_F(VecImport, EveryNumericFormatReadsItsNotation) {
+  struct Case {
+    int32_t format;
+    const char* lat;
+    const char* lng;
+    const char* ns;
+    const char* ew;
+    double y, x;
+  } const cases[] = {
+      {0, "51.5", "-0.1275", "N", "E", 51.5, -0.1275},
+      {0, "\"51,5\"", "0.1275", "n", "W", 51.5, -0.1275},
+      {1, "5130.5", "007.65", "N", "W", 51.508333, -0.1275},
+      {1, "5130.5", "007.65", "S", "E", -51.508333, 0.1275},
+      {2, "513012.5", "00739.0", "N", "w", 51.503472, -0.1275},
+      {3, "51:30:12.5", "0:07:39", "N", "O", 51.503472, -0.1275},
+      {4, "51-30-12.5", "0-07-39", "s", "E", -51.503472, 0.1275},
+      {5, "51 30 12.5", "0 07 39", "N", "W", 51.503472, -0.1275},
+  };
+  int32_t plainHeight = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lat) + " " + c.lng + " format " + std::to_string(c.format));
+    const std::string csv = dir + "f" + std::to_string(c.format) + ".csv";
+    kvtest::writeFile(csv, std::string("name,lat,NS,long,EW\nA,") + c.lat + "," + c.ns + "," +
+                               c.lng + "," + c.ew + "\n");
+    ASSERT_TRUE(section->startImport(file_csv, csv, ""));
+    TsavePanel& p = *section->savepanel;
+    ASSERT_NE(p.formatBox, nullptr);
+    p.formatBox->setselid(c.format);
+    p.doClick(p.formatBox);
+    p.NSbox->setselid(3);
+    p.doClick(p.NSbox);
+    p.EWbox->setselid(5);
+    p.doClick(p.EWbox);
+    p.doClick(p.updateBut);
+    EXPECT_EQ(p.isLatLong(), c.format != 0);
+    EXPECT_EQ(p.projBox->Visible(), c.format != 0);
+    if (c.format == 0)
+      plainHeight = p.Height();
+    else
+      EXPECT_EQ(p.Height(), plainHeight + os.gp(96));
+    ASSERT_EQ(section->g->count(), 1);
+    EXPECT_NEAR(section->g->getItem(0)->xy[0][0].y, c.y, 1e-6);
+    EXPECT_NEAR(section->g->getItem(0)->xy[0][0].x, c.x, 1e-6);
+  }
+}
+
 // The drawing exported to every writable target opens in GDAL with its
 // object count; the shapefile's ".prj" names 27700, 29902 or is absent for
 // "undefined XY"; a MIF names 27700; the GeoPackages carry srs 27700,
@@ -314,22 +724,7 @@ TEST_F(VecImport, ExportsOpenInGdalWithTheirSystems) {
   ASSERT_TRUE(writeDrawingFile(g, src));
   auto exportAs = [&](int32_t type, int32_t projType, int32_t epsg, const std::string& out,
                       int32_t featCol = col_none) {
-    if (!section->startExport(type, src)) return false;
-    TexportPanel& p = *section->exportPanel;
-    if (p.projBox) {
-      p.projBox->setselid(projType);
-      p.doClick(p.projBox);
-      if (projType == p_epsg) {
-        p.epsgBox->setCode(epsg);
-        p.doClick(p.epsgBox);
-      }
-    }
-    if (featCol != col_none) {
-      p.featBox->setselid(featCol);
-      p.doClick(p.featBox);
-    }
-    p.fname = out;
-    return p.doExport();
+    return this->exportAs(type, src, projType, epsg, out, featCol);
   };
   // Every target opens in GDAL.
   struct Target {
