@@ -54,6 +54,27 @@ openeditor() {
   done
   return 1
 }
+# Choose database: the program's own picker, its window in $f.
+chooser() {
+  click 340 133
+  f=$(win '^Choose file and table')
+  [ -n "$f" ]
+}
+# The live layer editor's data link page.
+linkpage() {
+  openeditor
+  click 532 105
+  waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+}
+# A triangle drawn with the polygon tool, waiting in the edit panel.
+triangle() {
+  click 123 743
+  waitfor 'grep -q "settool polygon" "$log"'
+  click 600 300
+  click 800 500
+  click 1000 350
+  click 1000 350 3
+}
 )SH";
 
 } // namespace
@@ -84,13 +105,9 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+linkpage
 step choose database: the picker, workbooks, the file
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+chooser
 filetype 242 changes
 rclick 679 303
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
@@ -139,12 +156,8 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page, the second sheet of the workbook
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+linkpage
+chooser
 filetype 242 changes
 rclick 679 303
 waitfor '[ "$(rootdark 1037 198 170 14)" -gt 0 ]'
@@ -157,12 +170,7 @@ waitfor '! editorup'
 ! grep -q "linked table read again" "$log"
 /usr/bin/python3 "$D/book.py" "$D/work/book.xlsx" 3
 step a polygon drawn: the layer draws, the sheet read first
-click 123 743
-waitfor 'grep -q "settool polygon" "$log"'
-click 600 300
-click 800 500
-click 1000 350
-click 1000 350 3
+triangle
 confirmnew
 waitfor 'grep -q "linked table read again from .*book.xlsx: 3 rows" "$log"'
 shot "$D/drawn.png"
@@ -187,14 +195,10 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+linkpage
 before=$(darkin 624 216 290 14)
 step choose database: the picker, CSV files, the file, OK
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+chooser
 filetype 206 changes
 pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
@@ -231,12 +235,8 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page, the dBase table
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+linkpage
+chooser
 filetype 188
 pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
@@ -246,12 +246,7 @@ step the serial order box is clear: the link is keyed
 step the editor closed, a polygon, its Attributes tab
 click 918 78
 waitfor '! editorup'
-click 123 743
-waitfor 'grep -q "settool polygon" "$log"'
-click 600 300
-click 800 500
-click 1000 350
-click 1000 350 3
+triangle
 waitfor editpanel
 click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
