@@ -663,7 +663,6 @@ struct TattributeCursor {
       views.emplace_back(text.data() + from, ends[i] - from);
     ob.fdataList.pack(views.data(), views.size());
   }
-
 };
 
 } // namespace
