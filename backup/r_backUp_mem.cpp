@@ -34,8 +34,9 @@ public:
   }
   // The values escaped ('\' as "\\", CR as "\r", LF as "\n"), CR LF after each;
   // the runs between escapes are copied whole.
-  void values(const TStrings& list) {
-    for (const std::string& v : list) {
+  void values(const TdataValues& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string_view v = list.at(i);
       const char* c = v.data();
       const char* const end = c + v.size();
       for (;;) {
@@ -123,9 +124,10 @@ std::string fromUtf16(const uint8_t* b, size_t units) {
 }
 
 // Bytes of the escaped value text that Tput::values writes.
-size_t valuesSize(const TStrings& list) {
+size_t valuesSize(const TdataValues& list) {
   size_t n = 0;
-  for (const std::string& v : list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string_view v = list.at(i);
     n += v.size() + 2;
     for (char c : v) n += c == '\\' || c == '\r' || c == '\n';
   }
@@ -368,7 +370,7 @@ bool decodeRecord(const uint8_t* rec, size_t size, Tgob& ob) {
   const uint32_t attr = r.u32(), capBytes = r.u16(), idBytes = r.u16();
   r.pos = TgobMem::gobHeadSize;
   const std::string values = r.bytes(attr);
-  if (attr > 0) ob.getDataList() = unescapeValues(values);
+  if (attr > 0) ob.fdataList.pack(unescapeValues(values));
   const std::string cap = r.bytes(capBytes & ~1u);
   r.pos += capBytes & 1u;
   const std::string id = r.bytes(idBytes & ~1u);
@@ -459,7 +461,7 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
     if (!ob) continue;
     ++count;
     uint64_t size = gobHeadSize;
-    if (ob->fdataList) size += valuesSize(*ob->fdataList);
+    size += valuesSize(ob->fdataList);
     size += 2 * utf16Units(ob->fcaption, maxUnits, none);
     size += 2 * utf16Units(ob->fid, maxUnits, none);
     switch (ob->fobtype) {
@@ -528,7 +530,7 @@ bool TgobMem::saveToMem(TgobArray& g, TsnapStream& mem) {
       h.zeros(12);
     }
     const size_t text = b.pos();
-    if (ob->fdataList) b.values(*ob->fdataList);
+    b.values(ob->fdataList);
     const uint32_t attributeBytes = uint32_t(b.pos() - text);
     const auto put = [&b](char16_t u) { b.u16(u); };
     const size_t capUnits = utf16Units(ob->fcaption, maxUnits, put);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -345,33 +347,67 @@ struct TgobExtras {
 // values and forgets the list. Keeping it inline spares every object with
 // values a heap block of its own; a list never made reads as an empty list
 // through `*` too, and values put in through `*` or `->` count as made.
+//
+// Readers of large files put the values in packed (`pack`): every text in
+// one block, its length before it, a fraction of what a list of strings
+// takes. `size` and `at` read them as they are; the first use of the list
+// itself (`*`, `->`, `get`, `make`, even on a const object) unpacks them
+// into the list, with the same texts. Main thread only.
 class TdataValues {
 public:
-  TdataValues() = default;
+  TdataValues() { new (&fv) TStrings(); }
+  ~TdataValues() { drop(); }
   TdataValues(const TdataValues&) = delete;
   TdataValues& operator=(const TdataValues&) = delete;
 
-  explicit operator bool() const { return fmade || !fv.empty(); }
-  TStrings& operator*() { return fv; }
-  const TStrings& operator*() const { return fv; }
-  TStrings* operator->() { return &fv; }
-  const TStrings* operator->() const { return &fv; }
+  explicit operator bool() const { return fmade || fpackedState || !fv.empty(); }
+  TStrings& operator*() { return list(); }
+  const TStrings& operator*() const { return list(); }
+  TStrings* operator->() { return &list(); }
+  const TStrings* operator->() const { return &list(); }
   // The list; none until made.
-  TStrings* get() { return *this ? &fv : nullptr; }
-  const TStrings* get() const { return *this ? &fv : nullptr; }
+  TStrings* get() { return *this ? &list() : nullptr; }
+  const TStrings* get() const { return *this ? &list() : nullptr; }
   // The list, made empty when there is none yet.
   TStrings& make() {
     fmade = true;
-    return fv;
+    return list();
   }
   // Frees the values and their storage; the list is none until made again.
   void reset() {
-    TStrings().swap(fv);
+    drop();
+    new (&fv) TStrings();
     fmade = false;
   }
 
+  // The number of values and one of them (i below size), packed or not,
+  // without unpacking.
+  size_t size() const;
+  std::string_view at(size_t i) const;
+  // Empties the values and frees their storage, keeping the list made.
+  void clear() {
+    const bool made = bool(*this);
+    reset();
+    fmade = made;
+  }
+  // Makes the list hold these values, packed.
+  void pack(const std::string_view* values, size_t count);
+  void pack(const TStrings& values);
+  // Becomes a copy of another object's values (packed values stay packed);
+  // none when the other has none.
+  void assign(const TdataValues& source);
+  bool packed() const { return fpackedState; }
+
 private:
-  TStrings fv;
+  TStrings& list() const; // unpacks first when packed
+  void drop();            // destroys the list or frees the block
+  // The list, or while `fpackedState` the block: a 32-bit count n, n 32-bit
+  // ends (each value's end after the ends), then the values' bytes.
+  union {
+    mutable TStrings fv;
+    mutable char* fblock;
+  };
+  mutable bool fpackedState = false;
   bool fmade = false;
 };
 

@@ -185,8 +185,8 @@ bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttr
         obs.push_back(ob);
   }
   auto stored = [](Tgob& ob, int32_t k) {
-    return ob.fdataList && k < int32_t(ob.fdataList->size()) ? (*ob.fdataList)[size_t(k)]
-                                                             : std::string();
+    return k >= 0 && size_t(k) < ob.fdataList.size() ? std::string(ob.fdataList.at(size_t(k)))
+                                                     : std::string();
   };
 
   if (ftype == file_dbf) {

@@ -4,6 +4,9 @@
 // typeSet, ObTypeStr, ObTypeStrs, colTypeStr, colTypeType, gobValue,
 // gobColIndex, gobOK.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <sstream>
 
 #include "drawing/r_Data.h"
@@ -138,7 +141,7 @@ std::string gobValue(Tgob& ob, int32_t code) {
   if (code >= 0) {
     if (code >= maxAttributeIndex) return "";
     std::string v;
-    if (ob.fdataList && code < int32_t(ob.fdataList->size())) v = (*ob.fdataList)[size_t(code)];
+    if (size_t(code) < ob.fdataList.size()) v = ob.fdataList.at(size_t(code));
     if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (ob.g && ob.g->fcolumns && code < ob.g->fcolumns->getcount()) {
       const Tcolumn* c = ob.g->fcolumns->getitem(code);
@@ -400,6 +403,120 @@ void Tgob::setcol(int32_t code, const std::string& text) {
   if (g) g->setChanged(true);
 }
 
+// ---------------------------------------------------------------------------
+// TdataValues
+
+namespace {
+
+uint32_t blockCount(const char* b) {
+  uint32_t n = 0;
+  std::memcpy(&n, b, sizeof n);
+  return n;
+}
+
+uint32_t blockEnd(const char* b, size_t i) {
+  uint32_t e = 0;
+  std::memcpy(&e, b + sizeof(uint32_t) * (1 + i), sizeof e);
+  return e;
+}
+
+size_t blockBytes(const char* b) {
+  const uint32_t n = blockCount(b);
+  return sizeof(uint32_t) * (1 + size_t(n)) + (n ? blockEnd(b, n - 1) : 0);
+}
+
+} // namespace
+
+size_t TdataValues::size() const {
+  return fpackedState ? blockCount(fblock) : fv.size();
+}
+
+std::string_view TdataValues::at(size_t i) const {
+  if (!fpackedState) return fv[i];
+  const uint32_t n = blockCount(fblock);
+  const char* text = fblock + sizeof(uint32_t) * (1 + size_t(n));
+  const uint32_t from = i ? blockEnd(fblock, i - 1) : 0;
+  return std::string_view(text + from, blockEnd(fblock, i) - from);
+}
+
+TStrings& TdataValues::list() const {
+  if (fpackedState) {
+    char* b = fblock;
+    TStrings values;
+    const size_t n = blockCount(b);
+    values.reserve(n);
+    for (size_t i = 0; i < n; ++i) values.emplace_back(at(i));
+    std::free(b);
+    new (&fv) TStrings(std::move(values));
+    fpackedState = false;
+  }
+  return fv;
+}
+
+void TdataValues::drop() {
+  if (fpackedState) {
+    std::free(fblock);
+    fpackedState = false;
+  } else {
+    fv.~TStrings();
+  }
+}
+
+void TdataValues::pack(const std::string_view* values, size_t count) {
+  size_t bytes = sizeof(uint32_t) * (1 + count);
+  for (size_t i = 0; i < count; ++i) bytes += values[i].size();
+  if (count == 0 || bytes > UINT32_MAX) {
+    // nothing to pack, or more than the block's ends can say: a plain list
+    TStrings list;
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i) list.emplace_back(values[i]);
+    reset();
+    fv = std::move(list);
+    fmade = true;
+    return;
+  }
+  char* b = static_cast<char*>(std::malloc(bytes));
+  if (!b) throw std::bad_alloc();
+  const uint32_t n = uint32_t(count);
+  std::memcpy(b, &n, sizeof n);
+  char* text = b + sizeof(uint32_t) * (1 + count);
+  uint32_t end = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!values[i].empty()) std::memcpy(text + end, values[i].data(), values[i].size());
+    end += uint32_t(values[i].size());
+    std::memcpy(b + sizeof(uint32_t) * (1 + i), &end, sizeof end);
+  }
+  drop();
+  fblock = b;
+  fpackedState = true;
+  fmade = true;
+}
+
+void TdataValues::pack(const TStrings& values) {
+  std::vector<std::string_view> views(values.begin(), values.end());
+  pack(views.data(), views.size());
+}
+
+void TdataValues::assign(const TdataValues& s) {
+  if (&s == this) return;
+  if (!s) {
+    if (*this) clear();
+    return;
+  }
+  if (s.fpackedState) {
+    const size_t bytes = blockBytes(s.fblock);
+    char* b = static_cast<char*>(std::malloc(bytes));
+    if (!b) throw std::bad_alloc();
+    std::memcpy(b, s.fblock, bytes);
+    drop();
+    fblock = b;
+    fpackedState = true;
+  } else {
+    list() = s.fv;
+  }
+  fmade = true;
+}
+
 TStrings& Tgob::getDataList() {
   return fdataList.make();
 }
@@ -481,7 +598,7 @@ void Tgob::updateBounds(bool changeLabel) {
 }
 
 void Tgob::clear() {
-  if (fdataList) fdataList->clear();
+  if (fdataList) fdataList.clear();
   polyxy.clear();
   xy.clear();
   microstyle.clear();
@@ -525,12 +642,7 @@ void Tgob::inherit(const Tgob& s, bool withData) {
   z = s.z;
   farea = 0;
   flength = 0;
-  if (withData) {
-    if (s.fdataList)
-      getDataList() = *s.fdataList;
-    else if (fdataList)
-      fdataList->clear();
-  }
+  if (withData) fdataList.assign(s.fdataList);
   microstyle = s.microstyle;
   validTimes = s.validTimes;
 }

@@ -193,9 +193,8 @@ void TgobArrays::saveTo(TgobArray& target, bool selectionOnly) {
       if (!ob || ob->state == gob_deleted) continue;
       if (selectionOnly && ob->state != gob_select) continue;
       TStrings values(size_t(tc.getcount()));
-      if (ob->fdataList)
-        for (size_t k = 0; k < ob->fdataList->size() && k < map.size(); ++k)
-          if (map[k] >= 0) values[size_t(map[k])] = (*ob->fdataList)[k];
+      for (size_t k = 0; k < ob->fdataList.size() && k < map.size(); ++k)
+        if (map[k] >= 0) values[size_t(map[k])] = ob->fdataList.at(k);
       const int32_t slot = target.add();
       Tgob* n = target.a[size_t(slot)];
       n->assign(*ob);

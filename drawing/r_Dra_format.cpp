@@ -638,24 +638,30 @@ struct TattributeCursor {
     const uint32_t count = u32();
     const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
     if (!q) return;
-    TStrings& d = ob.getDataList();
-    d.clear();
     // CR then LF: the units 0x000D 0x000A as one little-endian word.
     auto breakAt = [q, count](uint32_t i) {
       return i + 1 < count && loadLe32(q + 2 * size_t(i)) == 0x000A000Du;
     };
-    size_t values = 0;
-    uint32_t after = 0;
-    for (uint32_t i = 0; i + 1 < count; ++i)
-      if (breakAt(i)) ++values, after = ++i + 1;
-    d.reserve(values + (after < count ? 1 : 0));
+    // Each piece decoded after the others into one text, then the values
+    // packed into the object from it: one block per object.
+    static thread_local std::string text, piece;
+    static thread_local std::vector<size_t> ends;
+    static thread_local std::vector<std::string_view> views;
+    text.clear();
+    ends.clear();
     uint32_t start = 0;
     while (start < count) {
       uint32_t end = start;
       while (end < count && !breakAt(end)) ++end;
-      utf16Units(q + 2 * size_t(start), end - start, d.emplace_back());
+      utf16Units(q + 2 * size_t(start), end - start, piece);
+      text += piece;
+      ends.push_back(text.size());
       start = end + 2;
     }
+    views.clear();
+    for (size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
+      views.emplace_back(text.data() + from, ends[i] - from);
+    ob.fdataList.pack(views.data(), views.size());
   }
 };
 

@@ -392,8 +392,10 @@ void TwriteDra::writeAttributes(Tgob& ob) {
   t(51, ob.fid);
   t(50, ob.fcaption);
   std::string data;
-  if (ob.fdataList)
-    for (const std::string& v : *ob.fdataList) data += v + "\r\n";
+  for (size_t i = 0; i < ob.fdataList.size(); ++i) {
+    data += ob.fdataList.at(i);
+    data += "\r\n";
+  }
   t(54, data);
   if (!ob.microstyle.empty()) {
     b.i32(58);

@@ -263,7 +263,7 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
                 gpkgSetValue(*db, st, attrPos[a], attrType[a], *ob, int32_t(a));
               first = ob;
             } else if (first->fdataList) {
-              ob->getDataList() = *first->fdataList;
+              ob->fdataList.assign(first->fdataList);
             }
             ob->xy = std::move(m.xy);
             ob->updateBounds();

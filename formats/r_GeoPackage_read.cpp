@@ -381,7 +381,7 @@ void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int3
       extra->setType(typeOf(shapes[m].type));
       extra->groupId = uint8_t(index & 0xFF);
       extra->xy = std::move(shapes[m].xy);
-      if (ob && ob->fdataList) extra->getDataList() = *ob->fdataList;
+      if (ob && ob->fdataList) extra->fdataList.assign(ob->fdataList);
       extra->updateBounds();
     }
   }

@@ -189,8 +189,8 @@ TsqlParam gpkgValue(int32_t code, const std::string& raw) {
 // The attribute text as stored, without the quotes the drawing puts around
 // values holding a comma.
 std::string gpkgAttr(const Tgob& ob, size_t i) {
-  if (!ob.fdataList || i >= ob.fdataList->size()) return "";
-  std::string v = (*ob.fdataList)[i];
+  if (i >= ob.fdataList.size()) return "";
+  std::string v(ob.fdataList.at(i));
   if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return v;
 }

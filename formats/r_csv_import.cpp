@@ -255,6 +255,7 @@ bool TGobCsv::doImport() {
   std::vector<std::string> f;
   std::vector<bool> quoted;
   const size_t total = fstarts.size();
+  std::vector<std::string_view> views;
   for (size_t n = first; n < total; n++) {
     if (createOs().getabort()) break;
     setpercent(int32_t((n * 100 + total / 2) / total));
@@ -320,9 +321,10 @@ bool TGobCsv::doImport() {
     double v = 0;
     if (rotc >= 0 && createOs().StrToDoubleUK(csvImportField(f, rotc), v)) ob->textrotation = v;
     if (htc >= 0 && createOs().StrToDoubleUK(csvImportField(f, htc), v)) ob->textheight = v;
-    TStrings& values = ob->getDataList();
-    values.clear();
-    for (int32_t c : attrs) values.push_back(csvImportField(f, c));
+    // packed: one block per object holds its texts
+    views.clear();
+    for (int32_t c : attrs) views.push_back(csvImportField(f, c));
+    ob->fdataList.pack(views.data(), views.size());
   }
   g->updateBounds();
   if (noPosition > 0) {

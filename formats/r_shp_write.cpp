@@ -65,9 +65,12 @@ int32_t shpDigits(int64_t v) {
   return n;
 }
 
-bool shpAscii(const std::string& s) {
+bool shpAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+bool shpAscii(const std::string& s) {
+  return shpAscii(std::string_view(s));
 }
 
 // The text cut to at most n bytes without splitting a UTF-8 sequence.
@@ -80,10 +83,11 @@ std::string shpCutUtf8(const std::string& s, size_t n) {
 // The stored value of an object's column as the user sees it (a value with
 // a comma is held in quotes); empty when it has none.
 std::string shpValue(const Tgob& ob, int32_t col) {
-  if (!ob.fdataList || size_t(col) >= ob.fdataList->size()) return std::string();
-  const std::string& v = (*ob.fdataList)[size_t(col)];
-  if (v.size() > 1 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
-  return v;
+  if (col < 0 || size_t(col) >= ob.fdataList.size()) return std::string();
+  const std::string_view v = ob.fdataList.at(size_t(col));
+  if (v.size() > 1 && v.front() == '"' && v.back() == '"')
+    return std::string(v.substr(1, v.size() - 2));
+  return std::string(v);
 }
 
 // Twice the signed area of a ring by the shoelace sum: positive anticlockwise.
@@ -149,9 +153,12 @@ void shpPartsOf(const Tgob& ob, bool rings, std::vector<TshpPart>& parts) {
 bool shpSameRecord(const Tgob& a, const Tgob& b) {
   if (a.fobtype != b.fobtype || a.fid.empty() || a.fid != b.fid) return false;
   if (a.styleNumber != b.styleNumber || a.z != b.z || a.fcaption != b.fcaption) return false;
-  const bool ea = !a.fdataList || a.fdataList->empty(), eb = !b.fdataList || b.fdataList->empty();
-  if (ea || eb) return ea == eb;
-  return *a.fdataList == *b.fdataList;
+  const size_t n = a.fdataList.size();
+  if (n == 0 || b.fdataList.size() == 0) return n == b.fdataList.size();
+  if (b.fdataList.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (a.fdataList.at(i) != b.fdataList.at(i)) return false;
+  return true;
 }
 
 // The dBase field of a drawing column and the cells it will hold: the width
@@ -195,7 +202,7 @@ TdbfWriter::Field shpFieldOf(const Tcolumn& c, const std::vector<Tgob*>& obs, in
   if (f.letter == 'C') {
     size_t need = 1;
     for (const Tgob* ob : obs)
-      if (ob->fdataList && size_t(col) < ob->fdataList->size()) {
+      if (size_t(col) < ob->fdataList.size()) {
         const std::string v = shpValue(*ob, col);
         // a letter of code page 850 takes one byte, of UTF-8 its own
         size_t n = v.size();
@@ -214,7 +221,7 @@ TdbfWriter::Field shpFieldOf(const Tcolumn& c, const std::vector<Tgob*>& obs, in
   if (dec < 0) {
     dec = 0;
     for (const Tgob* ob : obs)
-      if (ob->fdataList && size_t(col) < ob->fdataList->size()) {
+      if (size_t(col) < ob->fdataList.size()) {
         const std::string v = shpValue(*ob, col);
         if (v.empty()) continue;
         const size_t dot = v.find('.');
@@ -229,7 +236,7 @@ TdbfWriter::Field shpFieldOf(const Tcolumn& c, const std::vector<Tgob*>& obs, in
   }
   int32_t need = 1;
   for (const Tgob* ob : obs)
-    if (ob->fdataList && size_t(col) < ob->fdataList->size()) {
+    if (size_t(col) < ob->fdataList.size()) {
       const std::string v = shpValue(*ob, col);
       if (v.empty()) continue;
       double d = 0;
@@ -308,8 +315,8 @@ bool TwriteSHP::writeTable(TgobArray& g, const std::vector<Tgob*>& obs,
     styleLo = std::min<int64_t>(styleLo, ob->styleNumber);
     styleHi = std::max<int64_t>(styleHi, ob->styleNumber);
     ascii = ascii && shpAscii(ob->fcaption);
-    if (ob->fdataList)
-      for (const std::string& v : *ob->fdataList) ascii = ascii && shpAscii(v);
+    for (size_t i = 0; i < ob->fdataList.size(); ++i)
+      ascii = ascii && shpAscii(ob->fdataList.at(i));
   }
   for (int32_t i = 0; i < ncols; ++i) ascii = ascii && shpAscii(cols.getName(i));
   longest = std::min<size_t>(longest, 252);

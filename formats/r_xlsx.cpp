@@ -1077,7 +1077,13 @@ bool TxlsxRead::refreshFromOriginal() {
   fstringText.swap(fresh.fstringText);
   fstringEnds.swap(fresh.fstringEnds);
   fstringsRead = fresh.fstringsRead;
-  fcolumns = std::move(fresh.fcolumns);
+  // The same schema object, refilled: tables and views refer to it.
+  if (fcolumns) {
+    fcolumns->assign(*fresh.fcolumns);
+    for (int32_t c = 0; c < fcolumns->getcount(); c++)
+      fcolumns->getitem(c)->rawIndex = fresh.fcolumns->getitem(c)->rawIndex;
+  } else
+    fcolumns = std::move(fresh.fcolumns);
   db = std::move(fresh.db);
   frecords = fresh.frecords;
   fmodified = fresh.fmodified;
@@ -1113,6 +1119,14 @@ public:
   int32_t records() override { return fbook ? fbook->records() : 0; }
   std::string getRawItem(int32_t col, int32_t row) override {
     return fbook ? fbook->getItem(col, row) : "";
+  }
+  bool reloadIfChanged() override {
+    if (!fbook || !fbook->OriginalChanged()) return false;
+    if (fbook->refreshFromOriginal()) return true;
+    // Tried again once the file changes again.
+    d.seterr(fbook->err());
+    d.log(fbook->filename() + ": " + fbook->err());
+    return false;
   }
   bool setRawItem(int32_t, int32_t, const std::string&) override {
     return d.seterr("workbook sheets are read only"), false;

@@ -243,8 +243,8 @@ std::string TstyleChoice::fieldValue(Tgob& ob, int32_t id) {
   if (id == -10) return ob.getcaption();
   if (id == -4) return ob.getid();
   if (id >= 0 && id <= 999) {
-    if (!ob.fdataList || size_t(id) >= ob.fdataList->size()) return "";
-    return (*ob.fdataList)[size_t(id)];
+    if (size_t(id) >= ob.fdataList.size()) return "";
+    return std::string(ob.fdataList.at(size_t(id)));
   }
   if (id >= 1000 && id <= 9999 && dataLink && dataLink->data)
     return dataLink->getValue(&ob, id - 1000);

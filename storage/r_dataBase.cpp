@@ -353,6 +353,10 @@ bool Tdata::countRecords() {
   return fsource && guarded("countRecords", [&] { return fsource->countRecords(); });
 }
 
+bool Tdata::reloadIfChanged() {
+  return fsource && guarded("reloadIfChanged", [&] { return fsource->reloadIfChanged(); });
+}
+
 bool Tdata::setrawitem(int32_t col, int32_t row, const std::string& text) {
   if (!fsource) {
     seterr("no table");

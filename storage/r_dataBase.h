@@ -58,6 +58,11 @@ public:
   // were not the rows assumed (they are then read again, and a row number
   // may name another row than before). False when nothing waited.
   virtual bool countRecords() { return false; }
+  // Reads the file again when it changed since it was read (kinds that
+  // hold a loaded copy of their file, as workbooks do); true when the
+  // table now holds what was read again. A file that cannot be read now
+  // keeps the table as it was and answers false with the cause in err.
+  virtual bool reloadIfChanged() { return false; }
   virtual bool setRawItem(int32_t col, int32_t row, const std::string& text) = 0;
   // The source rows, in row order, whose cell in the column may read
   // `text` (a non-empty text), each with its cell as getRawItem reads it:
@@ -156,6 +161,9 @@ public:
   // Counts the rows of a table opened with countLater; true when they were
   // not the rows assumed and were read again, false otherwise.
   bool countRecords();
+  // The source's reloadIfChanged: true when the table was read again from
+  // its changed file (row numbers may then name other rows than before).
+  bool reloadIfChanged();
   const std::string& table() const { return ftable; }
   std::string filenameTable() const; // "file|table", or the file alone
   int32_t filetype() const { return fType; }

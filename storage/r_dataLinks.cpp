@@ -171,6 +171,17 @@ void TdataLinkLite::makeIndex() {
   data->getRawColumn(fexternalcol, idList);
 }
 
+void TdataLinkLite::StartRedraw() {
+  if (!data) return;
+  if (!data->reloadIfChanged()) return;
+  // The sheet read again comes with its own schema: the stored column
+  // settings of the file apply to it as they did when it was opened.
+  createRecent().getcolumns(fname, data->getcolumns());
+  makeIndex();
+  log("linked table read again from " + fname + ": " + std::to_string(data->getRecords()) +
+      " rows");
+}
+
 std::string TdataLinkLite::getValue(int32_t row, int32_t col) {
   ffound = data && row >= 0 && row < data->getRecords();
   return ffound ? data->getRawItem(col, row) : std::string();

@@ -55,8 +55,9 @@ public:
   // Appends a row holding a new key in the external field; its row, -1 when
   // rows may not be added, the key is empty or known, or there is no field.
   int32_t newRow(const std::string& key);
-  // Called before the layer draws; workbook sources reload themselves.
-  void StartRedraw() {}
+  // Called before the layer draws: a table whose file changed since it was
+  // read (a workbook sheet) is read again, and a key link's index rebuilt.
+  void StartRedraw();
 
   void loadFromStr(const std::string& text) { doLoadFromStr(text, nullptr); }
   // Restores the link from a link text; path tokens are expanded against

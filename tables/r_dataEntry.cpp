@@ -64,10 +64,10 @@ constexpr int32_t kDataLinkKey = 0xDCFFFF;     // (255, 255, 220)
 // object when a large selection is shown together.
 bool dataEntrySameSource(Tgob& a, Tgob& b, int32_t code) {
   if (code >= 0) {
-    const bool inA = a.fdataList && size_t(code) < a.fdataList->size();
-    const bool inB = b.fdataList && size_t(code) < b.fdataList->size();
+    const bool inA = size_t(code) < a.fdataList.size();
+    const bool inB = size_t(code) < b.fdataList.size();
     if (!inA || !inB) return !inA && !inB;
-    return (*a.fdataList)[size_t(code)] == (*b.fdataList)[size_t(code)];
+    return a.fdataList.at(size_t(code)) == b.fdataList.at(size_t(code));
   }
   switch (code) {
   case col_caption:

@@ -10,6 +10,7 @@
 #include "layers/r_styleChoice.h"
 #include "layers/r_vecDraw.h"
 #include "project/r_project.h"
+#include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 #include "view/r_drawTool.h"
 #include "view/r_editActions.h"
@@ -419,6 +420,8 @@ void TdrawMan::doDrawLiveGob(TzqObject* sender) {
     if (ms) ms->showvertices = sc.showVertices;
     vd.isLiveLayer = true;
     vd.pendingStyles = nullptr;
+    // A linked table whose file changed is read again before the objects draw.
+    if (sc.dataLink) sc.dataLink->StartRedraw();
     TstyleChoice* psc = &sc;
     vd.onWantStyle = [psc](TzqObject* s) { psc->doWantStyle(s); };
     vd.onWantCaption = [psc](TzqObject* s) { psc->doWantCaptions(s); };

@@ -202,8 +202,7 @@ void TpickerOps::copyAttributes(Tgob& from, Tgob& to, bool numberIds) {
       // is copied as it stands (already quoted where it holds a comma).
       if (!to.g || code >= to.g->getColumns().count()) continue;
       std::string v;
-      if (from.fdataList && code < int32_t(from.fdataList->size()))
-        v = (*from.fdataList)[size_t(code)];
+      if (size_t(code) < from.fdataList.size()) v = from.fdataList.at(size_t(code));
       TStrings& d = to.getDataList();
       if (int32_t(d.size()) <= code) d.resize(size_t(code) + 1);
       d[size_t(code)] = v;

@@ -54,6 +54,27 @@ openeditor() {
   done
   return 1
 }
+# Choose database: the program's own picker, its window in $f.
+chooser() {
+  click 340 133
+  f=$(win '^Choose file and table')
+  [ -n "$f" ]
+}
+# The live layer editor's data link page.
+linkpage() {
+  openeditor
+  click 532 105
+  waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+}
+# A triangle drawn with the polygon tool, waiting in the edit panel.
+triangle() {
+  click 123 743
+  waitfor 'grep -q "settool polygon" "$log"'
+  click 600 300
+  click 800 500
+  click 1000 350
+  click 1000 350 3
+}
 )SH";
 
 } // namespace
@@ -84,13 +105,9 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+linkpage
 step choose database: the picker, workbooks, the file
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+chooser
 filetype 242 changes
 rclick 679 303
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
@@ -112,6 +129,57 @@ quit
   ASSERT_TRUE(r.ok) << r.report << "\n" << kvtest::readFile(dir + "ink.txt");
 }
 
+// A workbook sheet linked to the live layer, then written again by another
+// program while the link is open: the next drawing of the layer (the
+// polygon drawn and confirmed after it) reads the sheet again, the rows the
+// new file holds, before it draws.
+TEST(XvfbTables, ALinkedWorkbookWrittenAgainIsReadAgainWhenTheLayerDraws) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  if (kvtest::runTool({"/usr/bin/python3", "-c", "import xlsxwriter"}).exitCode != 0)
+    GTEST_SKIP() << "python3-xlsxwriter is not installed";
+  const std::string dir = kvtest::freshDir("programtables-xlsxagain");
+  fs::create_directories(dir + "work");
+  // the book with N data rows in its second sheet
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "book.py", "import sys, xlsxwriter\nwb = xlsxwriter.Workbook(sys.argv[1])\n"
+                       "wb.add_worksheet('Z').write_row(0, 0, ['z', 'z2'])\n"
+                       "ws = wb.add_worksheet('A' * 20)\nws.write_row(0, 0, ['key', 'v' * 24])\n"
+                       "for r in range(int(sys.argv[2])):\n"
+                       "    ws.write_row(r + 1, 0, [r + 1, 'row %d' % r])\nwb.close()\n"));
+  ASSERT_EQ(
+      kvtest::runTool({"/usr/bin/python3", dir + "book.py", dir + "work/book.xlsx", "1"}).exitCode,
+      0);
+  const std::string steps = std::string(tablesHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step the live layer editor, its data link page, the second sheet of the workbook
+linkpage
+chooser
+filetype 242 changes
+rclick 679 303
+waitfor '[ "$(rootdark 1037 198 170 14)" -gt 0 ]'
+rclick 1123 206
+pickok "$f"
+waitfor '[ "$(darkin 624 216 290 14)" -gt 0 ]'
+step the editor closed, the workbook written again with three rows
+click 918 78
+waitfor '! editorup'
+! grep -q "linked table read again" "$log"
+/usr/bin/python3 "$D/book.py" "$D/work/book.xlsx" 3
+step a polygon drawn: the layer draws, the sheet read first
+triangle
+confirmnew
+waitfor 'grep -q "linked table read again from .*book.xlsx: 3 rows" "$log"'
+shot "$D/drawn.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
+
 // A CSV file linked the same way: its columns, quoted names included, are
 // the external fields (the second one's long name shows in the list).
 TEST(XvfbTables, DataLinkPageLinksACsvFile) {
@@ -127,14 +195,10 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
+linkpage
 before=$(darkin 624 216 290 14)
 step choose database: the picker, CSV files, the file, OK
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+chooser
 filetype 206 changes
 pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 100 ]'
@@ -171,12 +235,8 @@ step start
 start
 waitfor menuup
 step the live layer editor, its data link page, the dBase table
-openeditor
-click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ]'
-click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+linkpage
+chooser
 filetype 188
 pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
@@ -186,12 +246,7 @@ step the serial order box is clear: the link is keyed
 step the editor closed, a polygon, its Attributes tab
 click 918 78
 waitfor '! editorup'
-click 123 743
-waitfor 'grep -q "settool polygon" "$log"'
-click 600 300
-click 800 500
-click 1000 350
-click 1000 350 3
+triangle
 waitfor editpanel
 click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'

@@ -152,3 +152,59 @@ TEST_F(GobStorage, valuesListAnswersAsAnOwningPointerWould) {
   copy.inherit(ob, true);                  // a source without values empties the copy's
   EXPECT_TRUE(copy.fdataList->empty());
 }
+
+// Values put in packed read the same through every door: without unpacking
+// (size, at, getcol, queries, the file writer), and as the list, which the
+// first use of it makes with the same texts. Copies stay packed; clear keeps
+// the list made and reset forgets it.
+TEST_F(GobStorage, packedValuesReadAsTheListTheyStandFor) {
+  const std::string longText(300, 'x'), nul("a\0b", 3);
+  const std::vector<TStrings> cases = {
+      {},
+      {""},
+      {"", "", ""},
+      {"one", "", "three"},
+      {longText, nul, "\"quoted, text\"", "line\r\nbreak"},
+  };
+  for (const TStrings& values : cases) {
+    SCOPED_TRACE(values.size());
+    TgobArray g;
+    for (size_t i = 0; i < values.size(); ++i) g.addColumn("c" + std::to_string(i), "", ftString);
+    Tgob& ob = *g.getItem(g.add(o_point, Txyvalues{{1, 2}}));
+    ob.fdataList.pack(values);
+    EXPECT_TRUE(ob.fdataList);
+    EXPECT_EQ(ob.fdataList.packed(), !values.empty());
+    ASSERT_EQ(ob.fdataList.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(ob.fdataList.at(i), values[i]);
+      if (values[i] != "\"quoted, text\"") {
+        EXPECT_EQ(ob.getcol(int32_t(i)), values[i]);
+      }
+    }
+    if (!values.empty()) {
+      EXPECT_EQ(g.FindFromDataValue(0, values[0]), 0);
+    }
+
+    Tgob copy;
+    copy.assign(ob);
+    EXPECT_EQ(copy.fdataList.packed(), !values.empty());
+    std::vector<uint8_t> packedFile, listFile;
+    TwriteDra w;
+    ASSERT_TRUE(w.saveToMem(g, packedFile));
+    EXPECT_EQ(ob.fdataList.packed(), !values.empty()) << "the writer read them as they are";
+
+    EXPECT_EQ(*ob.fdataList, values); // unpacked on first use of the list
+    EXPECT_FALSE(ob.fdataList.packed());
+    EXPECT_EQ(*copy.fdataList, values);
+    ASSERT_TRUE(w.saveToMem(g, listFile));
+    EXPECT_EQ(packedFile, listFile);
+
+    ob.fdataList.pack(values);
+    ob.fdataList.clear();
+    EXPECT_TRUE(ob.fdataList);
+    EXPECT_EQ(ob.fdataList.size(), 0u);
+    ob.fdataList.pack(values);
+    ob.fdataList.reset();
+    EXPECT_FALSE(ob.fdataList);
+  }
+}

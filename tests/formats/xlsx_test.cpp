@@ -18,6 +18,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_xlsx.h"
 #include "storage/r_dataBase.h"
+#include "storage/r_dataLinks.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -463,4 +464,57 @@ wb.close()
   EXPECT_EQ(r.sheet(), "Only");
   EXPECT_EQ(r.columns()->getName(1), "c2");
   EXPECT_EQ(cells(r), "p,q;");
+}
+
+// A layer's link to a sheet, keyed on the object ids: before the layer
+// draws, a workbook changed on disk is read again, the same schema object
+// refilled and the key index rebuilt (the rows moved); an unchanged or
+// unreadable file keeps the table read before.
+TEST_F(Xlsx, ALinkedSheetIsReadAgainBeforeTheLayerDraws) {
+  registerWorkbookTables();
+  const std::string d = kvtest::freshDir("xlsx-linkredraw");
+  const std::string book = d + "book.xlsx";
+  int32_t version = 0;
+  auto rewrite = [&](const std::string& rows) {
+    const kvtest::ToolResult r = kvtest::runTool(
+        {python, "-c",
+         "import sys, xlsxwriter\nwb = xlsxwriter.Workbook(sys.argv[1])\n"
+         "wb.add_worksheet('One').write_row(0, 0, ['h'])\nws = wb.add_worksheet('Two')\n"
+         "for r, row in enumerate(sys.argv[2].split(';')):\n"
+         "    ws.write_row(r, 0, row.split(','))\nwb.close()",
+         book, rows});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::filesystem::last_write_time(book, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::seconds(++version));
+  };
+  rewrite("k,v;x,first;y,second");
+  TgobArray g;
+  g.add(o_point, Txyvalues{{1, 2}});
+  g.getItem(0)->setcol(col_id, "y");
+  TdataLinkLite link;
+  link.setfname(book + "[Two]");
+  ASSERT_TRUE(link.data) << "no table";
+  link.setInternal("col_id");
+  link.setExternal("k");
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "second");
+  Tcolumns* schema = &link.data->getcolumns();
+
+  link.StartRedraw(); // unchanged: nothing read
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "second");
+
+  rewrite("k,v,w;new,row,1;y,moved,2;x,first,3");
+  link.StartRedraw();
+  EXPECT_EQ(&link.data->getcolumns(), schema);
+  ASSERT_EQ(schema->getcount(), 3);
+  EXPECT_EQ(schema->getName(2), "w");
+  EXPECT_EQ(link.data->getRecords(), 3);
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "moved");
+  EXPECT_EQ(link.getValue(g.getItem(0), 2), "2");
+
+  ASSERT_TRUE(kvtest::writeFile(book, "half written"));
+  std::filesystem::last_write_time(book, std::filesystem::file_time_type::clock::now() +
+                                             std::chrono::seconds(++version));
+  link.StartRedraw();
+  EXPECT_NE(link.data->err().find("not a workbook"), std::string::npos) << link.data->err();
+  EXPECT_EQ(link.getValue(g.getItem(0), 1), "moved");
 }
