@@ -86,6 +86,22 @@ rootdark() {
 
 namespace {
 
+// The runs of letters and digits in a text, in order.
+std::vector<std::string> alnumWords(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
 // The words of one column of a screenshot's table cells (window x from `x`,
 // `w` wide, the ten rows below the header), as tesseract reads them
 // enlarged, that begin with `prefix`, top to bottom.
@@ -100,21 +116,13 @@ std::vector<std::string> tableViewTokens(const std::string& dir, const std::stri
     return {};
   const std::string text = kvtest::runTool({"tesseract", big, "-", "--psm", "6"}).out;
   std::vector<std::string> out;
-  std::string word;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : ' ';
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      word += c;
-      continue;
-    }
+  for (const std::string& word : alnumWords(text))
     if (word.rfind(prefix, 0) == 0) out.push_back(word);
-    word.clear();
-  }
   return out;
 }
 
-// The ten table rows of a screenshot: row k's cells lie between y0 + 21 k
-// and y0 + 21 k + 18 (inside its grid lines).
+// The ten table rows of a screenshot: row k's cells are read from window y
+// kCellTop + kCellPitch k, kCellHt high (inside its grid lines).
 constexpr int kCellTop = 258, kCellPitch = 21, kCellHt = 18;
 
 // The left edge and width of the ink in row `k` of a cell column (window x
@@ -170,17 +178,7 @@ std::pair<int, int> cellInk(const std::string& shot, int x, int w, int k) {
       const std::string text = kvtest::runTool({"tesseract", big, "-", "--psm", "7", "-c",
                                                 "tessedit_char_whitelist=0123456789"})
                                    .out;
-      std::vector<std::string> words;
-      std::string word;
-      for (size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : ' ';
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-          word += c;
-        } else if (!word.empty()) {
-          words.push_back(word);
-          word.clear();
-        }
-      }
+      const std::vector<std::string> words = alnumWords(text);
       bool whole = words.size() == want.size();
       for (size_t i = 0; whole && i < words.size(); ++i)
         whole = words[i] == want[i] || (twice && words[i] == want[i] + want[i]);
