@@ -205,6 +205,7 @@ TZQgrid::TZQgrid(Tcontrol* owner) : TZQdataDisplay(owner) {
 
 TZQgrid::~TZQgrid() {
   fdelays.cancelAll();
+  if (dragHourglass) Screen().SetCursor(beforeDrag);
   closePickList();
 }
 
@@ -459,13 +460,21 @@ void TZQgrid::refreshValues() {
 void TZQgrid::redraw() {
   if (redrawing) return;
   if (fpacer) fpacer->ran();
-  if (supressRedraw) return;
+  if (supressRedraw) {
+    if (dragHourglass && !scrolling) {
+      dragHourglass = false;
+      Screen().SetCursor(beforeDrag);
+    }
+    return;
+  }
   redrawing = true;
   // The edited cell is kept apart: value requests reuse pendingcol/pendingrow.
   const int32_t keepCol = pendingcol, keepRow = pendingrow;
   // The hourglass while the owner is asked for the cells; the cursor shown
   // before comes back, so a redraw inside a longer task keeps its hourglass.
-  const TCursor keepCursor = Screen().Cursor();
+  // While a scroll thumb is dragged it stays up between the redraws, and the
+  // cursor from before the drag comes back with the redraw after the release.
+  const TCursor keepCursor = dragHourglass ? beforeDrag : Screen().Cursor();
   Screen().SetCursor(crHourGlass);
   try {
     Tcanvas& c = bm->Canvas();
@@ -562,7 +571,11 @@ void TZQgrid::redraw() {
   } catch (...) {
     korvane::log(std::string(moduleName()) + "." + getClassName() + ".redraw failed");
   }
-  Screen().SetCursor(keepCursor);
+  dragHourglass = scrolling;
+  if (dragHourglass)
+    beforeDrag = keepCursor;
+  else
+    Screen().SetCursor(keepCursor);
   pendingcol = keepCol;
   pendingrow = keepRow;
   redrawing = false;

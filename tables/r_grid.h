@@ -205,6 +205,8 @@ public:
   bool supressRedraw = false, wantDelay = true;
   std::unique_ptr<Tbitmap> bm;
   bool redrawing = false, scrolling = false;
+  bool dragHourglass = false;     // the hourglass stays up while a thumb is dragged
+  TCursor beforeDrag = crDefault; // the cursor to bring back when the drag ends
   THscrollBar2* hscroll = nullptr;
   TVscrollBar2* vscroll = nullptr;
   int32_t sLeft = 0, sTop = 0;

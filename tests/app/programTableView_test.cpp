@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/program_session.h"
@@ -84,6 +86,22 @@ rootdark() {
 
 namespace {
 
+// The runs of letters and digits in a text, in order.
+std::vector<std::string> alnumWords(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
 // The words of one column of a screenshot's table cells (window x from `x`,
 // `w` wide, the ten rows below the header), as tesseract reads them
 // enlarged, that begin with `prefix`, top to bottom.
@@ -98,17 +116,79 @@ std::vector<std::string> tableViewTokens(const std::string& dir, const std::stri
     return {};
   const std::string text = kvtest::runTool({"tesseract", big, "-", "--psm", "6"}).out;
   std::vector<std::string> out;
-  std::string word;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : ' ';
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      word += c;
-      continue;
-    }
+  for (const std::string& word : alnumWords(text))
     if (word.rfind(prefix, 0) == 0) out.push_back(word);
-    word.clear();
-  }
   return out;
+}
+
+// The ten table rows of a screenshot: row k's cells are read from window y
+// kCellTop + kCellPitch k, kCellHt high (inside its grid lines).
+constexpr int kCellTop = 258, kCellPitch = 21, kCellHt = 18;
+
+// The left edge and width of the ink in row `k` of a cell column (window x
+// from `x`, `w` wide); width 0 when the cell is blank or unreadable.
+std::pair<int, int> cellInk(const std::string& shot, int x, int w, int k) {
+  const std::string g =
+      kvtest::runTool({"convert", shot, "-crop",
+                       std::to_string(w) + "x" + std::to_string(kCellHt) + "+" + std::to_string(x) +
+                           "+" + std::to_string(kCellTop + kCellPitch * k),
+                       "+repage", "-fuzz", "20%", "-format", "%@", "info:"})
+          .out;
+  int iw = 0, ih = 0, ix = 0, iy = 0;
+  if (std::sscanf(g.c_str(), "%dx%d+%d+%d", &iw, &ih, &ix, &iy) != 4) return {x, 0};
+  return {x + ix, iw};
+}
+
+// Whether tesseract reads, digits only, `want` off the given stretch of
+// each table row (window x and width per row). The stretches are set side
+// by side on one line with white between: tesseract reads a lone small
+// digit badly but a line of them well. The line is tried at several
+// enlargements, and then with each stretch shown twice over (a lone "8" or
+// "1" reads better beside its copy, 3 pixels apart; a row then reads as its
+// digits once or twice), until one reading is whole.
+::testing::AssertionResult rowDigitsRead(const std::string& dir, const std::string& shot,
+                                         const std::vector<std::pair<int, int>>& spans,
+                                         const std::vector<std::string>& want) {
+  auto failure = ::testing::AssertionFailure() << "read as:";
+  for (const bool twice : {false, true}) {
+    std::vector<std::string> line = {"convert"};
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const auto [x, w] = spans[k];
+      // From the stretch's first ink column: one more to the left can be the
+      // end of the letter before a name's digits.
+      const std::string crop = std::to_string(w + 1) + "x" + std::to_string(kCellHt) + "+" +
+                               std::to_string(x) + "+" +
+                               std::to_string(kCellTop + kCellPitch * int(k));
+      line.insert(line.end(), {"(", dir + shot, "-crop", crop, "+repage"});
+      if (twice)
+        line.insert(line.end(),
+                    {"(", "+clone", "-background", "white", "-splice", "3x0", ")", "+append"});
+      line.insert(line.end(), {"-bordercolor", "white", "-border", "20x0", ")"});
+    }
+    const std::string strip =
+        dir + "digits-" + std::to_string(spans.front().first) + (twice ? "-twice-" : "-") + shot;
+    line.insert(line.end(), {"+append", "-colorspace", "Gray", strip});
+    if (kvtest::runTool(line).exitCode != 0) return failure << " (no strip made)";
+    for (const char* scale : {"600%", "450%", "700%", "500%", "1000%", "400%"}) {
+      const std::string big = strip + "-" + scale + ".png";
+      if (kvtest::runTool(
+              {"convert", strip, "-resize", scale, "-bordercolor", "white", "-border", "40", big})
+              .exitCode != 0)
+        continue;
+      const std::string text = kvtest::runTool({"tesseract", big, "-", "--psm", "7", "-c",
+                                                "tessedit_char_whitelist=0123456789"})
+                                   .out;
+      const std::vector<std::string> words = alnumWords(text);
+      bool whole = words.size() == want.size();
+      for (size_t i = 0; whole && i < words.size(); ++i)
+        whole = words[i] == want[i] || (twice && words[i] == want[i] + want[i]);
+      if (whole) return ::testing::AssertionSuccess();
+      failure << " [";
+      for (const auto& w : words) failure << " " << w;
+      failure << " ]";
+    }
+  }
+  return failure;
 }
 
 // A session over a shapefile of `rows` points, added as the first layer of
@@ -262,26 +342,44 @@ quit
   EXPECT_GT(kvtest::differingPixels(dir + "end.png", dir + "drag.png"), 200);
 
   // tesseract reads the cells off the shots: the last ten features' ids in
-  // the drawing's id column and in the file's own id column, each as ogrinfo
-  // gives it for that feature; and a name in every row of the name column,
-  // at the top and at the end. (The names' digits, and single digits, are
-  // not read reliably at the cells' 8-pixel font: "place1" reads as
-  // "placel", so only their number is checked.)
+  // the drawing's id column and in the file's own id column, and at the top
+  // and at the end each row's id and name as ogrinfo gives them for that
+  // feature. The names are read in two parts: the words (each must begin
+  // with "place"), and their digits alone, a stretch as wide as the ink of
+  // the row's id at the end of the name (at the cells' 8-pixel font a "1"
+  // next to letters reads as "l").
   if (!kvtest::haveTool("tesseract")) GTEST_SKIP() << "tesseract is not installed";
   std::vector<std::string> lastIds;
   for (int i = rows - 10; i < rows; ++i) lastIds.push_back(std::to_string(i));
   const std::string lead = std::to_string(rows - 10).substr(0, 2);
   EXPECT_EQ(tableViewTokens(dir, "end.png", 548, 80, lead), lastIds);
   EXPECT_EQ(tableViewTokens(dir, "endright.png", 587, 74, lead), lastIds);
-  EXPECT_EQ(tableViewTokens(dir, "topright.png", 667, 190, "place").size(), 10u);
-  EXPECT_EQ(tableViewTokens(dir, "endright.png", 667, 190, "place").size(), 10u);
-  for (int fid : {rows - 10, rows - 1}) {
-    const std::string info = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", "-fid",
-                                              std::to_string(fid), work + "points.shp"})
-                                 .out;
-    const std::string n = std::to_string(fid);
-    EXPECT_NE(info.find(") = " + n + "\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("name (String) = place" + n + "\n"), std::string::npos) << info;
+  const auto field = [](const std::string& info, const std::string& key) {
+    const size_t at = info.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size();
+    return info.substr(from, info.find('\n', from) - from);
+  };
+  for (const auto& [shot, first] : {std::pair{"topright.png", 0}, {"endright.png", rows - 10}}) {
+    std::vector<std::string> ids, nameDigits;
+    for (int fid = first; fid < first + 10; ++fid) {
+      const std::string info = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", "-fid",
+                                                std::to_string(fid), work + "points.shp"})
+                                   .out;
+      ids.push_back(field(info, "id (Integer) = "));
+      const std::string name = field(info, "name (String) = ");
+      ASSERT_EQ(name.rfind("place", 0), 0u) << info;
+      nameDigits.push_back(name.substr(5));
+    }
+    std::vector<std::pair<int, int>> idInk, digitInk;
+    for (int k = 0; k < 10; ++k) {
+      idInk.push_back(cellInk(dir + shot, 584, 78, k));
+      const auto [nx, nw] = cellInk(dir + shot, 664, 198, k);
+      digitInk.push_back({nx + nw - idInk.back().second, idInk.back().second});
+    }
+    EXPECT_TRUE(rowDigitsRead(dir, shot, idInk, ids)) << shot << " ids";
+    EXPECT_TRUE(rowDigitsRead(dir, shot, digitInk, nameDigits)) << shot << " names";
+    EXPECT_EQ(tableViewTokens(dir, shot, 667, 190, "place").size(), 10u) << shot;
   }
 }
 

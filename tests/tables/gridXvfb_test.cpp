@@ -3,7 +3,8 @@
 // Return and left by Escape, a click on another cell, a decimal left
 // unchanged or refused, yes/no toggles (a read-only one stays), the date
 // picker on a date-time, a pick-list choice, the multi-line editor near the
-// bottom edge and a delayed redraw while typing.
+// bottom edge, a delayed redraw while typing and the hourglass while the
+// scroll thumb is dragged.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
 #include "tables/r_columnDialogs.h"
 #include "tables/r_grid.h"
 #include "tables/r_gridHeaders.h"
@@ -22,6 +24,7 @@
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit2_scroll.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -102,7 +105,7 @@ protected:
 TEST(XvfbGrid, EditorsOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXGrid.*", 5));
+  EXPECT_TRUE(kvui::runRealXChild("RealXGrid.*", 6));
 }
 
 // Return commits a typed text; Escape leaves the value and fires nothing; a
@@ -420,4 +423,36 @@ TEST_F(RealXTable, ColumnAndCornerMenusOpenOnTheirArrows) {
   ASSERT_TRUE(kvui::xClick(*rowOf(72), 6, 4));
   ASSERT_TRUE(kvui::pumpUntil([&] { return corner != 0; }));
   EXPECT_EQ(corner, 72);
+}
+
+// While the scroll thumb is held and dragged the hourglass stays up between
+// the redraws, on the X server too; the release brings the arrow back.
+TEST_F(RealXGrid, TheHourglassShowsWhileTheThumbIsDragged) {
+  TVscrollBar2& bar = *g->vscroll;
+  const TRect thumb = bar.box[sbhit_thumb];
+  const TPoint at =
+      bar.ClientToScreen({(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(at.x), std::to_string(at.y)}));
+  ASSERT_TRUE(kvui::settle());
+  const std::string arrow = kvui::xCursorImage();
+  if (arrow.empty()) GTEST_SKIP() << "the X server shows no cursor image";
+  ASSERT_TRUE(kvui::xdo({"mousedown", "1"}));
+  int moved = 0;
+  const int before = g->redrawCount;
+  ASSERT_TRUE(kvui::pumpUntil([&] {
+    if (moved < 40) ++moved;
+    kvui::xdo({"mousemove", std::to_string(at.x), std::to_string(at.y + moved)});
+    return g->toprow > 0 && g->redrawCount > before;
+  }));
+  kvui::settle();
+  EXPECT_TRUE(bar.tracking());
+  EXPECT_EQ(Screen().Cursor(), crHourGlass);
+  const std::string dragged = kvui::xCursorImage();
+  EXPECT_FALSE(dragged.empty());
+  EXPECT_NE(dragged, arrow);
+  ASSERT_TRUE(kvui::xdo({"mouseup", "1"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return Screen().Cursor() == crDefault; }));
+  kvui::settle();
+  EXPECT_FALSE(bar.tracking());
+  EXPECT_EQ(kvui::xCursorImage(), arrow);
 }

@@ -126,6 +126,43 @@ bool kvui::settle() {
   return synced;
 }
 
+std::string kvui::xCursorImage() {
+  // The layout of XFixesCursorImage, whose library is found at run time like
+  // libX11 above.
+  struct CursorImage {
+    short x, y;
+    unsigned short width, height, xhot, yhot;
+    unsigned long serial;
+    unsigned long* pixels;
+  };
+  static void* xfixes = dlopen("libXfixes.so.3", RTLD_NOW);
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  using GetFn = CursorImage* (*)(Display*);
+  using FreeFn = int (*)(void*);
+  static GetFn get =
+      xfixes ? reinterpret_cast<GetFn>(dlsym(xfixes, "XFixesGetCursorImage")) : nullptr;
+  static FreeFn release = x11 ? reinterpret_cast<FreeFn>(dlsym(x11, "XFree")) : nullptr;
+  if (!get || !release) return {};
+  for (Uint32 id = 1; id < 256; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) continue;
+    CursorImage* c = get(info.info.x11.display);
+    if (!c) return {};
+    // The pixels by a 64-bit FNV-1a hash, to keep the text short.
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < size_t(c->width) * c->height; ++i)
+      h = (h ^ c->pixels[i]) * 1099511628211ull;
+    const std::string out = std::to_string(c->width) + "x" + std::to_string(c->height) + "+" +
+                            std::to_string(c->xhot) + "+" + std::to_string(c->yhot) + ":" +
+                            std::to_string(h);
+    release(c);
+    return out;
+  }
+  return {};
+}
+
 unsigned long kvui::x11WindowOf(const korvane::Tform& f) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -79,6 +79,10 @@ bool xdo(std::vector<std::string> args);
 // this already, then runs the main loop a little longer). False without a window on an X server
 // (the messages are still handled).
 bool settle();
+// The picture of the cursor the X server shows at the pointer (its size, hot
+// spot and a hash of its pixels, as text), read through the XFixes extension; empty when
+// there is no window on X or the extension cannot be had.
+std::string xCursorImage();
 // Moves the pointer to (x, y) of control `c` and clicks button `button`.
 bool xClick(const korvane::Tcontrol& c, int x, int y, int button = 1);
 // Screenshot of the form's X window against <source>/<refDir><name>.png: at
