@@ -342,10 +342,12 @@ quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  // Each rectangle's label point went out in longitude and latitude with the key.
+  // Each rectangle's label point went out in longitude and latitude; the key
+  // went in a header (the server answers only requests that carry it), never
+  // in the request line a server or proxy logs.
   const std::string sent = srv.requestLog();
   EXPECT_NE(sent.find("convert-to-3wa?coordinates=52."), std::string::npos) << sent;
-  EXPECT_NE(sent.find("&key=K3Y-test"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("K3Y-test"), std::string::npos) << sent;
   const std::string ini = kvtest::readFile(config + "settings.ini");
   EXPECT_EQ(ini.find("K3Y-test"), std::string::npos) << ini;
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";

@@ -108,9 +108,10 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   const std::string asked = srv.requestLog();
   EXPECT_NE(asked.find("Korvane5/"), std::string::npos) << asked;
-  EXPECT_NE(asked.find("convert-to-coordinates?words=index.home.raft&key=K3Y-test"),
-            std::string::npos)
-      << asked;
+  // The words went out; the key in a header (the server answers only
+  // requests carrying it), never in the logged request line.
+  EXPECT_NE(asked.find("convert-to-coordinates?words=index.home.raft"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find("K3Y-test"), std::string::npos) << asked;
   // The key moved into the secret store's own file and left the settings file.
   const std::string secrets = dir + "home/.local/share/korvane/secrets";
   ASSERT_TRUE(std::filesystem::exists(secrets));
