@@ -4,7 +4,7 @@
 // with the edit tool and edited in the edit panel's Attributes tab (a
 // caption with a comma and quotes, an integer, a yes/no tick, a date from
 // the date picker); the live layer saved over the file holds every value,
-// as ogrinfo reads it.
+// as ogrinfo reads it, and the form looks as its golden picture does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,39 @@
 #include "tests/common/kvtest.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The form's picture against its golden one, away from the text: the ink of
+// either picture, widened by two pixels, is whitened in both, so a font that
+// draws its letters a little differently changes nothing while the rows'
+// colours, lines, marks' places and the scroll bar are compared. At most
+// `maxPixels` differ by more than 5 %. KV_UPDATE_GOLDENS=1 rewrites it.
+::testing::AssertionResult formMatchesGolden(const std::string& picture, const std::string& ref,
+                                             long maxPixels) {
+  if (kvtest::updatingReferences()) return kvtest::matchesReference(picture, ref, 5, maxPixels);
+  const std::string golden = kvtest::sourceDir() + ref;
+  if (!fs::exists(golden)) return ::testing::AssertionFailure() << "no golden picture " << golden;
+  const std::string dir = kvtest::freshDir("attributes-form-golden");
+  const kvtest::ToolResult mask = kvtest::runTool(
+      {"convert", "(",          picture,       "-colorspace", "Gray",     "-threshold",
+       "60%",     "-negate",    ")",           "(",           golden,     "-colorspace",
+       "Gray",    "-threshold", "60%",         "-negate",     ")",        "-compose",
+       "Lighten", "-composite", "-morphology", "Dilate",      "Square:2", dir + "mask.png"});
+  if (mask.exitCode != 0) return ::testing::AssertionFailure() << "convert: " << mask.err;
+  for (const auto& [from, to] :
+       {std::pair{picture, dir + "a.png"}, std::pair{golden, dir + "b.png"}}) {
+    const kvtest::ToolResult r = kvtest::runTool(
+        {"convert", from, dir + "mask.png", "-compose", "Screen", "-composite", to});
+    if (r.exitCode != 0) return ::testing::AssertionFailure() << "convert: " << r.err;
+  }
+  const long differing = kvtest::differingPixels(dir + "a.png", dir + "b.png", 5);
+  if (differing >= 0 && differing <= maxPixels) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels away from the text differ from "
+                                       << golden << " (picture " << picture << ")";
+}
+
+} // namespace
 
 TEST(ProgramAttributesGpkg, ValuesEditedInTheFormReachTheSavedGeoPackage) {
   KV_NEED_TOOL("xvfb-run");
@@ -134,6 +167,12 @@ quit
   if (fs::exists(dir + "form.png"))
     fs::copy_file(dir + "form.png", keep + "form.png", fs::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
+  // The form: its rows from the scroll bar's top to the form's foot.
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "form.png", "-crop", "290x180+0+120", "+repage",
+                             dir + "formrows.png"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(formMatchesGolden(dir + "formrows.png", "tests/app/golden/attributes_form.png", 40));
   const kvtest::ToolResult info =
       kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", work + "sites.gpkg"});
   ASSERT_EQ(info.exitCode, 0) << info.err;
