@@ -4,7 +4,9 @@
 // with the edit tool and edited in the edit panel's Attributes tab (a
 // caption with a comma and quotes, an integer, a yes/no tick, a date from
 // the date picker); the live layer saved over the file holds every value,
-// as ogrinfo reads it, and the form looks as its golden picture does.
+// as ogrinfo reads it, and the form looks as its golden picture does; the
+// object type row switched off with the options button stays off after a
+// restart.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,33 +95,41 @@ sideto() {
     { if header 58; then click 100 58; else click 100 42; fi; sleep 1; false; }'
 }
 sideto
+loadgpkg() {
+  # The entry, again while the menu was not yet up to take the click.
+  local f="" n
+  for n in 1 2 3 4 5 6; do
+    sideto
+    waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; liveopen && [ "$(darkin 290 105 140 12)" -gt 20 ]' || continue
+    xdotool mousemove --window "$wid" 340 108; click 360 111
+    f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ]
+  # The GeoPackage file type, then the folder's one file, then OK.
+  # Again while the picker, still filling its lists, undid the choice.
+  waitfor 'clickin "$f" 302 87; sleep 0.3; [ "$(rootdark 545 349 120 12)" -gt 10 ]'
+  pickfile "$f" 318 147
+  # The polygon fills the map's centre.
+  waitfor '[ "$(pixel_at 785 450)" = "255 255 234" ]'
+}
+openform() {
+  click 18 760
+  waitfor '[ "$(pixel_at 10 757)" = "0 128 0" ]'
+  click 785 521
+  waitfor '[ -n "$(other)" ]'
+  # The caption pop-up's "Edit polygon" button opens the edit panel.
+  clickin "$(other)" 35 116
+  waitfor editpanel
+  click 45 280
+  waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+}
+# The first row's value box, as a checksum of its pixels.
+firstrow() { timeout 30 import -window "$wid" png:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
 step the GeoPackage loaded into the live layer
-# The entry, again while the menu was not yet up to take the click.
-f=""
-for n in 1 2 3 4 5 6; do
-  sideto
-  waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; liveopen && [ "$(darkin 290 105 140 12)" -gt 20 ]' || continue
-  xdotool mousemove --window "$wid" 340 108; click 360 111
-  f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
-  [ -n "$f" ] && break
-done
-[ -n "$f" ]
-# The GeoPackage file type, then the folder's one file, then OK.
-# Again while the picker, still filling its lists, undid the choice.
-waitfor 'clickin "$f" 302 87; sleep 0.3; [ "$(rootdark 545 349 120 12)" -gt 10 ]'
-pickfile "$f" 318 147
-# The polygon fills the map's centre.
-waitfor '[ "$(pixel_at 785 521)" = "255 255 234" ]'
+loadgpkg
 step the edit tool picks the polygon, its Attributes tab
-click 18 760
-waitfor '[ "$(pixel_at 10 757)" = "0 128 0" ]'
-click 785 521
-waitfor '[ -n "$(other)" ]'
-# The caption pop-up's "Edit polygon" button opens the edit panel.
-clickin "$(other)" 35 116
-waitfor editpanel
-click 45 280
-waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+openform
 step a caption with a comma and quotes, ended on another row
 click 150 215
 xdotool type --delay 60 'Hill, "top"'
@@ -159,6 +169,39 @@ q=$(other)
 geom "$q"
 clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
 waitfor 'ogrinfo -ro -al -q "$D/work/sites.gpkg" 2>/dev/null | grep -q "count (Integer) = 42"'
+step the options button: "Show object type" unticked, its row gone
+openform
+typed=$(firstrow)
+click 12 112
+waitfor '[ -n "$(other)" ]'
+o=$(other)
+geom "$o"
+# Its first tick, then OK at its lower right corner.
+xdotool mousemove 34 117 click 1
+waitfor '[ -z "$(other)" ] || { clickin "$o" $((WIDTH-17)) $((HEIGHT-14)); sleep 0.5; false; }'
+waitfor '[ "$(firstrow)" != "$typed" ]'
+untyped=$(firstrow)
+click 47 44
+waitfor '! editpanel'
+step the program closed through its window, the project discarded
+click 1268 10
+waitfor '[ -n "$(other)" ] || ! kill -0 "$pid" 2>/dev/null'
+if kill -0 "$pid" 2>/dev/null; then
+  d=$(other)
+  geom "$d"
+  # The exit question's last but one row: discard the changes and exit.
+  clickin "$d" 174 $((HEIGHT-59))
+  waitfor '! kill -0 "$pid" 2>/dev/null'
+fi
+wait "$pid" || true
+step after a restart the row stays gone
+start
+waitfor menuup
+xdotool mousemove --window "$wid" 800 600
+sideto
+loadgpkg
+openform
+[ "$(firstrow)" = "$untyped" ]
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
