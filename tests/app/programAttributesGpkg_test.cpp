@@ -184,16 +184,7 @@ untyped=$(firstrow)
 click 47 44
 waitfor '! editpanel'
 step the program closed through its window, the project discarded
-click 1268 10
-waitfor '[ -n "$(other)" ] || ! kill -0 "$pid" 2>/dev/null'
-if kill -0 "$pid" 2>/dev/null; then
-  d=$(other)
-  geom "$d"
-  # The exit question's last but one row: discard the changes and exit.
-  clickin "$d" 174 $((HEIGHT-59))
-  waitfor '! kill -0 "$pid" 2>/dev/null'
-fi
-wait "$pid" || true
+exitdiscard
 step after a restart the row stays gone
 start
 waitfor menuup

@@ -197,14 +197,7 @@ waitfor '[ "$(picks)" -lt 3 ]'
 click 47 44
 waitfor '! editpanel'
 step the program closed through its window, the project discarded
-click 1268 10
-waitfor '[ -n "$(other)" ]'
-d=$(other)
-geom "$d"
-# The exit question's last but one row: discard the changes and exit.
-clickin "$d" 174 $((HEIGHT-59))
-waitfor '! kill -0 "$pid" 2>/dev/null'
-wait "$pid" || true
+exitdiscard
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
