@@ -176,8 +176,15 @@ click 12 112
 waitfor '[ -n "$(other)" ]'
 o=$(other)
 geom "$o"
-# Its first tick, then OK at its lower right corner.
+# The ink of the tick box at height Y of the dialog's first rows.
+boxink() {
+  timeout 30 import -window root png:- | convert - -crop "12x12+28+$(($1-6))" +repage \
+    -colorspace Gray -threshold 90% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# Its first tick, once the dialog shows its rows; then OK at its lower right corner.
+waitfor '[ "$(boxink 134)" -gt 10 ] && [ "$(boxink 117)" -gt 10 ]'
 xdotool mousemove 34 117 click 1
+waitfor '[ "$(boxink 117)" -lt "$(boxink 134)" ]'
 waitfor '[ -z "$(other)" ] || { clickin "$o" $((WIDTH-17)) $((HEIGHT-14)); sleep 0.5; false; }'
 waitfor '[ "$(firstrow)" != "$typed" ]'
 untyped=$(firstrow)
