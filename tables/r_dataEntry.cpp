@@ -19,6 +19,7 @@
 #include "tables/r_pickLists.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/controls/r_edit_pickers.h"
+#include "ui/frame/r_sidePanel.h"
 #include "platform/vcl/menus.h"
 #include "foundation/r_date.h"
 #include <cmath>
@@ -112,6 +113,19 @@ int32_t pickFromMenu(TdataField* row, const TStrings& values) {
 
 } // namespace
 
+// The form's pick list. It lives in the window, outside the form's bounds,
+// so either may be freed first: each tells the other.
+class TdataPickList : public Tquicklist {
+public:
+  TdataPickList(Tcontrol* parent, TquickEntries* list, TdataEntry* form)
+      : Tquicklist(parent, list, nullptr), fform(form) {}
+  ~TdataPickList() override {
+    if (fform) fform->fql = nullptr;
+  }
+  const char* ClassName() const override { return "TdataPickList"; }
+  TdataEntry* fform;
+};
+
 // ---------------------------------------------------------------------------
 // TdataField
 
@@ -175,11 +189,18 @@ void TdataField::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
 void TdataField::MouseEnter() {
   isOver = true;
   Invalidate();
+  if (pickList() && !readOnly()) dataEntry->showPickList(this);
 }
 
 void TdataField::MouseLeave() {
   isOver = false;
   Invalidate();
+  if (dataEntry->pickListRow() != this) return;
+  // Onto the list itself: it stays until the pointer leaves it too.
+  Tcontrol* under = FindDragTarget(GetCursorPos());
+  for (Tcontrol* c = under; c; c = c->Parent())
+    if (c == dataEntry->pickListShown()) return;
+  dataEntry->hidePickList();
 }
 
 bool TdataField::MouseWheel(TShiftState, int32_t delta, TPoint) {
@@ -293,6 +314,73 @@ TdataEntry::~TdataEntry() {
   fclosing = true;
   commitEdit();
   clearFields();
+  if (fql) {
+    fql->fform = nullptr;
+    delete fql;
+  }
+}
+
+Tquicklist* TdataEntry::pickListShown() const {
+  return fql && fql->Visible() ? fql : nullptr;
+}
+
+void TdataEntry::showPickList(TdataField* row) {
+  const TStrings* values = row ? row->pickList() : nullptr;
+  if (!values || row->readOnly()) return;
+  if (pickListRow() == row) return;
+  Tcontrol* window = ParentForm();
+  if (!window) window = this;
+  auto entries = std::make_unique<std::vector<TquickEntry>>();
+  for (size_t i = 0; i < values->size(); ++i) entries->push_back({(*values)[i], int64_t(i)});
+  if (!fql) {
+    fql = new TdataPickList(window, entries.get(), this);
+    fql->SetVisible(false);
+    fql->onSelect = [this](Tcontrol*) {
+      TdataField* at = fqlRow;
+      const std::string value = fql->result;
+      hidePickList();
+      if (!at || value.empty() || !commitEdit()) return;
+      choose(at, value);
+    };
+    // Left for anything but its row: hidden.
+    fql->onMouseLeave2 = [this](Tcontrol*) { hidePickList(); };
+  } else {
+    fql->list = entries.get();
+  }
+  fqlEntries = std::move(entries);
+  fqlRow = row;
+  fql->parentControl = row;
+  fql->setMaximumItems(20);
+  // Its top-right corner at the row's, over the row's right end, so that the
+  // pointer reaches it without leaving the row; it may reach past the form.
+  // The part of the row in view: its parents may clip it.
+  TRect r = row->FormRect();
+  for (Tcontrol* c = row->Parent(); c && c != window; c = c->Parent()) {
+    const TRect p = c->FormRect();
+    r.left = std::max(r.left, p.left);
+    r.right = std::min(r.right, p.right);
+  }
+  if (scroll->Visible()) r.right = std::min(r.right, scroll->FormRect().left);
+  const int32_t w = std::max(fql->naturalwidth, os.gp(80)), h = fql->naturalHeight;
+  int32_t x = std::max(0, r.right - w);
+  int32_t y = r.top;
+  if (y + h > window->ClientHeight()) y = std::max(0, window->ClientHeight() - h);
+  if (window == this) {
+    const TRect me = FormRect();
+    x -= me.left;
+    y -= me.top;
+  }
+  fql->SetBounds(x, y, w, h);
+  fql->SetVisible(true);
+  fql->BringToFront();
+}
+
+void TdataEntry::hidePickList() {
+  fqlRow = nullptr;
+  if (!fql || !fql->Visible()) return;
+  fql->SetVisible(false);
+  fql->hit = -1;
+  fql->result.clear();
 }
 
 void TdataEntry::setGroup(const std::string& group) {
@@ -312,6 +400,7 @@ void TdataEntry::setGroup(const std::string& group) {
 }
 
 void TdataEntry::clearFields() {
+  hidePickList();
   feditOpen = false;
   edit->SetVisible(false);
   memo->SetVisible(false);
@@ -475,6 +564,7 @@ int32_t TdataEntry::NaturalHeight() {
 }
 
 void TdataEntry::scrollRows(int32_t rows) {
+  hidePickList();
   ftop += rows;
   layout();
 }
@@ -563,10 +653,9 @@ void TdataEntry::doRowClick(TdataField* row) {
     writeValue(row, start == "no" ? "yes" : "no");
     return;
   }
-  if (const TStrings* list = row->pickList()) {
-    const TStrings values = *list;
-    const int32_t k = pickFromMenu(row, values);
-    if (k > 0 && k <= int32_t(values.size())) choose(row, values[size_t(k - 1)]);
+  if (row->pickList()) {
+    // The list offers the choice; the click alone writes nothing.
+    showPickList(row);
     return;
   }
   if (row->isDate()) {

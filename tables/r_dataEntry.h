@@ -10,6 +10,7 @@
 // Where the objects shown disagree a row shows "Various". Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ class TdateBox;
 class TdataEntry;
 class TdataEditBox;
 class TmultiLine;
+class TdataPickList;
+class Tquicklist;
+struct TquickEntry;
 
 // Row codes of the built-in values are the drawing model's col_* codes;
 // 0..999 are attribute column indexes.
@@ -126,6 +130,14 @@ public:
   void choose(TdataField* row, const std::string& value);
   // The date picked in a date row's box (a date-time value keeps its time of day).
   void datePicked(TdataField* row, double dt);
+  // Shows the row's pick list beside it (at its top-right corner, in the
+  // window), while the pointer rests on the row or the list; a value chosen
+  // is written as choose() does.
+  void showPickList(TdataField* row);
+  void hidePickList();
+  // The shown pick list and its row; none when no list is shown.
+  Tquicklist* pickListShown() const;
+  TdataField* pickListRow() const { return pickListShown() ? fqlRow : nullptr; }
   // Scrolls by whole rows (negative: towards the start).
   void scrollRows(int32_t rows);
   void Paint(Tcanvas& canvas) override;
@@ -159,6 +171,10 @@ private:
   std::string fstartText; // the value the open edit began with
   int32_t fxdivide = 0;
   int32_t ftop = 0; // rows scrolled past at the top
+  friend class TdataPickList;
+  TdataPickList* fql = nullptr; // made on first use; a child of the window
+  TdataField* fqlRow = nullptr;
+  std::unique_ptr<std::vector<TquickEntry>> fqlEntries;
 };
 
 } // namespace korvane

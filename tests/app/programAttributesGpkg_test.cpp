@@ -4,7 +4,9 @@
 // with the edit tool and edited in the edit panel's Attributes tab (a
 // caption with a comma and quotes, an integer, a yes/no tick, a date from
 // the date picker); the live layer saved over the file holds every value,
-// as ogrinfo reads it.
+// as ogrinfo reads it, and the form looks as its golden picture does; the
+// object type row switched off with the options button stays off after a
+// restart.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,39 @@
 #include "tests/common/kvtest.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The form's picture against its golden one, away from the text: the ink of
+// either picture, widened by two pixels, is whitened in both, so a font that
+// draws its letters a little differently changes nothing while the rows'
+// colours, lines, marks' places and the scroll bar are compared. At most
+// `maxPixels` differ by more than 5 %. KV_UPDATE_GOLDENS=1 rewrites it.
+::testing::AssertionResult formMatchesGolden(const std::string& picture, const std::string& ref,
+                                             long maxPixels) {
+  if (kvtest::updatingReferences()) return kvtest::matchesReference(picture, ref, 5, maxPixels);
+  const std::string golden = kvtest::sourceDir() + ref;
+  if (!fs::exists(golden)) return ::testing::AssertionFailure() << "no golden picture " << golden;
+  const std::string dir = kvtest::freshDir("attributes-form-golden");
+  const kvtest::ToolResult mask = kvtest::runTool(
+      {"convert", "(",          picture,       "-colorspace", "Gray",     "-threshold",
+       "60%",     "-negate",    ")",           "(",           golden,     "-colorspace",
+       "Gray",    "-threshold", "60%",         "-negate",     ")",        "-compose",
+       "Lighten", "-composite", "-morphology", "Dilate",      "Square:2", dir + "mask.png"});
+  if (mask.exitCode != 0) return ::testing::AssertionFailure() << "convert: " << mask.err;
+  for (const auto& [from, to] :
+       {std::pair{picture, dir + "a.png"}, std::pair{golden, dir + "b.png"}}) {
+    const kvtest::ToolResult r = kvtest::runTool(
+        {"convert", from, dir + "mask.png", "-compose", "Screen", "-composite", to});
+    if (r.exitCode != 0) return ::testing::AssertionFailure() << "convert: " << r.err;
+  }
+  const long differing = kvtest::differingPixels(dir + "a.png", dir + "b.png", 5);
+  if (differing >= 0 && differing <= maxPixels) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels away from the text differ from "
+                                       << golden << " (picture " << picture << ")";
+}
+
+} // namespace
 
 TEST(ProgramAttributesGpkg, ValuesEditedInTheFormReachTheSavedGeoPackage) {
   KV_NEED_TOOL("xvfb-run");
@@ -60,33 +95,41 @@ sideto() {
     { if header 58; then click 100 58; else click 100 42; fi; sleep 1; false; }'
 }
 sideto
+loadgpkg() {
+  # The entry, again while the menu was not yet up to take the click.
+  local f="" n
+  for n in 1 2 3 4 5 6; do
+    sideto
+    waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; liveopen && [ "$(darkin 290 105 140 12)" -gt 20 ]' || continue
+    xdotool mousemove --window "$wid" 340 108; click 360 111
+    f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ]
+  # The GeoPackage file type, then the folder's one file, then OK.
+  # Again while the picker, still filling its lists, undid the choice.
+  waitfor 'clickin "$f" 302 87; sleep 0.3; [ "$(rootdark 545 349 120 12)" -gt 10 ]'
+  pickfile "$f" 318 147
+  # The polygon fills the map's centre.
+  waitfor '[ "$(pixel_at 785 450)" = "255 255 234" ]'
+}
+openform() {
+  click 18 760
+  waitfor '[ "$(pixel_at 10 757)" = "0 128 0" ]'
+  click 785 521
+  waitfor '[ -n "$(other)" ]'
+  # The caption pop-up's "Edit polygon" button opens the edit panel.
+  clickin "$(other)" 35 116
+  waitfor editpanel
+  click 45 280
+  waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+}
+# The first row's value box, as a checksum of its pixels.
+firstrow() { timeout 30 import -window "$wid" png:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
 step the GeoPackage loaded into the live layer
-# The entry, again while the menu was not yet up to take the click.
-f=""
-for n in 1 2 3 4 5 6; do
-  sideto
-  waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; liveopen && [ "$(darkin 290 105 140 12)" -gt 20 ]' || continue
-  xdotool mousemove --window "$wid" 340 108; click 360 111
-  f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
-  [ -n "$f" ] && break
-done
-[ -n "$f" ]
-# The GeoPackage file type, then the folder's one file, then OK.
-# Again while the picker, still filling its lists, undid the choice.
-waitfor 'clickin "$f" 302 87; sleep 0.3; [ "$(rootdark 545 349 120 12)" -gt 10 ]'
-pickfile "$f" 318 147
-# The polygon fills the map's centre.
-waitfor '[ "$(pixel_at 785 521)" = "255 255 234" ]'
+loadgpkg
 step the edit tool picks the polygon, its Attributes tab
-click 18 760
-waitfor '[ "$(pixel_at 10 757)" = "0 128 0" ]'
-click 785 521
-waitfor '[ -n "$(other)" ]'
-# The caption pop-up's "Edit polygon" button opens the edit panel.
-clickin "$(other)" 35 116
-waitfor editpanel
-click 45 280
-waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+openform
 step a caption with a comma and quotes, ended on another row
 click 150 215
 xdotool type --delay 60 'Hill, "top"'
@@ -126,6 +169,37 @@ q=$(other)
 geom "$q"
 clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
 waitfor 'ogrinfo -ro -al -q "$D/work/sites.gpkg" 2>/dev/null | grep -q "count (Integer) = 42"'
+step the options button: "Show object type" unticked, its row gone
+openform
+typed=$(firstrow)
+click 12 112
+waitfor '[ -n "$(other)" ]'
+o=$(other)
+geom "$o"
+# The ink of the tick box at height Y of the dialog's first rows.
+boxink() {
+  timeout 30 import -window root png:- | convert - -crop "12x12+28+$(($1-6))" +repage \
+    -colorspace Gray -threshold 90% -negate -format "%[fx:round(mean*w*h)]" info:
+}
+# Its first tick, once the dialog shows its rows; then OK at its lower right corner.
+waitfor '[ "$(boxink 134)" -gt 10 ] && [ "$(boxink 117)" -gt 10 ]'
+xdotool mousemove 34 117 click 1
+waitfor '[ "$(boxink 117)" -lt "$(boxink 134)" ]'
+waitfor '[ -z "$(other)" ] || { clickin "$o" $((WIDTH-17)) $((HEIGHT-14)); sleep 0.5; false; }'
+waitfor '[ "$(firstrow)" != "$typed" ]'
+untyped=$(firstrow)
+click 47 44
+waitfor '! editpanel'
+step the program closed through its window, the project discarded
+exitdiscard
+step after a restart the row stays gone
+start
+waitfor menuup
+xdotool mousemove --window "$wid" 800 600
+sideto
+loadgpkg
+openform
+[ "$(firstrow)" = "$untyped" ]
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -134,6 +208,12 @@ quit
   if (fs::exists(dir + "form.png"))
     fs::copy_file(dir + "form.png", keep + "form.png", fs::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
+  // The form: its rows from the scroll bar's top to the form's foot.
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "form.png", "-crop", "290x180+0+120", "+repage",
+                             dir + "formrows.png"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(formMatchesGolden(dir + "formrows.png", "tests/app/golden/attributes_form.png", 40));
   const kvtest::ToolResult info =
       kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", work + "sites.gpkg"});
   ASSERT_EQ(info.exitCode, 0) << info.err;

@@ -2,8 +2,9 @@
 // linked to a dBase table on its editor's data link page, the tool's list of
 // attributes to copy holds the built-in values and the linked table's
 // columns, less the one the column settings hide; and the Attributes tab
-// offers the pick list a column setting names for a linked column, whose
-// choice reaches the dBase table.
+// offers the pick list a column setting names for a linked column, beside
+// the row while the pointer rests on it, and the choice reaches the dBase
+// table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -178,23 +179,25 @@ click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 step the form scrolled to its last rows, the linked ones
 waitfor 'form "$D/f1.png"; click 281 292; sleep 0.3; form "$D/f2.png"; [ "$(convert "$D/f1.png" rgb:- | md5sum)" = "$(convert "$D/f2.png" rgb:- | md5sum)" ]'
-step the pick list of the kind row: beech
-click 150 276
-waitfor '[ -n "$(other)" ]'
-m=$(other)
-# The list takes the click once the pointer rests on its second row.
-waitfor 'xdotool mousemove --window "$m" 40 30 mousemove --window "$m" 48 35; sleep 0.2; clickin "$m" 48 35; [ -z "$(other)" ]'
+step the pick list of the kind row, shown while the pointer rests on the row
+# The list hangs from the row's right end, over the form's empty foot:
+# "beech", its second text, shows there.
+picks() { darkin 195 288 60 14; }
+[ "$(picks)" -lt 3 ]
+v0=$(darkin 64 270 50 12)
+waitfor 'xdotool mousemove --window "$wid" 148 274 mousemove --window "$wid" 150 276; sleep 0.3; [ "$(picks)" -gt 10 ]'
+shot "$D/list.png"
+step beech chosen from the list: the row shows it, the list goes
+waitfor '{ [ "$(picks)" -gt 10 ] || { xdotool mousemove --window "$wid" 148 274 mousemove --window "$wid" 150 276; sleep 0.3; }; }
+  xdotool mousemove --window "$wid" 213 293 mousemove --window "$wid" 215 295; sleep 0.2; click 215 295; sleep 0.3
+  [ "$(darkin 64 270 50 12)" != "$v0" ]'
+step the pointer off the row: no list
+xdotool mousemove --window "$wid" 150 150
+waitfor '[ "$(picks)" -lt 3 ]'
 click 47 44
 waitfor '! editpanel'
 step the program closed through its window, the project discarded
-click 1268 10
-waitfor '[ -n "$(other)" ]'
-d=$(other)
-geom "$d"
-# The exit question's last but one row: discard the changes and exit.
-clickin "$d" 174 $((HEIGHT-59))
-waitfor '! kill -0 "$pid" 2>/dev/null'
-wait "$pid" || true
+exitdiscard
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;

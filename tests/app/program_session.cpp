@@ -211,6 +211,20 @@ quit() {
   wait "$pid" 2>/dev/null || true
 }
 killnow() { kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+# Closes the program with its window's close button; asked, discards the
+# changes (the exit question's last but one row).
+exitdiscard() {
+  local q=""
+  click 1268 10
+  waitfor 'q=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1)
+    [ -n "$q" ] || ! kill -0 "$pid" 2>/dev/null'
+  if kill -0 "$pid" 2>/dev/null; then
+    geom "$q"
+    clickin "$q" 174 $((HEIGHT-59))
+    waitfor '! kill -0 "$pid" 2>/dev/null'
+  fi
+  wait "$pid" || true
+}
 trap 'kill -9 $pid 2>/dev/null || true' EXIT
 cd "$D/work"
 )SH";

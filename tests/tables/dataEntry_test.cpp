@@ -18,6 +18,7 @@
 #include "foundation/r_date.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
+#include "ui/frame/r_sidePanel.h"
 
 using namespace korvane;
 
@@ -241,6 +242,23 @@ TEST_F(DataEntryTest, PickListsAndDates) {
   EXPECT_EQ(row(2)->pickList(), nullptr);
   de->choose(row(0), "tarmac");
   EXPECT_EQ(ob(0)->getcol(0), "tarmac");
+  // The three objects together disagree: a click on the row shows its list,
+  // hanging from the row's right end, and writes nothing; shown again, the
+  // form's rows are new and the list is gone.
+  de->fg = &g;
+  de->setGob(nullptr);
+  ASSERT_TRUE(row(0)->various);
+  de->doRowClick(row(0));
+  Tquicklist* shown = de->pickListShown();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(de->pickListRow(), row(0));
+  EXPECT_EQ(shown->Parent(), form.get());
+  EXPECT_EQ(shown->BoundsRect().right, row(0)->FormRect().right);
+  EXPECT_EQ(shown->BoundsRect().top, row(0)->FormRect().top);
+  EXPECT_EQ(ob(0)->getcol(0), "tarmac");
+  EXPECT_EQ(ob(1)->getcol(0), "");
+  de->setGob(ob(0));
+  EXPECT_EQ(de->pickListShown(), nullptr);
 
   TdateMan& dm = createDateMan();
   const double picked = dm.SQLtimeDT("2021-03-05");
