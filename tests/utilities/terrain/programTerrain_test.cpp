@@ -642,6 +642,7 @@ pickrow "height field" 3
 ctl spacing; click $CX $CY
 key End; xdotool key --repeat 6 BackSpace; settle
 typetext 25
+waitfor 'grep -q "spacing 25" "$log"'
 settle
 shot "$D/fromcontours.png"
 ctl save; click $CX $CY
