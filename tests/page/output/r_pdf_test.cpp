@@ -18,7 +18,13 @@ namespace {
 
 class TpdfEnvironment : public ::testing::Environment {
 public:
-  void SetUp() override { createOs(); }
+  // Other test programs writing PDFs run at the same time and park their
+  // images in the shared program folder, so these tests get a folder of
+  // their own to look for leftovers in.
+  void SetUp() override {
+    createOs();
+    os.setTempDir(kvtest::freshDir("pdf-temp"));
+  }
 };
 [[maybe_unused]] ::testing::Environment* const pdfEnvironment =
     ::testing::AddGlobalTestEnvironment(new TpdfEnvironment);
