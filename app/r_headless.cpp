@@ -181,6 +181,11 @@ int runHeadless(const TheadlessArgs& a) {
       user.ReadSection("libraries", keys);
       for (const std::string& k : keys)
         settings().writestring("libraries", k, user.readString("libraries", k, ""));
+      // Whether the VectorMap Local library holds GeoPackages or drawings
+      // converted from GML is part of finding it.
+      if (user.valueExists("settings", "vectormap local as gml"))
+        settings().writestring("settings", "vectormap local as gml",
+                               user.readString("settings", "vectormap local as gml", ""));
       // The defaults new projects take, as the Resources tab keeps them:
       // the copyright text and font, and the live layer's options.
       for (const char* k : {"copyright messages", "copyright font", "copyright font size"})

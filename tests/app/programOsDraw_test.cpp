@@ -21,7 +21,9 @@
 #include "graphics/r_view.h"
 #include "platform/imaging/image_codec.h"
 #include "tests/app/program_session.h"
+#include "terrain/r_terSet.h"
 #include "tests/common/kvtest.h"
+#include "tests/terrain/terrainFixtures.h"
 #include "uk/r_gml.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_vecDir.h"
@@ -148,6 +150,76 @@ bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, 
   draw.DrawOpenMap2(v, vd, nullptr);
   return writePng(png, *bm.bitmap());
 }
+
+// The terrain of the shading sessions: a hill 20 km wide whose top stands
+// near (410300, 109700), cut into four terrain files SU00 to SU11 in `ter`.
+bool podTerrain(const std::string& dir, const std::string& ter, std::string& why) {
+  const std::string raster = dir + "hill.tif";
+  return kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50,
+                               "200 + 0.002 * (X - 400000) + 605 * exp(-((X - 410300) ** 2 + "
+                               "(Y - 109700) ** 2) / (2 * 1500.0 ** 2))",
+                               why) &&
+         kvterrain::writeTerQuarters(raster, ter, why);
+}
+
+// The 800 x 600 view of 5 m pixels over the hill, and its scale at 96 dpi
+// as the project and the script write it.
+constexpr double kPodTerX = 410000, kPodTerY = 110000, kPodTerScale = 18897.6378;
+
+// Tiles of each product over the hill: land fills, water (drawn again over
+// the shading) and lines. Boxes in ground metres.
+const double kPodLand[4] = {408400, 110400, 409400, 111200};
+const double kPodWater[4] = {410500, 110500, 411500, 111200};
+
+bool podTerrainTiles(const std::string& om, const std::string& mm, const std::string& vml) {
+  const Txyvalues land = podBox(kPodLand[0], kPodLand[1], kPodLand[2], kPodLand[3]);
+  const Txyvalues water = podBox(kPodWater[0], kPodWater[1], kPodWater[2], kPodWater[3]);
+  const Txyvalues road = {{408000, 109000}, {412000, 109000}};
+  return podTile(om + "SU01_Woodland.dra", {{o_polyGon, 15500, land}}) &&
+         podTile(om + "SU01_SurfaceWater_Area.dra", {{o_polyGon, 15609, water}}) &&
+         podTile(om + "SU01_Road.dra", {{o_line, 15710, road}}) &&
+         podTile(mm + "SU01.dra",
+                 {{o_polyGon, 5, land}, {o_polyGon, 10, water}, {o_line, 47, road}}) &&
+         podTile(vml + "SU01.dra",
+                 {{o_polyGon, 15500, land}, {o_polyGon, 15609, water}, {o_line, 15010, road}});
+}
+
+// A project of one library layer with shading and 10 m contours over the
+// hill's view; `terrain` adds the vector products' "with terrain".
+std::string podTerrainProject(const std::string& library, bool terrain) {
+  return "[Project]\ntitle=T\n[Map]\ncentre x=" + std::to_string(kPodTerX) +
+         "\ncentre y=" + std::to_string(kPodTerY) +
+         "\nscale=18897.6378\nlayers=1\n[Map-layer 1]\nname=" + library + "\nlibrary=" + library +
+         "\n" + (terrain ? "with terrain=yes\n" : "") +
+         "with shade=yes\nshade=100\nwith contours=yes\ncontours=10\n";
+}
+
+// The pixels of a picture inside a ground box (inset by `inset` pixels) of
+// the hill's view, as the view places them.
+struct PodPicture {
+  std::vector<uint8_t> rgb;
+  bool load(const std::string& png) {
+    const kvtest::ToolResult r = kvtest::runTool({"convert", png, "-depth", "8", "rgb:-"});
+    rgb.assign(r.out.begin(), r.out.end());
+    return r.exitCode == 0 && rgb.size() == 800u * 600 * 3;
+  }
+  // Pixels inside the box for which `test` (r, g, b) holds, and all pixels.
+  std::pair<long, long> count(const double* box, int inset,
+                              const std::function<bool(int, int, int)>& test) const {
+    const double mp = 5;
+    const int c1 = int(std::lround(400 + (box[0] - kPodTerX) / mp)) + inset;
+    const int c2 = int(std::lround(400 + (box[2] - kPodTerX) / mp)) - inset;
+    const int r1 = int(std::lround(300 - (box[3] - kPodTerY) / mp)) + inset;
+    const int r2 = int(std::lround(300 - (box[1] - kPodTerY) / mp)) - inset;
+    long n = 0, all = 0;
+    for (int r = std::max(r1, 0); r < std::min(r2, 600); ++r)
+      for (int c = std::max(c1, 0); c < std::min(c2, 800); ++c, ++all) {
+        const uint8_t* p = &rgb[(size_t(r) * 800 + c) * 3];
+        n += test(p[0], p[1], p[2]);
+      }
+    return {n, all};
+  }
+};
 
 } // namespace
 
@@ -602,4 +674,111 @@ TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
     fs::copy_file(f, keep + fs::path(f).filename().string(), fs::copy_options::overwrite_existing);
   EXPECT_EQ(kvtest::differingPixels(png, here), 0);
   EXPECT_TRUE(kvtest::matchesReference(png, "tests/app/ref/os_openmap_script.png", 0, 0));
+}
+
+// Hill shading and raster contours in the program itself: `korvane5
+// --script` saves projects whose OpenMap Local, MasterMap and VectorMap Local
+// layers ask for terrain, and the Terrain 50 and Northern Ireland terrain
+// layers alone. Each picture is the one the cartography draws here with the
+// same terrain set, and its stored golden; the land under the shading is
+// darkened, the water is drawn again over shading and contours, and the
+// contours (dark red at 35 %) are drawn except for VectorMap Local.
+TEST(ProgramOsDraw, TerrainShadesAndContoursUnderEachProductWithItsWaterOnTop) {
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_calc.py");
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("compare");
+  const std::string dir = kvtest::freshDir("programosdraw-terrain");
+  const std::string ter = dir + "ter/", niter = dir + "niter/", om = dir + "om/", mm = dir + "mm/",
+                    vml = dir + "vml/", work = dir + "work/";
+  const std::string cfg = dir + "home/Documents/Korvane/configuration/korvane5/";
+  for (const std::string& d : {ter, niter, om, mm, vml, work, cfg}) fs::create_directories(d);
+  std::string why;
+  ASSERT_TRUE(podTerrain(dir, ter, why)) << why;
+  for (const auto& f : fs::directory_iterator(ter))
+    fs::copy_file(f.path(), niter + f.path().filename().string());
+  ASSERT_TRUE(podTerrainTiles(om, mm, vml));
+  ASSERT_TRUE(kvtest::writeFile(cfg + "settings.ini",
+                                "[settings]\nis uk=yes\nvectormap local as gml=yes\n"
+                                "[libraries]\nopen map=" +
+                                    om + "\nmastermap=" + mm + "\nvector map local=" + vml +
+                                    "\nterrain50=" + ter + "\nnorthern ireland terrain50=" + niter +
+                                    "\n"));
+  const struct {
+    const char* name;
+    const char* library;
+    bool vector;   // an Ordnance Survey product with "with terrain"
+    bool contours; // raster contours are drawn
+    std::function<void(TosDraw&, Tview&)> draw;
+  } cases[] = {
+      {"openmap", "Open Map", true, true,
+       [&](TosDraw& d, Tview& v) {
+         TvecDir vd(om, file_dra, false);
+         TosDraw::initOpenMap(vd);
+         d.DrawOpenMap2(v, vd, nullptr);
+       }},
+      {"mastermap", "MasterMap", true, true,
+       [&](TosDraw& d, Tview& v) {
+         TvecDir vd(mm, file_dra, false);
+         d.DrawMasterMap(v, vd);
+       }},
+      {"vectormap", "Vector Map Local", true, false,
+       [&](TosDraw& d, Tview& v) {
+         TvecDir vd(vml, file_dra, false);
+         d.DrawVectorLocal(v, vd);
+       }},
+      {"terrain50", "Terrain 50", false, true,
+       [&](TosDraw& d, Tview& v) { d.DrawTerrain(v, d.osTer); }},
+      {"niterrain", "Northern Ireland terrain 50", false, true,
+       [&](TosDraw& d, Tview& v) { d.DrawTerrain(v, d.osTer); }},
+  };
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = work + c.name + ".png", here = work + c.name + "_here.png";
+    ASSERT_TRUE(kvtest::writeFile(work + c.name + ".geo", podTerrainProject(c.library, c.vector)));
+    ASSERT_TRUE(kvtest::writeFile(
+        work + c.name + ".script",
+        "command=load project\nfilename=" + work + c.name + ".geo\ncommand=save screen\nfilename=" +
+            png + "\nwidth=800\nheight=600\nx=" + std::to_string(kPodTerX) +
+            "\ny=" + std::to_string(kPodTerY) + "\nscale=18897.6378\ndpi=96\n"));
+    const kvprog::HeadlessResult r = kvprog::runHeadless(dir, work + c.name + ".script");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+
+    PodView w(800, 600, kPodTerX, kPodTerY, kPodTerScale);
+    std::unique_ptr<TosDraw> d = podCartography();
+    TterSet set(std::string(c.name) == "niterrain" ? niter : ter, "ter");
+    d->osTer = &set;
+    d->withShading = d->withContours = true;
+    d->shadeIntensity = 100;
+    d->contourSpacing = 10;
+    d->justTerrain = !c.vector;
+    c.draw(*d, w.v);
+    ASSERT_TRUE(writePng(here, *w.bm.bitmap()));
+    for (const std::string& f : {png, here})
+      fs::copy_file(f, keep + fs::path(f).filename().string(),
+                    fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kvtest::differingPixels(png, here), 0);
+    EXPECT_TRUE(kvtest::matchesReference(
+        png, std::string("tests/app/ref/os_terrain_") + c.name + ".png", 0, 0));
+
+    PodPicture p;
+    ASSERT_TRUE(p.load(png));
+    // Shading darkens the land's fill (or the white ground) almost everywhere.
+    const auto [shaded, land] = p.count(kPodLand, 3, [&](int r, int g, int b) {
+      return c.vector ? r < 209 || g < 240 || b < 206 : r < 250;
+    });
+    EXPECT_GT(shaded, land / 2) << shaded << " of " << land;
+    // Contours, dark red at 35 %: red well above green and blue.
+    auto reddish = [](int r, int g, int b) { return r > g + 15 && r > b + 15; };
+    const double view[4] = {408000, 108500, 412000, 111500};
+    EXPECT_EQ(p.count(view, 0, reddish).first > 200, c.contours);
+    if (!c.vector) continue;
+    // The water is drawn again over the shading and the contours.
+    const auto [wet, all] =
+        p.count(kPodWater, 3, [](int r, int g, int b) { return r == 213 && g == 244 && b == 248; });
+    EXPECT_EQ(wet, all);
+    EXPECT_GT(all, 10000);
+  }
 }

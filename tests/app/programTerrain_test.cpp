@@ -43,31 +43,6 @@ struct ProgTerPicture {
   const uint8_t* at(int c, int r) const { return &rgb[(size_t(r) * w + c) * 3]; }
 };
 
-// Writes the tiles as the program's own terrain files.
-bool progTerTiles(const std::string& raster, const std::string& dir, std::string& why) {
-  const struct {
-    const char* name;
-    int x, y;
-  } cut[] = {{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}};
-  fs::create_directories(dir);
-  for (const auto& c : cut) {
-    const std::string asc = dir + c.name + ".asc";
-    if (!kvterrain::cutAscii(raster, asc, c.x, c.y, 200, 200)) {
-      why = "gdal_translate failed";
-      return false;
-    }
-    Tgrid g;
-    TArcGrid a;
-    TTer t;
-    if (!a.read(g, asc) || !t.saveAs(g, dir + c.name + ".ter")) {
-      why = "cannot write " + std::string(c.name) + ".ter";
-      return false;
-    }
-    fs::remove(asc);
-  }
-  return true;
-}
-
 // Runs the program on a project of the Terrain 50 base map; the image's path.
 std::string progTerDraw(const std::string& dir, const std::string& name, bool shade, bool contours,
                         std::string& out) {
@@ -114,7 +89,7 @@ TEST(ProgramTerrain, TheTerrainLibraryShadesAndContoursTheBaseMapFromTilesAndThe
   ASSERT_TRUE(kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50, kProgTerHill, why))
       << why;
   ASSERT_EQ(kvtest::runTool({"gdaldem", "slope", "-q", raster, slope}).exitCode, 0);
-  ASSERT_TRUE(progTerTiles(raster, uk + "terrain50/", why)) << why;
+  ASSERT_TRUE(kvterrain::writeTerQuarters(raster, uk + "terrain50/", why)) << why;
   ASSERT_TRUE(kvtest::writeFile(cfg + "settings.ini", "[settings]\nis uk=yes\n"));
 
   // Shading: every tenth pixel, on the 50 m nodes, is white darkened by the

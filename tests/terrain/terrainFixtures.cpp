@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
 #include "terrain/r_3d.h"
 #include "tests/common/kvtest.h"
 
@@ -21,6 +23,30 @@ const std::string& gdalPython() {
 std::string runPython(const std::string& script) {
   const kvtest::ToolResult r = kvtest::runTool({gdalPython(), "-"}, script);
   return r.exitCode == 0 ? std::string() : "python failed: " + r.err;
+}
+
+bool writeTerQuarters(const std::string& raster, const std::string& dir, std::string& why) {
+  const struct {
+    const char* name;
+    int x, y;
+  } cut[] = {{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}};
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cut) {
+    const std::string asc = dir + c.name + ".asc";
+    if (!cutAscii(raster, asc, c.x, c.y, 200, 200)) {
+      why = "gdal_translate failed";
+      return false;
+    }
+    korvane::Tgrid g;
+    korvane::TArcGrid a;
+    korvane::TTer t;
+    if (!a.read(g, asc) || !t.saveAs(g, dir + c.name + ".ter")) {
+      why = "cannot write " + std::string(c.name) + ".ter";
+      return false;
+    }
+    std::filesystem::remove(asc);
+  }
+  return true;
 }
 
 double terrainRms(korvane::TTerRead& t, const std::string& raster, double floor, int& n) {

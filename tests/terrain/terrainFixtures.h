@@ -30,6 +30,11 @@ bool makeRaster(const std::string& file, double ulx, double uly, int cols, int r
 bool cutAscii(const std::string& raster, const std::string& out, int xoff, int yoff, int cols,
               int rows, const std::vector<std::string>& extra = {});
 
+// The four 200 x 200-cell quarters of a 400 x 400-cell raster written as the
+// program's own terrain files SU00, SU10, SU01 and SU11 in `dir` (made when
+// missing). False with the cause in `why`.
+bool writeTerQuarters(const std::string& raster, const std::string& dir, std::string& why);
+
 // The root mean square of the terrain file's nodes less the raster's values
 // at them, over the nodes where the raster holds at least `floor` and the
 // file is not the no-data -999; `n` is their count. Negative when GDAL
