@@ -782,3 +782,121 @@ TEST(ProgramOsDraw, TerrainShadesAndContoursUnderEachProductWithItsWaterOnTop) {
     EXPECT_GT(all, 10000);
   }
 }
+
+// The same terrain in the running program: projects of OpenMap Local with
+// terrain, of Terrain 50 and of the Northern Ireland terrain, each opened in
+// the window, show in the map area the pictures the cartography draws for
+// their views; on the Terrain 50 layer's Options page, "show slope shading"
+// unticked leaves the contours alone on white.
+TEST(ProgramOsDraw, TheWindowShowsTerrainUnderOpenMapAndTheTerrainLayersOptions) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_calc.py");
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("programosdraw-terwindow");
+  const std::string ter = dir + "ter/", niter = dir + "niter/", om = dir + "om/", mm = dir + "mm/",
+                    vml = dir + "vml/", work = dir + "work/";
+  for (const std::string& d : {ter, niter, om, mm, vml, work}) fs::create_directories(d);
+  std::string why;
+  ASSERT_TRUE(podTerrain(dir, ter, why)) << why;
+  for (const auto& f : fs::directory_iterator(ter))
+    fs::copy_file(f.path(), niter + f.path().filename().string());
+  ASSERT_TRUE(podTerrainTiles(om, mm, vml));
+  // Listed by name in the open dialog: rows 1, 2 and 3.
+  ASSERT_TRUE(kvtest::writeFile(work + "a_om.geo", podTerrainProject("Open Map", true)));
+  ASSERT_TRUE(kvtest::writeFile(work + "b_ter.geo", podTerrainProject("Terrain 50", false)));
+  ASSERT_TRUE(kvtest::writeFile(work + "c_ni.geo",
+                                podTerrainProject("Northern Ireland terrain 50", false)));
+  const std::string steps =
+      "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+      "printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=" +
+      om + "\\nterrain50=" + ter + "\\nnorthern ireland terrain50=" + niter +
+      "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+333+264 +repage rgb:- | md5sum; }
+opened() {
+  start
+  waitfor menuup
+  openproject $1
+  openeddrawn
+  steady "$D/$2.png"
+}
+step OpenMap Local with terrain
+opened 1 om
+quit
+step Northern Ireland terrain
+opened 3 ni
+quit
+step Terrain 50
+opened 2 ter
+step untick show slope shading
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+click 150 146
+waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+click 367 176
+waitfor '[ "$(darkin 350 264 120 12)" -gt 10 ]'
+before=$(box)
+click 339 270
+waitfor '[ "$(box)" != "$before" ]'
+n=$(drawn)
+click 860 150
+waitfor "[ \$(drawn) -gt $n ]"
+click 917 148
+waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+steady "$D/lines.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  for (const char* f : {"om.png", "ni.png", "ter.png", "lines.png"})
+    if (fs::exists(dir + f))
+      fs::copy_file(dir + f, keep + std::string("window-") + f,
+                    fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  const struct {
+    const char* grab;
+    const std::string* set;
+    bool openMap, shading;
+  } cases[] = {{"om.png", &ter, true, true},
+               {"ni.png", &niter, false, true},
+               {"ter.png", &ter, false, true},
+               {"lines.png", &ter, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grab);
+    const std::string area = dir + "area-" + c.grab, here = dir + "here-" + c.grab;
+    kvtest::runTool({"convert", dir + c.grab, "-crop", "990x999+290+22", "+repage", area});
+    PodView w(990, 999, kPodTerX, kPodTerY, kPodTerScale);
+    std::unique_ptr<TosDraw> d = podCartography();
+    TterSet set(*c.set, "ter");
+    d->osTer = &set;
+    d->withShading = c.shading;
+    d->withContours = true;
+    d->shadeIntensity = 100;
+    d->contourSpacing = 10;
+    d->justTerrain = !c.openMap;
+    if (c.openMap) {
+      TvecDir vd(om, file_dra, false);
+      TosDraw::initOpenMap(vd);
+      d->DrawOpenMap2(w.v, vd, nullptr);
+    } else {
+      d->DrawTerrain(w.v, &set);
+    }
+    ASSERT_TRUE(writePng(here, *w.bm.bitmap()));
+    fs::copy_file(here, keep + std::string("window-here-") + c.grab,
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+    // Shaded ground is grey; contours alone leave most of the map white.
+    EXPECT_EQ(podCount(area, "white") < 990 * 999 / 2, c.shading);
+  }
+}
