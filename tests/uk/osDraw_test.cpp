@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -568,6 +569,110 @@ TEST(OsDraw, ForestryTypesAndForestRoads) {
   EXPECT_EQ(draw.forestry(), "");
   draw.DrawForest(v.view, nullptr);
   EXPECT_EQ(v.at(860, 900), (Rgb{255, 255, 255}));
+}
+
+// Every forest type of the National Forest Inventory in one shapefile, at
+// two scales with symbols off and on: each drawn type's fill inside its
+// polygon, its pattern only with symbols, the dark outline, the four types
+// that are never drawn, and "Felled" grey under a left hatch (lines running
+// down to the right) of the grey faded 40 % toward green.
+TEST(OsDraw, EveryForestTypeDrawsItsFillAndPattern) {
+  KV_NEED_TOOL("ogr2ogr");
+  OdHome home;
+  const struct Type {
+    const char* value;
+    Rgb fill;       // {-1, -1, -1}: never drawn
+    bool patterned; // a pattern is laid over the fill with symbols on
+  } types[] = {
+      {"Broadleaved", {219, 251, 205}, true},
+      {"Conifer", {199, 221, 195}, true},
+      {"Young trees", {209, 241, 205}, true},
+      {"Mixed mainly conifer", {209, 241, 205}, true},
+      {"Mixed mainly broadleaved", {209, 241, 205}, true},
+      {"Assumed woodland", {209, 241, 205}, true},
+      {"Shrub", {209, 241, 205}, true},
+      {"Felled", {220, 220, 220}, true},
+      {"Coppice", {209, 241, 205}, false}, // any other value
+      {"Bare area", {-1, -1, -1}, false},
+      {"Grassland", {-1, -1, -1}, false},
+      {"Open water", {-1, -1, -1}, false},
+      {"River", {-1, -1, -1}, false},
+  };
+  // Five columns of 60 x 70 m boxes, three rows, inside the view at either scale.
+  auto boxOf = [](size_t k, double* b) {
+    b[0] = 1010 + 78 * double(k % 5);
+    b[1] = 2200 - 90 * double(k / 5);
+    b[2] = b[0] + 60;
+    b[3] = b[1] + 70;
+  };
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (size_t k = 0; k < std::size(types); ++k) {
+    double b[4];
+    boxOf(k, b);
+    rows.push_back({odWktBox(b[0], b[1], b[2], b[3]), types[k].value});
+  }
+  const std::string forest = home.dir + "every.shp";
+  ASSERT_TRUE(odShapefile(forest, "IFT_IOA", rows));
+  const Rgb outline{64, 64, 64}, white{255, 255, 255}, hatch{132, 183, 132};
+  const struct {
+    double mp;
+    const char* golden; // with symbols on
+  } scales[] = {{0.5, "tests/uk/golden/os_forest_05.png"}, {1, "tests/uk/golden/os_forest_1.png"}};
+  for (const auto& sc : scales)
+    for (const bool symbols : {false, true}) {
+      SCOPED_TRACE(std::to_string(sc.mp) + (symbols ? " symbols" : ""));
+      OdView v(sc.mp);
+      v.bm.fillWhite();
+      TosDraw draw;
+      draw.setForestry(forest);
+      draw.withForestrySymbols = symbols;
+      draw.DrawForest(v.view, nullptr);
+      for (size_t k = 0; k < std::size(types); ++k) {
+        const Type& t = types[k];
+        SCOPED_TRACE(t.value);
+        double b[4];
+        boxOf(k, b);
+        int32_t l = 0, top = 0, r = 0, bottom = 0;
+        v.view.screenXY(b[0], b[3], l, top);
+        v.view.screenXY(b[2], b[1], r, bottom);
+        const bool drawn = t.fill[0] >= 0;
+        // The outline on the polygon's west edge, half way up.
+        EXPECT_EQ(v.around(b[0], (b[1] + b[3]) / 2, 1, outline) > 0, drawn);
+        // Inside, two pixels in from the outline: fill, pattern or nothing.
+        std::map<Rgb, int32_t> seen;
+        std::vector<std::pair<int32_t, int32_t>> marks;
+        for (int32_t y = top + 3; y < bottom - 2; ++y)
+          for (int32_t x = l + 3; x < r - 2; ++x) {
+            const uint8_t* p = v.bm.rowPt(y) + 3 * x;
+            const Rgb c{p[2], p[1], p[0]};
+            ++seen[c];
+            if (drawn && c != t.fill) marks.push_back({x, y});
+          }
+        if (!drawn) {
+          EXPECT_EQ(seen.size(), 1u);
+          EXPECT_EQ(seen.begin()->first, white);
+          continue;
+        }
+        EXPECT_GT(seen[t.fill], 0);
+        EXPECT_EQ(!marks.empty(), symbols && t.patterned) << marks.size() << " marked";
+        if (std::string(t.value) != "Felled" || !symbols) continue;
+        // The hatch alone marks the felled area, along lines x - y = const.
+        EXPECT_EQ(seen.size(), 2u);
+        EXPECT_GT(seen[hatch], 0);
+        std::set<std::pair<int32_t, int32_t>> at(marks.begin(), marks.end());
+        int32_t down = 0, up = 0;
+        for (const auto& [x, y] : marks) {
+          down += at.count({x + 1, y + 1}) > 0;
+          up += at.count({x + 1, y - 1}) > 0;
+        }
+        EXPECT_GT(down, int32_t(marks.size()) / 2);
+        EXPECT_EQ(up, 0);
+      }
+      if (!symbols) continue;
+      const std::string shot = kvtest::freshDir("odforest") + "forest.png";
+      ASSERT_TRUE(writePng(shot, *v.bm.bitmap()));
+      EXPECT_TRUE(kvtest::matchesReference(shot, sc.golden, 0, 0));
+    }
 }
 
 // The Land Registry layer draws the library's folder, ids only when asked,
