@@ -27,6 +27,8 @@ int32_t simpleTextRoundEven(double v) {
 } // namespace
 
 TsimpleText::TsimpleText() {
+  // The screen's pixels per millimetre until a view gives its own.
+  if (osExists()) fppmm = os.getppmm();
   clear();
 }
 

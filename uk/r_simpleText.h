@@ -115,7 +115,7 @@ private:
   double fOrient = 0;
   double fHeight = 5;
   double fmp = 1;
-  double fppmm = 96 / 25.4;
+  double fppmm = 96 / 25.4; // the screen's from the constructor, where there is one
   double sing = 0, cosg = 1;
   double pixels = 0;
   int32_t lastanchor = -1;

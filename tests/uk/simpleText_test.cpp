@@ -228,6 +228,37 @@ TEST(SimpleText, opacityBlendsIntoTheViewsBitmap) {
   EXPECT_GT(inked, 100); // the opaque text is pure red inside its strokes
 }
 
+// A new drawer takes the screen's pixels per millimetre (here a screen of
+// 120 dpi), and on a canvas draws the same pixels as on a 96 dpi screen:
+// ground heights and pixel heights are pixels whatever the screen.
+TEST(SimpleText, takesTheScreensPixelsPerMillimetre) {
+  auto ink = [](double correct, int32_t pixelHeight) {
+    os.setcorrect(correct);
+    TsimpleText t;
+    const double ppmm = t.ppmm();
+    os.setcorrect(1);
+    EXPECT_DOUBLE_EQ(ppmm, 96 / 25.4 / correct);
+    StView v(300, 200, 1);
+    if (pixelHeight > 0)
+      t.setPixelHeight(pixelHeight);
+    else
+      t.setHeight(20); // 20 m at 1 m per pixel
+    t.setAnchorPosition(0);
+    t.Draw(*v.view.canvas, 50, 100, "H");
+    return v.ink();
+  };
+  for (const int32_t px : {0, 12}) {
+    SCOPED_TRACE(px);
+    const TRect at96 = ink(1, px), at120 = ink(0.8, px);
+    ASSERT_FALSE(stEmpty(at96));
+    EXPECT_EQ(at120.left, at96.left);
+    EXPECT_EQ(at120.top, at96.top);
+    EXPECT_EQ(at120.right, at96.right);
+    EXPECT_EQ(at120.bottom, at96.bottom);
+    EXPECT_NEAR(at96.bottom - at96.top, px > 0 ? px : 20, 1);
+  }
+}
+
 TEST(SimpleText, repeatingTheAnchorChangesNothing) {
   TsimpleText t;
   t.setAnchorPosition(8);
