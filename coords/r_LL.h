@@ -21,6 +21,7 @@
 namespace korvane {
 
 class TshiftGrid;
+class TukGridRef;
 
 // One datum's ellipsoid and its shift to WGS 84.
 struct TdatumParam {
@@ -542,9 +543,14 @@ public:
   bool validLL(double Long, double lat);
   bool validXY(double x, double y);
   double TrueNorthBearing(double x, double y);
+  // The grid references and tile names of the British National Grid: the
+  // one instance the converter keeps, made on first ask; none while the
+  // converter stands on any other system.
+  TukGridRef* ukGridRef();
 
 private:
   std::string fshiftNote;
+  std::unique_ptr<TukGridRef> fukGridRef;
   bool fallbackXY(int32_t code, double Long, double lat, double& x, double& y);
   bool fallbackLL(int32_t code, double x, double y, double& Long, double& lat);
 };

@@ -5,6 +5,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
+#include "coords/r_ukGridRef.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {
@@ -60,6 +61,12 @@ TlatLong2::TlatLong2() : TzqObject("LL2") {
 }
 
 TlatLong2::~TlatLong2() = default;
+
+TukGridRef* TlatLong2::ukGridRef() {
+  if (fProjType != p_UKgrid) return nullptr;
+  if (!fukGridRef) fukGridRef = std::make_unique<TukGridRef>();
+  return fukGridRef.get();
+}
 
 Tepsg2& TlatLong2::getEpsg() {
   if (!fepsg) fepsg = std::make_unique<Tepsg2>();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "coords/r_ukGridRef.h"
 #include "tests/coords/coords_fixture.h"
 
 using namespace korvane;
@@ -13,6 +14,25 @@ using kvcoords::CoordsTest;
 namespace {
 
 using ConverterTest = CoordsTest;
+
+// On the British National Grid the converter keeps one grid-reference
+// object, which writes and reads references by the grid's own letters; on
+// another system it has none, and back on the grid it is the same one.
+TEST_F(ConverterTest, TheBritishGridKeepsOneGridReferenceObject) {
+  TlatLong2 c;
+  TukGridRef* g = c.ukGridRef();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(c.ukGridRef(), g);
+  EXPECT_EQ(g->OScoord(651409, 313177, 10, false, false), "TG51409 13177");
+  double x = 0, y = 0;
+  ASSERT_TRUE(g->GridReftoXY("TQ 376 798", x, y));
+  EXPECT_EQ(x, 537600);
+  EXPECT_EQ(y, 179800);
+  c.setEpsg(29902);
+  EXPECT_EQ(c.ukGridRef(), nullptr);
+  c.setEpsg(27700);
+  EXPECT_EQ(c.ukGridRef(), g);
+}
 
 TEST_F(ConverterTest, SelectingSystems) {
   TlatLong2 c;
