@@ -94,6 +94,37 @@ bool podOpenMap(const std::string& om) {
                                             {o_point, 15104, {{1150, 1100}}}});
 }
 
+// The shell helpers of these sessions: the count of finished map draws, a
+// grab once two in a row agree, and a switch of the first layer's Options
+// page (its check box at X Y, X 319 unless given) ticked or unticked, the
+// map refreshed and the editor closed, the steady map kept in FILE.
+const char* const kPodShell = R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+square() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+tick() {
+  local x=${3:-319}
+  click 150 146
+  waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+  click 367 176
+  waitfor "[ \"\$(darkin $((x + 11)) $(($2 - 6)) 120 12)\" -gt 10 ]"
+  local before; before=$(square $((x - 6)) $(($2 - 6)))
+  click $x $2
+  waitfor "[ \"\$(square $((x - 6)) $(($2 - 6)))\" != '$before' ]"
+  local n; n=$(drawn)
+  click 860 150
+  waitfor "[ \$(drawn) -gt $n ]"
+  click 917 148
+  waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+  steady "$1"
+}
+)SH";
+
 // A view of w x h pixels at 96 dpi over a white bitmap.
 struct PodView {
   Tbm24 bm;
@@ -151,17 +182,6 @@ bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, 
   return writePng(png, *bm.bitmap());
 }
 
-// The terrain of the shading sessions: a hill 20 km wide whose top stands
-// near (410300, 109700), cut into four terrain files SU00 to SU11 in `ter`.
-bool podTerrain(const std::string& dir, const std::string& ter, std::string& why) {
-  const std::string raster = dir + "hill.tif";
-  return kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50,
-                               "200 + 0.002 * (X - 400000) + 605 * exp(-((X - 410300) ** 2 + "
-                               "(Y - 109700) ** 2) / (2 * 1500.0 ** 2))",
-                               why) &&
-         kvterrain::writeTerQuarters(raster, ter, why);
-}
-
 // The 800 x 600 view of 5 m pixels over the hill, and its scale at 96 dpi
 // as the project and the script write it.
 constexpr double kPodTerX = 410000, kPodTerY = 110000, kPodTerScale = 18897.6378;
@@ -183,6 +203,41 @@ bool podTerrainTiles(const std::string& om, const std::string& mm, const std::st
          podTile(vml + "SU01.dra",
                  {{o_polyGon, 15500, land}, {o_polyGon, 15609, water}, {o_line, 15010, road}});
 }
+
+// The libraries of the shading sessions below `dir`: a hill 20 km wide whose
+// top stands near (410300, 109700), cut into four terrain files SU00 to SU11
+// in ter/ and the same again in niter/, and the products' tiles in om/, mm/
+// and vml/ (work/ made too). False with the cause in `why`.
+bool podTerrainLibraries(const std::string& dir, std::string& why) {
+  for (const char* d : {"ter/", "niter/", "om/", "mm/", "vml/", "work/"})
+    fs::create_directories(dir + d);
+  const std::string raster = dir + "hill.tif";
+  if (!kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50,
+                             "200 + 0.002 * (X - 400000) + 605 * exp(-((X - 410300) ** 2 + "
+                             "(Y - 109700) ** 2) / (2 * 1500.0 ** 2))",
+                             why) ||
+      !kvterrain::writeTerQuarters(raster, dir + "ter/", why))
+    return false;
+  for (const auto& f : fs::directory_iterator(dir + "ter/"))
+    fs::copy_file(f.path(), dir + "niter/" + f.path().filename().string());
+  why = "cannot write the products' tiles";
+  return podTerrainTiles(dir + "om/", dir + "mm/", dir + "vml/");
+}
+
+// The cartography as a layer with terrain sets it up: the terrain set of
+// `ter`, shading (or not) at full intensity and 10 m contours.
+struct PodTerrainDraw {
+  std::unique_ptr<TosDraw> d = podCartography();
+  TterSet set;
+  PodTerrainDraw(const std::string& ter, bool shading, bool justTerrain) : set(ter, "ter") {
+    d->osTer = &set;
+    d->withShading = shading;
+    d->withContours = true;
+    d->shadeIntensity = 100;
+    d->contourSpacing = 10;
+    d->justTerrain = justTerrain;
+  }
+};
 
 // A project of one library layer with shading and 10 m contours over the
 // hill's view; `terrain` adds the vector products' "with terrain".
@@ -247,31 +302,7 @@ TEST(ProgramOsDraw, TheOpenMapLayerAddedInTheWindowIsDrawnByTheCartography) {
       "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
       "printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=" +
       om + "\\nforestry=" + forest + "\\nforest roads=" + roads + "\\n' > \"$cfg/settings.ini\"\n" +
-      R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
-box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
-# Ticks an Options page box, refreshes the map and closes the editor.
-tick() {
-  click 150 146
-  waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
-  click 367 176
-  waitfor "[ \"\$(darkin 330 $(($2 - 6)) 120 12)\" -gt 10 ]"
-  local before; before=$(box 313 $(($2 - 6)))
-  click 319 $2
-  waitfor "[ \"\$(box 313 $(($2 - 6)))\" != '$before' ]"
-  local n; n=$(drawn)
-  click 860 150
-  waitfor "[ \$(drawn) -gt $n ]"
-  click 917 148
-  waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
-  steady "$1"
-}
+      kPodShell + R"SH(
 step start with the UK features on
 start
 waitfor menuup
@@ -364,15 +395,7 @@ TEST(ProgramOsDraw, TheLandRegistryLayerShowsItsIdsAndFollowsItsFolder) {
   };
   const std::string steps =
       "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n" + settings(a) +
-      R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
-box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
+      kPodShell + R"SH(
 step start with the UK features on
 start
 waitfor menuup
@@ -388,19 +411,7 @@ xdotool mousemove --window "$wid" 320 247; click 330 253
 waitfor "[ \$(drawn) -gt $n ]"
 steady "$D/lr1.png"
 step show Land Registry IDs
-click 150 146
-waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
-click 367 176
-waitfor '[ "$(darkin 330 196 120 12)" -gt 10 ]'
-before=$(box)
-click 319 202
-waitfor '[ "$(box)" != "$before" ]'
-n=$(drawn)
-click 860 150
-waitfor "[ \$(drawn) -gt $n ]"
-click 917 148
-waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
-steady "$D/lr2.png"
+tick "$D/lr2.png" 202
 step save the project
 for i in 1 2 3 4 5; do
   click 100 42; sleep 0.3; click 250 94; sleep 0.8
@@ -547,14 +558,7 @@ TEST(ProgramOsDraw, EachProductAddedInTheWindowIsTheCartographysPicture) {
     const std::string steps =
         "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
         "printf '[settings]\\nis uk=yes\\nvectormap local as gml=yes\\n[libraries]\\n" +
-        p.libraries + "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
+        p.libraries + "\\n' > \"$cfg/settings.ini\"\n" + kPodShell + R"SH(
 start
 waitfor menuup
 click 100 415
@@ -692,12 +696,9 @@ TEST(ProgramOsDraw, TerrainShadesAndContoursUnderEachProductWithItsWaterOnTop) {
   const std::string ter = dir + "ter/", niter = dir + "niter/", om = dir + "om/", mm = dir + "mm/",
                     vml = dir + "vml/", work = dir + "work/";
   const std::string cfg = dir + "home/Documents/Korvane/configuration/korvane5/";
-  for (const std::string& d : {ter, niter, om, mm, vml, work, cfg}) fs::create_directories(d);
+  fs::create_directories(cfg);
   std::string why;
-  ASSERT_TRUE(podTerrain(dir, ter, why)) << why;
-  for (const auto& f : fs::directory_iterator(ter))
-    fs::copy_file(f.path(), niter + f.path().filename().string());
-  ASSERT_TRUE(podTerrainTiles(om, mm, vml));
+  ASSERT_TRUE(podTerrainLibraries(dir, why)) << why;
   ASSERT_TRUE(kvtest::writeFile(cfg + "settings.ini",
                                 "[settings]\nis uk=yes\nvectormap local as gml=yes\n"
                                 "[libraries]\nopen map=" +
@@ -747,14 +748,8 @@ TEST(ProgramOsDraw, TerrainShadesAndContoursUnderEachProductWithItsWaterOnTop) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
 
     PodView w(800, 600, kPodTerX, kPodTerY, kPodTerScale);
-    std::unique_ptr<TosDraw> d = podCartography();
-    TterSet set(std::string(c.name) == "niterrain" ? niter : ter, "ter");
-    d->osTer = &set;
-    d->withShading = d->withContours = true;
-    d->shadeIntensity = 100;
-    d->contourSpacing = 10;
-    d->justTerrain = !c.vector;
-    c.draw(*d, w.v);
+    PodTerrainDraw t(std::string(c.name) == "niterrain" ? niter : ter, true, !c.vector);
+    c.draw(*t.d, w.v);
     ASSERT_TRUE(writePng(here, *w.bm.bitmap()));
     for (const std::string& f : {png, here})
       fs::copy_file(f, keep + fs::path(f).filename().string(),
@@ -797,14 +792,10 @@ TEST(ProgramOsDraw, TheWindowShowsTerrainUnderOpenMapAndTheTerrainLayersOptions)
   KV_NEED_TOOL("gdal_calc.py");
   KV_NEED_TOOL("gdal_translate");
   const std::string dir = kvtest::freshDir("programosdraw-terwindow");
-  const std::string ter = dir + "ter/", niter = dir + "niter/", om = dir + "om/", mm = dir + "mm/",
-                    vml = dir + "vml/", work = dir + "work/";
-  for (const std::string& d : {ter, niter, om, mm, vml, work}) fs::create_directories(d);
+  const std::string ter = dir + "ter/", niter = dir + "niter/", om = dir + "om/",
+                    work = dir + "work/";
   std::string why;
-  ASSERT_TRUE(podTerrain(dir, ter, why)) << why;
-  for (const auto& f : fs::directory_iterator(ter))
-    fs::copy_file(f.path(), niter + f.path().filename().string());
-  ASSERT_TRUE(podTerrainTiles(om, mm, vml));
+  ASSERT_TRUE(podTerrainLibraries(dir, why)) << why;
   // Listed by name in the open dialog: rows 1, 2 and 3.
   ASSERT_TRUE(kvtest::writeFile(work + "a_om.geo", podTerrainProject("Open Map", true)));
   ASSERT_TRUE(kvtest::writeFile(work + "b_ter.geo", podTerrainProject("Terrain 50", false)));
@@ -814,15 +805,7 @@ TEST(ProgramOsDraw, TheWindowShowsTerrainUnderOpenMapAndTheTerrainLayersOptions)
       "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
       "printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=" +
       om + "\\nterrain50=" + ter + "\\nnorthern ireland terrain50=" + niter +
-      "\\n' > \"$cfg/settings.ini\"\n" + R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
-box() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+333+264 +repage rgb:- | md5sum; }
+      "\\n' > \"$cfg/settings.ini\"\n" + kPodShell + R"SH(
 opened() {
   start
   waitfor menuup
@@ -841,19 +824,7 @@ opened 2 ter
 step untick show slope shading
 click 100 415
 waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-click 150 146
-waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
-click 367 176
-waitfor '[ "$(darkin 350 264 120 12)" -gt 10 ]'
-before=$(box)
-click 339 270
-waitfor '[ "$(box)" != "$before" ]'
-n=$(drawn)
-click 860 150
-waitfor "[ \$(drawn) -gt $n ]"
-click 917 148
-waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
-steady "$D/lines.png"
+tick "$D/lines.png" 270 339
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -877,20 +848,13 @@ quit
     const std::string area = dir + "area-" + c.grab, here = dir + "here-" + c.grab;
     kvtest::runTool({"convert", dir + c.grab, "-crop", "990x999+290+22", "+repage", area});
     PodView w(990, 999, kPodTerX, kPodTerY, kPodTerScale);
-    std::unique_ptr<TosDraw> d = podCartography();
-    TterSet set(*c.set, "ter");
-    d->osTer = &set;
-    d->withShading = c.shading;
-    d->withContours = true;
-    d->shadeIntensity = 100;
-    d->contourSpacing = 10;
-    d->justTerrain = !c.openMap;
+    PodTerrainDraw t(*c.set, c.shading, !c.openMap);
     if (c.openMap) {
       TvecDir vd(om, file_dra, false);
       TosDraw::initOpenMap(vd);
-      d->DrawOpenMap2(w.v, vd, nullptr);
+      t.d->DrawOpenMap2(w.v, vd, nullptr);
     } else {
-      d->DrawTerrain(w.v, &set);
+      t.d->DrawTerrain(w.v, &t.set);
     }
     ASSERT_TRUE(writePng(here, *w.bm.bitmap()));
     fs::copy_file(here, keep + std::string("window-here-") + c.grab,
