@@ -1,9 +1,9 @@
 // The Resources tab's default live-layer attributes in the assembled
 // program: the first opening writes the system fields, a tick changes one,
 // a field added through the new-field dialog is stored with its type and
-// default, names that would not read back are refused, and "Delete" asks
-// first. Judged by Python's configparser on the column settings file.
-// Nothing is set by the test.
+// default, names that would not read back are refused, and "Delete" and
+// the import from a project file ask first. Judged by Python's configparser on the column settings
+// file. Nothing is set by the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -138,4 +138,70 @@ quit
   EXPECT_EQ(fieldsValue(dir + "added.ini", "field:ZQ:10"), "no,200");
   EXPECT_EQ(fieldsValue(dir + "added.ini", "field:count"), "integer,yes,80,0");
   EXPECT_EQ(fieldsValue(dir + "kept.ini", "field:count"), "integer,yes,80,0");
+}
+
+// "Import fields from a project file" asks first, naming the file: "No"
+// keeps every field; "Yes" takes the project's system lines and those of its
+// user fields that the new-field dialog would take, and says what it left.
+TEST(ProgramResourcesFields, AnImportAsksFirstAndTakesOnlyFieldsThatReadBack) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresfieldsimport");
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/other.geo",
+                                "[Project]\ntitle=other\n\n[live]\nshow grid=yes\n"
+                                "field:ZQ:10=no,200\nfield:ZQ:77=yes,80\n"
+                                "field:count=integer,yes,80,0\nfield:Count=string,yes,200,\n"
+                                "field:note=string,no,120,a b\n"));
+  const std::string steps = std::string(fieldsHelpers) + R"SH(
+step start
+start
+waitfor menuup
+key Escape
+resources
+step the first opening
+click 100 221
+waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+cp "$(columns)" "$D/before.ini"
+question() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
+step the import answered No
+# The picker's one project file, then the question naming it.
+click 83 604
+f=$(picker)
+pickfile "$f" 300 89
+waitfor '[ -n "$(question)" ]'
+q=$(question); geom "$q"
+clickin "$q" $((WIDTH-44)) $((HEIGHT-15))
+waitfor '[ -z "$(question)" ]'
+cmp "$(columns)" "$D/before.ini" && echo "after no: same" > "$D/import.txt"
+step the import answered Yes
+# The button offers the file chosen before under "Browse".
+click 83 604
+waitfor '[ -n "$(question)" ]'
+m=$(question)
+click 105 646
+waitfor '[ -n "$(question)" ] && [ "$(question)" != "$m" ]'
+q=$(question); geom "$q"
+clickin "$q" $((WIDTH-16)) $((HEIGHT-15))
+waitfor 'grep -q "field:note=" "$(columns)"'
+waitfor 'grep -q "yo: 2 fields not imported" "$log"'
+grep "yo: 2 fields not imported" "$log" >> "$D/import.txt"
+shot "$D/imported.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string said = kvtest::readFile(dir + "import.txt");
+  EXPECT_NE(said.find("after no: same"), std::string::npos) << said;
+  EXPECT_NE(said.find("field:ZQ:77"), std::string::npos) << said;
+  const std::string columns =
+      dir + "home/Documents/Korvane/configuration/korvane5/korvane5-columns.ini";
+  EXPECT_EQ(fieldsValue(columns, "field:ZQ:10"), "no,200");
+  EXPECT_EQ(fieldsValue(columns, "field:ZQ:6"), "<none>");
+  EXPECT_EQ(fieldsValue(columns, "field:ZQ:77"), "<none>");
+  EXPECT_EQ(fieldsValue(columns, "field:count"), "integer,yes,80,0");
+  EXPECT_EQ(fieldsValue(columns, "field:Count"), "<none>");
+  EXPECT_EQ(fieldsValue(columns, "field:note"), "string,no,120,a b");
 }

@@ -1,6 +1,7 @@
 // The names and prefixes the Resources tab's panels store: user field names
-// that would not read back as one "field:" line are refused, and the
-// automatic ID prefix keeps its blanks through its double quotes.
+// that would not read back as one "field:" line are refused, also when they
+// come with a project file's fields, and the automatic ID prefix keeps its
+// blanks through its double quotes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +90,34 @@ TEST(LiveFieldLines, WrittenInPlaceOrRefusedUnchanged) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ini->getSection("live")->strings(), want);
   }
+}
+
+// A project file's fields replace the file's: its system lines in the
+// panel's form and the user fields the new-field dialog would take, in their
+// order; every other line of either section stays as it was.
+TEST(LiveFieldLines, AnImportTakesOnlyFieldsThatReadBack) {
+  createOs();
+  auto ini = TZQini::fromText("[live]\nzq=1\nfield:ZQ:3=yes,80\nfield:old=integer,yes,80,0\n"
+                              "show grid=no\n[other]\nfield:x=string\n");
+  auto project = TZQini::fromText(
+      "[live]\nshow grid=yes\nfield:ZQ:10=no,200\nfield:ZQ:77=yes,80\nfield:ZQ:5=maybe,80\n"
+      "field:count=integer,yes,80,0\nfield:Count=string,yes,200,\nfield:zq:9=string,yes,200,\n"
+      "field:note=string,no,120,a b\nfield:tail=string,yes,200,a \n");
+  std::string refused;
+  ASSERT_TRUE(importLiveFields(*ini, *project, refused));
+  const TStrings want = {"zq=1", "show grid=no", "field:ZQ:10=no,200",
+                         "field:count=integer,yes,80,0", "field:note=string,no,120,a b"};
+  EXPECT_EQ(ini->getSection("live")->strings(), want);
+  EXPECT_EQ(ini->getSection("other")->strings(), TStrings{"field:x=string"});
+  // Two system lines (an unknown field, a bad form), the name "Count" beside
+  // "count", a "zq:" name and a default ending in a blank.
+  EXPECT_EQ(refused.substr(0, 2), "5 ") << refused;
+  EXPECT_NE(refused.find("field:ZQ:77"), std::string::npos) << refused;
+  // A project without the section changes nothing.
+  auto none = TZQini::fromText("[Project]\ntitle=t\n");
+  ASSERT_TRUE(importLiveFields(*ini, *none, refused));
+  EXPECT_EQ(ini->getSection("live")->strings(), want);
+  EXPECT_TRUE(refused.empty());
 }
 
 TEST(AutoIdPrefix, KeepsItsBlanksBetweenQuotes) {
