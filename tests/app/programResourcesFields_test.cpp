@@ -205,3 +205,68 @@ quit
   EXPECT_EQ(fieldsValue(columns, "field:Count"), "<none>");
   EXPECT_EQ(fieldsValue(columns, "field:note"), "string,no,120,a b");
 }
+
+// The defaults reach a new project's objects: with a prefix "K-" and two
+// user fields, a polygon drawn in the start-up project shows its id and the
+// first user field with its default in the object edit panel, and the live
+// layer saved as a GeoPackage holds both fields and the id (ogrinfo).
+TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("tesseract");
+  const std::string dir = kvtest::freshDir("programresfieldsnew");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[live]\r\nauto ID=yes\r\nauto ID prefix=\"K-\"\r\n"));
+  std::string columns = "[live]\r\n";
+  for (const char* f : {"3=yes,80", "4=yes,80", "10=no,200", "2=yes,80", "16=yes,80", "5=yes,80",
+                        "8=yes,80", "9=yes,80", "6=yes,80"})
+    columns += std::string("field:ZQ:") + f + "\r\n";
+  columns += "field:count=integer,yes,80,0\r\nfield:owner=string,yes,200,Parish\r\n";
+  ASSERT_TRUE(kvtest::writeFile(config + "korvane5-columns.ini", columns));
+  const std::string steps = R"SH(
+export LANG=C LC_ALL=C
+# The text of one form row at height Y, read as a single line.
+ocrrow() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
+    -resize 400% -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
+}
+step start
+start
+waitfor menuup
+key Escape
+step a polygon
+click 123 743
+waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
+click 600 300
+click 800 500
+click 1000 350
+click 1000 350 3
+waitfor editpanel
+step the attributes tab
+click 45 280
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+shot "$D/form.png"
+# The id row and the first user field's row.
+echo "$(ocrrow 247)| $(ocrrow 286)" > "$D/form.txt"
+confirmnew
+step the live layer saved as a GeoPackage
+printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
+"$EXE" "$D/save.script"
+waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
+ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string form = kvtest::readFile(dir + "form.txt");
+  EXPECT_NE(form.find("K-1"), std::string::npos) << form;
+  EXPECT_NE(form.find("count 0"), std::string::npos) << form;
+  const std::string info = kvtest::readFile(dir + "ogrinfo.txt");
+  for (const char* want :
+       {"count (Integer) = 0", "owner (String) = Parish", "zq_id (String) = K-1"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
+}
