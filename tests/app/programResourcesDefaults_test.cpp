@@ -117,7 +117,8 @@ quit
 
 // Every option is written at once; a prefix " A " is stored in double quotes
 // and a second start keeps it; a stored step matching no spacing (200)
-// leaves the list without a choice.
+// leaves the list without a choice, and the options not stored show their
+// defaults.
 TEST(ProgramResourcesDefaults, LiveLayerOptionsAreWrittenAtOnce) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -141,6 +142,12 @@ click 100 205
 waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
 # The spacing list shows no choice for a stored 200 m.
 echo "step text $(darkin 95 244 120 14)" > "$D/shown.txt"
+# Keys not in the file show their defaults: a ticked box is green.
+ticked() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "10x10+9+$(($1-5))" +repage \
+    -fx "g > r + 0.15 ? 1 : 0" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
+for y in 229 301 321 342 361; do [ "$(ticked $y)" -gt 3 ] && echo -n "yes " || echo -n "no "; done > "$D/ticks.txt"
 click 14 229
 waitfor 'grep -q "show grid=yes" "$settings"'
 click 14 301
@@ -168,6 +175,8 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "shown.txt"), "step text 0\n");
+  // Grid, centre, vertices, overlaps, automatic IDs.
+  EXPECT_EQ(kvtest::readFile(dir + "ticks.txt"), "no no no yes yes ");
   const std::string first = dir + "first.ini";
   EXPECT_EQ(iniValue(first, "live", "show grid"), "yes");
   EXPECT_EQ(iniValue(first, "live", "show centre"), "yes");
