@@ -25,6 +25,16 @@ resources() {
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
 columns() { find "$HOME" -name "*columns.ini" | head -1; }
+# Starts the program and opens the default live-layer attributes, whose
+# first opening writes the system fields.
+openfields() {
+  start
+  waitfor menuup
+  key Escape
+  resources
+  click 100 221
+  waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+}
 )SH";
 
 // The section "live" as configparser reads it: "key=value" lines in order.
@@ -68,14 +78,8 @@ rootdark() {
 windows() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
 # The dialog's OK is enabled when its caption is dark.
 okdark() { rootdark 322 560 26 12; }
-step start
-start
-waitfor menuup
-key Escape
-resources
-step the first opening
-click 100 221
-waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+step start and the first opening
+openfields
 cp "$(columns)" "$D/first.ini"
 step untick caption
 click 14 320
@@ -156,14 +160,8 @@ TEST(ProgramResourcesFields, AnImportAsksFirstAndTakesOnlyFieldsThatReadBack) {
                                 "field:count=integer,yes,80,0\nfield:Count=string,yes,200,\n"
                                 "field:note=string,no,120,a b\n"));
   const std::string steps = std::string(fieldsHelpers) + R"SH(
-step start
-start
-waitfor menuup
-key Escape
-resources
-step the first opening
-click 100 221
-waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+step start and the first opening
+openfields
 cp "$(columns)" "$D/before.ini"
 question() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 step the import answered No
@@ -239,13 +237,7 @@ start
 waitfor menuup
 key Escape
 step a polygon
-click 123 743
-waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
-click 600 300
-click 800 500
-click 1000 350
-click 1000 350 3
-waitfor editpanel
+drawpolygon
 step the attributes tab
 click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'

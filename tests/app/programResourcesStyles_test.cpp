@@ -32,6 +32,15 @@ stylerow() { click 150 $((78 + 18 * $1)); }
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 bright() { set -- $(pixel_at "$1" "$2"); [ "$1" -gt 200 ] && [ "$2" -gt 200 ] && [ "$3" -gt 200 ]; }
 config="$HOME/Documents/Korvane/configuration/korvane5"
+# Starts the program and opens the Styles section.
+openstyles() {
+  start
+  waitfor menuup
+  key Escape
+  resources
+  click 100 61
+  waitfor 'grep -q "resource panel 1 made" "$log"'
+}
 )SH";
 
 } // namespace
@@ -49,12 +58,7 @@ TEST(ProgramResourcesStyles, PropertiesSaveAsReplaceAndRevert) {
                                 "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
   const std::string steps = std::string(stylesHelpers) + R"SH(
 step start
-start
-waitfor menuup
-key Escape
-resources
-click 100 61
-waitfor 'grep -q "resource panel 1 made" "$log"'
+openstyles
 step export the list of style properties
 stylerow 6
 name '^Select or name new' props
@@ -149,12 +153,7 @@ printf '[legend]\r\nfont=Arial\r\nfont size=2.50\r\n\r\n[1]\r\ntype=polygon\r\nu
 cp "$config/styles.ini" "$D/user.ini"
 EXE="$D/inst/korvane5"
 step start
-start
-waitfor menuup
-key Escape
-resources
-click 100 61
-waitfor 'grep -q "resource panel 1 made" "$log"'
+openstyles
 step revert answered OK
 stylerow 2
 waitfor '[ -n "$(others)" ]'
@@ -203,12 +202,7 @@ browse() {
   pickfile "$f" 300 $((71 + 18 * $1))
 }
 step start
-start
-waitfor menuup
-key Escape
-resources
-click 100 61
-waitfor 'grep -q "resource panel 1 made" "$log"'
+openstyles
 step the first style file
 browse 1
 waitfor 'grep -q "style set editor opened: .*a.styles" "$log"'
