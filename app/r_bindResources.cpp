@@ -175,6 +175,9 @@ void bindResourceStyles() {
     section.setStatus(os.wd("general", "Editing") + ": " + os.wd("styles", "System styles"));
     return p;
   };
+  m.closed = [](TresourcePage& page, TsideItem&) {
+    if (auto* p = dynamic_cast<TstylesPage*>(page.panelOf(rs_styles))) p->sectionClosing();
+  };
   resourceMakers()[rs_styles] = m;
 }
 

@@ -245,6 +245,22 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
       }
       live->LoadAsLive("", "live", nullptr);
       live->loadFromIni("live", ini);
+      // The fresh live drawing's attribute columns: a new project takes the
+      // program's defaults, a project its own "field:" lines; a companion
+      // drawing read below brings its own columns.
+      {
+        Trecent& rec = createRecent();
+        TZQini* fields = isNew ? &rec.dataSettings() : nullptr;
+        if (!fields)
+          if (const TiniLines* sec = ini.getSection("live"))
+            for (const std::string& l : sec->strings())
+              if (pfStartsWith(l, "field:")) fields = &ini;
+        if (fields) {
+          TStrings options;
+          rec.getDefaultAttributes(*fields, "live", live->liveG().columns(), options);
+          if (live->dataLink) live->dataLink->fieldOptions = options;
+        }
+      }
       readOnly = ini.readString("Project", "read only", "no") == "yes";
     }
 

@@ -3,7 +3,8 @@
 // a default value and a type; the field written over the text (appended, or
 // in place of one of its fields) is either refused, leaving the text as it
 // was, or reads back equal after the text is written and read again, every
-// other line of every section unchanged.
+// other line of every section unchanged. The settings text is also taken as
+// a project file whose fields are imported.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,33 @@ std::string liveFieldsPart(const std::string& all, size_t& from) {
   return part;
 }
 
+// The settings text taken as a project file whose fields are imported: every
+// user field that lands is one the new-field dialog would take, reads back
+// the same from the written file, and the other lines stay.
+void liveFieldsImport(TZQini& project) {
+  auto target = TZQini::fromText("[live]\nzq=1\nfield:old=integer,yes,80,0\n[other]\na=b\n");
+  if (!target) fuzz::fail("fixed text not readable", "");
+  std::string refused;
+  if (!importLiveFields(*target, project, refused)) fuzz::fail("import failed", "");
+  const std::vector<TliveField> got = readLiveFields(*target);
+  std::vector<std::string> names;
+  for (const TliveField& g : got) {
+    if (!liveFieldNameError(g.name, names).empty()) fuzz::fail("imported a refused name", g.name);
+    if (!liveFieldDefaultError(g.def).empty()) fuzz::fail("imported a refused default", g.def);
+    names.push_back(g.name);
+  }
+  auto again = TZQini::fromText(target->asText());
+  if (!again) fuzz::fail("imported text not readable", target->asText());
+  const std::vector<TliveField> back = readLiveFields(*again);
+  if (back.size() != got.size()) fuzz::fail("imported fields lost in the file", target->asText());
+  for (size_t i = 0; i < got.size(); ++i)
+    if (liveFieldsText(back[i]) != liveFieldsText(got[i]))
+      fuzz::fail("imported field read back differently", liveFieldsText(got[i]),
+                 liveFieldsText(back[i]));
+  if (target->readString("live", "zq", "") != "1" || target->readString("other", "a", "") != "b")
+    fuzz::fail("an import changed other lines", target->asText());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ini) return 0;
   const std::vector<TliveField> before = readLiveFields(*ini);
   const std::string textBefore = ini->asText();
+  liveFieldsImport(*ini);
   // Odd ops write over an existing field, by the order its line stands in.
   std::string replacing;
   int32_t replaced = -1;

@@ -146,14 +146,25 @@ quit
 }
 
 // The legend box's "Go to legend file editor" opens the Resources tab's
-// Legends section on the box's legend file.
+// Legends section on the box's legend file; two styles dragged into
+// it are saved to that file when the tab is left, and the box draws them.
 TEST(XvfbPageDesign, ALegendBoxOpensItsLegendInTheResourcesTab) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
   const std::string dir = kvtest::freshDir("programpagelegend");
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
+  // The system style set, which the new project copies: two polygon styles.
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(
+      config + "styles.ini",
+      "[legend]\r\nfont size=2.50\r\n\r\n"
+      "[1]\r\ntype=polygon\r\nuid=1\r\nname=Moor\r\nheight=12\r\ncodes=100,40\r\n\r\n"
+      "[2]\r\ntype=polygon\r\nuid=2\r\nname=Bog\r\nheight=12\r\ncodes=100,80\r\n\r\n"));
   ASSERT_TRUE(kvtest::writeFile(work + "key.legend", "[legend]\nfont size=2.50\ntitle=Key\n\n"));
   ASSERT_TRUE(pageDesignMakeProject(
       dir, "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
@@ -167,6 +178,10 @@ read X Y <<< "$(pg 100 90)"
 click $X $Y
 waitfor "grep -q 'page over legend' \"\$log\""
 shot "$D/legend-selected.png"
+# The ink inside the box's edges: its legend has no items yet.
+read L T <<< "$(pg 43 43)"; read R B <<< "$(pg 157 137)"
+boxink() { darkin $L $T $((R-L)) $((B-T)); }
+boxink > "$D/ink-before.txt"
 step go to the legend file editor
 waitfor "grep -q 'page tabs.*Legend@' \"\$log\""
 opentab Legend
@@ -175,8 +190,31 @@ click $X $Y
 waitfor "grep -q 'page edit legend .*key.legend' \"\$log\""
 waitfor "grep -q 'legend loaded: .*key.legend' \"\$log\""
 shot "$D/legend-editor.png"
+step both styles of the project set dragged into the legend
+click 885 213
+xdotool keydown shift; click 885 255; xdotool keyup shift
+drag 885 213 430 300
+waitfor "grep -q 'legend: 2 items dropped at row 1' \"\$log\""
+shot "$D/legend-dropped.png"
+step leaving the tab saves the legend and the box draws it
+pagetab
+waitfor "grep -q 'legend saved on leaving: .*key.legend' \"\$log\""
+waitfor '[ "$(boxink)" -gt $(( $(cat "$D/ink-before.txt") + 200 )) ]'
+boxink > "$D/ink-after.txt"
+shot "$D/legend-drawn.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
+  // The box's own file holds the two items after its settings.
+  const kvtest::ToolResult legend = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\n"
+       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.read(sys.argv[1])\n"
+       "print(c['legend']['title'],[c[s]['name'] for s in c.sections() if s!='legend'])\n",
+       work + "key.legend"});
+  EXPECT_EQ(legend.exitCode, 0) << legend.err;
+  EXPECT_EQ(legend.out, "Key ['Moor', 'Bog']\n");
+  EXPECT_EQ(kvtest::readFile(dir + "ink-before.txt"), "0");
 }

@@ -1,12 +1,15 @@
 // The Resources tab's defaults for new projects in the assembled program:
 // the copyright text with "©", its import from a project file and export,
 // its font size; the live layer options, each written at once, the prefix
-// kept with its blanks. Judged by Python's configparser on the settings
-// file. Nothing is set by the test.
+// kept with its blanks, and a new project's grid at the stored spacing.
+// Judged by Python's configparser on the settings file and by the pixels of
+// a screenshot. Nothing is set by the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
@@ -114,7 +117,8 @@ quit
 
 // Every option is written at once; a prefix " A " is stored in double quotes
 // and a second start keeps it; a stored step matching no spacing (200)
-// leaves the list without a choice.
+// leaves the list without a choice, and the options not stored show their
+// defaults.
 TEST(ProgramResourcesDefaults, LiveLayerOptionsAreWrittenAtOnce) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -138,6 +142,12 @@ click 100 205
 waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
 # The spacing list shows no choice for a stored 200 m.
 echo "step text $(darkin 95 244 120 14)" > "$D/shown.txt"
+# Keys not in the file show their defaults: a ticked box is green.
+ticked() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "10x10+9+$(($1-5))" +repage \
+    -fx "g > r + 0.15 ? 1 : 0" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
+}
+for y in 229 301 321 342 361; do [ "$(ticked $y)" -gt 3 ] && echo -n "yes " || echo -n "no "; done > "$D/ticks.txt"
 click 14 229
 waitfor 'grep -q "show grid=yes" "$settings"'
 click 14 301
@@ -165,6 +175,8 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "shown.txt"), "step text 0\n");
+  // Grid, centre, vertices, overlaps, automatic IDs.
+  EXPECT_EQ(kvtest::readFile(dir + "ticks.txt"), "no no no yes yes ");
   const std::string first = dir + "first.ini";
   EXPECT_EQ(iniValue(first, "live", "show grid"), "yes");
   EXPECT_EQ(iniValue(first, "live", "show centre"), "yes");
@@ -175,4 +187,55 @@ quit
   EXPECT_EQ(iniValue(first, "live", "grid step"), "200");
   // The second start read the prefix back and wrote nothing over it.
   EXPECT_EQ(iniValue(dir + kDefaultsConfig + "settings.ini", "live", "auto ID prefix"), "\" A \"");
+}
+
+// A new project with the grid on at 100 m: the live layer's grid lines lie
+// 100 m apart at the scale bar's scale.
+TEST(ProgramResourcesDefaults, TheGridOfANewProjectIsAHundredMetresApart) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programresdefaults-grid");
+  fs::create_directories(dir + kDefaultsConfig);
+  ASSERT_TRUE(kvtest::writeFile(dir + kDefaultsConfig + "settings.ini",
+                                "[live]\r\nshow grid=yes\r\ngrid step=100\r\n"));
+  const std::string steps = std::string(defaultsHelpers) + R"SH(
+# The x of every grid line crossing the map's row 900 in picture $1.
+gridxs() {
+  convert "$1" -crop 990x1+290+900 +repage -colorspace Gray txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $4 < 240 {print $1 + 290}'
+}
+# The scale bar, drawn from the side bar's left edge: the longest dark run of
+# its rows 690 to 730 that starts there and is no rule across the whole bar,
+# "first last".
+barrun() {
+  local y
+  for y in $(seq 690 730); do
+    convert "$1" -crop 280x1+0+$y +repage -colorspace Gray -threshold 50% txt:- |
+      awk -F'[,:]' 'NR > 1 && /#000000/ {x = $1; if (x == p + 1) n++; else {s = x; n = 1}
+        if (n > b) {b = n; bs = s; be = x}; p = x} END {print b + 0, bs + 0, be + 0}'
+  done | awk '$1 < 250 && $2 <= 20' | sort -n | tail -1 | cut -d' ' -f2-
+}
+step start
+start
+waitfor menuup
+key Escape
+waitfor 'shot "$D/grid.png"; [ $(gridxs "$D/grid.png" | wc -l) -ge 10 ]'
+echo "$(barrun "$D/grid.png") $(gridxs "$D/grid.png" | tr '\n' ' ')" > "$D/measure.txt"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The new project opens at 1:10,000, whose bar is 500 m long.
+  std::istringstream in(kvtest::readFile(dir + "measure.txt"));
+  double barFirst = 0, barLast = 0;
+  in >> barFirst >> barLast;
+  std::vector<double> xs;
+  for (double x = 0; in >> x;) xs.push_back(x);
+  ASSERT_GT(barLast - barFirst, 50) << kvtest::readFile(dir + "measure.txt");
+  ASSERT_GE(xs.size(), 10u);
+  const double metresPerPixel = 500 / (barLast - barFirst);
+  const double spacing = (xs.back() - xs.front()) / double(xs.size() - 1);
+  EXPECT_NEAR(spacing, 100 / metresPerPixel, 0.5);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], spacing, 1.0) << i;
 }

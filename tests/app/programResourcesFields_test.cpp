@@ -1,9 +1,9 @@
 // The Resources tab's default live-layer attributes in the assembled
 // program: the first opening writes the system fields, a tick changes one,
 // a field added through the new-field dialog is stored with its type and
-// default, names that would not read back are refused, and "Delete" asks
-// first. Judged by Python's configparser on the column settings file.
-// Nothing is set by the test.
+// default, names that would not read back are refused, and "Delete" and
+// the import from a project file ask first. Judged by Python's configparser on the column settings
+// file. Nothing is set by the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +25,16 @@ resources() {
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
 columns() { find "$HOME" -name "*columns.ini" | head -1; }
+# Starts the program and opens the default live-layer attributes, whose
+# first opening writes the system fields.
+openfields() {
+  start
+  waitfor menuup
+  key Escape
+  resources
+  click 100 221
+  waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+}
 )SH";
 
 // The section "live" as configparser reads it: "key=value" lines in order.
@@ -68,14 +78,8 @@ rootdark() {
 windows() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
 # The dialog's OK is enabled when its caption is dark.
 okdark() { rootdark 322 560 26 12; }
-step start
-start
-waitfor menuup
-key Escape
-resources
-step the first opening
-click 100 221
-waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
+step start and the first opening
+openfields
 cp "$(columns)" "$D/first.ini"
 step untick caption
 click 14 320
@@ -138,4 +142,123 @@ quit
   EXPECT_EQ(fieldsValue(dir + "added.ini", "field:ZQ:10"), "no,200");
   EXPECT_EQ(fieldsValue(dir + "added.ini", "field:count"), "integer,yes,80,0");
   EXPECT_EQ(fieldsValue(dir + "kept.ini", "field:count"), "integer,yes,80,0");
+}
+
+// "Import fields from a project file" asks first, naming the file: "No"
+// keeps every field; "Yes" takes the project's system lines and those of its
+// user fields that the new-field dialog would take, and says what it left.
+TEST(ProgramResourcesFields, AnImportAsksFirstAndTakesOnlyFieldsThatReadBack) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresfieldsimport");
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/other.geo",
+                                "[Project]\ntitle=other\n\n[live]\nshow grid=yes\n"
+                                "field:ZQ:10=no,200\nfield:ZQ:77=yes,80\n"
+                                "field:count=integer,yes,80,0\nfield:Count=string,yes,200,\n"
+                                "field:note=string,no,120,a b\n"));
+  const std::string steps = std::string(fieldsHelpers) + R"SH(
+step start and the first opening
+openfields
+cp "$(columns)" "$D/before.ini"
+question() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
+step the import answered No
+# The picker's one project file, then the question naming it.
+click 83 604
+f=$(picker)
+pickfile "$f" 300 89
+waitfor '[ -n "$(question)" ]'
+q=$(question); geom "$q"
+clickin "$q" $((WIDTH-44)) $((HEIGHT-15))
+waitfor '[ -z "$(question)" ]'
+cmp "$(columns)" "$D/before.ini" && echo "after no: same" > "$D/import.txt"
+step the import answered Yes
+# The button offers the file chosen before under "Browse".
+click 83 604
+waitfor '[ -n "$(question)" ]'
+m=$(question)
+click 105 646
+waitfor '[ -n "$(question)" ] && [ "$(question)" != "$m" ]'
+q=$(question); geom "$q"
+clickin "$q" $((WIDTH-16)) $((HEIGHT-15))
+waitfor 'grep -q "field:note=" "$(columns)"'
+waitfor 'grep -q "yo: 2 fields not imported" "$log"'
+grep "yo: 2 fields not imported" "$log" >> "$D/import.txt"
+shot "$D/imported.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string said = kvtest::readFile(dir + "import.txt");
+  EXPECT_NE(said.find("after no: same"), std::string::npos) << said;
+  EXPECT_NE(said.find("field:ZQ:77"), std::string::npos) << said;
+  const std::string columns =
+      dir + "home/Documents/Korvane/configuration/korvane5/korvane5-columns.ini";
+  EXPECT_EQ(fieldsValue(columns, "field:ZQ:10"), "no,200");
+  EXPECT_EQ(fieldsValue(columns, "field:ZQ:6"), "<none>");
+  EXPECT_EQ(fieldsValue(columns, "field:ZQ:77"), "<none>");
+  EXPECT_EQ(fieldsValue(columns, "field:count"), "integer,yes,80,0");
+  EXPECT_EQ(fieldsValue(columns, "field:Count"), "<none>");
+  EXPECT_EQ(fieldsValue(columns, "field:note"), "string,no,120,a b");
+}
+
+// The defaults reach a new project's objects: with a prefix "K-" and two
+// user fields, a polygon drawn in the start-up project shows its id and the
+// first user field with its default in the object edit panel, and the live
+// layer saved as a GeoPackage holds both fields and the id (ogrinfo).
+TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("tesseract");
+  const std::string dir = kvtest::freshDir("programresfieldsnew");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "settings.ini",
+                                "[live]\r\nauto ID=yes\r\nauto ID prefix=\"K-\"\r\n"));
+  std::string columns = "[live]\r\n";
+  for (const char* f : {"3=yes,80", "4=yes,80", "10=no,200", "2=yes,80", "16=yes,80", "5=yes,80",
+                        "8=yes,80", "9=yes,80", "6=yes,80"})
+    columns += std::string("field:ZQ:") + f + "\r\n";
+  columns += "field:count=integer,yes,80,0\r\nfield:owner=string,yes,200,Parish\r\n";
+  ASSERT_TRUE(kvtest::writeFile(config + "korvane5-columns.ini", columns));
+  const std::string steps = R"SH(
+export LANG=C LC_ALL=C
+# The text of one form row at height Y, read as a single line.
+ocrrow() {
+  timeout 30 import -window "$wid" png:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
+    -resize 400% -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
+}
+step start
+start
+waitfor menuup
+key Escape
+step a polygon
+drawpolygon
+step the attributes tab
+click 45 280
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+shot "$D/form.png"
+# The id row and the first user field's row.
+echo "$(ocrrow 247)| $(ocrrow 286)" > "$D/form.txt"
+confirmnew
+step the live layer saved as a GeoPackage
+printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
+"$EXE" "$D/save.script"
+waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
+ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string form = kvtest::readFile(dir + "form.txt");
+  EXPECT_NE(form.find("K-1"), std::string::npos) << form;
+  EXPECT_NE(form.find("count 0"), std::string::npos) << form;
+  const std::string info = kvtest::readFile(dir + "ogrinfo.txt");
+  for (const char* want :
+       {"count (Integer) = 0", "owner (String) = Parish", "zq_id (String) = K-1"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
 }

@@ -1,7 +1,8 @@
 // The defaults the Resources tab writes are what a script's new project
 // takes: a settings file holding a copyright text and live layer options
 // gives, after "new project" and "save project", a project file whose
-// sections hold them (read by Python's configparser). No window.
+// sections hold them, its default fields too (read by Python's configparser).
+// No window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,4 +51,9 @@ TEST(ProgramResourcesHeadless, NewProjectTakesTheDefaults) {
   for (const char* want : {"show grid=yes", "grid step=100.00000000", "auto ID=yes"})
     EXPECT_NE(live.find(want), std::string::npos) << want << " in " << live;
   EXPECT_NE(live.find("=\" A \""), std::string::npos) << live;
+  // The live layer's default fields, written back with the project (lines
+  // whose keys hold ":", which configparser would split).
+  const std::string text = kvtest::readFile(project);
+  for (const char* want : {"\nfield:ZQ:10=no,200", "\nfield:count=integer,yes,80,0"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in " << text;
 }

@@ -32,6 +32,15 @@ stylerow() { click 150 $((78 + 18 * $1)); }
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 bright() { set -- $(pixel_at "$1" "$2"); [ "$1" -gt 200 ] && [ "$2" -gt 200 ] && [ "$3" -gt 200 ]; }
 config="$HOME/Documents/Korvane/configuration/korvane5"
+# Starts the program and opens the Styles section.
+openstyles() {
+  start
+  waitfor menuup
+  key Escape
+  resources
+  click 100 61
+  waitfor 'grep -q "resource panel 1 made" "$log"'
+}
 )SH";
 
 } // namespace
@@ -48,14 +57,8 @@ TEST(ProgramResourcesStyles, PropertiesSaveAsReplaceAndRevert) {
   ASSERT_TRUE(kvtest::writeFile(dir + kStylesConfig + "styles.ini",
                                 "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
   const std::string steps = std::string(stylesHelpers) + R"SH(
-cp "$config/styles.ini" "$D/user.ini"
 step start
-start
-waitfor menuup
-key Escape
-resources
-click 100 61
-waitfor 'grep -q "resource panel 1 made" "$log"'
+openstyles
 step export the list of style properties
 stylerow 6
 name '^Select or name new' props
@@ -73,9 +76,11 @@ f=$(win '^Choose file')
 pickfile "$f" 300 88
 waitfor 'grep -q "system style set replaced from" "$log"'
 waitfor '[ $(grep -c "style set editor opened: System styles" "$log") -ge 2 ]'
-step closing the section frees the editor
+step closing the section frees the editor and writes the replaced set
 click 100 61
 waitfor 'grep -q "style set editor freed" "$log"'
+waitfor 'grep -q "system style set written" "$log"'
+cp "$config/styles.ini" "$D/user.ini"
 step revert answered No, then Yes with no installed copy
 # Far from the last click on the band, so that the two are not one double click.
 click 250 61
@@ -148,12 +153,7 @@ printf '[legend]\r\nfont=Arial\r\nfont size=2.50\r\n\r\n[1]\r\ntype=polygon\r\nu
 cp "$config/styles.ini" "$D/user.ini"
 EXE="$D/inst/korvane5"
 step start
-start
-waitfor menuup
-key Escape
-resources
-click 100 61
-waitfor 'grep -q "resource panel 1 made" "$log"'
+openstyles
 step revert answered OK
 stylerow 2
 waitfor '[ -n "$(others)" ]'
@@ -169,4 +169,64 @@ rm -rf "$D/inst"
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "revert.txt"), "old kept\n");
   EXPECT_FALSE(fs::exists(dir + kStylesConfig + "styles.ini.new"));
+}
+
+// Two style files opened one after the other from "Create or edit a style
+// file": the first, left unedited, keeps every byte (its own line ends and
+// number forms, which a rewrite would change); the second, given a style,
+// is written when closing the section frees its editor.
+TEST(ProgramResourcesStyles, BrowsingStyleFilesWritesOnlyTheEditedOne) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresbrowse");
+  fs::create_directories(dir + "work");
+  const std::string a = "[legend]\nfont size=3\n\n[1]\ntype=polygon\nname=Heath\nuid=7\n"
+                        "codes=100,40\n";
+  const std::string b = "[legend]\nfont size=2.5\n\n[1]\ntype=line\nname=Hedge\nuid=9\n"
+                        "codes=100,80\n\n[2]\ntype=point\nname=Stile\nuid=10\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/a.styles", a));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/b.styles", b));
+  const std::string steps = std::string(stylesHelpers) + R"SH(
+# Opens the style file at row $1 of the picker through the row's
+# "Browse for style file", again while the section is still settling.
+browse() {
+  local f="" n
+  for n in 1 2 3 4 5 6; do
+    stylerow 3; sleep 0.3; click 330 133
+    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ] || { step "no file dialog"; return 1; }
+  pickfile "$f" 300 $((71 + 18 * $1))
+}
+step start
+openstyles
+step the first style file
+browse 1
+waitfor 'grep -q "style set editor opened: .*a.styles" "$log"'
+step the second style file
+browse 2
+waitfor 'grep -q "style set editor opened: .*b.styles" "$log"'
+shot "$D/second.png"
+step a style added to the second, then the section closed
+click 324 706
+waitfor '[ "$(darkin 310 220 250 20)" -gt 100 ]'
+shot "$D/added.png"
+waitfor 'grep -q "style set editor freed" "$log" || { click 100 61; sleep 1; false; }'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(kvtest::readFile(dir + "work/a.styles"), a);
+  const kvtest::ToolResult names =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser,sys\n"
+                       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                       "c.read(sys.argv[1])\n"
+                       "print(sorted(c[s]['name'] for s in c.sections() if s!='legend'))\n",
+                       dir + "work/b.styles"});
+  EXPECT_EQ(names.exitCode, 0) << names.err;
+  EXPECT_EQ(names.out, "['Hedge', 'Stile', 'unnamed']\n");
 }

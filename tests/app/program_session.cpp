@@ -196,6 +196,14 @@ drawline() {
   waitfor 'dark 700 400 && dark 900 425'
   confirmnew
 }
+# Picks the palette's polygon tool, again while a menu took the first click,
+# and draws the three-click polygon the sessions use; its edit panel opens.
+drawpolygon() {
+  click 123 743
+  waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
+  click 600 300; click 800 500; click 1000 350; click 1000 350 3
+  waitfor editpanel
+}
 name() {
   local f; f=$(win "$1"); geom "$f"
   clickin "$f" $((WIDTH-119)) 31

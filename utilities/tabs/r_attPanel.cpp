@@ -200,6 +200,56 @@ bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& rep
   return true;
 }
 
+bool importLiveFields(TZQini& ini, TZQini& project, std::string& refused) {
+  refused.clear();
+  TiniLines* from = project.getSection(attPanelSection);
+  if (!from) return true;
+  TStrings kept;
+  if (TiniLines* sec = ini.getSection(attPanelSection))
+    for (const std::string& l : sec->strings())
+      if (!attPanelStarts(l, attPanelField)) kept.push_back(l);
+  // A project file comes from anywhere: a system line is kept only for a
+  // system field in the form the panel writes, a user field only through
+  // the checks of the new-field dialog.
+  int32_t left = 0;
+  std::string firstWhy;
+  for (const std::string& l : from->strings()) {
+    if (!attPanelStarts(l, attPanelSystem)) continue;
+    const size_t eq = l.find('=');
+    const std::string key = l.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : l.substr(eq + 1);
+    const bool known = std::any_of(
+        std::begin(attPanelRows), std::end(attPanelRows),
+        [&key](const attPanelSystemRow& r) { return TattPanel::getName(r.column) == key; });
+    const size_t comma = value.find(',');
+    const std::string shown = value.substr(0, comma);
+    const std::string width = comma == std::string::npos ? std::string() : value.substr(comma + 1);
+    const bool wide =
+        !width.empty() && width.size() <= 4 &&
+        std::all_of(width.begin(), width.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (known && (shown == "yes" || shown == "no") && wide) {
+      kept.push_back(l);
+    } else {
+      ++left;
+      if (firstWhy.empty()) firstWhy = key;
+    }
+  }
+  TiniLines* sec = ini.getOrCreateSection(attPanelSection);
+  if (!sec) return false;
+  sec->assign(kept);
+  ini.changed = true;
+  for (const TliveField& f : readLiveFields(project)) {
+    std::string why;
+    if (writeLiveField(ini, f, std::string(), why)) continue;
+    ++left;
+    if (firstWhy.empty()) firstWhy = f.name + ": " + why;
+  }
+  if (left > 0)
+    refused = std::to_string(left) + " " + os.wd("data", "fields not imported, the first") + " " +
+              firstWhy;
+  return true;
+}
+
 TattPanel::TattPanel(Tcontrol* owner, TZQini* settingsFile) : TZQcontrol(owner), ini(settingsFile) {
   defListBox = new TlistBox(this);
   defListBox->setcheckList(true);
@@ -403,8 +453,9 @@ void TattPanel::moveField(int32_t by) {
   UpdateButtons();
 }
 
-bool TattPanel::importFields(const std::string& projectFile) {
+bool TattPanel::importFields(const std::string& projectFile, std::string* refused) {
   setproc("importFields");
+  if (refused) refused->clear();
   TZQini p(projectFile, true);
   if (!p.valid) {
     seterr(os.wd("general", "cannot read") + " " + projectFile + ": " + p.err());
@@ -412,17 +463,12 @@ bool TattPanel::importFields(const std::string& projectFile) {
   }
   TiniLines* from = p.getSection(attPanelSection);
   if (!from || from->empty()) return true;
-  TStrings kept;
-  if (TiniLines* sec = ini->getSection(attPanelSection))
-    for (const std::string& l : sec->strings())
-      if (!attPanelStarts(l, attPanelField)) kept.push_back(l);
-  for (const std::string& l : from->strings())
-    if (attPanelStarts(l, attPanelField)) kept.push_back(l);
-  if (!ini->getSection(attPanelSection)) ini->writestring(attPanelSection, "zq", "");
-  TiniLines* sec = ini->getSection(attPanelSection);
-  if (!sec) return false;
-  sec->assign(kept);
-  ini->changed = true;
+  std::string left;
+  if (!importLiveFields(*ini, p, left)) {
+    seterr(os.wd("general", "cannot write") + " " + ini->filename());
+    return false;
+  }
+  if (refused) *refused = left;
   defListBox->Clear();
   listBox->Clear();
   doResize();
@@ -463,7 +509,11 @@ void TattPanel::doClick(void* sender) {
     if (onAsk && !onAsk(os.wd("data", "Replace every field with those of") + " " +
                         importBut->filename() + "?"))
       return;
-    if (!importFields(importBut->filename())) yo(err());
+    std::string refused;
+    if (!importFields(importBut->filename(), &refused))
+      yo(err());
+    else if (!refused.empty())
+      yo(refused);
   }
 }
 

@@ -48,6 +48,14 @@ std::vector<TliveField> readLiveFields(TZQini& ini);
 bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& replacing,
                     std::string& why);
 
+// Replaces the "field:" lines of `ini`'s section "live" by those of
+// `project`'s: its lines for the nine system fields in the panel's form
+// ("yes" or "no", a width), then its user fields that writeLiveField
+// accepts, in their order; every other line stays. What was left out goes
+// to `refused` (a count and the first cause; empty: nothing). False when
+// the section cannot be made.
+bool importLiveFields(TZQini& ini, TZQini& project, std::string& refused);
+
 class TattPanel : public TZQcontrol {
 public:
   // `ini` is the column settings file (not owned).
@@ -61,10 +69,10 @@ public:
   void UpdateButtons();
   void doResize();
   void doClick(void* sender);
-  // Copies the "field:" lines of a project file's section "live" over this
-  // file's; false, cause in seterr, when the file cannot be read. A project
-  // without such a section or with an empty one changes nothing.
-  bool importFields(const std::string& projectFile);
+  // importLiveFields from a project file, then the lists shown again and
+  // the file saved. False, cause in seterr, when the file cannot be read. A
+  // project without such a section or with an empty one changes nothing.
+  bool importFields(const std::string& projectFile, std::string* refused = nullptr);
   // The user fields' names, in list order.
   std::vector<std::string> userNames() const;
   void Paint(Tcanvas& canvas) override;

@@ -298,12 +298,24 @@ void TstylesPage::doSystem(void*) {
   noEditor();
   if (!fms) return;
   TmicroLibrary& lib = fms->library();
-  if (lib.savetofile(systemFile))
+  if (lib.savetofile(systemFile)) {
     lib.changed = false;
-  else
+    log("system style set written");
+  } else {
     yo(os.wd("general", "cannot write") + " " + systemFile + ": " + lib.err());
+  }
   if (customSymbols && customSymbols->changed)
     customSymbols->saveToFile(os.configdir() + "custom symbols.txt");
+}
+
+void TstylesPage::sectionClosing() {
+  auto* open = resourcePage ? dynamic_cast<TstyleSetEdit*>(resourcePage->sse.get()) : nullptr;
+  if (!open) return;
+  if (open->ms() != fms)
+    saveGuest();
+  else if (fms && fms->library().changed)
+    doSystem(open);
+  noEditor();
 }
 
 void TstylesPage::Resize() {

@@ -43,6 +43,9 @@ public:
   void doClick(void* sender);
   // The system set's editor closed: the set is saved.
   void doSystem(void* sender);
+  // The section closes and frees the open editor: what it changed in the
+  // system set or the style file is written first.
+  void sectionClosing();
   void Paint(Tcanvas& canvas) override;
 
   Tsidemenu* sidemenu = nullptr;       // child

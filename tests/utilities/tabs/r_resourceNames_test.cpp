@@ -1,6 +1,8 @@
 // The names and prefixes the Resources tab's panels store: user field names
-// that would not read back as one "field:" line are refused, and the
-// automatic ID prefix keeps its blanks through its double quotes.
+// that would not read back as one "field:" line are refused, also when they
+// come with a project file's fields; the copyright editor's imports keep the
+// non-empty lines; and the automatic ID prefix keeps its blanks through its
+// double quotes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "tests/common/kvtest.h"
 #include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
 
@@ -89,6 +92,73 @@ TEST(LiveFieldLines, WrittenInPlaceOrRefusedUnchanged) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ini->getSection("live")->strings(), want);
   }
+}
+
+// A project file's fields replace the file's: its system lines in the
+// panel's form and the user fields the new-field dialog would take, in their
+// order; every other line of either section stays as it was.
+TEST(LiveFieldLines, AnImportTakesOnlyFieldsThatReadBack) {
+  createOs();
+  auto ini = TZQini::fromText("[live]\nzq=1\nfield:ZQ:3=yes,80\nfield:old=integer,yes,80,0\n"
+                              "show grid=no\n[other]\nfield:x=string\n");
+  auto project = TZQini::fromText(
+      "[live]\nshow grid=yes\nfield:ZQ:10=no,200\nfield:ZQ:77=yes,80\nfield:ZQ:5=maybe,80\n"
+      "field:count=integer,yes,80,0\nfield:Count=string,yes,200,\nfield:zq:9=string,yes,200,\n"
+      "field:note=string,no,120,a b\nfield:tail=string,yes,200,a \n");
+  std::string refused;
+  ASSERT_TRUE(importLiveFields(*ini, *project, refused));
+  const TStrings want = {"zq=1", "show grid=no", "field:ZQ:10=no,200",
+                         "field:count=integer,yes,80,0", "field:note=string,no,120,a b"};
+  EXPECT_EQ(ini->getSection("live")->strings(), want);
+  EXPECT_EQ(ini->getSection("other")->strings(), TStrings{"field:x=string"});
+  // Two system lines (an unknown field, a bad form), the name "Count" beside
+  // "count", a "zq:" name and a default ending in a blank.
+  EXPECT_EQ(refused.substr(0, 2), "5 ") << refused;
+  EXPECT_NE(refused.find("field:ZQ:77"), std::string::npos) << refused;
+  // A project without the section changes nothing.
+  auto none = TZQini::fromText("[Project]\ntitle=t\n");
+  ASSERT_TRUE(importLiveFields(*ini, *none, refused));
+  EXPECT_EQ(ini->getSection("live")->strings(), want);
+  EXPECT_TRUE(refused.empty());
+}
+
+// The copyright editor's imports keep the non-empty lines in their order: a
+// project file's "copyright messages" values, a text file's lines with either
+// line end; an export reads back the same; a file that cannot be read is
+// refused with its name and the text kept.
+TEST(CopyrightText, ImportsKeepTheNonEmptyLinesAndAnExportReadsBack) {
+  createOs();
+  const std::string dir = kvtest::freshDir("copyrighttext");
+  TZQcontrol host(nullptr);
+  host.SetBounds(0, 0, 400, 300);
+  auto* panel = new TcopyRightPanel(&host);
+  panel->SetBounds(0, 0, 300, 200);
+  const struct {
+    const char* id;
+    const char* name;
+    std::string content, want;
+  } cases[] = {
+      {"import-1 project file with an empty value", "credits.geo",
+       "[Project]\ntitle=t\n[copyright messages]\n0=Mapping one\n1=\n2=Mapping two\n",
+       "Mapping one|Mapping two"},
+      {"import-2 text file, CRLF and empty lines", "credits.txt",
+       "\r\nCrown copyright\r\n\r\n\xC2\xA9 Survey\r\n\r\n", "Crown copyright|\xC2\xA9 Survey"},
+      {"import-3 text file, LF, no last line end", "plain.txt", "One\n\nTwo\nThree",
+       "One|Two|Three"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(kvtest::writeFile(dir + c.name, c.content));
+    ASSERT_TRUE(panel->importFile(dir + c.name)) << panel->err();
+    EXPECT_EQ(panel->getBarText(), c.want);
+    ASSERT_TRUE(panel->exportFile(dir + "out.txt")) << panel->err();
+    panel->setBarText("");
+    ASSERT_TRUE(panel->importFile(dir + "out.txt")) << panel->err();
+    EXPECT_EQ(panel->getBarText(), c.want);
+  }
+  EXPECT_FALSE(panel->importFile(dir + "missing.txt"));
+  EXPECT_NE(panel->err().find("missing.txt"), std::string::npos) << panel->err();
+  EXPECT_EQ(panel->getBarText(), "One|Two|Three");
 }
 
 TEST(AutoIdPrefix, KeepsItsBlanksBetweenQuotes) {
