@@ -479,15 +479,6 @@ void Tslope::setAffine(const Tview& view) {
   a.uy = (u2 - a.u0) / 1024, a.vy = (v2 - a.v0) / 1024;
 }
 
-double Tslope::nextGrain() {
-  // splitmix64: uniform in [0, 1) from the top 53 bits.
-  uint64_t z = (grain += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return double(z >> 11) * (1.0 / 9007199254740992.0);
-}
-
 double Tslope::Curvature(double x, double y) const {
   return measure(x, y, kMeasureCurve);
 }

@@ -181,7 +181,7 @@ private:
   void doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up);
   // Walks n traces (at most kLanes) side by side from their starts (x[i],
   // y[i]), each into pts[i]; a trace is drawn with two points or more.
-  static constexpr int32_t kLanes = 8;
+  static constexpr int32_t kLanes = 32;
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
               bool ridge, Tpoints* pts);
   // Every trace from the lattice of `spacing` (each seed moved a third of it
@@ -214,7 +214,16 @@ private:
   void setAffine(const Tview& view);
   // Slope and bearing at a world point together (as Slope and Bearing).
   void measureSB(double x, double y, double& s, double& b) const;
-  double nextGrain();
+  // The same, the point's place (u, v) in pixels given.
+  void measureSBat(double x, double y, double u, double v, double& s, double& b) const;
+  // splitmix64: uniform in [0, 1) from the top 53 bits.
+  static double grainStep(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return double(z >> 11) * (1.0 / 9007199254740992.0);
+  }
   int32_t fbuilds = 0;
 };
 
