@@ -7,6 +7,7 @@
 #include <random>
 
 #include "foundation/r_ini.h"
+#include "platform/core/pl_memory.h"
 #include "raster/r_cntBuf.h"
 
 namespace korvane {
@@ -349,7 +350,11 @@ bool Tslope::setView(Tview& view) {
   view.saveView(vr);
   wid = int32_t(w);
   hei = int32_t(h);
+  // The model is large: huge pages spare most of the faults of its first filling.
   curve.reserve(size_t(w) * size_t(h));
+  platform::adviseHugePages(curve.data(), curve.capacity() * sizeof(pixRec));
+  fsb.reserve(size_t(w) * size_t(h) * 2);
+  platform::adviseHugePages(fsb.data(), fsb.capacity() * sizeof(float));
   fsb.resize(size_t(w) * size_t(h) * 2);
   ++fbuilds;
   const double R = curvatureRadius;

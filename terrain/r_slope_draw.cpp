@@ -117,22 +117,27 @@ void drawSinCos(double x, double& s, double& c) {
 
 // Every pixel of a polyline's walk: each segment without its end point,
 // then the last point (the counter buffer's walk).
-template <class F> void drawWalk(const Tpoints& a, F&& visit) {
+template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
   const size_t n = a.size();
   if (n == 0) return;
+  // A copy of its own lets the visitor's state stay in registers while it writes pixels.
+  auto visit = visitor;
+  const TPoint* q = a.data();
   for (size_t i = 0; i + 1 < n; i++) {
-    const int32_t x1 = a[i].x, y1 = a[i].y, dx = a[i + 1].x - x1, dy = a[i + 1].y - y1;
+    const int32_t x1 = q[i].x, y1 = q[i].y, dx = q[i + 1].x - x1, dy = q[i + 1].y - y1;
     if (std::abs(dx) < std::abs(dy)) {
       const int32_t step = dy > 0 ? 1 : -1;
-      for (int32_t y = y1; y != y1 + dy; y += step)
+      visit(x1, y1);
+      for (int32_t y = y1 + step; y != y1 + dy; y += step)
         visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
     } else if (dx != 0) {
       const int32_t step = dx > 0 ? 1 : -1;
-      for (int32_t x = x1; x != x1 + dx; x += step)
+      visit(x1, y1);
+      for (int32_t x = x1 + step; x != x1 + dx; x += step)
         visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
     }
   }
-  visit(a[n - 1].x, a[n - 1].y);
+  visit(q[n - 1].x, q[n - 1].y);
 }
 
 } // namespace
@@ -418,6 +423,11 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   }
   const double sign = up ? -step : step;
   const double minSlope = forceMinSlope;
+  // Each step moves every lane and asks for the nodes it will read before
+  // reading any of them, so the lanes' waits on memory overlap.
+  double pu[kLanes], pv[kLanes];
+  const float* nodes = fsb.data();
+  const int32_t mw = wid, mh = hei;
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
     int32_t still = 0;
     for (int32_t q = 0; q < alive; ++q) {
@@ -430,14 +440,21 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       drawSinCos(b[i], sn, cs);
       x[i] += sign * sn;
       y[i] += sign * cs;
-      double u = 0, v = 0;
-      place(x[i], y[i], u, v);
-      measureSBat(x[i], y[i], u, v, s[i], b[i]);
-      s[i] *= kDrawDeg;
-      if (ridge && up && k >= 12) s[i] = 90;
-      p[i] = pixel(u, v);
+      place(x[i], y[i], pu[i], pv[i]);
+      if (pu[i] >= 0 && pv[i] >= 0 && pu[i] < mw - 1 && pv[i] < mh - 1) {
+        const float* q0 = nodes + (size_t(pv[i]) * size_t(mw) + size_t(pu[i])) * 2;
+        __builtin_prefetch(q0);
+        __builtin_prefetch(q0 + size_t(mw) * 2);
+      }
     }
     alive = still;
+    for (int32_t q = 0; q < alive; ++q) {
+      const int32_t i = lane[q];
+      measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
+      s[i] *= kDrawDeg;
+      if (ridge && up && k >= 12) s[i] = 90;
+      p[i] = pixel(pu[i], pv[i]);
+    }
   }
 }
 
