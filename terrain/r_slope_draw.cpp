@@ -117,6 +117,17 @@ void drawSinCos(double x, double& s, double& c) {
 
 // Every pixel of a polyline's walk: each segment without its end point,
 // then the last point (the counter buffer's walk).
+// k / d for the short segments a walk is mostly made of, as the division gives them.
+constexpr int32_t kWalkShort = 16;
+struct TwalkFractions {
+  double f[kWalkShort + 1][kWalkShort] = {};
+  TwalkFractions() {
+    for (int32_t d = 1; d <= kWalkShort; ++d)
+      for (int32_t k = 0; k < d; ++k) f[d][k] = double(k) / d;
+  }
+};
+const TwalkFractions kWalkFractions;
+
 template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
   const size_t n = a.size();
   if (n == 0) return;
@@ -125,16 +136,28 @@ template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
   const TPoint* q = a.data();
   for (size_t i = 0; i + 1 < n; i++) {
     const int32_t x1 = q[i].x, y1 = q[i].y, dx = q[i + 1].x - x1, dy = q[i + 1].y - y1;
-    if (std::abs(dx) < std::abs(dy)) {
+    // (j - j1) / dj has the sign of neither: it is k / |dj| for the k-th pixel.
+    const int32_t adx = std::abs(dx), ady = std::abs(dy);
+    if (adx < ady) {
       const int32_t step = dy > 0 ? 1 : -1;
       visit(x1, y1);
-      for (int32_t y = y1 + step; y != y1 + dy; y += step)
-        visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
+      if (ady <= kWalkShort) {
+        const double* f = kWalkFractions.f[ady];
+        for (int32_t k = 1; k < ady; ++k) visit(int32_t(drawRint(x1 + f[k] * dx)), y1 + k * step);
+      } else {
+        for (int32_t y = y1 + step; y != y1 + dy; y += step)
+          visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
+      }
     } else if (dx != 0) {
       const int32_t step = dx > 0 ? 1 : -1;
       visit(x1, y1);
-      for (int32_t x = x1 + step; x != x1 + dx; x += step)
-        visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
+      if (adx <= kWalkShort) {
+        const double* f = kWalkFractions.f[adx];
+        for (int32_t k = 1; k < adx; ++k) visit(x1 + k * step, int32_t(drawRint(y1 + f[k] * dy)));
+      } else {
+        for (int32_t x = x1 + step; x != x1 + dx; x += step)
+          visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
+      }
     }
   }
   visit(q[n - 1].x, q[n - 1].y);
@@ -327,7 +350,12 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
       const pixRec& n = nodes[c];
       if (!n.valid || (n.A == 0 && n.B == 0) || n.C == 0) continue;
       const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
-      auto at = [&](double px, double py) { return n.z - (n.A * (px - x) + n.B * (py - y)) / n.C; };
+      // A division by 1 is exact: a facet of C = 1 skips it.
+      const bool unit = n.C == 1;
+      auto at = [&](double px, double py) {
+        const double e = n.A * (px - x) + n.B * (py - y);
+        return n.z - (unit ? e : e / n.C);
+      };
       const double z1 = at(x - h, y - h), z2 = at(x - h, y + h), z3 = at(x + h, y + h),
                    z4 = at(x + h, y - h);
       const double hi = std::max({z1, z2, z3, z4}), lo = std::min({z1, z2, z3, z4});
@@ -528,6 +556,27 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
   const int32_t w = std::min({bm.w, wid, cntBuf->cols}), h = std::min({bm.h, hei, cntBuf->rows});
   const bool two = cntBuf->size == 2;
   const uint8_t* d = cntBuf->depth.data();
+  const int32_t bpp = bm.bpp;
+  // The weight of a pixel crossed n + 1 times.
+  auto weight = [limit, opacity](int32_t n) {
+    if (n >= limit) return opacity / 100.0;
+    if (n < limit / 2) return n * 0.5 / limit * opacity / 100.0;
+    return double(n) / limit * opacity / 100.0;
+  };
+  // Below a few hundred levels, each level's blend of each channel is a table.
+  std::vector<uint8_t> blend;
+  if (limit <= 256) {
+    blend.resize(size_t(limit + 1) * 768);
+    for (int32_t n = 1; n <= limit; ++n) {
+      const double u = weight(n);
+      uint8_t* t = &blend[size_t(n) * 768];
+      for (int32_t v = 0; v < 256; ++v) {
+        t[v] = drawByte(v + u * (tb - v));
+        t[256 + v] = drawByte(v + u * (tg - v));
+        t[512 + v] = drawByte(v + u * (tr - v));
+      }
+    }
+  }
   // Four two-byte counters of 0 or 1 have no bit but their lowest set.
   uint64_t few = 0;
   {
@@ -536,6 +585,7 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
   }
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* row = two ? d + size_t(r) * size_t(cntBuf->cols) * 2 : nullptr;
+    uint8_t* out = nullptr;
     for (int32_t c = 0; c < w; ++c) {
       if (two && c + 4 <= w) {
         // Four counters at once: none above 1 leaves their pixels.
@@ -550,14 +600,14 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
       int32_t n = two ? int32_t(row[2 * c] | (row[2 * c + 1] << 8)) : int32_t(cntBuf->getcnt(c, r));
       if (n <= 1) continue;
       --n;
-      double u = 0;
-      if (n >= limit)
-        u = opacity / 100.0;
-      else if (n < limit / 2)
-        u = n * 0.5 / limit * opacity / 100.0;
-      else
-        u = double(n) / limit * opacity / 100.0;
-      uint8_t* p = bm.px(c, r);
+      if (!out) out = bm.px(0, r);
+      uint8_t* p = out + size_t(c) * size_t(bpp);
+      if (!blend.empty()) {
+        const uint8_t* t = &blend[size_t(std::min(n, limit)) * 768];
+        p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+        continue;
+      }
+      const double u = weight(n);
       p[0] = drawByte(p[0] + u * (tb - p[0]));
       p[1] = drawByte(p[1] + u * (tg - p[1]));
       p[2] = drawByte(p[2] + u * (tr - p[2]));
