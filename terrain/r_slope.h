@@ -185,7 +185,8 @@ private:
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
               bool ridge, Tpoints* pts);
   // Every trace from the lattice of `spacing` (each seed moved a third of it
-  // by the phase), handed to draw in seed order; false as seeds.
+  // by the phase), handed to draw tile by tile of the lattice (the order is
+  // not the seeds': draw must not depend on it); false as seeds.
   template <class D>
   bool eachTrace(double spacing, double phase, double step, int32_t steps, bool up, bool ridge,
                  D&& draw);

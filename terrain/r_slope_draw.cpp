@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
@@ -498,11 +500,40 @@ bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps,
       if (pts[i].size() >= 2) draw(pts[i]);
     n = 0;
   };
+  // The seeds are walked in tiles of a few rows and columns of the lattice,
+  // so the traces of a tile read a small part of the model. What they draw
+  // (counts and marks) does not depend on their order.
+  constexpr int32_t kTile = 16;
+  std::vector<double> bx, by;   // a band of kTile rows of starts
+  std::vector<size_t> rowStart; // where each row of the band begins
+  double lastY = std::numeric_limits<double>::quiet_NaN();
+  auto band = [&] {
+    rowStart.push_back(bx.size());
+    const size_t rows = rowStart.size() - 1;
+    for (size_t c0 = 0;; c0 += kTile) {
+      bool any = false;
+      for (size_t r = 0; r < rows; ++r) {
+        const size_t from = rowStart[r] + c0, to = std::min(rowStart[r + 1], from + kTile);
+        for (size_t i = from; i < to; ++i) {
+          x[n] = bx[i], y[n] = by[i];
+          if (++n == kLanes) flush();
+        }
+        any = any || from < rowStart[r + 1];
+      }
+      if (!any) break;
+    }
+    bx.clear(), by.clear(), rowStart.clear();
+  };
   const bool ok = seeds(spacing, [&](double sx, double sy) {
+    if (!(sy == lastY)) {
+      if (rowStart.size() == size_t(kTile)) band();
+      rowStart.push_back(bx.size());
+      lastY = sy;
+    }
     const double v = sx * sy + phase;
-    x[n] = sx + std::sin(v) * spacing / 3, y[n] = sy + std::cos(v) * spacing / 3;
-    if (++n == kLanes) flush();
+    bx.push_back(sx + std::sin(v) * spacing / 3), by.push_back(sy + std::cos(v) * spacing / 3);
   });
+  if (!rowStart.empty()) band();
   if (n > 0) flush();
   return ok;
 }
