@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ public:
   int32_t width() const { return wid; }
   int32_t height() const { return hei; }
   // Node [column][row]; none outside the model.
-  const pixRec* node(int32_t c, int32_t r) const;
+  std::optional<pixRec> node(int32_t c, int32_t r) const;
   const bandrec& getband(int32_t i) const { return band[size_t(i)]; }
   // Builds of the model so far.
   int32_t builds() const { return fbuilds; }
@@ -204,8 +205,16 @@ private:
   int32_t wid = 0, hei = 0;
   ViewRec vr;
   std::unique_ptr<TcntBuf> cntBuf;
-  std::vector<pixRec> curve; // node [c][r] at r * wid + c
-  std::vector<float> fsb;    // slope and bearing of each node, in the same order
+  // The model, a plane of each field of the nodes: node [c][r] at r * wid + c.
+  struct Tplanes {
+    double *z = nullptr, *slope = nullptr, *bearing = nullptr, *curve = nullptr;
+    double *A = nullptr, *B = nullptr, *C = nullptr;
+    uint8_t* valid = nullptr;
+  } fp;
+  std::unique_ptr<double[]> fstore; // the planes' memory
+  size_t fcap = 0;                  // nodes it has room for
+  size_t fnodes = 0;                // nodes of the model; 0: none built
+  std::vector<float> fsb;           // slope and bearing of each node, in the same order
   std::vector<bandrec> band;
   uint64_t grain = 0; // state of the altitude grain's generator
   // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).

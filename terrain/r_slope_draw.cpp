@@ -266,10 +266,10 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   uint64_t g = grain;
   for (int32_t r = 0; r < bm.h; ++r) {
     uint8_t* row = bm.px(0, r);
-    const pixRec* nodes = r < hei ? &curve[size_t(r) * size_t(wid)] : nullptr;
+    const size_t base = size_t(r) * size_t(wid);
+    const int32_t inModel = r < hei ? mw : 0;
     for (int32_t c = 0; c < w; ++c) {
-      const pixRec* n = nodes && c < mw ? &nodes[c] : nullptr;
-      const double z = n && n->valid ? n->z : 0;
+      const double z = c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0;
       uint8_t rgb[3];
       colourOf(z, rgb);
       const double f = grainStep(g);
@@ -301,23 +301,24 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei), bpp = bm.bpp;
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
-    const pixRec* nodes = &curve[size_t(r) * size_t(wid)];
+    const size_t base = size_t(r) * size_t(wid);
+    const uint8_t* valid = fp.valid + base;
+    const double *slope = fp.slope + base, *bearing = fp.bearing + base;
     uint8_t* row = nullptr;
     for (int32_t c = 0; c < w; ++c) {
       if (m && m[c] == 0) continue;
-      const pixRec& n = nodes[c];
-      if (!n.valid) continue;
+      if (!valid[c]) continue;
       double d = 1;
       if (kind == terrain_slope) {
-        d = std::max(0.0, 1 - (n.slope / ms) * opacity / 100.0);
+        d = std::max(0.0, 1 - (slope[c] / ms) * opacity / 100.0);
       } else if (kind == terrain_slopebear) {
-        double a = n.bearing * kDrawDeg + 45;
+        double a = bearing[c] * kDrawDeg + 45;
         if (a > 180 || a < -180) a = std::isfinite(a) ? std::remainder(a, 360.0) : 0;
         const double b = std::min(1.0, (1 - std::fabs(a) / 180) / eb);
-        const double s = std::min(1.0, n.slope / es);
+        const double s = std::min(1.0, slope[c] / es);
         d = 1 - s * op * b;
       } else {
-        d = std::max(0.0, 1 - (n.slope + 1 / kDrawDeg) / ms);
+        d = std::max(0.0, 1 - (slope[c] + 1 / kDrawDeg) / ms);
       }
       if (!std::isfinite(d)) continue;
       if (!row) row = bm.px(0, r);
@@ -346,17 +347,19 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   const double cr = contour & 0xFF, cg = (contour >> 8) & 0xFF, cb = (contour >> 16) & 0xFF;
   const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei), bpp = bm.bpp;
   for (int32_t r = 0; r < hh; ++r) {
-    const pixRec* nodes = &curve[size_t(r) * size_t(wid)];
+    const size_t base = size_t(r) * size_t(wid);
+    const uint8_t* valid = fp.valid + base;
+    const double *pz = fp.z + base, *pa = fp.A + base, *pb = fp.B + base, *pc = fp.C + base;
     uint8_t* row = nullptr;
     for (int32_t c = 0; c < w; ++c) {
-      const pixRec& n = nodes[c];
-      if (!n.valid || (n.A == 0 && n.B == 0) || n.C == 0) continue;
+      const double A = pa[c], B = pb[c], C = pc[c], z = pz[c];
+      if (!valid[c] || (A == 0 && B == 0) || C == 0) continue;
       const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
       // A division by 1 is exact: a facet of C = 1 skips it.
-      const bool unit = n.C == 1;
+      const bool unit = C == 1;
       auto at = [&](double px, double py) {
-        const double e = n.A * (px - x) + n.B * (py - y);
-        return n.z - (unit ? e : e / n.C);
+        const double e = A * (px - x) + B * (py - y);
+        return z - (unit ? e : e / C);
       };
       const double z1 = at(x - h, y - h), z2 = at(x - h, y + h), z3 = at(x + h, y + h),
                    z4 = at(x + h, y - h);
