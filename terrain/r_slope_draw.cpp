@@ -403,8 +403,8 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
   measureSBat(x, y, u, v, s, b);
 }
 
-inline void Tslope::measureSBat(double x, double y, double u, double v, double& s,
-                                double& b) const {
+[[gnu::always_inline]] inline void Tslope::measureSBat(double x, double y, double u, double v,
+                                                       double& s, double& b) const {
   const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
   if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
     // At the edges: the general reading.
