@@ -507,6 +507,7 @@ bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps,
   // so the traces of a tile read a small part of the model. What they draw
   // (counts and marks) does not depend on their order.
   constexpr int32_t kTile = 16;
+  constexpr size_t kBandSeeds = size_t(1) << 16;
   std::vector<double> bx, by;   // a band of kTile rows of starts
   std::vector<size_t> rowStart; // where each row of the band begins
   double lastY = std::numeric_limits<double>::quiet_NaN();
@@ -528,6 +529,11 @@ bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps,
     bx.clear(), by.clear(), rowStart.clear();
   };
   const bool ok = seeds(spacing, [&](double sx, double sy) {
+    if (bx.size() >= kBandSeeds) {
+      // A very long row: the band ends early, the row goes on in the next.
+      band();
+      lastY = std::numeric_limits<double>::quiet_NaN();
+    }
     if (!(sy == lastY)) {
       if (rowStart.size() == size_t(kTile)) band();
       rowStart.push_back(bx.size());
