@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "foundation/r_ini.h"
+#include "platform/core/pl_memory.h"
 #include "raster/r_cntBuf.h"
 
 namespace korvane {
@@ -281,17 +283,23 @@ bool Tslope::fail(const std::string& text) {
 }
 
 void Tslope::freeModel() {
-  curve.clear();
-  curve.shrink_to_fit();
+  fstore.reset();
+  fcap = fnodes = 0;
+  fp = Tplanes{};
   fsb.clear();
   fsb.shrink_to_fit();
   wid = hei = 0;
   fview = nullptr;
 }
 
-const pixRec* Tslope::node(int32_t c, int32_t r) const {
-  if (c < 0 || r < 0 || c >= wid || r >= hei) return nullptr;
-  return &curve[size_t(r) * size_t(wid) + size_t(c)];
+std::optional<pixRec> Tslope::node(int32_t c, int32_t r) const {
+  if (c < 0 || r < 0 || c >= wid || r >= hei || fnodes == 0) return std::nullopt;
+  const size_t k = size_t(r) * size_t(wid) + size_t(c);
+  pixRec n;
+  n.z = fp.z[k], n.slope = fp.slope[k], n.bearing = fp.bearing[k], n.curve = fp.curve[k];
+  n.A = fp.A[k], n.B = fp.B[k], n.C = fp.C[k];
+  n.valid = fp.valid[k] != 0;
+  return n;
 }
 
 void Tslope::answerRun(TslopeRun& run) {
@@ -319,7 +327,7 @@ void Tslope::answerRun(TslopeRun& run) {
 
 bool Tslope::setView(Tview& view) {
   seterr("");
-  if (!curve.empty() && view.equalView(vr)) {
+  if (fnodes != 0 && view.equalView(vr)) {
     fview = &view;
     setAffine(view);
     return true;
@@ -327,10 +335,10 @@ bool Tslope::setView(Tview& view) {
   const int64_t w = int64_t(view.box.right) - view.box.left;
   const int64_t h = int64_t(view.box.bottom) - view.box.top;
   // A model of the same size or smaller is built in the room of the last one.
-  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > curve.capacity()) {
+  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > fcap) {
     freeModel();
   } else {
-    curve.clear();
+    fnodes = 0;
     fsb.clear();
     wid = hei = 0;
     fview = nullptr;
@@ -349,7 +357,22 @@ bool Tslope::setView(Tview& view) {
   view.saveView(vr);
   wid = int32_t(w);
   hei = int32_t(h);
-  curve.reserve(size_t(w) * size_t(h));
+  // The model is large: huge pages spare most of the faults of its first filling.
+  const size_t N = size_t(w) * size_t(h);
+  if (!fstore) {
+    // Seven planes of doubles, then the validity bytes.
+    const size_t doubles = 7 * N + (N + 7) / 8;
+    fstore.reset(new double[doubles]);
+    fcap = N;
+    platform::adviseHugePages(fstore.get(), doubles * sizeof(double));
+  }
+  double* planes = fstore.get();
+  fp.z = planes, fp.slope = planes + N, fp.bearing = planes + 2 * N, fp.curve = planes + 3 * N;
+  fp.A = planes + 4 * N, fp.B = planes + 5 * N, fp.C = planes + 6 * N;
+  fp.valid = reinterpret_cast<uint8_t*>(planes + 7 * N);
+  fnodes = N;
+  fsb.reserve(size_t(w) * size_t(h) * 2);
+  platform::adviseHugePages(fsb.data(), fsb.capacity() * sizeof(float));
   fsb.resize(size_t(w) * size_t(h) * 2);
   ++fbuilds;
   const double R = curvatureRadius;
@@ -374,7 +397,11 @@ bool Tslope::setView(Tview& view) {
     os.reportPercent(double(r) * 100.0 / hei);
     const size_t base = size_t(r) * W;
     if (!answers) {
-      curve.resize(base + W);
+      for (size_t c = 0; c < W; ++c) {
+        const size_t k = base + c;
+        fp.z[k] = fp.slope[k] = fp.bearing[k] = fp.curve[k] = fp.A[k] = fp.B[k] = fp.C[k] = 0;
+        fp.valid[k] = 0;
+      }
       continue;
     }
     for (int32_t c = 0; c < wid; ++c) {
@@ -389,33 +416,37 @@ bool Tslope::setView(Tview& view) {
     int32_t np = 0;
     float* sb = &fsb[base * 2];
     for (int32_t c = 0; c < wid; ++c) {
-      pixRec& n = curve.emplace_back();
+      const size_t at = base + size_t(c);
+      fp.curve[at] = 0;
       if (!ok[size_t(c)] || !std::isfinite(pz[c])) {
+        fp.z[at] = fp.slope[at] = fp.bearing[at] = fp.A[at] = fp.B[at] = fp.C[at] = 0;
+        fp.valid[at] = 0;
         sb[2 * c] = sb[2 * c + 1] = 0;
         continue;
       }
-      n.z = pz[c];
-      n.slope = std::isfinite(ps[c]) ? ps[c] : 0;
-      n.bearing = std::isfinite(pb[c]) ? pb[c] : 0;
-      n.valid = true;
-      sb[2 * c] = float(n.slope), sb[2 * c + 1] = float(n.bearing);
+      const double z = pz[c];
+      const double slope = std::isfinite(ps[c]) ? ps[c] : 0;
+      const double bearing = std::isfinite(pb[c]) ? pb[c] : 0;
+      fp.z[at] = z, fp.slope[at] = slope, fp.bearing[at] = bearing;
+      fp.valid[at] = 1;
+      sb[2 * c] = float(slope), sb[2 * c + 1] = float(bearing);
       if (pa[c] == 0 && pB[c] == 0 && pC[c] == 0) {
         // No facet named: the plane of the slope and bearing.
-        const double t = std::tan(std::clamp(n.slope, 0.0, 1.5707));
-        n.A = t * std::sin(n.bearing);
-        n.B = t * std::cos(n.bearing);
-        n.C = 1;
+        const double t = std::tan(std::clamp(slope, 0.0, 1.5707));
+        fp.A[at] = t * std::sin(bearing);
+        fp.B[at] = t * std::cos(bearing);
+        fp.C[at] = 1;
       } else {
-        n.A = pa[c], n.B = pB[c], n.C = pC[c];
+        fp.A[at] = pa[c], fp.B[at] = pB[c], fp.C[at] = pC[c];
       }
       if (!probes) continue;
       // sin and cos of bearing + pi/2, a probe either side across the slope.
-      const double s = std::cos(n.bearing), k = -std::sin(n.bearing);
+      const double s = std::cos(bearing), k = -std::sin(bearing);
       const double x = px[c], y = py[c];
       probed[size_t(np)] = c;
       px[W + size_t(np)] = x + R * s, py[W + size_t(np)] = y + R * k;
       px[W + size_t(np) + 1] = x - R * s, py[W + size_t(np) + 1] = y - R * k;
-      pq[size_t(np)] = pq[size_t(np) + 1] = n.z;
+      pq[size_t(np)] = pq[size_t(np) + 1] = z;
       ok[W + size_t(np)] = ok[W + size_t(np) + 1] = 1;
       np += 2;
     }
@@ -424,10 +455,11 @@ bool Tslope::setView(Tview& view) {
     pr.n = np, pr.x = px + W, pr.y = py + W, pr.z = pq, pr.valid = ok.data() + W;
     answerRun(pr);
     for (int32_t i = 0; i < np; i += 2) {
-      pixRec& n = curve[base + size_t(probed[size_t(i)])];
-      const double z1 = ok[W + size_t(i)] && std::isfinite(pq[i]) ? pq[i] : n.z;
-      const double z2 = ok[W + size_t(i) + 1] && std::isfinite(pq[i + 1]) ? pq[i + 1] : n.z;
-      n.curve = (n.z - (z1 + z2) / 2) / R;
+      const size_t at = base + size_t(probed[size_t(i)]);
+      const double z = fp.z[at];
+      const double z1 = ok[W + size_t(i)] && std::isfinite(pq[i]) ? pq[i] : z;
+      const double z2 = ok[W + size_t(i) + 1] && std::isfinite(pq[i + 1]) ? pq[i + 1] : z;
+      fp.curve[at] = (z - (z1 + z2) / 2) / R;
     }
   }
   os.reportPercent(100);
@@ -435,7 +467,7 @@ bool Tslope::setView(Tview& view) {
 }
 
 double Tslope::measure(double x, double y, int32_t which) const {
-  if (!fview || curve.empty()) return 0;
+  if (!fview || fnodes == 0) return 0;
   const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
   const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
   if (!std::isfinite(u) || !std::isfinite(v) || std::fabs(u) > 1e9 || std::fabs(v) > 1e9) return 0;
@@ -443,15 +475,15 @@ double Tslope::measure(double x, double y, int32_t which) const {
   const double fu = u - i, fv = v - j;
   const int32_t ci[4] = {i, i + 1, i, i + 1}, rj[4] = {j, j, j + 1, j + 1};
   const double w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+  const double* plane = which == kMeasureZ       ? fp.z
+                        : which == kMeasureSlope ? fp.slope
+                        : which == kMeasureCurve ? fp.curve
+                                                 : fp.bearing;
   double sum = 0, wsum = 0, ref = 0;
   bool first = true;
   for (int32_t q = 0; q < 4; ++q) {
-    const pixRec* n = node(ci[q], rj[q]);
-    if (!n) continue;
-    double val = which == kMeasureZ       ? n->z
-                 : which == kMeasureSlope ? n->slope
-                 : which == kMeasureCurve ? n->curve
-                                          : n->bearing;
+    if (ci[q] < 0 || rj[q] < 0 || ci[q] >= wid || rj[q] >= hei) continue;
+    double val = plane[size_t(rj[q]) * size_t(wid) + size_t(ci[q])];
     if (which == kMeasureBearing && std::isfinite(val)) {
       if (first) {
         ref = val;
@@ -477,15 +509,6 @@ void Tslope::setAffine(const Tview& view) {
   view.screenXYd(a.cx, a.cy + 1024, u2, v2);
   a.ux = (u1 - a.u0) / 1024, a.vx = (v1 - a.v0) / 1024;
   a.uy = (u2 - a.u0) / 1024, a.vy = (v2 - a.v0) / 1024;
-}
-
-double Tslope::nextGrain() {
-  // splitmix64: uniform in [0, 1) from the top 53 bits.
-  uint64_t z = (grain += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return double(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
 double Tslope::Curvature(double x, double y) const {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ public:
   int32_t width() const { return wid; }
   int32_t height() const { return hei; }
   // Node [column][row]; none outside the model.
-  const pixRec* node(int32_t c, int32_t r) const;
+  std::optional<pixRec> node(int32_t c, int32_t r) const;
   const bandrec& getband(int32_t i) const { return band[size_t(i)]; }
   // Builds of the model so far.
   int32_t builds() const { return fbuilds; }
@@ -181,11 +182,12 @@ private:
   void doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up);
   // Walks n traces (at most kLanes) side by side from their starts (x[i],
   // y[i]), each into pts[i]; a trace is drawn with two points or more.
-  static constexpr int32_t kLanes = 8;
+  static constexpr int32_t kLanes = 32;
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
               bool ridge, Tpoints* pts);
   // Every trace from the lattice of `spacing` (each seed moved a third of it
-  // by the phase), handed to draw in seed order; false as seeds.
+  // by the phase), handed to draw tile by tile of the lattice (the order is
+  // not the seeds': draw must not depend on it); false as seeds.
   template <class D>
   bool eachTrace(double spacing, double phase, double step, int32_t steps, bool up, bool ridge,
                  D&& draw);
@@ -203,8 +205,16 @@ private:
   int32_t wid = 0, hei = 0;
   ViewRec vr;
   std::unique_ptr<TcntBuf> cntBuf;
-  std::vector<pixRec> curve; // node [c][r] at r * wid + c
-  std::vector<float> fsb;    // slope and bearing of each node, in the same order
+  // The model, a plane of each field of the nodes: node [c][r] at r * wid + c.
+  struct Tplanes {
+    double *z = nullptr, *slope = nullptr, *bearing = nullptr, *curve = nullptr;
+    double *A = nullptr, *B = nullptr, *C = nullptr;
+    uint8_t* valid = nullptr;
+  } fp;
+  std::unique_ptr<double[]> fstore; // the planes' memory
+  size_t fcap = 0;                  // nodes it has room for
+  size_t fnodes = 0;                // nodes of the model; 0: none built
+  std::vector<float> fsb;           // slope and bearing of each node, in the same order
   std::vector<bandrec> band;
   uint64_t grain = 0; // state of the altitude grain's generator
   // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).
@@ -214,7 +224,16 @@ private:
   void setAffine(const Tview& view);
   // Slope and bearing at a world point together (as Slope and Bearing).
   void measureSB(double x, double y, double& s, double& b) const;
-  double nextGrain();
+  // The same, the point's place (u, v) in pixels given.
+  void measureSBat(double x, double y, double u, double v, double& s, double& b) const;
+  // splitmix64: uniform in [0, 1) from the top 53 bits.
+  static double grainStep(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return double(z >> 11) * (1.0 / 9007199254740992.0);
+  }
   int32_t fbuilds = 0;
 };
 

@@ -1,6 +1,9 @@
 // The terrain shading passes (see r_slope.h).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
@@ -39,24 +42,127 @@ uint8_t drawChannel(int32_t a, int32_t b, double percent) {
   return uint8_t(std::clamp(int32_t(drawRint(a + (b - a) * percent / 100.0)), 0, 255));
 }
 
+// Sine and cosine of an angle of moderate size together, inline: the
+// argument reduced by pi / 2 in three parts and the minimax kernels of the
+// classic C mathematics library (errors below one unit in the last place).
+// Others go to the library.
+void drawSinCos(double x, double& s, double& c) {
+  if (!(std::fabs(x) < 1e5)) {
+    s = std::sin(x), c = std::cos(x);
+    return;
+  }
+  constexpr double invpio2 = 6.36619772367581382433e-01, pio2_1 = 1.57079632673412561417e+00,
+                   pio2_1t = 6.07710050650619224932e-11, pio2_2 = 6.07710050630396597660e-11,
+                   pio2_2t = 2.02226624879595063154e-21, pio2_3 = 2.02226624871116645580e-21,
+                   pio2_3t = 8.47842766036889956997e-32;
+  double y0 = x, y1 = 0;
+  int32_t n = 0;
+  if (std::fabs(x) > 0.7853981633974483) {
+    const double fn = drawRint(x * invpio2);
+    n = int32_t(fn);
+    double r = x - fn * pio2_1, w = fn * pio2_1t;
+    y0 = r - w;
+    auto expo = [](double v) {
+      uint64_t b = 0;
+      std::memcpy(&b, &v, 8);
+      return int32_t((b >> 52) & 0x7FF);
+    };
+    const int32_t j = expo(x);
+    if (j - expo(y0) > 16) {
+      // Cancellation: a second and a third part.
+      double t = r;
+      w = fn * pio2_2;
+      r = t - w;
+      w = fn * pio2_2t - ((t - r) - w);
+      y0 = r - w;
+      if (j - expo(y0) > 49) {
+        t = r;
+        w = fn * pio2_3;
+        r = t - w;
+        w = fn * pio2_3t - ((t - r) - w);
+        y0 = r - w;
+      }
+    }
+    y1 = (r - y0) - w;
+  }
+  const double z = y0 * y0;
+  // sin of y0 + y1
+  constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                   S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                   S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+  const double v = z * y0;
+  const double rs = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
+  const double ks = y0 - ((z * (0.5 * y1 - v * rs) - y1) - v * S1);
+  // cos of y0 + y1
+  constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                   C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                   C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+  const double zz = z * z;
+  const double rc = z * (C1 + z * (C2 + z * C3)) + zz * zz * (C4 + z * (C5 + z * C6));
+  const double hz = 0.5 * z, wc = 1.0 - hz;
+  const double kc = wc + (((1.0 - wc) - hz) + (z * rc - y0 * y1));
+  switch (n & 3) {
+  case 0:
+    s = ks, c = kc;
+    break;
+  case 1:
+    s = kc, c = -ks;
+    break;
+  case 2:
+    s = -ks, c = -kc;
+    break;
+  default:
+    s = -kc, c = ks;
+    break;
+  }
+}
+
 // Every pixel of a polyline's walk: each segment without its end point,
 // then the last point (the counter buffer's walk).
-template <class F> void drawWalk(const Tpoints& a, F&& visit) {
+// k / d for the short segments a walk is mostly made of, as the division gives them.
+constexpr int32_t kWalkShort = 16;
+struct TwalkFractions {
+  double f[kWalkShort + 1][kWalkShort] = {};
+  TwalkFractions() {
+    for (int32_t d = 1; d <= kWalkShort; ++d)
+      for (int32_t k = 0; k < d; ++k) f[d][k] = double(k) / d;
+  }
+};
+const TwalkFractions kWalkFractions;
+
+template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
   const size_t n = a.size();
   if (n == 0) return;
+  // A copy of its own lets the visitor's state stay in registers while it writes pixels.
+  auto visit = visitor;
+  const TPoint* q = a.data();
   for (size_t i = 0; i + 1 < n; i++) {
-    const int32_t x1 = a[i].x, y1 = a[i].y, dx = a[i + 1].x - x1, dy = a[i + 1].y - y1;
-    if (std::abs(dx) < std::abs(dy)) {
+    const int32_t x1 = q[i].x, y1 = q[i].y, dx = q[i + 1].x - x1, dy = q[i + 1].y - y1;
+    // (j - j1) / dj has the sign of neither: it is k / |dj| for the k-th pixel.
+    const int32_t adx = std::abs(dx), ady = std::abs(dy);
+    if (adx < ady) {
       const int32_t step = dy > 0 ? 1 : -1;
-      for (int32_t y = y1; y != y1 + dy; y += step)
-        visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
+      visit(x1, y1);
+      if (ady <= kWalkShort) {
+        const double* f = kWalkFractions.f[ady];
+        for (int32_t k = 1; k < ady; ++k) visit(int32_t(drawRint(x1 + f[k] * dx)), y1 + k * step);
+      } else {
+        for (int32_t y = y1 + step; y != y1 + dy; y += step)
+          visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
+      }
     } else if (dx != 0) {
       const int32_t step = dx > 0 ? 1 : -1;
-      for (int32_t x = x1; x != x1 + dx; x += step)
-        visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
+      visit(x1, y1);
+      if (adx <= kWalkShort) {
+        const double* f = kWalkFractions.f[adx];
+        for (int32_t k = 1; k < adx; ++k) visit(x1 + k * step, int32_t(drawRint(y1 + f[k] * dy)));
+      } else {
+        for (int32_t x = x1 + step; x != x1 + dx; x += step)
+          visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
+      }
     }
   }
-  visit(a[n - 1].x, a[n - 1].y);
+  visit(q[n - 1].x, q[n - 1].y);
 }
 
 } // namespace
@@ -125,19 +231,22 @@ bool Tslope::Draw(Tview& view) {
 }
 
 void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
-  auto colourOf = [this](double z, uint8_t rgb[3]) {
-    const bandrec* bd = &band[0];
+  const bandrec* bands = band.data();
+  const size_t nb = band.size();
+  const uint8_t over[3] = {uint8_t(m1500 & 0xFF), uint8_t((m1500 >> 8) & 0xFF),
+                           uint8_t((m1500 >> 16) & 0xFF)};
+  auto colourOf = [bands, nb, &over](double z, uint8_t rgb[3]) {
+    const bandrec* bd = &bands[0];
     if (z > 0) {
       bd = nullptr;
-      for (const bandrec& x : band)
-        if (x.min <= z && z < x.max) {
-          bd = &x;
+      for (size_t i = 0; i < nb; ++i)
+        if (bands[i].min <= z && z < bands[i].max) {
+          bd = &bands[i];
           break;
         }
     }
     if (!bd) {
-      rgb[0] = uint8_t(m1500 & 0xFF), rgb[1] = uint8_t((m1500 >> 8) & 0xFF),
-      rgb[2] = uint8_t((m1500 >> 16) & 0xFF);
+      rgb[0] = over[0], rgb[1] = over[1], rgb[2] = over[2];
       return;
     }
     const double pct = std::clamp((z - bd->min) / (bd->max - bd->min) * 100, 0.0, 100.0);
@@ -145,69 +254,113 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       rgb[k] =
           drawChannel((bd->mincolour >> (8 * k)) & 0xFF, (bd->maxcolour >> (8 * k)) & 0xFF, pct);
   };
-  for (int32_t r = 0; r < bm.h; ++r)
-    for (int32_t c = 0; c < bm.w; ++c) {
-      const pixRec* n = node(c, r);
-      const double z = n && n->valid ? n->z : 0;
+  // A grained channel is a whole number within 0..255, so its blend with the
+  // old channel is a table of the two.
+  std::vector<uint8_t> fade(65536);
+  for (int32_t old = 0; old < 256; ++old)
+    for (int32_t v = 0; v < 256; ++v)
+      fade[size_t(old) * 256 + size_t(v)] =
+          opacity >= 100 ? drawByte(v) : drawFade(uint8_t(old), v, opacity);
+  const uint8_t* fd = fade.data();
+  const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
+  uint64_t g = grain;
+  for (int32_t r = 0; r < bm.h; ++r) {
+    uint8_t* row = bm.px(0, r);
+    const size_t base = size_t(r) * size_t(wid);
+    const int32_t inModel = r < hei ? mw : 0;
+    for (int32_t c = 0; c < w; ++c) {
+      const double z = c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0;
       uint8_t rgb[3];
       colourOf(z, rgb);
-      const double f = nextGrain();
-      uint8_t* p = bm.px(c, r);
+      const double f = grainStep(g);
+      uint8_t* p = row + size_t(c) * size_t(bpp);
       for (int32_t k = 0; k < 3; ++k) {
         const double v = std::floor(rgb[k] * (f + 2) / 3 + 0.5);
         uint8_t& ch = p[2 - k]; // blue, green, red in memory
-        ch = opacity >= 100 ? drawByte(v) : drawFade(ch, v, opacity);
+        ch = fd[size_t(ch) * 256 + size_t(int32_t(v))];
       }
     }
+  }
+  grain = g;
 }
 
 void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* mask) {
-  const double savedTint = emphasisTint;
-  if (kind == terrain_slope2) emphasisTint = (1 - opacity / 100.0) * 155 + 100;
-  const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei);
+  const double tint = kind == terrain_slope2 ? (1 - opacity / 100.0) * 155 + 100 : emphasisTint;
+  const double ms = maxslope, eb = emphasisBear, es = maxslope * emphasisSlope,
+               op = opacity / 100.0;
+  const int32_t colour = slopeColour;
+  // A channel darkened by a whole grey level g: drawByte(p x g / 255) for
+  // every level and channel.
+  static const std::vector<uint8_t> darken = [] {
+    std::vector<uint8_t> t(65536);
+    for (int32_t g = 0; g < 256; ++g)
+      for (int32_t p = 0; p < 256; ++p) t[size_t(g) * 256 + size_t(p)] = drawByte(p * (g / 255.0));
+    return t;
+  }();
+  const uint8_t* dk = darken.data();
+  const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei), bpp = bm.bpp;
   for (int32_t r = 0; r < h; ++r) {
+    const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
+    const size_t base = size_t(r) * size_t(wid);
+    const uint8_t* valid = fp.valid + base;
+    const double *slope = fp.slope + base, *bearing = fp.bearing + base;
+    uint8_t* row = nullptr;
     for (int32_t c = 0; c < w; ++c) {
-      if (mask && mask->depth[size_t(r) * size_t(mask->cols) + size_t(c)] == 0) continue;
-      const pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
-      if (!n.valid) continue;
+      if (m && m[c] == 0) continue;
+      if (!valid[c]) continue;
       double d = 1;
       if (kind == terrain_slope) {
-        d = std::max(0.0, 1 - (n.slope / maxslope) * opacity / 100.0);
+        d = std::max(0.0, 1 - (slope[c] / ms) * opacity / 100.0);
       } else if (kind == terrain_slopebear) {
-        double a = n.bearing * kDrawDeg + 45;
+        double a = bearing[c] * kDrawDeg + 45;
         if (a > 180 || a < -180) a = std::isfinite(a) ? std::remainder(a, 360.0) : 0;
-        const double b = std::min(1.0, (1 - std::fabs(a) / 180) / emphasisBear);
-        const double s = std::min(1.0, n.slope / (maxslope * emphasisSlope));
-        d = 1 - s * (opacity / 100.0) * b;
+        const double b = std::min(1.0, (1 - std::fabs(a) / 180) / eb);
+        const double s = std::min(1.0, slope[c] / es);
+        d = 1 - s * op * b;
       } else {
-        d = std::max(0.0, 1 - (n.slope + 1 / kDrawDeg) / maxslope);
+        d = std::max(0.0, 1 - (slope[c] + 1 / kDrawDeg) / ms);
       }
       if (!std::isfinite(d)) continue;
-      uint8_t* p = bm.px(c, r);
-      if (slopeColour == 0) {
-        const double g = std::floor(emphasisTint + d * (255 - emphasisTint) + 0.5) / 255;
-        for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
+      if (!row) row = bm.px(0, r);
+      uint8_t* p = row + size_t(c) * size_t(bpp);
+      if (colour == 0) {
+        const double level = std::floor(tint + d * (255 - tint) + 0.5);
+        if (level >= 0 && level <= 255) {
+          const uint8_t* t = dk + size_t(level) * 256;
+          p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+        } else {
+          const double g = level / 255;
+          for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
+        }
       } else {
         uint8_t rr = 0, gg = 0, bb = 0;
-        os.FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), slopeColour, (1 - d) * 100, rr, gg, bb);
+        os.FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), colour, (1 - d) * 100, rr, gg, bb);
         p[0] = bb, p[1] = gg, p[2] = rr;
       }
     }
   }
-  emphasisTint = savedTint;
 }
 
 void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   if (!fview || !(spacing > 0)) return;
   const double mp = fview->mp(), h = mp / 2, left = fview->leftx(), top = fview->topy();
   const double cr = contour & 0xFF, cg = (contour >> 8) & 0xFF, cb = (contour >> 16) & 0xFF;
-  const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei);
-  for (int32_t r = 0; r < hh; ++r)
+  const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei), bpp = bm.bpp;
+  for (int32_t r = 0; r < hh; ++r) {
+    const size_t base = size_t(r) * size_t(wid);
+    const uint8_t* valid = fp.valid + base;
+    const double *pz = fp.z + base, *pa = fp.A + base, *pb = fp.B + base, *pc = fp.C + base;
+    uint8_t* row = nullptr;
     for (int32_t c = 0; c < w; ++c) {
-      const pixRec& n = curve[size_t(r) * size_t(wid) + size_t(c)];
-      if (!n.valid || (n.A == 0 && n.B == 0) || n.C == 0) continue;
+      const double A = pa[c], B = pb[c], C = pc[c], z = pz[c];
+      if (!valid[c] || (A == 0 && B == 0) || C == 0) continue;
       const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
-      auto at = [&](double px, double py) { return n.z - (n.A * (px - x) + n.B * (py - y)) / n.C; };
+      // A division by 1 is exact: a facet of C = 1 skips it.
+      const bool unit = C == 1;
+      auto at = [&](double px, double py) {
+        const double e = A * (px - x) + B * (py - y);
+        return z - (unit ? e : e / C);
+      };
       const double z1 = at(x - h, y - h), z2 = at(x - h, y + h), z3 = at(x + h, y + h),
                    z4 = at(x + h, y - h);
       const double hi = std::max({z1, z2, z3, z4}), lo = std::min({z1, z2, z3, z4});
@@ -215,11 +368,13 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
       if (!std::isfinite(qm) || !std::isfinite(qn) || qm == qn) continue;
       const bool index = std::fmod(qm, 5.0) == 0;
       const double pct = index ? opacity : opacity / 2;
-      uint8_t* p = bm.px(c, r);
+      if (!row) row = bm.px(0, r);
+      uint8_t* p = row + size_t(c) * size_t(bpp);
       p[0] = drawFade(p[0], cb, pct);
       p[1] = drawFade(p[1], cg, pct);
       p[2] = drawFade(p[2], cr, pct);
     }
+  }
 }
 
 template <class F> bool Tslope::seeds(double spacing, F&& visit) const {
@@ -245,6 +400,11 @@ template <class F> bool Tslope::seeds(double spacing, F&& visit) const {
 void Tslope::measureSB(double x, double y, double& s, double& b) const {
   const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
   const double v = faff.v0 + faff.vx * (x - faff.cx) + faff.vy * (y - faff.cy);
+  measureSBat(x, y, u, v, s, b);
+}
+
+[[gnu::always_inline]] inline void Tslope::measureSBat(double x, double y, double u, double v,
+                                                       double& s, double& b) const {
   const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
   if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
     // At the edges: the general reading.
@@ -268,45 +428,67 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
 void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, int32_t steps,
                     bool up, bool ridge, Tpoints* pts) {
   const Taffine& a = faff;
-  // The pixel of a point, rounded to the nearest (halves to even), as the view's.
-  auto pixel = [&a](double px, double py, TPoint& p) {
-    const double u = std::clamp(a.u0 + a.ux * (px - a.cx) + a.uy * (py - a.cy), -2.6e8, 2.6e8);
-    const double v = std::clamp(a.v0 + a.vx * (px - a.cx) + a.vy * (py - a.cy), -2.6e8, 2.6e8);
-    p = TPoint{int32_t(drawRint(u)), int32_t(drawRint(v))};
+  // A point's place in pixels, and its pixel rounded to the nearest (halves
+  // to even), as the view's.
+  auto place = [&a](double px, double py, double& u, double& v) {
+    u = a.u0 + a.ux * (px - a.cx) + a.uy * (py - a.cy);
+    v = a.v0 + a.vx * (px - a.cx) + a.vy * (py - a.cy);
+  };
+  auto pixel = [](double u, double v) {
+    return TPoint{int32_t(drawRint(std::clamp(u, -2.6e8, 2.6e8))),
+                  int32_t(drawRint(std::clamp(v, -2.6e8, 2.6e8)))};
   };
   // The lanes step together: each walk waits on its own last reading, and
   // walks side by side overlap those waits.
   double x[kLanes], y[kLanes], s[kLanes], b[kLanes];
   TPoint p[kLanes];
-  bool live[kLanes];
+  int32_t lane[kLanes]; // the walks still going
   int32_t alive = 0;
   for (int32_t i = 0; i < n; ++i) {
     pts[i].clear();
     x[i] = sx[i], y[i] = sy[i];
-    measureSB(x[i], y[i], s[i], b[i]);
+    double u = 0, v = 0;
+    place(x[i], y[i], u, v);
+    measureSBat(x[i], y[i], u, v, s[i], b[i]);
     s[i] *= kDrawDeg;
-    pixel(x[i], y[i], p[i]);
-    live[i] = true;
-    ++alive;
+    p[i] = pixel(u, v);
+    lane[alive++] = i;
   }
   const double sign = up ? -step : step;
-  for (int32_t k = 1; k <= steps && alive > 0; ++k)
-    for (int32_t i = 0; i < n; ++i) {
-      if (!live[i]) continue;
-      if (ridge ? !(s[i] >= forceMinSlope) : !(s[i] > 0)) {
-        live[i] = false;
-        --alive;
-        continue;
-      }
+  const double minSlope = forceMinSlope;
+  // Each step moves every lane and asks for the nodes it will read before
+  // reading any of them, so the lanes' waits on memory overlap.
+  double pu[kLanes], pv[kLanes];
+  const float* nodes = fsb.data();
+  const int32_t mw = wid, mh = hei;
+  for (int32_t k = 1; k <= steps && alive > 0; ++k) {
+    int32_t still = 0;
+    for (int32_t q = 0; q < alive; ++q) {
+      const int32_t i = lane[q];
+      if (ridge ? !(s[i] >= minSlope) : !(s[i] > 0)) continue;
+      lane[still++] = i;
       Tpoints& t = pts[i];
       if (t.empty() || t.back().x != p[i].x || t.back().y != p[i].y) t.push_back(p[i]);
-      x[i] += sign * std::sin(b[i]);
-      y[i] += sign * std::cos(b[i]);
-      measureSB(x[i], y[i], s[i], b[i]);
+      double sn = 0, cs = 0;
+      drawSinCos(b[i], sn, cs);
+      x[i] += sign * sn;
+      y[i] += sign * cs;
+      place(x[i], y[i], pu[i], pv[i]);
+      if (pu[i] >= 0 && pv[i] >= 0 && pu[i] < mw - 1 && pv[i] < mh - 1) {
+        const float* q0 = nodes + (size_t(pv[i]) * size_t(mw) + size_t(pu[i])) * 2;
+        __builtin_prefetch(q0);
+        __builtin_prefetch(q0 + size_t(mw) * 2);
+      }
+    }
+    alive = still;
+    for (int32_t q = 0; q < alive; ++q) {
+      const int32_t i = lane[q];
+      measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
       s[i] *= kDrawDeg;
       if (ridge && up && k >= 12) s[i] = 90;
-      pixel(x[i], y[i], p[i]);
+      p[i] = pixel(pu[i], pv[i]);
     }
+  }
 }
 
 template <class D>
@@ -321,11 +503,46 @@ bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps,
       if (pts[i].size() >= 2) draw(pts[i]);
     n = 0;
   };
+  // The seeds are walked in tiles of a few rows and columns of the lattice,
+  // so the traces of a tile read a small part of the model. What they draw
+  // (counts and marks) does not depend on their order.
+  constexpr int32_t kTile = 16;
+  constexpr size_t kBandSeeds = size_t(1) << 16;
+  std::vector<double> bx, by;   // a band of kTile rows of starts
+  std::vector<size_t> rowStart; // where each row of the band begins
+  double lastY = std::numeric_limits<double>::quiet_NaN();
+  auto band = [&] {
+    rowStart.push_back(bx.size());
+    const size_t rows = rowStart.size() - 1;
+    for (size_t c0 = 0;; c0 += kTile) {
+      bool any = false;
+      for (size_t r = 0; r < rows; ++r) {
+        const size_t from = rowStart[r] + c0, to = std::min(rowStart[r + 1], from + kTile);
+        for (size_t i = from; i < to; ++i) {
+          x[n] = bx[i], y[n] = by[i];
+          if (++n == kLanes) flush();
+        }
+        any = any || from < rowStart[r + 1];
+      }
+      if (!any) break;
+    }
+    bx.clear(), by.clear(), rowStart.clear();
+  };
   const bool ok = seeds(spacing, [&](double sx, double sy) {
+    if (bx.size() >= kBandSeeds) {
+      // A very long row: the band ends early, the row goes on in the next.
+      band();
+      lastY = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!(sy == lastY)) {
+      if (rowStart.size() == size_t(kTile)) band();
+      rowStart.push_back(bx.size());
+      lastY = sy;
+    }
     const double v = sx * sy + phase;
-    x[n] = sx + std::sin(v) * spacing / 3, y[n] = sy + std::cos(v) * spacing / 3;
-    if (++n == kLanes) flush();
+    bx.push_back(sx + std::sin(v) * spacing / 3), by.push_back(sy + std::cos(v) * spacing / 3);
   });
+  if (!rowStart.empty()) band();
   if (n > 0) flush();
   return ok;
 }
@@ -379,21 +596,58 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
   const int32_t w = std::min({bm.w, wid, cntBuf->cols}), h = std::min({bm.h, hei, cntBuf->rows});
   const bool two = cntBuf->size == 2;
   const uint8_t* d = cntBuf->depth.data();
+  const int32_t bpp = bm.bpp;
+  // The weight of a pixel crossed n + 1 times.
+  auto weight = [limit, opacity](int32_t n) {
+    if (n >= limit) return opacity / 100.0;
+    if (n < limit / 2) return n * 0.5 / limit * opacity / 100.0;
+    return double(n) / limit * opacity / 100.0;
+  };
+  // Below a few hundred levels, each level's blend of each channel is a table.
+  std::vector<uint8_t> blend;
+  if (limit <= 256) {
+    blend.resize(size_t(limit + 1) * 768);
+    for (int32_t n = 1; n <= limit; ++n) {
+      const double u = weight(n);
+      uint8_t* t = &blend[size_t(n) * 768];
+      for (int32_t v = 0; v < 256; ++v) {
+        t[v] = drawByte(v + u * (tb - v));
+        t[256 + v] = drawByte(v + u * (tg - v));
+        t[512 + v] = drawByte(v + u * (tr - v));
+      }
+    }
+  }
+  // Four two-byte counters of 0 or 1 have no bit but their lowest set.
+  uint64_t few = 0;
+  {
+    const uint8_t bits[8] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF};
+    std::memcpy(&few, bits, 8);
+  }
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* row = two ? d + size_t(r) * size_t(cntBuf->cols) * 2 : nullptr;
+    uint8_t* out = nullptr;
     for (int32_t c = 0; c < w; ++c) {
+      if (two && c + 4 <= w) {
+        // Four counters at once: none above 1 leaves their pixels.
+        uint64_t four = 0;
+        std::memcpy(&four, row + 2 * c, 8);
+        if ((four & few) == 0) {
+          c += 3;
+          continue;
+        }
+      }
       // The traces' two-byte counters read in place.
       int32_t n = two ? int32_t(row[2 * c] | (row[2 * c + 1] << 8)) : int32_t(cntBuf->getcnt(c, r));
       if (n <= 1) continue;
       --n;
-      double u = 0;
-      if (n >= limit)
-        u = opacity / 100.0;
-      else if (n < limit / 2)
-        u = n * 0.5 / limit * opacity / 100.0;
-      else
-        u = double(n) / limit * opacity / 100.0;
-      uint8_t* p = bm.px(c, r);
+      if (!out) out = bm.px(0, r);
+      uint8_t* p = out + size_t(c) * size_t(bpp);
+      if (!blend.empty()) {
+        const uint8_t* t = &blend[size_t(std::min(n, limit)) * 768];
+        p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+        continue;
+      }
+      const double u = weight(n);
       p[0] = drawByte(p[0] + u * (tb - p[0]));
       p[1] = drawByte(p[1] + u * (tg - p[1]));
       p[2] = drawByte(p[2] + u * (tr - p[2]));

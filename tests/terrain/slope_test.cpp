@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,8 +256,8 @@ TEST(Slope, ModelIsBuiltOnceAViewAndAveragesBearingsAcrossNorth) {
   ASSERT_TRUE(s.setView(f.view));
   EXPECT_EQ(s.builds(), 2);
   // The node takes the facet's plane handed with the answer, and a cone is convex.
-  const pixRec* n = s.node(10, 10);
-  ASSERT_NE(n, nullptr);
+  const std::optional<pixRec> n = s.node(10, 10);
+  ASSERT_TRUE(n);
   double x = 0, y = 0;
   f.view.worldXY(x, y, 10, 10);
   const double d = std::hypot(x - 32, y - 24);
@@ -324,7 +325,7 @@ TEST(Slope, ARunSourceGivesTheModelAndPictureOfTheEvents) {
   int32_t without = 0;
   for (int32_t r = 0; r < 48; ++r)
     for (int32_t c = 0; c < 64; ++c) {
-      const pixRec *p = a.node(c, r), *q = b.node(c, r);
+      const std::optional<pixRec> p = a.node(c, r), q = b.node(c, r);
       ASSERT_TRUE(p && q);
       without += !p->valid;
       EXPECT_TRUE(p->valid == q->valid && p->z == q->z && p->slope == q->slope &&
