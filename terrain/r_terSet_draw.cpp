@@ -454,7 +454,12 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
 double TterSet::shadeValue(double x, double y, int32_t choice) {
   if (choice != ter_slope && choice != ter_hybrid) return 0;
   double z = 0, slope = 0, bearing = 0;
-  if (!getZ(x, y, z, slope, bearing)) return 0;
+  if (fIsSingle && choice == ter_slope) {
+    // The slope alone: no bearing is needed.
+    if (!std::isfinite(x) || !std::isfinite(y) || !fterLite->ViewSlope(x, y, z, slope)) return 0;
+  } else if (!getZ(x, y, z, slope, bearing)) {
+    return 0;
+  }
   const double s = std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
   if (choice == ter_slope) return s;
   return TterLite2::SlopeShade(30, slope, bearing);
@@ -493,14 +498,32 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const TRect& box = view.box;
   if (fIsSingle) {
     fterLite->StartView(view);
-    for (int32_t r = box.top; r <= box.bottom; ++r) {
-      if (r < 0 || r >= px.h) continue;
-      for (int32_t c = box.left; c <= box.right; ++c) {
-        if (c < 0 || c >= px.w) continue;
-        const double x = lx + (c - box.left) * mpp, y = ty - (r - box.top) * mpp;
-        darken(c, r, shadeValue(x, y, choice));
+    // Each pixel's value is its own: the pixels are visited a database cell
+    // at a time, so that the surface reads each cell's nodes and edges while
+    // they are at hand.
+    const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
+    const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
+    auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
+    auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
+    // Runs of columns (rows) whose points share a cell.
+    auto runs = [&](int32_t from, int32_t to, auto&& at) {
+      std::vector<int32_t> starts;
+      double last = NAN;
+      for (int32_t i = from; i <= to; ++i) {
+        const double cell = std::trunc(at(i) / cellsize);
+        if (!(cell == last)) starts.push_back(i);
+        last = cell;
       }
-    }
+      starts.push_back(to + 1);
+      return starts;
+    };
+    if (c1 > c2 || r1 > r2) return;
+    const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
+    for (size_t j = 0; j + 1 < rows.size(); ++j)
+      for (size_t i = 0; i + 1 < cols.size(); ++i)
+        for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+          for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+            darken(c, r, shadeValue(xAt(c), yAt(r), choice));
     return;
   }
   const double rx = view.rightx(), by = view.bottomy();
