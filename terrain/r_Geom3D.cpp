@@ -156,7 +156,7 @@ void TgridEdge::setSteps(int32_t n) {
   cy = 3 * (z1 - z0);
   by = 3 * (z2 - z1) - cy;
   ay = z3 - z0 - cy - by;
-  xy.assign(static_cast<size_t>(fsteps) + 1, xyrec{});
+  xy.resize(static_cast<size_t>(fsteps) + 1); // every sample is written below
   xy[0] = {0, z0};
   for (int32_t i = 1; i < fsteps; i++) BezierPt(static_cast<double>(i) / fsteps, xy[i].x, xy[i].y);
   xy[fsteps] = {1, z3};
@@ -196,8 +196,6 @@ TgridGeom3::TgridGeom3(TwantZ onWantz) : pl(std::make_unique<TplaneMin>()) {
   getLineman();
   setsteps(10);
 }
-
-TgridGeom3::~TgridGeom3() = default;
 
 // A kept cell: its nodes, its four edges and a small hash table of its
 // readings across (by the bits of the position), emptied when it fills.
@@ -240,8 +238,10 @@ constexpr size_t kGeom3Cells = 512;
 
 } // namespace
 
+TgridGeom3::~TgridGeom3() = default;
+
 TgridGeom3::Tcell* TgridGeom3::keptCell(int32_t col, int32_t row) {
-  if (fcells.empty()) fcells.resize(kGeom3Cells);
+  if (!fcells) fcells = std::make_unique<Tcell[]>(kGeom3Cells);
   return &fcells[(uint32_t(col) + uint32_t(row) * 181u) & (kGeom3Cells - 1)];
 }
 
@@ -251,7 +251,8 @@ void TgridGeom3::setsteps(int32_t n) {
   fhave = false;
   nacross = ndown = 0;
   fcur = nullptr;
-  for (Tcell& c : fcells) c.col = c.row = INT32_MIN;
+  if (fcells)
+    for (size_t i = 0; i < kGeom3Cells; ++i) fcells[i].col = fcells[i].row = INT32_MIN;
 }
 
 void TgridGeom3::init(int32_t col, int32_t row) {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "foundation/r_types.h"
 
@@ -132,8 +131,8 @@ private:
   double patch(double ux, double uy);
   struct Tcell;
   Tcell* keptCell(int32_t col, int32_t row);
-  std::vector<Tcell> fcells; // kept cells, a slot for each cell position hash
-  Tcell* fcur = nullptr;     // the current cell when kept
+  std::unique_ptr<Tcell[]> fcells; // kept cells, a slot for each cell position hash
+  Tcell* fcur = nullptr;           // the current cell when kept
   // The last few edge readings of the current cell: a row of pixels reads
   // the left and right edges at one height, and a slope reads each
   // position again. Each holds the two opposite edges' heights and chords.

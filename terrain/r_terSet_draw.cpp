@@ -408,7 +408,9 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   terDrawAlign(minx, maxx, cs, sx, ex);
   terDrawAlign(miny, maxy, cs, sy, ey);
   const double d = cs / steps;
-  if ((ex - sx) / d * (ey - sy) / d > kTerDrawMaxSquares) {
+  // Each side is bounded too: a box of no width may be endlessly tall.
+  const double wx = (ex - sx) / d, wy = (ey - sy) / d;
+  if (!(wx <= kTerDrawMaxSquares && wy <= kTerDrawMaxSquares && wx * wy <= kTerDrawMaxSquares)) {
     log("contours: the box holds too many cells");
     return;
   }
@@ -416,7 +418,8 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     contours.add(ax, ay, bx, by, z);
   };
   // Heights of one row of square corners are kept for the next row.
-  const int64_t nx = int64_t(std::nearbyint((ex - sx) / d));
+  const int64_t nx = int64_t(std::nearbyint(wx)), ny = int64_t(std::nearbyint(wy));
+  if (nx < 1 || ny < 1) return; // no square to trace
   std::vector<double> lower(size_t(nx + 1)), upper(size_t(nx + 1));
   std::vector<char> lowOk(size_t(nx + 1)), upOk(size_t(nx + 1));
   std::unique_ptr<TerNodeRow> nodes;
@@ -425,7 +428,6 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     if (nodes) return nodes->fill(y, sx, d, nx, z, ok);
     for (int64_t i = 0; i <= nx; ++i) ok[size_t(i)] = getZ(sx + double(i) * d, y, z[size_t(i)]);
   };
-  const int64_t ny = int64_t(std::nearbyint((ey - sy) / d));
   fill(sy, lower, lowOk);
   for (int64_t j = 0; j < ny; ++j) {
     const double qy = sy + double(j) * d;

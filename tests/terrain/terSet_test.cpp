@@ -240,6 +240,11 @@ TEST(TerSet, ContourCases) {
     std::vector<double> got;
     for (const xyrec& p : c.zList) got.push_back(p.y);
     EXPECT_EQ(got, t.levels) << t.z[0] << " " << t.z[1] << " " << t.z[2];
+    // A box without width, however tall, traces nothing.
+    Tcontours none;
+    set.generateVectorContours(none, 5, 0, 5, 1e300, t.step, 1, false, false);
+    set.generateVectorContours(none, 5, 0, 5, 1e9, t.step, 1, false, false);
+    EXPECT_TRUE(none.a.empty());
   }
   // The segment through the middle vertex of 9, 10, 11.
   Tcontours c;
