@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.getZ(cx, cy, z);
     r.GetZ(cx, cy, z, s, b);
     r.getPlane(cx, cy, 2);
-    // One level a triangle keeps the work bounded by the file's cells.
-    if (int64_t(r.cols) * r.rows <= 4096) {
+    // One level a triangle, over at most 4096 squares, keeps the work bounded.
+    const double squares = (r.maxx - r.minx) / r.cellsize * ((r.maxy - r.miny) / r.cellsize);
+    if (int64_t(r.cols) * r.rows <= 4096 && squares >= 0 && squares <= 4096) {
       TterSet set("", "ter");
       set.imposedTer = &r;
       Tcontours c;
