@@ -156,7 +156,7 @@ void TgridEdge::setSteps(int32_t n) {
   cy = 3 * (z1 - z0);
   by = 3 * (z2 - z1) - cy;
   ay = z3 - z0 - cy - by;
-  xy.assign(static_cast<size_t>(fsteps) + 1, xyrec{});
+  xy.resize(static_cast<size_t>(fsteps) + 1); // every sample is written below
   xy[0] = {0, z0};
   for (int32_t i = 1; i < fsteps; i++) BezierPt(static_cast<double>(i) / fsteps, xy[i].x, xy[i].y);
   xy[fsteps] = {1, z3};
@@ -197,18 +197,79 @@ TgridGeom3::TgridGeom3(TwantZ onWantz) : pl(std::make_unique<TplaneMin>()) {
   setsteps(10);
 }
 
+// A kept cell: its nodes, its four edges and a small hash table of its
+// readings across (by the bits of the position), emptied when it fills.
+struct TgridGeom3::Tcell {
+  static constexpr int32_t kSlots = 128, kMost = 48;
+  int32_t col = INT32_MIN, row = INT32_MIN;
+  double gz[4][4] = {};
+  bool allZero = true, valid = true;
+  TgridEdge bottom, top, left, right;
+  Treading across[kSlots] = {};
+  uint64_t used[kSlots / 64] = {}; // a bit for each slot of `across` in use
+  int32_t count = 0;
+  static size_t slotOf(uint64_t bits) { return size_t((bits * 0x9E3779B97F4A7C15ull) >> 57); }
+  bool inUse(size_t i) const { return (used[i >> 6] >> (i & 63)) & 1; }
+  void empty() {
+    for (uint64_t& u : used) u = 0;
+    count = 0;
+  }
+  const Treading* find(double at) const {
+    const uint64_t bits = std::bit_cast<uint64_t>(at); // -0 is not 0 here
+    for (size_t i = slotOf(bits);; i = (i + 1) & (kSlots - 1)) {
+      if (!inUse(i)) return nullptr;
+      if (std::bit_cast<uint64_t>(across[i].at) == bits) return &across[i];
+    }
+  }
+  void add(const Treading& v) {
+    if (count >= kMost) empty();
+    size_t i = slotOf(std::bit_cast<uint64_t>(v.at));
+    while (inUse(i)) i = (i + 1) & (kSlots - 1);
+    across[i] = v;
+    used[i >> 6] |= uint64_t(1) << (i & 63);
+    ++count;
+  }
+};
+
+namespace {
+
+// Slots of kept cells: a row of a view's cells lands in distinct slots.
+constexpr size_t kGeom3Cells = 512;
+
+} // namespace
+
 TgridGeom3::~TgridGeom3() = default;
+
+TgridGeom3::Tcell* TgridGeom3::keptCell(int32_t col, int32_t row) {
+  if (!fcells) fcells = std::make_unique<Tcell[]>(kGeom3Cells);
+  return &fcells[(uint32_t(col) + uint32_t(row) * 181u) & (kGeom3Cells - 1)];
+}
 
 void TgridGeom3::setsteps(int32_t n) {
   fsteps = n < 10 ? 10 : n;
   for (TgridEdge* e : {&topE, &leftE, &bottomE, &rightE}) e->setSteps(fsteps);
   fhave = false;
   nacross = ndown = 0;
+  fcur = nullptr;
+  if (fcells)
+    for (size_t i = 0; i < kGeom3Cells; ++i) fcells[i].col = fcells[i].row = INT32_MIN;
 }
 
 void TgridGeom3::init(int32_t col, int32_t row) {
   if (fhave && col == lastCol && row == lastRow) return;
   nacross = ndown = 0;
+  fcur = nullptr;
+  Tcell* kept = fixedNodes ? keptCell(col, row) : nullptr;
+  if (kept && kept->col == col && kept->row == row) {
+    std::copy(&kept->gz[0][0], &kept->gz[0][0] + 16, &gz[0][0]);
+    allZero = kept->allZero, valid = kept->valid;
+    fcur = kept;
+    lastCol = col;
+    lastRow = row;
+    fhave = true;
+    allValid = allValid && valid;
+    return;
+  }
   allZero = true;
   valid = true;
   static constexpr int take[12][2] = {{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
@@ -227,14 +288,22 @@ void TgridGeom3::init(int32_t col, int32_t row) {
       e.f = 0.4;
       e.init(fsteps, h1, h1 + (h2 - h0) * 0.2, h2 + (h1 - h3) * 0.2, h2);
     };
-    edge(bottomE, gz[0][1], gz[1][1], gz[2][1], gz[3][1]);
-    edge(topE, gz[0][2], gz[1][2], gz[2][2], gz[3][2]);
-    edge(leftE, gz[1][0], gz[1][1], gz[1][2], gz[1][3]);
-    edge(rightE, gz[2][0], gz[2][1], gz[2][2], gz[2][3]);
+    edge(kept ? kept->bottom : bottomE, gz[0][1], gz[1][1], gz[2][1], gz[3][1]);
+    edge(kept ? kept->top : topE, gz[0][2], gz[1][2], gz[2][2], gz[3][2]);
+    edge(kept ? kept->left : leftE, gz[1][0], gz[1][1], gz[1][2], gz[1][3]);
+    edge(kept ? kept->right : rightE, gz[2][0], gz[2][1], gz[2][2], gz[2][3]);
+  }
+  if (kept) {
+    kept->col = col, kept->row = row;
+    std::copy(&gz[0][0], &gz[0][0] + 16, &kept->gz[0][0]);
+    kept->allZero = allZero, kept->valid = valid;
+    kept->empty();
+    fcur = kept;
   }
   lastCol = col;
   lastRow = row;
   fhave = true;
+  allValid = allValid && valid;
 }
 
 bool TgridGeom3::recall(const Treading* r, int32_t n, double at, Treading& out) {
@@ -257,7 +326,16 @@ void TgridGeom3::keep(Treading* r, int32_t& n, const Treading& v) {
 
 double TgridGeom3::patch(double ux, double uy) {
   Treading a{}, d{};
-  if (!recall(facross, nacross, ux, a)) {
+  if (fcur) {
+    if (const Treading* r = fcur->find(ux)) {
+      a = *r;
+    } else {
+      a.at = ux;
+      a.z1 = fcur->bottom.findZ(ux, a.s1);
+      a.z2 = fcur->top.findZ(ux, a.s2);
+      fcur->add(a);
+    }
+  } else if (!recall(facross, nacross, ux, a)) {
     a.at = ux;
     a.z1 = bottomE.findZ(ux, a.s1);
     a.z2 = topE.findZ(ux, a.s2);
@@ -265,8 +343,8 @@ double TgridGeom3::patch(double ux, double uy) {
   }
   if (!recall(fdown, ndown, uy, d)) {
     d.at = uy;
-    d.z1 = leftE.findZ(uy, d.s1);
-    d.z2 = rightE.findZ(uy, d.s2);
+    d.z1 = fcur ? fcur->left.findZ(uy, d.s1) : leftE.findZ(uy, d.s1);
+    d.z2 = fcur ? fcur->right.findZ(uy, d.s2) : rightE.findZ(uy, d.s2);
     keep(fdown, ndown, d);
   }
   const double zb = a.z1, zt = a.z2;
@@ -282,9 +360,14 @@ double TgridGeom3::getZ(double col, double row) {
 }
 
 double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, double& bearing) {
+  return getZ(col, row, cellsize, slope, &bearing);
+}
+
+double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, double* bearing) {
   const double zAt = getZ(col, row);
   if (allZero) {
-    slope = bearing = 0;
+    slope = 0;
+    if (bearing) *bearing = 0;
     return 0;
   }
   constexpr double d = 0.0001;
@@ -294,13 +377,18 @@ double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, 
     if (fc >= 1 - d) c1 = std::trunc(col) + 1 - d - 0.00001;
     if (fr >= 1 - d) r1 = std::trunc(row) + 1 - d - 0.00001;
   }
-  const double za = getZ(c1, r1);
+  // The first probe is the point itself unless it was moved into the cell.
+  const double za = c1 == col && r1 == row ? zAt : getZ(c1, r1);
   const double zb = getZ(c1 + d / 4, r1 + d);
   const double zc = getZ(c1 + d, r1 + d / 2);
   pl->init(c1 * cellsize, r1 * cellsize, za, (c1 + d / 4) * cellsize, (r1 + d) * cellsize, zb,
            (c1 + d) * cellsize, (r1 + d / 2) * cellsize, zc);
-  pl->slopeBearing(slope, bearing);
-  getZ(col, row);
+  if (bearing)
+    pl->slopeBearing(slope, *bearing);
+  else
+    slope = pl->slope();
+  // Back to the point's cell, should a probe have left it.
+  init(geom3dTrunc(col), geom3dTrunc(row));
   return zAt;
 }
 

@@ -105,6 +105,8 @@ public:
   double getZ(double col, double row);
   // The same with slope and bearing (radians, the bearing uphill).
   double getZ(double col, double row, double cellsize, double& slope, double& bearing);
+  // The same without the bearing when `bearing` is null.
+  double getZ(double col, double row, double cellsize, double& slope, double* bearing);
 
   double gz[4][4] = {};
   std::unique_ptr<TplaneMin> pl;
@@ -115,11 +117,22 @@ public:
   bool allZero = true;
   int32_t requestedcol = 0, requestedrow = 0;
   double requestedZ = 0;
-  bool valid = true; // no fetched height of the current cell was -999
+  bool valid = true; // no fetched height of the current cell was -999 (a supplier may clear it)
+  // The supplier's nodes do not change until the next setsteps: cells are
+  // kept with their edges and their readings across, and a cell entered
+  // again (by the next row of pixels through it) fetches nothing. The edges
+  // of a kept cell are its own, not topE, leftE, bottomE and rightE.
+  bool fixedNodes = false;
+  // Cleared when a cell entered since the owner last set it was not valid.
+  bool allValid = true;
 
 private:
   bool fhave = false;
   double patch(double ux, double uy);
+  struct Tcell;
+  Tcell* keptCell(int32_t col, int32_t row);
+  std::unique_ptr<Tcell[]> fcells; // kept cells, a slot for each cell position hash
+  Tcell* fcur = nullptr;           // the current cell when kept
   // The last few edge readings of the current cell: a row of pixels reads
   // the left and right edges at one height, and a slope reads each
   // position again. Each holds the two opposite edges' heights and chords.

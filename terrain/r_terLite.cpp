@@ -165,7 +165,7 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
     clear();
     return false;
   }
-  if (!gg) gg = std::make_unique<TgridGeom3>([this](TgridGeom3* g) { supply(g); });
+  if (!gg) makeSurface();
   const bool had = !a.empty();
   if (had) clearUseage();
   TerStmt st(db->handle(), "SELECT id, minx, miny, maxx, maxy, columns, rows FROM " +
@@ -281,6 +281,11 @@ bool TterLiteSet::gridZ(double x, double y, double& z) {
   return gridZ(t, x, y, z);
 }
 
+void TterLiteSet::makeSurface() {
+  gg = std::make_unique<TgridGeom3>([this](TgridGeom3* g) { supply(g); });
+  gg->fixedNodes = true; // the bound tiles' heights, until the next StartView
+}
+
 void TterLiteSet::supply(TgridGeom3* g) {
   const double x = g->requestedcol * cellsize, y = g->requestedrow * cellsize;
   double z = 0;
@@ -296,6 +301,7 @@ void TterLiteSet::supply(TgridGeom3* g) {
   if (!ok) {
     z = 0;
     fsurfComplete = false;
+    g->valid = false;
   } else if (z == kTerNoData) {
     fsurfComplete = false;
   }
@@ -308,9 +314,14 @@ double TterLiteSet::getZ(double x, double y) {
 }
 
 double TterLiteSet::getZ(double x, double y, double& slope, double& bearing) {
-  slope = bearing = 0;
+  return getZ(x, y, slope, &bearing);
+}
+
+double TterLiteSet::getZ(double x, double y, double& slope, double* bearing) {
+  slope = 0;
+  if (bearing) *bearing = 0;
   if (!(cellsize > 0) || !std::isfinite(x) || !std::isfinite(y)) return kTerNoData;
-  if (!gg) gg = std::make_unique<TgridGeom3>([this](TgridGeom3* g) { supply(g); });
+  if (!gg) makeSurface();
   const double u = x / cellsize, v = y / cellsize;
   if (!(std::fabs(u) < 2e9 && std::fabs(v) < 2e9)) return kTerNoData;
   const int32_t c = int32_t(std::trunc(u)), r = int32_t(std::trunc(v));
@@ -318,13 +329,15 @@ double TterLiteSet::getZ(double x, double y, double& slope, double& bearing) {
     // The surface fetches the twelve nodes of this cell again.
     fsurfComplete = true;
     fsurfDirty = false;
+    gg->allValid = true;
   }
   const double z = gg->getZ(u, v, cellsize, slope, bearing);
   const TplaneMin& p = gg->plane();
   pa = p.A, pb = p.B, pc = p.C;
-  validGG = fsurfComplete && gg->valid;
+  validGG = fsurfComplete && gg->allValid && gg->valid;
   if (!validGG) {
-    slope = bearing = 0;
+    slope = 0;
+    if (bearing) *bearing = 0;
     return kTerNoData;
   }
   return z;
@@ -849,6 +862,19 @@ bool TterLite2::ViewZ(double x, double y, double& z, double& slope, double& bear
     return true;
   });
   if (!ok) z = slope = bearing = pa = pb = pc = 0;
+  return ok;
+}
+
+bool TterLite2::ViewSlope(double x, double y, double& z, double& slope) {
+  z = slope = 0;
+  const bool ok = search(x, y, [&](TterLiteSet& s) {
+    double sl = 0;
+    const double h = s.getZ(x, y, sl, nullptr);
+    if (h == kTerNoData) return false;
+    z = h, slope = sl;
+    return true;
+  });
+  if (!ok) z = slope = 0;
   return ok;
 }
 

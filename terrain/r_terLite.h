@@ -83,6 +83,8 @@ public:
   // plane of the facet it answered from (A, B, C).
   double getZ(double x, double y);
   double getZ(double x, double y, double& slope, double& bearing);
+  // The same without the bearing when `bearing` is null.
+  double getZ(double x, double y, double& slope, double* bearing);
   bool FacetZ(double x, double y, double& z, double& slope, double& bearing);
   void setSteps(int32_t n);
   // The tangent plane of the last slope answer.
@@ -104,6 +106,7 @@ public:
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cellsize = 0;
 
 private:
+  void makeSurface();
   void supply(TgridGeom3* g);
   bool fcellComplete = true; // the corners of the facet's current cell
   bool fsurfComplete = true; // the twelve nodes of the surface's current cell
@@ -159,6 +162,8 @@ public:
   bool ViewZ(double x, double y, double& z, double& slope, double& bearing, double& pa, double& pb,
              double& pc);
   bool ViewZ(double x, double y, double& z, double& angleToSun);
+  // ViewZ with the slope only (no bearing is worked out).
+  bool ViewSlope(double x, double y, double& z, double& slope);
   bool GridZ(double x, double y, double& z);
   bool FacetZ(double x, double y, double& z, double& slope, double& bearing);
   void setSunPosition(double ele, double bear);

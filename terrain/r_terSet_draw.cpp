@@ -8,6 +8,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "terrain/r_3d.h"
 #include "terrain/r_terLite.h"
 #include "terrain/r_terSet.h"
 
@@ -86,6 +87,136 @@ void terDrawLine(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t x0, int3
     if (e2 <= dx) e += dx, y += sy;
   }
 }
+
+// The contour segments of a triangle: each level between its lowest and
+// highest corner cuts it once.
+template <class Out>
+void terDrawTriangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                     double cy, double cz, double step, bool includeZero, bool oneOnly, Out&& out) {
+  // A corner without a usable height (a sample that is not finite nearby)
+  // leaves the triangle out.
+  if (!std::isfinite(az) || !std::isfinite(bz) || !std::isfinite(cz)) return;
+  if (includeZero) {
+    if (std::fabs(az) < 5) az -= 0.1;
+    if (std::fabs(bz) < 5) bz -= 0.1;
+    if (std::fabs(cz) < 5) cz -= 0.1;
+  }
+  struct P {
+    double x, y, z;
+  } v[3] = {{ax, ay, az}, {bx, by, bz}, {cx, cy, cz}};
+  int lo = 0, hi = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (v[k].z < v[lo].z) lo = k;
+    if (v[k].z > v[hi].z) hi = k;
+  }
+  if (v[hi].z == v[lo].z) return;
+  const int mid = 3 - lo - hi;
+  const P p1 = v[lo], p2 = v[mid], p3 = v[hi];
+  double kFirst = std::ceil(p1.z / step);
+  if (!includeZero && kFirst < 1) kFirst = 1;
+  if (oneOnly) {
+    if (p1.z > step || p3.z < step) return;
+    kFirst = 1;
+  }
+  // Levels at most a million apart per triangle; more is a hostile step.
+  if ((p3.z - kFirst * step) / step > 1e6) return;
+  for (double k = kFirst;; k += 1) {
+    const double z = k * step;
+    if (!(z < p3.z)) break;
+    double ax2 = 0, ay2 = 0;
+    if (p1.z <= z && z < p2.z) {
+      const double u = (z - p1.z) / (p2.z - p1.z);
+      ax2 = p1.x + u * (p2.x - p1.x), ay2 = p1.y + u * (p2.y - p1.y);
+    } else {
+      const double u = (z - p2.z) / (p3.z - p2.z);
+      ax2 = p2.x + u * (p3.x - p2.x), ay2 = p2.y + u * (p3.y - p2.y);
+    }
+    const double u = (z - p1.z) / (p3.z - p1.z);
+    out(ax2, ay2, p1.x + u * (p3.x - p1.x), p1.y + u * (p3.y - p1.y), z);
+    if (oneOnly) break;
+  }
+}
+
+// Heights of a row of positions on a read-only terrain file. At a node the
+// file's unsmoothed curved surface is the node's own height whenever the
+// sixteen nodes around it are finite, so a row lying on the file's nodes
+// reads its samples directly; any other position, and any node beside a
+// sample that is not finite, asks the file as a single query would.
+class TerNodeRow {
+public:
+  TerNodeRow(TterSet& set, TTerRead& r) : fset(set), fr(r) {}
+
+  void fill(double y, double x0, double d, int64_t n, std::vector<double>& z,
+            std::vector<char>& ok) {
+    const bool onNodes = readRow(y, x0, x0 + double(n) * d);
+    for (int64_t i = 0; i <= n; ++i) {
+      const double x = x0 + double(i) * d;
+      double& out = z[size_t(i)];
+      int32_t c = 0;
+      if (onNodes && node(x, c)) {
+        const double v = fz[1][size_t(c - fc1)];
+        out = v == 0 ? 0.0 : v;
+        ok[size_t(i)] = 1;
+      } else {
+        ok[size_t(i)] = fset.getZ(x, y, out);
+      }
+    }
+  }
+
+private:
+  // Reads the four rows of samples around the node row at y for positions
+  // x1..x2; false when y is not on a node row or the file answers through
+  // its smoothed surface.
+  bool readRow(double y, double x1, double x2) {
+    if (!fr.valid() || fr.smoothen || !(fr.head.stepX > 0) || !(fr.head.stepY > 0) || fr.cols < 1 ||
+        fr.rows < 1 || !std::isfinite(fr.minx + fr.maxx + x1 + x2) || !std::isfinite(y) ||
+        !(y >= fr.miny && y <= fr.maxy))
+      return false;
+    const double rowf = (y - fr.miny) / fr.head.stepY;
+    if (rowf != std::trunc(rowf) || !(rowf < 2e9)) return false;
+    auto colOf = [&](double x, double extra) {
+      const double c = std::trunc((std::clamp(x, fr.minx, fr.maxx) - fr.minx) / fr.head.stepX);
+      return int32_t(std::clamp(c + extra, 0.0, double(fr.cols - 1)));
+    };
+    const int32_t row = int32_t(rowf), c1 = colOf(x1, -2), c2 = colOf(x2, 3);
+    const size_t w = size_t(c2 - c1 + 1);
+    int32_t from = 0;
+    if (fhave && c1 == fc1 && c2 == fc2 && row == frow + 1) {
+      std::rotate(fz, fz + 1, fz + 4);
+      from = 3;
+    }
+    frow = row, fc1 = c1, fc2 = c2, fhave = true;
+    for (int32_t k = from; k < 4; ++k) {
+      fz[k].resize(w);
+      for (size_t c = 0; c < w; ++c) fz[k][c] = fr.getrawz(c1 + int32_t(c), row - 1 + k);
+    }
+    fok.resize(w);
+    for (size_t c = 0; c < w; ++c)
+      fok[c] = std::isfinite(fz[0][c]) && std::isfinite(fz[1][c]) && std::isfinite(fz[2][c]) &&
+               std::isfinite(fz[3][c]);
+    return true;
+  }
+  // Whether x is a node of the row with finite samples around it (column c).
+  bool node(double x, int32_t& c) {
+    if (!(x >= fr.minx && x <= fr.maxx)) return false;
+    const double colf = (x - fr.minx) / fr.head.stepX;
+    if (colf != std::trunc(colf) || !(colf < 2e9)) return false;
+    c = int32_t(colf);
+    if (c < fc1 || c > fc2) return false;
+    for (int32_t k = c - 1; k <= c + 2; ++k) {
+      const int32_t at = std::clamp(k, 0, fr.cols - 1);
+      if (at < fc1 || at > fc2 || !fok[size_t(at - fc1)]) return false;
+    }
+    return true;
+  }
+
+  TterSet& fset;
+  TTerRead& fr;
+  bool fhave = false;
+  int32_t frow = 0, fc1 = 0, fc2 = -1;
+  std::vector<double> fz[4]; // samples of rows frow - 1 .. frow + 2, columns fc1..fc2
+  std::vector<char> fok;     // per column: its four samples are finite
+};
 
 } // namespace
 
@@ -185,45 +316,7 @@ void TterSet::contourPen(int64_t i, int32_t& mask, double& widthMM) {
 void TterSet::triangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
                        double cy, double cz, double step, bool includeZero, bool oneOnly,
                        const std::function<void(double, double, double, double, double)>& out) {
-  if (includeZero) {
-    if (std::fabs(az) < 5) az -= 0.1;
-    if (std::fabs(bz) < 5) bz -= 0.1;
-    if (std::fabs(cz) < 5) cz -= 0.1;
-  }
-  struct P {
-    double x, y, z;
-  } v[3] = {{ax, ay, az}, {bx, by, bz}, {cx, cy, cz}};
-  int lo = 0, hi = 0;
-  for (int k = 1; k < 3; ++k) {
-    if (v[k].z < v[lo].z) lo = k;
-    if (v[k].z > v[hi].z) hi = k;
-  }
-  if (v[hi].z == v[lo].z) return;
-  const int mid = 3 - lo - hi;
-  const P p1 = v[lo], p2 = v[mid], p3 = v[hi];
-  double kFirst = std::ceil(p1.z / step);
-  if (!includeZero && kFirst < 1) kFirst = 1;
-  if (oneOnly) {
-    if (p1.z > step || p3.z < step) return;
-    kFirst = 1;
-  }
-  // Levels at most a million apart per triangle; more is a hostile step.
-  if ((p3.z - kFirst * step) / step > 1e6) return;
-  for (double k = kFirst;; k += 1) {
-    const double z = k * step;
-    if (!(z < p3.z)) break;
-    double ax2 = 0, ay2 = 0;
-    if (p1.z <= z && z < p2.z) {
-      const double u = (z - p1.z) / (p2.z - p1.z);
-      ax2 = p1.x + u * (p2.x - p1.x), ay2 = p1.y + u * (p2.y - p1.y);
-    } else {
-      const double u = (z - p2.z) / (p3.z - p2.z);
-      ax2 = p2.x + u * (p3.x - p2.x), ay2 = p2.y + u * (p3.y - p2.y);
-    }
-    const double u = (z - p1.z) / (p3.z - p1.z);
-    out(ax2, ay2, p1.x + u * (p3.x - p1.x), p1.y + u * (p3.y - p1.y), z);
-    if (oneOnly) break;
-  }
+  terDrawTriangle(ax, ay, az, bx, by, bz, cx, cy, cz, step, includeZero, oneOnly, out);
 }
 
 void TterSet::generateContours(Tview& view, double step, int32_t contourColour, int32_t opacity) {
@@ -282,8 +375,8 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
           if (!getZ(qx, qy, za) || !getZ(qx, qy + d, zb) || !getZ(qx + d, qy + d, zc) ||
               !getZ(qx + d, qy, zd))
             continue;
-          triangle(qx, qy, za, qx, qy + d, zb, qx + d, qy + d, zc, step, false, false, draw);
-          triangle(qx + d, qy + d, zc, qx + d, qy, zd, qx, qy, za, step, false, false, draw);
+          terDrawTriangle(qx, qy, za, qx, qy + d, zb, qx + d, qy + d, zc, step, false, false, draw);
+          terDrawTriangle(qx + d, qy + d, zc, qx + d, qy, zd, qx, qy, za, step, false, false, draw);
         }
   // One blend of the mask.
   const double op = std::clamp(opacity, 0, 100) / 100.0;
@@ -315,7 +408,9 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   terDrawAlign(minx, maxx, cs, sx, ex);
   terDrawAlign(miny, maxy, cs, sy, ey);
   const double d = cs / steps;
-  if ((ex - sx) / d * (ey - sy) / d > kTerDrawMaxSquares) {
+  // Each side is bounded too: a box of no width may be endlessly tall.
+  const double wx = (ex - sx) / d, wy = (ey - sy) / d;
+  if (!(wx <= kTerDrawMaxSquares && wy <= kTerDrawMaxSquares && wx * wy <= kTerDrawMaxSquares)) {
     log("contours: the box holds too many cells");
     return;
   }
@@ -323,13 +418,16 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     contours.add(ax, ay, bx, by, z);
   };
   // Heights of one row of square corners are kept for the next row.
-  const int64_t nx = int64_t(std::nearbyint((ex - sx) / d));
+  const int64_t nx = int64_t(std::nearbyint(wx)), ny = int64_t(std::nearbyint(wy));
+  if (nx < 1 || ny < 1) return; // no square to trace
   std::vector<double> lower(size_t(nx + 1)), upper(size_t(nx + 1));
   std::vector<char> lowOk(size_t(nx + 1)), upOk(size_t(nx + 1));
+  std::unique_ptr<TerNodeRow> nodes;
+  if (imposedTer && !fIsSingle) nodes = std::make_unique<TerNodeRow>(*this, *imposedTer);
   auto fill = [&](double y, std::vector<double>& z, std::vector<char>& ok) {
+    if (nodes) return nodes->fill(y, sx, d, nx, z, ok);
     for (int64_t i = 0; i <= nx; ++i) ok[size_t(i)] = getZ(sx + double(i) * d, y, z[size_t(i)]);
   };
-  const int64_t ny = int64_t(std::nearbyint((ey - sy) / d));
   fill(sy, lower, lowOk);
   for (int64_t j = 0; j < ny; ++j) {
     const double qy = sy + double(j) * d;
@@ -341,10 +439,10 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
       const size_t a = size_t(i), b = size_t(i + 1);
       if (!lowOk[a] || !upOk[a] || !upOk[b] || !lowOk[b]) continue;
       const double qx = sx + double(i) * d;
-      triangle(qx, qy, lower[a], qx, qy + d, upper[a], qx + d, qy + d, upper[b], step, includeZero,
-               oneOnly, out);
-      triangle(qx + d, qy + d, upper[b], qx + d, qy, lower[b], qx, qy, lower[a], step, includeZero,
-               oneOnly, out);
+      terDrawTriangle(qx, qy, lower[a], qx, qy + d, upper[a], qx + d, qy + d, upper[b], step,
+                      includeZero, oneOnly, out);
+      terDrawTriangle(qx + d, qy + d, upper[b], qx + d, qy, lower[b], qx, qy, lower[a], step,
+                      includeZero, oneOnly, out);
     }
     std::swap(lower, upper);
     std::swap(lowOk, upOk);
@@ -358,7 +456,12 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
 double TterSet::shadeValue(double x, double y, int32_t choice) {
   if (choice != ter_slope && choice != ter_hybrid) return 0;
   double z = 0, slope = 0, bearing = 0;
-  if (!getZ(x, y, z, slope, bearing)) return 0;
+  if (fIsSingle && choice == ter_slope) {
+    // The slope alone: no bearing is needed.
+    if (!std::isfinite(x) || !std::isfinite(y) || !fterLite->ViewSlope(x, y, z, slope)) return 0;
+  } else if (!getZ(x, y, z, slope, bearing)) {
+    return 0;
+  }
   const double s = std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
   if (choice == ter_slope) return s;
   return TterLite2::SlopeShade(30, slope, bearing);
@@ -397,14 +500,32 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const TRect& box = view.box;
   if (fIsSingle) {
     fterLite->StartView(view);
-    for (int32_t r = box.top; r <= box.bottom; ++r) {
-      if (r < 0 || r >= px.h) continue;
-      for (int32_t c = box.left; c <= box.right; ++c) {
-        if (c < 0 || c >= px.w) continue;
-        const double x = lx + (c - box.left) * mpp, y = ty - (r - box.top) * mpp;
-        darken(c, r, shadeValue(x, y, choice));
+    // Each pixel's value is its own: the pixels are visited a database cell
+    // at a time, so that the surface reads each cell's nodes and edges while
+    // they are at hand.
+    const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
+    const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
+    auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
+    auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
+    // Runs of columns (rows) whose points share a cell.
+    auto runs = [&](int32_t from, int32_t to, auto&& at) {
+      std::vector<int32_t> starts;
+      double last = NAN;
+      for (int32_t i = from; i <= to; ++i) {
+        const double cell = std::trunc(at(i) / cellsize);
+        if (!(cell == last)) starts.push_back(i);
+        last = cell;
       }
-    }
+      starts.push_back(to + 1);
+      return starts;
+    };
+    if (c1 > c2 || r1 > r2) return;
+    const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
+    for (size_t j = 0; j + 1 < rows.size(); ++j)
+      for (size_t i = 0; i + 1 < cols.size(); ++i)
+        for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+          for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+            darken(c, r, shadeValue(xAt(c), yAt(r), choice));
     return;
   }
   const double rx = view.rightx(), by = view.bottomy();

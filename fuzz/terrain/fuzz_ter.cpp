@@ -1,7 +1,9 @@
 // Terrain files (".ter") on arbitrary bytes: the whole-file loader, the
-// extent, and the random-access reader with its curved heights.
+// extent, the random-access reader with its curved heights, and vector
+// contours of a small file imposed on a terrain set.
 #include "fuzz/foundation/scratch_folder.h"
 #include "fuzz/terrain/fuzz_terrain_common.h"
+#include "terrain/r_terSet.h"
 
 using namespace korvane;
 
@@ -32,6 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.getZ(cx, cy, z);
     r.GetZ(cx, cy, z, s, b);
     r.getPlane(cx, cy, 2);
+    // One level a triangle, over at most 4096 squares, keeps the work bounded.
+    const double squares = (r.maxx - r.minx) / r.cellsize * ((r.maxy - r.miny) / r.cellsize);
+    if (int64_t(r.cols) * r.rows <= 4096 && squares >= 0 && squares <= 4096) {
+      TterSet set("", "ter");
+      set.imposedTer = &r;
+      Tcontours c;
+      const double range = r.maxz - r.minz;
+      const double step = std::isfinite(range) && range > 0.16 ? range / 16 : 10;
+      set.generateVectorContours(c, r.minx, r.miny, r.maxx, r.maxy, step, 1, true, false);
+      for (const auto& rec : c.a)
+        for (const Txyvalues& l : rec->lines)
+          for (const xyrec& p : l)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+              fuzz::fail("contours", "a vertex that is not finite");
+    }
   }
   return 0;
 }

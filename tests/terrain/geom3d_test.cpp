@@ -92,20 +92,43 @@ TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
 
 // A patch read pixel by pixel along rows, with slopes, answers as a patch
 // made afresh for every reading does, to the bit.
+// With kept cells (fixedNodes) a cell entered again asks nothing and answers
+// as before, and one left out of the readings' table still answers alike.
 TEST(CurvedSurface, CoonsPatchReadingsAlongRowsEqualFreshPatches) {
-  auto node = [](TgridGeom3* s) { s->requestedZ = geom3dHeight(s->requestedcol, s->requestedrow); };
-  TgridGeom3 g(node);
-  for (double row : {2.05, 2.05, 2.55, 3.999995, 2.05})
-    for (double col = 1.05; col < 4; col += 0.1) {
-      double s1 = 0, b1 = 0, s2 = 0, b2 = 0;
-      const double z1 = g.getZ(col, row, 50, s1, b1);
-      TgridGeom3 fresh(node);
-      const double z2 = fresh.getZ(col, row, 50, s2, b2);
-      ASSERT_EQ(z1, z2) << col << "," << row;
-      ASSERT_EQ(s1, s2) << col << "," << row;
-      ASSERT_EQ(b1, b2) << col << "," << row;
-      ASSERT_EQ(g.getZ(col, row + 0.01), TgridGeom3(node).getZ(col, row + 0.01));
+  int asked = 0;
+  auto node = [&](TgridGeom3* s) {
+    asked++;
+    s->requestedZ = geom3dHeight(s->requestedcol, s->requestedrow);
+  };
+  for (bool kept : {false, true}) {
+    TgridGeom3 g(node);
+    g.fixedNodes = kept;
+    for (double row : {2.05, 2.05, 2.55, 3.999995, 2.05})
+      for (double col = 1.05; col < 4; col += 0.1) {
+        double s1 = 0, b1 = 0, s2 = 0, b2 = 0, s3 = 0;
+        const double z1 = g.getZ(col, row, 50, s1, b1);
+        TgridGeom3 fresh(node);
+        const double z2 = fresh.getZ(col, row, 50, s2, b2);
+        ASSERT_EQ(z1, z2) << col << "," << row << " " << kept;
+        ASSERT_EQ(s1, s2) << col << "," << row;
+        ASSERT_EQ(b1, b2) << col << "," << row;
+        ASSERT_EQ(g.getZ(col, row, 50, s3, nullptr), z1);
+        ASSERT_EQ(s3, s1);
+        ASSERT_EQ(g.getZ(col, row + 0.01), TgridGeom3(node).getZ(col, row + 0.01));
+      }
+    // Many readings across one kept cell, then its row again.
+    for (int pass = 0; pass < 2; ++pass) {
+      asked = 0;
+      for (int i = 0; i < 200; ++i) {
+        const double col = 7 + i / 200.0, row = 5.3 + pass * 0.2;
+        ASSERT_EQ(g.getZ(col, row), TgridGeom3(node).getZ(col, row)) << col;
+        ASSERT_EQ(g.getZ(col + 1, row), TgridGeom3(node).getZ(col + 1, row)) << col;
+      }
+      if (kept && pass == 1) {
+        EXPECT_EQ(asked, 2 * 200 * 12); // only the fresh patches asked
+      }
     }
+  }
 }
 
 TEST(CurvedSurface, CurvedHeightsEqualGdalsCubicWarp) {

@@ -177,8 +177,12 @@ TEST(TerLite, FinestSetAnswersAndFallsBackWhereItHasNoData) {
       {320200.0, 671800.0, 50}, // outside it
       {321004.0, 671003.0, 50}, // the 10 m node (321000, 671000) has no data
       {320996.0, 670996.0, 50}, // a cell whose twelve nodes include it
+      {320503.0, 671003.0, 50}, // a cell whose twelve nodes reach beyond the 10 m tiles
   };
-  for (const Case& k : cases) {
+  // Twice: cells entered again answer alike.
+  for (size_t i = 0; i < 2 * std::size(cases); ++i) {
+    const size_t n = std::size(cases);
+    const Case& k = cases[i % n];
     double z = 0, slope = 0, bearing = 0;
     ASSERT_TRUE(t.ViewZ(k.x, k.y, z, slope, bearing)) << k.x << " " << k.y;
     EXPECT_EQ(t.lastResolution(), k.resolution) << k.x << " " << k.y;

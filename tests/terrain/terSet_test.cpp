@@ -240,6 +240,11 @@ TEST(TerSet, ContourCases) {
     std::vector<double> got;
     for (const xyrec& p : c.zList) got.push_back(p.y);
     EXPECT_EQ(got, t.levels) << t.z[0] << " " << t.z[1] << " " << t.z[2];
+    // A box without width, however tall, traces nothing.
+    Tcontours none;
+    set.generateVectorContours(none, 5, 0, 5, 1e300, t.step, 1, false, false);
+    set.generateVectorContours(none, 5, 0, 5, 1e9, t.step, 1, false, false);
+    EXPECT_TRUE(none.a.empty());
   }
   // The segment through the middle vertex of 9, 10, 11.
   Tcontours c;
@@ -260,6 +265,76 @@ TEST(TerSet, ContourCases) {
   const std::vector<std::pair<double, std::string>> want = {
       {5, "5"}, {10, "10"}, {35.126, "35.13"}};
   EXPECT_EQ(saved, want);
+}
+
+TEST(TerSet, ImposedFileContoursLieOnTheFileNodesTriangles) {
+  createOs();
+  const std::string dir = kvtest::freshDir("terSetNodes");
+  const int32_t cols = 60, rows = 50;
+  Tgrid g(cols, rows, 1000, 2000, 10);
+  uint32_t seed = 12345;
+  auto rnd = [&]() {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  for (int32_t c = 0; c < cols; ++c)
+    for (int32_t r = 0; r < rows; ++r)
+      g.setItem(c, r, c < 8 && r < 6 ? 0.0 : 80 * rnd() + 0.37 * c);
+  // A sample that is not a number and one that is infinite.
+  g.setItem(20, 20, std::nan(""));
+  g.setItem(41, 11, HUGE_VAL);
+  TTer w;
+  ASSERT_TRUE(w.saveAs(g, dir + "a.ter"));
+  TTerRead rd(dir + "a.ter");
+  ASSERT_TRUE(rd.valid());
+  // At a node with finite samples around it the curved surface is the sample.
+  auto finiteAround = [&](int32_t c, int32_t r) {
+    for (int32_t i = c - 1; i <= c + 2; ++i)
+      for (int32_t j = r - 1; j <= r + 2; ++j)
+        if (!std::isfinite(rd.getrawz(i, j))) return false;
+    return true;
+  };
+  for (int32_t c = 0; c < cols; ++c)
+    for (int32_t r = 0; r < rows; ++r) {
+      double z = 0;
+      ASSERT_TRUE(rd.getZ(1000 + c * 10, 2000 + r * 10, z));
+      if (finiteAround(c, r)) {
+        EXPECT_EQ(z, rd.getrawz(c, r)) << c << " " << r;
+      }
+    }
+  // Every vertex lies at its level on the flat triangles of the nodes (each
+  // cell cut along its diagonal from south-west to north-east); no line
+  // reaches a cell beside a sample that is not finite.
+  TterSet set("", "ter");
+  set.imposedTer = &rd;
+  Tcontours contours;
+  set.generateVectorContours(contours, 1000, 2000, 1590, 2490, 10, 1, false, false);
+  size_t vertices = 0;
+  for (const auto& rec : contours.a)
+    for (const Txyvalues& l : rec->lines)
+      for (const xyrec& p : l) {
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        // A vertex on a cell's side may come from either cell beside it.
+        const double fc = (p.x - 1000) / 10, fr = (p.y - 2000) / 10;
+        bool found = false;
+        for (int32_t c = int32_t(fc) - 1; c <= int32_t(fc) && !found; ++c)
+          for (int32_t r = int32_t(fr) - 1; r <= int32_t(fr) && !found; ++r) {
+            const double fx = fc - c, fy = fr - r;
+            if (c < 0 || r < 0 || c + 1 >= cols || r + 1 >= rows || fx > 1 + 1e-9 || fy > 1 + 1e-9)
+              continue;
+            const double z00 = rd.getrawz(c, r), z10 = rd.getrawz(c + 1, r),
+                         z01 = rd.getrawz(c, r + 1), z11 = rd.getrawz(c + 1, r + 1);
+            const bool sw = finiteAround(c, r), ne = finiteAround(c + 1, r + 1);
+            // The north-west triangle, then the south-east one.
+            if (fy >= fx - 1e-9 && sw && ne && finiteAround(c, r + 1))
+              found = std::fabs(z00 + fy * (z01 - z00) + fx * (z11 - z01) - rec->z) < 1e-6;
+            if (!found && fx >= fy - 1e-9 && sw && ne && finiteAround(c + 1, r))
+              found = std::fabs(z00 + fx * (z10 - z00) + fy * (z11 - z10) - rec->z) < 1e-6;
+          }
+        EXPECT_TRUE(found) << p.x << " " << p.y << " at " << rec->z;
+        ++vertices;
+      }
+  EXPECT_GT(vertices, 1000u);
 }
 
 TEST(TerSet, VectorContoursMatchGdalContour) {
