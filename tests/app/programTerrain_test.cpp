@@ -226,14 +226,16 @@ bool progTerDatabase(const std::string& raster, const std::string& asc, const st
 
 } // namespace
 
+// The GDAL tools that make the library and judge its pictures.
+#define PROG_TER_NEED_GDAL()                                                                       \
+  do {                                                                                             \
+    for (const char* tool : {"gdal_create", "gdal_calc.py", "gdaldem", "gdal_contour",             \
+                             "gdal_rasterize", "gdallocationinfo", "convert", "identify"})         \
+      KV_NEED_TOOL(tool);                                                                          \
+  } while (0)
+
 TEST(ProgramTerrain, TheTerrainLibraryShadesAndContoursTheBaseMapFromTilesAndTheDatabase) {
-  KV_NEED_TOOL("gdal_create");
-  KV_NEED_TOOL("gdal_calc.py");
-  KV_NEED_TOOL("gdaldem");
-  KV_NEED_TOOL("gdal_contour");
-  KV_NEED_TOOL("gdal_rasterize");
-  KV_NEED_TOOL("gdallocationinfo");
-  KV_NEED_TOOL("convert");
+  PROG_TER_NEED_GDAL();
   const std::string dir = kvtest::freshDir("programterrain");
   const std::string uk = dir + "home/Documents/Korvane/UK tiles/";
   const std::string cfg = dir + "home/Documents/Korvane/configuration/korvane5/";
@@ -271,12 +273,7 @@ TEST(ProgramTerrain, TheTerrainLayerAddedInTheWindowShadesAndContoursLikeGdal) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
-  KV_NEED_TOOL("gdal_create");
-  KV_NEED_TOOL("gdal_calc.py");
-  KV_NEED_TOOL("gdaldem");
-  KV_NEED_TOOL("gdal_contour");
-  KV_NEED_TOOL("gdal_rasterize");
-  KV_NEED_TOOL("gdallocationinfo");
+  PROG_TER_NEED_GDAL();
   const std::string dir = kvtest::freshDir("programterrain-window");
   const std::string uk = dir + "home/Documents/Korvane/UK tiles/";
   const std::string raster = dir + "hill.tif", slope = dir + "slope.tif";
