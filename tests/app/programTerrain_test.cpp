@@ -121,10 +121,10 @@ void progTerJudgeShade(const std::string& image, const std::string& slope, int i
 
 // Judges raster contours over white ground: every contour pixel lies within
 // a pixel of gdal_contour's 10 m lines of the raster burnt into the
-// picture's grid by gdal_rasterize, and is dark red at 35 % (red keeping
-// more than green and blue).
+// picture's grid (moved `south` metres) by gdal_rasterize, and is dark red
+// at 35 % (red keeping more than green and blue).
 void progTerJudgeContours(const std::string& image, const std::string& raster,
-                          const std::string& dir) {
+                          const std::string& dir, double south = 0) {
   SCOPED_TRACE(image);
   ProgTerPicture p;
   ASSERT_TRUE(p.load(image, progTerWorldFile(image)));
@@ -140,8 +140,8 @@ void progTerJudgeContours(const std::string& image, const std::string& raster,
   };
   ASSERT_EQ(kvtest::runTool({"gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts",
                              std::to_string(p.w), std::to_string(p.h), "-te", num(p.x0),
-                             num(p.y0 - p.h * p.m), num(p.x0 + p.w * p.m), num(p.y0), "-at", lines,
-                             burnt})
+                             num(p.y0 - south - p.h * p.m), num(p.x0 + p.w * p.m),
+                             num(p.y0 - south), "-at", lines, burnt})
                 .exitCode,
             0);
   ASSERT_EQ(kvtest::runTool({"convert", burnt, "-morphology", "Dilate", "Square:1", "-depth", "8",
@@ -366,13 +366,18 @@ addterrain
 step the shading at full strength
 options full
 savetif dbshade
+step the contours of the database alone
+click 100 604
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+options 270 202
+savetif dblines
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programTerrain/";
   fs::create_directories(keep);
-  for (const char* f :
-       {"work/lines.tif", "work/shade.tif", "work/dbshade.tif", "timed-out.png", "options.png"})
+  for (const char* f : {"work/lines.tif", "work/shade.tif", "work/dbshade.tif", "work/dblines.tif",
+                        "timed-out.png", "options.png"})
     if (fs::exists(dir + f))
       fs::copy_file(dir + f, keep + fs::path(f).filename().string(),
                     fs::copy_options::overwrite_existing);
@@ -381,4 +386,5 @@ quit
   progTerJudgeShade(dir + "work/shade.tif", slope, 30);
   // The database's nodes answer one cell north of the raster's.
   progTerJudgeShade(dir + "work/dbshade.tif", slope, 100, 50, false);
+  progTerJudgeContours(dir + "work/dblines.tif", raster, dir, 50);
 }
