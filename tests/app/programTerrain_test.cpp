@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "foundation/r_fileTypes.h"
 #include "terrain/r_3d.h"
@@ -22,26 +25,142 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A hill whose top (825.6 m) is clear of a contour level.
+// A hill whose top (825.6 m) is clear of a contour level, and a knoll
+// (top 455.0 m) where a Terrain 50 layer added in the window first opens,
+// the centre of tile SU00.
 const char* kProgTerHill =
     "200 + 0.002 * (X - 400000) + 605 * exp(-((X - 410300) ** 2 + (Y - 109700) ** 2) / "
-    "(2 * 1500.0 ** 2))";
+    "(2 * 1500.0 ** 2)) + 245 * exp(-((X - 404975) ** 2 + (Y - 104975) ** 2) / (2 * 700.0 ** 2))";
 
 // The view: 800 x 600 pixels of 5 m from (408000, 111500), its lattice nodes
 // on pixels.
 constexpr double kProgTerLeft = 408000, kProgTerTop = 111500, kProgTerMp = 5;
 
+// The world file beside an image: ".pgw" beside ".png", ".tfw" beside ".tif".
+std::string progTerWorldFile(const std::string& image) {
+  const size_t dot = image.rfind('.');
+  if (dot == std::string::npos || image.size() - dot < 3) return image + ".wld";
+  return image.substr(0, dot + 1) + image[dot + 1] + image.back() + "w";
+}
+
+// A saved map picture read with its world file: the ground under each
+// pixel's top-left corner, where the program samples the terrain.
 struct ProgTerPicture {
   int w = 0, h = 0;
+  double x0 = 0, y0 = 0, m = 0; // pixel (0, 0)'s top-left corner; pixel size
   std::vector<uint8_t> rgb;
-  bool load(const std::string& png) {
-    const kvtest::ToolResult r = kvtest::runTool({"convert", png, "-depth", "8", "rgb:-"});
+  bool load(const std::string& image, const std::string& worldFile) {
+    const kvtest::ToolResult size = kvtest::runTool({"identify", "-format", "%w %h", image});
+    std::istringstream sizes(size.out);
+    std::istringstream world(kvtest::readFile(worldFile));
+    double a = 0, d = 0, b = 0, e = 0, c = 0, f = 0;
+    if (!(sizes >> w >> h) || !(world >> a >> d >> b >> e >> c >> f) || w < 1 || h < 1 ||
+        !(a > 0) || a != -e || d != 0 || b != 0)
+      return false;
+    m = a, x0 = c - a / 2, y0 = f + a / 2;
+    const kvtest::ToolResult r = kvtest::runTool({"convert", image, "-depth", "8", "rgb:-"});
     rgb.assign(r.out.begin(), r.out.end());
-    w = 800, h = 600;
     return r.exitCode == 0 && rgb.size() == size_t(w) * h * 3;
   }
   const uint8_t* at(int c, int r) const { return &rgb[(size_t(r) * w + c) * 3]; }
 };
+
+// A pixel whose top-left corner lies on (or within a few decimetres of) a
+// 50 m node of the raster, and that node.
+struct ProgTerSample {
+  int c, r;
+  double x, y;
+};
+
+std::vector<ProgTerSample> progTerNodePixels(const ProgTerPicture& p, double within) {
+  std::vector<ProgTerSample> out;
+  for (int r = 0; r < p.h; ++r) {
+    const double y = p.y0 - r * p.m, ny = 50 * std::nearbyint(y / 50);
+    if (std::fabs(y - ny) > within) continue;
+    for (int c = 0; c < p.w; ++c) {
+      const double x = p.x0 + c * p.m, nx = 50 * std::nearbyint(x / 50);
+      if (std::fabs(x - nx) <= within) out.push_back({c, r, nx, ny});
+    }
+  }
+  return out;
+}
+
+// Judges the slope shading of a picture over white ground at its node
+// pixels: each is grey, white darkened to 255 - round(5 x min(degrees, 30)
+// x intensity / 100) within one grey level, with gdaldem slope's degrees at
+// the node `south` metres further south. Expects clearly darkened pixels and
+// (with `flatToo`) some all but flat ground, darkened by a grey level at most.
+void progTerJudgeShade(const std::string& image, const std::string& slope, int intensity,
+                       double south = 0, bool flatToo = true) {
+  SCOPED_TRACE(image);
+  ProgTerPicture p;
+  ASSERT_TRUE(p.load(image, progTerWorldFile(image)));
+  const std::vector<ProgTerSample> s = progTerNodePixels(p, 0.5);
+  ASSERT_GT(s.size(), 200u);
+  std::vector<std::pair<double, double>> at;
+  for (const ProgTerSample& k : s) at.push_back({k.x, k.y - south});
+  const std::vector<double> deg = kvterrain::gdalValues(slope, at);
+  ASSERT_EQ(deg.size(), s.size());
+  int off = 0, dark = 0, flat = 0;
+  std::string first;
+  for (size_t k = 0; k < s.size(); ++k) {
+    const uint8_t* v = p.at(s[k].c, s[k].r);
+    const int grey = 255 - int(std::nearbyint(5 * std::min(deg[k], 30.0) * intensity / 100));
+    const bool bad = std::abs(v[0] - grey) > 1 || v[0] != v[1] || v[1] != v[2];
+    if (bad && first.empty())
+      first = "pixel " + std::to_string(s[k].c) + "," + std::to_string(s[k].r) + " is " +
+              std::to_string(v[0]) + " for " + std::to_string(grey);
+    off += bad;
+    dark += v[0] <= 250;
+    flat += grey >= 254;
+  }
+  EXPECT_EQ(off, 0) << first << " (" << s.size() << " pixels)";
+  EXPECT_GT(dark, int(s.size() / 10));
+  EXPECT_TRUE(!flatToo || flat > 0) << "no flat ground in the view";
+}
+
+// Judges raster contours over white ground: every contour pixel lies within
+// a pixel of gdal_contour's 10 m lines of the raster burnt into the
+// picture's grid (moved `south` metres) by gdal_rasterize, and is dark red
+// at 35 % (red keeping more than green and blue).
+void progTerJudgeContours(const std::string& image, const std::string& raster,
+                          const std::string& dir, double south = 0) {
+  SCOPED_TRACE(image);
+  ProgTerPicture p;
+  ASSERT_TRUE(p.load(image, progTerWorldFile(image)));
+  const std::string lines = dir + "lines.shp";
+  if (!fs::exists(lines)) {
+    ASSERT_EQ(kvtest::runTool({"gdal_contour", "-q", "-i", "10", raster, lines}).exitCode, 0);
+  }
+  const std::string burnt = dir + "burnt.tif", near = dir + "near.gray";
+  auto num = [](double v) {
+    char b[32];
+    snprintf(b, sizeof b, "%.6f", v);
+    return std::string(b);
+  };
+  ASSERT_EQ(kvtest::runTool({"gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts",
+                             std::to_string(p.w), std::to_string(p.h), "-te", num(p.x0),
+                             num(p.y0 - south - p.h * p.m), num(p.x0 + p.w * p.m),
+                             num(p.y0 - south), "-at", lines, burnt})
+                .exitCode,
+            0);
+  ASSERT_EQ(kvtest::runTool({"convert", burnt, "-morphology", "Dilate", "Square:1", "-depth", "8",
+                             "gray:" + near})
+                .exitCode,
+            0);
+  const std::string close = kvtest::readFile(near);
+  ASSERT_EQ(close.size(), size_t(p.w) * p.h);
+  int drawn = 0, astray = 0;
+  for (int r = 1; r + 1 < p.h; ++r)
+    for (int c = 1; c + 1 < p.w; ++c) {
+      const uint8_t* v = p.at(c, r);
+      if (v[0] == 255 && v[1] == 255 && v[2] == 255) continue;
+      ++drawn;
+      astray += close[size_t(r) * p.w + c] == 0 || v[0] <= v[1];
+    }
+  EXPECT_GT(drawn, 1000);
+  EXPECT_EQ(astray, 0) << drawn << " contour pixels";
+}
 
 // Runs the program on a project of the Terrain 50 base map; the image's path.
 std::string progTerDraw(const std::string& dir, const std::string& name, bool shade, bool contours,
@@ -70,112 +189,202 @@ std::string progTerDraw(const std::string& dir, const std::string& name, bool sh
   return r.exitCode == 0 ? png : std::string();
 }
 
+// The hill's raster (`raster`), its gdaldem slope (`slope`) and its four
+// quarters as terrain files in `ter`. False with the cause in `why`.
+bool progTerLibrary(const std::string& raster, const std::string& slope, const std::string& ter,
+                    std::string& why) {
+  if (!kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50, kProgTerHill, why)) return false;
+  if (kvtest::runTool({"gdaldem", "slope", "-q", raster, slope}).exitCode != 0) {
+    why = "gdaldem slope failed";
+    return false;
+  }
+  return kvterrain::writeTerQuarters(raster, ter, why);
+}
+
+// The same quarters cut as ESRI ASCII grids into `asc` and imported into the
+// terrain database `db`.
+bool progTerDatabase(const std::string& raster, const std::string& asc, const std::string& db,
+                     std::string& why) {
+  fs::create_directories(asc);
+  fs::create_directories(fs::path(db).parent_path());
+  const struct {
+    const char* name;
+    int x, y;
+  } cut[] = {{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}};
+  for (const auto& c : cut)
+    if (!kvterrain::cutAscii(raster, asc + c.name + ".asc", c.x, c.y, 200, 200)) {
+      why = "gdal_translate cannot cut " + std::string(c.name);
+      return false;
+    }
+  TterLite2 t(db);
+  if (!t.add(asc, "terrain50", file_asc)) {
+    why = t.err();
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
+// The GDAL tools that make the library and judge its pictures.
+#define PROG_TER_NEED_GDAL()                                                                       \
+  do {                                                                                             \
+    for (const char* tool : {"gdal_create", "gdal_calc.py", "gdaldem", "gdal_contour",             \
+                             "gdal_rasterize", "gdallocationinfo", "convert", "identify"})         \
+      KV_NEED_TOOL(tool);                                                                          \
+  } while (0)
+
 TEST(ProgramTerrain, TheTerrainLibraryShadesAndContoursTheBaseMapFromTilesAndTheDatabase) {
-  KV_NEED_TOOL("gdal_create");
-  KV_NEED_TOOL("gdal_calc.py");
-  KV_NEED_TOOL("gdaldem");
-  KV_NEED_TOOL("gdal_contour");
-  KV_NEED_TOOL("gdal_rasterize");
-  KV_NEED_TOOL("gdallocationinfo");
-  KV_NEED_TOOL("convert");
+  PROG_TER_NEED_GDAL();
   const std::string dir = kvtest::freshDir("programterrain");
   const std::string uk = dir + "home/Documents/Korvane/UK tiles/";
   const std::string cfg = dir + "home/Documents/Korvane/configuration/korvane5/";
   fs::create_directories(cfg);
   const std::string raster = dir + "hill.tif", slope = dir + "slope.tif";
   std::string why;
-  ASSERT_TRUE(kvterrain::makeRaster(raster, 399975, 119975, 400, 400, 50, kProgTerHill, why))
-      << why;
-  ASSERT_EQ(kvtest::runTool({"gdaldem", "slope", "-q", raster, slope}).exitCode, 0);
-  ASSERT_TRUE(kvterrain::writeTerQuarters(raster, uk + "terrain50/", why)) << why;
+  ASSERT_TRUE(progTerLibrary(raster, slope, uk + "terrain50/", why)) << why;
   ASSERT_TRUE(kvtest::writeFile(cfg + "settings.ini", "[settings]\nis uk=yes\n"));
 
-  // Shading: every tenth pixel, on the 50 m nodes, is white darkened by the
-  // slope: 255 - round(5 x degrees).
-  std::vector<std::pair<double, double>> nodes, south;
-  std::vector<std::pair<int, int>> px;
-  for (int c = 0; c < 800; c += 10)
-    for (int r = 0; r < 600; r += 10) {
-      nodes.push_back({kProgTerLeft + c * kProgTerMp, kProgTerTop - r * kProgTerMp});
-      south.push_back({nodes.back().first, nodes.back().second - 50});
-      px.push_back({c, r});
-    }
-  const std::vector<double> deg = kvterrain::gdalValues(slope, nodes);
-  const std::vector<double> degSouth = kvterrain::gdalValues(slope, south);
-  ASSERT_EQ(deg.size(), nodes.size());
-  auto judgeShade = [&](const std::string& png, const std::vector<double>& want) {
-    ProgTerPicture p;
-    EXPECT_TRUE(p.load(png)) << png;
-    if (p.rgb.empty()) return;
-    int off = 0, dark = 0;
-    for (size_t k = 0; k < px.size(); ++k) {
-      const uint8_t* v = p.at(px[k].first, px[k].second);
-      const int grey = 255 - int(std::nearbyint(5 * std::min(want[k], 30.0)));
-      off += std::abs(v[0] - grey) > 1 || v[0] != v[1] || v[1] != v[2];
-      dark += v[0] < 230;
-    }
-    EXPECT_EQ(off, 0) << png;
-    EXPECT_GT(dark, 100) << png;
-  };
+  // Shading: on the 50 m nodes (every tenth pixel) white darkened by the
+  // slope; contours on gdal_contour's lines.
   std::string out;
   const std::string folderShade = progTerDraw(dir, "folderShade", true, false, out);
   ASSERT_FALSE(folderShade.empty()) << out;
-  judgeShade(folderShade, deg);
-
-  // Contours: every contour pixel lies within a pixel of gdal_contour's
-  // lines burnt into the image's grid.
+  progTerJudgeShade(folderShade, slope, 100);
   const std::string folderLines = progTerDraw(dir, "folderLines", false, true, out);
   ASSERT_FALSE(folderLines.empty()) << out;
-  ASSERT_EQ(kvtest::runTool({"gdal_contour", "-q", "-i", "10", raster, dir + "lines.shp"}).exitCode,
-            0);
-  const std::string burnt = dir + "burnt.tif";
-  ASSERT_EQ(kvtest::runTool({"gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts", "800",
-                             "600", "-te", std::to_string(kProgTerLeft),
-                             std::to_string(kProgTerTop - 600 * kProgTerMp),
-                             std::to_string(kProgTerLeft + 800 * kProgTerMp),
-                             std::to_string(kProgTerTop), "-at", dir + "lines.shp", burnt})
-                .exitCode,
-            0);
-  ASSERT_EQ(kvtest::runTool({"convert", burnt, "-morphology", "Dilate", "Square:1", "-depth", "8",
-                             "gray:" + dir + "near.gray"})
-                .exitCode,
-            0);
-  {
-    ProgTerPicture p;
-    ASSERT_TRUE(p.load(folderLines));
-    const std::string near = kvtest::readFile(dir + "near.gray");
-    ASSERT_EQ(near.size(), 800u * 600);
-    int lines = 0, astray = 0;
-    for (int r = 1; r < 599; ++r)
-      for (int c = 1; c < 799; ++c) {
-        const uint8_t* v = p.at(c, r);
-        if (v[0] == 255 && v[1] == 255 && v[2] == 255) continue;
-        ++lines;
-        astray += near[size_t(r) * 800 + c] == 0;
-        // Dark red at 35 %: red keeps more than green and blue.
-        if (v[0] <= v[1]) ++astray;
-      }
-    EXPECT_GT(lines, 1000);
-    EXPECT_EQ(astray, 0);
-  }
+  progTerJudgeContours(folderLines, raster, dir);
 
   // The same library as the terrain database, which the program prefers.
-  {
-    TterLite2 t(uk + "GBterrain.db");
-    const std::string tiles = dir + "asc/";
-    fs::create_directories(tiles);
-    const struct {
-      const char* name;
-      int x, y;
-    } cut[] = {{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}};
-    for (const auto& c : cut)
-      ASSERT_TRUE(kvterrain::cutAscii(raster, tiles + c.name + ".asc", c.x, c.y, 200, 200));
-    ASSERT_TRUE(t.add(tiles, "terrain50", file_asc)) << t.err();
-  }
+  ASSERT_TRUE(progTerDatabase(raster, dir + "asc/", uk + "GBterrain.db", why)) << why;
   const std::string dbShade = progTerDraw(dir, "dbShade", true, false, out);
   ASSERT_FALSE(dbShade.empty()) << out;
   // The database's nodes answer one cell north of the raster's.
-  judgeShade(dbShade, degSouth);
+  progTerJudgeShade(dbShade, slope, 100, 50);
+}
+
+// The same library in the running program: on the Map tab, the Passive
+// layers section adds the Ordnance Survey Terrain 50 layer, its Options page
+// switches slope shading and contours, and the project section's "Save as a
+// calibrated tif file" writes the map with its world file through the
+// image extent dialog and the program's file dialog. The layer shades at
+// its default 30 %. Then the same library as the terrain database.
+TEST(ProgramTerrain, TheTerrainLayerAddedInTheWindowShadesAndContoursLikeGdal) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  PROG_TER_NEED_GDAL();
+  const std::string dir = kvtest::freshDir("programterrain-window");
+  const std::string uk = dir + "home/Documents/Korvane/UK tiles/";
+  const std::string raster = dir + "hill.tif", slope = dir + "slope.tif";
+  std::string why;
+  ASSERT_TRUE(progTerLibrary(raster, slope, uk + "terrain50/", why)) << why;
+  ASSERT_TRUE(progTerDatabase(raster, dir + "asc/", dir + "db/GBterrain.db", why)) << why;
+  const std::string steps = R"SH(
+cfg="$HOME/Documents/Korvane/configuration/korvane5"
+mkdir -p "$cfg"
+printf '[settings]\nis uk=yes\n' > "$cfg/settings.ini"
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+square() { timeout 30 import -window "$wid" png:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+# The library menu's Terrain 50 row, added as the first layer and drawn.
+addterrain() {
+  click 100 415
+  waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+  xdotool mousemove --window "$wid" 240 126
+  xdotool mousemove --window "$wid" 250 127
+  waitfor '[ "$(darkin 300 211 200 14)" -gt 20 ]'
+  local n; n=$(drawn)
+  xdotool mousemove --window "$wid" 320 211; click 330 217
+  waitfor "[ \$(drawn) -gt $n ]"
+}
+# The first layer's Options page: the check box at each height given
+# (contours 202, slope shading 270) clicked in turn, the map refreshed and
+# the editor closed.
+options() {
+  click 150 146
+  waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
+  click 367 176
+  waitfor "[ \"\$(darkin 350 196 120 12)\" -gt 10 ]"
+  local y before n
+  for y in "$@"; do
+    before=$(square 333 $((y - 6)))
+    if [ "$y" = full ]; then
+      # the shading strength's slider dragged past its right end
+      before=$(square 480 281)
+      xdotool mousemove --window "$wid" 430 287 mousedown 1
+      xdotool mousemove --window "$wid" 520 287
+      xdotool mousemove --window "$wid" 700 287 mouseup 1
+      waitfor "[ \"\$(square 480 281)\" != '$before' ]"
+      shot "$D/options.png"
+      continue
+    fi
+    click 339 $y
+    waitfor "[ \"\$(square 333 $((y - 6)))\" != '$before' ]"
+  done
+  n=$(drawn)
+  click 860 150
+  waitfor "[ \$(drawn) -gt $n ]"
+  click 917 148
+  waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
+}
+# "Save this project" -> "Save as a calibrated tif file", the extent
+# dialog's OK, then NAME in the file dialog.
+savetif() {
+  local i f
+  for i in 1 2 3 4 5; do
+    click 100 42; sleep 0.3; click 250 94; sleep 0.8
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
+  done
+  xdotool mousemove --window "$wid" 320 161; click 330 167
+  f=$(win '^Define extent of image'); geom "$f"
+  clickin "$f" $((WIDTH - 17)) $((HEIGHT - 14))
+  waitfor "! xdotool search --onlyvisible --name '^Define extent of image' >/dev/null"
+  waitfor "xdotool search --onlyvisible --name '^Select or name new' >/dev/null"
+  name '^Select or name new' "$1"
+  waitfor "[ -s \"\$D/work/$1.tif\" ] && [ -s \"\$D/work/$1.tfw\" ]"
+}
+step the tiles: add Terrain 50
+start
+waitfor menuup
+addterrain
+step untick slope shading and tick contours
+options 270 202
+savetif lines
+step tick slope shading again and untick contours
+# the Passive layers header, below the open Project section
+click 100 604
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+options 270 202
+savetif shade
+quit
+step the terrain database beside the tiles
+cp "$D/db/GBterrain.db" "$HOME/Documents/Korvane/UK tiles/"
+start
+waitfor menuup
+addterrain
+step the shading at full strength
+options full
+savetif dbshade
+step the contours of the database alone
+click 100 604
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+options 270 202
+savetif dblines
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programTerrain/";
+  fs::create_directories(keep);
+  for (const char* f : {"work/lines.tif", "work/shade.tif", "work/dbshade.tif", "work/dblines.tif",
+                        "timed-out.png", "options.png"})
+    if (fs::exists(dir + f))
+      fs::copy_file(dir + f, keep + fs::path(f).filename().string(),
+                    fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  progTerJudgeContours(dir + "work/lines.tif", raster, dir);
+  progTerJudgeShade(dir + "work/shade.tif", slope, 30);
+  // The database's nodes answer one cell north of the raster's.
+  progTerJudgeShade(dir + "work/dbshade.tif", slope, 100, 50, false);
+  progTerJudgeContours(dir + "work/dblines.tif", raster, dir, 50);
 }
