@@ -633,13 +633,45 @@ void TlinksLite::buildFromLines(TpolyXyValues& lines, bool take) {
   sameAs.reserve(count);
   links.reserve(links.size() + count);
   const size_t base = links.size();
+  // The node found for each exact end place asked so far: most ends are
+  // shared by several lines, and a place asked again would get the same
+  // node (later nodes come after it in list order, and none dies here).
+  struct TendSlot {
+    uint64_t x = 0, y = 0;
+    TnodeLite* node = nullptr; // nullptr: free
+  };
+  size_t endCap = 64;
+  while (endCap < 4 * count + 4) endCap *= 2;
+  std::vector<TendSlot> ends(endCap);
+  const size_t endMask = endCap - 1;
+  auto nodeOf = [&](xyrec& p) {
+    // A place that is no number or infinite meets nothing: FindNode decides.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return FindNode(p.x, p.y);
+    const uint64_t kx = uint64_t(exactKeyNL(p.x)), ky = uint64_t(exactKeyNL(p.y));
+    uint64_t h = kx * 0x9E3779B97F4A7C15ull;
+    h ^= ky + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    size_t at = size_t(h) & endMask;
+    while (ends[at].node && (ends[at].x != kx || ends[at].y != ky)) at = (at + 1) & endMask;
+    TendSlot& slot = ends[at];
+    if (slot.node) {
+      p.x = slot.node->x;
+      p.y = slot.node->y;
+      return slot.node;
+    }
+    slot = {kx, ky, FindNode(p.x, p.y)};
+    return slot.node;
+  };
   for (size_t i = 0; i < count; i++) {
     if (startPercent != finishPercent && osExists())
       os.reportPercent(startPercent + (finishPercent - startPercent) * double(i) / double(count));
     Txyvalues& xy = lines[i];
     if (xy.size() < 2) continue;
     TlinkLite* l = newLink(take ? std::move(xy) : Txyvalues(xy));
-    attachLinkNL(*this, l);
+    l->start = nodeOf(l->xy.front());
+    l->finish = nodeOf(l->xy.back());
+    l->start->add(l, true);
+    l->finish->add(l, false);
     const uint64_t a = l->start->seq, b = l->finish->seq;
     const uint64_t key = a < b ? (a << 32 | b) : (b << 32 | a);
     uint64_t h = key * 0x9E3779B97F4A7C15ull;

@@ -206,7 +206,8 @@ void TlinksLite::makepolys(int32_t level) {
         index[f] = addMovedTR(target, std::move(faces[f]));
         target.a[size_t(index[f])]->dataid = uint32_t(source);
       }
-      if (faces.size() == 1) target.a[size_t(index[0])]->getDataList().reserve(steps.size());
+      if (faces.size() == 1 && stepTexts)
+        target.a[size_t(index[0])]->getDataList().reserve(steps.size());
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
         size_t f = 0;
@@ -217,7 +218,7 @@ void TlinksLite::makepolys(int32_t level) {
           if (it != faceOf.end()) f = it->second;
         }
         (s.forward ? l.rightIndex : l.leftIndex) = index[f];
-        target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
+        if (stepTexts) target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
       }
     } else if (a < 0) {
       ut.reverse(ring);
@@ -252,9 +253,7 @@ void TlinksLite::makepolys(int32_t level) {
         }
       }
       for (size_t f = 0; f < loops.size(); f++) {
-        const int32_t k = addMovedTR(temp, TpolyXyValues{std::move(loops[f])});
-        TStrings& data = temp.a[size_t(k)]->getDataList();
-        for (const TstepTR& s : loopSteps[f]) data.push_back(stepTextTR(s));
+        addMovedTR(temp, TpolyXyValues{std::move(loops[f])});
         tempSteps.push_back(std::move(loopSteps[f]));
       }
     }

@@ -412,26 +412,33 @@ bool TringIndexNO::near(double x, double y, double d) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The widest stretch inside the polygon along the horizontal line at y: its
-// width (0 when none) and ends.
-double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi,
-                  std::vector<double>& xs) {
-  xs.clear();
+// The widest stretch inside the polygon along each of the horizontal lines
+// at ys[0..n): its width (0 when none) and ends, from one pass over the
+// edges; xs[k] holds line k's crossings.
+void widestAtNO(const TpolyXyValues& poly, const double* ys, size_t n, double* w, double* lo,
+                double* hi, std::vector<double>* xs) {
+  for (size_t k = 0; k < n; k++) xs[k].clear();
   for (const Txyvalues& r : poly)
     for (size_t i = 0; i + 1 < r.size(); i++) {
       const xyrec &a = r[i], &b = r[i + 1];
-      if ((a.y > y) == (b.y > y)) continue;
-      xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+      for (size_t k = 0; k < n; k++) {
+        const double y = ys[k];
+        if ((a.y > y) == (b.y > y)) continue;
+        xs[k].push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
     }
-  std::sort(xs.begin(), xs.end());
-  double best = 0;
-  for (size_t k = 0; k + 1 < xs.size(); k += 2)
-    if (xs[k + 1] - xs[k] > best) {
-      best = xs[k + 1] - xs[k];
-      lo = xs[k];
-      hi = xs[k + 1];
-    }
-  return best;
+  for (size_t k = 0; k < n; k++) {
+    std::vector<double>& x = xs[k];
+    std::sort(x.begin(), x.end());
+    double best = 0;
+    for (size_t j = 0; j + 1 < x.size(); j += 2)
+      if (x[j + 1] - x[j] > best) {
+        best = x[j + 1] - x[j];
+        lo[k] = x[j];
+        hi[k] = x[j + 1];
+      }
+    w[k] = best;
+  }
 }
 
 } // namespace
@@ -439,7 +446,8 @@ double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi,
 bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
                    const std::function<bool(double, double)>& acceptable) {
   // Scratch kept between calls: a trace asks this of every face.
-  thread_local std::vector<double> ys, xs;
+  thread_local std::vector<double> ys;
+  thread_local std::vector<double> xs[7];
   thread_local std::vector<std::pair<double, size_t>> gaps;
   ys.clear();
   gaps.clear();
@@ -454,28 +462,38 @@ bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
   const size_t keep = std::min<size_t>(gaps.size(), 6);
   std::partial_sort(gaps.begin(), gaps.begin() + long(keep), gaps.end(),
                     [](const auto& a, const auto& b) { return a.first > b.first; });
+  // The heights tried, each once (the gap across the middle is often also
+  // among the widest).
   size_t tries[7];
   size_t ntries = 0;
+  auto tryGap = [&](size_t k) {
+    if (std::find(tries, tries + ntries, k) == tries + ntries) tries[ntries++] = k;
+  };
   const size_t across = size_t(std::upper_bound(ys.begin(), ys.end(), midY) - ys.begin());
-  if (across > 0 && across < ys.size()) tries[ntries++] = across - 1;
-  for (size_t k = 0; k < keep; k++) tries[ntries++] = gaps[k].second;
+  if (across > 0 && across < ys.size()) tryGap(across - 1);
+  for (size_t k = 0; k < keep; k++) tryGap(gaps[k].second);
+  double heights[7];
+  size_t nheights = 0;
+  for (size_t t = 0; t < ntries; t++) {
+    const size_t k = tries[t];
+    const double yy = (ys[k] + ys[k + 1]) / 2;
+    if (yy > ys[k] && yy < ys[k + 1]) heights[nheights++] = yy;
+  }
+  double widths[7], los[7], his[7];
+  widestAtNO(poly, heights, nheights, widths, los, his, xs);
   struct Tspan {
     double w, lo, hi, y;
   };
   Tspan spans[7];
   size_t nspans = 0;
-  for (size_t t = 0; t < ntries; t++) {
-    const size_t k = tries[t];
-    const double yy = (ys[k] + ys[k + 1]) / 2;
-    if (!(yy > ys[k] && yy < ys[k + 1])) continue;
-    double lo = 0, hi = 0;
-    const double w = widestAtNO(poly, yy, lo, hi, xs);
-    if (w > 0) spans[nspans++] = {w, lo, hi, yy};
-  }
+  for (size_t t = 0; t < nheights; t++)
+    if (widths[t] > 0) spans[nspans++] = {widths[t], los[t], his[t], heights[t]};
   if (nspans == 0) return false;
   // The widest first; a height near the middle wins a tie.
-  std::stable_sort(spans, spans + nspans,
-                   [](const Tspan& a, const Tspan& b) { return a.w > b.w * 1.0000001; });
+  // (At most seven: an insertion sort, stable, with no buffer to allocate.)
+  for (size_t i = 1; i < nspans; i++)
+    for (size_t j = i; j > 0 && spans[j].w > spans[j - 1].w * 1.0000001; j--)
+      std::swap(spans[j], spans[j - 1]);
   x = (spans[0].lo + spans[0].hi) / 2;
   y = spans[0].y;
   if (!acceptable) return true;
