@@ -633,34 +633,47 @@ void TlinksLite::buildFromLines(TpolyXyValues& lines, bool take) {
   sameAs.reserve(count);
   links.reserve(links.size() + count);
   const size_t base = links.size();
-  // The node found for each exact end place asked so far: most ends are
-  // shared by several lines, and a place asked again would get the same
-  // node (later nodes come after it in list order, and none dies here).
-  struct TendSlot {
-    uint64_t x = 0, y = 0;
-    TnodeLite* node = nullptr; // nullptr: free
-  };
+  // The nodes found so far by their exact places: most ends are shared by
+  // several lines, and an end lying exactly on a node found for that same
+  // place would be given it again (later nodes come after it in list order,
+  // and none dies here).
   size_t endCap = 64;
-  while (endCap < 4 * count + 4) endCap *= 2;
-  std::vector<TendSlot> ends(endCap);
-  const size_t endMask = endCap - 1;
+  while (endCap < count + 16) endCap *= 2;
+  std::vector<TnodeLite*> ends(endCap, nullptr);
+  size_t endsUsed = 0;
+  auto endSlot = [&](double x, double y) {
+    uint64_t h = uint64_t(exactKeyNL(x)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(exactKeyNL(y)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    const size_t mask = ends.size() - 1;
+    size_t at = size_t(h) & mask;
+    while (ends[at] && !(ends[at]->x == x && ends[at]->y == y)) at = (at + 1) & mask;
+    return at;
+  };
   auto nodeOf = [&](xyrec& p) {
     // A place that is no number or infinite meets nothing: FindNode decides.
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return FindNode(p.x, p.y);
-    const uint64_t kx = uint64_t(exactKeyNL(p.x)), ky = uint64_t(exactKeyNL(p.y));
-    uint64_t h = kx * 0x9E3779B97F4A7C15ull;
-    h ^= ky + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    h ^= h >> 31;
-    size_t at = size_t(h) & endMask;
-    while (ends[at].node && (ends[at].x != kx || ends[at].y != ky)) at = (at + 1) & endMask;
-    TendSlot& slot = ends[at];
-    if (slot.node) {
-      p.x = slot.node->x;
-      p.y = slot.node->y;
-      return slot.node;
+    size_t at = endSlot(p.x, p.y);
+    if (TnodeLite* n = ends[at]) {
+      p.x = n->x;
+      p.y = n->y;
+      return n;
     }
-    slot = {kx, ky, FindNode(p.x, p.y)};
-    return slot.node;
+    const double x = p.x, y = p.y;
+    TnodeLite* n = FindNode(p.x, p.y);
+    // Kept only when the node stands at the place asked (a node elsewhere
+    // is found again under its own place); -0 and 0 are one place.
+    if (!(n->x == x && n->y == y)) return n;
+    if (2 * (endsUsed + 1) > ends.size()) {
+      std::vector<TnodeLite*> old(2 * ends.size(), nullptr);
+      old.swap(ends);
+      for (TnodeLite* o : old)
+        if (o) ends[endSlot(o->x, o->y)] = o;
+      at = endSlot(x, y);
+    }
+    ends[at] = n;
+    endsUsed++;
+    return n;
   };
   for (size_t i = 0; i < count; i++) {
     if (startPercent != finishPercent && osExists())
