@@ -183,18 +183,19 @@ void TsegGridNO::layOut(const std::vector<double>& boxes, size_t count) {
 void TsegGridNO::scanOrder(const std::vector<double>& boxes, size_t count,
                            std::vector<int32_t>& order) {
   layOut(boxes, count);
-  fcellOf.resize(count);
-  order.clear();
+  // Each point's cell (below 2^24) above its index: sorting the keys orders
+  // by cell, then by index, with no buffer to allocate.
+  fcellOf.clear();
   for (size_t i = 0; i < count; i++) {
     const double* b = &boxes[4 * i];
     if (!(b[0] <= b[2])) continue;
     int64_t c1, r1, c2, r2;
     range(b, c1, r1, c2, r2);
-    fcellOf[i] = r1 * fcols + c1;
-    order.push_back(int32_t(i));
+    fcellOf.push_back(((r1 * fcols + c1) << 32) | int64_t(i));
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return fcellOf[size_t(a)] < fcellOf[size_t(b)]; });
+  std::sort(fcellOf.begin(), fcellOf.end());
+  order.resize(fcellOf.size());
+  for (size_t k = 0; k < fcellOf.size(); k++) order[k] = int32_t(fcellOf[k] & 0xFFFFFFFF);
 }
 
 void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
@@ -527,23 +528,33 @@ double distanceToRings(const TpolyXyValues& rings, double x, double y) {
   return best;
 }
 
+namespace {
+
+// Whether the ring is left whole by splitPinches: not closed, too short, or
+// passing no point twice (told by sorting, without a map: most rings).
+bool unpinchedNO(const Txyvalues& ring) {
+  if (ring.size() < 4 || !(ring.front() == ring.back())) return true;
+  thread_local Txyvalues sorted; // scratch: a trace asks this of every face
+  sorted.assign(ring.begin(), ring.end() - 1);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const xyrec& a, const xyrec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+} // namespace
+
+std::vector<Txyvalues> splitPinches(Txyvalues&& ring) {
+  if (!unpinchedNO(ring)) return splitPinches(static_cast<const Txyvalues&>(ring));
+  std::vector<Txyvalues> loops;
+  loops.push_back(std::move(ring));
+  return loops;
+}
+
 std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
   std::vector<Txyvalues> loops;
-  if (ring.size() < 4 || !(ring.front() == ring.back())) {
+  if (unpinchedNO(ring)) {
     loops.push_back(ring);
     return loops;
-  }
-  {
-    // Most rings pass no point twice: told by sorting, without the map.
-    thread_local Txyvalues sorted; // scratch: a trace asks this of every face
-    sorted.assign(ring.begin(), ring.end() - 1);
-    std::sort(sorted.begin(), sorted.end(), [](const xyrec& a, const xyrec& b) {
-      return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
-    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
-      loops.push_back(ring);
-      return loops;
-    }
   }
   std::map<std::pair<double, double>, size_t> at; // point -> place in the path
   Txyvalues path;
