@@ -25,6 +25,19 @@ double toSegmentNO(const xyrec& p, const xyrec& a, const xyrec& b, double& t) {
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
+// Whether p lies within tol of segment a-b, as toSegmentNO(...) <= tol, with
+// the position of its foot; a point clearly farther (its squared distance
+// beyond tol's by far more than rounding) is told without the square root.
+bool withinNO(const xyrec& p, const xyrec& a, const xyrec& b, double tol, double& t) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double l2 = dx * dx + dy * dy;
+  t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+  if (tol > 1e-150 && ex * ex + ey * ey > tol * tol * (1 + 1e-6)) return false;
+  return std::hypot(ex, ey) <= tol;
+}
+
 // A position along a segment of length len: within tol of an end becomes the end.
 double snapEndNO(double t, double len, double tol) {
   if (t * len <= tol) return 0;
@@ -63,10 +76,10 @@ int32_t segmentsMeet(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xy
   };
   double t = 0;
   // Ends of b on a, then ends of a on b.
-  if (toSegmentNO(p3, p1, p2, t) <= tol) add(snapEndNO(t, la, tol), 0, p3);
-  if (toSegmentNO(p4, p1, p2, t) <= tol) add(snapEndNO(t, la, tol), 1, p4);
-  if (toSegmentNO(p1, p3, p4, t) <= tol) add(0, snapEndNO(t, lb, tol), p1);
-  if (toSegmentNO(p2, p3, p4, t) <= tol) add(1, snapEndNO(t, lb, tol), p2);
+  if (withinNO(p3, p1, p2, tol, t)) add(snapEndNO(t, la, tol), 0, p3);
+  if (withinNO(p4, p1, p2, tol, t)) add(snapEndNO(t, la, tol), 1, p4);
+  if (withinNO(p1, p3, p4, tol, t)) add(0, snapEndNO(t, lb, tol), p1);
+  if (withinNO(p2, p3, p4, tol, t)) add(1, snapEndNO(t, lb, tol), p2);
   if (n > 0) return n;
   const double o1 = crossNO(p1, p2, p3), o2 = crossNO(p1, p2, p4);
   const double o3 = crossNO(p3, p4, p1), o4 = crossNO(p3, p4, p2);
