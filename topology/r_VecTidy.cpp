@@ -632,7 +632,8 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
       return seg != o.seg ? seg < o.seg : t != o.t ? t < o.t : node < o.node;
     }
   };
-  std::vector<TsplitVT> splits;
+  std::vector<TsplitVT> splits, bySeg;
+  std::vector<int32_t> segAt; // the sort's scratch: each segment's first split
   std::vector<int32_t> dirty; // the segments to test this round
   for (size_t i = 0; i < segs.size(); i++) dirty.push_back(int32_t(i));
   for (int32_t round = 0; round < 12; round++) {
@@ -703,7 +704,21 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
     }
     for (int32_t i : dirty) segs[size_t(i)].dirty = false;
     if (!any) break;
-    std::sort(splits.begin(), splits.end());
+    // By segment in one counting pass, then each segment's few by place
+    // along it: the order of a sort of the whole list (splits alike in all
+    // three keys are interchangeable).
+    segAt.assign(sc + 1, 0);
+    for (const TsplitVT& sp : splits) segAt[size_t(sp.seg) + 1]++;
+    for (size_t k = 0; k < sc; k++) segAt[k + 1] += segAt[k];
+    bySeg.resize(splits.size());
+    for (const TsplitVT& sp : splits) bySeg[size_t(segAt[size_t(sp.seg)]++)] = sp;
+    splits.swap(bySeg);
+    for (size_t b = 0; b < splits.size();) {
+      size_t e = b + 1;
+      while (e < splits.size() && splits[e].seg == splits[b].seg) e++;
+      if (e - b > 1) std::sort(splits.begin() + long(b), splits.begin() + long(e));
+      b = e;
+    }
     // Pieces of a segment split only at new nodes on its own crossings lie
     // on the segment (to rounding), so they meet nothing it did not meet:
     // only pieces bent onto a node found elsewhere are tested again.
