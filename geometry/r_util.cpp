@@ -43,11 +43,10 @@ template <class L, class E> L& appendJoined(L& list, const L& src, bool reverse)
   const bool rev = reverse && s.size() > 1;
   const E first = rev ? s.back() : s.front();
   const size_t skip = (!list.empty() && list.back() == first) ? 1 : 0;
-  if (rev) {
-    for (size_t i = s.size() - skip; i-- > 0;) list.push_back(s[i]);
-  } else {
-    for (size_t i = skip; i < s.size(); i++) list.push_back(s[i]);
-  }
+  if (rev)
+    list.insert(list.end(), s.rbegin() + long(skip), s.rend());
+  else
+    list.insert(list.end(), s.begin() + long(skip), s.end());
   return list;
 }
 

@@ -558,32 +558,36 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
   }
   if (pts.empty()) return;
   const double tol = topo::nodingTolerance(bx1, by1, bx2, by2);
-  // Nodes by cells of the tolerance; the first node within it is the node.
-  // Each cell holds the last node put there; nextInCell chains the earlier
-  // ones, so the first node is the chain's end.
+  // Nodes by cells four tolerances wide; the first node within the
+  // tolerance is the node. Each cell holds the last node put there;
+  // nextInCell chains the earlier ones, so the first node is the chain's end.
   TflatMapVT<TxyKeyVT, TxyHashVT> cells;
   cells.reserve(pts.size() + 16);
   std::vector<int32_t> nextInCell;
   nextInCell.reserve(pts.size() + 16);
   // A coordinate that is no number, or too far out for a cell, gets cell 0
   // or the last cell: it only ever meets itself there.
+  const double cellWidth = 4 * tol;
   auto cellOf = [&](double v) {
-    const double c = std::floor(v / tol);
+    const double c = std::floor(v / cellWidth);
     if (!(c == c)) return int64_t(0);
     return int64_t(std::clamp(c, -4e18, 4e18));
-  };
-  auto cellKey = [&](double x, double y, int64_t dx, int64_t dy) {
-    return TxyKeyVT{uint64_t(cellOf(x) + dx), uint64_t(cellOf(y) + dy)};
   };
   std::vector<int32_t> remap(pts.size());
   std::vector<xyrec> nodes;
   nodes.reserve(pts.size());
+  // A node within the tolerance of v lies in a cell from that of v - 1.5
+  // tolerances to that of v + 1.5 (the margin is far beyond rounding): one
+  // or two cells, as the span is narrower than a cell.
   auto nodeNear = [&](double x, double y) {
     // Of the nodes within the tolerance, the one made first.
     int32_t found = -1;
-    for (int64_t dy = -1; dy <= 1; dy++)
-      for (int64_t dx = -1; dx <= 1; dx++) {
-        const int32_t* head = cells.find(cellKey(x, y, dx, dy));
+    const double m = 1.5 * tol;
+    const int64_t x0 = cellOf(x - m), x1 = cellOf(x + m);
+    const int64_t y0 = cellOf(y - m), y1 = cellOf(y + m);
+    for (int64_t cy = y0; cy <= y1; cy++)
+      for (int64_t cx = x0; cx <= x1; cx++) {
+        const int32_t* head = cells.find(TxyKeyVT{uint64_t(cx), uint64_t(cy)});
         if (!head) continue;
         for (int32_t n = *head; n >= 0; n = nextInCell[size_t(n)])
           if (std::fabs(nodes[size_t(n)].x - x) <= tol &&
@@ -593,7 +597,7 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
     if (found >= 0) return found;
     nodes.push_back({x, y});
     const int32_t n = int32_t(nodes.size() - 1);
-    auto [head, added] = cells.tryEmplace(cellKey(x, y, 0, 0), n);
+    auto [head, added] = cells.tryEmplace(TxyKeyVT{uint64_t(cellOf(x)), uint64_t(cellOf(y))}, n);
     nextInCell.push_back(added ? -1 : *head);
     *head = n;
     return n;
@@ -628,7 +632,8 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
       return seg != o.seg ? seg < o.seg : t != o.t ? t < o.t : node < o.node;
     }
   };
-  std::vector<TsplitVT> splits;
+  std::vector<TsplitVT> splits, bySeg;
+  std::vector<int32_t> segAt; // the sort's scratch: each segment's first split
   std::vector<int32_t> dirty; // the segments to test this round
   for (size_t i = 0; i < segs.size(); i++) dirty.push_back(int32_t(i));
   for (int32_t round = 0; round < 12; round++) {
@@ -699,7 +704,21 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
     }
     for (int32_t i : dirty) segs[size_t(i)].dirty = false;
     if (!any) break;
-    std::sort(splits.begin(), splits.end());
+    // By segment in one counting pass, then each segment's few by place
+    // along it: the order of a sort of the whole list (splits alike in all
+    // three keys are interchangeable).
+    segAt.assign(sc + 1, 0);
+    for (const TsplitVT& sp : splits) segAt[size_t(sp.seg) + 1]++;
+    for (size_t k = 0; k < sc; k++) segAt[k + 1] += segAt[k];
+    bySeg.resize(splits.size());
+    for (const TsplitVT& sp : splits) bySeg[size_t(segAt[size_t(sp.seg)]++)] = sp;
+    splits.swap(bySeg);
+    for (size_t b = 0; b < splits.size();) {
+      size_t e = b + 1;
+      while (e < splits.size() && splits[e].seg == splits[b].seg) e++;
+      if (e - b > 1) std::sort(splits.begin() + long(b), splits.begin() + long(e));
+      b = e;
+    }
     // Pieces of a segment split only at new nodes on its own crossings lie
     // on the segment (to rounding), so they meet nothing it did not meet:
     // only pieces bent onto a node found elsewhere are tested again.

@@ -2,7 +2,10 @@
 // lines), spokeBearing, TnodeLite::add, delete_, spokeOf, TkeepEquality.
 #include "topology/r_linkBase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <thread>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -137,9 +140,7 @@ void TnodeLite::add(TlinkLite* link, bool goingForward) {
   s.goingForward = goingForward;
   size_t i = 0;
   while (i < spokes.size() && spokes[i].bearing < s.bearing) i++;
-  // Most nodes meet three or four links: room for four at once.
-  if (spokes.capacity() == 0) spokes.reserve(4);
-  spokes.insert(spokes.begin() + long(i), s);
+  spokes.insert(i, s);
 }
 
 int32_t TnodeLite::spokeOf(const TlinkLite* link, bool goingForward) const {
@@ -154,7 +155,7 @@ void TnodeLite::delete_(TlinkLite* link, bool goingForward) {
     yo("TnodeList delete spoke - no");
     return;
   }
-  spokes.erase(spokes.begin() + i);
+  spokes.erase(size_t(i));
   // The end this spoke stood for lets go, then the other end's node removes
   // the spoke of the opposite direction: for a closed link both spokes sit
   // here, whichever of them the call named.
@@ -166,6 +167,174 @@ void TnodeLite::delete_(TlinkLite* link, bool goingForward) {
     if (link->start) link->start->delete_(link, true);
   }
 }
+
+TspokeList& TspokeList::operator=(const TspokeList& o) {
+  if (this != &o) {
+    fsize = 0;
+    append(o);
+  }
+  return *this;
+}
+
+void TspokeList::append(const TspokeList& o) {
+  for (const TspokeLite& s : o) insert(fsize, s);
+}
+
+void TspokeList::release() {
+  if (fdata != finline) delete[] fdata;
+  fdata = finline;
+  fcap = kInline;
+  fsize = 0;
+}
+
+void TspokeList::insert(size_t at, const TspokeLite& s) {
+  if (fsize == fcap) {
+    const uint32_t cap = 2 * fcap;
+    TspokeLite* more = new TspokeLite[cap];
+    std::copy(fdata, fdata + fsize, more);
+    if (fdata != finline) delete[] fdata;
+    fdata = more;
+    fcap = cap;
+  }
+  std::copy_backward(fdata + at, fdata + fsize, fdata + fsize + 1);
+  fdata[at] = s;
+  fsize++;
+}
+
+void TspokeList::erase(size_t at) {
+  std::copy(fdata + at + 1, fdata + fsize, fdata + at);
+  fsize--;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_LINK_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
+    __has_feature(thread_sanitizer)
+#define KV_LINK_POOL 0
+#endif
+#endif
+#if !defined(KV_LINK_POOL)
+#define KV_LINK_POOL 1
+#endif
+
+#if KV_LINK_POOL
+namespace {
+
+// Blocks of one size carved from chunks, with a free list; when the last
+// block in use comes back every chunk is freed, so the memory goes back as
+// soon as the last network is gone and the next one starts on fresh chunks
+// in the order it makes its records. Networks are built on the main thread,
+// so the lock is all but never contended. Builds with the address sanitizer
+// use the general heap, so that it keeps finding use after free.
+class TblockPool {
+public:
+  explicit TblockPool(size_t size) : fsize((size + 15) / 16 * 16) {}
+  void* take() {
+    Tguard guard(fbusy);
+    flive++;
+    if (ffree) {
+      Tfree* f = ffree;
+      ffree = f->next;
+      return f;
+    }
+    if (fnext == fend) {
+      // Chunks grow from 64 blocks to 16,384, so small networks stay small.
+      const size_t blocks = size_t(64) << std::min<size_t>(fchunks.size(), 8);
+      char* c = static_cast<char*>(::operator new(blocks* fsize));
+      fchunks.push_back(c);
+      fnext = c;
+      fend = c + blocks * fsize;
+    }
+    void* p = fnext;
+    fnext += fsize;
+    return p;
+  }
+  void give(void* p) {
+    Tguard guard(fbusy);
+    Tfree* f = static_cast<Tfree*>(p);
+    f->next = ffree;
+    ffree = f;
+    if (--flive > 0) return;
+    for (char* c : fchunks) ::operator delete(c);
+    fchunks.clear();
+    ffree = nullptr;
+    fnext = fend = nullptr;
+  }
+
+private:
+  struct Tfree {
+    Tfree* next;
+  };
+  struct Tguard {
+    explicit Tguard(std::atomic<bool>& b) : busy(b) {
+      while (busy.exchange(true, std::memory_order_acquire))
+        while (busy.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    ~Tguard() { busy.store(false, std::memory_order_release); }
+    Tguard(const Tguard&) = delete;
+    Tguard& operator=(const Tguard&) = delete;
+    std::atomic<bool>& busy;
+  };
+  std::atomic<bool> fbusy{false};
+  size_t fsize;
+  size_t flive = 0;
+  Tfree* ffree = nullptr;
+  char* fnext = nullptr;
+  char* fend = nullptr;
+  std::vector<char*> fchunks;
+};
+
+// Made once and never destroyed: records may be freed during static
+// destruction.
+TblockPool& linkPool() {
+  static TblockPool* pool = new TblockPool(sizeof(TlinkLite));
+  return *pool;
+}
+TblockPool& nodePool() {
+  static TblockPool* pool = new TblockPool(sizeof(TnodeLite));
+  return *pool;
+}
+
+} // namespace
+
+void* TlinkLite::operator new(size_t size) {
+  return size == sizeof(TlinkLite) ? linkPool().take() : ::operator new(size);
+}
+void TlinkLite::operator delete(void* p, size_t size) noexcept {
+  if (!p) return;
+  if (size == sizeof(TlinkLite))
+    linkPool().give(p);
+  else
+    ::operator delete(p);
+}
+void* TnodeLite::operator new(size_t size) {
+  return size == sizeof(TnodeLite) ? nodePool().take() : ::operator new(size);
+}
+void TnodeLite::operator delete(void* p, size_t size) noexcept {
+  if (!p) return;
+  if (size == sizeof(TnodeLite))
+    nodePool().give(p);
+  else
+    ::operator delete(p);
+}
+
+#else
+
+void* TlinkLite::operator new(size_t size) {
+  return ::operator new(size);
+}
+void TlinkLite::operator delete(void* p, size_t) noexcept {
+  ::operator delete(p);
+}
+void* TnodeLite::operator new(size_t size) {
+  return ::operator new(size);
+}
+void TnodeLite::operator delete(void* p, size_t) noexcept {
+  ::operator delete(p);
+}
+
+#endif
 
 TkeepEquality::TkeepEquality() : fsaved(getTrig().equality) {}
 

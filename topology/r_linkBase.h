@@ -6,6 +6,7 @@
 // equality tolerance of `trig` back on every way out of an operation that
 // installs its own. Bearings are radians 0..2pi clockwise from +y (north).
 // Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,9 +30,14 @@ double tidyCoordinates(TpolyXyValues& lines);
 
 // One link: a polyline between two nodes and what lies on its two sides. A new
 // link has ids and side indices -1, enabled true, level and index 0. The link
-// owns its points, never its nodes.
+// owns its points, never its nodes. Links and nodes come from pools of their
+// own (a network makes hundreds of thousands of them): they lie together in
+// memory and cost no general allocation each.
 class TlinkLite {
 public:
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   TnodeLite* start = nullptr;  // node at the first point; none once detached
   TnodeLite* finish = nullptr; // node at the last point
   int32_t leftid = -1;         // source polygon on the left of the point order; -1 none
@@ -54,12 +60,46 @@ struct TspokeLite {
   bool goingForward = false; // the link starts here (leaves along its first segment)
 };
 
+// The spokes of a node in order: up to four (most nodes meet three or four
+// links) held in the node itself, more in a block of their own.
+class TspokeList {
+public:
+  TspokeList() = default;
+  TspokeList(const TspokeList& o) { append(o); }
+  TspokeList& operator=(const TspokeList& o);
+  ~TspokeList() { release(); }
+
+  std::size_t size() const { return fsize; }
+  bool empty() const { return fsize == 0; }
+  TspokeLite& operator[](std::size_t i) { return fdata[i]; }
+  const TspokeLite& operator[](std::size_t i) const { return fdata[i]; }
+  TspokeLite* begin() { return fdata; }
+  TspokeLite* end() { return fdata + fsize; }
+  const TspokeLite* begin() const { return fdata; }
+  const TspokeLite* end() const { return fdata + fsize; }
+  // s goes in at position `at` (0..size), those from there move up one.
+  void insert(std::size_t at, const TspokeLite& s);
+  // The spoke at `at` goes, those after it move down one.
+  void erase(std::size_t at);
+  void clear() { fsize = 0; }
+
+private:
+  static constexpr uint32_t kInline = 4;
+  void append(const TspokeList& o);
+  void release();
+  TspokeLite finline[kInline];
+  TspokeLite* fdata = finline;
+  uint32_t fsize = 0, fcap = kInline;
+};
+
 // A node: a point where link ends meet, its spokes in ascending bearing order
 // (the order tracing walks). A closed link has two spokes at its one node.
 class TnodeLite {
 public:
   TnodeLite() = default;
   TnodeLite(double x_, double y_) : x(x_), y(y_) {}
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // Inserts a spoke for the link's start (goingForward) or end, before the
   // first spoke whose bearing is not smaller: a spoke joins a run of equal
@@ -73,11 +113,11 @@ public:
   // Index of the last spoke carrying the link in that direction; -1 none.
   int32_t spokeOf(const TlinkLite* link, bool goingForward) const;
 
-  double x = 0, y = 0;            // position, world units
-  std::vector<TspokeLite> spokes; // ascending bearing
-  uint64_t seq = 0;               // creation order within the network (list order key)
-  bool dead = false;              // waiting to be freed by the network
-  TnodeLite* cellNext = nullptr;  // the next node of its cell in the network's index
+  double x = 0, y = 0;           // position, world units
+  TspokeList spokes;             // ascending bearing
+  uint64_t seq = 0;              // creation order within the network (list order key)
+  bool dead = false;             // waiting to be freed by the network
+  TnodeLite* cellNext = nullptr; // the next node of its cell in the network's index
 };
 
 // The bearing (0..2pi, clockwise from north) of the direction (dx, dy); pi/2 for (0, 0).

@@ -95,6 +95,7 @@ public:
   int32_t fmaxLevel = 0;
   double startPercent = 0, finishPercent = 0; // busy-window range of building from lines
   TlinkEvent onNeedLevel;                     // sets a link's level (RemakeLinkLevels)
+  bool stepTexts = true; // traced faces list their links' "+i"/"-i" (off: no attributes)
   std::vector<std::unique_ptr<TlinkLite>> links;
   std::vector<std::unique_ptr<TnodeLite>> nodes;
   std::unique_ptr<TgobArray> outer; // outermost rings of the latest trace

@@ -633,13 +633,58 @@ void TlinksLite::buildFromLines(TpolyXyValues& lines, bool take) {
   sameAs.reserve(count);
   links.reserve(links.size() + count);
   const size_t base = links.size();
+  // The nodes found so far by their exact places: most ends are shared by
+  // several lines, and an end lying exactly on a node found for that same
+  // place would be given it again (later nodes come after it in list order,
+  // and none dies here).
+  size_t endCap = 64;
+  while (endCap < count + 16) endCap *= 2;
+  std::vector<TnodeLite*> ends(endCap, nullptr);
+  size_t endsUsed = 0;
+  auto endSlot = [&](double x, double y) {
+    uint64_t h = uint64_t(exactKeyNL(x)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(exactKeyNL(y)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    const size_t mask = ends.size() - 1;
+    size_t at = size_t(h) & mask;
+    while (ends[at] && !(ends[at]->x == x && ends[at]->y == y)) at = (at + 1) & mask;
+    return at;
+  };
+  auto nodeOf = [&](xyrec& p) {
+    // A place that is no number or infinite meets nothing: FindNode decides.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return FindNode(p.x, p.y);
+    size_t at = endSlot(p.x, p.y);
+    if (TnodeLite* n = ends[at]) {
+      p.x = n->x;
+      p.y = n->y;
+      return n;
+    }
+    const double x = p.x, y = p.y;
+    TnodeLite* n = FindNode(p.x, p.y);
+    // Kept only when the node stands at the place asked (a node elsewhere
+    // is found again under its own place); -0 and 0 are one place.
+    if (!(n->x == x && n->y == y)) return n;
+    if (2 * (endsUsed + 1) > ends.size()) {
+      std::vector<TnodeLite*> old(2 * ends.size(), nullptr);
+      old.swap(ends);
+      for (TnodeLite* o : old)
+        if (o) ends[endSlot(o->x, o->y)] = o;
+      at = endSlot(x, y);
+    }
+    ends[at] = n;
+    endsUsed++;
+    return n;
+  };
   for (size_t i = 0; i < count; i++) {
     if (startPercent != finishPercent && osExists())
       os.reportPercent(startPercent + (finishPercent - startPercent) * double(i) / double(count));
     Txyvalues& xy = lines[i];
     if (xy.size() < 2) continue;
     TlinkLite* l = newLink(take ? std::move(xy) : Txyvalues(xy));
-    attachLinkNL(*this, l);
+    l->start = nodeOf(l->xy.front());
+    l->finish = nodeOf(l->xy.back());
+    l->start->add(l, true);
+    l->finish->add(l, false);
     const uint64_t a = l->start->seq, b = l->finish->seq;
     const uint64_t key = a < b ? (a << 32 | b) : (b << 32 | a);
     uint64_t h = key * 0x9E3779B97F4A7C15ull;

@@ -39,6 +39,12 @@ int32_t addMovedTR(TgobArray& g, TpolyXyValues&& parts) {
 
 // Whether every link of the walk is walked in both directions; s is scratch.
 bool enclosesNothingTR(const TstepsTR& steps, std::vector<std::pair<int32_t, bool>>& s) {
+  // Mostly told at once: the first link must be walked the other way too.
+  if (steps.empty()) return true;
+  bool firstBack = false;
+  for (const TstepTR& t : steps)
+    firstBack = firstBack || (t.link == steps[0].link && t.forward != steps[0].forward);
+  if (!firstBack) return false;
   s.clear();
   for (const TstepTR& t : steps) s.push_back({t.link, t.forward});
   std::sort(s.begin(), s.end());
@@ -173,17 +179,18 @@ void TlinksLite::makepolys(int32_t level) {
       // (lobes meeting at a point) are faces of their own, each link side
       // marked with the lobe it bounds; anticlockwise loops (inverted holes)
       // are holes of the smallest lobe round them.
-      std::vector<Txyvalues> loops = topo::splitPinches(ring);
+      // (A ring left whole moves into its loop: it is then the one face.)
+      std::vector<Txyvalues> loops = topo::splitPinches(std::move(ring));
       TpolyPolyXYvalues faces;
       TpolyXyValues holes;
       for (Txyvalues& loop : loops) {
         const double la = lm.area(loop);
         if (la > 0)
-          faces.push_back({std::move(loop)});
+          faces.emplace_back().push_back(std::move(loop));
         else if (la < 0)
           holes.push_back(std::move(loop));
       }
-      if (faces.empty()) faces.push_back({ring});
+      if (faces.empty()) faces.emplace_back().push_back(std::move(ring));
       for (Txyvalues& h : holes) {
         double hx = 0, hy = 0;
         if (!topo::interiorPoint({h}, hx, hy)) continue;
@@ -206,7 +213,8 @@ void TlinksLite::makepolys(int32_t level) {
         index[f] = addMovedTR(target, std::move(faces[f]));
         target.a[size_t(index[f])]->dataid = uint32_t(source);
       }
-      if (faces.size() == 1) target.a[size_t(index[0])]->getDataList().reserve(steps.size());
+      if (faces.size() == 1 && stepTexts)
+        target.a[size_t(index[0])]->getDataList().reserve(steps.size());
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
         size_t f = 0;
@@ -217,7 +225,7 @@ void TlinksLite::makepolys(int32_t level) {
           if (it != faceOf.end()) f = it->second;
         }
         (s.forward ? l.rightIndex : l.leftIndex) = index[f];
-        target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
+        if (stepTexts) target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
       }
     } else if (a < 0) {
       ut.reverse(ring);
@@ -252,9 +260,7 @@ void TlinksLite::makepolys(int32_t level) {
         }
       }
       for (size_t f = 0; f < loops.size(); f++) {
-        const int32_t k = addMovedTR(temp, TpolyXyValues{std::move(loops[f])});
-        TStrings& data = temp.a[size_t(k)]->getDataList();
-        for (const TstepTR& s : loopSteps[f]) data.push_back(stepTextTR(s));
+        addMovedTR(temp, TpolyXyValues{std::move(loops[f])});
         tempSteps.push_back(std::move(loopSteps[f]));
       }
     }
@@ -381,7 +387,7 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
       dir = next->goingForward;
     }
     if (ring.size() < 4 || !(ring.front() == ring.back())) continue;
-    for (Txyvalues& loop : splitPinches(ring)) {
+    for (Txyvalues& loop : splitPinches(std::move(ring))) {
       const double a = lm.area(loop);
       if (a > 0)
         shells.push_back(std::move(loop));

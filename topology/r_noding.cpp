@@ -25,6 +25,19 @@ double toSegmentNO(const xyrec& p, const xyrec& a, const xyrec& b, double& t) {
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
+// Whether p lies within tol of segment a-b, as toSegmentNO(...) <= tol, with
+// the position of its foot; a point clearly farther (its squared distance
+// beyond tol's by far more than rounding) is told without the square root.
+bool withinNO(const xyrec& p, const xyrec& a, const xyrec& b, double tol, double& t) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double l2 = dx * dx + dy * dy;
+  t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+  if (tol > 1e-150 && ex * ex + ey * ey > tol * tol * (1 + 1e-6)) return false;
+  return std::hypot(ex, ey) <= tol;
+}
+
 // A position along a segment of length len: within tol of an end becomes the end.
 double snapEndNO(double t, double len, double tol) {
   if (t * len <= tol) return 0;
@@ -63,10 +76,10 @@ int32_t segmentsMeet(const xyrec& p1, const xyrec& p2, const xyrec& p3, const xy
   };
   double t = 0;
   // Ends of b on a, then ends of a on b.
-  if (toSegmentNO(p3, p1, p2, t) <= tol) add(snapEndNO(t, la, tol), 0, p3);
-  if (toSegmentNO(p4, p1, p2, t) <= tol) add(snapEndNO(t, la, tol), 1, p4);
-  if (toSegmentNO(p1, p3, p4, t) <= tol) add(0, snapEndNO(t, lb, tol), p1);
-  if (toSegmentNO(p2, p3, p4, t) <= tol) add(1, snapEndNO(t, lb, tol), p2);
+  if (withinNO(p3, p1, p2, tol, t)) add(snapEndNO(t, la, tol), 0, p3);
+  if (withinNO(p4, p1, p2, tol, t)) add(snapEndNO(t, la, tol), 1, p4);
+  if (withinNO(p1, p3, p4, tol, t)) add(0, snapEndNO(t, lb, tol), p1);
+  if (withinNO(p2, p3, p4, tol, t)) add(1, snapEndNO(t, lb, tol), p2);
   if (n > 0) return n;
   const double o1 = crossNO(p1, p2, p3), o2 = crossNO(p1, p2, p4);
   const double o3 = crossNO(p3, p4, p1), o4 = crossNO(p3, p4, p2);
@@ -183,18 +196,19 @@ void TsegGridNO::layOut(const std::vector<double>& boxes, size_t count) {
 void TsegGridNO::scanOrder(const std::vector<double>& boxes, size_t count,
                            std::vector<int32_t>& order) {
   layOut(boxes, count);
-  fcellOf.resize(count);
-  order.clear();
+  // Each point's cell (below 2^24) above its index: sorting the keys orders
+  // by cell, then by index, with no buffer to allocate.
+  fcellOf.clear();
   for (size_t i = 0; i < count; i++) {
     const double* b = &boxes[4 * i];
     if (!(b[0] <= b[2])) continue;
     int64_t c1, r1, c2, r2;
     range(b, c1, r1, c2, r2);
-    fcellOf[i] = r1 * fcols + c1;
-    order.push_back(int32_t(i));
+    fcellOf.push_back(((r1 * fcols + c1) << 32) | int64_t(i));
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return fcellOf[size_t(a)] < fcellOf[size_t(b)]; });
+  std::sort(fcellOf.begin(), fcellOf.end());
+  order.resize(fcellOf.size());
+  for (size_t k = 0; k < fcellOf.size(); k++) order[k] = int32_t(fcellOf[k] & 0xFFFFFFFF);
 }
 
 void TsegGridNO::build(const std::vector<double>& boxes, size_t count) {
@@ -412,26 +426,33 @@ bool TringIndexNO::near(double x, double y, double d) {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The widest stretch inside the polygon along the horizontal line at y: its
-// width (0 when none) and ends.
-double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi,
-                  std::vector<double>& xs) {
-  xs.clear();
+// The widest stretch inside the polygon along each of the horizontal lines
+// at ys[0..n): its width (0 when none) and ends, from one pass over the
+// edges; xs[k] holds line k's crossings.
+void widestAtNO(const TpolyXyValues& poly, const double* ys, size_t n, double* w, double* lo,
+                double* hi, std::vector<double>* xs) {
+  for (size_t k = 0; k < n; k++) xs[k].clear();
   for (const Txyvalues& r : poly)
     for (size_t i = 0; i + 1 < r.size(); i++) {
       const xyrec &a = r[i], &b = r[i + 1];
-      if ((a.y > y) == (b.y > y)) continue;
-      xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+      for (size_t k = 0; k < n; k++) {
+        const double y = ys[k];
+        if ((a.y > y) == (b.y > y)) continue;
+        xs[k].push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
     }
-  std::sort(xs.begin(), xs.end());
-  double best = 0;
-  for (size_t k = 0; k + 1 < xs.size(); k += 2)
-    if (xs[k + 1] - xs[k] > best) {
-      best = xs[k + 1] - xs[k];
-      lo = xs[k];
-      hi = xs[k + 1];
-    }
-  return best;
+  for (size_t k = 0; k < n; k++) {
+    std::vector<double>& x = xs[k];
+    std::sort(x.begin(), x.end());
+    double best = 0;
+    for (size_t j = 0; j + 1 < x.size(); j += 2)
+      if (x[j + 1] - x[j] > best) {
+        best = x[j + 1] - x[j];
+        lo[k] = x[j];
+        hi[k] = x[j + 1];
+      }
+    w[k] = best;
+  }
 }
 
 } // namespace
@@ -439,7 +460,8 @@ double widestAtNO(const TpolyXyValues& poly, double y, double& lo, double& hi,
 bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
                    const std::function<bool(double, double)>& acceptable) {
   // Scratch kept between calls: a trace asks this of every face.
-  thread_local std::vector<double> ys, xs;
+  thread_local std::vector<double> ys;
+  thread_local std::vector<double> xs[7];
   thread_local std::vector<std::pair<double, size_t>> gaps;
   ys.clear();
   gaps.clear();
@@ -454,28 +476,38 @@ bool interiorPoint(const TpolyXyValues& poly, double& x, double& y,
   const size_t keep = std::min<size_t>(gaps.size(), 6);
   std::partial_sort(gaps.begin(), gaps.begin() + long(keep), gaps.end(),
                     [](const auto& a, const auto& b) { return a.first > b.first; });
+  // The heights tried, each once (the gap across the middle is often also
+  // among the widest).
   size_t tries[7];
   size_t ntries = 0;
+  auto tryGap = [&](size_t k) {
+    if (std::find(tries, tries + ntries, k) == tries + ntries) tries[ntries++] = k;
+  };
   const size_t across = size_t(std::upper_bound(ys.begin(), ys.end(), midY) - ys.begin());
-  if (across > 0 && across < ys.size()) tries[ntries++] = across - 1;
-  for (size_t k = 0; k < keep; k++) tries[ntries++] = gaps[k].second;
+  if (across > 0 && across < ys.size()) tryGap(across - 1);
+  for (size_t k = 0; k < keep; k++) tryGap(gaps[k].second);
+  double heights[7];
+  size_t nheights = 0;
+  for (size_t t = 0; t < ntries; t++) {
+    const size_t k = tries[t];
+    const double yy = (ys[k] + ys[k + 1]) / 2;
+    if (yy > ys[k] && yy < ys[k + 1]) heights[nheights++] = yy;
+  }
+  double widths[7], los[7], his[7];
+  widestAtNO(poly, heights, nheights, widths, los, his, xs);
   struct Tspan {
     double w, lo, hi, y;
   };
   Tspan spans[7];
   size_t nspans = 0;
-  for (size_t t = 0; t < ntries; t++) {
-    const size_t k = tries[t];
-    const double yy = (ys[k] + ys[k + 1]) / 2;
-    if (!(yy > ys[k] && yy < ys[k + 1])) continue;
-    double lo = 0, hi = 0;
-    const double w = widestAtNO(poly, yy, lo, hi, xs);
-    if (w > 0) spans[nspans++] = {w, lo, hi, yy};
-  }
+  for (size_t t = 0; t < nheights; t++)
+    if (widths[t] > 0) spans[nspans++] = {widths[t], los[t], his[t], heights[t]};
   if (nspans == 0) return false;
   // The widest first; a height near the middle wins a tie.
-  std::stable_sort(spans, spans + nspans,
-                   [](const Tspan& a, const Tspan& b) { return a.w > b.w * 1.0000001; });
+  // (At most seven: an insertion sort, stable, with no buffer to allocate.)
+  for (size_t i = 1; i < nspans; i++)
+    for (size_t j = i; j > 0 && spans[j].w > spans[j - 1].w * 1.0000001; j--)
+      std::swap(spans[j], spans[j - 1]);
   x = (spans[0].lo + spans[0].hi) / 2;
   y = spans[0].y;
   if (!acceptable) return true;
@@ -509,23 +541,33 @@ double distanceToRings(const TpolyXyValues& rings, double x, double y) {
   return best;
 }
 
+namespace {
+
+// Whether the ring is left whole by splitPinches: not closed, too short, or
+// passing no point twice (told by sorting, without a map: most rings).
+bool unpinchedNO(const Txyvalues& ring) {
+  if (ring.size() < 4 || !(ring.front() == ring.back())) return true;
+  thread_local Txyvalues sorted; // scratch: a trace asks this of every face
+  sorted.assign(ring.begin(), ring.end() - 1);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const xyrec& a, const xyrec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+} // namespace
+
+std::vector<Txyvalues> splitPinches(Txyvalues&& ring) {
+  if (!unpinchedNO(ring)) return splitPinches(static_cast<const Txyvalues&>(ring));
+  std::vector<Txyvalues> loops;
+  loops.push_back(std::move(ring));
+  return loops;
+}
+
 std::vector<Txyvalues> splitPinches(const Txyvalues& ring) {
   std::vector<Txyvalues> loops;
-  if (ring.size() < 4 || !(ring.front() == ring.back())) {
+  if (unpinchedNO(ring)) {
     loops.push_back(ring);
     return loops;
-  }
-  {
-    // Most rings pass no point twice: told by sorting, without the map.
-    thread_local Txyvalues sorted; // scratch: a trace asks this of every face
-    sorted.assign(ring.begin(), ring.end() - 1);
-    std::sort(sorted.begin(), sorted.end(), [](const xyrec& a, const xyrec& b) {
-      return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
-    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
-      loops.push_back(ring);
-      return loops;
-    }
   }
   std::map<std::pair<double, double>, size_t> at; // point -> place in the path
   Txyvalues path;

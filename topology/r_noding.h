@@ -78,7 +78,7 @@ private:
   std::vector<int32_t> fitems;
   std::vector<int32_t> ffill;   // build's scratch: next free entry per cell
   std::vector<int64_t> franges; // build's scratch: each box's cell range
-  std::vector<int64_t> fcellOf; // scanOrder's scratch: each point's cell
+  std::vector<int64_t> fcellOf; // scanOrder's scratch: each point's cell and index
   std::vector<uint32_t> fseen;
   uint32_t fstamp = 0;
 };
@@ -147,5 +147,8 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
 // The ring cut at every point it passes twice into loops that pass no point
 // twice, the one through the ring's first point first.
 std::vector<Txyvalues> splitPinches(const Txyvalues& ring);
+// The same; a ring that passes no point twice moves into the result (one
+// that does is left as it was).
+std::vector<Txyvalues> splitPinches(Txyvalues&& ring);
 
 } // namespace korvane::topo

@@ -3,6 +3,7 @@
 #include "topology/r_twoFiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -297,14 +298,18 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       n->setcol(0, std::to_string(ia));
       n->setcol(1, std::to_string(ib));
     };
-    // A traced face is not needed once stored: its rings move in.
+    // A traced face is not needed once stored: its rings move in. Its two
+    // numbers are plain digits, stored as they are.
     auto movePiece = [&](TpolyXyValues&& parts, int32_t ia, int32_t ib) {
       Tgob* n = source->getItem(source->add());
       n->setType(o_polyGon);
       n->xy = std::move(parts);
       n->updateBounds(true);
-      n->setcol(0, std::to_string(ia));
-      n->setcol(1, std::to_string(ib));
+      TStrings& d = n->getDataList();
+      if (d.size() < 2) d.resize(2);
+      char buf[16];
+      d[0].assign(buf, size_t(std::to_chars(buf, buf + sizeof buf, ia).ptr - buf));
+      d[1].assign(buf, size_t(std::to_chars(buf, buf + sizeof buf, ib).ptr - buf));
     };
     // The polygons of both (rings read even-odd) and the indexes that label
     // the faces.
@@ -356,6 +361,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       }
       seterr("d");
       lil->onPercent = [this](TzqObject* s) { doPercent(s); };
+      lil->stepTexts = false;               // the faces' rings and link sides are all it needs
       lil->MakeFromLines(std::move(noded)); // the network takes the noded lines
       seterr("e");
       TgobArray& faces = lil->allPolys();
