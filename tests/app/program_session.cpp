@@ -136,10 +136,11 @@ darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-# Brings the pointer onto X Y of the main window from just above left of it,
-# as a hand would, each move taken by the program before the next.
+# Brings the pointer onto X Y of the main window from DX DY (default 10 6)
+# above left of it, as a hand would, each move taken by the program before
+# the next.
 hoveron() {
-  xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); settle
+  xdotool mousemove --window "$wid" $(($1-${3:-10})) $(($2-${4:-6})); settle
   xdotool mousemove --window "$wid" "$1" "$2"; settle
 }
 # Rests the pointer on X Y until the menu that opens there shows more than N

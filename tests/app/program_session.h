@@ -38,8 +38,8 @@ struct SessionResult {
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"
 //   openeddrawn          waits until that project's map has been drawn
-//   hoveron X Y          brings the pointer onto (X, Y) from just above left
-//                        of it, each move taken by the program
+//   hoveron X Y [DX DY]  brings the pointer onto (X, Y) from (DX, DY) (10, 6)
+//                        above left of it, each move taken by the program
 //   hovermenu X Y BX BY BW BH [N]
 //                        rests on (X, Y) until the menu that opens there shows
 //                        more than N (10) near-black pixels in the box; asks
