@@ -160,6 +160,23 @@ menuhover() { hovermenu 200 "$1" 300 $(($2-7)) 100 14; }
 # Opens the menu of the first passive layer row (its arrow at the row's right
 # end) and waits until its entries are drawn beside it.
 rowmenu() { hovermenu 279 146 290 140 150 120 60; }
+# The Project section is open: its first row, not the Live layer's dark red
+# header, stands at height 58.
+projectopen() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{200,58}.r>0.35&&p{200,58}.g<0.235]" info:)" = 0 ]
+}
+# Opens the menu of the Project section's "Save this project" row, opening
+# the section whenever it is seen closed (just after a start it may still be
+# opening) and resting on the row again while the menu has not shown for a
+# few seconds.
+savemenu() {
+  local asked
+  projectopen || sideclick 100 42
+  hoveron 250 94; asked=$SECONDS
+  waitfor '[ "$(darkin 300 106 120 14)" -gt 10 ] || { projectopen || { sideclick 100 42; asked=0; }
+    [ $SECONDS -lt $((asked+6)) ] || { xdotool mousemove --window "$wid" 700 600; settle; hoveron 250 94; asked=$SECONDS; }; false; }'
+}
 # A menu entry at X Y: the pointer moves onto the menu first, as a hand
 # would, and clicks once the program has taken the move.
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); settle; click "$1" "$2"; }

@@ -51,6 +51,8 @@ struct SessionResult {
 //   sidestill            true when the side bar has stopped changing
 //   sideclick X Y        clicks the side bar; waits until it has changed and
 //                        stopped changing
+//   projectopen          true when the side bar's Project section is open
+//   savemenu             opens that section and its "Save this project" menu
 //   darkin X Y W H       the near-black pixels in that box of the main window
 //   picker               waits for the program's open-file picker; its id
 //   okup WID             true when the OK button of the program's dialog WID
