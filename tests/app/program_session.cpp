@@ -143,16 +143,20 @@ hoveron() {
   xdotool mousemove --window "$wid" $(($1-${3:-10})) $(($2-${4:-6})); settle
   xdotool mousemove --window "$wid" "$1" "$2"; settle
 }
-# Rests the pointer on X Y until the menu that opens there shows more than N
-# (default 10) near-black pixels in the box BX BY BW BH of the main window.
-# A menu still not shown after a few seconds (the pointer came before the row
-# was drawn, or a redraw closed the menu) is asked for again: the pointer
-# leaves for the map and comes back.
+# Rests the pointer on X Y until the menu that opens there has been shown
+# (the program's log says so: pixels alone could be those of a dialog just
+# closed, not yet painted over) and has more than N (default 10) near-black
+# pixels in the box BX BY BW BH of the main window. A menu still not shown
+# after a few seconds (the pointer came before the row was drawn, or a
+# redraw closed the menu) is asked for again: the pointer leaves for the map
+# and comes back.
 hovermenu() {
-  local x=$1 y=$2 box="$3 $4 $5 $6" n=${7:-10} asked=$SECONDS
+  local x=$1 y=$2 box="$3 $4 $5 $6" n=${7:-10} asked=$SECONDS shown
+  shown=$(grep -c "quick menu shown" "$log" || true)
   hoveron "$x" "$y"
-  waitfor "[ \"\$(darkin $box)\" -gt $n ] || { [ \$SECONDS -lt \$((asked+6)) ] ||
-    { xdotool mousemove --window \"\$wid\" 700 600; settle; hoveron $x $y; asked=\$SECONDS; }; false; }"
+  waitfor "{ [ \$(grep -c 'quick menu shown' \"\$log\") -gt $shown ] && [ \"\$(darkin $box)\" -gt $n ]; } ||
+    { [ \$SECONDS -lt \$((asked+6)) ] ||
+      { xdotool mousemove --window \"\$wid\" 700 600; settle; hoveron $x $y; asked=\$SECONDS; }; false; }"
 }
 # Rests on the side-menu row at height Y (x 200) until its quick menu shows
 # ink at height Y2 beside it.
@@ -171,10 +175,11 @@ projectopen() {
 # opening) and resting on the row again while the menu has not shown for a
 # few seconds.
 savemenu() {
-  local asked
+  local asked shown
+  shown=$(grep -c "quick menu shown" "$log" || true)
   projectopen || sideclick 100 42
   hoveron 250 94; asked=$SECONDS
-  waitfor '[ "$(darkin 300 106 120 14)" -gt 10 ] || { projectopen || { sideclick 100 42; asked=0; }
+  waitfor '{ [ $(grep -c "quick menu shown" "$log") -gt $shown ] && [ "$(darkin 300 106 120 14)" -gt 10 ]; } || { projectopen || { sideclick 100 42; asked=0; }
     [ $SECONDS -lt $((asked+6)) ] || { xdotool mousemove --window "$wid" 700 600; settle; hoveron 250 94; asked=$SECONDS; }; false; }'
 }
 # A menu entry at X Y: the pointer moves onto the menu first, as a hand
