@@ -22,11 +22,6 @@ const char* const clickPageHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
@@ -69,14 +64,14 @@ openproject
 step the Passive layers section, the Project section closed
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 sect() {
-  header 58 || { click 100 42; sleep 0.7; return 1; }
-  header 90 && { click 100 74; sleep 0.7; return 1; }
+  header 58 || { sideclick 100 42; return 1; }
+  header 90 && { sideclick 100 74; return 1; }
   [ "$(darkin 20 140 240 12)" -gt 8 ]
 }
 waitfor sect
 step layer properties
 props() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  xdotool mousemove --window "$wid" 200 300; settle; rowmenu
   [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
   entry 330 147
   # The editor opens once the program answers again (long under a loaded

@@ -113,12 +113,7 @@ const char* const dataLinkHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
 steady() {
   shot "$D/s1.png"; shot "$D/s2.png"
   convert "$D/s1.png" -crop "$3x$4+$1+$2" +repage "$D/c1.png" &&
@@ -145,8 +140,8 @@ editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 openeditor() {
   local n k
   for n in $(seq 1 12); do
-    if ! header 58; then click 100 42; sleep 0.5; continue; fi
-    if header 74; then click 100 58; sleep 0.5; continue; fi
+    if ! header 58; then sideclick 100 42; continue; fi
+    if header 74; then sideclick 100 58; continue; fi
     entry 230 74
     for k in $(seq 1 20); do editorup && return 0; sleep 0.25; done
   done
@@ -223,7 +218,7 @@ waitfor '[ "$(darkin 950 188 40 14)" -gt 10 ] && steady 300 200 620 280'
 shot "$D/linked.png"
 step a value typed into the linked owner cell is in the database at once
 edit() {
-  xdotool mousemove --window "$wid" 1040 195; sleep 0.3; click 1045 195; sleep 0.5
+  xdotool mousemove --window "$wid" 1040 195; settle; click 1045 195
   key ctrl+a; typetext Hollins; key Return
   local k
   for k in $(seq 1 20); do

@@ -20,11 +20,6 @@ const char* const dataPageHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
 steady() {
   shot "$D/s1.png"; shot "$D/s2.png"
   convert "$D/s1.png" -crop "$3x$4+$1+$2" +repage "$D/c1.png" &&
@@ -69,12 +64,11 @@ step add the shapefile as the first layer
 addmenu
 entry 330 109
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
-waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+pickfile "$f" 300 89
 waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
 step layer properties
 props() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  xdotool mousemove --window "$wid" 200 300; settle; rowmenu
   [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
   entry 330 147
   # The editor opens once the program answers again (long under a loaded
@@ -97,13 +91,13 @@ waitfor '[ "$(darkin 665 259 60 14)" -gt 10 ] && steady 300 200 620 280'
 step sort descending from the header menu of the number column
 # The header's menu arrow, once the pointer is over it; its fourth entry.
 sortmenu() {
-  xdotool mousemove --window "$wid" 586 246; sleep 0.3
-  xdotool mousemove --window "$wid" 590 249; sleep 0.3
+  xdotool mousemove --window "$wid" 586 246; settle
+  xdotool mousemove --window "$wid" 590 249; settle
   click 590 249
   local k
   for k in $(seq 1 20); do [ "$(rootdark 590 270 140 180)" -gt 60 ] && break; sleep 0.25; done
   [ "$(rootdark 590 270 140 180)" -gt 60 ] || return 1
-  xdotool mousemove 620 314; sleep 0.3; xdotool mousemove 625 314; sleep 0.3; xdotool click 1
+  xdotool mousemove 620 314; settle; xdotool mousemove 625 314; settle; xdotool click 1
   # A sorted column's header turns yellow.
   for k in $(seq 1 20); do [ "$(pixel_at 620 225)" = "255 255 153" ] && return 0; sleep 0.25; done
   return 1
@@ -118,7 +112,7 @@ redin() {
     -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
 }
 edit() {
-  xdotool mousemove --window "$wid" 725 266; sleep 0.3; click 731 266; sleep 0.5
+  xdotool mousemove --window "$wid" 725 266; settle; click 731 266
   key ctrl+a; typetext rowan; key Return
   local k
   for k in $(seq 1 20); do [ "$(redin 725 142 80 16)" -gt 10 ] && return 0; sleep 0.25; done

@@ -44,7 +44,9 @@ click 65 147
 # The picker is a window of its own: its first file row, then OK.
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 1 ]'
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
-rclick 661 376; sleep 0.5
+pk=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$wid" | head -1)
+rclick 661 376
+waitfor "okup $pk"
 rclick 1025 653
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
 step the rows of the table, each name in its row, the new row empty

@@ -28,8 +28,7 @@ export LC_ADDRESS=en_GB.UTF-8
 # entry at Y2, then click that entry; tried again while the menu has not
 # opened.
 entry() {
-  waitfor "xdotool mousemove --window \"\$wid\" 240 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 $1; sleep 0.7;
-           [ \"\$(darkin 290 $(($2-6)) 120 12)\" -gt 10 ]"
+  hovermenu 245 "$1" 290 $(($2-6)) 120 12
   click 340 "$2"
 }
 # The close cross of the pop-out opened from row Y ends the command.

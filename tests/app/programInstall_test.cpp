@@ -25,7 +25,7 @@ start
 # first row: closed with Escape before anything else.
 waitfor 'eval "$(xdotool getmouselocation --shell)"; [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]'
 key Escape
-xdotool mousemove --window "$wid" 700 500 sleep 0.2 mousemove --window "$wid" 705 505
+hoveron 705 505 5 5
 waitfor 'shot "$D/shot.png" && [ "$(convert "$D/shot.png" -crop 300x18+860+2 -colorspace Gray -threshold 40% -negate -format "%[fx:round(mean*w*h)]" info:)" -gt 30 ]'
 quit
 )SH";

@@ -91,10 +91,8 @@ waitfor 'darkat 644 461 && darkat 744 473'
 shot "$D/zoom.png"
 step the scale bar shows the new scale without a hover
 waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png"'
-xdotool mousemove --window "$wid" 100 687
-sleep 0.3
-xdotool mousemove --window "$wid" 700 600
-sleep 0.5
+xdotool mousemove --window "$wid" 100 687; settle
+xdotool mousemove --window "$wid" 700 600; settle
 bar "$D/bar3.png"
 same "$D/bar2.png" "$D/bar3.png"
 step the object menu stays open after the right release
@@ -103,8 +101,8 @@ waitfor 'grep -q "settool edit" "$log"'
 # A user holds the button a moment: the menu is up before the release.
 xdotool mousemove --window "$wid" 644 461 mousedown 3
 waitfor 'notwhite 655 540'
+# Still up once the program has taken the release.
 xdotool mouseup 3
-sleep 1
 notwhite 655 540
 shot "$D/menu.png"
 key Escape

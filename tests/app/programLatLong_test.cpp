@@ -84,8 +84,7 @@ clear() { key End; xdotool key --repeat 14 BackSpace; settle; }
 # A world map row: rest on "Generate world map" until its menu shows, then
 # click the row; tried again while the menu has not opened.
 worldrow() {
-  waitfor "xdotool mousemove --window \"\$wid\" 100 141; sleep 0.3; xdotool mousemove --window \"\$wid\" 105 141; sleep 0.7;
-           [ \"\$(darkin 295 $(($1-6)) 100 12)\" -gt 10 ]"
+  hovermenu 105 141 295 $(($1-6)) 100 12
   click 330 "$1"
 }
 )SH";

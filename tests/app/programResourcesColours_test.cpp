@@ -121,7 +121,6 @@ waitfor '[ "$(pixel_at 500 $(row 2))" = "60 80 128" ]'
 click 737 81
 chooser
 clickin "$c" 9 30
-sleep 0.3
 chooserok
 waitfor '[ "$(pixel_at 300 $(row 2))" != "135 206 235" ]'
 echo "edited $(pixel_at 300 $(row 2))" >> "$D/names.txt"

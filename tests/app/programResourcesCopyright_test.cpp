@@ -35,7 +35,6 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 memoread() {
   shot "$D/panel.png"
   convert "$D/panel.png" -crop 250x60+8+240 +repage -resize 300% "$D/memo.png"
@@ -47,7 +46,7 @@ start
 waitfor menuup
 step the copyright page of the project panel
 # The project section opens once the start menu has let go of the pointer.
-waitfor 'click 100 42; sleep 0.5; bright 20 60'
+waitfor 'bright 20 60 || { sideclick 100 42; false; }'
 click 82 197
 waitfor memoread
 cp "$D/memo.txt" "$D/shown.txt"
@@ -59,10 +58,7 @@ key Home
 click 265 218
 waitfor 'memoread && grep -q "Extra" "$D/memo.txt"'
 step save the project as a file
-for n in 1 2 3 4 5; do
-  click 250 94; sleep 0.8
-  [ "$(rootdark 295 140 140 14)" -gt 10 ] && break
-done
+hovermenu 250 94 295 140 140 14
 entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' mine

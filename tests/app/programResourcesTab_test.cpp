@@ -40,7 +40,7 @@ hintin() {
   [ "$(timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
 }
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 )SH";
 
@@ -88,7 +88,9 @@ hintread() {
   tesseract "$D/hint-crop.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/hint.txt"
   grep -q "not available yet" "$D/hint.txt"
 }
-waitfor 'xdotool mousemove --window "$wid" 700 500; sleep 0.2; rest 150 140; sleep 0.6; hintread'
+# The hint shows once the pointer has rested on the row; it is read once shown.
+waitfor 'xdotool mousemove --window "$wid" 700 500; settle; rest 150 140; w=$((SECONDS+5))
+         until hintin 100 140 500 60 || [ $SECONDS -ge $w ]; do sleep 0.1; done; hintread'
 step a click on it leaves it shut
 click 150 140
 xdotool mousemove --window "$wid" 700 500

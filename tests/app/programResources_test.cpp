@@ -22,7 +22,7 @@ rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # starts at row Y of the side bar.
 header() { [ "$(pixel_at 200 "$1")" = "80 20 62" ]; }
 # A side-menu row at Y: the pointer rests on it, then clicks.
-row() { xdotool mousemove --window "$wid" 190 $(($1-6)); sleep 0.3; click 200 "$1"; }
+row() { xdotool mousemove --window "$wid" 190 $(($1-6)); settle; click 200 "$1"; }
 )SH";
 
 } // namespace
@@ -51,20 +51,22 @@ step create new pick list
 row 126
 waitfor '[ "$(pixel_at 466 47)" = "255 255 255" ]'
 step the title
-click 466 47; sleep 0.3
+click 466 47
 key ctrl+a
 typetext "Afonydd"
 step two items typed
 # The letter outside ASCII comes through the clipboard: xdotool types such a
 # letter by remapping a spare key, which a loaded machine can lose.
 printf 'Tees\nDŵr\n' | xclip -selection clipboard
-click 688 87; sleep 0.5
-typetext "Wear"; sleep 0.3
-click 688 87; sleep 0.5
-typetext "[Eden]"; sleep 0.3
+click 688 87
+typetext "Wear"
+click 688 87
+typetext "[Eden]"
 step two items pasted
-click 688 183; sleep 1
-shot "$D/list.png"
+# The list shows them once the program has read the clipboard.
+shot "$D/typed.png"
+click 688 183
+waitfor 'shot "$D/list.png" && [ "$(compare -metric AE "$D/typed.png" "$D/list.png" null: 2>&1)" != 0 ]'
 step export
 row 180
 f=$(win '"txt" file'); [ -n "$f" ]

@@ -113,14 +113,7 @@ step transform, make polygons square
 actions 319
 shot "$D/actions.png"
 # The transform row's menu opens when the pointer rests on it.
-rest() {
-  xdotool mousemove --window "$wid" 200 250; sleep 0.3
-  xdotool mousemove --window "$wid" 210 252
-  local k
-  for k in $(seq 1 20); do [ "$(darkin 295 428 130 12)" -gt 20 ] && return 0; sleep 0.25; done
-  return 1
-}
-waitfor rest
+hovermenu 210 252 295 428 130 12 20
 shot "$D/transform-menu.png"
 mark
 xdotool mousemove --window "$wid" 360 506 click 1
@@ -309,14 +302,7 @@ click 100 319
 waitfor '[ "$(darkin 150 250 120 12)" -gt 10 ] && sidestill'
 shot "$D/actions.png"
 step the amend labels menu opens when the pointer rests on its row
-rest() {
-  xdotool mousemove --window "$wid" 200 268; sleep 0.3
-  xdotool mousemove --window "$wid" 210 270
-  local k
-  for k in $(seq 1 20); do [ "$(darkin 295 280 130 12)" -gt 20 ] && return 0; sleep 0.25; done
-  return 1
-}
-waitfor rest
+hovermenu 210 270 295 280 130 12 20
 shot "$D/labels-menu.png"
 step the three-word entry asks before anything is sent
 before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)

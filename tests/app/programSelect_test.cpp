@@ -232,14 +232,7 @@ click 112 812
 waitfor 'title | grep -q "SELECTION: fields"'
 waitfor '[ "$(darkin 150 194 120 12)" -gt 15 ] && sidestill'
 # The row's quick menu: "browse" and, under it, the file saved above.
-recent() {
-  xdotool mousemove --window "$wid" 200 200; sleep 0.3
-  xdotool mousemove --window "$wid" 210 201
-  local k
-  for k in $(seq 1 20); do [ "$(rootdark 295 212 130 12)" -gt 20 ] && return 0; sleep 0.25; done
-  return 1
-}
-waitfor recent
+hovermenu 210 201 295 212 130 12 20
 mark
 xdotool mousemove 360 218 click 1
 waitfor "since '$m objects selected'"

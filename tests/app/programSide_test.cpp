@@ -54,13 +54,6 @@ rootdark() {
 # The "r g b" of a pixel of the main window.
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-# The first layer row's menu opens as the pointer comes onto its arrow.
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
-# A menu entry: the pointer moves onto it first, as a hand would.
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # The map's north-east quarter holds a drawn layer.
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Adds the first file of the work folder as the new project's first layer,
@@ -99,7 +92,8 @@ step line
 drawline
 shot "$D/drawn.png"
 step save as
-click 250 94; sleep 0.3; click 330 113
+hovermenu 250 94 300 106 120 14
+click 330 113
 name '^Select or name new "geo" file$' one
 waitfor '[ -f "$D/work/one.geo" ]'
 step pan away
@@ -215,7 +209,7 @@ waitfor 'pointerin "$second"'
 xdotool click 1
 waitfor '[ -f "$D/out/fromscript.geo" ]'
 step open the older project
-click 100 42; sleep 0.5
+sideclick 100 42
 openproject 2
 waitfor '[ -n "$(popup)" ]'
 m=$(popup); geom "$m"
@@ -300,7 +294,8 @@ rowmenu
 entry 330 237
 step extract of the live layer
 waitfor 'grep -q "domenu b 6" "$log"'
-sleep 0.5
+# The Live layer section opens with its rows.
+waitfor '[ "$(darkin 140 140 140 14)" -gt 10 ] && sidestill'
 entry 230 146
 name '^Select or name new "dra" file$' extract
 waitfor '[ -s "$D/work/extract.dra" ]'
@@ -314,7 +309,7 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 # The section opened again shows the rows for the live layer as it is now.
-click 100 58; sleep 0.5; click 100 58; sleep 0.5
+sideclick 100 58; sideclick 100 58
 entry 230 182
 waitfor '[ -n "$(popup)" ]'
 timeout 30 import -window root "$D/history.png"
@@ -342,23 +337,17 @@ same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 start
 waitfor menuup
-click 100 42; sleep 0.5
+sideclick 100 42
 step export the style set
-click 100 90; sleep 0.5
+sideclick 100 90
 region 0 152 140 18 "$D/live-set0.png"
 click 230 143
 name '^Select or name new' mine
 waitfor '[ -s "$D/work/mine.styles" ]'
 step the recent style file becomes the live layer set
 # The recent file's entry is drawn below "Browse for file" once the row's
-# menu is open; the pointer comes onto the row again while it is not.
-for n in 1 2 3 4 5 6; do
-  xdotool mousemove --window "$wid" 220 150; sleep 0.3
-  xdotool mousemove --window "$wid" 230 161; sleep 0.3
-  [ $((n % 2)) = 1 ] || click 230 161
-  for k in $(seq 1 20); do [ "$(rootdark 295 190 150 14)" -gt 10 ] && break 2; sleep 0.5; done
-done
-[ "$(rootdark 295 190 150 14)" -gt 10 ]
+# menu is open.
+hovermenu 230 161 295 190 150 14
 entry 330 197
 waitfor 'region 0 152 140 18 "$D/live-set1.png" && ! same "$D/live-set0.png" "$D/live-set1.png"'
 step a line
@@ -367,7 +356,7 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 step the live layer editor
-click 100 58; sleep 0.5
+sideclick 100 58
 region 0 66 140 16 "$D/props0.png"
 entry 230 74
 waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'

@@ -26,7 +26,6 @@ const char* const tableViewHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # The layer row's hover menu is up and drawn at rest: its captions beside the
 # row, those below the first among them (the first may show highlighted), in
 # two grabs that agree.
@@ -245,8 +244,8 @@ step the Passive layers section, the Project section closed
 # the layer's row shows at 146 (in grey, the layer being hidden).
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 sect() {
-  header 58 || { click 100 42; sleep 0.7; return 1; }
-  header 90 && { click 100 74; sleep 0.7; return 1; }
+  header 58 || { sideclick 100 42; return 1; }
+  header 90 && { sideclick 100 74; return 1; }
   [ "$(darkin 20 140 240 12)" -gt 8 ]
 }
 waitfor sect
@@ -256,9 +255,8 @@ step add the shapefile as the first layer
 addmenu
 entry 330 109
 f=$(win '^Choose file'); geom "$f"
-clickin "$f" 300 89
 # OK is enabled once the file's preview has been read.
-waitfor 'clickin "$f" $((WIDTH-18)) $((HEIGHT-13)); sleep 0.5; ! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
+pickfile "$f" 300 89
 waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
 )SH";
   std::string steps = std::string(tableViewHelpers) + R"SH(

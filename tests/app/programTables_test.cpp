@@ -20,7 +20,6 @@ namespace {
 const char* const tablesHelpers = R"SH(
 pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Dark pixels in the box X Y W H of the screen.
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
@@ -47,8 +46,8 @@ editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 openeditor() {
   local n k
   for n in $(seq 1 12); do
-    if ! header 58; then click 100 42; sleep 0.5; continue; fi
-    if header 74; then click 100 58; sleep 0.5; continue; fi
+    if ! header 58; then sideclick 100 42; continue; fi
+    if header 74; then sideclick 100 58; continue; fi
     entry 230 74
     for k in $(seq 1 20); do editorup && return 0; sleep 0.25; done
   done

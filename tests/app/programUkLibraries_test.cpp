@@ -193,9 +193,9 @@ xdotool mousemove --window "$wid" 320 139; click 330 145
 waitfor "[ \$(drawn) -gt $n ]"
 step the save menu of the Project section
 xdotool mousemove --window "$wid" 800 900
-click 100 42
+sideclick 100 42
 # The "Save this project" row's menu, its "Save extract of vector layers".
-waitfor 'xdotool mousemove --window "$wid" 240 88 mousemove --window "$wid" 250 94; sleep 0.3; [ "$(darkin 290 215 120 12)" -gt 40 ]'
+hovermenu 250 94 290 215 120 12 40
 xdotool mousemove --window "$wid" 340 215; click 353 221
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"dra\" file\$' >/dev/null"
 name '^Select or name new "dra" file$' view

@@ -121,11 +121,8 @@ waitfor "[ \$(drawn) -gt $n ]"
          mapReady + "; }\n" + R"SH(
 waitfor 'steady "$D/map.png" && mapready'
 step save the project
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+savemenu
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 )SH" + "name '^Select or name new \"geo\" file$' " +
          name + "\nwaitfor '[ -f \"$D/work/" + name + ".geo\" ]'\nquit\n";

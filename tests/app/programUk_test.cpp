@@ -132,11 +132,8 @@ click 917 148
 waitfor 'shot "$D/s0.png"; [ "$(pixel "$D/s0.png" 885 460)" = "230 255 230" ]'
 steady "$D/map2.png"
 step save the project
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+savemenu
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' uk
 waitfor '[ -f "$D/work/uk.geo" ]'

@@ -91,7 +91,7 @@ redin() {
     -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
 }
 edit() {
-  xdotool mousemove --window "$wid" 435 80; sleep 0.3; click 440 80; sleep 0.5
+  xdotool mousemove --window "$wid" 435 80; settle; click 440 80
   key ctrl+a; typetext "$1"; key Return
   local k
   for k in $(seq 1 20); do [ "$(redin 200 173 80 14)" -gt 10 ] && return 0; sleep 0.25; done
@@ -146,7 +146,7 @@ step Delete columns: the unticked one goes once the file is updated
 click 250 216
 question
 # The check box of the list's second column ("name"), then OK.
-( geom "$q"; clickin "$q" 12 $((24+18+9)); sleep 0.3; clickin "$q" $((WIDTH-34)) $((HEIGHT-14)) )
+( geom "$q"; clickin "$q" 12 $((24+18+9)); clickin "$q" $((WIDTH-34)) $((HEIGHT-14)) )
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
 waitfor 'grep -q "data panel deleted 1 columns" "$log"'
 click 250 180

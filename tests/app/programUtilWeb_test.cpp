@@ -139,8 +139,7 @@ waitfor 'grep -q "WMS capabilities of https://127.0.0.1:9/wms" "$log"'
 [ "$(textrows)" = 0 ] || { step "rows: $(textrows)"; exit 1; }
 step row 2 with the recent file opens it with its address and layer
 n=$(caps)
-xdotool mousemove --window "$wid" 190 124 sleep 0.2 mousemove --window "$wid" 200 130
-waitfor '[ "$(ink 300 141 200 14)" -gt 10 ] || { xdotool mousemove --window "$wid" 190 124 sleep 0.2 mousemove --window "$wid" 200 130; false; }'
+hovermenu 200 130 300 141 200 14
 click 330 147
 waitfor '[ "$(caps)" = $((n+1)) ]'
 waitfor '[ "$(ink 297 121 400 16)" -gt 20 ]'
@@ -164,8 +163,7 @@ click 200 166
 waitfor 'grep -q "^\[Loopback tiles\]" "$HOME/Documents/Korvane/configuration/korvane5/WMTS.ini"'
 grep -qF "url=$TILEURL" "$HOME/Documents/Korvane/configuration/korvane5/WMTS.ini"
 step row 5 lists the services
-xdotool mousemove --window "$wid" 190 178 sleep 0.2 mousemove --window "$wid" 200 184
-waitfor '[ "$(ink 300 230 100 14)" -gt 10 ] || { xdotool mousemove --window "$wid" 190 178 sleep 0.2 mousemove --window "$wid" 200 184; false; }'
+hovermenu 200 184 300 230 100 14
 step the XYZ image export of the new service
 click 330 237
 waitfor '[ "$(colour 440 182)" = "0 0 128" ]'
@@ -208,11 +206,11 @@ waitfor '! xdotool search --onlyvisible --name "^preview$" >/dev/null'
 step the Map tab: the passive layers menu lists the new service as its fourth
 click 315 13
 addmenu
-xyzrow() { xdotool mousemove --window "$wid" 322 341 sleep 0.2 mousemove --window "$wid" 330 343; }
+xyzrow() { hoveron 330 343 8 2; }
 xyzrow
 waitfor '[ "$(darkin 470 338 40 12)" -gt 10 ] || { xyzrow; false; }'
 waitfor '[ "$(darkin 470 392 60 12)" -gt 10 ]'
-xdotool mousemove --window "$wid" 478 398 sleep 0.2 mousemove --window "$wid" 483 399
+hoveron 483 399 5 1
 command xdotool click 1
 waitfor 'grep -q "domenuClick Loopback tiles" "$log"'
 quit
@@ -305,9 +303,7 @@ waitfor 'grep -q "Utilities sections:" "$log"'
 click 100 94
 waitfor '[ "$(ink 120 176 160 14)" -gt 20 ]'
 step row 3: export as a single image
-hover3() { xdotool mousemove --window "$wid" 190 142 sleep 0.2 mousemove --window "$wid" 200 148; }
-hover3
-waitfor '[ "$(ink 300 141 200 14)" -gt 10 ] || { hover3; false; }'
+hovermenu 200 148 300 141 200 14
 click 330 148
 f=$(win '^Choose file of type')
 [ -n "$f" ] || { step "no file dialog"; exit 1; }

@@ -93,8 +93,7 @@ export LC_ADDRESS=en_GB.UTF-8
 # opened. The pop-out of the command before is closed first (closepop), so
 # that no text of it lies where the entry is looked for.
 entry() {
-  waitfor "xdotool mousemove --window \"\$wid\" 240 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 $1; sleep 0.7;
-           [ \"\$(darkin 290 $(($2-6)) 120 12)\" -gt 10 ]"
+  hovermenu 245 "$1" 290 $(($2-6)) 120 12
   click 340 "$2"
 }
 # The close cross of the pop-out opened from row Y ends the command.

@@ -29,8 +29,7 @@ export LC_ADDRESS=en_GB.UTF-8
 # Row Y1 of the Vector section's menu: rest on it until its menu shows the
 # entry at Y2, then click that entry; tried again while the menu has not opened.
 entry() {
-  waitfor "xdotool mousemove --window \"\$wid\" 240 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 $1; sleep 0.7;
-           [ \"\$(darkin 290 $(($2-6)) 120 12)\" -gt 10 ]"
+  hovermenu 245 "$1" 290 $(($2-6)) 120 12
   click 340 "$2"
 }
 closepop() {

@@ -65,8 +65,7 @@ export LC_ADDRESS=en_GB.UTF-8
 # A row of the Vector section's menu: rest on it until its menu shows, then
 # click the entry beside it; tried again while the menu has not opened.
 entry() {
-  waitfor "xdotool mousemove --window \"\$wid\" 240 $1; sleep 0.3; xdotool mousemove --window \"\$wid\" 245 $1; sleep 0.7;
-           [ \"\$(darkin 290 $(($1-6)) 120 12)\" -gt 10 ]"
+  hovermenu 245 "$1" 290 $(($1-6)) 120 12
   click 340 "$1"
 }
 # The message window's navy background.

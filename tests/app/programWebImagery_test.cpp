@@ -159,7 +159,7 @@ step "Create a new project" then "Satellite or aerial imagery"
 start
 waitfor menuup
 waitfor '[ "$(darkin 290 266 80 10)" -gt 20 ]'
-xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
+hoveron 330 271 8 3
 n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt 0 ]'
@@ -167,13 +167,13 @@ waitfor "[ \$(drawn) -gt $n ] && settled && imageryshown '$D/project.png'"
 asked > "$D/asked-project.txt"
 step the layer hidden by its box
 n=$(drawn)
-command xdotool mousemove --window "$wid" 14 146 sleep 0.2 mousemove --window "$wid" 9 146
+hoveron 9 146 -5 0
 click 9 146
 waitfor "[ \$(drawn) -gt $n ]"
 waitfor 'shot "$D/hidden.png" && [ "$(pixel "$D/hidden.png" 785 300)" = "255 255 255" ]'
 step Passive layers, Satellite or aerial imagery
 addmenu
-xdotool mousemove --window "$wid" 322 305 sleep 0.2 mousemove --window "$wid" 330 307
+hoveron 330 307 8 2
 n=$(drawn)
 command xdotool click 1
 waitfor "[ \$(drawn) -gt $n ] && settled && imageryshown '$D/passive.png'"

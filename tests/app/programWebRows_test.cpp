@@ -118,7 +118,7 @@ start
 waitfor menuup
 waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
 step "Create a new project" then "Open Topo Map"
-xdotool mousemove --window "$wid" 322 286 sleep 0.2 mousemove --window "$wid" 330 289
+hoveron 330 289 8 3
 waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
 n=$(drawn)
 command xdotool click 1
@@ -127,7 +127,7 @@ waitfor "[ \$(drawn) -gt $n ] && settled && tileshown '$D/topo.png'"
 asked > "$D/asked-topo.txt"
 step Passive layers, Open Street Map
 addmenu
-xdotool mousemove --window "$wid" 322 305 sleep 0.2 mousemove --window "$wid" 330 307
+hoveron 330 307 8 2
 n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt "$(cat "$D/asked-topo.txt")" ]'
@@ -136,9 +136,9 @@ shot "$D/osm.png"
 asked > "$D/asked-osm.txt"
 step Passive layers, Web Map Tile Service XYZ, the server of WMTS.ini
 addmenu
-xdotool mousemove --window "$wid" 322 341 sleep 0.2 mousemove --window "$wid" 330 343
+hoveron 330 343 8 2
 waitfor '[ "$(darkin 470 338 40 12)" -gt 10 ]'
-xdotool mousemove --window "$wid" 478 344 sleep 0.2 mousemove --window "$wid" 483 345
+hoveron 483 345 5 1
 n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt "$(cat "$D/asked-osm.txt")" ]'
@@ -152,7 +152,7 @@ showbox() {
   local n
   n=$(drawn)
   sleep 0.6
-  command xdotool mousemove --window "$wid" 14 "$1" sleep 0.2 mousemove --window "$wid" 9 "$1"
+  hoveron 9 "$1" -5 0
   click 9 "$1"
   waitfor "[ \$(drawn) -gt $n ]"
 }
@@ -168,7 +168,7 @@ librow() {
   local n before
   n=$(drawn)
   before=$(pixel "$D/$5.png" 785 521)
-  xdotool mousemove --window "$wid" $(($1-8)) $(($2-2)) sleep 0.2 mousemove --window "$wid" "$1" "$2"
+  hoveron "$1" "$2" 8 2
   command xdotool click 1
   waitfor "[ \"\$($3)\" -gt 0 ]"
   waitfor "[ \$(drawn) -gt $n ] && settled && tileshown '$D/$4.png' '$before'"
@@ -176,16 +176,14 @@ librow() {
 }
 step the UK library row
 showbox 182
-xdotool mousemove --window "$wid" 200 124 sleep 0.2 mousemove --window "$wid" 210 126
-waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
+hovermenu 210 126 296 121 150 12 20
 hub() { grep -c "GET /maps/raster/v1/wmts" "$SRVLOG" 2>/dev/null || echo 0; }
 librow 390 127 hub hub xyzonly
 grep "GET /maps/raster/v1/wmts" "$SRVLOG" | head -1 > "$D/hub-request.txt"
 step the UK library row, GB Web Map Tile Service, the view of wmts-gb.ini
 showbox 200
-xdotool mousemove --window "$wid" 200 124 sleep 0.2 mousemove --window "$wid" 210 126
-waitfor '[ "$(darkin 296 121 150 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 380 323 sleep 0.2 mousemove --window "$wid" 390 325
+hovermenu 210 126 296 121 150 12 20
+hoveron 390 325 10 2
 waitfor '[ "$(darkin 506 320 40 12)" -gt 10 ]'
 gb() { grep -c "GET /gbwmts?.*GetTile" "$SRVLOG" 2>/dev/null || echo 0; }
 librow 528 327 gb gb hub

@@ -125,8 +125,8 @@ step start a project on Open Street Map
 start
 waitfor menuup
 waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
-xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
-sleep 0.5
+xdotool mousemove --window "$wid" 322 268; settle
+xdotool mousemove --window "$wid" 330 271; settle
 xdotool click 1
 waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
 waitfor settled
@@ -154,14 +154,11 @@ tiles > "$D/asked1.txt"
 step the Visibility page of the layer
 click 150 146
 waitfor '[ "$(rootdark 300 140 100 12)" -gt 10 ]'
-sleep 1
-shot "$D/vis.png"
+steady "$D/vis.png"
 step save the project
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+sideclick 100 42
+hovermenu 250 94 300 106 120 14
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' web
 waitfor '[ -f "$D/work/web.geo" ]'
@@ -385,8 +382,8 @@ started() {
 waitfor started
 waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
 n=$(drawn)
-xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
-sleep 0.5
+xdotool mousemove --window "$wid" 322 268; settle
+xdotool mousemove --window "$wid" 330 271; settle
 # The download holds the program's loop until it ends or Escape is held:
 # these two go without waiting for the program to answer.
 command xdotool click 1

@@ -24,22 +24,6 @@ const char* const xmlSessionHelpers = R"SH(
 # library row among them) are on whatever the machine's language; only the
 # address category is British.
 export LC_ADDRESS=en_GB.UTF-8
-# The first layer row's menu opens as the pointer comes onto its arrow.
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
-# A menu entry: the pointer moves onto it first, as a hand would.
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
-# The project section's "Save this project" menu, then one of its entries.
-savemenu() {
-  local n
-  for n in 1 2 3 4 5; do
-    click 100 42; sleep 0.3
-    click 250 94; sleep 0.8
-    [ "$(rootdark 295 140 140 14)" -gt 10 ] && break
-  done
-}
 rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
@@ -117,7 +101,7 @@ waitfor 'grep -q "settool pan" "$log"'
 # there, and a click where it should be would otherwise pan the map.
 click 1250 60
 zoomtolayer() {
-  xdotool mousemove --window "$wid" 200 300; sleep 0.3; rowmenu
+  xdotool mousemove --window "$wid" 200 300; settle; rowmenu
   [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
   draws=$(grep -c "layers end" "$log" || true)
   entry 330 218
@@ -169,7 +153,8 @@ rootdark 295 250 140 14 > "$D/google-ink.txt"
 quit
 step register a fake KMZ program
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
-printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/args.txt"\n' "$D" > "$D/fake-earth.sh"
+printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s/args.part" && mv "%s/args.part" "%s/args.txt"\n' \
+  "$D" "$D" "$D" > "$D/fake-earth.sh"
 chmod +x "$D/fake-earth.sh"
 printf '[Desktop Entry]\nType=Application\nName=Fake Google Earth\nExec=%s %%f\n' "$D/fake-earth.sh" \
   > "$XDG_DATA_HOME/applications/fakegoogle.desktop"
@@ -191,7 +176,6 @@ savemenu
 entry 330 257
 imageok
 waitfor '[ -s "$D/args.txt" ]'
-sleep 1
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

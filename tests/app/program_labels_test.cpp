@@ -15,7 +15,7 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 # A triangle from (X, Y) with the caption TEXT typed into its new-object panel.
 captioned() {

@@ -18,7 +18,7 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 )SH";
@@ -178,10 +178,10 @@ assert not [k for k in s if k.startswith('12.')], list(s)
 assert s['14.name'] == 'wood' and s['14.fill.opacity'] == '40' and '14.fill.colour' not in s
 PY
 step the window still answers: the Live layer section opens
-click 100 399
+sideclick 100 399
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 for n in 1 2 3 4 5; do
-  sleep 0.5; rest 230 74; click 230 74
+  rest 230 74; click 230 74
   end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done
   tabs && break
 done

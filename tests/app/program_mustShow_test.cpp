@@ -30,7 +30,6 @@ bluish() {
 }
 bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 # Types a name into the drawing manager's file dialog (its name box at the
 # top, with no folder line above it) and presses OK.
 drawingname() {
@@ -92,15 +91,19 @@ start
 waitfor menuup
 step a GeoPackage layer through the table list of the picker
 addmenu
-xdotool mousemove --window "$wid" 320 122; sleep 0.2
-click 330 128
+entry 330 128
 f=$(win '^Choose file and table$'); geom "$f"
+# The file's tables are listed once it is chosen.
+tableink() {
+  timeout 30 import -window "$f" png:- | convert - -crop "160x12+$((WIDTH-200))+82" +repage \
+    -colorspace Gray -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
+}
 clickin "$f" 300 89
-sleep 0.5
+waitfor '[ "$(tableink)" -gt 10 ]'
+timeout 30 import -window "$f" "$D/tables.png"
 # The second table of the list, not the first the picker offers.
 clickin "$f" $((WIDTH-120)) 88
-sleep 0.5
-clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
+pickok "$f"
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table$' >/dev/null"
 # Framed: the line from north to south down the middle of the map.
 waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ]'
@@ -108,8 +111,7 @@ shot "$D/gpkg.png"
 [ "$(darkin 300 500 400 40)" -lt 40 ] || { step "the other table is drawn"; exit 1; }
 alive
 # The Project section opens in place of the Passive layers section.
-click 40 43
-sleep 0.5
+sideclick 40 43
 step a line, undone
 drawline
 click 240 777
@@ -194,10 +196,10 @@ alive
 step saved again: the file dialog opens in the folder last used for drawings
 popmenu 565 265
 # Now with a file of its own, the row offers "browse" beside it.
+n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
 xdotool mousemove 590 358
-sleep 0.8
-xdotool mousemove 640 358
-sleep 0.2
+waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
+xdotool mousemove 640 358; settle
 xdotool mousemove 690 358 click 1
 drawingname second
 waitfor '[ -s "$D/work/drawings/second.dra" ]'

@@ -33,7 +33,7 @@ same() {
   [ "${n%% *}" -lt 200 ] 2>/dev/null
 }
 # Rests the pointer on (X, Y) of the main window, moving onto it as a hand.
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 )SH";
 

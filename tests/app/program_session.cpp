@@ -119,17 +119,72 @@ sidestill() {
   timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
   [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
 }
+# Clicks X Y of the side bar (a section's header, a row) and waits until the
+# side bar and the menus beside it have changed and then stopped changing.
+sideclick() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side0.png"
+  click "$1" "$2"
+  waitfor '! sidesame "$D/side0.png" && sidestill'
+}
+# The side bar now shows what the grab FILE (cut as sidestill cuts) showed.
+sidesame() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side3.png"
+  [ "$(compare -metric AE "$1" "$D/side3.png" null: 2>&1)" = 0 ]
+}
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
   timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-# Rests on the side-menu row at height Y (x 200) until its quick menu shows
-# ink at height Y2 beside it, resting again while it does not.
-menuhover() {
-  xdotool mousemove --window "$wid" 190 $(($1-6)) sleep 0.2 mousemove --window "$wid" 200 "$1"
-  waitfor "[ \"\$(darkin 300 $(($2-7)) 100 14)\" -gt 10 ] || { xdotool mousemove --window $wid 190 $(($1-6)) sleep 0.2 mousemove --window $wid 200 $1; false; }"
+# Brings the pointer onto X Y of the main window from DX DY (default 10 6)
+# above left of it, as a hand would, each move taken by the program before
+# the next.
+hoveron() {
+  xdotool mousemove --window "$wid" $(($1-${3:-10})) $(($2-${4:-6})); settle
+  xdotool mousemove --window "$wid" "$1" "$2"; settle
 }
+# Rests the pointer on X Y until the menu that opens there has been shown
+# (the program's log says so: pixels alone could be those of a dialog just
+# closed, not yet painted over) and has more than N (default 10) near-black
+# pixels in the box BX BY BW BH of the main window. A menu still not shown
+# after a few seconds (the pointer came before the row was drawn, or a
+# redraw closed the menu) is asked for again: the pointer leaves for the map
+# and comes back.
+hovermenu() {
+  local x=$1 y=$2 box="$3 $4 $5 $6" n=${7:-10} asked=$SECONDS shown
+  shown=$(grep -c "quick menu shown" "$log" || true)
+  hoveron "$x" "$y"
+  waitfor "{ [ \$(grep -c 'quick menu shown' \"\$log\") -gt $shown ] && [ \"\$(darkin $box)\" -gt $n ]; } ||
+    { [ \$SECONDS -lt \$((asked+6)) ] ||
+      { xdotool mousemove --window \"\$wid\" 700 600; settle; hoveron $x $y; asked=\$SECONDS; }; false; }"
+}
+# Rests on the side-menu row at height Y (x 200) until its quick menu shows
+# ink at height Y2 beside it.
+menuhover() { hovermenu 200 "$1" 300 $(($2-7)) 100 14; }
+# Opens the menu of the first passive layer row (its arrow at the row's right
+# end) and waits until its entries are drawn beside it.
+rowmenu() { hovermenu 279 146 290 140 150 120 60; }
+# The Project section is open: its first row, not the Live layer's dark red
+# header, stands at height 58.
+projectopen() {
+  [ "$(timeout 30 import -window "$wid" png:- |
+       convert - -format "%[fx:p{200,58}.r>0.35&&p{200,58}.g<0.235]" info:)" = 0 ]
+}
+# Opens the menu of the Project section's "Save this project" row, opening
+# the section whenever it is seen closed (just after a start it may still be
+# opening) and resting on the row again while the menu has not shown for a
+# few seconds.
+savemenu() {
+  local asked shown
+  shown=$(grep -c "quick menu shown" "$log" || true)
+  projectopen || sideclick 100 42
+  hoveron 250 94; asked=$SECONDS
+  waitfor '{ [ $(grep -c "quick menu shown" "$log") -gt $shown ] && [ "$(darkin 300 106 120 14)" -gt 10 ]; } || { projectopen || { sideclick 100 42; asked=0; }
+    [ $SECONDS -lt $((asked+6)) ] || { xdotool mousemove --window "$wid" 700 600; settle; hoveron 250 94; asked=$SECONDS; }; false; }'
+}
+# A menu entry at X Y: the pointer moves onto the menu first, as a hand
+# would, and clicks once the program has taken the move.
+entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); settle; click "$1" "$2"; }
 # The id of the program's open-file picker once it shows.
 picker() { waitfor 'win "^Choose file of type" >/dev/null'; win "^Choose file of type"; }
 # The OK button at the bottom right of the program's own dialog WID is
@@ -169,7 +224,8 @@ openproject() {
   # The row and its entry are tried again while the section is still
   # opening on a slow machine.
   for n in 1 2 3 4 5 6; do
-    click 250 76; sleep 0.3; click 330 77
+    hovermenu 250 76 300 70 100 14
+    click 330 77
     f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
     [ -n "$f" ] && break
   done

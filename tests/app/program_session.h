@@ -38,8 +38,22 @@ struct SessionResult {
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"
 //   openeddrawn          waits until that project's map has been drawn
+//   hoveron X Y [DX DY]  brings the pointer onto (X, Y) from (DX, DY) (10, 6)
+//                        above left of it, each move taken by the program
+//   hovermenu X Y BX BY BW BH [N]
+//                        rests on (X, Y) until the menu that opens there shows
+//                        more than N (10) near-black pixels in the box; asks
+//                        again while it does not
 //   menuhover Y Y2       rests on the side-menu row at height Y until its
 //                        quick menu shows ink at height Y2
+//   rowmenu              opens the first passive layer row's menu
+//   entry X Y            clicks a menu entry, the pointer coming onto it first
+//   sidestill            true when the side bar has stopped changing
+//   sideclick X Y        clicks the side bar; waits until it has changed and
+//                        stopped changing
+//   projectopen          true when the side bar's Project section is open
+//   savemenu             opens that section and its "Save this project" menu
+//   darkin X Y W H       the near-black pixels in that box of the main window
 //   picker               waits for the program's open-file picker; its id
 //   okup WID             true when the OK button of the program's dialog WID
 //                        (its bottom right corner) is enabled

@@ -97,8 +97,8 @@ combo() {
 # about a save outside the project's folder.
 savelive() {
   popmenu "$1" "$2"
-  xdotool mousemove "$3" "$4"
-  sleep 1; timeout 30 import -window root "$D/menu-$5.png"
+  xdotool mousemove "$3" "$4"; settle
+  timeout 30 import -window root "$D/menu-$5.png"
   xdotool mousemove "$3" "$4" click 1
   f=$(win '^Select or name new "dra" file$'); geom "$f"
   clickin "$f" $((WIDTH-119)) 13
@@ -284,11 +284,6 @@ TEST(ProgramTopology, APassiveLayersExtractIsCutToTheView) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
   const std::string steps = std::string(kPtHelpers) + R"SH(
-rowmenu() {
-  xdotool mousemove --window "$wid" 270 146; sleep 0.3
-  xdotool mousemove --window "$wid" 279 146; sleep 0.5
-}
-entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 step start
 start
 waitfor menuup
@@ -310,11 +305,12 @@ xdotool mousemove --window "$wid" 780 520 click 4 click 4 click 4
 waitfor 'settled && ! same "$D/settled.png" "$D/whole.png"'
 shot "$D/layer.png"
 rowmenu
-xdotool mousemove --window "$wid" 330 254; sleep 0.3
-xdotool mousemove --window "$wid" 355 254; sleep 0.8
-xdotool mousemove --window "$wid" 470 256; sleep 0.3
+# "Make extract for current view" opens its own menu as the pointer comes
+# onto it.
+hoveron 355 254
+waitfor '[ "$(darkin 450 250 80 14)" -gt 10 ]'
 step save to file
-click 480 256
+entry 480 256
 name '^Select or name new "dra" file$' extract
 waitfor '[ -s "$D/work/extract.dra" ]'
 quit
@@ -394,7 +390,7 @@ rootdark() {
   timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
+rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 # Saves the live layer as savelive does, as NAME.dra in the work folder.
 # Once a file has been saved the row opens a list of recent files: its
@@ -403,11 +399,13 @@ rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); sleep 0.2
 savelive2() {
   popmenu "$1" "$2"
   local n; n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
-  xdotool mousemove "$(($3-5))" "$4"; sleep 0.2
-  xdotool mousemove "$3" "$4"; sleep 1
-  if [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$n" ]; then
-    xdotool mousemove "$(($3+100))" "$(($4-2))"; sleep 0.3
+  xdotool mousemove "$(($3-5))" "$4"; settle
+  xdotool mousemove "$3" "$4"; settle
+  if [ -n "${livesaved:-}" ]; then
+    waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
+    xdotool mousemove "$(($3+100))" "$(($4-2))"; settle
   fi
+  livesaved=1
   xdotool click 1
   f=$(win '^Select or name new "dra" file$'); geom "$f"
   clickin "$f" $((WIDTH-119)) 13
@@ -471,7 +469,7 @@ step choose the mask file: the button, its Browse entry and the file dialog
 n=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
 click 350 143
 waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
-xdotool mousemove 315 158; sleep 0.3
+xdotool mousemove 315 158; settle
 xdotool mousemove 320 162 click 1
 # The work folder's files are listed by name: before.dra, then mask.dra.
 f=$(win '^Choose file'); geom "$f"
@@ -484,7 +482,7 @@ timeout 30 import -window root "$D/masktab.png"
 east() { shot "$D/east.png" && [ "$(pixel "$D/east.png" 960 360)" != "255 255 255" ]; }
 east || { step "no polygon east of the editor"; exit 1; }
 step clip the live layer to the mask
-xdotool mousemove 375 392; sleep 0.3
+xdotool mousemove 375 392; settle
 xdotool mousemove 380 396 click 1
 waitfor '! east'
 timeout 30 import -window root "$D/clipped.png"

@@ -45,8 +45,7 @@ waitfor menuup
 waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
 step "Create a new project" then "Open Street Map"
 # The start-up menu is the new project's menu; its Open Street Map row.
-xdotool mousemove --window "$wid" 322 268 sleep 0.2 mousemove --window "$wid" 330 271
-sleep 0.5
+hoveron 330 271 8 3
 xdotool click 1
 waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
 # Drawn once the map's centre shows a tile's colour (blue 4 z + 2, never white).

@@ -209,6 +209,7 @@ void TquickMenu::doShow(bool upwards, int32_t offset) {
   SetBounds(x, y, w + 2, h + 1);
   Show();
   BringToFront();
+  log("quick menu shown at " + std::to_string(x) + "," + std::to_string(y));
 }
 
 bool TquickMenu::MouseInMenu() const {
