@@ -5,6 +5,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "raster/r_cntBuf.h"
@@ -115,6 +119,120 @@ void drawSinCos(double x, double& s, double& c) {
     s = -kc, c = ks;
     break;
   }
+}
+
+// drawSinCos of n angles.
+void drawSinCosLanes(const double* x, double* s, double* c, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) drawSinCos(x[i], s[i], c[i]);
+}
+
+#if defined(__x86_64__)
+// drawSinCos four angles at a time, operation for operation (no fused
+// multiply-add), so each answer is the same to the bit. A group of four
+// with an angle the plain reduction does not serve (beyond 1e5, not a
+// number, or cancelling on a multiple of pi / 2) goes to drawSinCos.
+__attribute__((target("avx2"))) void drawSinCosLanesAvx2(const double* x, double* s, double* c,
+                                                         int32_t n) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d invpio2 = _mm256_set1_pd(6.36619772367581382433e-01),
+                pio2_1 = _mm256_set1_pd(1.57079632673412561417e+00),
+                pio2_1t = _mm256_set1_pd(6.07710050650619224932e-11);
+  const __m256d S1 = _mm256_set1_pd(-1.66666666666666324348e-01),
+                S2 = _mm256_set1_pd(8.33333333332248946124e-03),
+                S3 = _mm256_set1_pd(-1.98412698298579493134e-04),
+                S4 = _mm256_set1_pd(2.75573137070700676789e-06),
+                S5 = _mm256_set1_pd(-2.50507602534068634195e-08),
+                S6 = _mm256_set1_pd(1.58969099521155010221e-10);
+  const __m256d C1 = _mm256_set1_pd(4.16666666666666019037e-02),
+                C2 = _mm256_set1_pd(-1.38888888888741095749e-03),
+                C3 = _mm256_set1_pd(2.48015872894767294178e-05),
+                C4 = _mm256_set1_pd(-2.75573143513906633035e-07),
+                C5 = _mm256_set1_pd(2.08757232129817482790e-09),
+                C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+  const __m256i expMask = _mm256_set1_epi64x(0x7FF), sixteen = _mm256_set1_epi64x(16);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = _mm256_loadu_pd(x + i);
+    const __m256d ax = _mm256_andnot_pd(sign, v);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(1e5), _CMP_LT_OQ)) != 0xF) {
+      drawSinCosLanes(x + i, s + i, c + i, 4);
+      continue;
+    }
+    const __m256d big = _mm256_cmp_pd(ax, _mm256_set1_pd(0.7853981633974483), _CMP_GT_OQ);
+    const __m256d fn =
+        _mm256_round_pd(_mm256_mul_pd(v, invpio2), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(fn, pio2_1));
+    const __m256d w = _mm256_mul_pd(fn, pio2_1t);
+    __m256d y0 = _mm256_sub_pd(r, w);
+    const __m256i jx = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(v), 52), expMask);
+    const __m256i jy = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(y0), 52), expMask);
+    const __m256d cancel =
+        _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_sub_epi64(jx, jy), sixteen));
+    if (_mm256_movemask_pd(_mm256_and_pd(big, cancel)) != 0) {
+      drawSinCosLanes(x + i, s + i, c + i, 4);
+      continue;
+    }
+    __m256d y1 = _mm256_sub_pd(_mm256_sub_pd(r, y0), w);
+    y0 = _mm256_blendv_pd(v, y0, big);
+    y1 = _mm256_and_pd(y1, big);
+    const __m256i q = _mm256_and_si256(
+        _mm256_castpd_si256(_mm256_and_pd(
+            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(fn))), big)),
+        _mm256_set1_epi64x(3));
+    const __m256d z = _mm256_mul_pd(y0, y0);
+    const __m256d vz = _mm256_mul_pd(z, y0);
+    const __m256d rs = _mm256_add_pd(
+        S2,
+        _mm256_mul_pd(
+            z,
+            _mm256_add_pd(
+                S3, _mm256_mul_pd(
+                        z, _mm256_add_pd(
+                               S4, _mm256_mul_pd(z, _mm256_add_pd(S5, _mm256_mul_pd(z, S6))))))));
+    const __m256d ks = _mm256_sub_pd(
+        y0, _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(z, _mm256_sub_pd(_mm256_mul_pd(half, y1),
+                                                                       _mm256_mul_pd(vz, rs))),
+                                        y1),
+                          _mm256_mul_pd(vz, S1)));
+    const __m256d zz = _mm256_mul_pd(z, z);
+    const __m256d rc = _mm256_add_pd(
+        _mm256_mul_pd(z,
+                      _mm256_add_pd(C1, _mm256_mul_pd(z, _mm256_add_pd(C2, _mm256_mul_pd(z, C3))))),
+        _mm256_mul_pd(
+            _mm256_mul_pd(zz, zz),
+            _mm256_add_pd(C4, _mm256_mul_pd(z, _mm256_add_pd(C5, _mm256_mul_pd(z, C6))))));
+    const __m256d hz = _mm256_mul_pd(half, z), wc = _mm256_sub_pd(one, hz);
+    const __m256d kc = _mm256_add_pd(
+        wc, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, wc), hz),
+                          _mm256_sub_pd(_mm256_mul_pd(z, rc), _mm256_mul_pd(y0, y1))));
+    // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 negate the sine,
+    // 1 and 2 the cosine.
+    const __m256d odd = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(q, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
+    const __m256d q2 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2)));
+    const __m256d q3 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(3)));
+    const __m256d q1 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1)));
+    __m256d sv = _mm256_blendv_pd(ks, kc, odd), cv = _mm256_blendv_pd(kc, ks, odd);
+    sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
+    cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
+    _mm256_storeu_pd(s + i, sv);
+    _mm256_storeu_pd(c + i, cv);
+  }
+  drawSinCosLanes(x + i, s + i, c + i, n - i);
+}
+#endif
+
+// drawSinCos of n angles, four at a time where the processor has AVX2.
+void drawSinCosMany(const double* x, double* s, double* c, int32_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    drawSinCosLanesAvx2(x, s, c, n);
+    return;
+  }
+#endif
+  drawSinCosLanes(x, s, c, n);
 }
 
 // Every pixel of a polyline's walk: each segment without its end point,
@@ -458,7 +576,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const double minSlope = forceMinSlope;
   // Each step moves every lane and asks for the nodes it will read before
   // reading any of them, so the lanes' waits on memory overlap.
-  double pu[kLanes], pv[kLanes];
+  double pu[kLanes], pv[kLanes], bq[kLanes], sn[kLanes], cs[kLanes];
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
@@ -469,10 +587,15 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       lane[still++] = i;
       Tpoints& t = pts[i];
       if (t.empty() || t.back().x != p[i].x || t.back().y != p[i].y) t.push_back(p[i]);
-      double sn = 0, cs = 0;
-      drawSinCos(b[i], sn, cs);
-      x[i] += sign * sn;
-      y[i] += sign * cs;
+      bq[still - 1] = b[i];
+    }
+    alive = still;
+    // The directions of every lane still going at once.
+    drawSinCosMany(bq, sn, cs, alive);
+    for (int32_t q = 0; q < alive; ++q) {
+      const int32_t i = lane[q];
+      x[i] += sign * sn[q];
+      y[i] += sign * cs[q];
       place(x[i], y[i], pu[i], pv[i]);
       if (pu[i] >= 0 && pv[i] >= 0 && pu[i] < mw - 1 && pv[i] < mh - 1) {
         const float* q0 = nodes + (size_t(pv[i]) * size_t(mw) + size_t(pu[i])) * 2;
@@ -480,7 +603,6 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
         __builtin_prefetch(q0 + size_t(mw) * 2);
       }
     }
-    alive = still;
     for (int32_t q = 0; q < alive; ++q) {
       const int32_t i = lane[q];
       measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
