@@ -430,18 +430,22 @@ bool Tslope::setView(Tview& view) {
       fp.z[at] = z, fp.slope[at] = slope, fp.bearing[at] = bearing;
       fp.valid[at] = 1;
       sb[2 * c] = float(slope), sb[2 * c + 1] = float(bearing);
-      if (pa[c] == 0 && pB[c] == 0 && pC[c] == 0) {
+      // The bearing's sine and cosine serve both the plane and the probes.
+      const bool named = !(pa[c] == 0 && pB[c] == 0 && pC[c] == 0);
+      double sinB = 0, cosB = 0;
+      if (!named || probes) sinB = std::sin(bearing), cosB = std::cos(bearing);
+      if (!named) {
         // No facet named: the plane of the slope and bearing.
         const double t = std::tan(std::clamp(slope, 0.0, 1.5707));
-        fp.A[at] = t * std::sin(bearing);
-        fp.B[at] = t * std::cos(bearing);
+        fp.A[at] = t * sinB;
+        fp.B[at] = t * cosB;
         fp.C[at] = 1;
       } else {
         fp.A[at] = pa[c], fp.B[at] = pB[c], fp.C[at] = pC[c];
       }
       if (!probes) continue;
       // sin and cos of bearing + pi/2, a probe either side across the slope.
-      const double s = std::cos(bearing), k = -std::sin(bearing);
+      const double s = cosB, k = -sinB;
       const double x = px[c], y = py[c];
       probed[size_t(np)] = c;
       px[W + size_t(np)] = x + R * s, py[W + size_t(np)] = y + R * k;

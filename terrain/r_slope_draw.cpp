@@ -9,6 +9,11 @@
 #include "platform/gdi/canvas.h"
 #include "raster/r_cntBuf.h"
 #include "terrain/r_slope.h"
+#include "terrain/r_slopeTrig.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace korvane {
 
@@ -16,14 +21,6 @@ namespace {
 
 constexpr double kDrawPi = 3.14159265358979323846;
 constexpr double kDrawDeg = 180.0 / kDrawPi;
-
-// std::nearbyint in the default rounding mode (halves to even), inline:
-// adding and taking away 2^52 leaves the nearest integer.
-double drawRint(double v) {
-  constexpr double k = 4503599627370496.0;
-  if (!(std::fabs(v) < k)) return v;
-  return v >= 0 ? (v + k) - k : -((k - v) - k);
-}
 
 // To the nearest integer, halves away from zero, within 0..255.
 uint8_t drawByte(double v) {
@@ -39,82 +36,7 @@ uint8_t drawFade(uint8_t old, double target, double percent) {
 
 // A colour channel faded from a to b by percent (0..100), halves to even.
 uint8_t drawChannel(int32_t a, int32_t b, double percent) {
-  return uint8_t(std::clamp(int32_t(drawRint(a + (b - a) * percent / 100.0)), 0, 255));
-}
-
-// Sine and cosine of an angle of moderate size together, inline: the
-// argument reduced by pi / 2 in three parts and the minimax kernels of the
-// classic C mathematics library (errors below one unit in the last place).
-// Others go to the library.
-void drawSinCos(double x, double& s, double& c) {
-  if (!(std::fabs(x) < 1e5)) {
-    s = std::sin(x), c = std::cos(x);
-    return;
-  }
-  constexpr double invpio2 = 6.36619772367581382433e-01, pio2_1 = 1.57079632673412561417e+00,
-                   pio2_1t = 6.07710050650619224932e-11, pio2_2 = 6.07710050630396597660e-11,
-                   pio2_2t = 2.02226624879595063154e-21, pio2_3 = 2.02226624871116645580e-21,
-                   pio2_3t = 8.47842766036889956997e-32;
-  double y0 = x, y1 = 0;
-  int32_t n = 0;
-  if (std::fabs(x) > 0.7853981633974483) {
-    const double fn = drawRint(x * invpio2);
-    n = int32_t(fn);
-    double r = x - fn * pio2_1, w = fn * pio2_1t;
-    y0 = r - w;
-    auto expo = [](double v) {
-      uint64_t b = 0;
-      std::memcpy(&b, &v, 8);
-      return int32_t((b >> 52) & 0x7FF);
-    };
-    const int32_t j = expo(x);
-    if (j - expo(y0) > 16) {
-      // Cancellation: a second and a third part.
-      double t = r;
-      w = fn * pio2_2;
-      r = t - w;
-      w = fn * pio2_2t - ((t - r) - w);
-      y0 = r - w;
-      if (j - expo(y0) > 49) {
-        t = r;
-        w = fn * pio2_3;
-        r = t - w;
-        w = fn * pio2_3t - ((t - r) - w);
-        y0 = r - w;
-      }
-    }
-    y1 = (r - y0) - w;
-  }
-  const double z = y0 * y0;
-  // sin of y0 + y1
-  constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
-                   S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
-                   S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
-  const double v = z * y0;
-  const double rs = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
-  const double ks = y0 - ((z * (0.5 * y1 - v * rs) - y1) - v * S1);
-  // cos of y0 + y1
-  constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
-                   C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
-                   C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
-  const double zz = z * z;
-  const double rc = z * (C1 + z * (C2 + z * C3)) + zz * zz * (C4 + z * (C5 + z * C6));
-  const double hz = 0.5 * z, wc = 1.0 - hz;
-  const double kc = wc + (((1.0 - wc) - hz) + (z * rc - y0 * y1));
-  switch (n & 3) {
-  case 0:
-    s = ks, c = kc;
-    break;
-  case 1:
-    s = kc, c = -ks;
-    break;
-  case 2:
-    s = -ks, c = -kc;
-    break;
-  default:
-    s = -kc, c = ks;
-    break;
-  }
+  return uint8_t(std::clamp(int32_t(slopeRint(a + (b - a) * percent / 100.0)), 0, 255));
 }
 
 // Every pixel of a polyline's walk: each segment without its end point,
@@ -145,20 +67,20 @@ template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
       visit(x1, y1);
       if (ady <= kWalkShort) {
         const double* f = kWalkFractions.f[ady];
-        for (int32_t k = 1; k < ady; ++k) visit(int32_t(drawRint(x1 + f[k] * dx)), y1 + k * step);
+        for (int32_t k = 1; k < ady; ++k) visit(int32_t(slopeRint(x1 + f[k] * dx)), y1 + k * step);
       } else {
         for (int32_t y = y1 + step; y != y1 + dy; y += step)
-          visit(int32_t(drawRint(x1 + double(y - y1) / dy * dx)), y);
+          visit(int32_t(slopeRint(x1 + double(y - y1) / dy * dx)), y);
       }
     } else if (dx != 0) {
       const int32_t step = dx > 0 ? 1 : -1;
       visit(x1, y1);
       if (adx <= kWalkShort) {
         const double* f = kWalkFractions.f[adx];
-        for (int32_t k = 1; k < adx; ++k) visit(x1 + k * step, int32_t(drawRint(y1 + f[k] * dy)));
+        for (int32_t k = 1; k < adx; ++k) visit(x1 + k * step, int32_t(slopeRint(y1 + f[k] * dy)));
       } else {
         for (int32_t x = x1 + step; x != x1 + dx; x += step)
-          visit(x, int32_t(drawRint(y1 + double(x - x1) / dx * dy)));
+          visit(x, int32_t(slopeRint(y1 + double(x - x1) / dx * dy)));
       }
     }
   }
@@ -435,8 +357,8 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     v = a.v0 + a.vx * (px - a.cx) + a.vy * (py - a.cy);
   };
   auto pixel = [](double u, double v) {
-    return TPoint{int32_t(drawRint(std::clamp(u, -2.6e8, 2.6e8))),
-                  int32_t(drawRint(std::clamp(v, -2.6e8, 2.6e8)))};
+    return TPoint{int32_t(slopeRint(std::clamp(u, -2.6e8, 2.6e8))),
+                  int32_t(slopeRint(std::clamp(v, -2.6e8, 2.6e8)))};
   };
   // The lanes step together: each walk waits on its own last reading, and
   // walks side by side overlap those waits.
@@ -458,7 +380,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const double minSlope = forceMinSlope;
   // Each step moves every lane and asks for the nodes it will read before
   // reading any of them, so the lanes' waits on memory overlap.
-  double pu[kLanes], pv[kLanes];
+  double pu[kLanes], pv[kLanes], bq[kLanes], sn[kLanes], cs[kLanes];
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
@@ -469,10 +391,15 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       lane[still++] = i;
       Tpoints& t = pts[i];
       if (t.empty() || t.back().x != p[i].x || t.back().y != p[i].y) t.push_back(p[i]);
-      double sn = 0, cs = 0;
-      drawSinCos(b[i], sn, cs);
-      x[i] += sign * sn;
-      y[i] += sign * cs;
+      bq[still - 1] = b[i];
+    }
+    alive = still;
+    // The directions of every lane still going at once.
+    slopeSinCosMany(bq, sn, cs, alive);
+    for (int32_t q = 0; q < alive; ++q) {
+      const int32_t i = lane[q];
+      x[i] += sign * sn[q];
+      y[i] += sign * cs[q];
       place(x[i], y[i], pu[i], pv[i]);
       if (pu[i] >= 0 && pv[i] >= 0 && pu[i] < mw - 1 && pv[i] < mh - 1) {
         const float* q0 = nodes + (size_t(pv[i]) * size_t(mw) + size_t(pu[i])) * 2;
@@ -480,7 +407,6 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
         __builtin_prefetch(q0 + size_t(mw) * 2);
       }
     }
-    alive = still;
     for (int32_t q = 0; q < alive; ++q) {
       const int32_t i = lane[q];
       measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
@@ -653,6 +579,197 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
       p[2] = drawByte(p[2] + u * (tr - p[2]));
     }
   }
+}
+
+// ---- the traces' trigonometry ----
+
+void slopeSinCos(double x, double& s, double& c) {
+  if (!(std::fabs(x) < 1e5)) {
+    s = std::sin(x), c = std::cos(x);
+    return;
+  }
+  constexpr double invpio2 = 6.36619772367581382433e-01, pio2_1 = 1.57079632673412561417e+00,
+                   pio2_1t = 6.07710050650619224932e-11, pio2_2 = 6.07710050630396597660e-11,
+                   pio2_2t = 2.02226624879595063154e-21, pio2_3 = 2.02226624871116645580e-21,
+                   pio2_3t = 8.47842766036889956997e-32;
+  double y0 = x, y1 = 0;
+  int32_t n = 0;
+  if (std::fabs(x) > 0.7853981633974483) {
+    const double fn = slopeRint(x * invpio2);
+    n = int32_t(fn);
+    double r = x - fn * pio2_1, w = fn * pio2_1t;
+    y0 = r - w;
+    auto expo = [](double v) {
+      uint64_t b = 0;
+      std::memcpy(&b, &v, 8);
+      return int32_t((b >> 52) & 0x7FF);
+    };
+    const int32_t j = expo(x);
+    if (j - expo(y0) > 16) {
+      // Cancellation: a second and a third part.
+      double t = r;
+      w = fn * pio2_2;
+      r = t - w;
+      w = fn * pio2_2t - ((t - r) - w);
+      y0 = r - w;
+      if (j - expo(y0) > 49) {
+        t = r;
+        w = fn * pio2_3;
+        r = t - w;
+        w = fn * pio2_3t - ((t - r) - w);
+        y0 = r - w;
+      }
+    }
+    y1 = (r - y0) - w;
+  }
+  const double z = y0 * y0;
+  // sin of y0 + y1
+  constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                   S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                   S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+  const double v = z * y0;
+  const double rs = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
+  const double ks = y0 - ((z * (0.5 * y1 - v * rs) - y1) - v * S1);
+  // cos of y0 + y1
+  constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                   C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                   C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+  const double zz = z * z;
+  const double rc = z * (C1 + z * (C2 + z * C3)) + zz * zz * (C4 + z * (C5 + z * C6));
+  const double hz = 0.5 * z, wc = 1.0 - hz;
+  const double kc = wc + (((1.0 - wc) - hz) + (z * rc - y0 * y1));
+  switch (n & 3) {
+  case 0:
+    s = ks, c = kc;
+    break;
+  case 1:
+    s = kc, c = -ks;
+    break;
+  case 2:
+    s = -ks, c = -kc;
+    break;
+  default:
+    s = -kc, c = ks;
+    break;
+  }
+}
+
+void slopeSinCosPlain(const double* x, double* s, double* c, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) slopeSinCos(x[i], s[i], c[i]);
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// slopeSinCos four angles at a time, operation for operation (no fused
+// multiply-add), so each answer is the same to the bit. A group of four
+// with an angle the plain reduction does not serve (beyond 1e5, not a
+// number, or cancelling on a multiple of pi / 2) goes to slopeSinCos.
+__attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, double* c, int32_t n) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d invpio2 = _mm256_set1_pd(6.36619772367581382433e-01),
+                pio2_1 = _mm256_set1_pd(1.57079632673412561417e+00),
+                pio2_1t = _mm256_set1_pd(6.07710050650619224932e-11);
+  const __m256d S1 = _mm256_set1_pd(-1.66666666666666324348e-01),
+                S2 = _mm256_set1_pd(8.33333333332248946124e-03),
+                S3 = _mm256_set1_pd(-1.98412698298579493134e-04),
+                S4 = _mm256_set1_pd(2.75573137070700676789e-06),
+                S5 = _mm256_set1_pd(-2.50507602534068634195e-08),
+                S6 = _mm256_set1_pd(1.58969099521155010221e-10);
+  const __m256d C1 = _mm256_set1_pd(4.16666666666666019037e-02),
+                C2 = _mm256_set1_pd(-1.38888888888741095749e-03),
+                C3 = _mm256_set1_pd(2.48015872894767294178e-05),
+                C4 = _mm256_set1_pd(-2.75573143513906633035e-07),
+                C5 = _mm256_set1_pd(2.08757232129817482790e-09),
+                C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+  const __m256i expMask = _mm256_set1_epi64x(0x7FF), sixteen = _mm256_set1_epi64x(16);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = _mm256_loadu_pd(x + i);
+    const __m256d ax = _mm256_andnot_pd(sign, v);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(1e5), _CMP_LT_OQ)) != 0xF) {
+      slopeSinCosPlain(x + i, s + i, c + i, 4);
+      continue;
+    }
+    const __m256d big = _mm256_cmp_pd(ax, _mm256_set1_pd(0.7853981633974483), _CMP_GT_OQ);
+    const __m256d fn =
+        _mm256_round_pd(_mm256_mul_pd(v, invpio2), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(fn, pio2_1));
+    const __m256d w = _mm256_mul_pd(fn, pio2_1t);
+    __m256d y0 = _mm256_sub_pd(r, w);
+    const __m256i jx = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(v), 52), expMask);
+    const __m256i jy = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(y0), 52), expMask);
+    const __m256d cancel =
+        _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_sub_epi64(jx, jy), sixteen));
+    if (_mm256_movemask_pd(_mm256_and_pd(big, cancel)) != 0) {
+      slopeSinCosPlain(x + i, s + i, c + i, 4);
+      continue;
+    }
+    __m256d y1 = _mm256_sub_pd(_mm256_sub_pd(r, y0), w);
+    y0 = _mm256_blendv_pd(v, y0, big);
+    y1 = _mm256_and_pd(y1, big);
+    const __m256i q = _mm256_and_si256(
+        _mm256_castpd_si256(_mm256_and_pd(
+            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(fn))), big)),
+        _mm256_set1_epi64x(3));
+    const __m256d z = _mm256_mul_pd(y0, y0);
+    const __m256d vz = _mm256_mul_pd(z, y0);
+    const __m256d rs = _mm256_add_pd(
+        S2,
+        _mm256_mul_pd(
+            z,
+            _mm256_add_pd(
+                S3, _mm256_mul_pd(
+                        z, _mm256_add_pd(
+                               S4, _mm256_mul_pd(z, _mm256_add_pd(S5, _mm256_mul_pd(z, S6))))))));
+    const __m256d ks = _mm256_sub_pd(
+        y0, _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(z, _mm256_sub_pd(_mm256_mul_pd(half, y1),
+                                                                       _mm256_mul_pd(vz, rs))),
+                                        y1),
+                          _mm256_mul_pd(vz, S1)));
+    const __m256d zz = _mm256_mul_pd(z, z);
+    const __m256d rc = _mm256_add_pd(
+        _mm256_mul_pd(z,
+                      _mm256_add_pd(C1, _mm256_mul_pd(z, _mm256_add_pd(C2, _mm256_mul_pd(z, C3))))),
+        _mm256_mul_pd(
+            _mm256_mul_pd(zz, zz),
+            _mm256_add_pd(C4, _mm256_mul_pd(z, _mm256_add_pd(C5, _mm256_mul_pd(z, C6))))));
+    const __m256d hz = _mm256_mul_pd(half, z), wc = _mm256_sub_pd(one, hz);
+    const __m256d kc = _mm256_add_pd(
+        wc, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, wc), hz),
+                          _mm256_sub_pd(_mm256_mul_pd(z, rc), _mm256_mul_pd(y0, y1))));
+    // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 negate the sine,
+    // 1 and 2 the cosine.
+    const __m256d odd = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(q, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
+    const __m256d q2 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2)));
+    const __m256d q3 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(3)));
+    const __m256d q1 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1)));
+    __m256d sv = _mm256_blendv_pd(ks, kc, odd), cv = _mm256_blendv_pd(kc, ks, odd);
+    sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
+    cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
+    _mm256_storeu_pd(s + i, sv);
+    _mm256_storeu_pd(c + i, cv);
+  }
+  slopeSinCosPlain(x + i, s + i, c + i, n - i);
+}
+} // namespace
+#endif
+
+bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    sinCosAvx2(x, s, c, n);
+    return true;
+  }
+#endif
+  return false;
+}
+
+void slopeSinCosMany(const double* x, double* s, double* c, int32_t n) {
+  if (!slopeSinCosAvx2(x, s, c, n)) slopeSinCosPlain(x, s, c, n);
 }
 
 } // namespace korvane

@@ -1,9 +1,12 @@
 // The terrain shading model against GDAL's C API in the same process:
-// Tslope::Draw of a 1000 x 1000 view at 5 m a pixel (the model built from a
-// height source and every pass: altitude colours, slope and bearing
-// shading, contours, catchment traces, ridges and troughs) against
-// GDALDEMProcessing "slope" plus "color-relief" of the same heights (a MEM
-// dataset of the heights at the pixels' centres).
+// the program's shaded bitmap of a terrain file (terSlopeBitmap: the model
+// built from the file's heights through a terrain set, then every pass:
+// altitude colours, slope and bearing shading, contours, catchment traces,
+// ridges and troughs) of 1000 x 1000 pixels at 5 m against
+// GDALDEMProcessing "slope" plus "color-relief" of the same heights. The
+// terrain file holds the heights at the pixels' centres (and a few nodes
+// beyond the view); GDAL reads those same heights from a MEM dataset. Both
+// are made before anything is timed.
 // Outputs agree first: the model's slopes within half a degree of GDAL's,
 // and its altitude colours within two levels of GDAL's colour relief over
 // the same colour table; then the two are timed in alternating runs and the
@@ -27,7 +30,9 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "bench/terrain/terBench.h"
+#include "terrain/r_3d.h"
 #include "terrain/r_slope.h"
+#include "utilities/terrain/r_terConvert.h"
 
 using namespace korvane;
 
@@ -39,41 +44,6 @@ double slopeBenchHeight(double x, double y) {
   return kvterbench::height(x, y, 402500, 102500, 1500);
 }
 
-// Heights at the centres of a grid of cells, answered by bilinear
-// interpolation with the gradient of the cell they fall in.
-struct SlopeBenchGrid {
-  int w = 0, h = 0;
-  double left = 0, top = 0, cs = 1;
-  std::vector<float> z; // row 0 at the top
-  double at(int c, int r) const {
-    c = std::clamp(c, 0, w - 1), r = std::clamp(r, 0, h - 1);
-    return z[size_t(r) * size_t(w) + size_t(c)];
-  }
-  void answer(double x, double y, double& v, double& gx, double& gy) const {
-    const double u = (x - left) / cs - 0.5, t = (top - y) / cs - 0.5;
-    const int c = int(std::floor(u)), r = int(std::floor(t));
-    const double fu = u - c, ft = t - r;
-    const double z00 = at(c, r), z10 = at(c + 1, r), z01 = at(c, r + 1), z11 = at(c + 1, r + 1);
-    v = z00 * (1 - fu) * (1 - ft) + z10 * fu * (1 - ft) + z01 * (1 - fu) * ft + z11 * fu * ft;
-    gx = ((z10 - z00) * (1 - ft) + (z11 - z01) * ft) / cs;
-    gy = -((z01 - z00) * (1 - fu) + (z11 - z10) * fu) / cs;
-  }
-};
-
-// The grid answers the model a run of points at a time, as a terrain set does.
-void slopeBenchBind(Tslope& s, const SlopeBenchGrid& g) {
-  s.onNeedRun = [&g](TslopeRun& run) {
-    for (int32_t i = 0; i < run.n; ++i) {
-      double gx = 0, gy = 0;
-      g.answer(run.x[i], run.y[i], run.z[i], gx, gy);
-      if (!run.plus) continue;
-      run.slope[i] = std::atan(std::hypot(gx, gy));
-      run.bearing[i] = std::atan2(-gx, -gy);
-      run.a[i] = -gx, run.b[i] = -gy, run.c[i] = 1;
-    }
-  };
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,41 +53,70 @@ int main(int argc, char** argv) {
   GDALDriverH mem = GDALGetDriverByName("MEM");
   const int W = 1000, H = 1000;
   const double mp = 5, left = 400000, top = 105000;
-  SlopeBenchGrid grid;
-  grid.w = W, grid.h = H, grid.left = left, grid.top = top, grid.cs = mp;
-  grid.z.resize(size_t(W) * H);
+  const double x1 = left, y1 = top - H * mp, x2 = left + W * mp, y2 = top;
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+  const std::string terFile = (tmp / "kv-slope-bench.ter").string();
+
+  // The terrain file: a node at every pixel's centre and `M` nodes beyond
+  // the view on every side, for the model's probes past its edges.
+  const int M = 8;
+  {
+    Tgrid g(W + 2 * M, H + 2 * M, x1 + mp / 2 - M * mp, y1 + mp / 2 - M * mp, mp);
+    for (int r = 0; r < H + 2 * M; ++r)
+      for (int c = 0; c < W + 2 * M; ++c)
+        g.setItem(c, r, float(slopeBenchHeight(g.fminx + c * mp, g.fminy + r * mp)));
+    TTer t;
+    if (!t.saveAs(g, terFile)) {
+      std::fprintf(stderr, "%s: %s\n", terFile.c_str(), t.err().c_str());
+      return 1;
+    }
+  }
+  TTerRead ter(terFile);
+  if (!ter.valid() || !ter.inMemory() || ter.cols != W + 2 * M || ter.rows != H + 2 * M) {
+    std::fprintf(stderr, "%s: cannot be read back\n", terFile.c_str());
+    return 1;
+  }
+  // GDAL's raster holds the file's own heights at the view's pixels, row 0
+  // at the top.
+  std::vector<float> z(size_t(W) * H);
   for (int r = 0; r < H; ++r)
-    for (int c = 0; c < W; ++c)
-      grid.z[size_t(r) * W + c] =
-          float(slopeBenchHeight(left + (c + 0.5) * mp, top - (r + 0.5) * mp));
+    for (int c = 0; c < W; ++c) z[size_t(r) * W + c] = float(ter.getrawz(c + M, M + H - 1 - r));
+  {
+    double v = 0;
+    const double x = left + 100.5 * mp, y = top - 200.5 * mp;
+    if (!ter.getZ(x, y, v) || std::fabs(v - z[size_t(200) * W + 100]) > 1e-3) {
+      std::fprintf(stderr, "%s: its rows are not where the view's pixels are\n", terFile.c_str());
+      return 1;
+    }
+  }
 
   Tbm24 bm;
-  bm.setsize(W, H);
+  std::string why;
+  // The view terSlopeBitmap makes, so the model answers queries after it.
   Tview view;
   view.box = TRect{0, 0, W, H};
-  view.setppmm(96 / 25.4);
+  view.setppmm(os.getppmm());
   view.setmp(mp);
-  view.centrex = left + W / 2.0 * mp;
-  view.centrey = top - H / 2.0 * mp;
-  view.setbm24(&bm);
+  view.centrex = (x1 + x2) / 2;
+  view.centrey = y1 + H * mp / 2;
   Tslope model;
   model.withForce = true; // every pass
   model.seedGrain(1);
-  slopeBenchBind(model, grid);
   auto ours = [&]() {
     // A fresh model each time: the build is part of the work measured.
     Tslope s;
     s.withForce = true;
-    slopeBenchBind(s, grid);
-    bm.fillAll(Tbgr{255, 255, 255});
-    if (!s.Draw(view)) std::exit(1);
+    if (!terSlopeBitmap(&ter, nullptr, x1, y1, x2, y2, W, bm, s, why)) {
+      std::fprintf(stderr, "shading: %s\n", why.c_str());
+      std::exit(1);
+    }
   };
 
   GDALDatasetH src = GDALCreate(mem, "", W, H, 1, GDT_Float32, nullptr);
   double gt[6] = {left, mp, 0, top, 0, -mp};
   GDALSetGeoTransform(src, gt);
-  if (GDALRasterIO(GDALGetRasterBand(src, 1), GF_Write, 0, 0, W, H, grid.z.data(), W, H,
-                   GDT_Float32, 0, 0) != CE_None)
+  if (GDALRasterIO(GDALGetRasterBand(src, 1), GF_Write, 0, 0, W, H, z.data(), W, H, GDT_Float32, 0,
+                   0) != CE_None)
     return 1;
   // The model's altitude bands as GDAL's colour table.
   const std::string colours =
@@ -139,7 +138,18 @@ int main(int argc, char** argv) {
   };
 
   // ---- agreement ----
-  if (!model.Draw(view)) return 1;
+  if (!terSlopeBitmap(&ter, nullptr, x1, y1, x2, y2, W, bm, model, why)) {
+    std::fprintf(stderr, "shading: %s\n", why.c_str());
+    return 1;
+  }
+  // The model kept for an equal view answers it again without a rebuild.
+  bool rebuilt = false;
+  model.onNeedRun = [&rebuilt](TslopeRun&) { rebuilt = true; };
+  view.setbm24(&bm);
+  if (!model.setView(view) || rebuilt) {
+    std::fprintf(stderr, "the model was not kept for its view\n");
+    return 1;
+  }
   theirs();
   std::vector<float> deg(size_t(W) * H);
   std::vector<uint8_t> rel(size_t(W) * H * 3);
@@ -194,5 +204,6 @@ int main(int argc, char** argv) {
   GDALDEMProcessingOptionsFree(opts);
   GDALClose(src);
   std::filesystem::remove(colours);
+  std::filesystem::remove(terFile);
   return 0;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The shading traces' rounding and trigonometry: the same bits on every
+// processor, so a picture never depends on the machine that drew it.
+#include <cmath>
+#include <cstdint>
+
+namespace korvane {
+
+// std::nearbyint in the default rounding mode (halves to even), inline:
+// adding and taking away 2^52 leaves the nearest integer.
+inline double slopeRint(double v) {
+  constexpr double k = 4503599627370496.0;
+  if (!(std::fabs(v) < k)) return v;
+  return v >= 0 ? (v + k) - k : -((k - v) - k);
+}
+
+// Sine and cosine of an angle of moderate size together: the argument
+// reduced by pi / 2 in three parts and the minimax kernels of the classic C
+// mathematics library (errors below one unit in the last place). Others go
+// to the library.
+void slopeSinCos(double x, double& s, double& c);
+// slopeSinCos of n angles, one at a time.
+void slopeSinCosPlain(const double* x, double* s, double* c, int32_t n);
+// The same four at a time with AVX2, to the same bits; false (nothing
+// written) where the processor lacks it.
+bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n);
+// slopeSinCos of n angles, four at a time where the processor has AVX2.
+void slopeSinCosMany(const double* x, double* s, double* c, int32_t n);
+
+} // namespace korvane
