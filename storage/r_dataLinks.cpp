@@ -53,7 +53,9 @@ void readLiveFieldOptions(TZQini& ini, TStrings& options) {
   for (const auto& line : sec->strings()) {
     if (!startsWith(line, "field:") || line.find('=') == std::string::npos) continue;
     const std::string name = o.Trim(keyOf(line).substr(6));
-    if (name.empty()) continue;
+    // a name given twice counts once, as a settings read finds its first line
+    const auto same = [&](const std::string& opt) { return o.StrEqual(keyOf(opt), name); };
+    if (name.empty() || std::any_of(options.begin(), options.end(), same)) continue;
     options.push_back(name + "=" + iniUnescapeValue(o.Trim(valueOf(line))));
   }
 }
@@ -407,7 +409,10 @@ void TdataLinkLite::saveToIni(const std::string& group, TZQini& settings, Tcolum
         if (!startsWith(l, "field:")) kept.push_back(l);
       lines->assign(kept);
     }
-    for (const auto& opt : fieldOptions) ini.writestring(sec, "field:" + opt);
+    // split at the first "=" as the reader splits them, whatever quotes the
+    // name holds
+    for (const auto& opt : fieldOptions) ini.writestring(sec, "field:" + keyOf(opt), valueOf(opt));
+    ini.changed = true;
     if (columns)
       for (int32_t i = 0; i < columns->getcount(); ++i)
         ini.writestring(sec, "column " + std::to_string(i + 1), columns->columnDef(i));
