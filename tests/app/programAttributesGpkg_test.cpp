@@ -123,6 +123,16 @@ openform() {
 }
 # The first row's value box, as a checksum of its pixels.
 firstrow() { timeout 30 import -window "$wid" png:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
+# The live layer saved over the file it was loaded from (the save menu's
+# first recent file), the question whether to replace it answered yes.
+savelive() {
+  waitfor 'xdotool mousemove --window "$wid" 240 122 mousemove --window "$wid" 250 128; sleep 0.3; [ "$(darkin 290 140 150 12)" -gt 20 ]'
+  xdotool mousemove --window "$wid" 350 145; click 360 147
+  waitfor '[ -n "$(other)" ]'
+  local q; q=$(other)
+  geom "$q"
+  clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
+}
 form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x180+0+120 +repage "$1"; }
 )SH";
 
@@ -178,13 +188,7 @@ shot "$D/form.png"
 click 47 44
 waitfor '! editpanel'
 step the live layer saved over its file
-waitfor 'xdotool mousemove --window "$wid" 240 122 mousemove --window "$wid" 250 128; sleep 0.3; [ "$(darkin 290 140 150 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 350 145; click 360 147
-# Asked whether to replace the file: yes.
-waitfor '[ -n "$(other)" ]'
-q=$(other)
-geom "$q"
-clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
+savelive
 waitfor 'ogrinfo -ro -al -q "$D/work/sites.gpkg" 2>/dev/null | grep -q "count (Integer) = 42"'
 step the options button: "Show object type" unticked, its row gone
 openform
@@ -333,13 +337,7 @@ waitfor '[ "$(picks)" -lt 3 ]'
 click 47 44
 waitfor '! editpanel'
 step the live layer saved over its file
-waitfor 'xdotool mousemove --window "$wid" 240 122 mousemove --window "$wid" 250 128; sleep 0.3; [ "$(darkin 290 140 150 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 350 145; click 360 147
-# Asked whether to replace the file: yes.
-waitfor '[ -n "$(other)" ]'
-q=$(other)
-geom "$q"
-clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
+savelive
 waitfor 'ogrinfo -ro -al -q "$D/work/sites.gpkg" 2>/dev/null | grep -q "kind (String) = beech"'
 exitdiscard
 )SH";

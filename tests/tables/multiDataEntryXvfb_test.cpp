@@ -44,6 +44,13 @@ protected:
     form.reset();
     kvui::RealXTest::TearDown();
   }
+  // "All" pressed: every record shown together; the caption row, none
+  // when the click did not take.
+  TdataField* showAll() {
+    if (!kvui::xClick(*m->allBut, m->allBut->Width() / 2, m->allBut->Height() / 2)) return nullptr;
+    kvui::settle();
+    return m->recordNum() == -1 ? m->de->rowOf(col_caption) : nullptr;
+  }
   // The colour (0x00BBGGRR) of a screen pixel.
   int32_t screenColour(const Tcontrol& c, int x, int y) {
     const TPoint p = c.ClientToScreen(TPoint{x, y});
@@ -73,10 +80,7 @@ TEST(XvfbMultiData, MultiRecordFormOnARealXServer) {
 
 TEST_F(RealXMultiData, AllShowsVariousAndAButtonShowsItsRecord) {
   ASSERT_TRUE(m->allBut->Visible());
-  ASSERT_TRUE(kvui::xClick(*m->allBut, m->allBut->Width() / 2, m->allBut->Height() / 2));
-  kvui::settle();
-  EXPECT_EQ(m->recordNum(), -1);
-  TdataField* caption = m->de->rowOf(col_caption);
+  TdataField* caption = showAll();
   ASSERT_NE(caption, nullptr);
   EXPECT_TRUE(caption->various);
   kvui::settle();
@@ -122,10 +126,7 @@ TEST_F(RealXMultiData, AHitListsObjectsAreTheRecords) {
   kvui::settle();
   EXPECT_EQ(m->records(), 3);
   EXPECT_EQ(m->de->gob(), g.getItem(1));
-  ASSERT_TRUE(kvui::xClick(*m->allBut, m->allBut->Width() / 2, m->allBut->Height() / 2));
-  kvui::settle();
-  EXPECT_EQ(m->recordNum(), -1);
-  TdataField* caption = m->de->rowOf(col_caption);
+  TdataField* caption = showAll();
   ASSERT_NE(caption, nullptr);
   EXPECT_TRUE(caption->various);
   ASSERT_TRUE(kvui::xClick(*m->but[2], m->but[2]->Width() / 2, m->but[2]->Height() / 2));
@@ -137,11 +138,10 @@ TEST_F(RealXMultiData, AHitListsObjectsAreTheRecords) {
   // takes the place of the hits.
   hits.delete_(2);
   m->setHits(&hits);
-  ASSERT_TRUE(kvui::xClick(*m->allBut, m->allBut->Width() / 2, m->allBut->Height() / 2));
-  kvui::settle();
-  ASSERT_NE(m->de->rowOf(col_caption), nullptr);
-  EXPECT_FALSE(m->de->rowOf(col_caption)->various);
-  EXPECT_EQ(m->de->rowOf(col_caption)->fvalue, "a");
+  caption = showAll();
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FALSE(caption->various);
+  EXPECT_EQ(caption->fvalue, "a");
   m->setG(&g);
   kvui::settle();
   EXPECT_EQ(m->records(), 3);
