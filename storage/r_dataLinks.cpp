@@ -44,6 +44,18 @@ std::string unquoted(std::string v) {
   return v;
 }
 
+// The name of a "field:" line of the live layer's section, as a settings
+// lookup sees its key (blanks and control characters trimmed, the prefix in
+// any case); empty for any other line.
+std::string liveFieldName(const std::string& line) {
+  if (line.find('=') == std::string::npos) return "";
+  Tos& o = createOs();
+  const std::string key = o.Trim(keyOf(line));
+  if (key.size() < 6 || !o.StrEqual(key.substr(0, 6), "field:")) return "";
+  const std::string name = o.Trim(key.substr(6));
+  return name.empty() ? "field:" : name;
+}
+
 // The field options the live layer's last save kept as "field:" lines of its
 // section, added to `options` as "name=value" lines.
 void readLiveFieldOptions(TZQini& ini, TStrings& options) {
@@ -51,11 +63,11 @@ void readLiveFieldOptions(TZQini& ini, TStrings& options) {
   if (!sec) return;
   Tos& o = createOs();
   for (const auto& line : sec->strings()) {
-    if (!startsWith(line, "field:") || line.find('=') == std::string::npos) continue;
-    const std::string name = o.Trim(keyOf(line).substr(6));
+    const std::string name = liveFieldName(line);
     // a name given twice counts once, as a settings read finds its first line
     const auto same = [&](const std::string& opt) { return o.StrEqual(keyOf(opt), name); };
-    if (name.empty() || std::any_of(options.begin(), options.end(), same)) continue;
+    if (name.empty() || name == "field:" || std::any_of(options.begin(), options.end(), same))
+      continue;
     options.push_back(name + "=" + iniUnescapeValue(o.Trim(valueOf(line))));
   }
 }
@@ -406,7 +418,7 @@ void TdataLinkLite::saveToIni(const std::string& group, TZQini& settings, Tcolum
     if (TiniLines* lines = ini.getSection(sec)) {
       TStrings kept;
       for (const auto& l : lines->strings())
-        if (!startsWith(l, "field:")) kept.push_back(l);
+        if (liveFieldName(l).empty()) kept.push_back(l);
       lines->assign(kept);
     }
     // split at the first "=" as the reader splits them, whatever quotes the
