@@ -19,6 +19,7 @@
 #include "layers/r_styleChoice.h"
 #include "platform/vcl/application.h"
 #include "project/r_metaClipBase.h"
+#include "storage/r_File.h"
 #include "storage/r_dataLinks.h"
 
 namespace korvane {
@@ -87,6 +88,12 @@ void Tlivelayer::afterLoad() {
   for (auto& f : a)
     if (f) f->updateBounds();
   UpdateBounds();
+  // The live layer's column settings (shown, width, pick list) hold for the
+  // columns of whatever file it takes in, as its table shows them.
+  if (dataLink && !dataLink->fieldOptions.empty()) {
+    Tcolumns& cols = liveG().columns();
+    createRecent().getcolumns(&dataLink->fieldOptions, cols.setname, cols);
+  }
 }
 
 void Tlivelayer::append(const std::string& filename) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_iniValue.h"
 #include "storage/r_File.h"
 #include "storage/r_File_internal.h"
 
@@ -23,6 +24,10 @@ namespace {
 using filelines::keyOf;
 using filelines::startsWith;
 using filelines::valueOf;
+
+// The live layer's section of the column settings file: the data options'
+// "ZQ:" switches and, as "field:" lines, its data link's field options.
+constexpr const char kLiveFieldOptions[] = "live field options";
 
 // A link value in double quotes when it holds a comma or a quote, or ends
 // with a blank or a control character (which the reader trims off an
@@ -37,6 +42,34 @@ std::string quoted(const std::string& v) {
 std::string unquoted(std::string v) {
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return v;
+}
+
+// The name of a "field:" line of the live layer's section, as a settings
+// lookup sees its key (blanks and control characters trimmed, the prefix in
+// any case); empty for any other line.
+std::string liveFieldName(const std::string& line) {
+  if (line.find('=') == std::string::npos) return "";
+  Tos& o = createOs();
+  const std::string key = o.Trim(keyOf(line));
+  if (key.size() < 6 || !o.StrEqual(key.substr(0, 6), "field:")) return "";
+  const std::string name = o.Trim(key.substr(6));
+  return name.empty() ? "field:" : name;
+}
+
+// The field options the live layer's last save kept as "field:" lines of its
+// section, added to `options` as "name=value" lines.
+void readLiveFieldOptions(TZQini& ini, TStrings& options) {
+  const TiniLines* sec = ini.getSection(kLiveFieldOptions);
+  if (!sec) return;
+  Tos& o = createOs();
+  for (const auto& line : sec->strings()) {
+    const std::string name = liveFieldName(line);
+    // a name given twice counts once, as a settings read finds its first line
+    const auto same = [&](const std::string& opt) { return o.StrEqual(keyOf(opt), name); };
+    if (name.empty() || name == "field:" || std::any_of(options.begin(), options.end(), same))
+      continue;
+    options.push_back(name + "=" + iniUnescapeValue(o.Trim(valueOf(line))));
+  }
 }
 
 bool linkable(int32_t type) {
@@ -363,12 +396,17 @@ void TdataLinkLite::loadfromIni(const std::string& group, TZQini& settings, Tcol
           }
         }
       }
+      readLiveFieldOptions(r.dataSettings(), fieldOptions);
     }
     text = settings.readString(group, "external data", "");
   }
   doLoadFromStr(text, &settings);
   if (!live && columns)
     createRecent().getExistingDefaultAttributes(settings, group, *columns, fieldOptions);
+  // The live drawing's columns take their shown flag, width and pick list
+  // from the column settings among the field options.
+  if (group == "live" && columns && !fieldOptions.empty())
+    createRecent().getcolumns(&fieldOptions, columns->setname, *columns);
 }
 
 void TdataLinkLite::saveToIni(const std::string& group, TZQini& settings, Tcolumns* columns) {
@@ -376,14 +414,17 @@ void TdataLinkLite::saveToIni(const std::string& group, TZQini& settings, Tcolum
   const bool live = isLive(group, settings);
   if (live) {
     TZQini& ini = createRecent().dataSettings();
-    const std::string sec = "live field options";
+    const std::string sec = kLiveFieldOptions;
     if (TiniLines* lines = ini.getSection(sec)) {
       TStrings kept;
       for (const auto& l : lines->strings())
-        if (!startsWith(l, "field:")) kept.push_back(l);
+        if (liveFieldName(l).empty()) kept.push_back(l);
       lines->assign(kept);
     }
-    for (const auto& opt : fieldOptions) ini.writestring(sec, "field:" + opt);
+    // split at the first "=" as the reader splits them, whatever quotes the
+    // name holds
+    for (const auto& opt : fieldOptions) ini.writestring(sec, "field:" + keyOf(opt), valueOf(opt));
+    ini.changed = true;
     if (columns)
       for (int32_t i = 0; i < columns->getcount(); ++i)
         ini.writestring(sec, "column " + std::to_string(i + 1), columns->columnDef(i));

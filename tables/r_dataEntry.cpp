@@ -59,6 +59,16 @@ constexpr int32_t kDataLabelLinked = 0xFFF0EB; // (235, 240, 255)
 constexpr int32_t kDataLabelNoRow = 0xEBF0F4;  // (244, 240, 235)
 constexpr int32_t kDataLinkKey = 0xDCFFFF;     // (255, 255, 220)
 
+} // namespace
+
+Tgob* dataEntryHitGob(const Thitrec* hit) {
+  auto* drawing = hit ? reinterpret_cast<TgobArray*>(hit->tag) : nullptr;
+  return drawing && hit->index >= 0 && hit->index < drawing->count() ? drawing->getItem(hit->index)
+                                                                     : nullptr;
+}
+
+namespace {
+
 // Whether two objects certainly show the same value in the row of `code`:
 // what the value is made from is the same. False means only "not known",
 // and the values themselves are then compared. Saves making two texts per
@@ -518,6 +528,9 @@ std::vector<Tgob*> TdataEntry::concerned() const {
   } else if (fg) {
     for (int32_t i = 0; i < fg->count(); ++i)
       if (Tgob* g = fg->getItem(i)) out.push_back(g);
+  } else if (fhits) {
+    for (int32_t i = 0; i < fhits->count(); ++i)
+      if (Tgob* g = dataEntryHitGob(fhits->getitem(i))) out.push_back(g);
   }
   return out;
 }

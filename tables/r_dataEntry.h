@@ -24,6 +24,10 @@ class TgobArray;
 class TVscrollBar2;
 class TdataLinkLite;
 class TdateBox;
+// The object a hit record names: the one at its slot in the drawing it was
+// tagged with; none when either is missing.
+Tgob* dataEntryHitGob(const Thitrec* hit);
+
 class TdataEntry;
 class TdataEditBox;
 class TmultiLine;
@@ -82,8 +86,8 @@ public:
   // live layer's and the object edit panel's).
   const std::string& group() const { return fgroup; }
   void setGroup(const std::string& group);
-  // Shows one object; none: the objects of `fg` together (an open edit is
-  // written first).
+  // Shows one object; none: the objects of `fg`, else those of `fhits`,
+  // together (an open edit is written first).
   void setGob(Tgob* gob);
   Tgob* gob() const { return fgob; }
   // The rows' total height; 30 design pixels without rows.
@@ -105,7 +109,8 @@ public:
   TmultiLine* multiLine() const { return memo; }
   TdataField* rowOf(int32_t code) const;
 
-  TgobArray* fg = nullptr; // a drawing whose objects are shown together (setGob(nullptr))
+  TgobArray* fg = nullptr;   // a drawing whose objects are shown together (setGob(nullptr))
+  ThitList* fhits = nullptr; // else a hit list whose objects are; not owned
   // The link to an external table whose columns follow the drawing's (row
   // codes 1000 + column); none: no linked rows. Not owned.
   TdataLinkLite* dataLink = nullptr;

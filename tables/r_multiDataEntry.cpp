@@ -45,6 +45,7 @@ TmultiDataEntry::~TmultiDataEntry() = default;
 
 Tgob* TmultiDataEntry::recordGob(int32_t index) const {
   if (fg) return index >= 0 && index < fg->count() ? fg->getItem(index) : nullptr;
+  if (fhits) return dataEntryHitGob(fhits->getitem(index));
   return index == 0 ? fgob : nullptr;
 }
 
@@ -67,13 +68,27 @@ void TmultiDataEntry::setFname(const std::string& name) {
 
 void TmultiDataEntry::setG(TgobArray* g) {
   fg = g;
+  fhits = nullptr;
   fgob = nullptr;
   setRecords(g ? g->count() : 0);
+  showFirst();
+}
+
+void TmultiDataEntry::setHits(ThitList* hits) {
+  fhits = hits;
+  fg = nullptr;
+  fgob = nullptr;
+  setRecords(hits ? hits->count() : 0);
+  showFirst();
+}
+
+void TmultiDataEntry::showFirst() {
   de->onChanged = onChanged;
   de->onExtChanged = onExtChanged;
   layoutBar();
   if (frecords == 0) {
     de->fg = nullptr;
+    de->fhits = nullptr;
     de->setGob(nullptr);
   } else if (de->gob() != recordGob(0)) {
     de->dataLink = dataLink;
@@ -86,11 +101,13 @@ void TmultiDataEntry::setG(TgobArray* g) {
 void TmultiDataEntry::setGob(Tgob* gob) {
   fgob = gob;
   fg = nullptr;
+  fhits = nullptr;
   setRecords(gob ? 1 : 0);
   de->onChanged = onChanged;
   de->onExtChanged = onExtChanged;
   de->dataLink = dataLink;
   de->fg = nullptr;
+  de->fhits = nullptr;
   layoutBar();
   de->setGob(gob);
   frecord = 0;
@@ -141,12 +158,15 @@ void TmultiDataEntry::doClick(void* sender) {
       setRecord(-1);
       slider->SetVisible(false);
       de->fg = fg;
+      de->fhits = fhits;
       de->setGob(nullptr);
       allBut->setCaption(os.wd("data", "Show one"));
       allBut->redraw();
     }
   } else if (sender == optBut) {
-    TdataOptions dlg(de, nullptr, fname, fg ? &fg->columns() : nullptr);
+    Tgob* first = recordGob(0);
+    TgobArray* drawing = fg ? fg : first ? first->g : nullptr;
+    TdataOptions dlg(de, nullptr, fname, drawing ? &drawing->columns() : nullptr);
     if (dlg.execute(optBut) == 1) {
       de->setGob(recordGob(0));
       if (onSizeChanged) onSizeChanged(this);

@@ -32,6 +32,8 @@ public:
 
   // The records are the drawing's objects; the first is shown.
   void setG(TgobArray* g);
+  // The records are the objects of the hit list (not owned); the first is shown.
+  void setHits(ThitList* hits);
   // One object as the only record.
   void setGob(Tgob* gob);
   void setRecords(int32_t count);
@@ -69,10 +71,13 @@ protected:
 private:
   void layoutBar();
   void showRecord(int32_t index);
+  // The first record shown after the records changed (none: the form emptied).
+  void showFirst();
   void captionAll();
   Tgob* recordGob(int32_t index) const;
 
   TgobArray* fg = nullptr;
+  ThitList* fhits = nullptr;
   Tgob* fgob = nullptr;
   std::string fname;
   int32_t frecords = 0;

@@ -5,11 +5,15 @@
 // folder. A link that was read writes a text that reads back to the same link
 // and writes the same text again. Texts naming a path of their own (a '/' or
 // '\') are left out, so that nothing outside the private folder is opened.
+// A section "live field options" of the input goes to the column settings
+// file, and the live layer's link read from a project in the documents
+// folder: the field options it reads write lines that read back the same.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz/common/fuzz_common.h"
+#include "storage/r_File.h"
 #include "storage/r_dataLinks.h"
 #include "storage/r_dbase.h"
 
@@ -72,12 +76,39 @@ void checkRoundTrip(TdataLinkLite& link, TZQini& settings) {
   }
 }
 
+// The live layer's field options kept in the column settings file: read
+// with the link, written back and read again, they are the same.
+void checkLiveFieldOptions(TZQini& input) {
+  TiniLines* own = input.getSection("live field options");
+  if (!own) return;
+  TZQini& data = createRecent().dataSettings();
+  const TStrings lines = own->strings();
+  data.WriteSection("live field options", &lines);
+  TZQini project;
+  project.setname(createOs().documents + "live.geo");
+  Tcolumns columns;
+  columns.Add(ftString, "kind");
+  columns.Add(ftInteger, "count");
+  TdataLinkLite link;
+  link.loadfromIni("live", project, &columns);
+  const TStrings first = link.fieldOptions;
+  link.saveToIni("live", project, &columns);
+  TdataLinkLite back;
+  back.loadfromIni("live", project, &columns);
+  std::string a, b;
+  for (const auto& l : first) a += l + "\n";
+  for (const auto& l : back.fieldOptions) b += l + "\n";
+  if (a != b) fail("live field options read back otherwise", a, b);
+  project.changed = false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
   folder = std::string(std::getenv("HOME")) + "/tables/";
   createOs().MakeDirectory(folder);
+  createOs().documents = folder;
   table("roads.dbf");
   table("a, b.dbf");
   const std::string csv = "code,name\r\nA1,Ash\r\n\"b,2\",\"Bir\"\"ch\"\r\n";
@@ -101,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       link.loadfromIni(groups[i], settings, &columns);
       checkRoundTrip(link, settings);
     }
+    checkLiveFieldOptions(settings);
     return 0;
   }
   TdataLinkLite link;

@@ -332,3 +332,62 @@ TEST_F(DataLinksTest, LiveLayerGroup) {
   ASSERT_EQ(back.getcount(), 1);
   EXPECT_EQ(back.getName(0), "count");
 }
+
+// A live column's shown flag, width and pick list, set in the field options,
+// come back with the link from a project saved in the documents folder (the
+// column settings file keeps them) and from one saved elsewhere (the project
+// keeps them); a file without them reads as before.
+TEST_F(DataLinksTest, LiveColumnSettingsOutlastASaveAndReopen) {
+  Trecent& r = createRecent();
+  createOs().MakeDirectory(createOs().documents);
+  createOs().MakeDirectory(dir + "elsewhere/");
+  const TStrings options = {"kind=yes,120,Coed ŵ=ŷ", "note=no,90", "ZQ:obtype=no,80"};
+  for (const std::string& project :
+       {createOs().documents + "live.geo", dir + "elsewhere/live.geo"}) {
+    SCOPED_TRACE(project);
+    TZQini settings(project);
+    Tcolumns cols;
+    cols.Add(ftString, "kind");
+    cols.Add(ftString, "note");
+    cols.Add(ftInteger, "count");
+    {
+      TdataLinkLite link;
+      link.fieldOptions = options;
+      link.saveToIni("live", settings, &cols);
+    }
+    Tcolumns back;
+    back.Add(ftString, "kind");
+    back.Add(ftString, "note");
+    back.Add(ftInteger, "count")->width = 70;
+    TdataLinkLite link;
+    link.loadfromIni("live", settings, &back);
+    EXPECT_EQ(link.fieldOptions, options);
+    EXPECT_EQ(back.getitem(0)->pickListName, "Coed ŵ=ŷ");
+    EXPECT_EQ(back.getitem(0)->width, 120);
+    EXPECT_FALSE(back.getitem(0)->hidden);
+    EXPECT_TRUE(back.getitem(1)->hidden);
+    EXPECT_EQ(back.getitem(1)->width, 90);
+    EXPECT_FALSE(back.getitem(2)->hidden);
+    EXPECT_TRUE(back.getitem(2)->pickListName.empty());
+  }
+  // the switches of the data options beside them are kept as they were
+  r.dataSettings().writestring("live field options", "ZQ:obtype", "no");
+  TZQini settings(createOs().documents + "live.geo");
+  TdataLinkLite link;
+  link.fieldOptions = options;
+  link.saveToIni("live", settings, nullptr);
+  EXPECT_EQ(r.dataSettings().readString("live field options", "ZQ:obtype", ""), "no");
+
+  // without them, nothing is read and the columns stay as they are
+  const TStrings kept = r.dataSettings().getSection("live field options")->strings();
+  for (const std::string& line : kept)
+    if (line.rfind("field:", 0) == 0)
+      r.dataSettings().EraseValue("live field options", line.substr(0, line.find('=')));
+  Tcolumns old;
+  old.Add(ftString, "kind")->width = 60;
+  TdataLinkLite before;
+  before.loadfromIni("live", settings, &old);
+  EXPECT_TRUE(before.fieldOptions.empty());
+  EXPECT_EQ(old.getitem(0)->width, 60);
+  EXPECT_TRUE(old.getitem(0)->pickListName.empty());
+}

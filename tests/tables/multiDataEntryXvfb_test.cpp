@@ -1,7 +1,8 @@
 // The multi-record form as a control in a real window on an X server, used
 // with the pointer: "All" shows the three records together with "Various"
 // on the toolkit's colour where they disagree, a record button shows that
-// record, and ten records page with the slider.
+// record, and ten records page with the slider; the objects of a hit list
+// are records as a drawing's are.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,6 +44,13 @@ protected:
     form.reset();
     kvui::RealXTest::TearDown();
   }
+  // "All" pressed: every record shown together; the caption row, none
+  // when the click did not take.
+  TdataField* showAll() {
+    if (!kvui::xClick(*m->allBut, m->allBut->Width() / 2, m->allBut->Height() / 2)) return nullptr;
+    kvui::settle();
+    return m->recordNum() == -1 ? m->de->rowOf(col_caption) : nullptr;
+  }
   // The colour (0x00BBGGRR) of a screen pixel.
   int32_t screenColour(const Tcontrol& c, int x, int y) {
     const TPoint p = c.ClientToScreen(TPoint{x, y});
@@ -67,15 +75,12 @@ TEST(XvfbMultiData, MultiRecordFormOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
-  EXPECT_TRUE(kvui::runRealXChild("RealXMultiData.*", 2));
+  EXPECT_TRUE(kvui::runRealXChild("RealXMultiData.*", 3));
 }
 
 TEST_F(RealXMultiData, AllShowsVariousAndAButtonShowsItsRecord) {
   ASSERT_TRUE(m->allBut->Visible());
-  ASSERT_TRUE(kvui::xClick(*m->allBut, m->allBut->Width() / 2, m->allBut->Height() / 2));
-  kvui::settle();
-  EXPECT_EQ(m->recordNum(), -1);
-  TdataField* caption = m->de->rowOf(col_caption);
+  TdataField* caption = showAll();
   ASSERT_NE(caption, nullptr);
   EXPECT_TRUE(caption->various);
   kvui::settle();
@@ -102,4 +107,43 @@ TEST_F(RealXMultiData, TenRecordsPageWithTheSlider) {
   EXPECT_EQ(m->recordNum(), 1);
   EXPECT_EQ(m->de->gob(), g.getItem(1));
   EXPECT_EQ(g.getItem(1)->state, gob_select);
+}
+
+// The objects of a hit list as the records: the same bar and "All" view as
+// for a drawing, each hit naming its object by the drawing it was tagged
+// with and its slot there.
+TEST_F(RealXMultiData, AHitListsObjectsAreTheRecords) {
+  TgobArray other;
+  other.getItem(other.add(o_point, Txyvalues{{5, 5}}))->setcol(col_caption, "b");
+  ThitList hits;
+  for (const auto& [drawing, slot] :
+       {std::pair<TgobArray*, int32_t>{&g, 1}, {&g, 0}, {&other, 0}}) {
+    Thitrec* h = hits.getitem(hits.add());
+    h->tag = reinterpret_cast<intptr_t>(drawing);
+    h->index = slot;
+  }
+  m->setHits(&hits);
+  kvui::settle();
+  EXPECT_EQ(m->records(), 3);
+  EXPECT_EQ(m->de->gob(), g.getItem(1));
+  TdataField* caption = showAll();
+  ASSERT_NE(caption, nullptr);
+  EXPECT_TRUE(caption->various);
+  ASSERT_TRUE(kvui::xClick(*m->but[2], m->but[2]->Width() / 2, m->but[2]->Height() / 2));
+  kvui::settle();
+  EXPECT_EQ(m->recordNum(), 2);
+  EXPECT_EQ(m->de->gob(), other.getItem(0));
+  EXPECT_EQ(m->de->rowOf(col_caption)->fvalue, "b");
+  // Two hits of one caption show it, not "Various"; a drawing given again
+  // takes the place of the hits.
+  hits.delete_(2);
+  m->setHits(&hits);
+  caption = showAll();
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FALSE(caption->various);
+  EXPECT_EQ(caption->fvalue, "a");
+  m->setG(&g);
+  kvui::settle();
+  EXPECT_EQ(m->records(), 3);
+  EXPECT_EQ(m->de->gob(), g.getItem(0));
 }
