@@ -246,11 +246,12 @@ int32_t TterLiteSet::inTile(double x, double y) const {
     const terTile& t = a[i];
     if (x >= t.x1 && x < t.x2 && y >= t.y1 && y < t.y2) return int32_t(i);
   }
-  // The index box ends at the last node: tiles that do not share their seam
-  // nodes leave a cell between them, which the tile's last node answers.
+  // The index box leaves out a tile's last column and its first row of
+  // nodes: where tiles do not share their seam nodes (and at the edges of the
+  // data), the tile itself answers them.
   for (size_t i = 0; i < a.size(); ++i) {
     const terTile& t = a[i];
-    if (x >= t.x1 && x < t.x2 + t.cellsize && y >= t.y1 && y < t.y2 + t.cellsize) return int32_t(i);
+    if (x >= t.x1 && x < t.x2 + t.cellsize && y >= t.y1 - t.cellsize && y < t.y2) return int32_t(i);
   }
   return -1;
 }
@@ -260,7 +261,9 @@ bool TterLiteSet::gridZ(int32_t tile, double x, double y, double& z) {
   if (tile < 0 || size_t(tile) >= a.size()) return false;
   const terTile& t = a[size_t(tile)];
   if (!t.pt) return false;
-  const int32_t row = terLiteClamp(std::trunc((y - t.y1) / t.cellsize), t.rows - 1);
+  // The index row's miny lies one cell less 1 mm above the first row of
+  // nodes, so the blob's row 0 sits one cell below it.
+  const int32_t row = terLiteClamp(std::trunc((y - t.y1) / t.cellsize + 1), t.rows - 1);
   const int32_t col = terLiteClamp(std::trunc((x - t.x1) / t.cellsize), t.cols - 1);
   const int64_t at = 4 * (int64_t(col) + int64_t(row) * t.cols);
   if (at > INT32_MAX - 4) return false;

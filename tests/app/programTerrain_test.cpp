@@ -88,17 +88,17 @@ std::vector<ProgTerSample> progTerNodePixels(const ProgTerPicture& p, double wit
 // Judges the slope shading of a picture over white ground at its node
 // pixels: each is grey, white darkened to 255 - round(5 x min(degrees, 30)
 // x intensity / 100) within one grey level, with gdaldem slope's degrees at
-// the node `south` metres further south. Expects clearly darkened pixels and
-// (with `flatToo`) some all but flat ground, darkened by a grey level at most.
+// the same node. Expects clearly darkened pixels and (with `flatToo`) some
+// all but flat ground, darkened by a grey level at most.
 void progTerJudgeShade(const std::string& image, const std::string& slope, int intensity,
-                       double south = 0, bool flatToo = true) {
+                       bool flatToo = true) {
   SCOPED_TRACE(image);
   ProgTerPicture p;
   ASSERT_TRUE(p.load(image, progTerWorldFile(image)));
   const std::vector<ProgTerSample> s = progTerNodePixels(p, 0.5);
   ASSERT_GT(s.size(), 200u);
   std::vector<std::pair<double, double>> at;
-  for (const ProgTerSample& k : s) at.push_back({k.x, k.y - south});
+  for (const ProgTerSample& k : s) at.push_back({k.x, k.y});
   const std::vector<double> deg = kvterrain::gdalValues(slope, at);
   ASSERT_EQ(deg.size(), s.size());
   int off = 0, dark = 0, flat = 0;
@@ -121,10 +121,10 @@ void progTerJudgeShade(const std::string& image, const std::string& slope, int i
 
 // Judges raster contours over white ground: every contour pixel lies within
 // a pixel of gdal_contour's 10 m lines of the raster burnt into the
-// picture's grid (moved `south` metres) by gdal_rasterize, and is dark red
-// at 35 % (red keeping more than green and blue).
+// picture's grid by gdal_rasterize, and is dark red at 35 % (red keeping
+// more than green and blue).
 void progTerJudgeContours(const std::string& image, const std::string& raster,
-                          const std::string& dir, double south = 0) {
+                          const std::string& dir) {
   SCOPED_TRACE(image);
   ProgTerPicture p;
   ASSERT_TRUE(p.load(image, progTerWorldFile(image)));
@@ -140,8 +140,8 @@ void progTerJudgeContours(const std::string& image, const std::string& raster,
   };
   ASSERT_EQ(kvtest::runTool({"gdal_rasterize", "-q", "-burn", "255", "-ot", "Byte", "-ts",
                              std::to_string(p.w), std::to_string(p.h), "-te", num(p.x0),
-                             num(p.y0 - south - p.h * p.m), num(p.x0 + p.w * p.m),
-                             num(p.y0 - south), "-at", lines, burnt})
+                             num(p.y0 - p.h * p.m), num(p.x0 + p.w * p.m), num(p.y0), "-at", lines,
+                             burnt})
                 .exitCode,
             0);
   ASSERT_EQ(kvtest::runTool({"convert", burnt, "-morphology", "Dilate", "Square:1", "-depth", "8",
@@ -259,8 +259,8 @@ TEST(ProgramTerrain, TheTerrainLibraryShadesAndContoursTheBaseMapFromTilesAndThe
   ASSERT_TRUE(progTerDatabase(raster, dir + "asc/", uk + "GBterrain.db", why)) << why;
   const std::string dbShade = progTerDraw(dir, "dbShade", true, false, out);
   ASSERT_FALSE(dbShade.empty()) << out;
-  // The database's nodes answer one cell north of the raster's.
-  progTerJudgeShade(dbShade, slope, 100, 50);
+  // The database draws the same heights in the same place.
+  progTerJudgeShade(dbShade, slope, 100);
 }
 
 // The same library in the running program: on the Map tab, the Passive
@@ -384,7 +384,7 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   progTerJudgeContours(dir + "work/lines.tif", raster, dir);
   progTerJudgeShade(dir + "work/shade.tif", slope, 30);
-  // The database's nodes answer one cell north of the raster's.
-  progTerJudgeShade(dir + "work/dbshade.tif", slope, 100, 50, false);
-  progTerJudgeContours(dir + "work/dblines.tif", raster, dir, 50);
+  // The database draws the same heights in the same place.
+  progTerJudgeShade(dir + "work/dbshade.tif", slope, 100, false);
+  progTerJudgeContours(dir + "work/dblines.tif", raster, dir);
 }

@@ -186,9 +186,9 @@ TEST(TerLite, FinestSetAnswersAndFallsBackWhereItHasNoData) {
     double z = 0, slope = 0, bearing = 0;
     ASSERT_TRUE(t.ViewZ(k.x, k.y, z, slope, bearing)) << k.x << " " << k.y;
     EXPECT_EQ(t.lastResolution(), k.resolution) << k.x << " " << k.y;
-    // The database's nodes answer one cell less 1 mm south of the index box.
-    const double shift = k.resolution;
-    EXPECT_NEAR(z, terLiteSurface(k.x, k.y - shift), 0.05) << k.x << " " << k.y;
+    // The index rows' miny and maxy lie one cell less 1 mm above the tile's
+    // nodes: read back from the blob's rows, the heights answer in place.
+    EXPECT_NEAR(z, terLiteSurface(k.x, k.y), 0.05) << k.x << " " << k.y;
   }
   double z = 1;
   EXPECT_FALSE(t.ViewZ(330000, 670500, z));
@@ -223,9 +223,13 @@ TEST(TerLite, TilesBindPerViewAndHalfOpenBoxesBelongToTheNextTile) {
   ASSERT_GE(east, 0);
   EXPECT_EQ(s.a[size_t(west)].id, 1);
   EXPECT_EQ(s.a[size_t(east)].id, 2);
-  // Past the last tile, its last node answers one cell more, then nothing.
+  // Past the last tile, its last node answers one cell more, then nothing;
+  // the southernmost row of nodes, below the index box, is the tile's own.
   EXPECT_EQ(s.a[size_t(s.inTile(322000, 670500))].id, 2);
   EXPECT_EQ(s.inTile(322050, 670500), -1);
+  ASSERT_GE(s.inTile(320500, 670000), 0);
+  EXPECT_EQ(s.a[size_t(s.inTile(320500, 670000))].id, 1);
+  EXPECT_EQ(s.inTile(320500, 669950), -1);
   // Facets: the lower-right half takes the corners (0,0), (1,1), (1,0), the
   // upper-left half (0,0), (0,1), (1,1).
   const double x0 = s.x1 + 4 * 50, y0 = s.y1 + 6 * 50;

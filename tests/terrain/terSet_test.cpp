@@ -203,7 +203,7 @@ TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
   ASSERT_TRUE(dbSet.terLite()->StartView(404000, 104000, 406000, 106000));
   ASSERT_TRUE(dbSet.getZ(405010, 105020, z, slope, bearing));
   double folder = 0;
-  ASSERT_TRUE(set.getZ(405010, 105020 - 50, folder));
+  ASSERT_TRUE(set.getZ(405010, 105020, folder));
   EXPECT_NEAR(z, folder, 0.05);
 }
 
@@ -464,16 +464,13 @@ TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
     EXPECT_GT(steep, 100);
   }
   {
-    // The database set per pixel; its nodes answer one cell south.
-    std::vector<std::pair<double, double>> south;
-    for (const auto& n : nodes) south.push_back({n.first, n.second - 50});
-    const std::vector<double> slopeSouth = kvterrain::gdalValues(f.slope, south);
+    // The database set per pixel: the same heights in the same place.
     TterSet set(f.db);
     TerSetSurface s(400, 400, left, top, mp, grey);
     set.generateShade(s.view, 1, ter_slope, 100);
     int off = 0;
     for (size_t k = 0; k < px.size(); ++k) {
-      const int want = terSetGrey(grey, slopeSouth[k]);
+      const int want = terSetGrey(grey, slope[k]);
       off += std::abs(s.at(px[k].first, px[k].second).red - want) > 1;
     }
     EXPECT_EQ(off, 0);

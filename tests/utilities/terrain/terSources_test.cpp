@@ -78,9 +78,7 @@ TEST(TerGB, ExtractsEqualTheLibrarysStoredNodesInBothForms) {
         shaded += p.red < 255;
       }
     EXPECT_GT(shaded, bm.width() * bm.height() / 2);
-    // The folder's nodes are the raster's that GDAL made (the database's
-    // stored nodes answer one cell south of them, as the terrain sets know).
-    if (set != &folder) continue;
+    // Either form's nodes are the raster's that GDAL made.
     std::vector<std::pair<double, double>> xy;
     for (int r = 0; r < t.rows; ++r)
       for (int c = 0; c < t.cols; ++c) xy.push_back({t.minx + c * 50, t.miny + r * 50});
