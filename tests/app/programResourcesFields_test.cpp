@@ -35,6 +35,14 @@ openfields() {
   click 100 221
   waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
 }
+# A script run saves the live layer as a GeoPackage, which ogrinfo lists.
+savelive() {
+  step the live layer saved as a GeoPackage
+  printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
+  "$EXE" "$D/save.script"
+  waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
+  ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+}
 )SH";
 
 // The section "live" as configparser reads it: "key=value" lines in order.
@@ -225,8 +233,7 @@ TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
     columns += std::string("field:ZQ:") + f + "\r\n";
   columns += "field:count=integer,yes,80,0\r\nfield:owner=string,yes,200,Parish\r\n";
   ASSERT_TRUE(kvtest::writeFile(config + "korvane5-columns.ini", columns));
-  const std::string steps = R"SH(
-export LANG=C LC_ALL=C
+  const std::string steps = std::string(fieldsHelpers) + R"SH(
 # The text of one form row at height Y, read as a single line.
 ocrrow() {
   timeout 30 import -window "$wid" png:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
@@ -246,11 +253,7 @@ shot "$D/form.png"
 # user field's row.
 echo "$(ocrrow 195)| $(ocrrow 249)" > "$D/form.txt"
 confirmnew
-step the live layer saved as a GeoPackage
-printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
-"$EXE" "$D/save.script"
-waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
-ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+savelive
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -321,11 +324,7 @@ done > "$D/rows.txt"
 convert "$D/form.png" -crop 200x18+62+140 +repage -colorspace Gray -resize 400% -threshold 60% \
   png:- | tesseract - - --psm 7 2>/dev/null | tr -cd '0-9' > "$D/area.txt"
 confirmnew
-step the live layer saved as a GeoPackage
-printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
-"$EXE" "$D/save.script"
-waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
-ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+savelive
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -59,7 +59,35 @@ drag() {
   done
   xdotool mouseup 1
 }
+# Starts the program, opens the Legends section and drags A1 to A3 onto
+# the empty legend.
+openlegends() {
+  step start
+  start
+  waitfor menuup
+  key Escape
+  resources
+  step open the Legends section
+  click 100 93
+  waitfor 'grep -q "resource page 3 made" "$log"'
+  # The source list's first name is drawn.
+  waitfor 'inkin 795 196 30 14'
+  step A1 to A3 dragged onto the empty legend
+  click 885 213
+  xdotool keydown shift; click 885 297; xdotool keyup shift
+  drag 885 255 430 300
+  waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
+}
 )SH";
+
+// A fresh session folder whose system style set is legendSystemStyles, with
+// an empty "work" folder; empty when it cannot be written.
+std::string legendDir(const std::string& name) {
+  const std::string dir = kvtest::freshDir(name);
+  fs::create_directories(dir + kLegendConfig);
+  fs::create_directories(dir + "work");
+  return kvtest::writeFile(dir + kLegendConfig + "styles.ini", legendSystemStyles()) ? dir : "";
+}
 
 } // namespace
 
@@ -68,26 +96,10 @@ TEST(ProgramResourcesLegends, DragSaveReloadAndExport) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programreslegends");
-  fs::create_directories(dir + kLegendConfig);
-  fs::create_directories(dir + "work");
-  ASSERT_TRUE(kvtest::writeFile(dir + kLegendConfig + "styles.ini", legendSystemStyles()));
+  const std::string dir = legendDir("programreslegends");
+  ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(legendHelpers) + R"SH(
-step start
-start
-waitfor menuup
-key Escape
-resources
-step open the Legends section
-click 100 93
-waitfor 'grep -q "resource page 3 made" "$log"'
-# The source list's first name is drawn.
-waitfor 'inkin 795 196 30 14'
-step A1 to A3 dragged onto the empty legend
-click 885 213
-xdotool keydown shift; click 885 297; xdotool keyup shift
-drag 885 255 430 300
-waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
+openlegends
 step "A4, A5 and A1, in source order A1, A4, A5, dropped onto row 2"
 click 885 339
 xdotool keydown ctrl; click 885 381; click 885 213; xdotool keyup ctrl
@@ -168,10 +180,8 @@ TEST(ProgramResourcesLegends, ItemSettingsAndTheTitle) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programreslegendsitems");
-  fs::create_directories(dir + kLegendConfig);
-  fs::create_directories(dir + "work");
-  ASSERT_TRUE(kvtest::writeFile(dir + kLegendConfig + "styles.ini", legendSystemStyles()));
+  const std::string dir = legendDir("programreslegendsitems");
+  ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(legendHelpers) + R"SH(
 # The tops of the item labels' black ink (red selection frames left out),
 # in the column of the labels.
@@ -181,20 +191,7 @@ labeltops() {
     -depth 8 txt:- | awk -F'[,:]' 'NR > 1 { ink = $0 ~ /gray\(255\)|#FFFFFF/; \
       if (ink && !was) printf "%d ", $2 + 40; was = ink }'
 }
-step start
-start
-waitfor menuup
-key Escape
-resources
-step open the Legends section
-click 100 93
-waitfor 'grep -q "resource page 3 made" "$log"'
-waitfor 'inkin 795 196 30 14'
-step A1 to A3 dragged onto the empty legend
-click 885 213
-xdotool keydown shift; click 885 297; xdotool keyup shift
-drag 885 255 430 300
-waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
+openlegends
 waitfor '[ "$(labeltops | wc -w)" -eq 3 ]'
 labeltops > "$D/rows0.txt"
 shot "$D/built.png"

@@ -56,6 +56,18 @@ browse() {
 }
 )SH";
 
+// The names of a style file's styles, sorted, as configparser reads them.
+std::string styleNames(const std::string& file) {
+  const kvtest::ToolResult r =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser,sys\n"
+                       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                       "c.read(sys.argv[1])\n"
+                       "print(sorted(c[s]['name'] for s in c.sections() if s!='legend'))\n",
+                       file});
+  return r.exitCode == 0 ? r.out : "python: " + r.err;
+}
+
 } // namespace
 
 TEST(ProgramResourcesStyles, PropertiesSaveAsReplaceAndRevert) {
@@ -221,15 +233,7 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "work/a.styles"), a);
-  const kvtest::ToolResult names =
-      kvtest::runTool({"python3", "-c",
-                       "import configparser,sys\n"
-                       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                       "c.read(sys.argv[1])\n"
-                       "print(sorted(c[s]['name'] for s in c.sections() if s!='legend'))\n",
-                       dir + "work/b.styles"});
-  EXPECT_EQ(names.exitCode, 0) << names.err;
-  EXPECT_EQ(names.out, "['Hedge', 'Stile', 'unnamed']\n");
+  EXPECT_EQ(styleNames(dir + "work/b.styles"), "['Hedge', 'Stile', 'unnamed']\n");
 }
 
 // With no recent style files the sub-menu of "Create or edit a style file"
@@ -295,13 +299,5 @@ quit
   const std::string csv = kvtest::readFile(dir + "work/heath.csv");
   EXPECT_NE(csv.find("Heath"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("Moor"), std::string::npos) << csv;
-  const kvtest::ToolResult names =
-      kvtest::runTool({"python3", "-c",
-                       "import configparser,sys\n"
-                       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                       "c.read(sys.argv[1])\n"
-                       "print(sorted(c[s]['name'] for s in c.sections() if s!='legend'))\n",
-                       dir + "work/system.styles"});
-  EXPECT_EQ(names.exitCode, 0) << names.err;
-  EXPECT_EQ(names.out, "['Moor', 'unnamed']\n");
+  EXPECT_EQ(styleNames(dir + "work/system.styles"), "['Moor', 'unnamed']\n");
 }
