@@ -154,6 +154,9 @@ private:
     fform->fieldOptions = fform->dataLink ? fform->dataLink->fieldOptions : TStrings();
     const int32_t top = os.gp(22);
     fform->SetBounds(0, top, ae->Width(), std::max(ae->Height() - top, os.gp(30)));
+    // The options may have changed since the last object, in the Resources
+    // tab's default fields for one.
+    fform->readOptions();
     fform->setGob(gob);
   }
 

@@ -396,6 +396,10 @@ void TdataEntry::hidePickList() {
 void TdataEntry::setGroup(const std::string& group) {
   if (group == fgroup) return;
   fgroup = group;
+  readOptions();
+}
+
+void TdataEntry::readOptions() {
   auto opt = [this](const char* key) { return dataOption(fgroup, key, &fieldOptions); };
   withType = opt("ZQ:obtype");
   withId = opt("ZQ:id");

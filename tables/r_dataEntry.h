@@ -86,6 +86,8 @@ public:
   // live layer's and the object edit panel's).
   const std::string& group() const { return fgroup; }
   void setGroup(const std::string& group);
+  // The group's options read again, as stored now.
+  void readOptions();
   // Shows one object; none: the objects of `fg`, else those of `fhits`,
   // together (an open edit is written first).
   void setGob(Tgob* gob);

@@ -15,6 +15,7 @@ namespace korvane {
 
 class Tcolumns;
 class TdataEntry;
+class TZQini;
 
 // Reads one option for a group: for "data options" section "live field
 // options" of the column settings ("yes" unless stored otherwise; "no" for
@@ -25,6 +26,13 @@ bool dataOption(const std::string& group, const std::string& key, TStrings* fiel
 // "data options", also in "live field options".
 void storeDataOption(const std::string& group, const std::string& key, bool checked,
                      TStrings* fieldOptions = nullptr);
+// The live layer's default fields in the section "live" ("field:ZQ:" and a
+// built-in column's number) stand for the same options of "data options":
+// an option stored in "live field options" counts first, then the default
+// field. These read ("yes", "no" or empty) and write the option of a
+// built-in column number in the column settings file.
+std::string liveFieldOption(TZQini& ini, int32_t number);
+void mirrorLiveFieldOption(TZQini& ini, int32_t number, bool shown);
 
 class TdataOptions : public TmodalControl {
 public:

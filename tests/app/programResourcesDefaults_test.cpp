@@ -156,9 +156,21 @@ click 14 321
 waitfor 'grep -q "show vertices=yes" "$settings"'
 click 14 342
 waitfor 'grep -q "show overlaps=no" "$settings"'
+# Where the prefix box's ink begins and how wide it is, the caret with it
+# once the caret shows (a letter alone is 6 pixels wide).
+inkof() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
+    -format "%X %w" info:
+}
+caretink() { waitfor '[ "$(inkof | cut -d" " -f2)" -ge 7 ]'; inkof > "$1"; }
 click 170 381
+typetext "A"
+waitfor 'grep -q "auto ID prefix=.*A" "$settings"'
+caretink "$D/ink0.txt"
+key ctrl+a
 typetext " A "
 waitfor 'grep -q "auto ID prefix=\" A \"" "$settings"'
+caretink "$D/ink1.txt"
 click 14 360
 waitfor 'grep -q "auto ID=no" "$settings"'
 cp "$settings" "$D/first.ini"
@@ -170,6 +182,12 @@ key Escape
 resources
 click 100 205
 waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
+# Automatic IDs on again, and the caret at the end of the prefix.
+click 14 360
+waitfor 'grep -q "auto ID=yes" "$settings"'
+click 250 384
+key End
+caretink "$D/ink2.txt"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -185,8 +203,16 @@ quit
   EXPECT_EQ(iniValue(first, "live", "auto ID"), "no");
   EXPECT_EQ(iniValue(first, "live", "auto ID prefix"), "\" A \"");
   EXPECT_EQ(iniValue(first, "live", "grid step"), "200");
-  // The second start read the prefix back and wrote nothing over it.
+  // The second start read the prefix back and wrote nothing over it, and
+  // shows it with both blanks: the letter stands where the typed " A " put
+  // it, right of a plain "A", and the caret at its end as far beyond it.
   EXPECT_EQ(iniValue(dir + kDefaultsConfig + "settings.ini", "live", "auto ID prefix"), "\" A \"");
+  int x0 = 0, w0 = 0, x1 = 0, w1 = 0;
+  std::istringstream(kvtest::readFile(dir + "ink0.txt")) >> x0 >> w0;
+  std::istringstream(kvtest::readFile(dir + "ink1.txt")) >> x1 >> w1;
+  EXPECT_GT(x1, x0);
+  EXPECT_GT(w1, w0);
+  EXPECT_EQ(kvtest::readFile(dir + "ink2.txt"), kvtest::readFile(dir + "ink1.txt"));
 }
 
 // A new project with the grid on at 100 m: the live layer's grid lines lie

@@ -35,6 +35,14 @@ openfields() {
   click 100 221
   waitfor 'grep -q "field:ZQ:6=yes,80" "$(columns)" 2>/dev/null'
 }
+# A script run saves the live layer as a GeoPackage, which ogrinfo lists.
+savelive() {
+  step the live layer saved as a GeoPackage
+  printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
+  "$EXE" "$D/save.script"
+  waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
+  ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+}
 )SH";
 
 // The section "live" as configparser reads it: "key=value" lines in order.
@@ -225,8 +233,7 @@ TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
     columns += std::string("field:ZQ:") + f + "\r\n";
   columns += "field:count=integer,yes,80,0\r\nfield:owner=string,yes,200,Parish\r\n";
   ASSERT_TRUE(kvtest::writeFile(config + "korvane5-columns.ini", columns));
-  const std::string steps = R"SH(
-export LANG=C LC_ALL=C
+  const std::string steps = std::string(fieldsHelpers) + R"SH(
 # The text of one form row at height Y, read as a single line.
 ocrrow() {
   timeout 30 import -window "$wid" png:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
@@ -242,14 +249,11 @@ step the attributes tab
 click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 shot "$D/form.png"
-# The id row and the first user field's row.
-echo "$(ocrrow 247)| $(ocrrow 286)" > "$D/form.txt"
+# The id row (the caption, unticked, is not shown above it) and the first
+# user field's row.
+echo "$(ocrrow 195)| $(ocrrow 249)" > "$D/form.txt"
 confirmnew
-step the live layer saved as a GeoPackage
-printf 'command=save live layer\nfilename=%s\n' "$D/live.gpkg" > "$D/save.script"
-"$EXE" "$D/save.script"
-waitfor "ogrinfo -ro -q '$D/live.gpkg' >/dev/null 2>&1"
-ogrinfo -ro -al "$D/live.gpkg" > "$D/ogrinfo.txt" 2>&1
+savelive
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -257,8 +261,84 @@ quit
   const std::string form = kvtest::readFile(dir + "form.txt");
   EXPECT_NE(form.find("K-1"), std::string::npos) << form;
   EXPECT_NE(form.find("count 0"), std::string::npos) << form;
+  EXPECT_EQ(form.find("caption"), std::string::npos) << form;
   const std::string info = kvtest::readFile(dir + "ogrinfo.txt");
   for (const char* want :
        {"count (Integer) = 0", "owner (String) = Parish", "zq_id (String) = K-1"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
+}
+
+// The ticks reach the object edit panel: with "caption" and the areas in
+// hectares and acres unticked, a polygon of a new blank project shows its
+// area in square metres and the style name (ticked at the first opening)
+// and no caption, beside the user field; the live layer saved as a
+// GeoPackage carries the user field with its default and the object's id.
+TEST(ProgramResourcesFields, TheTicksReachTheObjectEditPanel) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("tesseract");
+  const std::string dir = kvtest::freshDir("programresfieldsticks");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  fs::create_directories(config);
+  ASSERT_TRUE(kvtest::writeFile(config + "korvane5-columns.ini",
+                                "[live]\r\nfield:count=integer,yes,80,0\r\n"));
+  const std::string steps = std::string(fieldsHelpers) + R"SH(
+step start and the first opening
+openfields
+step untick caption, hectares and acres
+click 14 320
+waitfor 'grep -q "field:ZQ:10=no,200" "$(columns)"'
+# Two clicks in quick succession would make a double click: each row
+# again until its tick is gone.
+untick() { waitfor "click 14 $1; sleep 0.8; grep -q 'field:ZQ:$2=no,80' \"\$(columns)\""; }
+untick 392 8
+untick 410 9
+shot "$D/fields.png"
+step the Map tab and a new blank project
+# A section header is dark red where the open Project section has its rows.
+header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+click 315 13
+waitfor '! header 58 || { click 100 42; sleep 1; false; }'
+# "Create a new project" until its menu shows "Blank project".
+newrow() { xdotool mousemove --window "$wid" 190 52 sleep 0.2 mousemove --window "$wid" 200 58; }
+waitfor 'newrow; sleep 0.5; [ "$(darkin 295 55 60 10)" -gt 10 ]'
+xdotool mousemove --window "$wid" 300 58 sleep 0.2 mousemove --window "$wid" 320 60
+click 320 60
+waitfor 'grep -q "domenuClick Blank project" "$log"'
+waitfor '[ "$(darkin 295 55 60 10)" -eq 0 ]'
+step a polygon and its attributes
+drawpolygon
+click 45 280
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+shot "$D/form.png"
+# The row labels, grey on grey, read at a light threshold; the ink of each
+# row's label; the area row's value.
+convert "$D/form.png" -crop 66x130+0+122 +repage -colorspace Gray -resize 400% png:- |
+  tesseract - - --psm 6 2>/dev/null | tr '\n' '|' > "$D/labels.txt"
+for y in 131 149 167 185 204 222 240 258; do
+  convert "$D/form.png" -crop "60x12+2+$((y-6))" +repage -colorspace Gray -threshold 70% -negate \
+    -format "%[fx:round(mean*w*h)]" info: | awk '{printf "%s", ($1 > 10 ? "x" : "-")}'
+done > "$D/rows.txt"
+convert "$D/form.png" -crop 200x18+62+140 +repage -colorspace Gray -resize 400% -threshold 60% \
+  png:- | tesseract - - --psm 7 2>/dev/null | tr -cd '0-9' > "$D/area.txt"
+confirmnew
+savelive
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // Object type, area in m2, length, id, style number, style name and the
+  // user field: seven rows, no caption among them.
+  EXPECT_EQ(kvtest::readFile(dir + "rows.txt"), "xxxxxxx-");
+  const std::string labels = kvtest::readFile(dir + "labels.txt");
+  for (const char* want : {"type", "length", "number", "name"})
+    EXPECT_NE(labels.find(want), std::string::npos) << want << ": " << labels;
+  EXPECT_EQ(labels.find("cap"), std::string::npos) << labels;
+  // Square metres (six figures and two decimals here), not hectares.
+  EXPECT_GE(kvtest::readFile(dir + "area.txt").size(), 7u) << kvtest::readFile(dir + "area.txt");
+  const std::string info = kvtest::readFile(dir + "ogrinfo.txt");
+  for (const char* want : {"count (Integer) = 0", "zq_id (String) = 1"})
     EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
 }

@@ -3,11 +3,14 @@
 // order, a drop below the last row appends; "Save as" and loading the file
 // again give the same items and settings (configparser on the ".legend");
 // the legend exported as an image is the size gdalinfo reads; a search typed
-// on the "Point" sub-tab is there again after "Line". Nothing is set by the
-// test.
+// on the "Point" sub-tab is there again after "Line"; an item setting goes
+// to every selected item, and the first character of a title makes room for
+// it above the first item. Nothing is set by the test.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/app/program_session.h"
@@ -56,7 +59,35 @@ drag() {
   done
   xdotool mouseup 1
 }
+# Starts the program, opens the Legends section and drags A1 to A3 onto
+# the empty legend.
+openlegends() {
+  step start
+  start
+  waitfor menuup
+  key Escape
+  resources
+  step open the Legends section
+  click 100 93
+  waitfor 'grep -q "resource page 3 made" "$log"'
+  # The source list's first name is drawn.
+  waitfor 'inkin 795 196 30 14'
+  step A1 to A3 dragged onto the empty legend
+  click 885 213
+  xdotool keydown shift; click 885 297; xdotool keyup shift
+  drag 885 255 430 300
+  waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
+}
 )SH";
+
+// A fresh session folder whose system style set is legendSystemStyles, with
+// an empty "work" folder; empty when it cannot be written.
+std::string legendDir(const std::string& name) {
+  const std::string dir = kvtest::freshDir(name);
+  fs::create_directories(dir + kLegendConfig);
+  fs::create_directories(dir + "work");
+  return kvtest::writeFile(dir + kLegendConfig + "styles.ini", legendSystemStyles()) ? dir : "";
+}
 
 } // namespace
 
@@ -65,26 +96,10 @@ TEST(ProgramResourcesLegends, DragSaveReloadAndExport) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programreslegends");
-  fs::create_directories(dir + kLegendConfig);
-  fs::create_directories(dir + "work");
-  ASSERT_TRUE(kvtest::writeFile(dir + kLegendConfig + "styles.ini", legendSystemStyles()));
+  const std::string dir = legendDir("programreslegends");
+  ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(legendHelpers) + R"SH(
-step start
-start
-waitfor menuup
-key Escape
-resources
-step open the Legends section
-click 100 93
-waitfor 'grep -q "resource page 3 made" "$log"'
-# The source list's first name is drawn.
-waitfor 'inkin 795 196 30 14'
-step A1 to A3 dragged onto the empty legend
-click 885 213
-xdotool keydown shift; click 885 297; xdotool keyup shift
-drag 885 255 430 300
-waitfor 'grep -q "legend: 3 items dropped at row 1" "$log"'
+openlegends
 step "A4, A5 and A1, in source order A1, A4, A5, dropped onto row 2"
 click 885 339
 xdotool keydown ctrl; click 885 381; click 885 213; xdotool keyup ctrl
@@ -154,4 +169,76 @@ quit
   EXPECT_EQ(minima("62x5000+0+0"), "1");
   EXPECT_EQ(minima("61x5000+939+0"), "1");
   EXPECT_NE(minima("877x5000+62+0"), "1");
+}
+
+// Typing the first character of a title makes the first row taller by 1.7
+// times the title height (3.5 mm at the screen's scale) and leaves the
+// others as they were; "horizontal line above" ticked with the first and
+// third items selected is stored for both of them and not for the second.
+TEST(ProgramResourcesLegends, ItemSettingsAndTheTitle) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = legendDir("programreslegendsitems");
+  ASSERT_FALSE(dir.empty());
+  const std::string steps = std::string(legendHelpers) + R"SH(
+# The tops of the item labels' black ink (red selection frames left out),
+# in the column of the labels.
+labeltops() {
+  timeout 30 import -window "$wid" png:- | convert - -crop 20x400+368+40 +repage \
+    -fx "max(r,max(g,b)) < 0.3 ? 1 : 0" -colorspace Gray -scale 1x400! -threshold 1% \
+    -depth 8 txt:- | awk -F'[,:]' 'NR > 1 { ink = $0 ~ /gray\(255\)|#FFFFFF/; \
+      if (ink && !was) printf "%d ", $2 + 40; was = ink }'
+}
+openlegends
+waitfor '[ "$(labeltops | wc -w)" -eq 3 ]'
+labeltops > "$D/rows0.txt"
+shot "$D/built.png"
+step the first character of a title
+click 146 360
+typetext T
+waitfor '[ "$(labeltops)" != "$(cat "$D/rows0.txt")" ] && [ "$(labeltops | wc -w)" -eq 3 ]'
+labeltops > "$D/rows1.txt"
+shot "$D/titled.png"
+step the first and the third item selected, a line above them
+click 430 70
+xdotool keydown ctrl; click 430 180; xdotool keyup ctrl
+# The item controls are enabled: the line box's caption is dark.
+waitfor 'inkin 20 550 80 10'
+click 9 554
+click 240 163
+name '^Select or name new' items
+waitfor 'grep -q "legend loaded: .*items.legend" "$log"'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // Label tops of the three rows, without and with the title.
+  int before[3] = {0, 0, 0}, after[3] = {0, 0, 0};
+  std::istringstream b(kvtest::readFile(dir + "rows0.txt")), a(kvtest::readFile(dir + "rows1.txt"));
+  b >> before[0] >> before[1] >> before[2];
+  a >> after[0] >> after[1] >> after[2];
+  // A row is (12 mm item height) x p pixels high, cut to whole pixels: p is
+  // known to a pixel in twelve, and the title adds 3.5 x 1.7 x p rounded.
+  const int row = before[1] - before[0];
+  const int low = static_cast<int>(std::lround(3.5 * 1.7 * row / 12.0));
+  const int high = static_cast<int>(std::lround(3.5 * 1.7 * (row + 1) / 12.0));
+  const int grown = after[1] - before[1];
+  EXPECT_GE(grown, low) << kvtest::readFile(dir + "rows0.txt") << "/"
+                        << kvtest::readFile(dir + "rows1.txt");
+  EXPECT_LE(grown, high);
+  EXPECT_GT(grown, 10);
+  // The second and third rows keep their height.
+  EXPECT_EQ(after[2] - after[1], before[2] - before[1]);
+  const kvtest::ToolResult lines = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\n"
+       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.read(sys.argv[1])\n"
+       "print(c.get('legend','title'),' '.join(c.get(s,'name')+':'+c.get(s,'with line',"
+       "fallback='no') for s in c.sections() if s!='legend'))\n",
+       dir + "work/items.legend"});
+  EXPECT_EQ(lines.exitCode, 0) << lines.err;
+  EXPECT_EQ(lines.out, "T A1:yes A2:no A3:yes\n");
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/app/program_session.h"
@@ -41,7 +42,31 @@ openstyles() {
   click 100 61
   waitfor 'grep -q "resource panel 1 made" "$log"'
 }
+# Opens the style file at row $1 of the picker through the row's
+# "Browse for style file", again while the section is still settling.
+browse() {
+  local f="" n
+  for n in 1 2 3 4 5 6; do
+    stylerow 3; sleep 0.3; click 330 133
+    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
+    [ -n "$f" ] && break
+  done
+  [ -n "$f" ] || { step "no file dialog"; return 1; }
+  pickfile "$f" 300 $((71 + 18 * $1))
+}
 )SH";
+
+// The names of a style file's styles, sorted, as configparser reads them.
+std::string styleNames(const std::string& file) {
+  const kvtest::ToolResult r =
+      kvtest::runTool({"python3", "-c",
+                       "import configparser,sys\n"
+                       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                       "c.read(sys.argv[1])\n"
+                       "print(sorted(c[s]['name'] for s in c.sections() if s!='legend'))\n",
+                       file});
+  return r.exitCode == 0 ? r.out : "python: " + r.err;
+}
 
 } // namespace
 
@@ -189,18 +214,6 @@ TEST(ProgramResourcesStyles, BrowsingStyleFilesWritesOnlyTheEditedOne) {
   ASSERT_TRUE(kvtest::writeFile(dir + "work/a.styles", a));
   ASSERT_TRUE(kvtest::writeFile(dir + "work/b.styles", b));
   const std::string steps = std::string(stylesHelpers) + R"SH(
-# Opens the style file at row $1 of the picker through the row's
-# "Browse for style file", again while the section is still settling.
-browse() {
-  local f="" n
-  for n in 1 2 3 4 5 6; do
-    stylerow 3; sleep 0.3; click 330 133
-    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
-    [ -n "$f" ] && break
-  done
-  [ -n "$f" ] || { step "no file dialog"; return 1; }
-  pickfile "$f" 300 $((71 + 18 * $1))
-}
 step start
 openstyles
 step the first style file
@@ -220,13 +233,71 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "work/a.styles"), a);
-  const kvtest::ToolResult names =
-      kvtest::runTool({"python3", "-c",
-                       "import configparser,sys\n"
-                       "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                       "c.read(sys.argv[1])\n"
-                       "print(sorted(c[s]['name'] for s in c.sections() if s!='legend'))\n",
-                       dir + "work/b.styles"});
-  EXPECT_EQ(names.exitCode, 0) << names.err;
-  EXPECT_EQ(names.out, "['Hedge', 'Stile', 'unnamed']\n");
+  EXPECT_EQ(styleNames(dir + "work/b.styles"), "['Hedge', 'Stile', 'unnamed']\n");
+}
+
+// With no recent style files the sub-menu of "Create or edit a style file"
+// holds its three fixed items and no separator. A style added in the system
+// set's editor stays in memory when a style file is opened instead, which
+// frees the system editor without writing "styles.ini"; "Export as CSV
+// file" writes the open style file's styles; the system editor opened again
+// shows the added style, and "Save as" writes the system set with it.
+TEST(ProgramResourcesStyles, SwitchingEditorsSaveAsAndCsv) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresswitch");
+  fs::create_directories(dir + kStylesConfig);
+  fs::create_directories(dir + "work");
+  const std::string system =
+      "[legend]\r\nfont size=3.00\r\n\r\n[1]\r\ntype=polygon\r\nname=Moor\r\nuid=3\r\n"
+      "codes=100,40\r\n\r\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + kStylesConfig + "styles.ini", system));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/a.styles",
+                                "[legend]\nfont size=3\n\n[1]\ntype=polygon\nname=Heath\nuid=7\n"
+                                "codes=100,40\n"));
+  const std::string steps = std::string(stylesHelpers) + R"SH(
+step start
+openstyles
+cp "$config/styles.ini" "$D/start.ini"
+step the sub-menu of row 2 with no recent files
+submenu() { xdotool mousemove --window "$wid" 140 126 sleep 0.2 mousemove --window "$wid" 150 132; }
+waitfor 'submenu; sleep 0.3; [ "$(darkin 296 126 100 12)" -gt 20 ]'
+for y in 126 144 162 180; do echo -n "$(darkin 292 $y 120 12) "; done > "$D/submenu.txt"
+key Escape
+step a style added in the system editor
+stylerow 0
+waitfor 'grep -q "style set editor opened: System styles" "$log"'
+click 324 652
+waitfor '[ "$(darkin 310 210 250 20)" -gt 100 ]'
+step a style file opened instead
+browse 1
+waitfor 'grep -q "style set editor opened: .*a.styles" "$log"'
+cmp "$config/styles.ini" "$D/start.ini" && echo "system file unchanged" > "$D/switch.txt"
+step export as CSV
+stylerow 5
+name '^Select or name new' heath
+waitfor '[ -s "$D/work/heath.csv" ]'
+step the system editor again, saved as a file
+stylerow 0
+waitfor '[ $(grep -c "style set editor opened: System styles" "$log") -ge 2 ]'
+stylerow 4
+name '^Select or name new' system
+waitfor '[ -s "$D/work/system.styles" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // Three items with text, nothing below them.
+  std::istringstream rows(kvtest::readFile(dir + "submenu.txt"));
+  int ink[4] = {0, 0, 0, 0};
+  rows >> ink[0] >> ink[1] >> ink[2] >> ink[3];
+  for (int i = 0; i < 3; ++i) EXPECT_GT(ink[i], 20) << i;
+  EXPECT_EQ(ink[3], 0);
+  EXPECT_EQ(kvtest::readFile(dir + "switch.txt"), "system file unchanged\n");
+  const std::string csv = kvtest::readFile(dir + "work/heath.csv");
+  EXPECT_NE(csv.find("Heath"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("Moor"), std::string::npos) << csv;
+  EXPECT_EQ(styleNames(dir + "work/system.styles"), "['Moor', 'unnamed']\n");
 }

@@ -64,6 +64,38 @@ TEST_F(DataOptionsTest, DefaultsAndFallBacks) {
   EXPECT_TRUE(dataOption("roads.dbf", "ZQ:acres"));
 }
 
+// The live layer's options and its default fields in section "live" (what
+// the Resources tab keeps) stand for each other: an option of its own comes
+// first, then the default field, then the default. Storing an option writes
+// the default field too, all nine at once when there were none.
+TEST_F(DataOptionsTest, TheLiveOptionsFollowTheDefaultFields) {
+  ini().writestring("live", "field:ZQ:10", "no,200");
+  ini().writestring("live", "field:ZQ:16", "yes,80");
+  EXPECT_FALSE(dataOption("data options", "ZQ:caption"));
+  EXPECT_TRUE(dataOption("data options", "ZQ:stylename"));
+  EXPECT_TRUE(dataOption("data options", "ZQ:area")); // no entry: the default
+  ini().writestring("live field options", "ZQ:caption", "yes");
+  EXPECT_TRUE(dataOption("data options", "ZQ:caption"));
+  EXPECT_EQ(liveFieldOption(ini(), 10), "yes");
+  EXPECT_EQ(liveFieldOption(ini(), 7), "");
+  mirrorLiveFieldOption(ini(), 16, false);
+  EXPECT_EQ(ini().readString("live field options", "ZQ:stylename", ""), "no");
+
+  ini().EraseAll();
+  storeDataOption("data options", "ZQ:id", false);
+  const char* const want[][2] = {{"3", "yes,80"}, {"4", "no,80"},  {"10", "yes,200"},
+                                 {"2", "yes,80"}, {"16", "no,80"}, {"5", "yes,80"},
+                                 {"8", "yes,80"}, {"9", "yes,80"}, {"6", "yes,80"}};
+  for (const auto& w : want)
+    EXPECT_EQ(ini().readString("live", std::string("field:ZQ:") + w[0], ""), w[1]) << w[0];
+  storeDataOption("data options", "ZQ:caption", false);
+  EXPECT_EQ(ini().readString("live", "field:ZQ:10", ""), "no,200");
+  EXPECT_EQ(ini().readString("live", "field:ZQ:4", ""), "no,80");
+  // An option without a default field leaves the section alone.
+  storeDataOption("data options", "ZQ:multicaption", false);
+  EXPECT_EQ(ini().readString("live", "field:ZQ:0", "none"), "none");
+}
+
 // The boxes a dialog has with and without a form and columns, and its two
 // heights.
 TEST_F(DataOptionsTest, BoxesAndHeights) {

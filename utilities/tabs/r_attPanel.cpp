@@ -7,6 +7,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "tables/r_dataOptions.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_pick_buttons.h"
@@ -327,7 +328,12 @@ void TattPanel::doResize() {
     });
     for (const attPanelSystemRow& r : attPanelRows) {
       const std::string key = getName(r.column);
-      if (fresh) ini->writestring(attPanelSection, key, "yes," + widStr(r.column));
+      // A first opening starts from the options the live layer's form was
+      // given elsewhere, and shows every field the form has no option for.
+      if (fresh)
+        ini->writestring(attPanelSection, key,
+                         (liveFieldOption(*ini, -r.column) == "no" ? "no," : "yes,") +
+                             widStr(r.column));
       const int32_t row = defListBox->add(os.wd("general", r.caption), r.column);
       const bool on = ini->valueExists(attPanelSection, key) &&
                       attPanelStarts(ini->readString(attPanelSection, key, ""), "yes");
@@ -472,8 +478,14 @@ bool TattPanel::importFields(const std::string& projectFile, std::string* refuse
   defListBox->Clear();
   listBox->Clear();
   doResize();
+  mirrorTicks();
   save();
   return true;
+}
+
+void TattPanel::mirrorTicks() {
+  for (int32_t i = 0; i < defListBox->Count(); ++i)
+    mirrorLiveFieldOption(*ini, -defListBox->getID(i), defListBox->Selected(i));
 }
 
 void TattPanel::doClick(void* sender) {
@@ -502,6 +514,7 @@ void TattPanel::doClick(void* sender) {
       if (ini->readString(attPanelSection, getName(column), "") != want)
         ini->writestring(attPanelSection, getName(column), want);
     }
+    mirrorTicks();
     save();
   } else if (sender == listBox) {
     UpdateButtons();

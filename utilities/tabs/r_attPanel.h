@@ -93,6 +93,9 @@ protected:
 
 private:
   void save();
+  // The ticks written as the live layer's own options too, which the object
+  // edit panel's form reads first.
+  void mirrorTicks();
   void addField();
   void editField();
   void moveField(int32_t by);
