@@ -427,39 +427,56 @@ size_t blockBytes(const char* b) {
 
 } // namespace
 
+TdataValues::operator bool() const {
+  if (fword & bits) return true;
+  const TStrings* l = plain();
+  return l && !l->empty();
+}
+
 size_t TdataValues::size() const {
-  return fpackedState ? blockCount(fblock) : fv.size();
+  if (packed()) return blockCount(block());
+  const TStrings* l = plain();
+  return l ? l->size() : 0;
 }
 
 std::string_view TdataValues::at(size_t i) const {
-  if (!fpackedState) return fv[i];
-  const uint32_t n = blockCount(fblock);
-  const char* text = fblock + sizeof(uint32_t) * (1 + size_t(n));
-  const uint32_t from = i ? blockEnd(fblock, i - 1) : 0;
-  return std::string_view(text + from, blockEnd(fblock, i) - from);
+  if (!packed()) return (*plain())[i];
+  const char* b = block();
+  const uint32_t n = blockCount(b);
+  const char* text = b + sizeof(uint32_t) * (1 + size_t(n));
+  const uint32_t from = i ? blockEnd(b, i - 1) : 0;
+  return std::string_view(text + from, blockEnd(b, i) - from);
 }
 
-TStrings& TdataValues::list() const {
-  if (fpackedState) {
-    char* b = fblock;
-    TStrings values;
-    const size_t n = blockCount(b);
-    values.reserve(n);
-    for (size_t i = 0; i < n; ++i) values.emplace_back(at(i));
-    std::free(b);
-    new (&fv) TStrings(std::move(values));
-    fpackedState = false;
-  }
-  return fv;
+void TdataValues::unpack() const {
+  char* b = block();
+  const size_t n = blockCount(b);
+  auto values = std::make_unique<TStrings>();
+  values->reserve(n);
+  for (size_t i = 0; i < n; ++i) values->emplace_back(at(i));
+  std::free(b);
+  fword = reinterpret_cast<uintptr_t>(values.release()) | madeBit;
+}
+
+TStrings& TdataValues::list() {
+  if (packed()) unpack();
+  if (!plain()) fword |= reinterpret_cast<uintptr_t>(new TStrings());
+  return *plain();
+}
+
+const TStrings& TdataValues::constList() const {
+  if (packed()) unpack();
+  if (const TStrings* l = plain()) return *l;
+  static const TStrings none;
+  return none;
 }
 
 void TdataValues::drop() {
-  if (fpackedState) {
-    std::free(fblock);
-    fpackedState = false;
-  } else {
-    fv.~TStrings();
-  }
+  if (packed())
+    std::free(block());
+  else
+    delete plain();
+  fword &= bits & ~packedBit;
 }
 
 void TdataValues::pack(const std::string_view* values, size_t count) {
@@ -467,12 +484,13 @@ void TdataValues::pack(const std::string_view* values, size_t count) {
   for (size_t i = 0; i < count; ++i) bytes += values[i].size();
   if (count == 0 || bytes > UINT32_MAX) {
     // nothing to pack, or more than the block's ends can say: a plain list
-    TStrings list;
-    list.reserve(count);
-    for (size_t i = 0; i < count; ++i) list.emplace_back(values[i]);
+    auto list = count ? std::make_unique<TStrings>() : nullptr;
+    if (list) {
+      list->reserve(count);
+      for (size_t i = 0; i < count; ++i) list->emplace_back(values[i]);
+    }
     reset();
-    fv = std::move(list);
-    fmade = true;
+    fword = reinterpret_cast<uintptr_t>(list.release()) | madeBit;
     return;
   }
   char* b = static_cast<char*>(std::malloc(bytes));
@@ -486,10 +504,8 @@ void TdataValues::pack(const std::string_view* values, size_t count) {
     end += uint32_t(values[i].size());
     std::memcpy(b + sizeof(uint32_t) * (1 + i), &end, sizeof end);
   }
-  drop();
-  fblock = b;
-  fpackedState = true;
-  fmade = true;
+  reset();
+  fword = reinterpret_cast<uintptr_t>(b) | packedBit | madeBit;
 }
 
 void TdataValues::pack(const TStrings& values) {
@@ -503,18 +519,17 @@ void TdataValues::assign(const TdataValues& s) {
     if (*this) clear();
     return;
   }
-  if (s.fpackedState) {
-    const size_t bytes = blockBytes(s.fblock);
+  if (s.packed()) {
+    const size_t bytes = blockBytes(s.block());
     char* b = static_cast<char*>(std::malloc(bytes));
     if (!b) throw std::bad_alloc();
-    std::memcpy(b, s.fblock, bytes);
-    drop();
-    fblock = b;
-    fpackedState = true;
+    std::memcpy(b, s.block(), bytes);
+    reset();
+    fword = reinterpret_cast<uintptr_t>(b) | packedBit | madeBit;
   } else {
-    list() = s.fv;
+    list() = *s;
+    fword |= madeBit;
   }
-  fmade = true;
 }
 
 TStrings& Tgob::getDataList() {

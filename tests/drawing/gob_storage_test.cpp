@@ -60,10 +60,10 @@ void expectRareFields(const Tgob& ob) {
 
 // The figure that keeps a drawing of a million plain lines read from a file
 // within about 530 MB: 720 bytes before the rarely set fields moved out. The
-// attribute values' list is held inside the object: 288 bytes replace 272
-// and a 32-byte heap block of its own.
-TEST_F(GobStorage, anObjectWithItsValuesListTakesAtMost288Bytes) {
-  EXPECT_LE(sizeof(Tgob), 288u);
+// attribute values are held through one word: packed values (as readers put
+// them in) cost one block, no list.
+TEST_F(GobStorage, anObjectTakesAtMost272Bytes) {
+  EXPECT_LE(sizeof(Tgob), 272u);
   EXPECT_LE(sizeof(TzqObject), 32u);
 }
 
