@@ -411,6 +411,105 @@ private:
   mutable uintptr_t fword = 0;
 };
 
+// A list held through one pointer, made when it is first given an item: an
+// object that has none carries 8 bytes for it. Reads as `const
+// std::vector<T>&` (empty when none) and offers the common vector calls;
+// `ref()` is the list itself, made first, for calls that change it through
+// a reference. Emptying it (clear, an empty assignment) frees it.
+template <class T> class TrareList {
+public:
+  using list_type = std::vector<T>;
+  using iterator = typename list_type::iterator;
+  using const_iterator = typename list_type::const_iterator;
+
+  TrareList() = default;
+  TrareList(const TrareList& o) { *this = o.get(); }
+  TrareList& operator=(const TrareList& o) {
+    if (this != &o) *this = o.get();
+    return *this;
+  }
+  TrareList& operator=(const list_type& v) {
+    if (v.empty())
+      p.reset();
+    else if (p)
+      *p = v;
+    else
+      p = std::make_unique<list_type>(v);
+    return *this;
+  }
+  TrareList& operator=(list_type&& v) {
+    if (v.empty())
+      p.reset();
+    else if (p)
+      *p = std::move(v);
+    else
+      p = std::make_unique<list_type>(std::move(v));
+    return *this;
+  }
+  TrareList& operator=(std::initializer_list<T> v) { return *this = list_type(v); }
+
+  const list_type& get() const { return p ? *p : none(); }
+  operator const list_type&() const { return get(); }
+  list_type& ref() {
+    if (!p) p = std::make_unique<list_type>();
+    return *p;
+  }
+
+  bool empty() const { return !p || p->empty(); }
+  size_t size() const { return p ? p->size() : 0; }
+  const_iterator begin() const { return get().begin(); }
+  const_iterator end() const { return get().end(); }
+  // Without a list, an empty range that makes none.
+  iterator begin() { return p ? p->begin() : iterator(); }
+  iterator end() { return p ? p->end() : iterator(); }
+  const T& operator[](size_t i) const { return (*p)[i]; }
+  T& operator[](size_t i) { return (*p)[i]; }
+  const T& front() const { return p->front(); }
+  const T& back() const { return p->back(); }
+
+  void clear() { p.reset(); }
+  void reserve(size_t n) {
+    if (n) ref().reserve(n);
+  }
+  void resize(size_t n) {
+    if (n)
+      ref().resize(n);
+    else
+      p.reset();
+  }
+  void push_back(const T& v) { ref().push_back(v); }
+  void assign(size_t n, const T& v) {
+    if (n)
+      ref().assign(n, v);
+    else
+      p.reset();
+  }
+  template <class It> iterator insert(const_iterator at, It first, It last) {
+    const ptrdiff_t k = p ? at - p->cbegin() : 0;
+    list_type& l = ref();
+    return l.insert(l.begin() + k, first, last);
+  }
+  iterator insert(const_iterator at, const T& v) {
+    const ptrdiff_t k = p ? at - p->cbegin() : 0;
+    list_type& l = ref();
+    return l.insert(l.begin() + k, v);
+  }
+  iterator erase(const_iterator at) { return p->erase(at); }
+  iterator erase(const_iterator first, const_iterator last) {
+    return p ? p->erase(first, last) : iterator();
+  }
+
+  friend bool operator==(const TrareList& a, const TrareList& b) { return a.get() == b.get(); }
+  friend bool operator==(const TrareList& a, const list_type& b) { return a.get() == b; }
+
+private:
+  static const list_type& none() {
+    static const list_type empty;
+    return empty;
+  }
+  std::unique_ptr<list_type> p;
+};
+
 // ---------------------------------------------------------------------------
 // One drawing object.
 class Tgob : public TzqObject {
@@ -517,7 +616,7 @@ public:
   double flength = 0;                    // cached length, metres; 0 not computed
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounding box
   TpolyXyValues xy;                      // geometry of every type but 12
-  Tpoints microstyle;                    // (style property code, value) pairs
+  TrareList<TPoint> microstyle;          // (style property code, value) pairs
   TrareText fid;                         // id text
   TrareText fcaption;                    // caption
   union {
