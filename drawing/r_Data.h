@@ -399,8 +399,9 @@ public:
 
 private:
   // The word: the address of a list, or while `packedBit` is set of a block
-  // (a 32-bit count n, n 32-bit ends, each value's end after the ends, then
-  // the values' bytes), or none; `madeBit` marks a list made.
+  // (a 32-bit count n, n ends, each value's end after the ends, then the
+  // values' bytes; the ends are 16-bit when the texts are short, see
+  // r_Data_gob.cpp), or none; `madeBit` marks a list made.
   static constexpr uintptr_t packedBit = 1, madeBit = 2, bits = 3;
   char* block() const { return reinterpret_cast<char*>(fword & ~bits); }
   TStrings* plain() const { return reinterpret_cast<TStrings*>(fword & ~bits); }

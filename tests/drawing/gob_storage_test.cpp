@@ -197,9 +197,13 @@ TEST_F(GobStorage, packedValuesReadAsTheListTheyStandFor) {
       {"", "", ""},
       {"one", "", "three"},
       {longText, nul, "\"quoted, text\"", "line\r\nbreak"},
+      // the texts together just within and just past the short ends' reach
+      {std::string(65534, 'a'), "b", ""},
+      {std::string(65535, 'a'), "b", "", "c"},
+      {"z", std::string(200000, 'w'), "y"},
   };
   for (const TStrings& values : cases) {
-    SCOPED_TRACE(values.size());
+    SCOPED_TRACE(values.size() ? values[0].size() : 0);
     TgobArray g;
     for (size_t i = 0; i < values.size(); ++i) g.addColumn("c" + std::to_string(i), "", ftString);
     Tgob& ob = *g.getItem(g.add(o_point, Txyvalues{{1, 2}}));
