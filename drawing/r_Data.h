@@ -341,12 +341,12 @@ struct TgobExtras {
   int32_t transitoryIndex = 0;
 };
 
-// The attribute values of one object, held inside the object. It reads as an
+// The attribute values of one object, held through one word. It reads as an
 // owning pointer to the list would: false until the list is made (`make`) or
 // holds a value, `*values` and `values->` reach the list, `reset` frees the
-// values and forgets the list. Keeping it inline spares every object with
-// values a heap block of its own; a list never made reads as an empty list
-// through `*` too, and values put in through `*` or `->` count as made.
+// values and forgets the list. A list never made reads as an empty list
+// through `*` too (on a const object without making one), and values put in
+// through `*` or `->` count as made.
 //
 // Readers of large files put the values in packed (`pack`): every text in
 // one block, its length before it, a fraction of what a list of strings
@@ -355,29 +355,28 @@ struct TgobExtras {
 // into the list, with the same texts. Main thread only.
 class TdataValues {
 public:
-  TdataValues() { new (&fv) TStrings(); }
+  TdataValues() = default;
   ~TdataValues() { drop(); }
   TdataValues(const TdataValues&) = delete;
   TdataValues& operator=(const TdataValues&) = delete;
 
-  explicit operator bool() const { return fmade || fpackedState || !fv.empty(); }
+  explicit operator bool() const;
   TStrings& operator*() { return list(); }
-  const TStrings& operator*() const { return list(); }
+  const TStrings& operator*() const { return constList(); }
   TStrings* operator->() { return &list(); }
-  const TStrings* operator->() const { return &list(); }
+  const TStrings* operator->() const { return &constList(); }
   // The list; none until made.
   TStrings* get() { return *this ? &list() : nullptr; }
-  const TStrings* get() const { return *this ? &list() : nullptr; }
+  const TStrings* get() const { return *this ? &constList() : nullptr; }
   // The list, made empty when there is none yet.
   TStrings& make() {
-    fmade = true;
+    fword |= madeBit;
     return list();
   }
   // Frees the values and their storage; the list is none until made again.
   void reset() {
     drop();
-    new (&fv) TStrings();
-    fmade = false;
+    fword = 0;
   }
 
   // The number of values and one of them (i below size), packed or not,
@@ -388,7 +387,7 @@ public:
   void clear() {
     const bool made = bool(*this);
     reset();
-    fmade = made;
+    if (made) fword = madeBit;
   }
   // Makes the list hold these values, packed.
   void pack(const std::string_view* values, size_t count);
@@ -396,19 +395,120 @@ public:
   // Becomes a copy of another object's values (packed values stay packed);
   // none when the other has none.
   void assign(const TdataValues& source);
-  bool packed() const { return fpackedState; }
+  bool packed() const { return (fword & packedBit) != 0; }
 
 private:
-  TStrings& list() const; // unpacks first when packed
-  void drop();            // destroys the list or frees the block
-  // The list, or while `fpackedState` the block: a 32-bit count n, n 32-bit
-  // ends (each value's end after the ends), then the values' bytes.
-  union {
-    mutable TStrings fv;
-    mutable char* fblock;
-  };
-  mutable bool fpackedState = false;
-  bool fmade = false;
+  // The word: the address of a list, or while `packedBit` is set of a block
+  // (a 32-bit count n, n ends, each value's end after the ends, then the
+  // values' bytes; the ends are 16-bit when the texts are short, see
+  // r_Data_gob.cpp), or none; `madeBit` marks a list made.
+  static constexpr uintptr_t packedBit = 1, madeBit = 2, bits = 3;
+  char* block() const { return reinterpret_cast<char*>(fword & ~bits); }
+  TStrings* plain() const { return reinterpret_cast<TStrings*>(fword & ~bits); }
+  TStrings& list();                  // made when none; unpacks first when packed
+  const TStrings& constList() const; // an empty list when none; unpacks when packed
+  void unpack() const;
+  void drop(); // destroys the list or frees the block
+  mutable uintptr_t fword = 0;
+};
+
+// A list held through one pointer, made when it is first given an item: an
+// object that has none carries 8 bytes for it. Reads as `const
+// std::vector<T>&` (empty when none) and offers the common vector calls;
+// `ref()` is the list itself, made first, for calls that change it through
+// a reference. Emptying it (clear, an empty assignment) frees it.
+template <class T> class TrareList {
+public:
+  using list_type = std::vector<T>;
+  using iterator = typename list_type::iterator;
+  using const_iterator = typename list_type::const_iterator;
+
+  TrareList() = default;
+  TrareList(const TrareList& o) { *this = o.get(); }
+  TrareList& operator=(const TrareList& o) {
+    if (this != &o) *this = o.get();
+    return *this;
+  }
+  TrareList& operator=(const list_type& v) {
+    if (v.empty())
+      p.reset();
+    else if (p)
+      *p = v;
+    else
+      p = std::make_unique<list_type>(v);
+    return *this;
+  }
+  TrareList& operator=(list_type&& v) {
+    if (v.empty())
+      p.reset();
+    else if (p)
+      *p = std::move(v);
+    else
+      p = std::make_unique<list_type>(std::move(v));
+    return *this;
+  }
+  TrareList& operator=(std::initializer_list<T> v) { return *this = list_type(v); }
+
+  const list_type& get() const { return p ? *p : none(); }
+  operator const list_type&() const { return get(); }
+  list_type& ref() {
+    if (!p) p = std::make_unique<list_type>();
+    return *p;
+  }
+
+  bool empty() const { return !p || p->empty(); }
+  size_t size() const { return p ? p->size() : 0; }
+  const_iterator begin() const { return get().begin(); }
+  const_iterator end() const { return get().end(); }
+  // Without a list, an empty range that makes none.
+  iterator begin() { return p ? p->begin() : iterator(); }
+  iterator end() { return p ? p->end() : iterator(); }
+  const T& operator[](size_t i) const { return (*p)[i]; }
+  T& operator[](size_t i) { return (*p)[i]; }
+  const T& front() const { return p->front(); }
+  const T& back() const { return p->back(); }
+
+  void clear() { p.reset(); }
+  void reserve(size_t n) {
+    if (n) ref().reserve(n);
+  }
+  void resize(size_t n) {
+    if (n)
+      ref().resize(n);
+    else
+      p.reset();
+  }
+  void push_back(const T& v) { ref().push_back(v); }
+  void assign(size_t n, const T& v) {
+    if (n)
+      ref().assign(n, v);
+    else
+      p.reset();
+  }
+  template <class It> iterator insert(const_iterator at, It first, It last) {
+    const ptrdiff_t k = p ? at - p->cbegin() : 0;
+    list_type& l = ref();
+    return l.insert(l.begin() + k, first, last);
+  }
+  iterator insert(const_iterator at, const T& v) {
+    const ptrdiff_t k = p ? at - p->cbegin() : 0;
+    list_type& l = ref();
+    return l.insert(l.begin() + k, v);
+  }
+  iterator erase(const_iterator at) { return p->erase(at); }
+  iterator erase(const_iterator first, const_iterator last) {
+    return p ? p->erase(first, last) : iterator();
+  }
+
+  friend bool operator==(const TrareList& a, const TrareList& b) { return a.get() == b.get(); }
+  friend bool operator==(const TrareList& a, const list_type& b) { return a.get() == b; }
+
+private:
+  static const list_type& none() {
+    static const list_type empty;
+    return empty;
+  }
+  std::unique_ptr<list_type> p;
 };
 
 // ---------------------------------------------------------------------------
@@ -504,9 +604,7 @@ public:
   int32_t tipType = 0;          // negative: from the style
   int32_t justifyFlags = 0;     // bit 1 horizontal, bit 2 vertical set explicitly
   int32_t symbolMultiply = 100; // symbol size percent; lines: label mode
-  // Attribute values, one per column; the small fields after it share its
-  // tail padding.
-  [[no_unique_address]] TdataValues fdataList;
+  TdataValues fdataList;        // attribute values, one per column
   uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
   uint8_t groupId = 0;                  // scratch mark
   bool isNoSymbol = false;              // set by the style engine
@@ -519,7 +617,7 @@ public:
   double flength = 0;                    // cached length, metres; 0 not computed
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounding box
   TpolyXyValues xy;                      // geometry of every type but 12
-  Tpoints microstyle;                    // (style property code, value) pairs
+  TrareList<TPoint> microstyle;          // (style property code, value) pairs
   TrareText fid;                         // id text
   TrareText fcaption;                    // caption
   union {

@@ -408,88 +408,133 @@ void Tgob::setcol(int32_t code, const std::string& text) {
 
 namespace {
 
-uint32_t blockCount(const char* b) {
+// A block starts with a 32-bit word: the count n, with the top bit set when
+// the ends are 16-bit (every text together shorter than 64 KiB, as nearly
+// all are), then the n ends, then the texts.
+constexpr uint32_t narrowEnds = 0x80000000u;
+
+uint32_t blockHead(const char* b) {
   uint32_t n = 0;
   std::memcpy(&n, b, sizeof n);
   return n;
 }
 
-uint32_t blockEnd(const char* b, size_t i) {
+uint32_t blockCount(const char* b) {
+  return blockHead(b) & ~narrowEnds;
+}
+
+size_t endBytes(uint32_t head) {
+  return head & narrowEnds ? sizeof(uint16_t) : sizeof(uint32_t);
+}
+
+uint32_t blockEnd(const char* b, uint32_t head, size_t i) {
+  if (head & narrowEnds) {
+    uint16_t e = 0;
+    std::memcpy(&e, b + sizeof(uint32_t) + sizeof(uint16_t) * i, sizeof e);
+    return e;
+  }
   uint32_t e = 0;
   std::memcpy(&e, b + sizeof(uint32_t) * (1 + i), sizeof e);
   return e;
 }
 
+const char* blockText(const char* b, uint32_t head) {
+  return b + sizeof(uint32_t) + endBytes(head) * (head & ~narrowEnds);
+}
+
 size_t blockBytes(const char* b) {
-  const uint32_t n = blockCount(b);
-  return sizeof(uint32_t) * (1 + size_t(n)) + (n ? blockEnd(b, n - 1) : 0);
+  const uint32_t head = blockHead(b), n = head & ~narrowEnds;
+  return size_t(blockText(b, head) - b) + (n ? blockEnd(b, head, n - 1) : 0);
 }
 
 } // namespace
 
+TdataValues::operator bool() const {
+  if (fword & bits) return true;
+  const TStrings* l = plain();
+  return l && !l->empty();
+}
+
 size_t TdataValues::size() const {
-  return fpackedState ? blockCount(fblock) : fv.size();
+  if (packed()) return blockCount(block());
+  const TStrings* l = plain();
+  return l ? l->size() : 0;
 }
 
 std::string_view TdataValues::at(size_t i) const {
-  if (!fpackedState) return fv[i];
-  const uint32_t n = blockCount(fblock);
-  const char* text = fblock + sizeof(uint32_t) * (1 + size_t(n));
-  const uint32_t from = i ? blockEnd(fblock, i - 1) : 0;
-  return std::string_view(text + from, blockEnd(fblock, i) - from);
+  if (!packed()) return (*plain())[i];
+  const char* b = block();
+  const uint32_t head = blockHead(b);
+  const uint32_t from = i ? blockEnd(b, head, i - 1) : 0;
+  return std::string_view(blockText(b, head) + from, blockEnd(b, head, i) - from);
 }
 
-TStrings& TdataValues::list() const {
-  if (fpackedState) {
-    char* b = fblock;
-    TStrings values;
-    const size_t n = blockCount(b);
-    values.reserve(n);
-    for (size_t i = 0; i < n; ++i) values.emplace_back(at(i));
-    std::free(b);
-    new (&fv) TStrings(std::move(values));
-    fpackedState = false;
-  }
-  return fv;
+void TdataValues::unpack() const {
+  char* b = block();
+  const size_t n = blockCount(b);
+  auto values = std::make_unique<TStrings>();
+  values->reserve(n);
+  for (size_t i = 0; i < n; ++i) values->emplace_back(at(i));
+  std::free(b);
+  fword = reinterpret_cast<uintptr_t>(values.release()) | madeBit;
+}
+
+TStrings& TdataValues::list() {
+  if (packed()) unpack();
+  if (!plain()) fword |= reinterpret_cast<uintptr_t>(new TStrings());
+  return *plain();
+}
+
+const TStrings& TdataValues::constList() const {
+  if (packed()) unpack();
+  if (const TStrings* l = plain()) return *l;
+  static const TStrings none;
+  return none;
 }
 
 void TdataValues::drop() {
-  if (fpackedState) {
-    std::free(fblock);
-    fpackedState = false;
-  } else {
-    fv.~TStrings();
-  }
+  if (packed())
+    std::free(block());
+  else
+    delete plain();
+  fword &= bits & ~packedBit;
 }
 
 void TdataValues::pack(const std::string_view* values, size_t count) {
-  size_t bytes = sizeof(uint32_t) * (1 + count);
-  for (size_t i = 0; i < count; ++i) bytes += values[i].size();
-  if (count == 0 || bytes > UINT32_MAX) {
+  size_t text = 0;
+  for (size_t i = 0; i < count; ++i) text += values[i].size();
+  const bool narrow = text <= UINT16_MAX;
+  const size_t ends = (narrow ? sizeof(uint16_t) : sizeof(uint32_t)) * count;
+  const size_t bytes = sizeof(uint32_t) + ends + text;
+  if (count == 0 || count >= narrowEnds || text > UINT32_MAX) {
     // nothing to pack, or more than the block's ends can say: a plain list
-    TStrings list;
-    list.reserve(count);
-    for (size_t i = 0; i < count; ++i) list.emplace_back(values[i]);
+    auto list = count ? std::make_unique<TStrings>() : nullptr;
+    if (list) {
+      list->reserve(count);
+      for (size_t i = 0; i < count; ++i) list->emplace_back(values[i]);
+    }
     reset();
-    fv = std::move(list);
-    fmade = true;
+    fword = reinterpret_cast<uintptr_t>(list.release()) | madeBit;
     return;
   }
   char* b = static_cast<char*>(std::malloc(bytes));
   if (!b) throw std::bad_alloc();
-  const uint32_t n = uint32_t(count);
-  std::memcpy(b, &n, sizeof n);
-  char* text = b + sizeof(uint32_t) * (1 + count);
+  const uint32_t head = uint32_t(count) | (narrow ? narrowEnds : 0);
+  std::memcpy(b, &head, sizeof head);
+  char* at = b + sizeof(uint32_t) + ends;
   uint32_t end = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (!values[i].empty()) std::memcpy(text + end, values[i].data(), values[i].size());
+    if (!values[i].empty()) std::memcpy(at + end, values[i].data(), values[i].size());
     end += uint32_t(values[i].size());
-    std::memcpy(b + sizeof(uint32_t) * (1 + i), &end, sizeof end);
+    if (narrow) {
+      const uint16_t e = uint16_t(end);
+      std::memcpy(b + sizeof(uint32_t) + sizeof(uint16_t) * i, &e, sizeof e);
+    } else {
+      std::memcpy(b + sizeof(uint32_t) * (1 + i), &end, sizeof end);
+    }
   }
-  drop();
-  fblock = b;
-  fpackedState = true;
-  fmade = true;
+  reset();
+  fword = reinterpret_cast<uintptr_t>(b) | packedBit | madeBit;
 }
 
 void TdataValues::pack(const TStrings& values) {
@@ -503,18 +548,17 @@ void TdataValues::assign(const TdataValues& s) {
     if (*this) clear();
     return;
   }
-  if (s.fpackedState) {
-    const size_t bytes = blockBytes(s.fblock);
+  if (s.packed()) {
+    const size_t bytes = blockBytes(s.block());
     char* b = static_cast<char*>(std::malloc(bytes));
     if (!b) throw std::bad_alloc();
-    std::memcpy(b, s.fblock, bytes);
-    drop();
-    fblock = b;
-    fpackedState = true;
+    std::memcpy(b, s.block(), bytes);
+    reset();
+    fword = reinterpret_cast<uintptr_t>(b) | packedBit | madeBit;
   } else {
-    list() = s.fv;
+    list() = *s;
+    fword |= madeBit;
   }
-  fmade = true;
 }
 
 TStrings& Tgob::getDataList() {

@@ -368,6 +368,8 @@ void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int3
       const int32_t a = attrIndex[size_t(c)];
       if (a >= 0) gpkgSetValue(*db, st, c, attrType[size_t(c)], *ob, a);
     }
+    // the row's values in one block of the object's own
+    if (ob->fdataList) ob->fdataList.pack(*ob->fdataList);
     if (own && ob->fobtype == o_point && !ob->xy.empty() && !ob->xy[0].empty()) {
       ob->x1 = ob->x2 = ob->xy[0][0].x;
       ob->y1 = ob->y2 = ob->xy[0][0].y;

@@ -92,8 +92,12 @@ private:
                 double& v) const;
   std::string ffilename;
   bool ffirstLineIsHeader = true;
+  // Reads the file into ftext and finds its records; false (cause in why)
+  // when it cannot be read.
+  bool loadText(std::string& why);
   std::string ftext;           // the file as UTF-8
   std::vector<size_t> fstarts; // the start of each record in ftext
+  bool ftextSpent = false;     // an import gave the text's memory back: read it again first
 };
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "foundation/r_fileTypes.h"
 #include "formats/r_csv.h"
 #include "formats/r_csv_internal.h"
+#include "platform/core/pl_memory.h"
 
 namespace korvane {
 
@@ -82,16 +83,11 @@ bool TGobCsv::setFilename(const std::string& name) {
   fstarts.clear();
   fields.clear();
   valid = false;
-  std::string bytes, why;
-  if (!csvtext::readFileBytes(name, bytes, why)) {
+  std::string why;
+  if (!loadText(why)) {
     seterr(why);
     return guard.fail();
   }
-  csvtext::Tencoding enc;
-  ftext = csvtext::decode(bytes, enc);
-  bytes = std::string();
-  for (size_t pos = 0; pos < ftext.size(); pos = csvtext::skipRecord(ftext, pos))
-    fstarts.push_back(pos);
   if (fstarts.empty()) return true;
 
   size_t pos = 0;
@@ -197,6 +193,20 @@ bool TGobCsv::readAxis(const std::vector<std::string>& f, int32_t col, int32_t h
   return true;
 }
 
+bool TGobCsv::loadText(std::string& why) {
+  ftext.clear();
+  fstarts.clear();
+  ftextSpent = false;
+  std::string bytes;
+  if (!csvtext::readFileBytes(ffilename, bytes, why)) return false;
+  csvtext::Tencoding enc;
+  ftext = csvtext::decode(bytes, enc);
+  bytes = std::string();
+  for (size_t pos = 0; pos < ftext.size(); pos = csvtext::skipRecord(ftext, pos))
+    fstarts.push_back(pos);
+  return true;
+}
+
 bool TGobCsv::doImport() {
   setproc("doImport");
   ProcGuard guard(*this);
@@ -208,6 +218,10 @@ bool TGobCsv::doImport() {
   g->clear();
   valid = (!xfield.empty() && !yField.empty()) || !w3wField.empty();
   const size_t first = ffirstLineIsHeader ? 1 : 0;
+  if (valid && ftextSpent) {
+    std::string why;
+    if (!loadText(why)) return seterr(why), guard.fail();
+  }
   if (!valid || fstarts.size() <= first) return false;
 
   const int32_t ew = fieldIndex(EWfield), ns = fieldIndex(NSfield), xc = fieldIndex(xfield),
@@ -256,12 +270,21 @@ bool TGobCsv::doImport() {
   std::vector<bool> quoted;
   const size_t total = fstarts.size();
   std::vector<std::string_view> views;
+  constexpr size_t kGiveBackBytes = size_t(1) << 20;
+  size_t given = 0; // the text before this has been given back
   for (size_t n = first; n < total; n++) {
     if (createOs().getabort()) break;
     setpercent(int32_t((n * 100 + total / 2) / total));
     createOs().doPercent(this);
     size_t pos = fstarts[n];
     csvtext::nextRecord(ftext, pos, f, true, &quoted);
+    // The records are read in file order and their fields copied out, so the
+    // text read so far is not needed again: its pages go back as the objects
+    // grow, and the file is read again should it be imported once more.
+    if (pos - given >= kGiveBackBytes && pos <= ftext.size()) {
+      platform::discardPages(ftext.data() + given, pos - given);
+      given = pos;
+    }
     if (csvImportBlank(f)) continue;
     dataLines++;
     // an unquoted field loses one pair of single quotes around it, as some
@@ -325,6 +348,10 @@ bool TGobCsv::doImport() {
     views.clear();
     for (int32_t c : attrs) views.push_back(csvImportField(f, c));
     ob->fdataList.pack(views.data(), views.size());
+  }
+  if (given > 0) {
+    ftext = std::string();
+    ftextSpent = true;
   }
   g->updateBounds();
   if (noPosition > 0) {

@@ -1103,6 +1103,8 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
       ob->setcol(c, v);
     }
   }
+  // the object's values in one block of its own
+  if (ob->fdataList) ob->fdataList.pack(*ob->fdataList);
   ++made;
 }
 

@@ -421,8 +421,8 @@ bool TReadShp::setname(const std::string& filename) {
 }
 
 void TReadShp::doAttributes(Tgob& gob, int32_t row) {
+  gob.fdataList.reset(); // a packed block is not unpacked only to be emptied
   TStrings& d = gob.getDataList();
-  d.clear();
   if (fastDbf && fastDbf->getcols() > 0) {
     if (rowCacheIndex != row) {
       rowCache.clear();
@@ -440,6 +440,8 @@ void TReadShp::doAttributes(Tgob& gob, int32_t row) {
     d.reserve(size_t(n));
     for (int32_t c = 0; c < n; ++c) d.push_back(dbf->getString(c, row));
   }
+  // the row's values in one block of the object's own
+  gob.fdataList.pack(d);
   gob.fid = std::to_string(row);
 }
 

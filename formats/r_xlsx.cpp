@@ -129,7 +129,7 @@ bool xlsxTooLarge(uint64_t size, uint64_t comp) {
 // for the bytes as they inflate.
 class TxlsxPartStream {
 public:
-  static constexpr size_t segmentBytes = size_t(1) << 20; // a segment is cut past this
+  static constexpr size_t segmentBytes = size_t(1) << 18; // a segment is cut past this
   TxlsxPartStream(zip_file_t* f, std::string part, uint64_t size, uint64_t comp,
                   std::string_view cutTag)
       : ff(f), fpart(std::move(part)), fsize(size), fcomp(comp), fcutTag(cutTag) {}

@@ -297,7 +297,7 @@ void TmicroStyle::setvalue(Tgob& ob, int32_t code, int32_t value) {
     }
     return;
   }
-  msPutPair(ob.microstyle, code, value, defaultValue(code));
+  msPutPair(ob.microstyle.ref(), code, value, defaultValue(code));
   const int32_t link = msFindPair(ob.microstyle, style_predefined);
   if (link >= 0) ob.microstyle[size_t(link)].x = style_waspredefined;
 }

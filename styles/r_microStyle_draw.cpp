@@ -169,7 +169,10 @@ bool TmicroStyle::Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style) {
   const bool boundaries = showBoundaries;
   clear();
   showBoundaries = boundaries;
-  fsd->load(ob.fobtype, style ? *style : ob.microstyle);
+  // An object without styles of its own is read through an empty list, so
+  // that drawing makes none for it.
+  Tpoints none;
+  fsd->load(ob.fobtype, style ? *style : ob.microstyle.empty() ? none : ob.microstyle.ref());
   lineDraw->ghost = ghost;
   lineDraw->intensity = intensity;
   switch (ob.fobtype) {

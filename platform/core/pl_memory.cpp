@@ -57,4 +57,18 @@ void adviseHugePages(const void* p, size_t bytes) {
 #endif
 }
 
+void discardPages(void* p, size_t bytes) {
+#if defined(__linux__)
+  const long page = sysconf(_SC_PAGESIZE);
+  if (!p || page <= 0) return;
+  const uintptr_t mask = uintptr_t(page) - 1;
+  const uintptr_t from = (uintptr_t(p) + mask) & ~mask;
+  const uintptr_t to = (uintptr_t(p) + bytes) & ~mask;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 } // namespace korvane::platform

@@ -17,5 +17,10 @@ void unmapMemory(void* p, size_t bytes);
 // huge pages; buffers under 4 MiB and systems without huge pages are left as
 // they are. Advice only: nothing fails.
 void adviseHugePages(const void* p, size_t bytes);
+// Gives the memory of the whole pages inside [p, p + bytes) back to the
+// system; they stay usable and read as zero afterwards. For buffers whose
+// start has been read and will not be read again. Where the system cannot,
+// the bytes are left as they are.
+void discardPages(void* p, size_t bytes);
 
 } // namespace korvane::platform

@@ -60,11 +60,43 @@ void expectRareFields(const Tgob& ob) {
 
 // The figure that keeps a drawing of a million plain lines read from a file
 // within about 530 MB: 720 bytes before the rarely set fields moved out. The
-// attribute values' list is held inside the object: 288 bytes replace 272
-// and a 32-byte heap block of its own.
-TEST_F(GobStorage, anObjectWithItsValuesListTakesAtMost288Bytes) {
-  EXPECT_LE(sizeof(Tgob), 288u);
+// attribute values and the style codes are held through one word each:
+// packed values (as readers put them in) cost one block, no list.
+TEST_F(GobStorage, anObjectTakesAtMost256Bytes) {
+  EXPECT_LE(sizeof(Tgob), 256u);
   EXPECT_LE(sizeof(TzqObject), 32u);
+}
+
+// The style codes read as the list they stand for; reading, walking or
+// copying none makes none, and emptying the list gives it back.
+TEST_F(GobStorage, styleCodesReadAsAListAndMakeNoneUntilGiven) {
+  Tgob ob, other;
+  int walked = 0;
+  for (TPoint& p : ob.microstyle) walked += p.x; // no list: an empty walk
+  EXPECT_EQ(walked, 0);
+  const Tpoints& none = ob.microstyle;
+  EXPECT_TRUE(none.empty());
+  other.microstyle = ob.microstyle;
+  ob.microstyle.clear();
+  EXPECT_EQ(ob.microstyle.get().capacity(), 0u) << "still none";
+  EXPECT_EQ(&ob.microstyle.get(), &other.microstyle.get()) << "both read the one empty list";
+
+  ob.microstyle.insert(ob.microstyle.end(), TPoint{3, 4}); // into none
+  ob.microstyle.insert(ob.microstyle.begin(), TPoint{1, 2});
+  ob.microstyle.push_back({5, 6});
+  EXPECT_EQ(ob.microstyle, (Tpoints{{1, 2}, {3, 4}, {5, 6}}));
+  ob.microstyle.erase(ob.microstyle.begin() + 1);
+  EXPECT_EQ(ob.microstyle.size(), 2u);
+  EXPECT_EQ(ob.microstyle[1].y, 6);
+  other.assign(ob);
+  EXPECT_EQ(other.microstyle, ob.microstyle);
+  ob.microstyle = Tpoints{};
+  EXPECT_EQ(ob.microstyle.get().capacity(), 0u) << "an empty list given frees it";
+  EXPECT_EQ(other.microstyle.size(), 2u) << "copies are their own";
+  ob.updateStyle(10001, 40, 0);
+  EXPECT_EQ(ob.styleValue(10001, 0), 40);
+  ob.updateStyle(10001, 0, 0); // the default removes it
+  EXPECT_TRUE(ob.microstyle.empty());
 }
 
 TEST_F(GobStorage, plainObjectsMakeNoBlockAndRichOnesKeepEveryValue) {
@@ -165,9 +197,13 @@ TEST_F(GobStorage, packedValuesReadAsTheListTheyStandFor) {
       {"", "", ""},
       {"one", "", "three"},
       {longText, nul, "\"quoted, text\"", "line\r\nbreak"},
+      // the texts together just within and just past the short ends' reach
+      {std::string(65534, 'a'), "b", ""},
+      {std::string(65535, 'a'), "b", "", "c"},
+      {"z", std::string(200000, 'w'), "y"},
   };
   for (const TStrings& values : cases) {
-    SCOPED_TRACE(values.size());
+    SCOPED_TRACE(values.size() ? values[0].size() : 0);
     TgobArray g;
     for (size_t i = 0; i < values.size(); ++i) g.addColumn("c" + std::to_string(i), "", ftString);
     Tgob& ob = *g.getItem(g.add(o_point, Txyvalues{{1, 2}}));

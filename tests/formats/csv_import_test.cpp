@@ -247,6 +247,47 @@ TEST(CsvImport, LinesWithoutAPositionAreCountedAndReported) {
   EXPECT_EQ(imp.report, "1 of 2 lines have no position");
 }
 
+// A file of several megabytes gives its text's memory back while it is
+// imported; a second import with other choices reads the file again and
+// sees every record, quoted line breaks and doubled quotes included.
+TEST(CsvImport, ALargeFileImportsTwiceWithTheSameRecords) {
+  const std::string dir = kvtest::freshDir("csv-twice");
+  std::string text = "x,y,name,note\n";
+  constexpr int rows = 60000;
+  for (int i = 0; i < rows; i++)
+    text += std::to_string(i) + ".5," + std::to_string(i * 2) + ",n" + std::to_string(i) +
+            ",\"say \"\"hi\"\"\nline " + std::to_string(i) + " of some length\"\n";
+  ASSERT_GT(text.size(), size_t(3) << 20);
+  ASSERT_TRUE(kvtest::writeFile(dir + "big.csv", text));
+  TgobArray g;
+  TGobCsv imp(&g);
+  ASSERT_TRUE(imp.setFilename(dir + "big.csv"));
+  EXPECT_EQ(imp.lineCount(), rows + 1);
+  auto check = [&](const char* round) {
+    ASSERT_EQ(g.count(), rows) << round;
+    for (int i : {0, 1, rows / 2, rows - 1}) {
+      Tgob* ob = g.getItem(i);
+      ASSERT_NE(ob, nullptr) << round;
+      EXPECT_EQ(ob->xy[0][0].x, i + 0.5) << round;
+      EXPECT_EQ(ob->xy[0][0].y, i * 2.0) << round;
+      EXPECT_EQ(ob->caption(), "n" + std::to_string(i)) << round;
+      const int32_t note = g.columns().indexOf("note");
+      ASSERT_GE(note, 0) << round;
+      EXPECT_EQ(ob->getcol(note), "say \"hi\"\nline " + std::to_string(i) + " of some length")
+          << round;
+    }
+  };
+  ASSERT_TRUE(imp.doImport());
+  check("first");
+  imp.captionField.clear();
+  ASSERT_TRUE(imp.doImport());
+  ASSERT_EQ(g.count(), rows);
+  EXPECT_EQ(g.getItem(rows - 1)->caption(), "");
+  imp.captionField = "name";
+  ASSERT_TRUE(imp.doImport());
+  check("third");
+}
+
 // The export's columns read back: captions with quotes, commas and line
 // breaks (attribute values of drawings hold none), justifications, rotations and heights, positions
 // to the 0.0005 m written, attribute values; Python's csv reads the header and the fields.

@@ -48,7 +48,7 @@ struct VdSheet : VdOs {
     v.setbm24(&bm);
     d.ms = &ms;
     // Each object is drawn with its own list.
-    d.onWantStyle = [this](TzqObject*) { d.pendingStyles = &d.pendingGob->microstyle; };
+    d.onWantStyle = [this](TzqObject*) { d.pendingStyles = &d.pendingGob->microstyle.ref(); };
   }
   uint32_t px(int32_t x, int32_t y) {
     const uint8_t* p = bm.rowPt(y) + 3 * x;
@@ -123,7 +123,7 @@ TEST(VecDraw, NegativePriorityDrawsAtLevelZero) {
   EXPECT_EQ(s.px(50, 30), vdGreen);
   EXPECT_EQ(s.count(vdBlue), 0);
   // The single-object priority question agrees.
-  s.d.pendingStyles = &s.g.getItem(0)->microstyle;
+  s.d.pendingStyles = &s.g.getItem(0)->microstyle.ref();
   EXPECT_EQ(s.d.GetPriority(*s.g.getItem(1)), 0);
   EXPECT_EQ(s.d.GetPriority(*s.g.getItem(2)), 1);
 }
@@ -190,7 +190,7 @@ TEST(VecDraw, IdBitmapHoldsTheTopObjectAndPointBounds) {
   ids.fillBlack();
   s.d.idbm = &ids;
   s.d.onWantStyle = [&](TzqObject*) {
-    s.d.pendingStyles = &s.d.pendingGob->microstyle;
+    s.d.pendingStyles = &s.d.pendingGob->microstyle.ref();
     s.d.idIndex = int32_t(s.d.pendingGob->index) + 1;
   };
   for (int32_t i = 0; i < s.g.getcount(); ++i) s.d.doDraw(s.v, *s.g.getItem(i));

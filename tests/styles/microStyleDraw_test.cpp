@@ -224,7 +224,7 @@ TEST(DrawObjects, TypesWithoutDrawingAndRoadBases) {
   }
   dv.make(ob, o_line, {{{5, 5}, {30, 30}}});
   EXPECT_FALSE(ms.DrawRoadBase(dv.v, ob));
-  EXPECT_FALSE(ms.DrawRoadBase(dv.v, ob, &ob.microstyle));
+  EXPECT_FALSE(ms.DrawRoadBase(dv.v, ob, &ob.microstyle.ref()));
   EXPECT_EQ(dv.inkNotWhite(), 0);
 }
 
