@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -416,6 +417,18 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
   TsegGridNO grid;
   grid.build(boxes, polys.size());
   std::vector<int32_t> near;
+  // A large shell asked about more than one hole gets its edges banded once.
+  std::vector<std::unique_ptr<TringIndex>> banded(polys.size());
+  std::vector<uint8_t> asked(polys.size(), 0);
+  const auto inShell = [&](int32_t p, double x, double y) {
+    const Txyvalues& shell = polys[size_t(p)][0];
+    std::unique_ptr<TringIndex>& bi = banded[size_t(p)];
+    if (!bi && shell.size() > 64 && ++asked[size_t(p)] >= 2) {
+      bi = std::make_unique<TringIndex>();
+      if (!bi->assign(shell, getTrig().equality)) bi.reset();
+    }
+    return bi ? bi->inside(x, y) : lm.inLoop(x, y, shell);
+  };
   for (Txyvalues& h : holes) {
     double hx = 0, hy = 0;
     if (!interiorPoint({h}, hx, hy)) continue;
@@ -427,7 +440,7 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
     grid.query(at, near);
     std::sort(near.begin(), near.end());
     for (int32_t p : near)
-      if (areas[size_t(p)] > least && lm.inLoop(hx, hy, polys[size_t(p)][0]) &&
+      if (areas[size_t(p)] > least && inShell(p, hx, hy) &&
           (best < 0 || areas[size_t(p)] < areas[size_t(best)]))
         best = p;
     if (best >= 0) polys[size_t(best)].push_back(std::move(h));
