@@ -96,6 +96,17 @@ TgobArray& TlinksLite::makePolys() {
   return *polys[0];
 }
 
+void TlinksLite::writeStepTexts() {
+  if (!polys.empty()) {
+    TgobArray& faces = *polys[0];
+    for (const TlaterStep& s : flaterSteps)
+      if (s.face >= 0 && size_t(s.face) < faces.a.size() && faces.a[size_t(s.face)])
+        faces.a[size_t(s.face)]->getDataList().push_back(stepTextTR({s.link, s.forward}));
+  }
+  flaterSteps.clear();
+  flaterSteps.shrink_to_fit();
+}
+
 // The trace. level 0: links above level 0 and left sides without a source
 // polygon are left out; -2: every side as allPolys left it; -1 (outline):
 // every side of every link, the outermost rings into outer, no holes.
@@ -117,6 +128,8 @@ void TlinksLite::makepolys(int32_t level) {
   }
   TgobArray& target = outline ? *outer : *polys[0];
   target.clear();
+  const bool later = stepTexts && stepTextsLater && !outline;
+  flaterSteps.clear();
   TgobArray temp;
   std::vector<TstepsTR> tempSteps;
   TlineMan& lm = getLineman();
@@ -214,7 +227,8 @@ void TlinksLite::makepolys(int32_t level) {
         index[f] = addMovedTR(target, std::move(faces[f]));
         target.a[size_t(index[f])]->dataid = uint32_t(source);
       }
-      if (faces.size() == 1 && stepTexts)
+      const bool textsNow = stepTexts && !later;
+      if (faces.size() == 1 && textsNow)
         target.a[size_t(index[0])]->getDataList().reserve(steps.size());
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
@@ -226,7 +240,10 @@ void TlinksLite::makepolys(int32_t level) {
           if (it != faceOf.end()) f = it->second;
         }
         (s.forward ? l.rightIndex : l.leftIndex) = index[f];
-        if (stepTexts) target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
+        if (textsNow)
+          target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
+        else if (later)
+          flaterSteps.push_back({index[f], s.link, s.forward});
       }
     } else if (a < 0) {
       ut.reverse(ring);
