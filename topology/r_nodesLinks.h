@@ -78,6 +78,9 @@ public:
   // Levels set to 0; traces in the standard mode (left sides without a
   // source polygon left out).
   TgobArray& makePolys();
+  // With stepTextsLater the trace keeps each face's links and lists them only
+  // when this is called (once per trace; later calls do nothing).
+  void writeStepTexts();
 
   // ---- writing out (r_nodesLinks_save.cpp) ----
   // g := one line per link of level <= level, style 10001 + level, caption
@@ -95,7 +98,8 @@ public:
   int32_t fmaxLevel = 0;
   double startPercent = 0, finishPercent = 0; // busy-window range of building from lines
   TlinkEvent onNeedLevel;                     // sets a link's level (RemakeLinkLevels)
-  bool stepTexts = true; // traced faces list their links' "+i"/"-i" (off: no attributes)
+  bool stepTexts = true;       // traced faces list their links' "+i"/"-i" (off: no attributes)
+  bool stepTextsLater = false; // with stepTexts: the lists wait for writeStepTexts
   std::vector<std::unique_ptr<TlinkLite>> links;
   std::vector<std::unique_ptr<TnodeLite>> nodes;
   std::unique_ptr<TgobArray> outer; // outermost rings of the latest trace
@@ -124,7 +128,13 @@ private:
   std::string levelName(int32_t id, int32_t level) const;
 
   std::vector<std::unique_ptr<TgobArray>> polys; // per trace level; [0] the latest trace
-  std::vector<TcellSlot> fcells;                 // size a power of two, at most half used
+  struct TlaterStep {
+    int32_t face; // position in polys[0]
+    int32_t link;
+    bool forward;
+  };
+  std::vector<TlaterStep> flaterSteps; // the latest trace's lists, in walk order, not yet written
+  std::vector<TcellSlot> fcells;       // size a power of two, at most half used
   size_t fcellsUsed = 0;
   double fcellTol = -1; // the tolerance the index was built with; -1 none
   double fcellSize = 0; // the cells' width: 8 tolerances; 0 exact positions

@@ -68,7 +68,11 @@ void busyPN(double pc) {
 
 } // namespace
 
-TpolyNet::TpolyNet() : lil(std::make_unique<TlinksLite>()), temp(std::make_unique<TgobArray>()) {}
+TpolyNet::TpolyNet() : lil(std::make_unique<TlinksLite>()), temp(std::make_unique<TgobArray>()) {
+  // Most uses read only the faces' rings and sides: the link lists are
+  // written when the faces themselves are handed out.
+  lil->stepTextsLater = true;
+}
 
 TpolyNet::~TpolyNet() {
   idList.clear();
@@ -156,6 +160,7 @@ void TpolyNet::load(TgobArray& src, bool wellFormed) {
 
 TgobArray& TpolyNet::allPolygons() {
   if (!allPolys) allPolys = &lil->allPolys();
+  lil->writeStepTexts();
   return *allPolys;
 }
 
@@ -245,6 +250,7 @@ TgobArray& TpolyNet::JoinOnAttributes(const TiList& columns) {
     }
   }
   trace();
+  lil->writeStepTexts();
   for (int32_t i = 0; i < allPolys->getcount(); i++) {
     const int32_t id = idList[size_t(i)];
     Tgob* src = id >= 0 && source ? source->getItem(id) : nullptr;
@@ -573,6 +579,7 @@ void TpolyNet::EliminateSlivers(double minarea, double maxarea, double narrownes
   for (int32_t i = 0; i < n; i++)
     if (longest[size_t(i)]) longest[size_t(i)]->enabled = false;
   trace();
+  lil->writeStepTexts();
   if (source && source->getColumns().getcount() > 0)
     allPolys->getColumns().assign(source->getColumns());
   const bool withColumns = source && source->getColumns().getcount() > 0;

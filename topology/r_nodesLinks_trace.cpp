@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -95,6 +96,17 @@ TgobArray& TlinksLite::makePolys() {
   return *polys[0];
 }
 
+void TlinksLite::writeStepTexts() {
+  if (!polys.empty()) {
+    TgobArray& faces = *polys[0];
+    for (const TlaterStep& s : flaterSteps)
+      if (s.face >= 0 && size_t(s.face) < faces.a.size() && faces.a[size_t(s.face)])
+        faces.a[size_t(s.face)]->getDataList().push_back(stepTextTR({s.link, s.forward}));
+  }
+  flaterSteps.clear();
+  flaterSteps.shrink_to_fit();
+}
+
 // The trace. level 0: links above level 0 and left sides without a source
 // polygon are left out; -2: every side as allPolys left it; -1 (outline):
 // every side of every link, the outermost rings into outer, no holes.
@@ -116,6 +128,8 @@ void TlinksLite::makepolys(int32_t level) {
   }
   TgobArray& target = outline ? *outer : *polys[0];
   target.clear();
+  const bool later = stepTexts && stepTextsLater && !outline;
+  flaterSteps.clear();
   TgobArray temp;
   std::vector<TstepsTR> tempSteps;
   TlineMan& lm = getLineman();
@@ -213,7 +227,8 @@ void TlinksLite::makepolys(int32_t level) {
         index[f] = addMovedTR(target, std::move(faces[f]));
         target.a[size_t(index[f])]->dataid = uint32_t(source);
       }
-      if (faces.size() == 1 && stepTexts)
+      const bool textsNow = stepTexts && !later;
+      if (faces.size() == 1 && textsNow)
         target.a[size_t(index[0])]->getDataList().reserve(steps.size());
       for (const TstepTR& s : steps) {
         TlinkLite& l = *links[size_t(s.link)];
@@ -225,7 +240,10 @@ void TlinksLite::makepolys(int32_t level) {
           if (it != faceOf.end()) f = it->second;
         }
         (s.forward ? l.rightIndex : l.leftIndex) = index[f];
-        if (stepTexts) target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
+        if (textsNow)
+          target.a[size_t(index[f])]->getDataList().push_back(stepTextTR(s));
+        else if (later)
+          flaterSteps.push_back({index[f], s.link, s.forward});
       }
     } else if (a < 0) {
       ut.reverse(ring);
@@ -416,6 +434,18 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
   TsegGridNO grid;
   grid.build(boxes, polys.size());
   std::vector<int32_t> near;
+  // A large shell asked about more than one hole gets its edges banded once.
+  std::vector<std::unique_ptr<TringIndex>> banded(polys.size());
+  std::vector<uint8_t> asked(polys.size(), 0);
+  const auto inShell = [&](int32_t p, double x, double y) {
+    const Txyvalues& shell = polys[size_t(p)][0];
+    std::unique_ptr<TringIndex>& bi = banded[size_t(p)];
+    if (!bi && shell.size() > 64 && ++asked[size_t(p)] >= 2) {
+      bi = std::make_unique<TringIndex>();
+      if (!bi->assign(shell, getTrig().equality)) bi.reset();
+    }
+    return bi ? bi->inside(x, y) : lm.inLoop(x, y, shell);
+  };
   for (Txyvalues& h : holes) {
     double hx = 0, hy = 0;
     if (!interiorPoint({h}, hx, hy)) continue;
@@ -427,7 +457,7 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
     grid.query(at, near);
     std::sort(near.begin(), near.end());
     for (int32_t p : near)
-      if (areas[size_t(p)] > least && lm.inLoop(hx, hy, polys[size_t(p)][0]) &&
+      if (areas[size_t(p)] > least && inShell(p, hx, hy) &&
           (best < 0 || areas[size_t(p)] < areas[size_t(best)]))
         best = p;
     if (best >= 0) polys[size_t(best)].push_back(std::move(h));

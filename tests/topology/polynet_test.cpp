@@ -253,4 +253,45 @@ TEST(TpolyNet, mergeIntoANewDrawing) {
   EXPECT_EQ(target.a[1]->getcol(1), "y");
 }
 
+TEST(TpolyNet, handedOutFacesListTheirLinks) {
+  // Faces list their links ("+i" walked along, "-i" against) as a network
+  // traced on its own lists them, in every way the faces are handed out.
+  TgobArray g;
+  addPoly(g, {rect(0, 0, 10, 10)});
+  addPoly(g, {rect(10, 0, 20, 10)});
+  addPoly(g, {rect(0, 10, 20, 20)});
+  TlinksLite plain;
+  plain.MakeFromPolys2(g);
+  std::vector<TStrings> want;
+  for (Tgob* f : plain.allPolys().a) want.push_back(f->getDataList());
+  ASSERT_EQ(want.size(), 3u);
+  for (const TStrings& w : want) EXPECT_FALSE(w.empty());
+  const auto lists = [](TgobArray& faces) {
+    std::vector<TStrings> got;
+    for (Tgob* f : faces.a) got.push_back(f->getDataList());
+    return got;
+  };
+  {
+    SCOPED_TRACE("all faces");
+    TpolyNet pn;
+    pn.load(g, true);
+    EXPECT_EQ(lists(pn.allPolygons()), want);
+    EXPECT_EQ(lists(pn.allPolygons()), want); // asked again: the same, not doubled
+  }
+  {
+    SCOPED_TRACE("after the outer edge, the faces are still whole");
+    TpolyNet pn;
+    pn.load(g, true);
+    ASSERT_EQ(pn.OutsideEdge().getcount(), 1);
+    EXPECT_EQ(lists(pn.allPolygons()), want);
+  }
+  {
+    SCOPED_TRACE("slivers: no face is small enough, all kept with their lists");
+    TpolyNet pn;
+    pn.load(g, true);
+    pn.EliminateSlivers(1e-3, 0, 1e9);
+    EXPECT_EQ(lists(pn.allPolygons()), want);
+  }
+}
+
 } // namespace
