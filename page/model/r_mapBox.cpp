@@ -52,8 +52,13 @@ void mapboxColour(const std::string& text, int32_t& out) {
     out = colourFromName(mapboxTrim(text));
 }
 
+// Six decimals; a small negative value that rounds to nothing is written
+// "0.000000", as the -0 it reads back as is written, so a box saved twice
+// writes the same lines.
 std::string mapboxFixed(double v) {
-  return os.DoubleToStrUK(std::isfinite(v) ? v : 0, 6);
+  std::string t = os.DoubleToStrUK(std::isfinite(v) ? v : 0, 6);
+  if (!t.empty() && t[0] == '-' && t.find_first_not_of("0.", 1) == std::string::npos) t.erase(0, 1);
+  return t;
 }
 
 double mapboxDefaultX() {

@@ -137,6 +137,19 @@ TEST(MapBoxRecord, KeysDefaultsAndMends) {
     EXPECT_EQ(m.showPreview, c.preview);
     EXPECT_EQ(m.marginmm(), c.margin);
   }
+  {
+    // A centre that rounds to nothing on the negative side is written as 0,
+    // so a box read back and saved again writes the same lines.
+    Tmapdata tiny, again;
+    tiny.loadFromList(mapboxLines("centre x=-1e-300\ncentre y=-0.0000004"));
+    TStrings a, b;
+    tiny.saveToList(a);
+    again.loadFromList(a);
+    again.saveToList(b);
+    EXPECT_EQ(mapboxJoin(a), mapboxJoin(b));
+    EXPECT_NE(mapboxJoin(a).find("centre x=0.000000\ncentre y=0.000000\n"), std::string::npos)
+        << mapboxJoin(a);
+  }
   Tmapdata m;
   m.loadFromList(mapboxLines("colour=255,0,0\ngrid colour=15386796"));
   EXPECT_EQ(m.collarcolour, 0x0000FF);
