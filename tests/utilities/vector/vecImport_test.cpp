@@ -1085,7 +1085,8 @@ TEST_F(VecImport, TheSavePanelsTableChoices) {
 // source keeps its bytes.
 TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
   KV_NEED_EPSG_DB();
-  if (!useOstn()) noOstn();
+  // The grid positions reach longitude and latitude through the OSTN15 shifts.
+  if (!useOstn()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
   auto keep = csvThreeWords;
   int calls = 0;
   csvThreeWords = [&calls](double lng, double) {
