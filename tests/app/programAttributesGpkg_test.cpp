@@ -296,11 +296,8 @@ waitfor '[ -z "$(other)" ]'
 click 1259 78
 waitfor '! editorup'
 step the project saved in the documents folder
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+savemenu
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' "$HOME/Documents/p"
 waitfor '[ -f "$HOME/Documents/p.geo" ]'

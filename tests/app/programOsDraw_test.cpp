@@ -324,11 +324,8 @@ tick "$D/map2.png" 226
 step show forestry roads
 tick "$D/map3.png" 250
 step save the project
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+savemenu
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' om
 waitfor '[ -f "$D/work/om.geo" ]'
@@ -413,11 +410,8 @@ steady "$D/lr1.png"
 step show Land Registry IDs
 tick "$D/lr2.png" 202
 step save the project
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+savemenu
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' lr
 waitfor '[ -f "$D/work/lr.geo" ]'
@@ -571,11 +565,8 @@ xdotool mousemove --window "$wid" 250 127
         std::to_string(p.rowY) + "\n" + R"SH(
 waitfor "[ \$(drawn) -gt $n ]"
 steady "$D/map.png"
-for i in 1 2 3 4 5; do
-  click 100 42; sleep 0.3; click 250 94; sleep 0.8
-  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-done
-xdotool mousemove --window "$wid" 320 107; click 330 113
+savemenu
+entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
 name '^Select or name new "geo" file$' p
 waitfor '[ -f "$D/work/p.geo" ]'

@@ -331,12 +331,9 @@ options() {
 # "Save this project" -> "Save as a calibrated tif file", the extent
 # dialog's OK, then NAME in the file dialog.
 savetif() {
-  local i f
-  for i in 1 2 3 4 5; do
-    click 100 42; sleep 0.3; click 250 94; sleep 0.8
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqx "$wid" && break
-  done
-  xdotool mousemove --window "$wid" 320 161; click 330 167
+  local f
+  savemenu
+  entry 330 167
   f=$(win '^Define extent of image'); geom "$f"
   clickin "$f" $((WIDTH - 17)) $((HEIGHT - 14))
   waitfor "! xdotool search --onlyvisible --name '^Define extent of image' >/dev/null"
