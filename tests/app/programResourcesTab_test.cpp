@@ -81,16 +81,18 @@ bands page
 step the hint of the Page templates section
 # The hint shows half a second after the pointer rests and goes 2.5 s later,
 # which a loaded machine's grabs can miss: rest again from off the section
-# until a grab holds it with its text drawn.
-hintread() {
-  timeout 30 import -window root "$D/hint.png"
+# until one grab holds the hint with its text drawn. The ink and the text are
+# judged on the same grab, so a hint gone between two grabs cannot be missed.
+hintgrab() {
+  timeout 30 import -window root "$D/hint.png" || return 1
+  [ "$(convert "$D/hint.png" -crop 500x60+100+140 +repage -fuzz 3% -fill black \
+       +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ] || return 1
   convert "$D/hint.png" -crop 600x100+100+140 +repage -resize 300% "$D/hint-crop.png"
   tesseract "$D/hint-crop.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/hint.txt"
   grep -q "not available yet" "$D/hint.txt"
 }
-# The hint shows once the pointer has rested on the row; it is read once shown.
 waitfor 'xdotool mousemove --window "$wid" 700 500; settle; rest 150 140; w=$((SECONDS+5))
-         until hintin 100 140 500 60 || [ $SECONDS -ge $w ]; do sleep 0.1; done; hintread'
+         until hintgrab || [ $SECONDS -ge $w ]; do sleep 0.1; done; grep -qs "not available yet" "$D/hint.txt"'
 step a click on it leaves it shut
 click 150 140
 xdotool mousemove --window "$wid" 700 500
