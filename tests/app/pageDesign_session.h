@@ -76,9 +76,16 @@ opentab() {
   waitfor "[ \"\$(grep -c 'page place tab $1 ' \"\$log\" 2>/dev/null || true)\" -gt ${n:-0} ]"
 }
 # Rests on the menu row at ROW until its sub-menu is up, then clicks the
-# sub-menu's row at X Y, again until the log shows WANT.
+# sub-menu's row at X Y, again until the log shows WANT. After each click the
+# log is given time to show WANT before the menu is tried again: a command
+# that adds a box, run twice on a loaded machine, would add two.
 submenu() {
-  waitfor "grep -q '$4' \"\$log\" || { xdotool mousemove --window $wid 200 $1; xdotool mousemove --window $wid 240 $1; sleep 0.6; xdotool mousemove --window $wid $2 $3; sleep 0.2; click $2 $3; false; }"
+  waitfor "grep -q '$4' \"\$log\" || { xdotool mousemove --window $wid 200 $1; xdotool mousemove --window $wid 240 $1; sleep 0.6; xdotool mousemove --window $wid $2 $3; sleep 0.2; click $2 $3; logsoon '$4'; }"
+}
+# Whether the log shows WANT within ten seconds.
+logsoon() {
+  local w=$((SECONDS+10))
+  until grep -q "$1" "$log"; do [ $SECONDS -lt $w ] || return 1; sleep 0.1; done
 }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 logged() { waitfor "grep -q '$1' \"\$log\""; }

@@ -137,5 +137,6 @@ for b in boxes.values():
         text = bytes.fromhex(b["data"]).decode("latin-1")
         print(left, top, all(l in text for l in ["First line", "Second line", "Third line"]))
 )PY";
-  EXPECT_EQ(kvtest::runTool({"python3", "-c", rich, work + "saved.geo"}).out, "40.0 60.0 True\n");
+  const kvtest::ToolResult box = kvtest::runTool({"python3", "-c", rich, work + "saved.geo"});
+  EXPECT_EQ(box.out, "40.0 60.0 True\n") << box.err << saved;
 }
