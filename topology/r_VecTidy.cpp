@@ -504,10 +504,16 @@ void TvertexTidy::tidy(Tobjects& objects) {
         y2 += s;
         found.clear();
         // Whether candidate k lies on the segment between its ends, and where.
-        auto onSegment = [&](size_t k, double& u) {
+        // One more than twice the snap off the segment's line (far beyond
+        // rounding) is not within the snap of it, told without the engine.
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double farOff = 4 * s * s * (dx * dx + dy * dy);
+        auto onSegment = [&, bx1 = x1, by1 = y1, bx2 = x2, by2 = y2](size_t k, double& u) {
           const Txyi& c = xyi[k];
-          if (!inBoxVT(c.x, c.y, x1, y1, x2, y2)) return false;
+          if (!inBoxVT(c.x, c.y, bx1, by1, bx2, by2)) return false;
           if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) return false;
+          const double cross = (c.x - a.x) * dy - (c.y - a.y) * dx;
+          if (cross * cross > farOff) return false;
           u = 0;
           return lm.PointOnLine(c.x, c.y, a.x, a.y, b.x, b.y, s, u) && u > 0 && u < 1;
         };
