@@ -438,7 +438,7 @@ bool TringIndexNO::near(double x, double y, double d) {
   const xyrec p{x, y};
   for (int32_t k : fout) {
     double t = 0;
-    if (toSegmentNO(p, fa[size_t(k)], fb[size_t(k)], t) <= d) return true;
+    if (withinNO(p, fa[size_t(k)], fb[size_t(k)], d, t)) return true;
   }
   return false;
 }
