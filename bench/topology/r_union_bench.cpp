@@ -208,22 +208,12 @@ std::string compareUB(GEOSContextHandle_t h, const TgobArray& ours, GEOSGeometry
 
 // Every coordinate of the polygons, in order, folded into one number.
 uint64_t digestUB(const TgobArray& g) {
-  uint64_t d = 1469598103934665603ull;
-  auto mix = [&d](uint64_t v) { d = (d ^ v) * 1099511628211ull; };
+  kvbench::Tdigest d;
   for (const Tgob* ob : g.a) {
-    mix(ob->xy.size());
-    for (const Txyvalues& r : ob->xy) {
-      mix(r.size());
-      for (const xyrec& p : r) {
-        uint64_t bx, by;
-        std::memcpy(&bx, &p.x, 8);
-        std::memcpy(&by, &p.y, 8);
-        mix(bx);
-        mix(by);
-      }
-    }
+    d.mix(ob->xy.size());
+    for (const Txyvalues& r : ob->xy) d.part(r);
   }
-  return d;
+  return d.value;
 }
 
 struct TjobUB {
