@@ -112,6 +112,31 @@ private:
   size_t fmask = 0;
 };
 
+// Whether two segments (ends as node numbers) that share one node meet only
+// there: each one's far end lies well off the other's line (more than twice
+// the tolerance, far beyond rounding), so neither end lies on the other
+// segment and they cannot cross. A place that is no number answers false.
+bool offEachOtherVT(int32_t a1, int32_t a2, int32_t b1, int32_t b2, const std::vector<xyrec>& nodes,
+                    double tol) {
+  int32_t s, u, w;
+  if (a1 == b1 || a1 == b2) {
+    s = a1;
+    u = a2;
+    w = a1 == b1 ? b2 : b1;
+  } else if (a2 == b1 || a2 == b2) {
+    s = a2;
+    u = a1;
+    w = a2 == b1 ? b2 : b1;
+  } else {
+    return false;
+  }
+  const xyrec &S = nodes[size_t(s)], &U = nodes[size_t(u)], &W = nodes[size_t(w)];
+  const double ux = U.x - S.x, uy = U.y - S.y, wx = W.x - S.x, wy = W.y - S.y;
+  const double c = ux * wy - uy * wx;
+  const double lim = 4 * tol * tol;
+  return c * c > lim * (ux * ux + uy * uy) && c * c > lim * (wx * wx + wy * wy);
+}
+
 struct TpairHashVT {
   size_t operator()(uint64_t k) const {
     k *= 0x9E3779B97F4A7C15ull;
@@ -204,21 +229,50 @@ inline bool boxesMeetVT(double x1, double y1, double x2, double y2, double x3, d
   return x1 <= x4 && x2 >= x3 && y1 <= y4 && y2 >= y3;
 }
 
-// Appends every vertex of the objects (other than `skip`, and only later
-// ones when laterOnly) whose box meets the box, lying inside the box; the
+// Each object's neighbours: the present objects other than itself whose
+// boxes meet its own grown by the snap, in drawing order. Both passes of the
+// tidy ask the same boxes, so they are found once.
+struct TneighboursVT {
+  std::vector<int32_t> start; // per object: first entry in items; size count + 1
+  std::vector<int32_t> items;
+  void build(const TobjectsVT& g, TobjectGridVT& og, double s) {
+    const size_t count = size_t(g.count());
+    start.assign(count + 1, 0);
+    items.clear();
+    for (size_t n = 0; n < count; n++) {
+      start[n] = int32_t(items.size());
+      if (!g.present[n]) continue;
+      const double* b = &g.box[4 * n];
+      const double bx1 = b[0] - s, by1 = b[1] - s, bx2 = b[2] + s, by2 = b[3] + s;
+      const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
+                           std::max(by1, by2)};
+      og.grid.query(q, og.hits);
+      std::sort(og.hits.begin(), og.hits.end());
+      for (int32_t i : og.hits) {
+        if (size_t(i) == n) continue;
+        const double* ob = &g.box[4 * size_t(i)];
+        if (!g.present[size_t(i)] || !boxesMeetVT(bx1, by1, bx2, by2, ob[0], ob[1], ob[2], ob[3]))
+          continue;
+        items.push_back(i);
+      }
+    }
+    start[count] = int32_t(items.size());
+  }
+  // The neighbours of object n, all of them or only the later ones.
+  std::span<const int32_t> of(int32_t n, bool laterOnly) const {
+    const int32_t* b = items.data() + start[size_t(n)];
+    const int32_t* e = items.data() + start[size_t(n) + 1];
+    if (laterOnly) b = std::upper_bound(b, e, n);
+    return {b, size_t(e - b)};
+  }
+};
+
+// Appends every vertex of the given objects lying inside the box, the
 // objects in drawing order.
-void collectVT(const TobjectsVT& g, TobjectGridVT& og, int32_t n, bool laterOnly, double bx1,
-               double by1, double bx2, double by2, std::vector<Txyi>& out) {
+void collectVT(const TobjectsVT& g, std::span<const int32_t> objects, double bx1, double by1,
+               double bx2, double by2, std::vector<Txyi>& out) {
   out.clear();
-  const double q[4] = {std::min(bx1, bx2), std::min(by1, by2), std::max(bx1, bx2),
-                       std::max(by1, by2)};
-  og.grid.query(q, og.hits);
-  std::sort(og.hits.begin(), og.hits.end());
-  for (int32_t i : og.hits) {
-    if (i == n || (laterOnly && i < n)) continue;
-    const double* ob = &g.box[4 * size_t(i)];
-    if (!g.present[size_t(i)] || !boxesMeetVT(bx1, by1, bx2, by2, ob[0], ob[1], ob[2], ob[3]))
-      continue;
+  for (int32_t i : objects) {
     const std::span<Txyvalues> parts = g.parts[size_t(i)];
     for (int32_t k = 0; k < int32_t(parts.size()); k++) {
       const Txyvalues& part = parts[size_t(k)];
@@ -229,9 +283,17 @@ void collectVT(const TobjectsVT& g, TobjectGridVT& og, int32_t n, bool laterOnly
   }
 }
 
-// Up to this many candidate vertices are compared with every vertex of the
-// object directly, without a grid.
+// Up to this many candidate vertices, or any number for an object of up to
+// kFewVerticesVT vertices, are compared with every vertex of the object
+// directly, without a grid: a grid costs more to build than such a scan.
 constexpr size_t kFewCandidatesVT = 96;
+constexpr size_t kFewVerticesVT = 48;
+
+size_t vertexCountVT(std::span<const Txyvalues> parts) {
+  size_t n = 0;
+  for (const Txyvalues& part : parts) n += part.size();
+  return n;
+}
 
 // The candidate vertices as they stand, as point boxes.
 void pointBoxesVT(const std::vector<Txyi>& pts, std::vector<double>& boxes) {
@@ -349,6 +411,8 @@ void TvertexTidy::tidy(Tobjects& objects) {
   std::vector<int32_t> near;
   TobjectGridVT og;
   og.build(objects);
+  TneighboursVT neighbours;
+  neighbours.build(objects, og, s);
   std::vector<xyrec> collected; // the few candidates' places as collected
   std::vector<int32_t> order;   // the few candidates in the grid's query order
 
@@ -358,7 +422,7 @@ void TvertexTidy::tidy(Tobjects& objects) {
       if (!objects.present[size_t(n)]) continue;
       const double* ob = &objects.box[4 * size_t(n)];
       const std::span<Txyvalues> parts = objects.parts[size_t(n)];
-      collectVT(objects, og, n, true, ob[0] - s, ob[1] - s, ob[2] + s, ob[3] + s, xyi);
+      collectVT(objects, neighbours.of(n, true), ob[0] - s, ob[1] - s, ob[2] + s, ob[3] + s, xyi);
       cnt = int32_t(xyi.size());
       if (xyi.empty()) continue;
       // The candidates by a grid of where they were collected; one that has
@@ -373,7 +437,7 @@ void TvertexTidy::tidy(Tobjects& objects) {
           c.y = p.y;
         }
       };
-      if (xyi.size() <= kFewCandidatesVT) {
+      if (xyi.size() <= kFewCandidatesVT || vertexCountVT(parts) <= kFewVerticesVT) {
         collected.resize(xyi.size());
         for (size_t k = 0; k < xyi.size(); k++) collected[k] = {xyi[k].x, xyi[k].y};
         for (const Txyvalues& part : parts)
@@ -399,22 +463,26 @@ void TvertexTidy::tidy(Tobjects& objects) {
 
   // Vertices of other objects lying on a segment go into it.
   Txyzvalues found;
+  struct ThitVT {
+    int32_t k;
+    double u;
+  };
+  std::vector<ThitVT> hits;
+  std::vector<int32_t> rank; // each candidate's place in the grid's query order
   for (int32_t n = 0; n < count; n++) {
     if (!objects.present[size_t(n)]) continue;
     const double* ob = &objects.box[4 * size_t(n)];
-    collectVT(objects, og, n, false, ob[0] - s, ob[1] - s, ob[2] + s, ob[3] + s, xyi);
+    collectVT(objects, neighbours.of(n, false), ob[0] - s, ob[1] - s, ob[2] + s, ob[3] + s, xyi);
     cnt = int32_t(xyi.size());
     seterr("c " + std::to_string(cnt));
     if (xyi.empty()) continue;
     // A few candidates are not put in a grid: each segment looks at all of
-    // them in the order the grid's query would give them.
-    const bool few = xyi.size() <= kFewCandidatesVT;
-    if (few) {
-      pointBoxesVT(xyi, boxes);
-      grid.scanOrder(boxes, xyi.size(), order);
-    } else {
-      pointGridVT(xyi, grid, boxes);
-    }
+    // them. Where two or more lie on one segment, they are taken in the
+    // order a grid's query would give them (computed then, once an object).
+    const bool few =
+        xyi.size() <= kFewCandidatesVT || vertexCountVT(objects.parts[size_t(n)]) <= kFewVerticesVT;
+    bool ranked = false;
+    if (!few) pointGridVT(xyi, grid, boxes);
     for (Txyvalues& part : objects.parts[size_t(n)])
       for (int32_t v = int32_t(part.size()) - 2; v >= 0; v--) {
         const xyrec a = part[size_t(v)], b = part[size_t(v) + 1];
@@ -435,23 +503,51 @@ void TvertexTidy::tidy(Tobjects& objects) {
         x2 += s;
         y2 += s;
         found.clear();
-        const double q[4] = {x1, y1, x2, y2};
+        // Whether candidate k lies on the segment between its ends, and where.
+        // One more than twice the snap off the segment's line (far beyond
+        // rounding) is not within the snap of it, told without the engine.
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double farOff = 4 * s * s * (dx * dx + dy * dy);
+        auto onSegment = [&, bx1 = x1, by1 = y1, bx2 = x2, by2 = y2](size_t k, double& u) {
+          const Txyi& c = xyi[k];
+          if (!inBoxVT(c.x, c.y, bx1, by1, bx2, by2)) return false;
+          if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) return false;
+          const double cross = (c.x - a.x) * dy - (c.y - a.y) * dx;
+          if (cross * cross > farOff) return false;
+          u = 0;
+          return lm.PointOnLine(c.x, c.y, a.x, a.y, b.x, b.y, s, u) && u > 0 && u < 1;
+        };
         if (few) {
-          near.clear();
-          for (int32_t k : order) {
-            const double* o = &boxes[4 * size_t(k)];
-            if (o[0] <= q[2] && q[0] <= o[2] && o[1] <= q[3] && q[1] <= o[3]) near.push_back(k);
+          hits.clear();
+          for (size_t k = 0; k < xyi.size(); k++) {
+            double u = 0;
+            if (onSegment(k, u)) hits.push_back({int32_t(k), u});
+          }
+          if (hits.size() > 1) {
+            if (!ranked) {
+              pointBoxesVT(xyi, boxes);
+              grid.scanOrder(boxes, xyi.size(), order);
+              rank.assign(xyi.size(), 0);
+              for (size_t j = 0; j < order.size(); j++) rank[size_t(order[j])] = int32_t(j);
+              ranked = true;
+            }
+            std::sort(hits.begin(), hits.end(), [&](const ThitVT& p, const ThitVT& q) {
+              return rank[size_t(p.k)] < rank[size_t(q.k)];
+            });
+          }
+          for (const ThitVT& h : hits) {
+            const Txyi& c = xyi[size_t(h.k)];
+            ut.addSorted(found, c.x, c.y, h.u);
           }
         } else {
+          const double q[4] = {x1, y1, x2, y2};
           grid.query(q, near);
-        }
-        for (int32_t k : near) {
-          const Txyi& c = xyi[size_t(k)];
-          if (!inBoxVT(c.x, c.y, x1, y1, x2, y2)) continue;
-          if ((c.x == a.x && c.y == a.y) || (c.x == b.x && c.y == b.y)) continue;
-          double u = 0;
-          if (!lm.PointOnLine(c.x, c.y, a.x, a.y, b.x, b.y, s, u) || !(u > 0 && u < 1)) continue;
-          ut.addSorted(found, c.x, c.y, u);
+          for (int32_t k : near) {
+            double u = 0;
+            if (!onSegment(size_t(k), u)) continue;
+            const Txyi& c = xyi[size_t(k)];
+            ut.addSorted(found, c.x, c.y, u);
+          }
         }
         for (size_t k = found.size(); k-- > 0;) ut.insert(part, v, found[k].x, found[k].y);
       }
@@ -602,7 +698,24 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
     *head = n;
     return n;
   };
-  for (size_t k = 0; k < pts.size(); k++) remap[k] = nodeNear(pts[k].x, pts[k].y);
+  // A place given again (a vertex shared by several lines) has the node its
+  // first asking found: nodes never move and later ones come after it, so
+  // the first within the tolerance is still that one. Only finite places are
+  // remembered: one that is no number makes a node of its own each time.
+  {
+    TflatMapVT<TxyKeyVT, TxyHashVT> exact;
+    exact.reserve(pts.size() / 2 + 16);
+    for (size_t k = 0; k < pts.size(); k++) {
+      const xyrec& p = pts[k];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        remap[k] = nodeNear(p.x, p.y);
+        continue;
+      }
+      auto [n, added] = exact.tryEmplace(TxyKeyVT{bitsVT(p.x), bitsVT(p.y)}, 0);
+      if (added) *n = nodeNear(p.x, p.y);
+      remap[k] = *n;
+    }
+  }
   std::vector<TsegVT> segs;
   TflatMapVT<uint64_t, TpairHashVT> have;
   have.reserve(raw.size() / 2 + 16);
@@ -672,6 +785,7 @@ void TvertexTidy::nodeLinks(const std::vector<xyrec>& pts, const std::vector<int
         const size_t j = size_t(jj);
         if (!segs[j].alive || (segs[j].dirty && j < i)) continue;
         const TsegVT &A = segs[i], &B = segs[j];
+        if (offEachOtherVT(A.a, A.b, B.a, B.b, nodes, tol)) continue;
         topo::TmeetNO m[2];
         const int32_t mc = topo::segmentsMeet(nodes[size_t(A.a)], nodes[size_t(A.b)],
                                               nodes[size_t(B.a)], nodes[size_t(B.b)], tol, m);

@@ -195,10 +195,13 @@ void TlinksLite::makepolys(int32_t level) {
       // are holes of the smallest lobe round them.
       // (A ring left whole moves into its loop: it is then the one face.)
       std::vector<Txyvalues> loops = topo::splitPinches(std::move(ring));
+      // A ring passing no point twice moved whole into the one loop (and
+      // is left empty): its area is the ring's.
+      const bool whole = ring.empty() && loops.size() == 1;
       TpolyPolyXYvalues faces;
       TpolyXyValues holes;
       for (Txyvalues& loop : loops) {
-        const double la = lm.area(loop);
+        const double la = whole ? a : lm.area(loop);
         if (la > 0)
           faces.emplace_back().push_back(std::move(loop));
         else if (la < 0)
@@ -378,6 +381,7 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
   for (size_t i = 0; i < nl; i++) net.links[i]->index = int32_t(i);
   std::vector<bool> done(nl, false);
   TpolyXyValues shells, holes;
+  std::vector<double> areas; // of each shell
   for (size_t i = 0; i < nl; i++) {
     if (!way[i] || done[i]) continue;
     Txyvalues ring;
@@ -407,18 +411,16 @@ TpolyPolyXYvalues boundaryPolygons(TlinksLite& net, const std::vector<int8_t>& w
     if (ring.size() < 4 || !(ring.front() == ring.back())) continue;
     for (Txyvalues& loop : splitPinches(std::move(ring))) {
       const double a = lm.area(loop);
-      if (a > 0)
+      if (a > 0) {
         shells.push_back(std::move(loop));
-      else if (a < 0)
+        areas.push_back(a);
+      } else if (a < 0) {
         holes.push_back(std::move(loop));
+      }
     }
   }
   TpolyPolyXYvalues polys;
-  std::vector<double> areas;
-  for (Txyvalues& s : shells) {
-    areas.push_back(lm.area(s));
-    polys.push_back({std::move(s)});
-  }
+  for (Txyvalues& s : shells) polys.push_back({std::move(s)});
   std::vector<double> boxes;
   boxes.reserve(4 * polys.size());
   for (const TpolyXyValues& p : polys) {

@@ -314,6 +314,25 @@ void TsegGridNO::rowFrom(double x, double y, std::vector<int32_t>& out) {
   }
 }
 
+namespace {
+
+// Whether the line engine's test of a point against a ring with no snap
+// could say yes (or refuse the numbers): the point is one of the ring's
+// vertices (at no distance), or some number is beyond what it takes. False
+// tells that the test would answer no.
+bool mayMeetVertexNO(double x, double y, const Txyvalues& ring) {
+  constexpr double kLargest = 1e12; // the line engine's largest coordinate
+  if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest)) return true;
+  for (const xyrec& v : ring) {
+    if (!(std::fabs(v.x) <= kLargest && std::fabs(v.y) <= kLargest)) return true;
+    const double dx = v.x - x, dy = v.y - y;
+    if (dx * dx + dy * dy <= 0) return true;
+  }
+  return false;
+}
+
+} // namespace
+
 TpolyHitNO::TpolyHitNO(TgobArray& g) : fg(g) {
   for (size_t i = 0; i < g.a.size(); i++) {
     const Tgob* ob = g.a[i];
@@ -347,7 +366,8 @@ int32_t TpolyHitNO::hit(double x, double y) {
     for (const Txyvalues& p : ob.xy) {
       int32_t vertex = 0;
       double u = 0;
-      if (!p.empty() && lm.PointOnLine(x, y, 0, p, vertex, u)) return fslot[size_t(k)];
+      if (!p.empty() && mayMeetVertexNO(x, y, p) && lm.PointOnLine(x, y, 0, p, vertex, u))
+        return fslot[size_t(k)];
     }
     if (lm.inPolygon(x, y, ob.xy)) return fslot[size_t(k)];
   }
@@ -418,7 +438,7 @@ bool TringIndexNO::near(double x, double y, double d) {
   const xyrec p{x, y};
   for (int32_t k : fout) {
     double t = 0;
-    if (toSegmentNO(p, fa[size_t(k)], fb[size_t(k)], t) <= d) return true;
+    if (withinNO(p, fa[size_t(k)], fb[size_t(k)], d, t)) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/r_Data.h"
@@ -442,10 +443,22 @@ TgobArray& TtwoFiles::view(std::unique_ptr<TgobArray>& v, int32_t which) {
   }
   v->owned = false;
   v->a.clear();
+  // The pieces' two numbers are read as stored, without copying the texts,
+  // while their columns hold whole numbers (a column of decimals reads
+  // through its format).
+  Tcolumns& cols = source->columns();
+  bool stored = cols.count() >= 2;
+  for (int32_t c = 0; c < 2 && stored; c++) stored = cols.getitem(c)->datatype() != ftDouble;
+  auto named = [stored, src = source.get()](Tgob& ob, int32_t col) {
+    if (!stored || (ob.g && ob.g != src)) return ob.getcol(col) != "-1";
+    std::string_view t = size_t(col) < ob.fdataList.size() ? ob.fdataList.at(size_t(col)) : "";
+    if (t.size() > 1 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    return t != "-1";
+  };
   for (int32_t i = 0; i < source->count(); i++) {
     Tgob* ob = source->getItem(i);
     if (!ob) continue;
-    const bool inA = ob->getcol(0) != "-1", inB = ob->getcol(1) != "-1";
+    const bool inA = named(*ob, 0), inB = named(*ob, 1);
     const bool keep = which == 1   ? inA && inB
                       : which == 2 ? inA
                       : which == 3 ? inB

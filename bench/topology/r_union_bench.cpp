@@ -16,7 +16,11 @@
 //
 //   r_union_bench                    n 10,000, grid 100, 5 runs each
 //   r_union_bench --n N --grid G --runs R --only TEXT (the jobs whose name holds TEXT)
+//   r_union_bench --digest [--only TEXT]  a digest of our polygons of each union and
+//                                         faces job instead of the timings, to show
+//                                         that a faster path gives the same polygons
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,12 +206,23 @@ std::string compareUB(GEOSContextHandle_t h, const TgobArray& ours, GEOSGeometry
   return why;
 }
 
+// Every coordinate of the polygons, in order, folded into one number.
+uint64_t digestUB(const TgobArray& g) {
+  kvbench::Tdigest d;
+  for (const Tgob* ob : g.a) {
+    d.mix(ob->xy.size());
+    for (const Txyvalues& r : ob->xy) d.part(r);
+  }
+  return d.value;
+}
+
 struct TjobUB {
   const char* name;
   const char* peer;
   std::function<std::string()> check;
   std::function<void()> mine;
   std::function<void()> theirs;
+  std::function<uint64_t()> digest = {}; // of our polygons; none for the noding
 };
 
 } // namespace
@@ -216,11 +231,18 @@ int main(int argc, char** argv) {
   privateHome();
   int n = 10000, grid = 100, runs = 5;
   const char* only = nullptr; // the jobs whose name holds this text
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool digest = false;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--digest") == 0) {
+      digest = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "--n") == 0) n = std::max(4, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--grid") == 0) grid = std::max(2, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    i++;
   }
   GEOSContextHandle_t h = GEOS_init_r();
   TgobArray cells, blobs, holed;
@@ -234,7 +256,8 @@ int main(int argc, char** argv) {
   GEOSGeometry* glines = linesUB(h, lines);
 
   auto unionJob = [&](const char* name, TgobArray& src, int mode, GEOSGeometry* peer) {
-    return TjobUB{name, "GEOSUnaryUnion",
+    return TjobUB{name,
+                  "GEOSUnaryUnion",
                   [&src, mode, peer, h] {
                     TgobArray out;
                     oursUB(src, mode, &out);
@@ -244,7 +267,12 @@ int main(int argc, char** argv) {
                     return why;
                   },
                   [&src, mode] { oursUB(src, mode, nullptr); },
-                  [peer, h] { GEOSGeom_destroy_r(h, GEOSUnaryUnion_r(h, peer)); }};
+                  [peer, h] { GEOSGeom_destroy_r(h, GEOSUnaryUnion_r(h, peer)); },
+                  [&src, mode] {
+                    TgobArray out;
+                    oursUB(src, mode, &out);
+                    return digestUB(out);
+                  }};
   };
   const TjobUB jobs[] = {
       unionJob("coverage union (load + OutsideEdge)", cells, 0, gcells),
@@ -266,7 +294,12 @@ int main(int argc, char** argv) {
          GEOSGeom_destroy_r(h, x);
          return why;
        },
-       [&] { facesUB(blobs, nullptr); }, [&] { GEOSGeom_destroy_r(h, geosFacesUB(h, gblobs)); }},
+       [&] { facesUB(blobs, nullptr); }, [&] { GEOSGeom_destroy_r(h, geosFacesUB(h, gblobs)); },
+       [&] {
+         TgobArray out;
+         facesUB(blobs, &out);
+         return digestUB(out);
+       }},
       unionJob("holed squares union (UnionOf)", holed, 2, gholed),
       unionJob("holed squares union (load + OutsideEdge)", holed, 1, gholed),
       {"grid polygonize (allPolys)", "GEOSNode + GEOSPolygonize",
@@ -311,6 +344,11 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const TjobUB& j : jobs) {
     if (only && !std::strstr(j.name, only)) continue;
+    if (digest) {
+      if (j.digest)
+        std::printf("%-42s digest %016llx\n", j.name, static_cast<unsigned long long>(j.digest()));
+      continue;
+    }
     const std::string why = j.check();
     if (!why.empty()) {
       std::printf("FAILED %s: %s\n", j.name, why.c_str());

@@ -1,11 +1,13 @@
 #pragma once
 // Shared parts of the topology benchmarks: a private home, timing and medians,
-// and Voronoi coverages made by GEOS.
+// digests of results, and Voronoi coverages made by GEOS.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +31,24 @@ template <class F> double timeMs(F&& f) {
   f();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// Numbers and coordinates folded into one, to show that a faster path gives
+// exactly what it gave before.
+struct Tdigest {
+  uint64_t value = 1469598103934665603ull;
+  void mix(uint64_t v) { value = (value ^ v) * 1099511628211ull; }
+  // The part's point count, then each point's coordinates bit for bit.
+  void part(const korvane::Txyvalues& p) {
+    mix(p.size());
+    for (const korvane::xyrec& q : p) {
+      uint64_t bx, by;
+      std::memcpy(&bx, &q.x, 8);
+      std::memcpy(&by, &q.y, 8);
+      mix(bx);
+      mix(by);
+    }
+  }
+};
 
 // The program's folders in a fresh temporary folder, never the user's home.
 inline void privateHome() {

@@ -2,6 +2,7 @@
 // insertion, the snap of a longitude/latitude drawing, and identical.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "geometry/r_Geom.h"
@@ -268,5 +269,50 @@ TEST(TvertexTidy, plainLinesAndPartsTidyAsADrawingDoes) {
     EXPECT_GT(a.size(), objects.size());
     EXPECT_EQ(a, b);
     EXPECT_EQ(c, e);
+  }
+}
+
+// An object of few vertices among many candidates: every vertex of the cells
+// along its edges goes into it, each edge's in order along it, each once.
+TEST(TvertexTidy, fewVerticesTakeManyCandidatesInOrder) {
+  TgobArray g;
+  addPoly(g, {square(0, 0, 100)});
+  for (int i = 0; i < 10; i++)
+    for (int j = 0; j < 10; j++) addPoly(g, {square(10.0 * i, 10.0 * j, 10)});
+  g.updateBounds();
+  TvertexTidy vt;
+  vt.setg(&g);
+  const Txyvalues& ring = g.a[0]->xy[0];
+  ASSERT_EQ(ring.size(), 41u);
+  for (size_t k = 0; k + 1 < ring.size(); k++)
+    EXPECT_DOUBLE_EQ(std::hypot(ring[k + 1].x - ring[k].x, ring[k + 1].y - ring[k].y), 10)
+        << "after vertex " << k;
+}
+
+// Two lines from one node on a drawing 10,000 km wide, where the noding
+// tolerance (0.01) is wider than the snap: the longer one is split at the
+// other's far end only when that end lies within the tolerance of it.
+TEST(TvertexTidy, linesFromOneNodeSplitWhereOneEndsOnTheOther) {
+  const struct {
+    const char* id;
+    double off; // the shorter line's far end off the longer one's line
+    bool split;
+  } cases[] = {
+      {"from-node-1 on the line", 0, true},
+      {"from-node-2 within the tolerance", 0.005, true},
+      {"from-node-3 beyond the tolerance", 0.015, false},
+      {"from-node-4 well off the line", 0.05, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TpolyXyValues in = {{{0, 0}, {1e7, 0}}, {{0, 0}, {5e6, c.off}}};
+    TvertexTidy vt;
+    vt.setLines(&in);
+    TpolyXyValues lines;
+    vt.SaveAsLines(lines);
+    // Split: one chain through the far end; else one chain through the shared node.
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 3u);
+    EXPECT_EQ(lines[0][1] == (xyrec{0, 0}), !c.split);
   }
 }

@@ -340,27 +340,17 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) t.push_back(timeMs([&] { e.Transform(f.cov, profile); }));
     // A digest of the result's every coordinate and value, to show that a
     // faster path gives exactly what it gave before.
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    kvbench::Tdigest d;
     for (int32_t i = 0; i < e.g1()->count(); ++i) {
       Tgob* ob = e.g1()->getItem(i);
       if (!ob) continue;
-      mix(uint64_t(ob->fobtype));
-      for (const Txyvalues& part : ob->xy) {
-        mix(part.size());
-        for (const xyrec& p : part) {
-          uint64_t bx, by;
-          std::memcpy(&bx, &p.x, 8);
-          std::memcpy(&by, &p.y, 8);
-          mix(bx);
-          mix(by);
-        }
-      }
+      d.mix(uint64_t(ob->fobtype));
+      for (const Txyvalues& part : ob->xy) d.part(part);
       for (int32_t c = 0; c < e.g1()->columns().count(); ++c)
-        for (char ch : ob->getcol(c)) mix(uint64_t(uint8_t(ch)));
+        for (char ch : ob->getcol(c)) d.mix(uint64_t(uint8_t(ch)));
     }
     std::printf("%d: ours %.1f ms, %d objects, digest %016llx\n", profile, median(t),
-                e.g1()->count(), static_cast<unsigned long long>(h));
+                e.g1()->count(), static_cast<unsigned long long>(d.value));
     return 0;
   }
   // 601 against GEOSClipByRect.
