@@ -12,13 +12,23 @@
 
 namespace korvane {
 
-double catmullRom(double z0, double z1, double z2, double z3, double u) {
-  // The Catmull-Rom segment as a cubic Bezier: controls z1, z1 + (z2 - z0)/6,
-  // z2 + (z1 - z3)/6, z2, in power form.
+namespace {
+
+// The Catmull-Rom segment as a cubic Bezier: controls z1, z1 + (z2 - z0)/6,
+// z2 + (z1 - z3)/6, z2, in power form ((c u + b) u + a) u + z1.
+inline void catmullRomTerms(double z0, double z1, double z2, double z3, double& a, double& b,
+                            double& c) {
   const double c1 = z1 + (z2 - z0) / 6, c2 = z2 + (z1 - z3) / 6;
-  const double a = 3 * (c1 - z1);
-  const double b = 3 * (c2 - c1) - a;
-  const double c = z2 - z1 - a - b;
+  a = 3 * (c1 - z1);
+  b = 3 * (c2 - c1) - a;
+  c = z2 - z1 - a - b;
+}
+
+} // namespace
+
+double catmullRom(double z0, double z1, double z2, double z3, double u) {
+  double a = 0, b = 0, c = 0;
+  catmullRomTerms(z0, z1, z2, z3, a, b, c);
   return ((c * u + b) * u + a) * u + z1;
 }
 
@@ -46,7 +56,53 @@ TgridGeom2::TgridGeom2(double xc, double yc, TwantZ onWantZ)
   fonWantZ = std::move(onWantZ);
 }
 
+// A kept cell: its nodes, whether its four corners are 0, and the terms of
+// the Catmull-Rom curve along each row of its nodes, so that a point only
+// evaluates them.
+struct TgridGeom2::Tkept {
+  int32_t col = INT32_MIN, row = INT32_MIN;
+  bool isZero = false;
+  double z[4][4] = {};
+  double a[4] = {}, b[4] = {}, c[4] = {};
+};
+
+namespace {
+
+// Slots of kept cells: eight columns by four rows, so the cells a few
+// neighbouring points visit stay together.
+constexpr size_t kGeom2Cells = 32;
+
+} // namespace
+
 TgridGeom2::~TgridGeom2() = default;
+
+TgridGeom2::Tkept* TgridGeom2::keptCell(int32_t c, int32_t r) {
+  if (!fkept) fkept = std::make_unique<Tkept[]>(kGeom2Cells);
+  return &fkept[(uint32_t(c) & 7u) | (uint32_t(r) & 3u) << 3];
+}
+
+const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
+  Tkept& k = *keptCell(c, r);
+  if (k.col == c && k.row == r) return &k;
+  const Tkept& west = *keptCell(c - 1, r); // never k's own slot
+  if (fonWantWindow) {
+    fonWantWindow(c - 1, r - 1, k.z);
+  } else if (west.col == c - 1 && west.row == r) {
+    for (int j = 0; j < 4; j++) {
+      k.z[0][j] = west.z[1][j], k.z[1][j] = west.z[2][j], k.z[2][j] = west.z[3][j];
+      k.z[3][j] = want(c + 2, r - 1 + j);
+    }
+  } else {
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++) k.z[i][j] = want(c - 1 + i, r - 1 + j);
+  }
+  k.isZero = k.z[1][1] == 0 && k.z[2][1] == 0 && k.z[1][2] == 0 && k.z[2][2] == 0;
+  for (int j = 0; j < 4; j++)
+    catmullRomTerms(k.z[0][j], k.z[1][j], k.z[2][j], k.z[3][j], k.a[j], k.b[j], k.c[j]);
+  k.col = c;
+  k.row = r;
+  return &k;
+}
 
 double TgridGeom2::want(int32_t c, int32_t r) {
   col = c;
@@ -70,23 +126,32 @@ double TgridGeom2::lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t 
 double TgridGeom2::getCurvedZ(double colf, double rowf) {
   const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
   const double fx = colf - c, fy = rowf - r;
-  if (c != fcol || r != frow) {
-    if (fixedNodes && fhaveWindow && r == frow && c == fcol + 1) {
-      for (int j = 0; j < 4; j++) {
-        z[0][j] = z[1][j], z[1][j] = z[2][j], z[2][j] = z[3][j];
-        z[3][j] = want(c + 2, r - 1 + j);
-      }
-    } else {
+  double axis = 0;
+  if (fixedNodes) {
+    if (!fcurKept || c != fcol || r != frow) {
+      fcurKept = enterKept(c, r);
+      isZero = fcurKept->isZero;
+      fcol = c;
+      frow = r;
+    }
+    if (isZero) return 0;
+    // The same terms geom3dPatch works out, kept with the cell.
+    const Tkept& k = *fcurKept;
+    double v[4];
+    for (int j = 0; j < 4; j++) v[j] = ((k.c[j] * fx + k.b[j]) * fx + k.a[j]) * fx + k.z[1][j];
+    axis = catmullRom(v[0], v[1], v[2], v[3], fy);
+  } else {
+    if (c != fcol || r != frow || fcurKept) {
       for (int j = 0; j < 4; j++)
         for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+      isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
+      fcurKept = nullptr;
+      fcol = c;
+      frow = r;
     }
-    fhaveWindow = true;
-    isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
-    fcol = c;
-    frow = r;
+    if (isZero) return 0;
+    axis = geom3dPatch(z, fx, fy);
   }
-  if (isZero) return 0;
-  const double axis = geom3dPatch(z, fx, fy);
   if (!smoothen) return axis;
 
   // The diamonds of the two diagonal lattices holding the position.

@@ -20,6 +20,9 @@ class TgridGeom2 {
 public:
   // The callback reads node (col, row) and stores its height in requestedZ.
   using TwantZ = std::function<void(TgridGeom2* sender)>;
+  // Reads the sixteen nodes from (col, row) at once: z[i][j] is node
+  // (col + i, row + j). Used, where set, for the cells of fixedNodes.
+  using TwantWindow = std::function<void(int32_t col, int32_t row, double (&z)[4][4])>;
   TgridGeom2(double cell, TwantZ onWantZ);
   TgridGeom2(double xcell, double ycell, TwantZ onWantZ);
   ~TgridGeom2();
@@ -36,7 +39,8 @@ public:
   // from (c, r + 1) to (c + 1, r)).
   double facetZ(double col, double row);
 
-  double z[4][4] = {};           // axis nodes around the cell, [column offset][row offset]
+  double z[4][4] =
+      {}; // axis nodes around the cell, [column offset][row offset]; kept cells hold their own
   double z2[4][4] = {};          // the odd lattice's patch, [along (1,1)][along (-1,1)]
   double z3[4][4] = {};          // the even lattice's patch
   std::unique_ptr<TplaneMin> pl; // working plane for slope and bearing
@@ -50,15 +54,21 @@ public:
   int32_t col = 0, row = 0;                     // the node asked for
   double requestedZ = 0;                        // the callback's answer
   bool smoothen = false;                        // average with the two diagonal lattices
-  // The callback reads nodes that never change: a step to the next cell east
-  // keeps the twelve nodes the two cells share and asks only for four.
+  // The callback reads nodes that never change: the last few cells are kept
+  // with their nodes, and a step to the next cell east keeps the twelve
+  // nodes the two cells share and asks only for four.
   bool fixedNodes = false;
+  TwantWindow fonWantWindow;
 
 private:
+  struct Tkept; // a kept cell: its nodes and the terms of its curves along columns
+  Tkept* keptCell(int32_t c, int32_t r);
+  const Tkept* enterKept(int32_t c, int32_t r);
+  std::unique_ptr<Tkept[]> fkept;
+  const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
   double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
                  double t);
-  bool fhaveWindow = false; // z holds the nodes around (fcol, frow)
   bool fhaveFacet = false;
   int32_t ffc = 0, ffr = 0;                  // the cell of the facet corners
   double f00 = 0, f10 = 0, f01 = 0, f11 = 0; // its corner heights
