@@ -320,8 +320,7 @@ void TgridGeom3::setsteps(int32_t n) {
     for (size_t i = 0; i < kGeom3Cells; ++i) fcells[i].col = fcells[i].row = INT32_MIN;
 }
 
-void TgridGeom3::init(int32_t col, int32_t row) {
-  if (fhave && col == lastCol && row == lastRow) return;
+void TgridGeom3::enter(int32_t col, int32_t row) {
   nacross = ndown = 0;
   fcur = nullptr;
   Tcell* kept = fixedNodes ? keptCell(col, row) : nullptr;
@@ -371,13 +370,11 @@ void TgridGeom3::init(int32_t col, int32_t row) {
   allValid = allValid && valid;
 }
 
-bool TgridGeom3::recall(const Treading* r, int32_t n, double at, Treading& out) {
+const TgridGeom3::Treading* TgridGeom3::recall(const Treading* r, int32_t n, double at) {
   for (int32_t i = 0; i < n; ++i)
-    if (std::bit_cast<uint64_t>(r[i].at) == std::bit_cast<uint64_t>(at)) { // -0 is not 0 here
-      out = r[i];
-      return true;
-    }
-  return false;
+    if (std::bit_cast<uint64_t>(r[i].at) == std::bit_cast<uint64_t>(at)) // -0 is not 0 here
+      return &r[i];
+  return nullptr;
 }
 
 void TgridGeom3::keep(Treading* r, int32_t& n, const Treading& v) {
@@ -390,30 +387,28 @@ void TgridGeom3::keep(Treading* r, int32_t& n, const Treading& v) {
 }
 
 double TgridGeom3::patch(double ux, double uy) {
-  Treading a{}, d{};
-  if (fcur) {
-    if (const Treading* r = fcur->find(ux)) {
-      a = *r;
-    } else {
-      a.at = ux;
-      a.z1 = fcur->bottom.findZ(ux, a.s1);
-      a.z2 = fcur->top.findZ(ux, a.s2);
-      fcur->add(a);
-    }
-  } else if (!recall(facross, nacross, ux, a)) {
-    a.at = ux;
-    a.z1 = bottomE.findZ(ux, a.s1);
-    a.z2 = topE.findZ(ux, a.s2);
-    keep(facross, nacross, a);
+  Treading na, nd; // readings made now
+  const Treading* a = fcur ? fcur->find(ux) : recall(facross, nacross, ux);
+  if (!a) {
+    na.at = ux;
+    na.z1 = (fcur ? fcur->bottom : bottomE).findZ(ux, na.s1);
+    na.z2 = (fcur ? fcur->top : topE).findZ(ux, na.s2);
+    if (fcur)
+      fcur->add(na);
+    else
+      keep(facross, nacross, na);
+    a = &na;
   }
-  if (!recall(fdown, ndown, uy, d)) {
-    d.at = uy;
-    d.z1 = fcur ? fcur->left.findZ(uy, d.s1) : leftE.findZ(uy, d.s1);
-    d.z2 = fcur ? fcur->right.findZ(uy, d.s2) : rightE.findZ(uy, d.s2);
-    keep(fdown, ndown, d);
+  const Treading* d = recall(fdown, ndown, uy);
+  if (!d) {
+    nd.at = uy;
+    nd.z1 = (fcur ? fcur->left : leftE).findZ(uy, nd.s1);
+    nd.z2 = (fcur ? fcur->right : rightE).findZ(uy, nd.s2);
+    keep(fdown, ndown, nd);
+    d = &nd;
   }
-  const double zb = a.z1, zt = a.z2;
-  const double zl = d.z1, sl = d.s1, zr = d.z2, sr = d.s2;
+  const double zb = a->z1, zt = a->z2;
+  const double zl = d->z1, sl = d->s1, zr = d->z2, sr = d->s2;
   return zb + uy * (zt - zb) + (zl - sl) + ux * ((zr - sr) - (zl - sl));
 }
 

@@ -109,7 +109,9 @@ public:
   void setsteps(int32_t n); // below 10 becomes 10
   int32_t steps() const { return fsteps; }
   TplaneMin& plane() { return *pl; }
-  void init(int32_t col, int32_t row);
+  void init(int32_t col, int32_t row) {
+    if (!fhave || col != lastCol || row != lastRow) enter(col, row);
+  }
   // The patch height; 0 when every fetched height is 0. `valid` tells
   // whether any fetched height was -999.
   double getZ(double col, double row);
@@ -138,6 +140,7 @@ public:
 
 private:
   bool fhave = false;
+  void enter(int32_t col, int32_t row); // makes (col, row) the current cell
   double patch(double ux, double uy);
   struct Tcell;
   Tcell* keptCell(int32_t col, int32_t row);
@@ -152,7 +155,7 @@ private:
   static constexpr int32_t kReadings = 4;
   Treading facross[kReadings] = {}, fdown[kReadings] = {};
   int32_t nacross = 0, ndown = 0;
-  static bool recall(const Treading* r, int32_t n, double at, Treading& out);
+  static const Treading* recall(const Treading* r, int32_t n, double at);
   static void keep(Treading* r, int32_t& n, const Treading& v);
 };
 
