@@ -98,19 +98,22 @@ TgridGeom2& terReadSurface(TTerRead& t) {
   t.g2 = std::make_unique<TgridGeom2>(
       t.head.stepX, [&t](TgridGeom2* s) { s->requestedZ = t.getrawz(s->col, s->row); });
   t.g2->fixedNodes = true; // the file's heights
-  t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, double(&z)[4][4]) {
-    if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - 4 && r0 <= t.rows - 4) {
-      const uint8_t* base = t.buf.data();
-      for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-          const int64_t at = int64_t(r0 + j) * t.cols + c0 + i;
-          z[i][j] = t.isWord ? double(terDecode(loadLe16(base + 2 * at)))
-                             : double(std::bit_cast<float>(loadLe32(base + 4 * at)));
-        }
+  t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
+    if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - 4 && r0 <= t.rows - n) {
+      const int64_t width = t.isWord ? 2 : 4;
+      const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
+      const int64_t step = int64_t(t.cols) * width;
+      if (t.isWord) {
+        for (int j = 0; j < n; j++, p += step)
+          for (int i = 0; i < 4; i++) z[i][j] = terDecode(loadLe16(p + 2 * i));
+      } else {
+        for (int j = 0; j < n; j++, p += step)
+          for (int i = 0; i < 4; i++) z[i][j] = std::bit_cast<float>(loadLe32(p + 4 * i));
+      }
       return;
     }
     for (int i = 0; i < 4; i++)
-      for (int j = 0; j < 4; j++) z[i][j] = t.getrawz(c0 + i, r0 + j);
+      for (int j = 0; j < n; j++) z[i][j] = t.getrawz(c0 + i, r0 + j);
   };
   return *t.g2;
 }

@@ -84,9 +84,29 @@ TgridGeom2::Tkept* TgridGeom2::keptCell(int32_t c, int32_t r) {
 const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
   Tkept& k = *keptCell(c, r);
   if (k.col == c && k.row == r) return &k;
-  const Tkept& west = *keptCell(c - 1, r); // never k's own slot
+  const Tkept& west = *keptCell(c - 1, r);  // never k's own slot
+  const Tkept& south = *keptCell(c, r - 1); // nor this
+  if (south.col == c && south.row == r - 1) {
+    // Three rows of nodes and their terms are the southern cell's.
+    for (int j = 0; j < 3; j++) {
+      for (int i = 0; i < 4; i++) k.z[i][j] = south.z[i][j + 1];
+      k.a[j] = south.a[j + 1], k.b[j] = south.b[j + 1], k.c[j] = south.c[j + 1];
+    }
+    if (fonWantWindow) {
+      double w[4][4];
+      fonWantWindow(c - 1, r + 2, 1, w);
+      for (int i = 0; i < 4; i++) k.z[i][3] = w[i][0];
+    } else {
+      for (int i = 0; i < 4; i++) k.z[i][3] = want(c - 1 + i, r + 2);
+    }
+    catmullRomTerms(k.z[0][3], k.z[1][3], k.z[2][3], k.z[3][3], k.a[3], k.b[3], k.c[3]);
+    k.isZero = k.z[1][1] == 0 && k.z[2][1] == 0 && k.z[1][2] == 0 && k.z[2][2] == 0;
+    k.col = c;
+    k.row = r;
+    return &k;
+  }
   if (fonWantWindow) {
-    fonWantWindow(c - 1, r - 1, k.z);
+    fonWantWindow(c - 1, r - 1, 4, k.z);
   } else if (west.col == c - 1 && west.row == r) {
     for (int j = 0; j < 4; j++) {
       k.z[0][j] = west.z[1][j], k.z[1][j] = west.z[2][j], k.z[2][j] = west.z[3][j];

@@ -20,9 +20,10 @@ class TgridGeom2 {
 public:
   // The callback reads node (col, row) and stores its height in requestedZ.
   using TwantZ = std::function<void(TgridGeom2* sender)>;
-  // Reads the sixteen nodes from (col, row) at once: z[i][j] is node
-  // (col + i, row + j). Used, where set, for the cells of fixedNodes.
-  using TwantWindow = std::function<void(int32_t col, int32_t row, double (&z)[4][4])>;
+  // Reads `rows` (1 to 4) rows of four nodes from (col, row) at once: z[i][j]
+  // is node (col + i, row + j). Used, where set, for the cells of fixedNodes.
+  using TwantWindow =
+      std::function<void(int32_t col, int32_t row, int32_t rows, double (&z)[4][4])>;
   TgridGeom2(double cell, TwantZ onWantZ);
   TgridGeom2(double xcell, double ycell, TwantZ onWantZ);
   ~TgridGeom2();
