@@ -1,5 +1,6 @@
 // TTerRead: random access to a terrain file, in memory below 20,000,000
 // bytes and sample by sample from disk above (layout in r_3d_ter.cpp).
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -98,6 +99,7 @@ TgridGeom2& terReadSurface(TTerRead& t) {
   t.g2 = std::make_unique<TgridGeom2>(
       t.head.stepX, [&t](TgridGeom2* s) { s->requestedZ = t.getrawz(s->col, s->row); });
   t.g2->fixedNodes = true; // the file's heights
+  t.g2->keepColumns(std::min(t.cols, 1024));
   t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
     if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - 4 && r0 <= t.rows - n) {
       const int64_t width = t.isWord ? 2 : 4;

@@ -42,7 +42,13 @@ double geom3dPatch(const double (&p)[4][4], double s, double t) {
 
 int32_t geom3dTrunc(double v) {
   if (!(v > -2e9 && v < 2e9)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::trunc(v));
+  return static_cast<int32_t>(v); // the conversion truncates toward zero
+}
+
+// std::trunc for the values geom3dTrunc takes whole; a signed zero where
+// std::trunc gives -0 is the same in every sum below.
+double geom3dWhole(double v) {
+  return v > -2e9 && v < 2e9 ? double(static_cast<int32_t>(v)) : std::trunc(v);
 }
 
 } // namespace
@@ -66,19 +72,21 @@ struct TgridGeom2::Tkept {
   double a[4] = {}, b[4] = {}, c[4] = {};
 };
 
-namespace {
-
-// Slots of kept cells: eight columns by four rows, so the cells a few
-// neighbouring points visit stay together.
-constexpr size_t kGeom2Cells = 32;
-
-} // namespace
-
 TgridGeom2::~TgridGeom2() = default;
 
+void TgridGeom2::keepColumns(int32_t n) {
+  uint32_t w = 8;
+  while (w < 4096 && int64_t(w) < int64_t(n)) w *= 2;
+  if (w == fkeptColumns) return;
+  fkeptColumns = w;
+  fkept.reset();
+  fcurKept = nullptr;
+}
+
 TgridGeom2::Tkept* TgridGeom2::keptCell(int32_t c, int32_t r) {
-  if (!fkept) fkept = std::make_unique<Tkept[]>(kGeom2Cells);
-  return &fkept[(uint32_t(c) & 7u) | (uint32_t(r) & 3u) << 3];
+  // Four rows of slots, each as many cells wide as keepColumns asked.
+  if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+  return &fkept[(uint32_t(c) & (fkeptColumns - 1)) + (uint32_t(r) & 3u) * fkeptColumns];
 }
 
 const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
@@ -452,10 +460,11 @@ double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, 
   }
   constexpr double d = 0.0001;
   double c1 = col, r1 = row;
-  const double fc = col - std::trunc(col), fr = row - std::trunc(row);
+  const double tc = geom3dWhole(col), tr = geom3dWhole(row);
+  const double fc = col - tc, fr = row - tr;
   if (fc > 1 - d || fr > 1 - d) {
-    if (fc >= 1 - d) c1 = std::trunc(col) + 1 - d - 0.00001;
-    if (fr >= 1 - d) r1 = std::trunc(row) + 1 - d - 0.00001;
+    if (fc >= 1 - d) c1 = tc + 1 - d - 0.00001;
+    if (fr >= 1 - d) r1 = tr + 1 - d - 0.00001;
   }
   // The first probe is the point itself unless it was moved into the cell.
   const double za = c1 == col && r1 == row ? zAt : getZ(c1, r1);

@@ -60,12 +60,16 @@ public:
   // nodes the two cells share and asks only for four.
   bool fixedNodes = false;
   TwantWindow fonWantWindow;
+  // Keeps cells for rows of n cells (at least 8, at most 4096): a pass along
+  // a row of points finds the row below's cells still kept.
+  void keepColumns(int32_t n);
 
 private:
   struct Tkept; // a kept cell: its nodes and the terms of its curves along columns
   Tkept* keptCell(int32_t c, int32_t r);
   const Tkept* enterKept(int32_t c, int32_t r);
   std::unique_ptr<Tkept[]> fkept;
+  uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
   double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
