@@ -24,20 +24,24 @@ inline void catmullRomTerms(double z0, double z1, double z2, double z3, double& 
   c = z2 - z1 - a - b;
 }
 
-} // namespace
-
-double catmullRom(double z0, double z1, double z2, double z3, double u) {
+inline double catmullRomAt(double z0, double z1, double z2, double z3, double u) {
   double a = 0, b = 0, c = 0;
   catmullRomTerms(z0, z1, z2, z3, a, b, c);
   return ((c * u + b) * u + a) * u + z1;
+}
+
+} // namespace
+
+double catmullRom(double z0, double z1, double z2, double z3, double u) {
+  return catmullRomAt(z0, z1, z2, z3, u);
 }
 
 namespace {
 
 double geom3dPatch(const double (&p)[4][4], double s, double t) {
   double v[4];
-  for (int j = 0; j < 4; j++) v[j] = catmullRom(p[0][j], p[1][j], p[2][j], p[3][j], s);
-  return catmullRom(v[0], v[1], v[2], v[3], t);
+  for (int j = 0; j < 4; j++) v[j] = catmullRomAt(p[0][j], p[1][j], p[2][j], p[3][j], s);
+  return catmullRomAt(v[0], v[1], v[2], v[3], t);
 }
 
 int32_t geom3dTrunc(double v) {
@@ -167,7 +171,7 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
     const Tkept& k = *fcurKept;
     double v[4];
     for (int j = 0; j < 4; j++) v[j] = ((k.c[j] * fx + k.b[j]) * fx + k.a[j]) * fx + k.z[1][j];
-    axis = catmullRom(v[0], v[1], v[2], v[3], fy);
+    axis = catmullRomAt(v[0], v[1], v[2], v[3], fy);
   } else {
     if (c != fcol || r != frow || fcurKept) {
       for (int j = 0; j < 4; j++)
