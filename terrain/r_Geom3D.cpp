@@ -257,6 +257,9 @@ void TgridEdge::setSteps(int32_t n) {
   xy[0] = {0, z0};
   for (int32_t i = 1; i < fsteps; i++) BezierPt(static_cast<double>(i) / fsteps, xy[i].x, xy[i].y);
   xy[fsteps] = {1, z3};
+  frising = true;
+  for (int32_t i = 1; i + 1 < fsteps; i++)
+    if (!(xy[size_t(i)].x <= xy[size_t(i) + 1].x)) frising = false;
 }
 
 void TgridEdge::BezierPt(double u, double& x, double& y) const {
@@ -266,10 +269,19 @@ void TgridEdge::BezierPt(double u, double& x, double& y) const {
 
 double TgridEdge::findU(double x) {
   // The first sample at or past x (the abscissas rise along the curve).
-  const auto first = xy.begin() + 1, last = xy.begin() + std::max(fsteps, 1);
-  int32_t i =
-      int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
-              xy.begin());
+  const int32_t n = std::max(fsteps, 1);
+  int32_t i = 1;
+  if (frising) {
+    // From the sample near x's share of the curve, the same one the search
+    // below finds over abscissas that never fall.
+    i = !(x > 0) ? 1 : x >= 1 ? n : std::clamp(int32_t(x * fsteps) + 1, 1, n);
+    while (i > 1 && !(xy[size_t(i) - 1].x < x)) --i;
+    while (i < n && xy[size_t(i)].x < x) ++i;
+  } else {
+    const auto first = xy.begin() + 1, last = xy.begin() + n;
+    i = int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
+                xy.begin());
+  }
   const double w = xy[i].x - xy[i - 1].x;
   localU = w != 0 ? (x - xy[i - 1].x) / w : 0;
   return i - 1 + localU;

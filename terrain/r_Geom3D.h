@@ -96,8 +96,9 @@ public:
   Txyvalues xy;       // samples along the curve's parameter
   int32_t fsteps = 0; // at least 1 once initialised
   double z0 = 0, z1 = 0, z2 = 0, z3 = 0;
-  double f = 0.42;   // abscissa of the first inner control
-  double localU = 0; // fraction within the step of the last findU
+  double f = 0.42;      // abscissa of the first inner control
+  double localU = 0;    // fraction within the step of the last findU
+  bool frising = false; // the abscissas of samples 1 to fsteps - 1 never fall
   double ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
 };
 
