@@ -40,12 +40,11 @@ public:
   // from (c, r + 1) to (c + 1, r)).
   double facetZ(double col, double row);
 
-  double z[4][4] =
-      {}; // axis nodes around the cell, [column offset][row offset]; kept cells hold their own
-  double z2[4][4] = {};          // the odd lattice's patch, [along (1,1)][along (-1,1)]
-  double z3[4][4] = {};          // the even lattice's patch
-  std::unique_ptr<TplaneMin> pl; // working plane for slope and bearing
-  double xcell = 1, ycell = 1;   // cell width and height in map units
+  double z[4][4] = {};  // axis nodes [column offset][row offset]; kept cells hold their own
+  double z2[4][4] = {}; // the odd lattice's patch, [along (1,1)][along (-1,1)]
+  double z3[4][4] = {}; // the even lattice's patch
+  std::unique_ptr<TplaneMin> pl;                           // working plane for slope and bearing
+  double xcell = 1, ycell = 1;                             // cell width and height in map units
   double angleX = 0, angleY = 0, angleX3 = 0, angleY3 = 0; // positions in the diamonds
   TwantZ fonWantZ;
   bool isZero = false;                          // the current cell's four corners are 0
@@ -55,9 +54,9 @@ public:
   int32_t col = 0, row = 0;                     // the node asked for
   double requestedZ = 0;                        // the callback's answer
   bool smoothen = false;                        // average with the two diagonal lattices
-  // The callback reads nodes that never change: the last few cells are kept
-  // with their nodes, and a step to the next cell east keeps the twelve
-  // nodes the two cells share and asks only for four.
+  // The callback reads nodes that never change: recent cells are kept with
+  // their nodes, and a cell east or north of a kept one takes the twelve
+  // nodes the two share and asks only for four.
   bool fixedNodes = false;
   TwantWindow fonWantWindow;
   // Keeps cells for rows of n cells (at least 8, at most 4096): a pass along
