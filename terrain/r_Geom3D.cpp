@@ -87,9 +87,9 @@ void TgridGeom2::keepColumns(int32_t n) {
   fcurKept = nullptr;
 }
 
-TgridGeom2::Tkept* TgridGeom2::keptCell(int32_t c, int32_t r) {
-  // Four rows of slots, each as many cells wide as keepColumns asked.
-  if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+// Four rows of slots, each as many cells wide as keepColumns asked; made by
+// getCurvedZ before the first cell is kept.
+inline TgridGeom2::Tkept* TgridGeom2::keptCell(int32_t c, int32_t r) {
   return &fkept[(uint32_t(c) & (fkeptColumns - 1)) + (uint32_t(r) & 3u) * fkeptColumns];
 }
 
@@ -161,7 +161,9 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
   double axis = 0;
   if (fixedNodes) {
     if (!fcurKept || c != fcol || r != frow) {
-      fcurKept = enterKept(c, r);
+      if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+      const Tkept* k = keptCell(c, r);
+      fcurKept = k->col == c && k->row == r ? k : enterKept(c, r);
       isZero = fcurKept->isZero;
       fcol = c;
       frow = r;
