@@ -1,5 +1,7 @@
 // TTerRead: random access to a terrain file, in memory below 20,000,000
 // bytes and sample by sample from disk above (layout in r_3d_ter.cpp).
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -87,14 +89,43 @@ double TTerRead::getrawz(int32_t col, int32_t row) {
   return std::bit_cast<float>(loadLe32(p));
 }
 
+namespace {
+
+// The file's curved surface, made on first use. Its cells read their sixteen
+// nodes straight from the samples held in memory where all lie inside the
+// file, and through getrawz (clamped to the edges) elsewhere.
+TgridGeom2& terReadSurface(TTerRead& t) {
+  if (t.g2) return *t.g2;
+  t.g2 = std::make_unique<TgridGeom2>(
+      t.head.stepX, [&t](TgridGeom2* s) { s->requestedZ = t.getrawz(s->col, s->row); });
+  t.g2->fixedNodes = true; // the file's heights
+  t.g2->keepColumns(std::min(t.cols, 1024));
+  t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
+    if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - 4 && r0 <= t.rows - n) {
+      const int64_t width = t.isWord ? 2 : 4;
+      const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
+      const int64_t step = int64_t(t.cols) * width;
+      if (t.isWord) {
+        for (int j = 0; j < n; j++, p += step)
+          for (int i = 0; i < 4; i++) z[i][j] = terDecode(loadLe16(p + 2 * i));
+      } else {
+        for (int j = 0; j < n; j++, p += step)
+          for (int i = 0; i < 4; i++) z[i][j] = std::bit_cast<float>(loadLe32(p + 4 * i));
+      }
+      return;
+    }
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < n; j++) z[i][j] = t.getrawz(c0 + i, r0 + j);
+  };
+  return *t.g2;
+}
+
+} // namespace
+
 double TTerRead::CurvedZ(double col, double row) {
-  if (!g2) {
-    g2 = std::make_unique<TgridGeom2>(
-        head.stepX, [this](TgridGeom2* s) { s->requestedZ = getrawz(s->col, s->row); });
-    g2->fixedNodes = true; // the file's heights
-  }
-  g2->smoothen = smoothen;
-  return g2->getCurvedZ(col, row);
+  TgridGeom2& g = terReadSurface(*this);
+  g.smoothen = smoothen;
+  return g.getCurvedZ(col, row);
 }
 
 bool TTerRead::getZ(double x, double y, double& z) {
@@ -108,9 +139,9 @@ bool TTerRead::getZ(double x, double y, double& z) {
 bool TTerRead::GetZ(double x, double y, double& z, double& slope, double& bearing) {
   if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return false;
   if (!(x >= minx && x <= maxx && y >= miny && y <= maxy)) return false;
-  CurvedZ(0, 0);
-  g2->smoothen = smoothen;
-  z = g2->getCurvedZ((x - minx) / head.stepX, (y - miny) / head.stepY, slope, bearing);
+  TgridGeom2& g = terReadSurface(*this);
+  g.smoothen = smoothen;
+  z = g.getCurvedZ((x - minx) / head.stepX, (y - miny) / head.stepY, slope, bearing);
   return true;
 }
 

@@ -12,27 +12,47 @@
 
 namespace korvane {
 
-double catmullRom(double z0, double z1, double z2, double z3, double u) {
-  // The Catmull-Rom segment as a cubic Bezier: controls z1, z1 + (z2 - z0)/6,
-  // z2 + (z1 - z3)/6, z2, in power form.
+namespace {
+
+// The Catmull-Rom segment as a cubic Bezier: controls z1, z1 + (z2 - z0)/6,
+// z2 + (z1 - z3)/6, z2, in power form ((c u + b) u + a) u + z1.
+inline void catmullRomTerms(double z0, double z1, double z2, double z3, double& a, double& b,
+                            double& c) {
   const double c1 = z1 + (z2 - z0) / 6, c2 = z2 + (z1 - z3) / 6;
-  const double a = 3 * (c1 - z1);
-  const double b = 3 * (c2 - c1) - a;
-  const double c = z2 - z1 - a - b;
+  a = 3 * (c1 - z1);
+  b = 3 * (c2 - c1) - a;
+  c = z2 - z1 - a - b;
+}
+
+inline double catmullRomAt(double z0, double z1, double z2, double z3, double u) {
+  double a = 0, b = 0, c = 0;
+  catmullRomTerms(z0, z1, z2, z3, a, b, c);
   return ((c * u + b) * u + a) * u + z1;
+}
+
+} // namespace
+
+double catmullRom(double z0, double z1, double z2, double z3, double u) {
+  return catmullRomAt(z0, z1, z2, z3, u);
 }
 
 namespace {
 
 double geom3dPatch(const double (&p)[4][4], double s, double t) {
   double v[4];
-  for (int j = 0; j < 4; j++) v[j] = catmullRom(p[0][j], p[1][j], p[2][j], p[3][j], s);
-  return catmullRom(v[0], v[1], v[2], v[3], t);
+  for (int j = 0; j < 4; j++) v[j] = catmullRomAt(p[0][j], p[1][j], p[2][j], p[3][j], s);
+  return catmullRomAt(v[0], v[1], v[2], v[3], t);
 }
 
 int32_t geom3dTrunc(double v) {
   if (!(v > -2e9 && v < 2e9)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::trunc(v));
+  return static_cast<int32_t>(v); // the conversion truncates toward zero
+}
+
+// std::trunc for the values geom3dTrunc takes whole; a signed zero where
+// std::trunc gives -0 is the same in every sum below.
+double geom3dWhole(double v) {
+  return v > -2e9 && v < 2e9 ? double(static_cast<int32_t>(v)) : std::trunc(v);
 }
 
 } // namespace
@@ -46,7 +66,75 @@ TgridGeom2::TgridGeom2(double xc, double yc, TwantZ onWantZ)
   fonWantZ = std::move(onWantZ);
 }
 
+// A kept cell: its nodes, whether its four corners are 0, and the terms of
+// the Catmull-Rom curve along each row of its nodes, so that a point only
+// evaluates them.
+struct TgridGeom2::Tkept {
+  int32_t col = INT32_MIN, row = INT32_MIN;
+  bool isZero = false;
+  double z[4][4] = {};
+  double a[4] = {}, b[4] = {}, c[4] = {};
+};
+
 TgridGeom2::~TgridGeom2() = default;
+
+void TgridGeom2::keepColumns(int32_t n) {
+  uint32_t w = 8;
+  while (w < 4096 && int64_t(w) < int64_t(n)) w *= 2;
+  if (w == fkeptColumns) return;
+  fkeptColumns = w;
+  fkept.reset();
+  fcurKept = nullptr;
+}
+
+// Four rows of slots, each as many cells wide as keepColumns asked; made by
+// getCurvedZ before the first cell is kept.
+inline TgridGeom2::Tkept* TgridGeom2::keptCell(int32_t c, int32_t r) {
+  return &fkept[(uint32_t(c) & (fkeptColumns - 1)) + (uint32_t(r) & 3u) * fkeptColumns];
+}
+
+const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
+  Tkept& k = *keptCell(c, r);
+  if (k.col == c && k.row == r) return &k;
+  const Tkept& west = *keptCell(c - 1, r);  // never k's own slot
+  const Tkept& south = *keptCell(c, r - 1); // nor this
+  if (south.col == c && south.row == r - 1) {
+    // Three rows of nodes and their terms are the southern cell's.
+    for (int j = 0; j < 3; j++) {
+      for (int i = 0; i < 4; i++) k.z[i][j] = south.z[i][j + 1];
+      k.a[j] = south.a[j + 1], k.b[j] = south.b[j + 1], k.c[j] = south.c[j + 1];
+    }
+    if (fonWantWindow) {
+      double w[4][4];
+      fonWantWindow(c - 1, r + 2, 1, w);
+      for (int i = 0; i < 4; i++) k.z[i][3] = w[i][0];
+    } else {
+      for (int i = 0; i < 4; i++) k.z[i][3] = want(c - 1 + i, r + 2);
+    }
+    catmullRomTerms(k.z[0][3], k.z[1][3], k.z[2][3], k.z[3][3], k.a[3], k.b[3], k.c[3]);
+    k.isZero = k.z[1][1] == 0 && k.z[2][1] == 0 && k.z[1][2] == 0 && k.z[2][2] == 0;
+    k.col = c;
+    k.row = r;
+    return &k;
+  }
+  if (fonWantWindow) {
+    fonWantWindow(c - 1, r - 1, 4, k.z);
+  } else if (west.col == c - 1 && west.row == r) {
+    for (int j = 0; j < 4; j++) {
+      k.z[0][j] = west.z[1][j], k.z[1][j] = west.z[2][j], k.z[2][j] = west.z[3][j];
+      k.z[3][j] = want(c + 2, r - 1 + j);
+    }
+  } else {
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++) k.z[i][j] = want(c - 1 + i, r - 1 + j);
+  }
+  k.isZero = k.z[1][1] == 0 && k.z[2][1] == 0 && k.z[1][2] == 0 && k.z[2][2] == 0;
+  for (int j = 0; j < 4; j++)
+    catmullRomTerms(k.z[0][j], k.z[1][j], k.z[2][j], k.z[3][j], k.a[j], k.b[j], k.c[j]);
+  k.col = c;
+  k.row = r;
+  return &k;
+}
 
 double TgridGeom2::want(int32_t c, int32_t r) {
   col = c;
@@ -70,23 +158,34 @@ double TgridGeom2::lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t 
 double TgridGeom2::getCurvedZ(double colf, double rowf) {
   const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
   const double fx = colf - c, fy = rowf - r;
-  if (c != fcol || r != frow) {
-    if (fixedNodes && fhaveWindow && r == frow && c == fcol + 1) {
-      for (int j = 0; j < 4; j++) {
-        z[0][j] = z[1][j], z[1][j] = z[2][j], z[2][j] = z[3][j];
-        z[3][j] = want(c + 2, r - 1 + j);
-      }
-    } else {
+  double axis = 0;
+  if (fixedNodes) {
+    if (!fcurKept || c != fcol || r != frow) {
+      if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+      const Tkept* k = keptCell(c, r);
+      fcurKept = k->col == c && k->row == r ? k : enterKept(c, r);
+      isZero = fcurKept->isZero;
+      fcol = c;
+      frow = r;
+    }
+    if (isZero) return 0;
+    // The same terms geom3dPatch works out, kept with the cell.
+    const Tkept& k = *fcurKept;
+    double v[4];
+    for (int j = 0; j < 4; j++) v[j] = ((k.c[j] * fx + k.b[j]) * fx + k.a[j]) * fx + k.z[1][j];
+    axis = catmullRomAt(v[0], v[1], v[2], v[3], fy);
+  } else {
+    if (c != fcol || r != frow || fcurKept) {
       for (int j = 0; j < 4; j++)
         for (int i = 0; i < 4; i++) z[i][j] = want(c - 1 + i, r - 1 + j);
+      isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
+      fcurKept = nullptr;
+      fcol = c;
+      frow = r;
     }
-    fhaveWindow = true;
-    isZero = z[1][1] == 0 && z[2][1] == 0 && z[1][2] == 0 && z[2][2] == 0;
-    fcol = c;
-    frow = r;
+    if (isZero) return 0;
+    axis = geom3dPatch(z, fx, fy);
   }
-  if (isZero) return 0;
-  const double axis = geom3dPatch(z, fx, fy);
   if (!smoothen) return axis;
 
   // The diamonds of the two diagonal lattices holding the position.
@@ -160,6 +259,9 @@ void TgridEdge::setSteps(int32_t n) {
   xy[0] = {0, z0};
   for (int32_t i = 1; i < fsteps; i++) BezierPt(static_cast<double>(i) / fsteps, xy[i].x, xy[i].y);
   xy[fsteps] = {1, z3};
+  frising = true;
+  for (int32_t i = 1; i + 1 < fsteps; i++)
+    if (!(xy[size_t(i)].x <= xy[size_t(i) + 1].x)) frising = false;
 }
 
 void TgridEdge::BezierPt(double u, double& x, double& y) const {
@@ -169,10 +271,19 @@ void TgridEdge::BezierPt(double u, double& x, double& y) const {
 
 double TgridEdge::findU(double x) {
   // The first sample at or past x (the abscissas rise along the curve).
-  const auto first = xy.begin() + 1, last = xy.begin() + std::max(fsteps, 1);
-  int32_t i =
-      int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
-              xy.begin());
+  const int32_t n = std::max(fsteps, 1);
+  int32_t i = 1;
+  if (frising) {
+    // From the sample near x's share of the curve, the same one the search
+    // below finds over abscissas that never fall.
+    i = !(x > 0) ? 1 : x >= 1 ? n : std::clamp(int32_t(x * fsteps) + 1, 1, n);
+    while (i > 1 && !(xy[size_t(i) - 1].x < x)) --i;
+    while (i < n && xy[size_t(i)].x < x) ++i;
+  } else {
+    const auto first = xy.begin() + 1, last = xy.begin() + n;
+    i = int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
+                xy.begin());
+  }
   const double w = xy[i].x - xy[i - 1].x;
   localU = w != 0 ? (x - xy[i - 1].x) / w : 0;
   return i - 1 + localU;
@@ -255,8 +366,7 @@ void TgridGeom3::setsteps(int32_t n) {
     for (size_t i = 0; i < kGeom3Cells; ++i) fcells[i].col = fcells[i].row = INT32_MIN;
 }
 
-void TgridGeom3::init(int32_t col, int32_t row) {
-  if (fhave && col == lastCol && row == lastRow) return;
+void TgridGeom3::enter(int32_t col, int32_t row) {
   nacross = ndown = 0;
   fcur = nullptr;
   Tcell* kept = fixedNodes ? keptCell(col, row) : nullptr;
@@ -306,13 +416,11 @@ void TgridGeom3::init(int32_t col, int32_t row) {
   allValid = allValid && valid;
 }
 
-bool TgridGeom3::recall(const Treading* r, int32_t n, double at, Treading& out) {
+const TgridGeom3::Treading* TgridGeom3::recall(const Treading* r, int32_t n, double at) {
   for (int32_t i = 0; i < n; ++i)
-    if (std::bit_cast<uint64_t>(r[i].at) == std::bit_cast<uint64_t>(at)) { // -0 is not 0 here
-      out = r[i];
-      return true;
-    }
-  return false;
+    if (std::bit_cast<uint64_t>(r[i].at) == std::bit_cast<uint64_t>(at)) // -0 is not 0 here
+      return &r[i];
+  return nullptr;
 }
 
 void TgridGeom3::keep(Treading* r, int32_t& n, const Treading& v) {
@@ -325,30 +433,28 @@ void TgridGeom3::keep(Treading* r, int32_t& n, const Treading& v) {
 }
 
 double TgridGeom3::patch(double ux, double uy) {
-  Treading a{}, d{};
-  if (fcur) {
-    if (const Treading* r = fcur->find(ux)) {
-      a = *r;
-    } else {
-      a.at = ux;
-      a.z1 = fcur->bottom.findZ(ux, a.s1);
-      a.z2 = fcur->top.findZ(ux, a.s2);
-      fcur->add(a);
-    }
-  } else if (!recall(facross, nacross, ux, a)) {
-    a.at = ux;
-    a.z1 = bottomE.findZ(ux, a.s1);
-    a.z2 = topE.findZ(ux, a.s2);
-    keep(facross, nacross, a);
+  Treading na, nd; // readings made now
+  const Treading* a = fcur ? fcur->find(ux) : recall(facross, nacross, ux);
+  if (!a) {
+    na.at = ux;
+    na.z1 = (fcur ? fcur->bottom : bottomE).findZ(ux, na.s1);
+    na.z2 = (fcur ? fcur->top : topE).findZ(ux, na.s2);
+    if (fcur)
+      fcur->add(na);
+    else
+      keep(facross, nacross, na);
+    a = &na;
   }
-  if (!recall(fdown, ndown, uy, d)) {
-    d.at = uy;
-    d.z1 = fcur ? fcur->left.findZ(uy, d.s1) : leftE.findZ(uy, d.s1);
-    d.z2 = fcur ? fcur->right.findZ(uy, d.s2) : rightE.findZ(uy, d.s2);
-    keep(fdown, ndown, d);
+  const Treading* d = recall(fdown, ndown, uy);
+  if (!d) {
+    nd.at = uy;
+    nd.z1 = (fcur ? fcur->left : leftE).findZ(uy, nd.s1);
+    nd.z2 = (fcur ? fcur->right : rightE).findZ(uy, nd.s2);
+    keep(fdown, ndown, nd);
+    d = &nd;
   }
-  const double zb = a.z1, zt = a.z2;
-  const double zl = d.z1, sl = d.s1, zr = d.z2, sr = d.s2;
+  const double zb = a->z1, zt = a->z2;
+  const double zl = d->z1, sl = d->s1, zr = d->z2, sr = d->s2;
   return zb + uy * (zt - zb) + (zl - sl) + ux * ((zr - sr) - (zl - sl));
 }
 
@@ -372,10 +478,11 @@ double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, 
   }
   constexpr double d = 0.0001;
   double c1 = col, r1 = row;
-  const double fc = col - std::trunc(col), fr = row - std::trunc(row);
+  const double tc = geom3dWhole(col), tr = geom3dWhole(row);
+  const double fc = col - tc, fr = row - tr;
   if (fc > 1 - d || fr > 1 - d) {
-    if (fc >= 1 - d) c1 = std::trunc(col) + 1 - d - 0.00001;
-    if (fr >= 1 - d) r1 = std::trunc(row) + 1 - d - 0.00001;
+    if (fc >= 1 - d) c1 = tc + 1 - d - 0.00001;
+    if (fr >= 1 - d) r1 = tr + 1 - d - 0.00001;
   }
   // The first probe is the point itself unless it was moved into the cell.
   const double za = c1 == col && r1 == row ? zAt : getZ(c1, r1);

@@ -20,6 +20,10 @@ class TgridGeom2 {
 public:
   // The callback reads node (col, row) and stores its height in requestedZ.
   using TwantZ = std::function<void(TgridGeom2* sender)>;
+  // Reads `rows` (1 to 4) rows of four nodes from (col, row) at once: z[i][j]
+  // is node (col + i, row + j). Used, where set, for the cells of fixedNodes.
+  using TwantWindow =
+      std::function<void(int32_t col, int32_t row, int32_t rows, double (&z)[4][4])>;
   TgridGeom2(double cell, TwantZ onWantZ);
   TgridGeom2(double xcell, double ycell, TwantZ onWantZ);
   ~TgridGeom2();
@@ -36,11 +40,11 @@ public:
   // from (c, r + 1) to (c + 1, r)).
   double facetZ(double col, double row);
 
-  double z[4][4] = {};           // axis nodes around the cell, [column offset][row offset]
-  double z2[4][4] = {};          // the odd lattice's patch, [along (1,1)][along (-1,1)]
-  double z3[4][4] = {};          // the even lattice's patch
-  std::unique_ptr<TplaneMin> pl; // working plane for slope and bearing
-  double xcell = 1, ycell = 1;   // cell width and height in map units
+  double z[4][4] = {};  // axis nodes [column offset][row offset]; kept cells hold their own
+  double z2[4][4] = {}; // the odd lattice's patch, [along (1,1)][along (-1,1)]
+  double z3[4][4] = {}; // the even lattice's patch
+  std::unique_ptr<TplaneMin> pl;                           // working plane for slope and bearing
+  double xcell = 1, ycell = 1;                             // cell width and height in map units
   double angleX = 0, angleY = 0, angleX3 = 0, angleY3 = 0; // positions in the diamonds
   TwantZ fonWantZ;
   bool isZero = false;                          // the current cell's four corners are 0
@@ -50,15 +54,25 @@ public:
   int32_t col = 0, row = 0;                     // the node asked for
   double requestedZ = 0;                        // the callback's answer
   bool smoothen = false;                        // average with the two diagonal lattices
-  // The callback reads nodes that never change: a step to the next cell east
-  // keeps the twelve nodes the two cells share and asks only for four.
+  // The callback reads nodes that never change: recent cells are kept with
+  // their nodes, and a cell east or north of a kept one takes the twelve
+  // nodes the two share and asks only for four.
   bool fixedNodes = false;
+  TwantWindow fonWantWindow;
+  // Keeps cells for rows of n cells (at least 8, at most 4096): a pass along
+  // a row of points finds the row below's cells still kept.
+  void keepColumns(int32_t n);
 
 private:
+  struct Tkept; // a kept cell: its nodes and the terms of its curves along columns
+  Tkept* keptCell(int32_t c, int32_t r);
+  const Tkept* enterKept(int32_t c, int32_t r);
+  std::unique_ptr<Tkept[]> fkept;
+  uint32_t fkeptColumns = 8;
+  const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
   double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
                  double t);
-  bool fhaveWindow = false; // z holds the nodes around (fcol, frow)
   bool fhaveFacet = false;
   int32_t ffc = 0, ffr = 0;                  // the cell of the facet corners
   double f00 = 0, f10 = 0, f01 = 0, f11 = 0; // its corner heights
@@ -81,8 +95,9 @@ public:
   Txyvalues xy;       // samples along the curve's parameter
   int32_t fsteps = 0; // at least 1 once initialised
   double z0 = 0, z1 = 0, z2 = 0, z3 = 0;
-  double f = 0.42;   // abscissa of the first inner control
-  double localU = 0; // fraction within the step of the last findU
+  double f = 0.42;      // abscissa of the first inner control
+  double localU = 0;    // fraction within the step of the last findU
+  bool frising = false; // the abscissas of samples 1 to fsteps - 1 never fall
   double ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
 };
 
@@ -99,7 +114,9 @@ public:
   void setsteps(int32_t n); // below 10 becomes 10
   int32_t steps() const { return fsteps; }
   TplaneMin& plane() { return *pl; }
-  void init(int32_t col, int32_t row);
+  void init(int32_t col, int32_t row) {
+    if (!fhave || col != lastCol || row != lastRow) enter(col, row);
+  }
   // The patch height; 0 when every fetched height is 0. `valid` tells
   // whether any fetched height was -999.
   double getZ(double col, double row);
@@ -128,6 +145,7 @@ public:
 
 private:
   bool fhave = false;
+  void enter(int32_t col, int32_t row); // makes (col, row) the current cell
   double patch(double ux, double uy);
   struct Tcell;
   Tcell* keptCell(int32_t col, int32_t row);
@@ -142,7 +160,7 @@ private:
   static constexpr int32_t kReadings = 4;
   Treading facross[kReadings] = {}, fdown[kReadings] = {};
   int32_t nacross = 0, ndown = 0;
-  static bool recall(const Treading* r, int32_t n, double at, Treading& out);
+  static const Treading* recall(const Treading* r, int32_t n, double at);
   static void keep(Treading* r, int32_t& n, const Treading& v);
 };
 

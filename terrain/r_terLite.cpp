@@ -327,7 +327,7 @@ double TterLiteSet::getZ(double x, double y, double& slope, double* bearing) {
   if (!gg) makeSurface();
   const double u = x / cellsize, v = y / cellsize;
   if (!(std::fabs(u) < 2e9 && std::fabs(v) < 2e9)) return kTerNoData;
-  const int32_t c = int32_t(std::trunc(u)), r = int32_t(std::trunc(v));
+  const int32_t c = int32_t(u), r = int32_t(v); // truncated toward zero
   if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
     // The surface fetches the twelve nodes of this cell again.
     fsurfComplete = true;

@@ -34,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.getZ(cx, cy, z);
     r.GetZ(cx, cy, z, s, b);
     r.getPlane(cx, cy, 2);
+    // Curved heights row by row across the file and a cell past each edge:
+    // cells of held samples, and cells whose nodes are clamped at the edges.
+    for (int k = 0; k < 64; ++k)
+      r.CurvedZ(-1.5 + (double(r.cols) + 2) * (k % 8) / 7.0,
+                -1.5 + (double(r.rows) + 2) * (k / 8) / 7.0);
     // One level a triangle, over at most 4096 squares, keeps the work bounded.
     const double squares = (r.maxx - r.minx) / r.cellsize * ((r.maxy - r.miny) / r.cellsize);
     if (int64_t(r.cols) * r.rows <= 4096 && squares >= 0 && squares <= 4096) {

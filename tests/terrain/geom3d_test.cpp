@@ -1,5 +1,6 @@
 // The curved surfaces: linear heights and nodes reproduced, the Coons
 // patches' flags, and the Catmull-Rom heights against GDAL's cubic warp.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -185,4 +186,31 @@ TEST(CurvedSurface, CurvedHeightsEqualGdalsCubicWarp) {
       worst = std::max(worst, std::abs(ours - gdal));
     }
   EXPECT_LT(worst, 1e-6);
+}
+
+// An edge finds the step of an abscissa as a binary search over its samples
+// does: at the samples themselves, between them, outside 0..1 and for NaN,
+// for rising abscissas and for controls that make them fall back.
+TEST(CurvedSurface, EdgeStepsEqualAPlainSearchOfTheSamples) {
+  for (double f : {0.4, 0.42, 0.05, 1.4})
+    for (int32_t steps : {1, 2, 10, 37}) {
+      TgridEdge e;
+      e.f = f;
+      e.init(steps, 3, 7, -2, 5);
+      auto plain = [&](double x) {
+        const auto first = e.xy.begin() + 1, last = e.xy.begin() + std::max(steps, 1);
+        const size_t i = size_t(
+            std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
+            e.xy.begin());
+        const double w = e.xy[i].x - e.xy[i - 1].x;
+        return double(i) - 1 + (w != 0 ? (x - e.xy[i - 1].x) / w : 0);
+      };
+      std::vector<double> xs{-0.5, 0, 1, 1.5, std::nan("")};
+      for (const xyrec& p : e.xy) xs.push_back(p.x);
+      for (int k = 0; k <= 200; ++k) xs.push_back(k / 200.0);
+      for (double x : xs) {
+        const double a = e.findU(x), b = plain(x);
+        ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << f << " " << steps << " " << x;
+      }
+    }
 }

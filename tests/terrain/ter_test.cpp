@@ -271,6 +271,10 @@ TEST(TerRead, FilesBelowAndAtTheLimitAnswerTheSameSamples) {
       EXPECT_EQ(mem.getrawz(c, r), disk.getrawz(c, r));
       EXPECT_EQ(mem.getrawz(c, r), s[size_t(rc) * cols + cc]);
     }
+  // The curved surface from held samples equals the one read from disk.
+  for (double c : {-2.5, 0.3, 517.25, cols - 2.6, cols + 1.5})
+    for (double r : {-1.75, 2.5, rows - 0.5})
+      EXPECT_EQ(mem.CurvedZ(c, r), disk.CurvedZ(c, r)) << c << "," << r;
   EXPECT_EQ(mem.maxx, 400000 + cols * 50.0);
   double z = 0;
   EXPECT_TRUE(mem.getZ(mem.maxx - 10, 100100, z));
@@ -283,6 +287,47 @@ TEST(TerRead, FilesBelowAndAtTheLimitAnswerTheSameSamples) {
   TplaneMin* p = mem.getPlane(400100, 100100);
   EXPECT_NE(p, nullptr);
   EXPECT_EQ(mem.getPlane(400200, 100200), p);
+}
+
+// The file's curved surface keeps recent cells and reads their nodes
+// straight from the samples: every answer, along rows, at random and past
+// the edges, equals a plain surface over the clamped samples to the bit.
+TEST(TerRead, CurvedSurfaceEqualsAPlainSurfaceOverTheSamples) {
+  const std::string dir = kvtest::freshDir("tercurved");
+  constexpr int32_t cols = 23, rows = 17;
+  for (bool coded : {false, true}) {
+    SCOPED_TRACE(coded ? "coded" : "f32");
+    std::vector<double> s(size_t(cols) * rows);
+    for (size_t i = 0; i < s.size(); i++)
+      s[i] = coded ? double(10000 + (i * 7919) % 9000) : std::sin(double(i)) * 300 + 150;
+    if (!coded) s[40] = std::nan(""), s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
+    kvtest::writeFile(dir + "s.ter", terFile(cols, rows, s, coded, nullptr, 1000, 2000, 10));
+    TTerRead t(dir + "s.ter");
+    ASSERT_TRUE(t.valid());
+    ASSERT_TRUE(t.inMemory());
+    TgridGeom2 plain(10, [&t](TgridGeom2* g) { g->requestedZ = t.getrawz(g->col, g->row); });
+    auto same = [](double a, double b) {
+      return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    for (bool smooth : {false, true}) {
+      t.smoothen = plain.smoothen = smooth;
+      uint64_t seed = 5;
+      for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double c = i < 1500 ? -3 + double(seed >> 11) / double(1ull << 53) * (cols + 6)
+                                  : (i % 300) * 0.09 - 2;
+        const double r = i < 1500 ? -3 + double(seed >> 40) / double(1ull << 24) * (rows + 6)
+                                  : i / 300 * 1.7 - 1;
+        ASSERT_TRUE(same(t.CurvedZ(c, r), plain.getCurvedZ(c, r))) << c << "," << r;
+        const double x = 1000 + c * 10, y = 2000 + r * 10;
+        double z = 0, sl = 0, b = 0, sl2 = 0, b2 = 0;
+        if (!t.GetZ(x, y, z, sl, b)) continue;
+        const double z2 =
+            plain.getCurvedZ((x - t.minx) / t.head.stepX, (y - t.miny) / t.head.stepY, sl2, b2);
+        ASSERT_TRUE(same(z, z2) && same(sl, sl2) && same(b, b2)) << c << "," << r;
+      }
+    }
+  }
 }
 
 TEST(TerRead, OffsetsBeyondFourGigabytesReachTheirSamples) {
