@@ -214,7 +214,7 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
     } else if (b) {
       q->pblobclose(b);
     }
-    a.push_back(t);
+    a.push_back(std::move(t));
   }
   if (had) {
     for (size_t i = a.size(); i-- > 0;) {
@@ -256,10 +256,20 @@ int32_t TterLiteSet::inTile(double x, double y) const {
   return -1;
 }
 
+TterRowPieces::TterRowPieces(int32_t cols, int32_t rows) {
+  width = std::max(1, std::min(cols, maxNodes));
+  const int64_t pieces = (int64_t(cols) + width - 1) / width * int64_t(rows);
+  int64_t slots = 1;
+  while (slots < maxSlots && slots < pieces) slots *= 2;
+  mask = uint64_t(slots - 1);
+  key.assign(size_t(slots), -1);
+  v.assign(size_t(slots) * size_t(width), 0);
+}
+
 bool TterLiteSet::gridZ(int32_t tile, double x, double y, double& z) {
   z = kTerNoData;
   if (tile < 0 || size_t(tile) >= a.size()) return false;
-  const terTile& t = a[size_t(tile)];
+  terTile& t = a[size_t(tile)];
   if (!t.pt) return false;
   // The index row's miny lies one cell less 1 mm above the first row of
   // nodes, so the blob's row 0 sits one cell below it.
@@ -267,11 +277,34 @@ bool TterLiteSet::gridZ(int32_t tile, double x, double y, double& z) {
   const int32_t col = terLiteClamp(std::trunc((x - t.x1) / t.cellsize), t.cols - 1);
   const int64_t at = 4 * (int64_t(col) + int64_t(row) * t.cols);
   if (at > INT32_MAX - 4) return false;
-  uint8_t b[4];
-  if (q->pblobRead(t.pt, b, 4, int(at)) != SQLITE_OK_) return false;
-  const int32_t v =
-      int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-  z = v / 1000.0;
+  auto decode = [](const uint8_t* b) {
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                   uint32_t(b[3]) << 24);
+  };
+  // The node's piece of its row, read whole the first time it is asked.
+  if (!t.pieces) t.pieces = std::make_unique<TterRowPieces>(t.cols, t.rows);
+  TterRowPieces& pc = *t.pieces;
+  const int32_t pn = pc.width;
+  const int32_t piece = col / pn;
+  const int64_t key = int64_t(row) * ((int64_t(t.cols) + pn - 1) / pn) + piece;
+  const size_t slot = size_t(((uint64_t(key) * 0x9E3779B97F4A7C15ULL) >> 32) & pc.mask);
+  int32_t* held = pc.v.data() + slot * size_t(pn);
+  if (pc.key[slot] != key) {
+    const int32_t n = std::min(pn, t.cols - piece * pn);
+    const int64_t from = 4 * (int64_t(piece) * pn + int64_t(row) * t.cols);
+    uint8_t b[4 * TterRowPieces::maxNodes];
+    if (from + 4 * int64_t(n) > INT32_MAX ||
+        q->pblobRead(t.pt, b, 4 * n, int(from)) != SQLITE_OK_) {
+      // The node alone, as a reader that cannot give its piece still may.
+      pc.key[slot] = -1;
+      if (q->pblobRead(t.pt, b, 4, int(at)) != SQLITE_OK_) return false;
+      z = decode(b) / 1000.0;
+      return true;
+    }
+    for (int32_t i = 0; i < n; ++i) held[i] = decode(b + 4 * i);
+    pc.key[slot] = key;
+  }
+  z = held[col - piece * pn] / 1000.0;
   return true;
 }
 
@@ -637,15 +670,18 @@ bool TterLite2::remake() {
 }
 
 bool TterLite2::addSecondFile(const std::string& filename) {
+  // The sets (and their blob readers) of the file replaced go first.
+  clear();
   fdb2.reset();
   fname2 = filename;
   auto d = std::make_unique<TterDb>();
-  if (!d->openReadOnly(filename)) {
+  const bool ok = d->openReadOnly(filename);
+  if (ok)
+    fdb2 = std::move(d);
+  else
     log("no terrain database at " + filename);
-    return false;
-  }
-  fdb2 = std::move(d);
-  return true;
+  reLoad();
+  return ok;
 }
 
 bool TterLite2::add(const std::string& sourceDir, const std::string& group, int32_t fType) {

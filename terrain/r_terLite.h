@@ -53,6 +53,20 @@ private:
   bool owned = false;
 };
 
+// Pieces of a bound tile's rows of nodes, read a piece at a time through
+// the tile's blob reader and kept while the reader stays open (the reader's
+// read transaction keeps them equal to the file). A small direct-mapped
+// table, never larger than the tile's own nodes.
+struct TterRowPieces {
+  static constexpr int32_t maxNodes = 64; // nodes a piece at most
+  static constexpr int32_t maxSlots = 64;
+  int32_t width = 0;        // nodes a piece
+  uint64_t mask = 0;        // slots - 1
+  std::vector<int64_t> key; // the piece each slot holds, -1 for none
+  std::vector<int32_t> v;   // slots x width heights in millimetres
+  TterRowPieces(int32_t cols, int32_t rows);
+};
+
 // One bound tile of a data set.
 struct terTile {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // from the index row (half-open box)
@@ -62,6 +76,7 @@ struct terTile {
   bool used = false;
   bool empty = true;
   sqlite3_blob* pt = nullptr;
+  std::unique_ptr<TterRowPieces> pieces; // made on the first read; goes with pt
 };
 
 class TterLiteSet {

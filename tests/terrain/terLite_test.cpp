@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "foundation/r_fileTypes.h"
@@ -341,4 +342,63 @@ TEST(TerLite, HostileIndexRowsAndDataSetsGiveNoData) {
   for (const auto& p : {std::pair{321500.0, 670500.0}, {320500.0, 671500.0}, {321500.0, 671500.0}})
     EXPECT_FALSE(t.ViewZ(p.first, p.second, z)) << p.first << " " << p.second;
   EXPECT_EQ(terLiteSha(bad), sum);
+}
+
+// Nodes read a piece of a row at a time answer exactly what the tile holds,
+// in any order and after slots are taken over by other rows; replacing the
+// second file releases its sets' readers before the file goes.
+TEST(TerLite, NodesReadByRowPiecesEqualTheTileInAnyOrder) {
+  createOs();
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("terLitePieces");
+  const int32_t cols = 150, rows = 7; // three pieces a row, the last one short
+  auto height = [](int32_t c, int32_t r) { return r * 1000.0 + c * 0.125 - 300; };
+  os.MakeDirectory(dir + "t");
+  {
+    std::ofstream a(dir + "t/a.asc");
+    a.precision(3);
+    a << std::fixed;
+    a << "ncols " << cols << "\nnrows " << rows
+      << "\nxllcenter 400000\nyllcenter 200000\ncellsize 10\nNODATA_value -9999\n";
+    for (int32_t r = rows - 1; r >= 0; --r) {
+      for (int32_t c = 0; c < cols; ++c) a << height(c, r) << (c + 1 < cols ? " " : "\n");
+    }
+  }
+  const std::string db = dir + "GBterrain.db";
+  {
+    TterLite2 w(db);
+    ASSERT_TRUE(w.add(dir + "t", "grid", file_asc)) << w.err();
+  }
+  ASSERT_EQ(terLiteSql(db, "SELECT columns, rows FROM grid_index;"), "150|7\n");
+  TterLite2 t(db);
+  ASSERT_TRUE(t.StartView(400000, 200000, 401490, 200060));
+  TterLiteSet& s = *t.set(0);
+  std::vector<std::pair<int32_t, int32_t>> order;
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) order.emplace_back(c, r);
+  uint32_t seed = 12345;
+  for (size_t i = order.size(); i > 1; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i - 1], order[seed % i]);
+  }
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& [c, r] : order) {
+      double z = 0;
+      ASSERT_TRUE(s.gridZ(400000 + c * 10.0, 200000 + r * 10.0, z)) << c << " " << r;
+      ASSERT_EQ(z, height(c, r)) << c << " " << r;
+    }
+  // A second file added twice: each time the sets are bound again from both.
+  const std::string two = dir + "second.db";
+  ASSERT_TRUE(os.copyfile(db, two));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(t.addSecondFile(two));
+    ASSERT_EQ(t.setCount(), 2);
+    ASSERT_TRUE(t.StartView(400000, 200000, 401490, 200060));
+    double z = 0;
+    ASSERT_TRUE(t.GridZ(400730, 200040, z));
+    EXPECT_EQ(z, height(73, 4));
+  }
+  EXPECT_FALSE(t.addSecondFile(dir + "missing.db"));
+  EXPECT_FALSE(os.FileExists(dir + "missing.db"));
+  ASSERT_EQ(t.setCount(), 1);
 }
