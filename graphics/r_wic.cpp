@@ -110,9 +110,9 @@ bool cropDib(const TdibSection& src, const TRect& r, TdibSection& out) {
   return true;
 }
 
+// The image replaces the file only once it is encoded and written in full: a
+// failed save leaves the old file as it was.
 bool encodeTo(const std::string& name, TimageFormat f, const TdibSection& d) {
-  std::error_code ec;
-  std::filesystem::remove(name, ec);
   return writeImage(name, f, d);
 }
 

@@ -251,6 +251,16 @@ TEST(Wic, boxesCopiesAndSaving) {
   ASSERT_TRUE(GetTifSize(dir + "again.tif", tw, th));
   EXPECT_EQ(tw, 400);
 
+  // A save that fails (an empty bitmap has nothing to encode) leaves the file
+  // it would have replaced as it was.
+  ASSERT_TRUE(kvtest::writeFile(dir + "kept.png", "the old picture"));
+  Tbitmap empty;
+  EXPECT_FALSE(BMsave(empty, dir + "kept.png"));
+  EXPECT_EQ(kvtest::readFile(dir + "kept.png"), "the old picture");
+  ASSERT_TRUE(BMsave(loaded, dir + "kept.png"));
+  ASSERT_TRUE(BMload(loaded, dir + "kept.png"));
+  EXPECT_EQ(loaded.Width(), 400);
+
   // A broken file reports its cause and draws nothing.
   kvtest::writeFile(dir + "broken.png", std::string(ValidSig, ValidSig + 8) + "junk");
   Twic bad(dir + "broken.png");
