@@ -468,21 +468,19 @@ bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValu
   for (int64_t i = 0; i + 1 < n; ++i)
     if (q[13 * i + 12] & 0x80) ++parts;
   xy.reserve(parts);
-  Txyvalues part;
   int64_t i = 0;
   while (i < n) {
     int64_t end = i;
     while (end + 1 < n && !(q[13 * end + 12] & 0x80)) ++end;
+    // Each part is filled where it stays; one without points is taken back.
+    Txyvalues& part = xy.emplace_back();
     part.reserve(size_t(end - i + 1) + (closeRings ? 1 : 0));
     for (; i <= end; ++i) {
       const uint8_t* e = q + 13 * i;
       if (e[12] & 0x40) continue;
       part.push_back({real48Bits(e), real48Bits(e + 6)});
     }
-    if (!part.empty()) {
-      xy.push_back(std::move(part));
-      part = Txyvalues();
-    }
+    if (part.empty()) xy.pop_back();
   }
   r.pos = at + size_t(n) * 13;
   if (closeRings)
@@ -536,11 +534,15 @@ bool decodeObject(const uint8_t* rec, size_t size, const DraRecord& e, bool with
   ob.clear();
   ob.uid = ob.parentuid = ob.dataid = 0;
   ob.flags = 0;
-  ob.labelx = ob.labely = 0;
-  ob.notes.clear();
-  ob.category.clear();
-  ob.symbolElements.reset();
-  ob.attachments.clear();
+  // The fields kept in the block of rare fields are all at their defaults
+  // while there is none.
+  if (ob.fextras) {
+    ob.labelx = ob.labely = 0;
+    ob.notes.clear();
+    ob.category.clear();
+    ob.symbolElements.reset();
+    ob.attachments.clear();
+  }
   ob.x1 = e.x1();
   ob.y1 = e.y1();
   ob.x2 = e.x2();
