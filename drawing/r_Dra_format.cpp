@@ -628,6 +628,10 @@ struct TattributeCursor {
   // A UTF-16 text (int32 count of units, then the units) as UTF-8 into `out`.
   void text16(std::string& out) {
     const uint32_t count = u32();
+    if (count == 0) {
+      out.clear();
+      return;
+    }
     const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
     if (q)
       utf16Units(q, count, out);
@@ -791,34 +795,28 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
   const bool old = opt.version < 5;
   std::string s;
   while (r.ok && r.p < r.end) {
-    // Numbers, the most of a record, straight from the bytes when the record
-    // surely holds the tag and its value.
-    if (r.end - r.p >= 12) {
-      const int32_t t = int32_t(loadLe32(r.p));
-      if (t >= 1 && t <= 19) {
-        applyWordTag(ob, t, loadLe32(r.p + 4), old, text);
-        r.p += 8;
-        continue;
-      }
-      if (t >= 20 && t <= 39 && t != 34) {
-        applyRealTag(ob, t, loadLeF64(r.p + 4));
-        r.p += 12;
-        continue;
-      }
+    // Numbers, the most of a record, straight from the bytes; one cut short
+    // by the record's end stops the reading as any value does.
+    const size_t left = size_t(r.end - r.p);
+    if (left < 4) {
+      r.take(4);
+      break;
     }
-    const int32_t tag = int32_t(r.u32());
-    if (!r.ok) break;
+    const int32_t tag = int32_t(loadLe32(r.p));
+    if (tag >= 1 && tag <= 19) {
+      if (!r.take(8)) break;
+      applyWordTag(ob, tag, loadLe32(r.p - 4), old, text);
+      continue;
+    }
+    if (tag >= 20 && tag <= 39 && tag != 34) {
+      if (!r.take(12)) break;
+      applyRealTag(ob, tag, loadLeF64(r.p - 8));
+      continue;
+    }
+    r.p += 4;
     if (tag == 34) {
       const uint32_t count = r.u32();
       r.take(size_t(count) * 16);
-    } else if (tag >= 1 && tag <= 19) {
-      const uint32_t v = r.u32();
-      if (!r.ok) break;
-      applyWordTag(ob, tag, v, old, text);
-    } else if (tag >= 20 && tag <= 39) {
-      const double d = r.f64();
-      if (!r.ok) break;
-      applyRealTag(ob, tag, d);
     } else if (tag == 58) {
       const uint32_t count = r.u32();
       if (!r.ok || !r.has(size_t(count) * 8)) {
