@@ -23,6 +23,16 @@ struct DraRead : ::testing::Test {
   std::string dir;
 };
 
+// An attribute record (its head left zero) holding one UTF-16 text tag.
+std::vector<uint8_t> textRecord(int32_t tag, const std::u16string& text) {
+  std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+  dra::Tbytes a(rec);
+  a.i32(tag);
+  a.u32(uint32_t(text.size()));
+  for (char16_t u : text) a.u16(uint16_t(u));
+  return rec;
+}
+
 // A record head of `kind`; the length is patched by endRecord.
 size_t beginRecord(dra::Tbytes& b, int32_t kind, uint32_t at22 = 0) {
   const size_t start = b.v.size();
@@ -588,11 +598,7 @@ TEST(DraValues, splitAtEachLineEndingOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
-    dra::Tbytes a(rec);
-    a.i32(54);
-    a.u32(uint32_t(c.text.size()));
-    for (char16_t u : c.text) a.u16(uint16_t(u));
+    const std::vector<uint8_t> rec = textRecord(54, c.text);
     Tgob ob;
     ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
     ASSERT_TRUE(bool(ob.fdataList));
@@ -664,11 +670,8 @@ TEST(DraAttributes, numbersAndCaptionsReadTheSameToTheRecordsEnd) {
   };
   for (const auto& c : captions) {
     SCOPED_TRACE(c.id);
-    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+    std::vector<uint8_t> rec = textRecord(50, c.text);
     dra::Tbytes a(rec);
-    a.i32(50);
-    a.u32(uint32_t(c.text.size()));
-    for (char16_t u : c.text) a.u16(uint16_t(u));
     a.i32(2);
     a.i32(5);
     for (bool bar : {true, false}) {
