@@ -475,7 +475,7 @@ void TdataValues::unpack() const {
   auto values = std::make_unique<TStrings>();
   values->reserve(n);
   for (size_t i = 0; i < n; ++i) values->emplace_back(at(i));
-  std::free(b);
+  giveValueBlock(b, blockBytes(b));
   fword = reinterpret_cast<uintptr_t>(values.release()) | madeBit;
 }
 
@@ -494,7 +494,7 @@ const TStrings& TdataValues::constList() const {
 
 void TdataValues::drop() {
   if (packed())
-    std::free(block());
+    giveValueBlock(block(), blockBytes(block()));
   else
     delete plain();
   fword &= bits & ~packedBit;
@@ -517,8 +517,7 @@ void TdataValues::pack(const std::string_view* values, size_t count) {
     fword = reinterpret_cast<uintptr_t>(list.release()) | madeBit;
     return;
   }
-  char* b = static_cast<char*>(std::malloc(bytes));
-  if (!b) throw std::bad_alloc();
+  char* b = static_cast<char*>(takeValueBlock(bytes));
   const uint32_t head = uint32_t(count) | (narrow ? narrowEnds : 0);
   std::memcpy(b, &head, sizeof head);
   char* at = b + sizeof(uint32_t) + ends;
@@ -550,8 +549,7 @@ void TdataValues::assign(const TdataValues& s) {
   }
   if (s.packed()) {
     const size_t bytes = blockBytes(s.block());
-    char* b = static_cast<char*>(std::malloc(bytes));
-    if (!b) throw std::bad_alloc();
+    char* b = static_cast<char*>(takeValueBlock(bytes));
     std::memcpy(b, s.block(), bytes);
     reset();
     fword = reinterpret_cast<uintptr_t>(b) | packedBit | madeBit;

@@ -8,15 +8,20 @@
 // most 512 MiB (64 MiB in 32-bit builds): a drawing read again after its
 // objects were freed (a reload, the next file of a batch) takes them again
 // without fresh zeroed pages. Slabs beyond that go back to the system at once.
+// The small blocks of packed attribute values (up to 64 bytes, nearly every
+// object's) come from pools of the same kind, one per multiple of 16 bytes,
+// so that a drawing's values sit together and cost no general heap calls.
 // Builds with the address sanitizer use the general heap, so it keeps finding
 // use after free and overruns of objects.
 #include <algorithm>
 #include <cstdint>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <new>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_Data_internal.h"
 #include "platform/core/pl_memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,11 +45,10 @@ namespace korvane {
 namespace {
 
 constexpr size_t slabBytes = size_t(2) << 20;
-constexpr size_t slotBytes = (sizeof(Tgob) + 15) & ~size_t(15);
 constexpr size_t headBytes = 64;
-constexpr uint32_t slotsPerSlab = uint32_t((slabBytes - headBytes) / slotBytes);
-// At most 512 MiB of empty slabs kept, 64 MiB in a 32-bit address space.
-constexpr size_t maxSpareSlabs = (size_t(sizeof(void*) >= 8 ? 512 : 64) << 20) / slabBytes;
+// At most 512 MiB of empty object slabs kept (value slabs: 128 MiB a size),
+// an eighth of that in a 32-bit address space.
+constexpr size_t spareBytes = size_t(sizeof(void*) >= 8 ? 512 : 64) << 20;
 
 struct FreeSlot {
   FreeSlot* next;
@@ -85,9 +89,17 @@ struct Slab {
 };
 static_assert(sizeof(Slab) <= headBytes);
 static_assert(alignof(Tgob) <= 16 && headBytes % 16 == 0);
+constexpr size_t gobSlotBytes = (sizeof(Tgob) + 15) & ~size_t(15);
 
-class GobPool {
+// Slots of one size carved from slabs.
+class SlotPool {
 public:
+  // `slot`: bytes a slot, a multiple of 16; `spare`: bytes of empty slabs
+  // kept at most.
+  SlotPool(size_t slot, size_t spare)
+      : slotBytes(slot), slotsPerSlab(uint32_t((slabBytes - headBytes) / slot)),
+        maxSpareSlabs(spare / slabBytes) {}
+
   void* take() {
     PoolGuard guard(m);
     Slab* s = open;
@@ -169,6 +181,9 @@ private:
     s->listed = false;
   }
 
+  const size_t slotBytes;
+  const uint32_t slotsPerSlab;
+  const size_t maxSpareSlabs;
   PoolLock m;
   Slab* open = nullptr;  // slabs with a free or untouched slot
   Slab* spare = nullptr; // empty slabs kept for reuse, linked by next
@@ -178,12 +193,34 @@ private:
 };
 
 // Never destroyed: objects may outlive static destruction.
-GobPool& pool() {
-  static auto* p = new GobPool;
+SlotPool& pool() {
+  static auto* p = new SlotPool(gobSlotBytes, spareBytes);
   return *p;
 }
 
+// The pool of value blocks of up to `bytes` (1..valueBlockPooled) bytes.
+SlotPool& valuePool(size_t bytes) {
+  static SlotPool* const p[4] = {new SlotPool(16, spareBytes / 4), new SlotPool(32, spareBytes / 4),
+                                 new SlotPool(48, spareBytes / 4),
+                                 new SlotPool(64, spareBytes / 4)};
+  return *p[(bytes - 1) / 16];
+}
+
 } // namespace
+
+void* takeValueBlock(size_t bytes) {
+  if (bytes > 0 && bytes <= valueBlockPooled) return valuePool(bytes).take();
+  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void giveValueBlock(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes > 0 && bytes <= valueBlockPooled)
+    valuePool(bytes).give(p);
+  else
+    std::free(p);
+}
 
 void* Tgob::operator new(size_t size) {
   if (size != sizeof(Tgob)) return ::operator new(size);
@@ -200,6 +237,15 @@ void Tgob::operator delete(void* p, size_t size) {
 }
 
 #else
+
+void* takeValueBlock(size_t bytes) {
+  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void giveValueBlock(void* p, size_t) {
+  std::free(p);
+}
 
 void* Tgob::operator new(size_t size) {
   return ::operator new(size);

@@ -468,21 +468,19 @@ bool readGeometry(Treader& r, size_t at, int64_t n, bool closeRings, TpolyXyValu
   for (int64_t i = 0; i + 1 < n; ++i)
     if (q[13 * i + 12] & 0x80) ++parts;
   xy.reserve(parts);
-  Txyvalues part;
   int64_t i = 0;
   while (i < n) {
     int64_t end = i;
     while (end + 1 < n && !(q[13 * end + 12] & 0x80)) ++end;
+    // Each part is filled where it stays; one without points is taken back.
+    Txyvalues& part = xy.emplace_back();
     part.reserve(size_t(end - i + 1) + (closeRings ? 1 : 0));
     for (; i <= end; ++i) {
       const uint8_t* e = q + 13 * i;
       if (e[12] & 0x40) continue;
       part.push_back({real48Bits(e), real48Bits(e + 6)});
     }
-    if (!part.empty()) {
-      xy.push_back(std::move(part));
-      part = Txyvalues();
-    }
+    if (part.empty()) xy.pop_back();
   }
   r.pos = at + size_t(n) * 13;
   if (closeRings)
@@ -536,11 +534,15 @@ bool decodeObject(const uint8_t* rec, size_t size, const DraRecord& e, bool with
   ob.clear();
   ob.uid = ob.parentuid = ob.dataid = 0;
   ob.flags = 0;
-  ob.labelx = ob.labely = 0;
-  ob.notes.clear();
-  ob.category.clear();
-  ob.symbolElements.reset();
-  ob.attachments.clear();
+  // The fields kept in the block of rare fields are all at their defaults
+  // while there is none.
+  if (ob.fextras) {
+    ob.labelx = ob.labely = 0;
+    ob.notes.clear();
+    ob.category.clear();
+    ob.symbolElements.reset();
+    ob.attachments.clear();
+  }
   ob.x1 = e.x1();
   ob.y1 = e.y1();
   ob.x2 = e.x2();
@@ -626,6 +628,10 @@ struct TattributeCursor {
   // A UTF-16 text (int32 count of units, then the units) as UTF-8 into `out`.
   void text16(std::string& out) {
     const uint32_t count = u32();
+    if (count == 0) {
+      out.clear();
+      return;
+    }
     const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
     if (q)
       utf16Units(q, count, out);
@@ -633,37 +639,152 @@ struct TattributeCursor {
       out.clear();
   }
   // A UTF-16 text as values: one per CR LF, and the units after the last
-  // one when there are any; each piece decoded straight into its value.
+  // one when there are any. The pieces are decoded in one pass into one
+  // text, then packed into the object from it: one block per object.
   void values16(Tgob& ob) {
     const uint32_t count = u32();
     const uint8_t* q = ok ? take(size_t(count) * 2) : nullptr;
     if (!q) return;
-    // CR then LF: the units 0x000D 0x000A as one little-endian word.
-    auto breakAt = [q, count](uint32_t i) {
-      return i + 1 < count && loadLe32(q + 2 * size_t(i)) == 0x000A000Du;
-    };
-    // Each piece decoded after the others into one text, then the values
-    // packed into the object from it: one block per object.
-    static thread_local std::string text, piece;
+    // At most three UTF-8 bytes a unit (a pair of units gives four).
+    static thread_local std::vector<char> text;
     static thread_local std::vector<size_t> ends;
     static thread_local std::vector<std::string_view> views;
-    text.clear();
+    if (text.size() < size_t(count) * 3) text.resize(size_t(count) * 3);
+    char* const t0 = text.data();
+    char* w = t0;
     ends.clear();
-    uint32_t start = 0;
-    while (start < count) {
-      uint32_t end = start;
-      while (end < count && !breakAt(end)) ++end;
-      utf16Units(q + 2 * size_t(start), end - start, piece);
-      text += piece;
-      ends.push_back(text.size());
-      start = end + 2;
+    uint32_t start = 0; // first unit of the piece being decoded
+    for (uint32_t i = 0; i < count;) {
+      char32_t cp = loadLe16(q + 2 * size_t(i));
+      if (cp < 0x80) {
+        // CR then LF ends a piece.
+        if (cp == 0x000D && i + 1 < count && loadLe16(q + 2 * size_t(i) + 2) == 0x000A) {
+          ends.push_back(size_t(w - t0));
+          i += 2;
+          start = i;
+          continue;
+        }
+        *w++ = char(cp);
+        ++i;
+        continue;
+      }
+      // A pair joins within its piece only; a piece ends before a CR, which
+      // is no low surrogate, so the test below is the piece's own.
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
+        const char32_t lo = loadLe16(q + 2 * size_t(i) + 2);
+        if (lo >= 0xDC00 && lo < 0xE000) {
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+          ++i;
+        }
+      }
+      putUtf8(w, cp);
+      ++i;
     }
+    if (start < count) ends.push_back(size_t(w - t0));
     views.clear();
     for (size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
-      views.emplace_back(text.data() + from, ends[i] - from);
+      views.emplace_back(t0 + from, ends[i] - from);
     ob.fdataList.pack(views.data(), views.size());
   }
+  // One code point (not below 0x80) as UTF-8 at w, as appendUtf8 writes it:
+  // a lone surrogate as U+FFFD.
+  static void putUtf8(char*& w, char32_t cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+    if (cp < 0x800) {
+      *w++ = char(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *w++ = char(0xE0 | (cp >> 12));
+      *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *w++ = char(0xF0 | (cp >> 18));
+      *w++ = char(0x80 | ((cp >> 12) & 0x3F));
+      *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *w++ = char(0x80 | (cp & 0x3F));
+  }
 };
+
+} // namespace
+
+namespace {
+
+// The value of a whole-number tag (1..19) into the object; `old`: a file
+// before version 5, `text`: the object is a text.
+void applyWordTag(Tgob& ob, int32_t tag, uint32_t v, bool old, bool text) {
+  const int32_t iv = int32_t(v);
+  switch (tag) {
+  case 10:
+    ob.dataid = v;
+    break;
+  case 2:
+    ob.styleNumber = iv;
+    break;
+  case 4:
+    if (!old)
+      ob.fHjustify = iv;
+    else if (text) {
+      if (iv == 1000) ob.fHjustify = 32;
+    } else {
+      ob.fHjustify = iv == 1 ? 0 : iv == 2 ? 2 : iv == 1000 ? 32 : 6;
+    }
+    break;
+  case 5:
+    if (!old)
+      ob.fVjustify = iv;
+    else if (!text)
+      ob.fVjustify = iv == 0 ? 6 : iv == 100 ? 24 : iv == 500 ? 0 : iv;
+    break;
+  case 8:
+    ob.tipType = iv;
+    break;
+  case 9:
+    ob.symbolMultiply = iv;
+    break;
+  case 11:
+    ob.uid = v;
+    break;
+  case 15:
+    ob.parentuid = v;
+    break;
+  case 16:
+    ob.justifyFlags = iv;
+    break;
+  default:
+    break;
+  }
+}
+
+// The value of a real tag (20..39 but 34) into the object.
+void applyRealTag(Tgob& ob, int32_t tag, double d) {
+  switch (tag) {
+  case 22:
+    ob.textrotation = d;
+    break;
+  case 27:
+    ob.tipx = d;
+    break;
+  case 28:
+    ob.tipy = d;
+    break;
+  case 33:
+    ob.z = d;
+    break;
+  default:
+    break;
+  }
+}
+
+// Captions: CR to '|' and LF removed, in place; nothing when there is no CR.
+void barInPlace(std::string& s) {
+  if (s.find('\r') == std::string::npos) return;
+  size_t k = 0;
+  for (char c : s)
+    if (c == '\r')
+      s[k++] = '|';
+    else if (c != '\n')
+      s[k++] = c;
+  s.resize(k);
+}
 
 } // namespace
 
@@ -674,74 +795,28 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
   const bool old = opt.version < 5;
   std::string s;
   while (r.ok && r.p < r.end) {
-    const int32_t tag = int32_t(r.u32());
-    if (!r.ok) break;
+    // Numbers, the most of a record, straight from the bytes; one cut short
+    // by the record's end stops the reading as any value does.
+    const size_t left = size_t(r.end - r.p);
+    if (left < 4) {
+      r.take(4);
+      break;
+    }
+    const int32_t tag = int32_t(loadLe32(r.p));
+    if (tag >= 1 && tag <= 19) {
+      if (!r.take(8)) break;
+      applyWordTag(ob, tag, loadLe32(r.p - 4), old, text);
+      continue;
+    }
+    if (tag >= 20 && tag <= 39 && tag != 34) {
+      if (!r.take(12)) break;
+      applyRealTag(ob, tag, loadLeF64(r.p - 8));
+      continue;
+    }
+    r.p += 4;
     if (tag == 34) {
       const uint32_t count = r.u32();
       r.take(size_t(count) * 16);
-    } else if (tag >= 1 && tag <= 19) {
-      const uint32_t v = r.u32();
-      if (!r.ok) break;
-      const int32_t iv = int32_t(v);
-      switch (tag) {
-      case 10:
-        ob.dataid = v;
-        break;
-      case 2:
-        ob.styleNumber = iv;
-        break;
-      case 4:
-        if (!old)
-          ob.fHjustify = iv;
-        else if (text) {
-          if (iv == 1000) ob.fHjustify = 32;
-        } else {
-          ob.fHjustify = iv == 1 ? 0 : iv == 2 ? 2 : iv == 1000 ? 32 : 6;
-        }
-        break;
-      case 5:
-        if (!old)
-          ob.fVjustify = iv;
-        else if (!text)
-          ob.fVjustify = iv == 0 ? 6 : iv == 100 ? 24 : iv == 500 ? 0 : iv;
-        break;
-      case 8:
-        ob.tipType = iv;
-        break;
-      case 9:
-        ob.symbolMultiply = iv;
-        break;
-      case 11:
-        ob.uid = v;
-        break;
-      case 15:
-        ob.parentuid = v;
-        break;
-      case 16:
-        ob.justifyFlags = iv;
-        break;
-      default:
-        break;
-      }
-    } else if (tag >= 20 && tag <= 39) {
-      const double d = r.f64();
-      if (!r.ok) break;
-      switch (tag) {
-      case 22:
-        ob.textrotation = d;
-        break;
-      case 27:
-        ob.tipx = d;
-        break;
-      case 28:
-        ob.tipy = d;
-        break;
-      case 33:
-        ob.z = d;
-        break;
-      default:
-        break;
-      }
     } else if (tag == 58) {
       const uint32_t count = r.u32();
       if (!r.ok || !r.has(size_t(count) * 8)) {
@@ -775,16 +850,14 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
           fits = c < 0x80 || c == 0xC2 || c == 0xC3;
         }
         if (fits && units < 256)
-          ob.fid = s;
+          ob.fid = std::move(s);
         else
           ob.fid = std::string();
         break;
       }
       case 50:
-        if (opt.barCaptions)
-          ob.fcaption = barCaption(s);
-        else
-          ob.fcaption = s;
+        if (opt.barCaptions) barInPlace(s);
+        ob.fcaption = std::move(s);
         break;
       case 59:
         ob.symbolElements = std::make_unique<TsymbolElements>();

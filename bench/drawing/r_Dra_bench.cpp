@@ -82,7 +82,9 @@ void addObject(Found& f, const Tgob& ob) {
   ++f.objects;
   for (const Txyvalues& part : ob.xy)
     for (const xyrec& p : part) f.sum += p.x + p.y;
-  if (ob.fdataList && !ob.fdataList->empty()) f.nameChars += int64_t((*ob.fdataList)[0].size());
+  // The name as the program reads values (getcol, queries, exports): in
+  // place, as OGR_F_GetFieldAsString answers from its feature.
+  if (ob.fdataList.size() > 0) f.nameChars += int64_t(ob.fdataList.at(0).size());
 }
 
 // The test data: `n` lines and multilines (every fourth of two parts) of

@@ -23,6 +23,16 @@ struct DraRead : ::testing::Test {
   std::string dir;
 };
 
+// An attribute record (its head left zero) holding one UTF-16 text tag.
+std::vector<uint8_t> textRecord(int32_t tag, const std::u16string& text) {
+  std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+  dra::Tbytes a(rec);
+  a.i32(tag);
+  a.u32(uint32_t(text.size()));
+  for (char16_t u : text) a.u16(uint16_t(u));
+  return rec;
+}
+
 // A record head of `kind`; the length is patched by endRecord.
 size_t beginRecord(dra::Tbytes& b, int32_t kind, uint32_t at22 = 0) {
   const size_t start = b.v.size();
@@ -588,11 +598,7 @@ TEST(DraValues, splitAtEachLineEndingOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
-    dra::Tbytes a(rec);
-    a.i32(54);
-    a.u32(uint32_t(c.text.size()));
-    for (char16_t u : c.text) a.u16(uint16_t(u));
+    const std::vector<uint8_t> rec = textRecord(54, c.text);
     Tgob ob;
     ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
     ASSERT_TRUE(bool(ob.fdataList));
@@ -607,6 +613,76 @@ TEST(DraValues, splitAtEachLineEndingOnly) {
   Tgob ob;
   EXPECT_FALSE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
   EXPECT_FALSE(ob.fdataList);
+}
+
+// Attribute records: numbers read the same wherever they stand, the last
+// tag of a record included, a number cut short by the record's end fails,
+// and captions turn CR into a bar and drop LF only when they hold a CR.
+TEST(DraAttributes, numbersAndCaptionsReadTheSameToTheRecordsEnd) {
+  struct Tag {
+    int32_t tag;
+    double value; // a whole-number tag takes it as int32
+  };
+  const struct {
+    const char* id;
+    std::vector<Tag> tags;
+    int cut; // bytes taken off the record's end
+    bool ok;
+    int32_t style;
+    uint32_t dataid;
+    double z, tipx;
+  } cases[] = {
+      {"attr-1 word last", {{10, 12}, {2, 7}}, 0, true, 7, 12, 0, 0},
+      {"attr-2 real last", {{2, 3}, {33, 1.5}}, 0, true, 3, 0, 1.5, 0},
+      {"attr-3 real then word", {{27, 25}, {10, 4}}, 0, true, 0, 4, 0, 25},
+      {"attr-4 word cut", {{2, 3}, {10, 9}}, 2, false, 3, 0, 0, 0},
+      {"attr-5 real cut", {{2, 3}, {33, 2.5}}, 1, false, 3, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+    dra::Tbytes a(rec);
+    for (const Tag& t : c.tags) {
+      a.i32(t.tag);
+      if (t.tag < 20)
+        a.i32(int32_t(t.value));
+      else
+        a.f64(t.value);
+    }
+    rec.resize(rec.size() - size_t(c.cut));
+    Tgob ob;
+    EXPECT_EQ(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob), c.ok);
+    EXPECT_EQ(ob.styleNumber, c.style);
+    EXPECT_EQ(ob.dataid, c.dataid);
+    EXPECT_EQ(ob.z, c.z);
+    EXPECT_EQ(ob.tipx, c.tipx);
+  }
+
+  const struct {
+    const char* id;
+    std::u16string text;
+    std::string barred, plain;
+  } captions[] = {
+      {"cap-1 lf only", u"a\nb", "a\nb", "a\nb"},
+      {"cap-2 cr lf", u"a\r\nb", "a|b", "a\r\nb"},
+      {"cap-3 cr and a later lf", u"a\rb\nc\r", "a|bc|", "a\rb\nc\r"},
+      {"cap-4 letters", u"\u00E9\r\n\u00E8", "\xC3\xA9|\xC3\xA8", "\xC3\xA9\r\n\xC3\xA8"},
+  };
+  for (const auto& c : captions) {
+    SCOPED_TRACE(c.id);
+    std::vector<uint8_t> rec = textRecord(50, c.text);
+    dra::Tbytes a(rec);
+    a.i32(2);
+    a.i32(5);
+    for (bool bar : {true, false}) {
+      dra::TdecodeOptions opt;
+      opt.barCaptions = bar;
+      Tgob ob;
+      ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), opt, ob));
+      EXPECT_EQ(ob.fcaption, bar ? c.barred : c.plain);
+      EXPECT_EQ(ob.styleNumber, 5);
+    }
+  }
 }
 
 TEST_F(DraRead, scannersAnswerTheirQuestions) {

@@ -201,6 +201,11 @@ TEST_F(GobStorage, packedValuesReadAsTheListTheyStandFor) {
       {std::string(65534, 'a'), "b", ""},
       {std::string(65535, 'a'), "b", "", "c"},
       {"z", std::string(200000, 'w'), "y"},
+      // blocks either side of 16 and 64 bytes, the small blocks' sizes
+      {std::string(10, 'p')},
+      {std::string(11, 'p')},
+      {std::string(29, 'q'), std::string(27, 'r')},
+      {std::string(29, 'q'), std::string(28, 'r')},
   };
   for (const TStrings& values : cases) {
     SCOPED_TRACE(values.size() ? values[0].size() : 0);
