@@ -33,15 +33,13 @@ waitfor() {
 }
 # The id of the first visible window whose title matches REGEX, once one
 # shows within SECONDS (default 10); fails quietly when none does. For a
-# window that may rightly stay away.
+# window that may rightly stay away. One search is held open until a window
+# shows (searches made afresh ten times a second missed the program's main
+# window in some sessions on a loaded machine).
 winmaybe() {
-  local w end=$((SECONDS+${2:-10}))
-  while :; do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -z "$w" ] || { echo "$w"; return 0; }
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
+  local w
+  w=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
+  [ -n "$w" ] && echo "$w"
 }
 # The same for a window the session needs: none within SECONDS (default two
 # minutes) fails the step, saying which window did not show, with what the
@@ -49,6 +47,7 @@ winmaybe() {
 win() {
   winmaybe "$1" "${2:-120}" && return 0
   step "no window: $1"
+  step "shown instead: $(command xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | tr '\n' '|')"
   timeout 30 import -window root "$D/no-window.png" 2>/dev/null || true
   return 1
 }
@@ -60,8 +59,11 @@ start() {
   rm -f "$log"
   "$EXE" "$@" >> "$D/out.txt" 2>&1 &
   pid=$!
-  wid=$(win '^Korvane$')
-  [ -n "$wid" ] || { step "no main window"; return 1; }
+  wid=$(win '^Korvane$') || {
+    # Ended, stuck in a wait or still busy: the process's state says which.
+    step "the program: $(ps -o stat=,wchan=,time= -p "$pid" 2>&1 || echo ended)"
+    return 1
+  }
   waitfor 'grep -q doNavigate "$log" 2>/dev/null'
   step "started $pid window $wid"
 }
