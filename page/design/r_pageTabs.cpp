@@ -41,7 +41,10 @@ std::string pageTabsLogName(std::string name) {
 
 void TtemplatePanel::flushPages() {
   if (fsizeTyped) fsizeTyped->flush();
-  if (panelPage) panelPage->flush();
+  if (panelPage) {
+    panelPage->forgetFreed(tv ? tv->f : nullptr);
+    panelPage->flush();
+  }
   if (edgepage) edgepage->flush();
   if (textPage) textPage->flush();
   if (arrowPage) arrowPage->flush();

@@ -92,6 +92,12 @@ void TpanelPage::changed() {
   if (onChange) onChange(this);
 }
 
+void TpanelPage::forgetFreed(const Tfurniture* f) {
+  if (!box || pageHoldsBox(f, box)) return;
+  typed.cancel();
+  box = nullptr;
+}
+
 void TpanelPage::setP(Tpageitem* value) {
   typed.flush();
   box = value;

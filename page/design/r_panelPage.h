@@ -20,6 +20,7 @@ class TcolourButton;
 class TsliderLite;
 class TcheckBox;
 class Tpageitem;
+class Tfurniture;
 
 class TpanelPage : public TZQcontrol {
 public:
@@ -38,6 +39,9 @@ public:
   void doLeave(Tpageitem* selected);
   // The value typed last goes to its box now.
   void flush() { typed.flush(); }
+  // The box is no longer one of page `f`'s (a page read replaced its boxes):
+  // the page lets it go, and the value still waiting for it, untouched.
+  void forgetFreed(const Tfurniture* f);
   // The hit code at a client point: 1..4 anchor corners, 11..14 border sides.
   int32_t hitAt(int32_t x, int32_t y) const;
   void Paint(Tcanvas& canvas) override;

@@ -310,6 +310,7 @@ void TtemplatePanel::doLeave() {
   if (si) si->setStatus(status);
   if (panelPage && tv && tv->f) {
     Tpageitem* s = tv->f->selected();
+    panelPage->forgetFreed(tv->f);
     panelPage->doLeave(s && s != tv->f->root.get() ? s : nullptr);
   }
 }

@@ -99,8 +99,7 @@ loadgpkg() {
     sideto
     waitfor 'xdotool mousemove --window "$wid" 240 104 mousemove --window "$wid" 250 110; sleep 0.3; liveopen && [ "$(darkin 290 105 140 12)" -gt 20 ]' || continue
     xdotool mousemove --window "$wid" 340 108; click 360 111
-    f=$(timeout 15 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
-    [ -n "$f" ] && break
+    f=$(winmaybe '^Choose file of type' 15) && break
   done
   [ -n "$f" ]
   # The GeoPackage file type, then the folder's one file, then OK.

@@ -48,8 +48,7 @@ browse() {
   local f="" n
   for n in 1 2 3 4 5 6; do
     stylerow 3; sleep 0.3; click 330 133
-    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type' | head -1)
-    [ -n "$f" ] && break
+    f=$(winmaybe '^Choose file of type' 10) && break
   done
   [ -n "$f" ] || { step "no file dialog"; return 1; }
   pickfile "$f" 300 $((71 + 18 * $1))

@@ -156,7 +156,7 @@ waitfor sidestill
 step import the folder of grids
 click 395 577
 waitfor 'xdotool search --onlyvisible --name "Choose directory" >/dev/null'
-pickok "$(win 'Choose directory')"
+d=$(win 'Choose directory'); pickok "$d"
 waitfor 'grep -q "uk terrain import: 3 grids converted" "$log"'
 waitfor 'grep -q "uk library page: " "$log" || sidestill'
 shot "$D/terrain.png"
@@ -279,7 +279,7 @@ waitfor '[ "$(shown "Land Registry")" = 1 ]'
 waitfor sidestill
 pageat 'Land Registry "Inspire"'
 opendialog "Choose directory" 60 12
-pickok "$(win 'Choose directory')"
+d=$(win 'Choose directory'); pickok "$d"
 waitfor 'grep -q "uk library folder 20: " "$log"'
 step the MasterMap row
 ukrow 4
@@ -371,7 +371,7 @@ shot "$D/extras-empty.png"
 red > "$D/red-before.txt"
 step import the folder of archives
 opendialog "Choose directory" 60 60
-pickok "$(win 'Choose directory')"
+d=$(win 'Choose directory'); pickok "$d"
 waitfor 'grep -q "uk library import 14: 2 archives unpacked" "$log"'
 waitfor '[ "$(red)" -gt 40 ]'
 shot "$D/extras.png"

@@ -31,7 +31,26 @@ waitfor() {
     sleep 0.1
   done
 }
-win() { timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+# The id of the first visible window whose title matches REGEX, once one
+# shows within SECONDS (default 10); fails quietly when none does. For a
+# window that may rightly stay away. One search is held open until a window
+# shows (searches made afresh ten times a second missed the program's main
+# window in some sessions on a loaded machine).
+winmaybe() {
+  local w
+  w=$(timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
+  [ -n "$w" ] && echo "$w"
+}
+# The same for a window the session needs: none within SECONDS (default two
+# minutes) fails the step, saying which window did not show, with what the
+# screen showed kept beside the test's files.
+win() {
+  winmaybe "$1" "${2:-120}" && return 0
+  step "no window: $1"
+  step "shown instead: $(command xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | tr '\n' '|')"
+  timeout 30 import -window root "$D/no-window.png" 2>/dev/null || true
+  return 1
+}
 geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 runs=0
 start() {
@@ -40,8 +59,11 @@ start() {
   rm -f "$log"
   "$EXE" "$@" >> "$D/out.txt" 2>&1 &
   pid=$!
-  wid=$(win '^Korvane$')
-  [ -n "$wid" ] || { step "no main window"; return 1; }
+  wid=$(win '^Korvane$') || {
+    # Ended, stuck in a wait or still busy: the process's state says which.
+    step "the program: $(ps -o stat=,wchan=,time= -p "$pid" 2>&1 || echo ended)"
+    return 1
+  }
   waitfor 'grep -q doNavigate "$log" 2>/dev/null'
   step "started $pid window $wid"
 }
@@ -186,7 +208,7 @@ savemenu() {
 # would, and clicks once the program has taken the move.
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); settle; click "$1" "$2"; }
 # The id of the program's open-file picker once it shows.
-picker() { waitfor 'win "^Choose file of type" >/dev/null'; win "^Choose file of type"; }
+picker() { win "^Choose file of type"; }
 # The OK button at the bottom right of the program's own dialog WID is
 # enabled: its caption is dark, not grey.
 okup() (
@@ -226,8 +248,7 @@ openproject() {
   for n in 1 2 3 4 5 6; do
     hovermenu 250 76 300 70 100 14
     click 330 77
-    f=$(timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type "geo"$' | head -1)
-    [ -n "$f" ] && break
+    f=$(winmaybe '^Choose file of type "geo"$' 10) && break
   done
   [ -n "$f" ] || { step "no file dialog"; return 1; }
   geom "$f"

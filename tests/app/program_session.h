@@ -20,7 +20,11 @@ struct SessionResult {
 //   waitfor 'COND'       polls a shell condition for up to two minutes
 //   start [ARGS...]      starts the program in the background ($pid) and waits
 //                        for its main window ($wid) and its first navigation
-//   win REGEX            the id of the visible window whose title matches
+//   win REGEX [SECONDS]  the id of the visible window whose title matches,
+//                        waited for up to SECONDS (120); none fails the step
+//                        ("no window: REGEX", the screen kept as no-window.png)
+//   winmaybe REGEX [S]   the same for a window that may rightly stay away:
+//                        waits up to S (10) seconds, fails without a word
 //   geom WID             sets $WIDTH, $HEIGHT, $X, $Y of a window
 //   click X Y [BUTTON]   presses and releases a button at (X, Y) of the main window
 //   clickin WID X Y [B]  the same in another window
@@ -55,6 +59,7 @@ struct SessionResult {
 //   savemenu             opens that section and its "Save this project" menu
 //   darkin X Y W H       the near-black pixels in that box of the main window
 //   picker               waits for the program's open-file picker; its id
+//                        (none fails the step, as win)
 //   okup WID             true when the OK button of the program's dialog WID
 //                        (its bottom right corner) is enabled
 //   pickok WID           presses that OK once enabled; waits until WID is gone

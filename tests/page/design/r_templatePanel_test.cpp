@@ -392,3 +392,26 @@ TEST(PageMenu, HostileSizesAreRefused) {
   EXPECT_GE(other.root->fwidth, 1);
   EXPECT_GE(other.root->fheight, 1);
 }
+
+TEST(PageMenu, ATemplateReadOverTheShownBoxLeavesNothingPointingAtIt) {
+  PanelFixture f(true);
+  const std::string dir = kvtest::freshDir("pagetemplatefreed");
+  Tpageitem* box = f.add(t_blank, 10, 10, 100, 80);
+  ASSERT_TRUE(f.panel->saveTemplateAs(dir + "one.template"));
+  f.panel->setP(box);
+  TpanelPage& pp = *f.panel->panelPage;
+  ASSERT_EQ(pp.box, box);
+  // A value still waiting for the box when a template read frees it.
+  pp.leftEdit->setText("42");
+  pp.leftEdit->onChange(pp.leftEdit);
+  ASSERT_TRUE(f.panel->openTemplate(dir + "one.template"));
+  // The pointer enters and leaves the canvas: the panel's page neither shows
+  // nor writes the freed box (the sanitizer build reports any touch).
+  f.panel->doEnter();
+  f.panel->doLeave();
+  pp.flush();
+  EXPECT_TRUE(pp.box == nullptr || pageHoldsBox(&f.page, pp.box));
+  Tpageitem* read = f.page.root->getCount() > 0 ? f.page.root->getItem(0) : nullptr;
+  ASSERT_NE(read, nullptr);
+  EXPECT_DOUBLE_EQ(read->getx(), 10) << "the value typed for the freed box went nowhere";
+}

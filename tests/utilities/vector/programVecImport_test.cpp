@@ -216,7 +216,7 @@ openmap() {
   [ "$(darkin 500 145 100 12)" -gt 10 ] || return 1
   xdotool mousemove --window "$wid" 555 151; sleep 0.3
   click 560 151
-  timeout 10 xdotool search --sync --onlyvisible --name '^Choose file of type' >/dev/null 2>&1
+  winmaybe '^Choose file of type' 10 >/dev/null
 }
 waitfor openmap
 f=$(win '^Choose file of type')
