@@ -20,6 +20,7 @@
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
+#include "foundation/r_utf8.h"
 #include "platform/core/pl_memory.h"
 
 namespace korvane {
@@ -685,22 +686,6 @@ struct TattributeCursor {
     for (size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
       views.emplace_back(t0 + from, ends[i] - from);
     ob.fdataList.pack(views.data(), views.size());
-  }
-  // One code point (not below 0x80) as UTF-8 at w, as appendUtf8 writes it:
-  // a lone surrogate as U+FFFD.
-  static void putUtf8(char*& w, char32_t cp) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-    if (cp < 0x800) {
-      *w++ = char(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      *w++ = char(0xE0 | (cp >> 12));
-      *w++ = char(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      *w++ = char(0xF0 | (cp >> 18));
-      *w++ = char(0x80 | ((cp >> 12) & 0x3F));
-      *w++ = char(0x80 | ((cp >> 6) & 0x3F));
-    }
-    *w++ = char(0x80 | (cp & 0x3F));
   }
 };
 

@@ -18,14 +18,13 @@
 #include <unicode/unistr.h>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_utf8.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD; // stands for a code that UTF-8 cannot hold
 
 // Next code point of UTF-8 text at i, advancing i; a byte that does not start
 // a valid sequence stands for itself (0x80..0xFF).
@@ -175,22 +174,10 @@ constexpr ToolName kToolNames[] = {
 } // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  char b[4];
+  char* w = b;
+  putUtf8(w, cp);
+  out.append(b, size_t(w - b));
 }
 
 std::string utf16BytesToUtf8(const char* p, size_t bytes, bool bigEndian) {

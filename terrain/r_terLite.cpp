@@ -8,6 +8,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
+#include "platform/core/byte_order.h"
 #include "raster/r_planeMin.h"
 #include "storage/r_sqlite.h"
 #include "terrain/r_3d.h"
@@ -277,10 +278,7 @@ bool TterLiteSet::gridZ(int32_t tile, double x, double y, double& z) {
   const int32_t col = terLiteClamp(std::trunc((x - t.x1) / t.cellsize), t.cols - 1);
   const int64_t at = 4 * (int64_t(col) + int64_t(row) * t.cols);
   if (at > INT32_MAX - 4) return false;
-  auto decode = [](const uint8_t* b) {
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                   uint32_t(b[3]) << 24);
-  };
+  auto decode = [](const uint8_t* b) { return int32_t(loadLe32(b)); };
   // The node's piece of its row, read whole the first time it is asked.
   if (!t.pieces) t.pieces = std::make_unique<TterRowPieces>(t.cols, t.rows);
   TterRowPieces& pc = *t.pieces;
