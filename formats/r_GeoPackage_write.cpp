@@ -54,9 +54,7 @@ constexpr const char* kGpkgBng =
 constexpr const char* kGpkgSoftware = "Korvane5";
 
 std::string gpkgFixed(double v, int places) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", places, v);
-  return buf;
+  return fixedText(v, places);
 }
 
 TsqlParam gpkgNum(double v, int places) {

@@ -21,9 +21,7 @@ namespace {
 
 // A number in fixed notation with '.' as the decimal point.
 std::string csvNum(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+  return fixedText(v, decimals);
 }
 
 // A field in double quotes, inner double quotes doubled.

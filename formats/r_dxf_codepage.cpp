@@ -283,13 +283,7 @@ std::string decodeDxfText(const std::string& s) {
 std::string fixed(double v, int32_t decimals) {
   if (!(v == v)) v = 0;
   if (v == 0) v = 0; // no "-0.00"
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) {
-    std::snprintf(buf, sizeof buf, "%.*f", int(decimals), v);
-    return buf;
-  }
-  std::string out(buf, res.ptr);
+  std::string out = fixedText(v, decimals);
   if (out.size() > 1 && out[0] == '-') {
     bool zero = true;
     for (char c : out)

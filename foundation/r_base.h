@@ -1572,6 +1572,11 @@ void Numbers(double a, double b, double c, double d, double e, double f, double 
 // without decimals, else 10 decimals less trailing zeros, or all 10 when
 // they are all zeros ("0.0000000000" for 1e-12).
 std::string numberText(double v);
+// A number as printf's "%.*f" writes it ('.' whatever the locale, "nan"
+// and "inf" for those), with every digit however large the number: 1e208
+// gives 209 digits, never a text cut short at a buffer's end. Places are
+// kept to 0..350.
+std::string fixedText(double v, int32_t places);
 // Main window caption: tick count modulo 1000, two blanks and the text.
 void appcap(const std::string& text);
 void appcap(int32_t n);

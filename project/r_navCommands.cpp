@@ -59,9 +59,7 @@ std::string navField(std::string& rest) {
 }
 
 std::string navFixed(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
+  std::string s = fixedText(v, decimals);
   if (decimals > 0 && s.find('.') != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();

@@ -59,9 +59,7 @@ bool isQualified(const std::string& name) {
 
 std::string numberText(double d, int32_t maxdec) {
   if (osExists()) return os.DoubleToStringUK(d, maxdec);
-  char buf[64];
-  snprintf(buf, sizeof buf, "%.*f", int(maxdec), d);
-  std::string s = buf;
+  std::string s = fixedText(d, maxdec);
   if (s.find('.') != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();

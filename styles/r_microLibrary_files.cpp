@@ -43,9 +43,7 @@ constexpr int32_t mfFontCodes[3] = {1201, 7201, 8106};
 constexpr int32_t mfZqStyles = 181; // ".ZQstyles"
 
 std::string mfFixed(double v, int32_t places) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", int(places), v);
-  return b;
+  return fixedText(v, places);
 }
 
 // The type of a word; `otherwise` for an unknown word.

@@ -69,9 +69,7 @@ int32_t readInt(const TZQini& ini, const std::string& key, const std::string& gr
 }
 
 std::string numberText(double v, int32_t decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", int(decimals), v);
-  std::string s = buf;
+  std::string s = fixedText(v, decimals);
   if (s.find('.') != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();

@@ -39,9 +39,7 @@ bool wmsTileNumber(const std::string& t, double& v) {
 }
 
 std::string wmsTileText(double v, int32_t decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", int(decimals), v);
-  return buf;
+  return fixedText(v, decimals);
 }
 
 // The run's own temporary folder, removed with everything in it when the

@@ -49,9 +49,7 @@ bool wmtsImageInteger(const std::string& t, int64_t& v) {
 }
 
 std::string wmtsImageText(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+  return fixedText(v, decimals);
 }
 
 } // namespace

@@ -40,9 +40,7 @@ bool textBoxInt(const std::string& s, int32_t& v) {
 }
 
 std::string textBoxFixed(double v, int places) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", places, std::isfinite(v) ? v : 0.0);
-  return buf;
+  return fixedText(std::isfinite(v) ? v : 0.0, places);
 }
 
 // A number with '.'; 0 when not a number.

@@ -69,6 +69,33 @@ TEST_F(NumbersFixture, doubleToStrTable) {
   EXPECT_EQ(os.DoubleToStr(1.5, std::string("#")), "1#500000");
 }
 
+// Fixed-point texts keep every digit of any double: a huge number written
+// into a small buffer used to be cut short and so read back as another one.
+TEST(FixedText, everyDigitOfAnyNumberAndPrintfsTextOtherwise) {
+  const double huge[] = {1e208, -std::numeric_limits<double>::max(), 1.5e63, 123456789e60};
+  for (double v : huge) {
+    const std::string t = fixedText(v, 2);
+    EXPECT_EQ(std::strtod(t.c_str(), nullptr), v) << t;
+    EXPECT_EQ(t.substr(t.size() - 3), ".00") << t;
+  }
+  char big[400];
+  std::snprintf(big, sizeof big, "%.2f", 1e208);
+  EXPECT_EQ(fixedText(1e208, 2), big);
+  struct Case {
+    double v;
+    int places;
+  } same[] = {{0.125, 2}, {2.675, 2}, {-0.001, 2}, {1234567.891, 1}, {0.1, 20}, {5, 0}, {1e-300, 3}};
+  for (const auto& c : same) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%.*f", c.places, c.v);
+    EXPECT_EQ(fixedText(c.v, c.places), b) << c.v;
+  }
+  EXPECT_EQ(fixedText(std::nan(""), 2), "nan");
+  EXPECT_EQ(fixedText(-std::numeric_limits<double>::infinity(), 1), "-inf");
+  EXPECT_EQ(fixedText(2.5, -4), "2");
+  EXPECT_EQ(fixedText(1, 1000).size(), 352u); // places kept to 350
+}
+
 TEST_F(NumbersFixture, decplacesAndShortestText) {
   EXPECT_EQ(os.getdecplaces(0.1), 1);
   EXPECT_EQ(os.getdecplaces(1.0000001, 3), 0);

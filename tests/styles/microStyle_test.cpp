@@ -408,6 +408,23 @@ TEST_F(MicroStyle, CodesValueParsing) {
   EXPECT_TRUE(samePairs(lib.getItem(5)->codes, pts({{0, 3}, {601, 0}, {601, 0}})));
 }
 
+// A legend's huge sizes are written with every digit, so saving what was
+// read back writes the same text (a 64-character buffer cut them short).
+TEST_F(MicroStyle, HugeLegendSizesSaveAsTheyRead) {
+  const std::string f = dir + "huge.styles", once = dir + "once.styles", twice = dir + "twice.styles";
+  kvtest::writeFile(f, "[legend]\r\ncolumn width=-5\r\nfont size=1e208\r\npatch width=-1.5e300\r\n");
+  TmicroStyle ms("");
+  TmicroLibrary a("", &ms), b("", &ms);
+  ASSERT_TRUE(a.loadfromfile(f));
+  ASSERT_TRUE(a.savetofile(once));
+  ASSERT_TRUE(b.loadfromfile(once));
+  EXPECT_EQ(b.legFontSize, 1e208);
+  EXPECT_EQ(b.legPatchWidth, -1.5e300);
+  EXPECT_EQ(b.legColumnWidth, -5);
+  ASSERT_TRUE(b.savetofile(twice));
+  EXPECT_EQ(kvtest::readFile(once), kvtest::readFile(twice));
+}
+
 TEST_F(MicroStyle, LargeLibrarySurvivesSaveAndEngineClose) {
   // Styles past section "9999" are read back, so an engine that writes its
   // file when freed keeps them all.

@@ -25,9 +25,7 @@ double sb2Step(double range, double div) {
 }
 
 std::string sb2Num(double v, int32_t dec) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", dec, v);
-  return buf;
+  return fixedText(v, dec);
 }
 
 // Runs a bar's procedure: begun on entry, ended on every exit with the step

@@ -17,9 +17,7 @@ namespace {
 constexpr int32_t kValuePercent = 52, kValueInt = 3, kValueDec = 6, kValueText = 1;
 
 std::string valueFixed(double d, int32_t decimals) {
-  char b[64];
-  snprintf(b, sizeof b, "%.*f", std::max(0, std::min(decimals, 12)), d);
-  return b;
+  return fixedText(d, std::max(0, std::min(decimals, 12)));
 }
 
 } // namespace

@@ -32,9 +32,7 @@ int64_t serialStartAM(const std::string& text) {
 
 // Square metres as hectares with `decimals` places and '.' as separator.
 std::string hectaresAM(double squareMetres, int32_t decimals) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*f", decimals, squareMetres / 10000);
-  return b;
+  return fixedText(squareMetres / 10000, decimals);
 }
 
 // The raw stored value of a target: attribute values as stored, built-in
