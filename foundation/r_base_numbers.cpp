@@ -255,8 +255,8 @@ std::string fixedText(double v, int32_t places) {
   places = std::clamp(places, 0, 350);
   // 309 digits before the point for the largest double, a sign and a point
   std::string out(static_cast<size_t>(places) + 320, '\0');
-  const auto res = std::to_chars(out.data(), out.data() + out.size(), v,
-                                 std::chars_format::fixed, places);
+  const auto res =
+      std::to_chars(out.data(), out.data() + out.size(), v, std::chars_format::fixed, places);
   out.resize(res.ec == std::errc() ? static_cast<size_t>(res.ptr - out.data()) : 0);
   return out;
 }

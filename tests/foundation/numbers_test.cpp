@@ -84,7 +84,8 @@ TEST(FixedText, everyDigitOfAnyNumberAndPrintfsTextOtherwise) {
   struct Case {
     double v;
     int places;
-  } same[] = {{0.125, 2}, {2.675, 2}, {-0.001, 2}, {1234567.891, 1}, {0.1, 20}, {5, 0}, {1e-300, 3}};
+  } same[] = {{0.125, 2}, {2.675, 2}, {-0.001, 2}, {1234567.891, 1},
+              {0.1, 20},  {5, 0},     {1e-300, 3}};
   for (const auto& c : same) {
     char b[128];
     std::snprintf(b, sizeof b, "%.*f", c.places, c.v);

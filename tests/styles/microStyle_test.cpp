@@ -411,8 +411,10 @@ TEST_F(MicroStyle, CodesValueParsing) {
 // A legend's huge sizes are written with every digit, so saving what was
 // read back writes the same text (a 64-character buffer cut them short).
 TEST_F(MicroStyle, HugeLegendSizesSaveAsTheyRead) {
-  const std::string f = dir + "huge.styles", once = dir + "once.styles", twice = dir + "twice.styles";
-  kvtest::writeFile(f, "[legend]\r\ncolumn width=-5\r\nfont size=1e208\r\npatch width=-1.5e300\r\n");
+  const std::string f = dir + "huge.styles", once = dir + "once.styles",
+                    twice = dir + "twice.styles";
+  kvtest::writeFile(f,
+                    "[legend]\r\ncolumn width=-5\r\nfont size=1e208\r\npatch width=-1.5e300\r\n");
   TmicroStyle ms("");
   TmicroLibrary a("", &ms), b("", &ms);
   ASSERT_TRUE(a.loadfromfile(f));
