@@ -60,9 +60,7 @@ int32_t rangePageNumber(const Tedit* box) {
 
 std::string rangePageShow(double v) {
   if (v < 0) return std::string();
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
+  return fixedText(v, 2);
 }
 
 } // namespace

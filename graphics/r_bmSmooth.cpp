@@ -27,9 +27,7 @@ int32_t roundEvenBmSmooth(double v) {
 }
 
 std::string sixDecimals(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.6f", v);
-  return b;
+  return fixedText(v, 6);
 }
 
 // A pixel of a 24-bit bitmap, or nullptr outside it.

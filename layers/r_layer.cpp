@@ -76,9 +76,7 @@ std::string layerBaseName(const std::string& path) {
 
 // A number with '.' and six decimals, as tile lines carry them.
 std::string layerTileNumber(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return buf;
+  return fixedText(v, 6);
 }
 
 } // namespace

@@ -34,9 +34,7 @@ void gotoLog(const std::string& line) {
 
 // A number with no decimals, as the dialog shows coordinates and scales.
 std::string gotoNoDecimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", v);
-  std::string s = buf;
+  std::string s = fixedText(v, 0);
   if (s == "-0") s = "0";
   return s;
 }

@@ -52,9 +52,8 @@ std::string saveWorldName(const std::string& name, int32_t type) {
 bool saveWorldLines(const std::string& worldName, const double (&v)[6]) {
   std::string text;
   for (double d : v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%20.8f\r\n", d == 0 ? 0.0 : d);
-    text += buf;
+    const std::string n = fixedText(d == 0 ? 0.0 : d, 8);
+    text += std::string(n.size() < 20 ? 20 - n.size() : 0, ' ') + n + "\r\n";
   }
   std::string why;
   return platform::saveFileBytes(worldName, text, why);

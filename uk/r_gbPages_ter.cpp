@@ -38,9 +38,7 @@ const char* const kWoodText =
     "downloading them to show the woodland and forest roads on the UK base maps.";
 
 std::string terCoord(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
+  return fixedText(v, 2);
 }
 
 // The busy window for an import: shown by the first report, hidden and freed

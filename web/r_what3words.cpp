@@ -23,9 +23,7 @@ nlohmann::json w3wParse(const std::string& json) {
 }
 
 std::string w3wDegrees(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return buf;
+  return fixedText(v, 6);
 }
 
 } // namespace

@@ -48,9 +48,7 @@ constexpr TfixedPaper kFixedPapers[] = {
     {"ANSI D", 558.8, 863.6}, {"ANSI E", 863.6, 1117.6}};
 
 std::string papersNumber(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  std::string s = buf;
+  std::string s = fixedText(v, 1);
   if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
   return s;
 }

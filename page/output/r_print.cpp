@@ -19,9 +19,7 @@ namespace {
 constexpr double kPtPerMM = 72.0 / 25.4;
 
 std::string fmtMM(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f", v);
-  return buf;
+  return fixedText(v, 0);
 }
 
 } // namespace

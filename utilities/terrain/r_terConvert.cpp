@@ -707,9 +707,7 @@ int32_t terSystemEpsg(int32_t projType, int32_t epsg) {
 std::string terFocusText(double x1, double y1, double x2, double y2) {
   std::string s;
   for (double v : {x1, y1, x2, y2}) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.0f", std::nearbyint(v));
-    s += (s.empty() ? "" : ",") + std::string(b);
+    s += (s.empty() ? "" : ",") + fixedText(std::nearbyint(v), 0);
   }
   return s;
 }

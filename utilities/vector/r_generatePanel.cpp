@@ -67,9 +67,7 @@ void ringGP(TgobArray& g, std::initializer_list<xyrec> pts) {
 }
 
 std::string countTextGP(double n) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.0f", n);
-  return b;
+  return fixedText(n, 0);
 }
 
 } // namespace
