@@ -107,7 +107,12 @@ if command -v gnome-keyring-daemon >/dev/null && command -v secret-tool >/dev/nu
             { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS='$a'; bus=$p"; })"
   printf session | gnome-keyring-daemon --foreground --unlock --components=secrets >"$D/keyring.txt" 2>&1 &
   keyring=$!
-  waitfor 'printf ready | secret-tool store --label=probe probe ready 2>/dev/null'
+  # Ask only once this keyring holds the name: a call to a name no one holds
+  # yet makes the bus start a keyring of its own, locked, and the call then
+  # waits for a password prompt no one answers (seen on a loaded machine).
+  owned='org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets'
+  waitfor "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus $owned 2>/dev/null | grep -q 'boolean true'"
+  waitfor 'printf ready | timeout 20 secret-tool store --label=probe probe ready 2>/dev/null'
   step "a Secret Service runs"
 fi
 xdpyinfo > "$D/xdpyinfo.txt"
@@ -225,7 +230,7 @@ key Return
 waitfor 'grep -q "the what3words key was stored" "$log"'
 sec="$HOME/.local/share/korvane/secrets"
 if [ -n "${keyring:-}" ]; then
-  [ "$(secret-tool lookup key "what3words key")" = K3Y-typed-here ] || { step "not in the Secret Service"; exit 1; }
+  [ "$(timeout 20 secret-tool lookup key "what3words key")" = K3Y-typed-here ] || { step "not in the Secret Service"; exit 1; }
   [ ! -e "$sec" ] || ! grep -q . "$sec" || { step "the key is in the store's file too"; exit 1; }
 else
   [ "$(stat -c %a "$sec")" = 600 ] || { step "store mode $(stat -c %a "$sec")"; exit 1; }
