@@ -48,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Tstylerec& b = *again.list[size_t(i)];
     if (a.uid != b.uid || a.obType != b.obType || a.globalUid != b.globalUid)
       fuzz::fail("uid, type or identity", a.uid, b.uid);
-    if (a.a != b.a) fuzz::fail("lines", a.uid, b.uid);
+    if (a.a != b.a) {
+      std::string x, y;
+      for (const std::string& l : a.a) x += l + " | ";
+      for (const std::string& l : b.a) y += l + " | ";
+      fuzz::fail("lines", x, y);
+    }
   }
   return 0;
 }

@@ -22,47 +22,42 @@ constexpr uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void exAppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
+// The length in bytes of the valid UTF-8 sequence at s[i], its code point in
+// `cp`; 0 where the bytes there are not valid UTF-8.
+size_t exUtf8At(const std::string& s, size_t i, uint32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  int n = 0;
+  if (c < 0x80)
+    n = 0, cp = c;
+  else if ((c & 0xE0) == 0xC0)
+    n = 1, cp = c & 0x1F;
+  else if ((c & 0xF0) == 0xE0)
+    n = 2, cp = c & 0x0F;
+  else if ((c & 0xF8) == 0xF0)
+    n = 3, cp = c & 0x07;
+  else
+    return 0;
+  if (i + size_t(n) >= s.size() && n > 0) return 0;
+  for (int k = 1; k <= n; ++k) {
+    const auto d = static_cast<unsigned char>(s[i + size_t(k)]);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3F);
   }
+  if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) ||
+      (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return size_t(n) + 1;
 }
 
 // The code points of valid UTF-8; false for anything else.
 bool exDecodeUtf8(const std::string& s, std::vector<uint32_t>& cps) {
   cps.clear();
   for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int n = 0;
     uint32_t cp = 0;
-    if (c < 0x80)
-      n = 0, cp = c;
-    else if ((c & 0xE0) == 0xC0)
-      n = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0)
-      n = 2, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0)
-      n = 3, cp = c & 0x07;
-    else
-      return false;
-    if (i + size_t(n) >= s.size() && n > 0) return false;
-    for (int k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + size_t(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) ||
-        (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
+    const size_t n = exUtf8At(s, i, cp);
+    if (n == 0) return false;
     cps.push_back(cp);
-    i += size_t(n) + 1;
+    i += n;
   }
   return true;
 }
@@ -231,15 +226,31 @@ void exFill(Tstylesetrec& set, const std::vector<TexStyle>& styles) {
 } // namespace
 
 std::string tableTextToUtf8(const std::string& bytes) {
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.substr(3);
   std::vector<uint32_t> cps;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    // Marked as UTF-8: a byte that is not valid there becomes U+FFFD, so the
+    // text read back without its mark is taken the same way.
+    std::string out;
+    for (size_t i = 3; i < bytes.size();) {
+      uint32_t cp = 0;
+      const size_t n = exUtf8At(bytes, i, cp);
+      if (n == 0) {
+        appendUtf8(out, 0xFFFD);
+        ++i;
+      } else {
+        out.append(bytes, i, n);
+        i += n;
+      }
+    }
+    return out;
+  }
   if (exDecodeUtf8(bytes, cps)) return bytes;
   std::string out;
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     uint32_t cp = c;
     if (c >= 0x80 && c < 0xA0) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : 0xFFFD;
-    exAppendUtf8(out, cp);
+    appendUtf8(out, cp);
   }
   return out;
 }

@@ -172,3 +172,28 @@ TEST(LegacyExchange, TableTextsReadBackWhateverTheirBytes) {
     EXPECT_EQ(tableTextToUtf8(tableTextFromUtf8(text)), text);
   }
 }
+
+// Text marked as UTF-8 that holds bytes UTF-8 cannot have reads with U+FFFD
+// for each, so the text read again without its mark is the same (before, the
+// bytes were kept and read the second time in the code page).
+TEST(LegacyExchange, MarkedTextWithBadBytesReadsTheSameTwice) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "Caf\xC3\xA9",
+       "Caf\xC3\xA9"},
+      {"\xEF\xBB\xBF"
+       "a\xF6\x8F\x90\x93z",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"},
+      {"\xEF\xBB\xBF\xC3", "\xEF\xBF\xBD"},
+      {"\xEF\xBB\xBF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string once = tableTextToUtf8(c.in);
+    EXPECT_EQ(once, c.out);
+    EXPECT_EQ(tableTextToUtf8(once), once);
+  }
+}
