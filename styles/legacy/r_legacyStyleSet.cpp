@@ -298,9 +298,20 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
   ini.ReadSectionWithValues("styles", lines);
   // Files written on Windows hold their names in Windows-1252: a line that is
   // not UTF-8 is read in that code page.
+  // A mark of UTF-8 may stand after blanks, or more than once; the line is
+  // taken from its first other character, so that it reads back the same
+  // once written without them.
   for (std::string& line : lines)
-    if (std::any_of(line.begin(), line.end(), [](char c) { return (unsigned char)c >= 0x80; }))
-      line = tableTextToUtf8(line);
+    if (std::any_of(line.begin(), line.end(), [](char c) { return (unsigned char)c >= 0x80; })) {
+      bool marked = false;
+      for (;;) {
+        line = setTrim(line);
+        if (line.rfind("\xEF\xBB\xBF", 0) != 0) break;
+        line.erase(0, 3);
+        marked = true;
+      }
+      line = tableTextToUtf8(marked ? "\xEF\xBB\xBF" + line : line);
+    }
   Tstylerec* cur = nullptr;
   std::string curUid;
   bool any = false;

@@ -296,3 +296,28 @@ open(sys.argv[1], 'w', encoding='cp1252', newline='\r\n').write(
   ASSERT_EQ(set.getcount(), 1);
   EXPECT_EQ(set.getrec(0)->read("name"), "Caf\xC3\xA9 \xE2\x82\xAC");
 }
+
+// Lines marked as UTF-8 after blanks or more than once, or holding bytes
+// UTF-8 cannot have, read back the same once the set is written and read again.
+TEST(LegacyStyleSet, MarkedLinesReadBackTheSame) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string text = "[styles]\n\t\t" + bom + "0.type=polygon\n \t" + bom + " " + bom +
+                           "0.name=Caf\xC3\xA9\n" + bom + "5.name=a\xF6\x8F\x90\x93z\n";
+  std::unique_ptr<TZQini> ini = TZQini::fromText(text);
+  ASSERT_TRUE(ini);
+  Tstylesetrec set;
+  set.loadFromFile(*ini);
+  ASSERT_EQ(set.getcount(), 2);
+  EXPECT_EQ(set.getrec(0)->uid, "0");
+  EXPECT_EQ(set.getrec(0)->read("name"), "Caf\xC3\xA9");
+  EXPECT_EQ(set.getrec(1)->read("name"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+  TZQini out;
+  set.savetofile(out);
+  Tstylesetrec again;
+  again.loadFromFile(out);
+  ASSERT_EQ(again.getcount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(again.getrec(i)->uid, set.getrec(i)->uid);
+    EXPECT_EQ(again.getrec(i)->a, set.getrec(i)->a);
+  }
+}
