@@ -102,6 +102,20 @@ inline double real48Bits(const uint8_t* in) {
   return d;
 }
 
+// The code point of the UTF-16 unit at q[i] (`count` units at q,
+// little-endian), a surrogate pair joined; i is left on the last unit taken.
+inline char32_t utf16Joined(const uint8_t* q, uint32_t count, uint32_t& i) {
+  char32_t cp = loadLe16(q + 2 * size_t(i));
+  if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
+    const char32_t lo = loadLe16(q + 2 * size_t(i) + 2);
+    if (lo >= 0xDC00 && lo < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+      ++i;
+    }
+  }
+  return cp;
+}
+
 // UTF-16 code units (`count` at q, little-endian) as UTF-8 into `out`,
 // surrogate pairs joined and a lone surrogate as U+FFFD.
 void utf16Units(const uint8_t* q, uint32_t count, std::string& out) {
@@ -113,19 +127,11 @@ void utf16Units(const uint8_t* q, uint32_t count, std::string& out) {
   if (ascii == count) return;
   out.reserve(size_t(count) + 8);
   for (uint32_t i = ascii; i < count; ++i) {
-    char32_t cp = loadLe16(q + 2 * i);
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
-      const char32_t lo = loadLe16(q + 2 * i + 2);
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-        ++i;
-      }
-    }
-    appendUtf8(out, cp); // a lone surrogate becomes U+FFFD
+    const char32_t unit = loadLe16(q + 2 * size_t(i));
+    if (unit < 0x80)
+      out.push_back(char(unit));
+    else
+      appendUtf8(out, utf16Joined(q, count, i)); // a lone surrogate becomes U+FFFD
   }
 }
 
@@ -441,15 +447,16 @@ void justifyFromLabel(Tgob& ob, int32_t labelJustify, int32_t version) {
 
 namespace {
 
-std::string barCaption(const std::string& s) {
-  if (s.find('\r') == std::string::npos) return s;
-  std::string out;
+// Captions: CR to '|' and LF removed, in place; nothing when there is no CR.
+void barInPlace(std::string& s) {
+  if (s.find('\r') == std::string::npos) return;
+  size_t k = 0;
   for (char c : s)
     if (c == '\r')
-      out.push_back('|');
+      s[k++] = '|';
     else if (c != '\n')
-      out.push_back(c);
-  return out;
+      s[k++] = c;
+  s.resize(k);
 }
 
 } // namespace
@@ -520,7 +527,8 @@ void readOldCaption(Treader& r, int32_t type, Tgob& ob, bool bar) {
   }
   if (!r.ok) return;
   caption = systemToUtf8(caption);
-  ob.fcaption = bar ? barCaption(caption) : caption;
+  if (bar) barInPlace(caption);
+  ob.fcaption = std::move(caption);
   if (type == o_text) return;
   r.pos = block + blockSize;
   const uint8_t n = r.u8();
@@ -656,7 +664,7 @@ struct TattributeCursor {
     ends.clear();
     uint32_t start = 0; // first unit of the piece being decoded
     for (uint32_t i = 0; i < count;) {
-      char32_t cp = loadLe16(q + 2 * size_t(i));
+      const char32_t cp = loadLe16(q + 2 * size_t(i));
       if (cp < 0x80) {
         // CR then LF ends a piece.
         if (cp == 0x000D && i + 1 < count && loadLe16(q + 2 * size_t(i) + 2) == 0x000A) {
@@ -669,16 +677,9 @@ struct TattributeCursor {
         ++i;
         continue;
       }
-      // A pair joins within its piece only; a piece ends before a CR, which
-      // is no low surrogate, so the test below is the piece's own.
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count) {
-        const char32_t lo = loadLe16(q + 2 * size_t(i) + 2);
-        if (lo >= 0xDC00 && lo < 0xE000) {
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-          ++i;
-        }
-      }
-      putUtf8(w, cp);
+      // A pair joins within its piece only: a CR, which ends a piece, is no
+      // low surrogate.
+      putUtf8(w, utf16Joined(q, count, i));
       ++i;
     }
     if (start < count) ends.push_back(size_t(w - t0));
@@ -688,10 +689,6 @@ struct TattributeCursor {
     ob.fdataList.pack(views.data(), views.size());
   }
 };
-
-} // namespace
-
-namespace {
 
 // The value of a whole-number tag (1..19) into the object; `old`: a file
 // before version 5, `text`: the object is a text.
@@ -757,18 +754,6 @@ void applyRealTag(Tgob& ob, int32_t tag, double d) {
   default:
     break;
   }
-}
-
-// Captions: CR to '|' and LF removed, in place; nothing when there is no CR.
-void barInPlace(std::string& s) {
-  if (s.find('\r') == std::string::npos) return;
-  size_t k = 0;
-  for (char c : s)
-    if (c == '\r')
-      s[k++] = '|';
-    else if (c != '\n')
-      s[k++] = c;
-  s.resize(k);
 }
 
 } // namespace
