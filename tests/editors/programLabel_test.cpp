@@ -74,6 +74,25 @@ props() {
   waitfor propsonce
   click 355 175; sleep 1
 }
+# The pixels by which box BOX of the grab FILE and of the screen now differ.
+boxdiff() {
+  convert "$1" -crop "$2" +repage "$D/diff-a.png"
+  timeout 30 import -window root png:- | convert - -crop "$2" +repage "$D/diff-b.png"
+  local n; n=$(compare -metric AE "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
+  n=${n%% *}; echo "${n%%.*}"
+}
+# The screen grabbed to FILE once box BOX shows the same in two grabs half a
+# second apart: a grab taken while the editor is still being drawn would
+# compare later grabs with a half-painted one.
+steadygrab() {
+  local i
+  rootgrab "$1"
+  for i in $(seq 1 120); do
+    sleep 0.5
+    [ "$(boxdiff "$1" "$2")" = 0 ] && return 0
+    rootgrab "$1"
+  done
+}
 )SH";
 
 } // namespace
@@ -110,7 +129,7 @@ click 917 150
 steady 380 480 900 250 > "$D/ink1.txt"
 step font height 5
 props
-rootgrab "$D/before.png"
+steadygrab "$D/before.png" 120x60+640+300
 click 682 325; key ctrl+a; typetext 5; key Return
 click 917 150
 waitfor '[ "$(steady 380 480 900 250)" -gt "$(cat "$D/ink1.txt")" ]'
@@ -120,16 +139,18 @@ props
 click 580 249; sleep 1
 click 580 288; sleep 1
 click 580 339; sleep 1
-rootgrab "$D/chosen.png"
+steadygrab "$D/chosen.png" 220x140+500+276
 click 917 150
 waitfor '[ "$(steady 380 480 900 250)" -gt "$(cat "$D/ink2.txt")" ]'
 steady 380 480 900 250 > "$D/ink3.txt"
 step reopened, the choices are kept
 props
-click 580 249; sleep 1
+click 580 249
+waitfor '[ "$(boxdiff "$D/chosen.png" 220x24+500+276)" -lt 10 ]'
 rootgrab "$D/reopened.png"
-click 517 249; sleep 1
-rootgrab "$D/reopenedText.png"
+click 517 249
+waitfor '[ "$(boxdiff "$D/before.png" 40x22+664+314)" -gt 8 ]'
+steadygrab "$D/reopenedText.png" 120x60+640+300
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
