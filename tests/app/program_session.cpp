@@ -148,6 +148,26 @@ sideclick() {
   click "$1" "$2"
   waitfor '! sidesame "$D/side0.png" && sidestill'
 }
+# The pixels by which box BOX of the screen grab FILE and of the screen now
+# differ, each by more than FUZZ percent (default 0).
+boxdiff() {
+  convert "$1" -crop "$2" +repage "$D/diff-a.png"
+  timeout 30 import -window root png:- | convert - -crop "$2" +repage "$D/diff-b.png"
+  local n
+  n=$(compare -metric AE -fuzz "${3:-0}%" "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
+  n=${n%% *}; echo "${n%%.*}"
+}
+# The screen grabbed to FILE once box BOX shows the same in two grabs half a
+# second apart, so that a picture is never taken of a window half drawn.
+steadygrab() {
+  local i
+  timeout 30 import -window root "$1"
+  for i in $(seq 1 120); do
+    sleep 0.5
+    [ "$(boxdiff "$1" "$2")" = 0 ] && return 0
+    timeout 30 import -window root "$1"
+  done
+}
 # The side bar now shows what the grab FILE (cut as sidestill cuts) showed.
 sidesame() {
   timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side3.png"

@@ -74,25 +74,6 @@ props() {
   waitfor propsonce
   click 355 175; sleep 1
 }
-# The pixels by which box BOX of the grab FILE and of the screen now differ.
-boxdiff() {
-  convert "$1" -crop "$2" +repage "$D/diff-a.png"
-  timeout 30 import -window root png:- | convert - -crop "$2" +repage "$D/diff-b.png"
-  local n; n=$(compare -metric AE "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
-  n=${n%% *}; echo "${n%%.*}"
-}
-# The screen grabbed to FILE once box BOX shows the same in two grabs half a
-# second apart: a grab taken while the editor is still being drawn would
-# compare later grabs with a half-painted one.
-steadygrab() {
-  local i
-  rootgrab "$1"
-  for i in $(seq 1 120); do
-    sleep 0.5
-    [ "$(boxdiff "$1" "$2")" = 0 ] && return 0
-    rootgrab "$1"
-  done
-}
 )SH";
 
 } // namespace

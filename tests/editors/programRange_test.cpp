@@ -246,8 +246,7 @@ pickfile "$f" 300 89
 waitfor '! xdotool search --onlyvisible --name "^Choose file" >/dev/null'
 step the polygon tool
 waitfor 'grep -q "settool polygon" "$log" || { click 123 743; sleep 1; false; }'
-sleep 0.5
-rootgrab "$D/palette.png"
+steadygrab "$D/palette.png" 580x460+10+440
 step Pick style opens upward
 click 140 840
 waitfor '[ "$(rootdark 300 700 260 160)" -gt 2000 ]'
@@ -262,8 +261,7 @@ click 900 300
 click 900 600
 click 600 600 3
 waitfor editpanel
-sleep 0.5
-rootgrab "$D/drawn.png"
+waitfor 'rootgrab "$D/drawn.png"; [ "$(pixel "$D/drawn.png" 860 340 | cut -d" " -f3)" -gt 180 ]'
 savelive drawn
 step the default style tab restyles the object
 click 67 263

@@ -88,8 +88,8 @@ step cross hatch
 click 815 188
 waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
 click 660 319
-sleep 1
-rootgrab "$D/hatched.png"
+waitfor '[ "$(boxdiff "$D/opened.png" 230x120+615+542 10)" -gt 500 ] && [ "$(boxdiff "$D/opened.png" 300x20+600+144 10)" -gt 50 ]'
+steadygrab "$D/hatched.png" 300x420+600+144
 step close, then export the set
 click 1037 38
 waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
