@@ -35,7 +35,8 @@ TarrowPage::TarrowPage(Tcontrol* owner) : TZQcontrol(owner) {
       if (fsetting || !box) return;
       auto* ed = static_cast<Tedit*>(s);
       Tpageitem* target = box;
-      typed.typed(ed, typeDelayMs, [this, ed, target] { applyHead(ed, target); });
+      const Tfurniture* page = box->furniture;
+      typed.typed(ed, typeDelayMs, [this, ed, target, page] { applyHead(ed, target, page); });
     };
   curveSlider = pageSlider(this, -50, 50, 1, 0, "%", false, [this](void* s) { doClick(s); });
   SetBounds(0, 0, os.gp(260), os.gp(260));
@@ -69,8 +70,8 @@ void TarrowPage::setP(Tpageitem* value) {
   Invalidate();
 }
 
-void TarrowPage::applyHead(Tedit* edit, Tpageitem* target) {
-  if (!target || (target->furniture && !pageHoldsBox(target->furniture, target))) return;
+void TarrowPage::applyHead(Tedit* edit, Tpageitem* target, const Tfurniture* page) {
+  if (!target || (page && !pageHoldsBox(page, target))) return;
   double v = 0;
   if (!os.StrToDoubleUK(edit->text(), v) || !std::isfinite(v)) return;
   (edit == xEdit ? target->arrowx : target->arrowy) = v;

@@ -42,7 +42,10 @@ protected:
   void Resize() override;
 
 private:
-  void applyHead(Tedit* edit, Tpageitem* target);
+  // Writes the typed head position into TARGET, the box it was typed for,
+  // if PAGE (its page then) still holds it: the box itself is not read
+  // before that.
+  void applyHead(Tedit* edit, Tpageitem* target, const Tfurniture* page);
   bool fsetting = false;
   TtypedValue typed;
 };

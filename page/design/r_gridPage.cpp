@@ -180,7 +180,8 @@ TedgePage::TedgePage(Tcontrol* owner) : TZQcontrol(owner) {
       lastEdited = i;
       tokenBox->setEnabled(true);
       Tpageitem* target = box;
-      typed.typed(texts[i], typeDelayMs, [this, i, target] { storeText(i, target); });
+      const Tfurniture* page = box->furniture;
+      typed.typed(texts[i], typeDelayMs, [this, i, target, page] { storeText(i, target, page); });
     };
   }
   SetBounds(0, 0, os.gp(300), os.gp(360));
@@ -208,9 +209,8 @@ void TedgePage::setP(Tpageitem* value) {
   Invalidate();
 }
 
-void TedgePage::storeText(int32_t index, Tpageitem* target) {
-  if (!target || !target->mapData) return;
-  if (target->furniture && !pageHoldsBox(target->furniture, target)) return;
+void TedgePage::storeText(int32_t index, Tpageitem* target, const Tfurniture* page) {
+  if (!target || (page && !pageHoldsBox(page, target)) || !target->mapData) return;
   *edgeField(*target->mapData, index) = texts[index]->text();
   log("edge text " + std::to_string(index) + " " + texts[index]->text());
   if (onChange) onChange(this);

@@ -74,7 +74,9 @@ protected:
   void Resize() override;
 
 private:
-  void storeText(int32_t index, Tpageitem* target);
+  // Stores text INDEX in TARGET, the box it was typed for, if PAGE (its page
+  // then) still holds it: the box itself is not read before that.
+  void storeText(int32_t index, Tpageitem* target, const Tfurniture* page);
   bool fsetting = false;
   TtypedValue typed;
 };

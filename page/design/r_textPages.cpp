@@ -87,7 +87,8 @@ TtextPage::TtextPage(Tcontrol* owner) : TZQcontrol(owner) {
   memo->onChange = [this](void*) {
     if (fsetting || !box) return;
     Tpageitem* target = box;
-    typed.typed(memo, typeDelayMs, [this, target] { storeText(target); });
+    const Tfurniture* page = box->furniture;
+    typed.typed(memo, typeDelayMs, [this, target, page] { storeText(target, page); });
   };
   SetBounds(0, 0, os.gp(300), os.gp(400));
   Resize();
@@ -118,9 +119,8 @@ void TtextPage::setP(Tpageitem* value) {
   Invalidate();
 }
 
-void TtextPage::storeText(Tpageitem* target) {
-  if (!target || !target->textData) return;
-  if (target->furniture && !pageHoldsBox(target->furniture, target)) return;
+void TtextPage::storeText(Tpageitem* target, const Tfurniture* page) {
+  if (!target || (page && !pageHoldsBox(page, target)) || !target->textData) return;
   std::vector<std::string> lines;
   memo->getLines(lines);
   target->textData->text = textJoinBars(lines);

@@ -57,7 +57,9 @@ protected:
   void Resize() override;
 
 private:
-  void storeText(Tpageitem* target);
+  // Stores the memo's lines in TARGET, the box they were typed for, if PAGE
+  // (its page then) still holds it: the box itself is not read before that.
+  void storeText(Tpageitem* target, const Tfurniture* page);
   bool fsetting = false;
   TtypedValue typed;
 };

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -485,4 +486,46 @@ TEST(ArrowPage, EnablingAndTheHeadPosition) {
   ap->setP(f.b);
   EXPECT_FALSE(ap->xEdit->Visible());
   EXPECT_FALSE(ap->yEdit->Visible());
+}
+
+// A value still waiting when its box is deleted from the page is dropped:
+// the page is asked whether it holds the box before the box is read.
+TEST(EdgePage, AValueTypedForADeletedBoxIsDroppedHereAsOnTheTextAndArrowPages) {
+  const struct {
+    int32_t type;
+    std::function<std::function<void()>(BoxPageFixture&)> typeThenFlush;
+  } cases[] = {
+      {t_map,
+       [](BoxPageFixture& f) -> std::function<void()> {
+         auto* p = f.make<TedgePage>();
+         p->setP(f.b);
+         p->texts[0]->setText("Map of");
+         p->texts[0]->onChange(p->texts[0]);
+         return [p] { p->flush(); };
+       }},
+      {t_text,
+       [](BoxPageFixture& f) -> std::function<void()> {
+         auto* p = f.make<TtextPage>();
+         p->setP(f.b);
+         p->memo->setList({"typed"});
+         p->memo->onChange(p->memo);
+         return [p] { p->flush(); };
+       }},
+      {t_blank,
+       [](BoxPageFixture& f) -> std::function<void()> {
+         auto* p = f.make<TarrowPage>();
+         p->setP(f.b);
+         typeInto(p->xEdit, "12.5");
+         return [p] { p->flush(); };
+       }},
+  };
+  for (const auto& c : cases) {
+    BoxPageFixture f(c.type);
+    const std::function<void()> flush = c.typeThenFlush(f);
+    f.page.root->delete_(f.b);
+    f.b = nullptr;
+    flush();
+    EXPECT_EQ(f.changes, 0) << c.type;
+    EXPECT_EQ(f.page.root->getCount(), 1) << c.type;
+  }
 }
