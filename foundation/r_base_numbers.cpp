@@ -8,6 +8,7 @@
 // Numbers are turned into text and back with std::to_chars / std::from_chars
 // only, so the C library's LC_NUMERIC never reaches a text.
 #include "foundation/r_base.h"
+#include "foundation/r_numberText.h"
 #include "platform/core/text_case.h"
 
 #include <algorithm>
@@ -259,6 +260,16 @@ std::string fixedText(double v, int32_t places) {
       std::to_chars(out.data(), out.data() + out.size(), v, std::chars_format::fixed, places);
   out.resize(res.ec == std::errc() ? static_cast<size_t>(res.ptr - out.data()) : 0);
   return out;
+}
+
+std::string trimmedFixedText(double v, int32_t places) {
+  std::string s = fixedText(v, places);
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
 }
 
 std::string Tos::DoubleToStrUK(double d, int32_t places) const {

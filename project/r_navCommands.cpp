@@ -12,6 +12,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_numberText.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "platform/shell/sh_secrets.h"
@@ -59,13 +60,7 @@ std::string navField(std::string& rest) {
 }
 
 std::string navFixed(double v, int decimals) {
-  std::string s = fixedText(v, decimals);
-  if (decimals > 0 && s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
+  return trimmedFixedText(v, decimals);
 }
 
 bool navSearchable(Tlayer& layer) {

@@ -9,6 +9,7 @@
 #include "storage/r_sqlite.h"
 
 #include "foundation/r_date.h"
+#include "foundation/r_numberText.h"
 #include "storage/r_sqlite_internal.h"
 #include "platform/core/text_case.h"
 
@@ -59,13 +60,7 @@ bool isQualified(const std::string& name) {
 
 std::string numberText(double d, int32_t maxdec) {
   if (osExists()) return os.DoubleToStringUK(d, maxdec);
-  std::string s = fixedText(d, maxdec);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
+  return trimmedFixedText(d, maxdec);
 }
 
 std::string nowStamp() {

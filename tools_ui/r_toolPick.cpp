@@ -14,6 +14,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_numberText.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -69,13 +70,7 @@ int32_t readInt(const TZQini& ini, const std::string& key, const std::string& gr
 }
 
 std::string numberText(double v, int32_t decimals) {
-  std::string s = fixedText(v, decimals);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
+  return trimmedFixedText(v, decimals);
 }
 
 bool parseNumber(const std::string& text, double& v) {

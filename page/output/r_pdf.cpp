@@ -19,6 +19,7 @@
 
 #include <zlib.h>
 
+#include "foundation/r_numberText.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_stream.h"
 #include "platform/gdi/dib.h"
@@ -50,15 +51,7 @@ std::string pdfInt(int64_t v) {
 
 // A real number with at most four decimals, no locale, no trailing zeros.
 std::string pdfReal(double v) {
-  char b[64];
-  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 4);
-  std::string s(b, r.ptr);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
+  return trimmedFixedText(v, 4);
 }
 
 // Decodes one code point of UTF-8 at `i`, moving `i` on; U+FFFD for a bad sequence.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "foundation/r_base.h"
+#include "foundation/r_numberText.h"
 #include "styles/legacy/r_legacyColour.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
@@ -54,15 +55,7 @@ int32_t symInt(const std::string& s) {
 
 // At most six decimals, trailing zeros dropped.
 std::string symFmt(double v) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
+  return trimmedFixedText(v, 6);
 }
 
 std::string symFmt2(double v) {

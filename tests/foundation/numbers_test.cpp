@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "foundation/r_base.h"
+#include "foundation/r_numberText.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -95,6 +96,24 @@ TEST(FixedText, everyDigitOfAnyNumberAndPrintfsTextOtherwise) {
   EXPECT_EQ(fixedText(-std::numeric_limits<double>::infinity(), 1), "-inf");
   EXPECT_EQ(fixedText(2.5, -4), "2");
   EXPECT_EQ(fixedText(1, 1000).size(), 352u); // places kept to 350
+  // The trimmed form drops the decimals' end zeros and a bare point; it
+  // keeps every digit of a number too large for a 64-character buffer.
+  const struct {
+    double v;
+    int places;
+    const char* text;
+  } trimmed[] = {{2.50, 2, "2.5"},    {3, 4, "3"},        {-0.0001, 2, "0"},
+                 {-0.0, 3, "0"},      {100, 0, "100"},    {0.000125, 4, "0.0001"},
+                 {-12.3, 6, "-12.3"}, {1e300, 4, nullptr}};
+  for (const auto& c : trimmed) {
+    const std::string t = trimmedFixedText(c.v, c.places);
+    if (c.text) {
+      EXPECT_EQ(t, c.text) << c.v;
+    } else {
+      EXPECT_EQ(t.size(), 301u) << t;
+      EXPECT_EQ(std::strtod(t.c_str(), nullptr), c.v) << t;
+    }
+  }
 }
 
 TEST_F(NumbersFixture, decplacesAndShortestText) {
