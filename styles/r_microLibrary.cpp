@@ -23,7 +23,12 @@ uint32_t drawUid(int32_t obType) {
   // every call would hand one uid to all styles made within a clock tick.
   static std::mt19937 gen{std::random_device{}()};
   std::uniform_int_distribution<uint32_t> d(0, 999999997u);
-  return d(gen) + 1 + uidBlockStart(obType);
+  // A multiple of 10,000 is a built-in style's uid, left out of every list:
+  // a new style given one would never be shown.
+  uint32_t uid = 0;
+  do uid = d(gen) + 1 + uidBlockStart(obType);
+  while (uid % 10000 == 0);
+  return uid;
 }
 
 } // namespace ms_internal

@@ -15,6 +15,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_ini.h"
 #include "styles/r_microStyle.h"
+#include "styles/r_microStyle_internal.h"
 #include "tests/common/kvtest.h"
 #include "tests/styles/zq3_fixtures.h"
 
@@ -164,7 +165,7 @@ TEST_F(MicroStyle, LibraryDefaultsUidsAndLookups) {
   EXPECT_FALSE(lib2.withDefaults());
 }
 
-TEST_F(MicroStyle, CheckUidIsUniqueInABurst) {
+TEST_F(MicroStyle, CheckUidIsUniqueInABurstAndNeverABuiltInOne) {
   // Thousands of styles made within one clock tick each get their own uid.
   TmicroStyle ms("");
   TmicroLibrary& lib = ms.library();
@@ -185,6 +186,11 @@ TEST_F(MicroStyle, CheckUidIsUniqueInABurst) {
   const uint32_t want = freeUid;
   lib.checkUid(freeUid, o_text);
   EXPECT_EQ(freeUid, want);
+  // A fresh uid is never a built-in style's (a multiple of 10,000), which the
+  // style lists leave out: about a hundred of a million draws were before.
+  int reserved = 0;
+  for (int i = 0; i < 1000000; ++i) reserved += ms_internal::drawUid(o_line) % 10000 == 0;
+  EXPECT_EQ(reserved, 0);
 }
 
 TEST_F(MicroStyle, TemporaryLineStyles) {
