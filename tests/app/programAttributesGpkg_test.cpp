@@ -183,7 +183,9 @@ rootpixel() { timeout 30 import -window root png:- | convert - -format \
 waitfor 'xdotool mousemove --window "$d" 59 123 mousemove --window "$d" 61 125; sleep 0.2; clickin "$d" 61 125; [ "$(rootpixel $((X+53)) $((Y+119)))" = "255 220 220" ]'
 clickin "$d" 153 205
 waitfor "! xdotool search --onlyvisible --name '^Pick date\$' >/dev/null"
-shot "$D/form.png"
+# The chosen date shown in its row.
+waitfor '[ "$(darkin 68 234 80 12)" -gt 10 ]'
+steadygrab "$D/form.png" 290x180+0+120
 click 47 44
 waitfor '! editpanel'
 step the live layer saved over its file
