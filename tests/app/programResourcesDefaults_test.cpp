@@ -164,7 +164,8 @@ inkof() {
   timeout 30 import -window "$wid" png:- | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
     -format "%X %w" info:
 }
-caretink() { waitfor '[ "$(inkof | cut -d" " -f2)" -ge 7 ]'; inkof > "$1"; }
+# The reading kept is the one that showed the caret, which blinks.
+caretink() { waitfor "inkof > '$1'; [ \"\$(cut -d' ' -f2 '$1')\" -ge 7 ]"; }
 click 170 381
 typetext "A"
 waitfor 'grep -q "auto ID prefix=.*A" "$settings"'
