@@ -209,7 +209,7 @@ click 461 105
 waitfor 'steady 300 200 620 280'
 shot "$D/buttons.png"
 # "Update external data file" left of "Update file", both in sight.
-[ "$(redin 905 72 165 16)" -gt 20 ] && [ "$(redin 1073 72 90 16)" -gt 10 ] ||
+waitfor '[ "$(redin 905 72 165 16)" -gt 20 ] && [ "$(redin 1073 72 90 16)" -gt 10 ]' ||
   { step "the update buttons are not both shown"; exit 1; }
 step the linked columns, past the layers own ones
 xdotool mousemove --window "$wid" 450 991 mousedown 1 mousemove --window "$wid" 600 991 \
