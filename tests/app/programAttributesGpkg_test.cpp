@@ -183,7 +183,9 @@ rootpixel() { timeout 30 import -window root png:- | convert - -format \
 waitfor 'xdotool mousemove --window "$d" 59 123 mousemove --window "$d" 61 125; sleep 0.2; clickin "$d" 61 125; [ "$(rootpixel $((X+53)) $((Y+119)))" = "255 220 220" ]'
 clickin "$d" 153 205
 waitfor "! xdotool search --onlyvisible --name '^Pick date\$' >/dev/null"
-shot "$D/form.png"
+# The chosen date shown in its row.
+waitfor '[ "$(darkin 68 234 80 12)" -gt 10 ]'
+steadygrab "$D/form.png" 290x180+0+120
 click 47 44
 waitfor '! editpanel'
 step the live layer saved over its file
@@ -191,7 +193,9 @@ savelive
 waitfor 'ogrinfo -ro -al -q "$D/work/sites.gpkg" 2>/dev/null | grep -q "count (Integer) = 42"'
 step the options button: "Show object type" unticked, its row gone
 openform
-typed=$(firstrow)
+# Each reading of the first row is kept once it is the same half a second
+# later: a row caught while it is drawn would match no other.
+waitfor 'typed=$(firstrow); sleep 0.5; [ "$(firstrow)" = "$typed" ]'
 click 12 112
 waitfor '[ -n "$(other)" ]'
 o=$(other)
@@ -206,8 +210,7 @@ waitfor '[ "$(boxink 134)" -gt 10 ] && [ "$(boxink 117)" -gt 10 ]'
 xdotool mousemove 34 117 click 1
 waitfor '[ "$(boxink 117)" -lt "$(boxink 134)" ]'
 waitfor '[ -z "$(other)" ] || { clickin "$o" $((WIDTH-17)) $((HEIGHT-14)); sleep 0.5; false; }'
-waitfor '[ "$(firstrow)" != "$typed" ]'
-untyped=$(firstrow)
+waitfor 'untyped=$(firstrow); [ "$untyped" != "$typed" ] && sleep 0.5 && [ "$(firstrow)" = "$untyped" ]'
 click 47 44
 waitfor '! editpanel'
 step the program closed through its window, the project discarded
@@ -219,7 +222,7 @@ xdotool mousemove --window "$wid" 800 600
 sideto
 loadgpkg
 openform
-[ "$(firstrow)" = "$untyped" ]
+waitfor '[ "$(firstrow)" = "$untyped" ]'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

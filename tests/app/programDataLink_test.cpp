@@ -184,9 +184,10 @@ click 532 105
 waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ] || { click 532 105; sleep 1; false; }'
 step choose database: the picker, SQLite databases, the file, OK
 filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+# Again while no picker shows: a click that came before the page's buttons
+# were laid out is lost.
 click 340 133
-f=$(win '^Choose file and table')
-[ -n "$f" ]
+waitfor 'f=$(winmaybe "^Choose file and table" 30) || { click 340 133; false; }'
 # The picker opens on dBase files: the layer's own is listed. The SQLite
 # type then lists the database in its place.
 waitfor '[ "$(rootdark 620 296 200 12)" -gt 0 ]'
@@ -209,7 +210,7 @@ click 461 105
 waitfor 'steady 300 200 620 280'
 shot "$D/buttons.png"
 # "Update external data file" left of "Update file", both in sight.
-[ "$(redin 905 72 165 16)" -gt 20 ] && [ "$(redin 1073 72 90 16)" -gt 10 ] ||
+waitfor '[ "$(redin 905 72 165 16)" -gt 20 ] && [ "$(redin 1073 72 90 16)" -gt 10 ]' ||
   { step "the update buttons are not both shown"; exit 1; }
 step the linked columns, past the layers own ones
 xdotool mousemove --window "$wid" 450 991 mousedown 1 mousemove --window "$wid" 600 991 \

@@ -51,7 +51,7 @@ rclick 1025 653
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -eq 1 ]'
 step the rows of the table, each name in its row, the new row empty
 waitfor '[ "$(darkin 414 74 60 14)" -gt 5 ]'
-shot "$D/table.png"
+steadygrab "$D/table.png" 60x84+414+74
 for y in 74 95 116 137; do echo "$(darkin 414 $y 60 14)" >> "$D/ink.txt"; done
 quit
 )SH";

@@ -90,11 +90,12 @@ key KP_Subtract
 waitfor 'darkat 644 461 && darkat 744 473'
 shot "$D/zoom.png"
 step the scale bar shows the new scale without a hover
-waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png"'
+# The new scale, the same in two grabs half a second apart: drawn whole.
+waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png" && sleep 0.5 &&
+         bar "$D/bar2b.png" && same "$D/bar2.png" "$D/bar2b.png"'
 xdotool mousemove --window "$wid" 100 687; settle
 xdotool mousemove --window "$wid" 700 600; settle
-bar "$D/bar3.png"
-same "$D/bar2.png" "$D/bar3.png"
+waitfor 'bar "$D/bar3.png" && same "$D/bar2.png" "$D/bar3.png"'
 step the object menu stays open after the right release
 click 18 760
 waitfor 'grep -q "settool edit" "$log"'

@@ -77,8 +77,10 @@ opentab Panel
 n=$(grep -c 'page diagram' "$log" 2>/dev/null || true)
 read X Y <<< "$(pg 150 105)"
 waitfor "[ \$(grep -c 'page diagram' \"\$log\") -gt ${n:-0} ] || { xdotool mousemove --window $wid $X $Y; settle; false; }"
-shot "$D/diagram-window.png"
 grep 'page diagram' "$log" | tail -1 | tr -d '\r' | sed 's/.*page diagram //' > "$D/diagram.txt"
+# The diagram is logged as it is drawn: grabbed once it shows the same twice.
+read L T R B _ < "$D/diagram.txt"
+steadygrab "$D/diagram-window.png" "$((R - L + 24))x$((B - T + 24))+$((L - 12))+$((T - 12))"
 step save as template
 click 240 100
 name '^Select or name new "template" file$' design

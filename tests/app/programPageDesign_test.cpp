@@ -38,9 +38,6 @@ point 160 20; over 'text 2 hit (6|7) cursor -8'
 point 220 20; over 'text 2 hit (12|13) cursor -6'
 step a click selects the text box
 read X Y <<< "$(pg 190 30)"
-click $X $Y
-settle
-shot "$D/selected.png"
 # Red marks on the selected box's outline, none before.
 redin() {
   read L T <<< "$(pg 160 20)"; read R B <<< "$(pg 220 40)"
@@ -48,6 +45,8 @@ redin() {
     -fuzz 10% +opaque red -fill white -opaque red -colorspace Gray \
     -format "%[fx:round(mean*w*h)]" info:
 }
+click $X $Y
+waitfor 'shot "$D/selected.png"; [ "$(redin "$D/selected.png")" -gt 100 ]'
 echo "$(redin "$D/page.png") $(redin "$D/selected.png")" > "$D/red.txt"
 step a 40 pixel drag of the text box
 drag $X $Y $((X+40)) $Y

@@ -86,7 +86,10 @@ waitfor 'grep -q "resource panel 5 made" "$log"'
 click 150 94
 waitfor '[ "$(pixel_at 300 $(row 0))" = "60 90 30" ]'
 step the preview of moss
-shot "$D/preview.png"
+# Its first band, moss alone, drawn; then a grab once the whole preview
+# has stopped changing.
+waitfor 'read mr mg mb <<< "$(pixel_at 856 69)"; [ $(( (mr-60)*(mr-60) + (mg-90)*(mg-90) + (mb-30)*(mb-30) )) -le 12 ]'
+steadygrab "$D/preview.png" 360x400+838+49
 for n in 0 1 2 3 4 5 6 7 8 9; do for k in 0 1 2 3 4 5 6 7 8 9; do
   echo "$n $k $(pixel "$D/preview.png" $((838 + 36 * k + 18)) $((49 + 40 * n + 20)))"
 done; done > "$D/preview.txt"

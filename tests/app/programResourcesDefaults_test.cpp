@@ -147,6 +147,8 @@ ticked() {
   timeout 30 import -window "$wid" png:- | convert - -crop "10x10+9+$(($1-5))" +repage \
     -fx "g > r + 0.15 ? 1 : 0" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
 }
+# The page drawn down to its last box, ticked by default.
+waitfor '[ "$(ticked 361)" -gt 3 ]'
 for y in 229 301 321 342 361; do [ "$(ticked $y)" -gt 3 ] && echo -n "yes " || echo -n "no "; done > "$D/ticks.txt"
 click 14 229
 waitfor 'grep -q "show grid=yes" "$settings"'
@@ -162,7 +164,8 @@ inkof() {
   timeout 30 import -window "$wid" png:- | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
     -format "%X %w" info:
 }
-caretink() { waitfor '[ "$(inkof | cut -d" " -f2)" -ge 7 ]'; inkof > "$1"; }
+# The reading kept is the one that showed the caret, which blinks.
+caretink() { waitfor "inkof > '$1'; [ \"\$(cut -d' ' -f2 '$1')\" -ge 7 ]"; }
 click 170 381
 typetext "A"
 waitfor 'grep -q "auto ID prefix=.*A" "$settings"'
@@ -246,7 +249,11 @@ step start
 start
 waitfor menuup
 key Escape
-waitfor 'shot "$D/grid.png"; [ $(gridxs "$D/grid.png" | wc -l) -ge 10 ]'
+# The grid lines and the scale bar drawn, then a grab of both once they
+# have stopped changing.
+waitfor 'shot "$D/grid.png"; [ $(gridxs "$D/grid.png" | wc -l) -ge 10 ] &&
+  read bf bl <<< "$(barrun "$D/grid.png")" && [ $((bl - bf)) -gt 50 ]'
+steadygrab "$D/grid.png" 1280x220+0+690
 echo "$(barrun "$D/grid.png") $(gridxs "$D/grid.png" | tr '\n' ' ')" > "$D/measure.txt"
 quit
 )SH";

@@ -248,7 +248,7 @@ drawpolygon
 step the attributes tab
 click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
-shot "$D/form.png"
+steadygrab "$D/form.png" 290x160+0+120
 # The id row (the caption, unticked, is not shown above it) and the first
 # user field's row.
 echo "$(ocrrow 195)| $(ocrrow 249)" > "$D/form.txt"
@@ -312,7 +312,7 @@ step a polygon and its attributes
 drawpolygon
 click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
-shot "$D/form.png"
+steadygrab "$D/form.png" 290x160+0+120
 # The row labels, grey on grey, read at a light threshold; the ink of each
 # row's label; the area row's value.
 convert "$D/form.png" -crop 66x130+0+122 +repage -colorspace Gray -resize 400% png:- |

@@ -192,14 +192,15 @@ labeltops() {
       if (ink && !was) printf "%d ", $2 + 40; was = ink }'
 }
 openlegends
-waitfor '[ "$(labeltops | wc -w)" -eq 3 ]'
-labeltops > "$D/rows0.txt"
+# Three label tops, the same half a second later: the list is drawn whole.
+waitfor 'labeltops > "$D/rows0.txt"; [ "$(wc -w < "$D/rows0.txt")" -eq 3 ] && sleep 0.5 &&
+         [ "$(labeltops)" = "$(cat "$D/rows0.txt")" ]'
 shot "$D/built.png"
 step the first character of a title
 click 146 360
 typetext T
-waitfor '[ "$(labeltops)" != "$(cat "$D/rows0.txt")" ] && [ "$(labeltops | wc -w)" -eq 3 ]'
-labeltops > "$D/rows1.txt"
+waitfor 'labeltops > "$D/rows1.txt"; [ "$(cat "$D/rows1.txt")" != "$(cat "$D/rows0.txt")" ] &&
+         [ "$(wc -w < "$D/rows1.txt")" -eq 3 ] && sleep 0.5 && [ "$(labeltops)" = "$(cat "$D/rows1.txt")" ]'
 shot "$D/titled.png"
 step the first and the third item selected, a line above them
 click 430 70

@@ -263,6 +263,7 @@ cp "$config/styles.ini" "$D/start.ini"
 step the sub-menu of row 2 with no recent files
 submenu() { xdotool mousemove --window "$wid" 140 126 sleep 0.2 mousemove --window "$wid" 150 132; }
 waitfor 'submenu; sleep 0.3; [ "$(darkin 296 126 100 12)" -gt 20 ]'
+steadygrab "$D/submenu.png" 120x70+292+120
 for y in 126 144 162 180; do echo -n "$(darkin 292 $y 120 12) "; done > "$D/submenu.txt"
 key Escape
 step a style added in the system editor

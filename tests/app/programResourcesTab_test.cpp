@@ -27,8 +27,10 @@ resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
-# The top rows of the bands 0 to 11 and the header's text, one line each.
+# The top rows of the bands 0 to 11 and the header's text, one line each,
+# once the side bar has stopped changing.
 bands() {
+  waitfor sidestill
   shot "$D/$1.png"
   for i in 0 1 2 3 4 5 6 7 8 9 10 11; do
     echo "band $i $(pixel "$D/$1.png" 150 $(band $i))"
@@ -97,6 +99,7 @@ step a click on it leaves it shut
 click 150 140
 xdotool mousemove --window "$wid" 700 500
 waitfor '! hintin 100 140 500 60'
+waitfor '[ "$(pixel_at 150 $(band 5))" = "192 192 192" ]'
 echo "after click $(pixel_at 150 $(band 5))" >> "$D/page.txt"
 step gazetteers opened, shut and opened again
 # Clicks far apart on the band, so that two are never one double click.

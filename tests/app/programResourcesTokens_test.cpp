@@ -87,8 +87,9 @@ key Escape
 resources
 tokens
 step a fixed token cannot be selected
+waitfor '[ "$(pixel_at 400 $(row 5))" = "192 192 192" ]'
 click 500 $(row 5)
-shot "$D/fixed.png"
+steadygrab "$D/fixed.png" 560x200+440+86
 step add a token, name it, refuse names no token can carry
 click 720 67
 waitfor '[ "$(pixel_at 400 $(row 1))" = "$sel" ]'

@@ -110,7 +110,10 @@ echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
 waitfor "rootgrab '$D/message.png' && [ \"\$(pixel '$D/message.png' $((X+6)) $((Y+HEIGHT/2)))\" = '128 0 0' ]"
 clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
 waitfor '[ -z "$(popup)" ]'
-shot "$D/recovered.png"
+# The recovered line drawn on the map where the message stood, the map then
+# grabbed once it has stopped changing.
+waitfor '[ "$(darkin 300 40 960 960)" -gt 300 ]'
+steadygrab "$D/recovered.png" 960x960+300+40
 step open through the panel
 openproject
 openeddrawn

@@ -139,11 +139,14 @@ click 690 546
 waitfor '[ "$(changed "$D/font.png" 660 336 100 28)" -gt 20 ]'
 click 795 390
 waitfor '[ "$(rootdark 305 172 195 30)" -gt 20 ]'
-rootgrab "$D/row.png"
+# The row's picture shows the traced character; the row grabbed once it has
+# stopped changing.
+waitfor '[ "$(changed "$D/own.png" 305 172 36 30)" -gt 60 ]'
+steadygrab "$D/row.png" 195x30+305+172
 step edit the symbol
 click 627 164
 waitfor '[ "$(changed "$D/row.png" 520 180 720 440)" -gt 3000 ]'
-rootgrab "$D/edit.png"
+steadygrab "$D/edit.png" 720x440+520+180
 step three polygon clicks and a right click
 click 534 284
 waitfor '[ "$(changed "$D/edit.png" 520 276 30 16)" -gt 10 ]'
@@ -152,7 +155,8 @@ click 1118 313
 click 1003 522
 click 1003 400 3
 waitfor '[ "$(changed "$D/edit.png" 305 172 40 30)" -gt 40 ]'
-rootgrab "$D/drawn.png"
+waitfor '[ "$(changed "$D/edit.png" 780 200 400 400)" -gt 20000 ]'
+steadygrab "$D/drawn.png" 880x430+300+170
 step back on the style set: the point style "Well" takes the symbol
 click 323 60
 waitfor '[ "$(changed "$D/drawn.png" 780 200 400 400)" -gt 3000 ]'
@@ -181,8 +185,18 @@ click 439 838
 waitfor '[ "$(changed "$D/pointtool.png" 285 760 300 100)" -lt 20 ]'
 click 800 850
 confirmnew
+# The point drawn with the symbol, not the solid circle it has before: rows
+# of the grab FILE through it that cross from dark to light and back.
+ringrows() {
+  convert "$1" -crop 40x40+780+830 +repage -depth 8 txt:- | awk 'NR > 1 {
+    split($1, a, /[,:]/); c = $2; gsub(/[()]/, "", c); split(c, v, ",")
+    d = v[1] < 100 && v[2] < 100 && v[3] < 100
+    if (a[1] > 0 && d != p[a[2]]) n[a[2]]++
+    p[a[2]] = d
+  } END { k = 0; for (y in n) k += n[y] >= 4; print k }'
+}
 waitfor '[ "$(rootdark 780 830 40 40)" -gt 20 ]'
-rootgrab "$D/map.png"
+waitfor 'rootgrab "$D/map.png"; [ "$(ringrows "$D/map.png")" -ge 4 ]'
 step closing the window asks about saving
 click 1268 11
 dlg=$(win '^The project has not been saved$')

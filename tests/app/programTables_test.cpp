@@ -110,7 +110,7 @@ chooser
 filetype 242 changes
 rclick 679 303
 waitfor '[ "$(rootdark 1037 216 170 14)" -gt 0 ]'
-timeout 30 import -window root "$D/picker.png"
+steadygrab "$D/picker.png" 170x40+1037+194
 row2=$(rootdark 1037 198 170 14); row3=$(rootdark 1037 216 170 14)
 echo "table rows: $row2 $row3" >> "$D/ink.txt"
 [ "$row2" -gt $((3 * row3)) ]
@@ -118,7 +118,7 @@ step the second sheet, then OK
 rclick 1123 206
 pickok "$f"
 waitfor '[ "$(darkin 624 216 290 14)" -gt 0 ]'
-shot "$D/linked.png"
+steadygrab "$D/linked.png" 290x14+624+216
 ext2=$(darkin 624 216 290 14)
 echo "external row 2: $ext2" >> "$D/ink.txt"
 [ "$ext2" -gt $((3 * row3)) ]
@@ -239,7 +239,7 @@ chooser
 filetype 188
 pickfile "$f" 296 185
 waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
-shot "$D/linked.png"
+steadygrab "$D/linked.png" 612x80+302+150
 step the serial order box is clear: the link is keyed
 [ "$(darkin 302 159 6 5)" -eq 0 ] || { step "the box shows serial order"; exit 1; }
 step the editor closed, a polygon, its Attributes tab

@@ -122,6 +122,11 @@ addlibrary() {
   waitfor "[ \$(drawn) -gt $n ]"
 }
 shown() { grep -c "uk library page shown: $1" "$log" 2>/dev/null || echo 0; }
+# The red pixels of the page's picture (the tiles' outlines).
+picturered() { timeout 30 import -window root png:- | convert - -crop 820x640+290+340 +repage \
+  -fx "r>0.8 && g<0.2 && b<0.2 ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:; }
+# The map grabbed to FILE once it has stopped changing.
+mapgrab() { steadygrab "$1" 990x999+290+22; }
 )SH";
 
 } // namespace
@@ -159,14 +164,18 @@ waitfor 'xdotool search --onlyvisible --name "Choose directory" >/dev/null'
 d=$(win 'Choose directory'); pickok "$d"
 waitfor 'grep -q "uk terrain import: 3 grids converted" "$log"'
 waitfor 'grep -q "uk library page: " "$log" || sidestill'
-shot "$D/terrain.png"
+# The tiles' outlines drawn on the page's picture, then the picture grabbed
+# once it has stopped changing.
+waitfor '[ "$(picturered)" -gt 40 ]'
+steadygrab "$D/terrain.png" 820x640+290+340
 convert "$D/terrain.png" -crop 450x120+290+455 +repage -resize 300% "$D/found.png"
 tesseract "$D/found.png" stdout 2>/dev/null > "$D/found.txt"
 step the Northern Ireland terrain row
 ukrow 10
 waitfor '[ "$(shown "Ordnance Survey of Northern Ireland 50m gridded terrain model")" = 1 ]'
 waitfor sidestill
-shot "$D/ni.png"
+waitfor '[ "$(picturered)" = 0 ]'
+steadygrab "$D/ni.png" 820x640+290+340
 closeprogram
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -295,14 +304,14 @@ waitfor 'grep -q "uk library import 12: 1 files imported" "$log"'
 step the MasterMap layer
 click 303 13
 waitfor sidestill
-shot "$D/empty.png"
+mapgrab "$D/empty.png"
 addlibrary 193
 waitfor sidestill
-shot "$D/mastermap.png"
+mapgrab "$D/mastermap.png"
 step the Land Registry layer
 addlibrary 247
 waitfor sidestill
-shot "$D/landregistry.png"
+mapgrab "$D/landregistry.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -355,8 +364,6 @@ TEST(ProgramUkLibraryPanel, ExtrasArchivesWaterPageAndTheGmlChoiceOfVectorMapLoc
                     .exitCode,
             0);
   const std::string steps = std::string(kUkPanelHelpers) + R"SH(
-red() { timeout 30 import -window "$wid" png:- | convert - -crop 820x640+290+340 +repage \
-  -fx "r>0.8 && g<0.2 && b<0.2 ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:; }
 start
 waitfor menuup
 key Escape
@@ -368,12 +375,12 @@ waitfor '[ "$(shown "Ordnance Survey Open Map legacy features")" = 1 ]'
 waitfor sidestill
 pageat "Ordnance Survey Open Map legacy features"
 shot "$D/extras-empty.png"
-red > "$D/red-before.txt"
+picturered > "$D/red-before.txt"
 step import the folder of archives
 opendialog "Choose directory" 60 60
 d=$(win 'Choose directory'); pickok "$d"
 waitfor 'grep -q "uk library import 14: 2 archives unpacked" "$log"'
-waitfor '[ "$(red)" -gt 40 ]'
+waitfor '[ "$(picturered)" -gt 40 ]'
 shot "$D/extras.png"
 step the water row
 ukrow 6
@@ -403,10 +410,10 @@ waitfor 'grep -q "uk library import 11: 1 files imported" "$log"'
 step the VectorMap Local layer
 click 303 13
 waitfor sidestill
-shot "$D/empty.png"
+mapgrab "$D/empty.png"
 addlibrary 175
 waitfor sidestill
-shot "$D/vmllayer.png"
+mapgrab "$D/vmllayer.png"
 closeprogram
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -68,7 +68,7 @@ waitfor menuup
 step the Utilities tab and its sections
 click 458 13
 waitfor 'grep -q "Utilities sections: Vector|Bitmaps.*|Web Map Services|Databases|Latitude and Longitude|3D terrain.*|Korvane versions 3 & 4" "$log"'
-waitfor 'green 109'
+waitfor 'green 109 && sidestill'
 green 157 || { step "older versions not green: $(colour 200 157)"; exit 1; }
 shot "$D/page.png"
 step Databases opens and refreshes its menu

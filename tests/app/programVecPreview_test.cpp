@@ -112,6 +112,7 @@ pickfile "$f" 300 107
 waitfor 'grep -q "preview shows" "$log"'
 # The untouched copy is drawn as ghosts under the points.
 waitfor 'shot "$D/ghosts.png"; [ "$(inrange "$D/ghosts.png" 777 823 1 1 250 250)" = 1 ]'
+steadygrab "$D/ghosts.png" 400x620+600+300
 closepop 149
 step line labels along the eastward line
 entry 239 366
@@ -119,6 +120,7 @@ f=$(win '^Choose file of type')
 pickfile "$f" 300 89
 waitfor '[ "$(grep -c "preview shows 1 objects" "$log")" = 1 ]'
 waitfor 'shot "$D/east.png"; [ "$(inrange "$D/east.png" 730 497 90 30 0 100)" -gt 20 ]'
+steadygrab "$D/east.png" 90x30+730+497
 closepop 239
 step line labels along the westward line
 entry 239 366
@@ -126,6 +128,7 @@ f=$(win '^Choose file of type')
 pickfile "$f" 300 125
 waitfor '[ "$(grep -c "preview shows 1 objects" "$log")" = 2 ]'
 waitfor 'shot "$D/west.png"; [ "$(inrange "$D/west.png" 730 497 90 30 0 100)" -gt 20 ]'
+steadygrab "$D/west.png" 90x30+730+497
 closepop 239
 quit
 )SH");

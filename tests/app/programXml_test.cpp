@@ -148,6 +148,7 @@ step without a KMZ program the entry is greyed
 start
 waitfor menuup
 savemenu
+steadygrab "$D/savemenu.png" 140x125+295+140
 rootdark 295 142 140 14 > "$D/jpg-ink.txt"
 rootdark 295 250 140 14 > "$D/google-ink.txt"
 quit

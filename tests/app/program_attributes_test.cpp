@@ -52,7 +52,7 @@ popmenu 700 400
 xdotool mousemove 730 449 click 1
 waitfor editpanel
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
-shot "$D/again.png"
+steadygrab "$D/again.png" 290x160+0+120
 step the options button: "Show object type" unticked
 green() { # the built-in rows' label colour at (X, Y) of the main window
   local p; p=$(timeout 30 import -window "$wid" png:- | convert - -format \
@@ -85,7 +85,7 @@ click 1000 650
 click 1000 650 3
 waitfor editpanel
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
-shot "$D/restart.png"
+steadygrab "$D/restart.png" 290x160+0+120
 ! green 20 276
 quit
 )SH");

@@ -144,7 +144,7 @@ openeddrawn
 # The north-south line of its saved view, and nothing left of the dialog
 # that stood over the map.
 waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ] && [ "$(darkin 320 70 400 30)" -lt 5 ]'
-shot "$D/opened.png"
+steadygrab "$D/opened.png" 20x960+775+40
 alive
 step one minus on the numeric pad zooms out twice and the scale bar follows
 xdotool mousemove --window "$wid" 700 600
@@ -153,6 +153,8 @@ bar "$D/bar1.png"
 waitfor '[ "$(xdotool getwindowfocus)" = "$wid" ]'
 key KP_Subtract
 waitfor '[ "$(darkin 775 40 20 960)" -lt $((n1*2/3)) ]'
+# Counted once the map has been drawn whole at the new scale.
+steadygrab "$D/zoomed.png" 20x960+775+40
 n2=$(darkin 775 40 20 960)
 echo "$n1 $n2" > "$D/zoom.txt"
 waitfor 'bar "$D/bar2.png" && ! same "$D/bar1.png" "$D/bar2.png"'

@@ -24,7 +24,8 @@ TEST(ProgramOverPanel, ListsTheLiveObjectUnderThePointerAndGoesWhenItLeavesTheMa
   // and (100, 700) lies in the tool palette.
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
 edge() { timeout 30 import -window "$wid" png:- | convert - -format "%[pixel:p{0,300}]" info:; }
-panelcrop() { shot "$D/all.png"; convert "$D/all.png" -crop 290x90+0+211 +repage "$1"; }
+# The panel cut from a grab taken once it has stopped changing.
+panelcrop() { steadygrab "$D/all.png" 290x90+0+211; convert "$D/all.png" -crop 290x90+0+211 +repage "$1"; }
 # The hover report follows pointer moves: while the live layer is still being
 # drawn after a change there is no object under the pointer yet, so each try
 # moves the pointer off and back onto the line.

@@ -52,6 +52,7 @@ start
 step menu
 waitfor menuup
 waitfor '[ "$(rootdark 290 266 150 10)" -gt 20 ]'
+steadygrab "$D/menu.png" 150x90+290+228
 # Rows of the "Create a new project" menu (one row each, text from x 290):
 # GPX, WMS, Open Street Map, Open Topo Map, tile services.
 for y in 235 253 271 289 307; do echo "row $y $(rootdark 290 $((y-5)) 150 10)"; done > "$D/rows.txt"

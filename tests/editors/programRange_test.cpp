@@ -250,11 +250,13 @@ steadygrab "$D/palette.png" 580x460+10+440
 step Pick style opens upward
 click 140 840
 waitfor '[ "$(rootdark 300 700 260 160)" -gt 2000 ]'
-rootgrab "$D/picking.png"
+steadygrab "$D/picking.png" 290x490+290+440
 step the blue style chosen
 click 430 837
 waitfor '[ "$(rootdark 300 700 260 150)" -lt 200 ]'
-rootgrab "$D/picked.png"
+# The button shows the chosen style.
+waitfor '[ "$(boxdiff "$D/palette.png" 250x30+15+826 10)" -gt 200 ]'
+steadygrab "$D/picked.png" 250x30+15+826
 step a polygon drawn
 click 600 300
 click 900 300
@@ -373,7 +375,7 @@ click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 # The map's lines right of the editor, once drawn in the set's style.
 waitfor '[ "$(rootdark 1070 400 130 260)" -gt 200 ] && [ "$(rootdark 1070 400 130 260)" -lt 800 ]'
-rootgrab "$D/thin.png"
+steadygrab "$D/thin.png" 130x260+1070+400
 rootdark 1070 400 130 260 > "$D/ink0.txt"
 step three line styles graded from 0.5 to 2
 click 366 80

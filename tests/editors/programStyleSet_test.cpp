@@ -83,7 +83,9 @@ TEST(XvfbEditors, StyleSetEditorOpensFromTheStylesSection) {
   std::filesystem::create_directories(work);
   writeStyleSetFixture(work + "set.styles");
   const std::string steps = std::string(styleSetSessionHelpers) + styleSetOpenSteps + R"SH(
-rootgrab "$D/opened.png"
+# The editor drawn on the first polygon style, its name in the name box.
+waitfor '[ "$(rootdark 690 96 120 16)" -gt 20 ]'
+steadygrab "$D/opened.png" 320x580+600+90
 step cross hatch
 click 815 188
 waitfor '[ "$(rootdark 610 312 200 14)" -gt 20 ]'
@@ -268,7 +270,7 @@ click 322 60
 sleep 2
 step the Styles section again
 key F2
-waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
+waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ] && sidestill'
 kill -0 "$pid"
 rootgrab "$D/after.png"
 # "Edit the project style set" is greyed again: no black ink on the row.

@@ -88,15 +88,35 @@ bool windowOrigin(const std::string& id, int& x, int& y) {
   return true;
 }
 
-bool windowAt(int x, int y) {
+// The id of this process's visible window whose origin is (x, y); empty when
+// none shows there.
+std::string windowAt(int x, int y) {
   std::istringstream ids(
       kvtest::runTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid())})
           .out);
   for (std::string id; std::getline(ids, id);) {
     int wx = 0, wy = 0;
-    if (windowOrigin(id, wx, wy) && wx == x && wy == y) return true;
+    if (windowOrigin(id, wx, wy) && wx == x && wy == y) return id;
   }
-  return false;
+  return std::string();
+}
+
+// Runs `then` once the window `id` shows the same picture, of more than one
+// colour, in two grabs taken between turns of the modal loop (or after some
+// 30 s, so that the test goes on to judge what shows): a list mapped but not
+// yet painted, or painted in part, is never what the next step sees.
+void whenPainted(std::string id, std::string last, int tries, std::function<void()> then) {
+  Application().CallLater(200, [=] {
+    const kvtest::ToolResult r = kvtest::runTool(
+        {"sh", "-c", "import -window \"$0\" png:- | convert - -format '%# %k' info:", id});
+    const std::string now = r.exitCode == 0 ? r.out : std::string();
+    const size_t sp = now.find(' ');
+    const bool inked = sp != std::string::npos && std::atoi(now.c_str() + sp + 1) > 1;
+    if ((inked && now == last) || tries <= 0)
+      then();
+    else
+      whenPainted(id, now, tries - 1, then);
+  });
 }
 
 } // namespace
@@ -104,7 +124,8 @@ bool windowAt(int x, int y) {
 void answerPopList(std::shared_ptr<DialogAnswer> st, int x, int y, int itemHeight, int row,
                    int tries) {
   Application().CallLater(100, [=] {
-    if (!windowAt(x, y)) {
+    const std::string id = windowAt(x, y);
+    if (id.empty()) {
       if (tries <= 0) {
         st->failed = true;
         watchClose(st, 0);
@@ -113,7 +134,7 @@ void answerPopList(std::shared_ptr<DialogAnswer> st, int x, int y, int itemHeigh
       return;
     }
     // Painted by the next turns of the modal loop.
-    Application().CallLater(300, [=] {
+    whenPainted(id, std::string(), 150, [=] {
       if (!st->shot.empty()) kvtest::runTool({"import", "-window", "root", st->shot});
       const bool ok = kvtest::runTool({"xdotool", "mousemove", std::to_string(x + 120),
                                        std::to_string(y + 16 + itemHeight * row + itemHeight / 2),

@@ -750,10 +750,12 @@ gbrow 247 4
 waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
 waitfor 'grep -q "terrain box map centre" "$log"'
 waitfor sidestill
-shot "$D/contours0.png"
-# The overview picture's colour at the box's centre on the screen.
+# The overview picture's colour at the box's centre on the screen, read once
+# the picture there has stopped changing.
 geom "$wid"
 read -r sx sy < <(grep "terrain box centre at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+steadygrab "$D/overview.png" "61x61+$((sx-30))+$((sy-30))"
+shot "$D/contours0.png"
 { grep "terrain box map centre" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}'
   convert "$D/contours0.png" -format "%[fx:round(255*p{$((sx-X)),$((sy-Y))}.r)] %[fx:round(255*p{$((sx-X)),$((sy-Y))}.g)] %[fx:round(255*p{$((sx-X)),$((sy-Y))}.b)]\n" info:
 } > "$D/overview.txt"
