@@ -87,14 +87,42 @@ bool TgenericGML::setname(const std::string& filename) {
   return true;
 }
 
-bool TgenericGML::saveAs(const std::string& filename) {
-  if (!fg || fg->count() == 0) return false;
+namespace gmlgeo {
+
+bool saveDrawing(TzqObject& who, TgobArray* g, const std::string& filename) {
+  if (!g || g->count() == 0) return false;
   TwriteDra wr;
-  if (!wr.write(*fg, filename)) {
-    seterr(wr.err());
+  if (!wr.write(*g, filename)) {
+    who.seterr(wr.err());
     return false;
   }
   return true;
+}
+
+bool streamToDrawing(TzqObject& who, const std::string& target,
+                     const std::function<bool(TwriteDra*)>& read,
+                     const std::unique_ptr<TgobArray>& columns) {
+  TwriteDra wr;
+  if (!wr.start(target)) {
+    who.seterr(wr.err());
+    return false;
+  }
+  if (!read(&wr)) {
+    wr.cancel();
+    return false;
+  }
+  if (!columns || !wr.writeColumns(*columns) || !wr.finish()) {
+    who.seterr(wr.err());
+    wr.cancel();
+    return false;
+  }
+  return true;
+}
+
+} // namespace gmlgeo
+
+bool TgenericGML::saveAs(const std::string& filename) {
+  return gmlgeo::saveDrawing(*this, fg.get(), filename);
 }
 
 bool TgenericGML::convert(const std::string& source, const std::string& target) {

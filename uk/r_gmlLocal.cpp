@@ -377,13 +377,7 @@ bool TVectorMapLocal::setName(const std::string& filename) {
 }
 
 bool TVectorMapLocal::saveAs(const std::string& filename) {
-  if (!fg || fg->count() == 0) return false;
-  TwriteDra wr;
-  if (!wr.write(*fg, filename)) {
-    seterr(wr.err());
-    return false;
-  }
-  return true;
+  return gmlgeo::saveDrawing(*this, fg.get(), filename);
 }
 
 bool TVectorMapLocal::convert(const std::string& source, const std::string& target) {

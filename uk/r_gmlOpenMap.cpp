@@ -203,31 +203,12 @@ bool TOpenMap::read(const std::string& filename, TwriteDra* wr) {
 }
 
 bool TOpenMap::saveAs(const std::string& filename) {
-  if (!fg || fg->count() == 0) return false;
-  TwriteDra wr;
-  if (!wr.write(*fg, filename)) {
-    seterr(wr.err());
-    return false;
-  }
-  return true;
+  return gmlgeo::saveDrawing(*this, fg.get(), filename);
 }
 
 bool TOpenMap::convert(const std::string& source, const std::string& target) {
-  TwriteDra wr;
-  if (!wr.start(target)) {
-    seterr(wr.err());
-    return false;
-  }
-  if (!read(source, &wr)) {
-    wr.cancel();
-    return false;
-  }
-  if (!wr.writeColumns(*fg) || !wr.finish()) {
-    seterr(wr.err());
-    wr.cancel();
-    return false;
-  }
-  return true;
+  return gmlgeo::streamToDrawing(
+      *this, target, [&](TwriteDra* wr) { return read(source, wr); }, fg);
 }
 
 } // namespace korvane

@@ -2,6 +2,8 @@
 // Shared pieces of the GML readers: coordinate text to points, dimensions,
 // names and the conversion's finishing step.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,7 @@ class TxmlLite;
 class TgobArray;
 class TwriteDra;
 class Tgob;
+class TzqObject;
 
 namespace gmlgeo {
 
@@ -49,6 +52,16 @@ bool sameText(std::string_view a, std::string_view b);
 // Reads the next token into `s`; true when it is element content (an empty
 // element gives an empty text).
 bool nextText(TxmlLite& xml, std::string& s);
+
+// Writes `g` as the drawing file `filename` when it holds an object; false
+// otherwise, with the writer's cause in `who`'s err().
+bool saveDrawing(TzqObject& who, TgobArray* g, const std::string& filename);
+// Streams a file into the drawing file `target`: `read` gives the writer one
+// object at a time and leaves the drawing's columns in `columns`; the target
+// is replaced only when the whole file was read and written.
+bool streamToDrawing(TzqObject& who, const std::string& target,
+                     const std::function<bool(TwriteDra*)>& read,
+                     const std::unique_ptr<TgobArray>& columns);
 
 } // namespace gmlgeo
 } // namespace korvane
