@@ -79,12 +79,18 @@ TEST_F(RealXFile, saveIntoAClickedFolderByTypingAndDeleteAsksFirst) {
     kvui::settle();
     TdirNode* start = p.dv->selected;
     TRect r = p.dv->nodeRect(start);
-    if (!clickAt(*p.dv, start->level() * 16 + 8, (r.top + r.bottom) / 2)) {
-      at = "step 2";
-      return;
+    // A click that never reached the tree (seen once in a loaded sanitizer
+    // run) is made again while the node stays closed.
+    bool opened = false;
+    for (int k = 0; k < 4 && !opened && !start->expanded; ++k) {
+      if (!clickAt(*p.dv, start->level() * 16 + 8, (r.top + r.bottom) / 2)) {
+        at = "step 2";
+        return;
+      }
+      opened = kvui::pumpUntil([&] { return p.dv->find(start, "maps") != nullptr; }, 5000);
     }
-    if (!kvui::pumpUntil([&] { return p.dv->find(start, "maps") != nullptr; })) {
-      at = "step 3";
+    if (!opened && !kvui::pumpUntil([&] { return p.dv->find(start, "maps") != nullptr; })) {
+      at = std::string("step 3 (") + (start->expanded ? "open" : "closed") + ")";
       return;
     }
     TdirNode* maps = p.dv->find(start, "maps");

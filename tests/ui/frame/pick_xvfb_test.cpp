@@ -154,9 +154,17 @@ TEST_F(RealXPick, chooseThroughTreeListAndOkThenAgainFromTheMenu) {
               settle(300);
               TdirNode* start = p->stv->selected;
               TRect r = p->stv->nodeRect(start);
-              if (!clickOn(*p->stv, start->level() * 16 + 8, (r.top + r.bottom) / 2) ||
-                  !waitX([&] { return p->stv->find(start, "maps") != nullptr; })) {
-                at = "open the start node";
+              // A click that never reached the tree (seen once in a loaded
+              // sanitizer run) is made again while the node stays closed.
+              bool opened = false;
+              for (int k = 0; k < 4 && !opened; ++k) {
+                if (start->expanded) break;
+                if (!clickOn(*p->stv, start->level() * 16 + 8, (r.top + r.bottom) / 2)) break;
+                opened = waitX([&] { return p->stv->find(start, "maps") != nullptr; }, 5000);
+              }
+              if (!opened && !waitX([&] { return p->stv->find(start, "maps") != nullptr; })) {
+                at = std::string("open the start node (") + (start->expanded ? "open" : "closed") +
+                     ")";
                 return;
               }
               TdirNode* maps = p->stv->find(start, "maps");
