@@ -300,7 +300,12 @@ std::string Telement::getdef() const {
   case el_text:
     l.push_back("type=text");
     if (fontname != "Arial") l.push_back("font=" + fontname);
-    if (!text.empty()) l.push_back("text=" + text);
+    if (!text.empty()) {
+      // The reader takes a double quote off each end, so a text that starts
+      // or ends with one goes inside a pair of them.
+      const bool wrap = text.front() == '"' || text.back() == '"';
+      l.push_back("text=" + (wrap ? "\"" + text + "\"" : text));
+    }
     num("font height", fontsize, 100);
     col("colour", fontc, fontt);
     num("cx", cx, 0);

@@ -107,6 +107,25 @@ TEST(LegacySymbol, TwoPartElementReadsBackWithBothParts) {
   EXPECT_EQ(t.getdef(), def);
 }
 
+TEST(LegacySymbol, TextsWithQuotesAtTheirEndsReadBackAsThemselves) {
+  for (const std::string text : {"\"abc", "abc\"", "\"", "\"\"", "say \"hi\"", "plain"}) {
+    Tsymbol s;
+    s.setdef("name=q\r\ncount=1\r\nelement.0.type=text\r\n");
+    ASSERT_EQ(s.getcount(), 1);
+    s.elements[0]->text = text;
+    const std::string def = s.getdef();
+    Tsymbol t;
+    t.setdef(def);
+    ASSERT_EQ(t.getcount(), 1) << def;
+    EXPECT_EQ(t.elements[0]->text, text) << def;
+    EXPECT_EQ(t.getdef(), def);
+  }
+  // A text without quotes at its ends is written as it stands.
+  Tsymbol p;
+  p.setdef("name=q\r\ncount=1\r\nelement.0.type=text\r\nelement.0.text=a \"b\" c\r\n");
+  EXPECT_NE(p.getdef().find("element.0.text=a \"b\" c\r\n"), std::string::npos) << p.getdef();
+}
+
 TEST(LegacySymbol, ElementKeysRotationAndBoxes) {
   struct {
     const char* id;
