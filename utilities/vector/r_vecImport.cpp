@@ -304,10 +304,16 @@ bool importExtent(const TgobArray& g, bool isLL, double& x1, double& y1, double&
     return false;
   const double half = isLL ? 0.001 : 100;
   if (x2 - x1 <= 0 && y2 - y1 <= 0) {
-    x1 -= half;
-    x2 += half;
-    y1 -= half;
-    y2 += half;
+    // One point's box, widened by `half`, or by a billionth of the
+    // coordinates where they are so large that `half` would not move them.
+    const double hx = std::max(half, std::max(std::abs(x1), std::abs(x2)) * 1e-9);
+    const double hy = std::max(half, std::max(std::abs(y1), std::abs(y2)) * 1e-9);
+    x1 -= hx;
+    x2 += hx;
+    y1 -= hy;
+    y2 += hy;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+      return false;
   }
   return true;
 }

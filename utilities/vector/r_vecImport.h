@@ -70,7 +70,9 @@ bool importObjectChosen(const TimportSource& src, const TidStrings& chosen, Tgob
 
 // The box the preview fits to: the drawing's bounds, or around a drawing
 // whose objects all lie on one point (or one line of x or y) a box of 200 m
-// (0.002 degrees for longitude/latitude). False when g holds no objects.
+// (0.002 degrees for longitude/latitude), or a billionth of the
+// coordinates where they are larger still. False when g holds no objects or
+// its box is not finite.
 bool importExtent(const TgobArray& g, bool isLL, double& x1, double& y1, double& x2, double& y2);
 
 // The target system of a save.

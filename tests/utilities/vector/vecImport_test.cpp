@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -916,6 +917,37 @@ TEST_F(VecImport, FeatureAndTableChoiceAndRepeatedSaves) {
 // the DXF row reads through the reader that converts DXF layers, with the
 // same objects; the workbook's sheet goes through a private folder that is
 // gone after the import.
+// The preview's box of a drawing of one point has width and height at any
+// coordinates; a box that cannot be made is refused.
+TEST(VecImportExtent, OnePointGetsABoxAtAnyCoordinates) {
+  const struct {
+    double x, y;
+    bool isLL, made;
+    double half; // the widening expected, 0: only that there is one
+  } cases[] = {{500000, 200000, false, true, 100},
+               {-1.5, 53.2, true, true, 0.001},
+               {4.4e28, 2.4e100, false, true, 0},
+               {-3e300, 1e-300, false, true, 0},
+               {std::numeric_limits<double>::max(), 0, false, false, 0},
+               {std::nan(""), 0, false, false, 0}};
+  for (const auto& c : cases) {
+    TgobArray g;
+    g.addPoint(c.x, c.y);
+    g.x1 = g.x2 = c.x;
+    g.y1 = g.y2 = c.y;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_EQ(importExtent(g, c.isLL, x1, y1, x2, y2), c.made) << c.x << " " << c.y;
+    if (!c.made) continue;
+    EXPECT_GT(x2, x1) << c.x;
+    EXPECT_GT(y2, y1) << c.y;
+    EXPECT_TRUE(x1 <= c.x && c.x <= x2 && y1 <= c.y && c.y <= y2) << c.x << " " << c.y;
+    if (c.half > 0) {
+      EXPECT_NEAR(x2 - x1, 2 * c.half, 1e-12);
+      EXPECT_NEAR(y2 - y1, 2 * c.half, 1e-12);
+    }
+  }
+}
+
 TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
   const std::string mm = dir + "mm.gml";
   kvtest::writeFile(mm, kvgml::masterMapGml);
