@@ -107,7 +107,10 @@ void TpickListMan::read() {
         l->autoAdd = raw == "yes";
         continue;
       }
-      if (!raw.empty()) l->values->push_back(pickDecode(raw));
+      // A value that decodes to nothing is dropped, as saving drops it.
+      if (raw.empty()) continue;
+      std::string v = pickDecode(raw);
+      if (!v.empty()) l->values->push_back(std::move(v));
     }
     if (!l->values->empty()) flists.push_back(std::move(l));
   }

@@ -46,6 +46,10 @@ TEST(PickLists, ReadsTheSectionsOfTheFile) {
        1},
       {"[old pick list:  Rivers  ]\r\n0=Thames\r\n\r\n", "Rivers", {"Thames"}, false, 1},
       {"[pick list:Empty]\r\n0=\r\n1=  \r\n\r\n[other]\r\n0=x\r\n", "Empty", {"<none>"}, false, 0},
+      // A value whose escape gives an empty text is dropped as an empty one,
+      // as saving drops it.
+      {"[pick list:Escaped]\r\n0=<esc>\r\n\r\n", "Escaped", {"<none>"}, false, 0},
+      {"[pick list:Mixed]\r\n0=<esc>\r\n1=x\r\n\r\n", "Mixed", {"x"}, false, 1},
       {"[pick list:Case]\r\nauto=Yes\r\nAuto=z\r\n\r\n", "Case", {"z"}, false, 1},
       {"[pick list:Order]\r\n5=five\r\n1=one\r\n1=one\r\n\r\n",
        "Order",
