@@ -107,8 +107,7 @@ void TpickListMan::read() {
         l->autoAdd = raw == "yes";
         continue;
       }
-      // A value that decodes to nothing is dropped, as saving drops it.
-      if (raw.empty()) continue;
+      // A value that is or decodes to nothing is dropped, as saving drops it.
       std::string v = pickDecode(raw);
       if (!v.empty()) l->values->push_back(std::move(v));
     }

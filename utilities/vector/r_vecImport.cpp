@@ -300,8 +300,6 @@ bool importExtent(const TgobArray& g, bool isLL, double& x1, double& y1, double&
   y1 = g.y1;
   x2 = g.x2;
   y2 = g.y2;
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-    return false;
   const double half = isLL ? 0.001 : 100;
   if (x2 - x1 <= 0 && y2 - y1 <= 0) {
     // One point's box, widened by `half`, or by a billionth of the
@@ -312,10 +310,10 @@ bool importExtent(const TgobArray& g, bool isLL, double& x1, double& y1, double&
     x2 += hx;
     y1 -= hy;
     y2 += hy;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-      return false;
   }
-  return true;
+  // A box that is not finite, as read or once widened, is none: a NaN or
+  // infinite bound never passes the test above.
+  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
 bool importSave(TgobArray& g, const std::string& target, const TimportSource& src,
