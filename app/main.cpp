@@ -8,12 +8,15 @@
 
 #include "app/r_headless.h"
 #include "app/r_startup.h"
+#include "platform/core/pl_memory.h"
 #include "platform/shell/sh_folders.h"
 
 int main(int argc, char** argv) {
   // A write past a file-size limit then fails with EFBIG, which every writer
   // reports as it reports a full disk, instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Drawings of millions of objects are read and freed whole.
+  korvane::platform::setHeapForManyBlocks();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (korvane::wantsHeadless(args)) {
     korvane::TheadlessArgs a;

@@ -49,6 +49,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "platform/core/pl_memory.h"
 
 using namespace korvane;
 
@@ -230,6 +231,7 @@ Row timed(const char* what, int rounds, const std::function<void()>& ours,
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::setHeapForManyBlocks(); // the heap as the program sets it at start
   if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
     createOs();
     TgobArray g;

@@ -34,6 +34,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_dxf.h"
 #include "formats/r_mif.h"
+#include "platform/core/pl_memory.h"
 
 using namespace korvane;
 
@@ -165,6 +166,7 @@ bool bench(const char* what, const std::string& file, Result (*ours)(const std::
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::setHeapForManyBlocks(); // the heap as the program sets it at start
   if (argc > 2 && std::string(argv[1]) == "--dump") {
     TgobArray g;
     TReadDxf rd(g);

@@ -24,6 +24,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "platform/core/pl_memory.h"
 
 using namespace korvane;
 
@@ -157,6 +158,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::setHeapForManyBlocks(); // the heap as the program sets it at start
   const std::string dir =
       argc > 1 ? std::string(argv[1]) : std::filesystem::temp_directory_path().string();
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;

@@ -40,6 +40,7 @@
 #include "formats/r_csv.h"
 #include "formats/r_json.h"
 #include "formats/r_xlsx.h"
+#include "platform/core/pl_memory.h"
 
 using namespace korvane;
 
@@ -205,6 +206,7 @@ template <class F> double seconds(F&& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::setHeapForManyBlocks(); // the heap as the program sets it at start
   if (argc == 4 && std::string(argv[1]) == "--rss") {
     const std::string kind = argv[2], file = argv[3];
     // The process's own resident size before reading (its libraries, GDAL's

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__unix__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -68,6 +71,14 @@ void discardPages(void* p, size_t bytes) {
 #else
   (void)p;
   (void)bytes;
+#endif
+}
+
+void setHeapForManyBlocks() {
+#if defined(__GLIBC__) && defined(M_MXFAST)
+  // No quick lists: glibc then frees every block beyond its thread cache
+  // into the ordinary bins, merging it with its neighbours at once.
+  mallopt(M_MXFAST, 0);
 #endif
 }
 

@@ -23,4 +23,13 @@ void adviseHugePages(const void* p, size_t bytes);
 // the bytes are left as they are.
 void discardPages(void* p, size_t bytes);
 
+// Sets the process's general heap for a program that makes and frees
+// millions of small blocks at a time (a drawing's point lists): a freed small
+// block is merged with its free neighbours when it is freed, instead of being
+// kept on a quick list that the next large request must then sort through
+// all at once, touching every such block again long after it left the cache.
+// The heap's per-thread caches of recently freed blocks stay. Called once at
+// program start; where the system's heap has no such setting nothing changes.
+void setHeapForManyBlocks();
+
 } // namespace korvane::platform

@@ -1,10 +1,15 @@
-// The core platform services: advisory file locks, flushing, permission bits
-// and aligned page memory.
+// The core platform services: advisory file locks, flushing, permission bits,
+// aligned page memory and the heap's mode.
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_memory.h"
@@ -104,4 +109,20 @@ TEST(PageMemory, BlocksStartOnTheirSizeAndBadSizesAreRefused) {
   }
   unmapMemory(nullptr, 4096);
   adviseHugePages(nullptr, size_t(8) << 20);
+}
+
+// Freeing a drawing frees millions of small blocks; with the program's heap
+// mode none of them waits on a quick list for the next large request.
+TEST(HeapMode, FreedSmallBlocksWaitOnNoQuickList) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the quick lists are glibc's own heap's";
+#else
+  setHeapForManyBlocks();
+  for (size_t bytes : {24, 48, 72, 120}) {
+    std::vector<void*> blocks(20000);
+    for (void*& p : blocks) p = std::malloc(bytes);
+    for (void* p : blocks) std::free(p);
+    EXPECT_EQ(mallinfo2().fsmblks, 0u) << bytes << "-byte blocks";
+  }
+#endif
 }
