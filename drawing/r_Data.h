@@ -513,7 +513,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // One drawing object.
-class Tgob : public TzqObject {
+class Tgob final : public TzqObject {
 public:
   Tgob();
   ~Tgob() override;
@@ -522,6 +522,14 @@ public:
   // (r_Data_pool.cpp).
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);
+  // The slots of `n` objects at once, each to be made with placement new,
+  // and their return once each object's destructor has run: one hold of the
+  // slots' lock for a run of objects, where operator new and delete take it
+  // for each, for a reader making a drawing's objects and for freeing a
+  // whole drawing. takeSlots throws std::bad_alloc, having taken none, when
+  // memory runs out.
+  static void takeSlots(void** out, size_t n);
+  static void giveSlots(void* const* slots, size_t n);
 
   // Ownership: an object belongs to the drawing whose slot holds it when that
   // drawing owns its objects (TgobArray::owned); `g` only refers to a

@@ -90,24 +90,40 @@ void TgobArray::clear() {
   }
 }
 
-void TgobArray::clearObjects() {
-  if (owned)
-    for (size_t i = 0; i < a.size(); ++i) {
-      try {
-        delete a[i];
-      } catch (...) {
-        korvane::log("TgobArray.clearObjects failed " + std::to_string(i));
-      }
+namespace {
+
+// Frees the objects of a drawing that owns them, their slots going back to
+// the pool a run at a time (as delete would return each).
+void freeObjects(std::vector<Tgob*>& a) {
+  constexpr size_t kRun = 256;
+  void* run[kRun];
+  size_t n = 0;
+  for (Tgob*& ob : a) {
+    if (!ob) continue;
+    ob->~Tgob();
+    run[n++] = ob;
+    ob = nullptr;
+    if (n == kRun) {
+      Tgob::giveSlots(run, n);
+      n = 0;
     }
+  }
+  Tgob::giveSlots(run, n);
+}
+
+} // namespace
+
+void TgobArray::clearObjects() {
+  if (owned) freeObjects(a);
   a.clear();
   setChanged(true);
 }
 
 void TgobArray::clearObjectsButNotArray() {
-  for (Tgob*& ob : a) {
-    if (owned) delete ob;
-    ob = nullptr;
-  }
+  if (owned)
+    freeObjects(a);
+  else
+    std::fill(a.begin(), a.end(), nullptr);
   setChanged(true);
 }
 

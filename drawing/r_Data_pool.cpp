@@ -102,6 +102,34 @@ public:
 
   void* take() {
     PoolGuard guard(m);
+    return takeHeld();
+  }
+
+  void give(void* p) {
+    PoolGuard guard(m);
+    giveHeld(p);
+  }
+
+  // n slots under one hold of the lock; none taken when one cannot be.
+  void takeMany(void** out, size_t n) {
+    PoolGuard guard(m);
+    size_t k = 0;
+    try {
+      for (; k < n; ++k) out[k] = takeHeld();
+    } catch (...) {
+      while (k > 0) giveHeld(out[--k]);
+      throw;
+    }
+  }
+
+  void giveMany(void* const* p, size_t n) {
+    PoolGuard guard(m);
+    for (size_t k = 0; k < n; ++k) giveHeld(p[k]);
+  }
+
+private:
+  // take and give with the lock held.
+  void* takeHeld() {
     Slab* s = open;
     if (!s) {
       if (spare) {
@@ -130,8 +158,7 @@ public:
     return p;
   }
 
-  void give(void* p) {
-    PoolGuard guard(m);
+  void giveHeld(void* p) {
     Slab* s = reinterpret_cast<Slab*>(uintptr_t(p) & ~(uintptr_t(slabBytes) - 1));
     auto* f = static_cast<FreeSlot*>(p);
     f->next = s->free;
@@ -236,6 +263,14 @@ void Tgob::operator delete(void* p, size_t size) {
   pool().give(p);
 }
 
+void Tgob::takeSlots(void** out, size_t n) {
+  if (n > 0) pool().takeMany(out, n);
+}
+
+void Tgob::giveSlots(void* const* slots, size_t n) {
+  if (n > 0) pool().giveMany(slots, n);
+}
+
 #else
 
 void* takeValueBlock(size_t bytes) {
@@ -252,6 +287,21 @@ void* Tgob::operator new(size_t size) {
 }
 void Tgob::operator delete(void* p, size_t) {
   ::operator delete(p);
+}
+
+// Each slot on its own, so the sanitizers follow every object.
+void Tgob::takeSlots(void** out, size_t n) {
+  size_t k = 0;
+  try {
+    for (; k < n; ++k) out[k] = ::operator new(sizeof(Tgob));
+  } catch (...) {
+    while (k > 0) ::operator delete(out[--k]);
+    throw;
+  }
+}
+
+void Tgob::giveSlots(void* const* slots, size_t n) {
+  for (size_t k = 0; k < n; ++k) ::operator delete(slots[k]);
 }
 
 #endif

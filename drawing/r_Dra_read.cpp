@@ -2,6 +2,7 @@
 // doGetItem, doDelete; ReadDra, ReadDraFile and the model's read hook.
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
@@ -258,8 +259,22 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   dra::Tblocks blocks(*mem, 256 << 10);
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  // The objects' slots are taken a run at a time; those of a run not yet
+  // used go back should the read end early.
+  constexpr uint32_t kRun = 256;
+  struct Tslots {
+    void* slot[kRun];
+    uint32_t have = 0, used = 0;
+    ~Tslots() { Tgob::giveSlots(slot + used, have - used); }
+  } slots;
   for (uint32_t i = 0; i < fObCount; ++i) {
-    auto* ob = new Tgob;
+    if (slots.used == slots.have) {
+      const uint32_t n = std::min(kRun, fObCount - i);
+      Tgob::takeSlots(slots.slot, n);
+      slots.have = n;
+      slots.used = 0;
+    }
+    auto* ob = ::new (slots.slot[slots.used++]) Tgob;
     target.a[i] = ob;
     ob->g = &target;
     load(*ob, int32_t(obList[i]), &blocks);

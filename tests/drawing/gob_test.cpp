@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "drawing/r_Data.h"
@@ -229,4 +232,51 @@ TEST_F(Gob, manyObjectsMadeAndFreed) {
   obs.clear();
   for (int i = 0; i < n; ++i) obs.push_back(make(i));
   for (int i = 0; i < n; ++i) ASSERT_TRUE(intact(*obs[size_t(i)], i)) << i;
+}
+
+// Slots taken in runs (a reader making a drawing's objects) serve objects as
+// new does, and go back whichever way each object is freed: one by one with
+// delete or a run at a time by the drawing, across more than one slab.
+TEST_F(Gob, slotsTakenInRunsAreFreedByDeleteOrByTheirDrawing) {
+  constexpr int runs = 3, perRun = 5000; // more objects than one slab holds
+  TgobArray g;
+  g.setlengthOfArray(runs * perRun);
+  std::vector<void*> slots(perRun);
+  for (int r = 0; r < runs; ++r) {
+    Tgob::takeSlots(slots.data(), slots.size());
+    for (int k = 0; k < perRun; ++k) {
+      const int i = r * perRun + k;
+      auto* ob = ::new (slots[size_t(k)]) Tgob;
+      ob->index = uint32_t(i);
+      ob->fcaption = "object number " + std::to_string(i);
+      ob->xy = {{{double(i), 1}}};
+      g.a[size_t(i)] = ob;
+    }
+  }
+  for (int i = 0; i < runs * perRun; i += 3) {
+    delete g.a[size_t(i)];
+    g.a[size_t(i)] = nullptr;
+  }
+  std::vector<uintptr_t> at;
+  for (int i = 0; i < runs * perRun; ++i) {
+    const Tgob* ob = g.a[size_t(i)];
+    if (i % 3 == 0) continue;
+    ASSERT_TRUE(ob && ob->index == uint32_t(i) && ob->xy[0][0].x == double(i) &&
+                ob->fcaption == "object number " + std::to_string(i))
+        << i;
+    at.push_back(uintptr_t(ob));
+  }
+  std::sort(at.begin(), at.end());
+  for (size_t i = 1; i < at.size(); ++i) ASSERT_GE(at[i] - at[i - 1], sizeof(Tgob));
+  g.clearObjectsButNotArray(); // the run-at-a-time return, the array kept
+  EXPECT_EQ(g.getcount(), runs * perRun);
+  EXPECT_EQ(std::count(g.a.begin(), g.a.end(), nullptr), runs * perRun);
+  // The slots serve new objects again; none is taken twice.
+  std::vector<std::unique_ptr<Tgob>> again;
+  for (int i = 0; i < runs * perRun; ++i) again.push_back(std::make_unique<Tgob>());
+  std::set<const Tgob*> distinct;
+  for (const auto& ob : again) distinct.insert(ob.get());
+  EXPECT_EQ(distinct.size(), again.size());
+  Tgob::takeSlots(slots.data(), 0); // nothing
+  Tgob::giveSlots(slots.data(), 0);
 }
