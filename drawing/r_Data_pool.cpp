@@ -8,6 +8,9 @@
 // most 512 MiB (64 MiB in 32-bit builds): a drawing read again after its
 // objects were freed (a reload, the next file of a batch) takes them again
 // without fresh zeroed pages. Slabs beyond that go back to the system at once.
+// The drawing reader takes the slots of its objects a run at a time, and a
+// drawing freeing its objects gives them back a run at a time, each run under
+// one hold of the pool's lock.
 // The small blocks of packed attribute values (up to 64 bytes, nearly every
 // object's) come from pools of the same kind, one per multiple of 16 bytes,
 // so that a drawing's values sit together and cost no general heap calls.
