@@ -8,6 +8,20 @@
 
 namespace kvtest {
 
+// Whether this test program is built with the address sanitizer, whose heap,
+// shadow memory and quarantine stand in for the system's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool addressSanitized = true;
+#else
+inline constexpr bool addressSanitized = false;
+#endif
+#else
+inline constexpr bool addressSanitized = false;
+#endif
+
 // The fresh folder that HOME, the XDG folders and TMPDIR point into for this run.
 const std::string& testRoot();
 // A new empty folder below the test root, named after `name` and made unique.

@@ -419,17 +419,7 @@ const char* reasonText(Treason r) {
 
 // Sanitizer builds judge every fourth code: the conversions are the same,
 // and PROJ's choice for each code is the cost.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kCodeStep = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t kCodeStep = 4;
-#else
-constexpr size_t kCodeStep = 1;
-#endif
-#else
-constexpr size_t kCodeStep = 1;
-#endif
+constexpr size_t kCodeStep = kvtest::addressSanitized ? 4 : 1;
 
 // Every code the converter accepts, from WGS 84 on a 9 x 9 grid over the
 // code's area of use, against PROJ's default transformation

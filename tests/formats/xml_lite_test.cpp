@@ -355,16 +355,6 @@ TEST(XmlLite, UnendedTagStopsAtTheCapInBoundedMemory) {
   const long kb = std::atol(r.err.c_str() + at + 36);
   // The token (64 MiB, with the growth of its string) and the buffer; the
   // sanitizers' shadow memory and quarantine about double it.
-#if defined(__SANITIZE_ADDRESS__)
-  const long limit = 400L * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  const long limit = 400L * 1024;
-#else
-  const long limit = 200L * 1024;
-#endif
-#else
-  const long limit = 200L * 1024;
-#endif
+  const long limit = (kvtest::addressSanitized ? 400L : 200L) * 1024;
   EXPECT_LT(kb, limit) << "peak RSS " << kb << " kB";
 }

@@ -18,18 +18,6 @@ using namespace korvane;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kGmSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kGmSanitized = true;
-#else
-constexpr bool kGmSanitized = false;
-#endif
-#else
-constexpr bool kGmSanitized = false;
-#endif
-
 void gmWrite(const std::string& file, uint64_t bytes) {
   std::ofstream f(file, std::ios::binary);
   f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osgb:FeatureCollection "
@@ -93,7 +81,7 @@ TEST(GmlMemory, AConversionOf300MbStaysUnder150Mb) {
   const long kb = std::atol(r.err.c_str() + p + 36);
   RecordProperty("peak_rss_kb", std::to_string(kb));
   std::printf("conversion peak resident size %ld kB\n", kb);
-  if (!kGmSanitized) {
+  if (!kvtest::addressSanitized) {
     EXPECT_LT(kb, 150 * 1024);
   }
   // GDAL's count of the file's features, every layer.

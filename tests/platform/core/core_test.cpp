@@ -114,16 +114,11 @@ TEST(PageMemory, BlocksStartOnTheirSizeAndBadSizesAreRefused) {
 // Freeing a drawing frees millions of small blocks; with the program's heap
 // mode none of them waits on a quick list for the next large request.
 TEST(HeapMode, FreedSmallBlocksWaitOnNoQuickList) {
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_OWN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_OWN_HEAP 1
-#endif
-#endif
-#if !defined(__GLIBC__) || defined(KV_OWN_HEAP)
-  GTEST_SKIP() << "the quick lists are glibc's own heap's, which the sanitizer replaces";
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "the quick lists are glibc's own heap's";
 #else
+  if (kvtest::addressSanitized)
+    GTEST_SKIP() << "the quick lists are glibc's own heap's, which the sanitizer replaces";
   setHeapForManyBlocks();
   for (size_t bytes : {24, 48, 72, 120}) {
     std::vector<void*> blocks(20000);
