@@ -756,6 +756,17 @@ void applyRealTag(Tgob& ob, int32_t tag, double d) {
   }
 }
 
+// The writer's leading numbers: each tag and where it stands in the record
+// after the head (a tag of 1..19 holds 4 bytes, of 20..39 8).
+struct TfixedTag {
+  int32_t tag;
+  uint32_t at;
+};
+constexpr TfixedTag fixedTags[] = {{10, 0},  {2, 8},    {4, 16},  {5, 24}, {22, 32},
+                                   {27, 44}, {28, 56},  {8, 68},  {9, 76}, {33, 84},
+                                   {11, 96}, {15, 104}, {16, 112}};
+constexpr size_t fixedTagsSize = 120;
+
 } // namespace
 
 bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt, Tgob& ob) {
@@ -763,6 +774,30 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
   TattributeCursor r{rec + headSize, rec + size};
   const bool text = ob.fobtype == o_text;
   const bool old = opt.version < 5;
+  // The numbers every writer of this layout puts first, in this order: taken
+  // at their fixed places, so the values load side by side instead of each
+  // waiting on the tag before it. Any other order goes through the loop.
+  if (!old && r.has(fixedTagsSize)) {
+    bool fixed = true;
+    for (const TfixedTag& f : fixedTags) fixed &= int32_t(loadLe32(r.p + f.at)) == f.tag;
+    if (fixed) {
+      const uint8_t* p = r.p;
+      ob.dataid = loadLe32(p + 4);
+      ob.styleNumber = int32_t(loadLe32(p + 12));
+      ob.fHjustify = int32_t(loadLe32(p + 20));
+      ob.fVjustify = int32_t(loadLe32(p + 28));
+      ob.textrotation = loadLeF64(p + 36);
+      ob.tipx = loadLeF64(p + 48);
+      ob.tipy = loadLeF64(p + 60);
+      ob.tipType = int32_t(loadLe32(p + 72));
+      ob.symbolMultiply = int32_t(loadLe32(p + 80));
+      ob.z = loadLeF64(p + 88);
+      ob.uid = loadLe32(p + 100);
+      ob.parentuid = loadLe32(p + 108);
+      ob.justifyFlags = int32_t(loadLe32(p + 116));
+      r.p += fixedTagsSize;
+    }
+  }
   std::string s;
   while (r.ok && r.p < r.end) {
     // Numbers, the most of a record, straight from the bytes; one cut short

@@ -685,6 +685,92 @@ TEST(DraAttributes, numbersAndCaptionsReadTheSameToTheRecordsEnd) {
   }
 }
 
+// The numbers the writer puts first in its own order read the same as in any
+// other order, followed by texts or cut short; a file older than the fifth
+// version still maps its justification codes.
+TEST(DraAttributes, theWritersLeadingNumbersReadAsInAnyOrder) {
+  struct Tag {
+    int32_t tag;
+    double value;
+  };
+  const std::vector<Tag> writers = {{10, 41},    {2, 7},     {4, 2}, {5, 24},  {22, 12.5},
+                                    {27, -3.25}, {28, 8.75}, {8, 3}, {9, 150}, {33, 101.5},
+                                    {11, 9001},  {15, 9000}, {16, 5}};
+  auto record = [](const std::vector<Tag>& tags, bool caption) {
+    std::vector<uint8_t> rec(size_t(dra::headSize), 0);
+    dra::Tbytes a(rec);
+    for (const Tag& t : tags) {
+      a.i32(t.tag);
+      if (t.tag < 20)
+        a.i32(int32_t(t.value));
+      else
+        a.f64(t.value);
+    }
+    if (caption) {
+      a.i32(50);
+      a.u32(2);
+      a.u16('o');
+      a.u16('k');
+    }
+    return rec;
+  };
+  std::vector<Tag> swapped = writers;
+  std::swap(swapped[0], swapped[1]);
+  std::vector<Tag> longer = writers;
+  longer.push_back({33, 7});
+  const struct {
+    const char* id;
+    std::vector<uint8_t> rec;
+    double z;
+    std::string caption;
+  } cases[] = {
+      {"lead-1 writer's order", record(writers, false), 101.5, ""},
+      {"lead-2 with a caption", record(writers, true), 101.5, "ok"},
+      {"lead-3 two swapped", record(swapped, true), 101.5, "ok"},
+      {"lead-4 a later tag wins", record(longer, false), 7, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tgob ob;
+    ASSERT_TRUE(dra::decodeAttributes(c.rec.data(), c.rec.size(), dra::TdecodeOptions(), ob));
+    EXPECT_EQ(ob.dataid, 41u);
+    EXPECT_EQ(ob.styleNumber, 7);
+    EXPECT_EQ(ob.fHjustify, 2);
+    EXPECT_EQ(ob.fVjustify, 24);
+    EXPECT_EQ(double(ob.textrotation), 12.5);
+    EXPECT_EQ(double(ob.tipx), -3.25);
+    EXPECT_EQ(double(ob.tipy), 8.75);
+    EXPECT_EQ(ob.tipType, 3);
+    EXPECT_EQ(ob.symbolMultiply, 150);
+    EXPECT_EQ(ob.z, c.z);
+    EXPECT_EQ(ob.uid, 9001u);
+    EXPECT_EQ(ob.parentuid, 9000u);
+    EXPECT_EQ(ob.justifyFlags, 5);
+    EXPECT_EQ(ob.fcaption, c.caption);
+  }
+  // Cut inside the last number: the numbers before it are read and the
+  // record fails.
+  std::vector<uint8_t> cut = record(writers, false);
+  cut.resize(cut.size() - 2);
+  Tgob ob;
+  EXPECT_FALSE(dra::decodeAttributes(cut.data(), cut.size(), dra::TdecodeOptions(), ob));
+  EXPECT_EQ(ob.parentuid, 9000u);
+  EXPECT_EQ(ob.justifyFlags, 0);
+  // Before the fifth version a line's horizontal code 2 stays 2, 1 becomes 0
+  // and its vertical 500 becomes 0.
+  std::vector<Tag> old = writers;
+  old[2].value = 1;
+  old[3].value = 500;
+  const std::vector<uint8_t> rec = record(old, false);
+  dra::TdecodeOptions opt;
+  opt.version = 4;
+  Tgob o4;
+  ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), opt, o4));
+  EXPECT_EQ(o4.fHjustify, 0);
+  EXPECT_EQ(o4.fVjustify, 0);
+  EXPECT_EQ(o4.uid, 9001u);
+}
+
 TEST_F(DraRead, scannersAnswerTheirQuestions) {
   TgobArray g;
   g.add(o_text, TpolyXyValues{{{5, 5}}});
