@@ -1,7 +1,8 @@
 // Test main shared by every test executable. Before any test runs it points
 // HOME, the XDG folders and TMPDIR at a fresh temporary folder, so that no test
 // reads or writes the real home folder; the folder is removed at the end unless
-// KORVANE_KEEP_TEST_HOME is set.
+// KORVANE_KEEP_TEST_HOME is set. The OpenMP tools the tests run get one
+// thread each (OMP_THREAD_LIMIT).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,11 @@ int main(int argc, char** argv) {
     chmod(p.c_str(), 0700);
     setenv(d.var, p.c_str(), 1);
   }
+  // The outside tools the tests judge with (tesseract, ImageMagick) spread a
+  // call over every core in OpenMP threads that spin while they wait; with
+  // tests run two per core the spinning threads take the processors from
+  // the tests beside them. One thread a call; a value set outside stays.
+  setenv("OMP_THREAD_LIMIT", "1", 0);
   ::testing::InitGoogleTest(&argc, argv);
   const int rc = RUN_ALL_TESTS();
   if (!std::getenv("KORVANE_KEEP_TEST_HOME")) {
