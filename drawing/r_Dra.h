@@ -161,6 +161,10 @@ public:
   bool abort = false;                    // an object failed; later steps are skipped
   bool replaced = false;                 // the last finish moved the file to its name
   bool holdRename = false;               // finish leaves the file under its temporary name
+  // Bytes collected before each file write (64 KiB at least); 0, the
+  // stream's whole buffer. A writer fed objects as they are read keeps its
+  // memory small with a smaller one.
+  uint32_t bufferBytes = 0;
 
 private:
   void writeAttributes(Tgob& ob);

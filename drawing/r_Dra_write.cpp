@@ -14,6 +14,7 @@
 // Caption block (C = L + 18): C < 254: 254, int32 1, int32 L, L bytes, int32 2,
 // int32 0, byte 0; else uint16 C, int32 1, int32 L, L bytes, int32 2, int32 0.
 // Attribute record (kind 54): tagged values, int32 tag then the value.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +229,8 @@ bool TwriteDra::start(const std::string& filename) {
   }
   removeStaleParts(fsave->target());
   mem = std::make_unique<TdraOut>(fsave->path());
+  // Only this much of the stream's buffer is ever touched.
+  if (bufferBytes > 0) mem->bufsize = std::clamp<uint32_t>(bufferBytes, 1u << 16, mem->bufsize);
   obcnt = 0;
   x1 = y1 = x2 = y2 = 0;
   abort = false;

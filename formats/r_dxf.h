@@ -11,6 +11,8 @@
 // into a drawing file. TwriteDXF writes a drawing as an R12 DXF file.
 // Main thread only.
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,15 @@ public:
   // maxPlaced, or whose vertices exceed maxPoints. On failure the drawing
   // holds no objects.
   bool doImport();
+  // Reads `filename` as doImport does, but hands each object to `sink` as
+  // soon as it is made and frees it, so that the reading holds the file's
+  // block definitions and not its objects. The file is read twice: the first
+  // time finds the layers in use, which fix the objects' style numbers. The
+  // objects and their order, values and numbers are those doImport makes (an
+  // object's uid is its place among them); the drawing is left with the
+  // columns and no objects. False as doImport, or when `sink` returns false
+  // (the reading then stops; the sink says why).
+  bool importEach(const std::function<bool(Tgob&)>& sink);
   // Divides every point, box and text height of the drawing by 1000.
   void convertFromMillimetres();
 
@@ -75,11 +86,16 @@ public:
   size_t maxLineBytes = 1u << 20;  // a longer line fails the read
 
 private:
+  // Opens `filename` for reading, past a byte-order mark; null with the cause
+  // in err() for a file that cannot be opened or a binary DXF file.
+  std::FILE* openText(bool& bom);
   TgobArray* fg; // the drawing filled; not owned
 };
 
 // Converts the DXF file `source` into the drawing file `target` (written
 // under a temporary name and renamed, so a failure leaves no partial file).
+// Objects are written as they are read (TReadDxf::importEach): a drawing of
+// any size is converted in the memory of its block definitions.
 // False with the cause in `error` when `source` is no DXF file, cannot be
 // read or the drawing cannot be written.
 bool convertDxfFile(const std::string& source, const std::string& target,

@@ -304,6 +304,15 @@ public:
   std::vector<std::string> layerNames;                 // spelled as first met
   std::unordered_map<std::string, int32_t> layerIndex; // upper-case name
   std::unique_ptr<dxftext::TcodePage> cp;
+  // The two readings of importEach. The first (scanOnly) makes no object and
+  // finds the layers in use; the second (preset, its layer lists copied from
+  // the first) gives each object its style number as it is made and hands it
+  // to `sink`, then frees it.
+  bool scanOnly = false;
+  bool preset = false;
+  const std::function<bool(Tgob&)>* sink = nullptr;
+  bool sinkStopped = false;        // the sink refused an object
+  std::vector<int32_t> layerStyle; // by layer index: place in rd.layers
 
 private:
   std::string decode(const std::string& raw);
@@ -328,6 +337,7 @@ private:
   void expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values, int32_t depth, bool make);
   void emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bool make);
   void makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* values);
+  void fixLayers();
 
   int32_t open = -1;     // the open entity
   int32_t header = -1;   // the block whose BLOCK record is being read
@@ -343,7 +353,6 @@ private:
   uint64_t bytesLeft = 0;
   bool failed = false;
   std::vector<bool> layerUsed;
-  std::vector<int32_t> layerStyle; // by layer index: place in rd.layers
   std::vector<bool> reportedDepth;
   int64_t placed = 0;
   int32_t made = 0;
@@ -958,6 +967,7 @@ bool DxfParser::countBlocks() {
 void DxfParser::emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bool make) {
   if (e.dropped) return;
   if (!make) {
+    if (layerUsed.size() <= size_t(e.layer)) layerUsed.resize(layerNames.size(), false);
     layerUsed[size_t(e.layer)] = true;
     return;
   }
@@ -1106,6 +1116,12 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
   // the object's values in one block of its own
   if (ob->fdataList) ob->fdataList.pack(*ob->fdataList);
   ++made;
+  if (sink) {
+    ob->uid = uint32_t(made - 1); // as in a drawing holding them all
+    const bool taken = (*sink)(*ob);
+    g.clearObjects();
+    if (!taken) aborted = sinkStopped = true;
+  }
 }
 
 bool DxfParser::startStream() {
@@ -1172,13 +1188,14 @@ void DxfParser::flushTop() {
     failed = true;
     return;
   }
-  provisional = true;
+  const bool make = !scanOnly;
+  provisional = make && !preset;
   const DxfAff identity;
   if (e.kind == kDxfInsert) {
     if (e.target >= 0 && !e.paper)
-      expand(e, identity, e.att >= 0 ? &atts[size_t(e.att)] : nullptr, 1, true);
+      expand(e, identity, e.att >= 0 ? &atts[size_t(e.att)] : nullptr, 1, make);
   } else {
-    emit(e, identity, nullptr, true);
+    emit(e, identity, nullptr, make);
   }
   provisional = false;
   streamedMade = made;
@@ -1189,28 +1206,41 @@ void DxfParser::flushTop() {
   ents.pop_back();
 }
 
+// The layers in use sorted by name ignoring case: each one's place, which
+// fixes its objects' style numbers.
+void DxfParser::fixLayers() {
+  layerUsed.resize(layerNames.size(), false);
+  std::vector<int32_t> order;
+  for (size_t i = 0; i < layerNames.size(); ++i)
+    if (layerUsed[i]) order.push_back(int32_t(i));
+  std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+    return dxfUpperAscii(layerNames[size_t(x)]) < dxfUpperAscii(layerNames[size_t(y)]);
+  });
+  layerStyle.assign(layerNames.size(), 0);
+  rd.layers.clear();
+  for (size_t k = 0; k < order.size(); ++k) {
+    layerStyle[size_t(order[k])] = int32_t(k);
+    rd.layers.push_back({layerNames[size_t(order[k])], 0});
+  }
+}
+
 bool DxfParser::place() {
   if (!countBlocks()) return false;
   reportedDepth.resize(blocks.size(), false);
   layerUsed.resize(layerNames.size(), false);
   // Two walks over what the file places: the first finds the layers in
   // use, so that each layer's style number is fixed before any object is
-  // made; the second makes the objects.
+  // made; the second makes the objects. A scan takes only the first; a
+  // reading whose layers a scan fixed, only the second.
   for (int pass = 0; pass < 2; ++pass) {
     const bool make = pass == 1;
-    if (make) {
-      std::vector<int32_t> order;
-      for (size_t i = 0; i < layerNames.size(); ++i)
-        if (layerUsed[i]) order.push_back(int32_t(i));
-      std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
-        return dxfUpperAscii(layerNames[size_t(x)]) < dxfUpperAscii(layerNames[size_t(y)]);
-      });
-      layerStyle.assign(layerNames.size(), 0);
-      rd.layers.clear();
-      for (size_t k = 0; k < order.size(); ++k) {
-        layerStyle[size_t(order[k])] = int32_t(k);
-        rd.layers.push_back({layerNames[size_t(order[k])], 0});
-      }
+    if (!make && preset) continue;
+    if (make && scanOnly) {
+      fixLayers();
+      break;
+    }
+    if (make && !preset) {
+      fixLayers();
       for (int32_t k = 0; k < streamedMade; ++k) {
         Tgob* ob = g.getItem(k);
         if (!ob) continue;
@@ -1262,6 +1292,44 @@ TReadDxf::TReadDxf(TgobArray& target) : TzqObject("dxf"), fg(&target) {}
 
 TReadDxf::~TReadDxf() = default;
 
+std::FILE* TReadDxf::openText(bool& bom) {
+  std::FILE* f = std::fopen(filename.c_str(), "rb");
+  if (!f) {
+    seterr("cannot open " + filename);
+    return nullptr;
+  }
+  // A binary DXF file, or a byte-order mark before the text.
+  char head[22] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  if (got >= 18 && std::memcmp(head, "AutoCAD Binary DXF", 18) == 0) {
+    std::fclose(f);
+    seterr("binary DXF files cannot be read: save the drawing as ASCII DXF (" + filename + ")");
+    return nullptr;
+  }
+  bom = got >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
+  std::fseek(f, bom ? 3 : 0, SEEK_SET);
+  return f;
+}
+
+namespace {
+
+struct DxfCloser {
+  std::FILE* f;
+  ~DxfCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
+// One reading of an open file by `p`; false with the cause in p.error.
+bool dxfRead(TReadDxf& rd, DxfParser& p, std::FILE* f, bool bom) {
+  if (bom) rd.acadver = "AC1021"; // the text is UTF-8
+  bool ok = p.parse(f, dxfFileSize(rd.filename));
+  if (bom && rd.acadver == "AC1021") p.cp = std::make_unique<dxftext::TcodePage>("UTF-8");
+  return ok && p.place();
+}
+
+} // namespace
+
 bool TReadDxf::doImport() {
   setproc("doImport");
   ProcGuard guard(*this);
@@ -1273,40 +1341,86 @@ bool TReadDxf::doImport() {
   originx = originy = 0;
   originalfactor = 1;
   if (osExists()) os.setabort(false);
-  std::FILE* f = std::fopen(filename.c_str(), "rb");
-  if (!f) {
-    seterr("cannot open " + filename);
-    return guard.fail();
-  }
-  struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
-  // A binary DXF file, or a byte-order mark before the text.
-  char head[22] = {};
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  if (got >= 18 && std::memcmp(head, "AutoCAD Binary DXF", 18) == 0) {
-    seterr("binary DXF files cannot be read: save the drawing as ASCII DXF (" + filename + ")");
-    return guard.fail();
-  }
-  const bool bom = got >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
-  std::fseek(f, bom ? 3 : 0, SEEK_SET);
+  bool bom = false;
+  DxfCloser closer{openText(bom)};
+  if (!closer.f) return guard.fail();
   try {
     g.clear();
     g.getColumns().Add(ftString, "feature");
     if (asContours) g.getColumns().Add(ftFloat, "z");
     DxfParser p(*this, g);
-    if (bom) acadver = "AC1021"; // the text is UTF-8
-    bool ok = p.parse(f, dxfFileSize(filename));
-    if (bom && acadver == "AC1021") p.cp = std::make_unique<dxftext::TcodePage>("UTF-8");
-    if (ok) ok = p.place();
-    if (!ok) {
+    if (!dxfRead(*this, p, closer.f, bom)) {
       g.clearObjects();
       layers.clear();
       seterr(p.error + " (" + filename + ")");
       return guard.fail();
     }
     g.updateBounds();
+    setpercent(0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    g.clearObjects();
+    layers.clear();
+    seterr("out of memory reading " + filename);
+    return guard.fail();
+  }
+}
+
+bool TReadDxf::importEach(const std::function<bool(Tgob&)>& sink) {
+  setproc("importEach");
+  ProcGuard guard(*this);
+  TgobArray& g = *fg;
+  layers.clear();
+  problems.clear();
+  acadver.clear();
+  codepage.clear();
+  originx = originy = 0;
+  originalfactor = 1;
+  if (osExists()) os.setabort(false);
+  bool bom = false;
+  DxfCloser closer{openText(bom)};
+  if (!closer.f) return guard.fail();
+  try {
+    g.clear();
+    g.getColumns().Add(ftString, "feature");
+    if (asContours) g.getColumns().Add(ftFloat, "z");
+    // The scan: layers, columns and counts, and every failure a reading
+    // meets, before the first object is handed on.
+    DxfParser scan(*this, g);
+    scan.scanOnly = true;
+    if (!dxfRead(*this, scan, closer.f, bom)) {
+      layers.clear();
+      seterr(scan.error + " (" + filename + ")");
+      return guard.fail();
+    }
+    // Stopped by the user: what was read is not the file, so nothing is
+    // handed on as if it were.
+    auto stopped = [&]() { return osExists() && os.getabort(); };
+    if (stopped()) {
+      layers.clear();
+      seterr("reading stopped: " + filename);
+      return guard.fail();
+    }
+    std::fseek(closer.f, bom ? 3 : 0, SEEK_SET);
+    problems.clear();
+    acadver.clear();
+    codepage.clear();
+    DxfParser p(*this, g);
+    p.preset = true;
+    p.sink = &sink;
+    p.layerNames = scan.layerNames;
+    p.layerIndex = scan.layerIndex;
+    p.layerStyle = scan.layerStyle;
+    const bool ok = dxfRead(*this, p, closer.f, bom);
+    g.clearObjects();
+    if (!ok || p.sinkStopped || stopped()) {
+      layers.clear();
+      if (!ok)
+        seterr(p.error + " (" + filename + ")");
+      else if (!p.sinkStopped)
+        seterr("reading stopped: " + filename);
+      return guard.fail();
+    }
     setpercent(0);
     return true;
   } catch (const std::bad_alloc&) {
@@ -1341,9 +1455,27 @@ bool convertDxfFile(const std::string& source, const std::string& target, std::s
   TgobArray g;
   TReadDxf rd(g);
   rd.filename = source;
-  if (!rd.doImport()) return fail(rd.err());
   TwriteDra w;
-  if (!w.write(g, target)) return fail("drawing not written: " + w.err());
+  w.bufferBytes = 1u << 20;
+  if (!w.start(target)) return fail("drawing not written: " + w.err());
+  bool refused = false;
+  const bool read = rd.importEach([&](Tgob& ob) {
+    if (w.writeGob(ob)) return true;
+    refused = !w.abort; // a geometry the format cannot hold
+    return false;
+  });
+  if (!read) {
+    const std::string why = w.err();
+    w.cancel();
+    if (refused) return fail("drawing not written: an object the drawing file cannot hold");
+    if (!why.empty()) return fail("drawing not written: " + why);
+    return fail(rd.err().empty() ? "DXF not read: " + source : rd.err());
+  }
+  if (!w.writeColumns(g) || !w.finish()) {
+    const std::string why = w.err();
+    w.cancel();
+    return fail("drawing not written: " + why);
+  }
   return true;
 }
 

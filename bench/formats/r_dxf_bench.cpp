@@ -6,14 +6,17 @@
 // geometry points and field texts. Both are checked to find the same
 // number of features and point sums before timing; rounds alternate ours
 // and OGR's; the medians and their ratios are printed. With --rss FILE.dxf
-// the program reads the one file with ours and prints its peak resident
-// memory against the file's size. With --dump FILE.dxf it prints every
-// object read (kind, style, texts, values, points to 17 digits), the layers
-// and the problems, so that two builds of the reader can be compared.
+// the program converts the one file to a drawing file (the path of a DXF
+// layer) and then reads it into a drawing, and prints the peak resident
+// memory of each against the file's size. With --convert FILE.dxf it times
+// that conversion against a whole read followed by a whole write. With --dump FILE.dxf it prints
+// every object read (kind, style, texts, values, points to 17 digits), the layers and the problems,
+// so that two builds of the reader can be compared.
 //
 //   python3 bench/formats/r_dxf_bench_data.py FOLDER
 //   r_dxf_bench FOLDER [rounds]
 //   r_dxf_bench --rss FOLDER/bench.dxf
+//   r_dxf_bench --convert FOLDER/bench.dxf [rounds]
 //   r_dxf_bench --dump FILE.dxf
 #include <algorithm>
 #include <chrono>
@@ -32,6 +35,7 @@
 #include <ogr_api.h>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
 #include "formats/r_dxf.h"
 #include "formats/r_mif.h"
 #include "platform/core/pl_memory.h"
@@ -192,7 +196,64 @@ int main(int argc, char** argv) {
     for (const std::string& p : rd.problems) printf("problem %s\n", p.c_str());
     return 0;
   }
+  if (argc > 2 && std::string(argv[1]) == "--convert") {
+    // The conversion objects written as they are read, against reading the
+    // whole drawing and then writing it, in alternating rounds.
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    const std::string target =
+        (std::filesystem::temp_directory_path() / "r_dxf_bench_convert.dra").string();
+    std::vector<double> each, whole;
+    for (int k = 0; k < rounds; ++k) {
+      auto t0 = std::chrono::steady_clock::now();
+      std::string why;
+      if (!convertDxfFile(argv[2], target, &why)) {
+        fprintf(stderr, "our conversion failed: %s\n", why.c_str());
+        return 1;
+      }
+      auto t1 = std::chrono::steady_clock::now();
+      {
+        TgobArray g;
+        TReadDxf rd(g);
+        rd.filename = argv[2];
+        TwriteDra w;
+        if (!rd.doImport() || !w.write(g, target)) {
+          fprintf(stderr, "the whole read and write failed\n");
+          return 1;
+        }
+      }
+      auto t2 = std::chrono::steady_clock::now();
+      each.push_back(std::chrono::duration<double>(t1 - t0).count());
+      whole.push_back(std::chrono::duration<double>(t2 - t1).count());
+      printf("round %d: as read %.3f s, whole %.3f s\n", k + 1, each.back(), whole.back());
+    }
+    std::filesystem::remove(target);
+    printf("DXF to drawing file, median of %d rounds: objects written as read %.3f s, the whole "
+           "drawing read and written %.3f s\n",
+           rounds, median(each), median(whole));
+    return 0;
+  }
   if (argc > 2 && std::string(argv[1]) == "--rss") {
+    // First the conversion to a drawing file that a DXF layer is read
+    // through, objects written as they are read; then, the peak counted
+    // afresh, the read into a drawing that holds them all.
+    const auto size = int64_t(std::filesystem::file_size(argv[2]));
+    {
+      const std::string target =
+          (std::filesystem::temp_directory_path() / "r_dxf_bench_rss.dra").string();
+      const int64_t start = currentRss();
+      std::string why;
+      if (!convertDxfFile(argv[2], target, &why)) {
+        fprintf(stderr, "our conversion failed: %s\n", why.c_str());
+        return 1;
+      }
+      const int64_t peak = peakRss();
+      std::filesystem::remove(target);
+      printf("DXF to drawing file, file %.1f MB: peak RSS %.1f MB above the start (%.2f x the "
+             "file)\n",
+             size / 1e6, (peak - start) / 1e6, double(peak - start) / double(size));
+      malloc_trim(0);
+      std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    }
     const int64_t before = currentRss();
     const int64_t heapBefore = int64_t(mallinfo2().uordblks);
     TgobArray g;
@@ -203,8 +264,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const int64_t peak = peakRss(), held = currentRss();
-    const auto size = int64_t(std::filesystem::file_size(argv[2]));
-    printf("DXF %d objects, file %.1f MB: peak RSS %.1f MB above the start (%.2f x the file); the "
+    printf("DXF into a drawing, %d objects, file %.1f MB: peak RSS %.1f MB above the start (%.2f x "
+           "the file); the "
            "drawing read holds %.1f MB of it (%.2f x), the reading's own peak above that %.1f MB "
            "(%.2f x)\n",
            g.getcount(), size / 1e6, (peak - before) / 1e6, double(peak - before) / double(size),

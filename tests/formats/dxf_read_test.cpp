@@ -4,6 +4,7 @@
 // mutually inserting blocks, deep and fanned-out nesting, huge counts,
 // binary DXF, cut files) fail or are skipped in bounded memory and time.
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "drawing/r_Dra.h"
 #include "formats/r_dxf.h"
 #include "tests/common/kvtest.h"
 #include "tests/formats/dxf_fixture.h"
@@ -545,27 +547,45 @@ TEST(DxfRead, LayerStyleNumbersAreFixedOncePerFile) {
   EXPECT_EQ(r.layers[2].id, 2);
 }
 
-// Everything a drawing holds of what was read, as text, to compare reads.
-std::string dxfReadDump(TgobArray& g, const TReadDxf& r) {
+// Everything an object holds of what was read, as a line of text.
+std::string dxfReadDumpObject(Tgob& ob) {
   std::string out;
-  char num[64];
-  for (int32_t i = 0; i < g.getcount(); ++i) {
-    Tgob* ob = g.getItem(i);
-    out += std::to_string(ob->obType()) + " " + std::to_string(ob->styleNumber) + " [" +
-           ob->getcaption() + "]";
-    for (const std::string& v : ob->getDataList()) out += " <" + v + ">";
-    for (const Txyvalues& part : ob->xy)
-      for (const xyrec& p : part) {
-        std::snprintf(num, sizeof num, " %.17g,%.17g", p.x, p.y);
-        out += num;
-      }
-    out += "\n";
-  }
+  char num[96];
+  out += std::to_string(ob.obType()) + " " + std::to_string(ob.styleNumber) + " [" +
+         ob.getcaption() + "] uid " + std::to_string(ob.uid);
+  std::snprintf(num, sizeof num, " z %.17g h %.17g r %.17g", ob.z, ob.textheight,
+                double(ob.textrotation));
+  out += num;
+  for (const std::string& v : ob.getDataList()) out += " <" + v + ">";
+  for (const Txyvalues& part : ob.xy)
+    for (const xyrec& p : part) {
+      std::snprintf(num, sizeof num, " %.17g,%.17g", p.x, p.y);
+      out += num;
+    }
+  return out + "\n";
+}
+
+std::string dxfReadDumpLayers(const TReadDxf& r) {
+  std::string out;
   for (const TdxfLayer& l : r.layers) out += "layer " + l.name + " " + std::to_string(l.id) + "\n";
   return out;
 }
 
-TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
+// Everything a drawing holds of what was read, as text, to compare reads.
+std::string dxfReadDump(TgobArray& g, const TReadDxf& r) {
+  std::string out;
+  for (int32_t i = 0; i < g.getcount(); ++i) out += dxfReadDumpObject(*g.getItem(i));
+  return out + dxfReadDumpLayers(r);
+}
+
+// One drawing's entities, blocks and attribute tags in four section orders
+// (blocks after entities, a block defined after the entities that insert
+// it, entities on both sides of a block section): each reads the same.
+struct DxfOrderCase {
+  const char* id;
+  std::string text;
+};
+std::vector<DxfOrderCase> dxfSectionOrderCases() {
   using P = std::vector<std::pair<int, std::string>>;
   // Block B holds a line and inserts block C; C holds a circle.
   const P blockB = {{0, "BLOCK"}, {2, "B"},  {10, "1"},  {20, "1"},    {0, "LINE"},   {8, "zz"},
@@ -588,10 +608,7 @@ TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
     return s + dxftest::pairs({{0, "ENDSEC"}});
   };
   const std::string eof = dxftest::pairs({{0, "EOF"}});
-  const struct {
-    const char* id;
-    std::string text;
-  } cases[] = {
+  return {
       {"order-1 blocks, then entities",
        section("BLOCKS", {blockB, blockC}) + section("ENTITIES", {first, second}) + eof},
       {"order-2 entities, then blocks",
@@ -603,6 +620,10 @@ TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
        section("BLOCKS", {blockC}) + section("ENTITIES", {first}) + section("BLOCKS", {blockB}) +
            section("ENTITIES", {second}) + eof},
   };
+}
+
+TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
+  const std::vector<DxfOrderCase> cases = dxfSectionOrderCases();
   std::string expected;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -626,6 +647,70 @@ TEST(DxfRead, SectionOrderAndLateDefinitionsDoNotChangeWhatIsRead) {
     }
     EXPECT_EQ(dump, expected);
   }
+}
+
+// Read object by object (importEach, which a layer's conversion to a
+// drawing file uses), a file hands on the objects a whole read holds, in
+// its order, and the converted file is the one a whole read writes, byte
+// for byte. A refused object stops the reading; a failed conversion leaves
+// its folder as it was.
+TEST(DxfRead, ObjectsHandedOnAsReadAreThoseOfAWholeRead) {
+  const std::string dir = kvtest::freshDir("dxf-each");
+  std::vector<std::string> paths;
+  int n = 0;
+  for (const DxfOrderCase& c : dxfSectionOrderCases()) {
+    paths.push_back(dir + "order" + std::to_string(++n) + ".dxf");
+    kvtest::writeFile(paths.back(), c.text);
+  }
+  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "tilt.dxf", "plain.dxf"})
+    paths.push_back(dxfReadFixtures() + name);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    TgobArray whole;
+    TReadDxf r(whole);
+    r.filename = path;
+    ASSERT_TRUE(r.doImport()) << r.err();
+    ASSERT_GT(whole.getcount(), 0);
+    const std::string expected = dxfReadDump(whole, r);
+    TgobArray each;
+    TReadDxf e(each);
+    e.filename = path;
+    std::string got;
+    ASSERT_TRUE(e.importEach([&](Tgob& ob) {
+      got += dxfReadDumpObject(ob);
+      return true;
+    })) << e.err();
+    EXPECT_EQ(got + dxfReadDumpLayers(e), expected);
+    EXPECT_EQ(each.getcount(), 0);
+    EXPECT_EQ(each.getColumns().count(), whole.getColumns().count());
+    EXPECT_EQ(e.problems, r.problems);
+
+    TwriteDra w;
+    ASSERT_TRUE(w.write(whole, dir + "whole.dra")) << w.err();
+    std::string why;
+    ASSERT_TRUE(convertDxfFile(path, dir + "each.dra", &why)) << why;
+    EXPECT_TRUE(kvtest::readFile(dir + "each.dra") == kvtest::readFile(dir + "whole.dra"));
+  }
+
+  // The sink refuses the third object: nothing more is handed on.
+  TgobArray g;
+  TReadDxf r(g);
+  r.filename = paths[0];
+  int handed = 0;
+  EXPECT_FALSE(r.importEach([&](Tgob&) { return ++handed < 3; }));
+  EXPECT_EQ(handed, 3);
+  EXPECT_EQ(g.getcount(), 0);
+
+  // A file that fails partway, and a target folder that does not exist.
+  const std::string out = kvtest::freshDir("dxf-each-out");
+  const std::string text = dxfSectionOrderCases()[0].text, eof = dxftest::pairs({{0, "EOF"}});
+  kvtest::writeFile(dir + "cut.dxf", text.substr(0, text.size() - eof.size()) + "nope\nx\n");
+  std::string why;
+  EXPECT_FALSE(convertDxfFile(dir + "cut.dxf", out + "cut.dra", &why));
+  EXPECT_NE(why.find("group code"), std::string::npos) << why;
+  EXPECT_FALSE(convertDxfFile(paths[0], out + "none/cut.dra", &why));
+  EXPECT_NE(why.find("drawing not written"), std::string::npos) << why;
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST(DxfRead, HostileFilesFailOrSkipInBoundedMemory) {
