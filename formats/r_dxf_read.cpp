@@ -1405,6 +1405,13 @@ bool TReadDxf::importEach(const std::function<bool(Tgob&)>& sink) {
     problems.clear();
     acadver.clear();
     codepage.clear();
+    // The scan filled headerLayers; the second reading leaves it alone.
+    struct KeepHeader {
+      TReadDxf& r;
+      std::vector<TdxfLayer>* kept;
+      ~KeepHeader() { r.headerLayers = kept; }
+    } keepHeader{*this, headerLayers};
+    headerLayers = nullptr;
     DxfParser p(*this, g);
     p.preset = true;
     p.sink = &sink;

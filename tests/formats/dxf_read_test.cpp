@@ -669,12 +669,15 @@ TEST(DxfRead, ObjectsHandedOnAsReadAreThoseOfAWholeRead) {
     TgobArray whole;
     TReadDxf r(whole);
     r.filename = path;
+    std::vector<TdxfLayer> tableWhole, tableEach;
+    r.headerLayers = &tableWhole;
     ASSERT_TRUE(r.doImport()) << r.err();
     ASSERT_GT(whole.getcount(), 0);
     const std::string expected = dxfReadDump(whole, r);
     TgobArray each;
     TReadDxf e(each);
     e.filename = path;
+    e.headerLayers = &tableEach;
     std::string got;
     ASSERT_TRUE(e.importEach([&](Tgob& ob) {
       got += dxfReadDumpObject(ob);
@@ -684,6 +687,11 @@ TEST(DxfRead, ObjectsHandedOnAsReadAreThoseOfAWholeRead) {
     EXPECT_EQ(each.getcount(), 0);
     EXPECT_EQ(each.getColumns().count(), whole.getColumns().count());
     EXPECT_EQ(e.problems, r.problems);
+    ASSERT_EQ(tableEach.size(), tableWhole.size()) << "the LAYER table, once";
+    for (size_t k = 0; k < tableEach.size(); ++k) {
+      EXPECT_EQ(tableEach[k].name, tableWhole[k].name);
+      EXPECT_EQ(tableEach[k].id, tableWhole[k].id);
+    }
 
     TwriteDra w;
     ASSERT_TRUE(w.write(whole, dir + "whole.dra")) << w.err();
