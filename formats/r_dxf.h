@@ -86,9 +86,11 @@ public:
   size_t maxLineBytes = 1u << 20;  // a longer line fails the read
 
 private:
-  // Opens `filename` for reading, past a byte-order mark; null with the cause
-  // in err() for a file that cannot be opened or a binary DXF file.
-  std::FILE* openText(bool& bom);
+  // Starts a reading: the results of the last cleared, `filename` opened
+  // past a byte-order mark and the drawing emptied, with its first columns.
+  // Null, the drawing untouched, with the cause in err() for a file that
+  // cannot be opened or a binary DXF file.
+  std::FILE* begin(bool& bom);
   TgobArray* fg; // the drawing filled; not owned
 };
 

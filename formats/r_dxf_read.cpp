@@ -1292,7 +1292,14 @@ TReadDxf::TReadDxf(TgobArray& target) : TzqObject("dxf"), fg(&target) {}
 
 TReadDxf::~TReadDxf() = default;
 
-std::FILE* TReadDxf::openText(bool& bom) {
+std::FILE* TReadDxf::begin(bool& bom) {
+  layers.clear();
+  problems.clear();
+  acadver.clear();
+  codepage.clear();
+  originx = originy = 0;
+  originalfactor = 1;
+  if (osExists()) os.setabort(false);
   std::FILE* f = std::fopen(filename.c_str(), "rb");
   if (!f) {
     seterr("cannot open " + filename);
@@ -1308,6 +1315,10 @@ std::FILE* TReadDxf::openText(bool& bom) {
   }
   bom = got >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
   std::fseek(f, bom ? 3 : 0, SEEK_SET);
+  TgobArray& g = *fg;
+  g.clear();
+  g.getColumns().Add(ftString, "feature");
+  if (asContours) g.getColumns().Add(ftFloat, "z");
   return f;
 }
 
@@ -1334,20 +1345,11 @@ bool TReadDxf::doImport() {
   setproc("doImport");
   ProcGuard guard(*this);
   TgobArray& g = *fg;
-  layers.clear();
-  problems.clear();
-  acadver.clear();
-  codepage.clear();
-  originx = originy = 0;
-  originalfactor = 1;
-  if (osExists()) os.setabort(false);
   bool bom = false;
-  DxfCloser closer{openText(bom)};
-  if (!closer.f) return guard.fail();
+  DxfCloser closer{nullptr};
   try {
-    g.clear();
-    g.getColumns().Add(ftString, "feature");
-    if (asContours) g.getColumns().Add(ftFloat, "z");
+    closer.f = begin(bom);
+    if (!closer.f) return guard.fail();
     DxfParser p(*this, g);
     if (!dxfRead(*this, p, closer.f, bom)) {
       g.clearObjects();
@@ -1370,20 +1372,11 @@ bool TReadDxf::importEach(const std::function<bool(Tgob&)>& sink) {
   setproc("importEach");
   ProcGuard guard(*this);
   TgobArray& g = *fg;
-  layers.clear();
-  problems.clear();
-  acadver.clear();
-  codepage.clear();
-  originx = originy = 0;
-  originalfactor = 1;
-  if (osExists()) os.setabort(false);
   bool bom = false;
-  DxfCloser closer{openText(bom)};
-  if (!closer.f) return guard.fail();
+  DxfCloser closer{nullptr};
   try {
-    g.clear();
-    g.getColumns().Add(ftString, "feature");
-    if (asContours) g.getColumns().Add(ftFloat, "z");
+    closer.f = begin(bom);
+    if (!closer.f) return guard.fail();
     // The scan: layers, columns and counts, and every failure a reading
     // meets, before the first object is handed on.
     DxfParser scan(*this, g);
