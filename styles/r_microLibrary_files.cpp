@@ -90,6 +90,19 @@ std::string mfOneLine(std::string s) {
   return s;
 }
 
+// A text value on one line, as the reader gives it back: the reader trims
+// blanks and control characters off a value's ends and then takes a double
+// quote off each end, so a text that starts or ends with such a character,
+// or starts and ends with a quote, is written inside a pair of quotes.
+std::string mfValue(const std::string& text) {
+  std::string s = mfOneLine(text);
+  if (s.empty()) return s;
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) < 33; };
+  const bool quoted = s.size() >= 2 && s.front() == '"' && s.back() == '"';
+  if (quoted || blank(s.front()) || blank(s.back())) return '"' + s + '"';
+  return s;
+}
+
 std::string mfCodesText(const Tpoints& codes) {
   std::string s;
   for (const TPoint& p : codes) {
@@ -265,12 +278,12 @@ void TmicroLibrary::saveToLines(TStrings& out, TcustomSymbols* symbols,
   TStrings l;
   l.push_back("column width=" + mfFixed(legColumnWidth, 2));
   l.push_back("patch width=" + mfFixed(legPatchWidth, 2));
-  l.push_back("font=" + mfOneLine(legFont));
+  l.push_back("font=" + mfValue(legFont));
   l.push_back("font size=" + mfFixed(legFontSize, 2));
   if (legTitleSize != 3.5) l.push_back("title font size=" + mfFixed(legTitleSize, 2));
   if (legSpace != 0) l.push_back("vertical space=" + mfFixed(legSpace, 2));
-  if (!legTitle.empty()) l.push_back("title=" + mfOneLine(legTitle));
-  if (legTitleFont != "Arial") l.push_back("title font=" + mfOneLine(legTitleFont));
+  if (!legTitle.empty()) l.push_back("title=" + mfValue(legTitle));
+  if (legTitleFont != "Arial") l.push_back("title font=" + mfValue(legTitleFont));
   if (legTitleBold) l.push_back("title bold=yes");
   if (legTitleItalic) l.push_back("title italic=yes");
   if (legTitleColour != 0) l.push_back("title colour=" + std::to_string(legTitleColour));
@@ -296,19 +309,19 @@ void TmicroLibrary::saveToLines(TStrings& out, TcustomSymbols* symbols,
     const std::string tw = objectTypeWord(s.obtype);
     if (!tw.empty()) l.push_back("type=" + tw);
     l.push_back("uid=" + std::to_string(s.uid % uidBlock));
-    l.push_back("name=" + mfOneLine(s.name));
-    if (!s.notes.empty()) l.push_back("notes=" + mfOneLine(s.notes));
-    if (!s.category.empty()) l.push_back("category=" + mfOneLine(s.category));
+    l.push_back("name=" + mfValue(s.name));
+    if (!s.notes.empty()) l.push_back("notes=" + mfValue(s.notes));
+    if (!s.category.empty()) l.push_back("category=" + mfValue(s.category));
     if (s.UserStyleNum != -1) l.push_back("style number=" + std::to_string(s.UserStyleNum));
     if (s.heightmm != 12) l.push_back("height=" + mfFixed(s.heightmm, 6));
     if (s.legGap != 0) l.push_back("gap=" + mfFixed(s.legGap, 6));
     if (s.legBorder != 1) l.push_back("border=" + std::to_string(s.legBorder));
     if (s.withLine) l.push_back("with line=yes");
     if (s.withBreak) l.push_back("with break=yes");
-    if (s.legLabel != "Abc") l.push_back("label=" + mfOneLine(s.legLabel));
-    if (!s.legName.empty()) l.push_back("legend name=" + mfOneLine(s.legName));
+    if (s.legLabel != "Abc") l.push_back("label=" + mfValue(s.legLabel));
+    if (!s.legName.empty()) l.push_back("legend name=" + mfValue(s.legName));
     if (!s.legStylefile.empty()) {
-      l.push_back("legend style file=" + o.enToken(baseDir, s.legStylefile));
+      l.push_back("legend style file=" + mfValue(o.enToken(baseDir, s.legStylefile)));
       l.push_back(std::string("legend auto update=") + (s.legAutoUpdate ? "yes" : "no"));
     }
     l.push_back("codes=" + mfCodesText(s.codes));

@@ -825,6 +825,48 @@ TEST_F(MicroStyle, LineBreaksInTextsStayInTheirValue) {
   EXPECT_EQ(fromIni.getItem(4)->getvalue(10001), 40);
 }
 
+// A text with a double quote at each end, or blanks or control characters
+// at an end, reads back as itself: the reader trims a value and takes a
+// quote off each end, so the writer quotes such a text; other texts are
+// written as before.
+TEST_F(MicroStyle, TextsWithQuotesOrBlanksAtTheirEndsReadBackAsThemselves) {
+  const std::string texts[] = {"\"Well\"", "\"\"",   "\"\"\":\"\"",           " lead",
+                               "trail\t",  "\"half", "plain \"inner\" quotes"};
+  TmicroStyle ms("");
+  TmicroLibrary& lib = ms.library();
+  lib.legTitle = texts[0];
+  lib.legFont = texts[3];
+  int32_t number = 0;
+  for (const std::string& t : texts) {
+    TmicroLibraryItem* s = lib.getItem(lib.add(o_point));
+    s->UserStyleNum = ++number;
+    s->name = s->notes = s->category = s->legLabel = s->legName = t;
+    s->legStylefile = "/styles/" + t;
+  }
+  const std::string once = dir + "quotes.styles", twice = dir + "quotes2.styles";
+  ASSERT_TRUE(lib.savetofile(once));
+  EXPECT_NE(kvtest::readFile(once).find("\nname=plain \"inner\" quotes\r\n"), std::string::npos)
+      << "a text without a quote or blank at its ends is written as it is";
+  TmicroLibrary back("", &ms);
+  ASSERT_TRUE(back.loadfromfile(once));
+  ASSERT_EQ(back.getcount(), lib.getcount());
+  EXPECT_EQ(back.legTitle, texts[0]);
+  EXPECT_EQ(back.legFont, texts[3]);
+  for (int32_t i = 0; i < lib.getcount(); ++i) {
+    const TmicroLibraryItem& a = *lib.getItem(i);
+    const TmicroLibraryItem& b = *back.getItem(i);
+    SCOPED_TRACE("[" + a.name + "]");
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.notes, a.notes);
+    EXPECT_EQ(b.category, a.category);
+    EXPECT_EQ(b.legLabel, a.legLabel);
+    EXPECT_EQ(b.legName, a.legName);
+    EXPECT_EQ(b.legStylefile, a.legStylefile);
+  }
+  ASSERT_TRUE(back.savetofile(twice));
+  EXPECT_EQ(kvtest::readFile(twice), kvtest::readFile(once));
+}
+
 } // namespace
 
 namespace {
