@@ -91,6 +91,10 @@ private:
   // Null, the drawing untouched, with the cause in err() for a file that
   // cannot be opened or a binary DXF file.
   std::FILE* begin(bool& bom);
+  // doImport without a sink, importEach with one.
+  bool readFile(const std::function<bool(Tgob&)>* sink);
+  // Ends a reading that failed: no objects, no layers, `why` in err().
+  bool failWith(ProcGuard& guard, const std::string& why);
   TgobArray* fg; // the drawing filled; not owned
 };
 

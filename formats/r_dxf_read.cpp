@@ -1341,35 +1341,23 @@ bool dxfRead(TReadDxf& rd, DxfParser& p, std::FILE* f, bool bom) {
 
 } // namespace
 
+bool TReadDxf::failWith(ProcGuard& guard, const std::string& why) {
+  fg->clearObjects();
+  layers.clear();
+  seterr(why);
+  return guard.fail();
+}
+
 bool TReadDxf::doImport() {
-  setproc("doImport");
-  ProcGuard guard(*this);
-  TgobArray& g = *fg;
-  bool bom = false;
-  DxfCloser closer{nullptr};
-  try {
-    closer.f = begin(bom);
-    if (!closer.f) return guard.fail();
-    DxfParser p(*this, g);
-    if (!dxfRead(*this, p, closer.f, bom)) {
-      g.clearObjects();
-      layers.clear();
-      seterr(p.error + " (" + filename + ")");
-      return guard.fail();
-    }
-    g.updateBounds();
-    setpercent(0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    g.clearObjects();
-    layers.clear();
-    seterr("out of memory reading " + filename);
-    return guard.fail();
-  }
+  return readFile(nullptr);
 }
 
 bool TReadDxf::importEach(const std::function<bool(Tgob&)>& sink) {
-  setproc("importEach");
+  return readFile(&sink);
+}
+
+bool TReadDxf::readFile(const std::function<bool(Tgob&)>* sink) {
+  setproc(sink ? "importEach" : "doImport");
   ProcGuard guard(*this);
   TgobArray& g = *fg;
   bool bom = false;
@@ -1377,23 +1365,24 @@ bool TReadDxf::importEach(const std::function<bool(Tgob&)>& sink) {
   try {
     closer.f = begin(bom);
     if (!closer.f) return guard.fail();
+    if (!sink) {
+      DxfParser p(*this, g);
+      if (!dxfRead(*this, p, closer.f, bom))
+        return failWith(guard, p.error + " (" + filename + ")");
+      g.updateBounds();
+      setpercent(0);
+      return true;
+    }
     // The scan: layers, columns and counts, and every failure a reading
     // meets, before the first object is handed on.
     DxfParser scan(*this, g);
     scan.scanOnly = true;
-    if (!dxfRead(*this, scan, closer.f, bom)) {
-      layers.clear();
-      seterr(scan.error + " (" + filename + ")");
-      return guard.fail();
-    }
+    if (!dxfRead(*this, scan, closer.f, bom))
+      return failWith(guard, scan.error + " (" + filename + ")");
     // Stopped by the user: what was read is not the file, so nothing is
     // handed on as if it were.
     auto stopped = [&]() { return osExists() && os.getabort(); };
-    if (stopped()) {
-      layers.clear();
-      seterr("reading stopped: " + filename);
-      return guard.fail();
-    }
+    if (stopped()) return failWith(guard, "reading stopped: " + filename);
     std::fseek(closer.f, bom ? 3 : 0, SEEK_SET);
     problems.clear();
     acadver.clear();
@@ -1407,27 +1396,19 @@ bool TReadDxf::importEach(const std::function<bool(Tgob&)>& sink) {
     headerLayers = nullptr;
     DxfParser p(*this, g);
     p.preset = true;
-    p.sink = &sink;
+    p.sink = sink;
     p.layerNames = scan.layerNames;
     p.layerIndex = scan.layerIndex;
     p.layerStyle = scan.layerStyle;
     const bool ok = dxfRead(*this, p, closer.f, bom);
     g.clearObjects();
-    if (!ok || p.sinkStopped || stopped()) {
-      layers.clear();
-      if (!ok)
-        seterr(p.error + " (" + filename + ")");
-      else if (!p.sinkStopped)
-        seterr("reading stopped: " + filename);
-      return guard.fail();
-    }
+    if (!ok) return failWith(guard, p.error + " (" + filename + ")");
+    if (p.sinkStopped) return failWith(guard, "objects of " + filename + " not taken");
+    if (stopped()) return failWith(guard, "reading stopped: " + filename);
     setpercent(0);
     return true;
   } catch (const std::bad_alloc&) {
-    g.clearObjects();
-    layers.clear();
-    seterr("out of memory reading " + filename);
-    return guard.fail();
+    return failWith(guard, "out of memory reading " + filename);
   }
 }
 
