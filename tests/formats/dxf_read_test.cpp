@@ -709,6 +709,25 @@ TEST(DxfRead, ObjectsHandedOnAsReadAreThoseOfAWholeRead) {
   EXPECT_EQ(handed, 3);
   EXPECT_EQ(g.getcount(), 0);
 
+  // Stopped by the user while objects are handed on: the reading fails, so
+  // a stopped conversion leaves no drawing that looks whole.
+  std::vector<std::pair<int, std::string>> points;
+  for (int i = 0; i < 3000; ++i)
+    points.insert(points.end(), {{0, "POINT"}, {10, std::to_string(i)}, {20, "1"}});
+  kvtest::writeFile(dir + "many.dxf", dxftest::file(points));
+  TgobArray many;
+  TReadDxf stop(many);
+  stop.filename = dir + "many.dxf";
+  int taken = 0;
+  EXPECT_FALSE(stop.importEach([&](Tgob&) {
+    if (++taken == 1) createOs().setabort(true);
+    return true;
+  }));
+  createOs().setabort(false);
+  EXPECT_NE(stop.err().find("reading stopped"), std::string::npos) << stop.err();
+  EXPECT_LT(taken, 3000);
+  EXPECT_EQ(many.getcount(), 0);
+
   // A file that fails partway, and a target folder that does not exist.
   const std::string out = kvtest::freshDir("dxf-each-out");
   const std::string text = dxfSectionOrderCases()[0].text, eof = dxftest::pairs({{0, "EOF"}});
