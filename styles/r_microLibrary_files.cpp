@@ -82,20 +82,15 @@ Tpoints mfParseCodes(const std::string& value) {
   return out;
 }
 
-// A text as one value line: a line break would end the value and start a
-// line of its own (a key of the style, or a section), so it becomes a blank.
-std::string mfOneLine(std::string s) {
+// A text as one value line that reads back as itself. A line break would end
+// the value and start a line of its own (a key of the style, or a section),
+// so it becomes a blank. The reader trims blanks and control characters off
+// a value's ends and then takes a double quote off each end, so a text that
+// starts or ends with such a character, or starts and ends with a quote, is
+// written inside a pair of quotes.
+std::string mfValue(std::string s) {
   std::replace(s.begin(), s.end(), '\r', ' ');
   std::replace(s.begin(), s.end(), '\n', ' ');
-  return s;
-}
-
-// A text value on one line, as the reader gives it back: the reader trims
-// blanks and control characters off a value's ends and then takes a double
-// quote off each end, so a text that starts or ends with such a character,
-// or starts and ends with a quote, is written inside a pair of quotes.
-std::string mfValue(const std::string& text) {
-  std::string s = mfOneLine(text);
   if (s.empty()) return s;
   const auto blank = [](char c) { return static_cast<unsigned char>(c) < 33; };
   const bool quoted = s.size() >= 2 && s.front() == '"' && s.back() == '"';
