@@ -248,20 +248,30 @@ void TgridEdge::init(int32_t steps, double a0, double a1, double a2, double a3) 
 }
 
 void TgridEdge::setSteps(int32_t n) {
-  fsteps = n < 1 ? 1 : n;
+  const int32_t steps = n < 1 ? 1 : n;
+  // The samples follow from f and the steps alone: an edge given new
+  // heights keeps them.
+  const bool same = steps == fsteps && std::bit_cast<uint64_t>(f) == fsampledF &&
+                    xs.size() == static_cast<size_t>(steps) + 1;
+  fsteps = steps;
   cx = 3 * f;
   bx = 3 * (1 - 2 * f) - cx;
   ax = 1 - cx - bx;
   cy = 3 * (z1 - z0);
   by = 3 * (z2 - z1) - cy;
   ay = z3 - z0 - cy - by;
-  xy.resize(static_cast<size_t>(fsteps) + 1); // every sample is written below
-  xy[0] = {0, z0};
-  for (int32_t i = 1; i < fsteps; i++) BezierPt(static_cast<double>(i) / fsteps, xy[i].x, xy[i].y);
-  xy[fsteps] = {1, z3};
+  if (same) return;
+  xs.resize(static_cast<size_t>(fsteps) + 1); // every sample is written below
+  xs[0] = 0;
+  for (int32_t i = 1; i < fsteps; i++) {
+    double y = 0;
+    BezierPt(static_cast<double>(i) / fsteps, xs[size_t(i)], y);
+  }
+  xs[size_t(fsteps)] = 1;
   frising = true;
   for (int32_t i = 1; i + 1 < fsteps; i++)
-    if (!(xy[size_t(i)].x <= xy[size_t(i) + 1].x)) frising = false;
+    if (!(xs[size_t(i)] <= xs[size_t(i) + 1])) frising = false;
+  fsampledF = std::bit_cast<uint64_t>(f);
 }
 
 void TgridEdge::BezierPt(double u, double& x, double& y) const {
@@ -277,15 +287,13 @@ double TgridEdge::findU(double x) {
     // From the sample near x's share of the curve, the same one the search
     // below finds over abscissas that never fall.
     i = !(x > 0) ? 1 : x >= 1 ? n : std::clamp(int32_t(x * fsteps) + 1, 1, n);
-    while (i > 1 && !(xy[size_t(i) - 1].x < x)) --i;
-    while (i < n && xy[size_t(i)].x < x) ++i;
+    while (i > 1 && !(xs[size_t(i) - 1] < x)) --i;
+    while (i < n && xs[size_t(i)] < x) ++i;
   } else {
-    const auto first = xy.begin() + 1, last = xy.begin() + n;
-    i = int32_t(std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
-                xy.begin());
+    i = int32_t(std::lower_bound(xs.begin() + 1, xs.begin() + n, x) - xs.begin());
   }
-  const double w = xy[i].x - xy[i - 1].x;
-  localU = w != 0 ? (x - xy[i - 1].x) / w : 0;
+  const double w = xs[size_t(i)] - xs[size_t(i) - 1];
+  localU = w != 0 ? (x - xs[size_t(i) - 1]) / w : 0;
   return i - 1 + localU;
 }
 
@@ -497,6 +505,141 @@ double TgridGeom3::getZ(double col, double row, double cellsize, double& slope, 
   // Back to the point's cell, should a probe have left it.
   init(geom3dTrunc(col), geom3dTrunc(row));
   return zAt;
+}
+
+namespace {
+
+// Where getZ's slope probes of a point lie along one axis of its cell: the
+// point, the first probe (the point, or moved back into the cell when it
+// lies within a probe's step of the cell's far side) and the two probes a
+// step on from the first. Not ok when the point lies exactly on the moving
+// edge, where whether it moves depends on the other axis, or when a probe
+// leaves the cell.
+bool geom3dProbes(double v, int32_t cell, double step2, double step3, double (&at)[4]) {
+  constexpr double d = 0.0001;
+  const double t = geom3dWhole(v), f = v - t;
+  if (f == 1 - d) return false;
+  const double v1 = f > 1 - d ? t + 1 - d - 0.00001 : v;
+  at[0] = v, at[1] = v1, at[2] = v1 + step2, at[3] = v1 + step3;
+  for (double p : at)
+    if (geom3dTrunc(p) != cell) return false;
+  return true;
+}
+
+} // namespace
+
+void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv,
+                            double cellsize, double* z, double* slope, uint8_t* done, size_t stride,
+                            bool tangent) {
+  if (nu < 1 || nv < 1) return;
+  const int32_t c = lastCol, r = lastRow;
+  if (!fhave) {
+    for (int32_t j = 0; j < nv; ++j) std::fill_n(done + size_t(j) * stride, size_t(nu), 0);
+    return;
+  }
+  if (allZero) {
+    for (int32_t j = 0; j < nv; ++j) {
+      const size_t o = size_t(j) * stride;
+      std::fill_n(z + o, size_t(nu), 0.0);
+      std::fill_n(slope + o, size_t(nu), 0.0);
+      std::fill_n(done + o, size_t(nu), 1);
+    }
+    return;
+  }
+  constexpr double d = 0.0001;
+  TgridEdge &bottom = fcur ? fcur->bottom : bottomE, &top = fcur ? fcur->top : topE;
+  TgridEdge &left = fcur ? fcur->left : leftE, &right = fcur ? fcur->right : rightE;
+  // The probes' places along a column (row) of points, and their step
+  // positions on edges shaped as e: kept for the next cell when its column
+  // (row) of points and the edges' shaping are the same, as they are down
+  // a column of cells.
+  auto place = [](TprobeLines& p, const double* at, int32_t n, int32_t cell, double step2,
+                  double step3, TgridEdge& e) {
+    if (p.cell == cell && p.f == e.f && p.steps == e.fsteps && p.lines.size() == size_t(n) &&
+        std::equal(at, at + n, p.from.begin(), [](double a, double b) {
+          return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+        }))
+      return;
+    p.cell = cell, p.f = e.f, p.steps = e.fsteps;
+    p.from.assign(at, at + n);
+    p.lines.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+      TprobeLine& a = p.lines[size_t(i)];
+      a.ok = geom3dProbes(at[i], cell, step2, step3, a.at);
+      if (!a.ok) continue;
+      a.still = a.at[1] == at[i]; // the first probe is the point
+      for (int k = 0; k < 4; ++k) {
+        a.u[k] = a.at[k] - cell;
+        a.step[k] = e.findU(a.u[k]);
+      }
+    }
+  };
+  // An edge's height where its step position is `step`, as findTrueZ finds
+  // it; an edge shaped otherwise than the places were found for searches.
+  auto height = [](TgridEdge& e, const TprobeLines& p, const TprobeLine& a, int k) {
+    if (e.f != p.f || e.fsteps != p.steps) return e.findTrueZ(a.u[k]);
+    double x = 0, z = 0;
+    e.BezierPt(a.step[k] / e.fsteps, x, z);
+    return z;
+  };
+  // The readings patch() takes: a column's across, a row's down, their
+  // places kept for each column (row) of cells by its position.
+  if (!fprobeSlots) fprobeSlots = std::make_unique<TprobeLines[]>(2 * kProbeSlots);
+  TprobeLines& facrossLines = fprobeSlots[uint32_t(c) & (kProbeSlots - 1)];
+  TprobeLines& fdownLines = fprobeSlots[kProbeSlots + (uint32_t(r) & (kProbeSlots - 1))];
+  place(facrossLines, us, nu, c, d / 4, d, bottom);
+  place(fdownLines, vs, nv, r, d, d / 2, left);
+  // patch() at probe k of a column a and a row w is
+  //   zb + uy * (zt - zb) + (zl - sl) + ux * ((zr - sr) - (zl - sl))
+  // of the bottom and top edges' heights across (zb, zt at ux) and the left
+  // and right edges' heights and chords down (zl, sl, zr, sr at uy): its
+  // terms in brackets are a column's or a row's alone.
+  for (TprobeLine& a : facrossLines.lines) {
+    if (!a.ok) continue;
+    for (int k = 0; k < 4; ++k) {
+      a.z[k] = height(bottom, facrossLines, a, k);
+      a.t1[k] = height(top, facrossLines, a, k) - a.z[k];
+      a.w[k] = a.at[k] * cellsize;
+    }
+  }
+  for (TprobeLine& w : fdownLines.lines) {
+    if (!w.ok) continue;
+    for (int k = 0; k < 4; ++k) {
+      const double u = w.u[k];
+      // as findZ gives the chords
+      const double sl = left.z0 + u * (left.z3 - left.z0),
+                   sr = right.z0 + u * (right.z3 - right.z0);
+      w.z[k] = height(left, fdownLines, w, k) - sl;
+      w.t1[k] = (height(right, fdownLines, w, k) - sr) - w.z[k];
+      w.w[k] = w.at[k] * cellsize;
+    }
+  }
+  for (int32_t j = 0; j < nv; ++j) {
+    const TprobeLine& w = fdownLines.lines[size_t(j)];
+    const size_t o = size_t(j) * stride;
+    for (int32_t i = 0; i < nu; ++i) {
+      const TprobeLine& a = facrossLines.lines[size_t(i)];
+      if (!a.ok || !w.ok) {
+        done[o + size_t(i)] = 0;
+        continue;
+      }
+      // patch(), term for term
+      auto at = [&](int k) { return a.z[k] + w.u[k] * a.t1[k] + w.z[k] + a.u[k] * w.t1[k]; };
+      const double zAt = at(0);
+      const double za = a.still && w.still ? zAt : at(1);
+      double pa = 0, pb = 0, pc = 0;
+      TplaneMin::normalOf(a.w[1], w.w[1], za, a.w[2], w.w[2], at(2), a.w[3], w.w[3], at(3), pa, pb,
+                          pc);
+      z[o + size_t(i)] = zAt;
+      if (tangent) {
+        const double h = std::sqrt(pa * pa + pb * pb);
+        slope[o + size_t(i)] = h == 0 ? 0 : h / std::fabs(pc);
+      } else {
+        slope[o + size_t(i)] = TplaneMin::slopeOf(pa, pb, pc);
+      }
+      done[o + size_t(i)] = 1;
+    }
+  }
 }
 
 } // namespace korvane

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/r_types.h"
 
@@ -79,7 +80,8 @@ private:
 };
 
 // One edge curve of a cell: a cubic Bezier with control abscissas 0, f,
-// 1 - f, 1 and control heights z0..z3, sampled at fsteps + 1 points.
+// 1 - f, 1 and control heights z0..z3, its abscissas sampled at fsteps + 1
+// points.
 class TgridEdge {
 public:
   void init(int32_t steps, double z0, double z1, double z2, double z3);
@@ -92,13 +94,16 @@ public:
   double findZ(double x, double& straight);
   int32_t steps() const { return fsteps; }
 
-  Txyvalues xy;       // samples along the curve's parameter
-  int32_t fsteps = 0; // at least 1 once initialised
+  std::vector<double> xs; // abscissas of samples evenly along the curve's parameter
+  int32_t fsteps = 0;     // at least 1 once initialised
   double z0 = 0, z1 = 0, z2 = 0, z3 = 0;
   double f = 0.42;      // abscissa of the first inner control
   double localU = 0;    // fraction within the step of the last findU
   bool frising = false; // the abscissas of samples 1 to fsteps - 1 never fall
   double ax = 0, bx = 0, cx = 0, ay = 0, by = 0, cy = 0;
+
+private:
+  uint64_t fsampledF = ~uint64_t(0); // the bits of the f the abscissas were sampled for
 };
 
 class TgridGeom3 {
@@ -124,6 +129,15 @@ public:
   double getZ(double col, double row, double cellsize, double& slope, double& bearing);
   // The same without the bearing when `bearing` is null.
   double getZ(double col, double row, double cellsize, double& slope, double* bearing);
+  // Heights and slopes at the points (us[i], vs[j]) of the current cell
+  // (init first), each equal to getZ(us[i], vs[j], cellsize, slope, nullptr):
+  // written at j * stride + i, with done set there. A column's (row's)
+  // readings of the four edges are taken once for all its points. A point
+  // whose slope probes would leave the cell, or that lies just where the
+  // probes move back into it, is left to getZ (done 0). With `tangent`,
+  // each slope is given as its tangent (rise over run) instead.
+  void cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, double cellsize,
+                  double* z, double* slope, uint8_t* done, size_t stride, bool tangent = false);
 
   double gz[4][4] = {};
   std::unique_ptr<TplaneMin> pl;
@@ -162,6 +176,24 @@ private:
   int32_t nacross = 0, ndown = 0;
   static const Treading* recall(const Treading* r, int32_t n, double at);
   static void keep(Treading* r, int32_t& n, const Treading& v);
+  // cellSlopes' readings of one column (row) of points: its probes' places,
+  // their places in the cell and step positions on the edges, the terms of
+  // the patch that are the column's (row's) alone, and the places in world
+  // units.
+  struct TprobeLine {
+    bool ok = false, still = false;
+    double at[4] = {}, u[4] = {}, step[4] = {}, z[4] = {}, t1[4] = {}, w[4] = {};
+  };
+  // The lines of the last cell's points across (down), and what they were
+  // found for: the points, their cell and the edges' shaping.
+  struct TprobeLines {
+    std::vector<double> from;
+    int32_t cell = INT32_MIN, steps = 0;
+    double f = 0;
+    std::vector<TprobeLine> lines;
+  };
+  static constexpr uint32_t kProbeSlots = 128;
+  std::unique_ptr<TprobeLines[]> fprobeSlots; // across, then down
 };
 
 // The Catmull-Rom value between z1 (u 0) and z2 (u 1).

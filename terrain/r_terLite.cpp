@@ -377,6 +377,59 @@ double TterLiteSet::getZ(double x, double y, double& slope, double* bearing) {
   return z;
 }
 
+void TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z,
+                         double* slope, uint8_t* done, bool tangent) {
+  if (nx < 1 || ny < 1) return;
+  const size_t n = size_t(nx) * size_t(ny);
+  std::fill_n(done, n, 0);
+  if (!(cellsize > 0)) return;
+  if (!gg) makeSurface();
+  // The runs of points sharing a cell column (row); a point beyond the
+  // surface's reach is left out.
+  auto cellOf = [this](double v, int32_t& cell) {
+    const double u = v / cellsize;
+    if (!(std::fabs(u) < 2e9)) return false;
+    cell = int32_t(u); // truncated toward zero
+    return true;
+  };
+  std::vector<double>& us = fus;
+  std::vector<double>& vs = fvs;
+  us.resize(size_t(nx));
+  vs.resize(size_t(ny));
+  for (int32_t i = 0; i < nx; ++i) us[size_t(i)] = xs[i] / cellsize;
+  for (int32_t j = 0; j < ny; ++j) vs[size_t(j)] = ys[j] / cellsize;
+  for (int32_t j0 = 0, j1 = 0; j0 < ny; j0 = j1) {
+    int32_t r = 0;
+    const bool rowOk = cellOf(ys[j0], r);
+    for (j1 = j0 + 1; j1 < ny; ++j1) {
+      int32_t r2 = 0;
+      if (!rowOk || !cellOf(ys[j1], r2) || r2 != r) break;
+    }
+    if (!rowOk) continue;
+    for (int32_t i0 = 0, i1 = 0; i0 < nx; i0 = i1) {
+      int32_t c = 0;
+      const bool colOk = cellOf(xs[i0], c);
+      for (i1 = i0 + 1; i1 < nx; ++i1) {
+        int32_t c2 = 0;
+        if (!colOk || !cellOf(xs[i1], c2) || c2 != c) break;
+      }
+      if (!colOk || !std::isfinite(xs[i0]) || !std::isfinite(ys[j0])) continue;
+      // as getZ enters a cell
+      if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
+        fsurfComplete = true;
+        fsurfDirty = false;
+        gg->allValid = true;
+      }
+      gg->init(c, r);
+      validGG = fsurfComplete && gg->allValid && gg->valid;
+      if (!validGG) continue; // no data: each point says so through getZ
+      const size_t o = size_t(j0) * size_t(nx) + size_t(i0);
+      gg->cellSlopes(us.data() + i0, i1 - i0, vs.data() + j0, j1 - j0, cellsize, z + o, slope + o,
+                     done + o, size_t(nx), tangent);
+    }
+  }
+}
+
 void TterLiteSet::lastPlane(double& a_, double& b_, double& c_) const {
   a_ = pa, b_ = pb, c_ = pc;
 }
@@ -913,6 +966,41 @@ bool TterLite2::ViewSlope(double x, double y, double& z, double& slope) {
   });
   if (!ok) z = slope = 0;
   return ok;
+}
+
+bool TterLite2::ViewSlopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z,
+                           double* slope, uint8_t* ok, bool tangent) {
+  if (nx < 1 || ny < 1) return false;
+  const double cx[2] = {xs[0], xs[nx - 1]}, cy[2] = {ys[0], ys[ny - 1]};
+  for (double v : {cx[0], cx[1], cy[0], cy[1]})
+    if (!std::isfinite(v)) return false;
+  for (auto& s : ts) s->validValue = true;
+  TterLiteSet* s = findSet(cx[0], cy[0]);
+  if (!s) return false;
+  // Every point must go to this set first: the only set, or the finest with
+  // one tile holding the four corners (so every point between them).
+  if (ts.size() != 1) {
+    if (!useFineSets || s != ts.back().get()) return false;
+    const int32_t t = s->inTile(cx[0], cy[0]);
+    if (t < 0) return false;
+    const terTile& tile = s->a[size_t(t)];
+    for (double x : cx)
+      for (double y : cy)
+        if (!(x >= s->x1 && x < s->x2 + s->cellsize && y >= s->y1 && y < s->y2 + s->cellsize &&
+              x >= tile.x1 && x < tile.x2 + tile.cellsize && y >= tile.y1 - tile.cellsize &&
+              y < tile.y2))
+          return false;
+  }
+  s->slopes(xs, nx, ys, ny, z, slope, ok, tangent);
+  for (int32_t j = 0; j < ny; ++j)
+    for (int32_t i = 0; i < nx; ++i) {
+      const size_t k = size_t(j) * size_t(nx) + size_t(i);
+      if (ok[k] && z[k] != kTerNoData) continue;
+      // What the set could not answer at once goes through the whole search.
+      ok[k] = ViewSlope(xs[i], ys[j], z[k], slope[k]);
+      if (tangent) slope[k] = std::tan(slope[k]);
+    }
+  return true;
 }
 
 bool TterLite2::ViewZ(double x, double y, double& z, double& angleToSun) {

@@ -100,6 +100,13 @@ public:
   double getZ(double x, double y, double& slope, double& bearing);
   // The same without the bearing when `bearing` is null.
   double getZ(double x, double y, double& slope, double* bearing);
+  // Heights and slopes at the points (xs[i], ys[j]), each as getZ(x, y,
+  // slope, nullptr) answers it, into j * nx + i; a cell's nodes and edge
+  // readings are taken once for all its points. done 0 where a point is left
+  // to getZ: no data there, or its slope probes leave its cell. With
+  // `tangent`, the slopes' tangents instead.
+  void slopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z, double* slope,
+              uint8_t* done, bool tangent = false);
   bool FacetZ(double x, double y, double& z, double& slope, double& bearing);
   void setSteps(int32_t n);
   // The tangent plane of the last slope answer.
@@ -127,6 +134,7 @@ private:
   bool fsurfComplete = true; // the twelve nodes of the surface's current cell
   bool fsurfDirty = true;    // the surface fetches its nodes again
   double pa = 0, pb = 0, pc = 0;
+  std::vector<double> fus, fvs; // slopes' points in cells
 };
 
 // The altitude colour ramp, stored in the "colours" table.
@@ -179,6 +187,13 @@ public:
   bool ViewZ(double x, double y, double& z, double& angleToSun);
   // ViewZ with the slope only (no bearing is worked out).
   bool ViewSlope(double x, double y, double& z, double& slope);
+  // ViewSlope at each point (xs[i], ys[j]), into j * nx + i (ok 0 where
+  // ViewSlope is false), the points of a cell of the finest set answered
+  // together. False, with nothing written, when the points are not all in
+  // one tile of the set that answers them (then ask each). With `tangent`,
+  // each slope is given as its tangent (rise over run).
+  bool ViewSlopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z,
+                  double* slope, uint8_t* ok, bool tangent = false);
   bool GridZ(double x, double y, double& z);
   bool FacetZ(double x, double y, double& z, double& slope, double& bearing);
   void setSunPosition(double ele, double bear);

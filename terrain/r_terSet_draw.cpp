@@ -494,7 +494,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     const int32_t f = shadeFactor(v, choice, inten);
     if (f == 255) return;
     uint8_t* p = px.row(r) + 3 * size_t(c);
-    for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::nearbyint(p[k] * f / 255.0));
+    // p * f / 255 rounded to the nearest: its remainder is never a half
+    for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * f + 127) / 255);
   };
   const double lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
@@ -521,11 +522,81 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     };
     if (c1 > c2 || r1 > r2) return;
     const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
-    for (size_t j = 0; j + 1 < rows.size(); ++j)
-      for (size_t i = 0; i + 1 < cols.size(); ++i)
+    // The slope alone: a cell's pixels are answered together, each with its
+    // slope's tangent, and the darkening shadeFactor gives a slope is found
+    // from the tangents where it steps to the next grey (the angles half way
+    // between its levels).
+    std::vector<double> xs, ys, zs, slopes, steps;
+    std::vector<uint8_t> ok;
+    const double perDegree = 5 * inten / 100.0;
+    // The tangents binned evenly, each bin with the level at its start.
+    constexpr int32_t kBins = 4096;
+    std::vector<uint8_t> binLevel;
+    double perBin = 0;
+    if (choice == ter_slope && perDegree > 0) {
+      const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
+      for (int32_t k = 1; k <= most; ++k)
+        steps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
+      if (!steps.empty()) {
+        perBin = kBins / steps.back();
+        for (int32_t b = 0; b < kBins; ++b)
+          binLevel.push_back(
+              uint8_t(std::upper_bound(steps.begin(), steps.end(), b / perBin) - steps.begin()));
+      }
+    }
+    auto level = [&](double t) {
+      if (!(t < steps.back())) return int32_t(steps.size());
+      size_t l = binLevel[std::min(size_t(t * perBin), size_t(kBins - 1))];
+      while (l < steps.size() && steps[l] <= t) ++l;
+      return int32_t(l);
+    };
+    // Each channel's value darkened by a factor, as darken() darkens it, a
+    // table for each factor met.
+    std::vector<uint8_t> tables(256 * 256);
+    std::vector<char> made(256);
+    auto darkened = [&](int32_t f) {
+      uint8_t* m = &tables[size_t(f) * 256];
+      if (!made[size_t(f)]) {
+        for (int32_t v = 0; v < 256; ++v) m[v] = uint8_t((v * f + 127) / 255);
+        made[size_t(f)] = 1;
+      }
+      return m;
+    };
+    // Down each column of cells, whose pixels' places across the cell repeat.
+    for (size_t i = 0; i + 1 < cols.size(); ++i)
+      for (size_t j = 0; j + 1 < rows.size(); ++j) {
+        const int32_t nc = cols[i + 1] - cols[i], nr = rows[j + 1] - rows[j];
+        if (choice == ter_slope && steps.empty()) continue; // nothing darkens
+        if (choice == ter_slope) {
+          xs.resize(size_t(nc));
+          ys.resize(size_t(nr));
+          for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
+          for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
+          const size_t n = size_t(nc) * size_t(nr);
+          zs.resize(n), slopes.resize(n), ok.resize(n);
+          if (fterLite->ViewSlopes(xs.data(), nc, ys.data(), nr, zs.data(), slopes.data(),
+                                   ok.data(), true)) {
+            for (int32_t r = 0; r < nr; ++r) {
+              const int32_t pr = rows[j] + r;
+              if (pr < 0 || pr >= px.h) continue;
+              uint8_t* row = px.row(pr);
+              for (int32_t c = 0; c < nc; ++c) {
+                const size_t k = size_t(r) * size_t(nc) + size_t(c);
+                const int32_t pc = cols[i] + c;
+                const double t = slopes[k];
+                if (!ok[k] || !(t >= steps.front()) || pc < 0 || pc >= px.w) continue;
+                const uint8_t* m = darkened(255 - level(t));
+                uint8_t* p = row + 3 * size_t(pc);
+                p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+              }
+            }
+            continue;
+          }
+        }
         for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
           for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
             darken(c, r, shadeValue(xAt(c), yAt(r), choice));
+      }
     return;
   }
   const double rx = view.rightx(), by = view.bottomy();

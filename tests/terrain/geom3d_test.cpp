@@ -190,23 +190,28 @@ TEST(CurvedSurface, CurvedHeightsEqualGdalsCubicWarp) {
 
 // An edge finds the step of an abscissa as a binary search over its samples
 // does: at the samples themselves, between them, outside 0..1 and for NaN,
-// for rising abscissas and for controls that make them fall back.
+// for rising abscissas and for controls that make them fall back. One edge
+// serves every case, as a surface's edges serve cell after cell: its samples
+// are those of a fresh edge whatever it was shaped for before.
 TEST(CurvedSurface, EdgeStepsEqualAPlainSearchOfTheSamples) {
+  TgridEdge e;
   for (double f : {0.4, 0.42, 0.05, 1.4})
     for (int32_t steps : {1, 2, 10, 37}) {
-      TgridEdge e;
       e.f = f;
       e.init(steps, 3, 7, -2, 5);
+      TgridEdge fresh;
+      fresh.f = f;
+      fresh.init(steps, 1, 2, 3, 4);
+      ASSERT_EQ(e.xs, fresh.xs) << f << " " << steps;
+      EXPECT_EQ(e.frising, fresh.frising) << f << " " << steps;
       auto plain = [&](double x) {
-        const auto first = e.xy.begin() + 1, last = e.xy.begin() + std::max(steps, 1);
-        const size_t i = size_t(
-            std::lower_bound(first, last, x, [](const xyrec& p, double v) { return p.x < v; }) -
-            e.xy.begin());
-        const double w = e.xy[i].x - e.xy[i - 1].x;
-        return double(i) - 1 + (w != 0 ? (x - e.xy[i - 1].x) / w : 0);
+        const auto first = e.xs.begin() + 1, last = e.xs.begin() + std::max(steps, 1);
+        const size_t i = size_t(std::lower_bound(first, last, x) - e.xs.begin());
+        const double w = e.xs[i] - e.xs[i - 1];
+        return double(i) - 1 + (w != 0 ? (x - e.xs[i - 1]) / w : 0);
       };
       std::vector<double> xs{-0.5, 0, 1, 1.5, std::nan("")};
-      for (const xyrec& p : e.xy) xs.push_back(p.x);
+      for (double p : e.xs) xs.push_back(p);
       for (int k = 0; k <= 200; ++k) xs.push_back(k / 200.0);
       for (double x : xs) {
         const double a = e.findU(x), b = plain(x);

@@ -2,10 +2,12 @@
 // gdallocationinfo on the rasters its tiles were cut from.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
@@ -198,6 +200,55 @@ TEST(TerLite, FinestSetAnswersAndFallsBackWhereItHasNoData) {
   EXPECT_EQ(terLiteKey(10, "terrain10"), "00010.0=terrain10");
   // Queries never change the file.
   EXPECT_EQ(terLiteSha(f.db), before);
+}
+
+// A cell's points answered together (as the hill shading asks them) equal
+// each point asked alone, to the bit: inside the fine set, beside its node
+// without data, across tile seams, near a cell's far sides (where the slope
+// probes move back into the cell) and beyond the data.
+TEST(TerLite, SlopesOfACellsPointsAreThoseOfEachPointAlone) {
+  createOs();
+  TER_LITE_FIXTURE(f);
+  TterLite2 together(f.db), alone(f.db);
+  ASSERT_TRUE(together.StartView(319900, 669900, 322100, 672100));
+  ASSERT_TRUE(alone.StartView(319900, 669900, 322100, 672100));
+  // Offsets within a cell: a pixel pitch, and the far sides' edge cases.
+  const std::vector<std::vector<double>> within = {
+      {1.3, 6.3, 11.3, 16.3, 21.3, 26.3, 31.3, 36.3, 41.3, 46.3},
+      {0, 9.9995, 9.99995, 49.9995, 49.99995, 49.9999999},
+      {0.5, 9.999, 19.9999, 29.99991}};
+  int32_t asked = 0, together_ = 0, differ = 0;
+  for (const std::vector<double>& offs : within)
+    for (double cy = 669950; cy < 672050; cy += 50)
+      for (double cx = 319950; cx < 322050; cx += 50) {
+        std::vector<double> xs, ys;
+        for (double o : offs) xs.push_back(cx + o);
+        for (double o : offs) ys.push_back(cy + 50 - o); // top down, as a view's rows
+        const size_t n = xs.size() * ys.size();
+        std::vector<double> z(n), slope(n);
+        std::vector<uint8_t> ok(n);
+        const bool block =
+            together.ViewSlopes(xs.data(), int32_t(xs.size()), ys.data(), int32_t(ys.size()),
+                                z.data(), slope.data(), ok.data());
+        together_ += block;
+        for (size_t j = 0; j < ys.size(); ++j)
+          for (size_t i = 0; i < xs.size(); ++i) {
+            const size_t k = j * xs.size() + i;
+            double z1 = 0, s1 = 0;
+            const bool ok1 = alone.ViewSlope(xs[i], ys[j], z1, s1);
+            if (!block) continue;
+            ++asked;
+            if (bool(ok[k]) != ok1 ||
+                (ok1 && (std::bit_cast<uint64_t>(z[k]) != std::bit_cast<uint64_t>(z1) ||
+                         std::bit_cast<uint64_t>(slope[k]) != std::bit_cast<uint64_t>(s1))))
+              if (++differ < 10)
+                ADD_FAILURE() << xs[i] << " " << ys[j] << ": together " << int(ok[k]) << " " << z[k]
+                              << " " << slope[k] << "; alone " << ok1 << " " << z1 << " " << s1;
+          }
+      }
+  EXPECT_EQ(differ, 0) << asked << " points";
+  EXPECT_GT(together_, 100); // most cells answer together
+  EXPECT_GT(asked, 10000);
 }
 
 TEST(TerLite, TilesBindPerViewAndHalfOpenBoxesBelongToTheNextTile) {
