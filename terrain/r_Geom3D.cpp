@@ -392,14 +392,34 @@ void TgridGeom3::enter(int32_t col, int32_t row) {
   valid = true;
   static constexpr int take[12][2] = {{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
                                       {0, 2}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}};
+  // A kept cell above or below whose nodes all had heights holds eight of
+  // this cell's twelve: only the other four are fetched.
+  const Tcell* nextTo = nullptr;
+  int32_t shift = 0; // the kept cell's node row of this cell's row j is j - shift
+  if (kept) {
+    for (const int32_t dr : {1, -1}) {
+      const Tcell* n = keptCell(col, row + dr);
+      if (n->col == col && n->row == row + dr && n->valid) {
+        nextTo = n;
+        shift = dr;
+        break;
+      }
+    }
+  }
   for (const auto& ij : take) {
-    requestedcol = col - 1 + ij[0];
-    requestedrow = row - 1 + ij[1];
-    requestedZ = 0;
-    if (fonWantz) fonWantz(this);
-    gz[ij[0]][ij[1]] = requestedZ;
-    if (requestedZ == -999) valid = false;
-    if (requestedZ != 0) allZero = false;
+    // the node's place in the kept cell, which fetched it unless a corner
+    const int32_t j = ij[1] - shift;
+    if (nextTo && j >= 0 && j <= 3 && (ij[0] == 1 || ij[0] == 2 || j == 1 || j == 2)) {
+      gz[ij[0]][ij[1]] = nextTo->gz[ij[0]][j];
+    } else {
+      requestedcol = col - 1 + ij[0];
+      requestedrow = row - 1 + ij[1];
+      requestedZ = 0;
+      if (fonWantz) fonWantz(this);
+      gz[ij[0]][ij[1]] = requestedZ;
+      if (requestedZ == -999) valid = false;
+    }
+    if (gz[ij[0]][ij[1]] != 0) allZero = false;
   }
   if (!allZero) {
     auto edge = [&](TgridEdge& e, double h0, double h1, double h2, double h3) {

@@ -69,8 +69,9 @@ double terLiteRound(double v, double places) {
   return std::nearbyint(v * places) / places;
 }
 
+// The whole part of v (toward zero), kept within 0..hi.
 int32_t terLiteClamp(double v, int32_t hi) {
-  if (!(v > 0)) return 0;
+  if (!(v >= 1)) return 0;
   if (v >= double(hi)) return hi;
   return int32_t(v);
 }
@@ -274,8 +275,8 @@ bool TterLiteSet::gridZ(int32_t tile, double x, double y, double& z) {
   if (!t.pt) return false;
   // The index row's miny lies one cell less 1 mm above the first row of
   // nodes, so the blob's row 0 sits one cell below it.
-  const int32_t row = terLiteClamp(std::trunc((y - t.y1) / t.cellsize + 1), t.rows - 1);
-  const int32_t col = terLiteClamp(std::trunc((x - t.x1) / t.cellsize), t.cols - 1);
+  const int32_t row = terLiteClamp((y - t.y1) / t.cellsize + 1, t.rows - 1);
+  const int32_t col = terLiteClamp((x - t.x1) / t.cellsize, t.cols - 1);
   const int64_t at = 4 * (int64_t(col) + int64_t(row) * t.cols);
   if (at > INT32_MAX - 4) return false;
   auto decode = [](const uint8_t* b) { return int32_t(loadLe32(b)); };

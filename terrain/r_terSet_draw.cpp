@@ -576,17 +576,15 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
           zs.resize(n), slopes.resize(n), ok.resize(n);
           if (fterLite->ViewSlopes(xs.data(), nc, ys.data(), nr, zs.data(), slopes.data(),
                                    ok.data(), true)) {
+            // (the runs lie within the picture)
+            const double least = steps.front();
             for (int32_t r = 0; r < nr; ++r) {
-              const int32_t pr = rows[j] + r;
-              if (pr < 0 || pr >= px.h) continue;
-              uint8_t* row = px.row(pr);
-              for (int32_t c = 0; c < nc; ++c) {
-                const size_t k = size_t(r) * size_t(nc) + size_t(c);
-                const int32_t pc = cols[i] + c;
-                const double t = slopes[k];
-                if (!ok[k] || !(t >= steps.front()) || pc < 0 || pc >= px.w) continue;
-                const uint8_t* m = darkened(255 - level(t));
-                uint8_t* p = row + 3 * size_t(pc);
+              uint8_t* p = px.row(rows[j] + r) + 3 * size_t(cols[i]);
+              const double* t = slopes.data() + size_t(r) * size_t(nc);
+              const uint8_t* answered = ok.data() + size_t(r) * size_t(nc);
+              for (int32_t c = 0; c < nc; ++c, p += 3) {
+                if (!answered[c] || !(t[c] >= least)) continue;
+                const uint8_t* m = darkened(255 - level(t[c]));
                 p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
               }
             }
