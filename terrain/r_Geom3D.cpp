@@ -548,14 +548,14 @@ bool geom3dProbes(double v, int32_t cell, double step2, double step3, double (&a
 
 } // namespace
 
-void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv,
-                            double cellsize, double* z, double* slope, uint8_t* done, size_t stride,
-                            bool tangent) {
-  if (nu < 1 || nv < 1) return;
+size_t TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv,
+                              double cellsize, double* z, double* slope, uint8_t* done,
+                              size_t stride, bool tangent) {
+  if (nu < 1 || nv < 1) return 0;
   const int32_t c = lastCol, r = lastRow;
   if (!fhave) {
     for (int32_t j = 0; j < nv; ++j) std::fill_n(done + size_t(j) * stride, size_t(nu), 0);
-    return;
+    return 0;
   }
   if (allZero) {
     for (int32_t j = 0; j < nv; ++j) {
@@ -564,7 +564,7 @@ void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int3
       std::fill_n(slope + o, size_t(nu), 0.0);
       std::fill_n(done + o, size_t(nu), 1);
     }
-    return;
+    return size_t(nu) * size_t(nv);
   }
   constexpr double d = 0.0001;
   TgridEdge &bottom = fcur ? fcur->bottom : bottomE, &top = fcur ? fcur->top : topE;
@@ -621,6 +621,7 @@ void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int3
       a.t1[k] = height(top, facrossLines, a, k) - a.z[k];
       a.w[k] = a.at[k] * cellsize;
     }
+    a.d[0] = a.w[2] - a.w[3], a.d[1] = a.w[3] - a.w[1], a.d[2] = a.w[1] - a.w[2];
   }
   for (TprobeLine& w : fdownLines.lines) {
     if (!w.ok) continue;
@@ -633,7 +634,9 @@ void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int3
       w.t1[k] = (height(right, fdownLines, w, k) - sr) - w.z[k];
       w.w[k] = w.at[k] * cellsize;
     }
+    w.d[0] = w.w[2] - w.w[3], w.d[1] = w.w[3] - w.w[1], w.d[2] = w.w[1] - w.w[2];
   }
+  size_t answered = 0;
   for (int32_t j = 0; j < nv; ++j) {
     const TprobeLine& w = fdownLines.lines[size_t(j)];
     const size_t o = size_t(j) * stride;
@@ -646,10 +649,17 @@ void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int3
       // patch(), term for term
       auto at = [&](int k) { return a.z[k] + w.u[k] * a.t1[k] + w.z[k] + a.u[k] * w.t1[k]; };
       const double zAt = at(0);
+      if (zAt == -999) { // the mark of no data: getZ's caller decides
+        done[o + size_t(i)] = 0;
+        continue;
+      }
       const double za = a.still && w.still ? zAt : at(1);
-      double pa = 0, pb = 0, pc = 0;
-      TplaneMin::normalOf(a.w[1], w.w[1], za, a.w[2], w.w[2], at(2), a.w[3], w.w[3], at(3), pa, pb,
-                          pc);
+      // TplaneMin::normalOf of the three probes, the differences of their
+      // places being the column's and the row's
+      const double zb = at(2), zc = at(3);
+      const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
+      const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];
+      const double pc = a.w[1] * w.d[0] + a.w[2] * w.d[1] + a.w[3] * w.d[2];
       z[o + size_t(i)] = zAt;
       if (tangent) {
         const double h = std::sqrt(pa * pa + pb * pb);
@@ -658,8 +668,10 @@ void TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, int3
         slope[o + size_t(i)] = TplaneMin::slopeOf(pa, pb, pc);
       }
       done[o + size_t(i)] = 1;
+      ++answered;
     }
   }
+  return answered;
 }
 
 } // namespace korvane

@@ -135,9 +135,11 @@ public:
   // readings of the four edges are taken once for all its points. A point
   // whose slope probes would leave the cell, or that lies just where the
   // probes move back into it, is left to getZ (done 0). With `tangent`,
-  // each slope is given as its tangent (rise over run) instead.
-  void cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, double cellsize,
-                  double* z, double* slope, uint8_t* done, size_t stride, bool tangent = false);
+  // each slope is given as its tangent (rise over run) instead. A point
+  // whose height is -999, the mark of no data, is left to getZ too. Gives
+  // the number of points done.
+  size_t cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, double cellsize,
+                    double* z, double* slope, uint8_t* done, size_t stride, bool tangent = false);
 
   double gz[4][4] = {};
   std::unique_ptr<TplaneMin> pl;
@@ -183,6 +185,7 @@ private:
   struct TprobeLine {
     bool ok = false, still = false;
     double at[4] = {}, u[4] = {}, step[4] = {}, z[4] = {}, t1[4] = {}, w[4] = {};
+    double d[3] = {}; // w[2] - w[3], w[3] - w[1], w[1] - w[2]
   };
   // The lines of the last cell's points across (down), and what they were
   // found for: the points, their cell and the edges' shaping.

@@ -378,12 +378,13 @@ double TterLiteSet::getZ(double x, double y, double& slope, double* bearing) {
   return z;
 }
 
-void TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z,
-                         double* slope, uint8_t* done, bool tangent) {
-  if (nx < 1 || ny < 1) return;
+size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z,
+                           double* slope, uint8_t* done, bool tangent) {
+  if (nx < 1 || ny < 1) return 0;
   const size_t n = size_t(nx) * size_t(ny);
   std::fill_n(done, n, 0);
-  if (!(cellsize > 0)) return;
+  if (!(cellsize > 0)) return 0;
+  size_t answered = 0;
   if (!gg) makeSurface();
   // The runs of points sharing a cell column (row); a point beyond the
   // surface's reach is left out.
@@ -425,10 +426,11 @@ void TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32_t
       validGG = fsurfComplete && gg->allValid && gg->valid;
       if (!validGG) continue; // no data: each point says so through getZ
       const size_t o = size_t(j0) * size_t(nx) + size_t(i0);
-      gg->cellSlopes(us.data() + i0, i1 - i0, vs.data() + j0, j1 - j0, cellsize, z + o, slope + o,
-                     done + o, size_t(nx), tangent);
+      answered += gg->cellSlopes(us.data() + i0, i1 - i0, vs.data() + j0, j1 - j0, cellsize, z + o,
+                                 slope + o, done + o, size_t(nx), tangent);
     }
   }
+  return answered;
 }
 
 void TterLiteSet::lastPlane(double& a_, double& b_, double& c_) const {
@@ -992,7 +994,7 @@ bool TterLite2::ViewSlopes(const double* xs, int32_t nx, const double* ys, int32
               y < tile.y2))
           return false;
   }
-  s->slopes(xs, nx, ys, ny, z, slope, ok, tangent);
+  if (s->slopes(xs, nx, ys, ny, z, slope, ok, tangent) == size_t(nx) * size_t(ny)) return true;
   for (int32_t j = 0; j < ny; ++j)
     for (int32_t i = 0; i < nx; ++i) {
       const size_t k = size_t(j) * size_t(nx) + size_t(i);

@@ -104,9 +104,10 @@ public:
   // slope, nullptr) answers it, into j * nx + i; a cell's nodes and edge
   // readings are taken once for all its points. done 0 where a point is left
   // to getZ: no data there, or its slope probes leave its cell. With
-  // `tangent`, the slopes' tangents instead.
-  void slopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z, double* slope,
-              uint8_t* done, bool tangent = false);
+  // `tangent`, the slopes' tangents instead. Gives the number of points
+  // done.
+  size_t slopes(const double* xs, int32_t nx, const double* ys, int32_t ny, double* z,
+                double* slope, uint8_t* done, bool tangent = false);
   bool FacetZ(double x, double y, double& z, double& slope, double& bearing);
   void setSteps(int32_t n);
   // The tangent plane of the last slope answer.
