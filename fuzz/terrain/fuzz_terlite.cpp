@@ -6,6 +6,7 @@
 // no tile is whole, and the work is bounded by the input.
 #include <sqlite3.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -175,6 +176,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         any |= t.FacetZ(x, y, z, s, b);
         if (!std::isfinite(z) || !std::isfinite(s) || !std::isfinite(b))
           fuzz::fail("height", "a non-finite answer");
+      }
+    }
+    // A block of points answered together, as the hill shading asks them,
+    // answers as each point alone does.
+    {
+      TterLite2 block(""), alone("");
+      block.adopt(db);
+      alone.adopt(db);
+      block.StartView(319000, 319000, 360000, 360000);
+      alone.StartView(319000, 319000, 360000, 360000);
+      for (int i = 0; i < 6; ++i) {
+        double xs[7], ys[5], z[35], sl[35];
+        uint8_t ok[35];
+        for (int c = 0; c < 7; ++c) xs[c] = 320000 + i * 211.3 + c * 3.3;
+        for (int r = 0; r < 5; ++r) ys[r] = 320040 + i * 151.9 - r * 3.3;
+        if (!block.ViewSlopes(xs, 7, ys, 5, z, sl, ok)) continue;
+        for (int r = 0; r < 5; ++r)
+          for (int c = 0; c < 7; ++c) {
+            double z1 = 0, s1 = 0;
+            const bool ok1 = alone.ViewSlope(xs[c], ys[r], z1, s1);
+            const int k = r * 7 + c;
+            auto same = [](double a, double b) {
+              return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+            };
+            if (bool(ok[k]) != ok1 || (ok1 && (!same(z[k], z1) || !same(sl[k], s1))))
+              fuzz::fail("slopes", "a block of points answers otherwise than each point");
+            any |= ok1;
+          }
       }
     }
     if (any && whole == 0) fuzz::fail("height", "an answer without a whole tile");

@@ -475,6 +475,30 @@ TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
     }
     EXPECT_EQ(off, 0);
   }
+  // Every pixel of a database set's shading, whose cells' pixels are
+  // answered together, is its own point's shade value darkened, at the
+  // default intensity and at one whose greys step at other slopes; a view
+  // on a shifted grid of pixels crosses the cells elsewhere.
+  for (const int32_t intensity : {100, 37})
+    for (const double shift : {0.0, 1.7}) {
+      TterSet set(f.db), alone(f.db);
+      TerSetSurface s(400, 300, left + shift, top - shift, mp - 0.3, grey);
+      set.generateShade(s.view, 1, ter_slope, intensity);
+      ASSERT_TRUE(alone.terLite()->StartView(s.view));
+      int32_t off = 0, dark = 0;
+      for (int32_t r = 0; r < 300; ++r)
+        for (int32_t c = 0; c < 400; ++c) {
+          const double x = s.view.leftx() + c * s.view.mp(), y = s.view.topy() - r * s.view.mp();
+          const int32_t k =
+              TterSet::shadeFactor(alone.shadeValue(x, y, ter_slope), ter_slope, intensity);
+          const int want = int(std::nearbyint(grey * k / 255.0));
+          const Tbgr p = s.at(c, r);
+          off += p.red != want || p.green != want || p.blue != want;
+          dark += want < grey;
+        }
+      EXPECT_EQ(off, 0) << intensity << " " << shift;
+      EXPECT_GT(dark, 60000) << intensity << " " << shift;
+    }
 }
 
 TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
