@@ -91,6 +91,46 @@ TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
   EXPECT_EQ(g.lastCol, 5); // the slope samples stay inside the cell
 }
 
+// Kept cells walked down and up columns take the eight nodes they share
+// with the kept cell above or below, asking for four; a neighbour with a
+// node without data is not taken from. Every answer, slope and validity is
+// that of a patch made afresh.
+TEST(CurvedSurface, KeptCellsTakeTheNodesTheyShareWithTheCellAboveOrBelow) {
+  int asked = 0;
+  auto node = [&](TgridGeom3* s) {
+    asked++;
+    s->requestedZ = s->requestedcol == 4 && s->requestedrow == 6
+                        ? -999
+                        : geom3dHeight(s->requestedcol, s->requestedrow);
+  };
+  TgridGeom3 g(node);
+  g.fixedNodes = true;
+  auto same = [&](int32_t c, int32_t r) {
+    double s1 = 0, s2 = 0, b1 = 0, b2 = 0;
+    const double x = c + 0.3, y = r + 0.6;
+    const double z1 = g.getZ(x, y, 50, s1, b1);
+    const bool v1 = g.valid;
+    TgridGeom3 fresh(node);
+    const double z2 = fresh.getZ(x, y, 50, s2, b2);
+    EXPECT_TRUE(z1 == z2 && s1 == s2 && b1 == b2 && v1 == fresh.valid) << c << "," << r;
+  };
+  // Down a column away from the node without data: four asks a cell after
+  // the first.
+  asked = 0;
+  for (int32_t r = 12; r >= 9; --r) {
+    double s = 0;
+    g.getZ(1.5, r + 0.5, 50, s, nullptr);
+  }
+  EXPECT_EQ(asked, 12 + 3 * 4);
+  // Down, up and across columns through the cells whose nodes hold it.
+  for (int32_t c : {3, 4, 5})
+    for (int32_t r = 10; r >= 1; --r) same(c, r);
+  for (int32_t c : {2, 4, 6})
+    for (int32_t r = 0; r <= 10; ++r) same(c, r);
+  for (int32_t r : {7, 5})
+    for (int32_t c = 0; c <= 8; ++c) same(c, r);
+}
+
 // A patch read pixel by pixel along rows, with slopes, answers as a patch
 // made afresh for every reading does, to the bit.
 // With kept cells (fixedNodes) a cell entered again asks nothing and answers
