@@ -400,21 +400,23 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
   vs.resize(size_t(ny));
   for (int32_t i = 0; i < nx; ++i) us[size_t(i)] = xs[i] / cellsize;
   for (int32_t j = 0; j < ny; ++j) vs[size_t(j)] = ys[j] / cellsize;
+  // The end of the run of points from `from` in the cell column (row) of
+  // the first, which is `cell`; ok false for a point beyond reach.
+  auto runEnd = [&cellOf](const double* v, int32_t from, int32_t n, int32_t& cell, bool& ok) {
+    ok = cellOf(v[from], cell);
+    int32_t to = from + 1;
+    for (int32_t other = 0; ok && to < n && cellOf(v[to], other) && other == cell;) ++to;
+    return to;
+  };
   for (int32_t j0 = 0, j1 = 0; j0 < ny; j0 = j1) {
     int32_t r = 0;
-    const bool rowOk = cellOf(ys[j0], r);
-    for (j1 = j0 + 1; j1 < ny; ++j1) {
-      int32_t r2 = 0;
-      if (!rowOk || !cellOf(ys[j1], r2) || r2 != r) break;
-    }
+    bool rowOk = false;
+    j1 = runEnd(ys, j0, ny, r, rowOk);
     if (!rowOk) continue;
     for (int32_t i0 = 0, i1 = 0; i0 < nx; i0 = i1) {
       int32_t c = 0;
-      const bool colOk = cellOf(xs[i0], c);
-      for (i1 = i0 + 1; i1 < nx; ++i1) {
-        int32_t c2 = 0;
-        if (!colOk || !cellOf(xs[i1], c2) || c2 != c) break;
-      }
+      bool colOk = false;
+      i1 = runEnd(xs, i0, nx, c, colOk);
       if (!colOk || !std::isfinite(xs[i0]) || !std::isfinite(ys[j0])) continue;
       // as getZ enters a cell
       if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
