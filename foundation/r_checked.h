@@ -35,6 +35,18 @@ inline bool roundHalfAwayToInt32(double d, int32_t& out) {
   return true;
 }
 
+// `d` without its fraction (toward zero, as a cast); false for NaN,
+// infinities and values outside int32_t.
+inline bool truncToInt32(double d, int32_t& out) {
+  if (!std::isfinite(d)) return false;
+  const double t = std::trunc(d);
+  if (t < double(std::numeric_limits<int32_t>::min()) ||
+      t > double(std::numeric_limits<int32_t>::max()))
+    return false;
+  out = int32_t(t);
+  return true;
+}
+
 // `d` rounded as roundToInt32, or `fallback` when it does not fit.
 inline int32_t roundToInt32Or(double d, int32_t fallback) {
   int32_t v = fallback;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/r_checked.h"
 #include "foundation/r_ini.h"
 #include "formats/r_xmlLite.h"
 #include "graphics/r_bitmapRaw.h"
@@ -44,6 +45,13 @@ std::string gbWmtsEncode(const std::string& s) {
 double gbWmtsNum(const std::string& s) {
   double d = 0;
   return osExists() && os.StrToDoubleUK(s, d) && std::isfinite(d) ? d : 0;
+}
+
+// A whole number of the capabilities (its fraction dropped); 0, which no
+// matrix can use, for one that is no number or does not fit.
+int32_t gbWmtsInt(const std::string& s) {
+  int32_t v = 0;
+  return truncToInt32(gbWmtsNum(s), v) ? v : 0;
 }
 
 // Element name without its namespace prefix.
@@ -229,13 +237,13 @@ bool TgbWmts::readCapabilities(const std::string& text) {
           m.leftx = gbWmtsNum(s.substr(0, b));
           m.topy = b == std::string::npos ? 0 : gbWmtsNum(s.substr(b + 1));
         } else if (leaf == "TileWidth")
-          m.width = int32_t(gbWmtsNum(s));
+          m.width = gbWmtsInt(s);
         else if (leaf == "TileHeight")
-          m.height = int32_t(gbWmtsNum(s));
+          m.height = gbWmtsInt(s);
         else if (leaf == "MatrixWidth")
-          m.cols = int32_t(gbWmtsNum(s));
+          m.cols = gbWmtsInt(s);
         else if (leaf == "MatrixHeight")
-          m.rows = int32_t(gbWmtsNum(s));
+          m.rows = gbWmtsInt(s);
       }
     } else if (k == xml_End) {
       if (path.size() == 3 && path[2] == "TileMatrixSet" && dropSet && !ms.empty()) ms.pop_back();

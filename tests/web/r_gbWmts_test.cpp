@@ -34,6 +34,35 @@ struct GbView {
   Tview v;
 };
 
+// Sizes and counts beyond what an integer holds, negative or not numbers
+// leave their matrix out; the others of the set are kept.
+TEST(GbWmts, MatricesWithSizesNoIntegerHoldsAreLeftOut) {
+  createOs();
+  auto matrix = [](const std::string& name, const std::string& width, const std::string& cols) {
+    return "<TileMatrix><ows:Identifier>" + name +
+           "</ows:Identifier><ScaleDenominator>25000</ScaleDenominator><TopLeftCorner>-238375.0 "
+           "1376256.0</TopLeftCorner><TileWidth>" +
+           width + "</TileWidth><TileHeight>256</TileHeight><MatrixWidth>" + cols +
+           "</MatrixWidth><MatrixHeight>10</MatrixHeight></TileMatrix>";
+  };
+  const std::string caps =
+      "<Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" "
+      "xmlns:ows=\"http://www.opengis.net/ows/1.1\" version=\"1.0.0\"><Contents><Layer>"
+      "<ows:Identifier>OS_Open</ows:Identifier></Layer><TileMatrixSet><ows:Identifier>BNG"
+      "</ows:Identifier><ows:SupportedCRS>EPSG:27700</ows:SupportedCRS>" +
+      matrix("wide", "2e56", "10") + matrix("many", "256", "-3e9") + matrix("nan", "nan", "10") +
+      matrix("huge", "256", "1e400") + matrix("ok", "256.9", "10.2") +
+      "</TileMatrixSet></Contents></Capabilities>";
+  TgbWmts g;
+  ASSERT_TRUE(g.readCapabilities(caps)) << g.lastError;
+  const TwMatrixset* set = g.findMatrixSet("BNG");
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->a.size(), 1u);
+  EXPECT_EQ(set->a[0].name, "ok");
+  EXPECT_EQ(set->a[0].width, 256);
+  EXPECT_EQ(set->a[0].cols, 10);
+}
+
 TEST_F(GbWmtsWeb, ViewsDrawFromTheirServersMatrices) {
   // The secret store's file lives in this test's own data folder.
   const char* oldData = std::getenv("XDG_DATA_HOME");
