@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/r_checked.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "page/model/r_furniture.h"
@@ -106,6 +107,13 @@ double legacyNum(const std::string& text, double def) {
   return end != text.c_str() && std::isfinite(v) ? v : def;
 }
 
+// The same as a whole number (its fraction dropped); def for one no integer
+// holds.
+int32_t legacyInt(const std::string& text, int32_t def) {
+  int32_t v = def;
+  return truncToInt32(legacyNum(text, def), v) ? v : def;
+}
+
 } // namespace
 
 int32_t Tfurniture::freeDocUid() const {
@@ -142,7 +150,7 @@ std::string Tfurniture::version4legend(const std::string& filename, const TStrin
     if (k == "title size") copy.legTitleSize = legacyNum(v, copy.legTitleSize);
     if (k == "title bold") copy.legTitleBold = v == "yes";
     if (k == "title italic") copy.legTitleItalic = v == "yes";
-    if (k == "title colour") copy.legTitleColour = int32_t(legacyNum(v, copy.legTitleColour));
+    if (k == "title colour") copy.legTitleColour = legacyInt(v, copy.legTitleColour);
     if (k == "font") copy.legFont = v;
     if (k == "font size") copy.legFontSize = legacyNum(v, copy.legFontSize);
   };
@@ -157,7 +165,7 @@ std::string Tfurniture::version4legend(const std::string& filename, const TStrin
   copy.defaultLegendItemHeight = 10;
   copy.suppresslegendLabels = true;
   std::vector<int32_t> chosen;
-  const int32_t predefined = int32_t(legacyNum(str("predefined", "0"), 0));
+  const int32_t predefined = legacyInt(str("predefined", "0"), 0);
   if (predefined < 1) {
     const bool all = str("option", "all").find("all") != std::string::npos;
     const bool points = str("points", "no") == "yes", lines = str("lines", "no") == "yes",
@@ -191,7 +199,7 @@ std::string Tfurniture::version4legend(const std::string& filename, const TStrin
         const size_t eq2 = line.find('=', eq + 1);
         if (eq2 == std::string::npos) continue;
         const std::string num = line.substr(eq2 + 1, line.find(',', eq2 + 1) - eq2 - 1);
-        const int32_t at = copy.findFromStyleNumber(int32_t(legacyNum(num, -1)));
+        const int32_t at = copy.findFromStyleNumber(legacyInt(num, -1));
         if (at >= 0 && std::find(chosen.begin(), chosen.end(), at) == chosen.end())
           chosen.push_back(at);
       } else {

@@ -229,3 +229,25 @@ TEST(PageLegacy, LegendBoxesBecomeMarkedLegendFilesAndOnlyThoseAreReplaced) {
   EXPECT_EQ(kvtest::readFile(dir + "harbourV4 final.legend"), "[legend]\ntitle=mine\n");
   EXPECT_EQ(kvtest::readFile(dir + "harbourV4 notes.legend"), "[legend]\ntitle=notes\n");
 }
+
+// Numbers no integer holds (style numbers, the title colour, the predefined
+// kind) read as absent: the legend keeps the styles it can find.
+TEST(PageLegacy, NumbersNoIntegerHoldsReadAsAbsent) {
+  createOs();
+  const std::string dir = kvtest::freshDir("page-legacy-huge");
+  const std::string file = dir + "huge.geo";
+  ASSERT_TRUE(
+      kvtest::writeFile(file, "[version 4 project]\n[map 1]\nboxes=1\n"
+                              "[furniture 1]\ntype=legend\noption=chosen\nstyles=1e40,-5e20,10004\n"
+                              "title colour=1e40\npredefined=-1e300\nleft mm=10\nwidth mm=50\n"));
+  LegacyStyles styles;
+  Tfurniture f;
+  f.projectStyles = &styles.ms.library();
+  ASSERT_TRUE(f.LoadFromV4(file)) << f.err();
+  ASSERT_EQ(f.root->getCount(), 1);
+  TmicroStyle ms(f.root->getItem(0)->filename);
+  std::vector<int32_t> numbers;
+  for (const auto& s : ms.library().a)
+    if (s->UserStyleNum > 0) numbers.push_back(s->UserStyleNum);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{4}));
+}
