@@ -11,40 +11,31 @@
 
 namespace korvane {
 
+// A whole number `w` into `out` when it lies within int32_t; false for NaN,
+// infinities and values outside, `out` unchanged.
+inline bool wholeToInt32(double w, int32_t& out) {
+  if (!(w >= double(std::numeric_limits<int32_t>::min()) &&
+        w <= double(std::numeric_limits<int32_t>::max())))
+    return false;
+  out = int32_t(w);
+  return true;
+}
+
 // `d` rounded to the nearest integer, halves to even (as std::nearbyint in
 // the default rounding mode); false for NaN, infinities and values outside
 // int32_t.
 inline bool roundToInt32(double d, int32_t& out) {
-  if (!std::isfinite(d)) return false;
-  const double r = std::nearbyint(d);
-  if (r < double(std::numeric_limits<int32_t>::min()) ||
-      r > double(std::numeric_limits<int32_t>::max()))
-    return false;
-  out = int32_t(r);
-  return true;
+  return wholeToInt32(std::nearbyint(d), out);
 }
 
 // As roundToInt32, halves away from zero (as std::lround).
 inline bool roundHalfAwayToInt32(double d, int32_t& out) {
-  if (!std::isfinite(d)) return false;
-  const double r = std::round(d);
-  if (r < double(std::numeric_limits<int32_t>::min()) ||
-      r > double(std::numeric_limits<int32_t>::max()))
-    return false;
-  out = int32_t(r);
-  return true;
+  return wholeToInt32(std::round(d), out);
 }
 
-// `d` without its fraction (toward zero, as a cast); false for NaN,
-// infinities and values outside int32_t.
+// `d` without its fraction (toward zero, as a cast); false as roundToInt32.
 inline bool truncToInt32(double d, int32_t& out) {
-  if (!std::isfinite(d)) return false;
-  const double t = std::trunc(d);
-  if (t < double(std::numeric_limits<int32_t>::min()) ||
-      t > double(std::numeric_limits<int32_t>::max()))
-    return false;
-  out = int32_t(t);
-  return true;
+  return wholeToInt32(std::trunc(d), out);
 }
 
 // `d` rounded as roundToInt32, or `fallback` when it does not fit.
