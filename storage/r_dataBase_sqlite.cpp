@@ -54,6 +54,14 @@ bool TsqliteSource::setTable(const std::string& name) {
   const std::string first = fdb->getstr("SELECT min(ROWID) FROM " + ref);
   const std::string last = fdb->getstr("SELECT max(ROWID) FROM " + ref);
   const long long lo = std::atoll(first.c_str()), hi = std::atoll(last.c_str());
+  // Rows are told apart by 32-bit ROWIDs here: a table with one beyond them
+  // would show cells of the wrong rows or none, so it is refused.
+  if (!first.empty() && !last.empty() && (lo < INT32_MIN || hi > INT32_MAX)) {
+    d.seterr("table " + name + " has row ids beyond -2,147,483,648 to 2,147,483,647, which " +
+             "cannot be shown here");
+    fdbColumns.clear();
+    return false;
+  }
   const bool span = !first.empty() && !last.empty() && lo >= 0 && hi >= lo && hi <= INT32_MAX &&
                     hi - lo + 1 <= INT32_MAX;
   if (span && d.countLater) {

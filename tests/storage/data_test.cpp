@@ -482,6 +482,34 @@ TEST_F(DataTest, SqliteColumnReadsAsItsCells) {
   EXPECT_EQ(names, (TStrings{"elm", "", "oak", "yew"}));
 }
 
+// Rows are told apart by 32-bit ROWIDs: a table with one beyond them (an
+// OpenStreetMap id as INTEGER PRIMARY KEY, an R*Tree of such ids) is refused
+// and says why, where its cells would read from the wrong rows; the largest
+// ROWIDs that fit still read.
+TEST_F(DataTest, SqliteTablesWithRowIdsBeyondThirtyTwoBitsAreRefused) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string file = dir + "ids.db";
+  kvtest::runTool({"sqlite3", file,
+                   "CREATE TABLE nodes (id INTEGER PRIMARY KEY, name TEXT);"
+                   "INSERT INTO nodes VALUES (5, 'a'), (36028571249350145, 'b');"
+                   "CREATE TABLE low (id INTEGER PRIMARY KEY, name TEXT);"
+                   "INSERT INTO low VALUES (-2147483649, 'c');"
+                   "CREATE TABLE edge (id INTEGER PRIMARY KEY, name TEXT);"
+                   "INSERT INTO edge VALUES (-2147483648, 'd'), (2147483647, 'e');"});
+  Tdata d;
+  ASSERT_TRUE(d.sqlLiteOpen(file));
+  for (const char* t : {"nodes", "low"}) {
+    SCOPED_TRACE(t);
+    d.setTable(t);
+    EXPECT_EQ(d.getRecords(), 0);
+    EXPECT_NE(d.err().find("row ids beyond"), std::string::npos) << d.err();
+  }
+  d.setTable("edge");
+  ASSERT_EQ(d.getRecords(), 2);
+  EXPECT_EQ(d.getRawItem(1, 0), "d");
+  EXPECT_EQ(d.getRawItem(1, 1), "e");
+}
+
 // Cells come a block of rows at a time; whatever order they are read in
 // and whatever changed the table (this table, another connection, the
 // sqlite3 shell), each reads as the per-cell query of its row gives it.
