@@ -179,6 +179,8 @@ got=$(area cropped)
 step "cropped area $got, GEOS intersection $want"
 python3 -c "import sys; g, w = float('$got'), float('$want'); assert w > 0 and abs(g - w) <= 0.005 * w"
 step restore previous live layer
+# the section is made again after the crop: its rows answer once it is still
+waitfor sidestill
 mark
 click 240 342
 waitfor 'tail -n +$((marked + 1)) "$log" | grep -q "doClick restore 3"'
