@@ -28,6 +28,14 @@ protected:
   }
   void TearDown() override { freeOs(); }
 
+  // A database in the test's folder made by the sqlite3 shell from `sql`,
+  // opened as the table source `d`.
+  void openSqlite(Tdata& d, const std::string& name, const std::string& sql) {
+    const std::string file = dir + name;
+    kvtest::runTool({"sqlite3", file, sql});
+    ASSERT_TRUE(d.sqlLiteOpen(file)) << d.err();
+  }
+
   // A table NAME C 20, QTY N 6 with the rows given as (name, qty).
   static void makeDbf(const std::string& file,
                       const std::vector<std::pair<std::string, int>>& rows) {
@@ -488,16 +496,15 @@ TEST_F(DataTest, SqliteColumnReadsAsItsCells) {
 // ROWIDs that fit still read.
 TEST_F(DataTest, SqliteTablesWithRowIdsBeyondThirtyTwoBitsAreRefused) {
   KV_NEED_TOOL("sqlite3");
-  const std::string file = dir + "ids.db";
-  kvtest::runTool({"sqlite3", file,
-                   "CREATE TABLE nodes (id INTEGER PRIMARY KEY, name TEXT);"
-                   "INSERT INTO nodes VALUES (5, 'a'), (36028571249350145, 'b');"
-                   "CREATE TABLE low (id INTEGER PRIMARY KEY, name TEXT);"
-                   "INSERT INTO low VALUES (-2147483649, 'c');"
-                   "CREATE TABLE edge (id INTEGER PRIMARY KEY, name TEXT);"
-                   "INSERT INTO edge VALUES (-2147483648, 'd'), (2147483647, 'e');"});
   Tdata d;
-  ASSERT_TRUE(d.sqlLiteOpen(file));
+  openSqlite(d, "ids.db",
+             "CREATE TABLE nodes (id INTEGER PRIMARY KEY, name TEXT);"
+             "INSERT INTO nodes VALUES (5, 'a'), (36028571249350145, 'b');"
+             "CREATE TABLE low (id INTEGER PRIMARY KEY, name TEXT);"
+             "INSERT INTO low VALUES (-2147483649, 'c');"
+             "CREATE TABLE edge (id INTEGER PRIMARY KEY, name TEXT);"
+             "INSERT INTO edge VALUES (-2147483648, 'd'), (2147483647, 'e');");
+  if (HasFatalFailure()) return;
   for (const char* t : {"nodes", "low"}) {
     SCOPED_TRACE(t);
     d.setTable(t);
