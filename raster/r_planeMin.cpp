@@ -12,7 +12,9 @@ namespace korvane {
 
 void TplaneMin::init(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                      double y3, double z3) {
-  normalOf(x1, y1, z1, x2, y2, z2, x3, y3, z3, A, B, C);
+  A = y1 * (z2 - z3) + y2 * (z3 - z1) + y3 * (z1 - z2);
+  B = z1 * (x2 - x3) + z2 * (x3 - x1) + z3 * (x1 - x2);
+  C = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
   D = -(x1 * (y2 * z3 - y3 * z2) + x2 * (y3 * z1 - y1 * z3) + x3 * (y1 * z2 - y2 * z1));
   isFlat = z1 == z2 && z2 == z3;
   flatZ = isFlat ? z1 : 0;

@@ -24,15 +24,8 @@ public:
   // Slope 0..pi/2 (below 1e-6 given as 0) and the bearing -pi..pi of the
   // normal's horizontal part (A, B).
   double slope() const;
-  // The same of the normal (a, b, c), and the normal of the plane through
-  // three points, as init finds them.
+  // The same of the normal (a, b, c).
   static double slopeOf(double a, double b, double c);
-  static void normalOf(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
-                       double y3, double z3, double& a, double& b, double& c) {
-    a = y1 * (z2 - z3) + y2 * (z3 - z1) + y3 * (z1 - z2);
-    b = z1 * (x2 - x3) + z2 * (x3 - x1) + z3 * (x1 - x2);
-    c = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
-  }
   double bearing() const;
   void slopeBearing(double& slope, double& bearing) const;
   // The normal of length 1 (caching sq); all 0 for a plane without a normal.

@@ -654,8 +654,8 @@ size_t TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, in
         continue;
       }
       const double za = a.still && w.still ? zAt : at(1);
-      // TplaneMin::normalOf of the three probes, the differences of their
-      // places being the column's and the row's
+      // the normal TplaneMin::init finds through the three probes, the
+      // differences of their places being the column's and the row's
       const double zb = at(2), zc = at(3);
       const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
       const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];

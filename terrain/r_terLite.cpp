@@ -386,20 +386,20 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
   if (!(cellsize > 0)) return 0;
   size_t answered = 0;
   if (!gg) makeSurface();
-  // The runs of points sharing a cell column (row); a point beyond the
-  // surface's reach is left out.
-  auto cellOf = [this](double v, int32_t& cell) {
-    const double u = v / cellsize;
-    if (!(std::fabs(u) < 2e9)) return false;
-    cell = int32_t(u); // truncated toward zero
-    return true;
-  };
+  // The points in cell units.
   std::vector<double>& us = fus;
   std::vector<double>& vs = fvs;
   us.resize(size_t(nx));
   vs.resize(size_t(ny));
   for (int32_t i = 0; i < nx; ++i) us[size_t(i)] = xs[i] / cellsize;
   for (int32_t j = 0; j < ny; ++j) vs[size_t(j)] = ys[j] / cellsize;
+  // The cell column (row) of a place in cell units; false beyond the
+  // surface's reach (and for NaN).
+  auto cellOf = [](double u, int32_t& cell) {
+    if (!(std::fabs(u) < 2e9)) return false;
+    cell = int32_t(u); // truncated toward zero
+    return true;
+  };
   // The end of the run of points from `from` in the cell column (row) of
   // the first, which is `cell`; ok false for a point beyond reach.
   auto runEnd = [&cellOf](const double* v, int32_t from, int32_t n, int32_t& cell, bool& ok) {
@@ -411,13 +411,13 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
   for (int32_t j0 = 0, j1 = 0; j0 < ny; j0 = j1) {
     int32_t r = 0;
     bool rowOk = false;
-    j1 = runEnd(ys, j0, ny, r, rowOk);
+    j1 = runEnd(vs.data(), j0, ny, r, rowOk);
     if (!rowOk) continue;
     for (int32_t i0 = 0, i1 = 0; i0 < nx; i0 = i1) {
       int32_t c = 0;
       bool colOk = false;
-      i1 = runEnd(xs, i0, nx, c, colOk);
-      if (!colOk || !std::isfinite(xs[i0]) || !std::isfinite(ys[j0])) continue;
+      i1 = runEnd(us.data(), i0, nx, c, colOk);
+      if (!colOk) continue;
       // as getZ enters a cell
       if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
         fsurfComplete = true;
@@ -1000,7 +1000,7 @@ bool TterLite2::ViewSlopes(const double* xs, int32_t nx, const double* ys, int32
   for (int32_t j = 0; j < ny; ++j)
     for (int32_t i = 0; i < nx; ++i) {
       const size_t k = size_t(j) * size_t(nx) + size_t(i);
-      if (ok[k] && z[k] != kTerNoData) continue;
+      if (ok[k]) continue; // (a height of no data is never answered at once)
       // What the set could not answer at once goes through the whole search.
       ok[k] = ViewSlope(xs[i], ys[j], z[k], slope[k]);
       if (tangent) slope[k] = std::tan(slope[k]);

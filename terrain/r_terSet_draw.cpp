@@ -489,13 +489,15 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   TerPixels px(view);
   const double mpp = view.mp();
   if (px.w < 1 || px.h < 1 || !(mpp > 0) || resolution < 1 || !(cellsize > 0)) return;
+  // A channel's value darkened by a factor: v * f / 255 rounded to the
+  // nearest (its remainder is never a half).
+  auto channel = [](int32_t v, int32_t f) { return uint8_t((v * f + 127) / 255); };
   auto darken = [&](int32_t c, int32_t r, double v) {
     if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
     const int32_t f = shadeFactor(v, choice, inten);
     if (f == 255) return;
     uint8_t* p = px.row(r) + 3 * size_t(c);
-    // p * f / 255 rounded to the nearest: its remainder is never a half
-    for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * f + 127) / 255);
+    for (int k = 0; k < 3; ++k) p[k] = channel(p[k], f);
   };
   const double lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
@@ -550,27 +552,27 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       while (l < steps.size() && steps[l] <= t) ++l;
       return int32_t(l);
     };
-    // Each channel's value darkened by a factor, as darken() darkens it, a
-    // table for each factor met.
+    // Each channel's value darkened by a factor, a table for each factor met.
     std::vector<uint8_t> tables(256 * 256);
     std::vector<char> made(256);
     auto darkened = [&](int32_t f) {
       uint8_t* m = &tables[size_t(f) * 256];
       if (!made[size_t(f)]) {
-        for (int32_t v = 0; v < 256; ++v) m[v] = uint8_t((v * f + 127) / 255);
+        for (int32_t v = 0; v < 256; ++v) m[v] = channel(v, f);
         made[size_t(f)] = 1;
       }
       return m;
     };
+    if (choice == ter_slope && steps.empty()) return; // nothing darkens
     // Down each column of cells, whose pixels' places across the cell repeat.
-    for (size_t i = 0; i + 1 < cols.size(); ++i)
+    for (size_t i = 0; i + 1 < cols.size(); ++i) {
+      const int32_t nc = cols[i + 1] - cols[i];
+      xs.resize(size_t(nc));
+      for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
       for (size_t j = 0; j + 1 < rows.size(); ++j) {
-        const int32_t nc = cols[i + 1] - cols[i], nr = rows[j + 1] - rows[j];
-        if (choice == ter_slope && steps.empty()) continue; // nothing darkens
+        const int32_t nr = rows[j + 1] - rows[j];
         if (choice == ter_slope) {
-          xs.resize(size_t(nc));
           ys.resize(size_t(nr));
-          for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
           for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
           const size_t n = size_t(nc) * size_t(nr);
           zs.resize(n), slopes.resize(n), ok.resize(n);
@@ -595,6 +597,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
           for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
             darken(c, r, shadeValue(xAt(c), yAt(r), choice));
       }
+    }
     return;
   }
   const double rx = view.rightx(), by = view.bottomy();
