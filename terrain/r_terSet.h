@@ -36,14 +36,24 @@ struct TterTile {
   std::unique_ptr<TTer> ter;
 };
 
-// The contour lines of one height.
+// The contour lines of one height. A segment added joins, at once, the
+// lines whose ends are its end points (the same point exactly: a grid's
+// neighbouring triangles give their shared crossings as the same numbers);
+// tidy() then hands the traced lines to `lines` and joins those whose ends
+// lie within 0.1 of each other.
 struct TcontourRec {
+  TcontourRec();
+  ~TcontourRec();
   double z = 0;
   bool changed = false;
   bool checked = true; // every point added lies within the geometry's range
-  TpolyXyValues lines;
+  TpolyXyValues lines; // the joined lines, as of the last tidy()
   void add(double x1, double y1, double x2, double y2);
   void tidy();
+
+private:
+  struct Ttracing; // the lines being traced, grown at either end, found by their ends
+  std::unique_ptr<Ttracing> ftracing;
 };
 
 // Collects contour segments by height and joins them into lines.

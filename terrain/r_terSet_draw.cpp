@@ -1,6 +1,7 @@
 // Terrain sets: contours and hill shading (see r_terSet.h).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr double kTerDrawDeg = 57.29577951308232;
 // A draw visits at most this many lattice squares; beyond it nothing is drawn.
 constexpr double kTerDrawMaxSquares = 4e7;
-
-bool terDrawSame(const xyrec& a, double x, double y) {
-  return std::fabs(a.x - x) < 0.01 && std::fabs(a.y - y) < 0.01;
-}
 
 // Rows of the view's pixels, whichever bitmap it has.
 struct TerPixels {
@@ -222,35 +219,152 @@ private:
 
 // ---- the collector ----
 
+// A line being traced keeps room before its first point, so that it grows
+// at either end without moving its points; the ends of every line are found
+// through a table of open addressing keyed by the point.
+struct TcontourRec::Ttracing {
+  struct Line {
+    std::vector<xyrec> v; // the points are v[head] on
+    size_t head = 0;
+    bool alive = true;
+    size_t size() const { return v.size() - head; }
+    const xyrec& end(int32_t e) const { return e == 0 ? v[head] : v.back(); }
+    void put(int32_t e, const xyrec& p) {
+      if (e != 0) {
+        v.push_back(p);
+        return;
+      }
+      if (head == 0) {
+        // As much room again before the points as they fill.
+        const size_t n = size(), room = std::max<size_t>(4, n);
+        std::vector<xyrec> w(room + n);
+        std::copy(v.begin(), v.end(), w.begin() + std::ptrdiff_t(room));
+        v = std::move(w);
+        head = room;
+      }
+      v[--head] = p;
+    }
+  };
+  // A slot: a line's end (line * 2 + 0 first point, 1 last) at its point.
+  struct Slot {
+    double x = 0, y = 0;
+    int32_t ref = -1; // -1: empty
+  };
+  std::vector<Line> traced;
+  std::vector<Slot> slots;
+  size_t used = 0;
+
+  static size_t hashOf(double x, double y) {
+    // + 0.0 makes -0 the same key as 0, as == has them
+    uint64_t a = 0, b = 0;
+    x += 0.0, y += 0.0;
+    std::memcpy(&a, &x, 8);
+    std::memcpy(&b, &y, 8);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    return size_t(h);
+  }
+  size_t mask() const { return slots.size() - 1; }
+  // The first end found at (x, y), or -1.
+  int32_t find(const xyrec& p) const {
+    if (slots.empty()) return -1;
+    for (size_t i = hashOf(p.x, p.y) & mask();; i = (i + 1) & mask()) {
+      const Slot& s = slots[i];
+      if (s.ref < 0) return -1;
+      if (s.x == p.x && s.y == p.y) return s.ref;
+    }
+  }
+  void insert(const xyrec& p, int32_t ref) {
+    if ((used + 1) * 2 > slots.size()) {
+      std::vector<Slot> old = std::move(slots);
+      slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+      used = 0;
+      for (const Slot& s : old)
+        if (s.ref >= 0) insert(xyrec{s.x, s.y}, s.ref);
+    }
+    size_t i = hashOf(p.x, p.y) & mask();
+    while (slots[i].ref >= 0) i = (i + 1) & mask();
+    slots[i] = Slot{p.x, p.y, ref};
+    ++used;
+  }
+  // Removes the end `ref` at p; the slots after it in its run move back.
+  void erase(const xyrec& p, int32_t ref) {
+    size_t i = hashOf(p.x, p.y) & mask();
+    while (slots[i].ref != ref) i = (i + 1) & mask(); // it is there
+    for (size_t j = (i + 1) & mask(); slots[j].ref >= 0; j = (j + 1) & mask()) {
+      const size_t home = hashOf(slots[j].x, slots[j].y) & mask();
+      // j's slot may fill the hole at i when its home is not in (i, j]
+      if (((j - home) & mask()) >= ((j - i) & mask())) {
+        slots[i] = slots[j];
+        i = j;
+      }
+    }
+    slots[i].ref = -1;
+    --used;
+  }
+  // Line n grows at end e by p, which becomes that end.
+  void extend(int32_t n, int32_t e, const xyrec& p) {
+    Line& l = traced[size_t(n)];
+    erase(l.end(e), n * 2 + e);
+    l.put(e, p);
+    insert(p, n * 2 + e);
+  }
+  // Joins line n (at its end e) to line m (at its end f): the smaller
+  // line's points go onto the larger's end.
+  void join(int32_t n, int32_t e, int32_t m, int32_t f) {
+    if (traced[size_t(n)].size() < traced[size_t(m)].size()) std::swap(n, m), std::swap(e, f);
+    Line& keep = traced[size_t(n)];
+    Line& gone = traced[size_t(m)];
+    erase(keep.end(e), n * 2 + e);
+    erase(gone.end(f), m * 2 + f);
+    erase(gone.end(1 - f), m * 2 + 1 - f);
+    // gone's points from its end f on
+    const size_t k = gone.size();
+    for (size_t i = 0; i < k; ++i)
+      keep.put(e, gone.v[f == 0 ? gone.head + i : gone.v.size() - 1 - i]);
+    insert(keep.end(e), n * 2 + e);
+    gone.alive = false;
+    gone.v = std::vector<xyrec>();
+  }
+  void add(const xyrec& a, const xyrec& b) {
+    const int32_t ra = find(a), rb = find(b);
+    if (ra < 0 && rb < 0) {
+      const int32_t n = int32_t(traced.size());
+      traced.push_back(Line{{a, b}, 0, true});
+      insert(a, n * 2);
+      insert(b, n * 2 + 1);
+    } else if (rb < 0) {
+      extend(ra / 2, ra % 2, b);
+    } else if (ra < 0) {
+      extend(rb / 2, rb % 2, a);
+    } else if (ra / 2 == rb / 2) {
+      // The segment closes its line at its first point (both ends at one
+      // end: no length).
+      if (ra != rb) ra % 2 == 0 ? extend(ra / 2, 0, b) : extend(rb / 2, 0, a);
+    } else {
+      join(ra / 2, ra % 2, rb / 2, rb % 2);
+    }
+  }
+};
+
+TcontourRec::TcontourRec() = default;
+TcontourRec::~TcontourRec() = default;
+
 void TcontourRec::add(double ax, double ay, double bx, double by) {
   changed = true;
   if (checked) checked = stitchPointUsable(ax, ay) && stitchPointUsable(bx, by);
-  for (Txyvalues& l : lines) {
-    if (l.empty()) continue;
-    if (terDrawSame(l.front(), ax, ay)) {
-      l.insert(l.begin(), xyrec{bx, by});
-      return;
-    }
-    if (terDrawSame(l.front(), bx, by)) {
-      l.insert(l.begin(), xyrec{ax, ay});
-      return;
-    }
-    if (terDrawSame(l.back(), ax, ay)) {
-      l.push_back(xyrec{bx, by});
-      return;
-    }
-    if (terDrawSame(l.back(), bx, by)) {
-      l.push_back(xyrec{ax, ay});
-      return;
-    }
-  }
-  lines.push_back(Txyvalues{xyrec{ax, ay}, xyrec{bx, by}});
+  if (!ftracing) ftracing = std::make_unique<Ttracing>();
+  ftracing->add(xyrec{ax, ay}, xyrec{bx, by});
 }
 
 void TcontourRec::tidy() {
   if (!changed) return;
-  // Lines of checked points are joined without reading them all again: the
-  // collector joins its lines every few rows.
+  if (ftracing) {
+    for (const Ttracing::Line& l : ftracing->traced)
+      if (l.alive) lines.emplace_back(l.v.begin() + std::ptrdiff_t(l.head), l.v.end());
+    ftracing.reset();
+  }
+  // Lines of checked points are joined without reading them all again.
   for (int32_t k = 0; k < 2; ++k)
     if (checked)
       stitchCheckedLines(getLineman(), lines, 0.1);
@@ -428,25 +542,28 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     if (nodes) return nodes->fill(y, sx, d, nx, z, ok);
     for (int64_t i = 0; i <= nx; ++i) ok[size_t(i)] = getZ(sx + double(i) * d, y, z[size_t(i)]);
   };
+  // Every square's corners are the same numbers as its neighbours', so the
+  // crossings of the sides they share are too, and the lines join there.
+  std::vector<double> xs(size_t(nx + 1));
+  for (int64_t i = 0; i <= nx; ++i) xs[size_t(i)] = sx + double(i) * d;
   fill(sy, lower, lowOk);
   for (int64_t j = 0; j < ny; ++j) {
-    const double qy = sy + double(j) * d;
+    const double qy = sy + double(j) * d, ty = sy + double(j + 1) * d;
     if (j % steps == 0) {
       setpercent(int32_t((qy - sy) * 100 / (ey - sy)));
     }
-    fill(qy + d, upper, upOk);
+    fill(ty, upper, upOk);
     for (int64_t i = 0; i < nx; ++i) {
       const size_t a = size_t(i), b = size_t(i + 1);
       if (!lowOk[a] || !upOk[a] || !upOk[b] || !lowOk[b]) continue;
-      const double qx = sx + double(i) * d;
-      terDrawTriangle(qx, qy, lower[a], qx, qy + d, upper[a], qx + d, qy + d, upper[b], step,
-                      includeZero, oneOnly, out);
-      terDrawTriangle(qx + d, qy + d, upper[b], qx + d, qy, lower[b], qx, qy, lower[a], step,
-                      includeZero, oneOnly, out);
+      const double qx = xs[a], rx = xs[b];
+      terDrawTriangle(qx, qy, lower[a], qx, ty, upper[a], rx, ty, upper[b], step, includeZero,
+                      oneOnly, out);
+      terDrawTriangle(rx, ty, upper[b], rx, qy, lower[b], qx, qy, lower[a], step, includeZero,
+                      oneOnly, out);
     }
     std::swap(lower, upper);
     std::swap(lowOk, upOk);
-    if ((j + 1) % steps == 0) contours.tidy();
   }
   contours.tidy();
 }

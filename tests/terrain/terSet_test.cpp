@@ -3,6 +3,7 @@
 // slope, contours by gdal_contour and ogrinfo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -265,6 +266,68 @@ TEST(TerSet, ContourCases) {
   const std::vector<std::pair<double, std::string>> want = {
       {5, "5"}, {10, "10"}, {35.126, "35.13"}};
   EXPECT_EQ(saved, want);
+}
+
+// Segments of one open line and of one ring, added in a shuffled order and
+// each either way round, join into those two lines whole: every join of a
+// line's first or last point to another line's, whichever is larger.
+TEST(TerSet, ContourSegmentsInAnyOrderJoinIntoTheirLines) {
+  createOs();
+  for (uint32_t seed : {1u, 7u, 12345u, 99991u}) {
+    std::vector<xyrec> open, ring;
+    for (int32_t i = 0; i < 300; ++i) {
+      const double t = i * 0.05;
+      open.push_back({400000 + 30 * t * std::cos(t), 200000 + 30 * t * std::sin(t)});
+    }
+    for (int32_t i = 0; i < 120; ++i)
+      ring.push_back(
+          {500000 + 50 * std::cos(i * 0.0523599), 100000 + 50 * std::sin(i * 0.0523599)});
+    ring.push_back(ring.front());
+    ring[40] = {0.0, 3}, ring[41] = {0.0, 3.5};
+    struct Seg {
+      xyrec a, b;
+    };
+    std::vector<Seg> segs;
+    for (const auto* l : {&open, &ring})
+      for (size_t i = 0; i + 1 < l->size(); ++i) segs.push_back({(*l)[i], (*l)[i + 1]});
+    // A point at -0 is the point at 0.
+    segs[open.size() - 1 + 39].b.x = -0.0;
+    uint32_t r = seed;
+    auto rnd = [&r]() {
+      r = r * 1664525u + 1013904223u;
+      return r >> 8;
+    };
+    for (size_t i = segs.size() - 1; i > 0; --i) std::swap(segs[i], segs[rnd() % (i + 1)]);
+    Tcontours c;
+    for (Seg s : segs) {
+      if (rnd() % 2) std::swap(s.a, s.b);
+      c.add(s.a.x, s.a.y, s.b.x, s.b.y, 10);
+    }
+    c.tidy();
+    const TpolyXyValues& got = c.find(10).lines;
+    ASSERT_EQ(got.size(), 2u) << seed;
+    bool sawOpen = false, sawRing = false;
+    for (Txyvalues l : got) {
+      if (l.size() == open.size()) {
+        if (!(l.front() == open.front())) std::reverse(l.begin(), l.end());
+        EXPECT_EQ(l, open) << seed;
+        sawOpen = true;
+      } else {
+        ASSERT_EQ(l.size(), ring.size()) << seed;
+        EXPECT_EQ(l.front(), l.back()) << seed;
+        // the same ring, from any of its points, either way round
+        l.pop_back();
+        std::vector<xyrec> want(ring.begin(), ring.end() - 1);
+        const auto at = std::find(l.begin(), l.end(), want.front());
+        ASSERT_NE(at, l.end()) << seed;
+        std::rotate(l.begin(), at, l.end());
+        if (!(l[1] == want[1])) std::reverse(l.begin() + 1, l.end());
+        EXPECT_EQ(l, want) << seed;
+        sawRing = true;
+      }
+    }
+    EXPECT_TRUE(sawOpen && sawRing) << seed;
+  }
 }
 
 TEST(TerSet, ImposedFileContoursLieOnTheFileNodesTriangles) {
