@@ -201,6 +201,11 @@ public:
   double CurvedZ(double col, double row);
   bool getZ(double x, double y, double& z);
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
+  // getZ at n places (with slope and bearing not null, GetZ): valid[i] is
+  // what the call returns for place i, and z (slope, bearing) are 0 where it
+  // is false.
+  void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+              double* bearing, uint8_t* valid);
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
 
   std::unique_ptr<Treadstream> fs;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_trig.h"
 #include "raster/r_planeMin.h"
 
 namespace korvane {
@@ -219,6 +220,72 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
            (rowf + 0.001) * ycell, zc);
   pl->slopeBearing(slope, bearing);
   return zb;
+}
+
+void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, double* z,
+                           double* slope, double* bearing) {
+  if (!fixedNodes || smoothen) {
+    for (int32_t i = 0; i < n; ++i)
+      z[i] =
+          slope ? getCurvedZ(colf[i], rowf[i], slope[i], bearing[i]) : getCurvedZ(colf[i], rowf[i]);
+    return;
+  }
+  if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+  // A kept cell; entering one may reuse the slot of another of the same
+  // column and row slots, never that of a cell beside it.
+  auto cell = [this](int32_t c, int32_t r) -> const Tkept& {
+    const Tkept* k = keptCell(c, r);
+    return k->col == c && k->row == r ? *k : *enterKept(c, r);
+  };
+  // The four curves along the cell's rows at fx, as getCurvedZ sums them.
+  auto across = [](const Tkept& k, double fx, double(&v)[4]) {
+    for (int j = 0; j < 4; j++) v[j] = ((k.c[j] * fx + k.b[j]) * fx + k.a[j]) * fx + k.z[1][j];
+  };
+  auto at = [&](double cf, double rf) {
+    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+    const Tkept& k = cell(c, r);
+    if (k.isZero) return 0.0;
+    double v[4];
+    across(k, cf - c, v);
+    return catmullRomAt(v[0], v[1], v[2], v[3], rf - r);
+  };
+  const Ttrig& trig = getTrig();
+  for (int32_t i = 0; i < n; ++i) {
+    const double cf = colf[i], rf = rowf[i];
+    if (!slope) {
+      z[i] = at(cf, rf);
+      continue;
+    }
+    const double ca = cf - 0.001, rc = rf + 0.001;
+    const double za = at(ca, rf);
+    // The point and the probe above it share the cell's curves across
+    // unless the probe is in the next row of cells.
+    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+    double zb = 0, zc = 0;
+    if (geom3dTrunc(rc) != r) {
+      zc = at(cf, rc);
+      zb = at(cf, rf);
+    } else {
+      const Tkept& k = cell(c, r);
+      if (!k.isZero) {
+        double v[4], ta = 0, tb = 0, tc = 0;
+        across(k, cf - c, v);
+        catmullRomTerms(v[0], v[1], v[2], v[3], ta, tb, tc);
+        const double fy = rf - r, fyc = rc - r;
+        zb = ((tc * fy + tb) * fy + ta) * fy + v[1];
+        zc = ((tc * fyc + tb) * fyc + ta) * fyc + v[1];
+      }
+    }
+    // TplaneMin::init's normal of the three points, then its slope and bearing.
+    const double x1 = ca * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
+                 x3 = cf * xcell, y3 = rc * ycell;
+    const double A = y1 * (zb - zc) + y2 * (zc - za) + y3 * (za - zb);
+    const double B = za * (x2 - x3) + zb * (x3 - x1) + zc * (x1 - x2);
+    const double C = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
+    slope[i] = TplaneMin::slopeOf(A, B, C);
+    bearing[i] = trig.inPi(trig.arcTan(A, B));
+    z[i] = zb;
+  }
 }
 
 double TgridGeom2::facetZ(double colf, double rowf) {

@@ -40,6 +40,12 @@ public:
   // The height on the cell's two flat triangles (split along the diagonal
   // from (c, r + 1) to (c + 1, r)).
   double facetZ(double col, double row);
+  // getCurvedZ at n places, with slope and bearing (not null) the
+  // three-point form: each answer the same to the bit as its own call. A
+  // run of nearby places reads each cell's curves once for the three
+  // heights of a slope.
+  void curvedRun(int32_t n, const double* col, const double* row, double* z,
+                 double* slope = nullptr, double* bearing = nullptr);
 
   double z[4][4] = {};  // axis nodes [column offset][row offset]; kept cells hold their own
   double z2[4][4] = {}; // the odd lattice's patch, [along (1,1)][along (-1,1)]

@@ -286,6 +286,24 @@ bool TterSet::getZ(double x, double y, double& z, double& slope, double& bearing
   return ok;
 }
 
+void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+                     double* bearing, uint8_t* valid) {
+  if (imposedTer && !fIsSingle) {
+    // The file answers inside its box alone, as query asks it.
+    TTerRead& r = *imposedTer;
+    r.getRun(n, x, y, z, slope, bearing, valid);
+    for (int32_t i = 0; i < n; ++i)
+      if (valid[i] && !(x[i] >= r.minx && x[i] <= r.maxx && y[i] >= r.miny && y[i] <= r.maxy)) {
+        valid[i] = 0;
+        z[i] = 0;
+        if (slope) slope[i] = bearing[i] = 0;
+      }
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i)
+    valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing[i]) : getZ(x[i], y[i], z[i]);
+}
+
 double TterSet::gridZ(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0;
   if (fIsSingle) {

@@ -11,6 +11,7 @@
 #include "raster/r_planeMin.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_Geom3D.h"
+#include "terrain/r_terSet.h"
 #include "tests/common/kvtest.h"
 #include "tests/terrain/terrainFixtures.h"
 
@@ -327,6 +328,78 @@ TEST(TerRead, CurvedSurfaceEqualsAPlainSurfaceOverTheSamples) {
         ASSERT_TRUE(same(z, z2) && same(sl, sl2) && same(b, b2)) << c << "," << r;
       }
     }
+  }
+}
+
+// A run of places answers as each place asked alone, to the bit: rows of
+// places a pixel apart at several pixel sizes, places a ten-thousandth of a
+// cell inside a cell's sides (where the slope's probes cross into the next
+// cell), nodes, places beside the sample that is not a number and the cells
+// of zeros, beyond the box and not numbers; smoothed and not, with and
+// without slopes, through the file and through a set imposing it.
+TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
+  const std::string dir = kvtest::freshDir("terrun");
+  constexpr int32_t cols = 23, rows = 17;
+  for (bool coded : {false, true}) {
+    SCOPED_TRACE(coded ? "coded" : "f32");
+    std::vector<double> s(size_t(cols) * rows);
+    for (size_t i = 0; i < s.size(); i++)
+      s[i] = coded ? double(10000 + (i * 7919) % 9000) : std::sin(double(i)) * 300 + 150;
+    if (!coded) s[40] = std::nan(""), s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
+    kvtest::writeFile(dir + "s.ter", terFile(cols, rows, s, coded, nullptr, 1000, 2000, 10));
+    std::vector<double> xs, ys;
+    for (double step : {10.0, 3.7, 0.9, 25.0})
+      for (double y = 1990; y < 2180; y += step * 1.3)
+        for (double x = 990; x < 1240; x += step) xs.push_back(x), ys.push_back(y);
+    for (int32_t c = 0; c < cols; ++c)
+      for (int32_t r = 0; r < rows; ++r)
+        for (double fx : {0.0, 0.0005, 0.001, 0.5, 0.9995})
+          for (double fy : {0.0, 0.0005, 0.5, 0.999, 0.9995})
+            xs.push_back(1000 + (c + fx) * 10), ys.push_back(2000 + (r + fy) * 10);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300})
+      xs.push_back(bad), ys.push_back(2050), xs.push_back(1050), ys.push_back(bad);
+    const int32_t n = int32_t(xs.size());
+    auto same = [](double a, double b) {
+      return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    for (bool smooth : {false, true})
+      for (bool plus : {false, true})
+        for (bool viaSet : {false, true}) {
+          SCOPED_TRACE(std::string(smooth ? "smoothed" : "plain") + (plus ? " slopes" : "") +
+                       (viaSet ? " set" : ""));
+          TTerRead run(dir + "s.ter"), alone(dir + "s.ter");
+          run.smoothen = alone.smoothen = smooth;
+          TterSet runSet("", "ter"), aloneSet("", "ter");
+          runSet.imposedTer = &run, aloneSet.imposedTer = &alone;
+          std::vector<double> z(size_t(n), -1), sl(size_t(n), -1), b(size_t(n), -1);
+          std::vector<uint8_t> ok(size_t(n), 9);
+          if (viaSet)
+            runSet.getRun(n, xs.data(), ys.data(), z.data(), plus ? sl.data() : nullptr,
+                          plus ? b.data() : nullptr, ok.data());
+          else
+            run.getRun(n, xs.data(), ys.data(), z.data(), plus ? sl.data() : nullptr,
+                       plus ? b.data() : nullptr, ok.data());
+          int32_t answered = 0;
+          for (int32_t i = 0; i < n; ++i) {
+            double z2 = 0, sl2 = 0, b2 = 0;
+            bool ok2 = false;
+            if (viaSet)
+              ok2 = plus ? aloneSet.getZ(xs[size_t(i)], ys[size_t(i)], z2, sl2, b2)
+                         : aloneSet.getZ(xs[size_t(i)], ys[size_t(i)], z2);
+            else
+              ok2 = plus ? alone.GetZ(xs[size_t(i)], ys[size_t(i)], z2, sl2, b2)
+                         : alone.getZ(xs[size_t(i)], ys[size_t(i)], z2);
+            if (!ok2) z2 = sl2 = b2 = 0;
+            answered += ok2;
+            ASSERT_EQ(ok[size_t(i)], ok2 ? 1 : 0) << xs[size_t(i)] << "," << ys[size_t(i)];
+            ASSERT_TRUE(same(z[size_t(i)], z2)) << xs[size_t(i)] << "," << ys[size_t(i)];
+            if (plus) {
+              ASSERT_TRUE(same(sl[size_t(i)], sl2) && same(b[size_t(i)], b2))
+                  << xs[size_t(i)] << "," << ys[size_t(i)];
+            }
+          }
+          EXPECT_GT(answered, n / 2);
+        }
   }
 }
 

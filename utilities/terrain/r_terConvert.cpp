@@ -630,13 +630,8 @@ bool terSlopeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2
     return false;
   TterSet* s = run.set;
   model.onNeedRun = [s](TslopeRun& pts) {
-    for (int32_t i = 0; i < pts.n; ++i) {
-      double z = 0, sl = 0, b = 0;
-      pts.valid[i] =
-          pts.plus ? s->getZ(pts.x[i], pts.y[i], z, sl, b) : s->getZ(pts.x[i], pts.y[i], z);
-      pts.z[i] = z;
-      if (pts.plus) pts.slope[i] = sl, pts.bearing[i] = b;
-    }
+    s->getRun(pts.n, pts.x, pts.y, pts.z, pts.plus ? pts.slope : nullptr,
+              pts.plus ? pts.bearing : nullptr, pts.valid);
   };
   const bool ok = model.Draw(run.view);
   model.onNeedRun = nullptr;
