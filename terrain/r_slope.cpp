@@ -10,6 +10,7 @@
 #include "foundation/r_ini.h"
 #include "platform/core/pl_memory.h"
 #include "raster/r_cntBuf.h"
+#include "terrain/r_slopeTrig.h"
 
 namespace korvane {
 
@@ -392,6 +393,7 @@ bool Tslope::setView(Tview& view) {
   double *px = buf.data(), *py = px + 3 * W, *pz = py + 3 * W, *pq = pz + W;
   double *ps = pq + 2 * W, *pb = ps + W, *pa = pb + W, *pB = pa + W, *pC = pB + W;
   std::vector<int32_t> probed(W * 2);
+  std::vector<double> trig(W * 6); // bearings and slopes, their sines, their cosines
   // Row by row, in the order the nodes are kept.
   for (int32_t r = 0; r < hei; ++r) {
     os.reportPercent(double(r) * 100.0 / hei);
@@ -413,6 +415,15 @@ bool Tslope::setView(Tview& view) {
     run.n = wid, run.plus = true, run.x = px, run.y = py, run.z = pz;
     run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok.data();
     answerRun(run);
+    // The sines and cosines of the row's bearings and slopes at once (the
+    // slopes kept below a right angle); a point without ground gives 0.
+    for (int32_t c = 0; c < wid; ++c) {
+      const bool ground = ok[size_t(c)] && std::isfinite(pz[c]);
+      trig[c] = ground && std::isfinite(pb[c]) ? pb[c] : 0;
+      trig[W + size_t(c)] = std::clamp(ground && std::isfinite(ps[c]) ? ps[c] : 0, 0.0, 1.5707);
+    }
+    slopeSinCosMany(trig.data(), trig.data() + 2 * W, trig.data() + 4 * W, int32_t(2 * W));
+    const double *sinOf = trig.data() + 2 * W, *cosOf = trig.data() + 4 * W;
     int32_t np = 0;
     float* sb = &fsb[base * 2];
     for (int32_t c = 0; c < wid; ++c) {
@@ -432,11 +443,10 @@ bool Tslope::setView(Tview& view) {
       sb[2 * c] = float(slope), sb[2 * c + 1] = float(bearing);
       // The bearing's sine and cosine serve both the plane and the probes.
       const bool named = !(pa[c] == 0 && pB[c] == 0 && pC[c] == 0);
-      double sinB = 0, cosB = 0;
-      if (!named || probes) sinB = std::sin(bearing), cosB = std::cos(bearing);
+      const double sinB = sinOf[c], cosB = cosOf[c];
       if (!named) {
         // No facet named: the plane of the slope and bearing.
-        const double t = std::tan(std::clamp(slope, 0.0, 1.5707));
+        const double t = sinOf[W + size_t(c)] / cosOf[W + size_t(c)];
         fp.A[at] = t * sinB;
         fp.B[at] = t * cosB;
         fp.C[at] = 1;
