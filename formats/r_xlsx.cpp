@@ -713,9 +713,13 @@ bool TxlsxRead::setSheet(const std::string& name) {
   TxmlLite x;
   TxlsxMemFile mem;
 
+  // The sheet's table lives in a database file of its own in the temporary
+  // folder, which SQLite removes as it makes it: the rows are not held in
+  // memory beyond the database's page cache, and nothing of them stays.
   auto base = std::make_unique<TliteDB>();
-  base->setfile(":memory:");
+  base->setPrivateTemporary();
   if (!base->valid()) return seterr("cannot make the sheet's table: " + base->err()), guard.fail();
+  base->RawExecSQL("PRAGMA journal_mode=MEMORY"); // a new database: nothing to roll back to
 
   // The row being read: each cell's text, `present` telling a cell with a
   // value (an empty text included) from one without.

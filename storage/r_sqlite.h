@@ -215,9 +215,20 @@ public:
   // Closes any open file and opens `filename` (SQLite creates a missing
   // file); an empty name only closes. `valid` tells the outcome.
   void setfile(const std::string& filename);
+  // Closes any open file and opens a new empty database of this connection
+  // alone in a file SQLite makes in the temporary folder and removes at
+  // once, so that nothing of it stays after the connection ends, however it
+  // ends; its pages are held in memory only as far as its page cache goes.
+  // Its name reads ":temporary:".
+  void setPrivateTemporary();
   const std::string& database() const { return fname; }
   void close();
-  void reload() { setfile(std::string(fname)); }
+  void reload() {
+    if (ftemporary)
+      setPrivateTemporary();
+    else
+      setfile(std::string(fname));
+  }
   void vacuum() { RawExecSQL("VACUUM"); }
   double lastModified();
   bool saveAs(const std::string& filename);
@@ -486,7 +497,10 @@ private:
   void addTableName(const std::string& name);
   void removeTableName(const std::string& name);
   bool csvRowsToFile(const std::string& filename, const std::string& text);
+  // Opens SQLite's `path` (empty: a private temporary database) as `filename`.
+  void open(const std::string& filename, const char* path);
 
+  bool ftemporary = false; // opened by setPrivateTemporary
   std::string fname;
   std::string fNewTable;
   bool ffailedToOpen = false;

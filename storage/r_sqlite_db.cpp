@@ -109,15 +109,29 @@ void TliteDB::setTrace(std::function<void(const std::string&)> fn) {
     q->ptrace(fDB, onTrace ? unsigned(kTraceStmt) : 0u, onTrace ? traceCallback : nullptr, this);
 }
 
+void TliteDB::setPrivateTemporary() {
+  open(":temporary:", "");
+  ftemporary = fvalid;
+}
+
 void TliteDB::setfile(const std::string& filename) {
+  if (filename.empty()) {
+    setproc("setfile");
+    close();
+    fvalid = false;
+    ftemporary = false;
+    fname.clear();
+    return;
+  }
+  open(filename, filename.c_str());
+}
+
+void TliteDB::open(const std::string& filename, const char* path) {
   setproc("setfile");
   ProcGuard g(*this);
   close();
   fvalid = false;
-  if (filename.empty()) {
-    fname.clear();
-    return;
-  }
+  ftemporary = false;
   lastUpdate = osExists() ? os.FileLastModified(filename) : 0;
   ffailedToOpen = false;
   if (!q || !q->loaded()) {
@@ -128,7 +142,7 @@ void TliteDB::setfile(const std::string& filename) {
     return;
   }
   sqlite3* d = nullptr;
-  const int rc = q->pOpen(filename.c_str(), &d, kOpenReadWrite | kOpenCreate, nullptr);
+  const int rc = q->pOpen(path, &d, kOpenReadWrite | kOpenCreate, nullptr);
   if (rc != SQLITE_OK_) {
     ffailedToOpen = true;
     if (d) q->pClose(d);

@@ -1,8 +1,12 @@
 // SQLite binding, database file and schema operations.
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "platform/shell/sh_folders.h"
 #include "tests/storage/sqlite_fixture.h"
 
 using namespace korvane;
@@ -175,6 +179,52 @@ TEST_F(SqliteTest, OpenCreatesOrRefuses) {
   EXPECT_TRUE(j.FailedToOpen());
   EXPECT_EQ(j.database(), "");
   EXPECT_EQ(kvtest::readFile(path("junk.db")), junk);
+}
+
+// A private temporary database is a file in the temporary folder that is
+// gone from the folder while it is open (nothing of it can stay), holds more
+// than its page cache, and ends with its connection.
+TEST_F(SqliteTest, PrivateTemporaryDatabaseIsAFileAlreadyRemoved) {
+  // the files this process holds that are gone from their folders
+  auto removedFiles = [] {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (!ec && target.size() > 10 && target.ends_with(" (deleted)")) out.push_back(target);
+    }
+    return out;
+  };
+  const size_t before = removedFiles().size();
+  {
+    TliteDB d;
+    d.suppressErrorMessages = true;
+    d.setPrivateTemporary();
+    ASSERT_TRUE(d.valid());
+    EXPECT_EQ(d.database(), ":temporary:");
+    d.RawExecSQL("PRAGMA cache_size=50");
+    fill(d, "CREATE TABLE t (k INTEGER, s TEXT)");
+    ASSERT_TRUE(d.beginUpdate());
+    const std::string text(1000, 'x');
+    for (int32_t i = 0; i < 20000; ++i)
+      ASSERT_TRUE(d.ExecSQL("INSERT INTO t VALUES (?, ?)",
+                            TsqlParams{TsqlParam::Int(i), TsqlParam::Text(text)}, false));
+    ASSERT_TRUE(d.endUpdate());
+    EXPECT_EQ(d.getstr("SELECT count(*) FROM t"), "20000");
+    EXPECT_EQ(d.getstr("SELECT length(s) FROM t WHERE k = 19999"), "1000");
+    const std::vector<std::string> held = removedFiles();
+    ASSERT_EQ(held.size(), before + 1);
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& f) {
+      return f.starts_with(platform::tempFolder()) || f.starts_with("/tmp/");
+    }));
+    // a second one is a database of its own
+    TliteDB e;
+    e.suppressErrorMessages = true;
+    e.setPrivateTemporary();
+    ASSERT_TRUE(e.valid());
+    EXPECT_TRUE(e.tables().empty());
+  }
+  EXPECT_EQ(removedFiles().size(), before);
 }
 
 TEST_F(SqliteTest, ExecReportsAndRollsBackItsOwnTransaction) {
