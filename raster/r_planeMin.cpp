@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/r_arcTan.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {
@@ -55,6 +56,13 @@ double pmSlope(double a, double b, double c) {
   const double t = getTrig().arcTan(c, std::sqrt(a * a + b * b));
   return t < 0 ? pmHalfPi + t : pmHalfPi - t;
 }
+
+// TplaneMin's slope from the arc tangent of C over the length of (A, B), by
+// the classic arc tangent, which has a form four planes at a time.
+double pmSlopeOfAngle(double t) {
+  const double s = t < 0 ? pmHalfPi + t : pmHalfPi - t;
+  return std::fabs(s) < 1e-6 ? 0 : s;
+}
 } // namespace
 
 double TplaneMin::slope() const {
@@ -62,13 +70,29 @@ double TplaneMin::slope() const {
 }
 
 double TplaneMin::slopeOf(double a, double b, double c) {
-  const double s = pmSlope(a, b, c);
-  return std::fabs(s) < 1e-6 ? 0 : s;
+  return pmSlopeOfAngle(arcTanClassic(c, std::sqrt(a * a + b * b)));
+}
+
+void TplaneMin::slopesAndBearings(const double* a, const double* b, const double* c, double* slope,
+                                  double* bearing, int32_t n) {
+  constexpr int32_t kBatch = 64;
+  double h[kBatch];
+  const Ttrig& t = getTrig();
+  for (int32_t from = 0; from < n; from += kBatch) {
+    const int32_t k = std::min(kBatch, n - from);
+    for (int32_t i = 0; i < k; ++i)
+      h[i] = std::sqrt(a[from + i] * a[from + i] + b[from + i] * b[from + i]);
+    arcTanClassicMany(c + from, h, slope + from, k);
+    arcTanClassicMany(a + from, b + from, bearing + from, k);
+    for (int32_t i = 0; i < k; ++i) {
+      slope[from + i] = pmSlopeOfAngle(slope[from + i]);
+      bearing[from + i] = t.inPi(bearing[from + i]);
+    }
+  }
 }
 
 double TplaneMin::bearing() const {
-  const Ttrig& t = getTrig();
-  return t.inPi(t.arcTan(A, B));
+  return getTrig().inPi(arcTanClassic(A, B));
 }
 
 void TplaneMin::slopeBearing(double& s, double& b) const {

@@ -26,6 +26,10 @@ public:
   double slope() const;
   // The same of the normal (a, b, c).
   static double slopeOf(double a, double b, double c);
+  // slopeOf and the bearing of n planes (a, b, c)[i] at once, each the same
+  // to the bit as alone.
+  static void slopesAndBearings(const double* a, const double* b, const double* c, double* slope,
+                                double* bearing, int32_t n);
   double bearing() const;
   void slopeBearing(double& slope, double& bearing) const;
   // The normal of length 1 (caching sq); all 0 for a plane without a normal.

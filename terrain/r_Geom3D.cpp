@@ -249,13 +249,15 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
     across(k, cf - c, v);
     return catmullRomAt(v[0], v[1], v[2], v[3], rf - r);
   };
-  const Ttrig& trig = getTrig();
+  if (!slope) {
+    for (int32_t i = 0; i < n; ++i) z[i] = at(colf[i], rowf[i]);
+    return;
+  }
+  // Each point's plane, then the slopes and bearings of a batch at once.
+  constexpr int32_t kBatch = 64;
+  double pa[kBatch], pb[kBatch], pc[kBatch];
   for (int32_t i = 0; i < n; ++i) {
     const double cf = colf[i], rf = rowf[i];
-    if (!slope) {
-      z[i] = at(cf, rf);
-      continue;
-    }
     const double ca = cf - 0.001, rc = rf + 0.001;
     const double za = at(ca, rf);
     // The point and the probe above it share the cell's curves across
@@ -282,9 +284,11 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
     const double A = y1 * (zb - zc) + y2 * (zc - za) + y3 * (za - zb);
     const double B = za * (x2 - x3) + zb * (x3 - x1) + zc * (x1 - x2);
     const double C = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
-    slope[i] = TplaneMin::slopeOf(A, B, C);
-    bearing[i] = trig.inPi(trig.arcTan(A, B));
+    const int32_t k = i % kBatch;
+    pa[k] = A, pb[k] = B, pc[k] = C;
     z[i] = zb;
+    if (k == kBatch - 1 || i == n - 1)
+      TplaneMin::slopesAndBearings(pa, pb, pc, slope + (i - k), bearing + (i - k), k + 1);
   }
 }
 
