@@ -27,4 +27,19 @@ bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n);
 // slopeSinCos of n angles, four at a time where the processor has AVX2.
 void slopeSinCosMany(const double* x, double* s, double* c, int32_t n);
 
+// The slope and bearing between the nodes of a model of w x h nodes, each
+// node a (slope, bearing) pair of floats, at n places (u[i], v[i]) in
+// nodes: the four nodes around a place weighed by its distances to them,
+// each bearing read across the turn nearest the first node's. done[i] is 0
+// (s[i] and b[i] left) where the place has not four nodes around it.
+void slopeMeasurePlain(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
+                       double* s, double* b, uint8_t* done, int32_t n);
+// The same four at a time with AVX2, to the same bits; false (nothing
+// written) where the processor lacks it.
+bool slopeMeasureAvx2(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
+                      double* s, double* b, uint8_t* done, int32_t n);
+// slopeMeasurePlain, four at a time where the processor has AVX2.
+void slopeMeasureMany(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
+                      double* s, double* b, uint8_t* done, int32_t n);
+
 } // namespace korvane

@@ -380,7 +380,9 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const double minSlope = forceMinSlope;
   // Each step moves every lane and asks for the nodes it will read before
   // reading any of them, so the lanes' waits on memory overlap.
-  double pu[kLanes], pv[kLanes], bq[kLanes], sn[kLanes], cs[kLanes];
+  double pu[kLanes], pv[kLanes], bq[kLanes], sn[kLanes], cs[kLanes], uq[kLanes], vq[kLanes],
+      sq[kLanes];
+  uint8_t done[kLanes];
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
@@ -407,9 +409,16 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
         __builtin_prefetch(q0 + size_t(mw) * 2);
       }
     }
+    // The lanes' readings at once; a lane beside the model's edge reads
+    // through measure.
+    for (int32_t q = 0; q < alive; ++q) uq[q] = pu[lane[q]], vq[q] = pv[lane[q]];
+    slopeMeasureMany(nodes, mw, mh, uq, vq, sq, bq, done, alive);
     for (int32_t q = 0; q < alive; ++q) {
       const int32_t i = lane[q];
-      measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
+      if (done[q])
+        s[i] = sq[q], b[i] = bq[q];
+      else
+        measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
       s[i] *= kDrawDeg;
       if (ridge && up && k >= 12) s[i] = 90;
       p[i] = pixel(pu[i], pv[i]);
@@ -770,6 +779,136 @@ bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
 
 void slopeSinCosMany(const double* x, double* s, double* c, int32_t n) {
   if (!slopeSinCosAvx2(x, s, c, n)) slopeSinCosPlain(x, s, c, n);
+}
+
+// ---- the traces' readings between nodes ----
+
+void slopeMeasurePlain(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
+                       double* s, double* b, uint8_t* done, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    const double uk = u[k], vk = v[k];
+    const int32_t i = std::fabs(uk) < 1e9 ? int32_t(uk) : -2,
+                  j = std::fabs(vk) < 1e9 ? int32_t(vk) : -2;
+    if (i < 0 || j < 0 || i + 1 >= w || j + 1 >= h) {
+      done[k] = 0;
+      continue;
+    }
+    const double fu = uk - i, fv = vk - j;
+    const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
+    const float* q0 = nodes + (size_t(j) * size_t(w) + size_t(i)) * 2;
+    const float* q1 = q0 + size_t(w) * 2;
+    s[k] = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
+    const double ref = q0[1];
+    auto near = [ref](double val) {
+      const double d = val - ref;
+      return std::fabs(d) <= kDrawPi ? val : ref + std::remainder(d, 2 * kDrawPi);
+    };
+    b[k] = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
+    done[k] = 1;
+  }
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// slopeMeasurePlain four places at a time, operation for operation. A group
+// with a place beside the model's edge, or a bearing more than half a turn
+// from its first node's, goes to the plain form.
+__attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, int32_t h,
+                                                 const double* u, const double* v, double* s,
+                                                 double* b, uint8_t* done, int32_t n) {
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
+  const __m256d limit = _mm256_set1_pd(1e9), one = _mm256_set1_pd(1.0),
+                pi = _mm256_set1_pd(kDrawPi);
+  const __m128i zero4 = _mm_setzero_si128(), wLast = _mm_set1_epi32(w - 1),
+                hLast = _mm_set1_epi32(h - 1);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d uk = _mm256_loadu_pd(u + k), vk = _mm256_loadu_pd(v + k);
+    const __m256d inLimit =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(uk, absMask), limit, _CMP_LT_OQ),
+                      _mm256_cmp_pd(_mm256_and_pd(vk, absMask), limit, _CMP_LT_OQ));
+    bool plain = _mm256_movemask_pd(inLimit) != 0xF;
+    __m128i iv = zero4, jv = zero4;
+    if (!plain) {
+      iv = _mm256_cvttpd_epi32(uk), jv = _mm256_cvttpd_epi32(vk);
+      // 0 <= i < w - 1 and 0 <= j < h - 1
+      const __m128i bad =
+          _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(zero4, iv), _mm_cmpgt_epi32(zero4, jv)),
+                       _mm_or_si128(_mm_cmpgt_epi32(iv, _mm_sub_epi32(wLast, _mm_set1_epi32(1))),
+                                    _mm_cmpgt_epi32(jv, _mm_sub_epi32(hLast, _mm_set1_epi32(1)))));
+      plain = _mm_movemask_epi8(bad) != 0;
+    }
+    if (!plain) {
+      alignas(16) int32_t ii[4], jj[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(ii), iv);
+      _mm_store_si128(reinterpret_cast<__m128i*>(jj), jv);
+      __m128 r0[4], r1[4];
+      for (int q = 0; q < 4; ++q) {
+        const float* q0 = nodes + (size_t(jj[q]) * size_t(w) + size_t(ii[q])) * 2;
+        r0[q] = _mm_loadu_ps(q0);
+        r1[q] = _mm_loadu_ps(q0 + size_t(w) * 2);
+      }
+      _MM_TRANSPOSE4_PS(r0[0], r0[1], r0[2], r0[3]); // s00, b00, s10, b10 of the four
+      _MM_TRANSPOSE4_PS(r1[0], r1[1], r1[2], r1[3]); // s01, b01, s11, b11
+      const __m256d s00 = _mm256_cvtps_pd(r0[0]), b00 = _mm256_cvtps_pd(r0[1]),
+                    s10 = _mm256_cvtps_pd(r0[2]), b10 = _mm256_cvtps_pd(r0[3]),
+                    s01 = _mm256_cvtps_pd(r1[0]), b01 = _mm256_cvtps_pd(r1[1]),
+                    s11 = _mm256_cvtps_pd(r1[2]), b11 = _mm256_cvtps_pd(r1[3]);
+      const __m256d nearAll = _mm256_and_pd(
+          _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b10, b00), absMask), pi, _CMP_LE_OQ),
+          _mm256_and_pd(
+              _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b01, b00), absMask), pi, _CMP_LE_OQ),
+              _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b11, b00), absMask), pi, _CMP_LE_OQ)));
+      if (_mm256_movemask_pd(nearAll) == 0xF) {
+        const __m256d fu = _mm256_sub_pd(uk, _mm256_cvtepi32_pd(iv)),
+                      fv = _mm256_sub_pd(vk, _mm256_cvtepi32_pd(jv));
+        const __m256d gu = _mm256_sub_pd(one, fu), gv = _mm256_sub_pd(one, fv);
+        const __m256d w00 = _mm256_mul_pd(gu, gv), w10 = _mm256_mul_pd(fu, gv),
+                      w01 = _mm256_mul_pd(gu, fv), w11 = _mm256_mul_pd(fu, fv);
+        // ((w00 a + w10 c) + w01 d) + w11 e, in the plain form's order
+        const __m256d sv = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, s00), _mm256_mul_pd(w10, s10)),
+                          _mm256_mul_pd(w01, s01)),
+            _mm256_mul_pd(w11, s11));
+        const __m256d bv = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, b00), _mm256_mul_pd(w10, b10)),
+                          _mm256_mul_pd(w01, b01)),
+            _mm256_mul_pd(w11, b11));
+        _mm256_storeu_pd(s + k, sv);
+        _mm256_storeu_pd(b + k, bv);
+        done[k] = done[k + 1] = done[k + 2] = done[k + 3] = 1;
+        continue;
+      }
+    }
+    // the plain form's instructions run at full speed only with the vector
+    // registers' upper halves cleared
+    _mm256_zeroupper();
+    slopeMeasurePlain(nodes, w, h, u + k, v + k, s + k, b + k, done + k, 4);
+  }
+  _mm256_zeroupper();
+  slopeMeasurePlain(nodes, w, h, u + k, v + k, s + k, b + k, done + k, n - k);
+}
+
+} // namespace
+#endif
+
+bool slopeMeasureAvx2(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
+                      double* s, double* b, uint8_t* done, int32_t n) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    measureAvx2(nodes, w, h, u, v, s, b, done, n);
+    return true;
+  }
+#endif
+  return false;
+}
+
+void slopeMeasureMany(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
+                      double* s, double* b, uint8_t* done, int32_t n) {
+  if (!slopeMeasureAvx2(nodes, w, h, u, v, s, b, done, n))
+    slopeMeasurePlain(nodes, w, h, u, v, s, b, done, n);
 }
 
 } // namespace korvane

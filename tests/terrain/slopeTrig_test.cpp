@@ -94,4 +94,42 @@ TEST(SlopeTrig, FourAtATimeGiveTheSameBitsAsOneAtATime) {
   }
 }
 
+// The traces' readings between nodes: four at a time the same bits as one
+// at a time, over places inside, on and beyond the model's edges, not
+// numbers and huge, and bearings either side of the half turn.
+TEST(SlopeTrig, ReadingsBetweenNodesFourAtATimeAreThoseOneAtATime) {
+  constexpr int32_t w = 37, h = 23;
+  std::mt19937_64 g(11);
+  std::uniform_real_distribution<float> slope(0, 1.5f), bearing(-3.2f, 3.2f);
+  std::vector<float> nodes(size_t(w) * h * 2);
+  for (size_t i = 0; i < nodes.size(); i += 2) nodes[i] = slope(g), nodes[i + 1] = bearing(g);
+  std::uniform_real_distribution<double> across(-2, w + 1), down(-2, h + 1);
+  std::vector<double> u, v;
+  for (int i = 0; i < 100000; ++i) u.push_back(across(g)), v.push_back(down(g));
+  for (double e : {0.0, -0.0, -0.5, double(w - 1), double(w - 2),
+                   std::nextafter(double(w - 1), 0.0), 1e9, -1e9, 1e300, std::nan(""), HUGE_VAL})
+    for (double f : {0.5, double(h - 2), 3.0})
+      u.push_back(e), v.push_back(f), u.push_back(f), v.push_back(e);
+  for (int32_t n : {int32_t(u.size()), 6, 1}) {
+    std::vector<double> s1(size_t(n), 7), b1(size_t(n), 7), s2(size_t(n), 7), b2(size_t(n), 7);
+    std::vector<uint8_t> d1(size_t(n), 9), d2(size_t(n), 9);
+    slopeMeasurePlain(nodes.data(), w, h, u.data(), v.data(), s1.data(), b1.data(), d1.data(), n);
+    if (!slopeMeasureAvx2(nodes.data(), w, h, u.data(), v.data(), s2.data(), b2.data(), d2.data(),
+                          n)) {
+      GTEST_SKIP() << "this processor has no AVX2";
+    }
+    int32_t answered = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      ASSERT_EQ(d1[size_t(i)], d2[size_t(i)]) << u[size_t(i)] << " " << v[size_t(i)];
+      if (!d1[size_t(i)]) continue;
+      ++answered;
+      ASSERT_TRUE(sameBits(s1[size_t(i)], s2[size_t(i)]) && sameBits(b1[size_t(i)], b2[size_t(i)]))
+          << u[size_t(i)] << " " << v[size_t(i)];
+    }
+    if (n > 1000) {
+      EXPECT_GT(answered, n / 2);
+    }
+  }
+}
+
 } // namespace
