@@ -740,6 +740,13 @@ bool TxlsxRead::setSheet(const std::string& name) {
 
   sqlite3_stmt* insert = nullptr;
   int32_t insertCols = 0;
+  std::string stepFault; // SQLite's cause when a row was not stored
+  // Why the table took no more: SQLite's cause (a full disk, a size limit).
+  auto storeFault = [&]() -> std::string {
+    if (!stepFault.empty()) return stepFault;
+    if (const char* m = q->Perrmsg ? q->Perrmsg(base->db()) : nullptr; m && *m) return m;
+    return base->err();
+  };
   auto addColumns = [&](int32_t upTo) {
     if (insert) q->pfinalize(insert); // the table changes under it
     insert = nullptr;
@@ -787,7 +794,11 @@ bool TxlsxRead::setSheet(const std::string& name) {
       else
         q->pbindnull(insert, c + 1);
     }
-    if (q->pstep(insert) != xlsxDone) return false;
+    if (const int32_t rc = q->pstep(insert); rc != xlsxDone) {
+      // the table's file may meet a full disk or a size limit
+      stepFault = TsqlBase::errorMessage(rc & 0xFF);
+      return false;
+    }
     frecords++;
     return true;
   };
@@ -830,7 +841,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
       }
       if (k == xml_End && tag == "row") {
         inRow = false;
-        if (!rowBlank && !storeRow()) fault = "cannot store the sheet: " + base->err();
+        if (!rowBlank && !storeRow()) fault = "cannot store the sheet: " + storeFault();
         continue;
       }
       if (!inRow) continue;
@@ -910,7 +921,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
   }
   insert = nullptr;
   if (haveHeader && base->inTransaction() && !base->endUpdate())
-    fault = "cannot store the sheet: " + base->err();
+    fault = "cannot store the sheet: " + storeFault();
   if (!haveHeader) {
     // a sheet without rows: an empty table
     base->ExecSQL("CREATE TABLE data (" + xlsxColumnName(0) + ")", TsqlParams{}, true);

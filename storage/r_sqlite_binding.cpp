@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/core/pl_error.h"
+#include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_library.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/byte_order.h"
@@ -105,6 +106,18 @@ TsqlBase::TsqlBase(const std::string& /*folder*/) {
   ok &= bindEntry(h, "sqlite3_blob_bytes", pblobbytes);
   ok &= bindEntry(h, "sqlite3_blob_read", pblobRead);
   ok &= bindEntry(h, "sqlite3_trace_v2", ptrace);
+  // SQLite's temporary files (a private temporary database's among them) go
+  // to the program's temporary folder: SQLite's own first choice without
+  // TMPDIR is /var/tmp. The text is SQLite's own, as the pragma that may
+  // change it later frees it.
+  using Tmprintf = char* (*)(const char*, ...);
+  Tmprintf mprintf = nullptr;
+  if (auto* dir = static_cast<char**>(platform::librarySymbol(h, "sqlite3_temp_directory"));
+      dir && !*dir && bindEntry(h, "sqlite3_mprintf", mprintf)) {
+    std::string folder = platform::tempFolder();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    *dir = mprintf("%s", folder.c_str());
+  }
   fcomplete = ok;
   if (!ok) {
     seterr("SQLite library lacks an entry point: " + platform::lastError());

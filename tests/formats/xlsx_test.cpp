@@ -3,6 +3,10 @@
 // text runs, sheet parts numbered out of order) read as openpyxl reads them;
 // a workbook of ogr2ogr read as ogrinfo reads it; hostile archives refused
 // with nothing written anywhere; the sheets through the attribute table.
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -277,6 +281,56 @@ TEST_F(Xlsx, HostileArchivesFailClearlyAndWriteNothing) {
   EXPECT_EQ(s.records(), 3);
   EXPECT_EQ(xlsxTestFiles(home), homeBefore);
   EXPECT_EQ(xlsxTestFiles(tmp), tmpBefore);
+}
+
+// The sheet's table is a file in the temporary folder: a table larger than
+// the database's page cache that meets a file size limit (a full disk
+// alike) fails the load with SQLite's cause.
+TEST_F(Xlsx, ASheetWhoseTableMeetsAFileSizeLimitFailsClearly) {
+  const std::string d = kvtest::freshDir("xlsx-limit");
+  const kvtest::ToolResult made = kvtest::runTool(
+      {python, "-c",
+       "import openpyxl, sys\n"
+       "b = openpyxl.Workbook(); s = b.active\n"
+       "for i in range(40000): s.append(['row %d' % i, 'text ' * 20 + str(i), i * 0.5])\n"
+       "b.save(sys.argv[1])\n",
+       d + "big.xlsx"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  {
+    TxlsxRead whole(d + "big.xlsx");
+    ASSERT_TRUE(whole.setSheet(whole.sheets().front())) << whole.err();
+    EXPECT_EQ(whole.records(), 39999);
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN); // as the program: a write past the limit fails with EFBIG
+    // room for the parts' segments, not for the table beyond its page cache
+    struct rlimit lim {
+      1 << 20, 1 << 20
+    };
+    setrlimit(RLIMIT_FSIZE, &lim);
+    TxlsxRead r(d + "big.xlsx");
+    const bool ok = r.setSheet(r.sheets().front()) && r.complete;
+    const std::string out = (ok ? "1" : "0") + r.err();
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[512];
+  for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(k));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0], '0') << got;
+  EXPECT_NE(got.find("cannot store the sheet: "), std::string::npos) << got;
+  EXPECT_TRUE(got.find("full") != std::string::npos || got.find("I/O") != std::string::npos) << got;
 }
 
 // The attribute table opens a workbook once the kind is registered, as the

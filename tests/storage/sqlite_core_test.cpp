@@ -181,8 +181,8 @@ TEST_F(SqliteTest, OpenCreatesOrRefuses) {
   EXPECT_EQ(kvtest::readFile(path("junk.db")), junk);
 }
 
-// A private temporary database is a file in the temporary folder that is
-// gone from the folder while it is open (nothing of it can stay), holds more
+// A private temporary database is a file in the program's temporary folder
+// that is gone from the folder while it is open (nothing of it can stay), holds more
 // than its page cache, and ends with its connection.
 TEST_F(SqliteTest, PrivateTemporaryDatabaseIsAFileAlreadyRemoved) {
   // the files this process holds that are gone from their folders
@@ -214,9 +214,10 @@ TEST_F(SqliteTest, PrivateTemporaryDatabaseIsAFileAlreadyRemoved) {
     EXPECT_EQ(d.getstr("SELECT length(s) FROM t WHERE k = 19999"), "1000");
     const std::vector<std::string> held = removedFiles();
     ASSERT_EQ(held.size(), before + 1);
+    // in the program's temporary folder, whatever SQLite would choose
     EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const std::string& f) {
-      return f.starts_with(platform::tempFolder()) || f.starts_with("/tmp/");
-    }));
+      return f.starts_with(platform::tempFolder());
+    })) << held.back();
     // a second one is a database of its own
     TliteDB e;
     e.suppressErrorMessages = true;
