@@ -199,6 +199,30 @@ int main(int argc, char** argv) {
   std::printf("Tslope::Draw %d x %d (model and every pass): %.1f ms; GDALDEMProcessing slope + "
               "color-relief %.1f ms; ratio %.3f (target <= 4; medians of %d)\n",
               W, H, ma, mb, ma / mb, runs);
+  // The program keeps one model (the global one) and builds it again in its
+  // own room for every new view: the same, with one model whose view moves
+  // by a quarter of a pixel each time, so that every run builds it again.
+  {
+    Tslope kept;
+    kept.withForce = true;
+    std::vector<double> c, d;
+    for (int r = 0; r <= runs; ++r) {
+      const double shift = (r % 2) * mp / 4;
+      auto t0 = Clock::now();
+      if (!terSlopeBitmap(&ter, nullptr, x1 + shift, y1, x2 + shift, y2, W, bm, kept, why)) {
+        std::fprintf(stderr, "shading: %s\n", why.c_str());
+        return 1;
+      }
+      if (r > 0) c.push_back(kvterbench::ms(t0)); // the first run makes the model's room
+      t0 = Clock::now();
+      theirs();
+      if (r > 0) d.push_back(kvterbench::ms(t0));
+    }
+    const double mc = kvterbench::median(c), md = kvterbench::median(d);
+    std::printf("the same with the model kept between views (%d builds): %.1f ms; GDAL %.1f ms; "
+                "ratio %.3f\n",
+                kept.builds(), mc, md, mc / md);
+  }
   GDALClose(gslope);
   GDALClose(grelief);
   GDALDEMProcessingOptionsFree(opts);
