@@ -105,6 +105,38 @@ static std::vector<std::string> kvXvfbOwnDisplay(const std::vector<std::string>&
   return out;
 }
 
+ToolResult runInChild(const std::function<std::string()>& fn) {
+  ToolResult r;
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return r;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    const std::string out = fn();
+    size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t k = write(fds[1], out.data() + done, out.size() - done);
+      if (k <= 0) _exit(2);
+      done += size_t(k);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  char buf[4096];
+  for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, size_t(k));
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 ToolResult runTool(const std::vector<std::string>& givenArgs, const std::string& input) {
   ToolResult r;
   if (givenArgs.empty()) return r;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test: the per-run home folder, files, and running the
 // third-party tools that judge our output (gdalinfo, ogrinfo, cs2cs, sqlite3 ...).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct ToolResult {
 // Runs a program with an argument list (no shell), feeding `input` to its
 // standard input, and waits for it.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
+// Runs `fn` in a forked copy of this process (for limits or faults that must
+// not reach the test itself) and waits for it: exitCode 0 and out its text
+// when it returned, -1 when it died. The child ends without running the
+// process's exit handlers.
+ToolResult runInChild(const std::function<std::string()>& fn);
 
 // The pictures of every test are judged one way: ImageMagick's count of the
 // pixels of `a` that differ from `b` by more than `fuzzPercent` per channel;

@@ -5,8 +5,6 @@
 // with nothing written anywhere; the sheets through the attribute table.
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -301,12 +299,7 @@ TEST_F(Xlsx, ASheetWhoseTableMeetsAFileSizeLimitFailsClearly) {
     ASSERT_TRUE(whole.setSheet(whole.sheets().front())) << whole.err();
     EXPECT_EQ(whole.records(), 39999);
   }
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
+  const kvtest::ToolResult child = kvtest::runInChild([&] {
     signal(SIGXFSZ, SIG_IGN); // as the program: a write past the limit fails with EFBIG
     // room for the parts' segments, not for the table beyond its page cache
     struct rlimit lim {
@@ -315,18 +308,10 @@ TEST_F(Xlsx, ASheetWhoseTableMeetsAFileSizeLimitFailsClearly) {
     setrlimit(RLIMIT_FSIZE, &lim);
     TxlsxRead r(d + "big.xlsx");
     const bool ok = r.setSheet(r.sheets().front()) && r.complete;
-    const std::string out = (ok ? "1" : "0") + r.err();
-    if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string got;
-  char buf[512];
-  for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(k));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return (ok ? "1" : "0") + r.err();
+  });
+  ASSERT_EQ(child.exitCode, 0);
+  const std::string& got = child.out;
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0], '0') << got;
   EXPECT_NE(got.find("cannot store the sheet: "), std::string::npos) << got;

@@ -56,6 +56,16 @@ std::string terFile(int32_t cols, int32_t rows, const std::vector<double>& sampl
   return b;
 }
 
+// A file of cols x rows samples 10 m apart from (1000, 2000): coded 16-bit
+// heights, or floats with a sample that is not a number beside cells of zeros.
+void writeCurvedFixture(const std::string& file, int32_t cols, int32_t rows, bool coded) {
+  std::vector<double> s(size_t(cols) * rows);
+  for (size_t i = 0; i < s.size(); i++)
+    s[i] = coded ? double(10000 + (i * 7919) % 9000) : std::sin(double(i)) * 300 + 150;
+  if (!coded) s[40] = std::nan(""), s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
+  kvtest::writeFile(file, terFile(cols, rows, s, coded, nullptr, 1000, 2000, 10));
+}
+
 } // namespace
 
 TEST(TerWrite, ANewFileIsCompleteWithNullsAndTheHeaderTakesTheExtremes) {
@@ -298,11 +308,7 @@ TEST(TerRead, CurvedSurfaceEqualsAPlainSurfaceOverTheSamples) {
   constexpr int32_t cols = 23, rows = 17;
   for (bool coded : {false, true}) {
     SCOPED_TRACE(coded ? "coded" : "f32");
-    std::vector<double> s(size_t(cols) * rows);
-    for (size_t i = 0; i < s.size(); i++)
-      s[i] = coded ? double(10000 + (i * 7919) % 9000) : std::sin(double(i)) * 300 + 150;
-    if (!coded) s[40] = std::nan(""), s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
-    kvtest::writeFile(dir + "s.ter", terFile(cols, rows, s, coded, nullptr, 1000, 2000, 10));
+    writeCurvedFixture(dir + "s.ter", cols, rows, coded);
     TTerRead t(dir + "s.ter");
     ASSERT_TRUE(t.valid());
     ASSERT_TRUE(t.inMemory());
@@ -342,11 +348,7 @@ TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
   constexpr int32_t cols = 23, rows = 17;
   for (bool coded : {false, true}) {
     SCOPED_TRACE(coded ? "coded" : "f32");
-    std::vector<double> s(size_t(cols) * rows);
-    for (size_t i = 0; i < s.size(); i++)
-      s[i] = coded ? double(10000 + (i * 7919) % 9000) : std::sin(double(i)) * 300 + 150;
-    if (!coded) s[40] = std::nan(""), s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
-    kvtest::writeFile(dir + "s.ter", terFile(cols, rows, s, coded, nullptr, 1000, 2000, 10));
+    writeCurvedFixture(dir + "s.ter", cols, rows, coded);
     std::vector<double> xs, ys;
     for (double step : {10.0, 3.7, 0.9, 25.0})
       for (double y = 1990; y < 2180; y += step * 1.3)
