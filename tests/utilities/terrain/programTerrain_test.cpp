@@ -730,6 +730,14 @@ gbrow() {
 }
 # The preview strip under the pop-out, in a shot of the main window.
 strip() { convert "$1" -crop 960x360+300+620 +repage "$2"; }
+# The strip has stopped changing (the map under it drawn whole): two shots
+# of it in a row agree.
+stripstill() {
+  shot "$D/still1.png"; strip "$D/still1.png" "$D/still1-strip.png"
+  sleep 0.5
+  shot "$D/still2.png"; strip "$D/still2.png" "$D/still2-strip.png"
+  [ "$(compare -metric AE "$D/still1-strip.png" "$D/still2-strip.png" null: 2>&1)" = 0 ]
+}
 # Closes the program through its window menu's "exit" row, as a user does,
 # so that it writes its settings.
 light() {
@@ -768,10 +776,12 @@ step GB bitmap: the box stays
 gbrow 265 5
 waitfor 'grep -q "terrain pop-out: Generate bitmap" "$log"'
 waitfor sidestill
+waitfor stripstill
 shot "$D/bitmap0.png"
 typein "centre x" 450000
 waitfor 'grep -qE "terrain extent centre 450000(\.0+)? .*: the box stays" "$log"'
 waitfor sidestill
+waitfor stripstill
 shot "$D/bitmap1.png"
 for s in contours0 contours1 bitmap0 bitmap1; do strip "$D/$s.png" "$D/$s-strip.png"; done
 { compare -metric AE "$D/contours0-strip.png" "$D/contours1-strip.png" null: 2>&1 || true; echo
