@@ -3,7 +3,6 @@
 // stop short: each read fails at once with a true cause, in bounded memory.
 // Large valid images, whose rows are kept in bands before the bitmap exists,
 // still decode exactly.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -218,12 +217,8 @@ struct Outcome {
 // Runs fn() in a child process, so that a read that claims gigabytes costs
 // the test nothing and its peak resident memory can be measured on its own.
 Outcome inChild(const std::function<bool()>& fn) {
-  int fds[2];
   Outcome o;
-  if (pipe(fds) != 0) return o;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
+  const kvtest::ToolResult r = kvtest::runInChild([&fn] {
     { std::ofstream("/proc/self/clear_refs") << "5"; } // resets the peak to the present
     const long before = statusKb("VmRSS:");
     platform::clearLastError();
@@ -231,22 +226,13 @@ Outcome inChild(const std::function<bool()>& fn) {
     const long peak = statusKb("VmHWM:");
     std::ostringstream s;
     s << ok << ' ' << (peak - before) / 1024 << ' ' << platform::lastError();
-    const std::string t = s.str();
-    const ssize_t wrote = write(fds[1], t.data(), t.size());
-    _exit(wrote == ssize_t(t.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string t;
-  char buf[512];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) t.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::istringstream s(t);
+    return s.str();
+  });
+  std::istringstream s(r.out);
   if (!(s >> o.ok >> o.peakGrowthMb)) return o;
   s.get();
   std::getline(s, o.error);
-  o.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  o.ran = r.exitCode == 0;
   return o;
 }
 
