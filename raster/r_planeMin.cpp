@@ -50,17 +50,21 @@ namespace {
 constexpr double pmDegrees = 57.29577951308232;
 constexpr double pmHalfPi = 1.5707963267948966;
 
-// The angle of the plane against the level, 0..pi/2, from C and the length
-// of (A, B).
-double pmSlope(double a, double b, double c) {
-  const double t = getTrig().arcTan(c, std::sqrt(a * a + b * b));
+// The angle of the plane against the level, 0..pi/2, from the arc tangent t
+// of C over the length of (A, B).
+double pmSlopeOfAngle(double t) {
   return t < 0 ? pmHalfPi + t : pmHalfPi - t;
 }
 
-// TplaneMin's slope from the arc tangent of C over the length of (A, B), by
-// the classic arc tangent, which has a form four planes at a time.
-double pmSlopeOfAngle(double t) {
-  const double s = t < 0 ? pmHalfPi + t : pmHalfPi - t;
+// The same from the plane's normal, by the library's arc tangent.
+double pmSlope(double a, double b, double c) {
+  return pmSlopeOfAngle(getTrig().arcTan(c, std::sqrt(a * a + b * b)));
+}
+
+// TplaneMin's slope from its arc tangent t (the classic one, which has a
+// form four planes at a time), below 1e-6 given as 0.
+double pmPlaneSlope(double t) {
+  const double s = pmSlopeOfAngle(t);
   return std::fabs(s) < 1e-6 ? 0 : s;
 }
 } // namespace
@@ -70,7 +74,7 @@ double TplaneMin::slope() const {
 }
 
 double TplaneMin::slopeOf(double a, double b, double c) {
-  return pmSlopeOfAngle(arcTanClassic(c, std::sqrt(a * a + b * b)));
+  return pmPlaneSlope(arcTanClassic(c, std::sqrt(a * a + b * b)));
 }
 
 void TplaneMin::slopesAndBearings(const double* a, const double* b, const double* c, double* slope,
@@ -85,7 +89,7 @@ void TplaneMin::slopesAndBearings(const double* a, const double* b, const double
     arcTanClassicMany(c + from, h, slope + from, k);
     arcTanClassicMany(a + from, b + from, bearing + from, k);
     for (int32_t i = 0; i < k; ++i) {
-      slope[from + i] = pmSlopeOfAngle(slope[from + i]);
+      slope[from + i] = pmPlaneSlope(slope[from + i]);
       bearing[from + i] = t.inPi(bearing[from + i]);
     }
   }

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "geometry/r_Geom.h"
-#include "geometry/r_trig.h"
 #include "raster/r_planeMin.h"
 
 namespace korvane {
@@ -75,6 +74,10 @@ struct TgridGeom2::Tkept {
   bool isZero = false;
   double z[4][4] = {};
   double a[4] = {}, b[4] = {}, c[4] = {};
+  // The four curves along the cell's rows of nodes at fx.
+  void across(double fx, double (&v)[4]) const {
+    for (int j = 0; j < 4; j++) v[j] = ((c[j] * fx + b[j]) * fx + a[j]) * fx + z[1][j];
+  }
 };
 
 TgridGeom2::~TgridGeom2() = default;
@@ -171,9 +174,8 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
     }
     if (isZero) return 0;
     // The same terms geom3dPatch works out, kept with the cell.
-    const Tkept& k = *fcurKept;
     double v[4];
-    for (int j = 0; j < 4; j++) v[j] = ((k.c[j] * fx + k.b[j]) * fx + k.a[j]) * fx + k.z[1][j];
+    fcurKept->across(fx, v);
     axis = catmullRomAt(v[0], v[1], v[2], v[3], fy);
   } else {
     if (c != fcol || r != frow || fcurKept) {
@@ -237,16 +239,12 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
     const Tkept* k = keptCell(c, r);
     return k->col == c && k->row == r ? *k : *enterKept(c, r);
   };
-  // The four curves along the cell's rows at fx, as getCurvedZ sums them.
-  auto across = [](const Tkept& k, double fx, double(&v)[4]) {
-    for (int j = 0; j < 4; j++) v[j] = ((k.c[j] * fx + k.b[j]) * fx + k.a[j]) * fx + k.z[1][j];
-  };
   auto at = [&](double cf, double rf) {
     const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
     const Tkept& k = cell(c, r);
     if (k.isZero) return 0.0;
     double v[4];
-    across(k, cf - c, v);
+    k.across(cf - c, v);
     return catmullRomAt(v[0], v[1], v[2], v[3], rf - r);
   };
   if (!slope) {
@@ -271,7 +269,7 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
       const Tkept& k = cell(c, r);
       if (!k.isZero) {
         double v[4], ta = 0, tb = 0, tc = 0;
-        across(k, cf - c, v);
+        k.across(cf - c, v);
         catmullRomTerms(v[0], v[1], v[2], v[3], ta, tb, tc);
         const double fy = rf - r, fyc = rc - r;
         zb = ((tc * fy + tb) * fy + ta) * fy + v[1];

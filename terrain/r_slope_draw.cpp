@@ -22,6 +22,27 @@ namespace {
 constexpr double kDrawPi = 3.14159265358979323846;
 constexpr double kDrawDeg = 180.0 / kDrawPi;
 
+// The slope and bearing at (u, v) between the four nodes around it, each
+// bearing read across the turn nearest the first node's; false where the
+// place has not four nodes around it.
+[[gnu::always_inline]] inline bool slopeMeasureOne(const float* nodes, int32_t w, int32_t h,
+                                                   double u, double v, double& s, double& b) {
+  const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
+  if (i < 0 || j < 0 || i + 1 >= w || j + 1 >= h) return false;
+  const double fu = u - i, fv = v - j;
+  const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
+  const float* q0 = nodes + (size_t(j) * size_t(w) + size_t(i)) * 2;
+  const float* q1 = q0 + size_t(w) * 2;
+  s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
+  const double ref = q0[1];
+  auto near = [ref](double val) {
+    const double d = val - ref;
+    return std::fabs(d) <= kDrawPi ? val : ref + std::remainder(d, 2 * kDrawPi);
+  };
+  b = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
+  return true;
+}
+
 // To the nearest integer, halves away from zero, within 0..255.
 uint8_t drawByte(double v) {
   if (!(v > 0)) return 0;
@@ -327,24 +348,11 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
 
 [[gnu::always_inline]] inline void Tslope::measureSBat(double x, double y, double u, double v,
                                                        double& s, double& b) const {
-  const int32_t i = std::fabs(u) < 1e9 ? int32_t(u) : -2, j = std::fabs(v) < 1e9 ? int32_t(v) : -2;
-  if (i < 0 || j < 0 || i + 1 >= wid || j + 1 >= hei) {
+  if (!slopeMeasureOne(fsb.data(), wid, hei, u, v, s, b)) {
     // At the edges: the general reading.
     s = measure(x, y, kMeasureSlope);
     b = measure(x, y, kMeasureBearing);
-    return;
   }
-  const double fu = u - i, fv = v - j;
-  const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
-  const float* q0 = &fsb[(size_t(j) * size_t(wid) + size_t(i)) * 2];
-  const float* q1 = q0 + size_t(wid) * 2;
-  s = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
-  const double ref = q0[1];
-  auto near = [ref](double val) {
-    const double d = val - ref;
-    return std::fabs(d) <= kDrawPi ? val : ref + std::remainder(d, 2 * kDrawPi);
-  };
-  b = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
 }
 
 void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, int32_t steps,
@@ -785,27 +793,7 @@ void slopeSinCosMany(const double* x, double* s, double* c, int32_t n) {
 
 void slopeMeasurePlain(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
                        double* s, double* b, uint8_t* done, int32_t n) {
-  for (int32_t k = 0; k < n; ++k) {
-    const double uk = u[k], vk = v[k];
-    const int32_t i = std::fabs(uk) < 1e9 ? int32_t(uk) : -2,
-                  j = std::fabs(vk) < 1e9 ? int32_t(vk) : -2;
-    if (i < 0 || j < 0 || i + 1 >= w || j + 1 >= h) {
-      done[k] = 0;
-      continue;
-    }
-    const double fu = uk - i, fv = vk - j;
-    const double w00 = (1 - fu) * (1 - fv), w10 = fu * (1 - fv), w01 = (1 - fu) * fv, w11 = fu * fv;
-    const float* q0 = nodes + (size_t(j) * size_t(w) + size_t(i)) * 2;
-    const float* q1 = q0 + size_t(w) * 2;
-    s[k] = w00 * q0[0] + w10 * q0[2] + w01 * q1[0] + w11 * q1[2];
-    const double ref = q0[1];
-    auto near = [ref](double val) {
-      const double d = val - ref;
-      return std::fabs(d) <= kDrawPi ? val : ref + std::remainder(d, 2 * kDrawPi);
-    };
-    b[k] = w00 * ref + w10 * near(q0[3]) + w01 * near(q1[1]) + w11 * near(q1[3]);
-    done[k] = 1;
-  }
+  for (int32_t k = 0; k < n; ++k) done[k] = slopeMeasureOne(nodes, w, h, u[k], v[k], s[k], b[k]);
 }
 
 #if defined(__x86_64__)

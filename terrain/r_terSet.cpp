@@ -26,6 +26,11 @@ bool terSetHolds(const TterTile& t, double x, double y) {
   return x >= t.x1 && x <= t.x2 && y >= t.y1 && y <= t.y2;
 }
 
+// An imposed file answers inside its box alone.
+bool terSetInFile(const TTerRead& r, double x, double y) {
+  return x >= r.minx && x <= r.maxx && y >= r.miny && y <= r.maxy;
+}
+
 } // namespace
 
 TterSet::TterSet(const std::string& dir, const std::string& ext) {
@@ -253,7 +258,7 @@ bool TterSet::query(double x, double y, double& z, double* slope, double* bearin
   }
   if (imposedTer) {
     TTerRead& r = *imposedTer;
-    if (!(x >= r.minx && x <= r.maxx && y >= r.miny && y <= r.maxy)) return false;
+    if (!terSetInFile(r, x, y)) return false;
     return slope ? r.GetZ(x, y, z, *slope, *bearing) : r.getZ(x, y, z);
   }
   if (!factive) return false;
@@ -289,11 +294,11 @@ bool TterSet::getZ(double x, double y, double& z, double& slope, double& bearing
 void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
                      double* bearing, uint8_t* valid) {
   if (imposedTer && !fIsSingle) {
-    // The file answers inside its box alone, as query asks it.
+    // the file's own runs take a metre more beyond its box without slopes
     TTerRead& r = *imposedTer;
     r.getRun(n, x, y, z, slope, bearing, valid);
     for (int32_t i = 0; i < n; ++i)
-      if (valid[i] && !(x[i] >= r.minx && x[i] <= r.maxx && y[i] >= r.miny && y[i] <= r.maxy)) {
+      if (valid[i] && !terSetInFile(r, x[i], y[i])) {
         valid[i] = 0;
         z[i] = 0;
         if (slope) slope[i] = bearing[i] = 0;

@@ -1,7 +1,7 @@
 // Terrain sets: contours and hill shading (see r_terSet.h).
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -224,9 +224,8 @@ private:
 // through a table of open addressing keyed by the point.
 struct TcontourRec::Ttracing {
   struct Line {
-    std::vector<xyrec> v; // the points are v[head] on
+    std::vector<xyrec> v; // the points are v[head] on; none once joined to another
     size_t head = 0;
-    bool alive = true;
     size_t size() const { return v.size() - head; }
     const xyrec& end(int32_t e) const { return e == 0 ? v[head] : v.back(); }
     void put(int32_t e, const xyrec& p) {
@@ -256,10 +255,7 @@ struct TcontourRec::Ttracing {
 
   static size_t hashOf(double x, double y) {
     // + 0.0 makes -0 the same key as 0, as == has them
-    uint64_t a = 0, b = 0;
-    x += 0.0, y += 0.0;
-    std::memcpy(&a, &x, 8);
-    std::memcpy(&b, &y, 8);
+    const uint64_t a = std::bit_cast<uint64_t>(x + 0.0), b = std::bit_cast<uint64_t>(y + 0.0);
     uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 31;
     return size_t(h);
@@ -323,14 +319,14 @@ struct TcontourRec::Ttracing {
     for (size_t i = 0; i < k; ++i)
       keep.put(e, gone.v[f == 0 ? gone.head + i : gone.v.size() - 1 - i]);
     insert(keep.end(e), n * 2 + e);
-    gone.alive = false;
     gone.v = std::vector<xyrec>();
+    gone.head = 0;
   }
   void add(const xyrec& a, const xyrec& b) {
     const int32_t ra = find(a), rb = find(b);
     if (ra < 0 && rb < 0) {
       const int32_t n = int32_t(traced.size());
-      traced.push_back(Line{{a, b}, 0, true});
+      traced.push_back(Line{{a, b}, 0});
       insert(a, n * 2);
       insert(b, n * 2 + 1);
     } else if (rb < 0) {
@@ -361,7 +357,7 @@ void TcontourRec::tidy() {
   if (!changed) return;
   if (ftracing) {
     for (const Ttracing::Line& l : ftracing->traced)
-      if (l.alive) lines.emplace_back(l.v.begin() + std::ptrdiff_t(l.head), l.v.end());
+      if (l.size() > 0) lines.emplace_back(l.v.begin() + std::ptrdiff_t(l.head), l.v.end());
     ftracing.reset();
   }
   // Lines of checked points are joined without reading them all again.
