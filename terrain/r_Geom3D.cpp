@@ -38,10 +38,13 @@ double catmullRom(double z0, double z1, double z2, double z3, double u) {
 
 namespace {
 
+// The bicubic patch of sixteen nodes p[along s][along t]: the curve down
+// each column of nodes at t, then the curve across their four heights at s.
+// A row of places shares t, so its places share the columns' heights.
 double geom3dPatch(const double (&p)[4][4], double s, double t) {
   double v[4];
-  for (int j = 0; j < 4; j++) v[j] = catmullRomAt(p[0][j], p[1][j], p[2][j], p[3][j], s);
-  return catmullRomAt(v[0], v[1], v[2], v[3], t);
+  for (int i = 0; i < 4; i++) v[i] = catmullRomAt(p[i][0], p[i][1], p[i][2], p[i][3], t);
+  return catmullRomAt(v[0], v[1], v[2], v[3], s);
 }
 
 int32_t geom3dTrunc(double v) {
@@ -67,16 +70,20 @@ TgridGeom2::TgridGeom2(double xc, double yc, TwantZ onWantZ)
 }
 
 // A kept cell: its nodes, whether its four corners are 0, and the terms of
-// the Catmull-Rom curve along each row of its nodes, so that a point only
+// the Catmull-Rom curve down each column of its nodes, so that a point only
 // evaluates them.
 struct TgridGeom2::Tkept {
   int32_t col = INT32_MIN, row = INT32_MIN;
   bool isZero = false;
   double z[4][4] = {};
   double a[4] = {}, b[4] = {}, c[4] = {};
-  // The four curves along the cell's rows of nodes at fx.
-  void across(double fx, double (&v)[4]) const {
-    for (int j = 0; j < 4; j++) v[j] = ((c[j] * fx + b[j]) * fx + a[j]) * fx + z[1][j];
+  // The four curves down the cell's columns of nodes at fy.
+  void down(double fy, double (&v)[4]) const {
+    for (int i = 0; i < 4; i++) v[i] = ((c[i] * fy + b[i]) * fy + a[i]) * fy + z[i][1];
+  }
+  void makeTerms(int from) {
+    for (int i = from; i < 4; i++)
+      catmullRomTerms(z[i][0], z[i][1], z[i][2], z[i][3], a[i], b[i], c[i]);
   }
 };
 
@@ -102,12 +109,11 @@ const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
   if (k.col == c && k.row == r) return &k;
   const Tkept& west = *keptCell(c - 1, r);  // never k's own slot
   const Tkept& south = *keptCell(c, r - 1); // nor this
+  int fresh = 0;                            // the first column whose terms are made here
   if (south.col == c && south.row == r - 1) {
-    // Three rows of nodes and their terms are the southern cell's.
-    for (int j = 0; j < 3; j++) {
-      for (int i = 0; i < 4; i++) k.z[i][j] = south.z[i][j + 1];
-      k.a[j] = south.a[j + 1], k.b[j] = south.b[j + 1], k.c[j] = south.c[j + 1];
-    }
+    // Three rows of nodes are the southern cell's.
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 3; j++) k.z[i][j] = south.z[i][j + 1];
     if (fonWantWindow) {
       double w[4][4];
       fonWantWindow(c - 1, r + 2, 1, w);
@@ -115,26 +121,22 @@ const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
     } else {
       for (int i = 0; i < 4; i++) k.z[i][3] = want(c - 1 + i, r + 2);
     }
-    catmullRomTerms(k.z[0][3], k.z[1][3], k.z[2][3], k.z[3][3], k.a[3], k.b[3], k.c[3]);
-    k.isZero = k.z[1][1] == 0 && k.z[2][1] == 0 && k.z[1][2] == 0 && k.z[2][2] == 0;
-    k.col = c;
-    k.row = r;
-    return &k;
-  }
-  if (fonWantWindow) {
+  } else if (fonWantWindow) {
     fonWantWindow(c - 1, r - 1, 4, k.z);
   } else if (west.col == c - 1 && west.row == r) {
-    for (int j = 0; j < 4; j++) {
-      k.z[0][j] = west.z[1][j], k.z[1][j] = west.z[2][j], k.z[2][j] = west.z[3][j];
-      k.z[3][j] = want(c + 2, r - 1 + j);
+    // Three columns of nodes and their terms are the western cell's.
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 4; j++) k.z[i][j] = west.z[i + 1][j];
+      k.a[i] = west.a[i + 1], k.b[i] = west.b[i + 1], k.c[i] = west.c[i + 1];
     }
+    for (int j = 0; j < 4; j++) k.z[3][j] = want(c + 2, r - 1 + j);
+    fresh = 3;
   } else {
     for (int j = 0; j < 4; j++)
       for (int i = 0; i < 4; i++) k.z[i][j] = want(c - 1 + i, r - 1 + j);
   }
   k.isZero = k.z[1][1] == 0 && k.z[2][1] == 0 && k.z[1][2] == 0 && k.z[2][2] == 0;
-  for (int j = 0; j < 4; j++)
-    catmullRomTerms(k.z[0][j], k.z[1][j], k.z[2][j], k.z[3][j], k.a[j], k.b[j], k.c[j]);
+  k.makeTerms(fresh);
   k.col = c;
   k.row = r;
   return &k;
@@ -175,8 +177,8 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
     if (isZero) return 0;
     // The same terms geom3dPatch works out, kept with the cell.
     double v[4];
-    fcurKept->across(fx, v);
-    axis = catmullRomAt(v[0], v[1], v[2], v[3], fy);
+    fcurKept->down(fy, v);
+    axis = catmullRomAt(v[0], v[1], v[2], v[3], fx);
   } else {
     if (c != fcol || r != frow || fcurKept) {
       for (int j = 0; j < 4; j++)
@@ -244,50 +246,115 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
     const Tkept& k = cell(c, r);
     if (k.isZero) return 0.0;
     double v[4];
-    k.across(cf - c, v);
-    return catmullRomAt(v[0], v[1], v[2], v[3], rf - r);
+    k.down(rf - r, v);
+    return catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
   };
   if (!slope) {
     for (int32_t i = 0; i < n; ++i) z[i] = at(colf[i], rowf[i]);
     return;
   }
-  // Each point's plane, then the slopes and bearings of a batch at once.
+  // A batch of places at a time: the three heights of each place's plane,
+  // then the planes, then their slopes and bearings at once.
   constexpr int32_t kBatch = 64;
-  double pa[kBatch], pb[kBatch], pc[kBatch];
-  for (int32_t i = 0; i < n; ++i) {
-    const double cf = colf[i], rf = rowf[i];
-    const double ca = cf - 0.001, rc = rf + 0.001;
-    const double za = at(ca, rf);
-    // The point and the probe above it share the cell's curves across
-    // unless the probe is in the next row of cells.
-    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
-    double zb = 0, zc = 0;
-    if (geom3dTrunc(rc) != r) {
-      zc = at(cf, rc);
-      zb = at(cf, rf);
-    } else {
-      const Tkept& k = cell(c, r);
-      if (!k.isZero) {
-        double v[4], ta = 0, tb = 0, tc = 0;
-        k.across(cf - c, v);
-        catmullRomTerms(v[0], v[1], v[2], v[3], ta, tb, tc);
-        const double fy = rf - r, fyc = rc - r;
-        zb = ((tc * fy + tb) * fy + ta) * fy + v[1];
-        zc = ((tc * fyc + tb) * fyc + ta) * fyc + v[1];
+  double za[kBatch], zb[kBatch], zc[kBatch], pa[kBatch], pb[kBatch], pc[kBatch];
+  for (int32_t from = 0; from < n; from += kBatch) {
+    const int32_t m = std::min(kBatch, n - from);
+    const double* cfs = colf + from;
+    const double* rfs = rowf + from;
+    for (int32_t k = 0; k < m;) {
+      // Places of one row, their probes above in the same row of cells, read
+      // the curves down the columns of nodes once for the whole stretch.
+      int32_t e = k + 1;
+      while (e < m && std::bit_cast<uint64_t>(rfs[e]) == std::bit_cast<uint64_t>(rfs[k])) ++e;
+      if (e - k >= 4 && rowStretch(e - k, cfs + k, rfs[k], za + k, zb + k, zc + k)) {
+        k = e;
+        continue;
+      }
+      for (; k < e; ++k) {
+        const double cf = cfs[k], rf = rfs[k];
+        const double rc = rf + 0.001;
+        za[k] = at(cf - 0.001, rf);
+        const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+        if (geom3dTrunc(rc) != r) {
+          zc[k] = at(cf, rc);
+          zb[k] = at(cf, rf);
+          continue;
+        }
+        // The point and the probe above it share the cell.
+        const Tkept& kc = cell(c, r);
+        zb[k] = zc[k] = 0;
+        if (kc.isZero) continue;
+        double v[4], w[4];
+        kc.down(rf - r, v);
+        kc.down(rc - r, w);
+        zb[k] = catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
+        zc[k] = catmullRomAt(w[0], w[1], w[2], w[3], cf - c);
       }
     }
     // TplaneMin::init's normal of the three points, then its slope and bearing.
-    const double x1 = ca * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
-                 x3 = cf * xcell, y3 = rc * ycell;
-    const double A = y1 * (zb - zc) + y2 * (zc - za) + y3 * (za - zb);
-    const double B = za * (x2 - x3) + zb * (x3 - x1) + zc * (x1 - x2);
-    const double C = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
-    const int32_t k = i % kBatch;
-    pa[k] = A, pb[k] = B, pc[k] = C;
-    z[i] = zb;
-    if (k == kBatch - 1 || i == n - 1)
-      TplaneMin::slopesAndBearings(pa, pb, pc, slope + (i - k), bearing + (i - k), k + 1);
+    for (int32_t k = 0; k < m; ++k) {
+      const double cf = cfs[k], rf = rfs[k];
+      const double x1 = (cf - 0.001) * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
+                   x3 = cf * xcell, y3 = (rf + 0.001) * ycell;
+      pa[k] = y1 * (zb[k] - zc[k]) + y2 * (zc[k] - za[k]) + y3 * (za[k] - zb[k]);
+      pb[k] = za[k] * (x2 - x3) + zb[k] * (x3 - x1) + zc[k] * (x1 - x2);
+      pc[k] = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
+      z[from + k] = zb[k];
+    }
+    TplaneMin::slopesAndBearings(pa, pb, pc, slope + from, bearing + from, m);
   }
+}
+
+bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za, double* zb,
+                            double* zc) {
+  const double rc = rf + 0.001;
+  const int32_t r = geom3dTrunc(rf);
+  if (geom3dTrunc(rc) != r) return false;
+  // The columns of nodes the places and their probes west of them read.
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    lo = std::min(lo, geom3dTrunc(colf[i] - 0.001));
+    hi = std::max(hi, geom3dTrunc(colf[i]));
+  }
+  constexpr int32_t kSpan = 96;
+  if (int64_t(hi) - lo > kSpan - 4) return false;
+  const int32_t c0 = lo - 1, cols = hi + 3 - c0; // node columns c0 .. hi + 2
+  const double fy = rf - r, fyc = rc - r;
+  // Each column's heights at the row and at the probe above, and whether
+  // its nodes on the cell's two rows are 0.
+  double vy[kSpan], vc[kSpan];
+  bool zero[kSpan];
+  for (int32_t i = 0; i < cols; i += 4) {
+    double w[4][4];
+    if (fonWantWindow) {
+      fonWantWindow(c0 + i, r - 1, 4, w);
+    } else {
+      for (int q = 0; q < 4; q++)
+        for (int j = 0; j < 4; j++) w[q][j] = i + q < cols ? want(c0 + i + q, r - 1 + j) : 0;
+    }
+    for (int q = 0; q < 4 && i + q < cols; q++) {
+      double a = 0, b = 0, c = 0;
+      catmullRomTerms(w[q][0], w[q][1], w[q][2], w[q][3], a, b, c);
+      vy[i + q] = ((c * fy + b) * fy + a) * fy + w[q][1];
+      vc[i + q] = ((c * fyc + b) * fyc + a) * fyc + w[q][1];
+      zero[i + q] = w[q][1] == 0 && w[q][2] == 0;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const double cf = colf[i], ca = cf - 0.001;
+    const int32_t c = geom3dTrunc(cf), cA = geom3dTrunc(ca);
+    const int32_t j = c - 1 - c0, jA = cA - 1 - c0; // the column west of each cell
+    za[i] = zero[jA + 1] && zero[jA + 2]
+                ? 0
+                : catmullRomAt(vy[jA], vy[jA + 1], vy[jA + 2], vy[jA + 3], ca - cA);
+    if (zero[j + 1] && zero[j + 2]) {
+      zb[i] = zc[i] = 0;
+      continue;
+    }
+    zb[i] = catmullRomAt(vy[j], vy[j + 1], vy[j + 2], vy[j + 3], cf - c);
+    zc[i] = catmullRomAt(vc[j], vc[j + 1], vc[j + 2], vc[j + 3], cf - c);
+  }
+  return true;
 }
 
 double TgridGeom2::facetZ(double colf, double rowf) {

@@ -78,6 +78,10 @@ private:
   uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
+  // The three heights of the slopes of n places on the row rf (not the
+  // smoothed surface): false, having read nothing, when their probes above
+  // reach the next row of cells or the places span too many columns.
+  bool rowStretch(int32_t n, const double* colf, double rf, double* za, double* zb, double* zc);
   double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
                  double t);
   bool fhaveFacet = false;
