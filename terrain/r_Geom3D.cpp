@@ -110,7 +110,21 @@ const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
   const Tkept& west = *keptCell(c - 1, r);  // never k's own slot
   const Tkept& south = *keptCell(c, r - 1); // nor this
   int fresh = 0;                            // the first column whose terms are made here
-  if (south.col == c && south.row == r - 1) {
+  if (west.col == c - 1 && west.row == r) {
+    // Three columns of nodes and their terms are the western cell's.
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 4; j++) k.z[i][j] = west.z[i + 1][j];
+      k.a[i] = west.a[i + 1], k.b[i] = west.b[i + 1], k.c[i] = west.c[i + 1];
+    }
+    if (fonWantWindow) {
+      double w[4][4];
+      fonWantWindow(c + 2, r - 1, 4, w);
+      for (int j = 0; j < 4; j++) k.z[3][j] = w[0][j];
+    } else {
+      for (int j = 0; j < 4; j++) k.z[3][j] = want(c + 2, r - 1 + j);
+    }
+    fresh = 3;
+  } else if (south.col == c && south.row == r - 1) {
     // Three rows of nodes are the southern cell's.
     for (int i = 0; i < 4; i++)
       for (int j = 0; j < 3; j++) k.z[i][j] = south.z[i][j + 1];
@@ -123,14 +137,6 @@ const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
     }
   } else if (fonWantWindow) {
     fonWantWindow(c - 1, r - 1, 4, k.z);
-  } else if (west.col == c - 1 && west.row == r) {
-    // Three columns of nodes and their terms are the western cell's.
-    for (int i = 0; i < 3; i++) {
-      for (int j = 0; j < 4; j++) k.z[i][j] = west.z[i + 1][j];
-      k.a[i] = west.a[i + 1], k.b[i] = west.b[i + 1], k.c[i] = west.c[i + 1];
-    }
-    for (int j = 0; j < 4; j++) k.z[3][j] = want(c + 2, r - 1 + j);
-    fresh = 3;
   } else {
     for (int j = 0; j < 4; j++)
       for (int i = 0; i < 4; i++) k.z[i][j] = want(c - 1 + i, r - 1 + j);
@@ -250,7 +256,13 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
     return catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
   };
   if (!slope) {
-    for (int32_t i = 0; i < n; ++i) z[i] = at(colf[i], rowf[i]);
+    // A batch of nearby places reads the band of cells holding them at once.
+    constexpr int32_t kBand = 64;
+    for (int32_t from = 0; from < n; from += kBand) {
+      const int32_t m = std::min(kBand, n - from);
+      if (m >= 8 && bandRun(m, colf + from, rowf + from, z + from)) continue;
+      for (int32_t i = from; i < from + m; ++i) z[i] = at(colf[i], rowf[i]);
+    }
     return;
   }
   // A batch of places at a time: the three heights of each place's plane,
@@ -353,6 +365,58 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
     }
     zb[i] = catmullRomAt(vy[j], vy[j + 1], vy[j + 2], vy[j + 3], cf - c);
     zc[i] = catmullRomAt(vc[j], vc[j + 1], vc[j + 2], vc[j + 3], cf - c);
+  }
+  return true;
+}
+
+bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, double* z) {
+  int32_t clo = INT32_MAX, chi = INT32_MIN, rlo = INT32_MAX, rhi = INT32_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t c = geom3dTrunc(colf[i]), r = geom3dTrunc(rowf[i]);
+    clo = std::min(clo, c), chi = std::max(chi, c);
+    rlo = std::min(rlo, r), rhi = std::max(rhi, r);
+  }
+  // At most four rows of cells and kSpan columns of nodes.
+  constexpr int32_t kSpan = 96, kRows = 4;
+  if (int64_t(chi) - clo > kSpan - 4 || int64_t(rhi) - rlo >= kRows) return false;
+  const int32_t c0 = clo - 1, cols = chi + 3 - c0;  // node columns c0 .. chi + 2
+  const int32_t rows = rhi - rlo + 1, r0 = rlo - 1; // node rows r0 .. rhi + 2
+  // The nodes of the band, then the terms down each column of nodes for
+  // each row of cells, and whether each node is 0.
+  double nodes[kRows + 3][kSpan];
+  for (int32_t i = 0; i < cols; i += 4)
+    for (int32_t j = 0; j < rows + 3; j += 4) {
+      const int32_t nr = std::min(4, rows + 3 - j);
+      double w[4][4];
+      if (fonWantWindow) {
+        fonWantWindow(c0 + i, r0 + j, nr, w);
+      } else {
+        for (int q = 0; q < 4; q++)
+          for (int t = 0; t < nr; t++) w[q][t] = i + q < cols ? want(c0 + i + q, r0 + j + t) : 0;
+      }
+      for (int q = 0; q < 4 && i + q < cols; q++)
+        for (int t = 0; t < nr; t++) nodes[j + t][i + q] = w[q][t];
+    }
+  double ta[kRows][kSpan], tb[kRows][kSpan], tc[kRows][kSpan];
+  for (int32_t j = 0; j < rows; ++j)
+    for (int32_t i = 0; i < cols; ++i)
+      catmullRomTerms(nodes[j][i], nodes[j + 1][i], nodes[j + 2][i], nodes[j + 3][i], ta[j][i],
+                      tb[j][i], tc[j][i]);
+  for (int32_t k = 0; k < n; ++k) {
+    const double cf = colf[k], rf = rowf[k];
+    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+    const int32_t i = c - 1 - c0, j = r - rlo; // the cell's west column and its row
+    const double* z1 = nodes[j + 1];
+    const double* z2 = nodes[j + 2];
+    if (z1[i + 1] == 0 && z1[i + 2] == 0 && z2[i + 1] == 0 && z2[i + 2] == 0) {
+      z[k] = 0;
+      continue;
+    }
+    const double fy = rf - r;
+    double v[4];
+    for (int q = 0; q < 4; q++)
+      v[q] = ((tc[j][i + q] * fy + tb[j][i + q]) * fy + ta[j][i + q]) * fy + z1[i + q];
+    z[k] = catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
   }
   return true;
 }

@@ -81,6 +81,9 @@ private:
   // The three heights of the slopes of n places on the row rf (not the
   // smoothed surface): false, having read nothing, when their probes above
   // reach the next row of cells or the places span too many columns.
+  // The heights of n places (not the smoothed surface) lying within four
+  // rows of cells: false, having read nothing, when they spread wider.
+  bool bandRun(int32_t n, const double* colf, const double* rowf, double* z);
   bool rowStretch(int32_t n, const double* colf, double rf, double* za, double* zb, double* zc);
   double lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t ac, int32_t ar, double s,
                  double t);

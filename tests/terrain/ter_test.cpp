@@ -358,6 +358,14 @@ TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
         for (double fx : {0.0, 0.0005, 0.001, 0.5, 0.9995})
           for (double fy : {0.0, 0.0005, 0.5, 0.999, 0.9995})
             xs.push_back(1000 + (c + fx) * 10), ys.push_back(2000 + (r + fy) * 10);
+    // Pairs of places a cell either side of points walking along rows, as a
+    // shading model's probes across the slope lie.
+    for (double y = 1995; y < 2170; y += 7.3)
+      for (double x = 995; x < 1230; x += 4.1)
+        for (double side : {1.0, -1.0}) {
+          const double t = x * 0.37 + y;
+          xs.push_back(x + side * 10 * std::cos(t)), ys.push_back(y + side * 10 * std::sin(t));
+        }
     for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300})
       xs.push_back(bad), ys.push_back(2050), xs.push_back(1050), ys.push_back(bad);
     const int32_t n = int32_t(xs.size());
