@@ -15,10 +15,12 @@ namespace korvane {
 namespace {
 
 // The Catmull-Rom segment as a cubic Bezier: controls z1, z1 + (z2 - z0)/6,
-// z2 + (z1 - z3)/6, z2, in power form ((c u + b) u + a) u + z1.
+// z2 + (z1 - z3)/6, z2, in power form ((c u + b) u + a) u + z1. A sixth is
+// taken by multiplying: the surface reads millions of these a view.
 inline void catmullRomTerms(double z0, double z1, double z2, double z3, double& a, double& b,
                             double& c) {
-  const double c1 = z1 + (z2 - z0) / 6, c2 = z2 + (z1 - z3) / 6;
+  constexpr double sixth = 1.0 / 6;
+  const double c1 = z1 + (z2 - z0) * sixth, c2 = z2 + (z1 - z3) * sixth;
   a = 3 * (c1 - z1);
   b = 3 * (c2 - c1) - a;
   c = z2 - z1 - a - b;
