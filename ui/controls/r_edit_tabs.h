@@ -157,6 +157,8 @@ public:
   Tcanvas* canvas() { return bm ? &bm->Canvas() : nullptr; }
   TPopHint* hintBox() const { return ph.get(); }
   Ttab* hitTab() const { return hit; }
+  // The shown, clickable tab whose box holds (x, y) in strip pixels; none.
+  Ttab* tabAt(int32_t x, int32_t y) const;
 
   void Paint(Tcanvas& canvas) override;
 

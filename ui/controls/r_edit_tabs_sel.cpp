@@ -211,10 +211,7 @@ void Ttabs::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       SetCursor(crHandPoint);
       return;
     }
-    Ttab* h = nullptr;
-    if (fenabled && !grayed)
-      for (Tentry& e : list)
-        if (e.tab->enabled && !e.tab->grayed && e.tab->tabbox.contains(x, y)) h = e.tab.get();
+    Ttab* h = tabAt(x, y);
     hit = h;
     if (!h) {
       SetCursor(crDefault);
@@ -248,8 +245,21 @@ void Ttabs::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (hit != before) InvalidateRect(TRect{0, 0, Width(), gettabheight()});
 }
 
+Ttab* Ttabs::tabAt(int32_t x, int32_t y) const {
+  Ttab* h = nullptr;
+  if (fenabled && !grayed)
+    for (const Tentry& e : list)
+      if (e.tab->enabled && !e.tab->grayed && e.tab->tabbox.contains(x, y)) h = e.tab.get();
+  return h;
+}
+
+// The tab under the press, whatever the pointer last moved over: a row laid
+// out afresh under a resting pointer (a window opened beneath it, tabs
+// renamed or scrolled) had no move to tell which tab lies there now.
 void Ttabs::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TZQcontrol::MouseDown(button, shift, x, y);
+  if (!helptopic.empty() && helpbox.contains(x, y)) return;
+  hit = tabAt(x, y);
   if (button != TMouseButton::mbRight && hit) setSel(hit);
 }
 

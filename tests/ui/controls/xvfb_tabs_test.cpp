@@ -39,7 +39,7 @@ protected:
 TEST(XvfbTabs, TabsOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXTabs.*", 1));
+  EXPECT_TRUE(kvui::runRealXChild("RealXTabs.*", 2));
 }
 
 // A left click selects a tab and shows its page; a right click selects
@@ -83,4 +83,31 @@ TEST_F(RealXTabs, clickingTabs) {
   kvui::settle();
   EXPECT_EQ(s->selectedTab(), b) << "a right click selects nothing";
   EXPECT_EQ(picked, 1);
+}
+
+// A click takes the tab under the pointer at the press, though the row was
+// laid out afresh under a resting pointer: the tab last hovered is not the
+// one clicked.
+TEST_F(RealXTabs, aClickTakesTheTabUnderARestingPointer) {
+  Tform f;
+  auto* s = new Ttabs(&f);
+  s->SetBounds(10, 10, 380, 150);
+  Ttab* a = s->add("Alpha");
+  Ttab* b = s->add("Beta");
+  Ttab* c = s->add("Gamma");
+  s->setSel(c);
+  showForm(f, 400, 200);
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
+  const TPoint local{(b->tabbox.left + b->tabbox.right) / 2, b->tabbox.top + 4};
+  const TPoint at = s->ClientToScreen(local);
+  ASSERT_TRUE(tabsXdo({"mousemove", std::to_string(at.x), std::to_string(at.y)}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return s->hitTab() == b; }));
+  // The first tab grows over the place where the second was.
+  s->setname(0, "Alpha, a name long enough to reach past the second");
+  s->redrawtabs();
+  kvui::settle();
+  ASSERT_EQ(s->tabAt(local.x, local.y), a);
+  ASSERT_TRUE(tabsXdo({"click", "1"}));
+  EXPECT_TRUE(kvui::pumpUntil([&] { return s->selectedTab() == a; }));
+  EXPECT_NE(s->selectedTab(), b);
 }
