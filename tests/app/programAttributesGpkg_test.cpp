@@ -74,11 +74,11 @@ namespace {
 // GeoPackage loaded into the live layer through it, the polygon picked with
 // the edit tool and its Attributes tab shown, and grabs of the form.
 const char* const kGpkgHelpers = R"SH(
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # A window of the program other than the main one.
@@ -121,7 +121,7 @@ openform() {
   waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 }
 # The first row's value box, as a checksum of its pixels.
-firstrow() { timeout 30 import -window "$wid" png:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
+firstrow() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
 # The live layer saved over the file it was loaded from (the save menu's
 # first recent file), the question whether to replace it answered yes.
 savelive() {
@@ -132,7 +132,7 @@ savelive() {
   geom "$q"
   clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
 }
-form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x180+0+120 +repage "$1"; }
+form() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x180+0+120 +repage "$1"; }
 )SH";
 
 } // namespace
@@ -177,7 +177,7 @@ click 150 240
 waitfor "xdotool search --onlyvisible --name '^Pick date\$' >/dev/null"
 d=$(win '^Pick date$')
 geom "$d"
-rootpixel() { timeout 30 import -window root png:- | convert - -format \
+rootpixel() { timeout 30 import -window root -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 # The day takes the click once the pointer rests on it; chosen, it is pink.
 waitfor 'xdotool mousemove --window "$d" 59 123 mousemove --window "$d" 61 125; sleep 0.2; clickin "$d" 61 125; [ "$(rootpixel $((X+53)) $((Y+119)))" = "255 220 220" ]'
@@ -202,7 +202,7 @@ o=$(other)
 geom "$o"
 # The ink of the tick box at height Y of the dialog's first rows.
 boxink() {
-  timeout 30 import -window root png:- | convert - -crop "12x12+28+$(($1-6))" +repage \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "12x12+28+$(($1-6))" +repage \
     -colorspace Gray -threshold 90% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Its first tick, once the dialog shows its rows; then OK at its lower right corner.

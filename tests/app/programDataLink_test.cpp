@@ -111,7 +111,7 @@ namespace {
 
 const char* const dataLinkHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 steady() {
@@ -123,11 +123,11 @@ steady() {
   [ "${n%% *}" -lt 5 ] 2>/dev/null
 }
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 redin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
     -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
 }
 # A section header (dark red) at row Y of the side bar.
@@ -183,7 +183,7 @@ openeditor
 click 532 105
 waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ] || { click 532 105; sleep 1; false; }'
 step choose database: the picker, SQLite databases, the file, OK
-filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+filerow() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 # Again while no picker shows: a click that came before the page's buttons
 # were laid out is lost.
 click 340 133

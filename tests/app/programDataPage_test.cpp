@@ -18,7 +18,7 @@ namespace {
 
 const char* const dataPageHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 steady() {
   shot "$D/s1.png"; shot "$D/s2.png"
@@ -29,7 +29,7 @@ steady() {
   [ "${n%% *}" -lt 5 ] 2>/dev/null
 }
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 )SH";
@@ -108,7 +108,7 @@ step edit the text of the first displayed row
 # The cell's editor takes the new text; the finished edit enables the red
 # "Update file" button. Again while the click did not open the editor.
 redin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
     -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
 }
 edit() {

@@ -17,25 +17,25 @@ namespace {
 const std::string keysHelpers = R"SH(
 # True when the 5 x 5 pixels around (X, Y) hold a near-black one.
 darkat() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -crop 5x5+$(($1-2))+$(($2-2)) +repage -colorspace Gray \
          -format "%[fx:minima<0.25]" info:)" = 1 ]
 }
 # True when (X, Y) is no longer near white.
 notwhite() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -format "%[fx:min(p{$1,$2}.r,min(p{$1,$2}.g,p{$1,$2}.b))<0.9]" info:)" = 1 ]
 }
 # True when (X, Y) is blue-tinted (the Styles section's rows).
 bluish() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
-bar() { timeout 30 import -window "$wid" png:- | convert - -crop 290x25+0+695 +repage "$1"; }
+bar() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # True when the W x H pixels from (X, Y) hold text (a pixel darker than half grey).
 inkat() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 # Closes the window; where the program asks, takes "Discard any changes to

@@ -45,13 +45,13 @@ int pickerInkLines(const std::string& png, int x, int y, int w, int h) {
 // Shell helpers: the live layer editor opened, its data link page linked to
 // the work folder's dBase table, the editor closed.
 const char* const kPickerLink = R"SH(
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # Dark pixels in the box X Y W H of the screen (the picker included).
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
@@ -160,7 +160,7 @@ TEST(ProgramPicker, ALinkedColumnsPickListChoiceReachesTheTable) {
                                 "[pick list:Trees]\r\n0=ash\r\n1=beech\r\n2=oak\r\n\r\n"));
   const std::string steps = std::string(kPickerLink) + R"SH(
 other() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1; }
-form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x180+0+120 +repage "$1"; }
+form() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x180+0+120 +repage "$1"; }
 step start
 start
 waitfor menuup

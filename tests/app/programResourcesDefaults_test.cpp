@@ -23,10 +23,10 @@ const char* const kDefaultsConfig = "home/Documents/Korvane/configuration/korvan
 const char* const defaultsHelpers = R"SH(
 export LANG=C LC_ALL=C
 settings="$HOME/Documents/Korvane/configuration/korvane5/settings.ini"
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 resources() {
@@ -129,7 +129,7 @@ TEST(ProgramResourcesDefaults, LiveLayerOptionsAreWrittenAtOnce) {
   ASSERT_TRUE(kvtest::writeFile(dir + kDefaultsConfig + "settings.ini", "[live]\ngrid step=200\n"));
   const std::string steps = std::string(defaultsHelpers) + R"SH(
 darkin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 step start
@@ -144,7 +144,7 @@ waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
 echo "step text $(darkin 95 244 120 14)" > "$D/shown.txt"
 # Keys not in the file show their defaults: a ticked box is green.
 ticked() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "10x10+9+$(($1-5))" +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "10x10+9+$(($1-5))" +repage \
     -fx "g > r + 0.15 ? 1 : 0" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
 }
 # The page drawn down to its last box, ticked by default.
@@ -161,7 +161,7 @@ waitfor 'grep -q "show overlaps=no" "$settings"'
 # Where the prefix box's ink begins and how wide it is, the caret with it
 # once the caret shows (a letter alone is 6 pixels wide).
 inkof() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
     -format "%X %w" info:
 }
 # The reading kept is the one that showed the caret, which blinks.

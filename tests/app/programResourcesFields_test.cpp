@@ -18,7 +18,7 @@ namespace {
 
 const char* const fieldsHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 resources() {
   click 405 13
@@ -80,7 +80,7 @@ TEST(ProgramResourcesFields, SystemFieldsUserFieldsAndRefusedNames) {
   const std::string dir = kvtest::freshDir("programresfields");
   const std::string steps = std::string(fieldsHelpers) + R"SH(
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 windows() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
@@ -236,7 +236,7 @@ TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
   const std::string steps = std::string(fieldsHelpers) + R"SH(
 # The text of one form row at height Y, read as a single line.
 ocrrow() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
     -resize 400% -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
 }
 step start

@@ -40,13 +40,13 @@ std::string legendSystemStyles() {
 
 const char* const legendHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
-inkin() { [ "$(timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+inkin() { [ "$(timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
   -colorspace Gray -threshold 50% -negate -format '%[fx:mean>0.05]' info:)" = 1 ]; }
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 # Presses at the first point, moves in steps to the second and releases.
@@ -186,7 +186,7 @@ TEST(ProgramResourcesLegends, ItemSettingsAndTheTitle) {
 # The tops of the item labels' black ink (red selection frames left out),
 # in the column of the labels.
 labeltops() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 20x400+368+40 +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 20x400+368+40 +repage \
     -fx "max(r,max(g,b)) < 0.3 ? 1 : 0" -colorspace Gray -scale 1x400! -threshold 1% \
     -depth 8 txt:- | awk -F'[,:]' 'NR > 1 { ink = $0 ~ /gray\(255\)|#FFFFFF/; \
       if (ink && !was) printf "%d ", $2 + 40; was = ink }'

@@ -20,7 +20,7 @@ namespace {
 // section from row 53; a band's top row holds its caption colour.
 const char* const resourcesTabHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 band() { echo $((53 + 16 * $1)); }
 resources() {
@@ -39,7 +39,7 @@ bands() {
   tesseract "$D/$1-head.png" stdout 2>/dev/null | tr '\n' ' ' >> "$D/$1.txt"
 }
 hintin() {
-  [ "$(timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage \
+  [ "$(timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
 }
 rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle

@@ -81,7 +81,7 @@ TEST(ProgramSelectActions, TransformExportDeleteCropAndRestoreFromTheActionsSect
   const std::string steps = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 ocr() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 title() { ocr 0 36 290 18; }
@@ -277,7 +277,7 @@ TEST(ProgramSelectActions, ThreeWordCaptionsFromTheAmendLabelsMenu) {
   const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 ocr() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 title() { ocr 0 36 290 18; }

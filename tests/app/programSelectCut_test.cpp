@@ -71,7 +71,7 @@ TEST(ProgramSelectCut, APassiveLineCutsTheLivePolygonsAndItsNameIsEditedInTheTab
   const std::string steps = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 ocr() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 title() { ocr 0 36 290 18; }
@@ -140,7 +140,7 @@ step the pop-out opens again with the width it stored
 click 240 306
 pop=$(win '^cutter$')
 popocr() {
-  timeout 30 import -window "$pop" png:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  timeout 30 import -window "$pop" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
 }
 waitfor 'popocr 80 8 60 20 | grep -q "10.00"'
@@ -158,7 +158,7 @@ waitfor sidestill
 # The layer's own column "name", the last, shows the line's value "drain"
 # in its cell left of the scroll bar once the grid is scrolled to its end.
 cell() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 200x18+860+246 +repage -resize 300% png:- |
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 200x18+860+246 +repage -resize 300% png:- |
     tesseract - - --psm 7 2>/dev/null
 }
 # The scroll bar's thumb dragged right, then its right arrow, until the

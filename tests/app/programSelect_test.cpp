@@ -30,18 +30,18 @@ const char* const selectHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 # The text tesseract reads in the box X Y W H of the main window.
 ocr() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 # Pixels of exactly the colour R G B in the left column under the title.
 colour() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 280x600+0+36 +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 280x600+0+36 +repage \
     -fill black +opaque "rgb($1,$2,$3)" -fill white -opaque "rgb($1,$2,$3)" -colorspace Gray \
     -format "%[fx:round(mean*w*h)]" info:
 }
 # Reddish pixels (the selection's highlight) in the box X Y W H.
 redin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
     -fx "r>0.8&&g<0.6&&b<0.6" -format "%[fx:round(mean*w*h)]" info:
 }
 title() { ocr 0 36 290 18; }
@@ -63,7 +63,7 @@ closeDiscarding() {
   wait "$pid"
 }
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Opens the combo box at X Y, waits for its drop-down window, turns the

@@ -48,11 +48,11 @@ popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid"
 rootgrab() { timeout 30 import -window root "$1"; }
 # Dark pixels in the box X Y W H of the screen (menus included).
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # The "r g b" of a pixel of the main window.
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 # The map's north-east quarter holds a drawn layer.
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
@@ -335,7 +335,7 @@ TEST(XvfbSide, StyleFilesAndLiveLayerEditor) {
   KV_NEED_TOOL("import");
   const std::string dir = kvtest::freshDir("programside-styles");
   const std::string steps = std::string(sideHelpers) + R"SH(
-region() { timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+region() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 start
@@ -400,7 +400,7 @@ TEST(XvfbSide, ASavedProjectKeepsTheTypesOfALayersDbaseColumns) {
       0);
   const std::string steps = std::string(sideHelpers) + R"SH(
 inkat() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 step start

@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const tablesHelpers = R"SH(
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 # Dark pixels in the box X Y W H of the screen.
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # A press and release at X Y of the screen (the picker is a window of its own).
@@ -30,7 +30,7 @@ rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # The picker's file type at row Y, again until the file list's first row
 # shows a file and, with a second word, until that row changed (the picker
 # may still be filling its lists when it first shows).
-filerow() { timeout 30 import -window root png:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+filerow() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 filetype() {
   local before; before=$(filerow)
   waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] &&
@@ -229,7 +229,7 @@ TEST(XvfbTables, TheLiveLayerLinkedToADbaseTableEditsItsRowsFromTheAttributesTab
             0);
   const std::string steps = std::string(tablesHelpers) + R"SH(
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-form() { timeout 30 import -window "$wid" png:- | convert - -crop 290x240+0+120 +repage "$1"; }
+form() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x240+0+120 +repage "$1"; }
 step start
 start
 waitfor menuup

@@ -75,7 +75,7 @@ bool ukPanelGrid(const std::string& path, double x, double y) {
 // its panel, the pop-out's page by its log line.
 const char* const kUkPanelHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" png:- | convert - -format \
+pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 resources() {
   click 405 13
@@ -123,7 +123,7 @@ addlibrary() {
 }
 shown() { grep -c "uk library page shown: $1" "$log" 2>/dev/null || echo 0; }
 # The red pixels of the page's picture (the tiles' outlines).
-picturered() { timeout 30 import -window root png:- | convert - -crop 820x640+290+340 +repage \
+picturered() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 820x640+290+340 +repage \
   -fx "r>0.8 && g<0.2 && b<0.2 ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:; }
 # The map grabbed to FILE once it has stopped changing.
 mapgrab() { steadygrab "$1" 990x999+290+22; }
@@ -397,7 +397,7 @@ shot "$D/vml.png"
 pageat "Ordnance Survey Vector Local"
 echo "$PX $PY" > "$D/vml-at.txt"
 step tick Use GML files
-pagepart() { timeout 30 import -window "$wid" png:- | convert - -crop 400x100+$PX+$PY +repage "$1"; }
+pagepart() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 400x100+$PX+$PY +repage "$1"; }
 pagepart "$D/vml-a.png"
 clickpage 10 58
 waitfor 'pagepart "$D/vml-b.png"; [ "$(compare -metric AE "$D/vml-a.png" "$D/vml-b.png" null: 2>&1)" -gt 100 ] 2>/dev/null'

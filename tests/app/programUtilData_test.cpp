@@ -58,7 +58,7 @@ TEST(XvfbProgramUtilData, DatabasesAndOlderVersionsFromTheUtilitiesTab) {
     ASSERT_TRUE(SaveDraFile(g, dir + "work/plots.dra"));
   }
   const std::string steps = "ROWS=" + rows + "\n" + R"SH(
-colour() { timeout 30 import -window "$wid" png:- | convert - -format \
+colour() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
 kind() { grep "data panel menu: table kind" "$log" | tail -1 | sed 's/.*table kind //' | tr -d '\r '; }
@@ -87,7 +87,7 @@ waitfor '[ "$(darkin 400 70 120 60)" -gt 20 ]'
 shot "$D/table.png"
 step an edited cell lights Update file, which writes it
 redin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
     -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
 }
 edit() {

@@ -70,12 +70,12 @@ entry() {
 }
 # The message window's navy background.
 navy() {
-  set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  set -- $(timeout 30 import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
 # Pixels of the preview strip that are plainly red (the overlap tint).
 redcount() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 900x900+300+30 +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x900+300+30 +repage \
     -fx '(r>0.8 && g<0.75 && b<0.75) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
 }
 )SH";

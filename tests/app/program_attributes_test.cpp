@@ -55,7 +55,7 @@ waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 steadygrab "$D/again.png" 290x160+0+120
 step the options button: "Show object type" unticked
 green() { # the built-in rows' label colour at (X, Y) of the main window
-  local p; p=$(timeout 30 import -window "$wid" png:- | convert - -format \
+  local p; p=$(timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
     "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)]" info:)
   [ "${p% *}" -lt 210 ] && [ "${p#* }" -gt 215 ]
 }

@@ -12,7 +12,7 @@ namespace {
 
 const char* const labelsHelpers = R"SH(
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle

@@ -112,13 +112,13 @@ pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }
 dark() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
 }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is): "Confirm new ..." closes it.
 editpanel() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
@@ -137,14 +137,14 @@ popmenu() {
 # The side bar and the menus beside it have stopped changing: two shots of
 # them in a row agree.
 sidestill() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
   [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
 }
 # Clicks X Y of the side bar (a section's header, a row) and waits until the
 # side bar and the menus beside it have changed and then stopped changing.
 sideclick() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side0.png"
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side0.png"
   click "$1" "$2"
   waitfor '! sidesame "$D/side0.png" && sidestill'
 }
@@ -152,7 +152,7 @@ sideclick() {
 # differ, each by more than FUZZ percent (default 0).
 boxdiff() {
   convert "$1" -crop "$2" +repage "$D/diff-a.png"
-  timeout 30 import -window root png:- | convert - -crop "$2" +repage "$D/diff-b.png"
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$2" +repage "$D/diff-b.png"
   local n
   n=$(compare -metric AE -fuzz "${3:-0}%" "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
   n=${n%% *}; echo "${n%%.*}"
@@ -170,12 +170,12 @@ steadygrab() {
 }
 # The side bar now shows what the grab FILE (cut as sidestill cuts) showed.
 sidesame() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 700x700+0+30 +repage "$D/side3.png"
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side3.png"
   [ "$(compare -metric AE "$1" "$D/side3.png" null: 2>&1)" = 0 ]
 }
 # Near-black pixels in the box X Y W H of the main window.
 darkin() {
-  timeout 30 import -window "$wid" png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Brings the pointer onto X Y of the main window from DX DY (default 10 6)
@@ -209,7 +209,7 @@ rowmenu() { hovermenu 279 146 290 140 150 120 60; }
 # The Project section is open: its first row, not the Live layer's dark red
 # header, stands at height 58.
 projectopen() {
-  [ "$(timeout 30 import -window "$wid" png:- |
+  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
        convert - -format "%[fx:p{200,58}.r>0.35&&p{200,58}.g<0.235]" info:)" = 0 ]
 }
 # Opens the menu of the Project section's "Save this project" row, opening
@@ -233,7 +233,7 @@ picker() { win "^Choose file of type"; }
 # enabled: its caption is dark, not grey.
 okup() (
   geom "$1"
-  [ "$(timeout 30 import -window root png:- |
+  [ "$(timeout 30 import -window root -depth 8 miff:- |
        convert - -crop "30x16+$((X+WIDTH-33))+$((Y+HEIGHT-21))" +repage -colorspace Gray \
          -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)" -gt 35 ] 2>/dev/null
 )

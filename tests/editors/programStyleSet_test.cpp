@@ -20,7 +20,7 @@ namespace {
 const char* const styleSetSessionHelpers = R"SH(
 rootgrab() { timeout 30 import -window root "$1"; }
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
@@ -200,7 +200,7 @@ TEST(XvfbEditors, RefreshMapRedrawsThePolygonsOfAnEditedStyle) {
   const std::string steps = std::string(styleSetSessionHelpers) + R"SH(
 # Near-black pixels of a box of the screen (the hatch lines, not the fill).
 blackin() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 step start
@@ -274,7 +274,7 @@ waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ] && sidestill'
 kill -0 "$pid"
 rootgrab "$D/after.png"
 # "Edit the project style set" is greyed again: no black ink on the row.
-[ "$(timeout 30 import -window root png:- | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)" -lt 10 ]
+[ "$(timeout 30 import -window root -depth 8 miff:- | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)" -lt 10 ]
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

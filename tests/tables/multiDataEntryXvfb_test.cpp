@@ -56,7 +56,7 @@ protected:
     const TPoint p = c.ClientToScreen(TPoint{x, y});
     const kvtest::ToolResult r = kvtest::runTool(
         {"sh", "-c",
-         "import -window root png:- | convert - -format '%[fx:round(255*p{" + std::to_string(p.x) +
+         "import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{" + std::to_string(p.x) +
              "," + std::to_string(p.y) + "}.r)] %[fx:round(255*p{" + std::to_string(p.x) + "," +
              std::to_string(p.y) + "}.g)] %[fx:round(255*p{" + std::to_string(p.x) + "," +
              std::to_string(p.y) + "}.b)]' info:"});

@@ -44,7 +44,7 @@ choosetif() {
 }
 # Yellowish pixels of the preview: the result drawn over the scan.
 yellow() {
-  timeout 30 import -window "$wid" png:- | convert - -crop 900x700+330+180 +repage \
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x700+330+180 +repage \
     -fx '(r>0.6 && g>0.6 && b<0.45) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
 }
 saveas() {

@@ -222,7 +222,7 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
       kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
 # The message window's navy background.
 navy() {
-  set -- $(timeout 30 import -window root png:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  set -- $(timeout 30 import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
 step start, the Utilities tab and its 3D terrain section

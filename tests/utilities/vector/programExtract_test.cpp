@@ -33,7 +33,7 @@ entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; cli
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Dark pixels in the box X Y W H of the screen (menus included).
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 )SH";
@@ -80,7 +80,7 @@ clickin "$f" 300 89
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
 waitfor lit
 step pan, so that the view cuts the layer
-mapshot() { timeout 30 import -window "$wid" png:- | convert - -crop 900x800+340+100 +repage "$1"; }
+mapshot() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x800+340+100 +repage "$1"; }
 samepng() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 mapshot "$D/m0.png"
 # A click with the pan tool recentres the map there: the layer moves right

@@ -29,7 +29,7 @@ const char* const kHelpersVS = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 # Dark pixels in the box X Y W H of the screen (pop-up lists included).
 rootdark() {
-  timeout 30 import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # A visible window of the program other than the main one.
