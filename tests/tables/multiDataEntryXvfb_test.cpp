@@ -56,10 +56,10 @@ protected:
     const TPoint p = c.ClientToScreen(TPoint{x, y});
     const kvtest::ToolResult r = kvtest::runTool(
         {"sh", "-c",
-         "import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{" + std::to_string(p.x) +
-             "," + std::to_string(p.y) + "}.r)] %[fx:round(255*p{" + std::to_string(p.x) + "," +
-             std::to_string(p.y) + "}.g)] %[fx:round(255*p{" + std::to_string(p.x) + "," +
-             std::to_string(p.y) + "}.b)]' info:"});
+         "import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{" +
+             std::to_string(p.x) + "," + std::to_string(p.y) + "}.r)] %[fx:round(255*p{" +
+             std::to_string(p.x) + "," + std::to_string(p.y) + "}.g)] %[fx:round(255*p{" +
+             std::to_string(p.x) + "," + std::to_string(p.y) + "}.b)]' info:"});
     int rr = -1, gg = -1, bb = -1;
     std::sscanf(r.out.c_str(), "%d %d %d", &rr, &gg, &bb);
     return rr | (gg << 8) | (bb << 16);

@@ -108,7 +108,8 @@ std::string windowAt(int x, int y) {
 void whenPainted(std::string id, std::string last, int tries, std::function<void()> then) {
   Application().CallLater(200, [=] {
     const kvtest::ToolResult r = kvtest::runTool(
-        {"sh", "-c", "import -window \"$0\" -depth 8 miff:- | convert - -format '%# %k' info:", id});
+        {"sh", "-c",
+         "import -window \"$0\" -depth 8 miff:- | convert - -format '%# %k' info:", id});
     const std::string now = r.exitCode == 0 ? r.out : std::string();
     const size_t sp = now.find(' ');
     const bool inked = sp != std::string::npos && std::atoi(now.c_str() + sp + 1) > 1;
