@@ -82,6 +82,10 @@ TEST(ShpWindow, BoxIndexFileLayoutAndRebuildRule) {
                   feature("null", R"("a":2)"),
                   feature(R"({"type":"Point","coordinates":[-3,4]})", R"("a":3)")}));
   ASSERT_FALSE(shp.empty());
+  // An index is trusted only when written after the shapefile: one written
+  // within the file clock's tick of it (a fast machine) is made again, so
+  // the shapefile is dated back first.
+  fs::last_write_time(shp, fs::last_write_time(shp) - std::chrono::seconds(10));
   TReadShp r;
   ASSERT_TRUE(r.makeIndex(shp));
   EXPECT_EQ(r.indexFile, dir + "t.index");
