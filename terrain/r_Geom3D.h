@@ -41,9 +41,10 @@ public:
   // from (c, r + 1) to (c + 1, r)).
   double facetZ(double col, double row);
   // getCurvedZ at n places, with slope and bearing (not null) the
-  // three-point form: each answer the same to the bit as its own call. A
-  // run of nearby places reads each cell's curves once for the three
-  // heights of a slope.
+  // three-point form: each answer the same to the bit as its own call. The
+  // places of a slope run that share a row read each column of nodes once
+  // for the stretch; nearby places without slopes read their band of cells
+  // at once.
   void curvedRun(int32_t n, const double* col, const double* row, double* z,
                  double* slope = nullptr, double* bearing = nullptr);
 
