@@ -218,9 +218,10 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       const double f = grainStep(g);
       uint8_t* p = row + size_t(c) * size_t(bpp);
       for (int32_t k = 0; k < 3; ++k) {
-        const double v = std::floor(rgb[k] * (f + 2) / 3 + 0.5);
+        // At least a half: the conversion's truncation is the floor.
+        const int32_t v = int32_t(rgb[k] * (f + 2) / 3 + 0.5);
         uint8_t& ch = p[2 - k]; // blue, green, red in memory
-        ch = fd[size_t(ch) * 256 + size_t(int32_t(v))];
+        ch = fd[size_t(ch) * 256 + size_t(v)];
       }
     }
   }
@@ -267,12 +268,14 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       if (!row) row = bm.px(0, r);
       uint8_t* p = row + size_t(c) * size_t(bpp);
       if (colour == 0) {
-        const double level = std::floor(tint + d * (255 - tint) + 0.5);
-        if (level >= 0 && level <= 255) {
-          const uint8_t* t = dk + size_t(level) * 256;
+        // Its floor is a level of 0 to 255 exactly when it lies in [0, 256),
+        // where the conversion's truncation is that floor.
+        const double up = tint + d * (255 - tint) + 0.5;
+        if (up >= 0 && up < 256) {
+          const uint8_t* t = dk + size_t(int32_t(up)) * 256;
           p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
         } else {
-          const double g = level / 255;
+          const double g = std::floor(up) / 255;
           for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
         }
       } else {
