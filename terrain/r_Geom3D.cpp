@@ -26,10 +26,15 @@ inline void catmullRomTerms(double z0, double z1, double z2, double z3, double& 
   c = z2 - z1 - a - b;
 }
 
+// The segment at u from its terms.
+inline double catmullRomPower(double a, double b, double c, double z1, double u) {
+  return ((c * u + b) * u + a) * u + z1;
+}
+
 inline double catmullRomAt(double z0, double z1, double z2, double z3, double u) {
   double a = 0, b = 0, c = 0;
   catmullRomTerms(z0, z1, z2, z3, a, b, c);
-  return ((c * u + b) * u + a) * u + z1;
+  return catmullRomPower(a, b, c, z1, u);
 }
 
 } // namespace
@@ -81,7 +86,7 @@ struct TgridGeom2::Tkept {
   double a[4] = {}, b[4] = {}, c[4] = {};
   // The four curves down the cell's columns of nodes at fy.
   void down(double fy, double (&v)[4]) const {
-    for (int i = 0; i < 4; i++) v[i] = ((c[i] * fy + b[i]) * fy + a[i]) * fy + z[i][1];
+    for (int i = 0; i < 4; i++) v[i] = catmullRomPower(a[i], b[i], c[i], z[i][1], fy);
   }
   void makeTerms(int from) {
     for (int i = from; i < 4; i++)
@@ -319,6 +324,23 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
   }
 }
 
+void TgridGeom2::readBlock(int32_t c0, int32_t cols, int32_t r0, int32_t rows,
+                           double (*nodes)[kBlockColumns]) {
+  for (int32_t i = 0; i < cols; i += 4)
+    for (int32_t j = 0; j < rows; j += 4) {
+      const int32_t nr = std::min(4, rows - j);
+      double w[4][4];
+      if (fonWantWindow) {
+        fonWantWindow(c0 + i, r0 + j, nr, w);
+      } else {
+        for (int q = 0; q < 4; q++)
+          for (int t = 0; t < nr; t++) w[q][t] = i + q < cols ? want(c0 + i + q, r0 + j + t) : 0;
+      }
+      for (int q = 0; q < 4 && i + q < cols; q++)
+        for (int t = 0; t < nr; t++) nodes[j + t][i + q] = w[q][t];
+    }
+}
+
 bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za, double* zb,
                             double* zc) {
   const double rc = rf + 0.001;
@@ -330,29 +352,21 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
     lo = std::min(lo, geom3dTrunc(colf[i] - 0.001));
     hi = std::max(hi, geom3dTrunc(colf[i]));
   }
-  constexpr int32_t kSpan = 96;
-  if (int64_t(hi) - lo > kSpan - 4) return false;
+  if (int64_t(hi) - lo > kBlockColumns - 4) return false;
   const int32_t c0 = lo - 1, cols = hi + 3 - c0; // node columns c0 .. hi + 2
   const double fy = rf - r, fyc = rc - r;
   // Each column's heights at the row and at the probe above, and whether
   // its nodes on the cell's two rows are 0.
-  double vy[kSpan], vc[kSpan];
-  bool zero[kSpan];
-  for (int32_t i = 0; i < cols; i += 4) {
-    double w[4][4];
-    if (fonWantWindow) {
-      fonWantWindow(c0 + i, r - 1, 4, w);
-    } else {
-      for (int q = 0; q < 4; q++)
-        for (int j = 0; j < 4; j++) w[q][j] = i + q < cols ? want(c0 + i + q, r - 1 + j) : 0;
-    }
-    for (int q = 0; q < 4 && i + q < cols; q++) {
-      double a = 0, b = 0, c = 0;
-      catmullRomTerms(w[q][0], w[q][1], w[q][2], w[q][3], a, b, c);
-      vy[i + q] = ((c * fy + b) * fy + a) * fy + w[q][1];
-      vc[i + q] = ((c * fyc + b) * fyc + a) * fyc + w[q][1];
-      zero[i + q] = w[q][1] == 0 && w[q][2] == 0;
-    }
+  double nodes[4][kBlockColumns];
+  readBlock(c0, cols, r - 1, 4, nodes);
+  double vy[kBlockColumns], vc[kBlockColumns];
+  bool zero[kBlockColumns];
+  for (int32_t i = 0; i < cols; i++) {
+    double a = 0, b = 0, c = 0;
+    catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
+    vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
+    vc[i] = catmullRomPower(a, b, c, nodes[1][i], fyc);
+    zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
   }
   for (int32_t i = 0; i < n; ++i) {
     const double cf = colf[i], ca = cf - 0.001;
@@ -378,28 +392,16 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
     clo = std::min(clo, c), chi = std::max(chi, c);
     rlo = std::min(rlo, r), rhi = std::max(rhi, r);
   }
-  // At most four rows of cells and kSpan columns of nodes.
-  constexpr int32_t kSpan = 96, kRows = 4;
-  if (int64_t(chi) - clo > kSpan - 4 || int64_t(rhi) - rlo >= kRows) return false;
+  // At most four rows of cells and kBlockColumns columns of nodes.
+  constexpr int32_t kRows = 4;
+  if (int64_t(chi) - clo > kBlockColumns - 4 || int64_t(rhi) - rlo >= kRows) return false;
   const int32_t c0 = clo - 1, cols = chi + 3 - c0;  // node columns c0 .. chi + 2
   const int32_t rows = rhi - rlo + 1, r0 = rlo - 1; // node rows r0 .. rhi + 2
   // The nodes of the band, then the terms down each column of nodes for
-  // each row of cells, and whether each node is 0.
-  double nodes[kRows + 3][kSpan];
-  for (int32_t i = 0; i < cols; i += 4)
-    for (int32_t j = 0; j < rows + 3; j += 4) {
-      const int32_t nr = std::min(4, rows + 3 - j);
-      double w[4][4];
-      if (fonWantWindow) {
-        fonWantWindow(c0 + i, r0 + j, nr, w);
-      } else {
-        for (int q = 0; q < 4; q++)
-          for (int t = 0; t < nr; t++) w[q][t] = i + q < cols ? want(c0 + i + q, r0 + j + t) : 0;
-      }
-      for (int q = 0; q < 4 && i + q < cols; q++)
-        for (int t = 0; t < nr; t++) nodes[j + t][i + q] = w[q][t];
-    }
-  double ta[kRows][kSpan], tb[kRows][kSpan], tc[kRows][kSpan];
+  // each row of cells.
+  double nodes[kRows + 3][kBlockColumns];
+  readBlock(c0, cols, r0, rows + 3, nodes);
+  double ta[kRows][kBlockColumns], tb[kRows][kBlockColumns], tc[kRows][kBlockColumns];
   for (int32_t j = 0; j < rows; ++j)
     for (int32_t i = 0; i < cols; ++i)
       catmullRomTerms(nodes[j][i], nodes[j + 1][i], nodes[j + 2][i], nodes[j + 3][i], ta[j][i],
@@ -417,7 +419,7 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
     const double fy = rf - r;
     double v[4];
     for (int q = 0; q < 4; q++)
-      v[q] = ((tc[j][i + q] * fy + tb[j][i + q]) * fy + ta[j][i + q]) * fy + z1[i + q];
+      v[q] = catmullRomPower(ta[j][i + q], tb[j][i + q], tc[j][i + q], z1[i + q], fy);
     z[k] = catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
   }
   return true;

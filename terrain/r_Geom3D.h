@@ -82,6 +82,11 @@ private:
   // The three heights of the slopes of n places on the row rf (not the
   // smoothed surface): false, having read nothing, when their probes above
   // reach the next row of cells or the places span too many columns.
+  // Nodes (c0 + i, r0 + j) for i below cols and j below rows (rows at most
+  // seven) into nodes[j][i], four columns of the window callback at a time.
+  static constexpr int32_t kBlockColumns = 96;
+  void readBlock(int32_t c0, int32_t cols, int32_t r0, int32_t rows,
+                 double (*nodes)[kBlockColumns]);
   // The heights of n places (not the smoothed surface) lying within four
   // rows of cells: false, having read nothing, when they spread wider.
   bool bandRun(int32_t n, const double* colf, const double* rowf, double* z);
