@@ -117,6 +117,23 @@ TgridGeom2& terReadSurface(TTerRead& t) {
     for (int i = 0; i < 4; i++)
       for (int j = 0; j < n; j++) z[i][j] = t.getrawz(c0 + i, r0 + j);
   };
+  t.g2->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
+                            int32_t stride) {
+    if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
+      const int64_t width = t.isWord ? 2 : 4;
+      const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
+      const int64_t step = int64_t(t.cols) * width;
+      for (int32_t j = 0; j < rows; j++, p += step, z += stride) {
+        if (t.isWord)
+          for (int32_t i = 0; i < cols; i++) z[i] = terDecode(loadLe16(p + 2 * i));
+        else
+          for (int32_t i = 0; i < cols; i++) z[i] = std::bit_cast<float>(loadLe32(p + 4 * i));
+      }
+      return;
+    }
+    for (int32_t j = 0; j < rows; j++, z += stride)
+      for (int32_t i = 0; i < cols; i++) z[i] = t.getrawz(c0 + i, r0 + j);
+  };
   return *t.g2;
 }
 

@@ -326,6 +326,10 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
 
 void TgridGeom2::readBlock(int32_t c0, int32_t cols, int32_t r0, int32_t rows,
                            double (*nodes)[kBlockColumns]) {
+  if (fonWantBlock) {
+    fonWantBlock(c0, cols, r0, rows, &nodes[0][0], kBlockColumns);
+    return;
+  }
   for (int32_t i = 0; i < cols; i += 4)
     for (int32_t j = 0; j < rows; j += 4) {
       const int32_t nr = std::min(4, rows - j);

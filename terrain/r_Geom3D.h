@@ -25,6 +25,11 @@ public:
   // is node (col + i, row + j). Used, where set, for the cells of fixedNodes.
   using TwantWindow =
       std::function<void(int32_t col, int32_t row, int32_t rows, double (&z)[4][4])>;
+  // Reads a block of `rows` rows of `cols` nodes from (col, row) at once:
+  // z[j * stride + i] is node (col + i, row + j). Used, where set, by the
+  // runs of fixedNodes.
+  using TwantBlock = std::function<void(int32_t col, int32_t cols, int32_t row, int32_t rows,
+                                        double* z, int32_t stride)>;
   TgridGeom2(double cell, TwantZ onWantZ);
   TgridGeom2(double xcell, double ycell, TwantZ onWantZ);
   ~TgridGeom2();
@@ -67,6 +72,7 @@ public:
   // nodes the two share and asks only for four.
   bool fixedNodes = false;
   TwantWindow fonWantWindow;
+  TwantBlock fonWantBlock;
   // Keeps cells for rows of n cells (at least 8, at most 4096): a pass along
   // a row of points finds the row below's cells still kept.
   void keepColumns(int32_t n);
@@ -83,7 +89,8 @@ private:
   // smoothed surface): false, having read nothing, when their probes above
   // reach the next row of cells or the places span too many columns.
   // Nodes (c0 + i, r0 + j) for i below cols and j below rows (rows at most
-  // seven) into nodes[j][i], four columns of the window callback at a time.
+  // seven) into nodes[j][i]: through the block callback where set, else four
+  // columns of the window callback at a time.
   static constexpr int32_t kBlockColumns = 96;
   void readBlock(int32_t c0, int32_t cols, int32_t r0, int32_t rows,
                  double (*nodes)[kBlockColumns]);
