@@ -372,67 +372,65 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
                   int32_t(slopeRint(std::clamp(v, -2.6e8, 2.6e8)))};
   };
   // The lanes step together: each walk waits on its own last reading, and
-  // walks side by side overlap those waits.
-  double x[kLanes], y[kLanes], s[kLanes], b[kLanes];
+  // walks side by side overlap those waits. The walks still going stay
+  // packed at the front, in their order, each with its trace's number.
+  double x[kLanes], y[kLanes], s[kLanes], b[kLanes], u[kLanes], v[kLanes];
   TPoint p[kLanes];
-  int32_t lane[kLanes]; // the walks still going
-  int32_t alive = 0;
+  int32_t id[kLanes];
   for (int32_t i = 0; i < n; ++i) {
     pts[i].clear();
     x[i] = sx[i], y[i] = sy[i];
-    double u = 0, v = 0;
-    place(x[i], y[i], u, v);
-    measureSBat(x[i], y[i], u, v, s[i], b[i]);
+    place(x[i], y[i], u[i], v[i]);
+    measureSBat(x[i], y[i], u[i], v[i], s[i], b[i]);
     s[i] *= kDrawDeg;
-    p[i] = pixel(u, v);
-    lane[alive++] = i;
+    p[i] = pixel(u[i], v[i]);
+    id[i] = i;
   }
+  int32_t alive = n;
   const double sign = up ? -step : step;
   const double minSlope = forceMinSlope;
   // Each step moves every lane and asks for the nodes it will read before
   // reading any of them, so the lanes' waits on memory overlap.
-  double pu[kLanes], pv[kLanes], bq[kLanes], sn[kLanes], cs[kLanes], uq[kLanes], vq[kLanes],
-      sq[kLanes];
+  double sn[kLanes], cs[kLanes], sq[kLanes], bq[kLanes];
   uint8_t done[kLanes];
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
     int32_t still = 0;
     for (int32_t q = 0; q < alive; ++q) {
-      const int32_t i = lane[q];
-      if (ridge ? !(s[i] >= minSlope) : !(s[i] > 0)) continue;
-      lane[still++] = i;
-      Tpoints& t = pts[i];
-      if (t.empty() || t.back().x != p[i].x || t.back().y != p[i].y) t.push_back(p[i]);
-      bq[still - 1] = b[i];
+      if (ridge ? !(s[q] >= minSlope) : !(s[q] > 0)) continue;
+      Tpoints& t = pts[id[q]];
+      if (t.empty() || t.back().x != p[q].x || t.back().y != p[q].y) t.push_back(p[q]);
+      if (still != q) {
+        x[still] = x[q], y[still] = y[q], b[still] = b[q];
+        id[still] = id[q];
+      }
+      ++still;
     }
     alive = still;
     // The directions of every lane still going at once.
-    slopeSinCosMany(bq, sn, cs, alive);
+    slopeSinCosMany(b, sn, cs, alive);
     for (int32_t q = 0; q < alive; ++q) {
-      const int32_t i = lane[q];
-      x[i] += sign * sn[q];
-      y[i] += sign * cs[q];
-      place(x[i], y[i], pu[i], pv[i]);
-      if (pu[i] >= 0 && pv[i] >= 0 && pu[i] < mw - 1 && pv[i] < mh - 1) {
-        const float* q0 = nodes + (size_t(pv[i]) * size_t(mw) + size_t(pu[i])) * 2;
+      x[q] += sign * sn[q];
+      y[q] += sign * cs[q];
+      place(x[q], y[q], u[q], v[q]);
+      if (u[q] >= 0 && v[q] >= 0 && u[q] < mw - 1 && v[q] < mh - 1) {
+        const float* q0 = nodes + (size_t(v[q]) * size_t(mw) + size_t(u[q])) * 2;
         __builtin_prefetch(q0);
         __builtin_prefetch(q0 + size_t(mw) * 2);
       }
     }
     // The lanes' readings at once; a lane beside the model's edge reads
     // through measure.
-    for (int32_t q = 0; q < alive; ++q) uq[q] = pu[lane[q]], vq[q] = pv[lane[q]];
-    slopeMeasureMany(nodes, mw, mh, uq, vq, sq, bq, done, alive);
+    slopeMeasureMany(nodes, mw, mh, u, v, sq, bq, done, alive);
     for (int32_t q = 0; q < alive; ++q) {
-      const int32_t i = lane[q];
       if (done[q])
-        s[i] = sq[q], b[i] = bq[q];
+        s[q] = sq[q], b[q] = bq[q];
       else
-        measureSBat(x[i], y[i], pu[i], pv[i], s[i], b[i]);
-      s[i] *= kDrawDeg;
-      if (ridge && up && k >= 12) s[i] = 90;
-      p[i] = pixel(pu[i], pv[i]);
+        measureSBat(x[q], y[q], u[q], v[q], s[q], b[q]);
+      s[q] *= kDrawDeg;
+      if (ridge && up && k >= 12) s[q] = 90;
+      p[q] = pixel(u[q], v[q]);
     }
   }
 }
