@@ -164,27 +164,41 @@ bool TTerRead::GetZ(double x, double y, double& z, double& slope, double& bearin
 
 void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
                       double* bearing, uint8_t* valid) {
-  for (int32_t i = 0; i < n; ++i) {
+  auto none = [&](int32_t i) {
     valid[i] = 0;
     z[i] = 0;
     if (slope) slope[i] = bearing[i] = 0;
+  };
+  if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) {
+    for (int32_t i = 0; i < n; ++i) none(i);
+    return;
   }
-  if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return;
   TgridGeom2& g = terReadSurface(*this);
   g.smoothen = smoothen;
   // The places inside, a batch at a time; GetZ takes the file's box, getZ a
-  // metre more on every side.
+  // metre more on every side. A batch with every place inside is answered
+  // in place.
   const double m = slope ? 0 : 1;
   constexpr int32_t kBatch = 256;
   double cf[kBatch], rf[kBatch], zs[kBatch], ss[kBatch], bs[kBatch];
   int32_t at[kBatch];
   for (int32_t from = 0; from < n;) {
+    const int32_t start = from;
     int32_t k = 0;
     for (; from < n && k < kBatch; ++from) {
       const double px = x[from], py = y[from];
-      if (!(px >= minx - m && px <= maxx + m && py >= miny - m && py <= maxy + m)) continue;
+      if (!(px >= minx - m && px <= maxx + m && py >= miny - m && py <= maxy + m)) {
+        none(from);
+        continue;
+      }
       cf[k] = (px - minx) / head.stepX, rf[k] = (py - miny) / head.stepY;
       at[k++] = from;
+    }
+    if (k == from - start) {
+      g.curvedRun(k, cf, rf, z + start, slope ? slope + start : nullptr,
+                  slope ? bearing + start : nullptr);
+      std::fill(valid + start, valid + from, uint8_t(1));
+      continue;
     }
     g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope ? bs : nullptr);
     for (int32_t j = 0; j < k; ++j) {
