@@ -91,9 +91,30 @@ double TTerRead::getrawz(int32_t col, int32_t row) {
 
 namespace {
 
-// The file's curved surface, made on first use. Its cells read their sixteen
-// nodes straight from the samples held in memory where all lie inside the
-// file, and through getrawz (clamped to the edges) elsewhere.
+// Nodes (c0 + i, r0 + j) for i below cols and j below rows, each handed to
+// put(i, j, height): straight from the samples held in memory where the
+// block lies inside the file, and through getrawz (clamped to the edges)
+// elsewhere.
+template <class Put>
+void terReadNodes(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t rows, Put&& put) {
+  if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
+    const int64_t width = t.isWord ? 2 : 4;
+    const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
+    const int64_t step = int64_t(t.cols) * width;
+    for (int32_t j = 0; j < rows; j++, p += step) {
+      if (t.isWord)
+        for (int32_t i = 0; i < cols; i++) put(i, j, terDecode(loadLe16(p + 2 * i)));
+      else
+        for (int32_t i = 0; i < cols; i++) put(i, j, std::bit_cast<float>(loadLe32(p + 4 * i)));
+    }
+    return;
+  }
+  for (int32_t j = 0; j < rows; j++)
+    for (int32_t i = 0; i < cols; i++) put(i, j, t.getrawz(c0 + i, r0 + j));
+}
+
+// The file's curved surface, made on first use. Its cells and runs read
+// their nodes through terReadNodes.
 TgridGeom2& terReadSurface(TTerRead& t) {
   if (t.g2) return *t.g2;
   t.g2 = std::make_unique<TgridGeom2>(
@@ -101,38 +122,13 @@ TgridGeom2& terReadSurface(TTerRead& t) {
   t.g2->fixedNodes = true; // the file's heights
   t.g2->keepColumns(std::min(t.cols, 1024));
   t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
-    if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - 4 && r0 <= t.rows - n) {
-      const int64_t width = t.isWord ? 2 : 4;
-      const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
-      const int64_t step = int64_t(t.cols) * width;
-      if (t.isWord) {
-        for (int j = 0; j < n; j++, p += step)
-          for (int i = 0; i < 4; i++) z[i][j] = terDecode(loadLe16(p + 2 * i));
-      } else {
-        for (int j = 0; j < n; j++, p += step)
-          for (int i = 0; i < 4; i++) z[i][j] = std::bit_cast<float>(loadLe32(p + 4 * i));
-      }
-      return;
-    }
-    for (int i = 0; i < 4; i++)
-      for (int j = 0; j < n; j++) z[i][j] = t.getrawz(c0 + i, r0 + j);
+    terReadNodes(t, c0, 4, r0, n, [&z](int32_t i, int32_t j, double v) { z[i][j] = v; });
   };
   t.g2->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
                             int32_t stride) {
-    if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
-      const int64_t width = t.isWord ? 2 : 4;
-      const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
-      const int64_t step = int64_t(t.cols) * width;
-      for (int32_t j = 0; j < rows; j++, p += step, z += stride) {
-        if (t.isWord)
-          for (int32_t i = 0; i < cols; i++) z[i] = terDecode(loadLe16(p + 2 * i));
-        else
-          for (int32_t i = 0; i < cols; i++) z[i] = std::bit_cast<float>(loadLe32(p + 4 * i));
-      }
-      return;
-    }
-    for (int32_t j = 0; j < rows; j++, z += stride)
-      for (int32_t i = 0; i < cols; i++) z[i] = t.getrawz(c0 + i, r0 + j);
+    terReadNodes(t, c0, cols, r0, rows, [z, stride](int32_t i, int32_t j, double v) {
+      z[size_t(j) * size_t(stride) + size_t(i)] = v;
+    });
   };
   return *t.g2;
 }
