@@ -361,6 +361,11 @@ void TCaptionEdit::report() {
   }
 }
 
+void TCaptionEdit::takeTyping() {
+  memo->flushChange();
+  textedit->flushChange();
+}
+
 void TCaptionEdit::cancelReport() {
   if (timer) timer->SetEnabled(false);
 }

@@ -59,6 +59,9 @@ public:
   void doClick(void* sender);
   // Fills the controls from `gob`.
   void doPreShow();
+  // Takes into the object what was typed into the caption boxes and is still
+  // waiting out their delay (the edit is ending).
+  void takeTyping();
   // Drops a pending report without firing it (the edit ended).
   void cancelReport();
   bool reportPending() const;

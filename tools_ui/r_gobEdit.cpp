@@ -379,7 +379,14 @@ void TgobEdit::finishAction() {
   if (!fgob) return;
   SetCursor(crArrow);
   SetHint("");
-  if (ce) ce->cancelReport();
+  // A caption typed just before the confirmation is the object's, and a
+  // change of it, also one typed in the quiet time after the panel opened.
+  if (ce) {
+    const std::string was = fgob->caption();
+    ce->takeTyping();
+    if (fgob->caption() != was) markChanged();
+    ce->cancelReport();
+  }
   fgob->state = 0;
   if (fgob->obType() == o_text && ce && ce->hBox->getselId() == -1) {
     TmicroLibraryItem* mli = onCurrentStyle ? onCurrentStyle() : nullptr;

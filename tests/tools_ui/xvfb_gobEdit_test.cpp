@@ -34,7 +34,7 @@ TEST(XvfbGobEdit, PanelOnARealXServer) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
-  EXPECT_TRUE(kvui::runRealXChild("RealXGobEdit.*"));
+  EXPECT_TRUE(kvui::runRealXChild("RealXGobEdit.*", 2));
 }
 
 TEST_F(RealXGobEdit, NewPointEditedOnItsTabsAndClosed) {
@@ -89,6 +89,48 @@ TEST_F(RealXGobEdit, NewPointEditedOnItsTabsAndClosed) {
   ASSERT_TRUE(kvui::xClick(*panel, (cross.left + cross.right) / 2, (cross.top + cross.bottom) / 2));
   ASSERT_TRUE(kvui::pumpUntil([&] { return deletes == 1; }));
   EXPECT_EQ(panel->gob(), nullptr);
+  form.SetVisible(false);
+  Application().ProcessMessages();
+}
+
+// A caption typed and confirmed at once, as a quick hand does it: the
+// confirmation comes before the caption box's delay has run out (and maybe
+// within the quiet time after the panel opened), and the object still leaves
+// the edit with the whole caption, counted as a change.
+TEST_F(RealXGobEdit, ACaptionTypedAndConfirmedAtOnceIsKept) {
+  r_settings::settings().writeInt("preferences", "edit panel", gbe_caption);
+  TgobArray g;
+  Tgob* p = g.getItem(g.add(o_point, Txyvalues{{350000, 420000}}));
+  std::string quitWith = "(not quit)";
+  bool quitChanged = false;
+  Tform form;
+  form.SetCaption("Edit");
+  auto* panel = new TgobEdit(&form, nullptr);
+  panel->SetBounds(0, 0, 300, 520);
+  panel->styleOption = 1;
+  panel->isNew = true;
+  panel->onChange = [](void*) {};
+  panel->onQuitEdit = [&](void*) {
+    quitWith = p->caption();
+    quitChanged = panel->changed; // what the receiver redraws by
+  };
+  panel->setGob(p);
+  form.SetBounds(40, 40, 300, 520);
+  form.Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return form.Showing(); }));
+  ASSERT_NE(panel->ce, nullptr);
+  ASSERT_TRUE(kvui::xClick(*panel->ce->memo, 20, 10));
+  // The keys, and straight after them the click on the confirm button: the
+  // keys are typed while the loop is held, so all of them and the click come
+  // to the panel within a few milliseconds.
+  const TPoint fin = panel->finishBut->ClientToScreen(
+      {panel->finishBut->Width() / 2, panel->finishBut->Height() / 2});
+  ASSERT_EQ(kvtest::runTool({"xdotool", "type", "--delay", "20", "Hill"}).exitCode, 0);
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(fin.x), std::to_string(fin.y), "click", "1"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return quitWith != "(not quit)"; }));
+  EXPECT_EQ(quitWith, "Hill");
+  EXPECT_TRUE(quitChanged);
+  EXPECT_EQ(p->caption(), "Hill");
   form.SetVisible(false);
   Application().ProcessMessages();
 }

@@ -404,6 +404,8 @@ public:
   std::string text() const { return Text(); }
   void setText(const std::string& value);
   void ForceChange();
+  // A change still waiting out `delay` is reported now; nothing otherwise.
+  void flushChange();
   bool enabled() const { return Enabled(); }
   void setEnabled(bool value);
   bool valid() const { return fvalid; }
@@ -520,6 +522,9 @@ public:
   void pickToken();
   // The change handling of the inner box.
   void changeStep();
+  // A change still waiting out `delay` is reported now (an edit ending must
+  // not lose the last keys typed); nothing otherwise.
+  void flushChange();
   // Opens the character grid for the inner box's font beside the button; a
   // chosen character goes in at the caret. Owners may put their own picker
   // in its place through onPickCharacter (true: chosen holds the character).

@@ -69,6 +69,13 @@ void Tedit::ForceChange() {
   changeStep(false);
 }
 
+void Tedit::flushChange() {
+  if (!de) return;
+  delete de;
+  de = nullptr;
+  if (onChange) onChange(this);
+}
+
 void Tedit::changeStep(bool fromDelay) {
   if (!onChange) return;
   if (fromDelay) {
@@ -476,6 +483,13 @@ void TeditPlus::changeStep() {
     return;
   }
   onChange(this);
+}
+
+void TeditPlus::flushChange() {
+  if (!de) return;
+  delete de;
+  de = nullptr;
+  if (onChange) onChange(this);
 }
 
 void TeditPlus::innerKeyUp(uint16_t key) {
