@@ -199,6 +199,7 @@ void TgobEdit::setGob(Tgob* agob) {
   }
   side->SetVisible(true);
   startCnt = now();
+  captionAtLoad = fgob ? fgob->caption() : std::string();
   onChange = std::move(bound);
   if (isNew) {
     const std::string type = fgob ? os.wd("styles", ObTypeStr(fgob->obType())) : "";
@@ -380,13 +381,13 @@ void TgobEdit::finishAction() {
   SetCursor(crArrow);
   SetHint("");
   // A caption typed just before the confirmation is the object's, and a
-  // change of it, also one typed in the quiet time after the panel opened.
+  // caption other than the one loaded is a change, also when it was typed
+  // in the quiet time after the panel opened.
   if (ce) {
-    const std::string was = fgob->caption();
     ce->takeTyping();
-    if (fgob->caption() != was) markChanged();
     ce->cancelReport();
   }
+  if (fgob->caption() != captionAtLoad) markChanged();
   fgob->state = 0;
   if (fgob->obType() == o_text && ce && ce->hBox->getselId() == -1) {
     TmicroLibraryItem* mli = onCurrentStyle ? onCurrentStyle() : nullptr;

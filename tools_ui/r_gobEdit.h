@@ -104,6 +104,7 @@ public:
   std::unique_ptr<TmenuItem3> root; // the drawing-order menu's rows
   TquickMenu* qm = nullptr;         // the drawing-order menu while shown
   uint32_t startCnt = 0;            // tick count of the last load, ms
+  std::string captionAtLoad;        // the object's caption at the last load
   int32_t newColour = 0x00DCDCFF, newHoverColour = 0x00F0F0FF; // (255,220,220), (255,240,240)
   int32_t oldColour = 0x00DCFFDC, oldHoverColour = 0x00F0FFF0; // (220,255,220), (240,255,240)
   int32_t backUpIndex = 0; // the undo store's position at the last load

@@ -383,6 +383,11 @@ constexpr int32_t edit_illegal = -1, edit_normal = 0, edit_legal = 1;
 // points) before it; backspace always passes.
 bool editCharAllowed(int32_t numeric, const std::u32string& text, int32_t caret, char32_t ch);
 
+// Every edit's change still waiting out its delay (Tedit and TeditPlus
+// `delay`) is reported now: an action the user takes (a button's click) sees
+// what was typed just before it.
+void flushWaitingEdits();
+
 class Tedit : public TEdit {
 public:
   explicit Tedit(Tcontrol* owner);
@@ -522,8 +527,8 @@ public:
   void pickToken();
   // The change handling of the inner box.
   void changeStep();
-  // A change still waiting out `delay` is reported now (an edit ending must
-  // not lose the last keys typed); nothing otherwise.
+  // A change typed and still waiting out `delay` is reported now (an edit
+  // ending must not lose the last keys typed); nothing otherwise.
   void flushChange();
   // Opens the character grid for the inner box's font beside the button; a
   // chosen character goes in at the caret. Owners may put their own picker
@@ -534,13 +539,18 @@ public:
 
 protected:
   void Resize() override;
+  // The text is set by code: a change waiting is no longer typing.
+  void codeSet();
 
 private:
   void layout();
   void innerKeyUp(uint16_t key);
+  // The inner box's text changed by the user's keys.
+  void typedStep();
   std::string fpending; // memo text set again at the next paint
   bool fhavePending = false;
   bool fcodeSet = false; // text set by code: no change event
+  bool ftyped = false;   // the change waiting out the delay was typed
   std::unique_ptr<TdelayedOwner> fdelays;
 };
 

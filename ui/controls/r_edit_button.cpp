@@ -740,11 +740,16 @@ void TZQbutton::doMouseUp(TShiftState shift, int32_t x, int32_t y) {
   if (onUp) onUp(this);
   if (!alive()) return;
   if (onClick) {
+    // What was typed into an edit just before the click counts.
+    flushWaitingEdits();
+    if (!alive()) return;
     fhover = false;
     onClick(this);
     if (!alive()) return;
     if (hasOptions && onOption && x >= Width() - 12 && x < Width()) onOption(this);
   } else if (modalResult != mrNone && Parent() && Parent()->IsForm()) {
+    flushWaitingEdits();
+    if (!alive()) return;
     static_cast<Tform*>(Parent())->SetModalResult(modalResult);
   }
 }

@@ -12,6 +12,39 @@
 
 namespace korvane {
 
+namespace {
+
+// The edits whose change still waits out its delay, each with its flush.
+// Main thread only, like the controls.
+struct TwaitingEdit {
+  const void* edit;
+  void (*flush)(void*);
+};
+std::vector<TwaitingEdit>& waitingEdits() {
+  static std::vector<TwaitingEdit> list;
+  return list;
+}
+void editWaits(void* edit, void (*flush)(void*)) {
+  for (const TwaitingEdit& w : waitingEdits())
+    if (w.edit == edit) return;
+  waitingEdits().push_back({edit, flush});
+}
+void editDone(const void* edit) {
+  std::erase_if(waitingEdits(), [edit](const TwaitingEdit& w) { return w.edit == edit; });
+}
+
+} // namespace
+
+void flushWaitingEdits() {
+  // A report may free edits or start others waiting: each is taken off the
+  // list before its report, and the list is read afresh after it.
+  while (!waitingEdits().empty()) {
+    const TwaitingEdit w = waitingEdits().front();
+    waitingEdits().erase(waitingEdits().begin());
+    w.flush(const_cast<void*>(w.edit));
+  }
+}
+
 bool editCharAllowed(int32_t numeric, const std::u32string& text, int32_t caret, char32_t ch) {
   if (ch == U'\b') return true;
   const bool digit = ch >= U'0' && ch <= U'9';
@@ -56,7 +89,9 @@ Tedit::Tedit(Tcontrol* owner) : TEdit(owner), fdelays(std::make_unique<TdelayedO
   };
 }
 
-Tedit::~Tedit() = default;
+Tedit::~Tedit() {
+  editDone(this);
+}
 
 void Tedit::setText(const std::string& value) {
   fsetting = true;
@@ -73,6 +108,7 @@ void Tedit::flushChange() {
   if (!de) return;
   delete de;
   de = nullptr;
+  editDone(this);
   if (onChange) onChange(this);
 }
 
@@ -80,6 +116,7 @@ void Tedit::changeStep(bool fromDelay) {
   if (!onChange) return;
   if (fromDelay) {
     de = nullptr;
+    editDone(this);
     onChange(this);
     return;
   }
@@ -88,6 +125,7 @@ void Tedit::changeStep(bool fromDelay) {
       de->restart();
     } else {
       de = fdelays->delay(uint32_t(delay), [this](TzqObject*) { changeStep(true); });
+      editWaits(this, [](void* e) { static_cast<Tedit*>(e)->flushChange(); });
     }
     return;
   }
@@ -310,7 +348,7 @@ TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
   Transparent = false;
   if (asMemo) {
     memo = new Tmemo(this);
-    memo->TCustomEdit::onChange = [this](TCustomEdit&) { changeStep(); };
+    memo->TCustomEdit::onChange = [this](TCustomEdit&) { typedStep(); };
     memo->onEnter = [this](Tcontrol&) { changeStep(); };
     memo->onKeyUp = [this](Tcontrol&, uint16_t& k, TShiftState) { innerKeyUp(k); };
     memo->onExit = [this](Tcontrol&) {
@@ -332,7 +370,7 @@ TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
     };
   } else {
     edit = new Tedit(this);
-    edit->TCustomEdit::onChange = [this](TCustomEdit&) { changeStep(); };
+    edit->TCustomEdit::onChange = [this](TCustomEdit&) { typedStep(); };
     edit->onEnter = [this](Tcontrol&) { changeStep(); };
     edit->onKeyUp = [this](Tcontrol&, uint16_t& k, TShiftState) { innerKeyUp(k); };
     edit->onExit = [this](Tcontrol&) {
@@ -353,7 +391,9 @@ TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
   layout();
 }
 
-TeditPlus::~TeditPlus() = default;
+TeditPlus::~TeditPlus() {
+  editDone(this);
+}
 
 TeditPlus* TeditPlus::fromPlaceholder(Tcontrol* panel) {
   if (!panel) return nullptr;
@@ -371,13 +411,14 @@ std::string TeditPlus::text() const {
 }
 
 void TeditPlus::setText(const std::string& value) {
+  codeSet();
   try {
     if (memo) {
       fpending = value;
       fhavePending = true;
       memo->TCustomEdit::onChange = nullptr;
       memo->SetText(value);
-      memo->TCustomEdit::onChange = [this](TCustomEdit&) { changeStep(); };
+      memo->TCustomEdit::onChange = [this](TCustomEdit&) { typedStep(); };
     } else {
       fcodeSet = true;
       edit->setText(value);
@@ -477,18 +518,33 @@ void TeditPlus::changeStep() {
     } else {
       de = fdelays->delay(uint32_t(delay), [this](TzqObject*) {
         de = nullptr;
+        codeSet();
         if (onChange) onChange(this);
       });
     }
+    if (ftyped) editWaits(this, [](void* e) { static_cast<TeditPlus*>(e)->flushChange(); });
     return;
   }
   onChange(this);
 }
 
+void TeditPlus::typedStep() {
+  if (!fcodeSet) ftyped = true; // the one-line box reports code's text too
+  changeStep();
+}
+
+void TeditPlus::codeSet() {
+  ftyped = false;
+  editDone(this);
+}
+
 void TeditPlus::flushChange() {
-  if (!de) return;
+  // Only typing is passed on early; a report of text set by code keeps its
+  // time, as before.
+  if (!de || !ftyped) return;
   delete de;
   de = nullptr;
+  codeSet();
   if (onChange) onChange(this);
 }
 
@@ -651,6 +707,7 @@ std::string TMemoPlus::bartext() const {
 }
 
 void TMemoPlus::setBartext(const std::string& value) {
+  codeSet();
   std::vector<std::string> lines;
   std::string rest = value;
   while (!rest.empty()) lines.push_back(os.GetnextEx(rest, '|'));
@@ -666,6 +723,7 @@ void TMemoPlus::getLines(std::vector<std::string>& list) const {
 }
 
 void TMemoPlus::setList(const std::vector<std::string>& list) {
+  codeSet();
   auto keep = memo->TCustomEdit::onChange;
   memo->TCustomEdit::onChange = nullptr;
   memo->SetLines(list);

@@ -61,7 +61,7 @@ protected:
 TEST(XvfbEditors, EditorsOnARealXServer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXEditors.*", 3));
+  EXPECT_TRUE(kvui::runRealXChild("RealXEditors.*", 4));
 }
 
 TEST_F(RealXEditors, aTypedCoordinatePair) {
@@ -117,4 +117,41 @@ TEST_F(RealXEditors, aColumnNameInUseIsRefused) {
   EXPECT_TRUE(stillOpen);
   EXPECT_TRUE(named);
   EXPECT_EQ(schema.added, std::vector<std::string>{"Height"});
+}
+
+// Boxes that pass their text on a while after the last key (a caption, a
+// trim, a spacing) and a button clicked straight after typing: the click's
+// action sees what was typed, and each change is reported once.
+TEST_F(RealXEditors, aButtonClickedStraightAfterTypingSeesTheTypedText) {
+  Tform form;
+  form.SetCaption("Delayed");
+  auto* one = new Tedit(&form);
+  auto* plus = new TeditPlus(&form);
+  auto* go = new Tbutton(&form);
+  go->setCaption("Go");
+  one->SetBounds(10, 10, 120, 22);
+  plus->SetBounds(10, 40, 150, 22);
+  go->setBounds(10, 80, 80, 20);
+  std::string storedOne = "(none)", storedPlus = "(none)", seen;
+  int reports = 0;
+  one->delay = 5000;
+  plus->delay = 5000;
+  one->onChange = [&](void*) { storedOne = one->text(), ++reports; };
+  plus->onChange = [&](void*) { storedPlus = plus->text(), ++reports; };
+  go->onClick = [&](void*) { seen = storedOne + "|" + storedPlus; };
+  form.SetBounds(200, 150, 220, 130);
+  form.Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return form.Showing(); }));
+  ASSERT_TRUE(edType(one, "12.5"));
+  ASSERT_TRUE(edClick(plus->edit) && kvui::pumpUntil([&] { return plus->edit->Focused(); }));
+  ASSERT_TRUE(edXdo({"type", "--delay", "20", "North"}));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return plus->text() == "North"; }));
+  ASSERT_TRUE(edClick(go));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(seen, "12.5|North");
+  // Nothing is reported again when the delays would have run out.
+  kvui::pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(reports, 2);
+  form.SetVisible(false);
+  Application().ProcessMessages();
 }
