@@ -27,6 +27,17 @@ namespace {
 
 class RealXGobEdit : public kvui::RealXTest {};
 
+// The panel for a new object, a child of FORM, opening on its caption tab.
+TgobEdit* newObjectPanel(Tform& form) {
+  r_settings::settings().writeInt("preferences", "edit panel", gbe_caption);
+  form.SetCaption("Edit");
+  auto* panel = new TgobEdit(&form, nullptr);
+  panel->SetBounds(0, 0, 300, 520);
+  panel->styleOption = 1;
+  panel->isNew = true;
+  return panel;
+}
+
 } // namespace
 
 TEST(XvfbGobEdit, PanelOnARealXServer) {
@@ -38,16 +49,11 @@ TEST(XvfbGobEdit, PanelOnARealXServer) {
 }
 
 TEST_F(RealXGobEdit, NewPointEditedOnItsTabsAndClosed) {
-  r_settings::settings().writeInt("preferences", "edit panel", gbe_caption);
   TgobArray g;
   Tgob* p = g.getItem(g.add(o_point, Txyvalues{{350000, 420000}}));
   int deletes = 0, changes = 0;
   Tform form;
-  form.SetCaption("Edit");
-  auto* panel = new TgobEdit(&form, nullptr);
-  panel->SetBounds(0, 0, 300, 520);
-  panel->styleOption = 1;
-  panel->isNew = true;
+  TgobEdit* panel = newObjectPanel(form);
   panel->onChange = [&](void*) { ++changes; };
   panel->onDelete = [&](void*) {
     g.delete_(int32_t(p->index));
@@ -98,17 +104,12 @@ TEST_F(RealXGobEdit, NewPointEditedOnItsTabsAndClosed) {
 // within the quiet time after the panel opened), and the object still leaves
 // the edit with the whole caption, counted as a change.
 TEST_F(RealXGobEdit, ACaptionTypedAndConfirmedAtOnceIsKept) {
-  r_settings::settings().writeInt("preferences", "edit panel", gbe_caption);
   TgobArray g;
   Tgob* p = g.getItem(g.add(o_point, Txyvalues{{350000, 420000}}));
   std::string quitWith = "(not quit)";
   bool quitChanged = false;
   Tform form;
-  form.SetCaption("Edit");
-  auto* panel = new TgobEdit(&form, nullptr);
-  panel->SetBounds(0, 0, 300, 520);
-  panel->styleOption = 1;
-  panel->isNew = true;
+  TgobEdit* panel = newObjectPanel(form);
   panel->onChange = [](void*) {};
   panel->onQuitEdit = [&](void*) {
     quitWith = p->caption();
