@@ -117,6 +117,7 @@ public:
   bool isVisible() const override { return ed->Visible(); }
   Tgob* gob() const override { return ed->gob(); }
   bool changed() const override { return ed->changed; }
+  void takeTyping() override { ed->takeTyping(); }
   void dropGob() override { ed->dropGob(); }
   void gobModified(Tgob& ob) override { ed->doModifyGob(&ob); }
   void placePanel(int32_t left, int32_t top, int32_t width, int32_t height) override {

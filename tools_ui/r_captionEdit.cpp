@@ -279,9 +279,11 @@ void TCaptionEdit::doClick(void* sender) {
   const bool text = cpeIsText(gob);
   double v = 0;
   // The caption boxes pass their text on 400 ms after it was last set, also
-  // when the editor filled them: the same caption again is no change.
+  // when the editor filled them: the same caption again is no change, and
+  // text the editor filled is none either, even where the object's caption
+  // has changed since by another route (the attributes form).
   if (sender == memo) {
-    if (memo->bartext() == gob->caption()) return;
+    if (!memo->reportTyped() || memo->bartext() == gob->caption()) return;
     gob->fcaption = memo->bartext();
   } else if (sender == textedit) {
     if (textedit->text() == gob->caption().substr(0, gob->caption().find('|'))) return;

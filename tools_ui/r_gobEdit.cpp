@@ -380,14 +380,8 @@ void TgobEdit::finishAction() {
   if (!fgob) return;
   SetCursor(crArrow);
   SetHint("");
-  // A caption typed just before the confirmation is the object's, and a
-  // caption other than the one loaded is a change, also when it was typed
-  // in the quiet time after the panel opened.
-  if (ce) {
-    ce->takeTyping();
-    ce->cancelReport();
-  }
-  if (fgob->caption() != captionAtLoad) markChanged();
+  takeTyping();
+  if (ce) ce->cancelReport();
   fgob->state = 0;
   if (fgob->obType() == o_text && ce && ce->hBox->getselId() == -1) {
     TmicroLibraryItem* mli = onCurrentStyle ? onCurrentStyle() : nullptr;
@@ -401,6 +395,15 @@ void TgobEdit::finishAction() {
   fgob = nullptr;
   fdrawing = nullptr;
   fslot = -1;
+}
+
+void TgobEdit::takeTyping() {
+  if (!fgob) return;
+  // A caption typed just before the edit ends is the object's, and a caption
+  // other than the one loaded is a change, also when it was typed in the
+  // quiet time after the panel opened.
+  if (ce) ce->takeTyping();
+  if (fgob->caption() != captionAtLoad) markChanged();
 }
 
 void TgobEdit::deleteAction() {

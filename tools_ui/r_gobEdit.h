@@ -69,6 +69,10 @@ public:
   // confirmed; last over the close cross a new object is deleted and an
   // existing one restored and finished; over the menu arrow nothing.
   void finish();
+  // What was typed into the caption boxes and still waits goes into the
+  // object, and a caption other than the one loaded marks it changed: the
+  // edit is ending, whichever way.
+  void takeTyping();
   // The edit tool changed the object's shape: the attribute editor (polygon)
   // or the caption editor's height and rotation (text) follow.
   void doModifyGob(Tgob* agob);

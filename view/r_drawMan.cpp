@@ -241,6 +241,7 @@ void TdrawMan::endNewObject() {
 
 void TdrawMan::finishNew() {
   if (!ge) return;
+  ge->takeTyping();
   const bool changed = ge->changed();
   ge->hidePanel();
   endNewObject();
@@ -382,6 +383,7 @@ void TdrawMan::doFinishEdit(bool deleteButton) {
     if (ge) ge->dropGob();
     if (onDeleteEdit) onDeleteEdit();
   } else if (onQuitEdit) {
+    if (ge) ge->takeTyping();
     onQuitEdit();
   }
   if (ge) ge->hidePanel();

@@ -45,6 +45,9 @@ public:
   virtual Tgob* gob() const = 0;
   // The panel reports a change of the object since it was shown.
   virtual bool changed() const = 0;
+  // What was typed into the panel and still waits to be passed on goes into
+  // the object now: the edit ends.
+  virtual void takeTyping() {}
   // The object was deleted by another route: drop the reference now.
   virtual void dropGob() = 0;
   // The object in edit mode was changed by a drag of the edit tool.

@@ -100,3 +100,43 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
 }
+
+// A caption typed and the new object finished at once by a right click on
+// the map, the next object begun straight after: the first keeps its
+// caption, drawn inside it.
+TEST(ProgramLabels, ACaptionTypedThenFinishedOnTheMapIsKept) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("program-caption-map");
+  const std::string steps = std::string(labelsHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+step a triangle, its caption begun in its panel
+click 800 500; click 950 550; click 850 640
+click 850 640 3
+waitfor editpanel
+click 135 115
+typetext X
+settle
+waitfor "[ \"\$(darkin 10 90 150 12)\" -gt 5 ] || { click 135 115; typetext X; settle; false; }"
+step the rest typed, a right click on the map to finish, the next triangle begun
+# One call after another, with no wait for the program between them.
+command xdotool type --delay 20 "y–Zz ŵ"
+command xdotool mousemove --window "$wid" 1100 300 click 3 mousemove --window "$wid" 400 200 click 1
+settle
+click 550 250; click 450 340
+click 450 340 3
+confirmnew
+step the first triangle shows its caption inside it
+waitfor '[ "$(darkin 840 563 70 14)" -gt 10 ]'
+shot "$D/captioned.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}

@@ -136,6 +136,23 @@ TEST_F(GobEdit, CloseCrossDeletesANewObject) {
   EXPECT_EQ(deletes, 1);
 }
 
+// The caption tab's box, filled at the load, passes its text on after its
+// delay; a caption written meanwhile by another route (the attributes form)
+// stays, and a caption typed into the box still counts.
+TEST_F(GobEdit, TheCaptionBoxsEchoLeavesACaptionWrittenByAnotherRoute) {
+  Tgob* a = line(0);
+  a->fcaption = "before";
+  panel->setGob(a);
+  ASSERT_NE(panel->ce, nullptr);
+  a->fcaption = "Hill";
+  kvui::pumpUntil([] { return false; }, 700); // past the box's delay
+  EXPECT_EQ(a->caption(), "Hill");
+
+  // Typed: the box's text is the caption once its delay has run out.
+  panel->ce->memo->memo->SetText("Typed");
+  ASSERT_TRUE(kvui::pumpUntil([&] { return a->caption() == "Typed"; }, 3000));
+}
+
 TEST_F(GobEdit, CloseCrossRestoresAnExistingObjectAndDropsItsUndoSteps) {
   Tgob* a = line(0);
   a->fcaption = "before";

@@ -530,6 +530,9 @@ public:
   // A change typed and still waiting out `delay` is reported now (an edit
   // ending must not lose the last keys typed); nothing otherwise.
   void flushChange();
+  // While onChange runs: the change reported was typed by the user, not text
+  // set by code (a box filled by code also reports, after its delay).
+  bool reportTyped() const { return freportTyped; }
   // Opens the character grid for the inner box's font beside the button; a
   // chosen character goes in at the caret. Owners may put their own picker
   // in its place through onPickCharacter (true: chosen holds the character).
@@ -549,8 +552,9 @@ private:
   void typedStep();
   std::string fpending; // memo text set again at the next paint
   bool fhavePending = false;
-  bool fcodeSet = false; // text set by code: no change event
-  bool ftyped = false;   // the change waiting out the delay was typed
+  bool fcodeSet = false;     // text set by code: no change event
+  bool ftyped = false;       // the change waiting out the delay was typed
+  bool freportTyped = false; // the change being reported was typed
   std::unique_ptr<TdelayedOwner> fdelays;
 };
 

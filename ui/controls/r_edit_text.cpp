@@ -518,6 +518,7 @@ void TeditPlus::changeStep() {
     } else {
       de = fdelays->delay(uint32_t(delay), [this](TzqObject*) {
         de = nullptr;
+        freportTyped = ftyped;
         codeSet();
         if (onChange) onChange(this);
       });
@@ -525,6 +526,8 @@ void TeditPlus::changeStep() {
     if (ftyped) editWaits(this, [](void* e) { static_cast<TeditPlus*>(e)->flushChange(); });
     return;
   }
+  freportTyped = ftyped;
+  ftyped = false;
   onChange(this);
 }
 
@@ -545,6 +548,7 @@ void TeditPlus::flushChange() {
   delete de;
   de = nullptr;
   codeSet();
+  freportTyped = true;
   if (onChange) onChange(this);
 }
 
