@@ -156,9 +156,10 @@ TEST_F(Editors, TextCaptionReportsOnceAfterTheLastChange) {
   kvui::pumpUntil([] { return false; }, 1100);
   EXPECT_EQ(reports, 0);
   EXPECT_FALSE(ce.reportPending());
+  // Typed (the box's inner editor changed), each passed on at once.
   for (const char* s : {"a", "ab", "abc"}) {
-    ce.memo->setBartext(s);
-    ce.doClick(ce.memo);
+    ce.memo->memo->SetText(s);
+    ce.memo->flushChange();
   }
   EXPECT_EQ(t->caption(), "abc");
   EXPECT_EQ(reports, 0);
@@ -167,8 +168,9 @@ TEST_F(Editors, TextCaptionReportsOnceAfterTheLastChange) {
   EXPECT_EQ(reports, 1);
 
   // An edit that ends drops the pending report.
-  ce.memo->setBartext("abcd");
-  ce.doClick(ce.memo);
+  ce.memo->memo->SetText("abcd");
+  ce.memo->flushChange();
+  EXPECT_TRUE(ce.reportPending());
   ce.cancelReport();
   EXPECT_FALSE(ce.reportPending());
 }
