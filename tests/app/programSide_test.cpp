@@ -288,13 +288,27 @@ click 20 743
 waitfor 'grep -q "settool pan" "$log"'
 click 1250 1000
 waitfor '! lit'
+# The layer row's menu opened and its entry at X Y clicked. A click the menu
+# did not take (no row click in the log a while after the program handled
+# it) is made again on the menu opened afresh; one that was taken is never
+# repeated, so no choice is made twice.
+rowchoose() {
+  local n end
+  n=$(grep -c "domenuClick" "$log" || true)
+  rowmenu
+  entry "$1" "$2"
+  end=$((SECONDS+10))
+  until [ "$(grep -c domenuClick "$log")" -gt "$n" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
+  [ "$(grep -c domenuClick "$log")" -gt "$n" ] && return 0
+  step "the click on the row menu's entry was not taken: the menu is opened again"
+  rowmenu
+  entry "$1" "$2"
+}
 step zoom to the layer
-rowmenu
-entry 330 218
+rowchoose 330 218
 waitfor lit
 step copy the layer to the live layer
-rowmenu
-entry 330 237
+rowchoose 330 237
 step extract of the live layer
 waitfor 'grep -q "domenu b 6" "$log"'
 # The Live layer section opens with its rows.
