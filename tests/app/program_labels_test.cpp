@@ -33,6 +33,20 @@ captioned() {
 }
 )SH";
 
+// Runs the session STEPS in the program started afresh with the polygon tool
+// chosen, its files in a fresh folder NAME.
+void runPolygonSession(const std::string& name, const std::string& steps) {
+  const std::string dir = kvtest::freshDir(name);
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, std::string(labelsHelpers) + R"SH(
+start
+waitfor menuup
+key Escape
+click 123 743
+waitfor 'grep -q "settool polygon" "$log"'
+)SH" + steps);
+  ASSERT_TRUE(r.ok) << r.report;
+}
+
 } // namespace
 
 TEST(ProgramLabels, PolygonsSharingACaptionGetOneGroupLabelWithLinesToTheOthers) {
@@ -40,14 +54,8 @@ TEST(ProgramLabels, PolygonsSharingACaptionGetOneGroupLabelWithLinesToTheOthers)
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("convert");
-  const std::string dir = kvtest::freshDir("program-labels");
-  const std::string steps = std::string(labelsHelpers) + R"SH(
-start
-waitfor menuup
-key Escape
+  runPolygonSession("program-labels", R"SH(
 step two triangles captioned Hill
-click 123 743
-waitfor 'grep -q "settool polygon" "$log"'
 captioned 400 200 Hill
 captioned 800 500 Hill
 # Between the two: nothing drawn while labels follow each object's style.
@@ -71,9 +79,7 @@ waitfor '[ "$(darkin 647 393 40 40)" -gt 5 ]'
 shot "$D/grouped.png"
 quit
 if grep -q "Sanitizer" "$D/out.txt"; then step "sanitizer report"; exit 1; fi
-)SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
-  ASSERT_TRUE(r.ok) << r.report;
+)SH");
 }
 
 // A caption typed into the new-object panel is drawn as soon as the object
@@ -83,22 +89,14 @@ TEST(ProgramLabels, ACaptionTypedForANewObjectIsDrawnWhenItIsConfirmed) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("convert");
-  const std::string dir = kvtest::freshDir("program-caption");
-  const std::string steps = std::string(labelsHelpers) + R"SH(
-start
-waitfor menuup
-key Escape
-click 123 743
-waitfor 'grep -q "settool polygon" "$log"'
+  runPolygonSession("program-caption", R"SH(
 step a triangle captioned with a dash and a Welsh letter
 captioned 800 500 "Xy–Zz ŵ"
 step its caption drawn inside it, clear of its edges
 waitfor '[ "$(darkin 840 563 70 14)" -gt 10 ]'
 shot "$D/captioned.png"
 quit
-)SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
-  ASSERT_TRUE(r.ok) << r.report;
+)SH");
 }
 
 // A caption typed and the new object finished at once by a right click on
@@ -109,13 +107,7 @@ TEST(ProgramLabels, ACaptionTypedThenFinishedOnTheMapIsKept) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("convert");
-  const std::string dir = kvtest::freshDir("program-caption-map");
-  const std::string steps = std::string(labelsHelpers) + R"SH(
-start
-waitfor menuup
-key Escape
-click 123 743
-waitfor 'grep -q "settool polygon" "$log"'
+  runPolygonSession("program-caption-map", R"SH(
 step a triangle, its caption begun in its panel
 click 800 500; click 950 550; click 850 640
 click 850 640 3
@@ -136,7 +128,5 @@ step the first triangle shows its caption inside it
 waitfor '[ "$(darkin 840 563 70 14)" -gt 10 ]'
 shot "$D/captioned.png"
 quit
-)SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
-  ASSERT_TRUE(r.ok) << r.report;
+)SH");
 }
