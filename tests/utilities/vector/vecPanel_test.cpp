@@ -616,13 +616,15 @@ TEST_F(VecParamFixture, EveryOperationBuildsItsOwnControls) {
     ASSERT_TRUE(panel->openBut);
     r.check(*panel, *engine);
   }
-  // Switching operations leaves no control of the one before.
+  // Switching operations leaves no control of the one before: the old box
+  // is freed (its handle, never handed out again, names no control), so no
+  // control of the panel is it, even one made at its address.
   ASSERT_TRUE(engine->step1(6, 601, f, holder));
-  Tedit* old = panel->xedit;
-  ASSERT_TRUE(old);
+  ASSERT_TRUE(panel->xedit);
+  const HWND old = panel->xedit->Handle();
   ASSERT_TRUE(engine->step1(5, 505, f, holder));
   EXPECT_EQ(panel->xedit, nullptr);
-  for (int32_t k = 0; k < panel->ControlCount(); ++k) EXPECT_NE(panel->Controls(k), old);
+  EXPECT_EQ(Tcontrol::FromHandle(old), nullptr);
 }
 
 TEST_F(VecParamFixture, ClipEdgesTakeTheExtentsEndsAndTheDraggedBoxRewritesThem) {
