@@ -225,6 +225,8 @@ void TdrawMan::newObject(Tgob& ob) {
 }
 
 void TdrawMan::finishFromMap() {
+  // The panel's own finish is bypassed: what was typed there still goes in.
+  if (ge) ge->takeTyping();
   if (ge && ge->gob()) ge->gob()->state = 0;
   finishNew();
 }
@@ -241,7 +243,6 @@ void TdrawMan::endNewObject() {
 
 void TdrawMan::finishNew() {
   if (!ge) return;
-  ge->takeTyping();
   const bool changed = ge->changed();
   ge->hidePanel();
   endNewObject();
@@ -372,8 +373,12 @@ void TdrawMan::doEditMode(const std::vector<Tgob*>& objects) {
   }
   if (objects.empty() || !objects[0]) return;
   if (TobjectEditPanel* panel = prepareEditPanel()) panel->showGob(*objects[0], false);
-  // A right click on the map with nothing drawn quits the edit.
-  sn.onFinishEdit = [this](TzqObject*) { doFinishEdit(false); };
+  // A right click on the map with nothing drawn quits the edit, past the
+  // panel's own finish: what was typed there still goes in.
+  sn.onFinishEdit = [this](TzqObject*) {
+    if (ge) ge->takeTyping();
+    doFinishEdit(false);
+  };
   layoutOpen();
 }
 
@@ -383,7 +388,6 @@ void TdrawMan::doFinishEdit(bool deleteButton) {
     if (ge) ge->dropGob();
     if (onDeleteEdit) onDeleteEdit();
   } else if (onQuitEdit) {
-    if (ge) ge->takeTyping();
     onQuitEdit();
   }
   if (ge) ge->hidePanel();

@@ -46,7 +46,8 @@ public:
   // The panel reports a change of the object since it was shown.
   virtual bool changed() const = 0;
   // What was typed into the panel and still waits to be passed on goes into
-  // the object now: the edit ends.
+  // the object now: the edit ends by a route other than the panel's own
+  // finish (a right click on the map).
   virtual void takeTyping() {}
   // The object was deleted by another route: drop the reference now.
   virtual void dropGob() = 0;

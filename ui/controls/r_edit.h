@@ -430,7 +430,9 @@ protected:
   void WndProc(Tmsg& msg) override;
 
 private:
-  void changeStep(bool fromDelay);
+  void changeStep();
+  // The change that waited out `delay` (or was flushed) is reported.
+  void reportWaiting();
   bool fsetting = false; // text set by code: no change event
   std::unique_ptr<TdelayedOwner> fdelays;
 };
@@ -550,6 +552,9 @@ private:
   void innerKeyUp(uint16_t key);
   // The inner box's text changed by the user's keys.
   void typedStep();
+  // The change that waited out `delay` (or was flushed) is reported, typed
+  // or not as it was.
+  void reportWaiting();
   std::string fpending; // memo text set again at the next paint
   bool fhavePending = false;
   bool fcodeSet = false;     // text set by code: no change event

@@ -85,7 +85,7 @@ Tedit::Tedit(Tcontrol* owner) : TEdit(owner), fdelays(std::make_unique<TdelayedO
     if (!editCharAllowed(numeric, text32(), SelStart(), c)) c = 0;
   };
   TCustomEdit::onChange = [this](TCustomEdit&) {
-    if (!fsetting) changeStep(false);
+    if (!fsetting) changeStep();
   };
 }
 
@@ -101,30 +101,28 @@ void Tedit::setText(const std::string& value) {
 }
 
 void Tedit::ForceChange() {
-  changeStep(false);
+  changeStep();
 }
 
 void Tedit::flushChange() {
   if (!de) return;
   delete de;
+  reportWaiting();
+}
+
+void Tedit::reportWaiting() {
   de = nullptr;
   editDone(this);
   if (onChange) onChange(this);
 }
 
-void Tedit::changeStep(bool fromDelay) {
+void Tedit::changeStep() {
   if (!onChange) return;
-  if (fromDelay) {
-    de = nullptr;
-    editDone(this);
-    onChange(this);
-    return;
-  }
   if (delay > 0) {
     if (de) {
       de->restart();
     } else {
-      de = fdelays->delay(uint32_t(delay), [this](TzqObject*) { changeStep(true); });
+      de = fdelays->delay(uint32_t(delay), [this](TzqObject*) { reportWaiting(); });
       editWaits(this, [](void* e) { static_cast<Tedit*>(e)->flushChange(); });
     }
     return;
@@ -516,12 +514,7 @@ void TeditPlus::changeStep() {
     if (de) {
       de->restart();
     } else {
-      de = fdelays->delay(uint32_t(delay), [this](TzqObject*) {
-        de = nullptr;
-        freportTyped = ftyped;
-        codeSet();
-        if (onChange) onChange(this);
-      });
+      de = fdelays->delay(uint32_t(delay), [this](TzqObject*) { reportWaiting(); });
     }
     if (ftyped) editWaits(this, [](void* e) { static_cast<TeditPlus*>(e)->flushChange(); });
     return;
@@ -546,9 +539,13 @@ void TeditPlus::flushChange() {
   // time, as before.
   if (!de || !ftyped) return;
   delete de;
+  reportWaiting();
+}
+
+void TeditPlus::reportWaiting() {
   de = nullptr;
+  freportTyped = ftyped;
   codeSet();
-  freportTyped = true;
   if (onChange) onChange(this);
 }
 
