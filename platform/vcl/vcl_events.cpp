@@ -6,6 +6,8 @@
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_internal.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace korvane {
@@ -242,8 +244,8 @@ Tcontrol* hintSourceAt(Tcontrol* c, TPoint p, Tcontrol* under) {
 // Builds and dispatches one mouse message at a client point of a form. The
 // target is the captured control, else the topmost visible enabled control
 // under the point; wheel messages carry the screen point.
-void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t message,
-                                      uintptr_t extra) {
+void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra,
+                                      uint8_t sdlClicks) {
   const TPoint screen = form->ClientToScreen(client);
   cursor = screen;
   Tcontrol* under = form->ControlAtPos(client);
@@ -257,7 +259,17 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
     updateHintSource(under ? hintSourceAt(form, client, under) : nullptr);
   }
   Tcontrol* target = message == WM_MOUSEWHEEL ? under : (capture ? capture : under);
-  if (!target) return;
+  if (!target) {
+    if (sdlClicks > 0) pressClicks = 0; // a press on no control ends a run of clicks
+    return;
+  }
+  if (sdlClicks > 0) {
+    const uint8_t button = message == WM_LBUTTONDOWN   ? SDL_BUTTON_LEFT
+                           : message == WM_RBUTTONDOWN ? SDL_BUTTON_RIGHT
+                                                       : SDL_BUTTON_MIDDLE;
+    const uint8_t clicks = clickCount(target, screen, button, sdlClicks);
+    if (clicks >= 2 && clicks % 2 == 0) message += 2; // the DBLCLK message
+  }
   applyCursor(capture ? capture : under);
   const bool isDown = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
                       message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
@@ -285,11 +297,16 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
     capture = nullptr;
 }
 
-uint8_t Tapplication::Impl::clickCount(uint32_t windowId, uint8_t button, uint8_t sdlClicks) {
-  const bool goesOn = sdlClicks >= 2 && pressClicks > 0 && windowId == pressWindow &&
-                      button == pressButton && pressClicks < 255;
+uint8_t Tapplication::Impl::clickCount(const Tcontrol* target, TPoint screen, uint8_t button,
+                                       uint8_t sdlClicks) {
+  const HWND h = target->Handle();
+  const bool near = std::abs(screen.x - pressAt.x) <= kDoubleClickSlop &&
+                    std::abs(screen.y - pressAt.y) <= kDoubleClickSlop;
+  const bool goesOn = sdlClicks >= 2 && pressClicks > 0 && h == pressControl &&
+                      button == pressButton && near && pressClicks < 255;
   pressClicks = goesOn ? uint8_t(pressClicks + 1) : 1;
-  pressWindow = windowId;
+  pressControl = h;
+  pressAt = screen;
   pressButton = button;
   return pressClicks;
 }
@@ -368,8 +385,10 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
     const uint8_t b = e.button.button;
     if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) return true;
     setKey(buttonVk(b), down);
-    const uint8_t clicks = down ? clickCount(e.button.windowID, b, e.button.clicks) : 0;
-    if (!f) return true;
+    if (!f) {
+      if (down) pressClicks = 0;
+      return true;
+    }
     uint32_t msg;
     if (b == SDL_BUTTON_LEFT)
       msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
@@ -377,8 +396,8 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
       msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
     else
       msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    if (clicks >= 2 && clicks % 2 == 0) msg += 2; // the DBLCLK message
-    mouseMessage(f, {e.button.x, e.button.y}, msg, 0);
+    mouseMessage(f, {e.button.x, e.button.y}, msg, 0,
+                 down ? std::max<uint8_t>(e.button.clicks, 1) : 0);
     return true;
   }
   case SDL_MOUSEWHEEL: {

@@ -95,9 +95,14 @@ struct Tapplication::Impl {
   // handled, and the window whose composition is open (0 when none).
   std::string imeText;
   uint32_t imeWindow = 0;
-  // The last button press: its window, its button and its place in a run of
+  // The last button press: the control it went to (by handle: the control
+  // may be gone), its screen place, its button and its place in a run of
   // clicks (1 a single click, 2 the second of a double click, ...); 0: none.
-  uint32_t pressWindow = 0;
+  HWND pressControl = 0;
+  TPoint pressAt;
+  // How far, in px either way, a press may lie from the one before and still
+  // be the next click of its run (a hand's jitter, as desktops allow).
+  static constexpr int32_t kDoubleClickSlop = 4;
   uint8_t pressButton = 0;
   uint8_t pressClicks = 0;
 
@@ -125,14 +130,19 @@ struct Tapplication::Impl {
 
   Tform* formOfWindow(uint32_t windowId) const;
   void setKey(uint16_t vk, bool down);
-  void mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra);
+  // sdlClicks: for a press, SDL's count of it in its run of clicks (0 for
+  // other messages); the press then comes as a DBLCLK message when it is
+  // the second (fourth ...) of a run.
+  void mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra,
+                    uint8_t sdlClicks = 0);
   // The place of a press in its run of clicks. SDL counts a press soon after
   // and near the last press of its button (window-relative places, the
-  // desktop's double-click time and radius) as the next click, whichever
-  // window either came in; a run here goes on only in the window and with the
-  // button of the press before, so a press in a newly opened window is a
-  // single click. sdlClicks: SDL's count for the press.
-  uint8_t clickCount(uint32_t windowId, uint8_t button, uint8_t sdlClicks);
+  // desktop's double-click time and a radius of 32 px) as the next click,
+  // whichever window or control either came to. A run here goes on only with
+  // the button and the control of the press before, and within
+  // kDoubleClickSlop px of it on the screen, so a press on a newly shown
+  // window, menu row or button near the one just clicked is a single click.
+  uint8_t clickCount(const Tcontrol* target, TPoint screen, uint8_t button, uint8_t sdlClicks);
   void updateHover(Tcontrol* now);
   void updateHintSource(Tcontrol* now);
   void controlGone(Tcontrol* c);

@@ -288,22 +288,10 @@ click 20 743
 waitfor 'grep -q "settool pan" "$log"'
 click 1250 1000
 waitfor '! lit'
-# The layer row's menu opened and its entry at X Y clicked. A click the menu
-# did not take (no row click in the log a while after the program handled
-# it) is made again on the menu opened afresh; one that was taken is never
-# repeated, so no choice is made twice.
-rowchoose() {
-  local n end
-  n=$(grep -c "domenuClick" "$log" || true)
-  rowmenu
-  entry "$1" "$2"
-  end=$((SECONDS+10))
-  until [ "$(grep -c domenuClick "$log")" -gt "$n" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
-  [ "$(grep -c domenuClick "$log")" -gt "$n" ] && return 0
-  step "the click on the row menu's entry was not taken: the menu is opened again"
-  rowmenu
-  entry "$1" "$2"
-}
+# The layer row's menu opened and its entry at X Y clicked. The entry lies
+# 19 px below the one chosen just before, on the menu shown afresh: a single
+# click, however soon it comes.
+rowchoose() { rowmenu; entry "$1" "$2"; }
 step zoom to the layer
 rowchoose 330 218
 waitfor lit
@@ -326,7 +314,10 @@ click 1000 600; click 1200 700; click 1200 700 3
 waitfor 'dark 1100 650'
 confirmnew
 # The section opened again shows the rows for the live layer as it is now.
-sideclick 100 58; sideclick 100 58
+# The header is pressed again only once the double-click time (half a
+# second) has passed since the first press was handled: two presses at one
+# place within it are a double click, which opens or closes nothing.
+sideclick 100 58; sleep 0.6; sideclick 100 58
 entry 230 182
 waitfor '[ -n "$(popup)" ]'
 timeout 30 import -window root "$D/history.png"

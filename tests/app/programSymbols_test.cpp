@@ -89,7 +89,7 @@ waitfor menuup
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
 step import the style set
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 clickin "$f" 300 89

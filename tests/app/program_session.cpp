@@ -200,6 +200,12 @@ hovermenu() {
     { [ \$SECONDS -lt \$((asked+6)) ] ||
       { xdotool mousemove --window \"\$wid\" 700 600; settle; hoveron $x $y; asked=\$SECONDS; }; false; }"
 }
+# Browses for a style set to import as the project's: the Styles section's
+# "Import a style set file" row's quick menu opened and its first entry,
+# "Browse for file", chosen. A click on the row itself browses only while the
+# row's menu has not been filled, and a rest on the row fills it, so a click
+# that comes a little late would do nothing.
+importset() { hovermenu 230 124 300 118 100 14; entry 330 126; }
 # Rests on the side-menu row at height Y (x 200) until its quick menu shows
 # ink at height Y2 beside it.
 menuhover() { hovermenu 200 "$1" 300 $(($2-7)) 100 14; }

@@ -194,7 +194,7 @@ waitfor menuup
 step import the style set
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89

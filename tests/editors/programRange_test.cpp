@@ -75,7 +75,7 @@ waitfor menuup
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
 step import the style set
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89
@@ -239,7 +239,7 @@ waitfor menuup
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
 step import the style set
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89
@@ -364,7 +364,7 @@ waitfor '[ "$(rootdark 1070 400 130 260)" -gt 200 ]'
 step import the style set
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89

@@ -61,7 +61,7 @@ waitfor menuup
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
 step import the style set
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89
@@ -209,7 +209,7 @@ waitfor menuup
 key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ]'
 step import the style set
-click 230 124
+importset
 waitfor "win '^Choose file'"
 f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89

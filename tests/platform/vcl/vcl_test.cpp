@@ -748,13 +748,14 @@ TEST_F(Ui, DelayedCallsNeverRunEarly) {
   EXPECT_EQ(early, 0) << "of 180 calls of 1, 2 and 5 ms";
 }
 
-// Clicks run into a double click only within one window. SDL counts a press
-// soon after and near the last (in window-relative places) as the next click
-// wherever it lands, so a press in a second window at the place of the first
-// window's press would come as a double click and raise no click. The time
-// hint stretches the double-click time, so that a loaded machine's pace
-// cannot part two presses; the radius is the usual 32 px.
-TEST_F(Ui, ClicksAreCountedPerWindow) {
+// Clicks run into a double click only on one control, near the press
+// before. SDL counts a press soon after and within 32 px (in window-relative
+// places) of the last as the next click wherever it lands, so a press in a
+// second window at the place of the first window's press, or on a menu row
+// just shown below the row clicked, would come as a double click and raise
+// no click. The time hint stretches the double-click time, so that a loaded
+// machine's pace cannot part two presses; the radius is the usual 32 px.
+TEST_F(Ui, ClicksRunIntoADoubleClickOnlyOnOneControlAndPlace) {
   if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
   KV_NEED_TOOL("xdotool");
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "60000");
@@ -767,8 +768,9 @@ TEST_F(Ui, ClicksAreCountedPerWindow) {
   } resetHints;
   Tform a, b;
   Probe pa(&a, "a", {0, 0, 200, 100});
+  Probe pc(&a, "c", {200, 0, 300, 100}); // beside pa in the same window
   Probe pb(&b, "b", {0, 0, 200, 100});
-  a.SetBounds(0, 0, 200, 100);
+  a.SetBounds(0, 0, 300, 100);
   b.SetBounds(400, 300, 200, 100);
   a.Show();
   b.Show();
@@ -788,11 +790,16 @@ TEST_F(Ui, ClicksAreCountedPerWindow) {
       {"clicks-6 back in the first window", &pa, 20, 20, "click"},
       {"clicks-7 beyond the radius", &pa, 120, 70, "click"},
       {"clicks-8 then near it", &pa, 121, 70, "dbl"},
+      {"clicks-9 elsewhere", &pa, 190, 50, "click"},
+      {"clicks-10 the control beside, 11 px on", &pc, 1, 50, "click"},
+      {"clicks-11 19 px below: inside SDL's radius", &pc, 1, 69, "click"},
+      {"clicks-12 there again", &pc, 1, 69, "dbl"},
   };
   for (const auto& k : steps) {
     SCOPED_TRACE(k.id);
     pa.log.clear();
     pb.log.clear();
+    pc.log.clear();
     const TPoint at = k.on->ClientToScreen({k.x, k.y});
     ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"}));
     const std::string other = std::string(k.want) == "click" ? "dbl" : "click";
