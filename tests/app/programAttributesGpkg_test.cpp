@@ -124,8 +124,10 @@ openform() {
 firstrow() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
 # The live layer saved over the file it was loaded from (the save menu's
 # first recent file), the question whether to replace it answered yes.
+# The save row's menu is known shown by the program's log as well as by its
+# ink: the live layer's objects on the map may lie where its entry stands.
 savelive() {
-  waitfor 'xdotool mousemove --window "$wid" 240 122 mousemove --window "$wid" 250 128; sleep 0.3; [ "$(darkin 290 140 150 12)" -gt 20 ]'
+  hovermenu 250 128 290 140 150 12 20
   xdotool mousemove --window "$wid" 350 145; click 360 147
   waitfor '[ -n "$(other)" ]'
   local q; q=$(other)
