@@ -297,17 +297,31 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
     capture = nullptr;
 }
 
+uint32_t Tapplication::Impl::doubleClickMs() const {
+  const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+  const long ms = hint && *hint ? std::strtol(hint, nullptr, 10) : 0;
+  return ms > 0 ? uint32_t(ms) : 500;
+}
+
 uint8_t Tapplication::Impl::clickCount(const Tcontrol* target, TPoint screen, uint8_t button,
                                        uint8_t sdlClicks) {
   const HWND h = target->Handle();
   const bool near = std::abs(screen.x - pressAt.x) <= kDoubleClickSlop &&
                     std::abs(screen.y - pressAt.y) <= kDoubleClickSlop;
-  const bool goesOn = sdlClicks >= 2 && pressClicks > 0 && h == pressControl &&
-                      button == pressButton && near && pressClicks < 255;
+  // The server's time of this press: the X press just passed on, when it is
+  // of this button.
+  const bool hasXTime = nextXPress && nextXButton == button;
+  nextXPress = false;
+  const bool soon =
+      hasXTime && pressHasXTime ? nextXTime - pressXTime <= doubleClickMs() : sdlClicks >= 2;
+  const bool goesOn = soon && pressClicks > 0 && h == pressControl && button == pressButton &&
+                      near && pressClicks < 255;
   pressClicks = goesOn ? uint8_t(pressClicks + 1) : 1;
   pressControl = h;
   pressAt = screen;
   pressButton = button;
+  pressHasXTime = hasXTime;
+  pressXTime = nextXTime;
   return pressClicks;
 }
 
@@ -369,6 +383,16 @@ bool Tapplication::Impl::handleSdlEvent(const SDL_Event& e) {
       break;
     default:
       break;
+    }
+    return true;
+  }
+  case SDL_SYSWMEVENT: {
+    uint8_t button = 0;
+    uint32_t time = 0;
+    if (x11PressTime(e, button, time)) {
+      nextXPress = true;
+      nextXButton = button;
+      nextXTime = time;
     }
     return true;
   }

@@ -100,6 +100,13 @@ struct Tapplication::Impl {
   // clicks (1 a single click, 2 the second of a double click, ...); 0: none.
   HWND pressControl = 0;
   TPoint pressAt;
+  // The time of that press by the X server's clock (ms), when it came with
+  // one; and the server's time of the press SDL is about to pass on.
+  bool pressHasXTime = false;
+  uint32_t pressXTime = 0;
+  bool nextXPress = false;
+  uint8_t nextXButton = 0;
+  uint32_t nextXTime = 0;
   // How far, in px either way, a press may lie from the one before and still
   // be the next click of its run (a hand's jitter, as desktops allow).
   static constexpr int32_t kDoubleClickSlop = 4;
@@ -135,14 +142,18 @@ struct Tapplication::Impl {
   // the second (fourth ...) of a run.
   void mouseMessage(Tform* form, TPoint client, uint32_t message, uintptr_t extra,
                     uint8_t sdlClicks = 0);
-  // The place of a press in its run of clicks. SDL counts a press soon after
-  // and near the last press of its button (window-relative places, the
-  // desktop's double-click time and a radius of 32 px) as the next click,
-  // whichever window or control either came to. A run here goes on only with
-  // the button and the control of the press before, and within
-  // kDoubleClickSlop px of it on the screen, so a press on a newly shown
-  // window, menu row or button near the one just clicked is a single click.
+  // The place of a press in its run of clicks. A run goes on only with the
+  // button and the control of the press before, within kDoubleClickSlop px
+  // of it on the screen, so a press on a newly shown window, menu row or
+  // button near the one just clicked is a single click; and within the
+  // double-click time of it (SDL's hint, else 500 ms). On X11 the time is
+  // the server's, when each press was made: SDL's own count (sdlClicks)
+  // times the presses when the program reads them, so two presses that
+  // waited together while the program was busy would be a double click,
+  // and a double click whose first press took long to handle two single
+  // ones. Without the server's times SDL's count stands for the time.
   uint8_t clickCount(const Tcontrol* target, TPoint screen, uint8_t button, uint8_t sdlClicks);
+  uint32_t doubleClickMs() const;
   void updateHover(Tcontrol* now);
   void updateHintSource(Tcontrol* now);
   void controlGone(Tcontrol* c);
@@ -172,6 +183,9 @@ bool sdlOnX11();
 // the program (Xlib's default answer to any error), while every other error
 // still goes to the handler that was there before. Nothing elsewhere.
 void x11AfterVideoInit();
+// The button and the server time (ms) of an X button press that SDL passes
+// on as a system event; false for any other event.
+bool x11PressTime(const SDL_Event& e, uint8_t& button, uint32_t& time);
 uint16_t vkFromSdl(SDL_Keycode key, SDL_Scancode scan);
 uintptr_t mouseKeyState(const uint8_t* keys);
 TShiftState shiftFromKeys(const uint8_t* keys);

@@ -156,6 +156,7 @@ void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot) 
   F(int, SDL_SetClipboardText, -1, (const char* text), (text))                                     \
   V(SDL_SetCursor, (SDL_Cursor * cursor), (cursor))                                                \
   F(SDL_bool, SDL_SetHint, SDL_FALSE, (const char* name, const char* value), (name, value))        \
+  F(const char*, SDL_GetHint, nullptr, (const char* name), (name))                                 \
   V(SDL_SetTextInputRect, (const SDL_Rect* rect), (rect))                                          \
   V(SDL_SetWindowAlwaysOnTop, (SDL_Window * window, SDL_bool on_top), (window, on_top))            \
   V(SDL_SetWindowBordered, (SDL_Window * window, SDL_bool bordered), (window, bordered))           \

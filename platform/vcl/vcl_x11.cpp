@@ -95,6 +95,20 @@ void x11AfterVideoInit() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const XErrorHandler before = XSetErrorHandler(toleratingErrorHandler);
   if (before != toleratingErrorHandler) previousErrorHandler = before;
+  // The server's own events come too, each just before SDL's event made
+  // from it: a button press's server time is when the user pressed, where
+  // SDL stamps the press when the program gets round to reading it.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool x11PressTime(const SDL_Event& e, uint8_t& button, uint32_t& time) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x = e.syswm.msg->msg.x11.event;
+  if (x.type != ButtonPress) return false;
+  button = uint8_t(x.xbutton.button); // 1 left, 2 middle, 3 right, as SDL numbers them
+  time = uint32_t(x.xbutton.time);
+  return true;
 }
 
 } // namespace korvane

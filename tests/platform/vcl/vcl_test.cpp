@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/gdi/canvas.h"
 #include "platform/core/pl_error.h"
@@ -805,6 +806,63 @@ TEST_F(Ui, ClicksRunIntoADoubleClickOnlyOnOneControlAndPlace) {
     const std::string other = std::string(k.want) == "click" ? "dbl" : "click";
     EXPECT_NE(k.on->log.find(k.want), std::string::npos) << k.on->log;
     EXPECT_EQ(k.on->log.find(other), std::string::npos) << k.on->log;
+  }
+}
+
+// A double click is timed by when its presses were made, not by when the
+// program read them: two presses 150 ms apart are a double click though the
+// first took 800 ms to handle, and two presses 700 ms apart are two clicks
+// though both waited until the program read them together. SDL's own count
+// gives the opposite in both (it stamps a press when it reads it).
+TEST_F(Ui, DoubleClicksAreTimedByWhenThePressesWereMade) {
+  if (!kvui::onRealX()) GTEST_SKIP() << "needs an X server";
+  KV_NEED_TOOL("xdotool");
+  SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME); // 500 ms
+  Tform f;
+  Probe p(&f, "p", {0, 0, 200, 100});
+  f.SetBounds(0, 0, 200, 100);
+  f.Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing(); }));
+  const TPoint at = p.ClientToScreen({50, 50});
+  ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(at.x), std::to_string(at.y)}));
+  ASSERT_TRUE(kvui::settle());
+  const auto count = [&](const std::string& word) {
+    size_t n = 0;
+    for (size_t i = p.log.find(word); i != std::string::npos; i = p.log.find(word, i + 1)) ++n;
+    return n;
+  };
+  const auto clickTwice = [](int delayMs) {
+    return kvtest::runTool(
+               {"xdotool", "click", "--repeat", "2", "--delay", std::to_string(delayMs), "1"})
+               .exitCode == 0;
+  };
+  {
+    SCOPED_TRACE("presses 150 ms apart, the first handled slowly");
+    p.log.clear();
+    bool slow = true;
+    p.onMouseDown = [&](Tcontrol&, TMouseButton, TShiftState, int, int) {
+      if (std::exchange(slow, false)) std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    };
+    ASSERT_TRUE(kvui::xdo({"click", "--repeat", "2", "--delay", "150", "1"}));
+    ASSERT_TRUE(kvui::settle());
+    EXPECT_EQ(count("click "), 1u) << p.log;
+    EXPECT_EQ(count("dbl "), 1u) << p.log;
+  }
+  {
+    SCOPED_TRACE("presses 700 ms apart, read together");
+    p.log.clear();
+    p.onMouseDown = nullptr;
+    // Away from the presses before, so that the first press starts a run.
+    const TPoint away = p.ClientToScreen({120, 50});
+    ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(away.x), std::to_string(away.y)}));
+    // Nothing is read while the tool runs: every press waits in the queue.
+    bool sent = false;
+    std::thread tool([&] { sent = clickTwice(700); });
+    tool.join();
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(kvui::settle());
+    EXPECT_EQ(count("click "), 2u) << p.log;
+    EXPECT_EQ(count("dbl "), 0u) << p.log;
   }
 }
 

@@ -10,6 +10,6 @@ TEST(Xvfb, WindowTestsPassOnARealXServer) {
   EXPECT_TRUE(kvui::runRealXChild(
       "Ui.ClickReaches*:Ui.Capture*:Ui.Hook*:Ui.Align*:Ui.Invalidated*:Ui.Timer*:Ui.ModalLoop*:"
       "Ui.ClipboardBitmap*:Ui.PointerAndButtons*:Ui.PaintedForm*:Ui.EventSentToAGone*:"
-      "Ui.ClicksRunInto*:Std.*",
-      25));
+      "Ui.ClicksRunInto*:Ui.DoubleClicksAreTimed*:Std.*",
+      26));
 }
