@@ -127,6 +127,9 @@ cycle() {
   key KP_Subtract
   waitfor "map '$D/out.png' && ! same '$1' '$D/out.png'"
   local ends; ends=$(grep -c "layers end" "$log" || true)
+  # A user's pace: key releases within 200 ms of a handled one count as
+  # repeats, and the map may show the zoom out sooner than that.
+  sleep 0.3
   key KP_Add
   # The zoomed-in draw has ended before the map is judged still.
   waitfor "[ \$(grep -c 'layers end' \"\$log\") -gt $ends ]"
