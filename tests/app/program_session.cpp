@@ -24,7 +24,12 @@ waitfor() {
   until eval "$1"; do
     [ $SECONDS -lt $end ] || {
       step "timed out: $1"
-      # What the screen showed, kept with the test's files.
+      # Whether the program was still there and its event loop still came
+      # round (it answers pings), and what the screen showed, kept with the
+      # test's files.
+      [ -z "${pid:-}" ] || step "the program: $(ps -o stat=,wchan=,time= -p "$pid" 2>&1 || echo ended)"
+      [ -z "${wid:-}" ] || { "$XSYNC" "$wid" 1 5 >/dev/null 2>&1 && step "its window answers" ||
+                             step "its window does not answer"; }
       timeout 30 import -window root "$D/timed-out.png" 2>/dev/null || true
       return 1
     }
