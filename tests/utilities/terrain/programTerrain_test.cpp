@@ -100,11 +100,16 @@ opensection() {
   waitfor "grep -q \"3D terrain menu: GB terrain data $1\" \"\$log\""
   waitfor sidestill
 }
+# The log from the last pop-out shown on: the places of its controls follow
+# its own line, each line written in turn.
+sincepop() { sed -n '/terrain pop-out: /h; /terrain pop-out: /!H; ${x;p;}' "$log"; }
 # The screen centre of a logged option control, in the main window: CX CY.
+# Waits until the program has logged it for the pop-out shown last.
 ctl() {
   geom "$wid"
   local ax ay
-  read -r ax ay < <(grep "terrain control $1 at" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
+  waitfor "sincepop | grep -q 'terrain control $1 at'"
+  read -r ax ay < <(sincepop | grep "terrain control $1 at" | tail -1 | tr -d '\r' | awk '{print $(NF-1), $NF}')
   CX=$((ax - X))
   CY=$((ay - Y))
 }
