@@ -228,8 +228,16 @@ projectopen() {
 # opening) and resting on the row again while the menu has not shown for a
 # few seconds.
 savemenu() {
-  local asked shown
+  local asked shown end
   shown=$(grep -c "quick menu shown" "$log" || true)
+  # Just after a start the program has opened the section and put the
+  # pointer on it, but may not have painted it open yet: a click on its
+  # header then closes it. So the header is clicked only while the section
+  # is still seen closed once the program has come round and a few seconds
+  # have passed.
+  settle
+  end=$((SECONDS+5))
+  until projectopen || [ $SECONDS -ge $end ]; do sleep 0.2; done
   projectopen || sideclick 100 42
   hoveron 250 94; asked=$SECONDS
   waitfor '{ [ $(grep -c "quick menu shown" "$log") -gt $shown ] && [ "$(darkin 300 106 120 14)" -gt 10 ]; } || { projectopen || { sideclick 100 42; asked=0; }
