@@ -100,6 +100,8 @@ struct Tapplication::Impl {
   // clicks (1 a single click, 2 the second of a double click, ...); 0: none.
   HWND pressControl = 0;
   TPoint pressAt;
+  uint8_t pressButton = 0;
+  uint8_t pressClicks = 0;
   // The time of that press by the X server's clock (ms), when it came with
   // one; and the server's time of the press SDL is about to pass on.
   bool pressHasXTime = false;
@@ -110,8 +112,6 @@ struct Tapplication::Impl {
   // How far, in px either way, a press may lie from the one before and still
   // be the next click of its run (a hand's jitter, as desktops allow).
   static constexpr int32_t kDoubleClickSlop = 4;
-  uint8_t pressButton = 0;
-  uint8_t pressClicks = 0;
 
   // Key table by virtual-key code: bit 0 down, bit 1 toggle, bit 2 pressed
   // since the last GetAsyncKeyState.

@@ -831,11 +831,6 @@ TEST_F(Ui, DoubleClicksAreTimedByWhenThePressesWereMade) {
     for (size_t i = p.log.find(word); i != std::string::npos; i = p.log.find(word, i + 1)) ++n;
     return n;
   };
-  const auto clickTwice = [](int delayMs) {
-    return kvtest::runTool(
-               {"xdotool", "click", "--repeat", "2", "--delay", std::to_string(delayMs), "1"})
-               .exitCode == 0;
-  };
   {
     SCOPED_TRACE("presses 150 ms apart, the first handled slowly");
     p.log.clear();
@@ -857,7 +852,11 @@ TEST_F(Ui, DoubleClicksAreTimedByWhenThePressesWereMade) {
     ASSERT_TRUE(kvui::xdo({"mousemove", std::to_string(away.x), std::to_string(away.y)}));
     // Nothing is read while the tool runs: every press waits in the queue.
     bool sent = false;
-    std::thread tool([&] { sent = clickTwice(700); });
+    std::thread tool([&] {
+      sent =
+          kvtest::runTool({"xdotool", "click", "--repeat", "2", "--delay", "700", "1"}).exitCode ==
+          0;
+    });
     tool.join();
     ASSERT_TRUE(sent);
     ASSERT_TRUE(kvui::settle());
