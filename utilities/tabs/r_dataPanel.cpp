@@ -1,11 +1,13 @@
 // The Databases section: its menu, table commands and column picker.
 #include "utilities/tabs/r_dataPanel.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_save.h"
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
@@ -76,35 +78,69 @@ const char* dataPanelHelpKey(int32_t kind) {
 bool dataWriteReplacing(const std::string& target,
                         const std::function<bool(const std::string& tmp, std::string& why)>& write,
                         std::string& why) {
-  const fs::path t(target);
-  const std::string ext = t.extension().string();
-  std::string tmp;
-  std::error_code ec;
-  for (int32_t i = 0;; ++i) {
-    tmp = (t.parent_path() / (t.stem().string() + ".part" + std::to_string(i) + ext)).string();
-    if (!fs::exists(fs::symlink_status(tmp, ec))) break;
+  platform::TsaveFile save;
+  if (!save.begin(target, why, true)) {
+    why = "cannot write " + target + ": " + why;
+    return false;
   }
-  const auto removeTmp = [&] {
-    std::error_code e;
-    fs::remove(tmp, e);
-    // The companions a table writer may leave beside a dBase table.
-    for (const char* c : {".cpg", ".dbt"}) fs::remove(fs::path(tmp).replace_extension(c), e);
+  // The temporary file and the files a writer puts beside it (a table's
+  // ".cpg", a drawing's index) share a unique stem: the temporary's name
+  // less the target's extension.
+  const fs::path tmp(save.path()), real(save.target());
+  const std::string ext = real.extension().string();
+  const std::string tmpName = tmp.filename().string();
+  const std::string tmpStem = tmpName.substr(0, tmpName.size() - ext.size());
+  const std::string realName = real.filename().string();
+  const std::string realStem = realName.substr(0, realName.size() - ext.size());
+  auto companions = [&] {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(tmp.parent_path(), ec)) {
+      const std::string name = e.path().filename().string();
+      if (name != tmpName && name.size() > tmpStem.size() && name.starts_with(tmpStem))
+        found.push_back(e.path());
+    }
+    return found;
   };
-  if (!write(tmp, why)) {
-    removeTmp();
+  auto removeAll = [&] {
+    std::error_code ec;
+    for (const fs::path& c : companions()) fs::remove(c, ec);
+    save.cancel();
+  };
+  if (!write(tmp.string(), why)) {
+    removeAll();
     if (why.empty()) why = "cannot write " + target;
     return false;
   }
-  if (!fs::exists(tmp, ec)) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(tmp, ec);
+  if (ec || size == 0) {
+    removeAll();
     why = "nothing was written to " + target;
     return false;
   }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    removeTmp();
-    why = "cannot write " + target + ": " + ec.message();
+  // The companions take the target's stem; a dBase table written without a
+  // ".cpg" loses the old table's, which would name another code page for it.
+  std::vector<std::string> moved;
+  for (const fs::path& c : companions()) {
+    const std::string to = realStem + c.filename().string().substr(tmpStem.size());
+    fs::rename(c, real.parent_path() / to, ec);
+    if (ec) {
+      const std::string cause = ec.message();
+      removeAll();
+      why = "cannot write " + (real.parent_path() / to).string() + ": " + cause;
+      return false;
+    }
+    moved.push_back(to);
+  }
+  if (!save.commit(why)) {
+    why = "cannot write " + target + ": " + why;
     return false;
   }
+  if (ext == ".dbf" || ext == ".DBF")
+    for (const char* cpg : {".cpg", ".CPG"})
+      if (std::find(moved.begin(), moved.end(), realStem + cpg) == moved.end())
+        fs::remove(real.parent_path() / (realStem + cpg), ec);
   return true;
 }
 

@@ -36,8 +36,11 @@ constexpr int32_t dp_edit = 1, dp_clear = 2, dp_update = 3, dp_export = 4, dp_de
                   dp_removeAtt = 14;
 
 // Writes `target` through `write`, which is handed a temporary name beside
-// it with the same extension; the temporary file is renamed over the target
-// once written, and removed when the write fails. False with the cause in
+// it with the same extension (a platform::TsaveFile's); the temporary file
+// is renamed over the target once written, with the files the writer put
+// beside it under the same stem (a table's ".cpg", a drawing's index), and
+// removed with them when the write fails or writes nothing. A dBase table
+// written without a ".cpg" drops the old table's. False with the cause in
 // `why` (the target untouched).
 bool dataWriteReplacing(const std::string& target,
                         const std::function<bool(const std::string& tmp, std::string& why)>& write,

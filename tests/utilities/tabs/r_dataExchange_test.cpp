@@ -134,6 +134,44 @@ TEST_F(DataExchange, ExportedAttributesAgreeWithGdal) {
   EXPECT_EQ(opts.fieldBox->Count(), 8);
 }
 
+// A table whose texts need UTF-8 is written with its ".cpg" beside it under
+// the target's own name, and one written over it in code page 850 drops it:
+// GDAL reads the texts back as they were each time, and the folder holds
+// the table (and its code page file) alone, no temporary files.
+TEST_F(DataExchange, AnExportKeepsItsOwnCodePageFileAndLeavesNoTemporaries) {
+  KV_NEED_TOOL("ogrinfo");
+  auto names = [this] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  TgobArray g;
+  exchangeDrawing(g);
+  g.getItem(0)->setcol(0, "Ωmega Łódź"); // Greek and Polish letters
+  std::string why;
+  ASSERT_TRUE(dataExportAttributes(g, {col_id, 0}, dir + "att.dbf", why)) << why;
+  EXPECT_EQ(names(), (std::vector<std::string>{"att.cpg", "att.dbf"}));
+  std::string all = exchangeOgr({"-al", dir + "att.dbf"});
+  EXPECT_NE(all.find("NAME (String) = Ωmega Łódź"), std::string::npos) << all;
+
+  // Written again as a table of code page 850 (the whole-table export of a
+  // drawing), with no ".cpg" of its own.
+  g.getItem(0)->setcol(0, "Café");
+  ASSERT_TRUE(dataWriteReplacing(
+      dir + "att.dbf",
+      [&g](const std::string& tmp, std::string& w) {
+        if (g.SaveAttributes(tmp, true, false)) return true;
+        w = g.err();
+        return false;
+      },
+      why))
+      << why;
+  EXPECT_EQ(names(), (std::vector<std::string>{"att.dbf"}));
+  all = exchangeOgr({"-al", dir + "att.dbf"});
+  EXPECT_NE(all.find("NAME (String) = Café"), std::string::npos) << all;
+}
+
 // Import by "id" from CSV and dBase: values read back, the new column takes
 // the table's type, a name differing only in case counts as existing; in
 // serial order with fewer rows than objects the later objects keep theirs.
