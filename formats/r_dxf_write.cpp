@@ -17,13 +17,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "drawing/r_Data.h"
 #include "formats/r_dxf.h"
 #include "formats/r_dxf_internal.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -293,24 +292,9 @@ bool TwriteDXF::doWrite(TgobArray& g, const std::string& filename, bool selected
   out.pair(0, "ENDSEC");
   out.pair(0, "EOF");
   // Written beside the target and renamed over it when complete.
-  const std::string tmp = filename + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    seterr("cannot create " + tmp);
-    return guard.fail();
-  }
-  const bool wrote = std::fwrite(out.text.data(), 1, out.text.size(), f) == out.text.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!wrote || !closed) {
-    std::filesystem::remove(tmp, ec);
-    seterr("cannot write " + filename);
-    return guard.fail();
-  }
-  std::filesystem::rename(tmp, filename, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    seterr("cannot replace " + filename + ": " + ec.message());
+  std::string why;
+  if (!platform::saveFileBytes(filename, out.text, why)) {
+    seterr("cannot write " + filename + ": " + why);
     return guard.fail();
   }
   setpercent(0);

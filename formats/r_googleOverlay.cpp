@@ -281,9 +281,7 @@ bool TgoogleOverlay::saveOverlay(const std::string& target, const std::string& t
     if (!ok) why = zip.err();
   }
   if (ok) {
-    fs::copy_file(stage / "overlay.kmz", target, fs::copy_options::overwrite_existing, ec);
-    ok = !ec;
-    if (!ok) why = ec.message();
+    ok = platform::copyFileReplacing((stage / "overlay.kmz").string(), target, why);
   }
   fs::remove_all(stage, ec);
   fs::remove(copy, ec);

@@ -26,6 +26,7 @@
 #include "formats/r_dxf_internal.h"
 #include "formats/r_mif.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_save.h"
 
 namespace korvane {
 
@@ -58,27 +59,10 @@ std::string mifQuote(const std::string& s) {
 
 // Writes `text` to `name` through a temporary file renamed over it.
 bool mifSave(const std::string& name, const std::string& text, std::string& why) {
-  const std::string tmp = name + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    why = "cannot create " + tmp;
-    return false;
-  }
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!wrote || !closed) {
-    fs::remove(tmp, ec);
-    why = "cannot write " + name;
-    return false;
-  }
-  fs::rename(tmp, name, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    why = "cannot replace " + name + ": " + ec.message();
-    return false;
-  }
-  return true;
+  std::string cause;
+  if (platform::saveFileBytes(name, text, cause)) return true;
+  why = "cannot write " + name + ": " + cause;
+  return false;
 }
 
 // "yyyy/mm/dd", "yyyy-mm-dd" or "yyyymmdd" as MID's yyyymmdd; empty else.

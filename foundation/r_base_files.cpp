@@ -741,9 +741,10 @@ bool Tos::deletefile(const std::string& filename) {
 }
 
 bool Tos::copyfile(const std::string& source, const std::string& target) {
-  std::error_code ec;
-  if (fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec)) return true;
-  log("** copy file failed: " + source + " -> " + target);
+  // by rename: a failed copy keeps the old target whole
+  std::string why;
+  if (platform::copyFileReplacing(source, target, why)) return true;
+  log("** copy file failed: " + source + " -> " + target + ": " + why);
   return false;
 }
 

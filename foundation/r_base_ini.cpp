@@ -911,13 +911,8 @@ bool TZQini::saveAs(const std::string& filename) {
       ::unlink(backup.c_str());
       if (::link(target.c_str(), backup.c_str()) != 0) {
         std::string old, whyOld;
-        if (readSettingsFile(target, old, whyOld) == FileRead::ok) {
-          FILE* b = std::fopen(backup.c_str(), "wb");
-          if (b) {
-            std::fwrite(old.data(), 1, old.size(), b);
-            std::fclose(b);
-          }
-        }
+        if (readSettingsFile(target, old, whyOld) == FileRead::ok)
+          platform::saveFileBytes(backup, old, whyOld, false);
       }
     }
     if (!save.commit(why)) ok = seterr("cannot write \"" + filename + "\": " + why);

@@ -21,6 +21,7 @@
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers.h"
+#include "platform/core/pl_save.h"
 #include "raster/r_imageMan.h"
 #include "storage/r_File.h"
 
@@ -297,10 +298,8 @@ void TlayerFile::refreshDxf() {
     log("no drawing converted from " + fname);
     return;
   }
-  if (std::FILE* f = std::fopen(stampName.c_str(), "wb")) {
-    std::fwrite(stamp.data(), 1, stamp.size(), f);
-    std::fclose(f);
-  }
+  std::string why;
+  if (!platform::saveFileBytes(stampName, stamp, why)) log("DXF stamp not written: " + why);
 }
 
 TgobArray* TlayerFile::getg() {

@@ -675,7 +675,12 @@ bool bitmanFromMemory(TbitMan& b, int32_t fileType, const std::vector<uint8_t>& 
     b.seterr("no image of that type in memory");
     return false;
   }
-  const std::string name = os.tempdir() + "tempbitmap." + (ext[0] == '.' ? ext.substr(1) : ext);
+  // A name of its own in the temporary folder, made there for this read.
+  const std::string name = os.tempfilename(ext[0] == '.' ? ext.substr(1) : ext);
+  if (name.empty()) {
+    b.seterr("no temporary file for the image");
+    return false;
+  }
   {
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));

@@ -6,6 +6,7 @@
 
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_save.h"
 #include "platform/vcl/clipboard.h"
 #include "tables/r_pickLists.h"
 #include "ui/frame/r_pick.h"
@@ -168,11 +169,9 @@ bool TpickListPanel::exportTo(const std::string& file) {
   if (!pickListMan || pickListMan->current < 0) return false;
   const int32_t i = pickListMan->current;
   const std::string text = pickListExportText(pickListMan->getname(i), *pickListMan->getitem(i));
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    seterr("pick list not written: " + file);
+  std::string why;
+  if (!platform::saveFileBytes(file, text, why)) {
+    seterr("pick list not written: " + file + ": " + why);
     return false;
   }
   return true;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "tables/r_gridHeaders.h"
 #include "tables/r_pickLists.h"
@@ -428,17 +428,17 @@ bool TZQstrTable::saveCsv(const std::string& filename) {
     seterr("no file name for the CSV save");
     return false;
   }
-  const std::string tmp = filename + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    seterr("cannot create " + tmp);
+  platform::TsaveFile save;
+  std::string why;
+  if (!save.begin(filename, why)) {
+    seterr("cannot save " + filename + ": " + why);
     return false;
   }
   bool wrote = true;
   std::string line;
   auto flush = [&] {
     line += "\r\n";
-    wrote = wrote && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    wrote = wrote && save.write(line, why);
     line.clear();
   };
   const int32_t cols = g->colCount();
@@ -458,7 +458,6 @@ bool TZQstrTable::saveCsv(const std::string& filename) {
   const int32_t keepCol = g->pendingcol, keepRow = g->pendingrow;
   const std::string keepValue = g->pendingValue;
   const bool keepValid = g->pendingValid;
-  std::string why;
   try {
     for (int32_t r = 0; r < g->rows && wrote; ++r) {
       g->pendingrow = r;
@@ -482,17 +481,9 @@ bool TZQstrTable::saveCsv(const std::string& filename) {
   g->pendingrow = keepRow;
   g->pendingValue = keepValue;
   g->pendingValid = keepValid;
-  const bool closed = std::fclose(f) == 0;
-  std::error_code ec;
-  if (!wrote || !closed) {
-    std::filesystem::remove(tmp, ec);
-    seterr(why.empty() ? "cannot write " + filename : why);
-    return false;
-  }
-  std::filesystem::rename(tmp, filename, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    seterr("cannot replace " + filename + ": " + ec.message());
+  if (!wrote || !save.commit(why)) {
+    save.cancel();
+    seterr("cannot write " + filename + (why.empty() ? std::string() : ": " + why));
     return false;
   }
   return true;

@@ -154,13 +154,19 @@ public:
 class TTerWrite : public TzqObject {
 public:
   static constexpr int64_t maxBuffer = 20000000;
-  // Creates a complete file of null samples (an existing one is replaced).
-  // ok() is false, with the cause in err(), when it cannot.
+  // Creates a complete file of null samples under a temporary name beside
+  // `filename`, which it takes when finished (an existing file is replaced
+  // then, and kept when the writer fails). ok() is false, with the cause in
+  // err(), when it cannot.
   TTerWrite(const std::string& filename, uint32_t cols, uint32_t rows, double minx, double miny,
             double cellsize);
   TTerWrite(const std::string& filename, const Tgrid& grid);
-  // Commits, writes the extremes into the header and closes.
+  // Finishes a writer not finished yet.
   ~TTerWrite() override;
+  // Commits, writes the extremes into the header, closes and gives the file
+  // its name; false, with the cause in err(), when any step fails (the old
+  // file then stays).
+  bool finish();
   const char* moduleName() const override { return "r_3d"; }
 
   bool ok() const { return fok; }

@@ -18,6 +18,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_stream.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_save.h"
 #include "terrain/r_3d.h"
 
 namespace korvane {
@@ -204,17 +205,12 @@ bool TTer::saveAs(const Tgrid& grid, const std::string& filename) {
   storeLe32(body.data() + o + 4, std::bit_cast<uint32_t>(float(nullvalue)));
   uint8_t hb[terHeadSize];
   terStoreHead(h, hb);
-  std::remove(filename.c_str());
-  TwriteStream w(filename);
-  bool ok = w.opened() && w.write(hb, terHeadSize);
-  for (size_t at = 0; ok && at < body.size();) {
-    const uint32_t part = uint32_t(std::min<size_t>(body.size() - at, 1u << 30));
-    ok = w.write(body.data() + at, part);
-    at += part;
-  }
-  ok = w.close() && ok;
-  if (!ok) {
-    seterr("cannot write " + filename + ": " + w.err());
+  // Saved by rename: a failed save keeps the old file.
+  platform::TsaveFile save;
+  std::string why;
+  if (!save.begin(filename, why) || !save.write(hb, terHeadSize, why) ||
+      !save.write(body.data(), body.size(), why) || !save.commit(why)) {
+    seterr("cannot write " + filename + ": " + why);
     return guard.fail();
   }
   return true;
@@ -273,7 +269,9 @@ bool TerBounds(const std::string& filename, double& x1, double& y1, double& x2, 
 // ---- TTerWrite ----
 
 struct TTerWrite::Impl {
+  platform::TsaveFile save; // the file takes its name once finished
   std::fstream f;
+  bool finished = false;
 };
 
 bool TTerWrite::fail(const std::string& why) {
@@ -294,7 +292,13 @@ TTerWrite::TTerWrite(const std::string& filename, uint32_t cols, uint32_t rows, 
   head.stepX = head.stepY = float(cellsize);
   head.cols = int32_t(cols);
   head.rows = int32_t(rows);
-  fimpl->f.open(filename, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
+  std::string why;
+  if (!fimpl->save.begin(filename, why)) {
+    fail("cannot create " + filename + ": " + why);
+    return;
+  }
+  fimpl->f.open(fimpl->save.path(),
+                std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
   if (!fimpl->f.is_open()) {
     fail("cannot create " + filename);
     return;
@@ -341,8 +345,12 @@ TTerWrite::TTerWrite(const std::string& filename, const Tgrid& grid)
 }
 
 TTerWrite::~TTerWrite() {
-  if (!fok) return;
-  commit();
+  if (fok && !fimpl->finished && !finish()) log(err());
+}
+
+bool TTerWrite::finish() {
+  if (!fok || fimpl->finished) return fok;
+  if (!commit()) return false;
   if (fset) {
     uint8_t b[8];
     storeLe32(b, std::bit_cast<uint32_t>(float(minz)));
@@ -351,6 +359,14 @@ TTerWrite::~TTerWrite() {
     fimpl->f.write(reinterpret_cast<const char*>(b), 8);
   }
   fimpl->f.close();
+  fimpl->finished = true;
+  if (!fimpl->f) {
+    fimpl->save.cancel();
+    return fail("cannot write " + fimpl->save.target());
+  }
+  std::string why;
+  if (!fimpl->save.commit(why)) return fail("cannot write " + fimpl->save.target() + ": " + why);
+  return true;
 }
 
 bool TTerWrite::commit() {

@@ -330,6 +330,7 @@ bool Tsrtm::makeTile(const std::string& filename, int32_t cols, int32_t rows, do
                      double miny, double cellsize) {
   setproc("makeTile");
   ProcGuard guard(*this);
+  tileWritten = false;
   if (cols <= 0 || rows <= 0 || !(cellsize > 0)) {
     seterr("a tile needs columns, rows and a positive cell size");
     return guard.fail();
@@ -350,10 +351,11 @@ bool Tsrtm::makeTile(const std::string& filename, int32_t cols, int32_t rows, do
     }
     setpercent(int32_t(std::lround((r + 1) * 100.0 / rows)));
   }
-  if (!w.commit()) {
+  if (!w.finish()) {
     seterr(w.err());
     return guard.fail();
   }
+  tileWritten = true;
   if (!all) seterr("some nodes of " + filename + " lie where no tile gives a height");
   return guard.result(all);
 }

@@ -95,11 +95,13 @@ public:
   // The height at a map position; false where no tile of the folder gives one.
   bool getZ(double x, double y, double& z);
   // Writes a terrain file; nodes without height keep -999 and make it false.
+  // tileWritten tells whether the file was written, whole, all the same.
   bool makeTile(const std::string& filename, int32_t cols, int32_t rows, double minx, double miny,
                 double cellsize);
   bool makeTile(const std::string& filename, double minx, double miny, double maxx, double maxy,
                 double cellsize);
   bool makeTile(const std::string& filename, double minx, double miny, double maxx, double maxy);
+  bool tileWritten = false; // the last makeTile wrote its file
 
   struct Tentry {
     std::string name;               // full file name

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/pl_save.h"
 #include "raster/r_planeMin.h"
 
 namespace korvane {
@@ -768,15 +769,10 @@ bool Ttri::savetofile(const std::string& filename) {
   for (const auto& t : realTriangles())
     out += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " +
            std::to_string(t[2] + 1) + "\r\n";
-  std::ofstream f(filename, std::ios::binary | std::ios::trunc);
-  if (!f) {
-    seterr("cannot write " + filename);
-    return guard.result(false);
-  }
-  f.write(out.data(), std::streamsize(out.size()));
-  f.close();
-  if (!f) {
-    seterr("cannot write " + filename);
+  // Saved by rename: a failed save keeps the old file.
+  std::string why;
+  if (!platform::saveFileBytes(filename, out, why)) {
+    seterr("cannot write " + filename + ": " + why);
     return guard.result(false);
   }
   return true;

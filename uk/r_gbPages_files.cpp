@@ -7,6 +7,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_strip.h"
 #include "ui/controls/r_wait2.h"
@@ -209,10 +210,9 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
     if (copyGpkg) {
       // GeoPackages are used as they are: copied unless they lie in the library
       if (filesSameFolder(fs::path(f).parent_path().string(), dir)) continue;
-      std::error_code ec;
-      fs::copy_file(f, dir + name, fs::copy_options::overwrite_existing, ec);
-      if (ec)
-        r.failed.push_back(name + ": " + ec.message());
+      std::string why;
+      if (!platform::copyFileReplacing(f, dir + name, why))
+        r.failed.push_back(name + ": " + why);
       else
         ++done;
       continue;

@@ -14,6 +14,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_zip.h"
 #include "formats/r_shp.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_sysinfo.h"
 #include "terrain/r_3d.h"
 #include "uk/r_gml.h"
@@ -163,19 +164,10 @@ bool ukConvertAsc(const std::string& ascFile, const std::string& targetDir, std:
     return false;
   }
   const std::string target = targetDir + fs::path(ascFile).stem().string() + ".ter";
-  const std::string part = target + ".part";
+  // Saved by rename: a failed save keeps the old tile.
   TTer writer;
-  if (!writer.saveAs(grid, part)) {
+  if (!writer.saveAs(grid, target)) {
     why = writer.err().empty() ? "cannot write " + target : writer.err();
-    std::error_code ec;
-    fs::remove(part, ec);
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(part, target, ec);
-  if (ec) {
-    why = "cannot write " + target + ": " + ec.message();
-    fs::remove(part, ec);
     return false;
   }
   return true;
@@ -325,7 +317,10 @@ TukImportResult ukImportZipsInto(const std::string& folder, const std::string& t
         if (e2) {
           // another file system: copy, then drop the unpacked one
           e2.clear();
-          fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, e2);
+          std::string cause;
+          if (!platform::copyFileReplacing(it->path().string(), dest.string(), cause) &&
+              why.empty())
+            why = "cannot place " + rel.string() + ": " + cause;
         }
       }
       if (e2 && why.empty()) why = "cannot place " + rel.string() + ": " + e2.message();

@@ -11,6 +11,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_save.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
 #include "uk/r_gml.h"
@@ -429,26 +430,9 @@ bool TvecDir::saveIndex(const std::string& indexfile) {
     text += vecDirQuote(t->name) + "," + os.DoubleToStrUK(t->x1, 6) + "," +
             os.DoubleToStrUK(t->y1, 6) + "," + os.DoubleToStrUK(t->x2, 6) + "," +
             os.DoubleToStrUK(t->y2, 6) + "," + std::to_string(t->category) + "\n";
-  const std::string tmp = indexfile + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      seterr("cannot write " + tmp);
-      return false;
-    }
-    out << text;
-    out.close();
-    if (!out) {
-      seterr("cannot write " + tmp);
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, indexfile, ec);
-  if (ec) {
-    seterr("cannot replace " + indexfile + ": " + ec.message());
-    std::remove(tmp.c_str());
+  std::string why;
+  if (!platform::saveFileBytes(indexfile, text, why)) {
+    seterr("cannot write " + indexfile + ": " + why);
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "storage/r_sqlite.h"
@@ -683,9 +684,11 @@ bool TwmsImage2::saveImage(const std::string& layer, int32_t epsg, double cx, do
   std::string body;
   if (!wms.fetch || !wms.fetch(url, body, int64_t(width) * height * 4 + (int64_t(1) << 20)))
     return false;
-  std::ofstream out(filename, std::ios::binary | std::ios::trunc);
-  out.write(body.data(), std::streamsize(body.size()));
-  return bool(out);
+  // Saved by rename: a failed save keeps the old file.
+  std::string why;
+  if (platform::saveFileBytes(filename, body, why)) return true;
+  wms.lastError = "cannot write " + filename + ": " + why;
+  return false;
 }
 
 std::string TwmsImage2::hitRequest(const Tview& view, int32_t epsg, int32_t px, int32_t py) {

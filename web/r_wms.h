@@ -75,7 +75,8 @@ public:
   // white and gives false.
   bool Draw(Tview& view, int32_t epsg);
   // One layer for a box, saved as it comes (TIFF, JPEG or PNG by the
-  // target's extension).
+  // target's extension) by rename; false, with the cause in wms.lastError
+  // when the save fails.
   bool saveImage(const std::string& layer, int32_t epsg, double cx, double cy, double mp,
                  int32_t width, int32_t height, const std::string& filename);
   // The same in the MIME type `mime` ("image/png"); the answer must decode

@@ -3,13 +3,13 @@
 // (construction, setP, loadImage, doClick, doResize, Paint), TdocPage
 // (construction, setP, chooseDocument, convert, doClick, doResize, Paint).
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_furniturePages.h"
 #include "page/model/r_furniture.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "page/model/r_pageMetafile.h"
@@ -76,23 +76,11 @@ bool convertDocToMetafile(Tpageitem& box, const std::string& target, std::string
     return false;
   }
   // Written beside the target and renamed over it only when complete.
-  const std::string temp = target + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      why = os.wd("print", "the metafile could not be written") + ": " + target;
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    why = os.wd("print", "the metafile could not be written") + ": " + target;
+  std::string cause;
+  if (!platform::saveFileBytes(
+          target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          cause)) {
+    why = os.wd("print", "the metafile could not be written") + ": " + target + ": " + cause;
     return false;
   }
   box.setType(t_image);

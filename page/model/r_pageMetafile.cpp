@@ -10,12 +10,12 @@
 #include <list>
 #include <map>
 #include <mutex>
-#include <random>
 #include <utility>
 
 #include "foundation/r_base.h"
 #include "page/model/r_docConvert.h"
 #include "page/model/r_furniture.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 
 namespace korvane {
@@ -68,26 +68,13 @@ std::map<std::string, std::pair<TmetaStamp, std::string>>& docFailures() {
 
 // Writes `bytes` to `target` under a temporary name renamed over it.
 bool metaWriteFile(const std::string& target, const std::vector<uint8_t>& bytes, std::string& why) {
-  std::random_device rd;
-  const std::string temp = target + ".part" + std::to_string(rd() % 1000000);
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      why = "the picture could not be written to " + target;
-      return false;
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    why = "the picture could not be written to " + target + ": " + ec.message();
-    return false;
-  }
-  return true;
+  std::string cause;
+  if (platform::saveFileBytes(
+          target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+          cause))
+    return true;
+  why = "the picture could not be written to " + target + ": " + cause;
+  return false;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "foundation/r_ini.h"
 #include "page/output/r_pdf.h"
+#include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"
 
 namespace korvane {
@@ -250,11 +251,10 @@ int32_t TPrint::px(double mm) const {
 
 bool TPrint::printPdf(const std::string& pdf, std::string& why) {
   if (!targetPDFfile.empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(pdf, targetPDFfile,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) why = "cannot write " + targetPDFfile + ": " + ec.message();
-    return !ec;
+    std::string cause;
+    if (platform::copyFileReplacing(pdf, targetPDFfile, cause)) return true;
+    why = "cannot write " + targetPDFfile + ": " + cause;
+    return false;
   }
   refresh();
   if (!available) {

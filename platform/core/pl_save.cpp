@@ -1,6 +1,7 @@
 // TsaveFile: a temporary file made with open(O_CREAT|O_EXCL|O_NOFOLLOW),
 // flock, fchmod, fsync of the file and its folder, rename.
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -354,6 +355,36 @@ bool saveFileBytes(const std::string& target, std::string_view bytes, std::strin
   TsaveFile f;
   f.setDurable(durable);
   return f.begin(target, why) && (f.write(bytes, why) || (f.cancel(), false)) && f.commit(why);
+}
+
+bool copyFileReplacing(const std::string& source, const std::string& target, std::string& why) {
+  const int in = openRegularFile(source, O_RDONLY, why);
+  if (in < 0) {
+    why = "cannot read " + source + ": " + why;
+    return false;
+  }
+  struct stat from {
+  }, to{};
+  const bool fresh = ::stat(target.c_str(), &to) != 0;
+  TsaveFile f;
+  bool ok = ::fstat(in, &from) == 0 && f.begin(target, why);
+  // a new file takes the source's permission bits, as a copy does
+  if (ok && fresh) ok = f.setMode(unsigned(from.st_mode & 0777), why);
+  char buf[1 << 16];
+  while (ok) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = saveErrno(("cannot read " + source).c_str(), errno);
+      ok = false;
+    }
+    if (n <= 0) break;
+    ok = f.write(buf, size_t(n), why);
+  }
+  ::close(in);
+  if (ok) return f.commit(why);
+  f.cancel();
+  return false;
 }
 
 bool isSaveTempName(const std::string& n) {

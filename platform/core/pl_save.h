@@ -104,6 +104,11 @@ private:
 bool saveFileBytes(const std::string& target, std::string_view bytes, std::string& why,
                    bool durable = true);
 
+// Copies the regular file `source` over `target` through a TsaveFile; a
+// new target takes the source's permission bits, one replaced keeps its
+// own. False, `why` saying why, with the old file kept, when it cannot.
+bool copyFileReplacing(const std::string& source, const std::string& target, std::string& why);
+
 // True when `fileName` (no folder) is a temporary name TsaveFile makes.
 bool isSaveTempName(const std::string& fileName);
 

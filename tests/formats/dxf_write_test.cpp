@@ -3,7 +3,10 @@
 // caption as two stacked TEXTs), ezdxf's recover reads Welsh letters back
 // from \U+xxxx, the LAYER table holds exactly the entities' layers, and a
 // write that cannot finish reports it.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -163,11 +166,26 @@ TEST(DxfWrite, LayerTableColoursDecimalsAndFailures) {
   const std::string n = kvtest::readFile(dir + "none.dxf");
   EXPECT_EQ(n.find("  8\r\n5\r\n"), std::string::npos);
   EXPECT_NE(n.find("  8\r\n0\r\n"), std::string::npos);
-  // A file that cannot be written is reported and leaves the target as it was.
+  // A link planted at the name a working file once had is never written
+  // through, and a write that fails midway (a file-size limit) is reported
+  // and leaves the target as it was, with no temporary file beside it.
+  ASSERT_TRUE(kvtest::writeFile(dir + "victim", "keep"));
+  std::filesystem::create_symlink(dir + "victim", dir + "keep.dxf.part");
   ASSERT_TRUE(kvtest::writeFile(dir + "keep.dxf", "old"));
-  std::filesystem::create_directory(dir + "keep.dxf.part");
-  EXPECT_FALSE(w.write(g, dir + "keep.dxf"));
-  EXPECT_NE(w.err().find("cannot create"), std::string::npos) << w.err();
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 512;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool wrote = w.write(g, dir + "keep.dxf");
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(wrote);
+  EXPECT_NE(w.err().find("File too large"), std::string::npos) << w.err();
   EXPECT_EQ(kvtest::readFile(dir + "keep.dxf"), "old");
+  EXPECT_EQ(kvtest::readFile(dir + "victim"), "keep");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
   EXPECT_FALSE(w.write(g, dir + "missing/x.dxf"));
 }

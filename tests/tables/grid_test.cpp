@@ -351,7 +351,8 @@ TEST_F(GridTest, StringTableSavesItsRowsAsCsv) {
   EXPECT_FALSE(st->saveCsv(dir + "t.csv"));
   EXPECT_NE(st->err().find("owner failed"), std::string::npos) << st->err();
   EXPECT_EQ(kvtest::readFile(dir + "t.csv"), before);
-  EXPECT_FALSE(std::filesystem::exists(dir + "t.csv.part"));
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
   delete st;
 }
 

@@ -1,8 +1,12 @@
 // The terrain file: the writer's file, paging, the code table, footers,
 // GDAL reading our files, damaged files, and the random-access reader.
+#include <sys/resource.h>
+
 #include <bit>
+#include <csignal>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -92,6 +96,47 @@ TEST(TerWrite, ANewFileIsCompleteWithNullsAndTheHeaderTakesTheExtremes) {
   EXPECT_EQ(terF32(b, 16), 5.5f);
   EXPECT_EQ(terF32(b, 4), 100.0f);
   EXPECT_EQ(b[1], 2);
+}
+
+// Both writers save by rename: a write that fails midway (a file-size
+// limit) is reported and keeps the file that was there, the sample writer's
+// file takes its name only once finished, and no temporary file stays.
+TEST(TerWrite, AFailedWriteKeepsTheOldFile) {
+  const std::string dir = kvtest::freshDir("terkeep");
+  ASSERT_TRUE(kvtest::writeFile(dir + "a.ter", "old"));
+  {
+    TTerWrite w(dir + "a.ter", 3, 2, 100, 200, 5);
+    ASSERT_TRUE(w.ok()) << w.err();
+    w.setZ(0, 0, 1);
+    EXPECT_EQ(kvtest::readFile(dir + "a.ter"), "old"); // not finished yet
+    ASSERT_TRUE(w.finish()) << w.err();
+  }
+  EXPECT_EQ(kvtest::readFile(dir + "a.ter").size(), 68u);
+  Tgrid big(400, 400, 0, 0, 5);
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  TTer t;
+  const bool saved = t.saveAs(big, dir + "a.ter");
+  bool finished = false;
+  std::string why;
+  {
+    TTerWrite w(dir + "a.ter", big);
+    finished = w.ok() && w.finish();
+    why = w.err();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(t.err().find("File too large"), std::string::npos) << t.err();
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(kvtest::readFile(dir + "a.ter").size(), 68u);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string(), "a.ter");
 }
 
 TEST(TerWrite, RowsPagedOutAndInKeepTheirValues) {

@@ -3,14 +3,13 @@
 #include "utilities/tabs/r_copyPanel.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "platform/core/pl_save.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_font.h"
@@ -145,22 +144,11 @@ bool TcopyRightPanel::exportFile(const std::string& file) const {
   if (file.empty()) return false;
   std::vector<std::string> lines;
   memo->getLines(lines);
-  const std::string tmp = file + ".tmp~";
-  std::error_code ec;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\n";
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(tmp, ec);
-      const_cast<TcopyRightPanel*>(this)->seterr(os.wd("general", "cannot write") + " " + file);
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    const_cast<TcopyRightPanel*>(this)->seterr(os.wd("general", "cannot write") + " " + file);
+  std::string text, why;
+  for (const std::string& l : lines) text += l + "\n";
+  if (!platform::saveFileBytes(file, text, why)) {
+    const_cast<TcopyRightPanel*>(this)->seterr(os.wd("general", "cannot write") + " " + file +
+                                               ": " + why);
     return false;
   }
   return true;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "coords/r_LL.h"
 #include "coords/r_projectionBase.h"
@@ -14,6 +13,8 @@
 #include "graphics/r_view.h"
 #include "layers/r_mapCore.h"
 #include "page/model/r_furniture.h"
+#include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "styles/r_ZQ3.h"
@@ -87,41 +88,15 @@ int32_t legacyProjectForm(const std::string& file) {
   return ini.sectionExists("Project") || ini.sectionExists("Map") ? 5 : 0;
 }
 
-// A temporary name beside `target` that names no file.
-std::string legacyTempName(const std::string& target) {
-  for (int32_t i = 0;; ++i) {
-    const std::string t = target + ".part" + std::to_string(i);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(t, ec))) return t;
-  }
-}
-
 // Copies `source` byte for byte to `target` through a temporary file.
 bool legacyCopy(const std::string& source, const std::string& target, std::string& why) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
-    why = "cannot read " + source;
+  std::string bytes, cause;
+  if (!platform::readRegularFile(source, bytes, cause)) {
+    why = "cannot read " + source + ": " + cause;
     return false;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string tmp = legacyTempName(target);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << bytes.str();
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      why = "cannot write " + target;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    why = "cannot write " + target + ": " + ec.message();
+  if (!platform::saveFileBytes(target, bytes, cause)) {
+    why = "cannot write " + target + ": " + cause;
     return false;
   }
   return true;

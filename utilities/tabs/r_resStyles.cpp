@@ -3,23 +3,20 @@
 #include "utilities/tabs/r_resStyles.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_styleSetEdit.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
+#include "platform/core/pl_save.h"
 #include "storage/r_File.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_resourcePage.h"
-
-namespace fs = std::filesystem;
 
 namespace korvane {
 
@@ -30,31 +27,20 @@ constexpr const char* resStylesGroup = "styles";
 } // namespace
 
 bool revertStyleFile(const std::string& installed, const std::string& target, std::string& why) {
-  const std::string temp = target + ".new";
-  const std::string old = target + "_old";
-  std::error_code ec;
-  fs::copy_file(installed, temp, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    why = os.wd("general", "cannot copy") + " " + installed + ": " + ec.message();
-    std::error_code gone;
-    fs::remove(temp, gone);
+  std::string bytes, cause;
+  if (!platform::readRegularFile(installed, bytes, cause)) {
+    why = os.wd("general", "cannot copy") + " " + installed + ": " + cause;
     return false;
   }
-  const bool hadTarget = fs::exists(target, ec);
-  if (hadTarget) {
-    fs::rename(target, old, ec);
-    if (ec) {
-      why = os.wd("general", "cannot write") + " " + old + ": " + ec.message();
-      fs::remove(temp, ec);
-      return false;
-    }
+  // The user's file stays as "_old" beside the copy.
+  std::string mine;
+  if (platform::readRegularFile(target, mine, cause) &&
+      !platform::saveFileBytes(target + "_old", mine, cause)) {
+    why = os.wd("general", "cannot write") + " " + target + "_old: " + cause;
+    return false;
   }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    why = os.wd("general", "cannot write") + " " + target + ": " + ec.message();
-    std::error_code back;
-    if (hadTarget) fs::rename(old, target, back);
-    fs::remove(temp, back);
+  if (!platform::saveFileBytes(target, bytes, cause)) {
+    why = os.wd("general", "cannot write") + " " + target + ": " + cause;
     return false;
   }
   return true;

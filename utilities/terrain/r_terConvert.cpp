@@ -36,21 +36,6 @@ std::string numTC(double v) {
   return b;
 }
 
-// A terrain file is written under a name of its own beside the target and
-// takes the target's name once complete.
-std::string partNameTC(const std::string& target) {
-  return target + ".part";
-}
-
-bool finishTC(const std::string& part, const std::string& target, std::string& why) {
-  if (std::rename(part.c_str(), target.c_str()) != 0) {
-    std::remove(part.c_str());
-    why = "cannot write " + target;
-    return false;
-  }
-  return true;
-}
-
 // Blanks and one pair of double quotes around a field.
 std::string trimFieldTC(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -123,26 +108,22 @@ bool terImportAsc(const std::string& source, const std::string& target, std::str
     why = a.err().empty() ? source + ": not an ESRI ASCII grid" : a.err();
     return false;
   }
-  const std::string part = partNameTC(target);
-  {
-    TTerWrite w(part, a.cols(), a.rows(), a.minx(), a.miny(), a.cellsize());
-    if (!w.ok()) {
-      why = w.err();
-      std::remove(part.c_str());
-      return false;
-    }
-    for (uint32_t r = 0; r < a.rows(); ++r)
-      for (uint32_t c = 0; c < a.cols(); ++c) {
-        const double z = a.directZ(int32_t(c), int32_t(r));
-        if (z != a.nullvalue && std::isfinite(z)) w.setZ(int32_t(c), int32_t(r), z);
-      }
-    if (!w.commit()) {
-      why = w.err().empty() ? "cannot write " + target : w.err();
-      std::remove(part.c_str());
-      return false;
-    }
+  // The file takes the target's name only once it is whole.
+  TTerWrite w(target, a.cols(), a.rows(), a.minx(), a.miny(), a.cellsize());
+  if (!w.ok()) {
+    why = w.err();
+    return false;
   }
-  return finishTC(part, target, why);
+  for (uint32_t r = 0; r < a.rows(); ++r)
+    for (uint32_t c = 0; c < a.cols(); ++c) {
+      const double z = a.directZ(int32_t(c), int32_t(r));
+      if (z != a.nullvalue && std::isfinite(z)) w.setZ(int32_t(c), int32_t(r), z);
+    }
+  if (!w.finish()) {
+    why = w.err().empty() ? "cannot write " + target : w.err();
+    return false;
+  }
+  return true;
 }
 
 // ---- spot heights ----
@@ -320,33 +301,29 @@ bool terTriToTer(Ttri& tri, const std::string& target, double x1, double y1, dou
     why = "there is no surface to sample";
     return false;
   }
-  const std::string part = partNameTC(target);
-  {
-    TTerWrite w(part, uint32_t(g.cols), uint32_t(g.rows), g.left, g.bottom, cellsize);
-    if (!w.ok()) {
-      why = w.err();
-      std::remove(part.c_str());
-      return false;
-    }
-    int32_t hint = -1;
-    for (int64_t r = 0; r < g.rows; ++r) {
-      const double y = g.bottom + double(r) * cellsize;
-      for (int64_t c = 0; c < g.cols; ++c) {
-        const double x = g.left + double(c) * cellsize;
-        const int32_t t = tri.realTriangleAt(x, y, hint);
-        if (t < 0) continue;
-        hint = t;
-        w.setZ(int32_t(c), int32_t(r), tri.height(t, x, y));
-      }
-      if (progress) progress(int32_t((r + 1) * 100 / g.rows));
-    }
-    if (!w.commit()) {
-      why = w.err().empty() ? "cannot write " + target : w.err();
-      std::remove(part.c_str());
-      return false;
-    }
+  // The file takes the target's name only once it is whole.
+  TTerWrite w(target, uint32_t(g.cols), uint32_t(g.rows), g.left, g.bottom, cellsize);
+  if (!w.ok()) {
+    why = w.err();
+    return false;
   }
-  return finishTC(part, target, why);
+  int32_t hint = -1;
+  for (int64_t r = 0; r < g.rows; ++r) {
+    const double y = g.bottom + double(r) * cellsize;
+    for (int64_t c = 0; c < g.cols; ++c) {
+      const double x = g.left + double(c) * cellsize;
+      const int32_t t = tri.realTriangleAt(x, y, hint);
+      if (t < 0) continue;
+      hint = t;
+      w.setZ(int32_t(c), int32_t(r), tri.height(t, x, y));
+    }
+    if (progress) progress(int32_t((r + 1) * 100 / g.rows));
+  }
+  if (!w.finish()) {
+    why = w.err().empty() ? "cannot write " + target : w.err();
+    return false;
+  }
+  return true;
 }
 
 // ---- extracts ----
@@ -438,28 +415,24 @@ bool terMakeExtract(TterExtractSource& s, const std::string& target, double x1, 
   }
   const int64_t c1 = int64_t(std::nearbyint((g.left - s.left) / s.k));
   const int64_t r1 = int64_t(std::nearbyint((g.bottom - s.bottom) / s.k));
-  const std::string part = partNameTC(target);
-  {
-    TTerWrite w(part, uint32_t(g.cols), uint32_t(g.rows), g.left, g.bottom, s.k);
-    if (!w.ok()) {
-      why = w.err();
-      std::remove(part.c_str());
-      return false;
-    }
-    for (int64_t r = 0; r < g.rows; ++r) {
-      if (progress) progress(int32_t(r * 100 / g.rows));
-      for (int64_t c = 0; c < g.cols; ++c) {
-        const double z = s.node(c + c1, r + r1);
-        if (z != -999 && std::isfinite(z)) w.setZ(int32_t(c), int32_t(r), z);
-      }
-    }
-    if (!w.commit()) {
-      why = w.err().empty() ? "cannot write " + target : w.err();
-      std::remove(part.c_str());
-      return false;
+  // The file takes the target's name only once it is whole.
+  TTerWrite w(target, uint32_t(g.cols), uint32_t(g.rows), g.left, g.bottom, s.k);
+  if (!w.ok()) {
+    why = w.err();
+    return false;
+  }
+  for (int64_t r = 0; r < g.rows; ++r) {
+    if (progress) progress(int32_t(r * 100 / g.rows));
+    for (int64_t c = 0; c < g.cols; ++c) {
+      const double z = s.node(c + c1, r + r1);
+      if (z != -999 && std::isfinite(z)) w.setZ(int32_t(c), int32_t(r), z);
     }
   }
-  return finishTC(part, target, why);
+  if (!w.finish()) {
+    why = w.err().empty() ? "cannot write " + target : w.err();
+    return false;
+  }
+  return true;
 }
 
 // ---- contours ----
@@ -683,14 +656,13 @@ bool terSrtmExtract(const std::string& folder, const std::string& target, int32_
     return false;
   }
   if (progress) s.onPercent = [&s, &progress](TzqObject*) { progress(s.percent()); };
-  const std::string part = partNameTC(target);
-  const bool complete = s.makeTile(part, x1, y1, x2, y2, cell);
-  if (!os.FileExists(part)) {
+  const bool complete = s.makeTile(target, x1, y1, x2, y2, cell);
+  if (!s.tileWritten) {
     why = s.err().empty() ? "cannot write " + target : s.err();
     return false;
   }
   if (!complete) log("srtm extract: some nodes have no height");
-  return finishTC(part, target, why);
+  return true;
 }
 
 int32_t terSystemEpsg(int32_t projType, int32_t epsg) {

@@ -209,3 +209,43 @@ TEST(SaveFile, APipeAtTheTargetIsRefusedAndStays) {
     entries += bool(e.path().c_str()[0]);
   EXPECT_EQ(entries, 2) << "no temporary file is left";
 }
+
+// A copy by rename: a new target takes the source's permission bits and one
+// replaced keeps its own; a source that is no regular file, or a copy a
+// file-size limit stops, fails with its cause and keeps the old target.
+TEST(SaveFile, CopiesReplaceWholeAndKeepTheOldTargetOnFailure) {
+  const std::string dir = kvtest::freshDir("save-copy");
+  const std::string big(200000, 'c');
+  ASSERT_TRUE(kvtest::writeFile(dir + "source.pdf", big));
+  ::chmod((dir + "source.pdf").c_str(), 0600);
+  std::string why;
+  ASSERT_TRUE(copyFileReplacing(dir + "source.pdf", dir + "new.pdf", why)) << why;
+  EXPECT_EQ(kvtest::readFile(dir + "new.pdf"), big);
+  EXPECT_EQ(saveModeOf(dir + "new.pdf"), mode_t(0600));
+  ASSERT_TRUE(kvtest::writeFile(dir + "old.pdf", "old"));
+  ::chmod((dir + "old.pdf").c_str(), 0644);
+  ASSERT_TRUE(copyFileReplacing(dir + "source.pdf", dir + "old.pdf", why)) << why;
+  EXPECT_EQ(kvtest::readFile(dir + "old.pdf"), big);
+  EXPECT_EQ(saveModeOf(dir + "old.pdf"), mode_t(0644));
+
+  ASSERT_TRUE(kvtest::writeFile(dir + "old.pdf", "old"));
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(copyFileReplacing(dir + "pipe", dir + "old.pdf", why));
+  EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+  EXPECT_FALSE(copyFileReplacing(dir + "missing.pdf", dir + "old.pdf", why));
+  EXPECT_NE(why.find("missing.pdf"), std::string::npos) << why;
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool copied = copyFileReplacing(dir + "source.pdf", dir + "old.pdf", why);
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(why, "File too large");
+  EXPECT_EQ(kvtest::readFile(dir + "old.pdf"), "old");
+  EXPECT_EQ(saveListing(dir),
+            (std::vector<std::string>{"new.pdf", "old.pdf", "pipe", "source.pdf"}));
+}

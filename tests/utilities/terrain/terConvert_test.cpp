@@ -75,7 +75,8 @@ TEST(TerConvert, AscImportHoldsTheGridsNodesAndItsNoDataCells) {
   kvtest::writeFile(dir + "bad.asc", "not a grid\n");
   EXPECT_FALSE(terImportAsc(dir + "bad.asc", dir + "bad.ter", why));
   EXPECT_FALSE(std::filesystem::exists(dir + "bad.ter"));
-  EXPECT_FALSE(std::filesystem::exists(dir + "bad.ter.part"));
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }
 
 TEST(TerConvert, SpotHeightLinesAreReadOrCountedAsSkipped) {
