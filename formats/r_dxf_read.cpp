@@ -57,6 +57,7 @@
 #include "formats/r_dxf.h"
 #include "formats/r_dxf_internal.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 
 namespace korvane {
 
@@ -1300,9 +1301,11 @@ std::FILE* TReadDxf::begin(bool& bom) {
   originx = originy = 0;
   originalfactor = 1;
   if (osExists()) os.setabort(false);
-  std::FILE* f = std::fopen(filename.c_str(), "rb");
+  // only a regular file: a pipe named as a drawing is never waited on
+  std::string why;
+  std::FILE* f = platform::openRegularStream(filename, why);
   if (!f) {
-    seterr("cannot open " + filename);
+    seterr("cannot open " + filename + ": " + why);
     return nullptr;
   }
   // A binary DXF file, or a byte-order mark before the text.

@@ -26,6 +26,7 @@
 #include "formats/r_dxf_internal.h"
 #include "formats/r_mif.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -96,14 +97,9 @@ std::string mifFindMid(const std::string& mif) {
 }
 
 bool mifReadFile(const std::string& name, std::string& out) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n = 0;
-  out.clear();
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return true;
+  // only a regular file: a pipe named as a table is never waited on
+  std::string why;
+  return platform::readRegularFile(name, out, why);
 }
 
 // Lines of a text held in memory.

@@ -24,7 +24,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 
@@ -34,6 +33,7 @@
 #include "geometry/r_trig.h"
 #include "geometry/r_util.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase.h"
 
@@ -162,11 +162,8 @@ bool shpReadHeader(Treadstream& f, uint8_t* header) {
 // Reads a ".prj" file whole, lower-cased; at most 1 MiB (projection texts are
 // a few hundred bytes). Empty when missing.
 std::string shpReadPrj(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return "";
-  std::string s(size_t(1) << 20, '\0');
-  in.read(s.data(), std::streamsize(s.size()));
-  s.resize(size_t(in.gcount()));
+  std::string s, why;
+  if (!platform::readRegularFile(name, s, why, size_t(1) << 20)) return "";
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }

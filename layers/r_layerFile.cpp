@@ -21,6 +21,7 @@
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "raster/r_imageMan.h"
 #include "storage/r_File.h"
@@ -90,13 +91,8 @@ void lfApplyColumns(const std::string& key, Tcolumns* columns) {
 
 // A small file's bytes; empty when it cannot be read.
 std::string lfReadSmallFile(const std::string& name) {
-  std::string out;
-  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < 65536) out.append(buf, n);
-    std::fclose(f);
-  }
+  std::string out, why;
+  if (!platform::readRegularFile(name, out, why, 65536)) out.clear();
   return out;
 }
 

@@ -3,13 +3,12 @@
 #include "raster/r_zqTiles.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
+#include "platform/core/pl_file.h"
 #include "storage/r_sqlite.h"
 #include "raster/r_raster_internal.h"
 #include "ui/controls/r_wait2.h"
@@ -25,10 +24,11 @@ std::string zqtIndexName(const std::string& group) {
 }
 
 bool zqtReadFile(const std::string& name, std::vector<uint8_t>& out) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
+  // only a regular file: a pipe named as a tile is never waited on
+  std::string bytes, why;
+  if (!platform::readRegularFile(name, bytes, why)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 } // namespace

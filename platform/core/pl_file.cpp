@@ -42,6 +42,17 @@ int openRegularFile(const std::string& path, int flags, std::string& why) {
   return fd;
 }
 
+std::FILE* openRegularStream(const std::string& path, std::string& why) {
+  const int fd = openRegularFile(path, O_RDONLY, why);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+  return f;
+}
+
 bool readRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit) {
   bytes.clear();
   const int fd = openRegularFile(path, O_RDONLY, why);

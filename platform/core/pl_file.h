@@ -4,6 +4,7 @@
 // to the disk, and keeping a replaced file's permission bits. Paths are UTF-8
 // file names as the system takes them.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace korvane::platform {
@@ -16,6 +17,9 @@ namespace korvane::platform {
 // on exec) or -1 with `why` saying why ("not a regular file: a pipe", or
 // the system's message).
 int openRegularFile(const std::string& path, int flags, std::string& why);
+// The regular file `path` opened for reading through stdio (as
+// openRegularFile opens it); null, `why` saying why, when it cannot be.
+std::FILE* openRegularStream(const std::string& path, std::string& why);
 // Reads at most `limit` bytes from the start of the regular file `path`
 // (opened as openRegularFile opens it) into `bytes`; false, `why` saying
 // why, when it cannot be opened or read.

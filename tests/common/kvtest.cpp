@@ -10,11 +10,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace kvtest {
 
@@ -135,6 +137,24 @@ ToolResult runInChild(const std::function<std::string()>& fn) {
   }
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+void returnsWithoutWaitingOnPipe(const std::string& fifo, const char* what,
+                                 const std::function<void()>& step) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    step();
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!done) {
+    ADD_FAILURE() << what << " waited on a pipe";
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) ::close(w);
+  }
+  t.join();
 }
 
 ToolResult runTool(const std::vector<std::string>& givenArgs, const std::string& input) {

@@ -60,6 +60,11 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
 // when it returned, -1 when it died. The child ends without running the
 // process's exit handlers.
 ToolResult runInChild(const std::function<std::string()>& fn);
+// Runs `step` on a thread of its own and fails the test when it has not
+// returned within 20 s: a reader left waiting on the pipe `fifo` is then let
+// go by opening the pipe's writing end.
+void returnsWithoutWaitingOnPipe(const std::string& fifo, const char* what,
+                                 const std::function<void()>& step);
 
 // The pictures of every test are judged one way: ImageMagick's count of the
 // pixels of `a` that differ from `b` by more than `fuzzPercent` per channel;

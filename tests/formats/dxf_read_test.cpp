@@ -3,6 +3,8 @@
 // it; the edge cases of the format as small files; hostile files (self- and
 // mutually inserting blocks, deep and fanned-out nesting, huge counts,
 // binary DXF, cut files) fail or are skipped in bounded memory and time.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -924,4 +926,17 @@ TEST(DxfRead, FilesCutAtAnyLengthReadOrFailCleanly) {
       EXPECT_FALSE(r.err().empty());
     }
   }
+}
+
+// A pipe named as a drawing is refused at once with its cause, never waited on.
+TEST(DxfRead, APipeIsRefusedAtOnce) {
+  const std::string fifo = kvtest::freshDir("dxf-pipe") + "layer.dxf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  kvtest::returnsWithoutWaitingOnPipe(fifo, "TReadDxf", [&] {
+    TgobArray g;
+    TReadDxf r(g);
+    r.filename = fifo;
+    EXPECT_FALSE(r.doImport());
+    EXPECT_NE(r.err().find("not a regular file: a pipe"), std::string::npos) << r.err();
+  });
 }

@@ -4,6 +4,8 @@
 // pairs read in ogrinfo in the British National Grid with the same geometry
 // and values (quotes, commas, Welsh letters); a write-then-read pair round
 // trips; bad pairs fail with their cause.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <map>
 #include <regex>
@@ -320,5 +322,24 @@ TEST(MifRead, PairsCutAtAnyLengthReadOrFailCleanly) {
     if (!r.read(back, dir + "cut.mif")) {
       EXPECT_FALSE(r.err().empty()) << n;
     }
+  }
+}
+
+// A pipe named as the MIF file or found as its MID table is refused at
+// once, never waited on.
+TEST(MifRead, APipeAsEitherFileIsRefusedAtOnce) {
+  const std::string dir = kvtest::freshDir("mif-pipe");
+  ASSERT_TRUE(kvtest::writeFile(dir + "a.mif", "Version 300\nColumns 1\n  x Integer\nData\n"));
+  ASSERT_EQ(::mkfifo((dir + "a.mid").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir + "b.mif").c_str(), 0600), 0);
+  ASSERT_TRUE(kvtest::writeFile(dir + "b.mid", "1\n"));
+  for (const char* name : {"a.mid", "b.mif"}) {
+    const std::string mif = dir + (name[0] == 'a' ? "a.mif" : "b.mif");
+    kvtest::returnsWithoutWaitingOnPipe(dir + name, name, [&] {
+      TgobArray g;
+      TreadMif r;
+      EXPECT_FALSE(r.read(g, mif));
+      EXPECT_FALSE(r.err().empty());
+    });
   }
 }

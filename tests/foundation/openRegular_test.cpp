@@ -3,11 +3,7 @@
 // never waited on.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,30 +17,6 @@
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
-
-namespace {
-
-// Runs `step` and fails when it has not returned within 20 s; a reader left
-// waiting on the pipe is then released by opening its writing end.
-void openRegularWithin(const std::string& fifo, const char* what,
-                       const std::function<void()>& step) {
-  std::atomic<bool> done{false};
-  std::thread t([&] {
-    step();
-    done = true;
-  });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!done) {
-    ADD_FAILURE() << what << " waited on a pipe";
-    const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (w >= 0) ::close(w);
-  }
-  t.join();
-}
-
-} // namespace
 
 TEST(OpenRegular, PipesDevicesAndFoldersAreRefusedAtOnce) {
   createOs();
@@ -77,21 +49,22 @@ TEST(OpenRegular, PipesDevicesAndFoldersAreRefusedAtOnce) {
   }
 
   // The readers on top of it, each given the pipe.
-  openRegularWithin(fifo, "Treadstream", [&] {
+  kvtest::returnsWithoutWaitingOnPipe(fifo, "Treadstream", [&] {
     Treadstream s(fifo);
     EXPECT_FALSE(s.opened());
     EXPECT_NE(s.err().find("not a regular file: a pipe"), std::string::npos) << s.err();
   });
-  openRegularWithin(fifo, "fileOpen", [&] {
+  kvtest::returnsWithoutWaitingOnPipe(fifo, "fileOpen", [&] {
     int32_t f = -1;
     EXPECT_FALSE(r_fileBase::fileOpen(f, fifo));
   });
-  openRegularWithin(fifo, "ReadTextFile", [&] { EXPECT_EQ(os.ReadTextFile(fifo), ""); });
-  openRegularWithin(fifo, "TmappedFile", [&] {
+  kvtest::returnsWithoutWaitingOnPipe(fifo, "ReadTextFile",
+                                      [&] { EXPECT_EQ(os.ReadTextFile(fifo), ""); });
+  kvtest::returnsWithoutWaitingOnPipe(fifo, "TmappedFile", [&] {
     platform::TmappedFile m;
     EXPECT_FALSE(m.open(fifo, false));
   });
-  openRegularWithin(dir + "photo.xyz", "file type", [&] {
+  kvtest::returnsWithoutWaitingOnPipe(dir + "photo.xyz", "file type", [&] {
     ASSERT_EQ(::mkfifo((dir + "photo.xyz").c_str(), 0600), 0);
     os.getFileType(dir + "photo.xyz");
   });
