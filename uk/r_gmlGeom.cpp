@@ -148,17 +148,6 @@ bool pos(std::string_view text, Txyvalues& out) {
   return true;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool nextText(TxmlLite& xml, std::string& s) {
   if (!xml.readNext(s)) return false;
   if (xml.xmlType() == xml_Content) return true;

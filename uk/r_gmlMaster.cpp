@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
+#include "platform/core/text_case.h"
 #include "uk/r_gml.h"
 #include "uk/r_gml_internal.h"
 
@@ -358,7 +359,7 @@ bool mmInList(const TStrings* list, const std::string& v) {
   if (!list || list->empty()) return true;
   // Letter case does not count, as in the filter lists' own look-ups.
   for (const std::string& s : *list)
-    if (gmlgeo::sameText(s, v)) return true;
+    if (sameTextIgnoringCase(s, v)) return true;
   return false;
 }
 
@@ -381,8 +382,8 @@ TMasterMap::~TMasterMap() = default;
 int32_t TMasterMap::codeOf(const std::string& group, const std::string& term,
                            const std::string& presence, const std::string& make) {
   for (const TmmKey& k : kMmKeys)
-    if (gmlgeo::sameText(k.group, group) && gmlgeo::sameText(k.term, term) &&
-        gmlgeo::sameText(k.presence, presence) && gmlgeo::sameText(k.make, make))
+    if (sameTextIgnoringCase(k.group, group) && sameTextIgnoringCase(k.term, term) &&
+        sameTextIgnoringCase(k.presence, presence) && sameTextIgnoringCase(k.make, make))
       return k.code;
   return 0;
 }
@@ -504,7 +505,7 @@ bool TMasterMap::read(const std::string& filename, TwriteDra* wr) {
     }
     bool found = false;
     for (const TidItem& f : ffeatures)
-      if (gmlgeo::sameText(f.text, desc)) {
+      if (sameTextIgnoringCase(f.text, desc)) {
         found = true;
         break;
       }

@@ -46,9 +46,6 @@ bool pos(std::string_view text, Txyvalues& out);
 bool number(std::string_view text, double& d);
 int32_t integer(std::string_view text);
 
-// Equal ignoring ASCII case.
-bool sameText(std::string_view a, std::string_view b);
-
 // Reads the next token into `s`; true when it is element content (an empty
 // element gives an empty text).
 bool nextText(TxmlLite& xml, std::string& s);

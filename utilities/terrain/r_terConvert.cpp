@@ -18,6 +18,7 @@
 #include "platform/gdi/canvas.h"
 #include "layers/r_projChoose.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/text_case.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_slope.h"
 #include "terrain/r_srtm.h"
@@ -243,14 +244,8 @@ std::vector<std::string> spotHeaderNames(const std::string& file) {
 }
 
 int32_t spotFieldIndex(const std::vector<std::string>& names, const std::string& want) {
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i].size() != want.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < want.size() && same; ++k)
-      same = std::tolower(static_cast<unsigned char>(names[i][k])) ==
-             std::tolower(static_cast<unsigned char>(want[k]));
-    if (same) return int32_t(i);
-  }
+  for (size_t i = 0; i < names.size(); ++i)
+    if (sameTextIgnoringCase(names[i], want)) return int32_t(i);
   return 0;
 }
 
