@@ -30,6 +30,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase_internal.h"
@@ -438,11 +439,13 @@ void Tdbf::setfname(const std::string& name) {
   if (name.empty()) return;
   // an export killed between its renames is finished first
   platform::finishSetSave(name);
-  std::FILE* h = std::fopen(name.c_str(), readonly ? "rb" : "r+b");
+  // only a regular file: a pipe named as a table is never waited on
+  std::string cause;
+  std::FILE* h = platform::openRegularStream(name, cause, !readonly);
   if (!h && !readonly && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // a file we may not change is opened for reading and says so, instead of
     // taking edits into a copy that would be thrown away
-    h = std::fopen(name.c_str(), "rb");
+    h = platform::openRegularStream(name, cause);
     if (h) {
       readonly = true;
       seterr("the file is read only: " + name);
@@ -487,8 +490,9 @@ void Tdbf::setfname(const std::string& name) {
 
 bool Tdbf::continueIn(const std::string& file) {
   if (!f) return seterr("no table"), false;
-  std::FILE* h = std::fopen(file.c_str(), "r+b");
-  if (!h) return seterr("cannot open " + file + ": " + std::strerror(errno)), false;
+  std::string why;
+  std::FILE* h = platform::openRegularStream(file, why, true);
+  if (!h) return seterr("cannot open " + file + ": " + why), false;
   std::fseek(h, 0, SEEK_END);
   const int64_t size = ftello(h);
   if (size != fsize) {
@@ -986,7 +990,8 @@ namespace {
 // there is none.
 bool dbaseReadCpg(const std::string& file, std::string& text) {
   text.clear();
-  std::FILE* in = std::fopen(file.c_str(), "rb");
+  std::string why;
+  std::FILE* in = platform::openRegularStream(file, why);
   if (!in) return false;
   char buf[64];
   text.assign(buf, std::fread(buf, 1, sizeof buf, in));

@@ -9,6 +9,7 @@
 
 #include <iconv.h>
 
+#include "platform/core/pl_file.h"
 #include "storage/r_dbase_internal.h"
 
 namespace korvane {
@@ -214,10 +215,11 @@ int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource) {
   // driver byte, as other readers of shapefile tables take it
   if (!cpgSource.empty()) {
     std::string cpg = cpgFileOf(cpgSource);
-    std::FILE* in = std::fopen(cpg.c_str(), "rb");
+    std::string why;
+    std::FILE* in = platform::openRegularStream(cpg, why);
     if (!in) {
       cpg.replace(cpg.size() - 3, 3, "CPG");
-      in = std::fopen(cpg.c_str(), "rb");
+      in = platform::openRegularStream(cpg, why);
     }
     if (in) {
       char buf[64];

@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/pl_file.h"
 #include "storage/r_dbase.h"
 #include "storage/r_dbase_internal.h"
 
@@ -565,7 +566,8 @@ std::string foldKey(const std::string& s) {
 bool readLines(const std::string& file, TStrings& lines) {
   Tos& o = createOs();
   lines.clear();
-  std::FILE* in = std::fopen(file.c_str(), "rb");
+  std::string why;
+  std::FILE* in = platform::openRegularStream(file, why);
   if (!in) return false;
   std::string text;
   char buf[65536];

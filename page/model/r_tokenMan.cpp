@@ -7,12 +7,11 @@
 #include "page/model/r_tokenMan.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/r_date.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -113,9 +112,12 @@ TtokenMan::TtokenMan(const std::string& filename, bool ukenabled)
     fixed.push_back("OS10=");
   }
   if (fname.empty() || !os.FileExists(fname)) return;
-  std::ifstream in(fname, std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // only a regular file: a pipe named as the tokens is never waited on
+  std::string text, why;
+  if (!platform::readRegularFile(fname, text, why)) {
+    log("tokens not read: " + fname + ": " + why);
+    return;
+  }
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     fbom = true;
     text.erase(0, 3);

@@ -2,12 +2,11 @@
 #include "page/model/r_tokenPanel.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "page/model/r_tokenMan.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/stdctrls.h"
@@ -124,10 +123,9 @@ bool TtokenPanel::exportTo(const std::string& file) {
 bool TtokenPanel::importFrom(const std::string& file, int32_t& skipped) {
   const TokenPanelProc proc(*this, "importFrom");
   skipped = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return seterr(os.wd("general", "cannot read") + " " + file), false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return seterr(os.wd("general", "cannot read") + " " + file), false;
+  std::string text, why;
+  if (!platform::readRegularFile(file, text, why))
+    return seterr(os.wd("general", "cannot read") + " " + file + ": " + why), false;
   const TStrings lines = tokenFileLines(text, skipped);
   TStrings* list = tokenpage ? tokenpage->edited() : nullptr;
   if (!list) return seterr(os.wd("utility", "there is no token list to import into")), false;

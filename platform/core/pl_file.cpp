@@ -42,13 +42,15 @@ int openRegularFile(const std::string& path, int flags, std::string& why) {
   return fd;
 }
 
-std::FILE* openRegularStream(const std::string& path, std::string& why) {
-  const int fd = openRegularFile(path, O_RDONLY, why);
+std::FILE* openRegularStream(const std::string& path, std::string& why, bool update) {
+  const int fd = openRegularFile(path, update ? O_RDWR : O_RDONLY, why);
   if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "rb");
+  std::FILE* f = ::fdopen(fd, update ? "r+b" : "rb");
   if (!f) {
-    why = std::strerror(errno);
+    const int e = errno;
+    why = std::strerror(e);
     ::close(fd);
+    errno = e;
   }
   return f;
 }

@@ -17,9 +17,10 @@ namespace korvane::platform {
 // on exec) or -1 with `why` saying why ("not a regular file: a pipe", or
 // the system's message).
 int openRegularFile(const std::string& path, int flags, std::string& why);
-// The regular file `path` opened for reading through stdio (as
-// openRegularFile opens it); null, `why` saying why, when it cannot be.
-std::FILE* openRegularStream(const std::string& path, std::string& why);
+// The regular file `path` opened through stdio (as openRegularFile opens
+// it) for reading, or with `update` for reading and writing ("r+b"); null,
+// `why` saying why and errno set, when it cannot be.
+std::FILE* openRegularStream(const std::string& path, std::string& why, bool update = false);
 // Reads at most `limit` bytes from the start of the regular file `path`
 // (opened as openRegularFile opens it) into `bytes`; false, `why` saying
 // why, when it cannot be opened or read.

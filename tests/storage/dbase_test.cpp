@@ -444,6 +444,25 @@ TEST_F(DbaseTest, ReadOnlyFileRefusesEditsOpenly) {
   EXPECT_EQ(t.getString(0, 0), "row 0");
 }
 
+// A pipe named as a table, or standing as the ".cpg" beside one, is never
+// waited on: the table is not opened, or is read with its own code page.
+TEST_F(DbaseTest, APipeAsTheTableOrItsCodePageFileIsNotWaitedOn) {
+  const std::string file = sample(1);
+  ASSERT_EQ(::mkfifo((dir + "pipe.dbf").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir + "sample.cpg").c_str(), 0600), 0);
+  kvtest::returnsWithoutWaitingOnPipe(dir + "pipe.dbf", "a pipe as the table", [&] {
+    Tdbf t;
+    t.setfname(dir + "pipe.dbf");
+    EXPECT_FALSE(t.isOpen());
+  });
+  kvtest::returnsWithoutWaitingOnPipe(dir + "sample.cpg", "a pipe as its .cpg", [&] {
+    Tdbf t;
+    t.setfname(file);
+    ASSERT_TRUE(t.isOpen()) << t.err();
+    EXPECT_EQ(t.getString(0, 0), "row 0");
+  });
+}
+
 TEST_F(DbaseTest, ExportHookAndGdalReadsOurTables) {
   registerDbaseExport();
   ASSERT_TRUE(exportHooks.saveDbf);
