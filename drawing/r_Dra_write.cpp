@@ -435,10 +435,10 @@ void TwriteDra::writeFile(int32_t kind, const std::string& filename,
     ferr = cause + filename;
     abort = true;
   };
-  std::ifstream in(filename, std::ios::binary);
-  if (!in) return failed("attached file cannot be read: ");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return failed("attached file cannot be read: ");
+  // only a regular file: a pipe attached is never waited on
+  std::string bytes, why;
+  if (!platform::readRegularFile(filename, bytes, why))
+    return failed("attached file cannot be read: ");
   buf.clear();
   Tbytes b(buf);
   putHead(b, kind, x1, y1, x2, y2, 0);

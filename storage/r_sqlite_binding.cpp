@@ -2,9 +2,9 @@
 // names, quoting, the xy blob, the registry of open databases, file copies
 // and recognition.
 #include <cstring>
-#include <fstream>
 
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_library.h"
 #include "storage/r_sqlite.h"
@@ -425,11 +425,8 @@ bool TsqlBase::isSQLite(const std::string& filename) {
 }
 
 bool isSqlite(const std::string& filename) {
-  std::ifstream f(filename, std::ios::binary);
-  if (!f) return false;
-  char head[6];
-  if (!f.read(head, 6)) return false;
-  return std::memcmp(head, "SQLite", 6) == 0;
+  std::string head, why;
+  return platform::readRegularFile(filename, head, why, 6) && head == "SQLite";
 }
 
 } // namespace korvane

@@ -3,10 +3,9 @@
 // temporary files or databases.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "storage/r_sqlite.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "storage/r_sqlite_internal.h"
 
@@ -292,14 +291,14 @@ bool TLiteColumn::storeFile(const std::string& filename) {
   if (TsqlBase::genericType(ftType) != 15) return false;
   if (!fmem) fmem = std::make_unique<TmemStream>();
   used = true;
-  std::ifstream f(filename, std::ios::binary);
-  if (!f) {
+  std::string bytes, why;
+  if (!platform::readRegularFile(filename, bytes, why)) {
     // the content is unknown: the column holds no blob
     fmem->clear();
     valid = false;
     return false;
   }
-  fmem->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  fmem->assign(bytes.begin(), bytes.end());
   valid = !fmem->empty();
   return true;
 }

@@ -16,10 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_checked.h"
@@ -28,6 +26,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
+#include "platform/core/pl_file.h"
 #include "styles/r_ZQ3.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_internal.h"
@@ -225,13 +224,11 @@ std::string mfTextOfValue(int32_t code, int32_t value) {
 }
 
 bool mfReadFile(const std::string& filename, std::string& text) {
-  std::ifstream f(filename, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  text = ss.str();
+  // only a regular file: a pipe named as a style file is never waited on
+  std::string why;
+  if (!platform::readRegularFile(filename, text, why)) return false;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  return !f.bad();
+  return true;
 }
 
 TStrings mfSplitLines(const std::string& text) {

@@ -5,11 +5,11 @@
 #include "styles/r_microStyle.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle_internal.h"
 #include "styles/r_microSymbols.h"
@@ -82,9 +82,8 @@ int32_t getStyleValue(const Tpoints& list, int32_t code, int32_t def) {
 }
 
 int32_t geoVersion(const std::string& filename) {
-  std::ifstream f(filename, std::ios::binary);
-  char b[2];
-  if (!f || !f.read(b, 2)) return 5;
+  std::string b, why;
+  if (!platform::readRegularFile(filename, b, why, 2) || b.size() < 2) return 5;
   return b[1] == 'v' ? 4 : 5;
 }
 

@@ -2,10 +2,10 @@
 #include "tables/r_pickListPanel.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/vcl/clipboard.h"
 #include "tables/r_pickLists.h"
@@ -178,12 +178,11 @@ bool TpickListPanel::exportTo(const std::string& file) {
 }
 
 int32_t TpickListPanel::importFrom(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    seterr("pick list file not read: " + file);
+  std::string text, why;
+  if (!platform::readRegularFile(file, text, why)) {
+    seterr("pick list file not read: " + file + ": " + why);
     return -1;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return pickListStoreGroups(pickListImportGroups(text));
 }
 

@@ -5,12 +5,13 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
@@ -85,7 +86,10 @@ TvecDir::TvecDir(const std::string& dir, int32_t fType, int32_t sub, bool withSu
 }
 
 TvecDir::TvecDir(const std::string& indexfile) : TzqObject("vecDir") {
-  std::ifstream in(indexfile, std::ios::binary);
+  // only a regular file: a pipe named as the index is never waited on
+  std::string text, why;
+  if (!platform::readRegularFile(indexfile, text, why)) text.clear();
+  std::istringstream in(text);
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "coords/r_LL.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "graphics/r_webTiles.h"
+#include "platform/core/pl_file.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "raster/r_bmTriangle2.h"
@@ -42,14 +42,9 @@ double webDrawGroundMp(const Tview& view, TlatLong2& target) {
 
 // A tile file read whole; false when it cannot be read or is larger than a tile may be.
 bool webDrawReadFile(const std::string& f, std::string& bytes) {
-  std::ifstream in(f, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff n = in.tellg();
-  if (n <= 0 || n > kTileMaxBytes) return false;
-  bytes.resize(size_t(n));
-  in.seekg(0);
-  return bool(in.read(bytes.data(), n));
+  std::string why;
+  return platform::readRegularFile(f, bytes, why, size_t(kTileMaxBytes) + 1) && !bytes.empty() &&
+         bytes.size() <= size_t(kTileMaxBytes);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -136,16 +136,12 @@ std::string wmtsServicesText(const std::vector<TwmtsService>& list) {
 
 bool wmtsLoadServices(const std::string& file, std::vector<TwmtsService>& list, std::string& why,
                       int32_t* refused) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = "cannot read " + file;
-    return false;
-  }
   std::string text;
   constexpr size_t kMax = size_t(16) << 20;
-  text.resize(kMax + 1);
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
+  if (!platform::readRegularFile(file, text, why, kMax + 1)) {
+    why = "cannot read " + file + ": " + why;
+    return false;
+  }
   if (text.size() > kMax) {
     why = file + " is larger than 16 MiB";
     return false;

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <new>
+#include <sstream>
 
 #include "coords/r_LL.h"
 #include "foundation/r_fileTypes.h"
@@ -20,6 +20,7 @@
 #include "page/model/r_mapBox.h"
 #include "page/output/r_geoPdf.h"
 #include "page/output/r_pdf.h"
+#include "platform/core/pl_file.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_bands.h"
@@ -346,7 +347,9 @@ int32_t pageEpsgCode(Tfurniture& f) {
 
 void readPdfCorrection(const std::string& file, double& leftMM, double& topMM) {
   leftMM = topMM = 0;
-  std::ifstream in(file, std::ios::binary);
+  std::string text, why;
+  if (!platform::readRegularFile(file, text, why, size_t(1) << 20)) return;
+  std::istringstream in(text);
   std::string line;
   for (int32_t n = 0; n < 1000 && std::getline(in, line); ++n) {
     const size_t eq = line.find('=');

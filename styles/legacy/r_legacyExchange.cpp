@@ -3,11 +3,10 @@
 #include "styles/legacy/r_legacyExchange.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 #include "foundation/r_ini.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
@@ -154,12 +153,8 @@ std::string exValue(const std::string& line) {
 }
 
 bool exReadFile(const std::string& path, std::string& bytes) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::stringstream s;
-  s << f.rdbuf();
-  bytes = s.str();
-  return true;
+  std::string why;
+  return platform::readRegularFile(path, bytes, why);
 }
 
 struct TexStyle {

@@ -270,10 +270,10 @@ TEST_F(DraWrite, failedWriteLeavesTheOldFileAndReplacingLeavesNothingOld) {
   EXPECT_FALSE(SaveDraFile(small, dir + "no/such/folder/x.dra"));
 }
 
-// An attached file whose working copy is gone stops the writer: an object's
-// own attachment fails that object with its step, the drawing's attachment
-// fails the settings, and each leaves the cause with the file's name in err
-// and no file behind.
+// An attached file whose working copy is gone, or is a pipe, stops the
+// writer at once: an object's own attachment fails that object with its
+// step, the drawing's attachment fails the settings, and each leaves the
+// cause with the file's name in err and no file behind.
 TEST_F(DraWrite, lostAttachmentStopsTheWriterWithItsCause) {
   const std::string src = dir + "note.txt";
   kvtest::writeFile(src, "attached");
@@ -284,22 +284,28 @@ TEST_F(DraWrite, lostAttachmentStopsTheWriterWithItsCause) {
   };
   const Case cases[] = {{"attach-1 object", 0, "object not written (e3): "},
                         {"attach-2 drawing", -1, "settings not written: "}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    TgobArray g;
-    g.add(o_point, TpolyXyValues{{{1, 1}}});
-    const std::string copy = g.FindOrAddFile(c.owner, src, false);
-    ASSERT_FALSE(copy.empty());
-    ASSERT_TRUE(std::filesystem::remove(copy));
-    const std::string target = dir + "lost.dra";
-    TwriteDra w;
-    EXPECT_FALSE(w.write(g, target));
-    EXPECT_TRUE(w.abort);
-    EXPECT_NE(w.err().find(std::string(c.cause) + "attached file cannot be read: " + copy),
-              std::string::npos)
-        << w.err();
-    EXPECT_FALSE(std::filesystem::exists(target));
-  }
+  for (const bool pipe : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (pipe ? " as a pipe" : ""));
+      TgobArray g;
+      g.add(o_point, TpolyXyValues{{{1, 1}}});
+      const std::string copy = g.FindOrAddFile(c.owner, src, false);
+      ASSERT_FALSE(copy.empty());
+      ASSERT_TRUE(std::filesystem::remove(copy));
+      if (pipe) {
+        ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+      }
+      const std::string target = dir + "lost.dra";
+      kvtest::returnsWithoutWaitingOnPipe(copy, "the writer", [&] {
+        TwriteDra w;
+        EXPECT_FALSE(w.write(g, target));
+        EXPECT_TRUE(w.abort);
+        EXPECT_NE(w.err().find(std::string(c.cause) + "attached file cannot be read: " + copy),
+                  std::string::npos)
+            << w.err();
+      });
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
 }
 
 // Rewriting a file keeps its permissions and writes through a symbolic link

@@ -3,12 +3,13 @@
 #include "utilities/tabs/r_copyPanel.h"
 
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_combo.h"
@@ -124,11 +125,12 @@ bool TcopyRightPanel::importFile(const std::string& file) {
     return true;
   }
   if (type == file_txt) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      seterr(os.wd("general", "cannot read") + " " + file);
+    std::string text, why;
+    if (!platform::readRegularFile(file, text, why)) {
+      seterr(os.wd("general", "cannot read") + " " + file + ": " + why);
       return false;
     }
+    std::istringstream in(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "foundation/r_fileTypes.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_macro.h"
@@ -133,14 +132,11 @@ std::string macroHelpText(const std::string& html, const std::string& anchor, st
 
 std::string macroHelpFile(const std::string& filename, const std::string& anchor,
                           std::string& why) {
-  std::ifstream in(filename, std::ios::binary);
-  if (!in) {
-    why = "cannot read " + filename;
+  std::string bytes;
+  if (!platform::readRegularFile(filename, bytes, why, kMacroHelpLimit + 1)) {
+    why = "cannot read " + filename + ": " + why;
     return std::string();
   }
-  std::string bytes(kMacroHelpLimit + 1, '\0');
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  bytes.resize(size_t(in.gcount()));
   return macroHelpText(bytes, anchor, why);
 }
 
@@ -334,14 +330,12 @@ void TmacroPanel::status(const std::string& text) {
 
 bool TmacroPanel::loadFile(const std::string& file) {
   if (!fmacroEdit) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    status(os.wd("utility", "cannot read") + " " + file);
+  std::string bytes, why;
+  if (!platform::readRegularFile(file, bytes, why)) {
+    status(os.wd("utility", "cannot read") + " " + file + ": " + why);
     return false;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  fmacroEdit->setLines(textLines(bytes.str()));
+  fmacroEdit->setLines(textLines(bytes));
   fmacroEdit->filename = file;
   createRecent().add("script", file);
   doValid(fmacroEdit);
