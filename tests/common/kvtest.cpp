@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,22 @@ ToolResult runInChild(const std::function<std::string()>& fn) {
   }
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+bool underFileSizeLimit(uint64_t bytes, const std::function<bool()>& fn) {
+  struct rlimit was {};
+  if (::getrlimit(RLIMIT_FSIZE, &was) != 0) {
+    ADD_FAILURE() << "no file-size limit to set";
+    return false;
+  }
+  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = rlim_t(bytes);
+  if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ADD_FAILURE() << "the file-size limit was not set";
+  const bool result = fn();
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, oldSignal);
+  return result;
 }
 
 void returnsWithoutWaitingOnPipe(const std::string& fifo, const char* what,

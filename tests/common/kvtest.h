@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test: the per-run home folder, files, and running the
 // third-party tools that judge our output (gdalinfo, ogrinfo, cs2cs, sqlite3 ...).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
 // when it returned, -1 when it died. The child ends without running the
 // process's exit handlers.
 ToolResult runInChild(const std::function<std::string()>& fn);
+// Runs `fn` with the process's file-size limit at `bytes` and SIGXFSZ
+// ignored, so that a write past the limit fails with EFBIG ("File too
+// large") as on a full disk; the limit and the signal's handling are put
+// back afterwards. Gives fn's result.
+bool underFileSizeLimit(uint64_t bytes, const std::function<bool()>& fn);
 // Runs `step` on a thread of its own and fails the test when it has not
 // returned within 20 s: a reader left waiting on the pipe `fifo` is then let
 // go by opening the pipe's writing end.

@@ -2,8 +2,6 @@
 // cell written back with every other cell as read (judged by Python's csv
 // module), the file's own encoding kept, long texts and decimals intact, a
 // failed write keeping the original, and the table reached through Tdata.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -154,15 +152,7 @@ TEST(CsvTable, AFailedWriteKeepsTheOriginalAndSaysSo) {
   Tcsv t;
   ASSERT_TRUE(t.setFilename(dir + "t.csv"));
   for (int i = 0; i < 200; i++) ASSERT_TRUE(t.setItem(1, i, std::string(120, 'w')));
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 16384;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const bool ok = t.updateOriginal();
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::signal(SIGXFSZ, oldSignal);
+  const bool ok = kvtest::underFileSizeLimit(16384, [&] { return t.updateOriginal(); });
   EXPECT_FALSE(ok);
   EXPECT_NE(t.err().find("File too large"), std::string::npos) << t.err();
   EXPECT_NE(t.err().find("left as it was"), std::string::npos) << t.err();

@@ -1,7 +1,5 @@
 // CSV export of drawings: the short and text forms byte for byte, quoting
 // read back by Python's csv module, and a failed write leaving the old file.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -102,15 +100,7 @@ TEST(Csv, QuotesAreDoubledAndAFailedWriteKeepsTheOldFile) {
   EXPECT_NE(kvtest::readFile(dir + "old.csv").find("Mill"), std::string::npos);
   const std::string written = kvtest::readFile(dir + "old.csv");
   for (int i = 0; i < 2000; i++) g.getItem(g.addPoint(i, i))->setcol(0, std::string(40, 'n'));
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 8192;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const bool ok = csv.write(g, dir + "old.csv");
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::signal(SIGXFSZ, oldSignal);
+  const bool ok = kvtest::underFileSizeLimit(8192, [&] { return csv.write(g, dir + "old.csv"); });
   EXPECT_FALSE(ok);
   EXPECT_NE(csv.err().find("File too large"), std::string::npos) << csv.err();
   EXPECT_EQ(kvtest::readFile(dir + "old.csv"), written);

@@ -3,10 +3,8 @@
 // caption as two stacked TEXTs), ezdxf's recover reads Welsh letters back
 // from \U+xxxx, the LAYER table holds exactly the entities' layers, and a
 // write that cannot finish reports it.
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -172,15 +170,7 @@ TEST(DxfWrite, LayerTableColoursDecimalsAndFailures) {
   ASSERT_TRUE(kvtest::writeFile(dir + "victim", "keep"));
   std::filesystem::create_symlink(dir + "victim", dir + "keep.dxf.part");
   ASSERT_TRUE(kvtest::writeFile(dir + "keep.dxf", "old"));
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 512;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const bool wrote = w.write(g, dir + "keep.dxf");
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::signal(SIGXFSZ, oldSignal);
+  const bool wrote = kvtest::underFileSizeLimit(512, [&] { return w.write(g, dir + "keep.dxf"); });
   EXPECT_FALSE(wrote);
   EXPECT_NE(w.err().find("File too large"), std::string::npos) << w.err();
   EXPECT_EQ(kvtest::readFile(dir + "keep.dxf"), "old");

@@ -1,9 +1,7 @@
 // The terrain file: the writer's file, paging, the code table, footers,
 // GDAL reading our files, damaged files, and the random-access reader.
-#include <sys/resource.h>
 
 #include <bit>
-#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -113,23 +111,15 @@ TEST(TerWrite, AFailedWriteKeepsTheOldFile) {
   }
   EXPECT_EQ(kvtest::readFile(dir + "a.ter").size(), 68u);
   Tgrid big(400, 400, 0, 0, 5);
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
   TTer t;
-  const bool saved = t.saveAs(big, dir + "a.ter");
-  bool finished = false;
+  const bool saved = kvtest::underFileSizeLimit(4096, [&] { return t.saveAs(big, dir + "a.ter"); });
   std::string why;
-  {
+  const bool finished = kvtest::underFileSizeLimit(4096, [&] {
     TTerWrite w(dir + "a.ter", big);
-    finished = w.ok() && w.finish();
+    const bool done = w.ok() && w.finish();
     why = w.err();
-  }
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::signal(SIGXFSZ, oldSignal);
+    return done;
+  });
   EXPECT_FALSE(saved);
   EXPECT_NE(t.err().find("File too large"), std::string::npos) << t.err();
   EXPECT_FALSE(finished);

@@ -2,10 +2,8 @@
 // that must leave the old file whole (a file-size limit, a full disk, a
 // read-only folder).
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -109,16 +107,9 @@ TEST(SaveFile, AFileSizeLimitIsReportedAndTheOldFileKept) {
   const std::string dir = kvtest::freshDir("save-limit");
   const std::string f = dir + "big.dat";
   ASSERT_TRUE(kvtest::writeFile(f, "old file"));
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string why;
-  const bool saved = saveFileBytes(f, std::string(100000, 'x'), why);
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::signal(SIGXFSZ, oldSignal);
+  const bool saved = kvtest::underFileSizeLimit(
+      4096, [&] { return saveFileBytes(f, std::string(100000, 'x'), why); });
   EXPECT_FALSE(saved);
   EXPECT_EQ(why, "File too large");
   EXPECT_EQ(kvtest::readFile(f), "old file");
@@ -234,15 +225,8 @@ TEST(SaveFile, CopiesReplaceWholeAndKeepTheOldTargetOnFailure) {
   EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
   EXPECT_FALSE(copyFileReplacing(dir + "missing.pdf", dir + "old.pdf", why));
   EXPECT_NE(why.find("missing.pdf"), std::string::npos) << why;
-  struct rlimit was {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = was;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool copied = copyFileReplacing(dir + "source.pdf", dir + "old.pdf", why);
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::signal(SIGXFSZ, oldSignal);
+  const bool copied = kvtest::underFileSizeLimit(
+      4096, [&] { return copyFileReplacing(dir + "source.pdf", dir + "old.pdf", why); });
   EXPECT_FALSE(copied);
   EXPECT_EQ(why, "File too large");
   EXPECT_EQ(kvtest::readFile(dir + "old.pdf"), "old");
