@@ -984,23 +984,6 @@ bool Tdbf::Swaprows(int32_t a, int32_t b) {
 // ---------------------------------------------------------------------------
 // the drawing model's table export
 
-namespace {
-
-// The first bytes of a ".cpg" file (all a code page's name needs); false when
-// there is none.
-bool dbaseReadCpg(const std::string& file, std::string& text) {
-  text.clear();
-  std::string why;
-  std::FILE* in = platform::openRegularStream(file, why);
-  if (!in) return false;
-  char buf[64];
-  text.assign(buf, std::fread(buf, 1, sizeof buf, in));
-  std::fclose(in);
-  return true;
-}
-
-} // namespace
-
 void registerDbaseExport() {
   if (exportHooks.saveDbf) return;
   // The table is written whole under a temporary name beside the target and
@@ -1027,12 +1010,8 @@ void registerDbaseExport() {
     // new table is UTF-8 then, and a ".cpg" that already says so stays as it
     // is, so that only the table's name moves and a kill leaves a set of one
     // version. A ".cpg" naming another code page is rewritten.
-    std::string cpgName = cpgFileOf(filename), oldCpg;
-    bool hadCpg = dbaseReadCpg(cpgName, oldCpg);
-    if (!hadCpg) {
-      cpgName.replace(cpgName.size() - 3, 3, "CPG");
-      hadCpg = dbaseReadCpg(cpgName, oldCpg);
-    }
+    std::string cpgName, oldCpg;
+    const bool hadCpg = readCpgBeside(filename, oldCpg, cpgName);
     const bool keepCpg = hadCpg && codePageOfCpg(oldCpg) == dbf_cp_utf8;
     // a table in code page 850 when every text has a place in it, else in
     // UTF-8, so that text in any language survives

@@ -210,24 +210,21 @@ std::string cpgFileOf(const std::string& dbfName) {
   return stem + ".cpg";
 }
 
+bool readCpgBeside(const std::string& dbfName, std::string& text, std::string& found) {
+  std::string why;
+  found = cpgFileOf(dbfName);
+  if (platform::readRegularFile(found, text, why, 64)) return true;
+  found.replace(found.size() - 3, 3, "CPG");
+  return platform::readRegularFile(found, text, why, 64);
+}
+
 int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource) {
   // a ".cpg" file that names a code page we know wins over the language
   // driver byte, as other readers of shapefile tables take it
-  if (!cpgSource.empty()) {
-    std::string cpg = cpgFileOf(cpgSource);
-    std::string why;
-    std::FILE* in = platform::openRegularStream(cpg, why);
-    if (!in) {
-      cpg.replace(cpg.size() - 3, 3, "CPG");
-      in = platform::openRegularStream(cpg, why);
-    }
-    if (in) {
-      char buf[64];
-      const size_t n = std::fread(buf, 1, sizeof buf, in);
-      std::fclose(in);
-      const int32_t cp = codePageOfCpg(std::string(buf, n));
-      if (cp != 0) return cp;
-    }
+  std::string text, found;
+  if (!cpgSource.empty() && readCpgBeside(cpgSource, text, found)) {
+    const int32_t cp = codePageOfCpg(text);
+    if (cp != 0) return cp;
   }
   if (h.ldid != 0) return h.codepage;
   return 850;

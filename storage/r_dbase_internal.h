@@ -67,6 +67,10 @@ bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std
 int32_t codePageOfCpg(const std::string& text);
 // The ".cpg" file beside a table: same name, extension ".cpg".
 std::string cpgFileOf(const std::string& dbfName);
+// The first bytes (all a code page's name needs) of the ".cpg" file beside
+// a table, or else of its ".CPG"; `found` names the one read. False when
+// there is neither (or it is no regular file).
+bool readCpgBeside(const std::string& dbfName, std::string& text, std::string& found);
 // The code page of a table: the ".cpg" file beside `cpgSource` when it names
 // one we know, else its language driver when that is not 0, else 850.
 int32_t tableCodePage(const TdbfHeader& h, const std::string& cpgSource);
