@@ -8,7 +8,11 @@
 #include "app/OxbelMain.h"
 #include "coords/r_projectionBase.h"
 #include "foundation/r_fileTypes.h"
+#include "page/design/r_templatePanel.h"
+#include "page/design/r_templateView.h"
+#include "page/model/r_furniture.h"
 #include "page/model/r_tokenPanel.h"
+#include "project/r_goto.h"
 #include "project/r_gazPanel.h"
 #include "project/r_project.h"
 #include "tables/r_dataPage.h"
@@ -84,6 +88,15 @@ void bindResourceGazetteers() {
       file = p.filename();
       return true;
     };
+    // A drawing or shapefile names its places from a column the user
+    // chooses in the go-to dialog, opened where the menu was clicked.
+    g->onChooseColumn = [](const std::string& file, int32_t x, int32_t y, int32_t& column) {
+      TgazDlg dlg(x, y, nav_dracolumn, nullptr);
+      dlg.setcap(file);
+      if (dlg.ShowModal() != mrOk) return false;
+      column = dlg.resultid;
+      return true;
+    };
     return g;
   };
   m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
@@ -102,6 +115,30 @@ void bindResourceGazetteers() {
       gp->SetVisible(!gp->fname.empty());
   };
   resourceMakers()[rs_gazetteers] = m;
+}
+
+// Page templates: the page design panel in template mode over a canvas
+// with a page model of its own, whose text tokens the canvas resolves.
+void bindResourceTemplates() {
+  TresourceMaker m;
+  m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
+    auto* p = new TtemplatePanel(&page, true);
+    p->si = &section;
+    return p;
+  };
+  m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
+    auto* tp = new TtemplatePage(&page);
+    TtemplateView* tv = tp->tv;
+    if (auto* p = dynamic_cast<TtemplatePanel*>(page.panelOf(rs_templates))) {
+      p->setTp(tp);
+      tv->onEnterCanvas = [p] { p->doEnter(); };
+      tv->onLeaveCanvas = [p] { p->doLeave(); };
+    }
+    tv->f->onDetoken = [tv](const std::string& text) { return tv->doDetoken(text); };
+    tv->supressredraw = false;
+    return tp;
+  };
+  resourceMakers()[rs_templates] = m;
 }
 
 void bindResourceDefaults() {
@@ -251,6 +288,7 @@ void bindResourcesHooks() {
   bindResourcePickLists();
   bindResourceData();
   bindResourceGazetteers();
+  bindResourceTemplates();
   bindResourceUkLibrary();
   auto pagesBefore = TOxbelForm::makePage;
   auto hasBefore = TOxbelForm::hasPage;

@@ -426,8 +426,9 @@ void TprojectPanel::doClick(void* sender) {
     p->redraw();
     if (onProjectChanged) onProjectChanged(this);
   } else if (sender == sideMenu) {
+    // No style-set editor of the Map tab is left to hide: it went when the
+    // Styles section closed, as this section opened.
     sideMenu->clearSel();
-    if (onMenuCommand) onMenuCommand();
     TmenuItem3* entry = sideMenu->selectedMenuItem();
     command(int32_t(sideMenu->topId()), int32_t(sideMenu->id()), entry, sideMenu->screenx(),
             sideMenu->screeny());

@@ -142,8 +142,6 @@ public:
   // server `index` (its caption) as a layer.
   std::function<TStrings()> wmtsServers;
   std::function<void(int32_t index, const std::string& caption)> onAddWmts;
-  // Before every menu command (the Map tab hides its style-set editor).
-  std::function<void()> onMenuCommand;
   // The token manager's mirror of the title ("projectName") and notes ("projectNotes").
   std::function<void(const std::string& token, const std::string& value)> onToken;
   bool showZipMessage = true; // after a zip, tell what a zipped project leaves out

@@ -190,10 +190,9 @@ void TsidePanel::doOpen(Tcontrol* sender) {
   }
 }
 
-void TsidePanel::doCloseItem(Tcontrol* sender) {
+void TsidePanel::doCloseItem(Tcontrol*) {
+  // The editor's onHide writes a changed live layer's set to its file.
   sideCall(hooks.freeStyleEditor);
-  auto* s = dynamic_cast<TsideItem*>(sender);
-  if (s && s->code == side_styles && setPanel) sideCall(setHooks.doEdit);
 }
 
 std::vector<std::string> TsidePanel::fkeyLines() {

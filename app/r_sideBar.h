@@ -42,7 +42,6 @@ struct TsectionHooks {
   std::function<void()> reenter;             // on opening (the layer panel's `update`)
   std::function<void()> update;              // after a project change: layer panel `update`,
                                              // style sets panel `doPopulate`
-  std::function<void()> doEdit;              // Styles closed: the style sets panel's doEdit
   std::function<void(int32_t row)> clickRow; // forced click on a menu row
   // The section's close handler; empty: the side bar's own close (doCloseItem).
   std::function<void(Tcontrol* section)> close;

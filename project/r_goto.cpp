@@ -142,7 +142,8 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
     break;
   case nav_dracolumn:
     colBox = new TcomboBox(this);
-    colBox->onChange = [this](void*) { doClick(colBox); };
+    // A row picked from the list is the combo box's click.
+    colBox->onClick = [this](void*) { doClick(colBox); };
     resultid = col_caption;
     break;
   case nav_gaz:

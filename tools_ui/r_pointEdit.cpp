@@ -181,15 +181,10 @@ void TattributeEdit::setGob(Tgob* gob) {
 void TattributeEdit::doClick(void* sender) {
   if (!fgob) return;
   if (sender == addBut) {
-    bool added = false;
-    if (onNewField) {
-      added = onNewField(fgob);
-    } else if (fgob->g) {
-      TpteColumns cols(*fgob->g);
-      TnewField dlg(&cols);
-      added = dlg.execute(addBut);
-    }
-    if (added) setGob(fgob);
+    if (!fgob->g) return;
+    TpteColumns cols(*fgob->g);
+    TnewField dlg(&cols);
+    if (dlg.execute(addBut)) setGob(fgob);
   } else if (sender == optBut) {
     if (onDataOptions && onDataOptions(fgob) == 1) setGob(fgob);
   }

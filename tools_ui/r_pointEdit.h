@@ -58,9 +58,8 @@ protected:
   void Resize() override;
 };
 
-// The attributes tab: the attribute form of the object (a seam until the
-// attribute form joins: onLoadForm loads the object into it), "Add
-// attribute" and the data-options button.
+// The attributes tab: the attribute form of the object (onLoadForm loads
+// the object into it), "Add attribute" and the data-options button.
 class TattributeEdit : public TZQcontrol {
 public:
   explicit TattributeEdit(Tcontrol* owner);
@@ -85,9 +84,6 @@ public:
   // The data-options dialog over the form and the drawing's columns; answers
   // its modal result. None: the button does nothing.
   std::function<int32_t(Tgob* gob)> onDataOptions;
-  // The new-column dialog; answers whether a column was added. None: the
-  // toolkit's dialog over the object's drawing.
-  std::function<bool(Tgob* gob)> onNewField;
 
   void Paint(Tcanvas& canvas) override;
 

@@ -1,8 +1,8 @@
 // The Resources tab's page in the assembled program: its header and its
 // sections in their order, in the page's section colour; the UK basemap
-// library only with the UK features on; a section whose panel is not built
-// shows disabled with its hint and stays shut when clicked; a section opened
-// twice keeps its panel. Nothing is set by the test.
+// library only with the UK features on; a section opened twice keeps its
+// panel; the page templates' designer and a gazetteer imported from a
+// shapefile. Nothing is set by the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,12 +38,6 @@ bands() {
   convert "$D/$1.png" -crop 290x32+0+21 +repage -resize 300% "$D/$1-head.png"
   tesseract "$D/$1-head.png" stdout 2>/dev/null | tr '\n' ' ' >> "$D/$1.txt"
 }
-hintin() {
-  [ "$(timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
-       -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
-}
-rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
-         xdotool mousemove --window "$wid" "$1" "$2"; }
 )SH";
 
 const char* const kConfig = "home/Documents/Korvane/configuration/korvane5/";
@@ -60,11 +54,10 @@ std::string bandOf(const std::string& text, int i) {
 } // namespace
 
 // Without the UK features: the header, eleven sections (the pick lists'
-// data section after them) and no UK basemap library. The built sections'
-// bands are in the page's colour (red 80, green 20, blue 62), the others
-// grey; resting on a grey one shows its hint, and a click leaves it shut. Gazetteers opened, shut
-// and opened again makes its panel once.
-TEST(ProgramResourcesTab, SectionsInOrderWithUnbuiltOnesDisabledAndPanelsMadeOnce) {
+// data section after them) and no UK basemap library, every band in the
+// page's colour (red 80, green 20, blue 62). Gazetteers opened, shut and
+// opened again makes its panel once.
+TEST(ProgramResourcesTab, SectionsInOrderInThePagesColourAndPanelsMadeOnce) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
@@ -80,27 +73,6 @@ key Escape
 step the Resources tab
 resources
 bands page
-step the hint of the Page templates section
-# The hint shows half a second after the pointer rests and goes 2.5 s later,
-# which a loaded machine's grabs can miss: rest again from off the section
-# until one grab holds the hint with its text drawn. The ink and the text are
-# judged on the same grab, so a hint gone between two grabs cannot be missed.
-hintgrab() {
-  timeout 30 import -window root "$D/hint.png" || return 1
-  [ "$(convert "$D/hint.png" -crop 500x60+100+140 +repage -fuzz 3% -fill black \
-       +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ] || return 1
-  convert "$D/hint.png" -crop 600x100+100+140 +repage -resize 300% "$D/hint-crop.png"
-  tesseract "$D/hint-crop.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/hint.txt"
-  grep -q "not available yet" "$D/hint.txt"
-}
-waitfor 'xdotool mousemove --window "$wid" 700 500; settle; rest 150 140; w=$((SECONDS+5))
-         until hintgrab || [ $SECONDS -ge $w ]; do sleep 0.1; done; grep -qs "not available yet" "$D/hint.txt"'
-step a click on it leaves it shut
-click 150 140
-xdotool mousemove --window "$wid" 700 500
-waitfor '! hintin 100 140 500 60'
-waitfor '[ "$(pixel_at 150 $(band 5))" = "192 192 192" ]'
-echo "after click $(pixel_at 150 $(band 5))" >> "$D/page.txt"
 step gazetteers opened, shut and opened again
 # Clicks far apart on the band, so that two are never one double click.
 click 100 $(($(band 7) + 8))
@@ -118,21 +90,13 @@ quit
   const std::string page = kvtest::readFile(dir + "page.txt");
   // Styles, Colours, Legends, Pick lists, Data, Page templates, System
   // tokens, Gazetteers, Copyright text, Live layer options, Default live
-  // layer attributes: the built ones in the page's colour.
-  const std::string red = "80 20 62", grey = "192 192 192";
-  const char* want[11] = {"red", "red", "red", "red", "red", "grey",
-                          "red", "red", "red", "red", "red"};
-  for (int i = 0; i < 11; ++i)
-    EXPECT_EQ(bandOf(page, i), std::string(want[i]) == "red" ? red : grey) << "band " << i;
+  // layer attributes.
+  const std::string red = "80 20 62";
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(bandOf(page, i), red) << "band " << i;
   // No twelfth section: the bar's own background.
-  EXPECT_NE(bandOf(page, 11), grey);
   EXPECT_NE(bandOf(page, 11), red);
   EXPECT_NE(page.find("Resources are those elements"), std::string::npos) << page;
-  EXPECT_NE(page.find("after click " + grey), std::string::npos) << page;
   EXPECT_EQ(kvtest::readFile(dir + "made.txt"), "1\n");
-  // The hint names the section.
-  const std::string hint = kvtest::readFile(dir + "hint.txt");
-  EXPECT_NE(hint.find("Page templates is not available yet"), std::string::npos) << hint;
 }
 
 // With the UK features on, a twelfth section follows: the UK basemap
@@ -158,4 +122,116 @@ quit
   const std::string page = kvtest::readFile(dir + "page.txt");
   EXPECT_EQ(bandOf(page, 11), "80 20 62") << page;
   EXPECT_EQ(bandOf(page, 10), "80 20 62") << page;
+}
+
+// Page templates: the design panel in template mode beside a canvas that
+// shows the page; "Save template as system default" writes
+// "default.template" in the configuration folder, which Python's
+// configparser reads with the page's paper size.
+TEST(ProgramResourcesTab, PageTemplatesShowThePageAndSaveTheSystemDefault) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programrestemplates");
+  fs::create_directories(dir + kConfig);
+  ASSERT_TRUE(kvtest::writeFile(dir + kConfig + "settings.ini", "[settings]\nis uk=no\n"));
+  const std::string steps = std::string(resourcesTabHelpers) + R"SH(
+step start
+start
+waitfor menuup
+key Escape
+resources
+step the Page templates section
+click 100 $(($(band 5) + 8))
+waitfor 'grep -q "resource page 31 made" "$log"'
+waitfor sidestill
+# The canvas: the page white on its dark ground.
+waitfor '[ "$(pixel_at 780 520)" = "255 255 255" ] && [ "$(pixel_at 300 120)" != "255 255 255" ]'
+shot "$D/templates.png"
+step save the template as the system default
+click 208 247
+waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const auto py = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\n"
+       "c=configparser.ConfigParser(strict=False,interpolation=None)\n"
+       "c.read(sys.argv[1])\nprint(c['page']['paper width'], c['page']['paper height'])",
+       dir + kConfig + "default.template"});
+  EXPECT_EQ(py.out, "297.000000 210.000000\n") << py.err;
+}
+
+// Gazetteers: "import a gazetteer from a file" takes a shapefile that
+// ogr2ogr made, asks which column names the places in the go-to dialog
+// (the shapefile's "town" chosen from its list), and the new gazetteer,
+// written to "gazetteers.gaz" when the program closes, names each point by
+// its town at its coordinates.
+TEST(ProgramResourcesTab, AGazetteerImportedFromAShapefileIsNamedByTheChosenColumn) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programresgaz");
+  fs::create_directories(dir + kConfig);
+  fs::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(dir + kConfig + "settings.ini", "[settings]\nis uk=no\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "places.csv", "x,y,town\n451000,200500,Hightown\n"
+                                                    "452500.5,201000,Lowtown\n"));
+  const auto o = kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "work/places.shp",
+                                  dir + "places.csv", "-oo", "X_POSSIBLE_NAMES=x", "-oo",
+                                  "Y_POSSIBLE_NAMES=y", "-oo", "KEEP_GEOM_COLUMNS=NO"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const std::string steps = std::string(resourcesTabHelpers) + R"SH(
+# The program's windows other than the main one, newest last.
+others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$"; }
+step start
+start
+waitfor menuup
+key Escape
+resources
+step the Gazetteers section
+click 100 $(($(band 7) + 8))
+waitfor 'grep -q "resource page 61 made" "$log"'
+waitfor sidestill
+step import a gazetteer from a file: the shapefile
+click 219 243
+f=$(picker)
+# The picker's list of types: shapefiles, then the file.
+clickin "$f" 317 90
+waitfor '[ "$(timeout 30 import -window "$f" -depth 8 miff:- | convert - -crop 390x20+260+172 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]'
+pickfile "$f" 400 185
+step the column that names the places
+waitfor '[ -n "$(others)" ]'
+c=$(others | tail -1)
+clickin "$c" 285 17
+waitfor '[ "$(others | wc -l)" -ge 2 ]'
+l=$(others | grep -v "^$c$" | tail -1)
+clickin "$l" 40 41
+waitfor '[ "$(others | wc -l)" = 1 ]'
+clickin "$c" 275 47
+waitfor '[ -z "$(others)" ]'
+waitfor '[ "$(darkin 290 30 900 500)" -gt 20 ] && sidestill'
+shot "$D/imported.png"
+step the program closed through its window
+click 1268 10
+waitfor '! kill -0 "$pid" 2>/dev/null'
+wait "$pid" || true
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The set as Python reads it: the new gazetteer's entries, named by town.
+  const auto py = kvtest::runTool({"python3", "-c",
+                                   "import sys\n"
+                                   "t=open(sys.argv[1],encoding='utf-8-sig').read().splitlines()\n"
+                                   "i=t.index('[gazetteer:places]')\n"
+                                   "print('|'.join(l for l in t[i+1:] if l and l[0]!='['))",
+                                   dir + kConfig + "gazetteers.gaz"});
+  EXPECT_EQ(py.out,
+            "Hightown=451000.0000,200500.0000,10000|Lowtown=452500.5000,201000.0000,10000\n")
+      << py.err;
 }

@@ -71,12 +71,7 @@ protected:
       return p;
     };
     h.makeLayerPanel = panel("layers", 120, nullptr);
-    h.makeSetPanel = [this, base = panel("styles", 90, nullptr)](TsidePanel& b, TsideItem& s,
-                                                                 TsectionHooks& k) {
-      auto p = base(b, s, k);
-      k.doEdit = [this] { calls.push_back("styles.doEdit"); };
-      return p;
-    };
+    h.makeSetPanel = panel("styles", 90, nullptr);
     h.hideFloating = [this] { calls.push_back("hideFloating"); };
     h.styleEditorShowing = [this] { return editorShowing; };
     h.freeStyleEditor = [this] { calls.push_back("freeStyleEditor"); };
@@ -211,8 +206,9 @@ TEST_F(SideBarTest, PassiveLayersFirstMakesTheProjectPanel) {
   EXPECT_EQ(made.size(), 2u) << "the project panel is not made twice";
 }
 
-// Closing: Project and Styles go through the bar's close (style-set editor
-// freed; Styles also ends its editing); Live layer uses its panel's close.
+// Closing: Project and Styles go through the bar's close (the style-set
+// editor let go, which saves a changed live set); Live layer uses its
+// panel's close.
 TEST_F(SideBarTest, ClosingRoutesToTheSectionsCloseHandler) {
   TsidePanel& b = makeBar();
   struct Case {
@@ -221,7 +217,7 @@ TEST_F(SideBarTest, ClosingRoutesToTheSectionsCloseHandler) {
     std::vector<std::string> closeCalls;
   } cases[] = {
       {"close-1 project", side_project, {"freeStyleEditor"}},
-      {"close-2 styles", side_styles, {"freeStyleEditor", "styles.doEdit"}},
+      {"close-2 styles", side_styles, {"freeStyleEditor"}},
       {"close-3 live layer", side_live, {"live.doclose"}},
   };
   for (const Case& c : cases) {
@@ -231,7 +227,7 @@ TEST_F(SideBarTest, ClosingRoutesToTheSectionsCloseHandler) {
     closeOpenSection();
     std::vector<std::string> got;
     for (const auto& w : calls)
-      if (w == "freeStyleEditor" || w == "styles.doEdit" || w == "live.doclose") got.push_back(w);
+      if (w == "freeStyleEditor" || w == "live.doclose") got.push_back(w);
     EXPECT_EQ(got, c.closeCalls);
     EXPECT_FALSE(b.find(c.code)->open());
     EXPECT_EQ(b.selected(), nullptr);

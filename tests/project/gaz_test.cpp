@@ -215,6 +215,19 @@ TEST(Gaz, DrawingAndShapefile) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("SCALE (Real)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("= 5000"), std::string::npos) << r.out;
+
+  // A shapefile that ogr2ogr made names its places by a column of its table.
+  KV_NEED_TOOL("ogr2ogr");
+  ASSERT_TRUE(kvtest::writeFile(dir + "towns.csv", "x,y,town\n451000,200500.5,Hightown\n"));
+  const kvtest::ToolResult o = kvtest::runTool(
+      {"ogr2ogr", "-f", "ESRI Shapefile", dir + "towns.shp", dir + "towns.csv", "-oo",
+       "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "-oo", "KEEP_GEOM_COLUMNS=NO"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  g.importGaz(dir + "towns.shp", 0);
+  ASSERT_TRUE(g.find("towns", "Hightown", x, y, s));
+  EXPECT_EQ(x, 451000);
+  EXPECT_EQ(y, 200500.5);
+  EXPECT_EQ(s, 10000);
 }
 
 TEST(Gaz, ReleaseRewritesOriginalFile) {
