@@ -635,7 +635,7 @@ TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
   italicBox->onClick = route;
   fontBox = new TcomboBox(this);
   for (const std::string& f : installedFontFamilies()) fontBox->add(f, 0);
-  fontBox->onChange = [this](void*) { doClick(fontBox); };
+  fontBox->onClick = [this](void*) { doClick(fontBox); };
   widBox = new Tslider(this);
   widBox->units = "%";
   widBox->decplaces = 1;
@@ -646,9 +646,9 @@ TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
   sizeBox->max = 100;
   sizeBox->onChange = route;
   symbolBox = new TcomboBox(this);
-  symbolBox->onChange = [this](void*) { doClick(symbolBox); };
+  symbolBox->onClick = [this](void*) { doClick(symbolBox); };
   charBox = new TcomboBox(this);
-  charBox->onChange = [this](void*) { doClick(charBox); };
+  charBox->onClick = [this](void*) { doClick(charBox); };
   onResize = [this](Tcontrol&) { doResize(); };
   showTool(99);
   setele(nullptr);

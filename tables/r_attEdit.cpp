@@ -116,7 +116,7 @@ TattEdit::TattEdit(TgobArray* drawing, Tcolumns* cols, int32_t target, TmicroSty
         if (columns->getitem(c)) b->add(columns->getitem(c)->name, c);
     }
     b->setIndex(0);
-    b->onChange = [this, i](void*) {
+    b->onClick = [this, i](void*) {
       TcomboBox* x = box[size_t(i)];
       choose(i, x->getselId(), "");
     };

@@ -199,8 +199,8 @@ TnewCol::TnewCol(Tcontrol*, Tcolumns* cols) : columns(cols) {
   defEdit->SetBounds(x, os.gp(100), w, h);
   edit->onChange = [this](void* s) { doChange(s); };
   defEdit->onChange = [this](void* s) { doChange(s); };
-  typeBox->onChange = [this](void* s) { doChange(s); };
-  placesBox->onChange = [this](void* s) { doChange(s); };
+  typeBox->onClick = [this](void* s) { doChange(s); };
+  placesBox->onClick = [this](void* s) { doChange(s); };
   edit->setText("?");
   prepare();
   onPreShow = [this](void*) { update(); };

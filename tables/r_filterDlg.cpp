@@ -29,7 +29,7 @@ TfilterRow::TfilterRow(Tcontrol* owner, TdataFilterItem* condition)
     opBox->add(os.wd("data", "less than"), 13);
     opBox->add(os.wd("data", "less than or equal to"), 14);
     opBox->setselid(f->op);
-    opBox->onChange = [this](void*) {
+    opBox->onClick = [this](void*) {
       if (onChange) onChange(this);
       const int32_t id = opBox->getselId();
       if (id > 0) f->op = id;

@@ -44,7 +44,7 @@ TrestCtrl::TrestCtrl(Tcontrol* owner) : TZQcontrol(owner) {
   urlEdit = new Tedit(this);
   urlEdit->onChange = [this](void*) { doClick(urlEdit); };
   levelBox = new TcomboBox(this);
-  levelBox->onChange = [this](void*) { doClick(levelBox); };
+  levelBox->onClick = [this](void*) { doClick(levelBox); };
   listBox = new TlistBox(this);
   listBox->onSelChange = [this](TListBox&) { doClick(listBox); };
   importBut = new r_pick::TopenFileButton(this, "wmts", file_wmts, restCtrlTypes());

@@ -158,7 +158,7 @@ protected:
 TEST(XvfbSymbolCanvas, DrawnAndEditedWithThePointer) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
-  EXPECT_TRUE(kvui::runRealXChild("RealXSymbolCanvas.*", 2));
+  EXPECT_TRUE(kvui::runRealXChild("RealXSymbolCanvas.*", 3));
 }
 
 // The point tool's star, a polygon of three clicks and a right click, the
@@ -314,4 +314,42 @@ TEST_F(RealXSymbolCanvas, verticesAndElementsFollowDrags) {
   EXPECT_EQ(reread(), symbol.getdef());
   ASSERT_TRUE(moveTo(editor->ClientToScreen({-20, -20})));
   EXPECT_TRUE(kvui::matchesGolden(*form, "tests/editors/golden/", "symbol_canvas_edited", 60));
+}
+
+// The lists of the element controls, picked with the mouse: a point
+// element's symbol type, and a text element's character and font.
+TEST_F(RealXSymbolCanvas, picksFromTheListsChangeTheElement) {
+  bar->setTool(1);
+  ASSERT_TRUE(clickAt(screen(20, 30)));
+  ASSERT_EQ(symbol.getcount(), 1);
+  ASSERT_TRUE(bar->symbolBox->Visible());
+  ASSERT_GE(bar->symbolBox->Count(), 2);
+  const int row = bar->symbolBox->getIndex() == 1 ? 2 : 1;
+  const int32_t type = bar->symbolBox->getID(row);
+  ASSERT_NE(type, symbol.getitem(0)->symbol);
+  ASSERT_TRUE(kvui::xChoose(*bar->symbolBox, row));
+  EXPECT_EQ(symbol.getitem(0)->symbol, type);
+
+  TelementRec& text = *symbol.getitem(symbol.add());
+  text.obType = 20; // a text element
+  text.textstr = "A";
+  bar->setele(&text);
+  kvui::settle();
+  ASSERT_TRUE(bar->charBox->Visible());
+  ASSERT_GE(bar->charBox->Count(), 2);
+  // The row above the selected one: the list opens with the selection in view
+  // at its foot.
+  ASSERT_GE(bar->charBox->getIndex(), 1);
+  const int at = bar->charBox->getIndex() - 1;
+  std::string want;
+  const int32_t code = bar->charBox->getID(at);
+  ASSERT_GT(code, 32);
+  ASSERT_LT(code, 128);
+  want += char(code);
+  ASSERT_TRUE(kvui::xChoose(*bar->charBox, at));
+  EXPECT_EQ(text.textstr, want);
+  ASSERT_GE(bar->fontBox->Count(), 2);
+  const int font = bar->fontBox->getIndex() == 1 ? 0 : 1;
+  ASSERT_TRUE(kvui::xChoose(*bar->fontBox, font));
+  EXPECT_EQ(text.fontname, bar->fontBox->Strings(font));
 }

@@ -519,3 +519,48 @@ TEST(WicPreview, TheLongerSideIsFiveHundredPixels) {
 
 } // namespace
 } // namespace korvane
+
+namespace korvane {
+namespace {
+
+struct RestCtrlRealX : kvui::RealXTest {
+  void SetUp() override {
+    kvui::RealXTest::SetUp();
+    if (IsSkipped()) return;
+    env.SetUp();
+  }
+  void TearDown() override {
+    env.TearDown();
+    kvui::RealXTest::TearDown();
+  }
+  struct Env : kvweb::WebTest {
+    void TestBody() override {}
+  } env;
+};
+
+} // namespace
+
+TEST(XvfbRestCtrl, TheLevelListOnARealXServer) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  EXPECT_TRUE(kvui::runRealXChild("RestCtrlRealX.*"));
+}
+
+// The maximum level picked from its list with the mouse is the selected
+// service's level at once, with no other box touched.
+TEST_F(RestCtrlRealX, AMaximumLevelPickedIsTheServicesLevel) {
+  Tform form;
+  form.SetBounds(60, 60, 800, 400);
+  auto* r = new TrestCtrl(&form);
+  r->SetBounds(0, 0, 800, 400);
+  form.Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return form.Showing(); }) && kvui::settle());
+  ASSERT_FALSE(r->services().empty());
+  r->selectRow(0);
+  ASSERT_EQ(r->services()[0].level, 19);
+  ASSERT_EQ(r->levelBox->getID(4), 12);
+  ASSERT_TRUE(kvui::xChoose(*r->levelBox, 4));
+  EXPECT_EQ(r->services()[0].level, 12);
+}
+
+} // namespace korvane

@@ -283,7 +283,7 @@ TcontourPage::TcontourPage(Tcontrol* owner) : TslopeBasePage(owner) {
   intensityBox = slider(0, 100, 1, "%");
   colourBut = colour(os.wd("utility", "Contour colour"));
   spaceBox = new TcomboBox(this);
-  spaceBox->onChange = [this](void*) {
+  spaceBox->onClick = [this](void*) {
     if (!filling) doClick(spaceBox);
   };
 }

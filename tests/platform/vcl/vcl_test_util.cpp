@@ -244,6 +244,22 @@ bool xClick(const korvane::Tcontrol& c, int x, int y, int button) {
   return ok;
 }
 
+bool xChoose(korvane::TComboBox& c, int row) {
+  if (!xClick(c, c.Width() / 2, c.Height() / 2)) return false;
+  if (!pumpUntil([&] { return c.DroppedDown() && c.List(); }, 10000)) {
+    ADD_FAILURE() << "the list did not open";
+    return false;
+  }
+  korvane::TComboList& list = *c.List();
+  const korvane::TRect r = list.ItemRect(row);
+  if (r.top < 0 || r.bottom > list.ClientHeight()) {
+    ADD_FAILURE() << "row " << row << " is scrolled out of the open list";
+    return false;
+  }
+  if (!xClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2)) return false;
+  return pumpUntil([&] { return !c.DroppedDown(); }, 10000);
+}
+
 ::testing::AssertionResult matchesGolden(const korvane::Tform& f, const std::string& refDir,
                                          const std::string& name, long maxPixels, int fuzzPercent) {
   const unsigned long win = x11WindowOf(f);

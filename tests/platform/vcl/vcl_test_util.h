@@ -11,6 +11,7 @@
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/common/kvtest.h"
 
 namespace kvui {
@@ -85,6 +86,10 @@ bool settle();
 std::string xCursorImage();
 // Moves the pointer to (x, y) of control `c` and clicks button `button`.
 bool xClick(const korvane::Tcontrol& c, int x, int y, int button = 1);
+// Opens the drop-down list of `c` with a click, as a user would, clicks its
+// row `row` and waits until the list has closed; false (with a failure
+// added when the list did not open) otherwise.
+bool xChoose(korvane::TComboBox& c, int row);
 // Screenshot of the form's X window against <source>/<refDir><name>.png: at
 // most maxPixels differ by more than 10 %. KV_UPDATE_GOLDENS=1 rewrites the
 // golden instead.

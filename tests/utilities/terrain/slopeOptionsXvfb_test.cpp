@@ -115,6 +115,10 @@ TEST_F(RealXSlopeOptions, PagesAreMadeOnFirstUseAndTheSpacingListIsFilledOnce) {
   EXPECT_EQ(opts->contourPage->fills, 1);
   EXPECT_EQ(list.Items().size(), 8u);
   EXPECT_EQ(slope->contourSpacing, 3u);
+  // The user picks 10 m from the list (its fourth row).
+  ASSERT_TRUE(kvui::xChoose(list, 3));
+  EXPECT_EQ(list.getselId(), 10);
+  EXPECT_EQ(slope->contourSpacing, 10u);
   // Unchecking "show contours" switches the page's controls off and asks for an Update.
   opts->updateBut->setEnabled(false);
   ASSERT_TRUE(clickControl(*opts->contourPage->showBox));

@@ -260,17 +260,7 @@ protected:
     form.reset();
   }
   // Opens a list with a click and clicks its row `row`.
-  bool choose(TcomboBox* c, int row) {
-    if (!kvui::xClick(*c, c->Width() / 2, c->Height() / 2)) return false;
-    if (!kvui::pumpUntil([&] { return c->DroppedDown() && c->List(); }, 10000)) {
-      ADD_FAILURE() << "the list did not open";
-      return false;
-    }
-    TComboList& list = *c->List();
-    const TRect r = list.ItemRect(row);
-    if (!kvui::xClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2)) return false;
-    return kvui::pumpUntil([&] { return !c->DroppedDown(); }, 10000);
-  }
+  bool choose(TcomboBox* c, int row) { return kvui::xChoose(*c, row); }
   TgobArray g;
   std::unique_ptr<Tform> form;
   TAttributeModify2* panel = nullptr;
