@@ -108,3 +108,41 @@ quit
     EXPECT_EQ(std::atoi(t.out.c_str()) > 5, b.dark) << b.what << " " << t.out;
   }
 }
+
+// "Add attribute" on the Attributes tab: the new-field dialog beside the
+// button takes a name, and on OK the form shows the drawing's new column
+// for the object under edit.
+TEST(ProgramAttributes, AddAttributeGivesTheFormANewColumn) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("tesseract");
+  const std::string dir = kvtest::freshDir("program-attributes-add");
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+# The label of the form's row below "style number", read from the screen.
+formtext() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 64x18+0+286 \
+  +repage -resize 400% png:- | tesseract stdin stdout --psm 7 2>/dev/null | tr '\n' ' '; }
+dialogs() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$"; }
+step start
+start
+waitfor menuup
+step a polygon and its attributes tab
+drawpolygon
+click 45 280
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+formtext > "$D/before.txt"
+step add attribute: a name, then OK
+click 250 112
+waitfor '[ -n "$(dialogs)" ]'
+f=$(dialogs | head -1)
+clickin "$f" 180 13
+typetext "height"
+( geom "$f"; clickin "$f" $((WIDTH-18)) $((HEIGHT-13)) )
+waitfor '[ -z "$(dialogs)" ]'
+step the form shows the new column
+waitfor 'formtext > "$D/after.txt"; grep -q "height" "$D/after.txt"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_EQ(kvtest::readFile(dir + "before.txt").find("height"), std::string::npos);
+}
