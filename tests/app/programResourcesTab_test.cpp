@@ -125,9 +125,10 @@ quit
 }
 
 // Page templates: the design panel in template mode beside a canvas that
-// shows the page; "Save template as system default" writes
-// "default.template" in the configuration folder, which Python's
-// configparser reads with the page's paper size.
+// shows the page; a text box added from "Add new box" becomes the current
+// box, and "Save template as system default" writes "default.template" in
+// the configuration folder, which Python's configparser reads with the
+// page's paper size and the box.
 TEST(ProgramResourcesTab, PageTemplatesShowThePageAndSaveTheSystemDefault) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -148,7 +149,12 @@ waitfor 'grep -q "resource page 31 made" "$log"'
 waitfor sidestill
 # The canvas: the page white on its dark ground.
 waitfor '[ "$(pixel_at 780 520)" = "255 255 255" ] && [ "$(pixel_at 300 120)" != "255 255 255" ]'
-shot "$D/templates.png"
+step a text box added from the menu is the current box
+[ "$(darkin 170 349 105 12)" -lt 5 ]
+hovermenu 230 283 290 270 200 200
+entry 305 338
+# "Delete the current box" is drawn enabled.
+waitfor '[ "$(darkin 170 349 105 12)" -gt 20 ]'
 step save the template as the system default
 click 208 247
 waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
@@ -160,9 +166,10 @@ quit
       {"python3", "-c",
        "import configparser,sys\n"
        "c=configparser.ConfigParser(strict=False,interpolation=None)\n"
-       "c.read(sys.argv[1])\nprint(c['page']['paper width'], c['page']['paper height'])",
+       "c.read(sys.argv[1])\nprint(c['page']['paper width'], c['page']['paper height'], "
+       "c.sections(), c['furniture-1']['type'])",
        dir + kConfig + "default.template"});
-  EXPECT_EQ(py.out, "297.000000 210.000000\n") << py.err;
+  EXPECT_EQ(py.out, "297.000000 210.000000 ['page', 'furniture-1'] rtf\n") << py.err;
 }
 
 // Gazetteers: "import a gazetteer from a file" takes a shapefile that
