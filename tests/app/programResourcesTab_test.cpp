@@ -5,14 +5,11 @@
 // shapefile. Nothing is set by the test.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,6 +39,14 @@ bands() {
 
 const char* const kConfig = "home/Documents/Korvane/configuration/korvane5/";
 
+// A session folder with the configuration folder, whose settings switch the
+// UK features on or off, and work/; empty when it cannot be made.
+std::string resourcesSession(const std::string& stem, bool uk) {
+  const std::string dir = kvprog::makeSessionFolder(stem, kConfig);
+  const std::string settings = std::string("[settings]\nis uk=") + (uk ? "yes" : "no") + "\n";
+  return !dir.empty() && kvtest::writeFile(dir + kConfig + "settings.ini", settings) ? dir : "";
+}
+
 // "band I R G B" lines of a bands file, by band.
 std::string bandOf(const std::string& text, int i) {
   std::istringstream in(text);
@@ -62,9 +67,8 @@ TEST(ProgramResourcesTab, SectionsInOrderInThePagesColourAndPanelsMadeOnce) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("tesseract");
-  const std::string dir = kvtest::freshDir("programresourcestab");
-  fs::create_directories(dir + kConfig);
-  ASSERT_TRUE(kvtest::writeFile(dir + kConfig + "settings.ini", "[settings]\nis uk=no\n"));
+  const std::string dir = resourcesSession("programresourcestab", false);
+  ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
 step start
 start
@@ -106,9 +110,8 @@ TEST(ProgramResourcesTab, UkBasemapLibraryOnlyWithTheUkFeatures) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("tesseract");
-  const std::string dir = kvtest::freshDir("programresourcestab-uk");
-  fs::create_directories(dir + kConfig);
-  ASSERT_TRUE(kvtest::writeFile(dir + kConfig + "settings.ini", "[settings]\nis uk=yes\n"));
+  const std::string dir = resourcesSession("programresourcestab-uk", true);
+  ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
 start
 waitfor menuup
@@ -134,9 +137,8 @@ TEST(ProgramResourcesTab, PageTemplatesShowThePageAndSaveTheSystemDefault) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programrestemplates");
-  fs::create_directories(dir + kConfig);
-  ASSERT_TRUE(kvtest::writeFile(dir + kConfig + "settings.ini", "[settings]\nis uk=no\n"));
+  const std::string dir = resourcesSession("programrestemplates", false);
+  ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
 step start
 start
@@ -183,10 +185,8 @@ TEST(ProgramResourcesTab, AGazetteerImportedFromAShapefileIsNamedByTheChosenColu
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programresgaz");
-  fs::create_directories(dir + kConfig);
-  fs::create_directories(dir + "work");
-  ASSERT_TRUE(kvtest::writeFile(dir + kConfig + "settings.ini", "[settings]\nis uk=no\n"));
+  const std::string dir = resourcesSession("programresgaz", false);
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(kvtest::writeFile(dir + "places.csv", "x,y,town\n451000,200500,Hightown\n"
                                                     "452500.5,201000,Lowtown\n"));
   const auto o = kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", dir + "work/places.shp",

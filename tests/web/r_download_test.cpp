@@ -13,7 +13,7 @@
 
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
-#include "tests/web/web_env.h"
+#include "tests/web/web_realx.h"
 
 namespace korvane {
 namespace {
@@ -51,20 +51,7 @@ TEST_F(DownloadWeb, WithoutADisplayTheListRunsWithoutAWindow) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
-struct DownloadRealX : kvui::RealXTest {
-  void SetUp() override {
-    kvui::RealXTest::SetUp();
-    if (IsSkipped()) return;
-    env.SetUp();
-  }
-  void TearDown() override {
-    env.TearDown();
-    kvui::RealXTest::TearDown();
-  }
-  struct Env : kvweb::WebTest {
-    void TestBody() override {}
-  } env;
-};
+struct DownloadRealX : kvweb::WebRealXTest {};
 
 TEST_F(DownloadRealX, EscapeDuringTheSecondOfFourStopsTheList) {
   messageMode = TmessageMode::windows;

@@ -19,7 +19,7 @@
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
-#include "tests/web/web_env.h"
+#include "tests/web/web_realx.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "web/r_restCtrl.h"
@@ -523,20 +523,7 @@ TEST(WicPreview, TheLongerSideIsFiveHundredPixels) {
 namespace korvane {
 namespace {
 
-struct RestCtrlRealX : kvui::RealXTest {
-  void SetUp() override {
-    kvui::RealXTest::SetUp();
-    if (IsSkipped()) return;
-    env.SetUp();
-  }
-  void TearDown() override {
-    env.TearDown();
-    kvui::RealXTest::TearDown();
-  }
-  struct Env : kvweb::WebTest {
-    void TestBody() override {}
-  } env;
-};
+struct RestCtrlRealX : kvweb::WebRealXTest {};
 
 } // namespace
 
