@@ -160,7 +160,10 @@ waitfor '[ "$(darkin 170 349 105 12)" -gt 20 ]'
 step save the template as the system default
 click 208 247
 waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
-quit
+step the program closed through its window
+click 1268 10
+waitfor '! kill -0 "$pid" 2>/dev/null'
+wait "$pid"
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
@@ -227,7 +230,7 @@ shot "$D/imported.png"
 step the program closed through its window
 click 1268 10
 waitfor '! kill -0 "$pid" 2>/dev/null'
-wait "$pid" || true
+wait "$pid"
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
