@@ -24,6 +24,15 @@ resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
+# The program started, its start menu put away, and the Resources tab shown.
+openresources() {
+  step start
+  start
+  waitfor menuup
+  key Escape
+  step the Resources tab
+  resources
+}
 # The top rows of the bands 0 to 11 and the header's text, one line each,
 # once the side bar has stopped changing.
 bands() {
@@ -70,12 +79,7 @@ TEST(ProgramResourcesTab, SectionsInOrderInThePagesColourAndPanelsMadeOnce) {
   const std::string dir = resourcesSession("programresourcestab", false);
   ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
-step start
-start
-waitfor menuup
-key Escape
-step the Resources tab
-resources
+openresources
 bands page
 step gazetteers opened, shut and opened again
 # Clicks far apart on the band, so that two are never one double click.
@@ -113,10 +117,7 @@ TEST(ProgramResourcesTab, UkBasemapLibraryOnlyWithTheUkFeatures) {
   const std::string dir = resourcesSession("programresourcestab-uk", true);
   ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
-start
-waitfor menuup
-key Escape
-resources
+openresources
 bands page
 quit
 )SH";
@@ -140,11 +141,7 @@ TEST(ProgramResourcesTab, PageTemplatesShowThePageAndSaveTheSystemDefault) {
   const std::string dir = resourcesSession("programrestemplates", false);
   ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
-step start
-start
-waitfor menuup
-key Escape
-resources
+openresources
 step the Page templates section
 click 100 $(($(band 5) + 8))
 waitfor 'grep -q "resource page 31 made" "$log"'
@@ -199,11 +196,7 @@ TEST(ProgramResourcesTab, AGazetteerImportedFromAShapefileIsNamedByTheChosenColu
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
 # The program's windows other than the main one, newest last.
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$"; }
-step start
-start
-waitfor menuup
-key Escape
-resources
+openresources
 step the Gazetteers section
 click 100 $(($(band 7) + 8))
 waitfor 'grep -q "resource page 61 made" "$log"'
