@@ -124,6 +124,12 @@ void bindResourceTemplates() {
   m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
     auto* p = new TtemplatePanel(&page, true);
     p->si = &section;
+    // A legend box's "Go to legend file editor" opens this tab's Legends
+    // section on the box's legend file.
+    p->onGoToLegend = [&page](void* legendBox) {
+      page.legendControl = static_cast<TZQcontrol*>(legendBox);
+      page.doCommand(3);
+    };
     return p;
   };
   m.page = [](TresourcePage& page, TsideItem&) -> Tcontrol* {
@@ -137,6 +143,11 @@ void bindResourceTemplates() {
     tv->f->onDetoken = [tv](const std::string& text) { return tv->doDetoken(text); };
     tv->supressredraw = false;
     return tp;
+  };
+  // Back from the legend editor, a legend box takes the file it saved.
+  m.opened = [](TresourcePage& page, TsideItem&) {
+    if (auto* p = dynamic_cast<TtemplatePanel*>(page.panelOf(rs_templates)); p && p->legendpage)
+      p->legendpage->reenter();
   };
   resourceMakers()[rs_templates] = m;
 }

@@ -238,3 +238,56 @@ wait "$pid"
             "Hightown=451000.0000,200500.0000,10000|Lowtown=452500.5000,201000.0000,10000\n")
       << py.err;
 }
+
+// A legend box of a page template names its legend through the tab's own
+// Legends section: "Go to legend file editor" opens it on the box, a legend
+// file chosen there is the box's when Page templates opens again, and the
+// system default template saved then names the file.
+TEST(ProgramResourcesTab, ATemplatesLegendBoxTakesTheFileChosenInTheLegendEditor) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("python3");
+  const std::string dir = resourcesSession("programreslegend", false);
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/parish.legend",
+                                "[legend]\r\nfont size=2.50\r\n\r\n[1]\r\ntype=polygon\r\nuid=1\r\n"
+                                "name=Parish\r\nheight=12\r\ncodes=100,40,\r\n\r\n"));
+  const std::string steps = std::string(resourcesTabHelpers) + R"SH(
+openresources
+step a legend box in a page template
+click 100 $(($(band 5) + 8))
+waitfor 'grep -q "resource page 31 made" "$log"'
+waitfor sidestill
+hovermenu 230 283 290 270 200 200
+entry 305 374
+waitfor '[ "$(darkin 170 349 105 12)" -gt 20 ]'
+step its Legend tab: go to the legend file editor
+click 25 393
+waitfor '[ "$(darkin 10 426 200 16)" -gt 20 ]'
+click 108 434
+waitfor 'grep -q "resource panel 3 made" "$log" && sidestill'
+step a legend file chosen there
+click 240 132
+f=$(picker)
+pickfile "$f" 400 90
+waitfor 'grep -q "legend loaded: .*parish.legend" "$log"'
+step back in Page templates, the template saved as the system default
+click 100 $(($(band 2) + 8))
+waitfor sidestill
+click 100 $(($(band 5) + 8))
+waitfor 'grep -q "page legend file .*parish.legend" "$log" && sidestill'
+click 208 247
+waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const auto py = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\n"
+       "c=configparser.ConfigParser(strict=False,interpolation=None)\n"
+       "c.read(sys.argv[1])\nprint(c['furniture-1']['type'], c['furniture-1']['filename'])",
+       dir + kConfig + "default.template"});
+  EXPECT_EQ(py.out, "legend " + dir + "work/parish.legend\n") << py.err;
+}
