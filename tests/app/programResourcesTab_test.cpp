@@ -24,6 +24,24 @@ resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
+# The Page templates section opened, its canvas page made.
+templates() {
+  click 100 $(($(band 5) + 8))
+  waitfor 'grep -q "resource page 31 made" "$log"'
+  waitfor sidestill
+}
+# A box added through "Add new box", its entry at height $1: it becomes the
+# current box, so "Delete the current box" is drawn enabled.
+addbox() {
+  hovermenu 230 283 290 270 200 200
+  entry 305 "$1"
+  waitfor '[ "$(darkin 170 349 105 12)" -gt 20 ]'
+}
+# "Save template as system default", waited for until the file is written.
+savedefault() {
+  click 208 247
+  waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
+}
 # The program started, its start menu put away, and the Resources tab shown.
 openresources() {
   step start
@@ -54,6 +72,17 @@ std::string resourcesSession(const std::string& stem, bool uk) {
   const std::string dir = kvprog::makeSessionFolder(stem, kConfig);
   const std::string settings = std::string("[settings]\nis uk=") + (uk ? "yes" : "no") + "\n";
   return !dir.empty() && kvtest::writeFile(dir + kConfig + "settings.ini", settings) ? dir : "";
+}
+
+// What Python prints of the session's system default template, read by
+// configparser as `c`: print(<fields>).
+kvtest::ToolResult defaultTemplate(const std::string& dir, const std::string& fields) {
+  return kvtest::runTool({"python3", "-c",
+                          "import configparser,sys\n"
+                          "c=configparser.ConfigParser(strict=False,interpolation=None)\n"
+                          "c.read(sys.argv[1])\nprint(" +
+                              fields + ")",
+                          dir + kConfig + "default.template"});
 }
 
 // "band I R G B" lines of a bands file, by band.
@@ -143,20 +172,14 @@ TEST(ProgramResourcesTab, PageTemplatesShowThePageAndSaveTheSystemDefault) {
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
 openresources
 step the Page templates section
-click 100 $(($(band 5) + 8))
-waitfor 'grep -q "resource page 31 made" "$log"'
-waitfor sidestill
+templates
 # The canvas: the page white on its dark ground.
 waitfor '[ "$(pixel_at 780 520)" = "255 255 255" ] && [ "$(pixel_at 300 120)" != "255 255 255" ]'
 step a text box added from the menu is the current box
 [ "$(darkin 170 349 105 12)" -lt 5 ]
-hovermenu 230 283 290 270 200 200
-entry 305 338
-# "Delete the current box" is drawn enabled.
-waitfor '[ "$(darkin 170 349 105 12)" -gt 20 ]'
+addbox 338
 step save the template as the system default
-click 208 247
-waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
+savedefault
 step the program closed through its window
 click 1268 10
 waitfor '! kill -0 "$pid" 2>/dev/null'
@@ -164,13 +187,8 @@ wait "$pid"
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  const auto py = kvtest::runTool(
-      {"python3", "-c",
-       "import configparser,sys\n"
-       "c=configparser.ConfigParser(strict=False,interpolation=None)\n"
-       "c.read(sys.argv[1])\nprint(c['page']['paper width'], c['page']['paper height'], "
-       "c.sections(), c['furniture-1']['type'])",
-       dir + kConfig + "default.template"});
+  const auto py = defaultTemplate(dir, "c['page']['paper width'], c['page']['paper height'], "
+                                       "c.sections(), c['furniture-1']['type']");
   EXPECT_EQ(py.out, "297.000000 210.000000 ['page', 'furniture-1'] rtf\n") << py.err;
 }
 
@@ -256,12 +274,8 @@ TEST(ProgramResourcesTab, ATemplatesLegendBoxTakesTheFileChosenInTheLegendEditor
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
 openresources
 step a legend box in a page template
-click 100 $(($(band 5) + 8))
-waitfor 'grep -q "resource page 31 made" "$log"'
-waitfor sidestill
-hovermenu 230 283 290 270 200 200
-entry 305 374
-waitfor '[ "$(darkin 170 349 105 12)" -gt 20 ]'
+templates
+addbox 374
 step its Legend tab: go to the legend file editor
 click 25 393
 waitfor '[ "$(darkin 10 426 200 16)" -gt 20 ]'
@@ -277,17 +291,11 @@ click 100 $(($(band 2) + 8))
 waitfor sidestill
 click 100 $(($(band 5) + 8))
 waitfor 'grep -q "page legend file .*parish.legend" "$log" && sidestill'
-click 208 247
-waitfor '[ -s "$HOME/Documents/Korvane/configuration/korvane5/default.template" ]'
+savedefault
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
-  const auto py = kvtest::runTool(
-      {"python3", "-c",
-       "import configparser,sys\n"
-       "c=configparser.ConfigParser(strict=False,interpolation=None)\n"
-       "c.read(sys.argv[1])\nprint(c['furniture-1']['type'], c['furniture-1']['filename'])",
-       dir + kConfig + "default.template"});
+  const auto py = defaultTemplate(dir, "c['furniture-1']['type'], c['furniture-1']['filename']");
   EXPECT_EQ(py.out, "legend " + dir + "work/parish.legend\n") << py.err;
 }
