@@ -572,8 +572,18 @@ void TmapPage2::Paint(Tcanvas& canvas) {
   std::string text = os.wd("general", "project manager");
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char ch) { return char(std::toupper(ch)); });
+  // Letters spaced by 12 % of the font's height.
+  if (Tdc* dc = bc.Handle())
+    dc->SetTextCharacterExtra(int32_t(std::lround(bc.TextHeight("M") * 0.12)));
   bc.TextOut(8, (bh * 2 - bc.TextHeight(text)) / 2, text);
+  // Halftone: each band pixel the average of the four it is made from. The
+  // canvas's own mode keeps only what the four share, which drops most of
+  // the thin white strokes of the letters.
+  Tdc* dc = canvas.Handle();
+  const int32_t was = dc ? dc->SetStretchBltMode(HALFTONE) : 0;
+  if (dc) dc->SetBrushOrg(0, 0);
   canvas.StretchDraw(TRect{0, 0, bw, bh}, band);
+  if (dc && was) dc->SetStretchBltMode(was);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 // The program itself on an X server: started without arguments it opens its
 // main window, maximised, on the Map tab with the empty project, which the
-// screenshot of its X window shows as the golden one does.
+// screenshot of its X window shows as the golden one does, with the title
+// of the band above the side bar readable.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
   KV_NEED_TOOL("xdotool");
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("tesseract");
   const std::string dir = kvtest::freshDir("program");
   const std::string shot = dir + "shot.png";
   // A home of its own; the window is found by its title once it is shown,
@@ -62,4 +64,14 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
   ASSERT_TRUE(std::filesystem::exists(shot)) << kvtest::readFile(dir + "out.txt");
 
   EXPECT_TRUE(kvtest::matchesReference(shot, "tests/app/ref/program_map.png", 10, 600));
+  // The band above the side bar is drawn at twice its size and reduced: its
+  // title stays readable (a reduction that keeps only what each four pixels
+  // share dropped most strokes of its letters).
+  const std::string band = dir + "band.png";
+  ASSERT_EQ(kvtest::runTool({"convert", shot, "-crop", "276x12+0+22", "+repage", "-filter",
+                             "Lanczos", "-resize", "600%", "-colorspace", "Gray", "-negate", band})
+                .exitCode,
+            0);
+  const auto ocr = kvtest::runTool({"tesseract", band, "-", "--psm", "7"});
+  EXPECT_NE(ocr.out.find("PROJECT MANAGER"), std::string::npos) << ocr.out << ocr.err;
 }
