@@ -579,11 +579,7 @@ void TmapPage2::Paint(Tcanvas& canvas) {
   // Halftone: each band pixel the average of the four it is made from. The
   // canvas's own mode keeps only what the four share, which drops most of
   // the thin white strokes of the letters.
-  Tdc* dc = canvas.Handle();
-  const int32_t was = dc ? dc->SetStretchBltMode(HALFTONE) : 0;
-  if (dc) dc->SetBrushOrg(0, 0);
-  canvas.StretchDraw(TRect{0, 0, bw, bh}, band);
-  if (dc && was) dc->SetStretchBltMode(was);
+  canvas.StretchDraw(TRect{0, 0, bw, bh}, band, HALFTONE);
 }
 
 } // namespace korvane

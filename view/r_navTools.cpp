@@ -163,7 +163,7 @@ void TnavOps::doPaint2(TzqObject*) {
     const int32_t left = int32_t(std::lround(w / 2.0 - wheelx / newf));
     const int32_t top = int32_t(std::lround(h / 2.0 - wheely / newf));
     const TRect d{left, top, left + int32_t(std::lround(sw)), top + int32_t(std::lround(sh))};
-    cv.StretchDraw(d, *topbm);
+    cv.StretchDraw(d, *topbm, HALFTONE);
     navFillUncovered(cv, w, h, d);
   } else if (fview && fview->tool == 1 && fdragging) {
     panx = fview->cursorx - fview->downx;

@@ -120,7 +120,7 @@ void TviewPanelBox::computeBoxi() {
 void TviewPanelBox::Paint(Tcanvas& canvas) {
   computeBoxi();
   TviewPanel::Paint(canvas);
-  if (boxBm && !boxBm->Empty()) canvas.StretchDraw(boxi, *boxBm);
+  if (boxBm && !boxBm->Empty()) canvas.StretchDraw(boxi, *boxBm, HALFTONE);
   Tview& v = view();
   if (grid >= 10) {
     canvas.Pen.Color = vpvRed;

@@ -305,6 +305,15 @@ void Tcanvas::StretchDraw(const TRect& dest, const Tbitmap& bitmap) {
   }
 }
 
+void Tcanvas::StretchDraw(const TRect& dest, const Tbitmap& bitmap, int32_t stretchMode) {
+  if (!fdc) return;
+  const int32_t was = fdc->SetStretchBltMode(stretchMode);
+  const TPoint org = fdc->SetBrushOrg(0, 0);
+  StretchDraw(dest, bitmap);
+  fdc->SetBrushOrg(org.x, org.y);
+  if (was) fdc->SetStretchBltMode(was);
+}
+
 void Tcanvas::CopyRect(const TRect& dest, const Tcanvas& src, const TRect& srcRect) {
   if (!fdc || !src.fdc) return;
   applyBrush(); // the pattern operand of raster codes that use one

@@ -168,6 +168,9 @@ public:
   // Draws a bitmap at (x, y), through TransparentBlt when it is Transparent.
   void Draw(int32_t x, int32_t y, const Tbitmap& bitmap);
   void StretchDraw(const TRect& dest, const Tbitmap& bitmap);
+  // The same in the stretch mode given (HALFTONE: each pixel the average of
+  // those it is made from), the canvas's own mode kept for what follows.
+  void StretchDraw(const TRect& dest, const Tbitmap& bitmap, int32_t stretchMode);
   // Copies `srcRect` of another canvas into `dest` with CopyMode.
   void CopyRect(const TRect& dest, const Tcanvas& src, const TRect& srcRect);
   TColor Pixel(int32_t x, int32_t y) const; // Pixels[x][y]; -1 outside

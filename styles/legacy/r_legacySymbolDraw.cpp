@@ -161,7 +161,14 @@ void legacySymbolDrawElement(Tcanvas& cv, const Telement& e, const TlegacySymbol
     }
     if (r <= l || b <= t) break;
     Tdc src(const_cast<TdibSection*>(e.bm));
-    cv.Handle()->StretchBlt(l, t, r - l, b - t, &src, 0, 0, e.bm->width(), e.bm->height(), SRCCOPY);
+    // Halftone averages the pixels a reduced picture drops; without it each
+    // pixel is the one under it.
+    Tdc* dc = cv.Handle();
+    const int32_t was = dc->SetStretchBltMode(e.HalfTones ? HALFTONE : COLORONCOLOR);
+    const TPoint org = dc->SetBrushOrg(0, 0);
+    dc->StretchBlt(l, t, r - l, b - t, &src, 0, 0, e.bm->width(), e.bm->height(), SRCCOPY);
+    dc->SetBrushOrg(org.x, org.y);
+    if (was) dc->SetStretchBltMode(was);
     break;
   }
   case el_symbol: {

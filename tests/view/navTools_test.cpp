@@ -296,3 +296,32 @@ TEST(NavTools, WheelPreviewAndPanDragHatchTheUncoveredStrips) {
   EXPECT_GT(nonBlack, 0);
   EXPECT_EQ(screen.Canvas().Pixel(100, 75), clWhite);
 }
+
+// While a wheel zoom out is pending the picture shown is the map reduced by
+// averaging: a checkerboard of black and white pixels turns to greys, where
+// keeping only what neighbouring pixels share left it black and white.
+TEST(NavTools, APendingWheelZoomOutShowsTheMapReducedByAveraging) {
+  kvtm::ToolManFixture f;
+  f.man.settool(tool_pan);
+  TnavOps& nav = f.man.navOps();
+  bool handled = false;
+  nav.doMouseWheel(0, -120, 100, 75, handled);
+  ASSERT_TRUE(nav.wheelPending());
+  ASSERT_GT(nav.newscale, f.view().scale());
+  Tbitmap board(200, 150, pf24bit), shown(200, 150, pf24bit);
+  for (int32_t y = 0; y < 150; ++y)
+    for (int32_t x = 0; x < 200; ++x)
+      board.Dib().setPixel(x, y, (x + y) % 2 ? TColorRef(0xFFFFFF) : TColorRef(0));
+  nav.topbm = &board;
+  nav.fcanvas = &shown.Canvas();
+  nav.doPaint2(nullptr);
+  // The middle of the reduced picture, which covers the panel's centre.
+  int32_t pure = 0, probes = 0;
+  for (int32_t y = 55; y < 95; ++y)
+    for (int32_t x = 80; x < 120; ++x) {
+      const TColorRef c = shown.Dib().pixel(x, y);
+      pure += c == TColorRef(0) || c == TColorRef(0xFFFFFF);
+      ++probes;
+    }
+  EXPECT_LT(pure, probes / 5) << pure << " of " << probes;
+}

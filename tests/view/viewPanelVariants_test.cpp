@@ -77,6 +77,29 @@ TEST(ViewPanelBox, PaintsBoxAndGridOverIt) {
   }
 }
 
+// The box's picture, larger than the box, is reduced by averaging: a
+// checkerboard of black and white pixels shows grey.
+TEST(ViewPanelBox, ThePictureInTheBoxIsReducedByAveraging) {
+  TviewPanelBox p;
+  Tbitmap bg;
+  placeView(p, bg, 500, 500);
+  p.extent = boxrec{100, 400, 300, 200}; // 200 x 200 pixels
+  Tbitmap board(400, 400, pf24bit);
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 400; ++x)
+      board.Dib().setPixel(x, y, (x + y) % 2 ? TColorRef(0xFFFFFF) : TColorRef(0));
+  p.boxBm = &board;
+  Tbitmap shown(500, 500, pf24bit);
+  p.Paint(shown.Canvas());
+  int32_t grey = 0;
+  for (int32_t y = 120; y < 280; y += 3)
+    for (int32_t x = 120; x < 280; x += 3) {
+      const uint32_t c = shown.Dib().pixel(x, y), r = c & 255;
+      grey += r > 100 && r < 160 && ((c >> 8) & 255) == r && ((c >> 16) & 255) == r;
+    }
+  EXPECT_EQ(grey, 54 * 54);
+}
+
 TEST(ViewPanelBox, EdgesCornersAndInsideDrag) {
   struct Case {
     const char* id;

@@ -53,7 +53,7 @@ void TsideBar::Paint(Tcanvas& canvas) {
     canvas.Brush.Color = bm->Canvas().Pixel(0, 0);
     canvas.Brush.Style = bsSolid;
     canvas.FillRect({0, 0, w, h - bh});
-    canvas.StretchDraw({0, h - bh, w, h}, *bm);
+    canvas.StretchDraw({0, h - bh, w, h}, *bm, HALFTONE);
   } else {
     os.NullFill(canvas, ClientRect(), os.FadeColour(colour, kSideWhite, 91),
                 os.FadeColour(colour, kSideWhite, 95));

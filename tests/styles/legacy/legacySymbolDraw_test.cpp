@@ -154,3 +154,38 @@ TEST(LegacySymbolDraw, TypesSizesAndTheFallbackDisc) {
   d.Draw(huge.canvas, 32, 32);
   EXPECT_EQ(huge.count(0x0000FF), 64 * 64);
 }
+
+// An image element is stretched with halftone unless it says "halftones=no":
+// a checkerboard of black and white pixels drawn at half its size shows grey,
+// or without halftone the black and white pixels under each place.
+TEST(LegacySymbolDraw, AnImageElementIsReducedByAveragingUnlessItSaysNo) {
+  styleman().ppmm = 4;
+  for (const bool halftones : {true, false}) {
+    SCOPED_TRACE(halftones ? "halftones" : "halftones=no");
+    Tstylesetrec ssr;
+    Tstylesetrec::Tbitmap b;
+    b.name = "board";
+    b.bm = std::make_unique<TdibSection>(80, 80, 24);
+    for (int32_t y = 0; y < 80; ++y)
+      for (int32_t x = 0; x < 80; ++x) b.bm->setPixel(x, y, (x + y) % 2 ? clWhite : clBlack);
+    ssr.fBitmaps.push_back(std::move(b));
+    Tstylerec* board = ssr.add(17);
+    board->a = {"name=board", "count=1", "element.0.type=image", "element.0.bitmap file=board"};
+    if (!halftones) board->a.push_back("element.0.halftones=no");
+    PointStyle ps(ssr, board->uid);
+    TsymbolDraw d;
+    d.load(ps.rec.get());
+    SymbolImage im;
+    d.Draw(im.canvas, 32, 32);
+    // The 40-pixel symbol's middle, well inside the picture.
+    int32_t grey = 0, plain = 0;
+    for (int32_t y = 22; y < 42; ++y)
+      for (int32_t x = 22; x < 42; ++x) {
+        const uint32_t p = im.dib.pixel(x, y), r = p & 255, g = (p >> 8) & 255,
+                       bl = (p >> 16) & 255;
+        grey += r > 100 && r < 160 && g > 100 && g < 160 && bl > 100 && bl < 160;
+        plain += p == clWhite || p == clBlack;
+      }
+    EXPECT_EQ(halftones ? grey : plain, 400);
+  }
+}

@@ -305,3 +305,28 @@ TEST_F(SideBar, PopOutHostsOneControl) {
   EXPECT_FALSE(out->Visible());
   EXPECT_EQ(pageCloses, 0);
 }
+
+// A banner wider than the bar is reduced with halftone: a checkerboard of
+// black and white pixels at twice the bar's width shows grey.
+TEST_F(SideBar, ABannerIsReducedByAveraging) {
+  KV_NEED_TOOL("convert");
+  const int32_t w = bar->Width(), h = bar->Height();
+  ASSERT_GT(w, 10);
+  const std::string file = kvtest::freshDir("side-banner") + "banner.bmp";
+  ASSERT_EQ(kvtest::runTool({"convert", "-size", std::to_string(2 * w) + "x40", "pattern:gray50",
+                             "-type", "TrueColor", "BMP3:" + file})
+                .exitCode,
+            0);
+  bar->setBanner(file);
+  form->Invalidate();
+  form->PaintNow();
+  const TRect b = bar->FormRect();
+  int32_t grey = 0, probes = 0;
+  for (int32_t x = b.left + 2; x < b.left + w - 2; x += 7) {
+    const uint32_t p = kvframe::rgbAt(*form, x, b.top + h - 10);
+    ++probes;
+    const int32_t r = int32_t(p >> 16) & 255, g = int32_t(p >> 8) & 255, bl = int32_t(p) & 255;
+    grey += r > 100 && r < 160 && g > 100 && g < 160 && bl > 100 && bl < 160;
+  }
+  EXPECT_EQ(grey, probes);
+}
