@@ -59,17 +59,30 @@ void TtoolPick::paintAll(Tcanvas& c) {
   c.Pen.Style = psSolid;
   c.Brush.Style = bsSolid;
 
-  // Caption bar with title and minimise arrow.
-  c.Brush.Color = fenabled ? tpNavy : clGray;
-  c.FillRect({0, 0, w, capH});
-  c.Brush.Style = bsClear;
-  c.Font.SetSize(std::max(5, os.fontsize(6.5)));
-  c.Font.Style = fsBold;
-  c.Font.Color = clWhite;
-  c.TextOut(os.gp(4), (capH - c.TextHeight("A")) / 2, upper(os.wd("general", "tool box")));
-  c.Font.Name = "DejaVu Sans";
-  tpCentred(c, minimBox, fminimized ? "\xE2\x96\xB2" : "\xE2\x96\xBC", 0);
-  c.Font.Name = os.fontname();
+  // Caption bar with title and minimise arrow, drawn at twice its size and
+  // reduced with halftone, which smooths the bold capitals.
+  if (w > 0 && capH > 0) {
+    Tbitmap band(2 * w, 2 * capH);
+    Tcanvas& bc = band.Canvas();
+    bc.Brush.Style = bsSolid;
+    bc.Brush.Color = fenabled ? tpNavy : clGray;
+    bc.FillRect({0, 0, 2 * w, 2 * capH});
+    bc.Brush.Style = bsClear;
+    bc.Font.Name = os.fontname();
+    bc.Font.SetSize(os.fontsize(13));
+    bc.Font.Style = fsBold;
+    bc.Font.Color = clWhite;
+    const int32_t spacing = int32_t(std::lround(0.12 * std::abs(bc.Font.Height)));
+    if (Tdc* dc = bc.Handle()) dc->SetTextCharacterExtra(spacing);
+    const std::string title = upper(os.wd("general", "tool box"));
+    bc.TextOut(8, (2 * capH - bc.TextHeight(title)) / 2, title);
+    if (Tdc* dc = bc.Handle()) dc->SetTextCharacterExtra(0);
+    bc.Font.Name = "DejaVu Sans";
+    bc.Font.Style = 0;
+    tpCentred(bc, {2 * w - 2 * capH + 6, 6, 2 * w - 6, 2 * capH - 6},
+              fminimized ? "\xE2\x96\xB2" : "\xE2\x96\xBC", 0);
+    c.StretchDraw({0, 0, w, capH}, band, HALFTONE);
+  }
 
   // Tool rows' background.
   const int32_t rowsBottom = box.empty() ? capH : box.back().bottom;
@@ -109,8 +122,10 @@ void TtoolPick::paintAll(Tcanvas& c) {
   c.Brush.Color = backColour;
   c.FillRect({0, rowsBottom + 1, w, h});
 
-  // Tool buttons.
+  // Tool buttons: their captions spaced by 4 % of the font's height.
   c.Font.SetSize(std::max(5, os.fontsize(7.0)));
+  if (Tdc* dc = c.Handle())
+    dc->SetTextCharacterExtra(int32_t(std::lround(0.04 * std::abs(c.Font.Height))));
   for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
     const TRect r = box[i];
     const int32_t row = capH > 0 ? (r.top - capH) / std::max(1, toolHt) : 0;
@@ -141,6 +156,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
     c.Brush.Style = bsClear;
     tpCentred(c, r, upper(list[i].caption), 2);
   }
+  if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(0);
   c.Font.Style = 0;
   c.Font.SetSize(os.fontsize());
 

@@ -64,14 +64,21 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
   ASSERT_TRUE(std::filesystem::exists(shot)) << kvtest::readFile(dir + "out.txt");
 
   EXPECT_TRUE(kvtest::matchesReference(shot, "tests/app/ref/program_map.png", 10, 600));
-  // The band above the side bar is drawn at twice its size and reduced: its
-  // title stays readable (a reduction that keeps only what each four pixels
-  // share dropped most strokes of its letters).
-  const std::string band = dir + "band.png";
-  ASSERT_EQ(kvtest::runTool({"convert", shot, "-crop", "276x12+0+22", "+repage", "-filter",
-                             "Lanczos", "-resize", "600%", "-colorspace", "Gray", "-negate", band})
-                .exitCode,
-            0);
-  const auto ocr = kvtest::runTool({"tesseract", band, "-", "--psm", "7"});
-  EXPECT_NE(ocr.out.find("PROJECT MANAGER"), std::string::npos) << ocr.out << ocr.err;
+  // The band above the side bar and the tool palette's caption are drawn at
+  // twice their size and reduced: their titles stay readable (a reduction
+  // that keeps only what each four pixels share dropped most strokes of the
+  // band's letters, and the palette's were drawn small and unspaced).
+  const struct {
+    const char* crop;
+    const char* title;
+  } titles[] = {{"276x12+0+22", "PROJECT MANAGER"}, {"120x12+0+724", "TOOL BOX"}};
+  for (const auto& t : titles) {
+    const std::string band = dir + "band.png";
+    ASSERT_EQ(kvtest::runTool({"convert", shot, "-crop", t.crop, "+repage", "-filter", "Lanczos",
+                               "-resize", "600%", "-colorspace", "Gray", "-negate", band})
+                  .exitCode,
+              0);
+    const auto ocr = kvtest::runTool({"tesseract", band, "-", "--psm", "7"});
+    EXPECT_NE(ocr.out.find(t.title), std::string::npos) << t.title << ": " << ocr.out << ocr.err;
+  }
 }
