@@ -512,7 +512,10 @@ void TlayerEdit::Paint(Tcanvas& canvas) {
   canvas.Font.SetSize(os.fontsize());
   if (isLive()) {
     canvas.Font.Color = clNavy;
+    Tdc* dc = canvas.Handle();
+    if (dc) dc->SetTextCharacterExtra(int32_t(std::lround(0.08 * std::abs(canvas.Font.Height))));
     canvas.TextOut(os.gp(8), os.gp(8), lpUpper(os.wd("live", "Live layer properties")));
+    if (dc) dc->SetTextCharacterExtra(0);
   } else {
     const std::string title = lpUpper(os.wd("layers", "Layer properties")) + ": ";
     const int32_t ty = nameedit->Top() + (nameedit->Height() - canvas.TextHeight("Ay")) / 2;

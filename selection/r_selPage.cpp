@@ -845,8 +845,10 @@ void TselPage2::Paint(Tcanvas& c) {
   c.Font.Color = sidebar->fontcolour;
   std::string title = os.wd("select", "selection:");
   for (char& ch : title) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(5);
   c.TextOut(os.gp(4), os.gp(3), title);
   const int32_t tw = c.TextWidth(title);
+  if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(0);
   c.Font.Style = 0;
   c.TextOut(os.gp(4) + tw + os.gp(12), os.gp(3), flayername);
   closebox = TRect{Width() - h, 0, Width(), h};

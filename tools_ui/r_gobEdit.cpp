@@ -541,13 +541,16 @@ void TgobEdit::Paint(Tcanvas& c) {
   c.Brush.Color = editColour;
   c.FillRect(TRect{0, 0, Width(), top});
   c.Brush.Style = bsClear;
-  c.Font.Name = "Arial";
-  c.Font.SetSize(8);
+  c.Font.Name = os.fontname();
+  c.Font.SetSize(os.fontsize(8));
   c.Font.Color = 0x00800000; // navy
   c.Font.Style = fsBold;
   const std::string t = title();
   const int32_t th = c.TextHeight("X");
+  if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(4);
   c.TextOut(os.gp(4), std::max(0, (os.gp(14) - th) / 2), t);
+  if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(0);
+  c.Font.Name = "Arial";
   closeBox = TRect{Width() - 2 - os.gp(12), 0, Width() - 2, os.gp(12)};
   os.drawCloseCross(c, closeBox);
   menuBox = TRect{Width() - os.gp(13), os.gp(18), Width(), top};

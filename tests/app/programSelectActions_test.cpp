@@ -84,7 +84,8 @@ ocr() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
-title() { ocr 0 36 290 18; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
+title() { ocr 0 36 290 18 | tr -d ' _'; }
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 step start on the project
@@ -92,7 +93,7 @@ start "$D/work/act.geo"
 waitfor 'grep -q "layers end" "$log"'
 shot "$D/p0.png"
 click 267 760
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 shot "$D/p1.png"
 mark
 xdotool mousemove --window "$wid" 615 495 mousedown 1 mousemove --window "$wid" 800 520 \
@@ -158,7 +159,7 @@ count() { q "$1" "SELECT COUNT(*) AS n FROM Polygon_1" | sed -n 's/.*n (Integer)
 [ "$(count undone)" = 3 ]
 step a zone selected, crop the live layer with it
 click 112 812
-waitfor 'title | grep -q "SELECTION: zones"'
+waitfor 'title | grep -q "SELECTION:zones"'
 mark
 click 610 560
 waitfor "since '1 object selected'"
@@ -280,7 +281,8 @@ ocr() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
-title() { ocr 0 36 290 18; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
+title() { ocr 0 36 290 18 | tr -d ' _'; }
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }
@@ -295,7 +297,7 @@ step start on the project
 start "$D/work/words.geo"
 waitfor 'grep -q "layers end" "$log"'
 click 267 760
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 mark
 xdotool mousemove --window "$wid" 615 495 mousedown 1 mousemove --window "$wid" 800 520 \
   mousemove --window "$wid" 960 552 mouseup 1

@@ -74,7 +74,8 @@ ocr() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
-title() { ocr 0 36 290 18; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
+title() { ocr 0 36 290 18 | tr -d ' _'; }
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 q() { ogrinfo -ro -q "$D/$1.gpkg" -dialect SQLite -sql "$2" 2>/dev/null; }
@@ -92,9 +93,9 @@ savelive before
 [ "$(count before)" = 2 ]
 step the select tool on the passive line layer
 click 267 760
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 click 112 812
-waitfor 'title | grep -q "SELECTION: drains"'
+waitfor 'title | grep -q "SELECTION:drains"'
 mark
 click 755 540
 waitfor "since '1 object selected'"

@@ -44,7 +44,8 @@ redin() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
     -fx "r>0.8&&g<0.6&&b<0.6" -format "%[fx:round(mean*w*h)]" info:
 }
-title() { ocr 0 36 290 18; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
+title() { ocr 0 36 290 18 | tr -d ' _'; }
 # The "Selected objects" sub-caption the program set since `mark` (its log).
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
@@ -135,12 +136,12 @@ start "$D/work/sel.geo"
 waitfor 'grep -q "layers end" "$log"'
 step the palette select tool opens the page on the live layer, in its colours
 click 267 760
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 waitfor '[ "$(colour 190 220 250)" -gt 2000 ] && [ "$(colour 250 220 190)" = 0 ]'
 shot "$D/live-page.png"
 step the query list names the passive layer: its name and colours
 click 112 812
-waitfor 'title | grep -q "SELECTION: fields"'
+waitfor 'title | grep -q "SELECTION:fields"'
 waitfor '[ "$(colour 250 220 190)" -gt 2000 ] && [ "$(colour 190 220 250)" = 0 ]'
 step a box over the map selects what ogrinfo finds in the same box
 n=$(ogrinfo -ro -q -spat 401153 300560 402050 301148 "$D/work/fields.shp" fields | features)
@@ -190,24 +191,24 @@ waitfor '[ "$(redin 295 100 160 900)" -gt 100 ] && [ "$(redin 1120 100 155 900)"
 shot "$D/goto.png"
 step copy selection to the live layer
 click 240 216
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 printf 'command=save live layer\nfilename=%s\n' "$D/live1.gpkg" > "$D/save1.script"
 "$EXE" "$D/save1.script"
 waitfor '[ "$(ogrinfo -ro -q -al "$D/live1.gpkg" 2>/dev/null | grep -c "name (String) = Oak Wood")" = "$m" ]'
 step F8 copies a second selection, a click on a passive square
 click 112 812
-waitfor 'title | grep -q "SELECTION: fields"'
+waitfor 'title | grep -q "SELECTION:fields"'
 mark
 click 542 198
 waitfor 'since "1 object selected"'
 key F8
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 printf 'command=save live layer\nfilename=%s\n' "$D/live2.gpkg" > "$D/save2.script"
 "$EXE" "$D/save2.script"
 waitfor '[ "$(ogrinfo -ro -q -al "$D/live2.gpkg" 2>/dev/null | grep -c "fidx (")" = $((3 + m + 1)) ]'
 step a click selects a live polygon
 click 112 798
-waitfor 'title | grep -q "SELECTION: live layer"'
+waitfor 'title | grep -q "SELECTION:livelayer"'
 mark
 click 706 603
 waitfor 'since "1 object selected"'
@@ -229,7 +230,7 @@ waitfor 'grep -q "layers end" "$log"'
 click 267 760
 waitfor 'title | grep -q "SELECTION:"'
 click 112 812
-waitfor 'title | grep -q "SELECTION: fields"'
+waitfor 'title | grep -q "SELECTION:fields"'
 waitfor '[ "$(darkin 150 194 120 12)" -gt 15 ] && sidestill'
 # The row's quick menu: "browse" and, under it, the file saved above.
 hovermenu 210 201 295 212 130 12 20

@@ -121,10 +121,11 @@ dark() {
        convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
 }
 # A finished new object opens its edit panel over the side bar (a light
-# title band where the side bar's dark one is): "Confirm new ..." closes it.
+# title band where the side bar's dark one is, probed right of the longest
+# title and left of the close cross): "Confirm new ..." closes it.
 editpanel() {
   [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
-       convert - -format "%[fx:p{200,27}.g>0.8]" info:)" = 1 ]
+       convert - -format "%[fx:p{255,27}.g>0.8]" info:)" = 1 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
 # The start-up project menu is up: the pointer rests on its first row.
