@@ -244,7 +244,7 @@ void TpickPreview::drawImage(const std::string& name) {
   const int32_t dw = std::max(1, int32_t(img.Width() * f)),
                 dh = std::max(1, int32_t(img.Height() * f));
   const int32_t dx = (bm->Width() - dw) / 2, dy = (bm->Height() - dh) / 2;
-  c.StretchDraw(TRect{dx, dy, dx + dw, dy + dh}, img);
+  c.StretchDraw(TRect{dx, dy, dx + dw, dy + dh}, img, HALFTONE); // a smooth fit, as a viewer gives
   objects = 1;
 }
 

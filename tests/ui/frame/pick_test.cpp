@@ -463,6 +463,13 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
     // Too large: a valid head, the file made longer than 25 MB (sparse).
     ASSERT_TRUE(writeBmp(dir + "p/huge.bmp", red.Dib()));
     std::filesystem::resize_file(dir + "p/huge.bmp", 25000000);
+    // Black and white pixels in a checkerboard, larger than the pane: the
+    // picture reduced to fit averages them to grey.
+    Tbitmap board(1600, 1600);
+    for (int32_t y = 0; y < 1600; ++y)
+      for (int32_t x = 0; x < 1600; ++x)
+        board.Dib().setPixel(x, y, (x + y) % 2 ? TColorRef(0xFFFFFF) : TColorRef(0));
+    ASSERT_TRUE(writeBmp(dir + "p/board.bmp", board.Dib()));
   }
   touch(dir + "p/broken.bmp", "BM not really");
   touch(dir + "p/roads.shp", "x");
@@ -505,7 +512,21 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
         n += (uint32_t(bm.Canvas().Pixel(x, y)) & 0xFFFFFF) == bgr;
     return n;
   };
-  int32_t grey = 0, redPixels = 0, drawObjects = 0, brokenObjects = -1, shapeObjects = 0;
+  // Pixels of a grey between 100 and 160 in every channel.
+  const auto countGrey = [](Tbitmap& bm) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < bm.Height(); ++y)
+      for (int32_t x = 0; x < bm.Width(); ++x) {
+        const uint32_t c = uint32_t(bm.Canvas().Pixel(x, y));
+        bool in = true;
+        for (int32_t k = 0; k < 3; ++k)
+          in &= ((c >> (8 * k)) & 255) > 100 && ((c >> (8 * k)) & 255) < 160;
+        n += in;
+      }
+    return n;
+  };
+  int32_t grey = 0, redPixels = 0, boardGrey = 0, drawObjects = 0, brokenObjects = -1,
+          shapeObjects = 0;
   bool huge = false;
   bool paneShown = false;
   Tpick p(nullptr);
@@ -517,6 +538,8 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
     chooseType(p, file_bmp);
     click(p, "red.bmp");
     redPixels = countColour(*p.pp->bm, 0x0000FF);
+    click(p, "board.bmp");
+    boardGrey = countGrey(*p.pp->bm);
     click(p, "huge.bmp");
     huge = p.pp->tooLarge;
     click(p, "broken.bmp");
@@ -532,6 +555,7 @@ TEST_F(PickTest, previewFollowsTheTypesAndDrawsDrawingsAndBitmaps) {
   EXPECT_EQ(drawObjects, 2);
   EXPECT_GT(grey, 1000);
   EXPECT_GT(redPixels, 1000);
+  EXPECT_GT(boardGrey, 10000);
   EXPECT_TRUE(huge);
   EXPECT_EQ(brokenObjects, 0);
   EXPECT_EQ(shapeObjects, 3);
