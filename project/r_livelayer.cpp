@@ -207,6 +207,17 @@ void Tlivelayer::loadFromIni(const std::string& group, TZQini& ini) {
     styleChoice->showVertices = llYes(ini, live, "show vertices", styleChoice->showVertices);
     styleChoice->showBoundaries = llYes(ini, live, "show boundaries", styleChoice->showBoundaries);
   }
+  // The automatic ids go on from where the saved project left them, with
+  // its switch and prefix ("previx" as the writer spells it, quoted); a
+  // group without them keeps the program settings' values.
+  if (ini.valueExists(group, "auto ID")) {
+    autoId = ini.readString(group, "auto ID", "yes") != "no";
+    std::string prefix = ini.readString(group, "auto ID previx", "");
+    if (!prefix.empty() && prefix.front() == '"')
+      prefix = prefix.size() >= 2 ? prefix.substr(1, prefix.size() - 2) : std::string();
+    autoIDprefix = prefix;
+  }
+  autoIDnext = ini.readInteger(group, "auto ID serial", autoIDnext);
 }
 
 void Tlivelayer::defaultOptions() {

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 
@@ -149,6 +152,59 @@ quit
   const long diff = sideMaskDiff(dir + "drawn-m.png", dir + "opened-m.png");
   ASSERT_GE(diff, 0);
   EXPECT_LE(diff, dark / 10);
+}
+
+// The live layer's automatic ids go on from where the saved project left
+// them: a line drawn after the project is opened again gets the next id, not
+// the first one again (its serial was saved with the project and never read
+// back, so every reopened project started again from the settings' first).
+TEST(XvfbSide, AutomaticIdsGoOnAfterTheProjectIsOpenedAgain) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programside-ids");
+  const std::string steps = std::string(sideHelpers) + R"SH(
+step start and a line
+start
+waitfor menuup
+drawline
+step saved as one
+hovermenu 250 94 300 106 120 14
+click 330 113
+name '^Select or name new "geo" file$' one
+waitfor '[ -f "$D/work/one.geo" ]'
+exitdiscard
+step started again on the project and a second line
+ends=$(grep -c "layers end" "$log" || true)
+start "$D/work/one.geo"
+waitfor "grep -q 'startup project: $D/work/one.geo' \"\$log\" &&
+  [ \$(grep -c 'layers end' \"\$log\") -gt $ends ]"
+# The project keeps its tool, the line tool. The start puts the pointer on
+# the project menu, whose quick menu takes the first click to close: the
+# palette's line button takes that click and the next, harmless either way.
+click 176 743; settle; click 176 743; settle
+click 600 300; click 800 500; click 1000 350; click 1000 350 3
+waitfor 'dark 700 400 && dark 900 425'
+confirmnew
+step saved as two
+savemenu
+entry 330 113
+# The name box holds the project's name, "one", which the typed "two" follows.
+name '^Select or name new "geo" file$' two
+waitfor '[ -f "$D/work/onetwo.geo" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The live layer is a drawing file by another name.
+  korvane::createOs();
+  fs::copy_file(dir + "work/onetwo.livelayer", dir + "live.dra");
+  korvane::TgobArray g;
+  ASSERT_TRUE(korvane::readDrawingFile(g, dir + "live.dra")) << g.err();
+  std::vector<std::string> ids;
+  for (int32_t i = 0; i < g.getcount(); ++i)
+    if (korvane::Tgob* ob = g.getItem(i)) ids.push_back(ob->getid());
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2"}));
 }
 
 // Project shortcuts and switching: a "script" shortcut runs after the user

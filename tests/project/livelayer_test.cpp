@@ -227,6 +227,15 @@ TEST(Livelayer, LiveGroupKeys) {
     if (k.prefixLine) {
       EXPECT_EQ(ini.readString("live", "auto ID previx", ""), "\"PX-\"");
     }
+    // Read back, the automatic ids go on with the saved switch, prefix and serial.
+    Tlivelayer back;
+    back.layers = &stack;
+    back.autoIDprefix = "settings-";
+    back.autoId = false;
+    back.loadFromIni("live", ini);
+    EXPECT_TRUE(back.autoId);
+    EXPECT_EQ(back.autoIDprefix, k.prefix);
+    EXPECT_EQ(back.autoIDnext, 17);
 
     // A third-party reader takes the group as written.
     if (kvtest::haveTool("python3")) {
@@ -265,7 +274,7 @@ TEST(Livelayer, LoadFromIniDisplayOptions) {
   EXPECT_EQ(live.showgridstep, 50);
   EXPECT_EQ(stack.gridcolour, 99);
   EXPECT_FALSE(live.styleChoice->showBoundaries);
-  EXPECT_EQ(live.autoIDnext, 3) << "the automatic ids are not read back";
+  EXPECT_EQ(live.autoIDnext, 40) << "the automatic ids go on from the saved serial";
 
   // The program settings' defaults.
   settings().writestring("live", "show overlaps", "no");
