@@ -45,7 +45,11 @@ std::string mkTrim(const std::string& s) {
 std::string mkRaw(Tgob& ob, int32_t col) {
   if (col < 0) return {};
   TStrings& d = ob.getDataList();
-  return col < int32_t(d.size()) ? d[size_t(col)] : std::string();
+  std::string v = col < int32_t(d.size()) ? d[size_t(col)] : std::string();
+  // Without the quotes setcol puts around a value holding a comma (or one
+  // already in quotes): what goes back through setcol is stored the same.
+  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
 }
 
 } // namespace

@@ -214,6 +214,25 @@ TEST(Markers, DrawingFileRoundTrip) {
   EXPECT_DOUBLE_EQ(back.getitem(1)->xy[0][0].y, 40);
   EXPECT_EQ(back.value(1, 0), "2.5");
   EXPECT_EQ(back.value(0, 1), kPale);
+  // A value holding a comma or quotes, saved and read back twice over, stays
+  // itself and the files stay alike (each round quoted it once more).
+  back.getitem(0)->setcol(2, "\"3, north\"");
+  ASSERT_TRUE(back.saveAs(dir + "r0.dra"));
+  std::string last;
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    Tmarkers again;
+    again.load(dir + "r" + std::to_string(round - 1) + ".dra");
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(again.value(0, 2), "\"3, north\"");
+    const std::string file = dir + "r" + std::to_string(round) + ".dra";
+    ASSERT_TRUE(again.saveAs(file));
+    const std::string bytes = kvtest::readFile(file);
+    if (round > 1) {
+      EXPECT_EQ(bytes, last);
+    }
+    last = bytes;
+  }
   // A file that cannot be read leaves no markers.
   back.load(dir + "missing.dra");
   EXPECT_EQ(back.count(), 0);
