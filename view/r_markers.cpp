@@ -120,13 +120,10 @@ std::string markersCsvQuote(const std::string& text) {
   return s;
 }
 
-// A value field: the column's value (without the double quotes its stored
-// form wraps round a value holding a comma, which setcol adds again on
-// reading), quoted when it holds what the reader would split or trim (a
-// comma, a double quote, a line break, blanks at either end).
-std::string markersCsvField(std::string text) {
-  if (text.size() > 1 && text.front() == '"' && text.back() == '"')
-    text = text.substr(1, text.size() - 2);
+// A value field: the column's value (as mkRaw gives it, without the quotes
+// of its stored form), quoted when it holds what the reader would split or
+// trim (a comma, a double quote, a line break, blanks at either end).
+std::string markersCsvField(const std::string& text) {
   const bool plain = text.find_first_of(",\"\r\n") == std::string::npos &&
                      (text.empty() || (text.front() > ' ' && text.back() > ' '));
   return plain ? text : markersCsvQuote(text);

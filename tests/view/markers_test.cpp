@@ -115,10 +115,14 @@ TEST(Markers, CsvLineIsQuotedAndReadsBackWithCommasAndQuotes) {
 // what was read gives the same file.
 TEST(Markers, CsvValuesThatNeedQuotesReadBack) {
   const std::string dir = kvtest::freshDir("markers-values");
-  const char* values[][3] = {
-      {"1,5", "2", "m"}, {"0", "16\"Mill,\"", " km "}, {"line\nbreak", "", "x"}};
+  // The last line's values are all quotes, or in quotes, as a value holding a
+  // comma is stored.
+  const char* values[][3] = {{"1,5", "2", "m"},
+                             {"0", "16\"Mill,\"", " km "},
+                             {"line\nbreak", "", "x"},
+                             {"\"\"\"\"", "\"7\"", "\"a, b\""}};
   Tmarkers m;
-  for (int32_t i = 0; i < 3; ++i) {
+  for (int32_t i = 0; i < 4; ++i) {
     m.add(i, i, "M" + std::to_string(i));
     for (int32_t c = 0; c < 3; ++c) m.getitem(i)->setcol(c, values[i][c]);
   }
@@ -127,11 +131,14 @@ TEST(Markers, CsvValuesThatNeedQuotesReadBack) {
             std::string::npos);
   Tmarkers back;
   back.load(dir + "m.csv");
-  ASSERT_EQ(back.count(), 3);
-  for (int32_t i = 0; i < 3; ++i)
+  ASSERT_EQ(back.count(), 4);
+  for (int32_t i = 0; i < 4; ++i)
     for (int32_t c = 0; c < 3; ++c) {
       SCOPED_TRACE(std::to_string(i) + "/" + std::to_string(c));
       EXPECT_EQ(back.value(i, c), m.value(i, c));
+      if (i == 3) {
+        EXPECT_EQ(back.value(i, c), values[i][c]);
+      }
     }
   ASSERT_TRUE(back.saveAs(dir + "again.csv"));
   EXPECT_EQ(kvtest::readFile(dir + "again.csv"), kvtest::readFile(dir + "m.csv"));
