@@ -41,13 +41,13 @@ std::string mkTrim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// The text stored in an attribute column, unformatted.
+// The value of an attribute column as setcol was given it: unformatted, and
+// without the quotes setcol puts round a value holding a comma (or one
+// already in quotes), so that what goes back through setcol is stored alike.
 std::string mkRaw(Tgob& ob, int32_t col) {
   if (col < 0) return {};
   TStrings& d = ob.getDataList();
   std::string v = col < int32_t(d.size()) ? d[size_t(col)] : std::string();
-  // Without the quotes setcol puts around a value holding a comma (or one
-  // already in quotes): what goes back through setcol is stored the same.
   if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return v;
 }
