@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerPageData.h"
 #include "layers/r_layerPageFeatures.h"
@@ -512,10 +513,9 @@ void TlayerEdit::Paint(Tcanvas& canvas) {
   canvas.Font.SetSize(os.fontsize());
   if (isLive()) {
     canvas.Font.Color = clNavy;
-    Tdc* dc = canvas.Handle();
-    if (dc) dc->SetTextCharacterExtra(int32_t(std::lround(0.08 * std::abs(canvas.Font.Height))));
+    if (fontman) fontman->fontSpace(canvas, 8);
     canvas.TextOut(os.gp(8), os.gp(8), lpUpper(os.wd("live", "Live layer properties")));
-    if (dc) dc->SetTextCharacterExtra(0);
+    if (fontman) fontman->fontSpace(canvas, 0);
   } else {
     const std::string title = lpUpper(os.wd("layers", "Layer properties")) + ": ";
     const int32_t ty = nameedit->Top() + (nameedit->Height() - canvas.TextHeight("Ay")) / 2;

@@ -573,8 +573,7 @@ void TmapPage2::Paint(Tcanvas& canvas) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char ch) { return char(std::toupper(ch)); });
   // Letters spaced by 12 % of the font's height.
-  if (Tdc* dc = bc.Handle())
-    dc->SetTextCharacterExtra(int32_t(std::lround(0.12 * std::abs(bc.Font.Height))));
+  if (fontman) fontman->fontSpace(bc, 12);
   bc.TextOut(8, (bh * 2 - bc.TextHeight(text)) / 2, text);
   // Halftone: each band pixel the average of the four it is made from. The
   // canvas's own mode keeps only what the four share, which drops most of

@@ -92,6 +92,16 @@ Tlayer::~Tlayer() {
   clear();
 }
 
+std::string autoIdPrefixStored(const std::string& prefix) {
+  return "\"" + prefix + "\"";
+}
+
+std::string autoIdPrefixRead(const std::string& stored) {
+  if (stored.empty() || stored[0] != '"') return stored;
+  if (stored.size() < 2) return std::string();
+  return stored.substr(1, stored.size() - 2);
+}
+
 // autoId unless the settings' "live" "auto ID" reads "no"; its prefix loses
 // a leading double quote together with the last character.
 void Tlayer::readAutoId() {
@@ -99,9 +109,7 @@ void Tlayer::readAutoId() {
   autoId = ini.readString("live", "auto ID", "yes") != "no";
   autoIDprefix.clear();
   if (!autoId) return;
-  std::string p = ini.readString("live", "auto ID prefix", "");
-  if (!p.empty() && p.front() == '"') p = p.size() >= 2 ? p.substr(1, p.size() - 2) : "";
-  autoIDprefix = p;
+  autoIDprefix = autoIdPrefixRead(ini.readString("live", "auto ID prefix", ""));
 }
 
 void Tlayer::clear() {

@@ -65,6 +65,12 @@ extern std::function<bool(TgobArray& source, double x1, double y1, double x2, do
 extern std::function<bool(const std::string& name)> layerTokenExists;
 extern std::function<std::string(const std::string& name)> layerGetToken;
 
+// The automatic ids' prefix as stored: between double quotes, so that blanks
+// at its ends stay; and back: a stored text beginning with a double quote
+// loses its first and last characters.
+std::string autoIdPrefixStored(const std::string& prefix);
+std::string autoIdPrefixRead(const std::string& stored);
+
 class Tlayer : public TzqObject, public TstyleLayer {
 public:
   Tlayer();

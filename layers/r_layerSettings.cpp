@@ -386,10 +386,8 @@ void Tlayer::LoadAsLive(const std::string& drawingFile, const std::string& group
   styleChoice->showVertices = yes(prog.readString("live", "show vertices", "no"));
   styleChoice->showBoundaries = prog.readString("live", "show boundaries", "yes") != "no";
   autoId = prog.readString("live", "auto ID", autoId ? "yes" : "no") != "no";
-  std::string prefix = prog.readString("live", "auto ID prefix", "\"" + autoIDprefix + "\"");
-  if (!prefix.empty() && prefix.front() == '"')
-    prefix = prefix.size() >= 2 ? prefix.substr(1, prefix.size() - 2) : std::string();
-  autoIDprefix = prefix;
+  autoIDprefix =
+      autoIdPrefixRead(prog.readString("live", "auto ID prefix", autoIdPrefixStored(autoIDprefix)));
   autoIDnext = prog.readInteger("live", "auto ID serial", 1);
 
   const auto flag = [&](const char* key, bool current) {

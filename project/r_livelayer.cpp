@@ -180,7 +180,8 @@ void Tlivelayer::savetoIni(const std::string& group, TZQini& ini) {
   Tlayers* stack = dynamic_cast<Tlayers*>(layers);
   ini.writeInteger(group, "grid colour", stack ? stack->gridcolour : 0);
   ini.writestring(group, "auto ID", llYesNo(autoId));
-  if (!autoIDprefix.empty()) ini.writestring(group, "auto ID previx", "\"" + autoIDprefix + "\"");
+  if (!autoIDprefix.empty())
+    ini.writestring(group, "auto ID previx", autoIdPrefixStored(autoIDprefix));
   ini.writeInteger(group, "auto ID serial", autoIDnext);
 }
 
@@ -212,10 +213,7 @@ void Tlivelayer::loadFromIni(const std::string& group, TZQini& ini) {
   // group without them keeps the program settings' values.
   if (ini.valueExists(group, "auto ID")) {
     autoId = ini.readString(group, "auto ID", "yes") != "no";
-    std::string prefix = ini.readString(group, "auto ID previx", "");
-    if (!prefix.empty() && prefix.front() == '"')
-      prefix = prefix.size() >= 2 ? prefix.substr(1, prefix.size() - 2) : std::string();
-    autoIDprefix = prefix;
+    autoIDprefix = autoIdPrefixRead(ini.readString(group, "auto ID previx", ""));
   }
   autoIDnext = ini.readInteger(group, "auto ID serial", autoIDnext);
 }

@@ -7,6 +7,7 @@
 
 #include "backup/r_backUp.h"
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "tools_ui/r_brushEdit.h"
 #include "tools_ui/r_toolInfo.h"
@@ -72,11 +73,10 @@ void TtoolPick::paintAll(Tcanvas& c) {
     bc.Font.SetSize(os.fontsize(13));
     bc.Font.Style = fsBold;
     bc.Font.Color = clWhite;
-    const int32_t spacing = int32_t(std::lround(0.12 * std::abs(bc.Font.Height)));
-    if (Tdc* dc = bc.Handle()) dc->SetTextCharacterExtra(spacing);
+    if (fontman) fontman->fontSpace(bc, 12);
     const std::string title = upper(os.wd("general", "tool box"));
     bc.TextOut(8, (2 * capH - bc.TextHeight(title)) / 2, title);
-    if (Tdc* dc = bc.Handle()) dc->SetTextCharacterExtra(0);
+    if (fontman) fontman->fontSpace(bc, 0);
     bc.Font.Name = "DejaVu Sans";
     bc.Font.Style = 0;
     tpCentred(bc, {2 * w - 2 * capH + 6, 6, 2 * w - 6, 2 * capH - 6},
@@ -124,8 +124,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
 
   // Tool buttons: their captions spaced by 4 % of the font's height.
   c.Font.SetSize(std::max(5, os.fontsize(7.0)));
-  if (Tdc* dc = c.Handle())
-    dc->SetTextCharacterExtra(int32_t(std::lround(0.04 * std::abs(c.Font.Height))));
+  if (fontman) fontman->fontSpace(c, 4);
   for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
     const TRect r = box[i];
     const int32_t row = capH > 0 ? (r.top - capH) / std::max(1, toolHt) : 0;
@@ -156,7 +155,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
     c.Brush.Style = bsClear;
     tpCentred(c, r, upper(list[i].caption), 2);
   }
-  if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(0);
+  if (fontman) fontman->fontSpace(c, 0);
   c.Font.Style = 0;
   c.Font.SetSize(os.fontsize());
 

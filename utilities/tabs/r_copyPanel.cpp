@@ -9,6 +9,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layer.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "ui/controls/r_edit_colour.h"
@@ -43,16 +44,6 @@ void copyPanelSave() {
 }
 
 } // namespace
-
-std::string autoIdPrefixStored(const std::string& prefix) {
-  return "\"" + prefix + "\"";
-}
-
-std::string autoIdPrefixRead(const std::string& stored) {
-  if (stored.empty() || stored[0] != '"') return stored;
-  if (stored.size() < 2) return std::string();
-  return stored.substr(1, stored.size() - 2);
-}
 
 // ---------------------------------------------------------------------------
 // TcopyRightPanel

@@ -108,10 +108,4 @@ private:
   bool ffilled = false;
 };
 
-// The prefix as stored: between double quotes, so that blanks at its ends
-// stay; and back: a stored text beginning with a double quote loses its
-// first and last characters.
-std::string autoIdPrefixStored(const std::string& prefix);
-std::string autoIdPrefixRead(const std::string& stored);
-
 } // namespace korvane

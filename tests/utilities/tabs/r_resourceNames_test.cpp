@@ -11,6 +11,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layer.h"
 #include "tests/common/kvtest.h"
 #include "utilities/tabs/r_attPanel.h"
 #include "utilities/tabs/r_copyPanel.h"
