@@ -30,6 +30,74 @@ std::vector<std::string> codePoints(const std::string& s) {
   return out;
 }
 
+// Small aliased text from the font's hinted glyphs, the text's start at
+// device point `start` on its baseline (underline and strike-out as the
+// outlines place them); false, with nothing drawn, when the text is turned or
+// the device scaled, or a glyph cannot be hinted.
+bool drawHinted(Tdc::Impl& d, const std::string& utf8, const int32_t* dx, TPointF start) {
+  const Tfont& f = d.font();
+  const TxForm& m = d.st.xf;
+  if (f.logFont().escapement != 0 || m.eM11 != 1 || m.eM22 != 1 || m.eM12 != 0 || m.eM21 != 0)
+    return false;
+  std::vector<ThintedGlyph> glyphs;
+  int64_t advance = 0;
+  if (!dx) {
+    if (!f.hintedGlyphs(utf8, glyphs, d.st.charExtra)) return false;
+    advance = f.textExtent(utf8, d.st.charExtra).cx;
+  } else {
+    std::vector<ThintedGlyph> one;
+    for (const std::string& cp : codePoints(utf8)) {
+      if (!f.hintedGlyphs(cp, one, 0)) return false;
+      for (ThintedGlyph& g : one) {
+        g.pen = int32_t(std::clamp<int64_t>(g.pen + advance, INT32_MIN, INT32_MAX));
+        glyphs.push_back(std::move(g));
+      }
+      advance += *dx++;
+    }
+  }
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || std::fabs(start.x) > 1e9 ||
+      std::fabs(start.y) > 1e9)
+    return true; // nowhere near the bitmap
+  const int64_t x0 = int64_t(std::floor(start.x + 0.5)), y0 = int64_t(std::floor(start.y + 0.5));
+  const TRect clip = d.clipBounds();
+  TrectList runs;
+  auto add = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    left = std::max<int64_t>(left, clip.left);
+    right = std::min<int64_t>(right, clip.right);
+    top = std::max<int64_t>(top, clip.top);
+    bottom = std::min<int64_t>(bottom, clip.bottom);
+    if (left < right && top < bottom)
+      runs.push_back({int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
+  };
+  for (const ThintedGlyph& g : glyphs) {
+    const int64_t gx = x0 + g.pen + g.left, gy = y0 - g.top;
+    if (gy >= clip.bottom || gy + g.height <= clip.top || gx >= clip.right ||
+        gx + g.width <= clip.left)
+      continue;
+    for (int32_t r = 0; r < g.height; ++r) {
+      const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
+      for (int32_t c = 0; c < g.width;) {
+        if (!row[c]) {
+          ++c;
+          continue;
+        }
+        const int32_t first = c;
+        while (c < g.width && row[c]) ++c;
+        add(gx + first, gy + r, gx + c, gy + r + 1);
+      }
+    }
+  }
+  const TtextMetric tm = f.metrics();
+  if (advance > 0 && f.logFont().underline)
+    add(x0, y0 + tm.underlinePosition, x0 + advance,
+        y0 + tm.underlinePosition + tm.underlineThickness);
+  if (advance > 0 && f.logFont().strikeOut)
+    add(x0, y0 - tm.strikeoutPosition, x0 + advance,
+        y0 - tm.strikeoutPosition + tm.strikeoutThickness);
+  d.fillSpans(runs, d.solid(d.st.textColour & 0xFFFFFF), R2_COPYPEN);
+  return true;
+}
+
 } // namespace
 
 const Tfont& Tdc::Impl::font() const {
@@ -159,11 +227,12 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
   if (!counts.empty()) {
     const uint8_t q = f.logFont().quality;
     const bool aa = q == ANTIALIASED_QUALITY || (d.st.antiAlias && q != NONANTIALIASED_QUALITY);
-    // Strokes thinner than a pixel only occur in small text.
+    // Strokes thinner than a pixel only occur in small text. Upright small
+    // text on an unscaled device takes the font's own hinted pixels.
     if (aa || tm.tmHeight > kDropoutTextHeight)
       d.fillPolygons(pts.data(), counts.data(), int32_t(counts.size()), WINDING,
                      d.solid(d.st.textColour & 0xFFFFFF), aa);
-    else
+    else if (!drawHinted(d, utf8, dx, place(0, 0)))
       d.fillTextAliased(pts.data(), counts.data(), int32_t(counts.size()),
                         d.solid(d.st.textColour & 0xFFFFFF));
   }

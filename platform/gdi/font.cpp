@@ -294,6 +294,15 @@ struct Tfont::Impl {
   };
   // Glyphs by code point; guarded by the store's mutex.
   mutable std::unordered_map<uint32_t, Glyph> glyphs;
+  // Hinted one-colour bitmaps by code point (`pen` unused), made as texts
+  // ask for them; a glyph that cannot be hinted is kept without bits and
+  // `hintedFailed` set. Guarded by the store's mutex.
+  mutable std::unordered_map<uint32_t, ThintedGlyph> hinted;
+  mutable std::unordered_map<uint32_t, bool> hintedFailed;
+  // Bold hinted thin: at small sizes the hints may leave a bold face's stems
+  // one pixel wide, as the regular face's, and then every glyph is widened by
+  // a pixel to the right, as synthesised bold is. -1 not yet known.
+  mutable int8_t hintedSmear = -1;
 
   // Needs the store's mutex held.
   Glyph glyph(FontStore& s, uint32_t cp) const;
@@ -649,6 +658,139 @@ bool Tfont::outline(const std::string& utf8, TglyphOutline& out, int32_t charExt
   };
   if (f.lf.underline) addRect(f.tm.underlinePosition, f.tm.underlineThickness);
   if (f.lf.strikeOut) addRect(-f.tm.strikeoutPosition, f.tm.strikeoutThickness);
+  return true;
+}
+
+namespace {
+
+// A glyph hinted and rendered in one colour at the font's size; false when
+// FreeType cannot. Needs the store's mutex held.
+bool renderHinted(const Tfont::Impl& f, const Tfont::Impl::Glyph& g, ThintedGlyph& out) {
+  FT_Face face = g.face;
+  if (!face || face->units_per_EM == 0) return false;
+  const double em = g.scale * face->units_per_EM;
+  // Only small text comes here; a size beyond this is a caller's mistake.
+  if (!(em > 0) || em > 256) return false;
+  const FT_F26Dot6 h = FT_F26Dot6(std::lround(em * 64)),
+                   w = FT_F26Dot6(std::lround(em * f.xscale * 64));
+  if (h <= 0 || w <= 0 || FT_Set_Char_Size(face, w, h, 72, 72) != 0) return false;
+  // A face's own instructions, except those of the metric twins' upright
+  // faces: they bend round letters out of shape at one-colour sizes, so
+  // FreeType's own hinter does those.
+  const bool twin = face->family_name && std::strncmp(face->family_name, "Liberation", 10) == 0 &&
+                    !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+  if (FT_Load_Glyph(face, g.index,
+                    FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP |
+                        (twin ? FT_LOAD_FORCE_AUTOHINT : 0)) != 0)
+    return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (f.fakeItalic) {
+    FT_Matrix shear{0x10000, FT_Fixed(std::lround(kObliqueShear * 0x10000)), 0, 0x10000};
+    FT_Outline_Transform(&slot->outline, &shear);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
+  const FT_Bitmap& b = slot->bitmap;
+  if (b.pixel_mode != FT_PIXEL_MODE_MONO && b.rows > 0) return false;
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.width = int32_t(b.width);
+  out.height = int32_t(b.rows);
+  out.bits.assign(size_t(out.width) * size_t(out.height), 0);
+  for (int32_t r = 0; r < out.height; ++r) {
+    const unsigned char* row = b.pitch >= 0
+                                   ? b.buffer + size_t(r) * size_t(b.pitch)
+                                   : b.buffer + size_t(out.height - 1 - r) * size_t(-b.pitch);
+    for (int32_t c = 0; c < out.width; ++c)
+      out.bits[size_t(r) * size_t(out.width) + size_t(c)] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+  }
+  return true;
+}
+
+// Widens a glyph's ink by a pixel to the right, unless the hints already
+// gave most of its strokes two pixels or more.
+void smearHinted(ThintedGlyph& g) {
+  if (g.width <= 0 || g.height <= 0) return;
+  int32_t runs = 0, thin = 0;
+  for (int32_t r = 0; r < g.height; ++r)
+    for (int32_t c = 0; c < g.width;) {
+      const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
+      if (!row[c]) {
+        ++c;
+        continue;
+      }
+      const int32_t first = c;
+      while (c < g.width && row[c]) ++c;
+      ++runs;
+      thin += c - first == 1;
+    }
+  if (thin * 2 <= runs) return;
+  const int32_t w = g.width + 1;
+  std::vector<uint8_t> bits(size_t(w) * size_t(g.height), 0);
+  for (int32_t r = 0; r < g.height; ++r)
+    for (int32_t c = 0; c < w; ++c) {
+      const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
+      bits[size_t(r) * size_t(w) + size_t(c)] =
+          uint8_t((c < g.width && row[c]) || (c > 0 && row[c - 1]));
+    }
+  g.bits = std::move(bits);
+  g.width = w;
+}
+
+// Whether a bold font's hinted glyphs need widening: its "l" (or "I") comes
+// out with a stem one pixel wide in most rows. Needs the store's mutex held.
+bool boldNeedsSmear(const Tfont::Impl& f, FontStore& s) {
+  if (f.tm.tmWeight < 600) return false;
+  if (f.fakeBold) return true;
+  for (const uint32_t cp : {uint32_t('l'), uint32_t('I')}) {
+    const Tfont::Impl::Glyph g = f.glyph(s, cp);
+    ThintedGlyph probe;
+    if (g.index == 0 || !renderHinted(f, g, probe) || probe.height == 0) continue;
+    int32_t thin = 0, rows = 0;
+    for (int32_t r = 0; r < probe.height; ++r) {
+      int32_t ink = 0;
+      for (int32_t c = 0; c < probe.width; ++c)
+        ink += probe.bits[size_t(r) * size_t(probe.width) + size_t(c)];
+      if (ink == 0) continue;
+      ++rows;
+      thin += ink <= 1;
+    }
+    return rows > 0 && thin * 2 > rows;
+  }
+  return false;
+}
+
+} // namespace
+
+bool Tfont::hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out,
+                         int32_t charExtra) const {
+  out.clear();
+  const Impl& f = *fimpl;
+  if (!f.face) return false;
+  const std::vector<uint32_t> cps = decodeUtf8(utf8);
+  FontStore& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  // Each glyph at the pen the text is measured with (`outline`'s advances),
+  // so that the text fills the room it was measured for.
+  int64_t pen = 0;
+  out.reserve(cps.size());
+  for (const uint32_t cp : cps) {
+    const Impl::Glyph g = f.glyph(s, cp);
+    auto it = f.hinted.find(cp);
+    if (it == f.hinted.end()) {
+      ThintedGlyph made;
+      if (f.hintedSmear < 0) f.hintedSmear = boldNeedsSmear(f, s) ? 1 : 0;
+      if (!renderHinted(f, g, made))
+        f.hintedFailed[cp] = true;
+      else if (f.hintedSmear > 0)
+        smearHinted(made);
+      it = f.hinted.emplace(cp, std::move(made)).first;
+    }
+    if (f.hintedFailed.count(cp)) return false;
+    out.push_back(it->second);
+    out.back().pen = int32_t(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
+    pen += int64_t(g.advance) + charExtra;
+  }
   return true;
 }
 

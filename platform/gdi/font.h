@@ -51,6 +51,15 @@ struct TglyphOutline {
   double advance = 0; // pen advance of the whole text, pixels
 };
 
+// One glyph of a text hinted for one colour at its size: `bits` holds a byte a pixel (1 painted),
+// `width` by `height`, row 0 at the top; the bitmap's top-left pixel is `left` pixels right of the
+// glyph's pen position and `top` pixels above the baseline.
+struct ThintedGlyph {
+  int32_t pen = 0; // pixels from the text's start to the glyph's pen position
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> bits;
+};
+
 // Installed font families, sorted, without names beginning with '@'; includes
 // "Arial", "Times New Roman" and "Courier New" when their twins are installed.
 std::vector<std::string> installedFontFamilies();
@@ -78,6 +87,13 @@ public:
   std::vector<int32_t> partialExtents(const std::string& utf8, int32_t charExtra) const;
   // Outlines of a UTF-8 text (see TglyphOutline); false only when no face could be loaded.
   bool outline(const std::string& utf8, TglyphOutline& out, int32_t charExtra = 0) const;
+  // The glyphs of a UTF-8 text hinted for one-colour pixels, at the pens
+  // `outline` gives them; no underline or strike-out. False when no face
+  // could be loaded or a glyph cannot be hinted. Small aliased text is drawn
+  // from these: shapes scaled down unhinted lose strokes and run letters
+  // together.
+  bool hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out,
+                    int32_t charExtra = 0) const;
   // GetFontUnicodeRanges: the runs of consecutive code points up to U+FFFF
   // that this font's own face maps to glyphs (characters served by fallback
   // faces are not included), as (first code, count) pairs in rising order.

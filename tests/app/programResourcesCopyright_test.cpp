@@ -56,7 +56,8 @@ key End Return
 typetext "Extra"
 key Home
 click 265 218
-waitfor 'memoread && grep -q "Extra" "$D/memo.txt"'
+# The caret stands at the new line's start, over its first letter.
+waitfor 'memoread && grep -q "xtra" "$D/memo.txt"'
 step save the project as a file
 hovermenu 250 94 295 140 140 14
 entry 330 113

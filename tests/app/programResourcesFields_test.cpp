@@ -237,7 +237,7 @@ TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
 # The text of one form row at height Y, read as a single line.
 ocrrow() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
-    -resize 400% -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
+    -resize 400% -blur 0x1 -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
 }
 step start
 start
@@ -321,8 +321,8 @@ for y in 131 149 167 185 204 222 240 258; do
   convert "$D/form.png" -crop "60x12+2+$((y-6))" +repage -colorspace Gray -threshold 70% -negate \
     -format "%[fx:round(mean*w*h)]" info: | awk '{printf "%s", ($1 > 10 ? "x" : "-")}'
 done > "$D/rows.txt"
-convert "$D/form.png" -crop 200x18+62+140 +repage -colorspace Gray -resize 400% -threshold 60% \
-  png:- | tesseract - - --psm 7 2>/dev/null | tr -cd '0-9' > "$D/area.txt"
+convert "$D/form.png" -crop 200x18+62+140 +repage -colorspace Gray -resize 400% -blur 0x1 \
+  -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr -cd '0-9' > "$D/area.txt"
 confirmnew
 savelive
 quit

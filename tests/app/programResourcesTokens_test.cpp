@@ -166,7 +166,7 @@ q=$(others)
 # The message is read once its window has drawn it.
 skipped() {
   timeout 30 import -window "$q" "$D/skipped.png" &&
-  convert "$D/skipped.png" -resize 300% "$D/skipped-big.png" &&
+  convert "$D/skipped.png" -resize 300% -blur 0x1 "$D/skipped-big.png" &&
   tesseract "$D/skipped-big.png" stdout 2>/dev/null | tr '\n' ' ' > "$D/skipped.txt" &&
   grep -q "no token" "$D/skipped.txt"
 }

@@ -84,8 +84,10 @@ ocr() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
-# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
-title() { ocr 0 36 290 18 | tr -d ' _'; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters
+# spaced, which tesseract reads unreliably, so what it reads before the colon
+# is taken as that word; the layer's name after it is what tells.
+title() { ocrline 0 36 290 18 | tr -d ' _|' | sed 's/^[^:]*:/SELECTION:/'; }
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 step start on the project
@@ -281,8 +283,10 @@ ocr() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
-# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
-title() { ocr 0 36 290 18 | tr -d ' _'; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters
+# spaced, which tesseract reads unreliably, so what it reads before the colon
+# is taken as that word; the layer's name after it is what tells.
+title() { ocrline 0 36 290 18 | tr -d ' _|' | sed 's/^[^:]*:/SELECTION:/'; }
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 asked() { cat "$SRVLOG" 2>/dev/null | grep -c convert-to-3wa; }

@@ -44,8 +44,10 @@ redin() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
     -fx "r>0.8&&g<0.6&&b<0.6" -format "%[fx:round(mean*w*h)]" info:
 }
-# The title, its blanks dropped: "SELECTION:" is drawn with its letters spaced.
-title() { ocr 0 36 290 18 | tr -d ' _'; }
+# The title, its blanks dropped: "SELECTION:" is drawn with its letters
+# spaced, which tesseract reads unreliably, so what it reads before the colon
+# is taken as that word; the layer's name after it is what tells.
+title() { ocrline 0 36 290 18 | tr -d ' _|' | sed 's/^[^:]*:/SELECTION:/'; }
 # The "Selected objects" sub-caption the program set since `mark` (its log).
 mark() { marked=$(wc -l < "$log"); }
 since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }

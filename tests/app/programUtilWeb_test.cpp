@@ -166,7 +166,8 @@ step row 5 lists the services
 hovermenu 200 184 300 230 100 14
 step the XYZ image export of the new service
 click 330 237
-waitfor '[ "$(colour 440 182)" = "0 0 128" ]'
+# the dialog is up once its title bar, right of the title, is drawn
+waitfor '[ "$(colour 560 182)" = "0 0 128" ]'
 shot "$D/xyz.png"
 step an image of 1000 x 250 pixels
 click 447 374

@@ -113,6 +113,12 @@ click() { clickin "$wid" "$@"; }
 key() { xdotool key --delay 30 "$@"; }
 typetext() { xdotool type --delay 20 "$1"; }
 shot() { timeout 30 import -window "$wid" "$1"; }
+# The text tesseract reads in the box X Y W H of the main window, read as one
+# line of text.
+ocrline() {
+  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
+    -resize 300% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
+}
 pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }

@@ -188,7 +188,8 @@ TEST_F(DownloadRealX, PercentRisesAndTheTitleIsCentredAtAThird) {
     std::string text;
     int x = 0, y = 0, ww = 0, hh = 0;
     f >> text >> x >> y >> ww >> hh;
-    if (text == "Downloading") left = x, top = y;
+    // The title's first word, which tesseract may split at a narrow letter.
+    if (text.rfind("Download", 0) == 0 && left < 0) left = x, top = y;
     if (text == "tiles") right = x + ww;
   }
   ASSERT_GE(left, 0) << all;

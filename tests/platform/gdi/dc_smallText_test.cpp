@@ -1,6 +1,7 @@
 // Aliased text at the small sizes of labels and controls keeps every stroke
 // of its letters: a thin stem or arm that falls between pixel centres still
-// paints one pixel wide.
+// paints one pixel wide, whether the font's hints place it (upright text) or
+// the scan converter's dropout rule does (turned text).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -20,21 +21,24 @@ struct SmallInk {
   std::string art;    // the ink as text, for the failure message
 };
 
-// Draws `text` in black on white at (4, 4), top-left aligned, and measures
-// the pixels darker than `threshold` (0-255 grey).
+// Draws `text` in black on white, top-left aligned at (4, 4) or, turned a
+// quarter anticlockwise (`turned`), at (4, 40), and measures the pixels
+// darker than `threshold` (0-255 grey); a turned letter's measures are
+// given as the upright letter's (rows for columns).
 SmallInk smallTextInk(const std::string& face, int32_t height, uint8_t quality,
-                      const std::string& text, int32_t threshold = 128) {
+                      const std::string& text, int32_t threshold = 128, bool turned = false) {
   TlogFont lf;
   lf.faceName = face;
   lf.height = height;
   lf.quality = quality;
-  TdibSection dib(64, 32, 24);
+  lf.escapement = turned ? 900 : 0;
+  TdibSection dib(64, 64, 24);
   dib.fill(clWhite);
   Tdc dc(&dib);
   dc.SelectFont(Tfont(lf));
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextAlign(TA_TOP | TA_LEFT);
-  dc.TextOut(4, 4, text);
+  dc.TextOut(4, turned ? 40 : 4, text);
   SmallInk r{{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, 0, 0, {}};
   auto ink = [&](int32_t x, int32_t y) {
     const TColorRef c = dib.pixel(x, y);
@@ -62,9 +66,13 @@ SmallInk smallTextInk(const std::string& face, int32_t height, uint8_t quality,
     }
   }
   if (!any) r.box = {};
-  for (int32_t y = 0; y < 22; ++y) {
+  for (int32_t y = 0; y < (turned ? 48 : 22); ++y) {
     for (int32_t x = 0; x < 40; ++x) r.art += ink(x, y) ? '#' : '.';
     r.art += '\n';
+  }
+  if (turned) {
+    std::swap(r.longestCol, r.longestRow);
+    r.box = {r.box.top, r.box.left, r.box.bottom, r.box.right};
   }
   return r;
 }
@@ -78,21 +86,25 @@ SmallInk smallTextInk(const std::string& face, int32_t height, uint8_t quality,
 TEST(DcSmallText, AliasedLettersKeepTheirStemsAndArms) {
   const char* const faces[] = {"Open Sans", "Arial", "Lato", "DejaVu Sans"};
   const char* const letters[] = {"L", "I", "F", "E", "T", "H"};
-  for (const char* face : faces)
-    for (int32_t h : {-9, -10, -11, -12, -13, -15}) {
-      for (const char* letter : letters) {
-        SCOPED_TRACE(std::string(face) + " " + std::to_string(h) + " \"" + letter + "\"");
-        const SmallInk smooth = smallTextInk(face, h, ANTIALIASED_QUALITY, letter, 250);
-        const SmallInk sharp = smallTextInk(face, h, NONANTIALIASED_QUALITY, letter);
-        ASSERT_FALSE(smooth.box.isEmpty());
-        ASSERT_FALSE(sharp.box.isEmpty()) << "no ink at all";
-        const int32_t height = smooth.box.bottom - smooth.box.top;
-        const int32_t width = smooth.box.right - smooth.box.left;
-        EXPECT_GE(sharp.longestCol, height - 2) << "the stem is broken\n" << sharp.art;
-        EXPECT_GE(sharp.box.right - sharp.box.left, width - 2) << "an arm is lost\n" << sharp.art;
-        if (std::string(letter) != "I") {
-          EXPECT_GE(sharp.longestRow, (width + 1) / 2) << "no arm across\n" << sharp.art;
+  for (const bool turned : {false, true})
+    for (const char* face : faces)
+      for (int32_t h : {-9, -10, -11, -12, -13, -15}) {
+        for (const char* letter : letters) {
+          SCOPED_TRACE(std::string(face) + " " + std::to_string(h) + " \"" + letter + "\"" +
+                       (turned ? " turned" : ""));
+          const SmallInk smooth = smallTextInk(face, h, ANTIALIASED_QUALITY, letter, 250, turned);
+          const SmallInk sharp = smallTextInk(face, h, NONANTIALIASED_QUALITY, letter, 128, turned);
+          ASSERT_FALSE(smooth.box.isEmpty());
+          ASSERT_FALSE(sharp.box.isEmpty()) << "no ink at all";
+          const int32_t height = smooth.box.bottom - smooth.box.top;
+          const int32_t width = smooth.box.right - smooth.box.left;
+          EXPECT_GE(sharp.longestCol, height - 2) << "the stem is broken\n" << sharp.art;
+          // The smoothed box takes in the faint fringe on both sides, and hints
+          // may pull a stem a pixel inward to keep it whole.
+          EXPECT_GE(sharp.box.right - sharp.box.left, width - 3) << "an arm is lost\n" << sharp.art;
+          if (std::string(letter) != "I") {
+            EXPECT_GE(sharp.longestRow, (width + 1) / 2) << "no arm across\n" << sharp.art;
+          }
         }
       }
-    }
 }
