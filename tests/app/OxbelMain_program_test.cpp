@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/common/kvtest.h"
 
@@ -80,5 +81,23 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
               0);
     const auto ocr = kvtest::runTool({"tesseract", band, "-", "--psm", "7"});
     EXPECT_NE(ocr.out.find(t.title), std::string::npos) << t.title << ": " << ocr.out << ocr.err;
+  }
+  // The small text of the menu rows and of the tool buttons reads letter for
+  // letter (drawn from unhinted outlines it ran letters together and lost
+  // strokes: "Save thts project", "PO-1GON LE FONT").
+  const struct {
+    const char* crop;
+    std::vector<std::string> words;
+  } rows[] = {{"110x14+165+87", {"Save this project"}},
+              {"280x16+0+735", {"PAN", "POLYGON", "LINE", "POINT", "TEXT"}}};
+  for (const auto& row : rows) {
+    const std::string text = dir + "row.png";
+    ASSERT_EQ(
+        kvtest::runTool({"convert", shot, "-crop", row.crop, "+repage", "-resize", "300%", text})
+            .exitCode,
+        0);
+    const auto ocr = kvtest::runTool({"tesseract", text, "-", "--psm", "7"});
+    for (const std::string& w : row.words)
+      EXPECT_NE(ocr.out.find(w), std::string::npos) << w << ": " << ocr.out << ocr.err;
   }
 }
