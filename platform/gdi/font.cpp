@@ -300,8 +300,9 @@ struct Tfont::Impl {
   mutable std::unordered_map<uint32_t, ThintedGlyph> hinted;
   mutable std::unordered_map<uint32_t, bool> hintedFailed;
   // Bold hinted thin: at small sizes the hints may leave a bold face's stems
-  // one pixel wide, as the regular face's, and then every glyph is widened by
-  // a pixel to the right, as synthesised bold is. -1 not yet known.
+  // one pixel wide, as the regular face's, and then each glyph whose strokes
+  // are one pixel wide is widened by a pixel to the right, as synthesised
+  // bold is. -1 not yet known.
   mutable int8_t hintedSmear = -1;
 
   // Needs the store's mutex held.
