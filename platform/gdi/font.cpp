@@ -40,6 +40,7 @@ constexpr int32_t kMaxHeight = 100000;     // pixels; larger heights are clamped
 constexpr double kObliqueShear = 0.2126;   // synthetic italic: x shift per unit of height
 constexpr double kFlattenTolerance = 0.1;  // pixels between a curve and its chords
 constexpr size_t kFontCacheLimit = 512;    // resolved fonts kept before the cache is cleared
+constexpr size_t kHintedGlyphLimit = 4096; // hinted glyphs a font keeps before it forgets them
 constexpr uint32_t kReplacementChar = 0xFFFD;
 
 // Families served by metric-compatible twins: the name programs ask for and the
@@ -779,6 +780,12 @@ bool Tfont::hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out
     const Impl::Glyph g = f.glyph(s, cp);
     auto it = f.hinted.find(cp);
     if (it == f.hinted.end()) {
+      // Texts of many different characters (a file's captions) hint them
+      // afresh rather than keep them all.
+      if (f.hinted.size() >= kHintedGlyphLimit) {
+        f.hinted.clear();
+        f.hintedFailed.clear();
+      }
       ThintedGlyph made;
       if (f.hintedSmear < 0) f.hintedSmear = boldNeedsSmear(f, s) ? 1 : 0;
       if (!renderHinted(f, g, made))

@@ -108,3 +108,44 @@ TEST(DcSmallText, AliasedLettersKeepTheirStemsAndArms) {
         }
       }
 }
+
+// Small upright text drawn from hinted glyphs keeps what the outline path
+// gave: the underline across the text's measured length, and the clip of
+// ETO_CLIPPED.
+TEST(DcSmallText, HintedTextKeepsItsUnderlineAndClip) {
+  TlogFont lf;
+  lf.faceName = "Arial";
+  lf.height = -11;
+  lf.quality = NONANTIALIASED_QUALITY;
+  lf.underline = true;
+  const std::string text = "Hello world";
+  for (const bool clipped : {false, true}) {
+    SCOPED_TRACE(clipped ? "clipped" : "whole");
+    TdibSection dib(120, 32, 24);
+    dib.fill(clWhite);
+    Tdc dc(&dib);
+    dc.SelectFont(Tfont(lf));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(TA_TOP | TA_LEFT);
+    const TRect clip{0, 0, 30, 32};
+    ASSERT_TRUE(dc.ExtTextOut(4, 4, clipped ? ETO_CLIPPED : 0, &clip, text, nullptr));
+    const int32_t width = dc.GetTextExtentPoint32(text).cx;
+    int32_t longest = 0, right = 0;
+    for (int32_t y = 0; y < dib.height(); ++y) {
+      int32_t run = 0;
+      for (int32_t x = 0; x < dib.width(); ++x) {
+        const bool ink = GetRValue(dib.pixel(x, y)) < 128;
+        run = ink ? run + 1 : 0;
+        longest = std::max(longest, run);
+        if (ink) right = std::max(right, x + 1);
+      }
+    }
+    if (clipped) {
+      EXPECT_LE(right, clip.right);
+      EXPECT_EQ(longest, clip.right - 4) << "the underline runs to the clip";
+    } else {
+      EXPECT_EQ(longest, width) << "the underline runs the text's length";
+      EXPECT_LE(right, 4 + width + 1);
+    }
+  }
+}
