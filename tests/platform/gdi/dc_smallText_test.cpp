@@ -21,6 +21,15 @@ struct SmallInk {
   std::string art;    // the ink as text, for the failure message
 };
 
+// A white bitmap and its device context set for black text, top-left
+// aligned, in the font `lf`.
+void smallTextDc(Tdc& dc, TdibSection& dib, const TlogFont& lf) {
+  dib.fill(clWhite);
+  dc.SelectFont(Tfont(lf));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextAlign(TA_TOP | TA_LEFT);
+}
+
 // Draws `text` in black on white, top-left aligned at (4, 4) or, turned a
 // quarter anticlockwise (`turned`), at (4, 40), and measures the pixels
 // darker than `threshold` (0-255 grey); a turned letter's measures are
@@ -33,11 +42,8 @@ SmallInk smallTextInk(const std::string& face, int32_t height, uint8_t quality,
   lf.quality = quality;
   lf.escapement = turned ? 900 : 0;
   TdibSection dib(64, 64, 24);
-  dib.fill(clWhite);
   Tdc dc(&dib);
-  dc.SelectFont(Tfont(lf));
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextAlign(TA_TOP | TA_LEFT);
+  smallTextDc(dc, dib, lf);
   dc.TextOut(4, turned ? 40 : 4, text);
   SmallInk r{{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, 0, 0, {}};
   auto ink = [&](int32_t x, int32_t y) {
@@ -122,11 +128,8 @@ TEST(DcSmallText, HintedTextKeepsItsUnderlineAndClip) {
   for (const bool clipped : {false, true}) {
     SCOPED_TRACE(clipped ? "clipped" : "whole");
     TdibSection dib(120, 32, 24);
-    dib.fill(clWhite);
     Tdc dc(&dib);
-    dc.SelectFont(Tfont(lf));
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextAlign(TA_TOP | TA_LEFT);
+    smallTextDc(dc, dib, lf);
     const TRect clip{0, 0, 30, 32};
     ASSERT_TRUE(dc.ExtTextOut(4, 4, clipped ? ETO_CLIPPED : 0, &clip, text, nullptr));
     const int32_t width = dc.GetTextExtentPoint32(text).cx;
