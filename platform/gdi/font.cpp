@@ -25,6 +25,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_BBOX_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -676,6 +677,23 @@ bool renderHinted(const Tfont::Impl& f, const Tfont::Impl::Glyph& g, ThintedGlyp
   const FT_F26Dot6 h = FT_F26Dot6(std::lround(em * 64)),
                    w = FT_F26Dot6(std::lround(em * f.xscale * 64));
   if (h <= 0 || w <= 0 || FT_Set_Char_Size(face, w, h, 72, 72) != 0) return false;
+  // Where the unhinted outline's ink is across, in pixels from the pen: the
+  // hinted glyph's ink is centred there, so that hints that move a glyph's
+  // sides do not open gaps or close them between its neighbours.
+  double inkMid = 0;
+  bool haveInk = false;
+  if (FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0) {
+    if (f.fakeItalic) {
+      FT_Matrix shear{0x10000, FT_Fixed(std::lround(kObliqueShear * 0x10000)), 0, 0x10000};
+      FT_Outline_Transform(&face->glyph->outline, &shear);
+    }
+    FT_BBox box;
+    if (FT_Outline_Get_BBox(&face->glyph->outline, &box) == 0) {
+      inkMid = (double(box.xMin) + double(box.xMax)) / 128.0;
+      haveInk = true;
+    }
+  }
   // A face's own instructions, except those of the metric twins' upright
   // faces: they bend round letters out of shape at one-colour sizes, so
   // FreeType's own hinter does those.
@@ -695,6 +713,7 @@ bool renderHinted(const Tfont::Impl& f, const Tfont::Impl::Glyph& g, ThintedGlyp
   const FT_Bitmap& b = slot->bitmap;
   if (b.pixel_mode != FT_PIXEL_MODE_MONO && b.rows > 0) return false;
   out.left = slot->bitmap_left;
+  if (haveInk && b.width > 0) out.left = int32_t(std::floor(inkMid - double(b.width) / 2 + 0.5));
   out.top = slot->bitmap_top;
   out.width = int32_t(b.width);
   out.height = int32_t(b.rows);
