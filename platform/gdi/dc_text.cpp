@@ -30,34 +30,38 @@ std::vector<std::string> codePoints(const std::string& s) {
   return out;
 }
 
-// Small aliased text from the font's hinted glyphs, the text's start at
-// device point `start` on its baseline (underline and strike-out as the
-// outlines place them); false, with nothing drawn, when the text is turned or
-// the device scaled, or a glyph cannot be hinted.
-bool drawHinted(Tdc::Impl& d, const std::string& utf8, const int32_t* dx, TPointF start) {
+// The hinted glyphs of small aliased text and its advance; false when the
+// text is turned or the device scaled, or a glyph cannot be hinted.
+bool hintedText(const Tdc::Impl& d, const std::string& utf8, const int32_t* dx,
+                std::vector<ThintedGlyph>& glyphs, int64_t& advance) {
   const Tfont& f = d.font();
   const TxForm& m = d.st.xf;
   if (f.logFont().escapement != 0 || m.eM11 != 1 || m.eM22 != 1 || m.eM12 != 0 || m.eM21 != 0)
     return false;
-  std::vector<ThintedGlyph> glyphs;
-  int64_t advance = 0;
-  if (!dx) {
-    if (!f.hintedGlyphs(utf8, glyphs, d.st.charExtra)) return false;
-    advance = f.textExtent(utf8, d.st.charExtra).cx;
-  } else {
-    std::vector<ThintedGlyph> one;
-    for (const std::string& cp : codePoints(utf8)) {
-      if (!f.hintedGlyphs(cp, one, 0)) return false;
-      for (ThintedGlyph& g : one) {
-        g.pen = int32_t(std::clamp<int64_t>(g.pen + advance, INT32_MIN, INT32_MAX));
-        glyphs.push_back(std::move(g));
-      }
-      advance += *dx++;
+  glyphs.clear();
+  advance = 0;
+  if (!dx) return f.hintedGlyphs(utf8, glyphs, d.st.charExtra, advance);
+  std::vector<ThintedGlyph> one;
+  int64_t unused = 0;
+  for (const std::string& cp : codePoints(utf8)) {
+    if (!f.hintedGlyphs(cp, one, 0, unused)) return false;
+    for (ThintedGlyph& g : one) {
+      g.pen = int32_t(std::clamp<int64_t>(g.pen + advance, INT32_MIN, INT32_MAX));
+      glyphs.push_back(std::move(g));
     }
+    advance += *dx++;
   }
+  return true;
+}
+
+// Paints hinted glyphs in the text colour, the text's start at device point
+// `start` on its baseline, with underline and strike-out across `advance`
+// as the outlines place them.
+void paintHinted(Tdc::Impl& d, const std::vector<ThintedGlyph>& glyphs, int64_t advance,
+                 TPointF start) {
   if (!std::isfinite(start.x) || !std::isfinite(start.y) || std::fabs(start.x) > 1e9 ||
       std::fabs(start.y) > 1e9)
-    return true; // nowhere near the bitmap
+    return; // nowhere near the bitmap
   const int64_t x0 = int64_t(std::floor(start.x + 0.5)), y0 = int64_t(std::floor(start.y + 0.5));
   const TRect clip = d.clipBounds();
   TrectList runs;
@@ -87,6 +91,7 @@ bool drawHinted(Tdc::Impl& d, const std::string& utf8, const int32_t* dx, TPoint
       }
     }
   }
+  const Tfont& f = d.font();
   const TtextMetric tm = f.metrics();
   if (advance > 0 && f.logFont().underline)
     add(x0, y0 + tm.underlinePosition, x0 + advance,
@@ -95,7 +100,6 @@ bool drawHinted(Tdc::Impl& d, const std::string& utf8, const int32_t* dx, TPoint
     add(x0, y0 - tm.strikeoutPosition, x0 + advance,
         y0 - tm.strikeoutPosition + tm.strikeoutThickness);
   d.fillSpans(runs, d.solid(d.st.textColour & 0xFFFFFF), R2_COPYPEN);
-  return true;
 }
 
 } // namespace
@@ -129,9 +133,19 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
   const bool updateCp = (align & TA_UPDATECP) != 0;
   const TPoint ref = updateCp ? d.st.current : TPoint{x, y};
 
+  const uint8_t q = f.logFont().quality;
+  const bool aa = q == ANTIALIASED_QUALITY || (d.st.antiAlias && q != NONANTIALIASED_QUALITY);
+  // Strokes thinner than a pixel only occur in small text. Upright small
+  // aliased text on an unscaled device is drawn from the font's hinted
+  // glyphs, and needs no outlines.
+  std::vector<ThintedGlyph> hinted;
+  int64_t hintedAdvance = 0;
+  const bool useHinted = !d.recording && !aa && tm.tmHeight <= kDropoutTextHeight &&
+                         !utf8.empty() && hintedText(d, utf8, dx, hinted, hintedAdvance);
+
   // Glyph contours in text units: origin at the baseline's left end, y down.
   TglyphOutline glyphs;
-  if (!utf8.empty()) {
+  if (!utf8.empty() && !useHinted) {
     if (!dx) {
       if (!f.outline(utf8, glyphs, d.st.charExtra)) return platform::fail("ExtTextOut: no font");
     } else {
@@ -149,7 +163,7 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
       glyphs.advance = pen;
     }
   }
-  const double adv = glyphs.advance;
+  const double adv = useHinted ? double(hintedAdvance) : glyphs.advance;
   double ox = 0, oy = 0;
   if ((align & TA_CENTER) == TA_CENTER)
     ox = -adv / 2;
@@ -224,15 +238,13 @@ bool Tdc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
                              place(adv, tm.tmDescent), place(0, tm.tmDescent)};
     d.fillPolygons(cell, &one, 1, ALTERNATE, d.solid(d.st.bkColour), false);
   }
-  if (!counts.empty()) {
-    const uint8_t q = f.logFont().quality;
-    const bool aa = q == ANTIALIASED_QUALITY || (d.st.antiAlias && q != NONANTIALIASED_QUALITY);
-    // Strokes thinner than a pixel only occur in small text. Upright small
-    // text on an unscaled device takes the font's own hinted pixels.
+  if (useHinted) {
+    paintHinted(d, hinted, hintedAdvance, place(0, 0));
+  } else if (!counts.empty()) {
     if (aa || tm.tmHeight > kDropoutTextHeight)
       d.fillPolygons(pts.data(), counts.data(), int32_t(counts.size()), WINDING,
                      d.solid(d.st.textColour & 0xFFFFFF), aa);
-    else if (!drawHinted(d, utf8, dx, place(0, 0)))
+    else
       d.fillTextAliased(pts.data(), counts.data(), int32_t(counts.size()),
                         d.solid(d.st.textColour & 0xFFFFFF));
   }

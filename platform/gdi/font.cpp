@@ -20,6 +20,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -297,10 +298,10 @@ struct Tfont::Impl {
   // Glyphs by code point; guarded by the store's mutex.
   mutable std::unordered_map<uint32_t, Glyph> glyphs;
   // Hinted one-colour bitmaps by code point (`pen` unused), made as texts
-  // ask for them; a glyph that cannot be hinted is kept without bits and
-  // `hintedFailed` set. Guarded by the store's mutex.
+  // ask for them, and the code points whose glyphs cannot be hinted.
+  // Guarded by the store's mutex.
   mutable std::unordered_map<uint32_t, ThintedGlyph> hinted;
-  mutable std::unordered_map<uint32_t, bool> hintedFailed;
+  mutable std::unordered_set<uint32_t> hintedFailed;
   // Bold hinted thin: at small sizes the hints may leave a bold face's stems
   // one pixel wide, as the regular face's, and then each glyph whose strokes
   // are one pixel wide is widened by a pixel to the right, as synthesised
@@ -680,14 +681,12 @@ bool renderHinted(const Tfont::Impl& f, const Tfont::Impl::Glyph& g, ThintedGlyp
   // Where the unhinted outline's ink is across, in pixels from the pen: the
   // hinted glyph's ink is centred there, so that hints that move a glyph's
   // sides do not open gaps or close them between its neighbours.
+  const FT_Matrix shear{0x10000, FT_Fixed(std::lround(kObliqueShear * 0x10000)), 0, 0x10000};
   double inkMid = 0;
   bool haveInk = false;
   if (FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
       face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0) {
-    if (f.fakeItalic) {
-      FT_Matrix shear{0x10000, FT_Fixed(std::lround(kObliqueShear * 0x10000)), 0, 0x10000};
-      FT_Outline_Transform(&face->glyph->outline, &shear);
-    }
+    if (f.fakeItalic) FT_Outline_Transform(&face->glyph->outline, &shear);
     FT_BBox box;
     if (FT_Outline_Get_BBox(&face->glyph->outline, &box) == 0) {
       inkMid = (double(box.xMin) + double(box.xMax)) / 128.0;
@@ -705,10 +704,7 @@ bool renderHinted(const Tfont::Impl& f, const Tfont::Impl::Glyph& g, ThintedGlyp
     return false;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-  if (f.fakeItalic) {
-    FT_Matrix shear{0x10000, FT_Fixed(std::lround(kObliqueShear * 0x10000)), 0, 0x10000};
-    FT_Outline_Transform(&slot->outline, &shear);
-  }
+  if (f.fakeItalic) FT_Outline_Transform(&slot->outline, &shear);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return false;
   const FT_Bitmap& b = slot->bitmap;
   if (b.pixel_mode != FT_PIXEL_MODE_MONO && b.rows > 0) return false;
@@ -783,9 +779,10 @@ bool boldNeedsSmear(const Tfont::Impl& f, FontStore& s) {
 
 } // namespace
 
-bool Tfont::hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out,
-                         int32_t charExtra) const {
+bool Tfont::hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out, int32_t charExtra,
+                         int64_t& advance) const {
   out.clear();
+  advance = 0;
   const Impl& f = *fimpl;
   if (!f.face) return false;
   const std::vector<uint32_t> cps = decodeUtf8(utf8);
@@ -797,27 +794,29 @@ bool Tfont::hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out
   out.reserve(cps.size());
   for (const uint32_t cp : cps) {
     const Impl::Glyph g = f.glyph(s, cp);
+    if (f.hintedFailed.count(cp)) return false;
     auto it = f.hinted.find(cp);
     if (it == f.hinted.end()) {
       // Texts of many different characters (a file's captions) hint them
       // afresh rather than keep them all.
-      if (f.hinted.size() >= kHintedGlyphLimit) {
+      if (f.hinted.size() + f.hintedFailed.size() >= kHintedGlyphLimit) {
         f.hinted.clear();
         f.hintedFailed.clear();
       }
       ThintedGlyph made;
       if (f.hintedSmear < 0) f.hintedSmear = boldNeedsSmear(f, s) ? 1 : 0;
-      if (!renderHinted(f, g, made))
-        f.hintedFailed[cp] = true;
-      else if (f.hintedSmear > 0)
-        smearHinted(made);
+      if (!renderHinted(f, g, made)) {
+        f.hintedFailed.insert(cp);
+        return false;
+      }
+      if (f.hintedSmear > 0) smearHinted(made);
       it = f.hinted.emplace(cp, std::move(made)).first;
     }
-    if (f.hintedFailed.count(cp)) return false;
     out.push_back(it->second);
     out.back().pen = int32_t(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
     pen += int64_t(g.advance) + charExtra;
   }
+  advance = pen;
   return true;
 }
 

@@ -88,12 +88,12 @@ public:
   // Outlines of a UTF-8 text (see TglyphOutline); false only when no face could be loaded.
   bool outline(const std::string& utf8, TglyphOutline& out, int32_t charExtra = 0) const;
   // The glyphs of a UTF-8 text hinted for one-colour pixels, at the pens
-  // `outline` gives them; no underline or strike-out. False when no face
-  // could be loaded or a glyph cannot be hinted. Small aliased text is drawn
-  // from these: shapes scaled down unhinted lose strokes and run letters
-  // together.
-  bool hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out,
-                    int32_t charExtra = 0) const;
+  // `outline` gives them, and the text's advance as `outline` gives it; no
+  // underline or strike-out. False when no face could be loaded or a glyph
+  // cannot be hinted. Small aliased text is drawn from these: shapes scaled
+  // down unhinted lose strokes and run letters together.
+  bool hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out, int32_t charExtra,
+                    int64_t& advance) const;
   // GetFontUnicodeRanges: the runs of consecutive code points up to U+FFFF
   // that this font's own face maps to glyphs (characters served by fallback
   // faces are not included), as (first code, count) pairs in rising order.
