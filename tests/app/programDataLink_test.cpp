@@ -133,6 +133,11 @@ redin() {
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
+# The data link tab is chosen (navy) and its page painted: its "Choose
+# database" button's face, not the panel, at 300 127. The page alone does
+# not tell: while the editor still paints under load, the panel stands at
+# 300 127 and the white of the unpainted window at 300 180.
+linktab() { local p; p=$(pixel_at 497 105); set -- $p; [ "$1" -lt 120 ] && [ "$3" -gt 100 ]; }
 # The live layer's editor, from any state of the side bar: the Project
 # section closed (the Live layer header then stands at 58), the Live layer
 # section opened (its first row at 74), that row chosen; each step again
@@ -181,7 +186,7 @@ openeditor
 # The tab is chosen again while its page has not shown: a click that came
 # before the editor's tab strip was laid out is lost.
 click 532 105
-waitfor '[ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ] || { click 532 105; sleep 1; false; }'
+waitfor 'linktab && [ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ] || { click 532 105; sleep 1; false; }'
 step choose database: the picker, SQLite databases, the file, OK
 filerow() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 # Again while no picker shows: a click that came before the page's buttons
