@@ -95,6 +95,9 @@ void composition(korvane::Tform& f, const std::string& utf8) {
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // XSync of the X connection of SDL's windows, found at run time: SDL loads
@@ -161,6 +164,51 @@ std::string kvui::xCursorImage() {
     return out;
   }
   return {};
+}
+
+bool kvui::xMapKeysyms(const std::vector<unsigned long>& keysyms) {
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return false;
+  using KeycodesFn = int (*)(Display*, int*, int*);
+  using GetFn = unsigned long* (*)(Display*, unsigned int, int, int*);
+  using ChangeFn = int (*)(Display*, int, int, unsigned long*, int);
+  using FreeFn = int (*)(void*);
+  using SyncFn = int (*)(Display*, int);
+  const auto keycodes = reinterpret_cast<KeycodesFn>(dlsym(x11, "XDisplayKeycodes"));
+  const auto get = reinterpret_cast<GetFn>(dlsym(x11, "XGetKeyboardMapping"));
+  const auto change = reinterpret_cast<ChangeFn>(dlsym(x11, "XChangeKeyboardMapping"));
+  const auto release = reinterpret_cast<FreeFn>(dlsym(x11, "XFree"));
+  const auto sync = reinterpret_cast<SyncFn>(dlsym(x11, "XSync"));
+  if (!keycodes || !get || !change || !release || !sync) return false;
+  for (Uint32 id = 1; id < 256; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) continue;
+    Display* d = info.info.x11.display;
+    int lo = 0, hi = 0, per = 0;
+    keycodes(d, &lo, &hi);
+    unsigned long* map = get(d, static_cast<unsigned int>(lo), hi - lo + 1, &per);
+    if (!map) return false;
+    std::vector<unsigned long> wanted;
+    for (const unsigned long k : keysyms)
+      if (std::find(map, map + size_t(hi - lo + 1) * per, k) == map + size_t(hi - lo + 1) * per)
+        wanted.push_back(k);
+    bool ok = true;
+    for (int code = hi; code >= lo && !wanted.empty(); --code) {
+      const unsigned long* row = map + size_t(code - lo) * per;
+      if (std::any_of(row, row + per, [](unsigned long k) { return k != 0; })) continue;
+      // The letter at both levels, so that Shift does not change it.
+      unsigned long syms[2] = {wanted.back(), wanted.back()};
+      change(d, code, 2, syms, 1);
+      wanted.pop_back();
+    }
+    ok = wanted.empty();
+    release(map);
+    sync(d, 0);
+    return ok;
+  }
+  return false;
 }
 
 unsigned long kvui::x11WindowOf(const korvane::Tform& f) {

@@ -84,6 +84,13 @@ bool settle();
 // spot and a hash of its pixels, as text), read through the XFixes extension; empty when
 // there is no window on X or the extension cannot be had.
 std::string xCursorImage();
+// Gives each of `keysyms` (X keysym values) a key of its own on the X
+// server's keyboard map, on keys that have none, unless the map has it
+// already; false when there is no window on X or not enough free keys. A
+// letter xdotool types is then on the map: without it, xdotool lends a key
+// to the letter for the moment of typing it, and a program that reads the
+// changed map after the key was given back loses the letter.
+bool xMapKeysyms(const std::vector<unsigned long>& keysyms);
 // Moves the pointer to (x, y) of control `c` and clicks button `button`.
 bool xClick(const korvane::Tcontrol& c, int x, int y, int button = 1);
 // Opens the drop-down list of `c` with a click, as a user would, clicks its

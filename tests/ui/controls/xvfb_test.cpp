@@ -75,10 +75,13 @@ TEST_F(RealX, buttonsEditsAndTheClipboard) {
   // Typed text with letters outside ASCII shows in the edit box.
   ASSERT_TRUE(xdo({"mousemove", "60", "70", "click", "1"}));
   ASSERT_TRUE(kvui::pumpUntil([&] { return e->Focused(); }));
-  // One letter at a time, each seen before the next: xdotool types a letter
-  // outside the keymap by remapping a spare key, and on a loaded machine the
-  // key can come before the program has read the new map, so a lost letter is
-  // typed again (a wrong letter still fails).
+  // The letters outside the server's map (ü, ß, the en dash) get keys of
+  // their own first: xdotool would lend each a key for the moment of typing,
+  // and a program under load reads the lent key's map after it was given
+  // back. One letter at a time, each seen before the next, a lost one typed
+  // again (a wrong letter still fails).
+  ASSERT_TRUE(kvui::xMapKeysyms({0x00fc, 0x00df, 0x0aa9}));
+  kvui::settle();
   for (const std::string letter : {"G", "r", "ü", "ß", "e", "–"}) {
     const std::string before = e->Text();
     bool seen = false;
