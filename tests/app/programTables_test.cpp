@@ -39,10 +39,7 @@ filetype() {
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
-# The data link tab is chosen (navy) and its page painted: its "Choose
-# database" button's face, not the panel, at 300 127. The page alone does
-# not tell: while the editor still paints under load, the panel stands at
-# 300 127 and the white of the unpainted window at 300 180.
+# The data link tab is chosen (navy); see the data link sessions.
 linktab() { local p; p=$(pixel_at 497 105); set -- $p; [ "$1" -lt 120 ] && [ "$3" -gt 100 ]; }
 # The live layer's editor, from any state of the side bar: the Project
 # section closed (the Live layer header then stands at 58), the Live layer

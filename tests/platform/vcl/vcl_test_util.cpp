@@ -100,23 +100,30 @@ void composition(korvane::Tform& f, const std::string& utf8) {
 
 namespace {
 
-// XSync of the X connection of SDL's windows, found at run time: SDL loads
-// libX11 itself, and the tests do not link it. False when there is no window
-// on X or no libX11 loaded.
-bool syncWithXServer() {
+// The X connection of SDL's windows; none when no window is on X.
+Display* sdlXDisplay() {
   for (Uint32 id = 1; id < 256; ++id) {
     SDL_Window* w = SDL_GetWindowFromID(id);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) continue;
-    static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    using SyncFn = int (*)(Display*, int);
-    static SyncFn sync = x11 ? reinterpret_cast<SyncFn>(dlsym(x11, "XSync")) : nullptr;
-    if (!sync) return false;
-    sync(info.info.x11.display, 0);
-    return true;
+    if (w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+      return info.info.x11.display;
   }
-  return false;
+  return nullptr;
+}
+
+// XSync of the X connection of SDL's windows, found at run time: SDL loads
+// libX11 itself, and the tests do not link it. False when there is no window
+// on X or no libX11 loaded.
+bool syncWithXServer() {
+  Display* d = sdlXDisplay();
+  if (!d) return false;
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  using SyncFn = int (*)(Display*, int);
+  static SyncFn sync = x11 ? reinterpret_cast<SyncFn>(dlsym(x11, "XSync")) : nullptr;
+  if (!sync) return false;
+  sync(d, 0);
+  return true;
 }
 
 } // namespace
@@ -145,25 +152,19 @@ std::string kvui::xCursorImage() {
   static GetFn get =
       xfixes ? reinterpret_cast<GetFn>(dlsym(xfixes, "XFixesGetCursorImage")) : nullptr;
   static FreeFn release = x11 ? reinterpret_cast<FreeFn>(dlsym(x11, "XFree")) : nullptr;
-  if (!get || !release) return {};
-  for (Uint32 id = 1; id < 256; ++id) {
-    SDL_Window* w = SDL_GetWindowFromID(id);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) continue;
-    CursorImage* c = get(info.info.x11.display);
-    if (!c) return {};
-    // The pixels by a 64-bit FNV-1a hash, to keep the text short.
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < size_t(c->width) * c->height; ++i)
-      h = (h ^ c->pixels[i]) * 1099511628211ull;
-    const std::string out = std::to_string(c->width) + "x" + std::to_string(c->height) + "+" +
-                            std::to_string(c->xhot) + "+" + std::to_string(c->yhot) + ":" +
-                            std::to_string(h);
-    release(c);
-    return out;
-  }
-  return {};
+  Display* d = sdlXDisplay();
+  if (!get || !release || !d) return {};
+  CursorImage* c = get(d);
+  if (!c) return {};
+  // The pixels by a 64-bit FNV-1a hash, to keep the text short.
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < size_t(c->width) * c->height; ++i)
+    h = (h ^ c->pixels[i]) * 1099511628211ull;
+  const std::string out = std::to_string(c->width) + "x" + std::to_string(c->height) + "+" +
+                          std::to_string(c->xhot) + "+" + std::to_string(c->yhot) + ":" +
+                          std::to_string(h);
+  release(c);
+  return out;
 }
 
 bool kvui::xMapKeysyms(const std::vector<unsigned long>& keysyms) {
@@ -179,36 +180,28 @@ bool kvui::xMapKeysyms(const std::vector<unsigned long>& keysyms) {
   const auto change = reinterpret_cast<ChangeFn>(dlsym(x11, "XChangeKeyboardMapping"));
   const auto release = reinterpret_cast<FreeFn>(dlsym(x11, "XFree"));
   const auto sync = reinterpret_cast<SyncFn>(dlsym(x11, "XSync"));
-  if (!keycodes || !get || !change || !release || !sync) return false;
-  for (Uint32 id = 1; id < 256; ++id) {
-    SDL_Window* w = SDL_GetWindowFromID(id);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) continue;
-    Display* d = info.info.x11.display;
-    int lo = 0, hi = 0, per = 0;
-    keycodes(d, &lo, &hi);
-    unsigned long* map = get(d, static_cast<unsigned int>(lo), hi - lo + 1, &per);
-    if (!map) return false;
-    std::vector<unsigned long> wanted;
-    for (const unsigned long k : keysyms)
-      if (std::find(map, map + size_t(hi - lo + 1) * per, k) == map + size_t(hi - lo + 1) * per)
-        wanted.push_back(k);
-    bool ok = true;
-    for (int code = hi; code >= lo && !wanted.empty(); --code) {
-      const unsigned long* row = map + size_t(code - lo) * per;
-      if (std::any_of(row, row + per, [](unsigned long k) { return k != 0; })) continue;
-      // The letter at both levels, so that Shift does not change it.
-      unsigned long syms[2] = {wanted.back(), wanted.back()};
-      change(d, code, 2, syms, 1);
-      wanted.pop_back();
-    }
-    ok = wanted.empty();
-    release(map);
-    sync(d, 0);
-    return ok;
+  Display* d = sdlXDisplay();
+  if (!keycodes || !get || !change || !release || !sync || !d) return false;
+  int lo = 0, hi = 0, per = 0;
+  keycodes(d, &lo, &hi);
+  unsigned long* map = get(d, static_cast<unsigned int>(lo), hi - lo + 1, &per);
+  if (!map) return false;
+  const unsigned long* end = map + size_t(hi - lo + 1) * size_t(per);
+  std::vector<unsigned long> wanted;
+  for (const unsigned long k : keysyms)
+    if (std::find<const unsigned long*>(map, end, k) == end) wanted.push_back(k);
+  for (int code = hi; code >= lo && !wanted.empty(); --code) {
+    const unsigned long* row = map + size_t(code - lo) * per;
+    if (std::any_of(row, row + per, [](unsigned long k) { return k != 0; })) continue;
+    // The letter at both levels, so that Shift does not change it.
+    unsigned long syms[2] = {wanted.back(), wanted.back()};
+    change(d, code, 2, syms, 1);
+    wanted.pop_back();
   }
-  return false;
+  const bool ok = wanted.empty();
+  release(map);
+  sync(d, 0);
+  return ok;
 }
 
 unsigned long kvui::x11WindowOf(const korvane::Tform& f) {
