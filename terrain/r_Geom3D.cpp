@@ -10,6 +10,10 @@
 #include "geometry/r_Geom.h"
 #include "raster/r_planeMin.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace korvane {
 
 namespace {
@@ -37,6 +41,60 @@ inline double catmullRomAt(double z0, double z1, double z2, double z3, double u)
   return catmullRomPower(a, b, c, z1, u);
 }
 
+#if defined(__x86_64__)
+// The curve terms and heights four at a time, operation for operation as
+// catmullRomTerms, catmullRomPower and catmullRomAt (no fused multiply-add):
+// each lane's answer is the plain form's to the bit.
+__attribute__((target("avx2"))) inline void catmullRomTerms4(__m256d z0, __m256d z1, __m256d z2,
+                                                             __m256d z3, __m256d& a, __m256d& b,
+                                                             __m256d& c) {
+  const __m256d sixth = _mm256_set1_pd(1.0 / 6), three = _mm256_set1_pd(3);
+  const __m256d c1 = _mm256_add_pd(z1, _mm256_mul_pd(_mm256_sub_pd(z2, z0), sixth));
+  const __m256d c2 = _mm256_add_pd(z2, _mm256_mul_pd(_mm256_sub_pd(z1, z3), sixth));
+  a = _mm256_mul_pd(three, _mm256_sub_pd(c1, z1));
+  b = _mm256_sub_pd(_mm256_mul_pd(three, _mm256_sub_pd(c2, c1)), a);
+  c = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(z2, z1), a), b);
+}
+
+__attribute__((target("avx2"))) inline __m256d catmullRomPower4(__m256d a, __m256d b, __m256d c,
+                                                                __m256d z1, __m256d u) {
+  return _mm256_add_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(c, u), b), u), a), u),
+      z1);
+}
+
+__attribute__((target("avx2"))) inline __m256d catmullRomAt4(__m256d z0, __m256d z1, __m256d z2,
+                                                             __m256d z3, __m256d u) {
+  __m256d a, b, c;
+  catmullRomTerms4(z0, z1, z2, z3, a, b, c);
+  return catmullRomPower4(a, b, c, z1, u);
+}
+
+// Rows become columns: lane q of out[l] is lane l of in[q].
+__attribute__((target("avx2"))) inline void transpose4(const __m256d (&in)[4], __m256d (&out)[4]) {
+  const __m256d t0 = _mm256_unpacklo_pd(in[0], in[1]), t1 = _mm256_unpackhi_pd(in[0], in[1]);
+  const __m256d t2 = _mm256_unpacklo_pd(in[2], in[3]), t3 = _mm256_unpackhi_pd(in[2], in[3]);
+  out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+  out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+  out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+  out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The curve at u[l] through the four values from row[l] on, for four places.
+__attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
+                                                            __m256d u) {
+  const __m256d in[4] = {_mm256_loadu_pd(row[0]), _mm256_loadu_pd(row[1]), _mm256_loadu_pd(row[2]),
+                         _mm256_loadu_pd(row[3])};
+  __m256d q[4];
+  transpose4(in, q);
+  return catmullRomAt4(q[0], q[1], q[2], q[3], u);
+}
+
+bool geom3dAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
 } // namespace
 
 double catmullRom(double z0, double z1, double z2, double z3, double u) {
@@ -345,6 +403,128 @@ void TgridGeom2::readBlock(int32_t c0, int32_t cols, int32_t r0, int32_t rows,
     }
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// The terms of the curves down each column of nodes, rows of cells j below
+// `rows` and columns below `cols`, as bandRun takes them.
+__attribute__((target("avx2"))) void bandTermsAvx2(const double* nodes, int32_t stride,
+                                                   int32_t rows, int32_t cols, double* ta,
+                                                   double* tb, double* tc) {
+  for (int32_t j = 0; j < rows; ++j) {
+    const double* n0 = nodes + size_t(j) * size_t(stride);
+    const size_t o = size_t(j) * size_t(stride);
+    int32_t i = 0;
+    for (; i + 4 <= cols; i += 4) {
+      __m256d a, b, c;
+      catmullRomTerms4(_mm256_loadu_pd(n0 + i), _mm256_loadu_pd(n0 + stride + i),
+                       _mm256_loadu_pd(n0 + 2 * stride + i), _mm256_loadu_pd(n0 + 3 * stride + i),
+                       a, b, c);
+      _mm256_storeu_pd(ta + o + i, a);
+      _mm256_storeu_pd(tb + o + i, b);
+      _mm256_storeu_pd(tc + o + i, c);
+    }
+    for (; i < cols; ++i)
+      catmullRomTerms(n0[i], n0[stride + i], n0[2 * stride + i], n0[3 * stride + i], ta[o + i],
+                      tb[o + i], tc[o + i]);
+  }
+}
+
+// bandRun's places four at a time; the number of places answered (a
+// multiple of four), the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* colf,
+                                                       const double* rowf, double* z, int32_t c0,
+                                                       int32_t rlo, const double* nodes,
+                                                       const double* ta, const double* tb,
+                                                       const double* tc, int32_t stride) {
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    __m256d v[4];
+    alignas(32) double fx[4];
+    bool zero[4];
+    for (int32_t l = 0; l < 4; ++l) {
+      const double cf = colf[k + l], rf = rowf[k + l];
+      const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+      const int32_t i = c - 1 - c0, j = r - rlo;
+      const double* z1 = nodes + size_t(j + 1) * size_t(stride);
+      const double* z2 = z1 + stride;
+      zero[l] = z1[i + 1] == 0 && z1[i + 2] == 0 && z2[i + 1] == 0 && z2[i + 2] == 0;
+      const size_t at = size_t(j) * size_t(stride) + size_t(i);
+      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + at), _mm256_loadu_pd(tb + at),
+                              _mm256_loadu_pd(tc + at), _mm256_loadu_pd(z1 + i),
+                              _mm256_set1_pd(rf - r));
+      fx[l] = cf - c;
+    }
+    __m256d q[4];
+    transpose4(v, q);
+    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], _mm256_load_pd(fx)));
+    for (int32_t l = 0; l < 4; ++l)
+      if (zero[l]) z[k + l] = 0;
+  }
+  return k;
+}
+
+// rowStretch's heights of each column at the row (vy) and at the probe
+// above (vc).
+__attribute__((target("avx2"))) void stretchColumnsAvx2(const double* nodes, int32_t stride,
+                                                        int32_t cols, double fy, double fyc,
+                                                        double* vy, double* vc) {
+  const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc);
+  int32_t i = 0;
+  for (; i + 4 <= cols; i += 4) {
+    __m256d a, b, c;
+    const __m256d n1 = _mm256_loadu_pd(nodes + stride + i);
+    catmullRomTerms4(_mm256_loadu_pd(nodes + i), n1, _mm256_loadu_pd(nodes + 2 * stride + i),
+                     _mm256_loadu_pd(nodes + 3 * stride + i), a, b, c);
+    _mm256_storeu_pd(vy + i, catmullRomPower4(a, b, c, n1, uy));
+    _mm256_storeu_pd(vc + i, catmullRomPower4(a, b, c, n1, uc));
+  }
+  for (; i < cols; ++i) {
+    double a = 0, b = 0, c = 0;
+    catmullRomTerms(nodes[i], nodes[stride + i], nodes[2 * stride + i], nodes[3 * stride + i], a, b,
+                    c);
+    vy[i] = catmullRomPower(a, b, c, nodes[stride + i], fy);
+    vc[i] = catmullRomPower(a, b, c, nodes[stride + i], fyc);
+  }
+}
+
+// rowStretch's places four at a time; the number answered (a multiple of
+// four), the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0,
+                                                          const double* vy, const double* vc,
+                                                          const bool* zero, double* za, double* zb,
+                                                          double* zc) {
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const double* west[4];
+    const double* at[4];
+    const double* above[4];
+    alignas(32) double ua[4], u[4];
+    bool noWest[4], none[4];
+    for (int32_t l = 0; l < 4; ++l) {
+      const double cf = colf[k + l], ca = cf - 0.001;
+      const int32_t c = geom3dTrunc(cf), cA = geom3dTrunc(ca);
+      const int32_t j = c - 1 - c0, jA = cA - 1 - c0;
+      west[l] = vy + jA, at[l] = vy + j, above[l] = vc + j;
+      ua[l] = ca - cA, u[l] = cf - c;
+      noWest[l] = zero[jA + 1] && zero[jA + 2];
+      none[l] = zero[j + 1] && zero[j + 2];
+    }
+    const __m256d vu = _mm256_load_pd(u);
+    _mm256_storeu_pd(za + k, curveAcross4(west, _mm256_load_pd(ua)));
+    _mm256_storeu_pd(zb + k, curveAcross4(at, vu));
+    _mm256_storeu_pd(zc + k, curveAcross4(above, vu));
+    for (int32_t l = 0; l < 4; ++l) {
+      if (noWest[l]) za[k + l] = 0;
+      if (none[l]) zb[k + l] = zc[k + l] = 0;
+    }
+  }
+  return k;
+}
+
+} // namespace
+#endif
+
 bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za, double* zb,
                             double* zc) {
   const double rc = rf + 0.001;
@@ -365,14 +545,25 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   readBlock(c0, cols, r - 1, 4, nodes);
   double vy[kBlockColumns], vc[kBlockColumns];
   bool zero[kBlockColumns];
+  int32_t from = 0;
+#if defined(__x86_64__)
+  const bool wide = geom3dAvx2();
+  if (wide) stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc);
+#else
+  const bool wide = false;
+#endif
   for (int32_t i = 0; i < cols; i++) {
+    zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
+    if (wide) continue;
     double a = 0, b = 0, c = 0;
     catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
     vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
     vc[i] = catmullRomPower(a, b, c, nodes[1][i], fyc);
-    zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
   }
-  for (int32_t i = 0; i < n; ++i) {
+#if defined(__x86_64__)
+  if (wide) from = stretchPlacesAvx2(n, colf, c0, vy, vc, zero, za, zb, zc);
+#endif
+  for (int32_t i = from; i < n; ++i) {
     const double cf = colf[i], ca = cf - 0.001;
     const int32_t c = geom3dTrunc(cf), cA = geom3dTrunc(ca);
     const int32_t j = c - 1 - c0, jA = cA - 1 - c0; // the column west of each cell
@@ -406,11 +597,21 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
   double nodes[kRows + 3][kBlockColumns];
   readBlock(c0, cols, r0, rows + 3, nodes);
   double ta[kRows][kBlockColumns], tb[kRows][kBlockColumns], tc[kRows][kBlockColumns];
-  for (int32_t j = 0; j < rows; ++j)
-    for (int32_t i = 0; i < cols; ++i)
-      catmullRomTerms(nodes[j][i], nodes[j + 1][i], nodes[j + 2][i], nodes[j + 3][i], ta[j][i],
-                      tb[j][i], tc[j][i]);
-  for (int32_t k = 0; k < n; ++k) {
+  int32_t from = 0;
+#if defined(__x86_64__)
+  if (geom3dAvx2()) {
+    bandTermsAvx2(&nodes[0][0], kBlockColumns, rows, cols, &ta[0][0], &tb[0][0], &tc[0][0]);
+    from = bandPlacesAvx2(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0], &tc[0][0],
+                          kBlockColumns);
+  } else
+#endif
+  {
+    for (int32_t j = 0; j < rows; ++j)
+      for (int32_t i = 0; i < cols; ++i)
+        catmullRomTerms(nodes[j][i], nodes[j + 1][i], nodes[j + 2][i], nodes[j + 3][i], ta[j][i],
+                        tb[j][i], tc[j][i]);
+  }
+  for (int32_t k = from; k < n; ++k) {
     const double cf = colf[k], rf = rowf[k];
     const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
     const int32_t i = c - 1 - c0, j = r - rlo; // the cell's west column and its row

@@ -181,10 +181,11 @@ private:
   void paintCounts(Tpix& bm, int32_t opacity, bool up);
   void doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up);
   // Walks n traces (at most kLanes) side by side from their starts (x[i],
-  // y[i]), each into pts[i]; a trace is drawn with two points or more.
+  // y[i]), each into its `steps` points from pts + i * steps, their number
+  // into count[i]; a trace is drawn with two points or more.
   static constexpr int32_t kLanes = 32;
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
-              bool ridge, Tpoints* pts);
+              bool ridge, TPoint* pts, int32_t* count);
   // Every trace from the lattice of `spacing` (each seed moved a third of it
   // by the phase), handed to draw tile by tile of the lattice (the order is
   // not the seeds': draw must not depend on it); false as seeds.

@@ -73,12 +73,10 @@ struct TwalkFractions {
 };
 const TwalkFractions kWalkFractions;
 
-template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
-  const size_t n = a.size();
+template <class F> void drawWalk(const TPoint* q, size_t n, F&& visitor) {
   if (n == 0) return;
   // A copy of its own lets the visitor's state stay in registers while it writes pixels.
   auto visit = visitor;
-  const TPoint* q = a.data();
   for (size_t i = 0; i + 1 < n; i++) {
     const int32_t x1 = q[i].x, y1 = q[i].y, dx = q[i + 1].x - x1, dy = q[i + 1].y - y1;
     // (j - j1) / dj has the sign of neither: it is k / |dj| for the k-th pixel.
@@ -107,6 +105,152 @@ template <class F> void drawWalk(const Tpoints& a, F&& visitor) {
   }
   visit(q[n - 1].x, q[n - 1].y);
 }
+
+#if defined(__x86_64__)
+// slopeRint four at a time.
+__attribute__((target("avx2"))) inline __m256d drawRint4(__m256d v) {
+  const __m256d k = _mm256_set1_pd(4503599627370496.0), sign = _mm256_set1_pd(-0.0);
+  const __m256d up = _mm256_sub_pd(_mm256_add_pd(v, k), k);
+  const __m256d down = _mm256_xor_pd(_mm256_sub_pd(_mm256_sub_pd(k, v), k), sign);
+  const __m256d r = _mm256_blendv_pd(down, up, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GE_OQ));
+  return _mm256_blendv_pd(v, r, _mm256_cmp_pd(_mm256_andnot_pd(sign, v), k, _CMP_LT_OQ));
+}
+
+// std::clamp four at a time, by its own comparisons: a lane that is no
+// number stays so.
+__attribute__((target("avx2"))) inline __m256d drawClamp4(__m256d a, __m256d lo, __m256d hi) {
+  a = _mm256_blendv_pd(a, lo, _mm256_cmp_pd(a, lo, _CMP_LT_OQ));
+  return _mm256_blendv_pd(a, hi, _mm256_cmp_pd(hi, a, _CMP_LT_OQ));
+}
+
+// The grained altitude channels of four pixels, operation for operation as
+// the plain form of ApplyAltitude: lane l has the height z, the bounds lo
+// and hi of its band, the band's end channels from[k] and to[k] and the
+// grain f; out[k][l] is the level of channel k its blend looks up.
+__attribute__((target("avx2"))) void drawAltitude4(const double* z, const double* lo,
+                                                   const double* hi, const double (*from)[4],
+                                                   const double (*to)[4], const double* f,
+                                                   int32_t (*out)[4]) {
+  const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
+  const __m256d vlo = _mm256_loadu_pd(lo);
+  __m256d pct = _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(z), vlo),
+                                            _mm256_sub_pd(_mm256_loadu_pd(hi), vlo)),
+                              hundred);
+  pct = drawClamp4(pct, zero, hundred);
+  const __m256d grain = _mm256_add_pd(_mm256_loadu_pd(f), _mm256_set1_pd(2));
+  const __m256d three = _mm256_set1_pd(3), half = _mm256_set1_pd(0.5);
+  for (int32_t k = 0; k < 3; ++k) {
+    const __m256d a = _mm256_loadu_pd(from[k]), b = _mm256_loadu_pd(to[k]);
+    const __m256d v =
+        _mm256_add_pd(a, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), pct), hundred));
+    __m128i level = _mm256_cvttpd_epi32(drawRint4(v));
+    level = _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), _mm_set1_epi32(255));
+    const __m256d rgb = _mm256_cvtepi32_pd(level);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out[k]),
+        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(rgb, grain), three), half)));
+  }
+}
+
+// A trace's lanes moved a step (x += step sin, y += step cos) and placed in
+// pixels (u, v) by the affine map (u0, ux, uy, v0, vx, vy about cx, cy), and
+// their pixels rounded, four at a time: the lanes below n rounded down to
+// four; the plain forms take the rest.
+__attribute__((target("avx2"))) int32_t drawMove4(int32_t n, double* x, double* y, const double* sn,
+                                                  const double* cs, double sign,
+                                                  const double (&aff)[8], double* u, double* v) {
+  const __m256d sg = _mm256_set1_pd(sign), cx = _mm256_set1_pd(aff[0]), cy = _mm256_set1_pd(aff[1]),
+                u0 = _mm256_set1_pd(aff[2]), v0 = _mm256_set1_pd(aff[3]),
+                ux = _mm256_set1_pd(aff[4]), uy = _mm256_set1_pd(aff[5]),
+                vx = _mm256_set1_pd(aff[6]), vy = _mm256_set1_pd(aff[7]);
+  int32_t q = 0;
+  for (; q + 4 <= n; q += 4) {
+    const __m256d px =
+        _mm256_add_pd(_mm256_loadu_pd(x + q), _mm256_mul_pd(sg, _mm256_loadu_pd(sn + q)));
+    const __m256d py =
+        _mm256_add_pd(_mm256_loadu_pd(y + q), _mm256_mul_pd(sg, _mm256_loadu_pd(cs + q)));
+    _mm256_storeu_pd(x + q, px);
+    _mm256_storeu_pd(y + q, py);
+    const __m256d dx = _mm256_sub_pd(px, cx), dy = _mm256_sub_pd(py, cy);
+    _mm256_storeu_pd(
+        u + q, _mm256_add_pd(_mm256_add_pd(u0, _mm256_mul_pd(ux, dx)), _mm256_mul_pd(uy, dy)));
+    _mm256_storeu_pd(
+        v + q, _mm256_add_pd(_mm256_add_pd(v0, _mm256_mul_pd(vx, dx)), _mm256_mul_pd(vy, dy)));
+  }
+  return q;
+}
+
+__attribute__((target("avx2"))) int32_t drawPixels4(int32_t n, const double* u, const double* v,
+                                                    TPoint* p) {
+  const __m256d lo = _mm256_set1_pd(-2.6e8), hi = _mm256_set1_pd(2.6e8);
+  int32_t q = 0;
+  for (; q + 4 <= n; q += 4) {
+    const __m128i pu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(_mm256_loadu_pd(u + q), lo, hi)));
+    const __m128i pv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(_mm256_loadu_pd(v + q), lo, hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + q), _mm_unpacklo_epi32(pu, pv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + q + 2), _mm_unpackhi_epi32(pu, pv));
+  }
+  return q;
+}
+
+// ApplyContours' test of four pixels of a row from c on (x of the first
+// pixel's centre, y the row's): code[l] is 0 for a pixel that no level
+// crosses or that has no facet, 1 for one that a level crosses (qm[l] the
+// higher level's number) and 2 for one whose corner heights are not all
+// numbers, which the plain form takes.
+__attribute__((target("avx2"))) void drawContours4(const double* A, const double* B,
+                                                   const double* C, const double* z,
+                                                   const uint8_t* valid, double left, double mp,
+                                                   int32_t c, double y, double h, double spacing,
+                                                   uint8_t* code, double* qm) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d va = _mm256_loadu_pd(A), vb = _mm256_loadu_pd(B), vc = _mm256_loadu_pd(C),
+                vz = _mm256_loadu_pd(z);
+  const __m256d cols = _mm256_add_pd(
+      _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(c), _mm_setr_epi32(0, 1, 2, 3))),
+      _mm256_set1_pd(0.5));
+  const __m256d x = _mm256_add_pd(_mm256_set1_pd(left), _mm256_mul_pd(cols, _mm256_set1_pd(mp)));
+  const __m256d vy = _mm256_set1_pd(y), vh = _mm256_set1_pd(h);
+  const __m256d xw = _mm256_sub_pd(x, vh), xe = _mm256_add_pd(x, vh);
+  const __m256d ys = _mm256_sub_pd(vy, vh), yn = _mm256_add_pd(vy, vh);
+  // z - (A (px - x) + B (py - y)) / C; a division by 1 is exact, so a facet
+  // of C = 1 reads the same as without it
+  auto at = [&](__m256d px, __m256d py) __attribute__((target("avx2"))) {
+    const __m256d e = _mm256_add_pd(_mm256_mul_pd(va, _mm256_sub_pd(px, x)),
+                                    _mm256_mul_pd(vb, _mm256_sub_pd(py, vy)));
+    return _mm256_sub_pd(vz, _mm256_div_pd(e, vc));
+  };
+  const __m256d z1 = at(xw, ys), z2 = at(xw, yn), z3 = at(xe, yn), z4 = at(xe, ys);
+  const __m256d hi = _mm256_max_pd(_mm256_max_pd(z1, z2), _mm256_max_pd(z3, z4));
+  const __m256d lo = _mm256_min_pd(_mm256_min_pd(z1, z2), _mm256_min_pd(z3, z4));
+  const __m256d sp = _mm256_set1_pd(spacing);
+  const __m256d m = _mm256_round_pd(_mm256_div_pd(hi, sp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d n = _mm256_round_pd(_mm256_div_pd(lo, sp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d inf = _mm256_set1_pd(HUGE_VAL), sign = _mm256_set1_pd(-0.0);
+  auto finite = [&](__m256d v) __attribute__((target("avx2"))) {
+    return _mm256_cmp_pd(_mm256_andnot_pd(sign, v), inf, _CMP_LT_OQ);
+  };
+  const __m256d numbers =
+      _mm256_and_pd(_mm256_and_pd(finite(z1), finite(z2)), _mm256_and_pd(finite(z3), finite(z4)));
+  const __m256d crossed =
+      _mm256_and_pd(_mm256_and_pd(finite(m), finite(n)), _mm256_cmp_pd(m, n, _CMP_NEQ_OQ));
+  const __m256d facet = _mm256_andnot_pd(
+      _mm256_and_pd(_mm256_cmp_pd(va, zero, _CMP_EQ_OQ), _mm256_cmp_pd(vb, zero, _CMP_EQ_OQ)),
+      _mm256_cmp_pd(vc, zero, _CMP_NEQ_UQ));
+  const int32_t f = _mm256_movemask_pd(facet), num = _mm256_movemask_pd(numbers),
+                cr = _mm256_movemask_pd(crossed);
+  _mm256_storeu_pd(qm, m);
+  for (int32_t l = 0; l < 4; ++l) {
+    const int32_t bit = 1 << l;
+    code[l] = !valid[l] || !(f & bit) ? 0 : !(num & bit) ? 2 : (cr & bit) ? 1 : 0;
+  }
+}
+
+bool drawAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
 
 } // namespace
 
@@ -207,11 +351,55 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   const uint8_t* fd = fade.data();
   const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
   uint64_t g = grain;
+#if defined(__x86_64__)
+  const bool wide = drawAvx2();
+#endif
   for (int32_t r = 0; r < bm.h; ++r) {
     uint8_t* row = bm.px(0, r);
     const size_t base = size_t(r) * size_t(wid);
     const int32_t inModel = r < hei ? mw : 0;
-    for (int32_t c = 0; c < w; ++c) {
+    int32_t c = 0;
+#if defined(__x86_64__)
+    // Four pixels at a time: each one's band and grain in turn, then their
+    // channels at once.
+    for (; wide && c + 4 <= w; c += 4) {
+      double z[4], lo[4], hi[4], from[3][4], to[3][4], f[4];
+      for (int32_t l = 0; l < 4; ++l) {
+        const int32_t cc = c + l;
+        z[l] = cc < inModel && fp.valid[base + size_t(cc)] ? fp.z[base + size_t(cc)] : 0;
+        const bandrec* bd = &bands[0];
+        if (z[l] > 0) {
+          bd = nullptr;
+          for (size_t i = 0; i < nb; ++i)
+            if (bands[i].min <= z[l] && z[l] < bands[i].max) {
+              bd = &bands[i];
+              break;
+            }
+        }
+        if (bd) {
+          lo[l] = bd->min, hi[l] = bd->max;
+          for (int32_t k = 0; k < 3; ++k)
+            from[k][l] = (bd->mincolour >> (8 * k)) & 0xFF,
+            to[k][l] = (bd->maxcolour >> (8 * k)) & 0xFF;
+        } else {
+          // Above the bands: one colour, which a blend of it with itself gives.
+          lo[l] = 0, hi[l] = 1;
+          for (int32_t k = 0; k < 3; ++k) from[k][l] = to[k][l] = over[k];
+        }
+        f[l] = grainStep(g);
+      }
+      int32_t v[3][4];
+      drawAltitude4(z, lo, hi, from, to, f, v);
+      for (int32_t l = 0; l < 4; ++l) {
+        uint8_t* p = row + size_t(c + l) * size_t(bpp);
+        for (int32_t k = 0; k < 3; ++k) {
+          uint8_t& ch = p[2 - k];
+          ch = fd[size_t(ch) * 256 + size_t(v[k][l])];
+        }
+      }
+    }
+#endif
+    for (; c < w; ++c) {
       const double z = c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0;
       uint8_t rgb[3];
       colourOf(z, rgb);
@@ -292,14 +480,26 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   const double mp = fview->mp(), h = mp / 2, left = fview->leftx(), top = fview->topy();
   const double cr = contour & 0xFF, cg = (contour >> 8) & 0xFF, cb = (contour >> 16) & 0xFF;
   const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei), bpp = bm.bpp;
+#if defined(__x86_64__)
+  const bool wide = drawAvx2();
+#endif
   for (int32_t r = 0; r < hh; ++r) {
     const size_t base = size_t(r) * size_t(wid);
     const uint8_t* valid = fp.valid + base;
     const double *pz = fp.z + base, *pa = fp.A + base, *pb = fp.B + base, *pc = fp.C + base;
     uint8_t* row = nullptr;
-    for (int32_t c = 0; c < w; ++c) {
+    // The pixel's blend towards the contour colour, at full opacity on an
+    // index level (every fifth) and half on the others.
+    auto fade = [&](uint8_t* p, double qm) {
+      const bool index = std::fmod(qm, 5.0) == 0;
+      const double pct = index ? opacity : opacity / 2;
+      p[0] = drawFade(p[0], cb, pct);
+      p[1] = drawFade(p[1], cg, pct);
+      p[2] = drawFade(p[2], cr, pct);
+    };
+    auto plain = [&](int32_t c) {
       const double A = pa[c], B = pb[c], C = pc[c], z = pz[c];
-      if (!valid[c] || (A == 0 && B == 0) || C == 0) continue;
+      if (!valid[c] || (A == 0 && B == 0) || C == 0) return;
       const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
       // A division by 1 is exact: a facet of C = 1 skips it.
       const bool unit = C == 1;
@@ -311,15 +511,32 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
                    z4 = at(x + h, y - h);
       const double hi = std::max({z1, z2, z3, z4}), lo = std::min({z1, z2, z3, z4});
       const double qm = std::trunc(hi / spacing), qn = std::trunc(lo / spacing);
-      if (!std::isfinite(qm) || !std::isfinite(qn) || qm == qn) continue;
-      const bool index = std::fmod(qm, 5.0) == 0;
-      const double pct = index ? opacity : opacity / 2;
+      if (!std::isfinite(qm) || !std::isfinite(qn) || qm == qn) return;
       if (!row) row = bm.px(0, r);
-      uint8_t* p = row + size_t(c) * size_t(bpp);
-      p[0] = drawFade(p[0], cb, pct);
-      p[1] = drawFade(p[1], cg, pct);
-      p[2] = drawFade(p[2], cr, pct);
+      fade(row + size_t(c) * size_t(bpp), qm);
+    };
+    int32_t c = 0;
+#if defined(__x86_64__)
+    // Four pixels at a time: the few that a level crosses are faded, and a
+    // pixel whose corners are not all numbers goes to the plain form.
+    for (; wide && c + 4 <= w; c += 4) {
+      uint8_t code[4];
+      double qm[4];
+      drawContours4(pa + c, pb + c, pc + c, pz + c, valid + c, left, mp, c, top - (r + 0.5) * mp, h,
+                    spacing, code, qm);
+      if ((code[0] | code[1] | code[2] | code[3]) == 0) continue;
+      for (int32_t l = 0; l < 4; ++l) {
+        if (code[l] == 0) continue;
+        if (code[l] == 2) {
+          plain(c + l);
+          continue;
+        }
+        if (!row) row = bm.px(0, r);
+        fade(row + size_t(c + l) * size_t(bpp), qm[l]);
+      }
     }
+#endif
+    for (; c < w; ++c) plain(c);
   }
 }
 
@@ -359,7 +576,7 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
 }
 
 void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, int32_t steps,
-                    bool up, bool ridge, Tpoints* pts) {
+                    bool up, bool ridge, TPoint* pts, int32_t* count) {
   const Taffine& a = faff;
   // A point's place in pixels, and its pixel rounded to the nearest (halves
   // to even), as the view's.
@@ -378,7 +595,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   TPoint p[kLanes];
   int32_t id[kLanes];
   for (int32_t i = 0; i < n; ++i) {
-    pts[i].clear();
+    count[i] = 0;
     x[i] = sx[i], y[i] = sy[i];
     place(x[i], y[i], u[i], v[i]);
     measureSBat(x[i], y[i], u[i], v[i], s[i], b[i]);
@@ -395,12 +612,18 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   uint8_t done[kLanes];
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
+#if defined(__x86_64__)
+  const bool wide = drawAvx2();
+  const double aff[8] = {a.cx, a.cy, a.u0, a.v0, a.ux, a.uy, a.vx, a.vy};
+#endif
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
     int32_t still = 0;
     for (int32_t q = 0; q < alive; ++q) {
       if (ridge ? !(s[q] >= minSlope) : !(s[q] > 0)) continue;
-      Tpoints& t = pts[id[q]];
-      if (t.empty() || t.back().x != p[q].x || t.back().y != p[q].y) t.push_back(p[q]);
+      // A step adds at most one point: `steps` hold the trace.
+      TPoint* t = pts + size_t(id[q]) * size_t(steps);
+      int32_t& m = count[id[q]];
+      if (m == 0 || t[m - 1].x != p[q].x || t[m - 1].y != p[q].y) t[m++] = p[q];
       if (still != q) {
         x[still] = x[q], y[still] = y[q], b[still] = b[q];
         id[still] = id[q];
@@ -410,10 +633,16 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     alive = still;
     // The directions of every lane still going at once.
     slopeSinCosMany(b, sn, cs, alive);
-    for (int32_t q = 0; q < alive; ++q) {
+    int32_t moved = 0;
+#if defined(__x86_64__)
+    if (wide) moved = drawMove4(alive, x, y, sn, cs, sign, aff, u, v);
+#endif
+    for (int32_t q = moved; q < alive; ++q) {
       x[q] += sign * sn[q];
       y[q] += sign * cs[q];
       place(x[q], y[q], u[q], v[q]);
+    }
+    for (int32_t q = 0; q < alive; ++q) {
       if (u[q] >= 0 && v[q] >= 0 && u[q] < mw - 1 && v[q] < mh - 1) {
         const float* q0 = nodes + (size_t(v[q]) * size_t(mw) + size_t(u[q])) * 2;
         __builtin_prefetch(q0);
@@ -430,8 +659,12 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
         measureSBat(x[q], y[q], u[q], v[q], s[q], b[q]);
       s[q] *= kDrawDeg;
       if (ridge && up && k >= 12) s[q] = 90;
-      p[q] = pixel(u[q], v[q]);
     }
+    int32_t rounded = 0;
+#if defined(__x86_64__)
+    if (wide) rounded = drawPixels4(alive, u, v, p);
+#endif
+    for (int32_t q = rounded; q < alive; ++q) p[q] = pixel(u[q], v[q]);
   }
 }
 
@@ -439,12 +672,13 @@ template <class D>
 bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps, bool up,
                        bool ridge, D&& draw) {
   double x[kLanes], y[kLanes];
-  Tpoints pts[kLanes];
+  std::vector<TPoint> pts(size_t(kLanes) * size_t(std::max(steps, 1)));
+  int32_t count[kLanes];
   int32_t n = 0;
   auto flush = [&] {
-    traces(x, y, n, step, steps, up, ridge, pts);
+    traces(x, y, n, step, steps, up, ridge, pts.data(), count);
     for (int32_t i = 0; i < n; ++i)
-      if (pts[i].size() >= 2) draw(pts[i]);
+      if (count[i] >= 2) draw(pts.data() + size_t(i) * size_t(steps), size_t(count[i]));
     n = 0;
   };
   // The seeds are walked in tiles of a few rows and columns of the lattice,
@@ -499,8 +733,8 @@ void Tslope::ApplyDirection(Tpix& bm, double spacing, int32_t opacity) {
   bool any = false;
   uint8_t* m = mono->depth.data();
   const int32_t mc = mono->cols, mr = mono->rows;
-  eachTrace(spacing, 0, L, 16, false, false, [&](const Tpoints& pts) {
-    drawWalk(pts, [m, mc, mr](int32_t px, int32_t py) {
+  eachTrace(spacing, 0, L, 16, false, false, [&](const TPoint* pts, size_t n) {
+    drawWalk(pts, n, [m, mc, mr](int32_t px, int32_t py) {
       if (uint32_t(px) < uint32_t(mc) && uint32_t(py) < uint32_t(mr))
         m[size_t(py) * size_t(mc) + size_t(px)] = 1;
     });
@@ -518,8 +752,8 @@ void Tslope::doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up) {
   cntBuf->init(wid, hei, 2);
   uint8_t* d = cntBuf->depth.data();
   const int32_t cc = cntBuf->cols, cr = cntBuf->rows;
-  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, 32, up, true, [&](const Tpoints& pts) {
-    drawWalk(pts, [d, cc, cr](int32_t px, int32_t py) {
+  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, 32, up, true, [&](const TPoint* pts, size_t n) {
+    drawWalk(pts, n, [d, cc, cr](int32_t px, int32_t py) {
       if (uint32_t(px) >= uint32_t(cc) || uint32_t(py) >= uint32_t(cr)) return;
       uint8_t* q = d + (size_t(py) * size_t(cc) + size_t(px)) * 2;
       const uint16_t v = uint16_t((q[0] | (q[1] << 8)) + 1);
