@@ -322,16 +322,15 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   const size_t nb = band.size();
   const uint8_t over[3] = {uint8_t(m1500 & 0xFF), uint8_t((m1500 >> 8) & 0xFF),
                            uint8_t((m1500 >> 16) & 0xFF)};
-  auto colourOf = [bands, nb, &over](double z, uint8_t rgb[3]) {
-    const bandrec* bd = &bands[0];
-    if (z > 0) {
-      bd = nullptr;
-      for (size_t i = 0; i < nb; ++i)
-        if (bands[i].min <= z && z < bands[i].max) {
-          bd = &bands[i];
-          break;
-        }
-    }
+  // A height's band: the first for ground at or below 0, none above the bands.
+  auto bandOf = [bands, nb](double z) -> const bandrec* {
+    if (!(z > 0)) return &bands[0];
+    for (size_t i = 0; i < nb; ++i)
+      if (bands[i].min <= z && z < bands[i].max) return &bands[i];
+    return nullptr;
+  };
+  auto colourOf = [&bandOf, &over](double z, uint8_t rgb[3]) {
+    const bandrec* bd = bandOf(z);
     if (!bd) {
       rgb[0] = over[0], rgb[1] = over[1], rgb[2] = over[2];
       return;
@@ -350,6 +349,11 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
           opacity >= 100 ? drawByte(v) : drawFade(uint8_t(old), v, opacity);
   const uint8_t* fd = fade.data();
   const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
+  // A pixel's channel k blended with level v of its grained colour.
+  auto blend = [fd, bpp](uint8_t* row, int32_t c, int32_t k, int32_t v) {
+    uint8_t& ch = row[size_t(c) * size_t(bpp) + size_t(2 - k)]; // blue, green, red in memory
+    ch = fd[size_t(ch) * 256 + size_t(v)];
+  };
   uint64_t g = grain;
 #if defined(__x86_64__)
   const bool wide = drawAvx2();
@@ -358,6 +362,9 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
     uint8_t* row = bm.px(0, r);
     const size_t base = size_t(r) * size_t(wid);
     const int32_t inModel = r < hei ? mw : 0;
+    auto heightAt = [&](int32_t c) {
+      return c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0.0;
+    };
     int32_t c = 0;
 #if defined(__x86_64__)
     // Four pixels at a time: each one's band and grain in turn, then their
@@ -365,18 +372,8 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
     for (; wide && c + 4 <= w; c += 4) {
       double z[4], lo[4], hi[4], from[3][4], to[3][4], f[4];
       for (int32_t l = 0; l < 4; ++l) {
-        const int32_t cc = c + l;
-        z[l] = cc < inModel && fp.valid[base + size_t(cc)] ? fp.z[base + size_t(cc)] : 0;
-        const bandrec* bd = &bands[0];
-        if (z[l] > 0) {
-          bd = nullptr;
-          for (size_t i = 0; i < nb; ++i)
-            if (bands[i].min <= z[l] && z[l] < bands[i].max) {
-              bd = &bands[i];
-              break;
-            }
-        }
-        if (bd) {
+        z[l] = heightAt(c + l);
+        if (const bandrec* bd = bandOf(z[l])) {
           lo[l] = bd->min, hi[l] = bd->max;
           for (int32_t k = 0; k < 3; ++k)
             from[k][l] = (bd->mincolour >> (8 * k)) & 0xFF,
@@ -390,27 +387,16 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       }
       int32_t v[3][4];
       drawAltitude4(z, lo, hi, from, to, f, v);
-      for (int32_t l = 0; l < 4; ++l) {
-        uint8_t* p = row + size_t(c + l) * size_t(bpp);
-        for (int32_t k = 0; k < 3; ++k) {
-          uint8_t& ch = p[2 - k];
-          ch = fd[size_t(ch) * 256 + size_t(v[k][l])];
-        }
-      }
+      for (int32_t l = 0; l < 4; ++l)
+        for (int32_t k = 0; k < 3; ++k) blend(row, c + l, k, v[k][l]);
     }
 #endif
     for (; c < w; ++c) {
-      const double z = c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0;
       uint8_t rgb[3];
-      colourOf(z, rgb);
+      colourOf(heightAt(c), rgb);
       const double f = grainStep(g);
-      uint8_t* p = row + size_t(c) * size_t(bpp);
-      for (int32_t k = 0; k < 3; ++k) {
-        // At least a half: the conversion's truncation is the floor.
-        const int32_t v = int32_t(rgb[k] * (f + 2) / 3 + 0.5);
-        uint8_t& ch = p[2 - k]; // blue, green, red in memory
-        ch = fd[size_t(ch) * 256 + size_t(v)];
-      }
+      // At least a half: the conversion's truncation is the floor.
+      for (int32_t k = 0; k < 3; ++k) blend(row, c, k, int32_t(rgb[k] * (f + 2) / 3 + 0.5));
     }
   }
   grain = g;
@@ -1011,8 +997,7 @@ __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, doub
 
 bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (drawAvx2()) {
     sinCosAvx2(x, s, c, n);
     return true;
   }
@@ -1119,8 +1104,7 @@ __attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, 
 bool slopeMeasureAvx2(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
                       double* s, double* b, uint8_t* done, int32_t n) {
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (drawAvx2()) {
     measureAvx2(nodes, w, h, u, v, s, b, done, n);
     return true;
   }

@@ -729,9 +729,9 @@ bool renderHinted(const Tfont::Impl& f, const Tfont::Impl::Glyph& g, ThintedGlyp
 void smearHinted(ThintedGlyph& g) {
   if (g.width <= 0 || g.height <= 0) return;
   int32_t runs = 0, thin = 0;
-  for (int32_t r = 0; r < g.height; ++r)
+  for (int32_t r = 0; r < g.height; ++r) {
+    const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
     for (int32_t c = 0; c < g.width;) {
-      const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
       if (!row[c]) {
         ++c;
         continue;
@@ -741,15 +741,16 @@ void smearHinted(ThintedGlyph& g) {
       ++runs;
       thin += c - first == 1;
     }
+  }
   if (thin * 2 <= runs) return;
   const int32_t w = g.width + 1;
   std::vector<uint8_t> bits(size_t(w) * size_t(g.height), 0);
-  for (int32_t r = 0; r < g.height; ++r)
-    for (int32_t c = 0; c < w; ++c) {
-      const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
+  for (int32_t r = 0; r < g.height; ++r) {
+    const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.width);
+    for (int32_t c = 0; c < w; ++c)
       bits[size_t(r) * size_t(w) + size_t(c)] =
           uint8_t((c < g.width && row[c]) || (c > 0 && row[c - 1]));
-    }
+  }
   g.bits = std::move(bits);
   g.width = w;
 }
