@@ -183,15 +183,26 @@ private:
   // Walks n traces (at most kLanes) side by side from their starts (x[i],
   // y[i]), each into its `steps` points from pts + i * steps, their number
   // into count[i]; a trace is drawn with two points or more.
+  // With shortCount, each lane also takes the shorter walk of the same
+  // start that a trace of `shortSteps` steps, ending where there is no
+  // slope, takes; its points are the first shortCount[i] of the trace's
+  // block, which holds the longer of the two walks.
   static constexpr int32_t kLanes = 32;
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
-              bool ridge, TPoint* pts, int32_t* count);
+              bool ridge, TPoint* pts, int32_t* count, int32_t shortSteps = 0,
+              int32_t* shortCount = nullptr);
   // Every trace from the lattice of `spacing` (each seed moved a third of it
   // by the phase), handed to draw tile by tile of the lattice (the order is
-  // not the seeds': draw must not depend on it); false as seeds.
+  // not the seeds': draw must not depend on it); false as seeds. draw takes
+  // the points, their number and, with shortSteps above 0, the number of
+  // the first of them that the short walk of traces takes.
   template <class D>
   bool eachTrace(double spacing, double phase, double step, int32_t steps, bool up, bool ridge,
-                 D&& draw);
+                 int32_t shortSteps, D&& draw);
+  // The direction and trough passes of Draw from one walk of their traces.
+  void directionAndTroughs(Tpix& bm, int32_t directionOpacity, int32_t troughOpacity);
+  // The direction pass's shading through its mask.
+  void shadeDirection(Tpix& bm, int32_t opacity);
   // Visits every seed of the lattice of `spacing` over the view; false when
   // the lattice would hold far more seeds than the view has pixels.
   template <class F> bool seeds(double spacing, F&& visit) const;

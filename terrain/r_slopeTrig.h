@@ -38,8 +38,5 @@ void slopeMeasurePlain(const float* nodes, int32_t w, int32_t h, const double* u
 // written) where the processor lacks it.
 bool slopeMeasureAvx2(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
                       double* s, double* b, uint8_t* done, int32_t n);
-// slopeMeasurePlain, four at a time where the processor has AVX2.
-void slopeMeasureMany(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
-                      double* s, double* b, uint8_t* done, int32_t n);
 
 } // namespace korvane

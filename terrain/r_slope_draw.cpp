@@ -152,46 +152,13 @@ __attribute__((target("avx2"))) void drawAltitude4(const double* z, const double
   }
 }
 
-// A trace's lanes moved a step (x += step sin, y += step cos) and placed in
-// pixels (u, v) by the affine map (u0, ux, uy, v0, vx, vy about cx, cy), and
-// their pixels rounded, four at a time: the lanes below n rounded down to
-// four; the plain forms take the rest.
-__attribute__((target("avx2"))) int32_t drawMove4(int32_t n, double* x, double* y, const double* sn,
-                                                  const double* cs, double sign,
-                                                  const double (&aff)[8], double* u, double* v) {
-  const __m256d sg = _mm256_set1_pd(sign), cx = _mm256_set1_pd(aff[0]), cy = _mm256_set1_pd(aff[1]),
-                u0 = _mm256_set1_pd(aff[2]), v0 = _mm256_set1_pd(aff[3]),
-                ux = _mm256_set1_pd(aff[4]), uy = _mm256_set1_pd(aff[5]),
-                vx = _mm256_set1_pd(aff[6]), vy = _mm256_set1_pd(aff[7]);
-  int32_t q = 0;
-  for (; q + 4 <= n; q += 4) {
-    const __m256d px =
-        _mm256_add_pd(_mm256_loadu_pd(x + q), _mm256_mul_pd(sg, _mm256_loadu_pd(sn + q)));
-    const __m256d py =
-        _mm256_add_pd(_mm256_loadu_pd(y + q), _mm256_mul_pd(sg, _mm256_loadu_pd(cs + q)));
-    _mm256_storeu_pd(x + q, px);
-    _mm256_storeu_pd(y + q, py);
-    const __m256d dx = _mm256_sub_pd(px, cx), dy = _mm256_sub_pd(py, cy);
-    _mm256_storeu_pd(
-        u + q, _mm256_add_pd(_mm256_add_pd(u0, _mm256_mul_pd(ux, dx)), _mm256_mul_pd(uy, dy)));
-    _mm256_storeu_pd(
-        v + q, _mm256_add_pd(_mm256_add_pd(v0, _mm256_mul_pd(vx, dx)), _mm256_mul_pd(vy, dy)));
-  }
-  return q;
-}
-
-__attribute__((target("avx2"))) int32_t drawPixels4(int32_t n, const double* u, const double* v,
-                                                    TPoint* p) {
-  const __m256d lo = _mm256_set1_pd(-2.6e8), hi = _mm256_set1_pd(2.6e8);
-  int32_t q = 0;
-  for (; q + 4 <= n; q += 4) {
-    const __m128i pu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(_mm256_loadu_pd(u + q), lo, hi)));
-    const __m128i pv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(_mm256_loadu_pd(v + q), lo, hi)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + q), _mm_unpacklo_epi32(pu, pv));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + q + 2), _mm_unpackhi_epi32(pu, pv));
-  }
-  return q;
-}
+// A step of the traces' lanes, and their readings after it, four at a time
+// (after the trigonometry below).
+int32_t drawStep4(int32_t n, double* x, double* y, const double* b, double sign,
+                  const double (&aff)[8], double* u, double* v, const float* nodes, int32_t mw,
+                  int32_t mh);
+int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const double* u,
+                  const double* v, double* s, double* b, TPoint* p, uint8_t* done, bool steep);
 
 // ApplyContours' test of four pixels of a row from c on (x of the first
 // pixel's centre, y the row's): code[l] is 0 for a pixel that no level
@@ -308,11 +275,14 @@ bool Tslope::Draw(Tview& view) {
     ApplyShade(pix, withSlopePlus ? terrain_slopebear : terrain_slope, int32_t(slopePercent),
                nullptr);
   if (withContours) ApplyContours(pix, contourSpacing, int32_t(contourPercent));
-  if (withDirection) ApplyDirection(pix, 8 * mp, int32_t(directionPercent));
-  if (withForce) {
-    ApplyTroughs(pix, 8 * mp, int32_t(std::lround(forcePercent * 0.6)));
-    ApplyRidges(pix, forceSpacingMM * view.ppmm() * mp, int32_t(forcePercent));
+  const int32_t troughPercent = int32_t(std::lround(forcePercent * 0.6));
+  if (withDirection && withForce) {
+    directionAndTroughs(pix, int32_t(directionPercent), troughPercent);
+  } else {
+    if (withDirection) ApplyDirection(pix, 8 * mp, int32_t(directionPercent));
+    if (withForce) ApplyTroughs(pix, 8 * mp, troughPercent);
   }
+  if (withForce) ApplyRidges(pix, forceSpacingMM * view.ppmm() * mp, int32_t(forcePercent));
   os.setstatus("");
   return true;
 }
@@ -562,7 +532,8 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
 }
 
 void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, int32_t steps,
-                    bool up, bool ridge, TPoint* pts, int32_t* count) {
+                    bool up, bool ridge, TPoint* pts, int32_t* count, int32_t shortSteps,
+                    int32_t* shortCount) {
   const Taffine& a = faff;
   // A point's place in pixels, and its pixel rounded to the nearest (halves
   // to even), as the view's.
@@ -578,10 +549,18 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   // walks side by side overlap those waits. The walks still going stay
   // packed at the front, in their order, each with its trace's number.
   double x[kLanes], y[kLanes], s[kLanes], b[kLanes], u[kLanes], v[kLanes];
-  TPoint p[kLanes];
-  int32_t id[kLanes];
+  TPoint p[kLanes], last[kLanes];
+  int32_t id[kLanes], m[kLanes];
+  // Which of its walks a lane still takes: the trace's (1) and the short one (2).
+  uint8_t walks[kLanes];
+  const bool twin = shortCount != nullptr;
   for (int32_t i = 0; i < n; ++i) {
     count[i] = 0;
+    if (twin) shortCount[i] = 0;
+    m[i] = 0;
+    // No pixel is this one: pixels are clamped far inside an int's range.
+    last[i] = TPoint{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+    walks[i] = twin ? 3 : 1;
     x[i] = sx[i], y[i] = sy[i];
     place(x[i], y[i], u[i], v[i]);
     measureSBat(x[i], y[i], u[i], v[i], s[i], b[i]);
@@ -592,9 +571,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   int32_t alive = n;
   const double sign = up ? -step : step;
   const double minSlope = forceMinSlope;
-  // Each step moves every lane and asks for the nodes it will read before
-  // reading any of them, so the lanes' waits on memory overlap.
-  double sn[kLanes], cs[kLanes], sq[kLanes], bq[kLanes];
+  double sn[kLanes], cs[kLanes];
   uint8_t done[kLanes];
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
@@ -605,66 +582,79 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
     int32_t still = 0;
     for (int32_t q = 0; q < alive; ++q) {
-      if (ridge ? !(s[q] >= minSlope) : !(s[q] > 0)) continue;
-      // A step adds at most one point: `steps` hold the trace.
-      TPoint* t = pts + size_t(id[q]) * size_t(steps);
-      int32_t& m = count[id[q]];
-      if (m == 0 || t[m - 1].x != p[q].x || t[m - 1].y != p[q].y) t[m++] = p[q];
+      uint8_t w = walks[q];
+      if (ridge ? !(s[q] >= minSlope) : !(s[q] > 0)) w &= uint8_t(~1u);
+      if (k > shortSteps || !(s[q] > 0)) w &= uint8_t(~2u);
+      if (!w) continue;
+      // A step adds at most one point, none where the pixel is the last
+      // one's: `steps` hold the trace.
+      const int32_t i = id[q];
+      pts[size_t(i) * size_t(steps) + size_t(m[q])] = p[q];
+      m[q] += int32_t(p[q].x != last[q].x || p[q].y != last[q].y);
+      last[q] = p[q];
+      if (w & 1) count[i] = m[q];
+      if (w & 2) shortCount[i] = m[q];
       if (still != q) {
         x[still] = x[q], y[still] = y[q], b[still] = b[q];
-        id[still] = id[q];
+        id[still] = i, m[still] = m[q], last[still] = last[q];
       }
+      walks[still] = w;
       ++still;
     }
     alive = still;
-    // The directions of every lane still going at once.
-    slopeSinCosMany(b, sn, cs, alive);
+    // Every lane's move, then every lane's reading: the lanes ask for the
+    // nodes they will read before reading any of them, so their waits on
+    // memory overlap.
     int32_t moved = 0;
 #if defined(__x86_64__)
-    if (wide) moved = drawMove4(alive, x, y, sn, cs, sign, aff, u, v);
+    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, nodes, mw, mh);
 #endif
-    for (int32_t q = moved; q < alive; ++q) {
-      x[q] += sign * sn[q];
-      y[q] += sign * cs[q];
-      place(x[q], y[q], u[q], v[q]);
-    }
-    for (int32_t q = 0; q < alive; ++q) {
-      if (u[q] >= 0 && v[q] >= 0 && u[q] < mw - 1 && v[q] < mh - 1) {
-        const float* q0 = nodes + (size_t(v[q]) * size_t(mw) + size_t(u[q])) * 2;
-        __builtin_prefetch(q0);
-        __builtin_prefetch(q0 + size_t(mw) * 2);
+    if (moved < alive) {
+      slopeSinCosPlain(b + moved, sn + moved, cs + moved, alive - moved);
+      for (int32_t q = moved; q < alive; ++q) {
+        x[q] += sign * sn[q];
+        y[q] += sign * cs[q];
+        place(x[q], y[q], u[q], v[q]);
+        if (u[q] >= 0 && v[q] >= 0 && u[q] < mw - 1 && v[q] < mh - 1) {
+          const float* q0 = nodes + (size_t(v[q]) * size_t(mw) + size_t(u[q])) * 2;
+          __builtin_prefetch(q0);
+          __builtin_prefetch(q0 + size_t(mw) * 2);
+        }
       }
     }
-    // The lanes' readings at once; a lane beside the model's edge reads
-    // through measure.
-    slopeMeasureMany(nodes, mw, mh, u, v, sq, bq, done, alive);
-    for (int32_t q = 0; q < alive; ++q) {
-      if (done[q])
-        s[q] = sq[q], b[q] = bq[q];
-      else
-        measureSBat(x[q], y[q], u[q], v[q], s[q], b[q]);
-      s[q] *= kDrawDeg;
-      if (ridge && up && k >= 12) s[q] = 90;
-    }
-    int32_t rounded = 0;
+    // A lane beside the model's edge reads through measure.
+    const bool steep = ridge && up && k >= 12;
+    int32_t read = 0;
 #if defined(__x86_64__)
-    if (wide) rounded = drawPixels4(alive, u, v, p);
+    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, p, done, steep);
 #endif
-    for (int32_t q = rounded; q < alive; ++q) p[q] = pixel(u[q], v[q]);
+    for (int32_t q = 0; q < alive; ++q) {
+      if (q < read && done[q]) continue;
+      measureSBat(x[q], y[q], u[q], v[q], s[q], b[q]);
+      s[q] *= kDrawDeg;
+      if (steep) s[q] = 90;
+      if (q >= read) p[q] = pixel(u[q], v[q]);
+    }
   }
 }
 
 template <class D>
 bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps, bool up,
-                       bool ridge, D&& draw) {
+                       bool ridge, int32_t shortSteps, D&& draw) {
   double x[kLanes], y[kLanes];
   std::vector<TPoint> pts(size_t(kLanes) * size_t(std::max(steps, 1)));
-  int32_t count[kLanes];
+  int32_t count[kLanes], shortCount[kLanes];
+  const bool twin = shortSteps > 0;
   int32_t n = 0;
   auto flush = [&] {
-    traces(x, y, n, step, steps, up, ridge, pts.data(), count);
-    for (int32_t i = 0; i < n; ++i)
-      if (count[i] >= 2) draw(pts.data() + size_t(i) * size_t(steps), size_t(count[i]));
+    traces(x, y, n, step, steps, up, ridge, pts.data(), count, shortSteps,
+           twin ? shortCount : nullptr);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t both = twin ? std::max(count[i], shortCount[i]) : count[i];
+      if (both >= 2)
+        draw(pts.data() + size_t(i) * size_t(steps), size_t(count[i]),
+             size_t(twin ? shortCount[i] : 0));
+    }
     n = 0;
   };
   // The seeds are walked in tiles of a few rows and columns of the lattice,
@@ -711,22 +701,45 @@ bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps,
   return ok;
 }
 
+namespace {
+
+// A trace's pixels marked in a one-byte mask, and counted in two-byte counters.
+void drawMark(const TPoint* pts, size_t n, TcntBuf& mask) {
+  uint8_t* m = mask.depth.data();
+  const int32_t mc = mask.cols, mr = mask.rows;
+  drawWalk(pts, n, [m, mc, mr](int32_t px, int32_t py) {
+    if (uint32_t(px) < uint32_t(mc) && uint32_t(py) < uint32_t(mr))
+      m[size_t(py) * size_t(mc) + size_t(px)] = 1;
+  });
+}
+
+void drawCount(const TPoint* pts, size_t n, TcntBuf& counters) {
+  uint8_t* d = counters.depth.data();
+  const int32_t cc = counters.cols, cr = counters.rows;
+  drawWalk(pts, n, [d, cc, cr](int32_t px, int32_t py) {
+    if (uint32_t(px) >= uint32_t(cc) || uint32_t(py) >= uint32_t(cr)) return;
+    uint8_t* q = d + (size_t(py) * size_t(cc) + size_t(px)) * 2;
+    const uint16_t v = uint16_t((q[0] | (q[1] << 8)) + 1);
+    q[0] = uint8_t(v & 0xFF), q[1] = uint8_t(v >> 8);
+  });
+}
+
+} // namespace
+
 void Tslope::ApplyDirection(Tpix& bm, double spacing, int32_t opacity) {
   if (!fview) return;
   if (!mono) mono = std::make_unique<TcntBuf>();
   mono->init(wid, hei, 1);
-  const double L = 4 * fview->mp();
   bool any = false;
-  uint8_t* m = mono->depth.data();
-  const int32_t mc = mono->cols, mr = mono->rows;
-  eachTrace(spacing, 0, L, 16, false, false, [&](const TPoint* pts, size_t n) {
-    drawWalk(pts, n, [m, mc, mr](int32_t px, int32_t py) {
-      if (uint32_t(px) < uint32_t(mc) && uint32_t(py) < uint32_t(mr))
-        m[size_t(py) * size_t(mc) + size_t(px)] = 1;
-    });
-    any = true;
-  });
-  if (!any) return;
+  eachTrace(spacing, 0, 4 * fview->mp(), 16, false, false, 0,
+            [&](const TPoint* pts, size_t n, size_t) {
+              drawMark(pts, n, *mono);
+              any = true;
+            });
+  if (any) shadeDirection(bm, opacity);
+}
+
+void Tslope::shadeDirection(Tpix& bm, int32_t opacity) {
   maxslope /= 4;
   ApplyShade(bm, terrain_slope2, opacity, mono.get());
   maxslope *= 4;
@@ -736,17 +749,35 @@ void Tslope::doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up) {
   if (!fview) return;
   if (!cntBuf) cntBuf = std::make_unique<TcntBuf>();
   cntBuf->init(wid, hei, 2);
-  uint8_t* d = cntBuf->depth.data();
-  const int32_t cc = cntBuf->cols, cr = cntBuf->rows;
-  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, 32, up, true, [&](const TPoint* pts, size_t n) {
-    drawWalk(pts, n, [d, cc, cr](int32_t px, int32_t py) {
-      if (uint32_t(px) >= uint32_t(cc) || uint32_t(py) >= uint32_t(cr)) return;
-      uint8_t* q = d + (size_t(py) * size_t(cc) + size_t(px)) * 2;
-      const uint16_t v = uint16_t((q[0] | (q[1] << 8)) + 1);
-      q[0] = uint8_t(v & 0xFF), q[1] = uint8_t(v >> 8);
-    });
-  });
+  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, 32, up, true, 0,
+            [&](const TPoint* pts, size_t n, size_t) { drawCount(pts, n, *cntBuf); });
   paintCounts(bm, opacity, up);
+}
+
+void Tslope::directionAndTroughs(Tpix& bm, int32_t directionOpacity, int32_t troughOpacity) {
+  if (!fview) return;
+  // Both passes seed the same lattice with the same jitter and step the same
+  // length downhill, so each trough trace and its direction trace are the
+  // starts of one walk: the trough's while the slope keeps to its least, 32
+  // steps at most, the direction's while there is any slope, 16 at most.
+  // One walk serves both: the direction pass's marks, then its shading and
+  // then the troughs' painting, as the passes one after the other give.
+  const double spacing = 8 * fview->mp();
+  if (!mono) mono = std::make_unique<TcntBuf>();
+  mono->init(wid, hei, 1);
+  if (!cntBuf) cntBuf = std::make_unique<TcntBuf>();
+  cntBuf->init(wid, hei, 2);
+  bool any = false;
+  eachTrace(spacing, 0, spacing / 2, 32, false, true, 16,
+            [&](const TPoint* pts, size_t n, size_t nShort) {
+              if (nShort >= 2) {
+                drawMark(pts, nShort, *mono);
+                any = true;
+              }
+              if (n >= 2) drawCount(pts, n, *cntBuf);
+            });
+  if (any) shadeDirection(bm, directionOpacity);
+  paintCounts(bm, troughOpacity, false);
 }
 
 void Tslope::paintRidges(Tview& view, int32_t opacity, bool up) {
@@ -903,7 +934,8 @@ namespace {
 // multiply-add), so each answer is the same to the bit. A group of four
 // with an angle the plain reduction does not serve (beyond 1e5, not a
 // number, or cancelling on a multiple of pi / 2) goes to slopeSinCos.
-__attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, double* c, int32_t n) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool sinCos4(__m256d v, __m256d& so,
+                                                                           __m256d& co) {
   const __m256d sign = _mm256_set1_pd(-0.0);
   const __m256d invpio2 = _mm256_set1_pd(6.36619772367581382433e-01),
                 pio2_1 = _mm256_set1_pd(1.57079632673412561417e+00),
@@ -922,71 +954,71 @@ __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, doub
                 C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
   const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
   const __m256i expMask = _mm256_set1_epi64x(0x7FF), sixteen = _mm256_set1_epi64x(16);
+  const __m256d ax = _mm256_andnot_pd(sign, v);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(1e5), _CMP_LT_OQ)) != 0xF) return false;
+  const __m256d big = _mm256_cmp_pd(ax, _mm256_set1_pd(0.7853981633974483), _CMP_GT_OQ);
+  const __m256d fn =
+      _mm256_round_pd(_mm256_mul_pd(v, invpio2), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(fn, pio2_1));
+  const __m256d w = _mm256_mul_pd(fn, pio2_1t);
+  __m256d y0 = _mm256_sub_pd(r, w);
+  const __m256i jx = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(v), 52), expMask);
+  const __m256i jy = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(y0), 52), expMask);
+  const __m256d cancel = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_sub_epi64(jx, jy), sixteen));
+  if (_mm256_movemask_pd(_mm256_and_pd(big, cancel)) != 0) return false;
+  __m256d y1 = _mm256_sub_pd(_mm256_sub_pd(r, y0), w);
+  y0 = _mm256_blendv_pd(v, y0, big);
+  y1 = _mm256_and_pd(y1, big);
+  const __m256i q = _mm256_and_si256(
+      _mm256_castpd_si256(
+          _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(fn))), big)),
+      _mm256_set1_epi64x(3));
+  const __m256d z = _mm256_mul_pd(y0, y0);
+  const __m256d vz = _mm256_mul_pd(z, y0);
+  const __m256d rs = _mm256_add_pd(
+      S2,
+      _mm256_mul_pd(
+          z, _mm256_add_pd(
+                 S3, _mm256_mul_pd(
+                         z, _mm256_add_pd(
+                                S4, _mm256_mul_pd(z, _mm256_add_pd(S5, _mm256_mul_pd(z, S6))))))));
+  const __m256d ks = _mm256_sub_pd(
+      y0, _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(z, _mm256_sub_pd(_mm256_mul_pd(half, y1),
+                                                                     _mm256_mul_pd(vz, rs))),
+                                      y1),
+                        _mm256_mul_pd(vz, S1)));
+  const __m256d zz = _mm256_mul_pd(z, z);
+  const __m256d rc = _mm256_add_pd(
+      _mm256_mul_pd(z,
+                    _mm256_add_pd(C1, _mm256_mul_pd(z, _mm256_add_pd(C2, _mm256_mul_pd(z, C3))))),
+      _mm256_mul_pd(_mm256_mul_pd(zz, zz),
+                    _mm256_add_pd(C4, _mm256_mul_pd(z, _mm256_add_pd(C5, _mm256_mul_pd(z, C6))))));
+  const __m256d hz = _mm256_mul_pd(half, z), wc = _mm256_sub_pd(one, hz);
+  const __m256d kc =
+      _mm256_add_pd(wc, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, wc), hz),
+                                      _mm256_sub_pd(_mm256_mul_pd(z, rc), _mm256_mul_pd(y0, y1))));
+  // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 negate the sine,
+  // 1 and 2 the cosine.
+  const __m256d odd = _mm256_castsi256_pd(
+      _mm256_cmpeq_epi64(_mm256_and_si256(q, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
+  const __m256d q2 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2)));
+  const __m256d q3 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(3)));
+  const __m256d q1 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1)));
+  __m256d sv = _mm256_blendv_pd(ks, kc, odd), cv = _mm256_blendv_pd(kc, ks, odd);
+  sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
+  cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
+  so = sv, co = cv;
+  return true;
+}
+
+__attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, double* c, int32_t n) {
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const __m256d v = _mm256_loadu_pd(x + i);
-    const __m256d ax = _mm256_andnot_pd(sign, v);
-    if (_mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(1e5), _CMP_LT_OQ)) != 0xF) {
+    __m256d sv, cv;
+    if (!sinCos4(_mm256_loadu_pd(x + i), sv, cv)) {
       slopeSinCosPlain(x + i, s + i, c + i, 4);
       continue;
     }
-    const __m256d big = _mm256_cmp_pd(ax, _mm256_set1_pd(0.7853981633974483), _CMP_GT_OQ);
-    const __m256d fn =
-        _mm256_round_pd(_mm256_mul_pd(v, invpio2), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d r = _mm256_sub_pd(v, _mm256_mul_pd(fn, pio2_1));
-    const __m256d w = _mm256_mul_pd(fn, pio2_1t);
-    __m256d y0 = _mm256_sub_pd(r, w);
-    const __m256i jx = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(v), 52), expMask);
-    const __m256i jy = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(y0), 52), expMask);
-    const __m256d cancel =
-        _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_sub_epi64(jx, jy), sixteen));
-    if (_mm256_movemask_pd(_mm256_and_pd(big, cancel)) != 0) {
-      slopeSinCosPlain(x + i, s + i, c + i, 4);
-      continue;
-    }
-    __m256d y1 = _mm256_sub_pd(_mm256_sub_pd(r, y0), w);
-    y0 = _mm256_blendv_pd(v, y0, big);
-    y1 = _mm256_and_pd(y1, big);
-    const __m256i q = _mm256_and_si256(
-        _mm256_castpd_si256(_mm256_and_pd(
-            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(fn))), big)),
-        _mm256_set1_epi64x(3));
-    const __m256d z = _mm256_mul_pd(y0, y0);
-    const __m256d vz = _mm256_mul_pd(z, y0);
-    const __m256d rs = _mm256_add_pd(
-        S2,
-        _mm256_mul_pd(
-            z,
-            _mm256_add_pd(
-                S3, _mm256_mul_pd(
-                        z, _mm256_add_pd(
-                               S4, _mm256_mul_pd(z, _mm256_add_pd(S5, _mm256_mul_pd(z, S6))))))));
-    const __m256d ks = _mm256_sub_pd(
-        y0, _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(z, _mm256_sub_pd(_mm256_mul_pd(half, y1),
-                                                                       _mm256_mul_pd(vz, rs))),
-                                        y1),
-                          _mm256_mul_pd(vz, S1)));
-    const __m256d zz = _mm256_mul_pd(z, z);
-    const __m256d rc = _mm256_add_pd(
-        _mm256_mul_pd(z,
-                      _mm256_add_pd(C1, _mm256_mul_pd(z, _mm256_add_pd(C2, _mm256_mul_pd(z, C3))))),
-        _mm256_mul_pd(
-            _mm256_mul_pd(zz, zz),
-            _mm256_add_pd(C4, _mm256_mul_pd(z, _mm256_add_pd(C5, _mm256_mul_pd(z, C6))))));
-    const __m256d hz = _mm256_mul_pd(half, z), wc = _mm256_sub_pd(one, hz);
-    const __m256d kc = _mm256_add_pd(
-        wc, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, wc), hz),
-                          _mm256_sub_pd(_mm256_mul_pd(z, rc), _mm256_mul_pd(y0, y1))));
-    // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 negate the sine,
-    // 1 and 2 the cosine.
-    const __m256d odd = _mm256_castsi256_pd(
-        _mm256_cmpeq_epi64(_mm256_and_si256(q, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
-    const __m256d q2 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2)));
-    const __m256d q3 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(3)));
-    const __m256d q1 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1)));
-    __m256d sv = _mm256_blendv_pd(ks, kc, odd), cv = _mm256_blendv_pd(kc, ks, odd);
-    sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
-    cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
     _mm256_storeu_pd(s + i, sv);
     _mm256_storeu_pd(c + i, cv);
   }
@@ -1019,75 +1051,76 @@ void slopeMeasurePlain(const float* nodes, int32_t w, int32_t h, const double* u
 #if defined(__x86_64__)
 namespace {
 
-// slopeMeasurePlain four places at a time, operation for operation. A group
-// with a place beside the model's edge, or a bearing more than half a turn
-// from its first node's, goes to the plain form.
-__attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, int32_t h,
-                                                 const double* u, const double* v, double* s,
-                                                 double* b, uint8_t* done, int32_t n) {
+// The slope and bearing at four places (u, v) in pixels of the nodes (w by
+// h, a slope and a bearing each), operation for operation as
+// slopeMeasureOne; false, leaving s and b, when a place is beside the
+// model's edge or a bearing is more than half a turn from its first node's.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+measure4(const float* nodes, int32_t w, int32_t h, __m256d uk, __m256d vk, __m256d& s, __m256d& b) {
   const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
   const __m256d limit = _mm256_set1_pd(1e9), one = _mm256_set1_pd(1.0),
                 pi = _mm256_set1_pd(kDrawPi);
-  const __m128i zero4 = _mm_setzero_si128(), wLast = _mm_set1_epi32(w - 1),
-                hLast = _mm_set1_epi32(h - 1);
+  const __m128i zero4 = _mm_setzero_si128();
+  const __m256d inLimit =
+      _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(uk, absMask), limit, _CMP_LT_OQ),
+                    _mm256_cmp_pd(_mm256_and_pd(vk, absMask), limit, _CMP_LT_OQ));
+  if (_mm256_movemask_pd(inLimit) != 0xF) return false;
+  const __m128i iv = _mm256_cvttpd_epi32(uk), jv = _mm256_cvttpd_epi32(vk);
+  // 0 <= i < w - 1 and 0 <= j < h - 1
+  const __m128i bad =
+      _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(zero4, iv), _mm_cmpgt_epi32(zero4, jv)),
+                   _mm_or_si128(_mm_cmpgt_epi32(iv, _mm_set1_epi32(w - 2)),
+                                _mm_cmpgt_epi32(jv, _mm_set1_epi32(h - 2))));
+  if (_mm_movemask_epi8(bad) != 0) return false;
+  alignas(16) int32_t ii[4], jj[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(ii), iv);
+  _mm_store_si128(reinterpret_cast<__m128i*>(jj), jv);
+  __m128 r0[4], r1[4];
+  for (int q = 0; q < 4; ++q) {
+    const float* q0 = nodes + (size_t(jj[q]) * size_t(w) + size_t(ii[q])) * 2;
+    r0[q] = _mm_loadu_ps(q0);
+    r1[q] = _mm_loadu_ps(q0 + size_t(w) * 2);
+  }
+  _MM_TRANSPOSE4_PS(r0[0], r0[1], r0[2], r0[3]); // s00, b00, s10, b10 of the four
+  _MM_TRANSPOSE4_PS(r1[0], r1[1], r1[2], r1[3]); // s01, b01, s11, b11
+  const __m256d s00 = _mm256_cvtps_pd(r0[0]), b00 = _mm256_cvtps_pd(r0[1]),
+                s10 = _mm256_cvtps_pd(r0[2]), b10 = _mm256_cvtps_pd(r0[3]),
+                s01 = _mm256_cvtps_pd(r1[0]), b01 = _mm256_cvtps_pd(r1[1]),
+                s11 = _mm256_cvtps_pd(r1[2]), b11 = _mm256_cvtps_pd(r1[3]);
+  const __m256d nearAll = _mm256_and_pd(
+      _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b10, b00), absMask), pi, _CMP_LE_OQ),
+      _mm256_and_pd(
+          _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b01, b00), absMask), pi, _CMP_LE_OQ),
+          _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b11, b00), absMask), pi, _CMP_LE_OQ)));
+  if (_mm256_movemask_pd(nearAll) != 0xF) return false;
+  const __m256d fu = _mm256_sub_pd(uk, _mm256_cvtepi32_pd(iv)),
+                fv = _mm256_sub_pd(vk, _mm256_cvtepi32_pd(jv));
+  const __m256d gu = _mm256_sub_pd(one, fu), gv = _mm256_sub_pd(one, fv);
+  const __m256d w00 = _mm256_mul_pd(gu, gv), w10 = _mm256_mul_pd(fu, gv),
+                w01 = _mm256_mul_pd(gu, fv), w11 = _mm256_mul_pd(fu, fv);
+  // ((w00 a + w10 c) + w01 d) + w11 e, in the plain form's order
+  s = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, s00), _mm256_mul_pd(w10, s10)),
+                                  _mm256_mul_pd(w01, s01)),
+                    _mm256_mul_pd(w11, s11));
+  b = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, b00), _mm256_mul_pd(w10, b10)),
+                                  _mm256_mul_pd(w01, b01)),
+                    _mm256_mul_pd(w11, b11));
+  return true;
+}
+
+// slopeMeasurePlain four places at a time, operation for operation. A group
+// that measure4 does not serve goes to the plain form.
+__attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, int32_t h,
+                                                 const double* u, const double* v, double* s,
+                                                 double* b, uint8_t* done, int32_t n) {
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const __m256d uk = _mm256_loadu_pd(u + k), vk = _mm256_loadu_pd(v + k);
-    const __m256d inLimit =
-        _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(uk, absMask), limit, _CMP_LT_OQ),
-                      _mm256_cmp_pd(_mm256_and_pd(vk, absMask), limit, _CMP_LT_OQ));
-    bool plain = _mm256_movemask_pd(inLimit) != 0xF;
-    __m128i iv = zero4, jv = zero4;
-    if (!plain) {
-      iv = _mm256_cvttpd_epi32(uk), jv = _mm256_cvttpd_epi32(vk);
-      // 0 <= i < w - 1 and 0 <= j < h - 1
-      const __m128i bad =
-          _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(zero4, iv), _mm_cmpgt_epi32(zero4, jv)),
-                       _mm_or_si128(_mm_cmpgt_epi32(iv, _mm_sub_epi32(wLast, _mm_set1_epi32(1))),
-                                    _mm_cmpgt_epi32(jv, _mm_sub_epi32(hLast, _mm_set1_epi32(1)))));
-      plain = _mm_movemask_epi8(bad) != 0;
-    }
-    if (!plain) {
-      alignas(16) int32_t ii[4], jj[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(ii), iv);
-      _mm_store_si128(reinterpret_cast<__m128i*>(jj), jv);
-      __m128 r0[4], r1[4];
-      for (int q = 0; q < 4; ++q) {
-        const float* q0 = nodes + (size_t(jj[q]) * size_t(w) + size_t(ii[q])) * 2;
-        r0[q] = _mm_loadu_ps(q0);
-        r1[q] = _mm_loadu_ps(q0 + size_t(w) * 2);
-      }
-      _MM_TRANSPOSE4_PS(r0[0], r0[1], r0[2], r0[3]); // s00, b00, s10, b10 of the four
-      _MM_TRANSPOSE4_PS(r1[0], r1[1], r1[2], r1[3]); // s01, b01, s11, b11
-      const __m256d s00 = _mm256_cvtps_pd(r0[0]), b00 = _mm256_cvtps_pd(r0[1]),
-                    s10 = _mm256_cvtps_pd(r0[2]), b10 = _mm256_cvtps_pd(r0[3]),
-                    s01 = _mm256_cvtps_pd(r1[0]), b01 = _mm256_cvtps_pd(r1[1]),
-                    s11 = _mm256_cvtps_pd(r1[2]), b11 = _mm256_cvtps_pd(r1[3]);
-      const __m256d nearAll = _mm256_and_pd(
-          _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b10, b00), absMask), pi, _CMP_LE_OQ),
-          _mm256_and_pd(
-              _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b01, b00), absMask), pi, _CMP_LE_OQ),
-              _mm256_cmp_pd(_mm256_and_pd(_mm256_sub_pd(b11, b00), absMask), pi, _CMP_LE_OQ)));
-      if (_mm256_movemask_pd(nearAll) == 0xF) {
-        const __m256d fu = _mm256_sub_pd(uk, _mm256_cvtepi32_pd(iv)),
-                      fv = _mm256_sub_pd(vk, _mm256_cvtepi32_pd(jv));
-        const __m256d gu = _mm256_sub_pd(one, fu), gv = _mm256_sub_pd(one, fv);
-        const __m256d w00 = _mm256_mul_pd(gu, gv), w10 = _mm256_mul_pd(fu, gv),
-                      w01 = _mm256_mul_pd(gu, fv), w11 = _mm256_mul_pd(fu, fv);
-        // ((w00 a + w10 c) + w01 d) + w11 e, in the plain form's order
-        const __m256d sv = _mm256_add_pd(
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, s00), _mm256_mul_pd(w10, s10)),
-                          _mm256_mul_pd(w01, s01)),
-            _mm256_mul_pd(w11, s11));
-        const __m256d bv = _mm256_add_pd(
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, b00), _mm256_mul_pd(w10, b10)),
-                          _mm256_mul_pd(w01, b01)),
-            _mm256_mul_pd(w11, b11));
-        _mm256_storeu_pd(s + k, sv);
-        _mm256_storeu_pd(b + k, bv);
-        done[k] = done[k + 1] = done[k + 2] = done[k + 3] = 1;
-        continue;
-      }
+    __m256d sv, bv;
+    if (measure4(nodes, w, h, _mm256_loadu_pd(u + k), _mm256_loadu_pd(v + k), sv, bv)) {
+      _mm256_storeu_pd(s + k, sv);
+      _mm256_storeu_pd(b + k, bv);
+      done[k] = done[k + 1] = done[k + 2] = done[k + 3] = 1;
+      continue;
     }
     // the plain form's instructions run at full speed only with the vector
     // registers' upper halves cleared
@@ -1096,6 +1129,96 @@ __attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, 
   }
   _mm256_zeroupper();
   slopeMeasurePlain(nodes, w, h, u + k, v + k, s + k, b + k, done + k, n - k);
+}
+
+// A step of the lanes below n, four at a time, operation for operation as
+// the plain forms of Tslope::traces: each lane's direction (the sine and
+// cosine of its bearing b), its move by `sign` along it (x += sign sin,
+// y += sign cos), its place (u, v) in pixels by the affine map (cx, cy, u0,
+// v0, ux, uy, vx, vy), and the model's nodes about that place (nodes, mw by
+// mh) asked for. Returns the lanes it took, n rounded down to four.
+__attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* y, const double* b,
+                                                  double sign, const double (&aff)[8], double* u,
+                                                  double* v, const float* nodes, int32_t mw,
+                                                  int32_t mh) {
+  const __m256d sg = _mm256_set1_pd(sign), cx = _mm256_set1_pd(aff[0]), cy = _mm256_set1_pd(aff[1]),
+                u0 = _mm256_set1_pd(aff[2]), v0 = _mm256_set1_pd(aff[3]),
+                ux = _mm256_set1_pd(aff[4]), uy = _mm256_set1_pd(aff[5]),
+                vx = _mm256_set1_pd(aff[6]), vy = _mm256_set1_pd(aff[7]);
+  const __m256d zero = _mm256_setzero_pd(), uEnd = _mm256_set1_pd(mw - 1),
+                vEnd = _mm256_set1_pd(mh - 1);
+  int32_t q = 0;
+  for (; q + 4 <= n; q += 4) {
+    __m256d sn, cs;
+    if (!sinCos4(_mm256_loadu_pd(b + q), sn, cs)) {
+      alignas(32) double ps[4], pc[4];
+      slopeSinCosPlain(b + q, ps, pc, 4);
+      sn = _mm256_load_pd(ps), cs = _mm256_load_pd(pc);
+    }
+    const __m256d px = _mm256_add_pd(_mm256_loadu_pd(x + q), _mm256_mul_pd(sg, sn));
+    const __m256d py = _mm256_add_pd(_mm256_loadu_pd(y + q), _mm256_mul_pd(sg, cs));
+    _mm256_storeu_pd(x + q, px);
+    _mm256_storeu_pd(y + q, py);
+    const __m256d dx = _mm256_sub_pd(px, cx), dy = _mm256_sub_pd(py, cy);
+    const __m256d pu =
+        _mm256_add_pd(_mm256_add_pd(u0, _mm256_mul_pd(ux, dx)), _mm256_mul_pd(uy, dy));
+    const __m256d pv =
+        _mm256_add_pd(_mm256_add_pd(v0, _mm256_mul_pd(vx, dx)), _mm256_mul_pd(vy, dy));
+    _mm256_storeu_pd(u + q, pu);
+    _mm256_storeu_pd(v + q, pv);
+    // The nodes of the lanes inside the model, from the registers.
+    const int32_t inside = _mm256_movemask_pd(_mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(pu, zero, _CMP_GE_OQ), _mm256_cmp_pd(pv, zero, _CMP_GE_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(pu, uEnd, _CMP_LT_OQ), _mm256_cmp_pd(pv, vEnd, _CMP_LT_OQ))));
+    if (inside) {
+      const __m128i iu = _mm256_cvttpd_epi32(pu), iv = _mm256_cvttpd_epi32(pv);
+      const int32_t cu[4] = {_mm_cvtsi128_si32(iu), _mm_extract_epi32(iu, 1),
+                             _mm_extract_epi32(iu, 2), _mm_extract_epi32(iu, 3)};
+      const int32_t cv[4] = {_mm_cvtsi128_si32(iv), _mm_extract_epi32(iv, 1),
+                             _mm_extract_epi32(iv, 2), _mm_extract_epi32(iv, 3)};
+      for (int32_t l = 0; l < 4; ++l)
+        if (inside & (1 << l)) {
+          const float* q0 = nodes + (size_t(cv[l]) * size_t(mw) + size_t(cu[l])) * 2;
+          __builtin_prefetch(q0);
+          __builtin_prefetch(q0 + size_t(mw) * 2);
+        }
+    }
+  }
+  return q;
+}
+
+// The lanes' readings at their places (u, v), four at a time, operation for
+// operation as the plain forms: the slope in degrees (90 where `steep`) and
+// the bearing where measure4 serves (done), and every lane's pixel, rounded
+// to the nearest (halves to even) within +-2.6e8. Returns the lanes it
+// took, n rounded down to four; a lane not done keeps s and b.
+__attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes, int32_t mw,
+                                                  int32_t mh, const double* u, const double* v,
+                                                  double* s, double* b, TPoint* p, uint8_t* done,
+                                                  bool steep) {
+  const __m256d lo = _mm256_set1_pd(-2.6e8), hi = _mm256_set1_pd(2.6e8),
+                deg = _mm256_set1_pd(kDrawDeg), ninety = _mm256_set1_pd(90);
+  int32_t q = 0;
+  for (; q + 4 <= n; q += 4) {
+    const __m256d uk = _mm256_loadu_pd(u + q), vk = _mm256_loadu_pd(v + q);
+    const __m128i pu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(uk, lo, hi)));
+    const __m128i pv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(vk, lo, hi)));
+    // A point a store, as the lanes read them.
+    const __m128i p01 = _mm_unpacklo_epi32(pu, pv), p23 = _mm_unpackhi_epi32(pu, pv);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q), p01);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 1), _mm_unpackhi_epi64(p01, p01));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 2), p23);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 3), _mm_unpackhi_epi64(p23, p23));
+    __m256d sv, bv;
+    const bool read = measure4(nodes, mw, mh, uk, vk, sv, bv);
+    if (read) {
+      sv = steep ? ninety : _mm256_mul_pd(sv, deg);
+      _mm256_storeu_pd(s + q, sv);
+      _mm256_storeu_pd(b + q, bv);
+    }
+    done[q] = done[q + 1] = done[q + 2] = done[q + 3] = uint8_t(read);
+  }
+  return q;
 }
 
 } // namespace
@@ -1110,12 +1233,6 @@ bool slopeMeasureAvx2(const float* nodes, int32_t w, int32_t h, const double* u,
   }
 #endif
   return false;
-}
-
-void slopeMeasureMany(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
-                      double* s, double* b, uint8_t* done, int32_t n) {
-  if (!slopeMeasureAvx2(nodes, w, h, u, v, s, b, done, n))
-    slopeMeasurePlain(nodes, w, h, u, v, s, b, done, n);
 }
 
 } // namespace korvane

@@ -605,3 +605,36 @@ TEST(Slope, PixelsAtTheEndOfARowDrawAsThoseWithin) {
     }
   }
 }
+
+// Draw walks the direction and trough traces once for both passes: its
+// picture is the one the direction pass and then the force passes give when
+// drawn one after the other, over a saddle whose slopes run from none at
+// its centre (where the troughs' walks end before the direction's) to
+// steep, on a view wide enough for the troughs' walks to go on inside it
+// after the direction's 16 steps.
+TEST(Slope, DirectionAndTroughsFromOneWalkDrawAsEachAlone) {
+  createOs();
+  Tsurface saddle = [](double x, double y, double& z, double& gx, double& gy) {
+    z = 200 + ((x - 80) * (x - 80) - (y - 60) * (y - 60)) / 80;
+    gx = (x - 80) / 40, gy = -(y - 60) / 40;
+  };
+  SlopeSurface together(200, 160, 120), apart(200, 160, 120);
+  const auto grey = together.bytes();
+  Tslope a;
+  allOff(a);
+  a.withDirection = a.withForce = true;
+  bindSurface(a, saddle);
+  ASSERT_TRUE(a.Draw(together.view));
+  Tslope b;
+  bindSurface(b, saddle);
+  allOff(b);
+  b.withDirection = true;
+  ASSERT_TRUE(b.Draw(apart.view));
+  const auto direction = apart.bytes();
+  allOff(b);
+  b.withForce = true;
+  ASSERT_TRUE(b.Draw(apart.view));
+  EXPECT_NE(direction, grey);
+  EXPECT_NE(apart.bytes(), direction);
+  EXPECT_EQ(together.bytes(), apart.bytes());
+}
