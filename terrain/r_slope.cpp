@@ -426,7 +426,23 @@ bool Tslope::setView(Tview& view) {
     const double *sinOf = trig.data() + 2 * W, *cosOf = trig.data() + 4 * W;
     int32_t np = 0;
     float* sb = &fsb[base * 2];
+    TslopeRow rw;
+    rw.w = wid, rw.x = px, rw.y = py, rw.z = pz, rw.slope = ps, rw.bearing = pb;
+    rw.a = pa, rw.b = pB, rw.c = pC, rw.ok = ok.data();
+    rw.sinB = sinOf, rw.cosB = cosOf, rw.sinS = sinOf + W, rw.cosS = cosOf + W;
+    rw.nodeZ = fp.z + base, rw.nodeSlope = fp.slope + base, rw.nodeBearing = fp.bearing + base;
+    rw.nodeCurve = fp.curve + base, rw.nodeA = fp.A + base, rw.nodeB = fp.B + base;
+    rw.nodeC = fp.C + base, rw.nodeValid = fp.valid + base, rw.traceNodes = sb;
+    rw.probes = probes, rw.R = R;
+    rw.probeX = px + W, rw.probeY = py + W, rw.probeZ = pq, rw.probeOk = ok.data() + W;
+    rw.probed = probed.data();
+    // Groups of four with ground at once where the processor allows, the
+    // others and the row's end one by one.
     for (int32_t c = 0; c < wid; ++c) {
+      if (c % 4 == 0) {
+        c = slopeRowAvx2(rw, c, np);
+        if (c >= wid) break;
+      }
       const size_t at = base + size_t(c);
       fp.curve[at] = 0;
       if (!ok[size_t(c)] || !std::isfinite(pz[c])) {

@@ -27,6 +27,33 @@ bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n);
 // slopeSinCos of n angles, four at a time where the processor has AVX2.
 void slopeSinCosMany(const double* x, double* s, double* c, int32_t n);
 
+// A row of the shading model made from its answers: the row's w places (x,
+// y) and answers (z, slope, bearing, the plane a, b, c, ok), the sines and
+// cosines of the bearings and slopes, the row's nodes to fill and, with
+// probes, where the places of the curvature probes (two a node, R either
+// side across the slope) go.
+struct TslopeRow {
+  int32_t w = 0;
+  const double *x = nullptr, *y = nullptr, *z = nullptr, *slope = nullptr, *bearing = nullptr;
+  const double *a = nullptr, *b = nullptr, *c = nullptr;
+  const uint8_t* ok = nullptr;
+  const double *sinB = nullptr, *cosB = nullptr, *sinS = nullptr, *cosS = nullptr;
+  double *nodeZ = nullptr, *nodeSlope = nullptr, *nodeBearing = nullptr, *nodeCurve = nullptr;
+  double *nodeA = nullptr, *nodeB = nullptr, *nodeC = nullptr;
+  uint8_t* nodeValid = nullptr;
+  float* traceNodes = nullptr; // (slope, bearing) a node
+  bool probes = false;
+  double R = 0;
+  double *probeX = nullptr, *probeY = nullptr, *probeZ = nullptr;
+  uint8_t* probeOk = nullptr;
+  int32_t* probed = nullptr; // the node of each pair of probes, at the pair's first
+};
+// The row's nodes from c on, four at a time with AVX2 while every answer of
+// the four has ground, to the same bits as the plain form of the model; np
+// counts the probes placed. Returns where it stopped: a group with a place
+// without ground, fewer than four places left, or (without AVX2) c.
+int32_t slopeRowAvx2(const TslopeRow& row, int32_t c, int32_t& np);
+
 // The slope and bearing between the nodes of a model of w x h nodes, each
 // node a (slope, bearing) pair of floats, at n places (u[i], v[i]) in
 // nodes: the four nodes around a place weighed by its distances to them,

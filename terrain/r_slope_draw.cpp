@@ -1027,6 +1027,73 @@ __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, doub
 } // namespace
 #endif
 
+#if defined(__x86_64__)
+namespace {
+
+__attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, int32_t& np) {
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), sign = _mm256_set1_pd(-0.0),
+                inf = _mm256_set1_pd(HUGE_VAL), R = _mm256_set1_pd(w.R);
+  auto finite = [&](__m256d v) __attribute__((target("avx2"))) {
+    return _mm256_cmp_pd(_mm256_andnot_pd(sign, v), inf, _CMP_LT_OQ);
+  };
+  // pairs (p0, q0, p1, q1) and (p2, q2, p3, q3) of two groups
+  auto pairs = [](__m256d p, __m256d q, double* to) __attribute__((target("avx2"))) {
+    const __m256d lo = _mm256_unpacklo_pd(p, q), hi = _mm256_unpackhi_pd(p, q);
+    _mm256_storeu_pd(to, _mm256_permute2f128_pd(lo, hi, 0x20));
+    _mm256_storeu_pd(to + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+  };
+  for (; c + 4 <= w.w; c += 4) {
+    uint32_t ok4 = 0;
+    std::memcpy(&ok4, w.ok + c, 4);
+    if (((ok4 - 0x01010101u) & ~ok4 & 0x80808080u) != 0) break; // an answer not ok
+    const __m256d z = _mm256_loadu_pd(w.z + c);
+    if (_mm256_movemask_pd(finite(z)) != 0xF) break;
+    __m256d sl = _mm256_loadu_pd(w.slope + c), be = _mm256_loadu_pd(w.bearing + c);
+    sl = _mm256_and_pd(sl, finite(sl));
+    be = _mm256_and_pd(be, finite(be));
+    _mm256_storeu_pd(w.nodeZ + c, z);
+    _mm256_storeu_pd(w.nodeSlope + c, sl);
+    _mm256_storeu_pd(w.nodeBearing + c, be);
+    _mm256_storeu_pd(w.nodeCurve + c, zero);
+    std::memset(w.nodeValid + c, 1, 4);
+    const __m128 s4 = _mm256_cvtpd_ps(sl), b4 = _mm256_cvtpd_ps(be);
+    _mm_storeu_ps(w.traceNodes + 2 * c, _mm_unpacklo_ps(s4, b4));
+    _mm_storeu_ps(w.traceNodes + 2 * c + 4, _mm_unpackhi_ps(s4, b4));
+    // No plane named: the plane of the slope and bearing.
+    const __m256d pa = _mm256_loadu_pd(w.a + c), pb = _mm256_loadu_pd(w.b + c),
+                  pc = _mm256_loadu_pd(w.c + c);
+    const __m256d unnamed = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(pa, zero, _CMP_EQ_OQ), _mm256_cmp_pd(pb, zero, _CMP_EQ_OQ)),
+        _mm256_cmp_pd(pc, zero, _CMP_EQ_OQ));
+    const __m256d sinB = _mm256_loadu_pd(w.sinB + c), cosB = _mm256_loadu_pd(w.cosB + c);
+    const __m256d t = _mm256_div_pd(_mm256_loadu_pd(w.sinS + c), _mm256_loadu_pd(w.cosS + c));
+    _mm256_storeu_pd(w.nodeA + c, _mm256_blendv_pd(pa, _mm256_mul_pd(t, sinB), unnamed));
+    _mm256_storeu_pd(w.nodeB + c, _mm256_blendv_pd(pb, _mm256_mul_pd(t, cosB), unnamed));
+    _mm256_storeu_pd(w.nodeC + c, _mm256_blendv_pd(pc, one, unnamed));
+    if (!w.probes) continue;
+    // Across the slope: the sine and cosine of bearing + pi/2 are cos and -sin.
+    const __m256d x = _mm256_loadu_pd(w.x + c), y = _mm256_loadu_pd(w.y + c);
+    const __m256d rs = _mm256_mul_pd(R, cosB), rk = _mm256_mul_pd(R, _mm256_xor_pd(sinB, sign));
+    pairs(_mm256_add_pd(x, rs), _mm256_sub_pd(x, rs), w.probeX + np);
+    pairs(_mm256_add_pd(y, rk), _mm256_sub_pd(y, rk), w.probeY + np);
+    pairs(z, z, w.probeZ + np);
+    std::memset(w.probeOk + np, 1, 8);
+    for (int32_t l = 0; l < 4; ++l) w.probed[np + 2 * l] = c + l;
+    np += 8;
+  }
+  return c;
+}
+
+} // namespace
+#endif
+
+int32_t slopeRowAvx2(const TslopeRow& row, int32_t c, int32_t& np) {
+#if defined(__x86_64__)
+  if (drawAvx2()) return rowAvx2(row, c, np);
+#endif
+  return c;
+}
+
 bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
 #if defined(__x86_64__)
   if (drawAvx2()) {
