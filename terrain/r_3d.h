@@ -209,9 +209,10 @@ public:
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
   // getZ at n places (with slope and bearing not null, GetZ): valid[i] is
   // what the call returns for place i, and z (slope, bearing) are 0 where it
-  // is false.
+  // is false. inBox: only the places inside the file's box have ground, as
+  // with GetZ (getZ takes a metre more on every side).
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
-              double* bearing, uint8_t* valid);
+              double* bearing, uint8_t* valid, bool inBox = false);
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
 
   std::unique_ptr<Treadstream> fs;

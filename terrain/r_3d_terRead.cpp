@@ -10,6 +10,9 @@
 #include "raster/r_planeMin.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_Geom3D.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace korvane {
 
@@ -158,8 +161,43 @@ bool TTerRead::GetZ(double x, double y, double& z, double& slope, double& bearin
   return true;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// The places of a batch in nodes (cf, rf) four at a time while all four lie
+// in the box, with the plain form's operations: from `from` on, at most
+// `room` of them; returns how many it took (a multiple of four).
+__attribute__((target("avx2"))) int32_t terReadPlaces4(int32_t n, const double* x, const double* y,
+                                                       int32_t from, int32_t room,
+                                                       const double (&box)[4], double minx,
+                                                       double miny, double stepX, double stepY,
+                                                       double* cf, double* rf) {
+  const __m256d x0 = _mm256_set1_pd(box[0]), y0 = _mm256_set1_pd(box[1]),
+                x1 = _mm256_set1_pd(box[2]), y1 = _mm256_set1_pd(box[3]), mx = _mm256_set1_pd(minx),
+                my = _mm256_set1_pd(miny), sx = _mm256_set1_pd(stepX), sy = _mm256_set1_pd(stepY);
+  int32_t k = 0;
+  for (; k + 4 <= room && from + k + 4 <= n; k += 4) {
+    const __m256d px = _mm256_loadu_pd(x + from + k), py = _mm256_loadu_pd(y + from + k);
+    const __m256d in = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(px, x0, _CMP_GE_OQ), _mm256_cmp_pd(px, x1, _CMP_LE_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(py, y0, _CMP_GE_OQ), _mm256_cmp_pd(py, y1, _CMP_LE_OQ)));
+    if (_mm256_movemask_pd(in) != 0xF) break;
+    _mm256_storeu_pd(cf + k, _mm256_div_pd(_mm256_sub_pd(px, mx), sx));
+    _mm256_storeu_pd(rf + k, _mm256_div_pd(_mm256_sub_pd(py, my), sy));
+  }
+  return k;
+}
+
+bool terReadAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+} // namespace
+#endif
+
 void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
-                      double* bearing, uint8_t* valid) {
+                      double* bearing, uint8_t* valid, bool inBox) {
   auto none = [&](int32_t i) {
     valid[i] = 0;
     z[i] = 0;
@@ -174,13 +212,24 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
   // The places inside, a batch at a time; GetZ takes the file's box, getZ a
   // metre more on every side. A batch with every place inside is answered
   // in place.
-  const double m = slope ? 0 : 1;
+  const double m = slope || inBox ? 0 : 1;
   constexpr int32_t kBatch = 256;
   double cf[kBatch], rf[kBatch], zs[kBatch], ss[kBatch], bs[kBatch];
   int32_t at[kBatch];
+#if defined(__x86_64__)
+  const bool wide = terReadAvx2();
+  const double box[4] = {minx - m, miny - m, maxx + m, maxy + m};
+#endif
   for (int32_t from = 0; from < n;) {
     const int32_t start = from;
     int32_t k = 0;
+#if defined(__x86_64__)
+    if (wide) {
+      k = terReadPlaces4(n, x, y, from, kBatch, box, minx, miny, head.stepX, head.stepY, cf, rf);
+      for (int32_t j = 0; j < k; ++j) at[j] = from + j;
+      from += k;
+    }
+#endif
     for (; from < n && k < kBatch; ++from) {
       const double px = x[from], py = y[from];
       if (!(px >= minx - m && px <= maxx + m && py >= miny - m && py <= maxy + m)) {

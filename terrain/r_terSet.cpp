@@ -294,15 +294,8 @@ bool TterSet::getZ(double x, double y, double& z, double& slope, double& bearing
 void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
                      double* bearing, uint8_t* valid) {
   if (imposedTer && !fIsSingle) {
-    // the file's own runs take a metre more beyond its box without slopes
-    TTerRead& r = *imposedTer;
-    r.getRun(n, x, y, z, slope, bearing, valid);
-    for (int32_t i = 0; i < n; ++i)
-      if (valid[i] && !terSetInFile(r, x[i], y[i])) {
-        valid[i] = 0;
-        z[i] = 0;
-        if (slope) slope[i] = bearing[i] = 0;
-      }
+    // only inside the file's box, as getZ
+    imposedTer->getRun(n, x, y, z, slope, bearing, valid, true);
     return;
   }
   for (int32_t i = 0; i < n; ++i)
