@@ -327,6 +327,44 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   uint64_t g = grain;
 #if defined(__x86_64__)
   const bool wide = drawAvx2();
+  // Each band's bounds and end channels as the four-pixel form reads them,
+  // and after them the colour above the bands (a blend of it with itself).
+  struct Tends {
+    double lo, hi, from[3], to[3];
+  };
+  std::vector<Tends> ends(nb + 1);
+  for (size_t i = 0; i <= nb; ++i) {
+    Tends& e = ends[i];
+    if (i == nb) {
+      e.lo = 0, e.hi = 1;
+      for (int32_t k = 0; k < 3; ++k) e.from[k] = e.to[k] = over[k];
+      continue;
+    }
+    e.lo = bands[i].min, e.hi = bands[i].max;
+    for (int32_t k = 0; k < 3; ++k)
+      e.from[k] = (bands[i].mincolour >> (8 * k)) & 0xFF,
+      e.to[k] = (bands[i].maxcolour >> (8 * k)) & 0xFF;
+  }
+  // Where no two bands share a height, the band a height lies in is the
+  // first that holds it: the last pixel's band, which most often holds the
+  // next pixel too, is tried first.
+  bool apart = true;
+  for (size_t i = 0; i < nb && apart; ++i)
+    for (size_t j = 0; j < nb && apart; ++j) {
+      const bandrec &a = bands[i], &b = bands[j];
+      if (!(a.min <= a.max) || !(b.min <= b.max))
+        apart = false;
+      else if (i != j && a.min < b.max && b.min < a.max)
+        apart = false;
+    }
+  size_t last = nb;
+  auto endsOf = [&](double z) -> const Tends* {
+    if (apart && last < nb && z > 0 && bands[last].min <= z && z < bands[last].max)
+      return &ends[last];
+    const bandrec* bd = bandOf(z);
+    last = bd ? size_t(bd - bands) : nb;
+    return &ends[last];
+  };
 #endif
   for (int32_t r = 0; r < bm.h; ++r) {
     uint8_t* row = bm.px(0, r);
@@ -343,16 +381,9 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       double z[4], lo[4], hi[4], from[3][4], to[3][4], f[4];
       for (int32_t l = 0; l < 4; ++l) {
         z[l] = heightAt(c + l);
-        if (const bandrec* bd = bandOf(z[l])) {
-          lo[l] = bd->min, hi[l] = bd->max;
-          for (int32_t k = 0; k < 3; ++k)
-            from[k][l] = (bd->mincolour >> (8 * k)) & 0xFF,
-            to[k][l] = (bd->maxcolour >> (8 * k)) & 0xFF;
-        } else {
-          // Above the bands: one colour, which a blend of it with itself gives.
-          lo[l] = 0, hi[l] = 1;
-          for (int32_t k = 0; k < 3; ++k) from[k][l] = to[k][l] = over[k];
-        }
+        const Tends* e = endsOf(z[l]);
+        lo[l] = e->lo, hi[l] = e->hi;
+        for (int32_t k = 0; k < 3; ++k) from[k][l] = e->from[k], to[k][l] = e->to[k];
         f[l] = grainStep(g);
       }
       int32_t v[3][4];
