@@ -152,6 +152,45 @@ __attribute__((target("avx2"))) void drawAltitude4(const double* z, const double
   }
 }
 
+// The darkenings of four nodes by ApplyShade's formulas, operation for
+// operation (kind, then max slope, bearing and slope emphases, opacity as a
+// fraction and in percent); false where a bearing lies beyond 540 degrees
+// either way, which the plain form takes.
+__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
+                                                const double* bearing, const double (&k)[5],
+                                                double* d) {
+  const __m256d s = _mm256_loadu_pd(slope), one = _mm256_set1_pd(1), zero = _mm256_setzero_pd();
+  const __m256d ms = _mm256_set1_pd(k[0]);
+  __m256d v;
+  if (kind == terrain_slope) {
+    v = _mm256_sub_pd(one, _mm256_div_pd(_mm256_mul_pd(_mm256_div_pd(s, ms), _mm256_set1_pd(k[4])),
+                                         _mm256_set1_pd(100.0)));
+    v = _mm256_max_pd(v, zero);
+  } else if (kind == terrain_slopebear) {
+    __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(bearing), _mm256_set1_pd(kDrawDeg)),
+                              _mm256_set1_pd(45));
+    const __m256d sign = _mm256_set1_pd(-0.0), lim = _mm256_set1_pd(540);
+    const __m256d abs = _mm256_andnot_pd(sign, a);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(abs, lim, _CMP_LT_OQ)) != 0xF) return false;
+    // The remainder by 360 of a turn and a half at most either way is exact.
+    const __m256d c360 = _mm256_set1_pd(360), c180 = _mm256_set1_pd(180);
+    a = _mm256_blendv_pd(a, _mm256_sub_pd(a, c360), _mm256_cmp_pd(a, c180, _CMP_GT_OQ));
+    a = _mm256_blendv_pd(a, _mm256_add_pd(a, c360),
+                         _mm256_cmp_pd(a, _mm256_set1_pd(-180), _CMP_LT_OQ));
+    const __m256d b = _mm256_min_pd(
+        _mm256_div_pd(_mm256_sub_pd(one, _mm256_div_pd(_mm256_andnot_pd(sign, a), c180)),
+                      _mm256_set1_pd(k[1])),
+        one);
+    const __m256d t = _mm256_min_pd(_mm256_div_pd(s, _mm256_set1_pd(k[2])), one);
+    v = _mm256_sub_pd(one, _mm256_mul_pd(_mm256_mul_pd(t, _mm256_set1_pd(k[3])), b));
+  } else {
+    v = _mm256_sub_pd(one, _mm256_div_pd(_mm256_add_pd(s, _mm256_set1_pd(1 / kDrawDeg)), ms));
+    v = _mm256_max_pd(v, zero);
+  }
+  _mm256_storeu_pd(d, v);
+  return true;
+}
+
 // A step of the traces' lanes, and their readings after it, four at a time
 // (after the trigonometry below).
 int32_t drawStep4(int32_t n, double* x, double* y, const double* b, double sign,
@@ -418,46 +457,66 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   }();
   const uint8_t* dk = darken.data();
   const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei), bpp = bm.bpp;
+  // A node's darkening.
+  auto darkness = [&](double slope, double bearing) {
+    if (kind == terrain_slope) return std::max(0.0, 1 - (slope / ms) * opacity / 100.0);
+    if (kind == terrain_slopebear) {
+      double a = bearing * kDrawDeg + 45;
+      if (a > 180 || a < -180) a = std::isfinite(a) ? std::remainder(a, 360.0) : 0;
+      const double b = std::min(1.0, (1 - std::fabs(a) / 180) / eb);
+      const double s = std::min(1.0, slope / es);
+      return 1 - s * op * b;
+    }
+    return std::max(0.0, 1 - (slope + 1 / kDrawDeg) / ms);
+  };
+  // A pixel darkened by d.
+  auto shade = [&](uint8_t* p, double d) {
+    if (colour == 0) {
+      // Its floor is a level of 0 to 255 exactly when it lies in [0, 256),
+      // where the conversion's truncation is that floor.
+      const double up = tint + d * (255 - tint) + 0.5;
+      if (up >= 0 && up < 256) {
+        const uint8_t* t = dk + size_t(int32_t(up)) * 256;
+        p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+      } else {
+        const double g = std::floor(up) / 255;
+        for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
+      }
+    } else {
+      uint8_t rr = 0, gg = 0, bb = 0;
+      os.FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), colour, (1 - d) * 100, rr, gg, bb);
+      p[0] = bb, p[1] = gg, p[2] = rr;
+    }
+  };
+#if defined(__x86_64__)
+  const bool wide = drawAvx2();
+  const double consts[5] = {ms, eb, es, op, double(opacity)};
+#endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
     const size_t base = size_t(r) * size_t(wid);
     const uint8_t* valid = fp.valid + base;
     const double *slope = fp.slope + base, *bearing = fp.bearing + base;
-    uint8_t* row = nullptr;
-    for (int32_t c = 0; c < w; ++c) {
+    uint8_t* row = bm.px(0, r);
+    int32_t c = 0;
+#if defined(__x86_64__)
+    // Four nodes' darkenings at once.
+    for (; wide && c + 4 <= w; c += 4) {
+      double d[4];
+      if (!drawShade4(kind, slope + c, bearing + c, consts, d))
+        for (int32_t l = 0; l < 4; ++l) d[l] = darkness(slope[c + l], bearing[c + l]);
+      for (int32_t l = 0; l < 4; ++l) {
+        if ((m && m[c + l] == 0) || !valid[c + l] || !std::isfinite(d[l])) continue;
+        shade(row + size_t(c + l) * size_t(bpp), d[l]);
+      }
+    }
+#endif
+    for (; c < w; ++c) {
       if (m && m[c] == 0) continue;
       if (!valid[c]) continue;
-      double d = 1;
-      if (kind == terrain_slope) {
-        d = std::max(0.0, 1 - (slope[c] / ms) * opacity / 100.0);
-      } else if (kind == terrain_slopebear) {
-        double a = bearing[c] * kDrawDeg + 45;
-        if (a > 180 || a < -180) a = std::isfinite(a) ? std::remainder(a, 360.0) : 0;
-        const double b = std::min(1.0, (1 - std::fabs(a) / 180) / eb);
-        const double s = std::min(1.0, slope[c] / es);
-        d = 1 - s * op * b;
-      } else {
-        d = std::max(0.0, 1 - (slope[c] + 1 / kDrawDeg) / ms);
-      }
+      const double d = darkness(slope[c], bearing[c]);
       if (!std::isfinite(d)) continue;
-      if (!row) row = bm.px(0, r);
-      uint8_t* p = row + size_t(c) * size_t(bpp);
-      if (colour == 0) {
-        // Its floor is a level of 0 to 255 exactly when it lies in [0, 256),
-        // where the conversion's truncation is that floor.
-        const double up = tint + d * (255 - tint) + 0.5;
-        if (up >= 0 && up < 256) {
-          const uint8_t* t = dk + size_t(int32_t(up)) * 256;
-          p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
-        } else {
-          const double g = std::floor(up) / 255;
-          for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
-        }
-      } else {
-        uint8_t rr = 0, gg = 0, bb = 0;
-        os.FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), colour, (1 - d) * 100, rr, gg, bb);
-        p[0] = bb, p[1] = gg, p[2] = rr;
-      }
+      shade(row + size_t(c) * size_t(bpp), d);
     }
   }
 }

@@ -578,32 +578,49 @@ TEST(Slope, RidgeCountsBelowTwoChangeNothingAndTheLimitGivesFullOpacity) {
   EXPECT_GT(red, 0);
 }
 
-// The altitude and contour passes take four pixels at a time where the
-// processor allows and the plain form for the pixels left at a row's end:
-// the same pixels, once at the end of a row of 67 and once inside a row of
-// 68 (the same world places and grain), come out the same, over heights in
-// every band and contour levels crossed at every pixel.
+// The altitude, contour and slope shading passes take four pixels at a
+// time where the processor allows and the plain form for the pixels left at
+// a row's end: the same pixels, once at the end of a row of 67 and once
+// inside a row of 68 (the same world places and grain), come out the same,
+// over heights in every band with contour levels crossed at every pixel,
+// and over slopes facing every way, shaded by slope alone and with bearing.
 TEST(Slope, PixelsAtTheEndOfARowDrawAsThoseWithin) {
   createOs();
-  for (double z0 = -120; z0 < 1700; z0 += 7.3) {
+  auto same = [](const std::function<void(Tslope&)>& set, const std::string& what) {
     std::vector<Tbgr> ends[2];
     for (int32_t w : {67, 68}) {
       SlopeSurface f(200, w, 1);
       Tslope s;
       allOff(s);
-      s.withalt = s.withContours = true;
-      s.contourSpacing = 1;
       s.seedGrain(11);
-      bindSurface(s, planeSurface(0.37, 0.05, z0));
+      set(s);
       ASSERT_TRUE(s.Draw(f.view));
       for (int32_t c = 64; c < 67; ++c) ends[w - 67].push_back(f.at(c, 0));
     }
     for (size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(ends[0][i].red, ends[1][i].red) << z0 << " column " << 64 + i;
-      EXPECT_EQ(ends[0][i].green, ends[1][i].green) << z0 << " column " << 64 + i;
-      EXPECT_EQ(ends[0][i].blue, ends[1][i].blue) << z0 << " column " << 64 + i;
+      EXPECT_EQ(ends[0][i].red, ends[1][i].red) << what << " column " << 64 + i;
+      EXPECT_EQ(ends[0][i].green, ends[1][i].green) << what << " column " << 64 + i;
+      EXPECT_EQ(ends[0][i].blue, ends[1][i].blue) << what << " column " << 64 + i;
     }
-  }
+  };
+  for (double z0 = -120; z0 < 1700; z0 += 7.3)
+    same(
+        [z0](Tslope& s) {
+          s.withalt = s.withContours = true;
+          s.contourSpacing = 1;
+          bindSurface(s, planeSurface(0.37, 0.05, z0));
+        },
+        "height " + std::to_string(z0));
+  for (bool plus : {true, false})
+    for (int32_t deg = 0; deg < 360; deg += 15)
+      same(
+          [plus, deg](Tslope& s) {
+            s.withSlope = true;
+            s.withSlopePlus = plus;
+            const double g = 0.3 + deg / 1000.0, a = deg * kPi / 180;
+            bindSurface(s, planeSurface(g * std::sin(a), g * std::cos(a), 100));
+          },
+          "facing " + std::to_string(deg) + (plus ? " with bearing" : ""));
 }
 
 // Draw walks the direction and trough traces once for both passes: its
