@@ -14,10 +14,10 @@ inline double slopeRint(double v) {
   return v >= 0 ? (v + k) - k : -((k - v) - k);
 }
 
-// Sine and cosine of an angle of moderate size together: the argument
-// reduced by pi / 2 in three parts and the minimax kernels of the classic C
-// mathematics library (errors below one unit in the last place). Others go
-// to the library.
+// Sine and cosine of an angle together: the argument reduced by pi / 2 (in
+// three parts below 1e5, exactly with 192 bits of 2 / pi up to 2^53) and the
+// minimax kernels of the classic C mathematics library (errors below one
+// unit in the last place). Larger angles and others go to the library.
 void slopeSinCos(double x, double& s, double& c);
 // slopeSinCos of n angles, one at a time.
 void slopeSinCosPlain(const double* x, double* s, double* c, int32_t n);

@@ -783,8 +783,9 @@ bool Tslope::eachTrace(double spacing, double phase, double step, int32_t steps,
       rowStart.push_back(bx.size());
       lastY = sy;
     }
-    const double v = sx * sy + phase;
-    bx.push_back(sx + std::sin(v) * spacing / 3), by.push_back(sy + std::cos(v) * spacing / 3);
+    double sn = 0, cs = 0;
+    slopeSinCos(sx * sy + phase, sn, cs);
+    bx.push_back(sx + sn * spacing / 3), by.push_back(sy + cs * spacing / 3);
   });
   if (!rowStart.empty()) band();
   if (n > 0) flush();
@@ -942,9 +943,121 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
 
 // ---- the traces' trigonometry ----
 
+namespace {
+
+// sin and cos of y0 + y1 (|y0| at most about pi / 4, y1 its rest) turned by
+// n quarter turns: the minimax kernels of the classic C library.
+void slopeSinCosKernel(double y0, double y1, int32_t n, double& s, double& c) {
+  const double z = y0 * y0;
+  // sin of y0 + y1
+  constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                   S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                   S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+  const double v = z * y0;
+  const double rs = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
+  const double ks = y0 - ((z * (0.5 * y1 - v * rs) - y1) - v * S1);
+  // cos of y0 + y1
+  constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                   C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                   C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+  const double zz = z * z;
+  const double rc = z * (C1 + z * (C2 + z * C3)) + zz * zz * (C4 + z * (C5 + z * C6));
+  const double hz = 0.5 * z, wc = 1.0 - hz;
+  const double kc = wc + (((1.0 - wc) - hz) + (z * rc - y0 * y1));
+  switch (n & 3) {
+  case 0:
+    s = ks, c = kc;
+    break;
+  case 1:
+    s = kc, c = -ks;
+    break;
+  case 2:
+    s = -ks, c = -kc;
+    break;
+  default:
+    s = -kc, c = ks;
+    break;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// x (1e5 <= |x| < 2^53) less the nearest multiple n of pi / 2, as y0 + y1,
+// and n's last two bits: x's 53-bit whole significand times 192 bits of
+// 2 / pi in whole numbers (the first bit of 2 / pi left out lies more than
+// 130 bits below the binary point), the fraction's 128 bits times pi / 2 in
+// two parts, each product split in halves so that no rounding is lost.
+int32_t slopeReduceLarge(double x, double& y0, double& y1) {
+  using u128 = unsigned __int128;
+  constexpr uint64_t twoOverPi[3] = {0xa2f9836e4e441529ull, 0xfc2757d1f534ddc0ull,
+                                     0xdb6295993c439041ull}; // 2 / pi x 2^192, whole
+  uint64_t bits = 0;
+  std::memcpy(&bits, &x, 8);
+  const bool negative = (bits >> 63) != 0;
+  const int32_t e = int32_t((bits >> 52) & 0x7FF) - 1075; // x = m 2^e, -36 <= e <= 0
+  const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  // m x 2^192 (2 / pi) in four words, lowest first.
+  const u128 p0 = u128(m) * twoOverPi[2], p1 = u128(m) * twoOverPi[1], p2 = u128(m) * twoOverPi[0];
+  uint64_t w[4];
+  w[0] = uint64_t(p0);
+  u128 t = (p0 >> 64) + uint64_t(p1);
+  w[1] = uint64_t(t);
+  t = (t >> 64) + (p1 >> 64) + uint64_t(p2);
+  w[2] = uint64_t(t);
+  w[3] = uint64_t((t >> 64) + (p2 >> 64));
+  // The binary point lies 192 - e bits up: the two bits above it and the
+  // 128 below.
+  const int32_t q = 192 - e;                     // 192 .. 228
+  auto bitsAt = [&w](int32_t from) -> uint64_t { // 64 bits from bit `from` up
+    const int32_t k = from / 64, b = from % 64;
+    const uint64_t lo = w[k] >> b;
+    return b == 0 || k + 1 > 3 ? lo : lo | (w[k + 1] << (64 - b));
+  };
+  uint32_t n = uint32_t(bitsAt(q) & 3);
+  u128 f = (u128(bitsAt(q - 64)) << 64) | bitsAt(q - 128);
+  // The nearest multiple: from a half on, the next one and a negative rest.
+  const bool up = (f >> 127) != 0;
+  if (up) f = ~f + 1, ++n;
+  // f / 2^128 x pi / 2: f's top 106 bits as two doubles, times pi / 2 in two
+  // parts (pio2 + pio2t), the products of the leading parts split exactly.
+  int32_t lz = 0;
+  while (lz < 127 && !((f >> (127 - lz)) & 1)) ++lz;
+  f <<= lz;
+  const double fh = std::ldexp(double(uint64_t(f >> 75)), -53 - lz);
+  const double fl = std::ldexp(double(uint64_t(f >> 22) & ((uint64_t(1) << 53) - 1)), -106 - lz);
+  constexpr double pio2 = 1.5707963267948966, pio2t = 6.123233995736766e-17;
+  auto split = [](double a, double& hi, double& lo) {
+    const double c = 134217729.0 * a; // 2^27 + 1
+    hi = c - (c - a);
+    lo = a - hi;
+  };
+  double ah = 0, al = 0, bh = 0, bl = 0;
+  split(fh, ah, al);
+  split(pio2, bh, bl);
+  const double ph = fh * pio2;
+  const double pl = ((ah * bh - ph) + ah * bl + al * bh) + al * bl; // fh x pio2 - ph, exactly
+  const double rest = pl + (fh * pio2t + fl * pio2);
+  double r0 = ph + rest;
+  double r1 = rest - (r0 - ph);
+  if (up) r0 = -r0, r1 = -r1;
+  if (negative) r0 = -r0, r1 = -r1, n = 0u - n;
+  y0 = r0, y1 = r1;
+  return int32_t(n & 3);
+}
+
+} // namespace
+
 void slopeSinCos(double x, double& s, double& c) {
   if (!(std::fabs(x) < 1e5)) {
-    s = std::sin(x), c = std::cos(x);
+    if (!(std::fabs(x) < 9007199254740992.0)) {
+      s = std::sin(x), c = std::cos(x);
+      return;
+    }
+    double y0 = 0, y1 = 0;
+    const int32_t n = slopeReduceLarge(x, y0, y1);
+    slopeSinCosKernel(y0, y1, n, s, c);
     return;
   }
   constexpr double invpio2 = 6.36619772367581382433e-01, pio2_1 = 1.57079632673412561417e+00,
@@ -981,36 +1094,7 @@ void slopeSinCos(double x, double& s, double& c) {
     }
     y1 = (r - y0) - w;
   }
-  const double z = y0 * y0;
-  // sin of y0 + y1
-  constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
-                   S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
-                   S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
-  const double v = z * y0;
-  const double rs = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
-  const double ks = y0 - ((z * (0.5 * y1 - v * rs) - y1) - v * S1);
-  // cos of y0 + y1
-  constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
-                   C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
-                   C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
-  const double zz = z * z;
-  const double rc = z * (C1 + z * (C2 + z * C3)) + zz * zz * (C4 + z * (C5 + z * C6));
-  const double hz = 0.5 * z, wc = 1.0 - hz;
-  const double kc = wc + (((1.0 - wc) - hz) + (z * rc - y0 * y1));
-  switch (n & 3) {
-  case 0:
-    s = ks, c = kc;
-    break;
-  case 1:
-    s = kc, c = -ks;
-    break;
-  case 2:
-    s = -ks, c = -kc;
-    break;
-  default:
-    s = -kc, c = ks;
-    break;
-  }
+  slopeSinCosKernel(y0, y1, n, s, c);
 }
 
 void slopeSinCosPlain(const double* x, double* s, double* c, int32_t n) {

@@ -59,8 +59,23 @@ bool nearLibrary(double ours, double lib) {
 TEST(SlopeTrig, SineAndCosineAreTheLibrarysWithinTwoUnitsInTheLastPlace) {
   std::vector<double> x = edgeAngles();
   std::mt19937_64 g(93);
-  std::uniform_real_distribution<double> any(-20, 20);
+  std::uniform_real_distribution<double> any(-20, 20), power(5, 15.95), coordinate(0, 1.3e6);
   for (int i = 0; i < 20000; ++i) x.push_back(any(g));
+  // Large angles, reduced exactly: any size up to 2^53, the products of
+  // national grid coordinates that jitter the traces' seeds, and whole
+  // numbers that lie within 1e-16 to 3e-6 of a multiple of pi / 2 (the
+  // convergents of pi / 2), where the reduction cancels most.
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::pow(10.0, power(g));
+    x.push_back(i % 2 ? v : -v);
+    x.push_back(coordinate(g) * coordinate(g) + (i % 2 ? kTrigPi : 0));
+  }
+  for (double v :
+       {260515.0, 573204.0, 5419351.0, 42781604.0, 411557987.0, 3083975227.0, 21053343141.0,
+        881156436695.0, 8958937768937.0, 139755218526789.0, 214112296674652.0, 5920787228742393.0,
+        6134899525417045.0, 9007199254740991.0, 9007199254740992.0})
+    x.push_back(v), x.push_back(-v);
+  int32_t bigs = 0, exact = 0;
   for (double a : x) {
     double s = 0, c = 0;
     slopeSinCos(a, s, c);
@@ -68,9 +83,21 @@ TEST(SlopeTrig, SineAndCosineAreTheLibrarysWithinTwoUnitsInTheLastPlace) {
       EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << a;
       continue;
     }
-    EXPECT_TRUE(nearLibrary(s, std::sin(a))) << a << ": " << s << " against " << std::sin(a);
-    EXPECT_TRUE(nearLibrary(c, std::cos(a))) << a << ": " << c << " against " << std::cos(a);
+    // Large angles against the library's long double forms: its double
+    // forms lose a few bits where the reduction cancels most (sin
+    // 139755218526789 is -7.167032800493559e-15, the double form gives
+    // -7.1670328004935527e-15).
+    const bool large = std::fabs(a) >= 1e5;
+    const double ls = large ? double(sinl(a)) : std::sin(a),
+                 lc = large ? double(cosl(a)) : std::cos(a);
+    if (large) ++bigs, exact += (s == ls) + (c == lc);
+    EXPECT_TRUE(nearLibrary(s, ls)) << a << ": " << s << " against " << ls;
+    EXPECT_TRUE(nearLibrary(c, lc)) << a << ": " << c << " against " << lc;
   }
+  // The large angles' answers are nearly all the nearest doubles to the
+  // true values (about 97 in 100; a reduction that kept only 53 bits of the
+  // rest gives about 71).
+  EXPECT_GT(exact, 0.94 * 2 * bigs) << exact << " of " << 2 * bigs;
 }
 
 TEST(SlopeTrig, FourAtATimeGiveTheSameBitsAsOneAtATime) {
