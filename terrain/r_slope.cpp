@@ -406,11 +406,10 @@ bool Tslope::setView(Tview& view) {
       }
       continue;
     }
-    for (int32_t c = 0; c < wid; ++c) {
-      px[c] = ox + c * dcx + r * drx, py[c] = oy + c * dcy + r * dry;
-      pz[c] = ps[c] = pb[c] = pa[c] = pB[c] = pC[c] = 0;
-      ok[size_t(c)] = 1;
-    }
+    const double rx = r * drx, ry = r * dry;
+    for (int32_t c = 0; c < wid; ++c) px[c] = ox + c * dcx + rx, py[c] = oy + c * dcy + ry;
+    for (double* a : {pz, ps, pb, pa, pB, pC}) std::fill_n(a, W, 0.0);
+    std::fill_n(ok.data(), W, uint8_t(1));
     TslopeRun run;
     run.n = wid, run.plus = true, run.x = px, run.y = py, run.z = pz;
     run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok.data();
