@@ -220,11 +220,12 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
   const __m256d xw = _mm256_sub_pd(x, vh), xe = _mm256_add_pd(x, vh);
   const __m256d ys = _mm256_sub_pd(vy, vh), yn = _mm256_add_pd(vy, vh);
   // z - (A (px - x) + B (py - y)) / C; a division by 1 is exact, so a facet
-  // of C = 1 reads the same as without it
+  // of C = 1 reads the same as without it, and four of them skip it
+  const bool unit = _mm256_movemask_pd(_mm256_cmp_pd(vc, _mm256_set1_pd(1), _CMP_EQ_OQ)) == 0xF;
   auto at = [&](__m256d px, __m256d py) __attribute__((target("avx2"))) {
     const __m256d e = _mm256_add_pd(_mm256_mul_pd(va, _mm256_sub_pd(px, x)),
                                     _mm256_mul_pd(vb, _mm256_sub_pd(py, vy)));
-    return _mm256_sub_pd(vz, _mm256_div_pd(e, vc));
+    return _mm256_sub_pd(vz, unit ? e : _mm256_div_pd(e, vc));
   };
   const __m256d z1 = at(xw, ys), z2 = at(xw, yn), z3 = at(xe, yn), z4 = at(xe, ys);
   const __m256d hi = _mm256_max_pd(_mm256_max_pd(z1, z2), _mm256_max_pd(z3, z4));
