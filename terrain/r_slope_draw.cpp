@@ -640,6 +640,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   // walks side by side overlap those waits. The walks still going stay
   // packed at the front, in their order, each with its trace's number.
   double x[kLanes], y[kLanes], s[kLanes], b[kLanes], u[kLanes], v[kLanes];
+  static_assert(sizeof(TPoint) == 8);
   TPoint p[kLanes], last[kLanes];
   int32_t id[kLanes], m[kLanes];
   // Which of its walks a lane still takes: the trace's (1) and the short one (2).
@@ -681,7 +682,11 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       // one's: `steps` hold the trace.
       const int32_t i = id[q];
       pts[size_t(i) * size_t(steps) + size_t(m[q])] = p[q];
-      m[q] += int32_t(p[q].x != last[q].x || p[q].y != last[q].y);
+      // x and y compared at once, without a branch on the first
+      uint64_t now = 0, before = 0;
+      std::memcpy(&now, &p[q], sizeof now);
+      std::memcpy(&before, &last[q], sizeof before);
+      m[q] += int32_t(now != before);
       last[q] = p[q];
       if (w & 1) count[i] = m[q];
       if (w & 2) shortCount[i] = m[q];
