@@ -123,24 +123,46 @@ __attribute__((target("avx2"))) inline __m256d drawClamp4(__m256d a, __m256d lo,
   return _mm256_blendv_pd(a, hi, _mm256_cmp_pd(hi, a, _CMP_LT_OQ));
 }
 
+// A band's bounds and end channels as the four-pixel form of the altitude
+// pass reads them: two vectors of four.
+struct TaltitudeEnds {
+  double lo, hi, from[3], to[3];
+};
+
+// Four rows of four into four columns.
+__attribute__((target("avx2"))) inline void drawTranspose4(__m256d& a, __m256d& b, __m256d& c,
+                                                           __m256d& d) {
+  const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b),
+                t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+  a = _mm256_permute2f128_pd(t0, t2, 0x20), b = _mm256_permute2f128_pd(t1, t3, 0x20);
+  c = _mm256_permute2f128_pd(t0, t2, 0x31), d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // The grained altitude channels of four pixels, operation for operation as
-// the plain form of ApplyAltitude: lane l has the height z, the bounds lo
-// and hi of its band, the band's end channels from[k] and to[k] and the
-// grain f; out[k][l] is the level of channel k its blend looks up.
-__attribute__((target("avx2"))) void drawAltitude4(const double* z, const double* lo,
-                                                   const double* hi, const double (*from)[4],
-                                                   const double (*to)[4], const double* f,
-                                                   int32_t (*out)[4]) {
+// the plain form of ApplyAltitude: lane l has the height z, its band's ends
+// e (the bounds lo and hi, the end channels from[k] and to[k]) and the grain
+// f; out[k][l] is the level of channel k its blend looks up. The ends are
+// read as whole vectors and turned into lanes in registers.
+__attribute__((target("avx2"))) void drawAltitude4(const double (&z)[4],
+                                                   const TaltitudeEnds* const (&e)[4],
+                                                   const double (&f)[4], int32_t (*out)[4]) {
   const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
-  const __m256d vlo = _mm256_loadu_pd(lo);
-  __m256d pct = _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_loadu_pd(z), vlo),
-                                            _mm256_sub_pd(_mm256_loadu_pd(hi), vlo)),
-                              hundred);
+  __m256d vlo = _mm256_loadu_pd(&e[0]->lo), vhi = _mm256_loadu_pd(&e[1]->lo),
+          f0 = _mm256_loadu_pd(&e[2]->lo), f1 = _mm256_loadu_pd(&e[3]->lo);
+  drawTranspose4(vlo, vhi, f0, f1); // lo, hi, from[0], from[1]
+  __m256d f2 = _mm256_loadu_pd(&e[0]->from[2]), t0 = _mm256_loadu_pd(&e[1]->from[2]),
+          t1 = _mm256_loadu_pd(&e[2]->from[2]), t2 = _mm256_loadu_pd(&e[3]->from[2]);
+  drawTranspose4(f2, t0, t1, t2); // from[2], to[0], to[1], to[2]
+  const __m256d from[3] = {f0, f1, f2}, to[3] = {t0, t1, t2};
+  __m256d pct =
+      _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_setr_pd(z[0], z[1], z[2], z[3]), vlo),
+                                  _mm256_sub_pd(vhi, vlo)),
+                    hundred);
   pct = drawClamp4(pct, zero, hundred);
-  const __m256d grain = _mm256_add_pd(_mm256_loadu_pd(f), _mm256_set1_pd(2));
+  const __m256d grain = _mm256_add_pd(_mm256_setr_pd(f[0], f[1], f[2], f[3]), _mm256_set1_pd(2));
   const __m256d three = _mm256_set1_pd(3), half = _mm256_set1_pd(0.5);
   for (int32_t k = 0; k < 3; ++k) {
-    const __m256d a = _mm256_loadu_pd(from[k]), b = _mm256_loadu_pd(to[k]);
+    const __m256d a = from[k], b = to[k];
     const __m256d v =
         _mm256_add_pd(a, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), pct), hundred));
     __m128i level = _mm256_cvttpd_epi32(drawRint4(v));
@@ -369,12 +391,9 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   const bool wide = drawAvx2();
   // Each band's bounds and end channels as the four-pixel form reads them,
   // and after them the colour above the bands (a blend of it with itself).
-  struct Tends {
-    double lo, hi, from[3], to[3];
-  };
-  std::vector<Tends> ends(nb + 1);
+  std::vector<TaltitudeEnds> ends(nb + 1);
   for (size_t i = 0; i <= nb; ++i) {
-    Tends& e = ends[i];
+    TaltitudeEnds& e = ends[i];
     if (i == nb) {
       e.lo = 0, e.hi = 1;
       for (int32_t k = 0; k < 3; ++k) e.from[k] = e.to[k] = over[k];
@@ -398,7 +417,7 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
         apart = false;
     }
   size_t last = nb;
-  auto endsOf = [&](double z) -> const Tends* {
+  auto endsOf = [&](double z) -> const TaltitudeEnds* {
     if (apart && last < nb && z > 0 && bands[last].min <= z && z < bands[last].max)
       return &ends[last];
     const bandrec* bd = bandOf(z);
@@ -418,16 +437,15 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
     // Four pixels at a time: each one's band and grain in turn, then their
     // channels at once.
     for (; wide && c + 4 <= w; c += 4) {
-      double z[4], lo[4], hi[4], from[3][4], to[3][4], f[4];
+      double z[4], f[4];
+      const TaltitudeEnds* e[4];
       for (int32_t l = 0; l < 4; ++l) {
         z[l] = heightAt(c + l);
-        const Tends* e = endsOf(z[l]);
-        lo[l] = e->lo, hi[l] = e->hi;
-        for (int32_t k = 0; k < 3; ++k) from[k][l] = e->from[k], to[k][l] = e->to[k];
+        e[l] = endsOf(z[l]);
         f[l] = grainStep(g);
       }
       int32_t v[3][4];
-      drawAltitude4(z, lo, hi, from, to, f, v);
+      drawAltitude4(z, e, f, v);
       for (int32_t l = 0; l < 4; ++l)
         for (int32_t k = 0; k < 3; ++k) blend(row, c + l, k, v[k][l]);
     }
