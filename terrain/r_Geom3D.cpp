@@ -12,6 +12,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "terrain/r_vec4.h"
 #endif
 
 namespace korvane {
@@ -70,23 +72,13 @@ __attribute__((target("avx2"))) inline __m256d catmullRomAt4(__m256d z0, __m256d
   return catmullRomPower4(a, b, c, z1, u);
 }
 
-// Rows become columns: lane q of out[l] is lane l of in[q].
-__attribute__((target("avx2"))) inline void transpose4(const __m256d (&in)[4], __m256d (&out)[4]) {
-  const __m256d t0 = _mm256_unpacklo_pd(in[0], in[1]), t1 = _mm256_unpackhi_pd(in[0], in[1]);
-  const __m256d t2 = _mm256_unpacklo_pd(in[2], in[3]), t3 = _mm256_unpackhi_pd(in[2], in[3]);
-  out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-  out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-  out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-  out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
-}
-
 // The curve at u[l] through the four values from row[l] on, for four places.
 __attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
                                                             __m256d u) {
   const __m256d in[4] = {_mm256_loadu_pd(row[0]), _mm256_loadu_pd(row[1]), _mm256_loadu_pd(row[2]),
                          _mm256_loadu_pd(row[3])};
   __m256d q[4];
-  transpose4(in, q);
+  vec4Transpose(in, q);
   return catmullRomAt4(q[0], q[1], q[2], q[3], u);
 }
 
@@ -456,7 +448,7 @@ __attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* 
       fx[l] = cf - c;
     }
     __m256d q[4];
-    transpose4(v, q);
+    vec4Transpose(v, q);
     _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], _mm256_load_pd(fx)));
     for (int32_t l = 0; l < 4; ++l)
       if (zero[l]) z[k + l] = 0;

@@ -13,6 +13,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "terrain/r_vec4.h"
 #endif
 
 namespace korvane {
@@ -129,15 +131,6 @@ struct TaltitudeEnds {
   double lo, hi, from[3], to[3];
 };
 
-// Four rows of four into four columns.
-__attribute__((target("avx2"))) inline void drawTranspose4(__m256d& a, __m256d& b, __m256d& c,
-                                                           __m256d& d) {
-  const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b),
-                t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
-  a = _mm256_permute2f128_pd(t0, t2, 0x20), b = _mm256_permute2f128_pd(t1, t3, 0x20);
-  c = _mm256_permute2f128_pd(t0, t2, 0x31), d = _mm256_permute2f128_pd(t1, t3, 0x31);
-}
-
 // The grained altitude channels of four pixels, operation for operation as
 // the plain form of ApplyAltitude: lane l has the height z, its band's ends
 // e (the bounds lo and hi, the end channels from[k] and to[k]) and the grain
@@ -147,13 +140,15 @@ __attribute__((target("avx2"))) void drawAltitude4(const double (&z)[4],
                                                    const TaltitudeEnds* const (&e)[4],
                                                    const double (&f)[4], int32_t (*out)[4]) {
   const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
-  __m256d vlo = _mm256_loadu_pd(&e[0]->lo), vhi = _mm256_loadu_pd(&e[1]->lo),
-          f0 = _mm256_loadu_pd(&e[2]->lo), f1 = _mm256_loadu_pd(&e[3]->lo);
-  drawTranspose4(vlo, vhi, f0, f1); // lo, hi, from[0], from[1]
-  __m256d f2 = _mm256_loadu_pd(&e[0]->from[2]), t0 = _mm256_loadu_pd(&e[1]->from[2]),
-          t1 = _mm256_loadu_pd(&e[2]->from[2]), t2 = _mm256_loadu_pd(&e[3]->from[2]);
-  drawTranspose4(f2, t0, t1, t2); // from[2], to[0], to[1], to[2]
-  const __m256d from[3] = {f0, f1, f2}, to[3] = {t0, t1, t2};
+  const __m256d head[4] = {_mm256_loadu_pd(&e[0]->lo), _mm256_loadu_pd(&e[1]->lo),
+                           _mm256_loadu_pd(&e[2]->lo), _mm256_loadu_pd(&e[3]->lo)};
+  const __m256d tail[4] = {_mm256_loadu_pd(&e[0]->from[2]), _mm256_loadu_pd(&e[1]->from[2]),
+                           _mm256_loadu_pd(&e[2]->from[2]), _mm256_loadu_pd(&e[3]->from[2])};
+  __m256d h[4], t[4];
+  vec4Transpose(head, h); // lo, hi, from[0], from[1]
+  vec4Transpose(tail, t); // from[2], to[0], to[1], to[2]
+  const __m256d vlo = h[0], vhi = h[1];
+  const __m256d from[3] = {h[2], h[3], t[0]}, to[3] = {t[1], t[2], t[3]};
   __m256d pct =
       _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_setr_pd(z[0], z[1], z[2], z[3]), vlo),
                                   _mm256_sub_pd(vhi, vlo)),
