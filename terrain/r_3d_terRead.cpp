@@ -12,6 +12,8 @@
 #include "terrain/r_Geom3D.h"
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "terrain/r_vec4.h"
 #endif
 
 namespace korvane {
@@ -188,11 +190,6 @@ __attribute__((target("avx2"))) int32_t terReadPlaces4(int32_t n, const double* 
   return k;
 }
 
-bool terReadAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
 } // namespace
 #endif
 
@@ -217,7 +214,7 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
   double cf[kBatch], rf[kBatch], zs[kBatch], ss[kBatch], bs[kBatch];
   int32_t at[kBatch];
 #if defined(__x86_64__)
-  const bool wide = terReadAvx2();
+  const bool wide = vec4Avx2();
   const double box[4] = {minx - m, miny - m, maxx + m, maxy + m};
 #endif
   for (int32_t from = 0; from < n;) {

@@ -82,10 +82,6 @@ __attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const 
   return catmullRomAt4(q[0], q[1], q[2], q[3], u);
 }
 
-bool geom3dAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
 #endif
 } // namespace
 
@@ -399,15 +395,16 @@ void TgridGeom2::readBlock(int32_t c0, int32_t cols, int32_t r0, int32_t rows,
 namespace {
 
 // The terms of the curves down each column of nodes, rows of cells j below
-// `rows` and columns below `cols`, as bandRun takes them.
-__attribute__((target("avx2"))) void bandTermsAvx2(const double* nodes, int32_t stride,
-                                                   int32_t rows, int32_t cols, double* ta,
-                                                   double* tb, double* tc) {
+// `rows` and columns below `cols` rounded down to four, as bandRun takes
+// them; returns the columns it took, the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t bandTermsAvx2(const double* nodes, int32_t stride,
+                                                      int32_t rows, int32_t cols, double* ta,
+                                                      double* tb, double* tc) {
+  const int32_t done = cols / 4 * 4;
   for (int32_t j = 0; j < rows; ++j) {
     const double* n0 = nodes + size_t(j) * size_t(stride);
     const size_t o = size_t(j) * size_t(stride);
-    int32_t i = 0;
-    for (; i + 4 <= cols; i += 4) {
+    for (int32_t i = 0; i < done; i += 4) {
       __m256d a, b, c;
       catmullRomTerms4(_mm256_loadu_pd(n0 + i), _mm256_loadu_pd(n0 + stride + i),
                        _mm256_loadu_pd(n0 + 2 * stride + i), _mm256_loadu_pd(n0 + 3 * stride + i),
@@ -416,10 +413,8 @@ __attribute__((target("avx2"))) void bandTermsAvx2(const double* nodes, int32_t 
       _mm256_storeu_pd(tb + o + i, b);
       _mm256_storeu_pd(tc + o + i, c);
     }
-    for (; i < cols; ++i)
-      catmullRomTerms(n0[i], n0[stride + i], n0[2 * stride + i], n0[3 * stride + i], ta[o + i],
-                      tb[o + i], tc[o + i]);
   }
+  return done;
 }
 
 // bandRun's places four at a time; the number of places answered (a
@@ -457,10 +452,11 @@ __attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* 
 }
 
 // rowStretch's heights of each column at the row (vy) and at the probe
-// above (vc).
-__attribute__((target("avx2"))) void stretchColumnsAvx2(const double* nodes, int32_t stride,
-                                                        int32_t cols, double fy, double fyc,
-                                                        double* vy, double* vc) {
+// above (vc), for the columns below `cols` rounded down to four; returns the
+// columns it took, the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, int32_t stride,
+                                                           int32_t cols, double fy, double fyc,
+                                                           double* vy, double* vc) {
   const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc);
   int32_t i = 0;
   for (; i + 4 <= cols; i += 4) {
@@ -471,13 +467,7 @@ __attribute__((target("avx2"))) void stretchColumnsAvx2(const double* nodes, int
     _mm256_storeu_pd(vy + i, catmullRomPower4(a, b, c, n1, uy));
     _mm256_storeu_pd(vc + i, catmullRomPower4(a, b, c, n1, uc));
   }
-  for (; i < cols; ++i) {
-    double a = 0, b = 0, c = 0;
-    catmullRomTerms(nodes[i], nodes[stride + i], nodes[2 * stride + i], nodes[3 * stride + i], a, b,
-                    c);
-    vy[i] = catmullRomPower(a, b, c, nodes[stride + i], fy);
-    vc[i] = catmullRomPower(a, b, c, nodes[stride + i], fyc);
-  }
+  return i;
 }
 
 // rowStretch's places four at a time; the number answered (a multiple of
@@ -537,16 +527,14 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   readBlock(c0, cols, r - 1, 4, nodes);
   double vy[kBlockColumns], vc[kBlockColumns];
   bool zero[kBlockColumns];
-  int32_t from = 0;
+  int32_t from = 0, columns = 0;
 #if defined(__x86_64__)
-  const bool wide = geom3dAvx2();
-  if (wide) stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc);
-#else
-  const bool wide = false;
+  const bool wide = vec4Avx2();
+  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc);
 #endif
   for (int32_t i = 0; i < cols; i++) {
     zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
-    if (wide) continue;
+    if (i < columns) continue;
     double a = 0, b = 0, c = 0;
     catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
     vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
@@ -589,20 +577,22 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
   double nodes[kRows + 3][kBlockColumns];
   readBlock(c0, cols, r0, rows + 3, nodes);
   double ta[kRows][kBlockColumns], tb[kRows][kBlockColumns], tc[kRows][kBlockColumns];
-  int32_t from = 0;
+  int32_t from = 0, columns = 0;
 #if defined(__x86_64__)
-  if (geom3dAvx2()) {
-    bandTermsAvx2(&nodes[0][0], kBlockColumns, rows, cols, &ta[0][0], &tb[0][0], &tc[0][0]);
+  const bool wide = vec4Avx2();
+  if (wide)
+    columns =
+        bandTermsAvx2(&nodes[0][0], kBlockColumns, rows, cols, &ta[0][0], &tb[0][0], &tc[0][0]);
+#endif
+  for (int32_t j = 0; j < rows; ++j)
+    for (int32_t i = columns; i < cols; ++i)
+      catmullRomTerms(nodes[j][i], nodes[j + 1][i], nodes[j + 2][i], nodes[j + 3][i], ta[j][i],
+                      tb[j][i], tc[j][i]);
+#if defined(__x86_64__)
+  if (wide)
     from = bandPlacesAvx2(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0], &tc[0][0],
                           kBlockColumns);
-  } else
 #endif
-  {
-    for (int32_t j = 0; j < rows; ++j)
-      for (int32_t i = 0; i < cols; ++i)
-        catmullRomTerms(nodes[j][i], nodes[j + 1][i], nodes[j + 2][i], nodes[j + 3][i], ta[j][i],
-                        tb[j][i], tc[j][i]);
-  }
   for (int32_t k = from; k < n; ++k) {
     const double cf = colf[k], rf = rowf[k];
     const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);

@@ -250,14 +250,10 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
   const __m256d sp = _mm256_set1_pd(spacing);
   const __m256d m = _mm256_round_pd(_mm256_div_pd(hi, sp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   const __m256d n = _mm256_round_pd(_mm256_div_pd(lo, sp), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  const __m256d inf = _mm256_set1_pd(HUGE_VAL), sign = _mm256_set1_pd(-0.0);
-  auto finite = [&](__m256d v) __attribute__((target("avx2"))) {
-    return _mm256_cmp_pd(_mm256_andnot_pd(sign, v), inf, _CMP_LT_OQ);
-  };
-  const __m256d numbers =
-      _mm256_and_pd(_mm256_and_pd(finite(z1), finite(z2)), _mm256_and_pd(finite(z3), finite(z4)));
+  const __m256d numbers = _mm256_and_pd(_mm256_and_pd(vec4Finite(z1), vec4Finite(z2)),
+                                        _mm256_and_pd(vec4Finite(z3), vec4Finite(z4)));
   const __m256d crossed =
-      _mm256_and_pd(_mm256_and_pd(finite(m), finite(n)), _mm256_cmp_pd(m, n, _CMP_NEQ_OQ));
+      _mm256_and_pd(_mm256_and_pd(vec4Finite(m), vec4Finite(n)), _mm256_cmp_pd(m, n, _CMP_NEQ_OQ));
   const __m256d facet = _mm256_andnot_pd(
       _mm256_and_pd(_mm256_cmp_pd(va, zero, _CMP_EQ_OQ), _mm256_cmp_pd(vb, zero, _CMP_EQ_OQ)),
       _mm256_cmp_pd(vc, zero, _CMP_NEQ_UQ));
@@ -270,10 +266,6 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
   }
 }
 
-bool drawAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
 #endif
 
 } // namespace
@@ -383,7 +375,7 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   };
   uint64_t g = grain;
 #if defined(__x86_64__)
-  const bool wide = drawAvx2();
+  const bool wide = vec4Avx2();
   // Each band's bounds and end channels as the four-pixel form reads them,
   // and after them the colour above the bands (a blend of it with itself).
   std::vector<TaltitudeEnds> ends(nb + 1);
@@ -503,7 +495,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     }
   };
 #if defined(__x86_64__)
-  const bool wide = drawAvx2();
+  const bool wide = vec4Avx2();
   const double consts[5] = {ms, eb, es, op, double(opacity)};
 #endif
   for (int32_t r = 0; r < h; ++r) {
@@ -541,7 +533,7 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   const double cr = contour & 0xFF, cg = (contour >> 8) & 0xFF, cb = (contour >> 16) & 0xFF;
   const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei), bpp = bm.bpp;
 #if defined(__x86_64__)
-  const bool wide = drawAvx2();
+  const bool wide = vec4Avx2();
 #endif
   for (int32_t r = 0; r < hh; ++r) {
     const size_t base = size_t(r) * size_t(wid);
@@ -681,7 +673,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const float* nodes = fsb.data();
   const int32_t mw = wid, mh = hei;
 #if defined(__x86_64__)
-  const bool wide = drawAvx2();
+  const bool wide = vec4Avx2();
   const double aff[8] = {a.cx, a.cy, a.u0, a.v0, a.ux, a.uy, a.vx, a.vy};
 #endif
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
@@ -834,14 +826,24 @@ void drawCount(const TPoint* pts, size_t n, TcntBuf& counters) {
   });
 }
 
+// A pass's buffer over the model, made on first use and emptied: one byte a
+// pixel for a mask, two for counters.
+TcntBuf& drawFresh(std::unique_ptr<TcntBuf>& b, int32_t w, int32_t h, int32_t bytes) {
+  if (!b) b = std::make_unique<TcntBuf>();
+  b->init(w, h, bytes);
+  return *b;
+}
+
+// The steps of a direction trace and of a ridge or trough trace.
+constexpr int32_t kDirectionSteps = 16, kForceSteps = 32;
+
 } // namespace
 
 void Tslope::ApplyDirection(Tpix& bm, double spacing, int32_t opacity) {
   if (!fview) return;
-  if (!mono) mono = std::make_unique<TcntBuf>();
-  mono->init(wid, hei, 1);
+  drawFresh(mono, wid, hei, 1);
   bool any = false;
-  eachTrace(spacing, 0, 4 * fview->mp(), 16, false, false, 0,
+  eachTrace(spacing, 0, 4 * fview->mp(), kDirectionSteps, false, false, 0,
             [&](const TPoint* pts, size_t n, size_t) {
               drawMark(pts, n, *mono);
               any = true;
@@ -857,9 +859,8 @@ void Tslope::shadeDirection(Tpix& bm, int32_t opacity) {
 
 void Tslope::doApplyRidges(Tpix& bm, double spacing, int32_t opacity, bool up) {
   if (!fview) return;
-  if (!cntBuf) cntBuf = std::make_unique<TcntBuf>();
-  cntBuf->init(wid, hei, 2);
-  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, 32, up, true, 0,
+  drawFresh(cntBuf, wid, hei, 2);
+  eachTrace(spacing, up ? kDrawPi : 0, spacing / 2, kForceSteps, up, true, 0,
             [&](const TPoint* pts, size_t n, size_t) { drawCount(pts, n, *cntBuf); });
   paintCounts(bm, opacity, up);
 }
@@ -873,12 +874,10 @@ void Tslope::directionAndTroughs(Tpix& bm, int32_t directionOpacity, int32_t tro
   // One walk serves both: the direction pass's marks, then its shading and
   // then the troughs' painting, as the passes one after the other give.
   const double spacing = 8 * fview->mp();
-  if (!mono) mono = std::make_unique<TcntBuf>();
-  mono->init(wid, hei, 1);
-  if (!cntBuf) cntBuf = std::make_unique<TcntBuf>();
-  cntBuf->init(wid, hei, 2);
+  drawFresh(mono, wid, hei, 1);
+  drawFresh(cntBuf, wid, hei, 2);
   bool any = false;
-  eachTrace(spacing, 0, spacing / 2, 32, false, true, 16,
+  eachTrace(spacing, 0, spacing / 2, kForceSteps, false, true, kDirectionSteps,
             [&](const TPoint* pts, size_t n, size_t nShort) {
               if (nShort >= 2) {
                 drawMark(pts, nShort, *mono);
@@ -1225,10 +1224,7 @@ namespace {
 
 __attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, int32_t& np) {
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), sign = _mm256_set1_pd(-0.0),
-                inf = _mm256_set1_pd(HUGE_VAL), R = _mm256_set1_pd(w.R);
-  auto finite = [&](__m256d v) __attribute__((target("avx2"))) {
-    return _mm256_cmp_pd(_mm256_andnot_pd(sign, v), inf, _CMP_LT_OQ);
-  };
+                R = _mm256_set1_pd(w.R);
   // pairs (p0, q0, p1, q1) and (p2, q2, p3, q3) of two groups
   auto pairs = [](__m256d p, __m256d q, double* to) __attribute__((target("avx2"))) {
     const __m256d lo = _mm256_unpacklo_pd(p, q), hi = _mm256_unpackhi_pd(p, q);
@@ -1240,10 +1236,10 @@ __attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, i
     std::memcpy(&ok4, w.ok + c, 4);
     if (((ok4 - 0x01010101u) & ~ok4 & 0x80808080u) != 0) break; // an answer not ok
     const __m256d z = _mm256_loadu_pd(w.z + c);
-    if (_mm256_movemask_pd(finite(z)) != 0xF) break;
+    if (_mm256_movemask_pd(vec4Finite(z)) != 0xF) break;
     __m256d sl = _mm256_loadu_pd(w.slope + c), be = _mm256_loadu_pd(w.bearing + c);
-    sl = _mm256_and_pd(sl, finite(sl));
-    be = _mm256_and_pd(be, finite(be));
+    sl = _mm256_and_pd(sl, vec4Finite(sl));
+    be = _mm256_and_pd(be, vec4Finite(be));
     _mm256_storeu_pd(w.nodeZ + c, z);
     _mm256_storeu_pd(w.nodeSlope + c, sl);
     _mm256_storeu_pd(w.nodeBearing + c, be);
@@ -1282,14 +1278,14 @@ __attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, i
 
 int32_t slopeRowAvx2(const TslopeRow& row, int32_t c, int32_t& np) {
 #if defined(__x86_64__)
-  if (drawAvx2()) return rowAvx2(row, c, np);
+  if (vec4Avx2()) return rowAvx2(row, c, np);
 #endif
   return c;
 }
 
 bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
 #if defined(__x86_64__)
-  if (drawAvx2()) {
+  if (vec4Avx2()) {
     sinCosAvx2(x, s, c, n);
     return true;
   }
@@ -1487,7 +1483,7 @@ __attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes,
 bool slopeMeasureAvx2(const float* nodes, int32_t w, int32_t h, const double* u, const double* v,
                       double* s, double* b, uint8_t* done, int32_t n) {
 #if defined(__x86_64__)
-  if (drawAvx2()) {
+  if (vec4Avx2()) {
     measureAvx2(nodes, w, h, u, v, s, b, done, n);
     return true;
   }

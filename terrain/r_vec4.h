@@ -5,7 +5,21 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <cmath>
+
 namespace korvane {
+
+// Whether the processor has AVX2, asked once.
+inline bool vec4Avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+// All ones in the lanes that hold a finite number.
+__attribute__((target("avx2"))) inline __m256d vec4Finite(__m256d v) {
+  return _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), _mm256_set1_pd(HUGE_VAL),
+                       _CMP_LT_OQ);
+}
 
 // Rows become columns: lane q of out[l] is lane l of in[q].
 __attribute__((target("avx2"))) inline void vec4Transpose(const __m256d (&in)[4],
