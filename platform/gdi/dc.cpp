@@ -46,9 +46,7 @@ private:
       fw.fill(y, x0, x1, fbrush.solidColour());
       return;
     }
-    TColorRef c;
-    for (int32_t x = x0; x < x1; ++x)
-      if (fbrush.at(x, y, c)) fw.put(x, y, c);
+    fbrush.runs(y, x0, x1, [this, y](int32_t a, int32_t b, TColorRef c) { fw.fill(y, a, b, c); });
   }
   const Tdc::Impl& fdc;
   const TbrushSampler& fbrush;

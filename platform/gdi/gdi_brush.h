@@ -31,8 +31,17 @@ public:
   TColorRef solidColour() const { return fcolour; }
   // The colour of device pixel (x, y); false where the brush leaves it untouched.
   bool at(int32_t x, int32_t y, TColorRef& c) const;
+  // The pixels [x0, x1) of row y as at() gives them, in runs: f(xa, xb, c)
+  // for each longest run [xa, xb) of one colour, left to right, leaving out
+  // the pixels the brush leaves untouched. A fill then writes a run at a
+  // time, not a pixel at a time.
+  template <class F> void runs(int32_t y, int32_t x0, int32_t x1, F&& f) const;
 
 private:
+  static int32_t wrap(int32_t a, int32_t m) {
+    const int32_t r = a % m;
+    return r < 0 ? r + m : r;
+  }
   enum class Kind { null, solid, hatch, pattern };
   Kind fkind = Kind::null;
   TColorRef fcolour = 0;  // solid colour or hatch line colour
@@ -43,5 +52,57 @@ private:
   TPoint forigin;         // brush origin, device pixels
   std::shared_ptr<const TdibSection> fpattern;
 };
+
+template <class F> void TbrushSampler::runs(int32_t y, int32_t x0, int32_t x1, F&& f) const {
+  if (x0 >= x1) return;
+  switch (fkind) {
+  case Kind::solid:
+    f(x0, x1, fcolour);
+    return;
+  case Kind::hatch: {
+    const uint32_t bits = fhatch[wrap(y - forigin.y, 8)];
+    auto emit = [&](int32_t a, int32_t b, bool line) {
+      if (line)
+        f(a, b, fcolour);
+      else if (fopaque)
+        f(a, b, fbk);
+    };
+    if (bits == 0 || bits == 0xFF) {
+      emit(x0, x1, bits != 0);
+      return;
+    }
+    int32_t px = wrap(x0 - forigin.x, 8), start = x0;
+    bool line = (bits & (0x80u >> px)) != 0;
+    for (int32_t x = x0 + 1; x < x1; ++x) {
+      px = (px + 1) & 7;
+      const bool now = (bits & (0x80u >> px)) != 0;
+      if (now != line) {
+        emit(start, x, line);
+        start = x;
+        line = now;
+      }
+    }
+    emit(start, x1, line);
+    return;
+  }
+  case Kind::pattern: {
+    int32_t start = x0;
+    TColorRef run = 0, c = 0;
+    at(x0, y, run);
+    for (int32_t x = x0 + 1; x < x1; ++x) {
+      at(x, y, c);
+      if (c != run) {
+        f(start, x, run);
+        start = x;
+        run = c;
+      }
+    }
+    f(start, x1, run);
+    return;
+  }
+  default:
+    return;
+  }
+}
 
 } // namespace korvane

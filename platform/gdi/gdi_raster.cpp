@@ -342,6 +342,23 @@ TColorRef applyRop2(int32_t rop2, TColorRef p, TColorRef d) {
   }
 }
 
+namespace {
+
+// Fills `bytes` bytes at q with copies of the `unit` bytes at pixels (a whole
+// number of pixels), then doubles what is written, so that a long row takes a
+// few block copies rather than one store a pixel.
+void repeatPixels(uint8_t* q, const uint8_t* pixels, size_t unit, size_t bytes) {
+  const size_t first = std::min(unit, bytes);
+  std::memcpy(q, pixels, first);
+  for (size_t done = first; done < bytes;) {
+    const size_t n = std::min(done, bytes - done);
+    std::memcpy(q + done, q, n);
+    done += n;
+  }
+}
+
+} // namespace
+
 TpixelWriter::TpixelWriter(TdibSection& dib, int32_t rop2) : fdib(dib), frop2(rop2) {}
 
 int32_t TpixelWriter::index(TColorRef c) {
@@ -362,13 +379,7 @@ void TpixelWriter::fill(int32_t y, int32_t x0, int32_t x1, TColorRef c) {
     if (copy) {
       const uint8_t r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
       const uint8_t four[12] = {b, g, r, b, g, r, b, g, r, b, g, r};
-      int32_t n = x1 - x0;
-      for (; n >= 4; n -= 4, q += 12) std::memcpy(q, four, 12);
-      for (; n > 0; --n, q += 3) {
-        q[0] = b;
-        q[1] = g;
-        q[2] = r;
-      }
+      repeatPixels(q, four, 12, size_t(x1 - x0) * 3);
     } else {
       for (int32_t x = x0; x < x1; ++x, q += 3) {
         const TColorRef v = applyRop2(frop2, c, RGB(q[2], q[1], q[0]));
@@ -381,6 +392,11 @@ void TpixelWriter::fill(int32_t y, int32_t x0, int32_t x1, TColorRef c) {
   }
   case 32: {
     uint8_t* q = row + size_t(x0) * 4;
+    if (copy) {
+      const uint8_t one[4] = {GetBValue(c), GetGValue(c), GetRValue(c), 255};
+      repeatPixels(q, one, 4, size_t(x1 - x0) * 4);
+      break;
+    }
     for (int32_t x = x0; x < x1; ++x, q += 4) {
       const TColorRef v = copy ? c : applyRop2(frop2, c, RGB(q[2], q[1], q[0]));
       q[0] = GetBValue(v);

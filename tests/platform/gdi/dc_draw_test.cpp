@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_brush.h"
+#include "platform/gdi/gdi_raster.h"
 #include "platform/gdi/region.h"
 #include "tests/common/image/kvimage.h"
 #include "tests/common/kvtest.h"
@@ -583,6 +585,75 @@ TEST(DcDraw, PatternBrushesTileFromTheBrushOrigin) {
   s.dib.fill(clWhite);
   s.dc.FillRect({0, 0, 6, 4}, &b);
   EXPECT_EQ(s.box(clWhite), (TRect{0, 0, 6, 4}));
+}
+
+// Fills write a brush's row in runs of one colour: the same pixels as the
+// brush's colour of each pixel through the raster operation, for a solid
+// colour, every hatch and pattern, background mode, brush origin (on both sides of 0), clip and
+// depth, from spans that start and end anywhere in the brush's cells.
+TEST(DcDraw, BrushFillsPaintWhatTheBrushGivesEachPixel) {
+  std::vector<Tbrush> brushes{solidBrushDraw(RGB(90, 100, 110))};
+  for (int32_t h = HS_HORIZONTAL; h <= HS_DIAGCROSS; ++h) {
+    Tbrush b;
+    b.style = BS_HATCHED;
+    b.hatch = h;
+    b.colour = RGB(200, 30, 40);
+    brushes.push_back(b);
+  }
+  auto colours = std::make_shared<TdibSection>(3, 2, 24);
+  colours->fill(red);
+  colours->setPixel(1, 0, blue); // runs of one and two pixels a row
+  colours->setPixel(2, 1, clBlack);
+  auto mono = std::make_shared<TdibSection>(5, 1, 1);
+  mono->setPixel(1, 0, clWhite);
+  mono->setPixel(2, 0, clWhite);
+  for (const auto& p : {colours, mono}) {
+    Tbrush b;
+    b.style = BS_PATTERN;
+    b.pattern = p;
+    brushes.push_back(b);
+  }
+  const Trgn clip = Trgn::fromRects({{0, 0, 9, 30}, {13, 4, 33, 19}, {2, 22, 37, 27}});
+  for (int32_t bpp : {24, 32, 8})
+    for (const Tbrush& b : brushes)
+      for (int32_t mode : {TRANSPARENT, OPAQUE})
+        for (TPoint org : {TPoint{0, 0}, TPoint{3, -5}, TPoint{-9, 7}})
+          for (int32_t rop : {R2_COPYPEN, R2_XORPEN})
+            for (bool clipped : {false, true}) {
+              SCOPED_TRACE(testing::Message()
+                           << bpp << " bpp, style " << b.style << " hatch " << b.hatch << ", mode "
+                           << mode << ", origin " << org.x << "," << org.y << ", rop " << rop
+                           << (clipped ? ", clipped" : ""));
+              Tscene s(37, 30, bpp);
+              for (int32_t y = 0; y < 30; ++y)
+                for (int32_t x = 0; x < 37; ++x)
+                  s.dib.setPixel(x, y, RGB(x * 7, y * 8, (x * y) & 255));
+              TdibSection before(37, 30, bpp);
+              std::copy(s.dib.bits(), s.dib.bits() + s.dib.sizeBytes(), before.bits());
+              s.dc.SetBkMode(mode);
+              s.dc.SetBkColor(RGB(10, 220, 90));
+              s.dc.SetTextColor(RGB(250, 240, 5));
+              s.dc.SetBrushOrg(org.x, org.y);
+              s.dc.SetROP2(rop);
+              s.dc.SelectClipRgn(clipped ? &clip : nullptr);
+              Tpen none;
+              none.style = PS_NULL;
+              s.dc.SelectPen(none);
+              s.dc.SelectBrush(b);
+              // the right and bottom edges are out, as for every fill
+              s.dc.Rectangle(-3, 1, 36, 29);
+              const TbrushSampler brush(b, org, mode, RGB(10, 220, 90), RGB(250, 240, 5));
+              TpixelWriter want(before, rop);
+              for (int32_t y = 1; y < 29; ++y)
+                for (int32_t x = 0; x < 36; ++x) {
+                  TColorRef c = 0;
+                  if ((!clipped || clip.contains(x, y)) && brush.at(x, y, c)) want.put(x, y, c);
+                }
+              int32_t differ = 0;
+              for (int32_t y = 0; y < 30; ++y)
+                for (int32_t x = 0; x < 37; ++x) differ += s.dib.pixel(x, y) != before.pixel(x, y);
+              ASSERT_EQ(differ, 0);
+            }
 }
 
 TEST(DcDraw, OnePixelEllipsesAreMirrorSymmetric) {
