@@ -2,6 +2,7 @@
 // Internal to platform/gdi: the colour a brush gives each device pixel, from a
 // device context's state (background mode and colour, text colour, brush
 // origin). Used by the shape fills and by the block transfers' pattern operand.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -32,9 +33,9 @@ public:
   // The colour of device pixel (x, y); false where the brush leaves it untouched.
   bool at(int32_t x, int32_t y, TColorRef& c) const;
   // The pixels [x0, x1) of row y as at() gives them, in runs: f(xa, xb, c)
-  // for each longest run [xa, xb) of one colour, left to right, leaving out
-  // the pixels the brush leaves untouched. A fill then writes a run at a
-  // time, not a pixel at a time.
+  // for each run [xa, xb) of one colour, left to right, leaving out the
+  // pixels the brush leaves untouched (a hatch's runs end at its cells'
+  // edges). A fill then writes a run at a time, not a pixel at a time.
   template <class F> void runs(int32_t y, int32_t x0, int32_t x1, F&& f) const;
 
 private:
@@ -61,28 +62,29 @@ template <class F> void TbrushSampler::runs(int32_t y, int32_t x0, int32_t x1, F
     return;
   case Kind::hatch: {
     const uint32_t bits = fhatch[wrap(y - forigin.y, 8)];
-    auto emit = [&](int32_t a, int32_t b, bool line) {
-      if (line)
-        f(a, b, fcolour);
-      else if (fopaque)
-        f(a, b, fbk);
-    };
     if (bits == 0 || bits == 0xFF) {
-      emit(x0, x1, bits != 0);
+      if (bits != 0 || fopaque) f(x0, x1, bits != 0 ? fcolour : fbk);
       return;
     }
-    int32_t px = wrap(x0 - forigin.x, 8), start = x0;
-    bool line = (bits & (0x80u >> px)) != 0;
-    for (int32_t x = x0 + 1; x < x1; ++x) {
-      px = (px + 1) & 7;
-      const bool now = (bits & (0x80u >> px)) != 0;
-      if (now != line) {
-        emit(start, x, line);
-        start = x;
-        line = now;
-      }
+    // The runs of one 8-pixel cell of the row, then the cells from the one
+    // holding x0 onwards.
+    struct Run {
+      int32_t from, to;
+      TColorRef c;
+    } cell[8];
+    int32_t n = 0;
+    for (int32_t i = 0; i < 8;) {
+      const bool line = (bits & (0x80u >> i)) != 0;
+      int32_t j = i + 1;
+      while (j < 8 && ((bits & (0x80u >> j)) != 0) == line) ++j;
+      if (line || fopaque) cell[n++] = {i, j, line ? fcolour : fbk};
+      i = j;
     }
-    emit(start, x1, line);
+    for (int32_t base = x0 - wrap(x0 - forigin.x, 8); base < x1; base += 8)
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t a = std::max(base + cell[k].from, x0), b = std::min(base + cell[k].to, x1);
+        if (a < b) f(a, b, cell[k].c);
+      }
     return;
   }
   case Kind::pattern: {

@@ -348,6 +348,10 @@ namespace {
 // number of pixels), then doubles what is written, so that a long row takes a
 // few block copies rather than one store a pixel.
 void repeatPixels(uint8_t* q, const uint8_t* pixels, size_t unit, size_t bytes) {
+  if (bytes <= 4) { // one pixel, as in the lines of a hatch
+    for (size_t i = 0; i < bytes; ++i) q[i] = pixels[i];
+    return;
+  }
   const size_t first = std::min(unit, bytes);
   std::memcpy(q, pixels, first);
   for (size_t done = first; done < bytes;) {
