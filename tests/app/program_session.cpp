@@ -30,7 +30,7 @@ waitfor() {
       [ -z "${pid:-}" ] || step "the program: $(ps -o stat=,wchan=,time= -p "$pid" 2>&1 || echo ended)"
       [ -z "${wid:-}" ] || { "$XSYNC" "$wid" 1 5 >/dev/null 2>&1 && step "its window answers" ||
                              step "its window does not answer"; }
-      timeout 30 import -window root "$D/timed-out.png" 2>/dev/null || true
+      "$SHOT" root -o "$D/timed-out.png" 2>/dev/null || true
       return 1
     }
     sleep 0.1
@@ -53,7 +53,7 @@ win() {
   winmaybe "$1" "${2:-120}" && return 0
   step "no window: $1"
   step "shown instead: $(command xdotool search --onlyvisible --name . getwindowname %@ 2>&1 | tr '\n' '|')"
-  timeout 30 import -window root "$D/no-window.png" 2>/dev/null || true
+  "$SHOT" root -o "$D/no-window.png" 2>/dev/null || true
   return 1
 }
 geom() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
@@ -116,22 +116,26 @@ shot() { timeout 30 import -window "$wid" "$1"; }
 # The text tesseract reads in the box X Y W H of the main window, read as one
 # line of text.
 ocrline() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
-    -resize 300% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
+  "$SHOT" "$wid" "$3x$4+$1+$2" | convert ppm:- -resize 300% png:- | tesseract - - --psm 7 2>/dev/null |
+    tr '\n' ' '
 }
 pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }
 dark() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
-       convert - -format "%[fx:max(p{$1,$2}.r,max(p{$1,$2}.g,p{$1,$2}.b))<0.25]" info:)" = 1 ]
+  local p
+  p=$("$SHOT" -pixel "$wid" "$1" "$2") || return 1
+  set -- $p
+  [ "$1" -lt 64 ] && [ "$2" -lt 64 ] && [ "$3" -lt 64 ]
 }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is, probed right of the longest
 # title and left of the close cross): "Confirm new ..." closes it.
 editpanel() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
-       convert - -format "%[fx:p{255,27}.g>0.8]" info:)" = 1 ]
+  local p
+  p=$("$SHOT" -pixel "$wid" 255 27) || return 1
+  set -- $p
+  [ "$2" -gt 204 ]
 }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
 # The start-up project menu is up: the pointer rests on its first row.
@@ -186,10 +190,7 @@ sidesame() {
   [ "$(compare -metric AE "$1" "$D/side3.png" null: 2>&1)" = 0 ]
 }
 # Near-black pixels in the box X Y W H of the main window.
-darkin() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
+darkin() { "$SHOT" -dark "$wid" "$1" "$2" "$3" "$4"; }
 # Brings the pointer onto X Y of the main window from DX DY (default 10 6)
 # above left of it, as a hand would, each move taken by the program before
 # the next.
@@ -227,8 +228,10 @@ rowmenu() { hovermenu 279 146 290 140 150 120 60; }
 # The Project section is open: its first row, not the Live layer's dark red
 # header, stands at height 58.
 projectopen() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
-       convert - -format "%[fx:p{200,58}.r>0.35&&p{200,58}.g<0.235]" info:)" = 0 ]
+  local p
+  p=$("$SHOT" -pixel "$wid" 200 58) || return 1
+  set -- $p
+  [ "$1" -lt 90 ] || [ "$2" -gt 59 ]
 }
 # Opens the menu of the Project section's "Save this project" row, opening
 # the section whenever it is seen closed (just after a start it may still be
@@ -259,9 +262,7 @@ picker() { win "^Choose file of type"; }
 # enabled: its caption is dark, not grey.
 okup() (
   geom "$1"
-  [ "$(timeout 30 import -window root -depth 8 miff:- |
-       convert - -crop "30x16+$((X+WIDTH-33))+$((Y+HEIGHT-21))" +repage -colorspace Gray \
-         -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)" -gt 35 ] 2>/dev/null
+  [ "$("$SHOT" -dark root $((X+WIDTH-33)) $((Y+HEIGHT-21)) 30 16)" -gt 35 ] 2>/dev/null
 )
 # Presses OK of the dialog WID once it is enabled and waits until the dialog
 # has gone.
@@ -374,9 +375,11 @@ std::string sessionEnvironment(const std::string& dir) {
 SessionResult runProgramSession(const std::string& dir, const std::string& steps,
                                 int limitSeconds) {
   fs::create_directories(dir + "work");
-  const std::string script =
-      sessionEnvironment(dir) + "export EXE='" KORVANE5_EXE "' XSYNC='" KV_XSYNC_EXE "'\nexport " +
-      kvtest::xChildSanitizerOptions() + "\nset -e\n" + sessionHelpers + steps + "\n";
+  const std::string script = sessionEnvironment(dir) +
+                             "export EXE='" KORVANE5_EXE "' XSYNC='" KV_XSYNC_EXE
+                             "'\nexport SHOT=\"${XSYNC%/*}/kv_shot\"\nexport " +
+                             kvtest::xChildSanitizerOptions() + "\nset -e\n" + sessionHelpers +
+                             steps + "\n";
   const kvtest::ToolResult r =
       kvtest::runTool({"timeout", std::to_string(limitSeconds), "xvfb-run", "-a", "-s",
                        "-screen 0 1280x1024x24", "bash", "-c", script});
