@@ -392,6 +392,13 @@ void TgobEdit::finishAction() {
     }
   }
   if (onQuitEdit) onQuitEdit(finishBut);
+  // The caption tab lets go of the object too: a box's report still due
+  // (400 ms after it was last filled) must not reach an object that an undo
+  // may free once the edit is over.
+  if (ce) {
+    ce->cancelReport();
+    ce->gob = nullptr;
+  }
   fgob = nullptr;
   fdrawing = nullptr;
   fslot = -1;

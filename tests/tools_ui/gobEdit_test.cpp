@@ -263,3 +263,20 @@ TEST_F(GobEdit, PendingPointReportEndsWithADeletedObject) {
   kvui::pumpUntil([] { return false; }, 700);
   EXPECT_EQ(changes, 0);
 }
+
+TEST_F(GobEdit, AFinishedEditLeavesNoObjectToTheCaptionTab) {
+  Tgob* a = line(0);
+  panel->setGob(a);
+  panel->side->open(gbe_caption);
+  ASSERT_NE(panel->ce, nullptr);
+  ASSERT_EQ(panel->ce->gob, a);
+  ticks += 600;
+  panel->finish();
+  EXPECT_EQ(panel->gob(), nullptr);
+  // An undo frees the line; the caption boxes' reports still due must find
+  // no object.
+  EXPECT_EQ(panel->ce->gob, nullptr);
+  g.delete_(0);
+  kvui::pumpUntil([] { return false; }, 700);
+  EXPECT_EQ(changes, 0);
+}
