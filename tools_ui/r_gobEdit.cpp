@@ -395,10 +395,7 @@ void TgobEdit::finishAction() {
   // The caption tab lets go of the object too: a box's report still due
   // (400 ms after it was last filled) must not reach an object that an undo
   // may free once the edit is over.
-  if (ce) {
-    ce->cancelReport();
-    ce->gob = nullptr;
-  }
+  if (ce) ce->gob = nullptr;
   fgob = nullptr;
   fdrawing = nullptr;
   fslot = -1;

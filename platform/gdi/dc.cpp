@@ -42,10 +42,6 @@ public:
 
 private:
   void paint(int32_t y, int32_t x0, int32_t x1) {
-    if (fbrush.isSolid()) {
-      fw.fill(y, x0, x1, fbrush.solidColour());
-      return;
-    }
     fbrush.runs(y, x0, x1, [this, y](int32_t a, int32_t b, TColorRef c) { fw.fill(y, a, b, c); });
   }
   const Tdc::Impl& fdc;

@@ -17,11 +17,6 @@ constexpr uint8_t hatchRows[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
 };
 
-int32_t floorMod(int32_t a, int32_t m) {
-  const int32_t r = a % m;
-  return r < 0 ? r + m : r;
-}
-
 } // namespace
 
 TbrushSampler::TbrushSampler(const Tdc& dc, const Tbrush& brush)
@@ -58,7 +53,7 @@ bool TbrushSampler::at(int32_t x, int32_t y, TColorRef& c) const {
     c = fcolour;
     return true;
   case Kind::hatch: {
-    const int32_t px = floorMod(x - forigin.x, 8), py = floorMod(y - forigin.y, 8);
+    const int32_t px = wrap(x - forigin.x, 8), py = wrap(y - forigin.y, 8);
     if (fhatch[py] & (0x80 >> px)) {
       c = fcolour;
       return true;
@@ -69,7 +64,7 @@ bool TbrushSampler::at(int32_t x, int32_t y, TColorRef& c) const {
   }
   case Kind::pattern: {
     const TdibSection& p = *fpattern;
-    const int32_t px = floorMod(x - forigin.x, p.width()), py = floorMod(y - forigin.y, p.height());
+    const int32_t px = wrap(x - forigin.x, p.width()), py = wrap(y - forigin.y, p.height());
     if (p.bitCount() == 1) {
       const bool bit = (p.scanLine(py)[px >> 3] & (0x80 >> (px & 7))) != 0;
       c = bit ? fbk : ftext;

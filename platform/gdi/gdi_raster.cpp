@@ -402,7 +402,7 @@ void TpixelWriter::fill(int32_t y, int32_t x0, int32_t x1, TColorRef c) {
       break;
     }
     for (int32_t x = x0; x < x1; ++x, q += 4) {
-      const TColorRef v = copy ? c : applyRop2(frop2, c, RGB(q[2], q[1], q[0]));
+      const TColorRef v = applyRop2(frop2, c, RGB(q[2], q[1], q[0]));
       q[0] = GetBValue(v);
       q[1] = GetGValue(v);
       q[2] = GetRValue(v);

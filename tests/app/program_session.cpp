@@ -122,21 +122,13 @@ ocrline() {
 pixel() {
   convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
 }
-dark() {
-  local p
-  p=$("$SHOT" -pixel "$wid" "$1" "$2") || return 1
-  set -- $p
-  [ "$1" -lt 64 ] && [ "$2" -lt 64 ] && [ "$3" -lt 64 ]
-}
+# Sets R G B (0-255) to the pixel X Y of the main window.
+rgbat() { read -r R G B < <("$SHOT" -pixel "$wid" "$1" "$2"; echo) && [ -n "$B" ]; }
+dark() { rgbat "$1" "$2" && [ "$R" -lt 64 ] && [ "$G" -lt 64 ] && [ "$B" -lt 64 ]; }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is, probed right of the longest
 # title and left of the close cross): "Confirm new ..." closes it.
-editpanel() {
-  local p
-  p=$("$SHOT" -pixel "$wid" 255 27) || return 1
-  set -- $p
-  [ "$2" -gt 204 ]
-}
+editpanel() { rgbat 255 27 && [ "$G" -gt 204 ]; }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
 # The start-up project menu is up: the pointer rests on its first row.
 menuup() {
@@ -227,12 +219,7 @@ menuhover() { hovermenu 200 "$1" 300 $(($2-7)) 100 14; }
 rowmenu() { hovermenu 279 146 290 140 150 120 60; }
 # The Project section is open: its first row, not the Live layer's dark red
 # header, stands at height 58.
-projectopen() {
-  local p
-  p=$("$SHOT" -pixel "$wid" 200 58) || return 1
-  set -- $p
-  [ "$1" -lt 90 ] || [ "$2" -gt 59 ]
-}
+projectopen() { rgbat 200 58 && { [ "$R" -lt 90 ] || [ "$G" -gt 59 ]; }; }
 # Opens the menu of the Project section's "Save this project" row, opening
 # the section whenever it is seen closed (just after a start it may still be
 # opening) and resting on the row again while the menu has not shown for a
