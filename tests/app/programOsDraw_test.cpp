@@ -307,12 +307,8 @@ step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
 # the submenu is up once its Open Map row, enabled here, is drawn
-waitfor '[ "$(darkin 300 157 200 14)" -gt 20 ]'
+ukmenu 300 157 200 14 20
 steady "$D/menu.png"
 step add OpenMap Local
 n=$(drawn)
@@ -397,11 +393,7 @@ step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
-waitfor '[ "$(darkin 300 247 200 14)" -gt 20 ]'
+ukmenu 300 247 200 14 20
 step add Land Registry
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 247; click 330 253
@@ -555,12 +547,8 @@ TEST(ProgramOsDraw, EachProductAddedInTheWindowIsTheCartographysPicture) {
         p.libraries + "\\n' > \"$cfg/settings.ini\"\n" + kPodShell + R"SH(
 start
 waitfor menuup
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
-)SH" + "waitfor '[ \"$(darkin 300 " +
-        std::to_string(p.rowY - 6) + " 200 14)\" -gt 20 ]'\nn=$(drawn)\n" +
+)SH" + "ukmenu 300 " +
+        std::to_string(p.rowY - 6) + " 200 14 20\nn=$(drawn)\n" +
         "xdotool mousemove --window \"$wid\" 320 " + std::to_string(p.rowY - 6) + "; click 330 " +
         std::to_string(p.rowY) + "\n" + R"SH(
 waitfor "[ \$(drawn) -gt $n ]"

@@ -289,11 +289,7 @@ drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 square() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
 # The library menu's Terrain 50 row, added as the first layer and drawn.
 addterrain() {
-  click 100 415
-  waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-  xdotool mousemove --window "$wid" 240 126
-  xdotool mousemove --window "$wid" 250 127
-  waitfor '[ "$(darkin 300 211 200 14)" -gt 20 ]'
+  ukmenu 300 211 200 14 20
   local n; n=$(drawn)
   xdotool mousemove --window "$wid" 320 211; click 330 217
   waitfor "[ \$(drawn) -gt $n ]"

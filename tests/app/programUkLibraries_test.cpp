@@ -95,12 +95,8 @@ step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
 # The Northern Ireland tiles row, enabled: black text.
-waitfor '[ "$(darkin 295 283 200 12)" -gt 60 ]'
+ukmenu 295 283 200 12 60
 step add the Northern Ireland tiles
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 283; click 330 289
@@ -183,11 +179,7 @@ step start with the UK features on
 start
 waitfor menuup
 step add ZoomStack from the UK basemap menu
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
-waitfor '[ "$(darkin 295 139 200 12)" -gt 60 ]'
+ukmenu 295 139 200 12 60
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
 waitfor "[ \$(drawn) -gt $n ]"

@@ -112,11 +112,7 @@ drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 addlibrary() {
   click 303 13
   waitfor 'sidestill'
-  click 100 415
-  waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-  xdotool mousemove --window "$wid" 240 126
-  xdotool mousemove --window "$wid" 250 127
-  waitfor "[ \"\$(darkin 300 $(($1 - 6)) 200 14)\" -gt 20 ]"
+  ukmenu 300 $(($1 - 6)) 200 14 20
   local n; n=$(drawn)
   xdotool mousemove --window "$wid" 320 $1; click 330 $(($1 + 6))
   waitfor "[ \$(drawn) -gt $n ]"

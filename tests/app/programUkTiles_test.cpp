@@ -105,12 +105,8 @@ step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
 # the submenu is up once its VectorMap Local row, enabled in both sessions, is drawn
-waitfor '[ "$(darkin 300 175 200 14)" -gt 20 ]'
+ukmenu 300 175 200 14 20
 steady "$D/menu.png"
 step add the library layer
 n=$(drawn)

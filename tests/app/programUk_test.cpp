@@ -104,11 +104,7 @@ step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
-click 100 415
-waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
-xdotool mousemove --window "$wid" 240 126
-xdotool mousemove --window "$wid" 250 127
-waitfor '[ "$(darkin 300 138 200 14)" -gt 20 ]'
+ukmenu 300 138 200 14 20
 steady "$D/menu.png"
 step add ZoomStack
 n=$(drawn)

@@ -265,6 +265,15 @@ pickfile() {
   waitfor "okup $1 || { clickin $1 $2 $3; sleep 1; false; }"
   pickok "$1"
 }
+# Opens the Passive layers section and rests on its "Add a UK basemap library
+# layer" row until the submenu shows more than N (default 10) near-black
+# pixels in the box BX BY BW BH; the rest is asked for again while it does
+# not (the row may not have been ready for the first).
+ukmenu() {
+  click 100 415
+  waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
+  hovermenu 250 127 "$1" "$2" "$3" "$4" "${5:-10}"
+}
 # Opens the Passive layers section and its add row's menu of file types
 # beside it, waiting for each to be drawn.
 addmenu() {
