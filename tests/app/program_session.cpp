@@ -112,7 +112,7 @@ clickin() { xdotool mousemove --window "$1" "$2" "$3" mousedown "${4:-1}" mouseu
 click() { clickin "$wid" "$@"; }
 key() { xdotool key --delay 30 "$@"; }
 typetext() { xdotool type --delay 20 "$1"; }
-shot() { timeout 30 import -window "$wid" "$1"; }
+shot() { "$SHOT" "$wid" -o "$1"; }
 # The text tesseract reads in the box X Y W H of the main window, read as one
 # line of text.
 ocrline() {
@@ -142,19 +142,19 @@ popmenu() {
   click "$1" "$2" 3
   waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
 }
-# The side bar and the menus beside it have stopped changing: two shots of
-# them in a row agree.
+# The side bar and the menus beside it have stopped changing: two looks at
+# them 0.3 s apart agree (a menu's choice reaches the program 50 ms a level
+# after the click, and its repaint follows).
 sidestill() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side1.png"
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side2.png"
-  [ "$(compare -metric AE "$D/side1.png" "$D/side2.png" null: 2>&1)" = 0 ]
+  "$SHOT" "$wid" 700x700+0+30 -o "$D/side1.ppm" && sleep 0.3 &&
+    "$SHOT" -same "$wid" 700x700+0+30 "$D/side1.ppm"
 }
 # Clicks X Y of the side bar (a section's header, a row) and waits until the
 # side bar and the menus beside it have changed and then stopped changing.
 sideclick() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side0.png"
+  "$SHOT" "$wid" 700x700+0+30 -o "$D/side0.ppm"
   click "$1" "$2"
-  waitfor '! sidesame "$D/side0.png" && sidestill'
+  waitfor '! sidesame "$D/side0.ppm" && sidestill'
 }
 # The pixels by which box BOX of the screen grab FILE and of the screen now
 # differ, each by more than FUZZ percent (default 0).
@@ -169,18 +169,14 @@ boxdiff() {
 # second apart, so that a picture is never taken of a window half drawn.
 steadygrab() {
   local i
-  timeout 30 import -window root "$1"
   for i in $(seq 1 120); do
+    "$SHOT" root "$2" -o "$D/steady.ppm" && "$SHOT" root -o "$1" || return 1
     sleep 0.5
-    [ "$(boxdiff "$1" "$2")" = 0 ] && return 0
-    timeout 30 import -window root "$1"
+    "$SHOT" -same root "$2" "$D/steady.ppm" && return 0
   done
 }
 # The side bar now shows what the grab FILE (cut as sidestill cuts) showed.
-sidesame() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 700x700+0+30 +repage "$D/side3.png"
-  [ "$(compare -metric AE "$1" "$D/side3.png" null: 2>&1)" = 0 ]
-}
+sidesame() { "$SHOT" -same "$wid" 700x700+0+30 "$1"; }
 # Near-black pixels in the box X Y W H of the main window.
 darkin() { "$SHOT" -dark "$wid" "$1" "$2" "$3" "$4"; }
 # Brings the pointer onto X Y of the main window from DX DY (default 10 6)
