@@ -20,12 +20,6 @@ namespace {
 
 const char* const clickPageHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 )SH";
 
 } // namespace

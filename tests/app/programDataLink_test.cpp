@@ -111,8 +111,6 @@ namespace {
 
 const char* const dataLinkHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 steady() {
   shot "$D/s1.png"; shot "$D/s2.png"
@@ -121,10 +119,6 @@ steady() {
   local n
   n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 5 ] 2>/dev/null
-}
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 redin() {
   timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \

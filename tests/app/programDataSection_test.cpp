@@ -28,8 +28,6 @@ TEST(XvfbDataSection, ChooseDatabaseOpensADbaseFile) {
             0);
   // The table's names stand in the second column, one row every 21 pixels.
   const std::string steps = R"SH(
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 header() { [ "$(pixel_at 200 "$1")" = "80 20 62" ]; }
 step start
 start

@@ -45,15 +45,8 @@ int pickerInkLines(const std::string& png, int x, int y, int w, int h) {
 // Shell helpers: the live layer editor opened, its data link page linked to
 // the work folder's dBase table, the editor closed.
 const char* const kPickerLink = R"SH(
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
-# Dark pixels in the box X Y W H of the screen (the picker included).
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
 # The data link tab is chosen (navy); see the data link sessions.

@@ -26,8 +26,6 @@ const char* const kColoursConfig = "home/Documents/Korvane/configuration/korvane
 // bands of 40 pixels.
 const char* const coloursHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'

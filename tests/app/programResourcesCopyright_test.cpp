@@ -28,13 +28,7 @@ TEST(ProgramResourcesCopyright, ProjectPanelEditsAndSavesTheCopyrightText) {
                                 "[preferences]\r\ncopyright messages=Crown copyright|Survey\r\n"));
   const std::string steps = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 bright() { set -- $(pixel_at "$1" "$2"); [ "$1" -gt 200 ] && [ "$2" -gt 200 ] && [ "$3" -gt 200 ]; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 memoread() {
   shot "$D/panel.png"
   convert "$D/panel.png" -crop 250x60+8+240 +repage -resize 300% "$D/memo.png"

@@ -23,12 +23,6 @@ const char* const kDefaultsConfig = "home/Documents/Korvane/configuration/korvan
 const char* const defaultsHelpers = R"SH(
 export LANG=C LC_ALL=C
 settings="$HOME/Documents/Korvane/configuration/korvane5/settings.ini"
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'

@@ -18,8 +18,6 @@ namespace {
 
 const char* const fieldsHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
@@ -79,10 +77,6 @@ TEST(ProgramResourcesFields, SystemFieldsUserFieldsAndRefusedNames) {
   KV_NEED_TOOL("python3");
   const std::string dir = kvtest::freshDir("programresfields");
   const std::string steps = std::string(fieldsHelpers) + R"SH(
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 windows() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
 # The dialog's OK is enabled when its caption is dark.
 okdark() { rootdark 322 560 26 12; }

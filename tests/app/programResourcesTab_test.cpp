@@ -17,8 +17,6 @@ namespace {
 // section from row 53; a band's top row holds its caption colour.
 const char* const resourcesTabHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 band() { echo $((53 + 16 * $1)); }
 resources() {
   click 405 13

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const resourcesHelpers = R"SH(
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # A section's caption band in the page's colour (red 80, green 20, blue 62)
 # starts at row Y of the side bar.

@@ -65,10 +65,6 @@ closeDiscarding() {
   # The program's own exit: status 0, nothing left that crashes it.
   wait "$pid"
 }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # Opens the combo box at X Y, waits for its drop-down window, turns the
 # wheel WHEEL notches over it and picks its row at screen point RX RY.
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }

@@ -48,15 +48,6 @@ export LC_ADDRESS=en_GB.UTF-8
 # A visible window other than the main one (a pop-up or a message box).
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
-rootgrab() { timeout 30 import -window root "$1"; }
-# Dark pixels in the box X Y W H of the screen (menus included).
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
-# The "r g b" of a pixel of the main window.
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 # The map's north-east quarter holds a drawn layer.
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
 # Adds the first file of the work folder as the new project's first layer,

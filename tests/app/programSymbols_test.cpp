@@ -48,11 +48,6 @@ pickrow() {
   for i in $(seq $k); do xdotool click 5; done
   click 600 $(( $2 + ($1 - 1 - top) * $3 ))
 }
-rootgrab() { timeout 30 import -window root "$1"; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # Pixels of the box (x, y, w, h) that differ from the same box of a picture.
 changed() {
   timeout 30 import -window root "$D/now.png"

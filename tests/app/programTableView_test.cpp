@@ -24,8 +24,6 @@ const char* const tableViewHelpers = R"SH(
 # library row among them) are on whatever the machine's language; only the
 # address category is British.
 export LC_ADDRESS=en_GB.UTF-8
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 # The layer row's hover menu is up and drawn at rest: its captions beside the
 # row, those below the first among them (the first may show highlighted), in
 # two grabs that agree.
@@ -74,10 +72,6 @@ hright() {
 hleft() {
   xdotool mousemove --window "$wid" 845 474 mousedown 1 mousemove --window "$wid" 745 474 \
     mousemove --window "$wid" 300 474 mouseup 1
-}
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 )SH";
 

@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const tablesHelpers = R"SH(
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
-# Dark pixels in the box X Y W H of the screen.
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # A press and release at X Y of the screen (the picker is a window of its own).
 rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # The picker's file type at row Y, again until the file list's first row

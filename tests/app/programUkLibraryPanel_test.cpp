@@ -75,8 +75,6 @@ bool ukPanelGrid(const std::string& path, double x, double y) {
 // its panel, the pop-out's page by its log line.
 const char* const kUkPanelHelpers = R"SH(
 export LANG=C LC_ALL=C
-pixel_at() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
-  "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'

@@ -99,10 +99,6 @@ TEST(XvfbProgramWebWindow, AWmsFileAddedOverOpenStreetMapDrawsWhereGdalPlacesItA
                                          "' WMSPX='" + wmsPixel + "'\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 wmsshown() { shot "$D/m.png" && [ "$(pixel "$D/m.png" 885 621)" = "$WMSPX" ]; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 rootlight() {
   timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 90% -format "%[fx:round(mean*w*h)]" info:
@@ -340,10 +336,6 @@ TEST(XvfbProgramWebWindow, EscapeInTheDownloadWindowLeavesTheRestBlankUntilTheNe
                                     "/slowcolour\nca file = " + srv.cert + "\n"));
   const kvprog::SessionResult r = kvprog::runProgramSession(
       dir, "SRVLOG='" + srv.dir + "requests.log' SRVROOT='" + srv.root + "'\n" + R"SH(
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 tiles() { grep -c "GET /slowcolour/" "$SRVLOG" 2>/dev/null || echo 0; }
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }

@@ -24,10 +24,6 @@ const char* const xmlSessionHelpers = R"SH(
 # library row among them) are on whatever the machine's language; only the
 # address category is British.
 export LC_ADDRESS=en_GB.UTF-8
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # The image extent dialog; OK at its bottom right. Until the dialog is up a
 # click there would land on the map.
 imageok() {

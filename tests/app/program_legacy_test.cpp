@@ -14,10 +14,6 @@
 namespace {
 
 const char* const legacyHelpers = R"SH(
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }

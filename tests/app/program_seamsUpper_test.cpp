@@ -15,10 +15,6 @@ namespace {
 // Shell helpers: dark pixels in a box X Y W H of the screen (menus
 // included), and whether the hint's pale yellow shows in a box of it.
 const char* const seamsHelpers = R"SH(
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 hintin() {
   [ "$(timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]

@@ -113,6 +113,8 @@ click() { clickin "$wid" "$@"; }
 key() { xdotool key --delay 30 "$@"; }
 typetext() { xdotool type --delay 20 "$1"; }
 shot() { "$SHOT" "$wid" -o "$1"; }
+# The whole screen grabbed to FILE (a PNG).
+rootgrab() { "$SHOT" root -o "$1"; }
 # The text tesseract reads in the box X Y W H of the main window, read as one
 # line of text.
 ocrline() {
@@ -125,6 +127,8 @@ pixel() {
 # Sets R G B (0-255) to the pixel X Y of the main window.
 rgbat() { read -r R G B < <("$SHOT" -pixel "$wid" "$1" "$2"; echo) && [ -n "$B" ]; }
 dark() { rgbat "$1" "$2" && [ "$R" -lt 64 ] && [ "$G" -lt 64 ] && [ "$B" -lt 64 ]; }
+# "R G B" (0-255) of the pixel X Y of the main window.
+pixel_at() { "$SHOT" -pixel "$wid" "$1" "$2"; }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is, probed right of the longest
 # title and left of the close cross): "Confirm new ..." closes it.
@@ -179,6 +183,9 @@ steadygrab() {
 sidesame() { "$SHOT" -same "$wid" 700x700+0+30 "$1"; }
 # Near-black pixels in the box X Y W H of the main window.
 darkin() { "$SHOT" -dark "$wid" "$1" "$2" "$3" "$4"; }
+# The same in the box X Y W H of the screen: menus, pickers and the
+# program's other windows included.
+rootdark() { "$SHOT" -dark root "$1" "$2" "$3" "$4"; }
 # Brings the pointer onto X Y of the main window from DX DY (default 10 6)
 # above left of it, as a hand would, each move taken by the program before
 # the next.

@@ -386,10 +386,6 @@ TEST(ProgramTopology, TheSiteMaskClipCutsTheLiveLayerToTheMask) {
   KV_NEED_TOOL("ogrinfo");
   const std::string dir = kvtest::freshDir("pt-sitemask");
   const std::string steps = std::string(kPtHelpers) + R"SH(
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 rest() { xdotool mousemove --window "$wid" $(($1-8)) $(($2-3)); settle
          xdotool mousemove --window "$wid" "$1" "$2"; }
 # Saves the live layer as savelive does, as NAME.dra in the work folder.

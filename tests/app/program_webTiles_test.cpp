@@ -34,11 +34,6 @@ TEST(ProgramWebTiles, ANewProjectOnOpenStreetMapDrawsTheServedTilesWhereTheyBelo
                         "openstreetmap = " + srv.base + "/colour\nca file = " + srv.cert + "\n"));
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
-# Dark pixels in a box of the screen.
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 step start
 start
 waitfor menuup

@@ -23,11 +23,6 @@ const char* const labelSessionHelpers = R"SH(
 # A user in Great Britain: the Passive layers section shows its library row
 # above the layers.
 export LC_ADDRESS=en_GB.UTF-8
-rootgrab() { timeout 30 import -window root "$1"; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 rowmenu() {
   xdotool mousemove --window "$wid" 270 146; sleep 0.3
   xdotool mousemove --window "$wid" 279 146; sleep 0.5

@@ -28,11 +28,6 @@ savelive() {
   "$EXE" "$D/$1.script"
   waitfor "ogrinfo -ro -q '$D/$1.gpkg' >/dev/null 2>&1"
 }
-rootgrab() { timeout 30 import -window root "$1"; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 )SH";
 
 // A set of a polygon style and three line styles; and another set to import from.

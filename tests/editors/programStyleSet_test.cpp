@@ -18,11 +18,6 @@
 namespace {
 
 const char* const styleSetSessionHelpers = R"SH(
-rootgrab() { timeout 30 import -window root "$1"; }
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 )SH";
 

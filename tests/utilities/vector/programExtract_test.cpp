@@ -31,11 +31,6 @@ rowmenu() {
 }
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); sleep 0.2; click "$1" "$2"; }
 lit() { [ "$(darkin 1000 150 270 300)" -gt 40 ]; }
-# Dark pixels in the box X Y W H of the screen (menus included).
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 )SH";
 
 } // namespace

@@ -27,11 +27,6 @@ namespace {
 
 const char* const kHelpersVS = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
-# Dark pixels in the box X Y W H of the screen (pop-up lists included).
-rootdark() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
-    -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
-}
 # A visible window of the program other than the main one.
 others() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1; }
 # A message window is up: another window of the program (its place and size
