@@ -3,6 +3,8 @@
 // colour, and its grabs of the program's window pixel for pixel.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +91,81 @@ step "a box that differs is told apart"
 quit
 )SH");
   EXPECT_TRUE(r.ok) << r.report;
+}
+
+// The image files kv_shot reads for the sessions' pixel looks and colour
+// counts: each kind of PNG that ImageMagick and the program write, and PPM,
+// read as convert reads them.
+TEST(KvShot, ImageFilesReadAsConvertReadsThem) {
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("kvshot-files");
+  const std::string xsync = KV_XSYNC_EXE, shot = xsync.substr(0, xsync.rfind('/') + 1) + "kv_shot";
+  // 61 x 37 pixels of many colours, with runs that the filters and palettes meet
+  std::string ppm = "P6\n61 37\n255\n";
+  for (int y = 0; y < 37; ++y)
+    for (int x = 0; x < 61; ++x) {
+      const bool run = x > 40;
+      ppm += char(run ? 200 : (x * 37 + y * 11) & 255);
+      ppm += char(run ? 30 : (x * 5 + y * 29) & 255);
+      ppm += char(run ? 30 : (x * y * 3) & 255);
+    }
+  ASSERT_TRUE(kvtest::writeFile(dir + "src.ppm", ppm));
+  struct Kind {
+    const char* file;
+    std::vector<std::string> options; // of convert, from src.ppm
+    bool eightBit;                    // counts compare with convert's (16-bit samples do not)
+    const char* format = "";          // convert's prefix that forces the file's layout
+  } kinds[] = {
+      {"rgb.png", {}, true},
+      {"nofilter.png", {"-define", "png:compression-filter=0"}, true},
+      {"paeth.png", {"-define", "png:compression-filter=4"}, true},
+      {"rgba.png", {"-alpha", "set", "-channel", "A", "-evaluate", "set", "40%", "+channel"}, true},
+      {"palette.png", {"-colors", "9", "-type", "Palette"}, true},
+      {"grey.png", {"-colorspace", "Gray"}, true},
+      {"grey4.png", {"-colorspace", "Gray", "-depth", "4"}, true},
+      {"grey2.png", {"-colorspace", "Gray", "-depth", "2"}, true},
+      {"bilevel.png", {"-colorspace", "Gray", "-threshold", "50%", "-type", "Bilevel"}, true},
+      {"greyalpha.png",
+       {"-colorspace", "Gray", "-alpha", "set", "-channel", "A", "-evaluate", "set", "40%",
+        "+channel"},
+       true},
+      {"rgb16.png", {}, false, "PNG48:"},
+      {"rgba16.png", {"-alpha", "set"}, false, "PNG64:"},
+      {"copy.ppm", {}, true},
+  };
+  for (const Kind& k : kinds) {
+    std::vector<std::string> args = {"convert", dir + "src.ppm"};
+    args.insert(args.end(), k.options.begin(), k.options.end());
+    args.push_back(k.format + dir + k.file);
+    ASSERT_EQ(kvtest::runTool(args).exitCode, 0) << k.file;
+    for (const auto& [x, y] : {std::pair{0, 0}, {60, 36}, {13, 7}, {40, 20}, {41, 20}, {59, 1}}) {
+      const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+      const kvtest::ToolResult want =
+          kvtest::runTool({"convert", dir + k.file, "-format",
+                           "%[fx:round(255*" + at + ".r)] %[fx:round(255*" + at +
+                               ".g)] %[fx:round(255*" + at + ".b)]",
+                           "info:"});
+      const kvtest::ToolResult got =
+          kvtest::runTool({shot, "-pixel", dir + k.file, std::to_string(x), std::to_string(y)});
+      EXPECT_EQ(got.exitCode, 0) << k.file << got.err;
+      EXPECT_EQ(got.out, want.out) << k.file << " at " << x << "," << y;
+    }
+    if (!k.eightBit) continue;
+    // a box inside, and one reaching beyond the image's left and bottom
+    for (const auto& [box, cropBox] :
+         {std::pair{"30x20+20+10", "30x20+20+10"}, {"50x30-10+20", "50x30+-10+20"}}) {
+      const kvtest::ToolResult want = kvtest::runTool(
+          {"convert", dir + k.file, "-crop", cropBox, "+repage", "-fx",
+           "(r>0.5 && g<=0.6 && b<0.7) ? 1 : 0", "-format", "%[fx:round(mean*w*h)]", "info:"});
+      EXPECT_EQ(
+          kvtest::runTool({shot, "-count", dir + k.file, box, "128", "255", "0", "153", "0", "178"})
+              .out,
+          want.out)
+          << k.file << " " << box;
+    }
+  }
+  // what is no image it reads fails
+  ASSERT_TRUE(kvtest::writeFile(dir + "bad.png", "\x89PNG\r\n\x1a\n and no more"));
+  EXPECT_EQ(kvtest::runTool({shot, "-pixel", dir + "bad.png", "0", "0"}).exitCode, 2);
+  EXPECT_EQ(kvtest::runTool({shot, "-pixel", dir + "missing.png", "0", "0"}).exitCode, 2);
 }

@@ -120,10 +120,7 @@ steady() {
   n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 5 ] 2>/dev/null
 }
-redin() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
-    -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
-}
+redin() { colourcount "$wid" "$3x$4+$1+$2" 179 255 0 76 0 76; }
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }

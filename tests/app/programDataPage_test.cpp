@@ -101,10 +101,7 @@ waitfor 'steady 300 200 620 280'
 step edit the text of the first displayed row
 # The cell's editor takes the new text; the finished edit enables the red
 # "Update file" button. Again while the click did not open the editor.
-redin() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
-    -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
-}
+redin() { colourcount "$wid" "$3x$4+$1+$2" 179 255 0 76 0 76; }
 edit() {
   xdotool mousemove --window "$wid" 725 266; settle; click 731 266
   key ctrl+a; typetext rowan; key Return

@@ -163,16 +163,12 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   // The map as shown: the sea circle's blue, the pale yellow land and the
   // grey dots of the graticule.
-  auto count = [&](const std::string& png, const std::string& fx) {
-    const auto t = kvtest::runTool({"convert", png, "-crop", "900x900+300+40", "+repage", "-fx", fx,
-                                    "-format", "%[fx:round(mean*w*h)]", "info:"});
-    return t.exitCode == 0 ? std::atol(t.out.c_str()) : -1L;
-  };
-  const std::string shot = dir + "ortho.png";
-  EXPECT_GT(count(shot, "(abs(r*255-222)<3 && abs(g*255-233)<3 && abs(b*255-247)<3) ? 1 : 0"),
-            100000);
-  EXPECT_GT(count(shot, "(r>0.98 && g>0.98 && abs(b*255-220)<3) ? 1 : 0"), 5000);
-  EXPECT_GT(count(shot, "(abs(r*255-128)<8 && abs(g*255-128)<8 && abs(b*255-128)<8) ? 1 : 0"), 500);
+  // Each channel within 2 of the sea's 222, 233, 247; red and green above
+  // 249 with blue within 2 of 220; each channel within 7 of 128.
+  const std::string shot = dir + "ortho.png", box = "900x900+300+40";
+  EXPECT_GT(kvprog::countPixels(shot, box, {220, 231, 245}, {224, 235, 249}), 100000);
+  EXPECT_GT(kvprog::countPixels(shot, box, {250, 250, 218}, {255, 255, 222}), 5000);
+  EXPECT_GT(kvprog::countPixels(shot, box, {121, 121, 121}, {135, 135, 135}), 500);
   // The saved map, centred on 0, 0: the Greenwich meridian runs through the
   // circle's centre, and the countries keep their ISO codes.
   TgobArray saved;
@@ -256,11 +252,9 @@ quit
 )SH");
   ASSERT_TRUE(r.ok) << r.report;
   // The land's pale yellow covers much of the map.
-  const auto land =
-      kvtest::runTool({"convert", dir + "gall.png", "-crop", "900x900+300+40", "+repage", "-fx",
-                       "(r>0.98 && g>0.98 && abs(b*255-220)<3) ? 1 : 0", "-format",
-                       "%[fx:round(mean*w*h)]", "info:"});
-  EXPECT_GT(std::atol(land.out.c_str()), 20000) << land.out;
+  EXPECT_GT(
+      kvprog::countPixels(dir + "gall.png", "900x900+300+40", {250, 250, 218}, {255, 255, 222}),
+      20000);
   TgobArray saved;
   ASSERT_TRUE(readDrawingFile(saved, dir + "work/gall.dra"));
   ASSERT_GE(saved.columns().count(), 1);

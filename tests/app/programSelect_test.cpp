@@ -40,10 +40,7 @@ colour() {
     -format "%[fx:round(mean*w*h)]" info:
 }
 # Reddish pixels (the selection's highlight) in the box X Y W H.
-redin() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
-    -fx "r>0.8&&g<0.6&&b<0.6" -format "%[fx:round(mean*w*h)]" info:
-}
+redin() { colourcount "$wid" "$3x$4+$1+$2" 205 255 0 152 0 152; }
 # The title, its blanks dropped: "SELECTION:" is drawn with its letters
 # spaced, which tesseract reads unreliably, so what it reads before the colon
 # is taken as that word; the layer's name after it is what tells.

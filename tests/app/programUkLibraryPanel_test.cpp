@@ -117,8 +117,7 @@ addlibrary() {
 }
 shown() { grep -c "uk library page shown: $1" "$log" 2>/dev/null || echo 0; }
 # The red pixels of the page's picture (the tiles' outlines).
-picturered() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 820x640+290+340 +repage \
-  -fx "r>0.8 && g<0.2 && b<0.2 ? 1 : 0" -format "%[fx:round(mean*w*h)]" info:; }
+picturered() { colourcount root 820x640+290+340 205 255 0 50 0 50; }
 # The map grabbed to FILE once it has stopped changing.
 mapgrab() { steadygrab "$1" 990x999+290+22; }
 )SH";
@@ -199,15 +198,10 @@ closeprogram
   EXPECT_NE(found.find("found"), std::string::npos) << found;
   EXPECT_NE(found.find("300000.00"), std::string::npos) << found;
   // The tiles' outlines in red on the picture: three boxes of 8 pixels.
-  const kvtest::ToolResult reds = kvtest::runTool(
-      {"convert", dir + "terrain.png", "-crop", "820x640+290+340", "+repage", "-fx",
-       "r>0.8 && g<0.2 && b<0.2 ? 1 : 0", "-format", "%[fx:round(mean*w*h)]", "info:"});
-  EXPECT_GT(std::atoi(reds.out.c_str()), 40) << reds.out << reds.err;
+  EXPECT_GT(kvprog::countPixels(dir + "terrain.png", "820x640+290+340", {205, 0, 0}, {255, 50, 50}),
+            40);
   // the Northern Ireland page: no picture, and none of the outlines
-  const kvtest::ToolResult niReds = kvtest::runTool(
-      {"convert", dir + "ni.png", "-crop", "820x640+290+340", "+repage", "-fx",
-       "r>0.8 && g<0.2 && b<0.2 ? 1 : 0", "-format", "%[fx:round(mean*w*h)]", "info:"});
-  EXPECT_EQ(std::atoi(niReds.out.c_str()), 0) << niReds.out;
+  EXPECT_EQ(kvprog::countPixels(dir + "ni.png", "820x640+290+340", {205, 0, 0}, {255, 50, 50}), 0);
   EXPECT_EQ(log.find("uk library page: no ASC"), std::string::npos);
 }
 

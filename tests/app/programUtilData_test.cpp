@@ -86,10 +86,7 @@ waitfor '[ "$(kind)" = 15 ]'
 waitfor '[ "$(darkin 400 70 120 60)" -gt 20 ]'
 shot "$D/table.png"
 step an edited cell lights Update file, which writes it
-redin() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
-    -fx "r>0.7&&g<0.3&&b<0.3" -format "%[fx:round(mean*w*h)]" info:
-}
+redin() { colourcount "$wid" "$3x$4+$1+$2" 179 255 0 76 0 76; }
 edit() {
   xdotool mousemove --window "$wid" 435 80; settle; click 440 80
   key ctrl+a; typetext "$1"; key Return

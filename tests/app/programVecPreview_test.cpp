@@ -39,11 +39,7 @@ closepop() {
 }
 # Pixels of the W x H area at X Y of grab FILE whose red, green and blue all
 # lie in LO..HI.
-inrange() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage \
-    -fx "(r*255>=$6-0.5 && r*255<=$7+0.5 && g*255>=$6-0.5 && g*255<=$7+0.5 && b*255>=$6-0.5 && b*255<=$7+0.5) ? 1 : 0" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
+inrange() { colourcount "$1" "$4x$5+$2+$3" "$6" "$7" "$6" "$7" "$6" "$7"; }
 retype() { click "$1" "$2"; key ctrl+a; typetext "$3"; }
 )SH";
 

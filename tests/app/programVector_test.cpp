@@ -74,10 +74,7 @@ navy() {
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
 # Pixels of the preview strip that are plainly red (the overlap tint).
-redcount() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x900+300+30 +repage \
-    -fx '(r>0.8 && g<0.75 && b<0.75) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
-}
+redcount() { colourcount "$wid" 900x900+300+30 205 255 0 191 0 191; }
 )SH";
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/common/kvtest.h"
 
@@ -121,9 +123,8 @@ ocrline() {
   "$SHOT" "$wid" "$3x$4+$1+$2" | convert ppm:- -resize 300% png:- | tesseract - - --psm 7 2>/dev/null |
     tr '\n' ' '
 }
-pixel() {
-  convert "$1" -format "%[fx:round(255*p{$2,$3}.r)] %[fx:round(255*p{$2,$3}.g)] %[fx:round(255*p{$2,$3}.b)]" info:
-}
+pixel() { "$SHOT" -pixel "$1" "$2" "$3"; }
+colourcount() { "$SHOT" -count "$@"; }
 # Sets R G B (0-255) to the pixel X Y of the main window.
 rgbat() { read -r R G B < <("$SHOT" -pixel "$wid" "$1" "$2"; echo) && [ -n "$B" ]; }
 dark() { rgbat "$1" "$2" && [ "$R" -lt 64 ] && [ "$G" -lt 64 ] && [ "$B" -lt 64 ]; }
@@ -412,6 +413,17 @@ HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile
        "XDG_DOCUMENTS_DIR=" + home + "Documents", "TMPDIR=" + dir + "tmp", KORVANE5_EXE, "--script",
        scriptFile});
   return {s.exitCode, s.out + s.err};
+}
+
+long countPixels(const std::string& file, const std::string& box, const int (&lo)[3],
+                 const int (&hi)[3]) {
+  const std::string xsync = KV_XSYNC_EXE;
+  std::vector<std::string> args = {xsync.substr(0, xsync.rfind('/') + 1) + "kv_shot", "-count",
+                                   file, box};
+  for (int k = 0; k < 3; ++k)
+    args.insert(args.end(), {std::to_string(lo[k]), std::to_string(hi[k])});
+  const kvtest::ToolResult r = kvtest::runTool(args);
+  return r.exitCode == 0 ? std::atol(r.out.c_str()) : -1L;
 }
 
 } // namespace kvprog

@@ -32,6 +32,10 @@ struct SessionResult {
 //   typetext TEXT        types text
 //   shot FILE            a screen grab of the main window
 //   pixel FILE X Y       the pixel's "r g b" (0-255) of a grab
+//   pixel_at X Y         the same of the main window now
+//   colourcount SOURCE BOX RLO RHI GLO GHI BLO BHI
+//                        the pixels of BOX (WxH+X+Y) of a grab or a window
+//                        ($wid, root) whose channels lie in the ranges
 //   dark X Y             true when (X, Y) of the main window is near black
 //   confirmnew           confirms a just-finished object in the edit panel
 //                        that opened over the side bar
@@ -90,5 +94,12 @@ struct HeadlessResult {
   std::string out;
 };
 HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile);
+
+// The pixels of the box WxH+X+Y ("900x900+300+40") of a screen grab (a PNG
+// or PPM file) whose red, green and blue (0-255) each lie within their
+// inclusive range lo[k]..hi[k] (kv_shot -count); -1 when the file cannot be
+// read.
+long countPixels(const std::string& file, const std::string& box, const int (&lo)[3],
+                 const int (&hi)[3]);
 
 } // namespace kvprog

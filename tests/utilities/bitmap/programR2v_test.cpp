@@ -43,10 +43,7 @@ choosetif() {
   pickfile "$f" 300 "$1"
 }
 # Yellowish pixels of the preview: the result drawn over the scan.
-yellow() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x700+330+180 +repage \
-    -fx '(r>0.6 && g>0.6 && b<0.45) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
-}
+yellow() { colourcount "$wid" 900x700+330+180 154 255 154 255 0 114; }
 saveas() {
   click "$1" "$2"
   name '^Select or name new' "$3"
