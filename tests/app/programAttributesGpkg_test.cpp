@@ -115,7 +115,7 @@ openform() {
   waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 }
 # The first row's value box, as a checksum of its pixels.
-firstrow() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
+firstrow() { "$SHOT" "$wid" | convert - -crop 200x14+66+126 +repage rgb:- | md5sum; }
 # The live layer saved over the file it was loaded from (the save menu's
 # first recent file), the question whether to replace it answered yes.
 # The save row's menu is known shown by the program's log as well as by its
@@ -128,7 +128,7 @@ savelive() {
   geom "$q"
   clickin "$q" $((WIDTH-25)) $((HEIGHT-14))
 }
-form() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x180+0+120 +repage "$1"; }
+form() { "$SHOT" "$wid" | convert - -crop 290x180+0+120 +repage "$1"; }
 )SH";
 
 } // namespace
@@ -173,7 +173,7 @@ click 150 240
 waitfor "xdotool search --onlyvisible --name '^Pick date\$' >/dev/null"
 d=$(win '^Pick date$')
 geom "$d"
-rootpixel() { timeout 30 import -window root -depth 8 miff:- | convert - -format \
+rootpixel() { "$SHOT" root | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 # The day takes the click once the pointer rests on it; chosen, it is pink.
 waitfor 'xdotool mousemove --window "$d" 59 123 mousemove --window "$d" 61 125; sleep 0.2; clickin "$d" 61 125; [ "$(rootpixel $((X+53)) $((Y+119)))" = "255 220 220" ]'
@@ -198,7 +198,7 @@ o=$(other)
 geom "$o"
 # The ink of the tick box at height Y of the dialog's first rows.
 boxink() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "12x12+28+$(($1-6))" +repage \
+  "$SHOT" root | convert - -crop "12x12+28+$(($1-6))" +repage \
     -colorspace Gray -threshold 90% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 # Its first tick, once the dialog shows its rows; then OK at its lower right corner.

@@ -179,7 +179,7 @@ openeditor
 click 532 105
 waitfor 'linktab && [ "$(pixel_at 300 127)" != "$(pixel_at 300 180)" ] || { click 532 105; sleep 1; false; }'
 step choose database: the picker, SQLite databases, the file, OK
-filerow() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+filerow() { "$SHOT" root | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 # Again while no picker shows: a click that came before the page's buttons
 # were laid out is lost.
 click 340 133

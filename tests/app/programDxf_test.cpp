@@ -117,7 +117,7 @@ TEST(ProgramDxf, ProjectOpenedThroughThePanelDrawsTheDxfLayerAndItsChanges) {
   const kvprog::SessionResult r = kvprog::runProgramSession(
       dir, "PY='" + programDxfPython() + "'\nFIX='" + kvtest::sourceDir() +
                "tests/formats/dxf_fixtures.py'\n" + R"SH(
-map() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 940x900+320+60 +repage "$1"; }
+map() { "$SHOT" "$wid" | convert - -crop 940x900+320+60 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # The map once two grabs in a row agree (the redraw has finished).
 stable() { map "$D/s1.png" && map "$D/s2.png" && same "$D/s1.png" "$D/s2.png" && cp "$D/s2.png" "$1"; }

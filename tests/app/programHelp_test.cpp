@@ -123,7 +123,7 @@ pace() { sleep 0.7; }
 opened() { grep -qxF "$BASE$1" "$D/opened.txt" 2>/dev/null; }
 # Pure red pixels of the system page (the restart notice).
 reds() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 980x300+295+30 +repage -fill black \
+  "$SHOT" "$wid" | convert - -crop 980x300+295+30 +repage -fill black \
     +opaque "rgb(255,0,0)" -fill white -opaque "rgb(255,0,0)" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
 }
 settingsfile() { ls "$HOME"/Documents/Korvane/configuration/korvane5/settings*.ini 2>/dev/null | head -1; }
@@ -132,7 +132,7 @@ start
 waitfor menuup
 key Escape
 # the project panel's projection row of the new project
-projrow() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 220x14+2+123 +repage "$1"; }
+projrow() { "$SHOT" "$wid" | convert - -crop 220x14+2+123 +repage "$1"; }
 waitfor 'projrow "$D/row1.png" && sleep 0.5 && projrow "$D/row2.png" && [ "$(compare -metric AE "$D/row1.png" "$D/row2.png" null: 2>&1)" = 0 ]'
 step the Help tab
 click 500 12
@@ -257,17 +257,17 @@ projrow "$D/row3.png"
 # highlighted beside the bar; its fourth row is the what3words entry, in
 # black (enabled) now.
 rootpink() {
-  [ "$(timeout 30 import -window root -depth 8 miff:- |
+  [ "$("$SHOT" root |
        convert - -format "%[fx:p{$1,$2}.r>p{$1,$2}.g+0.02]" info:)" = 1 ]
 }
 rootink() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  "$SHOT" root | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 30% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 waitfor 'rootpink 400 865 || { xdotool mousemove --window "$wid" 282 880 mousemove --window "$wid" 283 881; sleep 1; false; }'
 # (a grey entry never gets that ink: the wait ends with the session's failure)
 waitfor '[ "$(rootink 296 571 150 12)" -gt 30 ]'
-timeout 30 import -window root "$D/scalemenu.png"
+"$SHOT" root -o "$D/scalemenu.png"
 n=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
 xdotool mousemove 340 577 click 1
 # the entry opens the three-words box beside the bar (450 x 80)
@@ -280,7 +280,7 @@ threebox() {
 }
 waitfor 'threebox >/dev/null'
 shot3=$(threebox)
-timeout 30 import -window root "$D/threewords.png"
+"$SHOT" root -o "$D/threewords.png"
 step its Cancel closes it
 clickin "$shot3" 344 64
 waitfor '! threebox >/dev/null'
@@ -369,7 +369,7 @@ tiles="$HOME/Documents/Korvane/UK tiles"
 # The UK panel's frame (grey 808080) down column 600 of the main window:
 # its top row, then its height in pixels (design pixels at 96 dpi).
 panel() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 1x900+600+20 +repage -depth 8 rgb:- |
+  "$SHOT" "$wid" | convert - -crop 1x900+600+20 +repage -depth 8 rgb:- |
     python3 -c 'import sys
 b = sys.stdin.buffer.read()
 ys = [i for i in range(len(b) // 3) if b[3 * i:3 * i + 3] == bytes([128, 128, 128])]
@@ -378,7 +378,7 @@ print(ys[0] + 20, ys[-1] - ys[0] + 1) if ys else print(0, 0)'
 # Blue link ink in the panel's first block, 78 to 94 pixels below its top.
 firstlink() {
   local top; top=$(panel | cut -d' ' -f1)
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "260x16+328+$((top + 78))" +repage -fx "b>0.5&&r<0.4" \
+  "$SHOT" "$wid" | convert - -crop "260x16+328+$((top + 78))" +repage -fx "b>0.5&&r<0.4" \
     -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
 }
 # Ink of the install's outcome on the panel's last 20 rows: red (a failure,
@@ -387,7 +387,7 @@ outcome() {
   local top h fx="r>0.6&&g<0.3&&b<0.3"
   read -r top h < <(panel)
   [ "$1" = g ] && fx="g>0.35&&r<0.2&&b<0.2"
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "460x18+328+$((top + h - 20))" +repage -fx "$fx" \
+  "$SHOT" "$wid" | convert - -crop "460x18+328+$((top + h - 20))" +repage -fx "$fx" \
     -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
 }
 # The names beside the UK tiles folder and every file in it with its size.

@@ -17,25 +17,25 @@ namespace {
 const std::string keysHelpers = R"SH(
 # True when the 5 x 5 pixels around (X, Y) hold a near-black one.
 darkat() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -crop 5x5+$(($1-2))+$(($2-2)) +repage -colorspace Gray \
          -format "%[fx:minima<0.25]" info:)" = 1 ]
 }
 # True when (X, Y) is no longer near white.
 notwhite() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -format "%[fx:min(p{$1,$2}.r,min(p{$1,$2}.g,p{$1,$2}.b))<0.9]" info:)" = 1 ]
 }
 # True when (X, Y) is blue-tinted (the Styles section's rows).
 bluish() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
-bar() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x25+0+695 +repage "$1"; }
+bar() { "$SHOT" "$wid" | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # True when the W x H pixels from (X, Y) hold text (a pixel darker than half grey).
 inkat() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 # Closes the window; where the program asks, takes "Discard any changes to
@@ -99,16 +99,17 @@ waitfor 'bar "$D/bar3.png" && same "$D/bar2.png" "$D/bar3.png"'
 step the object menu stays open after the right release
 click 18 760
 waitfor 'grep -q "settool edit" "$log"'
-# A user holds the button a moment: the menu is up before the release.
+# A user holds the button a moment: the menu is up before the release (its
+# dark "LINE" header band, beside the word, lies over white map).
 xdotool mousemove --window "$wid" 644 461 mousedown 3
-waitfor 'notwhite 655 540'
+waitfor 'notwhite 720 513'
 # Still up once the program has taken the release.
 xdotool mouseup 3
-notwhite 655 540
+notwhite 720 513
 shot "$D/menu.png"
 key Escape
 step the window closes without saving and the program exits with status 0
-waitfor '! notwhite 655 540'
+waitfor '! notwhite 720 513'
 closeDiscarding
 )SH");
   EXPECT_TRUE(r.ok) << r.report;

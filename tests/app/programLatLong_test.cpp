@@ -118,7 +118,7 @@ worldrow 197
 waitfor 'grep -q "world map 65: 3 countries" "$log"'
 # The map has been drawn once two grabs of the globe, away from the options
 # (whose edit boxes show a blinking caret), agree.
-globe() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 600x560+560+340 +repage "$1"; }
+globe() { "$SHOT" "$wid" | convert - -crop 600x560+560+340 +repage "$1"; }
 waitfor 'globe "$D/a.png"; sleep 0.5; globe "$D/b.png"; [ "$(compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1)" = 0 ]'
 shot "$D/ortho.png"
 step centre 0, 0 and Refresh
@@ -241,7 +241,7 @@ latlong
 step the Gall-Peters world map
 worldrow 215
 waitfor 'grep -q "world map 3004: 177 countries" "$log"'
-map() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x700+300+100 +repage "$1"; }
+map() { "$SHOT" "$wid" | convert - -crop 900x700+300+100 +repage "$1"; }
 waitfor 'map "$D/a.png"; sleep 0.5; map "$D/b.png"; [ "$(compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1)" = 0 ]'
 shot "$D/gall.png"
 step Save as

@@ -106,7 +106,7 @@ steady() {
   waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
   cp "$D/s2.png" "$1"
 }
-square() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
 tick() {
   local x=${3:-319}
   click 150 146

@@ -155,7 +155,7 @@ TEST(ProgramPicker, ALinkedColumnsPickListChoiceReachesTheTable) {
                                 "[pick list:Trees]\r\n0=ash\r\n1=beech\r\n2=oak\r\n\r\n"));
   const std::string steps = std::string(kPickerLink) + R"SH(
 other() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1; }
-form() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x180+0+120 +repage "$1"; }
+form() { "$SHOT" "$wid" | convert - -crop 290x180+0+120 +repage "$1"; }
 step start
 start
 waitfor menuup

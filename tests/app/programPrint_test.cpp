@@ -268,7 +268,7 @@ cupsdisable -h "$CUPS_SERVER" pdfq 2>/dev/null || /usr/sbin/cupsdisable -h "$CUP
 n=$(windows)
 printit
 waitfor "[ \$(windows) -gt $n ]"
-timeout 30 import -window root "$D/refused.png"
+"$SHOT" root -o "$D/refused.png"
 for w in $(xdotool search --onlyvisible --pid $pid); do
   [ "$w" = "$wid" ] || ( geom "$w"; clickin "$w" $((WIDTH-16)) $((HEIGHT-9)) )
 done

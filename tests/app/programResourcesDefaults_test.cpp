@@ -123,7 +123,7 @@ TEST(ProgramResourcesDefaults, LiveLayerOptionsAreWrittenAtOnce) {
   ASSERT_TRUE(kvtest::writeFile(dir + kDefaultsConfig + "settings.ini", "[live]\ngrid step=200\n"));
   const std::string steps = std::string(defaultsHelpers) + R"SH(
 darkin() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 step start
@@ -138,7 +138,7 @@ waitfor '[ "$(darkin 20 224 60 12)" -gt 5 ]'
 echo "step text $(darkin 95 244 120 14)" > "$D/shown.txt"
 # Keys not in the file show their defaults: a ticked box is green.
 ticked() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "10x10+9+$(($1-5))" +repage \
+  "$SHOT" "$wid" | convert - -crop "10x10+9+$(($1-5))" +repage \
     -fx "g > r + 0.15 ? 1 : 0" -colorspace Gray -format "%[fx:round(mean*w*h)]" info:
 }
 # The page drawn down to its last box, ticked by default.
@@ -155,7 +155,7 @@ waitfor 'grep -q "show overlaps=no" "$settings"'
 # Where the prefix box's ink begins and how wide it is, the caret with it
 # once the caret shows (a letter alone is 6 pixels wide).
 inkof() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
+  "$SHOT" "$wid" | convert - -crop 180x12+72+378 +repage -fuzz 20% -trim \
     -format "%X %w" info:
 }
 # The reading kept is the one that showed the caret, which blinks.

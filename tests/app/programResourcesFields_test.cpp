@@ -230,7 +230,7 @@ TEST(ProgramResourcesFields, ANewPolygonCarriesTheDefaultFields) {
   const std::string steps = std::string(fieldsHelpers) + R"SH(
 # The text of one form row at height Y, read as a single line.
 ocrrow() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
+  "$SHOT" "$wid" | convert - -crop "200x18+0+$1" +repage -colorspace Gray \
     -resize 400% -blur 0x1 -threshold 60% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
 }
 step start

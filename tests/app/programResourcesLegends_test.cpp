@@ -44,7 +44,7 @@ resources() {
   click 405 13
   waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ]'
 }
-inkin() { [ "$(timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
+inkin() { [ "$("$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage \
   -colorspace Gray -threshold 50% -negate -format '%[fx:mean>0.05]' info:)" = 1 ]; }
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 # Presses at the first point, moves in steps to the second and releases.
@@ -184,7 +184,7 @@ TEST(ProgramResourcesLegends, ItemSettingsAndTheTitle) {
 # The tops of the item labels' black ink (red selection frames left out),
 # in the column of the labels.
 labeltops() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 20x400+368+40 +repage \
+  "$SHOT" "$wid" | convert - -crop 20x400+368+40 +repage \
     -fx "max(r,max(g,b)) < 0.3 ? 1 : 0" -colorspace Gray -scale 1x400! -threshold 1% \
     -depth 8 txt:- | awk -F'[,:]' 'NR > 1 { ink = $0 ~ /gray\(255\)|#FFFFFF/; \
       if (ink && !was) printf "%d ", $2 + 40; was = ink }'

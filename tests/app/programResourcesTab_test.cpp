@@ -222,7 +222,7 @@ click 219 243
 f=$(picker)
 # The picker's list of types: shapefiles, then the file.
 clickin "$f" 317 90
-waitfor '[ "$(timeout 30 import -window "$f" -depth 8 miff:- | convert - -crop 390x20+260+172 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]'
+waitfor '[ "$("$SHOT" "$f" | convert - -crop 390x20+260+172 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]'
 pickfile "$f" 400 185
 step the column that names the places
 waitfor '[ -n "$(others)" ]'

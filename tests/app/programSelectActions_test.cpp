@@ -81,7 +81,7 @@ TEST(ProgramSelectActions, TransformExportDeleteCropAndRestoreFromTheActionsSect
   const std::string steps = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 ocr() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 # The title, its blanks dropped: "SELECTION:" is drawn with its letters
@@ -280,7 +280,7 @@ TEST(ProgramSelectActions, ThreeWordCaptionsFromTheAmendLabelsMenu) {
   const std::string steps = "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 ocr() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 # The title, its blanks dropped: "SELECTION:" is drawn with its letters
@@ -317,7 +317,7 @@ before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
 newwin() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vxF "$before" | tail -1; }
 xdotool mousemove --window "$wid" 360 397 click 1
 waitfor '[ -n "$(newwin)" ]'
-timeout 30 import -window root "$D/question.png"
+"$SHOT" root -o "$D/question.png"
 [ "$(asked)" = 0 ]
 ask=$(newwin)
 geom "$ask"

@@ -71,7 +71,7 @@ TEST(ProgramSelectCut, APassiveLineCutsTheLivePolygonsAndItsNameIsEditedInTheTab
   const std::string steps = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 ocr() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 # The title, its blanks dropped: "SELECTION:" is drawn with its letters
@@ -121,7 +121,7 @@ clickin "$pop" 150 42
 waitfor "[ \$(windows) -gt $n ]"
 xdotool mousemove $((X + 150)) $((Y + 75)) click 1
 waitfor "[ \$(windows) -le $n ]"
-timeout 30 import -window root "$D/popout-typed.png"
+"$SHOT" root -o "$D/popout-typed.png"
 pickok "$pop"
 waitfor 'grep -q "doClick cut" "$log"'
 savelive cut
@@ -143,12 +143,12 @@ step the pop-out opens again with the width it stored
 click 240 306
 pop=$(win '^cutter$')
 popocr() {
-  timeout 30 import -window "$pop" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  "$SHOT" "$pop" | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
 }
 waitfor 'popocr 80 8 60 20 | grep -q "10.00"'
 waitfor 'popocr 80 32 210 20 | grep -qi "delete"'
-timeout 30 import -window root "$D/popout-again.png"
+"$SHOT" root -o "$D/popout-again.png"
 # Cancel, left of OK, changes nothing.
 geom "$pop"
 clickin "$pop" $((WIDTH - 53)) $((HEIGHT - 13))
@@ -161,7 +161,7 @@ waitfor sidestill
 # The layer's own column "name", the last, shows the line's value "drain"
 # in its cell left of the scroll bar once the grid is scrolled to its end.
 cell() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 200x18+860+246 +repage -resize 300% png:- |
+  "$SHOT" "$wid" | convert - -crop 200x18+860+246 +repage -resize 300% png:- |
     tesseract - - --psm 7 2>/dev/null
 }
 # The scroll bar's thumb dragged right, then its right arrow, until the

@@ -30,12 +30,12 @@ const char* const selectHelpers = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 # The text tesseract reads in the box X Y W H of the main window.
 ocr() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -resize 300% png:- |
     tesseract - - 2>/dev/null | tr '\n' ' '
 }
 # Pixels of exactly the colour R G B in the left column under the title.
 colour() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 280x600+0+36 +repage \
+  "$SHOT" "$wid" | convert - -crop 280x600+0+36 +repage \
     -fill black +opaque "rgb($1,$2,$3)" -fill white -opaque "rgb($1,$2,$3)" -colorspace Gray \
     -format "%[fx:round(mean*w*h)]" info:
 }

@@ -239,7 +239,7 @@ waitfor 'shot "$D/a0.png" && [ "$(stripink "$D/a0.png")" -gt 20 ] && sleep 0.5 &
 step script shortcut
 click 330 58
 waitfor '[ -n "$(popup)" ]'
-timeout 30 import -window root "$D/question.png"
+"$SHOT" root -o "$D/question.png"
 first=$(popup)
 # The question puts the pointer on "Yes": the click waits until the pointer
 # is there.
@@ -252,7 +252,7 @@ waitfor 'pointerin "$first"'
 xdotool click 1
 step the script asks before it saves outside the project folder
 waitfor 'p=$(popup); [ -n "$p" ] && [ "$p" != "$first" ]'
-timeout 30 import -window root "$D/question2.png"
+"$SHOT" root -o "$D/question2.png"
 [ ! -f "$D/out/fromscript.geo" ] || { echo "saved before the user was asked"; exit 1; }
 second=$(popup)
 waitfor 'pointerin "$second"'
@@ -263,7 +263,7 @@ sideclick 100 42
 openproject 2
 waitfor '[ -n "$(popup)" ]'
 m=$(popup); geom "$m"
-timeout 30 import -window root "$D/message.png"
+"$SHOT" root -o "$D/message.png"
 echo "message $X $Y $WIDTH $HEIGHT" > "$D/message.txt"
 clickin "$m" $((WIDTH/2)) $((HEIGHT/2))
 waitfor '[ -z "$(popup)" ]'
@@ -367,7 +367,7 @@ confirmnew
 sideclick 100 58; sleep 0.6; sideclick 100 58
 entry 230 182
 waitfor '[ -n "$(popup)" ]'
-timeout 30 import -window root "$D/history.png"
+"$SHOT" root -o "$D/history.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -387,7 +387,7 @@ TEST(XvfbSide, StyleFilesAndLiveLayerEditor) {
   KV_NEED_TOOL("import");
   const std::string dir = kvtest::freshDir("programside-styles");
   const std::string steps = std::string(sideHelpers) + R"SH(
-region() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
+region() { "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage "$5"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 step start
 start
@@ -452,7 +452,7 @@ TEST(XvfbSide, ASavedProjectKeepsTheTypesOfALayersDbaseColumns) {
       0);
   const std::string steps = std::string(sideHelpers) + R"SH(
 inkat() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 step start

@@ -72,7 +72,7 @@ closewin() {
   wait "$pid" 2>/dev/null || true
 }
 light() {
-  timeout 30 import -window root "$D/root.png" &&
+  "$SHOT" root -o "$D/root.png" &&
   [ "$(convert "$D/root.png" -format "%[fx:p{40,$1}.g>0.8 && p{40,$1}.b>0.8]" info:)" = 1 ]
 }
 step first run

@@ -50,7 +50,7 @@ pickrow() {
 }
 # Pixels of the box (x, y, w, h) that differ from the same box of a picture.
 changed() {
-  timeout 30 import -window root "$D/now.png"
+  "$SHOT" root -o "$D/now.png"
   convert "$1" -crop "$4x$5+$2+$3" +repage "$D/a.png"
   convert "$D/now.png" -crop "$4x$5+$2+$3" +repage "$D/b.png"
   compare -metric AE -fuzz 10% "$D/a.png" "$D/b.png" null: 2>&1 | cut -d' ' -f1 || true

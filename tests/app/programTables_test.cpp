@@ -23,7 +23,7 @@ rclick() { xdotool mousemove "$1" "$2" mousedown 1 mouseup 1; }
 # The picker's file type at row Y, again until the file list's first row
 # shows a file and, with a second word, until that row changed (the picker
 # may still be filling its lists when it first shows).
-filerow() { timeout 30 import -window root -depth 8 miff:- | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
+filerow() { "$SHOT" root | convert - -crop 200x12+620+296 +repage rgb:- | md5sum; }
 filetype() {
   local before; before=$(filerow)
   waitfor "rclick 699 $1; sleep 0.3; [ \"\$(rootdark 620 296 200 12)\" -gt 0 ] &&
@@ -224,7 +224,7 @@ TEST(XvfbTables, TheLiveLayerLinkedToADbaseTableEditsItsRowsFromTheAttributesTab
             0);
   const std::string steps = std::string(tablesHelpers) + R"SH(
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-form() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x240+0+120 +repage "$1"; }
+form() { "$SHOT" "$wid" | convert - -crop 290x240+0+120 +repage "$1"; }
 step start
 start
 waitfor menuup

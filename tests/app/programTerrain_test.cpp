@@ -286,7 +286,7 @@ mkdir -p "$cfg"
 printf '[settings]\nis uk=yes\n' > "$cfg/settings.ini"
 export LC_ADDRESS=en_GB.UTF-8
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-square() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
 # The library menu's Terrain 50 row, added as the first layer and drawn.
 addterrain() {
   ukmenu 300 211 200 14 20

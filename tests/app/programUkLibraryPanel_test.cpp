@@ -385,7 +385,7 @@ shot "$D/vml.png"
 pageat "Ordnance Survey Vector Local"
 echo "$PX $PY" > "$D/vml-at.txt"
 step tick Use GML files
-pagepart() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 400x100+$PX+$PY +repage "$1"; }
+pagepart() { "$SHOT" "$wid" | convert - -crop 400x100+$PX+$PY +repage "$1"; }
 pagepart "$D/vml-a.png"
 clickpage 10 58
 waitfor 'pagepart "$D/vml-b.png"; [ "$(compare -metric AE "$D/vml-a.png" "$D/vml-b.png" null: 2>&1)" -gt 100 ] 2>/dev/null'

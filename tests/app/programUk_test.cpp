@@ -117,7 +117,7 @@ waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
 click 367 176
 # the Visibility page's "drop-in scale" text is gone, "show text labels" is there
 waitfor '[ "$(darkin 520 195 80 12)" -lt 3 ] && [ "$(darkin 330 196 80 12)" -gt 10 ]'
-box() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
+box() { "$SHOT" "$wid" | convert - -crop 12x12+313+196 +repage rgb:- | md5sum; }
 ticked=$(box)
 n=$(drawn)
 click 319 202

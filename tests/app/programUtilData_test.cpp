@@ -58,7 +58,7 @@ TEST(XvfbProgramUtilData, DatabasesAndOlderVersionsFromTheUtilitiesTab) {
     ASSERT_TRUE(SaveDraFile(g, dir + "work/plots.dra"));
   }
   const std::string steps = "ROWS=" + rows + "\n" + R"SH(
-colour() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
+colour() { "$SHOT" "$wid" | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:; }
 green() { set -- $(colour 200 "$1"); [ "$2" -gt $(($1+40)) ] && [ "$2" -gt $(($3+40)) ]; }
 kind() { grep "data panel menu: table kind" "$log" | tail -1 | sed 's/.*table kind //' | tr -d '\r '; }

@@ -79,10 +79,10 @@ export LC_ADDRESS=en_GB.UTF-8
 caps() { grep -c "GET /wmsu?SERVICE=WMS&REQUEST=GetCapabilities" "$SRVLOG" 2>/dev/null || echo 0; }
 # Ink (pixels darker than mid grey) in a box of the main window.
 ink() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
-colour() { p=$(timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
+colour() { p=$("$SHOT" "$wid" | convert - -format \
   "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)] %[fx:round(255*p{$1,$2}.b)]" info:); echo $p; }
 # The editor's panel colour at a point inside it.
 editor() { [ "$(colour 600 108)" = "230 238 249" ]; }
@@ -291,7 +291,7 @@ TEST(XvfbProgramUtilWeb, EscapeDuringAWmsExportLeavesNoTarget) {
 export LC_ADDRESS=en_GB.UTF-8
 maps() { grep -c "GET /wmsu?.*REQUEST=GetMap" "$SRVLOG" 2>/dev/null || echo 0; }
 ink() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  "$SHOT" "$wid" | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }

@@ -104,7 +104,7 @@ closepop() {
 }
 # The clip box's red frame in the main window: "W H X Y" of its bounds.
 redbox() {
-  timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 960x960+290+30 +repage -fuzz 15% \
+  "$SHOT" "$wid" | convert - -crop 960x960+290+30 +repage -fuzz 15% \
     -fill black +opaque '#ff0000' -format '%@' info: | tr 'x+' '  '
 }
 # The save button at X Y offers the recent drawing files and "Browse" below
@@ -179,7 +179,7 @@ pickfile "$f" 300 107
 waitfor 'grep -q "preview shows 100 objects" "$log"'
 waitfor '[ "$(redbox | cut -d" " -f1)" -gt 300 ]'
 shot "$D/clip-opened.png"
-edits() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 80x70+412+228 +repage "$1"; }
+edits() { "$SHOT" "$wid" | convert - -crop 80x70+412+228 +repage "$1"; }
 edits "$D/edits-before.png"
 set -- $(redbox)
 cx=$((290+$3+$1-1)); cy=$((30+$4+$2-1))

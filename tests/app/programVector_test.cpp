@@ -70,7 +70,7 @@ entry() {
 }
 # The message window's navy background.
 navy() {
-  set -- $(timeout 30 import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  set -- $("$SHOT" root | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
 # Pixels of the preview strip that are plainly red (the overlap tint).
@@ -125,7 +125,7 @@ f=$(win '^Choose file of type')
 pickfile "$f" 300 89
 waitfor 'grep -q "message: .*lines.dra: this file does not contain any polygons" "$log"'
 waitfor navy
-timeout 30 import -window root "$D/refused.png"
+"$SHOT" root -o "$D/refused.png"
 key Return
 waitfor '! navy'
 step the overlaps tinted

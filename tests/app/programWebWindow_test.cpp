@@ -100,7 +100,7 @@ TEST(XvfbProgramWebWindow, AWmsFileAddedOverOpenStreetMapDrawsWhereGdalPlacesItA
 export LC_ADDRESS=en_GB.UTF-8
 wmsshown() { shot "$D/m.png" && [ "$(pixel "$D/m.png" 885 621)" = "$WMSPX" ]; }
 rootlight() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  "$SHOT" root | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 90% -format "%[fx:round(mean*w*h)]" info:
 }
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }

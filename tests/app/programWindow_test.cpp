@@ -23,7 +23,7 @@ waitfor 'eval "$(xdotool getmouselocation --shell)"; [ $X -lt 290 ] && [ $Y -gt 
 key Escape
 [ "$(xdotool getwindowfocus)" = "$wid" ]
 light() {
-  timeout 30 import -window root "$D/root.png" &&
+  "$SHOT" root -o "$D/root.png" &&
   [ "$(convert "$D/root.png" -format "%[fx:p{40,$1}.g>0.8 && p{40,$1}.b>0.8]" info:)" = 1 ]
 }
 step menu

@@ -55,7 +55,7 @@ waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 steadygrab "$D/again.png" 290x160+0+120
 step the options button: "Show object type" unticked
 green() { # the built-in rows' label colour at (X, Y) of the main window
-  local p; p=$(timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format \
+  local p; p=$("$SHOT" "$wid" | convert - -format \
     "%[fx:round(255*p{$1,$2}.r)] %[fx:round(255*p{$1,$2}.g)]" info:)
   [ "${p% *}" -lt 210 ] && [ "${p#* }" -gt 215 ]
 }
@@ -120,7 +120,7 @@ TEST(ProgramAttributes, AddAttributeGivesTheFormANewColumn) {
   const std::string dir = kvtest::freshDir("program-attributes-add");
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
 # The label of the form's row below "style number", read from the screen.
-formtext() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 64x18+0+286 \
+formtext() { "$SHOT" "$wid" | convert - -crop 64x18+0+286 \
   +repage -resize 400% png:- | tesseract stdin stdout --psm 7 2>/dev/null | tr '\n' ' '; }
 dialogs() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$"; }
 step start

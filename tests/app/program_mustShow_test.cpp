@@ -21,14 +21,14 @@ const char* const mustShowHelpers = R"SH(
 popup() { xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$wid" |
           while read -r w; do geom "$w"; [ "$WIDTH" -lt 1000 ] && echo "$w"; done | head -1; }
 inkat() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -crop $3x$4+$1+$2 +repage -colorspace Gray -format "%[fx:minima<0.5]" info:)" = 1 ]
 }
 bluish() {
-  [ "$(timeout 30 import -window "$wid" -depth 8 miff:- |
+  [ "$("$SHOT" "$wid" |
        convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.03]" info:)" = 1 ]
 }
-bar() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 290x25+0+695 +repage "$1"; }
+bar() { "$SHOT" "$wid" | convert - -crop 290x25+0+695 +repage "$1"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # Types a name into the drawing manager's file dialog (its name box at the
 # top, with no folder line above it) and presses OK.
@@ -95,7 +95,7 @@ entry 330 128
 f=$(win '^Choose file and table$'); geom "$f"
 # The file's tables are listed once it is chosen.
 tableink() {
-  timeout 30 import -window "$f" -depth 8 miff:- | convert - -crop "160x12+$((WIDTH-200))+82" +repage \
+  "$SHOT" "$f" | convert - -crop "160x12+$((WIDTH-200))+82" +repage \
     -colorspace Gray -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 clickin "$f" 300 89
@@ -236,7 +236,7 @@ TEST(ProgramMustShow, ALabelKeepsItsFontAfterTheProjectIsReopenedInANewRun) {
   std::filesystem::create_directories(dir + "work");
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, std::string(mustShowHelpers) + R"SH(
-label() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 160x40+520+280 +repage "$1"; }
+label() { "$SHOT" "$wid" | convert - -crop 160x40+520+280 +repage "$1"; }
 stable() { label "$D/l1.png" && label "$2" && same "$D/l1.png" "$2"; }
 step start
 start

@@ -23,7 +23,7 @@ TEST(ProgramOverPanel, ListsTheLiveObjectUnderThePointerAndGoesWhenItLeavesTheMa
   // line drawn runs through (700, 400) of the map, (700, 700) is empty map
   // and (100, 700) lies in the tool palette.
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
-edge() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -format "%[pixel:p{0,300}]" info:; }
+edge() { "$SHOT" "$wid" | convert - -format "%[pixel:p{0,300}]" info:; }
 # The panel cut from a grab taken once it has stopped changing.
 panelcrop() { steadygrab "$D/all.png" 290x90+0+211; convert "$D/all.png" -crop 290x90+0+211 +repage "$1"; }
 # The hover report follows pointer moves: while the live layer is still being

@@ -16,7 +16,7 @@ namespace {
 // included), and whether the hint's pale yellow shows in a box of it.
 const char* const seamsHelpers = R"SH(
 hintin() {
-  [ "$(timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage \
+  [ "$("$SHOT" root | convert - -crop "$3x$4+$1+$2" +repage \
        -fuzz 3% -fill black +opaque 'rgb(255,255,222)' -format '%[fx:mean>0.02]' info:)" = 1 ]
 }
 # Whether two shots of the main window agree below the title bar: fewer

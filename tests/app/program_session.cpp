@@ -165,7 +165,7 @@ sideclick() {
 # differ, each by more than FUZZ percent (default 0).
 boxdiff() {
   convert "$1" -crop "$2" +repage "$D/diff-a.png"
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$2" +repage "$D/diff-b.png"
+  "$SHOT" root | convert - -crop "$2" +repage "$D/diff-b.png"
   local n
   n=$(compare -metric AE -fuzz "${3:-0}%" "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
   n=${n%% *}; echo "${n%%.*}"

@@ -98,7 +98,7 @@ combo() {
 savelive() {
   popmenu "$1" "$2"
   xdotool mousemove "$3" "$4"; settle
-  timeout 30 import -window root "$D/menu-$5.png"
+  "$SHOT" root -o "$D/menu-$5.png"
   xdotool mousemove "$3" "$4" click 1
   f=$(win '^Select or name new "dra" file$'); geom "$f"
   clickin "$f" $((WIDTH-119)) 13
@@ -473,7 +473,7 @@ pickfile "$f" 420 101
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 step the preview shows the mask with its area
 waitfor '[ "$(rootdark 680 276 180 20)" -gt 10 ]'
-timeout 30 import -window root "$D/masktab.png"
+"$SHOT" root -o "$D/masktab.png"
 # The eastern part of the polygon, beside the editor, is drawn filled.
 east() { shot "$D/east.png" && [ "$(pixel "$D/east.png" 960 360)" != "255 255 255" ]; }
 east || { step "no polygon east of the editor"; exit 1; }
@@ -481,7 +481,7 @@ step clip the live layer to the mask
 xdotool mousemove 375 392; settle
 xdotool mousemove 380 396 click 1
 waitfor '! east'
-timeout 30 import -window root "$D/clipped.png"
+"$SHOT" root -o "$D/clipped.png"
 step close the editor
 xdotool mousemove 918 78 click 1
 waitfor '! tabs'
@@ -490,7 +490,7 @@ savelive2 700 350 730 444 clipped
 step the palette undo button brings the whole polygon back
 click 240 777
 waitfor 'east'
-timeout 30 import -window root "$D/undone.png"
+"$SHOT" root -o "$D/undone.png"
 savelive2 700 350 730 444 undone
 quit
 )SH";

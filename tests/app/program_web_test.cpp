@@ -59,12 +59,12 @@ TEST(XvfbProgramWeb, ThreeWordMarkerAndGoToThreeWords) {
       kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
 # True when (X, Y) of the screen is tinted red (a highlighted menu row).
 rootpink() {
-  [ "$(timeout 30 import -window root -depth 8 miff:- |
+  [ "$("$SHOT" root |
        convert - -format "%[fx:p{$1,$2}.r>p{$1,$2}.g+0.02]" info:)" = 1 ]
 }
 # True when (X, Y) of the screen is a light blue-grey (the go-to dialog's face).
 rootbox() {
-  [ "$(timeout 30 import -window root -depth 8 miff:- |
+  [ "$("$SHOT" root |
        convert - -format "%[fx:p{$1,$2}.b>p{$1,$2}.r+0.02]" info:)" = 1 ]
 }
 # True when the 300 x 120 pixels right of and below the map's centre differ

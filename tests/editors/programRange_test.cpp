@@ -113,11 +113,11 @@ f=$(win '^Choose file'); geom "$f"
 namebox() { clickin "$f" $((WIDTH/2)) $((HEIGHT-40)); }
 namebox
 typetext nosuch.styles
-timeout 30 import -window root "$D/typed.png"
+"$SHOT" root -o "$D/typed.png"
 key Return
 waitfor 'grep -q "yo: \"nosuch.styles\" does not exist" "$log"'
 waitfor '[ "$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)" -gt 2 ]'
-timeout 30 import -window root "$D/nosuch.png"
+"$SHOT" root -o "$D/nosuch.png"
 for w in $(xdotool search --onlyvisible --pid $pid); do
   [ "$w" = "$wid" ] || [ "$w" = "$f" ] || ( geom "$w"; clickin "$w" $((WIDTH-16)) $((HEIGHT-9)) )
 done

@@ -195,7 +195,7 @@ TEST(XvfbEditors, RefreshMapRedrawsThePolygonsOfAnEditedStyle) {
   const std::string steps = std::string(styleSetSessionHelpers) + R"SH(
 # Near-black pixels of a box of the screen (the hatch lines, not the fill).
 blackin() {
-  timeout 30 import -window root -depth 8 miff:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
+  "$SHOT" root | convert - -crop "$3x$4+$1+$2" +repage -colorspace Gray \
     -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:
 }
 step start
@@ -269,7 +269,7 @@ waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ] && sidestill'
 kill -0 "$pid"
 rootgrab "$D/after.png"
 # "Edit the project style set" is greyed again: no black ink on the row.
-[ "$(timeout 30 import -window root -depth 8 miff:- | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)" -lt 10 ]
+[ "$("$SHOT" root | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)" -lt 10 ]
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -22,8 +22,9 @@
 // as ImageMagick's r, g and b leave it) or a binary PPM.
 //
 // WINDOW is a window id (decimal or 0x hex) or "root". The window's pixels
-// are those the screen shows over it (any window above it included), as
-// `import -window` gives them on a server without backing store. Exit 2 when
+// are those the screen shows over it, any window above it (a menu, a
+// dialog) included: `import -window` gives the same where nothing covers
+// the window, and black where another window does. Exit 2 when
 // the window cannot be read or the arguments are wrong.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

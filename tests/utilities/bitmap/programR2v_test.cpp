@@ -108,7 +108,7 @@ step an uncalibrated file
 r2vrow 184
 choosetif 166
 waitfor 'grep -q "message: file must be calibrated" "$log"'
-timeout 30 import -window root "$D/uncalibrated.png"
+"$SHOT" root -o "$D/uncalibrated.png"
 key Return
 sleep 0.5
 step Monochrome edges to vector

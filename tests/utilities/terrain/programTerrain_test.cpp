@@ -147,7 +147,7 @@ openpath() {
       xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$f" || return 0
       sleep 0.2
     done
-    timeout 30 import -window root "$D/openpath-$n.png" || true
+    "$SHOT" root -o "$D/openpath-$n.png" || true
   done
   step "the open dialog stayed up for $1"
   return 1
@@ -227,7 +227,7 @@ TEST(XvfbProgramTerrain, TheMenuWithoutGbDataImportsAnAsciiGrid) {
       kvprog::runProgramSession(dir, std::string(terSessionHelpers) + R"SH(
 # The message window's navy background.
 navy() {
-  set -- $(timeout 30 import -window root -depth 8 miff:- | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
+  set -- $("$SHOT" root | convert - -format '%[fx:round(255*p{700,538}.r)] %[fx:round(255*p{700,538}.b)]' info:)
   [ "$1" -lt 30 ] && [ "$2" -gt 100 ]
 }
 step start, the Utilities tab and its 3D terrain section
@@ -303,7 +303,7 @@ waitfor 'grep -q "terrain control import at" "$log"'
 ctl import; click $CX $CY
 waitfor 'grep -q "message: .*1 blank and 1 non-numeric lines were skipped" "$log"'
 waitfor navy
-timeout 30 import -window root "$D/skipped.png"
+"$SHOT" root -o "$D/skipped.png"
 key Return
 waitfor '! navy'
 waitfor '[ "$(grep -c "terrain pop-out: Point heights to surface" "$log")" -ge 2 ]'
@@ -746,7 +746,7 @@ stripstill() {
 # Closes the program through its window menu's "exit" row, as a user does,
 # so that it writes its settings.
 light() {
-  timeout 30 import -window root "$D/root.png" &&
+  "$SHOT" root -o "$D/root.png" &&
   [ "$(convert "$D/root.png" -format "%[fx:p{40,$1}.g>0.8 && p{40,$1}.b>0.8]" info:)" = 1 ]
 }
 closewin() {

@@ -75,7 +75,7 @@ clickin "$f" 300 89
 clickin "$f" $((WIDTH-18)) $((HEIGHT-13))
 waitfor lit
 step pan, so that the view cuts the layer
-mapshot() { timeout 30 import -window "$wid" -depth 8 miff:- | convert - -crop 900x800+340+100 +repage "$1"; }
+mapshot() { "$SHOT" "$wid" | convert - -crop 900x800+340+100 +repage "$1"; }
 samepng() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 mapshot "$D/m0.png"
 # A click with the pan tool recentres the map there: the layer moves right
@@ -92,7 +92,7 @@ xdotool mousemove --window "$wid" 420 256; sleep 0.2
 click 470 256
 name '^Select or name new "dra" file$' extract
 waitfor '[ -s "$D/work/extract.dra" ]'
-timeout 30 import -window root "$D/saved.png"
+"$SHOT" root -o "$D/saved.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -179,13 +179,13 @@ f=$(win '^Choose directory for new')
 pickok "$f"
 waitfor 'grep -q "question: 1 drawing file exists already in" "$log"'
 waitfor '[ -n "$(others)" ]'
-timeout 30 import -window root "$D/replace.png"
+"$SHOT" root -o "$D/replace.png"
 q=$(others); geom "$q"
 clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
 waitfor 'grep -q "folder import wrote 2 files, 1 failed" "$log"'
 waitfor 'grep -q "message: These shapefiles were not imported:" "$log"'
 waitfor navy
-timeout 30 import -window root "$D/notimported.png"
+"$SHOT" root -o "$D/notimported.png"
 key Return
 waitfor '! navy'
 step Import vector file, GPX
@@ -218,7 +218,7 @@ f=$(win '^Choose file of type')
 pickfile "$f" 300 89
 waitfor 'grep -q "message: This GML file is not an OpenMap file" "$log"'
 waitfor navy
-timeout 30 import -window root "$D/openmap.png"
+"$SHOT" root -o "$D/openmap.png"
 key Return
 waitfor 'grep -q "message: invalid file: .*mm.gml" "$log"'
 waitfor navy
@@ -329,7 +329,7 @@ TEST(XvfbProgramVecImport, ThreeWordCaptionsGoToTheNamedFileAfterTheQuestion) {
   const std::string steps =
       "SRVLOG='" + srv.dir + "requests.log'\n" + std::string(kHelpersVS) + kWordsRunVS + R"SH(
 wordsrun 3
-timeout 30 import -window root "$D/question.png"
+"$SHOT" root -o "$D/question.png"
 [ "$(asked)" = 0 ]
 q=$(others); geom "$q"
 clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
@@ -389,7 +389,7 @@ waitfor esc
 touch "$SRVROOT/w3w.release"
 waitfor 'grep -q "message: .*stopped by Escape after 3 of 6; nothing was written" "$log"'
 waitfor navy
-timeout 30 import -window root "$D/escape.png"
+"$SHOT" root -o "$D/escape.png"
 [ "$(asked)" = 3 ]
 key Return
 waitfor '! navy'
