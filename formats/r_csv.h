@@ -67,7 +67,7 @@ public:
 
   // Reads one coordinate field in `numFormat`; false when it gives no value.
   bool readCoordinate(const std::string& field, double& value) const;
-  int32_t lineCount() const { return int32_t(fstarts.size()); } // records of the file
+  int32_t lineCount() const { return int32_t(frecords); } // records of the file
 
   TgobArray* g = nullptr; // the target drawing, not owned
   bool valid = false;     // the choices allow an import
@@ -92,12 +92,12 @@ private:
                 double& v) const;
   std::string ffilename;
   bool ffirstLineIsHeader = true;
-  // Reads the file into ftext and finds its records; false (cause in why)
-  // when it cannot be read.
-  bool loadText(std::string& why);
-  std::string ftext;           // the file as UTF-8
-  std::vector<size_t> fstarts; // the start of each record in ftext
-  bool ftextSpent = false;     // an import gave the text's memory back: read it again first
+  // Reads the file through, a block at a time, for its encoding and its
+  // number of records, and with `first` the text of its first record; false
+  // (cause in why) when it cannot be read.
+  bool scanFile(std::string& why, std::string* first);
+  size_t frecords = 0;  // records of the file when last read
+  bool fcp1252 = false; // the file has no byte-order mark and is no valid UTF-8
 };
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "foundation/r_fileTypes.h"
 #include "formats/r_csv.h"
 #include "formats/r_csv_internal.h"
-#include "platform/core/pl_memory.h"
 
 namespace korvane {
 
@@ -79,19 +78,17 @@ bool TGobCsv::setFilename(const std::string& name) {
   xfield.clear();
   yField.clear();
   ffirstLineIsHeader = true;
-  ftext.clear();
-  fstarts.clear();
   fields.clear();
   valid = false;
-  std::string why;
-  if (!loadText(why)) {
+  std::string why, first;
+  if (!scanFile(why, &first)) {
     seterr(why);
     return guard.fail();
   }
-  if (fstarts.empty()) return true;
+  if (frecords == 0) return true;
 
   size_t pos = 0;
-  csvtext::nextRecord(ftext, pos, fields, true);
+  csvtext::nextRecord(first, pos, fields, true);
   for (const std::string& field : fields) {
     if (!ffirstLineIsHeader) break;
     if (field.empty()) continue;
@@ -193,17 +190,25 @@ bool TGobCsv::readAxis(const std::vector<std::string>& f, int32_t col, int32_t h
   return true;
 }
 
-bool TGobCsv::loadText(std::string& why) {
-  ftext.clear();
-  fstarts.clear();
-  ftextSpent = false;
-  std::string bytes;
-  if (!csvtext::readFileBytes(ffilename, bytes, why)) return false;
-  csvtext::Tencoding enc;
-  ftext = csvtext::decode(bytes, enc);
-  bytes = std::string();
-  for (size_t pos = 0; pos < ftext.size(); pos = csvtext::skipRecord(ftext, pos))
-    fstarts.push_back(pos);
+bool TGobCsv::scanFile(std::string& why, std::string* first) {
+  frecords = 0;
+  fcp1252 = false;
+  csvtext::TcsvFileReader in;
+  if (!in.open(ffilename, false, why)) return false;
+  std::string_view record;
+  while (in.next(record)) {
+    if (frecords == 0 && first) first->assign(record);
+    frecords++;
+  }
+  if (in.failed()) {
+    why = in.why();
+    frecords = 0;
+    return false;
+  }
+  // the first record was read as UTF-8 bytes: the structure of a record is
+  // the same in both readings, its text is not
+  fcp1252 = in.encoding() == csvtext::Tencoding::cp1252;
+  if (first && fcp1252) *first = csvtext::cp1252ToUtf8(*first);
   return true;
 }
 
@@ -218,11 +223,11 @@ bool TGobCsv::doImport() {
   g->clear();
   valid = (!xfield.empty() && !yField.empty()) || !w3wField.empty();
   const size_t first = ffirstLineIsHeader ? 1 : 0;
-  if (valid && ftextSpent) {
-    std::string why;
-    if (!loadText(why)) return seterr(why), guard.fail();
-  }
-  if (!valid || fstarts.size() <= first) return false;
+  if (!valid || frecords <= first) return false;
+  // The file is read again, a block at a time, in the encoding found when it
+  // was chosen; its records then counted give the progress.
+  std::string why;
+  const size_t total = frecords;
 
   const int32_t ew = fieldIndex(EWfield), ns = fieldIndex(NSfield), xc = fieldIndex(xfield),
                 yc = fieldIndex(yField), zc = fieldIndex(zField), wc = fieldIndex(w3wField),
@@ -236,11 +241,13 @@ bool TGobCsv::doImport() {
   if (words) {
     size_t asked = 0;
     std::vector<std::string> f;
-    for (size_t n = first; n < fstarts.size(); n++) {
-      size_t pos = fstarts[n];
-      csvtext::nextRecord(ftext, pos, f, true);
+    csvtext::TcsvFileReader in;
+    if (!in.open(ffilename, fcp1252, why)) return seterr(why), guard.fail();
+    for (size_t n = 0; in.nextFields(f); n++) {
+      if (n < first) continue;
       if (size_t(wc) < f.size() && !f[size_t(wc)].empty()) asked++;
     }
+    if (in.failed()) return seterr(in.why()), guard.fail();
     if (asked > kCsvMaxLookups) {
       seterr("the file has " + csvtext::groupedCount(int64_t(asked)) +
              " three-word addresses; at most " + csvtext::groupedCount(kCsvMaxLookups) +
@@ -268,23 +275,19 @@ bool TGobCsv::doImport() {
 
   std::vector<std::string> f;
   std::vector<bool> quoted;
-  const size_t total = fstarts.size();
   std::vector<std::string_view> views;
-  constexpr size_t kGiveBackBytes = size_t(1) << 20;
-  size_t given = 0; // the text before this has been given back
-  for (size_t n = first; n < total; n++) {
-    if (createOs().getabort()) break;
-    setpercent(int32_t((n * 100 + total / 2) / total));
-    createOs().doPercent(this);
-    size_t pos = fstarts[n];
-    csvtext::nextRecord(ftext, pos, f, true, &quoted);
-    // The records are read in file order and their fields copied out, so the
-    // text read so far is not needed again: its pages go back as the objects
-    // grow, and the file is read again should it be imported once more.
-    if (pos - given >= kGiveBackBytes && pos <= ftext.size()) {
-      platform::discardPages(ftext.data() + given, pos - given);
-      given = pos;
+  csvtext::TcsvFileReader in;
+  if (!in.open(ffilename, fcp1252, why)) return seterr(why), guard.fail();
+  bool stopped = false;
+  for (size_t n = 0; in.nextFields(f, &quoted); n++) {
+    if (n < first) continue;
+    if (createOs().getabort()) {
+      stopped = true;
+      break;
     }
+    // a file grown since it was chosen stays at 100
+    setpercent(int32_t((std::min(n, total) * 100 + total / 2) / total));
+    createOs().doPercent(this);
     if (csvImportBlank(f)) continue;
     dataLines++;
     // an unquoted field loses one pair of single quotes around it, as some
@@ -349,9 +352,16 @@ bool TGobCsv::doImport() {
     for (int32_t c : attrs) views.push_back(csvImportField(f, c));
     ob->fdataList.pack(views.data(), views.size());
   }
-  if (given > 0) {
-    ftext = std::string();
-    ftextSpent = true;
+  if (in.failed()) {
+    g->updateBounds();
+    return seterr(in.why()), guard.fail();
+  }
+  // a file without a byte-order mark that changed since it was chosen from
+  // UTF-8 to Windows-1252 or back would have its texts read wrongly
+  if (!stopped && (in.encoding() == csvtext::Tencoding::cp1252) != fcp1252) {
+    g->clear();
+    noPosition = dataLines = 0;
+    return seterr(ffilename + " has changed since it was chosen: choose it again"), guard.fail();
   }
   g->updateBounds();
   if (noPosition > 0) {

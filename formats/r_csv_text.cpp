@@ -1,6 +1,7 @@
 // The CSV text layer: encodings, RFC 4180 records, quoting and the number
 // rule (see r_csv_internal.h).
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,14 @@ char32_t csvNextCodePoint(std::string_view s, size_t& i) {
 
 bool csvValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    if (i + 8 <= s.size()) { // eight ASCII bytes at a time
+      uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, 8);
+      if ((w & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       i++;
       continue;
@@ -63,6 +72,33 @@ void csvPutUtf16(std::string& out, char16_t u, bool bigEndian) {
   const char hi = char(u >> 8), lo = char(u & 0xFF);
   out += bigEndian ? hi : lo;
   out += bigEndian ? lo : hi;
+}
+
+void csvAppendCp1252(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size() + bytes.size() / 8);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      out += c;
+    else if (b < 0xA0)
+      appendUtf8(out, kCsvCp1252High[b - 0x80] ? kCsvCp1252High[b - 0x80] : char32_t(b));
+    else
+      appendUtf8(out, b);
+  }
+}
+
+// The length of the part of `s` before a UTF-8 sequence that its last bytes
+// begin but do not finish (s.size() when none is cut short).
+size_t csvWholeSequences(std::string_view s) {
+  for (size_t k = 1; k <= 3 && k <= s.size(); k++) {
+    const auto b = static_cast<unsigned char>(s[s.size() - k]);
+    if (b < 0x80) return s.size();
+    if (b >= 0xC0) {
+      const size_t len = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+      return len > k ? s.size() - k : s.size();
+    }
+  }
+  return s.size();
 }
 
 bool csvIsBlank(char c) {
@@ -100,17 +136,12 @@ std::string decode(std::string_view bytes, Tencoding& enc) {
     return std::string(bytes);
   }
   enc = Tencoding::cp1252;
+  return cp1252ToUtf8(bytes);
+}
+
+std::string cp1252ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-      out += c;
-    else if (b < 0xA0)
-      appendUtf8(out, kCsvCp1252High[b - 0x80] ? kCsvCp1252High[b - 0x80] : char32_t(b));
-    else
-      appendUtf8(out, b);
-  }
+  csvAppendCp1252(out, bytes);
   return out;
 }
 
@@ -328,6 +359,192 @@ bool readFileBytes(const std::string& name, std::string& bytes, std::string& why
     return false;
   }
   return true;
+}
+
+bool TcsvFileReader::open(const std::string& name, bool cp1252, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    why = "no such file: " + name;
+    return false;
+  }
+  fin.open(name, std::ios::binary);
+  if (!fin) {
+    why = "cannot open " + name;
+    return false;
+  }
+  fname = name;
+  fcp1252 = cp1252;
+  if (!readBlock()) {
+    why = fwhy;
+    return false;
+  }
+  // the mark, as decode reads it
+  std::string_view first = fraw;
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") {
+    fenc = Tencoding::utf8bom;
+    first.remove_prefix(3);
+  } else if (first.substr(0, 2) == "\xFF\xFE" || first.substr(0, 2) == "\xFE\xFF") {
+    fenc = first[0] == '\xFE' ? Tencoding::utf16be : Tencoding::utf16le;
+    first.remove_prefix(2);
+  } else {
+    fenc = cp1252 ? Tencoding::cp1252 : Tencoding::utf8;
+  }
+  decodeBlock(first);
+  return true;
+}
+
+bool TcsvFileReader::readBlock() {
+  fraw.resize(kCsvReadBlockBytes);
+  fin.read(fraw.data(), std::streamsize(fraw.size()));
+  const auto got = size_t(fin.gcount());
+  fraw.resize(got);
+  fbytesRead += got;
+  if (fin.bad()) {
+    fwhy = "cannot read " + fname;
+    return false;
+  }
+  if (got < kCsvReadBlockBytes) fend = true;
+  return true;
+}
+
+void TcsvFileReader::decodeBlock(std::string_view data) {
+  std::string joined;
+  if (!fcarry.empty()) {
+    joined = fcarry;
+    joined.append(data);
+    data = joined;
+  }
+  size_t use = data.size();
+  switch (fenc) {
+  case Tencoding::utf16le:
+  case Tencoding::utf16be: {
+    const bool big = fenc == Tencoding::utf16be;
+    // whole units, and a leading surrogate waits for its partner
+    if (!fend) {
+      use &= ~size_t(1);
+      if (use >= 2) {
+        const auto hi = static_cast<unsigned char>(data[use - (big ? 2 : 1)]);
+        if (hi >= 0xD8 && hi < 0xDC) use -= 2;
+      }
+    }
+    ftext += utf16BytesToUtf8(data.data(), use, big);
+    break;
+  }
+  case Tencoding::utf8bom:
+    ftext.append(data);
+    break;
+  case Tencoding::utf8:
+  case Tencoding::cp1252:
+    // validity is decided sequence by sequence: one cut by the block's end
+    // is checked whole with the next block
+    if (fvalid) {
+      if (!fend) use = csvWholeSequences(data);
+      fvalid = csvValidUtf8(data.substr(0, use));
+    }
+    if (fenc == Tencoding::cp1252)
+      csvAppendCp1252(ftext, data.substr(0, use));
+    else
+      ftext.append(data.substr(0, use));
+    break;
+  }
+  fcarry.assign(data.substr(use));
+  if (fend) fdone = true;
+}
+
+bool TcsvFileReader::next(std::string_view& record) {
+  if (failed()) return false;
+  // skipRecord's splitting, stopping where a character ahead is needed that
+  // the next block brings
+  size_t i = fstart;
+  bool inQuotes = false, fieldStart = true;
+  for (;;) {
+    const char* p = ftext.data();
+    const size_t n = ftext.size();
+    size_t end = std::string::npos;
+    while (i < n) {
+      if (inQuotes) {
+        const void* q = std::memchr(p + i, '"', n - i);
+        if (!q) {
+          i = n;
+          break;
+        }
+        i = size_t(static_cast<const char*>(q) - p);
+        if (i + 1 == n && !fdone) break;
+        if (i + 1 < n && p[i + 1] == '"') {
+          i += 2;
+          continue;
+        }
+        inQuotes = false;
+        i++;
+        continue;
+      }
+      const char c = p[i];
+      if (c == '"' && fieldStart) {
+        inQuotes = true;
+        fieldStart = false;
+        i++;
+      } else if (c == ',') {
+        fieldStart = true;
+        i++;
+      } else if (c == '\r') {
+        if (i + 1 == n && !fdone) break;
+        end = i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
+        break;
+      } else if (c == '\n') {
+        end = i + 1;
+        break;
+      } else {
+        if (!csvIsBlank(c)) fieldStart = false;
+        i++;
+        // the rest of a plain field
+        while (i < n && !fieldStart && p[i] != ',' && p[i] != '\r' && p[i] != '\n') i++;
+      }
+    }
+    if (end == std::string::npos && fdone) {
+      if (fstart >= n) return false;
+      end = n;
+    }
+    if (end != std::string::npos) {
+      record = std::string_view(ftext).substr(fstart, end - fstart);
+      fstart = end;
+      return true;
+    }
+    // the record goes on in the next block: the records before it go first
+    ftext.erase(0, fstart);
+    i -= fstart;
+    fstart = 0;
+    if (!readBlock()) return false;
+    decodeBlock(fraw);
+  }
+}
+
+bool TcsvFileReader::nextFields(std::vector<std::string>& fields, std::vector<bool>* quoted) {
+  if (failed()) return false;
+  // Split where the record stands in the text read; nextRecord ends a
+  // record where skipRecord does. A record that reaches the end of that
+  // text may go on in the next block: next() finds its end first.
+  if (fstart < ftext.size()) {
+    size_t pos = fstart;
+    nextRecord(ftext, pos, fields, true, quoted);
+    if (pos < ftext.size() || fdone) {
+      fstart = pos;
+      return true;
+    }
+  }
+  std::string_view record;
+  if (!next(record)) {
+    fields.clear();
+    if (quoted) quoted->clear();
+    return false;
+  }
+  size_t pos = 0;
+  nextRecord(record, pos, fields, true, quoted);
+  return true;
+}
+
+Tencoding TcsvFileReader::encoding() const {
+  if (fenc != Tencoding::utf8 && fenc != Tencoding::cp1252) return fenc;
+  return fvalid ? Tencoding::utf8 : Tencoding::cp1252;
 }
 
 std::string groupedCount(int64_t n) {

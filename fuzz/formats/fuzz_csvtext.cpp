@@ -1,10 +1,12 @@
 // CSV text on arbitrary bytes: the encodings, the RFC 4180 record splitter
 // (both with and without trimming, and its skipping form, which must end
-// each record where the trimming splitter does), the number rule and the coordinate
-// notations, the point import with every column guessed, and the CSV table
-// loader. Round trips: a decoded text encoded again and decoded gives the
-// same text (UTF-8 and UTF-16 files); fields quoted and joined split back
-// into the same fields; a table written back reads back with the same cells.
+// each record where the trimming splitter does), the number rule and the
+// coordinate notations, the file read a block at a time (its records and
+// encoding those of the whole text), the point import with every column
+// guessed, and the CSV table loader. Round trips: a decoded text encoded
+// again and decoded gives the same text (UTF-8 and UTF-16 files); fields
+// quoted and joined split back into the same fields; a table written back
+// reads back with the same cells.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,6 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records(text);
 
   const std::string& file = fuzz::inputFile(data, size, ".csv");
+  // the file read a block at a time gives the records of the whole text
+  for (bool cp1252 : {false, enc == csvtext::Tencoding::cp1252}) {
+    csvtext::TcsvFileReader in;
+    std::string why;
+    if (!in.open(file, cp1252, why)) fuzz::fail("the block reader cannot open the file", why);
+    std::string_view r;
+    size_t at = 0;
+    while (in.next(r)) {
+      const size_t end = csvtext::skipRecord(text, at);
+      if (cp1252 == (enc == csvtext::Tencoding::cp1252) && r != text.substr(at, end - at))
+        fuzz::fail("a block-read record differs", std::string(r), text.substr(at, end - at));
+      at += r.size();
+    }
+    if (at != text.size() || in.failed() || in.encoding() != enc)
+      fuzz::fail("the block reader ends elsewhere", std::to_string(at),
+                 std::to_string(text.size()));
+  }
   TgobArray g;
   TGobCsv imp(&g);
   if (imp.setFilename(file)) {

@@ -1,7 +1,10 @@
 // CSV import of points and texts: the number rule and the coordinate
 // notations, the column guesses, RFC 4180 fields, positions against OGR's
-// CSV driver, lines without a position, and export then import.
+// CSV driver, lines without a position, the file read a block at a time,
+// and export then import.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
+#include "formats/r_csv_internal.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -286,6 +290,118 @@ TEST(CsvImport, ALargeFileImportsTwiceWithTheSameRecords) {
   imp.captionField = "name";
   ASSERT_TRUE(imp.doImport());
   check("third");
+}
+
+// The file is read a block at a time: every split of a record by a block's
+// end (a quoted line break, a doubled quote, CR LF, a character of several
+// bytes or a UTF-16 surrogate pair cut in two) gives the records and the
+// encoding that decoding and splitting the whole file gives, in every
+// encoding. The text past the block's end alone decides a file without a
+// mark to be Windows-1252.
+TEST(CsvImport, BlockReadsGiveTheRecordsOfTheWholeText) {
+  using csvtext::Tencoding;
+  const std::string dir = kvtest::freshDir("csv-blocks");
+  const std::string tail =
+      "a,\"x\r\ny\"\r\nb, \"q\"\"r\" ,s\nc,\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\nd\r";
+  const Tencoding encodings[] = {Tencoding::utf8, Tencoding::utf8bom, Tencoding::utf16le,
+                                 Tencoding::utf16be, Tencoding::cp1252};
+  int n = 0;
+  for (Tencoding enc : encodings) {
+    const bool wide = enc == Tencoding::utf16le || enc == Tencoding::utf16be;
+    const size_t units = csvtext::kCsvReadBlockBytes / (wide ? 2 : 1);
+    for (size_t pad = 0; pad < 40; pad++) {
+      SCOPED_TRACE(std::to_string(int(enc)) + " pad " + std::to_string(pad));
+      // the tail starts 40 characters before the first block's end, then nearer
+      const std::string text = "x,y\n" + std::string(units - 46 + pad, 'p') + "\n" + tail;
+      const std::string bytes = csvtext::encode(text, enc);
+      const std::string file = dir + std::to_string(n++) + ".csv";
+      ASSERT_TRUE(kvtest::writeFile(file, bytes));
+      Tencoding want;
+      const std::string whole = csvtext::decode(bytes, want);
+      std::vector<std::string> records;
+      for (size_t at = 0; at < whole.size();) {
+        const size_t end = csvtext::skipRecord(whole, at);
+        records.push_back(whole.substr(at, end - at));
+        at = end;
+      }
+      ASSERT_EQ(records.size(), 6u);
+      for (bool cp1252 : {false, want == Tencoding::cp1252}) {
+        csvtext::TcsvFileReader in;
+        std::string why;
+        ASSERT_TRUE(in.open(file, cp1252, why)) << why;
+        std::string_view r;
+        size_t k = 0;
+        for (; in.next(r); k++)
+          if (cp1252 == (want == Tencoding::cp1252)) {
+            ASSERT_LT(k, records.size());
+            EXPECT_EQ(r, records[k]) << k;
+          }
+        EXPECT_FALSE(in.failed());
+        EXPECT_EQ(k, records.size());
+        EXPECT_EQ(in.encoding(), want);
+        EXPECT_EQ(in.bytesRead(), bytes.size());
+      }
+    }
+  }
+}
+
+// The import reads the file's encoding from the whole file and its fields
+// through the blocks; an empty file has no line, a last line without a line
+// break is a line, and a file gone before the import is an error.
+TEST(CsvImport, EncodingsAndTheEndsOfTheFile) {
+  using csvtext::Tencoding;
+  const std::string dir = kvtest::freshDir("csv-ends");
+  std::string rows;
+  for (int i = 0; rows.size() < csvtext::kCsvReadBlockBytes + 100; i++)
+    rows += std::to_string(i) + "," + std::to_string(i * 2) + ",plain\n";
+  const std::string big = "x,y,n\xC3\xA4me\n" + rows + "7,8,\"Caf\xC3\xA9\r\n\xE2\x82\xAC\"";
+  const int bigRows = int(std::count(rows.begin(), rows.end(), '\n')) + 1;
+  struct Case {
+    const char* id;
+    std::string bytes;
+    int records; // lineCount, header included
+    int objects; // -1: the import fails
+  } cases[] = {
+      {"utf8", csvtext::encode(big, Tencoding::utf8), bigRows + 1, bigRows},
+      {"utf8bom", csvtext::encode(big, Tencoding::utf8bom), bigRows + 1, bigRows},
+      {"utf16le", csvtext::encode(big, Tencoding::utf16le), bigRows + 1, bigRows},
+      {"utf16be", csvtext::encode(big, Tencoding::utf16be), bigRows + 1, bigRows},
+      {"cp1252", csvtext::encode(big, Tencoding::cp1252), bigRows + 1, bigRows},
+      {"empty", "", 0, -1},
+      {"mark only", "\xEF\xBB\xBF", 0, -1},
+      {"header only", "x,y", 1, -1},
+      {"no last break", "x,y\n1,2\n3,4", 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string file = dir + c.id + ".csv";
+    ASSERT_TRUE(kvtest::writeFile(file, c.bytes));
+    TgobArray g;
+    TGobCsv imp(&g);
+    ASSERT_TRUE(imp.setFilename(file)) << imp.err();
+    EXPECT_EQ(imp.lineCount(), c.records);
+    if (c.objects < 0) {
+      EXPECT_FALSE(imp.doImport());
+      EXPECT_EQ(g.count(), 0);
+      continue;
+    }
+    ASSERT_TRUE(imp.doImport()) << imp.err();
+    ASSERT_EQ(g.count(), c.objects);
+    EXPECT_EQ(g.getItem(c.objects - 1)->xy[0][0].x, c.records > 3 ? 7 : 3);
+    if (c.records <= 3) continue;
+    ASSERT_EQ(imp.fields.size(), 3u);
+    EXPECT_EQ(imp.fields[2], "n\xC3\xA4me");
+    EXPECT_EQ(g.getItem(0)->getcol(0), "plain");
+    EXPECT_EQ(g.getItem(c.objects - 1)->getcol(0), "Caf\xC3\xA9\r\n\xE2\x82\xAC");
+  }
+
+  ASSERT_TRUE(kvtest::writeFile(dir + "gone.csv", "x,y\n1,2\n"));
+  TgobArray g;
+  TGobCsv imp(&g);
+  ASSERT_TRUE(imp.setFilename(dir + "gone.csv"));
+  std::filesystem::remove(dir + "gone.csv");
+  EXPECT_FALSE(imp.doImport());
+  EXPECT_NE(imp.err().find("no such file"), std::string::npos) << imp.err();
 }
 
 // The export's columns read back: captions with quotes, commas and line
