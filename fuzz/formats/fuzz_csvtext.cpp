@@ -71,22 +71,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records(text);
 
   const std::string& file = fuzz::inputFile(data, size, ".csv");
-  // the file read a block at a time gives the records of the whole text
+  // the file read a block at a time gives the records of the whole text;
+  // a Windows-1252 file read as UTF-8 bytes gives as many, and its encoding
+  size_t records = 0;
+  for (size_t at = 0; at < text.size(); records++) at = csvtext::skipRecord(text, at);
   for (bool cp1252 : {false, enc == csvtext::Tencoding::cp1252}) {
+    const bool same = cp1252 == (enc == csvtext::Tencoding::cp1252);
     csvtext::TcsvFileReader in;
     std::string why;
     if (!in.open(file, cp1252, why)) fuzz::fail("the block reader cannot open the file", why);
     std::string_view r;
-    size_t at = 0;
-    while (in.next(r)) {
+    size_t at = 0, n = 0;
+    for (; in.next(r); n++) {
       const size_t end = csvtext::skipRecord(text, at);
-      if (cp1252 == (enc == csvtext::Tencoding::cp1252) && r != text.substr(at, end - at))
+      if (same && r != text.substr(at, end - at))
         fuzz::fail("a block-read record differs", std::string(r), text.substr(at, end - at));
-      at += r.size();
+      at = end;
     }
-    if (at != text.size() || in.failed() || in.encoding() != enc)
-      fuzz::fail("the block reader ends elsewhere", std::to_string(at),
-                 std::to_string(text.size()));
+    if (n != records || in.failed() || in.encoding() != enc)
+      fuzz::fail("the block reader ends elsewhere", std::to_string(n), std::to_string(records));
   }
   TgobArray g;
   TGobCsv imp(&g);
