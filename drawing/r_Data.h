@@ -332,6 +332,9 @@ struct TgobExtras {
   double labelFactor = 1.0;
   double labelx = 0, labely = 0;
   double tipy = 0;
+  uint32_t parentuid = 0;
+  int32_t labelJustify = 0;
+  int32_t tipType = 0;
   std::string lastStyleName, notes, category;
   TfileList attachments;
   Txyvalues validTimes;
@@ -596,26 +599,23 @@ public:
   // A drawing may hold millions of objects, so an object keeps inline only
   // what most objects use, without padding; fields that most objects never
   // set live in a block made when one is first set (TrareField): the rest of
-  // the label, notes, category, attachments, valid times, multipolygon
-  // geometry, custom symbol and tools' scratch. The id and caption are texts
-  // held through one pointer each (TrareText).
-  int32_t flags = 0;      // flag bits stored in drawing files
-  int32_t fobtype = 0;    // object type o_*
-  uint32_t uid = 0;       // unique id within the drawing
-  uint32_t parentuid = 0; // uid of the parent; 0 none
-  uint32_t index = 0;     // slot in the drawing
+  // the label and the callout, the parent's uid, notes, category, attachments, valid times,
+  // multipolygon geometry, custom symbol and tools' scratch. The id and caption are texts held
+  // through one pointer each (TrareText).
+  int32_t flags = 0;   // flag bits stored in drawing files
+  int32_t fobtype = 0; // object type o_*
+  uint32_t uid = 0;    // unique id within the drawing
+  uint32_t index = 0;  // slot in the drawing
   int32_t styleNumber = 0;
   int32_t state = gob_normal; // gob_*
   int32_t fHjustify = 6, fVjustify = 6;
-  int32_t labelJustify = 0;
   uint32_t dataid = 0;
-  int32_t tipType = 0;          // negative: from the style
   int32_t justifyFlags = 0;     // bit 1 horizontal, bit 2 vertical set explicitly
   int32_t symbolMultiply = 100; // symbol size percent; lines: label mode
-  TdataValues fdataList;        // attribute values, one per column
   uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
   uint8_t groupId = 0;                  // scratch mark
   bool isNoSymbol = false;              // set by the style engine
+  TdataValues fdataList;                // attribute values, one per column
   TgobArray* g = nullptr;               // the drawing holding the object, not owned
   double z = 0;                         // altitude, metres
   double seedx = seed_unset, seedy = 0; // label point, world units
@@ -636,6 +636,9 @@ public:
     TrareField<TgobExtras, &TgobExtras::labelx> labelx; // label offset from the seed, world units
     TrareField<TgobExtras, &TgobExtras::labely> labely;
     TrareField<TgobExtras, &TgobExtras::tipy> tipy; // callout tip; lines: label position in percent
+    TrareField<TgobExtras, &TgobExtras::parentuid> parentuid; // uid of the parent; 0 none
+    TrareField<TgobExtras, &TgobExtras::labelJustify> labelJustify;
+    TrareField<TgobExtras, &TgobExtras::tipType> tipType; // negative: from the style
     TrareField<TgobExtras, &TgobExtras::lastStyleName>
         lastStyleName; // filled by the attribute table view
     TrareField<TgobExtras, &TgobExtras::notes> notes;
