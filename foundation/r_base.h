@@ -411,13 +411,19 @@ struct TzqRare {
   std::string key;      // free text for the owner
   TNotifyEvent onPercent;
   std::shared_ptr<const void> life; // see lifeToken
+  int32_t fpercent = 0;
+  int32_t startPc = 0;
+  int32_t finishPC = 0;
+  bool logging = true;
+  bool extraLogging = false;
 };
 
 // ---------------------------------------------------------------------------
 // Worker base class: identifier, logging switches, progress percentage mapped
-// into a sub-range, error text and the procedure under way. The texts and the
-// progress event live in a block made when first set (TrareField), so that
-// an object that never sets them carries one pointer for them all.
+// into a sub-range, error text and the procedure under way. The texts, the
+// progress and the logging switches live in a block made when first set
+// (TrareField), so that an object that never sets them (a drawing's objects,
+// of which millions may be held) carries one pointer for them all.
 class TzqObject {
 public:
   TzqObject();
@@ -449,13 +455,15 @@ public:
   const std::string& err() const { return ferr; }
   const std::string& procname() const { return fprocname; }
 
-  int32_t fpercent = 0;      // progress after mapping, 0..100
-  int32_t startPc = 0;       // start of the progress window
-  int32_t finishPC = 0;      // end of the progress window; 0 = not set (100)
-  bool logging = true;       // log writes only when true
-  bool extraLogging = false; // logEx writes only when true; cleared on ending a procedure
   union {
-    TzqRare* frare = nullptr;                // the block of the fields below; none until one is set
+    TzqRare* frare = nullptr; // the block of the fields below; none until one is set
+    TrareField<TzqRare, &TzqRare::fpercent> fpercent; // progress after mapping, 0..100
+    TrareField<TzqRare, &TzqRare::startPc> startPc;   // start of the progress window
+    TrareField<TzqRare, &TzqRare::finishPC>
+        finishPC;                                   // end of the progress window; 0 = not set (100)
+    TrareField<TzqRare, &TzqRare::logging> logging; // log writes only when true
+    // logEx writes only when true; cleared on ending a procedure
+    TrareField<TzqRare, &TzqRare::extraLogging> extraLogging;
     TrareField<TzqRare, &TzqRare::err> ferr; // error text or step label; empty when none
     TrareField<TzqRare, &TzqRare::procname>
         fprocname; // "Class.procedure" under way; empty when none
