@@ -42,9 +42,11 @@ public:
   ~TGobCsv() override;
   const char* moduleName() const override { return "r_csv"; }
 
-  // Loads a file and guesses the column choices from its first line (x and
-  // y cleared first, the other choices kept). False (cause in err, no
-  // lines) when it cannot be read.
+  // Reads a file through, a block at a time (its encoding, its number of
+  // records, its first line; the file is not kept in memory), and guesses
+  // the column choices from its first line (x and y cleared first, the
+  // other choices kept). False (cause in err, no lines) when it cannot be
+  // read.
   bool setFilename(const std::string& name);
   const std::string& filename() const { return ffilename; }
   // False renames the fields "A", "B", ...; choices made before keep their names.
@@ -56,7 +58,10 @@ public:
   // three-word column) or the file has no data line. Lines without a
   // position are counted in `noPosition` and `report` names them ("412 of
   // 10,000 lines have no position"). Escape (Tos::getabort) stops the run,
-  // keeping the objects made so far.
+  // keeping the objects made so far. The file is read again, a block at a
+  // time: false (cause in err) when it can no longer be read, or when it
+  // has changed from UTF-8 to Windows-1252 or back since setFilename (no
+  // objects then).
   bool doImport();
 
   // The number rule: the usual notation read as written (".5", "1e5",

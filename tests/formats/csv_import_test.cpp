@@ -347,7 +347,8 @@ TEST(CsvImport, BlockReadsGiveTheRecordsOfTheWholeText) {
 
 // The import reads the file's encoding from the whole file and its fields
 // through the blocks; an empty file has no line, a last line without a line
-// break is a line, and a file gone before the import is an error.
+// break is a line, and a file gone or changed in encoding before the import
+// is an error.
 TEST(CsvImport, EncodingsAndTheEndsOfTheFile) {
   using csvtext::Tencoding;
   const std::string dir = kvtest::freshDir("csv-ends");
@@ -402,6 +403,13 @@ TEST(CsvImport, EncodingsAndTheEndsOfTheFile) {
   std::filesystem::remove(dir + "gone.csv");
   EXPECT_FALSE(imp.doImport());
   EXPECT_NE(imp.err().find("no such file"), std::string::npos) << imp.err();
+  // chosen as UTF-8, then rewritten in Windows-1252: no texts read wrongly
+  ASSERT_TRUE(kvtest::writeFile(dir + "changed.csv", "x,y,n\n1,2,a\n"));
+  ASSERT_TRUE(imp.setFilename(dir + "changed.csv"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "changed.csv", "x,y,n\n1,2,Caf\xE9\n"));
+  EXPECT_FALSE(imp.doImport());
+  EXPECT_EQ(g.count(), 0);
+  EXPECT_NE(imp.err().find("has changed since it was chosen"), std::string::npos) << imp.err();
 }
 
 // The export's columns read back: captions with quotes, commas and line
