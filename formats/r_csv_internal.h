@@ -46,6 +46,17 @@ bool nextRecord(std::string_view text, size_t& pos, std::vector<std::string>& fi
 // The position after the record that starts at `pos` (the same splitting
 // rules), without building its fields.
 size_t skipRecord(std::string_view text, size_t pos);
+// Where a scan of a record stands: the next character and the quote state.
+struct TcsvScan {
+  size_t i = 0;
+  bool inQuotes = false, fieldStart = true;
+};
+// skipRecord's scan from `at` on: the position after the record's line
+// break, or npos when the text ends first. With `more` (text may follow)
+// it also stops, at npos, where the next character would decide: after a
+// final carriage return, or on a final double quote inside quotes; the scan
+// resumes from `at` once the text has grown.
+size_t csvScanRecord(std::string_view text, TcsvScan& at, bool more);
 
 // A field as RFC 4180 writes it: in double quotes, inner double quotes
 // doubled, when `always` or when it holds a comma, a double quote, a line

@@ -254,39 +254,54 @@ bool nextRecord(std::string_view text, size_t& pos, std::vector<std::string>& fi
   }
 }
 
-size_t skipRecord(std::string_view text, size_t pos) {
+size_t csvScanRecord(std::string_view text, TcsvScan& at, bool more) {
+  const char* p = text.data();
   const size_t n = text.size();
-  bool inQuotes = false, fieldStart = true;
-  size_t i = pos;
+  size_t& i = at.i;
   while (i < n) {
-    const char c = text[i];
-    if (inQuotes) {
-      if (c == '"') {
-        if (i + 1 < n && text[i + 1] == '"')
-          i++;
-        else
-          inQuotes = false;
+    if (at.inQuotes) {
+      const void* q = std::memchr(p + i, '"', n - i);
+      if (!q) {
+        i = n;
+        break;
       }
+      i = size_t(static_cast<const char*>(q) - p);
+      if (i + 1 == n && more) break; // a doubled quote, or the closing one?
+      if (i + 1 < n && p[i + 1] == '"') {
+        i += 2;
+        continue;
+      }
+      at.inQuotes = false;
       i++;
       continue;
     }
-    if (c == '"' && fieldStart) {
-      inQuotes = true;
-      fieldStart = false;
+    const char c = p[i];
+    if (c == '"' && at.fieldStart) {
+      at.inQuotes = true;
+      at.fieldStart = false;
       i++;
-      continue;
-    }
-    if (c == ',') {
-      fieldStart = true;
+    } else if (c == ',') {
+      at.fieldStart = true;
       i++;
-      continue;
+    } else if (c == '\r') {
+      if (i + 1 == n && more) break; // a line feed may follow
+      return i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
+    } else if (c == '\n') {
+      return i + 1;
+    } else {
+      if (!csvIsBlank(c)) at.fieldStart = false;
+      i++;
+      // the rest of a plain field
+      while (i < n && !at.fieldStart && p[i] != ',' && p[i] != '\r' && p[i] != '\n') i++;
     }
-    if (c == '\r') return i + 1 < n && text[i + 1] == '\n' ? i + 2 : i + 1;
-    if (c == '\n') return i + 1;
-    if (!csvIsBlank(c)) fieldStart = false;
-    i++;
   }
-  return n;
+  return std::string_view::npos;
+}
+
+size_t skipRecord(std::string_view text, size_t pos) {
+  TcsvScan at{pos};
+  const size_t end = csvScanRecord(text, at, false);
+  return end == std::string_view::npos ? text.size() : end;
 }
 
 std::string quoteField(std::string_view field, bool always) {
@@ -453,65 +468,23 @@ void TcsvFileReader::decodeBlock(std::string_view data) {
 
 bool TcsvFileReader::next(std::string_view& record) {
   if (failed()) return false;
-  // skipRecord's splitting, stopping where a character ahead is needed that
-  // the next block brings
-  size_t i = fstart;
-  bool inQuotes = false, fieldStart = true;
+  // skipRecord's splitting, resumed where a block ended when a character
+  // ahead is needed that the next block brings
+  TcsvScan at{fstart};
   for (;;) {
-    const char* p = ftext.data();
-    const size_t n = ftext.size();
-    size_t end = std::string::npos;
-    while (i < n) {
-      if (inQuotes) {
-        const void* q = std::memchr(p + i, '"', n - i);
-        if (!q) {
-          i = n;
-          break;
-        }
-        i = size_t(static_cast<const char*>(q) - p);
-        if (i + 1 == n && !fdone) break;
-        if (i + 1 < n && p[i + 1] == '"') {
-          i += 2;
-          continue;
-        }
-        inQuotes = false;
-        i++;
-        continue;
-      }
-      const char c = p[i];
-      if (c == '"' && fieldStart) {
-        inQuotes = true;
-        fieldStart = false;
-        i++;
-      } else if (c == ',') {
-        fieldStart = true;
-        i++;
-      } else if (c == '\r') {
-        if (i + 1 == n && !fdone) break;
-        end = i + 1 < n && p[i + 1] == '\n' ? i + 2 : i + 1;
-        break;
-      } else if (c == '\n') {
-        end = i + 1;
-        break;
-      } else {
-        if (!csvIsBlank(c)) fieldStart = false;
-        i++;
-        // the rest of a plain field
-        while (i < n && !fieldStart && p[i] != ',' && p[i] != '\r' && p[i] != '\n') i++;
-      }
+    size_t end = csvScanRecord(ftext, at, !fdone);
+    if (end == std::string_view::npos && fdone) {
+      if (fstart >= ftext.size()) return false;
+      end = ftext.size();
     }
-    if (end == std::string::npos && fdone) {
-      if (fstart >= n) return false;
-      end = n;
-    }
-    if (end != std::string::npos) {
+    if (end != std::string_view::npos) {
       record = std::string_view(ftext).substr(fstart, end - fstart);
       fstart = end;
       return true;
     }
     // the record goes on in the next block: the records before it go first
     ftext.erase(0, fstart);
-    i -= fstart;
+    at.i -= fstart;
     fstart = 0;
     if (!readBlock()) return false;
     decodeBlock(fraw);
