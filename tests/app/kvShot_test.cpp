@@ -99,7 +99,7 @@ quit
 TEST(KvShot, ImageFilesReadAsConvertReadsThem) {
   KV_NEED_TOOL("convert");
   const std::string dir = kvtest::freshDir("kvshot-files");
-  const std::string xsync = KV_XSYNC_EXE, shot = xsync.substr(0, xsync.rfind('/') + 1) + "kv_shot";
+  const std::string shot = kvprog::shotExe();
   // 61 x 37 pixels of many colours, with runs that the filters and palettes meet
   std::string ppm = "P6\n61 37\n255\n";
   for (int y = 0; y < 37; ++y)

@@ -125,11 +125,11 @@ ocrline() {
 }
 pixel() { "$SHOT" -pixel "$1" "$2" "$3"; }
 colourcount() { "$SHOT" -count "$@"; }
-# Sets R G B (0-255) to the pixel X Y of the main window.
-rgbat() { read -r R G B < <("$SHOT" -pixel "$wid" "$1" "$2"; echo) && [ -n "$B" ]; }
-dark() { rgbat "$1" "$2" && [ "$R" -lt 64 ] && [ "$G" -lt 64 ] && [ "$B" -lt 64 ]; }
 # "R G B" (0-255) of the pixel X Y of the main window.
 pixel_at() { "$SHOT" -pixel "$wid" "$1" "$2"; }
+# Sets R G B (0-255) to the pixel X Y of the main window.
+rgbat() { read -r R G B < <(pixel_at "$1" "$2"; echo) && [ -n "$B" ]; }
+dark() { rgbat "$1" "$2" && [ "$R" -lt 64 ] && [ "$G" -lt 64 ] && [ "$B" -lt 64 ]; }
 # A finished new object opens its edit panel over the side bar (a light
 # title band where the side bar's dark one is, probed right of the longest
 # title and left of the close cross): "Confirm new ..." closes it.
@@ -165,7 +165,7 @@ sideclick() {
 # differ, each by more than FUZZ percent (default 0).
 boxdiff() {
   convert "$1" -crop "$2" +repage "$D/diff-a.png"
-  "$SHOT" root | convert - -crop "$2" +repage "$D/diff-b.png"
+  "$SHOT" root "$2" -o "$D/diff-b.png"
   local n
   n=$(compare -metric AE -fuzz "${3:-0}%" "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
   n=${n%% *}; echo "${n%%.*}"
@@ -376,10 +376,9 @@ SessionResult runProgramSession(const std::string& dir, const std::string& steps
                                 int limitSeconds) {
   fs::create_directories(dir + "work");
   const std::string script = sessionEnvironment(dir) +
-                             "export EXE='" KORVANE5_EXE "' XSYNC='" KV_XSYNC_EXE
-                             "'\nexport SHOT=\"${XSYNC%/*}/kv_shot\"\nexport " +
-                             kvtest::xChildSanitizerOptions() + "\nset -e\n" + sessionHelpers +
-                             steps + "\n";
+                             "export EXE='" KORVANE5_EXE "' XSYNC='" KV_XSYNC_EXE "' SHOT='" +
+                             shotExe() + "'\nexport " + kvtest::xChildSanitizerOptions() +
+                             "\nset -e\n" + sessionHelpers + steps + "\n";
   const kvtest::ToolResult r =
       kvtest::runTool({"timeout", std::to_string(limitSeconds), "xvfb-run", "-a", "-s",
                        "-screen 0 1280x1024x24", "bash", "-c", script});
@@ -415,11 +414,14 @@ HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile
   return {s.exitCode, s.out + s.err};
 }
 
+std::string shotExe() {
+  const std::string xsync = KV_XSYNC_EXE;
+  return xsync.substr(0, xsync.rfind('/') + 1) + "kv_shot";
+}
+
 long countPixels(const std::string& file, const std::string& box, const int (&lo)[3],
                  const int (&hi)[3]) {
-  const std::string xsync = KV_XSYNC_EXE;
-  std::vector<std::string> args = {xsync.substr(0, xsync.rfind('/') + 1) + "kv_shot", "-count",
-                                   file, box};
+  std::vector<std::string> args = {shotExe(), "-count", file, box};
   for (int k = 0; k < 3; ++k)
     args.insert(args.end(), {std::to_string(lo[k]), std::to_string(hi[k])});
   const kvtest::ToolResult r = kvtest::runTool(args);

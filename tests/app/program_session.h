@@ -95,6 +95,9 @@ struct HeadlessResult {
 };
 HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile);
 
+// The sessions' screen grabber, kv_shot (tests/app/xsync/kv_shot.cpp).
+std::string shotExe();
+
 // The pixels of the box WxH+X+Y ("900x900+300+40") of a screen grab (a PNG
 // or PPM file) whose red, green and blue (0-255) each lie within their
 // inclusive range lo[k]..hi[k] (kv_shot -count); -1 when the file cannot be
