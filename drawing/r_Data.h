@@ -602,13 +602,13 @@ public:
   // the label and the callout, the parent's uid, notes, category, attachments, valid times,
   // multipolygon geometry, custom symbol and tools' scratch. The id and caption are texts held
   // through one pointer each (TrareText).
-  int32_t flags = 0;   // flag bits stored in drawing files
-  int32_t fobtype = 0; // object type o_*
-  uint32_t uid = 0;    // unique id within the drawing
-  uint32_t index = 0;  // slot in the drawing
+  int32_t flags = 0;          // flag bits stored in drawing files
+  int16_t fobtype = 0;        // object type o_*
+  int16_t state = gob_normal; // gob_*
+  uint32_t uid = 0;           // unique id within the drawing
+  uint32_t index = 0;         // slot in the drawing
   int32_t styleNumber = 0;
-  int32_t state = gob_normal; // gob_*
-  int32_t fHjustify = 6, fVjustify = 6;
+  int16_t fHjustify = 6, fVjustify = 6; // justification codes and bits, as hJustify
   uint32_t dataid = 0;
   int32_t justifyFlags = 0;     // bit 1 horizontal, bit 2 vertical set explicitly
   int32_t symbolMultiply = 100; // symbol size percent; lines: label mode

@@ -100,7 +100,7 @@ int32_t Tgpx::nextItem() {
     readItemText(item, item == "rte");
   }
   // empty parts (a segment without usable points) go
-  std::erase_if(xy, [](const Txyvalues& p) { return p.empty(); });
+  erase_if(xy, [](const Txyvalues& p) { return p.empty(); });
   if (obType == 0 || xy.empty()) return -1; // no position, or a route or track without points
   if (obName.empty()) obName = obDesc;
   if (obName.empty()) obName = std::to_string(obcnt + 1);

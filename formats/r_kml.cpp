@@ -82,7 +82,7 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
   bool inPolygon = false;      // the rings read belong to the polygon being read
   auto emit = [&] {
     for (KmlGeometry& k : geoms) {
-      std::erase_if(k.parts, [](const Txyvalues& p) { return p.empty(); });
+      erase_if(k.parts, [](const Txyvalues& p) { return p.empty(); });
       if (k.parts.empty()) continue;
       if (k.type != o_polyGon) k.parts.resize(1);
       const int32_t i = g.add(k.type, k.parts);

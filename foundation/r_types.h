@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/r_inlineList.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {
@@ -39,8 +40,12 @@ struct boxrec {
 // Lists. Every list is an independent value: a list of lists owns its members
 // and copying it copies every member. Counts and indexes are 32-bit signed in
 // the program's interfaces; the first element has index 0.
-using Txyvalues = std::vector<xyrec>; // one line or ring; a ring repeats its first point last
-using TpolyXyValues = std::vector<Txyvalues>; // parts of one object: outer ring first, then holes
+// one line or ring; a ring repeats its first point last. A single point is
+// held in the list itself (most point objects' only part).
+using Txyvalues = TinlineList<xyrec>;
+// parts of one object: outer ring first, then holes; a single part is held
+// in the list itself.
+using TpolyXyValues = TinlineList<Txyvalues>;
 using TpolyPolyXYvalues = std::vector<TpolyXyValues>; // several multi-part objects
 using PxyValues = Txyvalues*;                         // non-owning reference to a point list
 using TPpolyXYvalues =

@@ -1130,7 +1130,7 @@ void simpleCycles(const Txyvalues& ring, TpolyXyValues& out) {
   }
   if (stack.size() >= 3) {
     stack.push_back(stack.front());
-    out.push_back(std::move(stack));
+    out.emplace_back(stack.begin(), stack.end());
   }
 }
 

@@ -19,9 +19,8 @@ double roundEvenTransform(double v) {
 
 // The points of a re-spaced line: steps points from the start at equal
 // distances `step` along it (the end itself not included).
-template <class P>
-std::vector<xyrec> respace(const std::vector<P>& xy, double step, int32_t steps) {
-  std::vector<xyrec> out;
+template <class L> Txyvalues respace(const L& xy, double step, int32_t steps) {
+  Txyvalues out;
   out.reserve(static_cast<size_t>(steps) + 2);
   double remnant = 0;
   for (size_t i = 1; i < xy.size(); i++) {
@@ -39,7 +38,7 @@ std::vector<xyrec> respace(const std::vector<P>& xy, double step, int32_t steps)
   return out;
 }
 
-template <class P> double pathLength(const std::vector<P>& xy) {
+template <class L> double pathLength(const L& xy) {
   double total = 0;
   for (size_t i = 1; i < xy.size(); i++) {
     const double dx = static_cast<double>(xy[i].x) - xy[i - 1].x;
@@ -158,7 +157,7 @@ void TlineMan::resample(Tpoints& xy, double maxgap) {
   const double ratio = roundEvenTransform(total / maxgap);
   if (!(ratio >= 1 && ratio < 1e8)) return;
   const int32_t steps = static_cast<int32_t>(ratio);
-  const std::vector<xyrec> pts = respace(xy, total / steps, steps);
+  const Txyvalues pts = respace(xy, total / steps, steps);
   Tpoints out;
   out.reserve(pts.size() + 1);
   for (const xyrec& p : pts)

@@ -257,7 +257,7 @@ void gpxGridDrawing(TgobArray& g) {
       {o_polyGon, "not written", "", "", "", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
   };
   for (const auto& o : obs) {
-    const int32_t i = g.add(o.type, Txyvalues(o.pts));
+    const int32_t i = g.add(o.type, Txyvalues(o.pts.begin(), o.pts.end()));
     Tgob* ob = g.getItem(i);
     ob->fcaption = o.caption;
     ob->setcol(0, o.kind);

@@ -74,7 +74,7 @@ TEST(Stitch, ManyPiecesJoinAsByTryingEveryLine) {
         o.clear();
       }
     }
-    std::erase_if(lines, [](const Txyvalues& l) { return l.empty(); });
+    erase_if(lines, [](const Txyvalues& l) { return l.empty(); });
     return lines;
   };
   std::mt19937 rng(3);

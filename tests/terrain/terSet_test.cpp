@@ -274,7 +274,7 @@ TEST(TerSet, ContourCases) {
 TEST(TerSet, ContourSegmentsInAnyOrderJoinIntoTheirLines) {
   createOs();
   for (uint32_t seed : {1u, 7u, 12345u, 99991u}) {
-    std::vector<xyrec> open, ring;
+    Txyvalues open, ring;
     for (int32_t i = 0; i < 300; ++i) {
       const double t = i * 0.05;
       open.push_back({400000 + 30 * t * std::cos(t), 200000 + 30 * t * std::sin(t)});
@@ -317,7 +317,7 @@ TEST(TerSet, ContourSegmentsInAnyOrderJoinIntoTheirLines) {
         EXPECT_EQ(l.front(), l.back()) << seed;
         // the same ring, from any of its points, either way round
         l.pop_back();
-        std::vector<xyrec> want(ring.begin(), ring.end() - 1);
+        Txyvalues want(ring.begin(), ring.end() - 1);
         const auto at = std::find(l.begin(), l.end(), want.front());
         ASSERT_NE(at, l.end()) << seed;
         std::rotate(l.begin(), at, l.end());

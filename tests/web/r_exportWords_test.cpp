@@ -52,7 +52,7 @@ struct ExportWords : kvweb::WebTest {
          {{530000, 180000}, {530100, 180000}, {530100, 180100}, {530000, 180000}}},
     };
     for (const auto& o : obs) {
-      Tgob* ob = g.getItem(g.add(o.type, Txyvalues(o.pts)));
+      Tgob* ob = g.getItem(g.add(o.type, Txyvalues(o.pts.begin(), o.pts.end())));
       ob->fcaption = o.caption;
     }
     g.updateBounds();
