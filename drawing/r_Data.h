@@ -602,16 +602,16 @@ public:
   // the label and the callout, the parent's uid, notes, category, attachments, valid times,
   // multipolygon geometry, custom symbol and tools' scratch. The id and caption are texts held
   // through one pointer each (TrareText).
-  int32_t flags = 0;          // flag bits stored in drawing files
-  int16_t fobtype = 0;        // object type o_*
-  int16_t state = gob_normal; // gob_*
-  uint32_t uid = 0;           // unique id within the drawing
-  uint32_t index = 0;         // slot in the drawing
+  uint32_t uid = 0;   // unique id within the drawing
+  uint32_t index = 0; // slot in the drawing
   int32_t styleNumber = 0;
-  int16_t fHjustify = 6, fVjustify = 6; // justification codes and bits, as hJustify
   uint32_t dataid = 0;
-  int32_t justifyFlags = 0;     // bit 1 horizontal, bit 2 vertical set explicitly
-  int32_t symbolMultiply = 100; // symbol size percent; lines: label mode
+  int32_t symbolMultiply = 100;         // symbol size percent; lines: label mode
+  uint8_t flags = 0;                    // flag bits stored in drawing files (a byte there)
+  uint8_t fobtype = 0;                  // object type o_*
+  uint8_t state = gob_normal;           // gob_*
+  uint8_t justifyFlags = 0;             // bit 1 horizontal, bit 2 vertical set explicitly
+  int16_t fHjustify = 6, fVjustify = 6; // justification codes and bits, as hJustify
   uint8_t transitoryHjustify = 0, transitoryVjustify = 0;
   uint8_t groupId = 0;                  // scratch mark
   bool isNoSymbol = false;              // set by the style engine
@@ -620,9 +620,10 @@ public:
   double z = 0;                         // altitude, metres
   double seedx = seed_unset, seedy = 0; // label point, world units
   double textheight = 0;
-  double tipx = 0;                       // callout tip; lines: label position in percent
-  double farea = 0;                      // cached area, square metres; 0 not computed
-  double flength = 0;                    // cached length, metres; 0 not computed
+  double tipx = 0; // callout tip; lines: label position in percent
+  // cached area of a polygon (square metres) or length of a line (metres);
+  // 0 not computed
+  double fmeasure = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // bounding box
   TpolyXyValues xy;                      // geometry of every type but 12
   TrareList<TPoint> microstyle;          // (style property code, value) pairs

@@ -464,9 +464,7 @@ void TgobArray::copy(TgobArray& source, const TiList& indexes) {
 void TgobArray::copy(TgobArray& source, const TtypeSet& types) {
   if (&source == this) return;
   clear();
-  copyObjects(*this, source, [&](Tgob& s) {
-    return s.fobtype >= 0 && s.fobtype < 256 && types.test(size_t(s.fobtype));
-  });
+  copyObjects(*this, source, [&](Tgob& s) { return types.test(size_t(s.fobtype)); });
   updateBounds();
 }
 
@@ -550,7 +548,7 @@ bool TgobArray::inView(int32_t index, double vx1, double vy1, double vx2, double
 void TgobArray::ChangeArea(int32_t index) {
   Tgob* ob = a[size_t(index)];
   if (!ob) return;
-  ob->farea = 0;
+  ob->fmeasure = 0;
   if (onChangeArea) onChangeArea(ob);
 }
 

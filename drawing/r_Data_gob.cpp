@@ -281,6 +281,7 @@ Tgob::~Tgob() {
 }
 
 void Tgob::setType(int32_t type) {
+  if (type != fobtype) fmeasure = 0; // an area is no length
   fobtype = type;
   if ((type == o_point || type == o_line || type == o_polyGon) && dataid == 0 && g) {
     ++g->highestDataId;
@@ -410,8 +411,10 @@ namespace {
 
 // A block starts with a 32-bit word: the count n, with the top bit set when
 // the ends are 16-bit (every text together shorter than 64 KiB, as nearly
-// all are), then the n ends, then the texts.
-constexpr uint32_t narrowEnds = 0x80000000u;
+// all are) or the next bit when they are 8-bit (shorter than 256 bytes, as
+// most rows of a table are), then the n ends, then the texts.
+constexpr uint32_t narrowEnds = 0x80000000u, byteEnds = 0x40000000u;
+constexpr uint32_t countBits = ~(narrowEnds | byteEnds);
 
 uint32_t blockHead(const char* b) {
   uint32_t n = 0;
@@ -420,30 +423,32 @@ uint32_t blockHead(const char* b) {
 }
 
 uint32_t blockCount(const char* b) {
-  return blockHead(b) & ~narrowEnds;
+  return blockHead(b) & countBits;
 }
 
 size_t endBytes(uint32_t head) {
-  return head & narrowEnds ? sizeof(uint16_t) : sizeof(uint32_t);
+  return head & byteEnds ? 1 : head & narrowEnds ? sizeof(uint16_t) : sizeof(uint32_t);
 }
 
 uint32_t blockEnd(const char* b, uint32_t head, size_t i) {
+  const char* at = b + sizeof(uint32_t) + endBytes(head) * i;
+  if (head & byteEnds) return uint8_t(*at);
   if (head & narrowEnds) {
     uint16_t e = 0;
-    std::memcpy(&e, b + sizeof(uint32_t) + sizeof(uint16_t) * i, sizeof e);
+    std::memcpy(&e, at, sizeof e);
     return e;
   }
   uint32_t e = 0;
-  std::memcpy(&e, b + sizeof(uint32_t) * (1 + i), sizeof e);
+  std::memcpy(&e, at, sizeof e);
   return e;
 }
 
 const char* blockText(const char* b, uint32_t head) {
-  return b + sizeof(uint32_t) + endBytes(head) * (head & ~narrowEnds);
+  return b + sizeof(uint32_t) + endBytes(head) * (head & countBits);
 }
 
 size_t blockBytes(const char* b) {
-  const uint32_t head = blockHead(b), n = head & ~narrowEnds;
+  const uint32_t head = blockHead(b), n = head & countBits;
   return size_t(blockText(b, head) - b) + (n ? blockEnd(b, head, n - 1) : 0);
 }
 
@@ -503,10 +508,10 @@ void TdataValues::drop() {
 void TdataValues::pack(const std::string_view* values, size_t count) {
   size_t text = 0;
   for (size_t i = 0; i < count; ++i) text += values[i].size();
-  const bool narrow = text <= UINT16_MAX;
-  const size_t ends = (narrow ? sizeof(uint16_t) : sizeof(uint32_t)) * count;
+  const uint32_t width = text <= UINT8_MAX ? byteEnds : text <= UINT16_MAX ? narrowEnds : 0;
+  const size_t endSize = endBytes(width), ends = endSize * count;
   const size_t bytes = sizeof(uint32_t) + ends + text;
-  if (count == 0 || count >= narrowEnds || text > UINT32_MAX) {
+  if (count == 0 || count > countBits || text > UINT32_MAX) {
     // nothing to pack, or more than the block's ends can say: a plain list
     auto list = count ? std::make_unique<TStrings>() : nullptr;
     if (list) {
@@ -518,18 +523,21 @@ void TdataValues::pack(const std::string_view* values, size_t count) {
     return;
   }
   char* b = static_cast<char*>(takeValueBlock(bytes));
-  const uint32_t head = uint32_t(count) | (narrow ? narrowEnds : 0);
+  const uint32_t head = uint32_t(count) | width;
   std::memcpy(b, &head, sizeof head);
   char* at = b + sizeof(uint32_t) + ends;
   uint32_t end = 0;
   for (size_t i = 0; i < count; ++i) {
     if (!values[i].empty()) std::memcpy(at + end, values[i].data(), values[i].size());
     end += uint32_t(values[i].size());
-    if (narrow) {
-      const uint16_t e = uint16_t(end);
-      std::memcpy(b + sizeof(uint32_t) + sizeof(uint16_t) * i, &e, sizeof e);
+    char* e = b + sizeof(uint32_t) + endSize * i;
+    if (endSize == 1) {
+      *e = char(uint8_t(end));
+    } else if (endSize == sizeof(uint16_t)) {
+      const uint16_t e16 = uint16_t(end);
+      std::memcpy(e, &e16, sizeof e16);
     } else {
-      std::memcpy(b + sizeof(uint32_t) * (1 + i), &end, sizeof end);
+      std::memcpy(e, &end, sizeof end);
     }
   }
   reset();
@@ -635,8 +643,7 @@ void Tgob::updateBounds(bool changeLabel) {
     y2 = by2;
   }
   if (changeLabel) seedx = seed_unset;
-  farea = 0;
-  flength = 0;
+  fmeasure = 0;
 }
 
 void Tgob::clear() {
@@ -662,8 +669,7 @@ void Tgob::clear() {
   symbolMultiply = 100;
   fcaption.clear();
   fid.clear();
-  farea = 0;
-  flength = 0;
+  fmeasure = 0;
   seedx = seed_unset;
   z = 0;
 }
@@ -682,8 +688,7 @@ void Tgob::inherit(const Tgob& s, bool withData) {
   fcaption = s.fcaption;
   fid = s.fid;
   z = s.z;
-  farea = 0;
-  flength = 0;
+  fmeasure = 0;
   if (withData) fdataList.assign(s.fdataList);
   microstyle = s.microstyle;
   validTimes = s.validTimes;
@@ -707,7 +712,8 @@ void Tgob::assign(const Tgob& s) {
   tipType = s.tipType;
   symbolMultiply = s.symbolMultiply;
   seedx = seed_unset;
-  farea = s.farea;
+  // the area comes along, as before; a line measures itself again
+  fmeasure = s.fobtype == o_polyGon || s.fobtype == o_multipolygon ? s.fmeasure : 0;
   if (s.fobtype == o_multipolygon)
     polyxy = s.polyxy;
   else
@@ -718,33 +724,35 @@ void Tgob::assign(const Tgob& s) {
 double Tgob::getarea() {
   bool reversed = false;
   if (fobtype == o_polyGon) {
-    if (!(farea > 0)) farea = polygonArea(xy, reversed);
+    if (!(fmeasure > 0)) fmeasure = polygonArea(xy, reversed);
   } else if (fobtype == o_multipolygon) {
-    if (!(farea > 0)) {
-      farea = 0;
-      for (TpolyXyValues& poly : polyxy.ref()) farea += polygonArea(poly, reversed);
+    if (!(fmeasure > 0)) {
+      fmeasure = 0;
+      for (TpolyXyValues& poly : polyxy.ref()) fmeasure += polygonArea(poly, reversed);
     }
   } else {
     return 0;
   }
   if (reversed && g) g->setChanged(true);
-  return farea;
+  return fmeasure;
 }
 
 double Tgob::getlength() {
   TlineMan& lm = getLineman();
-  if (fobtype == o_line || fobtype == o_polyGon || fobtype == o_multiline) {
-    if (flength == 0)
-      for (const Txyvalues& part : xy) flength += lm.linelength(part);
-    return flength;
+  // A line keeps its length; a polygon's cache holds its area, so its
+  // outline is measured each time.
+  if (fobtype == o_line || fobtype == o_multiline) {
+    if (fmeasure == 0)
+      for (const Txyvalues& part : xy) fmeasure += lm.linelength(part);
+    return fmeasure;
   }
-  if (fobtype == o_multipolygon) {
-    if (flength == 0)
-      for (const TpolyXyValues& poly : polyxy)
-        for (const Txyvalues& ring : poly) flength += lm.linelength(ring);
-    return flength;
-  }
-  return 0;
+  double length = 0;
+  if (fobtype == o_polyGon)
+    for (const Txyvalues& part : xy) length += lm.linelength(part);
+  else if (fobtype == o_multipolygon)
+    for (const TpolyXyValues& poly : polyxy)
+      for (const Txyvalues& ring : poly) length += lm.linelength(ring);
+  return length;
 }
 
 } // namespace korvane

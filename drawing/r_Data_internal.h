@@ -16,12 +16,12 @@ constexpr int32_t maxAttributeIndex = 1000;
 // Objects without points, and other types, keep the marker.
 void computeSeed(Tgob& ob, double& dx, double& dy);
 
-// Blocks of packed attribute values (TdataValues): `bytes` bytes, 16-byte
+// Blocks of packed attribute values (TdataValues): `bytes` bytes, 8-byte
 // aligned, taken from pools of equal slots up to valueBlockPooled bytes and
 // from the general heap above. takeValueBlock throws std::bad_alloc when no
 // memory is left; giveValueBlock must be told the size the block was taken
 // with, and takes none (nullptr) as well.
-constexpr size_t valueBlockPooled = 64;
+constexpr size_t valueBlockPooled = 128;
 void* takeValueBlock(size_t bytes);
 void giveValueBlock(void* p, size_t bytes);
 

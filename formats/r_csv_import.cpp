@@ -279,6 +279,8 @@ bool TGobCsv::doImport() {
   csvtext::TcsvFileReader in;
   if (!in.open(ffilename, fcp1252, why)) return seterr(why), guard.fail();
   bool stopped = false;
+  // the drawing's slots grow once, to the lines counted when the file was chosen
+  g->a.reserve(g->a.size() + (total > first ? total - first : 0));
   for (size_t n = 0; in.nextFields(f, &quoted); n++) {
     if (n < first) continue;
     if (createOs().getabort()) {

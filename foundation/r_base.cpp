@@ -18,6 +18,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_slotPool.h"
 #include "foundation/r_units.h"
 #include "platform/core/pl_file.h"
 #include "platform/gdi/dib.h"
@@ -28,6 +29,61 @@
 namespace fs = std::filesystem;
 
 namespace korvane {
+
+// ---------------------------------------------------------------------------
+// The texts of TrareText (a drawing's captions and ids): one slot of a pool
+// each, where the general heap would add a header to every one.
+namespace {
+
+#if KV_SLOT_POOL
+constexpr size_t textSlotBytes = (sizeof(std::string) + 15) & ~size_t(15);
+
+// Never destroyed: texts may outlive static destruction.
+slotpool::TslotPool& textPool() {
+  static auto* p = new slotpool::TslotPool(textSlotBytes, slotpool::spareBytes / 8, false);
+  return *p;
+}
+
+void* takeTextSlot() {
+  return textPool().take();
+}
+void giveTextSlot(void* p) noexcept {
+  textPool().give(p);
+}
+#else
+void* takeTextSlot() {
+  return ::operator new(sizeof(std::string));
+}
+void giveTextSlot(void* p) noexcept {
+  ::operator delete(p);
+}
+#endif
+
+template <class S> std::string* newRareText(S&& s) {
+  void* slot = takeTextSlot();
+  try {
+    return ::new (slot) std::string(std::forward<S>(s));
+  } catch (...) {
+    giveTextSlot(slot);
+    throw;
+  }
+}
+
+} // namespace
+
+std::string* rareTextNew(const std::string& s) {
+  return newRareText(s);
+}
+
+std::string* rareTextNew(std::string&& s) {
+  return newRareText(std::move(s));
+}
+
+void rareTextFree(std::string* s) noexcept {
+  if (!s) return;
+  s->~basic_string();
+  giveTextSlot(s);
+}
 
 // ---------------------------------------------------------------------------
 // Globals of the base module.

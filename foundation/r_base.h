@@ -302,6 +302,15 @@ private:
   }
 };
 
+// The slot of one text of TrareText, taken from a pool of equal slots (no
+// heap header each); rareTextNew throws std::bad_alloc when memory runs out.
+std::string* rareTextNew(const std::string& s);
+std::string* rareTextNew(std::string&& s);
+void rareTextFree(std::string* s) noexcept; // destroys the text and frees its slot
+struct TrareTextFree {
+  void operator()(std::string* s) const noexcept { rareTextFree(s); }
+};
+
 // Text held through one pointer, made when first set to something not
 // empty: an object that has none carries 8 bytes for it. Reads as
 // `const std::string&` (empty when none), takes text, copies as a value and
@@ -325,14 +334,14 @@ public:
     if (p)
       *p = s;
     else if (!s.empty())
-      p = std::make_unique<std::string>(s);
+      p.reset(rareTextNew(s));
     return *this;
   }
   TrareText& operator=(std::string&& s) {
     if (p)
       *p = std::move(s);
     else if (!s.empty())
-      p = std::make_unique<std::string>(std::move(s));
+      p.reset(rareTextNew(std::move(s)));
     return *this;
   }
   TrareText& operator=(const char* s) { return *this = std::string(s); }
@@ -340,7 +349,7 @@ public:
   const std::string& get() const { return p ? *p : empty_(); }
   operator const std::string&() const { return get(); }
   std::string& ref() {
-    if (!p) p = std::make_unique<std::string>();
+    if (!p) p.reset(rareTextNew(std::string()));
     return *p;
   }
 
@@ -400,7 +409,7 @@ private:
     static const std::string none;
     return none;
   }
-  std::unique_ptr<std::string> p;
+  std::unique_ptr<std::string, TrareTextFree> p;
 };
 
 // The rarely set state of a worker object (TzqObject), made on first use.

@@ -363,7 +363,7 @@ void TTwoPolys::PostCheckVertices(TpolyXyValues& xy) {
 
 void TTwoPolys::PostCheckVertices(Tgob& ob) {
   PostCheckVertices(ob.xy);
-  ob.farea = 0;
+  ob.fmeasure = 0;
 }
 
 TlinksLite& TTwoPolys::loadForBox(TgobArray& b, double x1, double y1, double x2, double y2,

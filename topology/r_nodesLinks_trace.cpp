@@ -363,7 +363,7 @@ void TlinksLite::makepolys(int32_t level) {
       ut.reverse(hole);
       Tgob& o = *target.a[size_t(p)];
       o.xy.push_back(std::move(hole));
-      o.farea = 0;
+      o.fmeasure = 0;
     }
     for (const TstepTR& s : tempSteps[size_t(t)]) {
       TlinkLite& l = *links[size_t(s.link)];

@@ -210,7 +210,9 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--rss") {
     const std::string kind = argv[2], file = argv[3];
     // The process's own resident size before reading (its libraries, GDAL's
-    // among them), so that the read's share is told from it.
+    // among them, and the environment object the program makes at start),
+    // so that the read's share is told from it.
+    createOs();
     const double start = residentMiB();
     double held = 0; // resident once the reader is gone and only the result is kept
     int64_t features = 0;

@@ -13,7 +13,7 @@
 
 namespace korvane::platform {
 
-void* mapAlignedMemory(size_t bytes) {
+void* mapAlignedMemory(size_t bytes, bool hugePages) {
 #if defined(__unix__)
   const long page = sysconf(_SC_PAGESIZE);
   if (bytes == 0 || (bytes & (bytes - 1)) != 0 || page <= 0 || bytes % size_t(page) != 0)
@@ -29,11 +29,14 @@ void* mapAlignedMemory(size_t bytes) {
   if (end > aligned + bytes)
     munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
 #if defined(MADV_HUGEPAGE)
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  if (hugePages) madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#else
+  (void)hugePages;
 #endif
   return reinterpret_cast<void*>(aligned);
 #else
   (void)bytes;
+  (void)hugePages;
   return nullptr;
 #endif
 }

@@ -8,9 +8,11 @@ namespace korvane::platform {
 
 // Anonymous read-write memory of `bytes`, which must be a power of two and a
 // multiple of the page size, starting at an address that is a multiple of
-// `bytes`, zero-filled, with huge pages advised where the system has them.
-// nullptr when the system gives none. Freed with unmapMemory(p, bytes).
-void* mapAlignedMemory(size_t bytes);
+// `bytes`, zero-filled, with huge pages advised where the system has them
+// unless `hugePages` is false (memory filled slowly, whose untouched pages
+// should take nothing). nullptr when the system gives none. Freed with
+// unmapMemory(p, bytes).
+void* mapAlignedMemory(size_t bytes, bool hugePages = true);
 // Hands memory from mapAlignedMemory back to the system; nullptr is ignored.
 void unmapMemory(void* p, size_t bytes);
 // Advises the system to back the whole 2 MiB pages inside [p, p + bytes) with

@@ -201,11 +201,16 @@ TEST_F(GobStorage, packedValuesReadAsTheListTheyStandFor) {
       {std::string(65534, 'a'), "b", ""},
       {std::string(65535, 'a'), "b", "", "c"},
       {"z", std::string(200000, 'w'), "y"},
-      // blocks either side of 16 and 64 bytes, the small blocks' sizes
-      {std::string(10, 'p')},
+      // the texts together just within and just past the byte ends' reach
+      {std::string(254, 'a'), "b", ""},
+      {std::string(255, 'a'), "b"},
+      // blocks either side of 8, 16 and 128 bytes, the pooled blocks' sizes
+      {std::string(3, 'p')},
+      {std::string(4, 'p')},
       {std::string(11, 'p')},
-      {std::string(29, 'q'), std::string(27, 'r')},
-      {std::string(29, 'q'), std::string(28, 'r')},
+      {std::string(12, 'p')},
+      {std::string(61, 'q'), std::string(61, 'r')},
+      {std::string(61, 'q'), std::string(62, 'r')},
   };
   for (const TStrings& values : cases) {
     SCOPED_TRACE(values.size() ? values[0].size() : 0);

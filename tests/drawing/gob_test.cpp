@@ -196,7 +196,7 @@ TEST_F(Gob, assignCopiesGeometryAndValues) {
   EXPECT_EQ(t.fobtype, o_line);
   EXPECT_EQ(t.xy, s.xy);
   EXPECT_EQ(t.state, gob_normal);
-  EXPECT_EQ(t.flength, 0);
+  EXPECT_EQ(t.fmeasure, 0);
   EXPECT_EQ(t.getDataList(), (TStrings{"d"}));
   EXPECT_EQ(t.justifyFlags, 3);
   EXPECT_EQ(t.seedx, seed_unset);

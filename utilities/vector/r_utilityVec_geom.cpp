@@ -158,8 +158,7 @@ void TutilityVec::doGeometry(TgobArray& g, int32_t code) {
       ob->x1 = ob->x2 = x;
       ob->y1 = ob->y2 = y;
       ob->setType(o_point);
-      ob->farea = 0;
-      ob->flength = 0;
+      ob->fmeasure = 0;
     }
     break;
   case vec_linestopoints:
