@@ -9,6 +9,7 @@
 // Fields follow RFC 4180 both ways, so what the export writes reads back.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ public:
   // file with more addresses is refused.
   std::function<bool(const std::string& words, double& lng, double& lat)> wordsToPosition =
       csvWordsToPosition;
+  // Asked once, before any address is sent, with wordsQuestion's text; an
+  // answer no stops the import. Unset, nothing is asked (the caller has).
+  std::function<bool(const std::string& question)> ask;
+  // The question: it names the service and the number of addresses.
+  static std::string wordsQuestion(int32_t addresses);
 
 private:
   int32_t fieldIndex(const std::string& name) const; // ignoring case; -1 none
@@ -103,6 +109,13 @@ private:
   bool scanFile(std::string& why, std::string* first);
   size_t frecords = 0;  // records of the file when last read
   bool fcp1252 = false; // the file has no byte-order mark and is no valid UTF-8
+  // The positions of the file's three-word addresses, as the service gave
+  // them: an import again (other columns chosen) asks only for new ones.
+  struct Tplace {
+    bool found = false;
+    double lng = 0, lat = 0;
+  };
+  std::map<std::string, Tplace> fplaces;
 };
 
 // ---------------------------------------------------------------------------

@@ -2,12 +2,14 @@
 // the number rule and coordinate notations, and the import.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_csv.h"
 #include "formats/r_csv_internal.h"
+#include "formats/r_gpxWords.h"
 
 namespace korvane {
 
@@ -75,6 +77,7 @@ bool TGobCsv::setFilename(const std::string& name) {
   setproc("setFilename");
   ProcGuard guard(*this);
   ffilename = name;
+  fplaces.clear();
   xfield.clear();
   yField.clear();
   ffirstLineIsHeader = true;
@@ -212,6 +215,12 @@ bool TGobCsv::scanFile(std::string& why, std::string* first) {
   return true;
 }
 
+std::string TGobCsv::wordsQuestion(int32_t addresses) {
+  return "Send " + std::to_string(addresses) +
+         (addresses == 1 ? " three-word address" : " three-word addresses") +
+         " to the what3words service to find their positions?";
+}
+
 bool TGobCsv::doImport() {
   setproc("doImport");
   ProcGuard guard(*this);
@@ -237,7 +246,11 @@ bool TGobCsv::doImport() {
                 rotc = fieldIndex("txt_rot"), htc = fieldIndex("txt_ht");
   // a three-word column gives positions only through the address service
   const bool words = wc >= 0 && projType >= 0 && wordsToPosition;
-  // the address service is asked at most kCsvMaxLookups times a run
+  // The addresses are looked up before the objects are made: the service is
+  // asked at most kCsvMaxLookups times a run, once for each address, after
+  // one question, on a worker thread while this one shows progress and
+  // watches for Escape.
+  std::map<std::string, Tplace> places;
   if (words) {
     size_t asked = 0;
     std::vector<std::string> f;
@@ -245,13 +258,42 @@ bool TGobCsv::doImport() {
     if (!in.open(ffilename, fcp1252, why)) return seterr(why), guard.fail();
     for (size_t n = 0; in.nextFields(f); n++) {
       if (n < first) continue;
-      if (size_t(wc) < f.size() && !f[size_t(wc)].empty()) asked++;
+      if (size_t(wc) < f.size() && !f[size_t(wc)].empty()) {
+        asked++;
+        if (asked <= kCsvMaxLookups) places.emplace(f[size_t(wc)], Tplace{});
+      }
     }
     if (in.failed()) return seterr(in.why()), guard.fail();
     if (asked > kCsvMaxLookups) {
       seterr("the file has " + csvtext::groupedCount(int64_t(asked)) +
              " three-word addresses; at most " + csvtext::groupedCount(kCsvMaxLookups) +
              " are looked up in one import");
+      return guard.fail();
+    }
+    std::vector<std::pair<const std::string*, Tplace*>> todo;
+    for (auto& [w, p] : places) {
+      const auto known = fplaces.find(w);
+      if (known != fplaces.end())
+        p = known->second;
+      else
+        todo.emplace_back(&w, &p);
+    }
+    const int32_t n = int32_t(todo.size());
+    if (n > 0 && ask && !ask(wordsQuestion(n))) {
+      seterr("three-word addresses were not looked up: the question was answered no");
+      return guard.fail();
+    }
+    const auto lookup = wordsToPosition;
+    const std::function<void(int32_t)> job = [&todo, &lookup](int32_t k) {
+      Tplace& p = *todo[size_t(k)].second;
+      p.found = lookup(*todo[size_t(k)].first, p.lng, p.lat);
+    };
+    int32_t done = 0;
+    const bool finished = runWordRequests(n, job, *this, done);
+    for (int32_t k = 0; k < done; ++k) fplaces[*todo[size_t(k)].first] = *todo[size_t(k)].second;
+    if (!finished) {
+      seterr("three-word addresses stopped by Escape after " + std::to_string(done) + " of " +
+             std::to_string(n) + "; nothing was imported");
       return guard.fail();
     }
   }
@@ -303,10 +345,9 @@ bool TGobCsv::doImport() {
     double x = 0, y = 0;
     bool have = false;
     if (wc >= 0 && words) {
-      double lng = 0, lat = 0;
-      const std::string& w = csvImportField(f, wc);
-      if (!w.empty() && wordsToPosition(w, lng, lat)) {
-        ll->getXY(lng, lat, x, y);
+      const auto at = places.find(csvImportField(f, wc));
+      if (at != places.end() && at->second.found) {
+        ll->getXY(at->second.lng, at->second.lat, x, y);
         have = std::isfinite(x) && std::isfinite(y);
       }
     } else if (xc >= 0 && yc >= 0) {

@@ -17,11 +17,10 @@ namespace korvane {
 
 namespace {
 
-// One export's requests, shared between the asking thread and the worker.
-struct TgpxWordsRun {
-  std::vector<double> lng, lat; // the positions to ask for
-  std::vector<std::string> out; // their answers
-  std::function<std::string(double, double)> service;
+// One run of requests, shared between the asking thread and the worker.
+struct TwordsRun {
+  int32_t n = 0;
+  const std::function<void(int32_t)>* job = nullptr;
   std::atomic<int32_t> done{0};
   std::atomic<bool> stop{false};
   std::mutex mx;
@@ -29,9 +28,9 @@ struct TgpxWordsRun {
   bool finished = false; // guarded by mx
 
   void work() {
-    for (size_t i = 0; i < lng.size() && !stop; ++i) {
-      out[i] = service(lng[i], lat[i]);
-      done = int32_t(i + 1);
+    for (int32_t i = 0; i < n && !stop; ++i) {
+      (*job)(i);
+      done = i + 1;
       cv.notify_all();
     }
     std::lock_guard<std::mutex> hold(mx);
@@ -71,8 +70,8 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   }
 
   // The positions, taken here: the drawing is not touched off this thread.
-  TgpxWordsRun run;
-  std::vector<int32_t> index; // object of each position
+  std::vector<double> lng, lat; // the positions to ask for
+  std::vector<int32_t> index;   // object of each position
   int32_t unplaced = 0;
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
@@ -84,14 +83,14 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
       g.getseed(*ob);
       x = ob->seedx, y = ob->seedy;
     }
-    double lng = x, lat = y;
-    if (LL && !LL->getLL(x, y, lng, lat)) {
+    double x0 = x, y0 = y;
+    if (LL && !LL->getLL(x, y, x0, y0)) {
       ++unplaced;
       continue;
     }
     index.push_back(i);
-    run.lng.push_back(lng);
-    run.lat.push_back(lat);
+    lng.push_back(x0);
+    lat.push_back(y0);
   }
   const int32_t n = int32_t(index.size());
   if (n > maxRequests) {
@@ -109,8 +108,42 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
     return guard.fail();
   }
 
-  run.out.assign(size_t(n), std::string());
-  run.service = service;
+  std::vector<std::string> out(static_cast<size_t>(n));
+  auto job = [&](int32_t k) { out[size_t(k)] = service(lng[size_t(k)], lat[size_t(k)]); };
+  const bool finished = runWordRequests(n, job, *this, asked);
+  if (!finished) {
+    seterr("three-word addresses stopped by Escape after " + std::to_string(asked) + " of " +
+           std::to_string(n) + "; nothing was written");
+    return guard.fail();
+  }
+
+  int32_t found = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (out[size_t(k)].empty()) continue;
+    words[size_t(index[size_t(k)])] = std::move(out[size_t(k)]);
+    ++found;
+  }
+  if (found == 0) {
+    seterr("the what3words service gave no three-word address for any of the " + std::to_string(n) +
+           " objects (its answers are in the log)");
+    return guard.fail();
+  }
+  if (found < n) {
+    missing += n - found;
+    warnings.push_back("the what3words service gave no three-word address for " +
+                       std::to_string(n - found) + " of " + std::to_string(n) + " objects");
+  }
+  for (const std::string& w : warnings) log(w);
+  return true;
+}
+
+bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObject& who,
+                     int32_t& done) {
+  done = 0;
+  if (n <= 0) return true;
+  TwordsRun run;
+  run.n = n;
+  run.job = &job;
   const bool withOs = osExists();
   if (withOs) {
     os.setabort(false);
@@ -128,8 +161,8 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
     if (withOs && !stopped && os.getabort()) {
       stopped = true;
       run.stop = true;
-      log("Escape: three-word requests stop after " + std::to_string(int32_t(run.done)) +
-          " answers");
+      who.log("Escape: three-word requests stop after " + std::to_string(int32_t(run.done)) +
+              " answers");
     } else if (stopped) {
       pollWaitPump();
     }
@@ -146,31 +179,8 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   worker.join();
   if (stopped) discardEscapeKeys();
   if (withOs) os.setabort(false);
-  asked = run.done;
-  if (stopped) {
-    seterr("three-word addresses stopped by Escape after " + std::to_string(asked) + " of " +
-           std::to_string(n) + "; nothing was written");
-    return guard.fail();
-  }
-
-  int32_t found = 0;
-  for (int32_t k = 0; k < n; ++k) {
-    if (run.out[size_t(k)].empty()) continue;
-    words[size_t(index[size_t(k)])] = std::move(run.out[size_t(k)]);
-    ++found;
-  }
-  if (found == 0) {
-    seterr("the what3words service gave no three-word address for any of the " + std::to_string(n) +
-           " objects (its answers are in the log)");
-    return guard.fail();
-  }
-  if (found < n) {
-    missing += n - found;
-    warnings.push_back("the what3words service gave no three-word address for " +
-                       std::to_string(n - found) + " of " + std::to_string(n) + " objects");
-  }
-  for (const std::string& w : warnings) log(w);
-  return true;
+  done = run.done;
+  return !stopped;
 }
 
 } // namespace korvane

@@ -62,4 +62,12 @@ public:
   TStrings warnings;              // what the last lookUp left out, a line each
 };
 
+// Runs job(0) .. job(n - 1) on a worker thread, in order, while this thread
+// reports progress (os.reportPercent) and watches for Escape, which stops the
+// run once the request under way ends. `done`: the jobs finished. False when
+// Escape stopped it. The jobs must not touch a drawing or the window; `who`
+// logs the stop.
+bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObject& who,
+                     int32_t& done);
+
 } // namespace korvane

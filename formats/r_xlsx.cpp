@@ -3,8 +3,8 @@
 // an anonymous in-memory file (memfd), the large ones (the shared strings and
 // the sheets) in segments of whole elements, so that memory stays bounded by
 // a segment whatever the part's size; the sheet list through the workbook's
-// relationships, the shared strings, and a sheet streamed into an SQLite
-// database in memory; the workbook source kind of the attribute table.
+// relationships, the shared strings, and a sheet streamed into a private
+// temporary SQLite database; the workbook source kind of the attribute table.
 //
 // Parts read (ECMA-376 part 1, SpreadsheetML):
 //   xl/workbook.xml             <sheet name=".." r:id="rIdN"/> in workbook order

@@ -3,8 +3,10 @@
 // Open XML) read straight from the zip archive, nothing extracted: the sheet
 // names in workbook order, each sheet's part found through its relationship,
 // the shared strings with every rich-text run, and a chosen sheet streamed
-// through the XML tokenizer into the table `data` of an SQLite database held
-// in memory, its first non-blank row giving the column names. The loaded
+// through the XML tokenizer into the table `data` of a private temporary
+// SQLite database (a file SQLite removes as it makes it, held in memory only
+// as far as its page cache goes), its first non-blank row giving the column
+// names. The loaded
 // sheet is then read and edited cell by cell and saved as CSV or dBase; the
 // workbook itself is never written. Main thread only.
 //

@@ -3,10 +3,12 @@
 // CSV driver, lines without a position, the file read a block at a time,
 // and export then import.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -481,28 +483,50 @@ TEST(CsvImport, ExportThenImportKeepsPointsAndTexts) {
 }
 
 // A three-word column gives positions only through the address service, which
-// one import asks at most 1,000 times.
+// one import asks at most 1,000 times, once an address, after one question
+// naming the count, and off the importing thread.
 TEST(CsvImport, ThreeWordAddressesAreLookedUpAtMostAThousandTimes) {
   const std::string dir = kvtest::freshDir("csv-w3w");
-  ASSERT_TRUE(kvtest::writeFile(dir + "w.csv", "name,words\na,one.two.three\nb,no.such.place\n"));
+  ASSERT_TRUE(kvtest::writeFile(dir + "w.csv",
+                                "name,words\na,one.two.three\nb,no.such.place\nc,one.two.three\n"));
   TgobArray g;
   TGobCsv imp(&g);
   ASSERT_TRUE(imp.setFilename(dir + "w.csv"));
   imp.w3wField = "words";
   imp.projType = 101; // longitude and latitude
-  int asked = 0;
-  imp.wordsToPosition = [&asked](const std::string& w, double& lng, double& lat) {
+  std::atomic<int> asked{0}, onThisThread{0};
+  const std::thread::id importer = std::this_thread::get_id();
+  imp.wordsToPosition = [&](const std::string& w, double& lng, double& lat) {
     asked++;
+    if (std::this_thread::get_id() == importer) onThisThread++;
     if (w != "one.two.three") return false;
     lng = -1.5, lat = 52.25;
     return true;
   };
+  TStrings questions;
+  bool yes = false;
+  imp.ask = [&](const std::string& q) {
+    questions.push_back(q);
+    return yes;
+  };
+  EXPECT_FALSE(imp.doImport());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(g.count(), 0);
+  EXPECT_EQ(
+      questions,
+      TStrings{"Send 2 three-word addresses to the what3words service to find their positions?"});
+  EXPECT_NE(imp.err().find("answered no"), std::string::npos) << imp.err();
+  yes = true;
   ASSERT_TRUE(imp.doImport()) << imp.err();
+  EXPECT_EQ(questions.size(), 2u);
   EXPECT_EQ(asked, 2);
-  ASSERT_EQ(g.count(), 1);
-  EXPECT_NEAR(g.getItem(0)->xy[0][0].x, -1.5, 1e-9);
-  EXPECT_NEAR(g.getItem(0)->xy[0][0].y, 52.25, 1e-9);
-  EXPECT_EQ(imp.report, "1 of 2 lines have no position");
+  EXPECT_EQ(onThisThread, 0);
+  ASSERT_EQ(g.count(), 2);
+  for (int32_t i = 0; i < 2; i++) {
+    EXPECT_NEAR(g.getItem(i)->xy[0][0].x, -1.5, 1e-9);
+    EXPECT_NEAR(g.getItem(i)->xy[0][0].y, 52.25, 1e-9);
+  }
+  EXPECT_EQ(imp.report, "1 of 3 lines have no position");
 
   std::string many = "words\n";
   for (int i = 0; i < 1001; i++) many += "w" + std::to_string(i) + ".b.c\n";

@@ -555,24 +555,21 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
       if (!ok) why = "invalid file: " + file + " (" + savepanel->csv->err() + ")";
     }
     if (ok) {
-      // Three-word addresses are sent only after the user agrees, once per
-      // import.
+      // Three-word addresses are sent only while the service is offered and
+      // after the user agrees, once per import; the import then looks them
+      // up off this thread.
+      if (!threeWordsOffered()) savepanel->csv->wordsToPosition = nullptr;
       auto answer = std::make_shared<int>(0); // 0 not asked, 1 yes, 2 no
-      auto base = savepanel->csv->wordsToPosition;
-      const int32_t lines = std::max(0, savepanel->csv->lineCount() - 1);
-      savepanel->csv->wordsToPosition = [this, answer, base, lines](const std::string& w,
-                                                                    double& lng, double& lat) {
-        if (!base || !threeWordsOffered()) return false;
+      savepanel->csv->ask = [this, answer](const std::string& q) {
         if (*answer == 0) {
-          const std::string q = TexportWords::question(lines);
           log("question: " + q);
           *answer = onAsk(q) ? 1 : 2;
         }
-        return *answer == 1 && base(w, lng, lat);
+        return *answer == 1;
       };
       savepanel->setcols(&savepanel->csv->fields);
       // Columns not yet known still open the panel.
-      savepanel->valid = savepanel->csv->valid && savepanel->csv->doImport() && g->count() > 0;
+      savepanel->valid = savepanel->csv->valid && csvImport(file) && g->count() > 0;
     }
   } else {
     ok = importRead(row, file, g, importSrc, why, first);
@@ -607,6 +604,16 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
   return true;
 }
 
+bool Tvecpanel::csvImport(const std::string& file) {
+  // A refused or stopped import, and lines left without a position, are told.
+  const bool imported = savepanel->csv->doImport();
+  if (!imported && !savepanel->csv->err().empty())
+    message(file + ": " + savepanel->csv->err());
+  else if (imported && !savepanel->csv->report.empty())
+    message(file + ": " + savepanel->csv->report);
+  return imported;
+}
+
 void Tvecpanel::importUpdate() {
   if (!savepanel || !g) return;
   if (savepanel->csv) {
@@ -617,7 +624,7 @@ void Tvecpanel::importUpdate() {
     } else {
       savepanel->csv->projType = -1;
     }
-    savepanel->valid = savepanel->csv->doImport() && g->count() > 0;
+    savepanel->valid = csvImport(importSrc.file) && g->count() > 0;
   } else if (importSrc.ftype == file_gpkg && importSrc.row == vecImport_gpkg) {
     bSet tables;
     for (int32_t i = 0; i < savepanel->listBox->Count() && i < 256; ++i)

@@ -112,6 +112,9 @@ public:
 
 private:
   void message(const std::string& text);
+  // Runs the chosen CSV import into the preview drawing and tells its
+  // failure or its lines without a position; false when it failed.
+  bool csvImport(const std::string& file);
   void showPopOut(Tcontrol* panel, const std::string& caption);
   void host(TviewPanel* panel);
   void makeEngine();

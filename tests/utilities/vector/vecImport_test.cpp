@@ -1200,6 +1200,35 @@ TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
          dir + "worded.csv"});
     EXPECT_EQ(py.out, "filled.count.soap|filled.count.soap|\n") << py.err;
   }
+  // The CSV import's address column: one question naming the addresses,
+  // asked once an import however often the columns change, and each
+  // address sent once; a line left
+  // without a position is told.
+  auto keepPosition = csvWordsToPosition;
+  csvWordsToPosition = [&calls](const std::string& w, double& lng, double& lat) {
+    ++calls;
+    lng = -0.195543, lat = 51.520833;
+    return w == "filled.count.soap";
+  };
+  ASSERT_TRUE(
+      kvtest::writeFile(dir + "w.csv", "name,words\na,filled.count.soap\nb,no.such.place\n"));
+  answer = true;
+  questions.clear();
+  messages.clear();
+  calls = 0;
+  ASSERT_TRUE(s.startImport(file_csv, dir + "w.csv", ""));
+  EXPECT_TRUE(questions.empty());
+  s.savepanel->csv->w3wField = "words";
+  s.importUpdate();
+  s.importUpdate();
+  EXPECT_EQ(questions, std::vector<std::string>{"Send 2 three-word addresses to the what3words "
+                                                "service to find their positions?"});
+  EXPECT_EQ(calls, 2) << "each address asked for once";
+  ASSERT_NE(s.g, nullptr);
+  EXPECT_EQ(s.g->count(), 1);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), dir + "w.csv: 1 of 2 lines have no position");
+  csvWordsToPosition = keepPosition;
   // Over the cap: refused before anything is asked or sent.
   TgobArray many;
   for (int i = 0; i < TexportWords::maxRequests + 1; ++i)
