@@ -9,6 +9,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "formats/r_csv_internal.h"
+#include "formats/r_gpxWords.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -94,6 +95,61 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     if (projType == p_epsg) ll->setEpsg(epsgcode);
   }
 
+  // The position a line gives: the first point in the text form, else the
+  // label point (a point's own).
+  auto placeOf = [&g, textForm](Tgob& ob, double& x, double& y) {
+    x = y = 0;
+    if (textForm) {
+      if (!ob.xy.empty() && !ob.xy[0].empty()) x = ob.xy[0].front().x, y = ob.xy[0].front().y;
+    } else {
+      g.getseed(ob);
+      x = ob.seedx, y = ob.seedy;
+    }
+  };
+  // The addresses are found before anything is written, each at the
+  // position its line gives: one question, then the requests on a worker
+  // thread while this one shows progress and watches for Escape.
+  std::vector<std::string> words(size_t(std::max(0, g.count())));
+  if (ll && threeWords) {
+    std::vector<int32_t> who;
+    std::vector<double> lngs, lats;
+    for (int32_t i = 0; i < g.count(); i++) {
+      Tgob* ob = g.getItem(i);
+      double x = 0, y = 0, lng = 0, lat = 0;
+      if (!ob) continue;
+      placeOf(*ob, x, y);
+      if (!ll->getLL(x, y, lng, lat)) continue;
+      who.push_back(i);
+      lngs.push_back(lng);
+      lats.push_back(lat);
+    }
+    const int32_t n = int32_t(who.size());
+    if (n > 0 && ask && !ask(TexportWords::question(n))) {
+      seterr("three-word addresses were not asked for: the question was answered no");
+      return guard.fail();
+    }
+    const auto service = threeWords;
+    const std::function<void(int32_t)> job = [&](int32_t k) {
+      words[size_t(who[size_t(k)])] = service(lngs[size_t(k)], lats[size_t(k)]);
+    };
+    int32_t done = 0;
+    if (!runWordRequests(n, job, *this, done)) {
+      seterr("three-word addresses stopped by Escape after " + std::to_string(done) + " of " +
+             std::to_string(n) + "; nothing was written");
+      return guard.fail();
+    }
+    int32_t found = 0;
+    for (const std::string& w : words) found += !w.empty();
+    if (n > 0 && found == 0) {
+      seterr("the what3words service gave no three-word address for any of the " +
+             std::to_string(n) + " objects (its answers are in the log)");
+      return guard.fail();
+    }
+    if (found < n)
+      log(std::to_string(n - found) + " of " + std::to_string(n) +
+          " objects got no three-word address");
+  }
+
   // degrees need 8 decimals for the millimetre that 3 give in metres
   const int dec = csvLatLong(g, projType) ? 8 : 3;
   Tcolumns& cols = g.columns();
@@ -109,12 +165,10 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     if (!ob) continue;
     std::string line = csvQuoted(ob->getcaption()) + "," + csvQuoted(ob->getid());
     double x = 0, y = 0;
+    placeOf(*ob, x, y);
     if (textForm) {
       double x2 = 0, y2 = 0;
-      if (!ob->xy.empty() && !ob->xy[0].empty()) {
-        x = ob->xy[0].front().x, y = ob->xy[0].front().y;
-        x2 = ob->xy[0].back().x, y2 = ob->xy[0].back().y;
-      }
+      if (!ob->xy.empty() && !ob->xy[0].empty()) x2 = ob->xy[0].back().x, y2 = ob->xy[0].back().y;
       line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + csvNum(x2, dec) + "," +
               csvNum(y2, dec) + "," + std::to_string(ob->styleNumber);
       if (ob->obType() == o_text) {
@@ -124,16 +178,9 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
         line += ",\"\",\"\",0,0";
       }
     } else {
-      g.getseed(*ob);
-      x = ob->seedx, y = ob->seedy;
       line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + std::to_string(ob->styleNumber);
     }
-    if (ll) {
-      double lng = 0, lat = 0;
-      std::string words;
-      if (threeWords && ll->getLL(x, y, lng, lat)) words = threeWords(lng, lat);
-      line += "," + csvQuoted(words);
-    }
+    if (ll) line += "," + csvQuoted(words[size_t(i)]);
     for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvValue(ob->getcol(c));
     text += line + "\r\n";
   }

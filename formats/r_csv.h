@@ -184,6 +184,10 @@ public:
   // the web subsystem; empty when it gives none. Unset: empty addresses.
   // Every writer starts from the process-wide csvThreeWords.
   std::function<std::string(double lng, double lat)> threeWords = csvThreeWords;
+  // Asked once, before any position is sent, with TexportWords::question's
+  // text; an answer no writes nothing. Unset, nothing is asked (the caller
+  // has).
+  std::function<bool(const std::string& question)> ask;
 
 private:
   bool writeRows(const std::string& file, const TiList& rows, bool ownEncoding);

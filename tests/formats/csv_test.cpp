@@ -1,12 +1,17 @@
 // CSV export of drawings: the short and text forms byte for byte, quoting
 // read back by Python's csv module, and a failed write leaving the old file.
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "coords/r_LL.h"
 #include "formats/r_csv.h"
 #include "tests/common/kvtest.h"
 
@@ -107,4 +112,48 @@ TEST(Csv, QuotesAreDoubledAndAFailedWriteKeepsTheOldFile) {
   const auto files = std::distance(std::filesystem::directory_iterator(dir),
                                    std::filesystem::directory_iterator());
   EXPECT_EQ(files, 4) << "q.csv, old.csv, the victim and the link only";
+}
+
+// The three-word column: every object's address is asked for at the
+// position its line gives (in the text form a line's first point and a
+// text's anchor), once, after one question naming the count, off the
+// writing thread; a no writes nothing.
+TEST(Csv, ThreeWordAddressesAreAskedAtTheWrittenPositions) {
+  const std::string dir = kvtest::freshDir("csv-words");
+  TgobArray g;
+  g.addPoint(-1.5, 52);
+  g.add(o_line, Txyvalues{{-2, 51}, {-2.5, 51.5}});
+  Tgob* t = g.getItem(g.add(o_text, Txyvalues{{-3, 50}, {-3.5, 50}}));
+  t->setcol(col_caption, "Hall");
+  Tcsv csv;
+  csv.projType = p_latlong;
+  std::atomic<int> onThisThread{0};
+  const std::thread::id writer = std::this_thread::get_id();
+  std::mutex m;
+  std::vector<std::pair<double, double>> asked;
+  csv.threeWords = [&](double lng, double lat) {
+    if (std::this_thread::get_id() == writer) onThisThread++;
+    std::lock_guard<std::mutex> hold(m);
+    asked.emplace_back(lng, lat);
+    return "w" + std::to_string(int(-lng * 10)) + ".b.c";
+  };
+  TStrings questions;
+  bool yes = false;
+  csv.ask = [&](const std::string& q) {
+    questions.push_back(q);
+    return yes;
+  };
+  const std::string file = dir + "w.csv";
+  EXPECT_FALSE(csv.write(g, file));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("3 objects"), std::string::npos) << questions[0];
+  yes = true;
+  ASSERT_TRUE(csv.write(g, file)) << csv.err();
+  EXPECT_EQ(onThisThread, 0);
+  EXPECT_EQ(asked, (std::vector<std::pair<double, double>>{{-1.5, 52}, {-2, 51}, {-3, 50}}));
+  const std::string text = kvtest::readFile(file);
+  for (const char* w : {"\"w15.b.c\"", "\"w20.b.c\"", "\"w30.b.c\""})
+    EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
 }

@@ -548,33 +548,16 @@ bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& targ
   }
   case file_csv: {
     Tcsv w;
-    std::map<std::pair<int64_t, int64_t>, std::string> found;
-    auto keyOf = [](double lng, double lat) {
-      return std::pair<int64_t, int64_t>{std::llround(lng * 1e7), std::llround(lat * 1e7)};
-    };
     if (c.withWords) {
-      // The addresses are looked up first: one question, the cap, the
-      // requests off this thread; the writer then takes them by position.
-      setConv();
-      TexportWords words;
-      words.ask = c.ask ? c.ask : [](const std::string&) { return false; };
-      if (!words.lookUp(g, &conv, true)) {
-        why = target + ": " + words.err();
+      // The writer looks the addresses up at the positions it writes: one
+      // question, the cap, the requests off this thread.
+      if (!csvThreeWords) {
+        why = target + ": three-word addresses need the what3words service, which is not set up";
         return false;
-      }
-      for (int32_t i = 0; i < g.count(); ++i) {
-        Tgob* ob = g.getItem(i);
-        if (!ob || words.wordsOf(i).empty()) continue;
-        g.getseed(*ob);
-        double lng = 0, lat = 0;
-        if (conv.getLL(ob->seedx, ob->seedy, lng, lat)) found[keyOf(lng, lat)] = words.wordsOf(i);
       }
       w.projType = c.projType;
       w.epsgcode = c.epsgcode;
-      w.threeWords = [&found, keyOf](double lng, double lat) {
-        auto it = found.find(keyOf(lng, lat));
-        return it == found.end() ? std::string() : it->second;
-      };
+      w.ask = c.ask ? c.ask : [](const std::string&) { return false; };
     }
     ok = w.write(g, target);
     cause = w.err();
