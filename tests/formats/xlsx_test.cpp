@@ -253,6 +253,7 @@ TEST_F(Xlsx, HostileArchivesFailClearlyAndWriteNothing) {
   const Case cases[] = {
       {"dotdot", "hostile-dotdot.xlsx", false, "holds an entry named \"../x\""},
       {"absolute", "hostile-absolute.xlsx", false, "holds an entry named \"/tmp/abs.xml\""},
+      {"backslash", "hostile-backslash.xlsx", false, "holds an entry named \"xl\\..\\..\\x\""},
       {"bomb", "hostile-bomb.xlsx", true, "past the limit of 512 MiB"},
       {"wide", "hostile-wide.xlsx", true, "past the last column XFD"},
       {"not-zip", "notzip.xlsx", false, "not a workbook"},
@@ -272,6 +273,12 @@ TEST_F(Xlsx, HostileArchivesFailClearlyAndWriteNothing) {
       EXPECT_TRUE(names.empty());
     }
   }
+  // a sheet whose XML breaks off keeps the rows read before and says so
+  TxlsxRead cut(dir + "broken.xlsx");
+  ASSERT_TRUE(cut.setSheet("First")) << cut.err();
+  EXPECT_FALSE(cut.complete);
+  EXPECT_EQ(cut.records(), 2);
+  EXPECT_NE(cut.err().find("the sheet breaks off"), std::string::npos) << cut.err();
   // "spans" claiming a million columns change nothing: columns come from the cells
   TxlsxRead s(dir + "spans.xlsx");
   ASSERT_TRUE(s.setSheet("First")) << s.err();

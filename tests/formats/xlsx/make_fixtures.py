@@ -122,6 +122,17 @@ def hostile(name, extra_name, extra_data):
 
 hostile("hostile-dotdot.xlsx", "../x", b"escaped")
 hostile("hostile-absolute.xlsx", "/tmp/abs.xml", b"absolute")
+hostile("hostile-backslash.xlsx", "xl\\..\\..\\x", b"backslash")
+
+
+def broken(name, data):
+    # the first sheet cut inside the row after its second data row
+    if name == "xl/worksheets/sheet1.xml":
+        at = data.index(b"</row>")
+        for _ in range(2):
+            at = data.index(b"</row>", at + 1)
+        data = data[:at + len(b"</row>")] + b"<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>cut"
+    return name, data
 
 
 with zipfile.ZipFile(out + "opx.xlsx") as zin, \
@@ -147,6 +158,7 @@ def wide(name, data):
 
 
 rewrite(out + "opx.xlsx", out + "hostile-wide.xlsx", wide)
+rewrite(out + "opx.xlsx", out + "broken.xlsx", broken)
 
 
 def spans(name, data):
