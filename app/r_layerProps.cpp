@@ -132,7 +132,8 @@ TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
     auto* b = new Tbutton(this);
     b->setCaption(caption);
     b->fontcolour = 0x0000FF;
-    b->SetEnabled(false);
+    // Grey until an edit gives the button something to write.
+    b->setEnabled(false);
     b->SetVisible(false);
     return b;
   };

@@ -120,7 +120,7 @@ steady() {
   n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 5 ] 2>/dev/null
 }
-redin() { colourcount "$wid" "$3x$4+$1+$2" 179 255 0 76 0 76; }
+greyin() { colourcount "$wid" "$3x$4+$1+$2" 90 170 90 170 90 170; }
 # A section header (dark red) at row Y of the side bar.
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 editorup() { [ "$(pixel_at 600 300)" != "255 255 255" ]; }
@@ -205,8 +205,9 @@ step the Attributes tab: the button that updates the linked table
 click 461 105
 waitfor 'steady 300 200 620 280'
 shot "$D/buttons.png"
-# "Update external data file" left of "Update file", both in sight.
-waitfor '[ "$(redin 905 72 165 16)" -gt 20 ] && [ "$(redin 1073 72 90 16)" -gt 10 ]' ||
+# "Update external data file" left of "Update file", both in sight and
+# grey: there is no edit to write yet.
+waitfor '[ "$(greyin 905 72 165 16)" -gt 20 ] && [ "$(greyin 1073 72 90 16)" -gt 10 ]' ||
   { step "the update buttons are not both shown"; exit 1; }
 step the linked columns, past the layers own ones
 xdotool mousemove --window "$wid" 450 991 mousedown 1 mousemove --window "$wid" 600 991 \

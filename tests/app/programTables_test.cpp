@@ -1,8 +1,11 @@
 // Attribute tables from outside files in the assembled program: the live
 // layer editor's data link page links a workbook chosen in the program's own
 // picker, whose table list names the workbook's sheets in workbook order;
-// the chosen sheet's columns become the link's external fields. Nothing is
-// set by the test: the readers and the sheet lister are the program's own.
+// the chosen sheet's columns become the link's external fields. The linked
+// columns then show on the layer's Data page (a workbook's read only, a CSV
+// file's edited there and written back with the linked table's update
+// button) and in a new object's Attributes tab. Nothing is set by the test:
+// the readers and the sheet lister are the program's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +72,25 @@ triangle() {
   click 1000 350
   click 1000 350 3
 }
+# The box X Y W H of the main window shows the same in two grabs 0.3 s apart.
+still() {
+  "$SHOT" "$wid" "$3x$4+$1+$2" -o "$D/still.ppm" && sleep 0.3 &&
+    "$SHOT" -same "$wid" "$3x$4+$1+$2" "$D/still.ppm"
+}
+# The editor's Attributes tab (the layer's Data page), again while the click
+# came before the tab strip was laid out; then its table's columns scrolled
+# to the last, the linked ones, by the horizontal bar's thumb.
+attrtab() { local p; p=$(pixel_at 438 105); set -- $p; [ "$1" -lt 120 ] && [ "$3" -gt 100 ]; }
+datapage() {
+  click 461 105
+  waitfor 'attrtab && still 300 130 900 80 || { click 461 105; sleep 1; false; }'
+  xdotool mousemove --window "$wid" 450 991 mousedown 1 mousemove --window "$wid" 600 991 \
+    mousemove --window "$wid" 1240 991 mouseup 1
+  waitfor 'still 300 130 960 80'
+}
+# The red caption of the editor's "Update external data file" button: it
+# is grey until the linked table has an edit to write.
+extred() { colourcount "$wid" 150x16+905+72 179 255 0 76 0 76; }
 )SH";
 
 } // namespace
@@ -280,4 +302,154 @@ quit
   ASSERT_EQ(rows.size(), 3u) << kvtest::readFile(dir + "dump.txt");
   EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "Hill", "30"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "Dale", "7"}));
+}
+
+// The second sheet of a workbook linked to the live layer: the layer's Data
+// page shows that sheet's columns after the layer's own, read only (their
+// headers say so and a value typed into one of their cells goes nowhere),
+// and a polygon drawn after the link shows the sheet's row of its id in
+// its Attributes tab.
+TEST(XvfbTables, TheSecondSheetOfALinkedWorkbookShowsReadOnlyOnTheDataPageAndInTheForm) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("tesseract");
+  if (kvtest::runTool({"/usr/bin/python3", "-c", "import xlsxwriter"}).exitCode != 0)
+    GTEST_SKIP() << "python3-xlsxwriter is not installed";
+  const std::string dir = kvtest::freshDir("programtables-sheet2");
+  fs::create_directories(dir + "work");
+  ASSERT_EQ(
+      kvtest::runTool({"/usr/bin/python3", "-c",
+                       "import xlsxwriter,sys\nwb=xlsxwriter.Workbook(sys.argv[1])\n"
+                       "ws=wb.add_worksheet('First');ws.write_row(0,0,['a','b'])\n"
+                       "ws.write_row(1,0,[1,'Nobody'])\n"
+                       "ws=wb.add_worksheet('Second');ws.write_row(0,0,['key','owner','acres'])\n"
+                       "ws.write_row(1,0,[1,'Hollins',2.5]);ws.write_row(2,0,[2,'Marsh',4])\n"
+                       "wb.close()",
+                       dir + "work/book.xlsx"})
+          .exitCode,
+      0);
+  const std::string steps = std::string(tablesHelpers) + R"SH(
+# The text tesseract reads in the box X Y W H of the main window, as a block.
+ocrblock() {
+  "$SHOT" "$wid" "$3x$4+$1+$2" | convert ppm:- -resize 300% png:- | tesseract - - --psm 6 2>/dev/null |
+    tr '\n' ' '
+}
+sha256sum "$D/work/book.xlsx" > "$D/book.sha"
+step start
+start
+waitfor menuup
+step the live layer editor, its data link page, the second sheet of the workbook
+linkpage
+chooser
+filetype 242 changes
+rclick 679 303
+waitfor '[ "$(rootdark 1037 198 170 14)" -gt 0 ]'
+rclick 1123 206
+pickok "$f"
+waitfor '[ "$(darkin 624 216 290 14)" -gt 0 ]'
+step the editor closed, a polygon, its Attributes tab scrolled to the linked rows
+click 918 78
+waitfor '! editorup'
+triangle
+waitfor editpanel
+click 45 280
+waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
+click 281 292
+click 281 292
+waitfor 'still 0 120 290 180'
+step the form shows the linked row of id 1: owner Hollins
+waitfor 'ocrblock 0 232 280 70 > "$D/form.txt"; grep -q "owner Hollins" "$D/form.txt"'
+shot "$D/form.png"
+step the polygon confirmed, the editor again, its Data page
+click 47 44
+waitfor '! editpanel'
+# The editor opens on the tab it was left on; the row is clicked again
+# only after a few seconds without it (a second click would close it).
+entry 230 74; asked=$SECONDS
+waitfor 'linktab || { [ $SECONDS -lt $((asked+5)) ] || { entry 230 74; asked=$SECONDS; }; false; }'
+datapage
+shot "$D/datapage.png"
+step the columns of the sheet, key, owner and acres, each headed read only
+for x in 900 1100 1190; do
+  [ "$(pixel_at $x 150)" = "247 247 247" ] || { step "column at $x: $(pixel_at $x 150)"; exit 1; }
+done
+[ "$(colourcount "$wid" 45x10+1097+173 100 160 100 160 100 160)" -gt 20 ]
+step the linked row of id 1 from the second sheet, not the first
+waitfor 'ocrline 945 188 195 14 | grep -q Hollins'
+step a value typed into the owner cell changes nothing
+click 1000 195
+key ctrl+a; typetext Fell; key Return
+shot "$D/typed.png"
+cell=$(ocrline 945 188 195 14)
+case "$cell" in *Hollins*) ;; *) step "the cell reads $cell"; exit 1 ;; esac
+[ "$(extred)" -eq 0 ] || { step "the update button is enabled"; exit 1; }
+sha256sum -c --quiet "$D/book.sha"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report << "\n" << kvtest::readFile(dir + "form.txt");
+}
+
+// A CSV file linked to the live layer, its cell edited on the layer's Data
+// page and written with the linked table's update button: Python's csv
+// module reads the file as it was but for that cell. The other rows hold a
+// quoted comma, doubled quotes, a line break and a decimal that the
+// rewriting must keep as they were.
+TEST(XvfbTables, ALinkedCsvCellEditedOnTheDataPageIsWrittenToTheFileAlone) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = kvtest::freshDir("programtables-csvedit");
+  fs::create_directories(dir + "work");
+  const std::string before =
+      "id,name,note\r\n1,Hill,\"a, \"\"b\"\"\"\r\n2,Dale,\"two\nlines\"\r\n3,Fen,1.2345\r\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + "before.csv", before));
+  ASSERT_TRUE(kvtest::writeFile(dir + "work/data.csv", before));
+  const std::string steps = std::string(tablesHelpers) + R"SH(
+step start
+start
+waitfor menuup
+step a polygon in the live layer, its id 1
+triangle
+confirmnew
+step the live layer editor, its data link page, the CSV file
+linkpage
+chooser
+filetype 206 changes
+pickfile "$f" 296 185
+waitfor '[ "$(darkin 624 216 290 14)" -gt 10 ]'
+step the Data page, the linked columns
+datapage
+[ "$(extred)" -eq 0 ] || { step "the update button is enabled before an edit"; exit 1; }
+shot "$D/datapage.png"
+step the name of the linked row typed over
+edit() {
+  click 1000 195
+  key ctrl+a; typetext Fell; key Return
+  local k
+  for k in $(seq 1 20); do [ "$(extred)" -gt 20 ] && return 0; sleep 0.25; done
+  return 1
+}
+waitfor edit
+shot "$D/edited.png"
+step the update button writes the file
+click 980 80
+waitfor 'grep -q Fell "$D/work/data.csv" && [ "$(extred)" -eq 0 ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // Every cell the csv module reads, old and new, that differs.
+  const kvtest::ToolResult diff = kvtest::runTool(
+      {"/usr/bin/python3", "-c",
+       "import csv,sys\nrows=[list(csv.reader(open(f,newline='',encoding='utf-8')))"
+       " for f in sys.argv[1:]]\nif len(rows[0])!=len(rows[1]): print('rows',len(rows[1]))\n"
+       "for i,(a,b) in enumerate(zip(*rows)):\n"
+       " if len(a)!=len(b): print(i,'cells',len(b))\n"
+       " for j,(x,y) in enumerate(zip(a,b)):\n"
+       "  if x!=y: print(i,j,repr(x),repr(y))\n",
+       dir + "before.csv", dir + "work/data.csv"});
+  ASSERT_EQ(diff.exitCode, 0) << diff.err;
+  EXPECT_EQ(diff.out, "1 1 'Hill' 'Fell'\n") << kvtest::readFile(dir + "work/data.csv");
 }
