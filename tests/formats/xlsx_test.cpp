@@ -258,14 +258,24 @@ TEST_F(Xlsx, HostileArchivesFailClearlyAndWriteNothing) {
       {"wide", "hostile-wide.xlsx", true, "past the last column XFD"},
       {"not-zip", "notzip.xlsx", false, "not a workbook"},
   };
+  // the process's highest resident size so far, MiB
+  auto peakMiB = [] {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
+    const double peakBefore = peakMiB();
     TxlsxRead r(dir + c.file);
     EXPECT_EQ(!r.sheets().empty(), c.opens) << r.err();
     if (c.opens) {
       EXPECT_FALSE(r.setSheet(r.sheets().front()) && r.complete);
       EXPECT_LE(r.records(), 3);
     }
+    // a part is read a segment at a time: the gigabyte of the bomb never
+    // comes near memory
+    EXPECT_LT(peakMiB() - peakBefore, 128) << "MiB more at the peak";
     EXPECT_NE(r.err().find(c.error), std::string::npos) << r.err();
     std::vector<std::string> names{"x"};
     if (!c.opens) {
