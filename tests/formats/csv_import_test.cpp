@@ -195,8 +195,17 @@ TEST(CsvImport, PositionsAndFieldsAgreeWithOgrAndPython) {
   const kvtest::ToolResult conv = kvtest::runTool(
       {"ogr2ogr", "-f", "CSV", "-lco", "GEOMETRY=AS_XY", dir + "ogr.csv", dir + "src.geojson"});
   ASSERT_EQ(conv.exitCode, 0) << conv.err;
+  // and in EPSG:27700, millimetres at national grid coordinates
+  ASSERT_TRUE(kvtest::writeFile(dir + "bng.geojson",
+                                R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"C, \"q\""},"geometry":{"type":"Point","coordinates":[530000.001,180000.002]}},
+{"type":"Feature","properties":{"name":"D\nnext"},"geometry":{"type":"Point","coordinates":[123456.789,987654.321]}}]})"));
+  const kvtest::ToolResult convBng =
+      kvtest::runTool({"ogr2ogr", "-f", "CSV", "-lco", "GEOMETRY=AS_XY", "-a_srs", "EPSG:27700",
+                       dir + "ogrbng.csv", dir + "bng.geojson"});
+  ASSERT_EQ(convBng.exitCode, 0) << convBng.err;
 
-  for (const char* name : {"bng.csv", "wgs.csv", "ogr.csv"}) {
+  for (const char* name : {"bng.csv", "wgs.csv", "ogr.csv", "ogrbng.csv"}) {
     SCOPED_TRACE(name);
     const std::string file = dir + name;
     const kvtest::ToolResult info =
