@@ -109,45 +109,18 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
   // The addresses are found before anything is written, each at the
   // position its line gives: one question, then the requests on a worker
   // thread while this one shows progress and watches for Escape.
-  std::vector<std::string> words(size_t(std::max(0, g.count())));
+  TexportWords words;
   if (ll && threeWords) {
-    std::vector<int32_t> who;
-    std::vector<double> lngs, lats;
-    for (int32_t i = 0; i < g.count(); i++) {
-      Tgob* ob = g.getItem(i);
-      double x = 0, y = 0, lng = 0, lat = 0;
-      if (!ob) continue;
-      placeOf(*ob, x, y);
-      if (!ll->getLL(x, y, lng, lat)) continue;
-      who.push_back(i);
-      lngs.push_back(lng);
-      lats.push_back(lat);
-    }
-    const int32_t n = int32_t(who.size());
-    if (n > 0 && ask && !ask(TexportWords::question(n))) {
-      seterr("three-word addresses were not asked for: the question was answered no");
-      return guard.fail();
-    }
-    const auto service = threeWords;
-    const std::function<void(int32_t)> job = [&](int32_t k) {
-      words[size_t(who[size_t(k)])] = service(lngs[size_t(k)], lats[size_t(k)]);
+    words.service = threeWords;
+    words.ask = ask ? ask : [](const std::string&) { return true; };
+    words.placeOf = [&placeOf](Tgob& ob, double& x, double& y) {
+      placeOf(ob, x, y);
+      return true;
     };
-    int32_t done = 0;
-    if (!runWordRequests(n, job, *this, done)) {
-      seterr("three-word addresses stopped by Escape after " + std::to_string(done) + " of " +
-             std::to_string(n) + "; nothing was written");
+    if (!words.lookUp(g, ll.get(), true)) {
+      seterr(words.err());
       return guard.fail();
     }
-    int32_t found = 0;
-    for (const std::string& w : words) found += !w.empty();
-    if (n > 0 && found == 0) {
-      seterr("the what3words service gave no three-word address for any of the " +
-             std::to_string(n) + " objects (its answers are in the log)");
-      return guard.fail();
-    }
-    if (found < n)
-      log(std::to_string(n - found) + " of " + std::to_string(n) +
-          " objects got no three-word address");
   }
 
   // degrees need 8 decimals for the millimetre that 3 give in metres
@@ -180,7 +153,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
     } else {
       line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + std::to_string(ob->styleNumber);
     }
-    if (ll) line += "," + csvQuoted(words[size_t(i)]);
+    if (ll) line += "," + csvQuoted(words.wordsOf(i));
     for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvValue(ob->getcol(c));
     text += line + "\r\n";
   }

@@ -109,9 +109,10 @@ private:
   bool scanFile(std::string& why, std::string* first);
   size_t frecords = 0;  // records of the file when last read
   bool fcp1252 = false; // the file has no byte-order mark and is no valid UTF-8
-  // The positions of the file's three-word addresses, as the service gave
+  // The file's three-word addresses and the positions the service gave
   // them: an import again (other columns chosen) asks only for new ones.
   struct Tplace {
+    bool asked = false; // the service has answered for it
     bool found = false;
     double lng = 0, lat = 0;
   };

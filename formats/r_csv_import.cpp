@@ -2,7 +2,6 @@
 // the number rule and coordinate notations, and the import.
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
@@ -250,7 +249,6 @@ bool TGobCsv::doImport() {
   // asked at most kCsvMaxLookups times a run, once for each address, after
   // one question, on a worker thread while this one shows progress and
   // watches for Escape.
-  std::map<std::string, Tplace> places;
   if (words) {
     size_t asked = 0;
     std::vector<std::string> f;
@@ -260,7 +258,7 @@ bool TGobCsv::doImport() {
       if (n < first) continue;
       if (size_t(wc) < f.size() && !f[size_t(wc)].empty()) {
         asked++;
-        if (asked <= kCsvMaxLookups) places.emplace(f[size_t(wc)], Tplace{});
+        if (asked <= kCsvMaxLookups) fplaces.try_emplace(f[size_t(wc)]);
       }
     }
     if (in.failed()) return seterr(in.why()), guard.fail();
@@ -270,14 +268,11 @@ bool TGobCsv::doImport() {
              " are looked up in one import");
       return guard.fail();
     }
+    // the addresses not asked for yet (the map's entries stay put while the
+    // worker fills them)
     std::vector<std::pair<const std::string*, Tplace*>> todo;
-    for (auto& [w, p] : places) {
-      const auto known = fplaces.find(w);
-      if (known != fplaces.end())
-        p = known->second;
-      else
-        todo.emplace_back(&w, &p);
-    }
+    for (auto& [w, p] : fplaces)
+      if (!p.asked) todo.emplace_back(&w, &p);
     const int32_t n = int32_t(todo.size());
     if (n > 0 && ask && !ask(wordsQuestion(n))) {
       seterr("three-word addresses were not looked up: the question was answered no");
@@ -287,11 +282,10 @@ bool TGobCsv::doImport() {
     const std::function<void(int32_t)> job = [&todo, &lookup](int32_t k) {
       Tplace& p = *todo[size_t(k)].second;
       p.found = lookup(*todo[size_t(k)].first, p.lng, p.lat);
+      p.asked = true;
     };
     int32_t done = 0;
-    const bool finished = runWordRequests(n, job, *this, done);
-    for (int32_t k = 0; k < done; ++k) fplaces[*todo[size_t(k)].first] = *todo[size_t(k)].second;
-    if (!finished) {
+    if (!runWordRequests(n, job, *this, done)) {
       seterr("three-word addresses stopped by Escape after " + std::to_string(done) + " of " +
              std::to_string(n) + "; nothing was imported");
       return guard.fail();
@@ -345,8 +339,8 @@ bool TGobCsv::doImport() {
     double x = 0, y = 0;
     bool have = false;
     if (wc >= 0 && words) {
-      const auto at = places.find(csvImportField(f, wc));
-      if (at != places.end() && at->second.found) {
+      const auto at = fplaces.find(csvImportField(f, wc));
+      if (at != fplaces.end() && at->second.found) {
         ll->getXY(at->second.lng, at->second.lat, x, y);
         have = std::isfinite(x) && std::isfinite(y);
       }

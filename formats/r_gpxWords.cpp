@@ -76,12 +76,16 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->xy.empty() || ob->xy[0].empty()) continue;
-    const int32_t type = ob->obType();
-    if (type != o_point && type != o_line && !(withPolygons && type == o_polyGon)) continue;
     double x = ob->xy[0][0].x, y = ob->xy[0][0].y;
-    if (type != o_point) {
-      g.getseed(*ob);
-      x = ob->seedx, y = ob->seedy;
+    if (placeOf) {
+      if (!placeOf(*ob, x, y)) continue;
+    } else {
+      const int32_t type = ob->obType();
+      if (type != o_point && type != o_line && !(withPolygons && type == o_polyGon)) continue;
+      if (type != o_point) {
+        g.getseed(*ob);
+        x = ob->seedx, y = ob->seedy;
+      }
     }
     double x0 = x, y0 = y;
     if (LL && !LL->getLL(x, y, x0, y0)) {

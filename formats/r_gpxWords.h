@@ -1,10 +1,12 @@
 #pragma once
-// The three-word column of the GPX and KML exports: `TexportWords` asks the
+// The three-word column of the GPX, KML and CSV exports: `TexportWords` asks the
 // user once, then looks up the what3words address of every object the export
 // will write, off the main thread, before the file is written. The writers
-// take the addresses it found (TgpxWrite::words, TkmlWrite::words). Reading a
-// file never asks for addresses. Callers offer the column only while the user
-// has a what3words key (what3wordsOffered), and only when asked for it.
+// take the addresses it found (TgpxWrite::words, TkmlWrite::words, Tcsv's
+// column). Reading a file asks for addresses only in the CSV import, when
+// the user chose its three-word column; it sends them through the same
+// worker (runWordRequests). Callers offer the column only while the user has
+// a what3words key (what3wordsOffered), and only when asked for it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 
 namespace korvane {
 
+class Tgob;
 class TgobArray;
 class TlatLong2;
 
@@ -48,6 +51,9 @@ public:
   // The address of object i of the drawing; empty when none was found.
   const std::string& wordsOf(int32_t i) const;
 
+  // Where an object's address is asked (grid or degrees as above); false
+  // leaves the object out. Unset: as lookUp says.
+  std::function<bool(Tgob& ob, double& x, double& y)> placeOf;
   // The address service (degrees in, words out; empty for none). Starts
   // from the process-wide lookup of the web services (csvThreeWords).
   std::function<std::string(double lng, double lat)> service;

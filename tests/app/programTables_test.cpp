@@ -72,21 +72,16 @@ triangle() {
   click 1000 350
   click 1000 350 3
 }
-# The box X Y W H of the main window shows the same in two grabs 0.3 s apart.
-still() {
-  "$SHOT" "$wid" "$3x$4+$1+$2" -o "$D/still.ppm" && sleep 0.3 &&
-    "$SHOT" -same "$wid" "$3x$4+$1+$2" "$D/still.ppm"
-}
 # The editor's Attributes tab (the layer's Data page), again while the click
 # came before the tab strip was laid out; then its table's columns scrolled
 # to the last, the linked ones, by the horizontal bar's thumb.
 attrtab() { local p; p=$(pixel_at 438 105); set -- $p; [ "$1" -lt 120 ] && [ "$3" -gt 100 ]; }
 datapage() {
   click 461 105
-  waitfor 'attrtab && still 300 130 900 80 || { click 461 105; sleep 1; false; }'
+  waitfor 'attrtab && boxstill 300 130 900 80 || { click 461 105; sleep 1; false; }'
   xdotool mousemove --window "$wid" 450 991 mousedown 1 mousemove --window "$wid" 600 991 \
     mousemove --window "$wid" 1240 991 mouseup 1
-  waitfor 'still 300 130 960 80'
+  waitfor 'boxstill 300 130 960 80'
 }
 # The red caption of the editor's "Update external data file" button: it
 # is grey until the linked table has an edit to write.
@@ -357,7 +352,7 @@ click 45 280
 waitfor '[ "$(darkin 68 125 80 12)" -gt 10 ]'
 click 281 292
 click 281 292
-waitfor 'still 0 120 290 180'
+waitfor 'boxstill 0 120 290 180'
 step the form shows the linked row of id 1: owner Hollins
 waitfor 'ocrblock 0 232 280 70 > "$D/form.txt"; grep -q "owner Hollins" "$D/form.txt"'
 shot "$D/form.png"

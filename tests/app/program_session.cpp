@@ -147,13 +147,15 @@ popmenu() {
   click "$1" "$2" 3
   waitfor "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -gt $n ]"
 }
-# The side bar and the menus beside it have stopped changing: two looks at
-# them 0.3 s apart agree (a menu's choice reaches the program 50 ms a level
-# after the click, and its repaint follows).
-sidestill() {
-  "$SHOT" "$wid" 700x700+0+30 -o "$D/side1.ppm" && sleep 0.3 &&
-    "$SHOT" -same "$wid" 700x700+0+30 "$D/side1.ppm"
+# The box X Y W H of the main window has stopped changing: two looks at it
+# 0.3 s apart agree (a menu's choice reaches the program 50 ms a level after
+# the click, and its repaint follows).
+boxstill() {
+  "$SHOT" "$wid" "$3x$4+$1+$2" -o "$D/still.ppm" && sleep 0.3 &&
+    "$SHOT" -same "$wid" "$3x$4+$1+$2" "$D/still.ppm"
 }
+# The side bar and the menus beside it have stopped changing.
+sidestill() { boxstill 0 30 700 700; }
 # Clicks X Y of the side bar (a section's header, a row) and waits until the
 # side bar and the menus beside it have changed and then stopped changing.
 sideclick() {
