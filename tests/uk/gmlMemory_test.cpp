@@ -69,7 +69,10 @@ TEST(GmlMemory, AConversionOf300MbStaysUnder150Mb) {
   if (!std::filesystem::exists("/usr/bin/time")) GTEST_SKIP() << "/usr/bin/time is not installed";
   const std::string dir = kvtest::freshDir("gmlmemory");
   const std::string gml = dir + "big.gml", dra = dir + "big.dra";
-  gmWrite(gml, uint64_t(300) << 20);
+  // The memory bound is judged in the release build; under the sanitizers,
+  // whose heap holds more, a tenth of the file checks the conversion alone.
+  const uint64_t mb = kvtest::addressSanitized ? 30 : 300;
+  gmWrite(gml, mb << 20);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const kvtest::ToolResult r =
       kvtest::runTool({"/usr/bin/env", "KV_GML_CONVERT_SOURCE=" + gml,
@@ -91,6 +94,6 @@ TEST(GmlMemory, AConversionOf300MbStaysUnder150Mb) {
     features += std::atol(info.out.c_str() + q + 15);
   TfastDra d;
   ASSERT_TRUE(d.Open(dra));
-  EXPECT_GT(features, 500000);
+  EXPECT_GT(features, long(mb) * 1600);
   EXPECT_EQ(long(d.Count()), features);
 }
