@@ -226,7 +226,7 @@ private:
   std::unique_ptr<double[]> fstore; // the planes' memory
   size_t fcap = 0;                  // nodes it has room for
   size_t fnodes = 0;                // nodes of the model; 0: none built
-  std::vector<float> fsb;           // slope and bearing of each node, in the same order
+  float* fsb = nullptr;             // slope and bearing of each node, in the same order (in fstore)
   std::vector<bandrec> band;
   uint64_t grain = 0; // state of the altitude grain's generator
   // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).

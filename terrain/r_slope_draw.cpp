@@ -508,6 +508,12 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
 #if defined(__x86_64__)
     // Four nodes' darkenings at once.
     for (; wide && c + 4 <= w; c += 4) {
+      if (m) {
+        // Four pixels outside the mask: nothing to darken.
+        uint32_t m4 = 0;
+        std::memcpy(&m4, m + c, 4);
+        if (m4 == 0) continue;
+      }
       double d[4];
       if (!drawShade4(kind, slope + c, bearing + c, consts, d))
         for (int32_t l = 0; l < 4; ++l) d[l] = darkness(slope[c + l], bearing[c + l]);
@@ -620,7 +626,7 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
 
 [[gnu::always_inline]] inline void Tslope::measureSBat(double x, double y, double u, double v,
                                                        double& s, double& b) const {
-  if (!slopeMeasureOne(fsb.data(), wid, hei, u, v, s, b)) {
+  if (!slopeMeasureOne(fsb, wid, hei, u, v, s, b)) {
     // At the edges: the general reading.
     s = measure(x, y, kMeasureSlope);
     b = measure(x, y, kMeasureBearing);
@@ -670,7 +676,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const double minSlope = forceMinSlope;
   double sn[kLanes], cs[kLanes];
   uint8_t done[kLanes];
-  const float* nodes = fsb.data();
+  const float* nodes = fsb;
   const int32_t mw = wid, mh = hei;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
@@ -889,6 +895,24 @@ void Tslope::directionAndTroughs(Tpix& bm, int32_t directionOpacity, int32_t tro
   paintCounts(bm, troughOpacity, false);
 }
 
+namespace {
+
+// Whether sixteen two-byte counters from q are all 0 or 1 (none has a bit
+// but its lowest set).
+bool paintSkip16(const uint8_t* q) {
+  static const uint64_t few = [] {
+    const uint8_t bits[8] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF};
+    uint64_t v = 0;
+    std::memcpy(&v, bits, 8);
+    return v;
+  }();
+  uint64_t four[4];
+  std::memcpy(four, q, 32);
+  return ((four[0] | four[1] | four[2] | four[3]) & few) == 0;
+}
+
+} // namespace
+
 void Tslope::paintRidges(Tview& view, int32_t opacity, bool up) {
   Tpix pix(view);
   if (pix.ok() && cntBuf) paintCounts(pix, opacity, up);
@@ -920,6 +944,33 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
         t[512 + v] = drawByte(v + u * (tr - v));
       }
     }
+  }
+  // The common case, two-byte counters and the table: a tight loop over each
+  // row, the pixels of counters above 1 blended in place.
+  if (two && !blend.empty()) {
+    const uint8_t* t0 = blend.data();
+    const size_t stride = size_t(cntBuf->cols) * 2;
+    for (int32_t r = 0; r < h; ++r) {
+      const uint8_t* row = d + size_t(r) * stride;
+      uint8_t* out = nullptr;
+      int32_t c = 0;
+      while (c < w) {
+        if (c + 16 <= w && paintSkip16(row + 2 * c)) {
+          c += 16;
+          continue;
+        }
+        const int32_t end = std::min(w, c + 16);
+        for (; c < end; ++c) {
+          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
+          if (n <= 1) continue;
+          if (!out) out = bm.px(0, r);
+          uint8_t* p = out + size_t(c) * size_t(bpp);
+          const uint8_t* t = t0 + size_t(std::min(n - 1, limit)) * 768;
+          p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+        }
+      }
+    }
+    return;
   }
   // Four two-byte counters of 0 or 1 have no bit but their lowest set.
   uint64_t few = 0;
