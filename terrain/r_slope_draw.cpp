@@ -683,11 +683,32 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const double aff[8] = {a.cx, a.cy, a.u0, a.v0, a.ux, a.uy, a.vx, a.vy};
 #endif
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
-    int32_t still = 0;
-    for (int32_t q = 0; q < alive; ++q) {
+    const bool shortOn = k <= shortSteps;
+    // The lanes from the first that keep every walk they take: each adds its
+    // point and stays where it is; their counts are written when a walk
+    // ends (the trace's count of a lane is its number of points so far).
+    int32_t q = 0;
+    for (; q < alive; ++q) {
+      const uint8_t w = walks[q];
+      const bool keep1 = ridge ? s[q] >= minSlope : s[q] > 0;
+      const bool keep2 = shortOn && s[q] > 0;
+      if (((w & 1) && !keep1) || ((w & 2) && !keep2)) break;
+      pts[size_t(id[q]) * size_t(steps) + size_t(m[q])] = p[q];
+      uint64_t now = 0, before = 0;
+      std::memcpy(&now, &p[q], sizeof now);
+      std::memcpy(&before, &last[q], sizeof before);
+      m[q] += int32_t(now != before);
+      last[q] = p[q];
+    }
+    // From the first lane that ends a walk on: the counts kept so far, then
+    // the step as it goes, the lanes still walking packed to the front.
+    int32_t still = q;
+    for (; q < alive; ++q) {
       uint8_t w = walks[q];
+      if (w & 1) count[id[q]] = m[q];
+      if (w & 2) shortCount[id[q]] = m[q];
       if (ridge ? !(s[q] >= minSlope) : !(s[q] > 0)) w &= uint8_t(~1u);
-      if (k > shortSteps || !(s[q] > 0)) w &= uint8_t(~2u);
+      if (!shortOn || !(s[q] > 0)) w &= uint8_t(~2u);
       if (!w) continue;
       // A step adds at most one point, none where the pixel is the last
       // one's: `steps` hold the trace.
@@ -742,6 +763,11 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       if (steep) s[q] = 90;
       if (q >= read) p[q] = pixel(u[q], v[q]);
     }
+  }
+  // The counts of the walks still going after the last step.
+  for (int32_t q = 0; q < alive; ++q) {
+    if (walks[q] & 1) count[id[q]] = m[q];
+    if (walks[q] & 2) shortCount[id[q]] = m[q];
   }
 }
 
