@@ -187,7 +187,7 @@ private:
   // start that a trace of `shortSteps` steps, ending where there is no
   // slope, takes; its points are the first shortCount[i] of the trace's
   // block, which holds the longer of the two walks.
-  static constexpr int32_t kLanes = 32;
+  static constexpr int32_t kLanes = 64;
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
               bool ridge, TPoint* pts, int32_t* count, int32_t shortSteps = 0,
               int32_t* shortCount = nullptr);
