@@ -1,5 +1,6 @@
 // The terrain shading passes (see r_slope.h).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1117,11 +1118,15 @@ int32_t slopeReduceLarge(double x, double& y0, double& y1) {
   if (up) f = ~f + 1, ++n;
   // f / 2^128 x pi / 2: f's top 106 bits as two doubles, times pi / 2 in two
   // parts (pio2 + pio2t), the products of the leading parts split exactly.
-  int32_t lz = 0;
-  while (lz < 127 && !((f >> (127 - lz)) & 1)) ++lz;
+  const uint64_t top = uint64_t(f >> 64);
+  const int32_t lz =
+      std::min(top ? std::countl_zero(top) : 64 + std::countl_zero(uint64_t(f)), 127);
   f <<= lz;
-  const double fh = std::ldexp(double(uint64_t(f >> 75)), -53 - lz);
-  const double fl = std::ldexp(double(uint64_t(f >> 22) & ((uint64_t(1) << 53) - 1)), -106 - lz);
+  // 53-bit whole numbers scaled by powers of two well inside the normal
+  // range: the products are exact, as ldexp's
+  auto power = [](int32_t e) { return std::bit_cast<double>(uint64_t(1023 + e) << 52); };
+  const double fh = double(uint64_t(f >> 75)) * power(-53 - lz);
+  const double fl = double(uint64_t(f >> 22) & ((uint64_t(1) << 53) - 1)) * power(-106 - lz);
   constexpr double pio2 = 1.5707963267948966, pio2t = 6.123233995736766e-17;
   auto split = [](double a, double& hi, double& lo) {
     const double c = 134217729.0 * a; // 2^27 + 1
