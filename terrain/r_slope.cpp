@@ -287,8 +287,7 @@ void Tslope::freeModel() {
   fstore.reset();
   fcap = fnodes = 0;
   fp = Tplanes{};
-  fsb.clear();
-  fsb.shrink_to_fit();
+  fsb = nullptr;
   wid = hei = 0;
   fview = nullptr;
 }
@@ -340,7 +339,6 @@ bool Tslope::setView(Tview& view) {
     freeModel();
   } else {
     fnodes = 0;
-    fsb.clear();
     wid = hei = 0;
     fview = nullptr;
   }
@@ -361,8 +359,9 @@ bool Tslope::setView(Tview& view) {
   // The model is large: huge pages spare most of the faults of its first filling.
   const size_t N = size_t(w) * size_t(h);
   if (!fstore) {
-    // Seven planes of doubles, then the validity bytes.
-    const size_t doubles = 7 * N + (N + 7) / 8;
+    // Seven planes of doubles, the slopes and bearings for the traces (two
+    // floats a node), then the validity bytes.
+    const size_t doubles = 8 * N + (N + 7) / 8;
     fstore.reset(new double[doubles]);
     fcap = N;
     platform::adviseHugePages(fstore.get(), doubles * sizeof(double));
@@ -370,11 +369,9 @@ bool Tslope::setView(Tview& view) {
   double* planes = fstore.get();
   fp.z = planes, fp.slope = planes + N, fp.bearing = planes + 2 * N, fp.curve = planes + 3 * N;
   fp.A = planes + 4 * N, fp.B = planes + 5 * N, fp.C = planes + 6 * N;
-  fp.valid = reinterpret_cast<uint8_t*>(planes + 7 * N);
+  fsb = reinterpret_cast<float*>(planes + 7 * N);
+  fp.valid = reinterpret_cast<uint8_t*>(planes + 8 * N);
   fnodes = N;
-  fsb.reserve(size_t(w) * size_t(h) * 2);
-  platform::adviseHugePages(fsb.data(), fsb.capacity() * sizeof(float));
-  fsb.resize(size_t(w) * size_t(h) * 2);
   ++fbuilds;
   const double R = curvatureRadius;
   const bool answers = onNeedRun || onNeedZplus;
@@ -403,6 +400,7 @@ bool Tslope::setView(Tview& view) {
         const size_t k = base + c;
         fp.z[k] = fp.slope[k] = fp.bearing[k] = fp.curve[k] = fp.A[k] = fp.B[k] = fp.C[k] = 0;
         fp.valid[k] = 0;
+        fsb[2 * k] = fsb[2 * k + 1] = 0;
       }
       continue;
     }

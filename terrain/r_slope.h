@@ -187,7 +187,7 @@ private:
   // start that a trace of `shortSteps` steps, ending where there is no
   // slope, takes; its points are the first shortCount[i] of the trace's
   // block, which holds the longer of the two walks.
-  static constexpr int32_t kLanes = 32;
+  static constexpr int32_t kLanes = 64;
   void traces(const double* x, const double* y, int32_t n, double step, int32_t steps, bool up,
               bool ridge, TPoint* pts, int32_t* count, int32_t shortSteps = 0,
               int32_t* shortCount = nullptr);
@@ -226,7 +226,7 @@ private:
   std::unique_ptr<double[]> fstore; // the planes' memory
   size_t fcap = 0;                  // nodes it has room for
   size_t fnodes = 0;                // nodes of the model; 0: none built
-  std::vector<float> fsb;           // slope and bearing of each node, in the same order
+  float* fsb = nullptr;             // slope and bearing of each node, in the same order (in fstore)
   std::vector<bandrec> band;
   uint64_t grain = 0; // state of the altitude grain's generator
   // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).

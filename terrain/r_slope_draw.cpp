@@ -1,5 +1,6 @@
 // The terrain shading passes (see r_slope.h).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -508,6 +509,12 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
 #if defined(__x86_64__)
     // Four nodes' darkenings at once.
     for (; wide && c + 4 <= w; c += 4) {
+      if (m) {
+        // Four pixels outside the mask: nothing to darken.
+        uint32_t m4 = 0;
+        std::memcpy(&m4, m + c, 4);
+        if (m4 == 0) continue;
+      }
       double d[4];
       if (!drawShade4(kind, slope + c, bearing + c, consts, d))
         for (int32_t l = 0; l < 4; ++l) d[l] = darkness(slope[c + l], bearing[c + l]);
@@ -620,7 +627,7 @@ void Tslope::measureSB(double x, double y, double& s, double& b) const {
 
 [[gnu::always_inline]] inline void Tslope::measureSBat(double x, double y, double u, double v,
                                                        double& s, double& b) const {
-  if (!slopeMeasureOne(fsb.data(), wid, hei, u, v, s, b)) {
+  if (!slopeMeasureOne(fsb, wid, hei, u, v, s, b)) {
     // At the edges: the general reading.
     s = measure(x, y, kMeasureSlope);
     b = measure(x, y, kMeasureBearing);
@@ -670,18 +677,39 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
   const double minSlope = forceMinSlope;
   double sn[kLanes], cs[kLanes];
   uint8_t done[kLanes];
-  const float* nodes = fsb.data();
+  const float* nodes = fsb;
   const int32_t mw = wid, mh = hei;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
   const double aff[8] = {a.cx, a.cy, a.u0, a.v0, a.ux, a.uy, a.vx, a.vy};
 #endif
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
-    int32_t still = 0;
-    for (int32_t q = 0; q < alive; ++q) {
+    const bool shortOn = k <= shortSteps;
+    // The lanes from the first that keep every walk they take: each adds its
+    // point and stays where it is; their counts are written when a walk
+    // ends (the trace's count of a lane is its number of points so far).
+    int32_t q = 0;
+    for (; q < alive; ++q) {
+      const uint8_t w = walks[q];
+      const bool keep1 = ridge ? s[q] >= minSlope : s[q] > 0;
+      const bool keep2 = shortOn && s[q] > 0;
+      if (((w & 1) && !keep1) || ((w & 2) && !keep2)) break;
+      pts[size_t(id[q]) * size_t(steps) + size_t(m[q])] = p[q];
+      uint64_t now = 0, before = 0;
+      std::memcpy(&now, &p[q], sizeof now);
+      std::memcpy(&before, &last[q], sizeof before);
+      m[q] += int32_t(now != before);
+      last[q] = p[q];
+    }
+    // From the first lane that ends a walk on: the counts kept so far, then
+    // the step as it goes, the lanes still walking packed to the front.
+    int32_t still = q;
+    for (; q < alive; ++q) {
       uint8_t w = walks[q];
+      if (w & 1) count[id[q]] = m[q];
+      if (w & 2) shortCount[id[q]] = m[q];
       if (ridge ? !(s[q] >= minSlope) : !(s[q] > 0)) w &= uint8_t(~1u);
-      if (k > shortSteps || !(s[q] > 0)) w &= uint8_t(~2u);
+      if (!shortOn || !(s[q] > 0)) w &= uint8_t(~2u);
       if (!w) continue;
       // A step adds at most one point, none where the pixel is the last
       // one's: `steps` hold the trace.
@@ -736,6 +764,11 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       if (steep) s[q] = 90;
       if (q >= read) p[q] = pixel(u[q], v[q]);
     }
+  }
+  // The counts of the walks still going after the last step.
+  for (int32_t q = 0; q < alive; ++q) {
+    if (walks[q] & 1) count[id[q]] = m[q];
+    if (walks[q] & 2) shortCount[id[q]] = m[q];
   }
 }
 
@@ -889,6 +922,24 @@ void Tslope::directionAndTroughs(Tpix& bm, int32_t directionOpacity, int32_t tro
   paintCounts(bm, troughOpacity, false);
 }
 
+namespace {
+
+// Whether sixteen two-byte counters from q are all 0 or 1 (none has a bit
+// but its lowest set).
+bool paintSkip16(const uint8_t* q) {
+  static const uint64_t few = [] {
+    const uint8_t bits[8] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF};
+    uint64_t v = 0;
+    std::memcpy(&v, bits, 8);
+    return v;
+  }();
+  uint64_t four[4];
+  std::memcpy(four, q, 32);
+  return ((four[0] | four[1] | four[2] | four[3]) & few) == 0;
+}
+
+} // namespace
+
 void Tslope::paintRidges(Tview& view, int32_t opacity, bool up) {
   Tpix pix(view);
   if (pix.ok() && cntBuf) paintCounts(pix, opacity, up);
@@ -920,6 +971,33 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
         t[512 + v] = drawByte(v + u * (tr - v));
       }
     }
+  }
+  // The common case, two-byte counters and the table: a tight loop over each
+  // row, the pixels of counters above 1 blended in place.
+  if (two && !blend.empty()) {
+    const uint8_t* t0 = blend.data();
+    const size_t stride = size_t(cntBuf->cols) * 2;
+    for (int32_t r = 0; r < h; ++r) {
+      const uint8_t* row = d + size_t(r) * stride;
+      uint8_t* out = nullptr;
+      int32_t c = 0;
+      while (c < w) {
+        if (c + 16 <= w && paintSkip16(row + 2 * c)) {
+          c += 16;
+          continue;
+        }
+        const int32_t end = std::min(w, c + 16);
+        for (; c < end; ++c) {
+          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
+          if (n <= 1) continue;
+          if (!out) out = bm.px(0, r);
+          uint8_t* p = out + size_t(c) * size_t(bpp);
+          const uint8_t* t = t0 + size_t(std::min(n - 1, limit)) * 768;
+          p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+        }
+      }
+    }
+    return;
   }
   // Four two-byte counters of 0 or 1 have no bit but their lowest set.
   uint64_t few = 0;
@@ -1040,11 +1118,15 @@ int32_t slopeReduceLarge(double x, double& y0, double& y1) {
   if (up) f = ~f + 1, ++n;
   // f / 2^128 x pi / 2: f's top 106 bits as two doubles, times pi / 2 in two
   // parts (pio2 + pio2t), the products of the leading parts split exactly.
-  int32_t lz = 0;
-  while (lz < 127 && !((f >> (127 - lz)) & 1)) ++lz;
+  const uint64_t top = uint64_t(f >> 64);
+  const int32_t lz =
+      std::min(top ? std::countl_zero(top) : 64 + std::countl_zero(uint64_t(f)), 127);
   f <<= lz;
-  const double fh = std::ldexp(double(uint64_t(f >> 75)), -53 - lz);
-  const double fl = std::ldexp(double(uint64_t(f >> 22) & ((uint64_t(1) << 53) - 1)), -106 - lz);
+  // 53-bit whole numbers scaled by powers of two well inside the normal
+  // range: the products are exact, as ldexp's
+  auto power = [](int32_t e) { return std::bit_cast<double>(uint64_t(1023 + e) << 52); };
+  const double fh = double(uint64_t(f >> 75)) * power(-53 - lz);
+  const double fl = double(uint64_t(f >> 22) & ((uint64_t(1) << 53) - 1)) * power(-106 - lz);
   constexpr double pio2 = 1.5707963267948966, pio2t = 6.123233995736766e-17;
   auto split = [](double a, double& hi, double& lo) {
     const double c = 134217729.0 * a; // 2^27 + 1
