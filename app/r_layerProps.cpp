@@ -123,7 +123,8 @@ TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
   refreshBut = new Tbutton(this);
   refreshBut->setCaption(os.wd("general", "Refresh map"));
   refreshBut->onClick = [this](void* sender) { doClick(sender); };
-  refreshBut->SetEnabled(false);
+  // Grey until an edit leaves the map to be drawn again.
+  refreshBut->setEnabled(false);
   tabs = new Ttabs(this);
   for (const TlpTabDef& d : lpTabOrder) tabs->add(os.wd("layers", d.caption), d.id);
   lastTab = tabs->getIDtab(ltab_styles);
@@ -188,7 +189,7 @@ Tcontrol* TlayerEdit::page(int32_t tabId) const {
 
 void TlayerEdit::setlayer(Tlayer* layer) {
   if (!layer || layer == flayer) return;
-  refreshBut->SetEnabled(false);
+  refreshBut->setEnabled(false);
   flayer = layer;
   isUK = hooks.isUK && hooks.isUK();
   binding = true;
@@ -283,7 +284,7 @@ void TlayerEdit::sizeFor(int32_t tabId) {
 }
 
 void TlayerEdit::refreshStep() {
-  refreshBut->SetEnabled(false);
+  refreshBut->setEnabled(false);
   if (hooks.redraw) hooks.redraw();
 }
 
@@ -463,7 +464,7 @@ void TlayerEdit::doChanged(void* sender) {
   if (optionsPage && sender == optionsPage->stepBox)
     refreshStep();
   else
-    refreshBut->SetEnabled(true);
+    refreshBut->setEnabled(true);
   if (optionsPage && (sender == optionsPage || sender == optionsPage->stepBox) && isLive() &&
       hooks.resizeOverlapBuffer)
     hooks.resizeOverlapBuffer();

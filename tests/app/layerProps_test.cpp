@@ -221,15 +221,19 @@ TEST_F(LayerPropsTest, AttributesStretchAndCloseWithPendingChange) {
   EXPECT_EQ(e->Width(), e->minwidth);
   EXPECT_EQ(e->Height(), e->minheight);
 
+  // The button looks as it answers: grey and deaf to clicks until a change.
   EXPECT_FALSE(e->refreshButton()->Enabled());
+  EXPECT_FALSE(e->refreshButton()->enabled());
   e->doChanged(e->page(ltab_labels));
   EXPECT_TRUE(e->refreshButton()->Enabled());
+  EXPECT_TRUE(e->refreshButton()->enabled());
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(redraws, 0);
   e->doClick(e);
   EXPECT_EQ(hides, 1);
   EXPECT_EQ(redraws, 1);
   EXPECT_FALSE(e->refreshButton()->Enabled());
+  EXPECT_FALSE(e->refreshButton()->enabled());
   e->doClick(e);
   EXPECT_EQ(redraws, 1);
   delete e;
