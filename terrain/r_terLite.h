@@ -237,7 +237,6 @@ private:
   std::unique_ptr<TterDb> fdb, fdb2;
   std::unique_ptr<TaltColours> fcolours;
   bool ftriedOpen = false;
-  double fsetSteps = 4;
 };
 
 // The key a data set sorts by: the cell size with one decimal, padded with
