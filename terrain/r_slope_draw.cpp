@@ -972,67 +972,34 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
       }
     }
   }
-  // The common case, two-byte counters and the table: a tight loop over each
-  // row, the pixels of counters above 1 blended in place.
-  if (two && !blend.empty()) {
-    const uint8_t* t0 = blend.data();
-    const size_t stride = size_t(cntBuf->cols) * 2;
-    for (int32_t r = 0; r < h; ++r) {
-      const uint8_t* row = d + size_t(r) * stride;
-      uint8_t* out = nullptr;
-      int32_t c = 0;
-      while (c < w) {
-        if (c + 16 <= w && paintSkip16(row + 2 * c)) {
-          c += 16;
-          continue;
-        }
-        const int32_t end = std::min(w, c + 16);
-        for (; c < end; ++c) {
-          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
-          if (n <= 1) continue;
-          if (!out) out = bm.px(0, r);
-          uint8_t* p = out + size_t(c) * size_t(bpp);
-          const uint8_t* t = t0 + size_t(std::min(n - 1, limit)) * 768;
-          p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
-        }
-      }
-    }
-    return;
-  }
-  // Four two-byte counters of 0 or 1 have no bit but their lowest set.
-  uint64_t few = 0;
-  {
-    const uint8_t bits[8] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF};
-    std::memcpy(&few, bits, 8);
-  }
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* row = two ? d + size_t(r) * size_t(cntBuf->cols) * 2 : nullptr;
     uint8_t* out = nullptr;
-    for (int32_t c = 0; c < w; ++c) {
-      if (two && c + 4 <= w) {
-        // Four counters at once: none above 1 leaves their pixels.
-        uint64_t four = 0;
-        std::memcpy(&four, row + 2 * c, 8);
-        if ((four & few) == 0) {
-          c += 3;
-          continue;
-        }
-      }
-      // The traces' two-byte counters read in place.
-      int32_t n = two ? int32_t(row[2 * c] | (row[2 * c + 1] << 8)) : int32_t(cntBuf->getcnt(c, r));
-      if (n <= 1) continue;
-      --n;
-      if (!out) out = bm.px(0, r);
-      uint8_t* p = out + size_t(c) * size_t(bpp);
-      if (!blend.empty()) {
-        const uint8_t* t = &blend[size_t(std::min(n, limit)) * 768];
-        p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+    for (int32_t c = 0; c < w;) {
+      // Sixteen two-byte counters at once: none above 1 leaves their pixels;
+      // otherwise they are taken one by one.
+      if (two && c + 16 <= w && paintSkip16(row + 2 * c)) {
+        c += 16;
         continue;
       }
-      const double u = weight(n);
-      p[0] = drawByte(p[0] + u * (tb - p[0]));
-      p[1] = drawByte(p[1] + u * (tg - p[1]));
-      p[2] = drawByte(p[2] + u * (tr - p[2]));
+      for (const int32_t end = two ? std::min(w, c + 16) : w; c < end; ++c) {
+        // The traces' two-byte counters read in place.
+        int32_t n =
+            two ? int32_t(row[2 * c] | (row[2 * c + 1] << 8)) : int32_t(cntBuf->getcnt(c, r));
+        if (n <= 1) continue;
+        --n;
+        if (!out) out = bm.px(0, r);
+        uint8_t* p = out + size_t(c) * size_t(bpp);
+        if (!blend.empty()) {
+          const uint8_t* t = &blend[size_t(std::min(n, limit)) * 768];
+          p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+          continue;
+        }
+        const double u = weight(n);
+        p[0] = drawByte(p[0] + u * (tb - p[0]));
+        p[1] = drawByte(p[1] + u * (tg - p[1]));
+        p[2] = drawByte(p[2] + u * (tr - p[2]));
+      }
     }
   }
 }
