@@ -42,7 +42,7 @@ using fuzz::fail;
 
 // What the writer writes of g reads back, none of it outside g's box, and
 // reads back the same when written again.
-void roundTrip(TgobArray& g) {
+void shapeRoundTrip(TgobArray& g) {
   const std::string copy = fuzz::scratchFolder() + "/copy.shp";
   TwriteSHP w;
   if (!w.Write(g, copy)) return; // nothing of one type to write, or a limit
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TgobArray g;
   {
     TReadShp r;
-    if (r.Read(g, shp)) roundTrip(g);
+    if (r.Read(g, shp)) shapeRoundTrip(g);
   }
 
   // Windowed reading through the box index, built and then read from its file.

@@ -38,7 +38,7 @@ std::string shown(const std::string& s) {
   return out;
 }
 
-void fail(const char* what, const std::string& a, const std::string& b) {
+void linkFail(const char* what, const std::string& a, const std::string& b) {
   std::fprintf(stderr, "%s:\n  %s\n  %s\n", what, shown(a).c_str(), shown(b).c_str());
   std::abort();
 }
@@ -67,9 +67,9 @@ void checkRoundTrip(TdataLinkLite& link, TZQini& settings) {
   TdataLinkLite back;
   back.doLoadFromStr(text, &settings);
   const std::string again = back.saveToStr(&settings);
-  if (again != text) fail("a link text reads back otherwise", text, again);
+  if (again != text) linkFail("a link text reads back otherwise", text, again);
   if (back.serialOrder() != link.serialOrder() || back.idList != link.idList)
-    fail("a link reads back with other keys", text, again);
+    linkFail("a link reads back with other keys", text, again);
   for (int32_t r = 0; r < 6; ++r) {
     back.getValue(r, 1);
     back.getValueOfKey(link.idList.empty() ? "a1" : link.idList[0], 1);
@@ -98,7 +98,7 @@ void checkLiveFieldOptions(TZQini& input) {
   std::string a, b;
   for (const auto& l : first) a += l + "\n";
   for (const auto& l : back.fieldOptions) b += l + "\n";
-  if (a != b) fail("live field options read back otherwise", a, b);
+  if (a != b) linkFail("live field options read back otherwise", a, b);
   project.changed = false;
 }
 

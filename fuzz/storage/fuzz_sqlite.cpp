@@ -24,9 +24,9 @@ using namespace korvane;
 
 namespace {
 
-constexpr int32_t kRows = 32;
+constexpr int32_t kSqlRows = 32;
 constexpr size_t kTables = 8;
-TsettingsDB* settings = nullptr;
+TsettingsDB* sqlSettings = nullptr;
 
 // A point-list blob read back is the start of the bytes it came from.
 void checkXY(const uint8_t* p, int64_t size) {
@@ -48,7 +48,7 @@ void readTable(TliteDB& db, const std::string& table) {
   TliteRead lr(&db, table);
   lr.setWithRowID(true);
   if (lr.StartRead("", "", {})) {
-    for (int32_t r = 0; r < kRows && lr.nextRow(); ++r) {
+    for (int32_t r = 0; r < kSqlRows && lr.nextRow(); ++r) {
       lr.getvalues(true);
       for (int32_t c = 0; c < lr.colCount(); ++c) {
         TLiteColumn* col = lr.getItem(c);
@@ -66,7 +66,7 @@ void readTable(TliteDB& db, const std::string& table) {
   }
   // The same rows through statements and blob handles.
   sqlite3_stmt* st = db.start("SELECT ROWID, * FROM " + TsqlBase::qn(table) + " LIMIT 32");
-  for (int32_t r = 0; st && r < kRows && db.getnext(st); ++r) {
+  for (int32_t r = 0; st && r < kSqlRows && db.getnext(st); ++r) {
     const int64_t rowid = db.getint64(st, 0);
     for (int32_t c = 1; c < db.ColumnCount(st); ++c) {
       db.getstr(st, c);
@@ -169,7 +169,7 @@ void readAsTable(const std::string& file, const std::string& table, bool compare
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  settings = new TsettingsDB("fuzz");
+  sqlSettings = new TsettingsDB("fuzz");
   return 0;
 }
 
@@ -201,18 +201,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < tables.size() && i < 3; ++i) readAsTable(file, tables[i], sound);
 
   // The settings table: every group read, then one setting written and read.
-  const TStrings& general = settings->getSection(&db, "general");
+  const TStrings& general = sqlSettings->getSection(&db, "general");
   for (const std::string& line : TStrings(general)) {
     const std::string key = line.substr(0, line.find('='));
-    settings->readInt(&db, "general", key, 0);
-    settings->readDouble(&db, "general", key, 0);
-    settings->readBool(&db, "general", key, false);
+    sqlSettings->readInt(&db, "general", key, 0);
+    sqlSettings->readDouble(&db, "general", key, 0);
+    sqlSettings->readBool(&db, "general", key, false);
     TmemStream blob;
-    settings->readBlob(&db, "general", key, blob);
+    sqlSettings->readBlob(&db, "general", key, blob);
   }
   const std::string value = "it's \"quoted\"; -- Caerdydd \xc5\xb5";
-  settings->writestring(&db, "fuzz check", "key", value);
-  const std::string back = settings->readString(&db, "fuzz check", "key", "(missing)");
+  sqlSettings->writestring(&db, "fuzz check", "key", value);
+  const std::string back = sqlSettings->readString(&db, "fuzz check", "key", "(missing)");
   if (back != value && back != "(missing)") {
     std::fprintf(stderr, "a setting written as \"%s\" reads \"%s\"\n", value.c_str(), back.c_str());
     std::abort();

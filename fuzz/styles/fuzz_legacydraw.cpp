@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       d.Draw(canvas, xy);
     }
   }
-  TlineDraw& line = m.line();
+  r_style::TlineDraw& line = m.line();
   line.load(&sd);
   line.Draw(canvas, xy, false);
   line.Draw(canvas, xy, true);
