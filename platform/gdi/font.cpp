@@ -24,6 +24,9 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#ifdef KORVANE_SANITIZE
+#include <sanitizer/lsan_interface.h>
+#endif
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_BBOX_H
@@ -98,6 +101,31 @@ struct FontStore {
   std::map<std::string, std::shared_ptr<const Tfont::Impl>> fonts; // by TlogFont key
 };
 
+// fontconfig keeps its configuration and cache for the life of the process
+// and holds parts of them through pointers the leak checker cannot follow.
+// Releasing them at exit (FcFini) is no cure: fontconfig aborts there when
+// another library still holds fonts from its cache. So in sanitizer builds
+// the calls that fill them (FcInit, and adding a font file) run with the leak
+// checker off for the calling thread: their allocations are left out of the
+// leak report. (Matching such an allocation to a suppression
+// at exit instead made each process that drew text start a symbolizer on its
+// own executable, about 0.2 s.)
+class FontconfigCall {
+public:
+  FontconfigCall() {
+#ifdef KORVANE_SANITIZE
+    __lsan_disable();
+#endif
+  }
+  ~FontconfigCall() {
+#ifdef KORVANE_SANITIZE
+    __lsan_enable();
+#endif
+  }
+  FontconfigCall(const FontconfigCall&) = delete;
+  FontconfigCall& operator=(const FontconfigCall&) = delete;
+};
+
 FontStore& store() {
   static FontStore* s = new FontStore();
   return *s;
@@ -105,7 +133,10 @@ FontStore& store() {
 
 // Both need the store's mutex held.
 bool ensureFontconfig(FontStore& s) {
-  if (!s.fcReady) s.fcReady = FcInit() == FcTrue;
+  if (!s.fcReady) {
+    FontconfigCall call;
+    s.fcReady = FcInit() == FcTrue;
+  }
   return s.fcReady;
 }
 
@@ -526,8 +557,13 @@ bool addProcessFont(const std::string& path) {
   FontStore& s = store();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!ensureFontconfig(s)) return platform::fail("fontconfig could not be initialised");
-  if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) != FcTrue)
-    return platform::fail("not a usable font file: " + path);
+  bool added = false;
+  {
+    FontconfigCall call;
+    added =
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+  }
+  if (!added) return platform::fail("not a usable font file: " + path);
   // Fonts resolved before may now have a better match.
   s.fonts.clear();
   return true;
@@ -824,11 +860,9 @@ bool Tfont::hintedGlyphs(const std::string& utf8, std::vector<ThintedGlyph>& out
 } // namespace korvane
 
 #ifdef KORVANE_SANITIZE
-// fontconfig keeps its configuration for the life of the process and holds
-// parts of it through pointers the leak checker cannot follow. Releasing it at
-// exit (FcFini) is no cure: fontconfig aborts there when another library still
-// holds fonts from its cache. So sanitizer builds leave its allocations out of
-// the leak report. libdbus (loaded with the window system's services) keeps
+// What fontconfig keeps for the process is left out of the leak report where
+// it is allocated (FontconfigCall); this catches any of it allocated through
+// another library. libdbus (loaded with the window system's services) keeps
 // its per-process data likewise and frees it at no exit. A leak whose stack
 // holds neither library still fails.
 extern "C" const char* __lsan_default_suppressions() {

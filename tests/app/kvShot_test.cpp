@@ -45,7 +45,9 @@ TEST(XvfbKvShot, GrabsOfTheProgramsWindowAreImportsPixels) {
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("convert");
   const std::string dir = kvtest::freshDir("kvshot-window");
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+  // The grabber built with the sanitizers, where the build has them.
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SHOT='" + kvprog::checkedShotExe() + "'\n" + R"SH(
 # kv_shot's answers for BOX of the window, taken between two imports of it
 # that agree, so that both saw the same screen
 look() {
@@ -99,7 +101,7 @@ quit
 TEST(KvShot, ImageFilesReadAsConvertReadsThem) {
   KV_NEED_TOOL("convert");
   const std::string dir = kvtest::freshDir("kvshot-files");
-  const std::string shot = kvprog::shotExe();
+  const std::string shot = kvprog::checkedShotExe();
   // 61 x 37 pixels of many colours, with runs that the filters and palettes meet
   std::string ppm = "P6\n61 37\n255\n";
   for (int y = 0; y < 37; ++y)

@@ -421,6 +421,10 @@ std::string shotExe() {
   return xsync.substr(0, xsync.rfind('/') + 1) + "kv_shot";
 }
 
+std::string checkedShotExe() {
+  return shotExe() + "_checked";
+}
+
 long countPixels(const std::string& file, const std::string& box, const int (&lo)[3],
                  const int (&hi)[3]) {
   std::vector<std::string> args = {shotExe(), "-count", file, box};

@@ -97,6 +97,9 @@ HeadlessResult runHeadless(const std::string& dir, const std::string& scriptFile
 
 // The sessions' screen grabber, kv_shot (tests/app/xsync/kv_shot.cpp).
 std::string shotExe();
+// The same grabber built with the sanitizers in a sanitizer build (the
+// sessions use the plain one): what the grabber's own tests judge.
+std::string checkedShotExe();
 
 // The pixels of the box WxH+X+Y ("900x900+300+40") of a screen grab (a PNG
 // or PPM file) whose red, green and blue (0-255) each lie within their
