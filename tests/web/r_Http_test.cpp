@@ -3,8 +3,8 @@
 // size limit, and the redaction of secrets.
 #include "web/r_Http.h"
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -173,8 +173,26 @@ namespace {
 
 // No deployment key is written in the sources: no 32 letters and digits
 // after "key=" in any file of the tree (builds and history aside).
+// "key=" and then exactly 32 letters and digits: the form of a service key.
+bool holdsKey(const std::string& text) {
+  const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (size_t at = text.find("key="); at != std::string::npos; at = text.find("key=", at + 1)) {
+    size_t end = at + 4;
+    while (end < text.size() && end - (at + 4) <= 32 && alnum(text[end])) ++end;
+    if (end - (at + 4) == 32 && (end == text.size() || !alnum(text[end]))) return true;
+  }
+  return false;
+}
+
 TEST(WebSources, HoldNoKey) {
-  const std::regex key("key=[A-Za-z0-9]{32}(?![A-Za-z0-9])");
+  for (const auto& [text, held] :
+       {std::pair<std::string, bool>{"key=" + std::string(32, 'a'), true},
+        {"x?key=" + std::string(32, '7') + "&y", true},
+        {"key=" + std::string(31, 'a'), false},
+        {"key=" + std::string(33, 'a'), false},
+        {"key=" + std::string(32, 'a') + "_", true},
+        {"key=key=" + std::string(32, 'b'), true}})
+    EXPECT_EQ(holdsKey(text), held) << text;
   std::vector<std::string> found;
   const fs::path root = KORVANE_SOURCE_DIR;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
@@ -186,7 +204,7 @@ TEST(WebSources, HoldNoKey) {
     }
     if (!it->is_regular_file() || it->file_size() > (4 << 20)) continue;
     const std::string text = kvtest::readFile(it->path().string());
-    if (std::regex_search(text, key)) found.push_back(it->path().string());
+    if (holdsKey(text)) found.push_back(it->path().string());
   }
   EXPECT_TRUE(found.empty()) << found.front();
 }
