@@ -13,7 +13,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 // Five squaring passes leave corners a small fraction of a degree from square.
 constexpr double squareTol = 0.005;
 
