@@ -105,8 +105,12 @@ timeout 30 import -window "$f" "$D/tables.png"
 clickin "$f" $((WIDTH-120)) 88
 pickok "$f"
 waitfor "! xdotool search --onlyvisible --name '^Choose file and table$' >/dev/null"
+# The map has repainted where the picker was (its pixels stay on the screen
+# until then) before it is judged.
+settle
 # Framed: the line from north to south down the middle of the map.
 waitfor '[ "$(darkin 775 40 20 960)" -gt 300 ]'
+waitfor 'boxstill 300 500 400 40'
 shot "$D/gpkg.png"
 [ "$(darkin 300 500 400 40)" -lt 40 ] || { step "the other table is drawn"; exit 1; }
 alive
