@@ -417,36 +417,55 @@ __attribute__((target("avx2"))) int32_t bandTermsAvx2(const double* nodes, int32
   return done;
 }
 
+// Whether the four values lie where geom3dTrunc is the conversion's
+// truncation, so that four of them convert at once.
+__attribute__((target("avx2"))) inline bool geom3dWhole4(__m256d v) {
+  const __m256d in = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(-2e9), _CMP_GT_OQ),
+                                   _mm256_cmp_pd(v, _mm256_set1_pd(2e9), _CMP_LT_OQ));
+  return _mm256_movemask_pd(in) == 0xF;
+}
+
 // bandRun's places four at a time; the number of places answered (a
-// multiple of four), the rest left to the plain form.
+// multiple of four), the rest left to the plain form. The cells and their
+// fractions of four places are found at once.
 __attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* colf,
                                                        const double* rowf, double* z, int32_t c0,
                                                        int32_t rlo, const double* nodes,
                                                        const double* ta, const double* tb,
                                                        const double* tc, int32_t stride) {
+  const __m256d zero = _mm256_setzero_pd();
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(colf + k), rf = _mm256_loadu_pd(rowf + k);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) break;
+    const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
+    const __m256d fx = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
+    alignas(32) double fy[4];
+    _mm256_store_pd(fy, _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r)));
+    // the cell's west column and its row in the band, as one offset
+    const __m128i at4 = _mm_add_epi32(
+        _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
+        _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
     __m256d v[4];
-    alignas(32) double fx[4];
-    bool zero[4];
+    int32_t zeros = 0;
     for (int32_t l = 0; l < 4; ++l) {
-      const double cf = colf[k + l], rf = rowf[k + l];
-      const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
-      const int32_t i = c - 1 - c0, j = r - rlo;
-      const double* z1 = nodes + size_t(j + 1) * size_t(stride);
-      const double* z2 = z1 + stride;
-      zero[l] = z1[i + 1] == 0 && z1[i + 2] == 0 && z2[i + 1] == 0 && z2[i + 2] == 0;
-      const size_t at = size_t(j) * size_t(stride) + size_t(i);
-      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + at), _mm256_loadu_pd(tb + at),
-                              _mm256_loadu_pd(tc + at), _mm256_loadu_pd(z1 + i),
-                              _mm256_set1_pd(rf - r));
-      fx[l] = cf - c;
+      const size_t o = size_t(at[l]);
+      const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride)),
+                    z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
+      // the cell's four corners are nodes 1 and 2 of both rows
+      const int32_t flat = _mm256_movemask_pd(
+          _mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
+      zeros |= int32_t((flat & 6) == 6) << l;
+      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
+                              _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
     }
     __m256d q[4];
     vec4Transpose(v, q);
-    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], _mm256_load_pd(fx)));
-    for (int32_t l = 0; l < 4; ++l)
-      if (zero[l]) z[k + l] = 0;
+    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fx));
+    for (int32_t l = 0; zeros && l < 4; ++l)
+      if (zeros & (1 << l)) z[k + l] = 0;
   }
   return k;
 }
