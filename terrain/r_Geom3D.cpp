@@ -490,34 +490,40 @@ __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, 
 }
 
 // rowStretch's places four at a time; the number answered (a multiple of
-// four), the rest left to the plain form.
+// four), the rest left to the plain form. The columns and fractions of four
+// places and of their probes west are found at once.
 __attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0,
                                                           const double* vy, const double* vc,
                                                           const bool* zero, double* za, double* zb,
                                                           double* zc) {
+  const __m256d step = _mm256_set1_pd(0.001);
+  const __m128i west = _mm_set1_epi32(c0 + 1);
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const double* west[4];
+    const __m256d cf = _mm256_loadu_pd(colf + k), ca = _mm256_sub_pd(cf, step);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(ca)) break;
+    const __m128i c = _mm256_cvttpd_epi32(cf), cA = _mm256_cvttpd_epi32(ca);
+    const __m256d vu = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c)),
+                  ua = _mm256_sub_pd(ca, _mm256_cvtepi32_pd(cA));
+    // the column west of each cell
+    alignas(16) int32_t j[4], jA[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), _mm_sub_epi32(c, west));
+    _mm_store_si128(reinterpret_cast<__m128i*>(jA), _mm_sub_epi32(cA, west));
+    const double* wst[4];
     const double* at[4];
     const double* above[4];
-    alignas(32) double ua[4], u[4];
-    bool noWest[4], none[4];
+    int32_t noWest = 0, none = 0;
     for (int32_t l = 0; l < 4; ++l) {
-      const double cf = colf[k + l], ca = cf - 0.001;
-      const int32_t c = geom3dTrunc(cf), cA = geom3dTrunc(ca);
-      const int32_t j = c - 1 - c0, jA = cA - 1 - c0;
-      west[l] = vy + jA, at[l] = vy + j, above[l] = vc + j;
-      ua[l] = ca - cA, u[l] = cf - c;
-      noWest[l] = zero[jA + 1] && zero[jA + 2];
-      none[l] = zero[j + 1] && zero[j + 2];
+      wst[l] = vy + jA[l], at[l] = vy + j[l], above[l] = vc + j[l];
+      noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
+      none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
     }
-    const __m256d vu = _mm256_load_pd(u);
-    _mm256_storeu_pd(za + k, curveAcross4(west, _mm256_load_pd(ua)));
+    _mm256_storeu_pd(za + k, curveAcross4(wst, ua));
     _mm256_storeu_pd(zb + k, curveAcross4(at, vu));
     _mm256_storeu_pd(zc + k, curveAcross4(above, vu));
-    for (int32_t l = 0; l < 4; ++l) {
-      if (noWest[l]) za[k + l] = 0;
-      if (none[l]) zb[k + l] = zc[k + l] = 0;
+    for (int32_t l = 0; (noWest | none) && l < 4; ++l) {
+      if (noWest & (1 << l)) za[k + l] = 0;
+      if (none & (1 << l)) zb[k + l] = zc[k + l] = 0;
     }
   }
   return k;
