@@ -425,6 +425,34 @@ __attribute__((target("avx2"))) inline bool geom3dWhole4(__m256d v) {
   return _mm256_movemask_pd(in) == 0xF;
 }
 
+// The least and greatest cells of bandRun's places four at a time, into
+// clo, chi, rlo and rhi; the number of places taken (a multiple of four),
+// the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t bandBoundsAvx2(int32_t n, const double* colf,
+                                                       const double* rowf, int32_t& clo,
+                                                       int32_t& chi, int32_t& rlo, int32_t& rhi) {
+  __m128i cl = _mm_set1_epi32(clo), ch = _mm_set1_epi32(chi), rl = _mm_set1_epi32(rlo),
+          rh = _mm_set1_epi32(rhi);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(colf + k), rf = _mm256_loadu_pd(rowf + k);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) break;
+    const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
+    cl = _mm_min_epi32(cl, c), ch = _mm_max_epi32(ch, c);
+    rl = _mm_min_epi32(rl, r), rh = _mm_max_epi32(rh, r);
+  }
+  alignas(16) int32_t a[4][4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[0]), cl);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[1]), ch);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[2]), rl);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[3]), rh);
+  for (int32_t l = 0; l < 4; ++l) {
+    clo = std::min(clo, a[0][l]), chi = std::max(chi, a[1][l]);
+    rlo = std::min(rlo, a[2][l]), rhi = std::max(rhi, a[3][l]);
+  }
+  return k;
+}
+
 // bandRun's places four at a time; the number of places answered (a
 // multiple of four), the rest left to the plain form. The cells and their
 // fractions of four places are found at once.
@@ -587,7 +615,11 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
 
 bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, double* z) {
   int32_t clo = INT32_MAX, chi = INT32_MIN, rlo = INT32_MAX, rhi = INT32_MIN;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = bandBoundsAvx2(n, colf, rowf, clo, chi, rlo, rhi);
+#endif
+  for (; i < n; ++i) {
     const int32_t c = geom3dTrunc(colf[i]), r = geom3dTrunc(rowf[i]);
     clo = std::min(clo, c), chi = std::max(chi, c);
     rlo = std::min(rlo, r), rhi = std::max(rhi, r);
