@@ -404,6 +404,11 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       else if (i != j && a.min < b.max && b.min < a.max)
         apart = false;
     }
+  // A stretch of a row's pixels: heights, bands, grains and levels.
+  constexpr int32_t kAltStretch = 256;
+  alignas(32) double az[kAltStretch], af[kAltStretch];
+  const TaltitudeEnds* ae[kAltStretch];
+  int32_t av[kAltStretch * 3 / 4][4];
   size_t last = nb;
   auto endsOf = [&](double z) -> const TaltitudeEnds* {
     if (apart && last < nb && z > 0 && bands[last].min <= z && z < bands[last].max)
@@ -422,20 +427,28 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
     };
     int32_t c = 0;
 #if defined(__x86_64__)
-    // Four pixels at a time: each one's band and grain in turn, then their
-    // channels at once.
-    for (; wide && c + 4 <= w; c += 4) {
-      double z[4], f[4];
-      const TaltitudeEnds* e[4];
-      for (int32_t l = 0; l < 4; ++l) {
-        z[l] = heightAt(c + l);
-        e[l] = endsOf(z[l]);
-        f[l] = grainStep(g);
+    // Four pixels at a time, a stretch of the row in three passes: each
+    // pixel's band and grain in turn, then the channels of four at once,
+    // then the blends. The channels' divisions wait long for their answers:
+    // with nothing else between them, those of one group overlap the next's.
+    for (; wide && c + 4 <= w;) {
+      const int32_t n = std::min(kAltStretch, (w - c) / 4 * 4);
+      for (int32_t i = 0; i < n; ++i) {
+        az[i] = heightAt(c + i);
+        ae[i] = endsOf(az[i]);
+        af[i] = grainStep(g);
       }
-      int32_t v[3][4];
-      drawAltitude4(z, e, f, v);
-      for (int32_t l = 0; l < 4; ++l)
-        for (int32_t k = 0; k < 3; ++k) blend(row, c + l, k, v[k][l]);
+      for (int32_t i = 0; i < n; i += 4) {
+        const double(&z)[4] = *reinterpret_cast<const double(*)[4]>(az + i);
+        const double(&f)[4] = *reinterpret_cast<const double(*)[4]>(af + i);
+        const TaltitudeEnds* const(&e)[4] =
+            *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(ae + i);
+        drawAltitude4(z, e, f, av + i / 4 * 3);
+      }
+      for (int32_t i = 0; i < n; i += 4)
+        for (int32_t l = 0; l < 4; ++l)
+          for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+      c += n;
     }
 #endif
     for (; c < w; ++c) {
