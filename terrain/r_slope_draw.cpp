@@ -511,6 +511,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
   const double consts[5] = {ms, eb, es, op, double(opacity)};
+  constexpr int32_t kShadeStretch = 256;
+  double sd[kShadeStretch];
 #endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
@@ -520,6 +522,20 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     uint8_t* row = bm.px(0, r);
     int32_t c = 0;
 #if defined(__x86_64__)
+    // Without a mask, a stretch of the row's darkenings four at a time and
+    // then its pixels: the divisions of one group overlap the next's.
+    for (; wide && !m && c + 4 <= w;) {
+      const int32_t n = std::min(kShadeStretch, (w - c) / 4 * 4);
+      for (int32_t i = 0; i < n; i += 4)
+        if (!drawShade4(kind, slope + c + i, bearing + c + i, consts, sd + i))
+          for (int32_t l = 0; l < 4; ++l)
+            sd[i + l] = darkness(slope[c + i + l], bearing[c + i + l]);
+      for (int32_t i = 0; i < n; ++i) {
+        if (!valid[c + i] || !std::isfinite(sd[i])) continue;
+        shade(row + size_t(c + i) * size_t(bpp), sd[i]);
+      }
+      c += n;
+    }
     // Four nodes' darkenings at once.
     for (; wide && c + 4 <= w; c += 4) {
       if (m) {
