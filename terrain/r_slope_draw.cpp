@@ -570,6 +570,9 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei), bpp = bm.bpp;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
+  constexpr int32_t kContourStretch = 256;
+  uint8_t code[kContourStretch];
+  double qm[kContourStretch];
 #endif
   for (int32_t r = 0; r < hh; ++r) {
     const size_t base = size_t(r) * size_t(wid);
@@ -607,21 +610,29 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
 #if defined(__x86_64__)
     // Four pixels at a time: the few that a level crosses are faded, and a
     // pixel whose corners are not all numbers goes to the plain form.
-    for (; wide && c + 4 <= w; c += 4) {
-      uint8_t code[4];
-      double qm[4];
-      drawContours4(pa + c, pb + c, pc + c, pz + c, valid + c, left, mp, c, top - (r + 0.5) * mp, h,
-                    spacing, code, qm);
-      if ((code[0] | code[1] | code[2] | code[3]) == 0) continue;
-      for (int32_t l = 0; l < 4; ++l) {
-        if (code[l] == 0) continue;
-        if (code[l] == 2) {
-          plain(c + l);
-          continue;
+    // A stretch of the row's codes first, then its pixels: the divisions of
+    // one group overlap the next's.
+    for (; wide && c + 4 <= w;) {
+      const int32_t n = std::min(kContourStretch, (w - c) / 4 * 4);
+      const double y = top - (r + 0.5) * mp;
+      for (int32_t i = 0; i < n; i += 4)
+        drawContours4(pa + c + i, pb + c + i, pc + c + i, pz + c + i, valid + c + i, left, mp,
+                      c + i, y, h, spacing, code + i, qm + i);
+      for (int32_t i = 0; i < n; i += 4) {
+        uint32_t four = 0;
+        std::memcpy(&four, code + i, 4);
+        if (four == 0) continue;
+        for (int32_t l = i; l < i + 4; ++l) {
+          if (code[l] == 0) continue;
+          if (code[l] == 2) {
+            plain(c + l);
+            continue;
+          }
+          if (!row) row = bm.px(0, r);
+          fade(row + size_t(c + l) * size_t(bpp), qm[l]);
         }
-        if (!row) row = bm.px(0, r);
-        fade(row + size_t(c + l) * size_t(bpp), qm[l]);
       }
+      c += n;
     }
 #endif
     for (; c < w; ++c) plain(c);
