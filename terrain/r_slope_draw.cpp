@@ -1311,7 +1311,11 @@ __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, doub
 #if defined(__x86_64__)
 namespace {
 
-__attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, int32_t& np) {
+__attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& row, int32_t c, int32_t& probes) {
+  // Copies of the row's fields and of the count: the byte stores below
+  // could otherwise change them, and each group would read them again.
+  const TslopeRow w = row;
+  int32_t np = probes;
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), sign = _mm256_set1_pd(-0.0),
                 R = _mm256_set1_pd(w.R);
   // pairs (p0, q0, p1, q1) and (p2, q2, p3, q3) of two groups
@@ -1359,6 +1363,7 @@ __attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, i
     for (int32_t l = 0; l < 4; ++l) w.probed[np + 2 * l] = c + l;
     np += 8;
   }
+  probes = np;
   return c;
 }
 
@@ -1370,6 +1375,48 @@ int32_t slopeRowAvx2(const TslopeRow& row, int32_t c, int32_t& np) {
   if (vec4Avx2()) return rowAvx2(row, c, np);
 #endif
   return c;
+}
+
+#if defined(__x86_64__)
+namespace {
+
+__attribute__((target("avx2"))) int32_t curvesAvx2(const TslopeRow& w, int32_t i, int32_t np) {
+  const __m256d two = _mm256_set1_pd(2), R = _mm256_set1_pd(w.R);
+  const __m256i none = _mm256_setzero_si256(), ones = _mm256_set1_epi64x(-1);
+  // (a0, b0, a1, b1) and (a2, b2, a3, b3) to (a0, a1, a2, a3) and (b0, b1, b2, b3)
+  auto apart = [](__m256d p, __m256d q, __m256d & a, __m256d & b) __attribute__((target("avx2"))) {
+    a = _mm256_permute4x64_pd(_mm256_unpacklo_pd(p, q), 0xD8);
+    b = _mm256_permute4x64_pd(_mm256_unpackhi_pd(p, q), 0xD8);
+  };
+  for (; i + 8 <= np; i += 8) {
+    const int32_t c = w.probed[i];
+    if (w.probed[i + 2] != c + 1 || w.probed[i + 4] != c + 2 || w.probed[i + 6] != c + 3) break;
+    // the pairs' probes and their answers, a pair a lane
+    __m256d a, b, okA, okB;
+    apart(_mm256_loadu_pd(w.probeZ + i), _mm256_loadu_pd(w.probeZ + i + 4), a, b);
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w.probeOk + i));
+    auto answered = [ none, ones ](__m128i four) __attribute__((target("avx2"))) {
+      return _mm256_castsi256_pd(
+          _mm256_xor_si256(_mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(four), none), ones));
+    };
+    apart(answered(bytes), answered(_mm_srli_si128(bytes, 4)), okA, okB);
+    const __m256d z = _mm256_loadu_pd(w.nodeZ + c);
+    const __m256d z1 = _mm256_blendv_pd(z, a, _mm256_and_pd(okA, vec4Finite(a)));
+    const __m256d z2 = _mm256_blendv_pd(z, b, _mm256_and_pd(okB, vec4Finite(b)));
+    _mm256_storeu_pd(w.nodeCurve + c,
+                     _mm256_div_pd(_mm256_sub_pd(z, _mm256_div_pd(_mm256_add_pd(z1, z2), two)), R));
+  }
+  return i;
+}
+
+} // namespace
+#endif
+
+int32_t slopeCurvesAvx2(const TslopeRow& row, int32_t i, int32_t np) {
+#if defined(__x86_64__)
+  if (vec4Avx2()) return curvesAvx2(row, i, np);
+#endif
+  return i;
 }
 
 bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
