@@ -998,11 +998,12 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
     if (n < limit / 2) return n * 0.5 / limit * opacity / 100.0;
     return double(n) / limit * opacity / 100.0;
   };
-  // Below a few hundred levels, each level's blend of each channel is a table.
+  // Below a few hundred levels, each level's blend of each channel is a
+  // table; level 0 (weight 0) leaves every channel as it is.
   std::vector<uint8_t> blend;
   if (limit <= 256) {
     blend.resize(size_t(limit + 1) * 768);
-    for (int32_t n = 1; n <= limit; ++n) {
+    for (int32_t n = 0; n <= limit; ++n) {
       const double u = weight(n);
       uint8_t* t = &blend[size_t(n) * 768];
       for (int32_t v = 0; v < 256; ++v) {
@@ -1020,6 +1021,21 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
       // otherwise they are taken one by one.
       if (two && c + 16 <= w && paintSkip16(row + 2 * c)) {
         c += 16;
+        continue;
+      }
+      if (two && !blend.empty()) {
+        // Without a branch on each counter: one of 0 or 1 takes level 0,
+        // which leaves its pixel as it is. The counters of a crossed
+        // stretch mix both, and a branch on each would be mispredicted.
+        if (!out) out = bm.px(0, r);
+        const uint8_t* bl = blend.data();
+        for (const int32_t end = std::min(w, c + 16); c < end; ++c) {
+          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
+          const int32_t level = n <= 1 ? 0 : std::min(n - 1, limit);
+          const uint8_t* t = bl + size_t(level) * 768;
+          uint8_t* p = out + size_t(c) * size_t(bpp);
+          p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+        }
         continue;
       }
       for (const int32_t end = two ? std::min(w, c + 16) : w; c < end; ++c) {
