@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_arcTan.h"
+#include "geometry/r_trig.h"
 #include "raster/r_planeMin.h"
 
 #if defined(__x86_64__)
@@ -72,6 +74,27 @@ __attribute__((target("avx2"))) inline __m256d catmullRomAt4(__m256d z0, __m256d
   return catmullRomPower4(a, b, c, z1, u);
 }
 
+// geom3dSlopesAndBearings' slopes and bearings four at a time, while every
+// bearing of the four lies in -pi..pi; the number finished (a multiple of
+// four), the rest left to the plain form.
+__attribute__((target("avx2"))) inline int32_t geom3dFinishAvx2(double* slope, double* bearing,
+                                                                int32_t n) {
+  const __m256d halfPi = _mm256_set1_pd(1.5707963267948966), pi = _mm256_set1_pd(3.141592653589793),
+                zero = _mm256_setzero_pd(), tiny = _mm256_set1_pd(1e-6);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d bv = _mm256_loadu_pd(bearing + i);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(bv, absMask), pi, _CMP_LE_OQ)) != 0xF) break;
+    const __m256d t = _mm256_loadu_pd(slope + i);
+    const __m256d s = _mm256_blendv_pd(_mm256_sub_pd(halfPi, t), _mm256_add_pd(halfPi, t),
+                                       _mm256_cmp_pd(t, zero, _CMP_LT_OQ));
+    _mm256_storeu_pd(
+        slope + i, _mm256_andnot_pd(_mm256_cmp_pd(_mm256_and_pd(s, absMask), tiny, _CMP_LT_OQ), s));
+  }
+  return i;
+}
+
 // The curve at u[l] through the four values from row[l] on, for four places.
 __attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
                                                             __m256d u) {
@@ -109,6 +132,30 @@ int32_t geom3dTrunc(double v) {
 // std::trunc gives -0 is the same in every sum below.
 double geom3dWhole(double v) {
   return v > -2e9 && v < 2e9 ? double(static_cast<int32_t>(v)) : std::trunc(v);
+}
+
+// TplaneMin::slopesAndBearings of n planes (at most 64), to the bit: the
+// slope from the arc tangent of c over the length of (a, b), below 1e-6
+// given as 0, and the bearing the arc tangent of (a, b) taken into -pi..pi,
+// which leaves one already there as it is; the two finished four at a time
+// where the processor allows.
+void geom3dSlopesAndBearings(const double* a, const double* b, const double* c, double* slope,
+                             double* bearing, int32_t n) {
+  constexpr double halfPi = 1.5707963267948966, pi = 3.141592653589793;
+  double h[64];
+  for (int32_t i = 0; i < n; ++i) h[i] = std::sqrt(a[i] * a[i] + b[i] * b[i]);
+  arcTanClassicMany(c, h, slope, n);
+  arcTanClassicMany(a, b, bearing, n);
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = geom3dFinishAvx2(slope, bearing, n);
+#endif
+  const Ttrig& t = getTrig();
+  for (; i < n; ++i) {
+    const double s = slope[i] < 0 ? halfPi + slope[i] : halfPi - slope[i];
+    slope[i] = std::fabs(s) < 1e-6 ? 0 : s;
+    if (!(std::fabs(bearing[i]) <= pi)) bearing[i] = t.inPi(bearing[i]);
+  }
 }
 
 } // namespace
@@ -368,7 +415,7 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
       pc[k] = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
       z[from + k] = zb[k];
     }
-    TplaneMin::slopesAndBearings(pa, pb, pc, slope + from, bearing + from, m);
+    geom3dSlopesAndBearings(pa, pb, pc, slope + from, bearing + from, m);
   }
 }
 
