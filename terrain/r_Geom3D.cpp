@@ -95,6 +95,38 @@ __attribute__((target("avx2"))) inline int32_t geom3dFinishAvx2(double* slope, d
   return i;
 }
 
+// curvedRun's normals of the planes through each place's three heights
+// (za west, zb at, zc above), four places at a time, operation for
+// operation as its plain form, and each place's height zb into z; the
+// number done (m rounded down to four).
+__attribute__((target("avx2"))) inline int32_t
+geom3dNormalsAvx2(int32_t m, const double* cfs, const double* rfs, double xcell, double ycell,
+                  const double* za, const double* zb, const double* zc, double* pa, double* pb,
+                  double* pc, double* z) {
+  const __m256d step = _mm256_set1_pd(0.001), xc = _mm256_set1_pd(xcell),
+                yc = _mm256_set1_pd(ycell);
+  int32_t k = 0;
+  for (; k + 4 <= m; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(cfs + k), rf = _mm256_loadu_pd(rfs + k);
+    const __m256d x1 = _mm256_mul_pd(_mm256_sub_pd(cf, step), xc), y1 = _mm256_mul_pd(rf, yc);
+    const __m256d x2 = _mm256_mul_pd(cf, xc), y2 = y1, x3 = x2;
+    const __m256d y3 = _mm256_mul_pd(_mm256_add_pd(rf, step), yc);
+    const __m256d a = _mm256_loadu_pd(za + k), b = _mm256_loadu_pd(zb + k),
+                  c = _mm256_loadu_pd(zc + k);
+    _mm256_storeu_pd(pa + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(y1, _mm256_sub_pd(b, c)),
+                                                         _mm256_mul_pd(y2, _mm256_sub_pd(c, a))),
+                                           _mm256_mul_pd(y3, _mm256_sub_pd(a, b))));
+    _mm256_storeu_pd(pb + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, _mm256_sub_pd(x2, x3)),
+                                                         _mm256_mul_pd(b, _mm256_sub_pd(x3, x1))),
+                                           _mm256_mul_pd(c, _mm256_sub_pd(x1, x2))));
+    _mm256_storeu_pd(pc + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x1, _mm256_sub_pd(y2, y3)),
+                                                         _mm256_mul_pd(x2, _mm256_sub_pd(y3, y1))),
+                                           _mm256_mul_pd(x3, _mm256_sub_pd(y1, y2))));
+    _mm256_storeu_pd(z + k, b);
+  }
+  return k;
+}
+
 // The curve at u[l] through the four values from row[l] on, for four places.
 __attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
                                                             __m256d u) {
@@ -406,7 +438,12 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
       }
     }
     // TplaneMin::init's normal of the three points, then its slope and bearing.
-    for (int32_t k = 0; k < m; ++k) {
+    int32_t k0 = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2())
+      k0 = geom3dNormalsAvx2(m, cfs, rfs, xcell, ycell, za, zb, zc, pa, pb, pc, z + from);
+#endif
+    for (int32_t k = k0; k < m; ++k) {
       const double cf = cfs[k], rf = rfs[k];
       const double x1 = (cf - 0.001) * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
                    x3 = cf * xcell, y3 = (rf + 0.001) * ycell;
