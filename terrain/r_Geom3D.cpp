@@ -74,6 +74,19 @@ __attribute__((target("avx2"))) inline __m256d catmullRomAt4(__m256d z0, __m256d
   return catmullRomPower4(a, b, c, z1, u);
 }
 
+// The lengths of n vectors (a, b), four at a time (the square root rounds
+// as std::sqrt does); the number done (n rounded down to four).
+__attribute__((target("avx2"))) inline int32_t geom3dLengthsAvx2(const double* a, const double* b,
+                                                                 double* h, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d va = _mm256_loadu_pd(a + i), vb = _mm256_loadu_pd(b + i);
+    _mm256_storeu_pd(h + i,
+                     _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(va, va), _mm256_mul_pd(vb, vb))));
+  }
+  return i;
+}
+
 // geom3dSlopesAndBearings' slopes and bearings four at a time, while every
 // bearing of the four lies in -pi..pi; the number finished (a multiple of
 // four), the rest left to the plain form.
@@ -175,7 +188,11 @@ void geom3dSlopesAndBearings(const double* a, const double* b, const double* c, 
                              double* bearing, int32_t n) {
   constexpr double halfPi = 1.5707963267948966, pi = 3.141592653589793;
   double h[64];
-  for (int32_t i = 0; i < n; ++i) h[i] = std::sqrt(a[i] * a[i] + b[i] * b[i]);
+  int32_t from = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) from = geom3dLengthsAvx2(a, b, h, n);
+#endif
+  for (int32_t i = from; i < n; ++i) h[i] = std::sqrt(a[i] * a[i] + b[i] * b[i]);
   arcTanClassicMany(c, h, slope, n);
   arcTanClassicMany(a, b, bearing, n);
   int32_t i = 0;
