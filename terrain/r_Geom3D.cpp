@@ -602,16 +602,21 @@ __attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* 
 }
 
 // rowStretch's heights of each column at the row (vy) and at the probe
-// above (vc), for the columns below `cols` rounded down to four; returns the
-// columns it took, the rest left to the plain form.
+// above (vc), and whether its nodes on the cell's two rows are 0 (zero),
+// for the columns below `cols` rounded down to four; returns the columns it
+// took, the rest left to the plain form.
 __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, int32_t stride,
                                                            int32_t cols, double fy, double fyc,
-                                                           double* vy, double* vc) {
-  const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc);
+                                                           double* vy, double* vc, bool* zero) {
+  const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc), none = _mm256_setzero_pd();
   int32_t i = 0;
   for (; i + 4 <= cols; i += 4) {
     __m256d a, b, c;
     const __m256d n1 = _mm256_loadu_pd(nodes + stride + i);
+    const int32_t flat = _mm256_movemask_pd(
+        _mm256_and_pd(_mm256_cmp_pd(n1, none, _CMP_EQ_OQ),
+                      _mm256_cmp_pd(_mm256_loadu_pd(nodes + 2 * stride + i), none, _CMP_EQ_OQ)));
+    for (int32_t l = 0; l < 4; ++l) zero[i + l] = (flat >> l) & 1;
     catmullRomTerms4(_mm256_loadu_pd(nodes + i), n1, _mm256_loadu_pd(nodes + 2 * stride + i),
                      _mm256_loadu_pd(nodes + 3 * stride + i), a, b, c);
     _mm256_storeu_pd(vy + i, catmullRomPower4(a, b, c, n1, uy));
@@ -686,11 +691,10 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   int32_t from = 0, columns = 0;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
-  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc);
+  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc, zero);
 #endif
-  for (int32_t i = 0; i < cols; i++) {
+  for (int32_t i = columns; i < cols; i++) {
     zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
-    if (i < columns) continue;
     double a = 0, b = 0, c = 0;
     catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
     vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
