@@ -381,8 +381,8 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
   return zb;
 }
 
-// Aligned to a cache line: its loops ran a tenth slower when the code
-// before them in the program moved them across one.
+// Aligned to a cache line: its loops ran 6 to 8 per cent slower when the
+// code before them in the program moved them across one.
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
   if (!fixedNodes || smoothen) {
