@@ -209,13 +209,15 @@ __attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slop
   return true;
 }
 
+// The lanes drawStep4 takes at most.
+constexpr int32_t kStepLanes = 64;
 // A step of the traces' lanes, and their readings after it, four at a time
 // (after the trigonometry below).
 int32_t drawStep4(int32_t n, double* x, double* y, const double* b, double sign,
-                  const double (&aff)[8], double* u, double* v, const float* nodes, int32_t mw,
-                  int32_t mh);
+                  const double (&aff)[8], double* u, double* v, TPoint* p, const float* nodes,
+                  int32_t mw, int32_t mh);
 int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const double* u,
-                  const double* v, double* s, double* b, TPoint* p, uint8_t* done, bool steep);
+                  const double* v, double* s, double* b, uint8_t* done, bool steep);
 
 // ApplyContours' test of four pixels of a row from c on (x of the first
 // pixel's centre, y the row's): code[l] is 0 for a pixel that no level
@@ -722,6 +724,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
   const double aff[8] = {a.cx, a.cy, a.u0, a.v0, a.ux, a.uy, a.vx, a.vy};
+  static_assert(kLanes <= kStepLanes);
 #endif
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
     const bool shortOn = k <= shortSteps;
@@ -776,7 +779,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     // memory overlap.
     int32_t moved = 0;
 #if defined(__x86_64__)
-    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, nodes, mw, mh);
+    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, p, nodes, mw, mh);
 #endif
     if (moved < alive) {
       slopeSinCosPlain(b + moved, sn + moved, cs + moved, alive - moved);
@@ -795,7 +798,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     const bool steep = ridge && up && k >= 12;
     int32_t read = 0;
 #if defined(__x86_64__)
-    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, p, done, steep);
+    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, done, steep);
 #endif
     for (int32_t q = 0; q < alive; ++q) {
       if (q < read && done[q]) continue;
@@ -1543,26 +1546,38 @@ __attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, 
 // the plain forms of Tslope::traces: each lane's direction (the sine and
 // cosine of its bearing b), its move by `sign` along it (x += sign sin,
 // y += sign cos), its place (u, v) in pixels by the affine map (cx, cy, u0,
-// v0, ux, uy, vx, vy), and the model's nodes about that place (nodes, mw by
-// mh) asked for. Returns the lanes it took, n rounded down to four.
+// v0, ux, uy, vx, vy), its pixel p there (rounded to the nearest, halves to
+// even, within +-2.6e8) and the model's nodes about that place (nodes, mw
+// by mh) asked for. Returns the lanes it took, n (at most kStepLanes)
+// rounded down to four.
 __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* y, const double* b,
                                                   double sign, const double (&aff)[8], double* u,
-                                                  double* v, const float* nodes, int32_t mw,
-                                                  int32_t mh) {
+                                                  double* v, TPoint* p, const float* nodes,
+                                                  int32_t mw, int32_t mh) {
   const __m256d sg = _mm256_set1_pd(sign), cx = _mm256_set1_pd(aff[0]), cy = _mm256_set1_pd(aff[1]),
                 u0 = _mm256_set1_pd(aff[2]), v0 = _mm256_set1_pd(aff[3]),
                 ux = _mm256_set1_pd(aff[4]), uy = _mm256_set1_pd(aff[5]),
                 vx = _mm256_set1_pd(aff[6]), vy = _mm256_set1_pd(aff[7]);
   const __m256d zero = _mm256_setzero_pd(), uEnd = _mm256_set1_pd(mw - 1),
-                vEnd = _mm256_set1_pd(mh - 1);
-  int32_t q = 0;
-  for (; q + 4 <= n; q += 4) {
+                vEnd = _mm256_set1_pd(mh - 1), lo = _mm256_set1_pd(-2.6e8),
+                hi = _mm256_set1_pd(2.6e8);
+  // The sines and cosines of every lane first, then the moves: each pass's
+  // chain of operations a group is the shorter, so the processor overlaps
+  // more groups than with the whole step in one loop.
+  const int32_t groups = std::min(n, kStepLanes) / 4 * 4;
+  alignas(32) double sines[kStepLanes], cosines[kStepLanes];
+  for (int32_t q = 0; q < groups; q += 4) {
     __m256d sn, cs;
     if (!sinCos4(_mm256_loadu_pd(b + q), sn, cs)) {
-      alignas(32) double ps[4], pc[4];
-      slopeSinCosPlain(b + q, ps, pc, 4);
-      sn = _mm256_load_pd(ps), cs = _mm256_load_pd(pc);
+      slopeSinCosPlain(b + q, sines + q, cosines + q, 4);
+      continue;
     }
+    _mm256_store_pd(sines + q, sn);
+    _mm256_store_pd(cosines + q, cs);
+  }
+  int32_t q = 0;
+  for (; q < groups; q += 4) {
+    const __m256d sn = _mm256_load_pd(sines + q), cs = _mm256_load_pd(cosines + q);
     const __m256d px = _mm256_add_pd(_mm256_loadu_pd(x + q), _mm256_mul_pd(sg, sn));
     const __m256d py = _mm256_add_pd(_mm256_loadu_pd(y + q), _mm256_mul_pd(sg, cs));
     _mm256_storeu_pd(x + q, px);
@@ -1574,6 +1589,15 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
         _mm256_add_pd(_mm256_add_pd(v0, _mm256_mul_pd(vx, dx)), _mm256_mul_pd(vy, dy));
     _mm256_storeu_pd(u + q, pu);
     _mm256_storeu_pd(v + q, pv);
+    // The lanes' pixels, rounded to the nearest (halves to even) within
+    // +-2.6e8, a point a store.
+    const __m128i iu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(pu, lo, hi)));
+    const __m128i iv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(pv, lo, hi)));
+    const __m128i p01 = _mm_unpacklo_epi32(iu, iv), p23 = _mm_unpackhi_epi32(iu, iv);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q), p01);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 1), _mm_unpackhi_epi64(p01, p01));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 2), p23);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 3), _mm_unpackhi_epi64(p23, p23));
     // The nodes of the lanes inside the model, from the registers.
     const int32_t inside = _mm256_movemask_pd(_mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(pu, zero, _CMP_GE_OQ), _mm256_cmp_pd(pv, zero, _CMP_GE_OQ)),
@@ -1597,26 +1621,15 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
 
 // The lanes' readings at their places (u, v), four at a time, operation for
 // operation as the plain forms: the slope in degrees (90 where `steep`) and
-// the bearing where measure4 serves (done), and every lane's pixel, rounded
-// to the nearest (halves to even) within +-2.6e8. Returns the lanes it
-// took, n rounded down to four; a lane not done keeps s and b.
+// the bearing where measure4 serves (done). Returns the lanes it took, n
+// rounded down to four; a lane not done keeps s and b.
 __attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes, int32_t mw,
                                                   int32_t mh, const double* u, const double* v,
-                                                  double* s, double* b, TPoint* p, uint8_t* done,
-                                                  bool steep) {
-  const __m256d lo = _mm256_set1_pd(-2.6e8), hi = _mm256_set1_pd(2.6e8),
-                deg = _mm256_set1_pd(kDrawDeg), ninety = _mm256_set1_pd(90);
+                                                  double* s, double* b, uint8_t* done, bool steep) {
+  const __m256d deg = _mm256_set1_pd(kDrawDeg), ninety = _mm256_set1_pd(90);
   int32_t q = 0;
   for (; q + 4 <= n; q += 4) {
     const __m256d uk = _mm256_loadu_pd(u + q), vk = _mm256_loadu_pd(v + q);
-    const __m128i pu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(uk, lo, hi)));
-    const __m128i pv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(vk, lo, hi)));
-    // A point a store, as the lanes read them.
-    const __m128i p01 = _mm_unpacklo_epi32(pu, pv), p23 = _mm_unpackhi_epi32(pu, pv);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q), p01);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 1), _mm_unpackhi_epi64(p01, p01));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 2), p23);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 3), _mm_unpackhi_epi64(p23, p23));
     __m256d sv, bv;
     const bool read = measure4(nodes, mw, mh, uk, vk, sv, bv);
     if (read) {
