@@ -1230,29 +1230,16 @@ void slopeSinCosPlain(const double* x, double* s, double* c, int32_t n) {
 #if defined(__x86_64__)
 namespace {
 
-// slopeSinCos four angles at a time, operation for operation (no fused
-// multiply-add), so each answer is the same to the bit. A group of four
-// with an angle the plain reduction does not serve (beyond 1e5, not a
-// number, or cancelling on a multiple of pi / 2) goes to slopeSinCos.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool sinCos4(__m256d v, __m256d& so,
-                                                                           __m256d& co) {
+// slopeSinCos's reduction of four angles v to y0 + y1 and the quadrants q,
+// operation for operation (no fused multiply-add); false for a group with
+// an angle the plain reduction does not serve (beyond 1e5, not a number,
+// or cancelling on a multiple of pi / 2), which goes to slopeSinCos.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+sinCosReduce4(__m256d v, __m256d& y0out, __m256d& y1out, __m256i& qout) {
   const __m256d sign = _mm256_set1_pd(-0.0);
   const __m256d invpio2 = _mm256_set1_pd(6.36619772367581382433e-01),
                 pio2_1 = _mm256_set1_pd(1.57079632673412561417e+00),
                 pio2_1t = _mm256_set1_pd(6.07710050650619224932e-11);
-  const __m256d S1 = _mm256_set1_pd(-1.66666666666666324348e-01),
-                S2 = _mm256_set1_pd(8.33333333332248946124e-03),
-                S3 = _mm256_set1_pd(-1.98412698298579493134e-04),
-                S4 = _mm256_set1_pd(2.75573137070700676789e-06),
-                S5 = _mm256_set1_pd(-2.50507602534068634195e-08),
-                S6 = _mm256_set1_pd(1.58969099521155010221e-10);
-  const __m256d C1 = _mm256_set1_pd(4.16666666666666019037e-02),
-                C2 = _mm256_set1_pd(-1.38888888888741095749e-03),
-                C3 = _mm256_set1_pd(2.48015872894767294178e-05),
-                C4 = _mm256_set1_pd(-2.75573143513906633035e-07),
-                C5 = _mm256_set1_pd(2.08757232129817482790e-09),
-                C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
-  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
   const __m256i expMask = _mm256_set1_epi64x(0x7FF), sixteen = _mm256_set1_epi64x(16);
   const __m256d ax = _mm256_andnot_pd(sign, v);
   if (_mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(1e5), _CMP_LT_OQ)) != 0xF) return false;
@@ -1267,12 +1254,33 @@ namespace {
   const __m256d cancel = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_sub_epi64(jx, jy), sixteen));
   if (_mm256_movemask_pd(_mm256_and_pd(big, cancel)) != 0) return false;
   __m256d y1 = _mm256_sub_pd(_mm256_sub_pd(r, y0), w);
-  y0 = _mm256_blendv_pd(v, y0, big);
-  y1 = _mm256_and_pd(y1, big);
-  const __m256i q = _mm256_and_si256(
+  y0out = _mm256_blendv_pd(v, y0, big);
+  y1out = _mm256_and_pd(y1, big);
+  qout = _mm256_and_si256(
       _mm256_castpd_si256(
           _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(fn))), big)),
       _mm256_set1_epi64x(3));
+  return true;
+}
+
+// slopeSinCos's kernels of four reduced angles y0 + y1 turned by their
+// quadrants q, operation for operation.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+sinCosKernel4(__m256d y0, __m256d y1, __m256i q, __m256d& so, __m256d& co) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d S1 = _mm256_set1_pd(-1.66666666666666324348e-01),
+                S2 = _mm256_set1_pd(8.33333333332248946124e-03),
+                S3 = _mm256_set1_pd(-1.98412698298579493134e-04),
+                S4 = _mm256_set1_pd(2.75573137070700676789e-06),
+                S5 = _mm256_set1_pd(-2.50507602534068634195e-08),
+                S6 = _mm256_set1_pd(1.58969099521155010221e-10);
+  const __m256d C1 = _mm256_set1_pd(4.16666666666666019037e-02),
+                C2 = _mm256_set1_pd(-1.38888888888741095749e-03),
+                C3 = _mm256_set1_pd(2.48015872894767294178e-05),
+                C4 = _mm256_set1_pd(-2.75573143513906633035e-07),
+                C5 = _mm256_set1_pd(2.08757232129817482790e-09),
+                C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
   const __m256d z = _mm256_mul_pd(y0, y0);
   const __m256d vz = _mm256_mul_pd(z, y0);
   const __m256d rs = _mm256_add_pd(
@@ -1308,21 +1316,39 @@ namespace {
   sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
   cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
   so = sv, co = cv;
-  return true;
+}
+
+// sinCos4 of n angles (a multiple of four) in passes of up to 64: every
+// group's reduction, then every group's kernels. Each pass's chain of
+// operations a group is the shorter, so the processor overlaps more groups
+// than with both in one loop.
+__attribute__((target("avx2"))) void sinCosPasses(const double* x, double* s, double* c,
+                                                  int32_t n) {
+  constexpr int32_t kPass = 64;
+  __m256d y0[kPass / 4], y1[kPass / 4];
+  __m256i q[kPass / 4];
+  bool reduced[kPass / 4];
+  for (int32_t from = 0; from < n; from += kPass) {
+    const int32_t groups = std::min(kPass, n - from) / 4;
+    for (int32_t g = 0; g < groups; ++g) {
+      const int32_t i = from + 4 * g;
+      reduced[g] = sinCosReduce4(_mm256_loadu_pd(x + i), y0[g], y1[g], q[g]);
+      if (!reduced[g]) slopeSinCosPlain(x + i, s + i, c + i, 4);
+    }
+    for (int32_t g = 0; g < groups; ++g) {
+      if (!reduced[g]) continue;
+      __m256d sv, cv;
+      sinCosKernel4(y0[g], y1[g], q[g], sv, cv);
+      _mm256_storeu_pd(s + from + 4 * g, sv);
+      _mm256_storeu_pd(c + from + 4 * g, cv);
+    }
+  }
 }
 
 __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, double* c, int32_t n) {
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m256d sv, cv;
-    if (!sinCos4(_mm256_loadu_pd(x + i), sv, cv)) {
-      slopeSinCosPlain(x + i, s + i, c + i, 4);
-      continue;
-    }
-    _mm256_storeu_pd(s + i, sv);
-    _mm256_storeu_pd(c + i, cv);
-  }
-  slopeSinCosPlain(x + i, s + i, c + i, n - i);
+  const int32_t whole = n / 4 * 4;
+  sinCosPasses(x, s, c, whole);
+  slopeSinCosPlain(x + whole, s + whole, c + whole, n - whole);
 }
 } // namespace
 #endif
@@ -1566,15 +1592,7 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
   // more groups than with the whole step in one loop.
   const int32_t groups = std::min(n, kStepLanes) / 4 * 4;
   alignas(32) double sines[kStepLanes], cosines[kStepLanes];
-  for (int32_t q = 0; q < groups; q += 4) {
-    __m256d sn, cs;
-    if (!sinCos4(_mm256_loadu_pd(b + q), sn, cs)) {
-      slopeSinCosPlain(b + q, sines + q, cosines + q, 4);
-      continue;
-    }
-    _mm256_store_pd(sines + q, sn);
-    _mm256_store_pd(cosines + q, cs);
-  }
+  sinCosPasses(b, sines, cosines, groups);
   int32_t q = 0;
   for (; q < groups; q += 4) {
     const __m256d sn = _mm256_load_pd(sines + q), cs = _mm256_load_pd(cosines + q);
