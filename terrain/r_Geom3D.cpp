@@ -556,14 +556,31 @@ __attribute__((target("avx2"))) int32_t bandBoundsAvx2(int32_t n, const double* 
   return k;
 }
 
+// Whether a node of `rows` rows of `cols` (from nodes, rows `stride` apart)
+// is 0: without one, no cell of them has four corners of 0.
+__attribute__((target("avx2"))) inline bool bandHasZero(const double* nodes, int32_t stride,
+                                                        int32_t rows, int32_t cols) {
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d any = zero;
+  bool found = false;
+  for (int32_t j = 0; j < rows; ++j) {
+    const double* row = nodes + size_t(j) * size_t(stride);
+    int32_t i = 0;
+    for (; i + 4 <= cols; i += 4)
+      any = _mm256_or_pd(any, _mm256_cmp_pd(_mm256_loadu_pd(row + i), zero, _CMP_EQ_OQ));
+    for (; i < cols; ++i) found = found || row[i] == 0;
+  }
+  return found || _mm256_movemask_pd(any) != 0;
+}
+
 // bandRun's places four at a time; the number of places answered (a
 // multiple of four), the rest left to the plain form. The cells and their
-// fractions of four places are found at once.
-__attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* colf,
-                                                       const double* rowf, double* z, int32_t c0,
-                                                       int32_t rlo, const double* nodes,
-                                                       const double* ta, const double* tb,
-                                                       const double* tc, int32_t stride) {
+// fractions of four places are found at once; without zeros (no node of
+// the band is 0) no cell's corners are tested.
+__attribute__((target("avx2"))) int32_t
+bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int32_t c0,
+               int32_t rlo, const double* nodes, const double* ta, const double* tb,
+               const double* tc, int32_t stride, bool zeros) {
   const __m256d zero = _mm256_setzero_pd();
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
@@ -580,23 +597,25 @@ __attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* 
     alignas(16) int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
     __m256d v[4];
-    int32_t zeros = 0;
+    int32_t flats = 0;
     for (int32_t l = 0; l < 4; ++l) {
       const size_t o = size_t(at[l]);
-      const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride)),
-                    z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
-      // the cell's four corners are nodes 1 and 2 of both rows
-      const int32_t flat = _mm256_movemask_pd(
-          _mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
-      zeros |= int32_t((flat & 6) == 6) << l;
+      const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride));
+      if (zeros) {
+        // the cell's four corners are nodes 1 and 2 of both rows
+        const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
+        const int32_t flat = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ),
+                                                              _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
+        flats |= int32_t((flat & 6) == 6) << l;
+      }
       v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
                               _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
     }
     __m256d q[4];
     vec4Transpose(v, q);
     _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fx));
-    for (int32_t l = 0; zeros && l < 4; ++l)
-      if (zeros & (1 << l)) z[k + l] = 0;
+    for (int32_t l = 0; flats && l < 4; ++l)
+      if (flats & (1 << l)) z[k + l] = 0;
   }
   return k;
 }
@@ -755,7 +774,7 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
 #if defined(__x86_64__)
   if (wide)
     from = bandPlacesAvx2(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0], &tc[0][0],
-                          kBlockColumns);
+                          kBlockColumns, bandHasZero(&nodes[1][0], kBlockColumns, rows, cols));
 #endif
   for (int32_t k = from; k < n; ++k) {
     const double cf = colf[k], rf = rowf[k];
