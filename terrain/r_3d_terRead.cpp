@@ -118,6 +118,38 @@ void terReadNodes(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t row
     for (int32_t i = 0; i < cols; i++) put(i, j, t.getrawz(c0 + i, r0 + j));
 }
 
+#if defined(__x86_64__)
+// A row of n samples of four bytes (little-endian floats, as on this
+// processor) from p to doubles at z, eight at a time.
+__attribute__((target("avx2"))) void terFloatRowAvx2(const uint8_t* p, int32_t n, double* z) {
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256 f = _mm256_loadu_ps(reinterpret_cast<const float*>(p + 4 * size_t(i)));
+    _mm256_storeu_pd(z + i, _mm256_cvtps_pd(_mm256_castps256_ps128(f)));
+    _mm256_storeu_pd(z + i + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)));
+  }
+  for (; i < n; i++) z[i] = std::bit_cast<float>(loadLe32(p + 4 * size_t(i)));
+}
+#endif
+
+// A block of nodes into z (row j from z + j * stride), as terReadNodes
+// hands them: the rows of float samples held in memory converted at once.
+void terReadBlock(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
+                  int32_t stride) {
+#if defined(__x86_64__)
+  if (std::endian::native == std::endian::little && vec4Avx2() && t.inMemory() && !t.isWord &&
+      c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
+    const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * 4;
+    for (int32_t j = 0; j < rows; j++, p += int64_t(t.cols) * 4)
+      terFloatRowAvx2(p, cols, z + size_t(j) * size_t(stride));
+    return;
+  }
+#endif
+  terReadNodes(t, c0, cols, r0, rows, [z, stride](int32_t i, int32_t j, double v) {
+    z[size_t(j) * size_t(stride) + size_t(i)] = v;
+  });
+}
+
 // The file's curved surface, made on first use. Its cells and runs read
 // their nodes through terReadNodes.
 TgridGeom2& terReadSurface(TTerRead& t) {
@@ -130,11 +162,7 @@ TgridGeom2& terReadSurface(TTerRead& t) {
     terReadNodes(t, c0, 4, r0, n, [&z](int32_t i, int32_t j, double v) { z[i][j] = v; });
   };
   t.g2->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
-                            int32_t stride) {
-    terReadNodes(t, c0, cols, r0, rows, [z, stride](int32_t i, int32_t j, double v) {
-      z[size_t(j) * size_t(stride) + size_t(i)] = v;
-    });
-  };
+                            int32_t stride) { terReadBlock(t, c0, cols, r0, rows, z, stride); };
   return *t.g2;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "geometry/r_Geom.h"
+#include "geometry/r_arcTan.h"
+#include "geometry/r_trig.h"
 #include "raster/r_planeMin.h"
 
 #if defined(__x86_64__)
@@ -72,6 +74,72 @@ __attribute__((target("avx2"))) inline __m256d catmullRomAt4(__m256d z0, __m256d
   return catmullRomPower4(a, b, c, z1, u);
 }
 
+// The lengths of n vectors (a, b), four at a time (the square root rounds
+// as std::sqrt does); the number done (n rounded down to four).
+__attribute__((target("avx2"))) inline int32_t geom3dLengthsAvx2(const double* a, const double* b,
+                                                                 double* h, int32_t n) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d va = _mm256_loadu_pd(a + i), vb = _mm256_loadu_pd(b + i);
+    _mm256_storeu_pd(h + i,
+                     _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(va, va), _mm256_mul_pd(vb, vb))));
+  }
+  return i;
+}
+
+// geom3dSlopesAndBearings' slopes and bearings four at a time, while every
+// bearing of the four lies in -pi..pi; the number finished (a multiple of
+// four), the rest left to the plain form.
+__attribute__((target("avx2"))) inline int32_t geom3dFinishAvx2(double* slope, double* bearing,
+                                                                int32_t n) {
+  const __m256d halfPi = _mm256_set1_pd(1.5707963267948966), pi = _mm256_set1_pd(3.141592653589793),
+                zero = _mm256_setzero_pd(), tiny = _mm256_set1_pd(1e-6);
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d bv = _mm256_loadu_pd(bearing + i);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(bv, absMask), pi, _CMP_LE_OQ)) != 0xF) break;
+    const __m256d t = _mm256_loadu_pd(slope + i);
+    const __m256d s = _mm256_blendv_pd(_mm256_sub_pd(halfPi, t), _mm256_add_pd(halfPi, t),
+                                       _mm256_cmp_pd(t, zero, _CMP_LT_OQ));
+    _mm256_storeu_pd(
+        slope + i, _mm256_andnot_pd(_mm256_cmp_pd(_mm256_and_pd(s, absMask), tiny, _CMP_LT_OQ), s));
+  }
+  return i;
+}
+
+// curvedRun's normals of the planes through each place's three heights
+// (za west, zb at, zc above), four places at a time, operation for
+// operation as its plain form, and each place's height zb into z; the
+// number done (m rounded down to four).
+__attribute__((target("avx2"))) inline int32_t
+geom3dNormalsAvx2(int32_t m, const double* cfs, const double* rfs, double xcell, double ycell,
+                  const double* za, const double* zb, const double* zc, double* pa, double* pb,
+                  double* pc, double* z) {
+  const __m256d step = _mm256_set1_pd(0.001), xc = _mm256_set1_pd(xcell),
+                yc = _mm256_set1_pd(ycell);
+  int32_t k = 0;
+  for (; k + 4 <= m; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(cfs + k), rf = _mm256_loadu_pd(rfs + k);
+    const __m256d x1 = _mm256_mul_pd(_mm256_sub_pd(cf, step), xc), y1 = _mm256_mul_pd(rf, yc);
+    const __m256d x2 = _mm256_mul_pd(cf, xc), y2 = y1, x3 = x2;
+    const __m256d y3 = _mm256_mul_pd(_mm256_add_pd(rf, step), yc);
+    const __m256d a = _mm256_loadu_pd(za + k), b = _mm256_loadu_pd(zb + k),
+                  c = _mm256_loadu_pd(zc + k);
+    _mm256_storeu_pd(pa + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(y1, _mm256_sub_pd(b, c)),
+                                                         _mm256_mul_pd(y2, _mm256_sub_pd(c, a))),
+                                           _mm256_mul_pd(y3, _mm256_sub_pd(a, b))));
+    _mm256_storeu_pd(pb + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, _mm256_sub_pd(x2, x3)),
+                                                         _mm256_mul_pd(b, _mm256_sub_pd(x3, x1))),
+                                           _mm256_mul_pd(c, _mm256_sub_pd(x1, x2))));
+    _mm256_storeu_pd(pc + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x1, _mm256_sub_pd(y2, y3)),
+                                                         _mm256_mul_pd(x2, _mm256_sub_pd(y3, y1))),
+                                           _mm256_mul_pd(x3, _mm256_sub_pd(y1, y2))));
+    _mm256_storeu_pd(z + k, b);
+  }
+  return k;
+}
+
 // The curve at u[l] through the four values from row[l] on, for four places.
 __attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
                                                             __m256d u) {
@@ -109,6 +177,34 @@ int32_t geom3dTrunc(double v) {
 // std::trunc gives -0 is the same in every sum below.
 double geom3dWhole(double v) {
   return v > -2e9 && v < 2e9 ? double(static_cast<int32_t>(v)) : std::trunc(v);
+}
+
+// TplaneMin::slopesAndBearings of n planes (at most 64), to the bit: the
+// slope from the arc tangent of c over the length of (a, b), below 1e-6
+// given as 0, and the bearing the arc tangent of (a, b) taken into -pi..pi,
+// which leaves one already there as it is; the two finished four at a time
+// where the processor allows.
+void geom3dSlopesAndBearings(const double* a, const double* b, const double* c, double* slope,
+                             double* bearing, int32_t n) {
+  constexpr double halfPi = 1.5707963267948966, pi = 3.141592653589793;
+  double h[64];
+  int32_t from = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) from = geom3dLengthsAvx2(a, b, h, n);
+#endif
+  for (int32_t i = from; i < n; ++i) h[i] = std::sqrt(a[i] * a[i] + b[i] * b[i]);
+  arcTanClassicMany(c, h, slope, n);
+  arcTanClassicMany(a, b, bearing, n);
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = geom3dFinishAvx2(slope, bearing, n);
+#endif
+  const Ttrig& t = getTrig();
+  for (; i < n; ++i) {
+    const double s = slope[i] < 0 ? halfPi + slope[i] : halfPi - slope[i];
+    slope[i] = std::fabs(s) < 1e-6 ? 0 : s;
+    if (!(std::fabs(bearing[i]) <= pi)) bearing[i] = t.inPi(bearing[i]);
+  }
 }
 
 } // namespace
@@ -285,8 +381,10 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
   return zb;
 }
 
-void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, double* z,
-                           double* slope, double* bearing) {
+// Aligned to a cache line: its loops ran 6 to 8 per cent slower when the
+// code before them in the program moved them across one.
+[[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
+                                                double* z, double* slope, double* bearing) {
   if (!fixedNodes || smoothen) {
     for (int32_t i = 0; i < n; ++i)
       z[i] =
@@ -357,7 +455,12 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
       }
     }
     // TplaneMin::init's normal of the three points, then its slope and bearing.
-    for (int32_t k = 0; k < m; ++k) {
+    int32_t k0 = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2())
+      k0 = geom3dNormalsAvx2(m, cfs, rfs, xcell, ycell, za, zb, zc, pa, pb, pc, z + from);
+#endif
+    for (int32_t k = k0; k < m; ++k) {
       const double cf = cfs[k], rf = rfs[k];
       const double x1 = (cf - 0.001) * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
                    x3 = cf * xcell, y3 = (rf + 0.001) * ycell;
@@ -366,7 +469,7 @@ void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf, do
       pc[k] = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
       z[from + k] = zb[k];
     }
-    TplaneMin::slopesAndBearings(pa, pb, pc, slope + from, bearing + from, m);
+    geom3dSlopesAndBearings(pa, pb, pc, slope + from, bearing + from, m);
   }
 }
 
@@ -417,51 +520,122 @@ __attribute__((target("avx2"))) int32_t bandTermsAvx2(const double* nodes, int32
   return done;
 }
 
-// bandRun's places four at a time; the number of places answered (a
-// multiple of four), the rest left to the plain form.
-__attribute__((target("avx2"))) int32_t bandPlacesAvx2(int32_t n, const double* colf,
-                                                       const double* rowf, double* z, int32_t c0,
-                                                       int32_t rlo, const double* nodes,
-                                                       const double* ta, const double* tb,
-                                                       const double* tc, int32_t stride) {
+// Whether the four values lie where geom3dTrunc is the conversion's
+// truncation, so that four of them convert at once.
+__attribute__((target("avx2"))) inline bool geom3dWhole4(__m256d v) {
+  const __m256d in = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(-2e9), _CMP_GT_OQ),
+                                   _mm256_cmp_pd(v, _mm256_set1_pd(2e9), _CMP_LT_OQ));
+  return _mm256_movemask_pd(in) == 0xF;
+}
+
+// The least and greatest cells of bandRun's places four at a time, into
+// clo, chi, rlo and rhi; the number of places taken (a multiple of four),
+// the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t bandBoundsAvx2(int32_t n, const double* colf,
+                                                       const double* rowf, int32_t& clo,
+                                                       int32_t& chi, int32_t& rlo, int32_t& rhi) {
+  __m128i cl = _mm_set1_epi32(clo), ch = _mm_set1_epi32(chi), rl = _mm_set1_epi32(rlo),
+          rh = _mm_set1_epi32(rhi);
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(colf + k), rf = _mm256_loadu_pd(rowf + k);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) break;
+    const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
+    cl = _mm_min_epi32(cl, c), ch = _mm_max_epi32(ch, c);
+    rl = _mm_min_epi32(rl, r), rh = _mm_max_epi32(rh, r);
+  }
+  alignas(16) int32_t a[4][4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[0]), cl);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[1]), ch);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[2]), rl);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[3]), rh);
+  for (int32_t l = 0; l < 4; ++l) {
+    clo = std::min(clo, a[0][l]), chi = std::max(chi, a[1][l]);
+    rlo = std::min(rlo, a[2][l]), rhi = std::max(rhi, a[3][l]);
+  }
+  return k;
+}
+
+// Whether a node of `rows` rows of `cols` (from nodes, rows `stride` apart)
+// is 0: without one, no cell of them has four corners of 0.
+__attribute__((target("avx2"))) inline bool bandHasZero(const double* nodes, int32_t stride,
+                                                        int32_t rows, int32_t cols) {
+  const __m256d zero = _mm256_setzero_pd();
+  __m256d any = zero;
+  bool found = false;
+  for (int32_t j = 0; j < rows; ++j) {
+    const double* row = nodes + size_t(j) * size_t(stride);
+    int32_t i = 0;
+    for (; i + 4 <= cols; i += 4)
+      any = _mm256_or_pd(any, _mm256_cmp_pd(_mm256_loadu_pd(row + i), zero, _CMP_EQ_OQ));
+    for (; i < cols; ++i) found = found || row[i] == 0;
+  }
+  return found || _mm256_movemask_pd(any) != 0;
+}
+
+// bandRun's places four at a time; the number of places answered (a
+// multiple of four), the rest left to the plain form. The cells and their
+// fractions of four places are found at once; without zeros (no node of
+// the band is 0) no cell's corners are tested.
+__attribute__((target("avx2"))) int32_t
+bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int32_t c0,
+               int32_t rlo, const double* nodes, const double* ta, const double* tb,
+               const double* tc, int32_t stride, bool zeros) {
+  const __m256d zero = _mm256_setzero_pd();
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(colf + k), rf = _mm256_loadu_pd(rowf + k);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) break;
+    const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
+    const __m256d fx = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
+    alignas(32) double fy[4];
+    _mm256_store_pd(fy, _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r)));
+    // the cell's west column and its row in the band, as one offset
+    const __m128i at4 = _mm_add_epi32(
+        _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
+        _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
     __m256d v[4];
-    alignas(32) double fx[4];
-    bool zero[4];
+    int32_t flats = 0;
     for (int32_t l = 0; l < 4; ++l) {
-      const double cf = colf[k + l], rf = rowf[k + l];
-      const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
-      const int32_t i = c - 1 - c0, j = r - rlo;
-      const double* z1 = nodes + size_t(j + 1) * size_t(stride);
-      const double* z2 = z1 + stride;
-      zero[l] = z1[i + 1] == 0 && z1[i + 2] == 0 && z2[i + 1] == 0 && z2[i + 2] == 0;
-      const size_t at = size_t(j) * size_t(stride) + size_t(i);
-      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + at), _mm256_loadu_pd(tb + at),
-                              _mm256_loadu_pd(tc + at), _mm256_loadu_pd(z1 + i),
-                              _mm256_set1_pd(rf - r));
-      fx[l] = cf - c;
+      const size_t o = size_t(at[l]);
+      const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride));
+      if (zeros) {
+        // the cell's four corners are nodes 1 and 2 of both rows
+        const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
+        const int32_t flat = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ),
+                                                              _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
+        flats |= int32_t((flat & 6) == 6) << l;
+      }
+      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
+                              _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
     }
     __m256d q[4];
     vec4Transpose(v, q);
-    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], _mm256_load_pd(fx)));
-    for (int32_t l = 0; l < 4; ++l)
-      if (zero[l]) z[k + l] = 0;
+    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fx));
+    for (int32_t l = 0; flats && l < 4; ++l)
+      if (flats & (1 << l)) z[k + l] = 0;
   }
   return k;
 }
 
 // rowStretch's heights of each column at the row (vy) and at the probe
-// above (vc), for the columns below `cols` rounded down to four; returns the
-// columns it took, the rest left to the plain form.
+// above (vc), and whether its nodes on the cell's two rows are 0 (zero),
+// for the columns below `cols` rounded down to four; returns the columns it
+// took, the rest left to the plain form.
 __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, int32_t stride,
                                                            int32_t cols, double fy, double fyc,
-                                                           double* vy, double* vc) {
-  const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc);
+                                                           double* vy, double* vc, bool* zero) {
+  const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc), none = _mm256_setzero_pd();
   int32_t i = 0;
   for (; i + 4 <= cols; i += 4) {
     __m256d a, b, c;
     const __m256d n1 = _mm256_loadu_pd(nodes + stride + i);
+    const int32_t flat = _mm256_movemask_pd(
+        _mm256_and_pd(_mm256_cmp_pd(n1, none, _CMP_EQ_OQ),
+                      _mm256_cmp_pd(_mm256_loadu_pd(nodes + 2 * stride + i), none, _CMP_EQ_OQ)));
+    for (int32_t l = 0; l < 4; ++l) zero[i + l] = (flat >> l) & 1;
     catmullRomTerms4(_mm256_loadu_pd(nodes + i), n1, _mm256_loadu_pd(nodes + 2 * stride + i),
                      _mm256_loadu_pd(nodes + 3 * stride + i), a, b, c);
     _mm256_storeu_pd(vy + i, catmullRomPower4(a, b, c, n1, uy));
@@ -471,34 +645,40 @@ __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, 
 }
 
 // rowStretch's places four at a time; the number answered (a multiple of
-// four), the rest left to the plain form.
+// four), the rest left to the plain form. The columns and fractions of four
+// places and of their probes west are found at once.
 __attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0,
                                                           const double* vy, const double* vc,
                                                           const bool* zero, double* za, double* zb,
                                                           double* zc) {
+  const __m256d step = _mm256_set1_pd(0.001);
+  const __m128i west = _mm_set1_epi32(c0 + 1);
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const double* west[4];
+    const __m256d cf = _mm256_loadu_pd(colf + k), ca = _mm256_sub_pd(cf, step);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(ca)) break;
+    const __m128i c = _mm256_cvttpd_epi32(cf), cA = _mm256_cvttpd_epi32(ca);
+    const __m256d vu = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c)),
+                  ua = _mm256_sub_pd(ca, _mm256_cvtepi32_pd(cA));
+    // the column west of each cell
+    alignas(16) int32_t j[4], jA[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), _mm_sub_epi32(c, west));
+    _mm_store_si128(reinterpret_cast<__m128i*>(jA), _mm_sub_epi32(cA, west));
+    const double* wst[4];
     const double* at[4];
     const double* above[4];
-    alignas(32) double ua[4], u[4];
-    bool noWest[4], none[4];
+    int32_t noWest = 0, none = 0;
     for (int32_t l = 0; l < 4; ++l) {
-      const double cf = colf[k + l], ca = cf - 0.001;
-      const int32_t c = geom3dTrunc(cf), cA = geom3dTrunc(ca);
-      const int32_t j = c - 1 - c0, jA = cA - 1 - c0;
-      west[l] = vy + jA, at[l] = vy + j, above[l] = vc + j;
-      ua[l] = ca - cA, u[l] = cf - c;
-      noWest[l] = zero[jA + 1] && zero[jA + 2];
-      none[l] = zero[j + 1] && zero[j + 2];
+      wst[l] = vy + jA[l], at[l] = vy + j[l], above[l] = vc + j[l];
+      noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
+      none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
     }
-    const __m256d vu = _mm256_load_pd(u);
-    _mm256_storeu_pd(za + k, curveAcross4(west, _mm256_load_pd(ua)));
+    _mm256_storeu_pd(za + k, curveAcross4(wst, ua));
     _mm256_storeu_pd(zb + k, curveAcross4(at, vu));
     _mm256_storeu_pd(zc + k, curveAcross4(above, vu));
-    for (int32_t l = 0; l < 4; ++l) {
-      if (noWest[l]) za[k + l] = 0;
-      if (none[l]) zb[k + l] = zc[k + l] = 0;
+    for (int32_t l = 0; (noWest | none) && l < 4; ++l) {
+      if (noWest & (1 << l)) za[k + l] = 0;
+      if (none & (1 << l)) zb[k + l] = zc[k + l] = 0;
     }
   }
   return k;
@@ -530,11 +710,10 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   int32_t from = 0, columns = 0;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
-  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc);
+  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc, zero);
 #endif
-  for (int32_t i = 0; i < cols; i++) {
+  for (int32_t i = columns; i < cols; i++) {
     zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
-    if (i < columns) continue;
     double a = 0, b = 0, c = 0;
     catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
     vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
@@ -562,7 +741,11 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
 
 bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, double* z) {
   int32_t clo = INT32_MAX, chi = INT32_MIN, rlo = INT32_MAX, rhi = INT32_MIN;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = bandBoundsAvx2(n, colf, rowf, clo, chi, rlo, rhi);
+#endif
+  for (; i < n; ++i) {
     const int32_t c = geom3dTrunc(colf[i]), r = geom3dTrunc(rowf[i]);
     clo = std::min(clo, c), chi = std::max(chi, c);
     rlo = std::min(rlo, r), rhi = std::max(rhi, r);
@@ -591,7 +774,7 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
 #if defined(__x86_64__)
   if (wide)
     from = bandPlacesAvx2(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0], &tc[0][0],
-                          kBlockColumns);
+                          kBlockColumns, bandHasZero(&nodes[1][0], kBlockColumns, rows, cols));
 #endif
   for (int32_t k = from; k < n; ++k) {
     const double cf = colf[k], rf = rowf[k];

@@ -481,7 +481,11 @@ bool Tslope::setView(Tview& view) {
     TslopeRun pr;
     pr.n = np, pr.x = px + W, pr.y = py + W, pr.z = pq, pr.valid = ok.data() + W;
     answerRun(pr);
+    // Four neighbouring nodes at a time where the processor allows, the
+    // others one by one.
     for (int32_t i = 0; i < np; i += 2) {
+      i = slopeCurvesAvx2(rw, i, np);
+      if (i >= np) break;
       const size_t at = base + size_t(probed[size_t(i)]);
       const double z = fp.z[at];
       const double z1 = ok[W + size_t(i)] && std::isfinite(pq[i]) ? pq[i] : z;

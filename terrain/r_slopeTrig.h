@@ -53,6 +53,12 @@ struct TslopeRow {
 // counts the probes placed. Returns where it stopped: a group with a place
 // without ground, fewer than four places left, or (without AVX2) c.
 int32_t slopeRowAvx2(const TslopeRow& row, int32_t c, int32_t& np);
+// The curvatures of a row's probed nodes from the answers of their probes
+// (row.probeZ and row.probeOk, np of them), from pair i on, four pairs at a
+// time with AVX2 where their nodes are four neighbours: each (z - (z1 +
+// z2) / 2) / R, a probe without an answer taking the node's height z.
+// Returns the pair it stopped at (i, or without AVX2 unchanged).
+int32_t slopeCurvesAvx2(const TslopeRow& row, int32_t i, int32_t np);
 
 // The slope and bearing between the nodes of a model of w x h nodes, each
 // node a (slope, bearing) pair of floats, at n places (u[i], v[i]) in

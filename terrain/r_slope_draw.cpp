@@ -209,13 +209,15 @@ __attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slop
   return true;
 }
 
+// The lanes drawStep4 takes at most.
+constexpr int32_t kStepLanes = 64;
 // A step of the traces' lanes, and their readings after it, four at a time
 // (after the trigonometry below).
 int32_t drawStep4(int32_t n, double* x, double* y, const double* b, double sign,
-                  const double (&aff)[8], double* u, double* v, const float* nodes, int32_t mw,
-                  int32_t mh);
+                  const double (&aff)[8], double* u, double* v, TPoint* p, const float* nodes,
+                  int32_t mw, int32_t mh);
 int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const double* u,
-                  const double* v, double* s, double* b, TPoint* p, uint8_t* done, bool steep);
+                  const double* v, double* s, double* b, uint8_t* done, bool steep);
 
 // ApplyContours' test of four pixels of a row from c on (x of the first
 // pixel's centre, y the row's): code[l] is 0 for a pixel that no level
@@ -404,6 +406,11 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       else if (i != j && a.min < b.max && b.min < a.max)
         apart = false;
     }
+  // A stretch of a row's pixels: heights, bands, grains and levels.
+  constexpr int32_t kAltStretch = 256;
+  alignas(32) double az[kAltStretch], af[kAltStretch];
+  const TaltitudeEnds* ae[kAltStretch];
+  int32_t av[kAltStretch * 3 / 4][4];
   size_t last = nb;
   auto endsOf = [&](double z) -> const TaltitudeEnds* {
     if (apart && last < nb && z > 0 && bands[last].min <= z && z < bands[last].max)
@@ -422,20 +429,28 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
     };
     int32_t c = 0;
 #if defined(__x86_64__)
-    // Four pixels at a time: each one's band and grain in turn, then their
-    // channels at once.
-    for (; wide && c + 4 <= w; c += 4) {
-      double z[4], f[4];
-      const TaltitudeEnds* e[4];
-      for (int32_t l = 0; l < 4; ++l) {
-        z[l] = heightAt(c + l);
-        e[l] = endsOf(z[l]);
-        f[l] = grainStep(g);
+    // Four pixels at a time, a stretch of the row in three passes: each
+    // pixel's band and grain in turn, then the channels of four at once,
+    // then the blends. The channels' divisions wait long for their answers:
+    // with nothing else between them, those of one group overlap the next's.
+    for (; wide && c + 4 <= w;) {
+      const int32_t n = std::min(kAltStretch, (w - c) / 4 * 4);
+      for (int32_t i = 0; i < n; ++i) {
+        az[i] = heightAt(c + i);
+        ae[i] = endsOf(az[i]);
+        af[i] = grainStep(g);
       }
-      int32_t v[3][4];
-      drawAltitude4(z, e, f, v);
-      for (int32_t l = 0; l < 4; ++l)
-        for (int32_t k = 0; k < 3; ++k) blend(row, c + l, k, v[k][l]);
+      for (int32_t i = 0; i < n; i += 4) {
+        const double(&z)[4] = *reinterpret_cast<const double(*)[4]>(az + i);
+        const double(&f)[4] = *reinterpret_cast<const double(*)[4]>(af + i);
+        const TaltitudeEnds* const(&e)[4] =
+            *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(ae + i);
+        drawAltitude4(z, e, f, av + i / 4 * 3);
+      }
+      for (int32_t i = 0; i < n; i += 4)
+        for (int32_t l = 0; l < 4; ++l)
+          for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+      c += n;
     }
 #endif
     for (; c < w; ++c) {
@@ -498,6 +513,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
   const double consts[5] = {ms, eb, es, op, double(opacity)};
+  constexpr int32_t kShadeStretch = 256;
+  double sd[kShadeStretch];
 #endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
@@ -507,6 +524,20 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     uint8_t* row = bm.px(0, r);
     int32_t c = 0;
 #if defined(__x86_64__)
+    // Without a mask, a stretch of the row's darkenings four at a time and
+    // then its pixels: the divisions of one group overlap the next's.
+    for (; wide && !m && c + 4 <= w;) {
+      const int32_t n = std::min(kShadeStretch, (w - c) / 4 * 4);
+      for (int32_t i = 0; i < n; i += 4)
+        if (!drawShade4(kind, slope + c + i, bearing + c + i, consts, sd + i))
+          for (int32_t l = 0; l < 4; ++l)
+            sd[i + l] = darkness(slope[c + i + l], bearing[c + i + l]);
+      for (int32_t i = 0; i < n; ++i) {
+        if (!valid[c + i] || !std::isfinite(sd[i])) continue;
+        shade(row + size_t(c + i) * size_t(bpp), sd[i]);
+      }
+      c += n;
+    }
     // Four nodes' darkenings at once.
     for (; wide && c + 4 <= w; c += 4) {
       if (m) {
@@ -541,6 +572,9 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   const int32_t w = std::min(bm.w, wid), hh = std::min(bm.h, hei), bpp = bm.bpp;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
+  constexpr int32_t kContourStretch = 256;
+  uint8_t code[kContourStretch];
+  double qm[kContourStretch];
 #endif
   for (int32_t r = 0; r < hh; ++r) {
     const size_t base = size_t(r) * size_t(wid);
@@ -578,21 +612,29 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
 #if defined(__x86_64__)
     // Four pixels at a time: the few that a level crosses are faded, and a
     // pixel whose corners are not all numbers goes to the plain form.
-    for (; wide && c + 4 <= w; c += 4) {
-      uint8_t code[4];
-      double qm[4];
-      drawContours4(pa + c, pb + c, pc + c, pz + c, valid + c, left, mp, c, top - (r + 0.5) * mp, h,
-                    spacing, code, qm);
-      if ((code[0] | code[1] | code[2] | code[3]) == 0) continue;
-      for (int32_t l = 0; l < 4; ++l) {
-        if (code[l] == 0) continue;
-        if (code[l] == 2) {
-          plain(c + l);
-          continue;
+    // A stretch of the row's codes first, then its pixels: the divisions of
+    // one group overlap the next's.
+    for (; wide && c + 4 <= w;) {
+      const int32_t n = std::min(kContourStretch, (w - c) / 4 * 4);
+      const double y = top - (r + 0.5) * mp;
+      for (int32_t i = 0; i < n; i += 4)
+        drawContours4(pa + c + i, pb + c + i, pc + c + i, pz + c + i, valid + c + i, left, mp,
+                      c + i, y, h, spacing, code + i, qm + i);
+      for (int32_t i = 0; i < n; i += 4) {
+        uint32_t four = 0;
+        std::memcpy(&four, code + i, 4);
+        if (four == 0) continue;
+        for (int32_t l = i; l < i + 4; ++l) {
+          if (code[l] == 0) continue;
+          if (code[l] == 2) {
+            plain(c + l);
+            continue;
+          }
+          if (!row) row = bm.px(0, r);
+          fade(row + size_t(c + l) * size_t(bpp), qm[l]);
         }
-        if (!row) row = bm.px(0, r);
-        fade(row + size_t(c + l) * size_t(bpp), qm[l]);
       }
+      c += n;
     }
 #endif
     for (; c < w; ++c) plain(c);
@@ -682,6 +724,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
   const double aff[8] = {a.cx, a.cy, a.u0, a.v0, a.ux, a.uy, a.vx, a.vy};
+  static_assert(kLanes <= kStepLanes);
 #endif
   for (int32_t k = 1; k <= steps && alive > 0; ++k) {
     const bool shortOn = k <= shortSteps;
@@ -736,7 +779,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     // memory overlap.
     int32_t moved = 0;
 #if defined(__x86_64__)
-    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, nodes, mw, mh);
+    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, p, nodes, mw, mh);
 #endif
     if (moved < alive) {
       slopeSinCosPlain(b + moved, sn + moved, cs + moved, alive - moved);
@@ -755,7 +798,7 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     const bool steep = ridge && up && k >= 12;
     int32_t read = 0;
 #if defined(__x86_64__)
-    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, p, done, steep);
+    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, done, steep);
 #endif
     for (int32_t q = 0; q < alive; ++q) {
       if (q < read && done[q]) continue;
@@ -958,11 +1001,12 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
     if (n < limit / 2) return n * 0.5 / limit * opacity / 100.0;
     return double(n) / limit * opacity / 100.0;
   };
-  // Below a few hundred levels, each level's blend of each channel is a table.
+  // Below a few hundred levels, each level's blend of each channel is a
+  // table; level 0 (weight 0) leaves every channel as it is.
   std::vector<uint8_t> blend;
   if (limit <= 256) {
     blend.resize(size_t(limit + 1) * 768);
-    for (int32_t n = 1; n <= limit; ++n) {
+    for (int32_t n = 0; n <= limit; ++n) {
       const double u = weight(n);
       uint8_t* t = &blend[size_t(n) * 768];
       for (int32_t v = 0; v < 256; ++v) {
@@ -980,6 +1024,21 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
       // otherwise they are taken one by one.
       if (two && c + 16 <= w && paintSkip16(row + 2 * c)) {
         c += 16;
+        continue;
+      }
+      if (two && !blend.empty()) {
+        // Without a branch on each counter: one of 0 or 1 takes level 0,
+        // which leaves its pixel as it is. The counters of a crossed
+        // stretch mix both, and a branch on each would be mispredicted.
+        if (!out) out = bm.px(0, r);
+        const uint8_t* bl = blend.data();
+        for (const int32_t end = std::min(w, c + 16); c < end; ++c) {
+          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
+          const int32_t level = n <= 1 ? 0 : std::min(n - 1, limit);
+          const uint8_t* t = bl + size_t(level) * 768;
+          uint8_t* p = out + size_t(c) * size_t(bpp);
+          p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+        }
         continue;
       }
       for (const int32_t end = two ? std::min(w, c + 16) : w; c < end; ++c) {
@@ -1171,29 +1230,16 @@ void slopeSinCosPlain(const double* x, double* s, double* c, int32_t n) {
 #if defined(__x86_64__)
 namespace {
 
-// slopeSinCos four angles at a time, operation for operation (no fused
-// multiply-add), so each answer is the same to the bit. A group of four
-// with an angle the plain reduction does not serve (beyond 1e5, not a
-// number, or cancelling on a multiple of pi / 2) goes to slopeSinCos.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool sinCos4(__m256d v, __m256d& so,
-                                                                           __m256d& co) {
+// slopeSinCos's reduction of four angles v to y0 + y1 and the quadrants q,
+// operation for operation (no fused multiply-add); false for a group with
+// an angle the plain reduction does not serve (beyond 1e5, not a number,
+// or cancelling on a multiple of pi / 2), which goes to slopeSinCos.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+sinCosReduce4(__m256d v, __m256d& y0out, __m256d& y1out, __m256i& qout) {
   const __m256d sign = _mm256_set1_pd(-0.0);
   const __m256d invpio2 = _mm256_set1_pd(6.36619772367581382433e-01),
                 pio2_1 = _mm256_set1_pd(1.57079632673412561417e+00),
                 pio2_1t = _mm256_set1_pd(6.07710050650619224932e-11);
-  const __m256d S1 = _mm256_set1_pd(-1.66666666666666324348e-01),
-                S2 = _mm256_set1_pd(8.33333333332248946124e-03),
-                S3 = _mm256_set1_pd(-1.98412698298579493134e-04),
-                S4 = _mm256_set1_pd(2.75573137070700676789e-06),
-                S5 = _mm256_set1_pd(-2.50507602534068634195e-08),
-                S6 = _mm256_set1_pd(1.58969099521155010221e-10);
-  const __m256d C1 = _mm256_set1_pd(4.16666666666666019037e-02),
-                C2 = _mm256_set1_pd(-1.38888888888741095749e-03),
-                C3 = _mm256_set1_pd(2.48015872894767294178e-05),
-                C4 = _mm256_set1_pd(-2.75573143513906633035e-07),
-                C5 = _mm256_set1_pd(2.08757232129817482790e-09),
-                C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
-  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
   const __m256i expMask = _mm256_set1_epi64x(0x7FF), sixteen = _mm256_set1_epi64x(16);
   const __m256d ax = _mm256_andnot_pd(sign, v);
   if (_mm256_movemask_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(1e5), _CMP_LT_OQ)) != 0xF) return false;
@@ -1208,12 +1254,33 @@ namespace {
   const __m256d cancel = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_sub_epi64(jx, jy), sixteen));
   if (_mm256_movemask_pd(_mm256_and_pd(big, cancel)) != 0) return false;
   __m256d y1 = _mm256_sub_pd(_mm256_sub_pd(r, y0), w);
-  y0 = _mm256_blendv_pd(v, y0, big);
-  y1 = _mm256_and_pd(y1, big);
-  const __m256i q = _mm256_and_si256(
+  y0out = _mm256_blendv_pd(v, y0, big);
+  y1out = _mm256_and_pd(y1, big);
+  qout = _mm256_and_si256(
       _mm256_castpd_si256(
           _mm256_and_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(fn))), big)),
       _mm256_set1_epi64x(3));
+  return true;
+}
+
+// slopeSinCos's kernels of four reduced angles y0 + y1 turned by their
+// quadrants q, operation for operation.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+sinCosKernel4(__m256d y0, __m256d y1, __m256i q, __m256d& so, __m256d& co) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d S1 = _mm256_set1_pd(-1.66666666666666324348e-01),
+                S2 = _mm256_set1_pd(8.33333333332248946124e-03),
+                S3 = _mm256_set1_pd(-1.98412698298579493134e-04),
+                S4 = _mm256_set1_pd(2.75573137070700676789e-06),
+                S5 = _mm256_set1_pd(-2.50507602534068634195e-08),
+                S6 = _mm256_set1_pd(1.58969099521155010221e-10);
+  const __m256d C1 = _mm256_set1_pd(4.16666666666666019037e-02),
+                C2 = _mm256_set1_pd(-1.38888888888741095749e-03),
+                C3 = _mm256_set1_pd(2.48015872894767294178e-05),
+                C4 = _mm256_set1_pd(-2.75573143513906633035e-07),
+                C5 = _mm256_set1_pd(2.08757232129817482790e-09),
+                C6 = _mm256_set1_pd(-1.13596475577881948265e-11);
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
   const __m256d z = _mm256_mul_pd(y0, y0);
   const __m256d vz = _mm256_mul_pd(z, y0);
   const __m256d rs = _mm256_add_pd(
@@ -1249,21 +1316,39 @@ namespace {
   sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
   cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
   so = sv, co = cv;
-  return true;
+}
+
+// sinCos4 of n angles (a multiple of four) in passes of up to 64: every
+// group's reduction, then every group's kernels. Each pass's chain of
+// operations a group is the shorter, so the processor overlaps more groups
+// than with both in one loop.
+__attribute__((target("avx2"))) void sinCosPasses(const double* x, double* s, double* c,
+                                                  int32_t n) {
+  constexpr int32_t kPass = 64;
+  __m256d y0[kPass / 4], y1[kPass / 4];
+  __m256i q[kPass / 4];
+  bool reduced[kPass / 4];
+  for (int32_t from = 0; from < n; from += kPass) {
+    const int32_t groups = std::min(kPass, n - from) / 4;
+    for (int32_t g = 0; g < groups; ++g) {
+      const int32_t i = from + 4 * g;
+      reduced[g] = sinCosReduce4(_mm256_loadu_pd(x + i), y0[g], y1[g], q[g]);
+      if (!reduced[g]) slopeSinCosPlain(x + i, s + i, c + i, 4);
+    }
+    for (int32_t g = 0; g < groups; ++g) {
+      if (!reduced[g]) continue;
+      __m256d sv, cv;
+      sinCosKernel4(y0[g], y1[g], q[g], sv, cv);
+      _mm256_storeu_pd(s + from + 4 * g, sv);
+      _mm256_storeu_pd(c + from + 4 * g, cv);
+    }
+  }
 }
 
 __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, double* c, int32_t n) {
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m256d sv, cv;
-    if (!sinCos4(_mm256_loadu_pd(x + i), sv, cv)) {
-      slopeSinCosPlain(x + i, s + i, c + i, 4);
-      continue;
-    }
-    _mm256_storeu_pd(s + i, sv);
-    _mm256_storeu_pd(c + i, cv);
-  }
-  slopeSinCosPlain(x + i, s + i, c + i, n - i);
+  const int32_t whole = n / 4 * 4;
+  sinCosPasses(x, s, c, whole);
+  slopeSinCosPlain(x + whole, s + whole, c + whole, n - whole);
 }
 } // namespace
 #endif
@@ -1271,7 +1356,11 @@ __attribute__((target("avx2"))) void sinCosAvx2(const double* x, double* s, doub
 #if defined(__x86_64__)
 namespace {
 
-__attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, int32_t& np) {
+__attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& row, int32_t c, int32_t& probes) {
+  // Copies of the row's fields and of the count: the byte stores below
+  // could otherwise change them, and each group would read them again.
+  const TslopeRow w = row;
+  int32_t np = probes;
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), sign = _mm256_set1_pd(-0.0),
                 R = _mm256_set1_pd(w.R);
   // pairs (p0, q0, p1, q1) and (p2, q2, p3, q3) of two groups
@@ -1319,6 +1408,7 @@ __attribute__((target("avx2"))) int32_t rowAvx2(const TslopeRow& w, int32_t c, i
     for (int32_t l = 0; l < 4; ++l) w.probed[np + 2 * l] = c + l;
     np += 8;
   }
+  probes = np;
   return c;
 }
 
@@ -1330,6 +1420,48 @@ int32_t slopeRowAvx2(const TslopeRow& row, int32_t c, int32_t& np) {
   if (vec4Avx2()) return rowAvx2(row, c, np);
 #endif
   return c;
+}
+
+#if defined(__x86_64__)
+namespace {
+
+__attribute__((target("avx2"))) int32_t curvesAvx2(const TslopeRow& w, int32_t i, int32_t np) {
+  const __m256d two = _mm256_set1_pd(2), R = _mm256_set1_pd(w.R);
+  const __m256i none = _mm256_setzero_si256(), ones = _mm256_set1_epi64x(-1);
+  // (a0, b0, a1, b1) and (a2, b2, a3, b3) to (a0, a1, a2, a3) and (b0, b1, b2, b3)
+  auto apart = [](__m256d p, __m256d q, __m256d & a, __m256d & b) __attribute__((target("avx2"))) {
+    a = _mm256_permute4x64_pd(_mm256_unpacklo_pd(p, q), 0xD8);
+    b = _mm256_permute4x64_pd(_mm256_unpackhi_pd(p, q), 0xD8);
+  };
+  for (; i + 8 <= np; i += 8) {
+    const int32_t c = w.probed[i];
+    if (w.probed[i + 2] != c + 1 || w.probed[i + 4] != c + 2 || w.probed[i + 6] != c + 3) break;
+    // the pairs' probes and their answers, a pair a lane
+    __m256d a, b, okA, okB;
+    apart(_mm256_loadu_pd(w.probeZ + i), _mm256_loadu_pd(w.probeZ + i + 4), a, b);
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w.probeOk + i));
+    auto answered = [ none, ones ](__m128i four) __attribute__((target("avx2"))) {
+      return _mm256_castsi256_pd(
+          _mm256_xor_si256(_mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(four), none), ones));
+    };
+    apart(answered(bytes), answered(_mm_srli_si128(bytes, 4)), okA, okB);
+    const __m256d z = _mm256_loadu_pd(w.nodeZ + c);
+    const __m256d z1 = _mm256_blendv_pd(z, a, _mm256_and_pd(okA, vec4Finite(a)));
+    const __m256d z2 = _mm256_blendv_pd(z, b, _mm256_and_pd(okB, vec4Finite(b)));
+    _mm256_storeu_pd(w.nodeCurve + c,
+                     _mm256_div_pd(_mm256_sub_pd(z, _mm256_div_pd(_mm256_add_pd(z1, z2), two)), R));
+  }
+  return i;
+}
+
+} // namespace
+#endif
+
+int32_t slopeCurvesAvx2(const TslopeRow& row, int32_t i, int32_t np) {
+#if defined(__x86_64__)
+  if (vec4Avx2()) return curvesAvx2(row, i, np);
+#endif
+  return i;
 }
 
 bool slopeSinCosAvx2(const double* x, double* s, double* c, int32_t n) {
@@ -1440,26 +1572,30 @@ __attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, 
 // the plain forms of Tslope::traces: each lane's direction (the sine and
 // cosine of its bearing b), its move by `sign` along it (x += sign sin,
 // y += sign cos), its place (u, v) in pixels by the affine map (cx, cy, u0,
-// v0, ux, uy, vx, vy), and the model's nodes about that place (nodes, mw by
-// mh) asked for. Returns the lanes it took, n rounded down to four.
+// v0, ux, uy, vx, vy), its pixel p there (rounded to the nearest, halves to
+// even, within +-2.6e8) and the model's nodes about that place (nodes, mw
+// by mh) asked for. Returns the lanes it took, n (at most kStepLanes)
+// rounded down to four.
 __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* y, const double* b,
                                                   double sign, const double (&aff)[8], double* u,
-                                                  double* v, const float* nodes, int32_t mw,
-                                                  int32_t mh) {
+                                                  double* v, TPoint* p, const float* nodes,
+                                                  int32_t mw, int32_t mh) {
   const __m256d sg = _mm256_set1_pd(sign), cx = _mm256_set1_pd(aff[0]), cy = _mm256_set1_pd(aff[1]),
                 u0 = _mm256_set1_pd(aff[2]), v0 = _mm256_set1_pd(aff[3]),
                 ux = _mm256_set1_pd(aff[4]), uy = _mm256_set1_pd(aff[5]),
                 vx = _mm256_set1_pd(aff[6]), vy = _mm256_set1_pd(aff[7]);
   const __m256d zero = _mm256_setzero_pd(), uEnd = _mm256_set1_pd(mw - 1),
-                vEnd = _mm256_set1_pd(mh - 1);
+                vEnd = _mm256_set1_pd(mh - 1), lo = _mm256_set1_pd(-2.6e8),
+                hi = _mm256_set1_pd(2.6e8);
+  // The sines and cosines of every lane first, then the moves: each pass's
+  // chain of operations a group is the shorter, so the processor overlaps
+  // more groups than with the whole step in one loop.
+  const int32_t groups = std::min(n, kStepLanes) / 4 * 4;
+  alignas(32) double sines[kStepLanes], cosines[kStepLanes];
+  sinCosPasses(b, sines, cosines, groups);
   int32_t q = 0;
-  for (; q + 4 <= n; q += 4) {
-    __m256d sn, cs;
-    if (!sinCos4(_mm256_loadu_pd(b + q), sn, cs)) {
-      alignas(32) double ps[4], pc[4];
-      slopeSinCosPlain(b + q, ps, pc, 4);
-      sn = _mm256_load_pd(ps), cs = _mm256_load_pd(pc);
-    }
+  for (; q < groups; q += 4) {
+    const __m256d sn = _mm256_load_pd(sines + q), cs = _mm256_load_pd(cosines + q);
     const __m256d px = _mm256_add_pd(_mm256_loadu_pd(x + q), _mm256_mul_pd(sg, sn));
     const __m256d py = _mm256_add_pd(_mm256_loadu_pd(y + q), _mm256_mul_pd(sg, cs));
     _mm256_storeu_pd(x + q, px);
@@ -1471,6 +1607,15 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
         _mm256_add_pd(_mm256_add_pd(v0, _mm256_mul_pd(vx, dx)), _mm256_mul_pd(vy, dy));
     _mm256_storeu_pd(u + q, pu);
     _mm256_storeu_pd(v + q, pv);
+    // The lanes' pixels, rounded to the nearest (halves to even) within
+    // +-2.6e8, a point a store.
+    const __m128i iu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(pu, lo, hi)));
+    const __m128i iv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(pv, lo, hi)));
+    const __m128i p01 = _mm_unpacklo_epi32(iu, iv), p23 = _mm_unpackhi_epi32(iu, iv);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q), p01);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 1), _mm_unpackhi_epi64(p01, p01));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 2), p23);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 3), _mm_unpackhi_epi64(p23, p23));
     // The nodes of the lanes inside the model, from the registers.
     const int32_t inside = _mm256_movemask_pd(_mm256_and_pd(
         _mm256_and_pd(_mm256_cmp_pd(pu, zero, _CMP_GE_OQ), _mm256_cmp_pd(pv, zero, _CMP_GE_OQ)),
@@ -1494,26 +1639,15 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
 
 // The lanes' readings at their places (u, v), four at a time, operation for
 // operation as the plain forms: the slope in degrees (90 where `steep`) and
-// the bearing where measure4 serves (done), and every lane's pixel, rounded
-// to the nearest (halves to even) within +-2.6e8. Returns the lanes it
-// took, n rounded down to four; a lane not done keeps s and b.
+// the bearing where measure4 serves (done). Returns the lanes it took, n
+// rounded down to four; a lane not done keeps s and b.
 __attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes, int32_t mw,
                                                   int32_t mh, const double* u, const double* v,
-                                                  double* s, double* b, TPoint* p, uint8_t* done,
-                                                  bool steep) {
-  const __m256d lo = _mm256_set1_pd(-2.6e8), hi = _mm256_set1_pd(2.6e8),
-                deg = _mm256_set1_pd(kDrawDeg), ninety = _mm256_set1_pd(90);
+                                                  double* s, double* b, uint8_t* done, bool steep) {
+  const __m256d deg = _mm256_set1_pd(kDrawDeg), ninety = _mm256_set1_pd(90);
   int32_t q = 0;
   for (; q + 4 <= n; q += 4) {
     const __m256d uk = _mm256_loadu_pd(u + q), vk = _mm256_loadu_pd(v + q);
-    const __m128i pu = _mm256_cvttpd_epi32(drawRint4(drawClamp4(uk, lo, hi)));
-    const __m128i pv = _mm256_cvttpd_epi32(drawRint4(drawClamp4(vk, lo, hi)));
-    // A point a store, as the lanes read them.
-    const __m128i p01 = _mm_unpacklo_epi32(pu, pv), p23 = _mm_unpackhi_epi32(pu, pv);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q), p01);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 1), _mm_unpackhi_epi64(p01, p01));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 2), p23);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 3), _mm_unpackhi_epi64(p23, p23));
     __m256d sv, bv;
     const bool read = measure4(nodes, mw, mh, uk, vk, sv, bv);
     if (read) {

@@ -339,6 +339,66 @@ TEST(Slope, ARunSourceGivesTheModelAndPictureOfTheEvents) {
   EXPECT_EQ(a.counters().depth, b.counters().depth);
 }
 
+// Each node's curvature is its height above the mean of its two probes,
+// R either side across the slope, over R: on waves whose curvature changes
+// from node to node, with nodes without ground among them, so that a
+// curvature taken from a neighbour's probes or a probe taken for the other
+// shows.
+TEST(Slope, CurvatureIsTheHeightAboveTheMeanOfTheProbesAcrossTheSlope) {
+  createOs();
+  Tsurface waves = [](double x, double y, double& z, double& gx, double& gy) {
+    z = 10 * std::sin(1.3 * x) * std::cos(0.7 * y) + 0.3 * x;
+    gx = 13 * std::cos(1.3 * x) * std::cos(0.7 * y) + 0.3;
+    gy = -7 * std::sin(1.3 * x) * std::sin(0.7 * y);
+  };
+  auto noGround = [](double x, double y) { return std::fmod(x + 3 * y, 11.0) < 1; };
+  for (double R : {5.0, 0.6}) {
+    SCOPED_TRACE(R);
+    SlopeSurface f;
+    Tslope s;
+    s.curvatureRadius = R;
+    s.onNeedRun = [&](TslopeRun& run) {
+      for (int32_t i = 0; i < run.n; ++i) {
+        double gx = 0, gy = 0;
+        waves(run.x[i], run.y[i], run.z[i], gx, gy);
+        if (run.plus) {
+          run.slope[i] = std::atan(std::hypot(gx, gy));
+          run.bearing[i] = std::atan2(-gx, -gy);
+          if (noGround(run.x[i], run.y[i])) run.valid[i] = 0;
+        } else if (std::fabs(run.x[i] - 20) < 0.5) {
+          run.valid[i] = 0; // a probe without an answer takes the node's height
+        }
+      }
+    };
+    ASSERT_TRUE(s.setView(f.view));
+    int32_t checked = 0, without = 0;
+    for (int32_t r = 0; r < 48; ++r)
+      for (int32_t c = 0; c < 64; ++c) {
+        const std::optional<pixRec> n = s.node(c, r);
+        ASSERT_TRUE(n);
+        if (!n->valid) {
+          ++without;
+          EXPECT_EQ(n->curve, 0) << c << "," << r;
+          continue;
+        }
+        double x = 0, y = 0, gx = 0, gy = 0;
+        f.view.worldXY(x, y, c, r);
+        auto probe = [&](double side) {
+          const double px = x + side * R * std::cos(n->bearing),
+                       py = y - side * R * std::sin(n->bearing);
+          double z = n->z;
+          if (!(std::fabs(px - 20) < 0.5)) waves(px, py, z, gx, gy);
+          return z;
+        };
+        const double want = (n->z - (probe(1) + probe(-1)) / 2) / R;
+        ASSERT_NEAR(n->curve, want, 1e-6) << c << "," << r;
+        ++checked;
+      }
+    EXPECT_GT(without, 100);
+    EXPECT_GT(checked, 2000);
+  }
+}
+
 TEST(Slope, AViewOverTheMemoryLimitFailsAndLeavesTheBitmap) {
   createOs();
   SlopeSurface f(123);
