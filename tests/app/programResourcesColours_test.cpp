@@ -123,7 +123,9 @@ click 737 81
 chooser
 clickin "$c" 9 30
 chooserok
-waitfor '[ "$(pixel_at 300 $(row 2))" != "135 206 235" ]'
+# The row has changed and finished repainting (a look in between can see it
+# half drawn).
+waitfor '[ "$(pixel_at 300 $(row 2))" != "135 206 235" ] && boxstill 300 $(row 2) 1 1'
 echo "edited $(pixel_at 300 $(row 2))" >> "$D/names.txt"
 step delete moss answered No, then sky answered Yes
 click 400 $(row 0)
