@@ -1492,6 +1492,8 @@ namespace {
 // h, a slope and a bearing each), operation for operation as
 // slopeMeasureOne; false, leaving s and b, when a place is beside the
 // model's edge or a bearing is more than half a turn from its first node's.
+// Without withSlope, s is left: a steep ridge walk reads only bearings.
+template <bool withSlope = true>
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
 measure4(const float* nodes, int32_t w, int32_t h, __m256d uk, __m256d vk, __m256d& s, __m256d& b) {
   const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
@@ -1536,9 +1538,10 @@ measure4(const float* nodes, int32_t w, int32_t h, __m256d uk, __m256d vk, __m25
   const __m256d w00 = _mm256_mul_pd(gu, gv), w10 = _mm256_mul_pd(fu, gv),
                 w01 = _mm256_mul_pd(gu, fv), w11 = _mm256_mul_pd(fu, fv);
   // ((w00 a + w10 c) + w01 d) + w11 e, in the plain form's order
-  s = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, s00), _mm256_mul_pd(w10, s10)),
-                                  _mm256_mul_pd(w01, s01)),
-                    _mm256_mul_pd(w11, s11));
+  if constexpr (withSlope)
+    s = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, s00), _mm256_mul_pd(w10, s10)),
+                                    _mm256_mul_pd(w01, s01)),
+                      _mm256_mul_pd(w11, s11));
   b = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, b00), _mm256_mul_pd(w10, b10)),
                                   _mm256_mul_pd(w01, b01)),
                     _mm256_mul_pd(w11, b11));
@@ -1648,10 +1651,11 @@ __attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes,
   int32_t q = 0;
   for (; q + 4 <= n; q += 4) {
     const __m256d uk = _mm256_loadu_pd(u + q), vk = _mm256_loadu_pd(v + q);
-    __m256d sv, bv;
-    const bool read = measure4(nodes, mw, mh, uk, vk, sv, bv);
+    __m256d sv = ninety, bv;
+    const bool read = steep ? measure4<false>(nodes, mw, mh, uk, vk, sv, bv)
+                            : measure4(nodes, mw, mh, uk, vk, sv, bv);
     if (read) {
-      sv = steep ? ninety : _mm256_mul_pd(sv, deg);
+      if (!steep) sv = _mm256_mul_pd(sv, deg);
       _mm256_storeu_pd(s + q, sv);
       _mm256_storeu_pd(b + q, bv);
     }
