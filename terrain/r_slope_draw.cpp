@@ -217,7 +217,7 @@ int32_t drawStep4(int32_t n, double* x, double* y, const double* b, double sign,
                   const double (&aff)[8], double* u, double* v, TPoint* p, const float* nodes,
                   int32_t mw, int32_t mh);
 int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const double* u,
-                  const double* v, double* s, double* b, uint8_t* done, bool steep);
+                  const double* v, double* s, double* b, uint8_t* done, bool steep, bool& all);
 
 // ApplyContours' test of four pixels of a row from c on (x of the first
 // pixel's centre, y the row's): code[l] is 0 for a pixel that no level
@@ -797,10 +797,12 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
     // A lane beside the model's edge reads through measure.
     const bool steep = ridge && up && k >= 12;
     int32_t read = 0;
+    bool all = false;
 #if defined(__x86_64__)
-    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, done, steep);
+    if (wide) read = drawRead4(alive, nodes, mw, mh, u, v, s, b, done, steep, all);
 #endif
-    for (int32_t q = 0; q < alive; ++q) {
+    // Every lane read four at a time: none is left for the plain form.
+    for (int32_t q = all && read == alive ? alive : 0; q < alive; ++q) {
       if (q < read && done[q]) continue;
       measureSBat(x[q], y[q], u[q], v[q], s[q], b[q]);
       s[q] *= kDrawDeg;
@@ -1643,12 +1645,15 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
 // The lanes' readings at their places (u, v), four at a time, operation for
 // operation as the plain forms: the slope in degrees (90 where `steep`) and
 // the bearing where measure4 serves (done). Returns the lanes it took, n
-// rounded down to four; a lane not done keeps s and b.
+// rounded down to four; a lane not done keeps s and b. all: every lane it
+// took is done.
 __attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes, int32_t mw,
                                                   int32_t mh, const double* u, const double* v,
-                                                  double* s, double* b, uint8_t* done, bool steep) {
+                                                  double* s, double* b, uint8_t* done, bool steep,
+                                                  bool& all) {
   const __m256d deg = _mm256_set1_pd(kDrawDeg), ninety = _mm256_set1_pd(90);
   int32_t q = 0;
+  bool every = true;
   for (; q + 4 <= n; q += 4) {
     const __m256d uk = _mm256_loadu_pd(u + q), vk = _mm256_loadu_pd(v + q);
     __m256d sv = ninety, bv;
@@ -1660,7 +1665,9 @@ __attribute__((target("avx2"))) int32_t drawRead4(int32_t n, const float* nodes,
       _mm256_storeu_pd(b + q, bv);
     }
     done[q] = done[q + 1] = done[q + 2] = done[q + 3] = uint8_t(read);
+    every = every && read;
   }
+  all = every;
   return q;
 }
 
