@@ -214,8 +214,7 @@ constexpr int32_t kStepLanes = 64;
 // A step of the traces' lanes, and their readings after it, four at a time
 // (after the trigonometry below).
 int32_t drawStep4(int32_t n, double* x, double* y, const double* b, double sign,
-                  const double (&aff)[8], double* u, double* v, TPoint* p, const float* nodes,
-                  int32_t mw, int32_t mh);
+                  const double (&aff)[8], double* u, double* v, TPoint* p);
 int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const double* u,
                   const double* v, double* s, double* b, uint8_t* done, bool steep, bool& all);
 
@@ -774,12 +773,12 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
       ++still;
     }
     alive = still;
-    // Every lane's move, then every lane's reading: the lanes ask for the
-    // nodes they will read before reading any of them, so their waits on
-    // memory overlap.
+    // Every lane's move, then every lane's reading. The nodes a tile's
+    // walks read stay in the caches: asking for them ahead cost more than
+    // it spared.
     int32_t moved = 0;
 #if defined(__x86_64__)
-    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, p, nodes, mw, mh);
+    if (wide) moved = drawStep4(alive, x, y, b, sign, aff, u, v, p);
 #endif
     if (moved < alive) {
       slopeSinCosPlain(b + moved, sn + moved, cs + moved, alive - moved);
@@ -787,11 +786,6 @@ void Tslope::traces(const double* sx, const double* sy, int32_t n, double step, 
         x[q] += sign * sn[q];
         y[q] += sign * cs[q];
         place(x[q], y[q], u[q], v[q]);
-        if (u[q] >= 0 && v[q] >= 0 && u[q] < mw - 1 && v[q] < mh - 1) {
-          const float* q0 = nodes + (size_t(v[q]) * size_t(mw) + size_t(u[q])) * 2;
-          __builtin_prefetch(q0);
-          __builtin_prefetch(q0 + size_t(mw) * 2);
-        }
       }
     }
     // A lane beside the model's edge reads through measure.
@@ -1577,21 +1571,17 @@ __attribute__((target("avx2"))) void measureAvx2(const float* nodes, int32_t w, 
 // the plain forms of Tslope::traces: each lane's direction (the sine and
 // cosine of its bearing b), its move by `sign` along it (x += sign sin,
 // y += sign cos), its place (u, v) in pixels by the affine map (cx, cy, u0,
-// v0, ux, uy, vx, vy), its pixel p there (rounded to the nearest, halves to
-// even, within +-2.6e8) and the model's nodes about that place (nodes, mw
-// by mh) asked for. Returns the lanes it took, n (at most kStepLanes)
-// rounded down to four.
+// v0, ux, uy, vx, vy) and its pixel p there (rounded to the nearest, halves
+// to even, within +-2.6e8). Returns the lanes it took, n (at most
+// kStepLanes) rounded down to four.
 __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* y, const double* b,
                                                   double sign, const double (&aff)[8], double* u,
-                                                  double* v, TPoint* p, const float* nodes,
-                                                  int32_t mw, int32_t mh) {
+                                                  double* v, TPoint* p) {
   const __m256d sg = _mm256_set1_pd(sign), cx = _mm256_set1_pd(aff[0]), cy = _mm256_set1_pd(aff[1]),
                 u0 = _mm256_set1_pd(aff[2]), v0 = _mm256_set1_pd(aff[3]),
                 ux = _mm256_set1_pd(aff[4]), uy = _mm256_set1_pd(aff[5]),
                 vx = _mm256_set1_pd(aff[6]), vy = _mm256_set1_pd(aff[7]);
-  const __m256d zero = _mm256_setzero_pd(), uEnd = _mm256_set1_pd(mw - 1),
-                vEnd = _mm256_set1_pd(mh - 1), lo = _mm256_set1_pd(-2.6e8),
-                hi = _mm256_set1_pd(2.6e8);
+  const __m256d lo = _mm256_set1_pd(-2.6e8), hi = _mm256_set1_pd(2.6e8);
   // The sines and cosines of every lane first, then the moves: each pass's
   // chain of operations a group is the shorter, so the processor overlaps
   // more groups than with the whole step in one loop.
@@ -1621,23 +1611,6 @@ __attribute__((target("avx2"))) int32_t drawStep4(int32_t n, double* x, double* 
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 1), _mm_unpackhi_epi64(p01, p01));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 2), p23);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + q + 3), _mm_unpackhi_epi64(p23, p23));
-    // The nodes of the lanes inside the model, from the registers.
-    const int32_t inside = _mm256_movemask_pd(_mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(pu, zero, _CMP_GE_OQ), _mm256_cmp_pd(pv, zero, _CMP_GE_OQ)),
-        _mm256_and_pd(_mm256_cmp_pd(pu, uEnd, _CMP_LT_OQ), _mm256_cmp_pd(pv, vEnd, _CMP_LT_OQ))));
-    if (inside) {
-      const __m128i iu = _mm256_cvttpd_epi32(pu), iv = _mm256_cvttpd_epi32(pv);
-      const int32_t cu[4] = {_mm_cvtsi128_si32(iu), _mm_extract_epi32(iu, 1),
-                             _mm_extract_epi32(iu, 2), _mm_extract_epi32(iu, 3)};
-      const int32_t cv[4] = {_mm_cvtsi128_si32(iv), _mm_extract_epi32(iv, 1),
-                             _mm_extract_epi32(iv, 2), _mm_extract_epi32(iv, 3)};
-      for (int32_t l = 0; l < 4; ++l)
-        if (inside & (1 << l)) {
-          const float* q0 = nodes + (size_t(cv[l]) * size_t(mw) + size_t(cu[l])) * 2;
-          __builtin_prefetch(q0);
-          __builtin_prefetch(q0 + size_t(mw) * 2);
-        }
-    }
   }
   return q;
 }
