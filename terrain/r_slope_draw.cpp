@@ -537,19 +537,16 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       }
       c += n;
     }
-    // Four nodes' darkenings at once.
-    for (; wide && c + 4 <= w; c += 4) {
-      if (m) {
-        // Four pixels outside the mask: nothing to darken.
-        uint32_t m4 = 0;
-        std::memcpy(&m4, m + c, 4);
-        if (m4 == 0) continue;
-      }
+    // With a mask, four nodes' darkenings at once where any of them is in it.
+    for (; wide && m && c + 4 <= w; c += 4) {
+      uint32_t m4 = 0;
+      std::memcpy(&m4, m + c, 4);
+      if (m4 == 0) continue;
       double d[4];
       if (!drawShade4(kind, slope + c, bearing + c, consts, d))
         for (int32_t l = 0; l < 4; ++l) d[l] = darkness(slope[c + l], bearing[c + l]);
       for (int32_t l = 0; l < 4; ++l) {
-        if ((m && m[c + l] == 0) || !valid[c + l] || !std::isfinite(d[l])) continue;
+        if (m[c + l] == 0 || !valid[c + l] || !std::isfinite(d[l])) continue;
         shade(row + size_t(c + l) * size_t(bpp), d[l]);
       }
     }
