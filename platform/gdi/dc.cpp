@@ -27,7 +27,7 @@ TrectList::const_iterator firstBandAt(const TrectList& rects, int32_t y) {
 class TbrushSink : public TspanSink {
 public:
   TbrushSink(const Tdc::Impl& dc, const TbrushSampler& brush, int32_t rop2)
-      : fdc(dc), fbrush(brush), fw(*dc.bmp, rop2) {}
+      : fdc(dc), fbrush(brush), fw(*dc.bmp, rop2), fdirect(fw.copiesDirectly()) {}
   void span(int32_t y, int32_t x0, int32_t x1) override {
     if (!fdc.st.hasClip) {
       paint(y, x0, x1);
@@ -42,11 +42,40 @@ public:
 
 private:
   void paint(int32_t y, int32_t x0, int32_t x1) {
+    if (fdirect) {
+      // A hatch's rows are mostly single pixels: written here, not a call each.
+      uint8_t* row = fw.dib().scanLine(y);
+      const int32_t bits = fw.dib().bitCount();
+      TColorRef cycle[8];
+      if (fbrush.opaqueCycle(y, x0, cycle)) {
+        fw.fillCycle(y, x0, x1, cycle);
+        return;
+      }
+      int32_t cell = 0;
+      uint8_t columns = 0;
+      if (fbrush.lineColumns(y, x0, cell, columns)) {
+        const TColorRef c = fbrush.colour();
+        for (int32_t i = 0; i < 8; ++i) {
+          if (!(columns & (0x80u >> i))) continue;
+          for (int32_t x = cell + i < x0 ? cell + i + 8 : cell + i; x < x1; x += 8)
+            TpixelWriter::copyPixel(row, bits, x, c);
+        }
+        return;
+      }
+      fbrush.runs(y, x0, x1, [this, y, row, bits](int32_t a, int32_t b, TColorRef c) {
+        if (b - a == 1)
+          TpixelWriter::copyPixel(row, bits, a, c);
+        else
+          fw.fill(y, a, b, c);
+      });
+      return;
+    }
     fbrush.runs(y, x0, x1, [this, y](int32_t a, int32_t b, TColorRef c) { fw.fill(y, a, b, c); });
   }
   const Tdc::Impl& fdc;
   const TbrushSampler& fbrush;
   TpixelWriter fw;
+  bool fdirect;
 };
 
 } // namespace

@@ -37,6 +37,27 @@ public:
   // pixels the brush leaves untouched (a hatch's runs end at its cells'
   // edges). A fill then writes a run at a time, not a pixel at a time.
   template <class F> void runs(int32_t y, int32_t x0, int32_t x1, F&& f) const;
+  // For a transparent hatch whose row y holds a few line pixels a cell: the
+  // columns of those pixels in the cell (bit 7 the first) and the first
+  // pixel of the cell holding x0; each column repeats every eighth pixel, in
+  // colour(). False for a row of all or no line pixels, and any other brush.
+  bool lineColumns(int32_t y, int32_t x0, int32_t& cellStart, uint8_t& columns) const {
+    if (fkind != Kind::hatch || fopaque) return false;
+    columns = fhatch[wrap(y - forigin.y, 8)];
+    if (columns == 0 || columns == 0xFF) return false;
+    cellStart = x0 - wrap(x0 - forigin.x, 8);
+    return true;
+  }
+  TColorRef colour() const { return fcolour; }
+  // For an opaque hatch: the colours of the eight pixels of row y from x0,
+  // which then repeat along the row. False for any other brush.
+  bool opaqueCycle(int32_t y, int32_t x0, TColorRef cycle[8]) const {
+    if (fkind != Kind::hatch || !fopaque) return false;
+    const uint32_t bits = fhatch[wrap(y - forigin.y, 8)];
+    for (int32_t k = 0; k < 8; ++k)
+      cycle[k] = bits & (0x80u >> wrap(x0 + k - forigin.x, 8)) ? fcolour : fbk;
+    return true;
+  }
 
 private:
   static int32_t wrap(int32_t a, int32_t m) {

@@ -365,6 +365,19 @@ void repeatPixels(uint8_t* q, const uint8_t* pixels, size_t unit, size_t bytes) 
 
 TpixelWriter::TpixelWriter(TdibSection& dib, int32_t rop2) : fdib(dib), frop2(rop2) {}
 
+void TpixelWriter::fillCycle(int32_t y, int32_t x0, int32_t x1, const TColorRef cycle[8]) {
+  if (x0 >= x1) return;
+  if (!copiesDirectly()) {
+    for (int32_t x = x0; x < x1; ++x) fill(y, x, x + 1, cycle[(x - x0) % 8]);
+    return;
+  }
+  const int32_t bits = fdib.bitCount();
+  uint8_t unit[32];
+  for (int32_t k = 0; k < 8; ++k) copyPixel(unit, bits, k, cycle[k]);
+  repeatPixels(fdib.scanLine(y) + size_t(x0) * size_t(bits / 8), unit, size_t(bits),
+               size_t(x1 - x0) * size_t(bits / 8));
+}
+
 int32_t TpixelWriter::index(TColorRef c) {
   if (c != flastColour) {
     flastColour = c;

@@ -41,10 +41,25 @@ public:
   // Pixels [x0, x1) of row y in colour c.
   void fill(int32_t y, int32_t x0, int32_t x1, TColorRef c);
   void put(int32_t x, int32_t y, TColorRef c) { fill(y, x, x + 1, c); }
+  // Pixels [x0, x1) of row y, pixel x in cycle[(x - x0) % 8]: a hatch's row.
+  void fillCycle(int32_t y, int32_t x0, int32_t x1, const TColorRef cycle[8]);
   // Mixes colour c over the pixel with coverage 0..255 (anti-aliased edges);
   // the raster operation's result is what is mixed in.
   void blend(int32_t x, int32_t y, TColorRef c, uint32_t cover);
   TColorRef get(int32_t x, int32_t y) const { return fdib.pixel(x, y); }
+  // Whether pixels are copied straight into 24- or 32-bit memory, so that a
+  // caller writing many short runs of one row may take copyPixel.
+  bool copiesDirectly() const {
+    return frop2 == R2_COPYPEN && (fdib.bitCount() == 24 || fdib.bitCount() == 32);
+  }
+  // Pixel x of `row` (a scan line of 24- or 32-bit memory, bits per pixel
+  // `bitCount`) in colour c, as fill writes it when copiesDirectly().
+  [[gnu::always_inline]] static void copyPixel(uint8_t* row, int32_t bitCount, int32_t x,
+                                               TColorRef c) {
+    uint8_t* q = row + size_t(x) * size_t(bitCount / 8);
+    q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
+    if (bitCount == 32) q[3] = 255;
+  }
   TdibSection& dib() { return fdib; }
   int32_t rop2() const { return frop2; }
 

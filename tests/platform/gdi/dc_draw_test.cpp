@@ -350,6 +350,42 @@ TEST(DcDraw, HatchedBrushesAndBackgroundMode) {
   }
 }
 
+// Hatched fills write whole rows and columns of a cell at a time: every pixel
+// is still the one the brush gives it, for each hatch, background mode,
+// depth and brush origin, through a clip of two boxes.
+TEST(DcDraw, HatchFillsGiveEachPixelTheBrushsColour) {
+  const TPoint origins[] = {{0, 0}, {3, 5}, {-2, 9}};
+  for (int32_t bpp : {24, 32})
+    for (int32_t hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch)
+      for (int32_t mode : {TRANSPARENT, OPAQUE})
+        for (const TPoint& o : origins) {
+          SCOPED_TRACE(testing::Message() << bpp << " bits, hatch " << hatch << ", mode " << mode
+                                          << ", origin " << o.x << "," << o.y);
+          Tscene s(45, 30, bpp);
+          s.dc.SetBkMode(mode);
+          s.dc.SetBkColor(blue);
+          s.dc.SetBrushOrg(o.x, o.y);
+          const Trgn clip = Trgn::fromRects({{0, 0, 45, 12}, {5, 12, 29, 30}});
+          s.dc.SelectClipRgn(&clip);
+          Tbrush b;
+          b.style = BS_HATCHED;
+          b.hatch = hatch;
+          b.colour = red;
+          const TRect box{-3, 2, 40, 40};
+          s.dc.FillRect(box, &b);
+          const TbrushSampler want(b, o, mode, blue, clBlack);
+          int32_t wrong = 0;
+          for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 45; ++x) {
+              TColorRef c = clWhite;
+              const bool in = x < box.right && y >= box.top && (y < 12 || (x >= 5 && x < 29));
+              if (in && !want.at(x, y, c)) c = clWhite;
+              wrong += s.dib.pixel(x, y) != c;
+            }
+          EXPECT_EQ(wrong, 0);
+        }
+}
+
 TEST(DcDraw, SameCallsGiveTheSamePictureAt24And32Bits) {
   auto draw = [](Tdc& dc) {
     dc.SelectPen(geometric(RGB(0, 128, 255), 3, PS_ENDCAP_SQUARE | PS_JOIN_BEVEL));
