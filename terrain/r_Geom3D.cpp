@@ -576,46 +576,61 @@ __attribute__((target("avx2"))) inline bool bandHasZero(const double* nodes, int
 // bandRun's places four at a time; the number of places answered (a
 // multiple of four), the rest left to the plain form. The cells and their
 // fractions of four places are found at once; without zeros (no node of
-// the band is 0) no cell's corners are tested.
+// the band is 0) no cell's corners are tested. In passes of up to 64
+// places: every group's curves down the columns, then every group's curve
+// across them, so that the processor overlaps more groups.
 __attribute__((target("avx2"))) int32_t
 bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int32_t c0,
                int32_t rlo, const double* nodes, const double* ta, const double* tb,
                const double* tc, int32_t stride, bool zeros) {
+  constexpr int32_t kPass = 16; // groups
   const __m256d zero = _mm256_setzero_pd();
+  __m256d across[kPass][4], fxs[kPass];
+  int32_t flatsOf[kPass];
   int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m256d cf = _mm256_loadu_pd(colf + k), rf = _mm256_loadu_pd(rowf + k);
-    if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) break;
-    const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
-    const __m256d fx = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
-    alignas(32) double fy[4];
-    _mm256_store_pd(fy, _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r)));
-    // the cell's west column and its row in the band, as one offset
-    const __m128i at4 = _mm_add_epi32(
-        _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
-        _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
-    alignas(16) int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
-    __m256d v[4];
-    int32_t flats = 0;
-    for (int32_t l = 0; l < 4; ++l) {
-      const size_t o = size_t(at[l]);
-      const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride));
-      if (zeros) {
-        // the cell's four corners are nodes 1 and 2 of both rows
-        const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
-        const int32_t flat = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ),
-                                                              _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
-        flats |= int32_t((flat & 6) == 6) << l;
+  for (bool more = true; more && k + 4 <= n;) {
+    int32_t groups = 0;
+    for (; groups < kPass && k + 4 * groups + 4 <= n; ++groups) {
+      const int32_t at0 = k + 4 * groups;
+      const __m256d cf = _mm256_loadu_pd(colf + at0), rf = _mm256_loadu_pd(rowf + at0);
+      if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) {
+        more = false;
+        break;
       }
-      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
-                              _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
+      const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
+      fxs[groups] = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
+      alignas(32) double fy[4];
+      _mm256_store_pd(fy, _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r)));
+      // the cell's west column and its row in the band, as one offset
+      const __m128i at4 = _mm_add_epi32(
+          _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
+          _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
+      alignas(16) int32_t at[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
+      __m256d v[4];
+      int32_t flats = 0;
+      for (int32_t l = 0; l < 4; ++l) {
+        const size_t o = size_t(at[l]);
+        const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride));
+        if (zeros) {
+          // the cell's four corners are nodes 1 and 2 of both rows
+          const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
+          const int32_t flat = _mm256_movemask_pd(_mm256_and_pd(
+              _mm256_cmp_pd(z1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
+          flats |= int32_t((flat & 6) == 6) << l;
+        }
+        v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
+                                _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
+      }
+      vec4Transpose(v, across[groups]);
+      flatsOf[groups] = flats;
     }
-    __m256d q[4];
-    vec4Transpose(v, q);
-    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fx));
-    for (int32_t l = 0; flats && l < 4; ++l)
-      if (flats & (1 << l)) z[k + l] = 0;
+    for (int32_t g = 0; g < groups; ++g, k += 4) {
+      const __m256d* q = across[g];
+      _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fxs[g]));
+      for (int32_t l = 0; flatsOf[g] && l < 4; ++l)
+        if (flatsOf[g] & (1 << l)) z[k + l] = 0;
+    }
   }
   return k;
 }
