@@ -140,16 +140,6 @@ geom3dNormalsAvx2(int32_t m, const double* cfs, const double* rfs, double xcell,
   return k;
 }
 
-// The curve at u[l] through the four values from row[l] on, for four places.
-__attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
-                                                            __m256d u) {
-  const __m256d in[4] = {_mm256_loadu_pd(row[0]), _mm256_loadu_pd(row[1]), _mm256_loadu_pd(row[2]),
-                         _mm256_loadu_pd(row[3])};
-  __m256d q[4];
-  vec4Transpose(in, q);
-  return catmullRomAt4(q[0], q[1], q[2], q[3], u);
-}
-
 #endif
 } // namespace
 
@@ -579,15 +569,29 @@ __attribute__((target("avx2"))) inline bool bandHasZero(const double* nodes, int
 // the band is 0) no cell's corners are tested. In passes of up to 64
 // places: every group's curves down the columns, then every group's curve
 // across them, so that the processor overlaps more groups.
+template <bool zeros>
 __attribute__((target("avx2"))) int32_t
 bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int32_t c0,
                int32_t rlo, const double* nodes, const double* ta, const double* tb,
-               const double* tc, int32_t stride, bool zeros) {
+               const double* tc, int32_t stride) {
   constexpr int32_t kPass = 16; // groups
   const __m256d zero = _mm256_setzero_pd();
   __m256d across[kPass][4], fxs[kPass];
   int32_t flatsOf[kPass];
   int32_t k = 0;
+  // The curve down the four columns of nodes from o at fy, and whether the
+  // cell's four corners (nodes 1 and 2 of both rows) are 0.
+  auto down = [&](int32_t o, __m256d fy, int32_t & flat) __attribute__((target("avx2"))) {
+    const __m256d z1 = _mm256_loadu_pd(nodes + o + stride);
+    if (zeros) {
+      const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * stride);
+      const int32_t m = _mm256_movemask_pd(
+          _mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
+      flat = (m & 6) == 6;
+    }
+    return catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
+                            _mm256_loadu_pd(tc + o), z1, fy);
+  };
   for (bool more = true; more && k + 4 <= n;) {
     int32_t groups = 0;
     for (; groups < kPass && k + 4 * groups + 4 <= n; ++groups) {
@@ -599,37 +603,25 @@ bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int
       }
       const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
       fxs[groups] = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
-      alignas(32) double fy[4];
-      _mm256_store_pd(fy, _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r)));
+      const __m256d fy = _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r));
       // the cell's west column and its row in the band, as one offset
-      const __m128i at4 = _mm_add_epi32(
+      const __m128i at = _mm_add_epi32(
           _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
           _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
-      alignas(16) int32_t at[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
-      __m256d v[4];
-      int32_t flats = 0;
-      for (int32_t l = 0; l < 4; ++l) {
-        const size_t o = size_t(at[l]);
-        const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride));
-        if (zeros) {
-          // the cell's four corners are nodes 1 and 2 of both rows
-          const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
-          const int32_t flat = _mm256_movemask_pd(_mm256_and_pd(
-              _mm256_cmp_pd(z1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
-          flats |= int32_t((flat & 6) == 6) << l;
-        }
-        v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
-                                _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
-      }
+      int32_t f[4] = {0, 0, 0, 0};
+      const __m256d v[4] = {down(_mm_cvtsi128_si32(at), _mm256_permute4x64_pd(fy, 0x00), f[0]),
+                            down(_mm_extract_epi32(at, 1), _mm256_permute4x64_pd(fy, 0x55), f[1]),
+                            down(_mm_extract_epi32(at, 2), _mm256_permute4x64_pd(fy, 0xAA), f[2]),
+                            down(_mm_extract_epi32(at, 3), _mm256_permute4x64_pd(fy, 0xFF), f[3])};
       vec4Transpose(v, across[groups]);
-      flatsOf[groups] = flats;
+      flatsOf[groups] = f[0] | f[1] << 1 | f[2] << 2 | f[3] << 3;
     }
     for (int32_t g = 0; g < groups; ++g, k += 4) {
       const __m256d* q = across[g];
       _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fxs[g]));
-      for (int32_t l = 0; flatsOf[g] && l < 4; ++l)
-        if (flatsOf[g] & (1 << l)) z[k + l] = 0;
+      if (zeros)
+        for (int32_t l = 0; flatsOf[g] && l < 4; ++l)
+          if (flatsOf[g] & (1 << l)) z[k + l] = 0;
     }
   }
   return k;
@@ -659,6 +651,21 @@ __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, 
   return i;
 }
 
+// The four values from v + j[l] on for each lane l, value m of them in
+// q[m]: straight loads where the lanes' columns follow each other, as along
+// a row of a view at the grid's own spacing.
+__attribute__((target("avx2"))) inline void stretchQuads(const double* v, __m128i jv,
+                                                         const int32_t (&j)[4], __m256d (&q)[4]) {
+  const __m128i next = _mm_add_epi32(_mm_set1_epi32(j[0]), _mm_setr_epi32(0, 1, 2, 3));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(jv, next)) == 0xFFFF) {
+    for (int32_t m = 0; m < 4; ++m) q[m] = _mm256_loadu_pd(v + j[0] + m);
+    return;
+  }
+  const __m256d in[4] = {_mm256_loadu_pd(v + j[0]), _mm256_loadu_pd(v + j[1]),
+                         _mm256_loadu_pd(v + j[2]), _mm256_loadu_pd(v + j[3])};
+  vec4Transpose(in, q);
+}
+
 // rowStretch's places four at a time; the number answered (a multiple of
 // four), the rest left to the plain form. The columns and fractions of four
 // places and of their probes west are found at once.
@@ -676,21 +683,29 @@ __attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const doubl
     const __m256d vu = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c)),
                   ua = _mm256_sub_pd(ca, _mm256_cvtepi32_pd(cA));
     // the column west of each cell
+    const __m128i jv = _mm_sub_epi32(c, west), jAv = _mm_sub_epi32(cA, west);
     alignas(16) int32_t j[4], jA[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(j), _mm_sub_epi32(c, west));
-    _mm_store_si128(reinterpret_cast<__m128i*>(jA), _mm_sub_epi32(cA, west));
-    const double* wst[4];
-    const double* at[4];
-    const double* above[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), jv);
+    _mm_store_si128(reinterpret_cast<__m128i*>(jA), jAv);
     int32_t noWest = 0, none = 0;
     for (int32_t l = 0; l < 4; ++l) {
-      wst[l] = vy + jA[l], at[l] = vy + j[l], above[l] = vc + j[l];
       noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
       none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
     }
-    _mm256_storeu_pd(za + k, curveAcross4(wst, ua));
-    _mm256_storeu_pd(zb + k, curveAcross4(at, vu));
-    _mm256_storeu_pd(zc + k, curveAcross4(above, vu));
+    // A place and its probe west mostly share a cell, and so the curve
+    // across it: its terms are then found once.
+    __m256d a, b, t3, q[4];
+    stretchQuads(vy, jv, j, q);
+    catmullRomTerms4(q[0], q[1], q[2], q[3], a, b, t3);
+    _mm256_storeu_pd(zb + k, catmullRomPower4(a, b, t3, q[1], vu));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, cA)) == 0xFFFF) {
+      _mm256_storeu_pd(za + k, catmullRomPower4(a, b, t3, q[1], ua));
+    } else {
+      stretchQuads(vy, jAv, jA, q);
+      _mm256_storeu_pd(za + k, catmullRomAt4(q[0], q[1], q[2], q[3], ua));
+    }
+    stretchQuads(vc, jv, j, q);
+    _mm256_storeu_pd(zc + k, catmullRomAt4(q[0], q[1], q[2], q[3], vu));
     for (int32_t l = 0; (noWest | none) && l < 4; ++l) {
       if (noWest & (1 << l)) za[k + l] = 0;
       if (none & (1 << l)) zb[k + l] = zc[k + l] = 0;
@@ -788,8 +803,11 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
                       tb[j][i], tc[j][i]);
 #if defined(__x86_64__)
   if (wide)
-    from = bandPlacesAvx2(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0], &tc[0][0],
-                          kBlockColumns, bandHasZero(&nodes[1][0], kBlockColumns, rows, cols));
+    from = bandHasZero(&nodes[1][0], kBlockColumns, rows, cols)
+               ? bandPlacesAvx2<true>(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0],
+                                      &tc[0][0], kBlockColumns)
+               : bandPlacesAvx2<false>(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0],
+                                       &tb[0][0], &tc[0][0], kBlockColumns);
 #endif
   for (int32_t k = from; k < n; ++k) {
     const double cf = colf[k], rf = rowf[k];
