@@ -633,9 +633,10 @@ bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int
 // took, the rest left to the plain form.
 __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, int32_t stride,
                                                            int32_t cols, double fy, double fyc,
-                                                           double* vy, double* vc, bool* zero) {
+                                                           double* vy, double* vc, bool* zero,
+                                                           bool& anyZero) {
   const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc), none = _mm256_setzero_pd();
-  int32_t i = 0;
+  int32_t i = 0, flats = 0;
   for (; i + 4 <= cols; i += 4) {
     __m256d a, b, c;
     const __m256d n1 = _mm256_loadu_pd(nodes + stride + i);
@@ -643,12 +644,35 @@ __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, 
         _mm256_and_pd(_mm256_cmp_pd(n1, none, _CMP_EQ_OQ),
                       _mm256_cmp_pd(_mm256_loadu_pd(nodes + 2 * stride + i), none, _CMP_EQ_OQ)));
     for (int32_t l = 0; l < 4; ++l) zero[i + l] = (flat >> l) & 1;
+    flats |= flat;
     catmullRomTerms4(_mm256_loadu_pd(nodes + i), n1, _mm256_loadu_pd(nodes + 2 * stride + i),
                      _mm256_loadu_pd(nodes + 3 * stride + i), a, b, c);
     _mm256_storeu_pd(vy + i, catmullRomPower4(a, b, c, n1, uy));
     _mm256_storeu_pd(vc + i, catmullRomPower4(a, b, c, n1, uc));
   }
+  anyZero = flats != 0;
   return i;
+}
+
+// The least column of the places' probes west and the greatest of the
+// places, four at a time, into lo and hi; the number of places taken (a
+// multiple of four), the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t stretchBoundsAvx2(int32_t n, const double* colf,
+                                                          int32_t& lo, int32_t& hi) {
+  const __m256d step = _mm256_set1_pd(0.001);
+  __m128i l4 = _mm_set1_epi32(lo), h4 = _mm_set1_epi32(hi);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(colf + k), ca = _mm256_sub_pd(cf, step);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(ca)) break;
+    l4 = _mm_min_epi32(l4, _mm256_cvttpd_epi32(ca));
+    h4 = _mm_max_epi32(h4, _mm256_cvttpd_epi32(cf));
+  }
+  alignas(16) int32_t a[2][4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[0]), l4);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[1]), h4);
+  for (int32_t l = 0; l < 4; ++l) lo = std::min(lo, a[0][l]), hi = std::max(hi, a[1][l]);
+  return k;
 }
 
 // The four values from v + j[l] on for each lane l, value m of them in
@@ -669,10 +693,10 @@ __attribute__((target("avx2"))) inline void stretchQuads(const double* v, __m128
 // rowStretch's places four at a time; the number answered (a multiple of
 // four), the rest left to the plain form. The columns and fractions of four
 // places and of their probes west are found at once.
-__attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0,
-                                                          const double* vy, const double* vc,
-                                                          const bool* zero, double* za, double* zb,
-                                                          double* zc) {
+template <bool zeros>
+__attribute__((target("avx2"))) int32_t
+stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0, const double* vy, const double* vc,
+                  const bool* zero, double* za, double* zb, double* zc) {
   const __m256d step = _mm256_set1_pd(0.001);
   const __m128i west = _mm_set1_epi32(c0 + 1);
   int32_t k = 0;
@@ -688,10 +712,11 @@ __attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const doubl
     _mm_store_si128(reinterpret_cast<__m128i*>(j), jv);
     _mm_store_si128(reinterpret_cast<__m128i*>(jA), jAv);
     int32_t noWest = 0, none = 0;
-    for (int32_t l = 0; l < 4; ++l) {
-      noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
-      none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
-    }
+    if (zeros)
+      for (int32_t l = 0; l < 4; ++l) {
+        noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
+        none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
+      }
     // A place and its probe west mostly share a cell, and so the curve
     // across it: its terms are then found once.
     __m256d a, b, t3, q[4];
@@ -706,7 +731,7 @@ __attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const doubl
     }
     stretchQuads(vc, jv, j, q);
     _mm256_storeu_pd(zc + k, catmullRomAt4(q[0], q[1], q[2], q[3], vu));
-    for (int32_t l = 0; (noWest | none) && l < 4; ++l) {
+    for (int32_t l = 0; zeros && (noWest | none) && l < 4; ++l) {
       if (noWest & (1 << l)) za[k + l] = 0;
       if (none & (1 << l)) zb[k + l] = zc[k + l] = 0;
     }
@@ -723,8 +748,11 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   const int32_t r = geom3dTrunc(rf);
   if (geom3dTrunc(rc) != r) return false;
   // The columns of nodes the places and their probes west of them read.
-  int32_t lo = INT32_MAX, hi = INT32_MIN;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t lo = INT32_MAX, hi = INT32_MIN, bounded = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) bounded = stretchBoundsAvx2(n, colf, lo, hi);
+#endif
+  for (int32_t i = bounded; i < n; ++i) {
     lo = std::min(lo, geom3dTrunc(colf[i] - 0.001));
     hi = std::max(hi, geom3dTrunc(colf[i]));
   }
@@ -738,19 +766,25 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   double vy[kBlockColumns], vc[kBlockColumns];
   bool zero[kBlockColumns];
   int32_t from = 0, columns = 0;
+  bool anyZero = false;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
-  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc, zero);
+  if (wide)
+    columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc, zero, anyZero);
 #endif
   for (int32_t i = columns; i < cols; i++) {
     zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
+    anyZero = anyZero || zero[i];
     double a = 0, b = 0, c = 0;
     catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
     vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
     vc[i] = catmullRomPower(a, b, c, nodes[1][i], fyc);
   }
 #if defined(__x86_64__)
-  if (wide) from = stretchPlacesAvx2(n, colf, c0, vy, vc, zero, za, zb, zc);
+  // Without a column whose nodes on both rows are 0, no cell's corners are.
+  if (wide)
+    from = anyZero ? stretchPlacesAvx2<true>(n, colf, c0, vy, vc, zero, za, zb, zc)
+                   : stretchPlacesAvx2<false>(n, colf, c0, vy, vc, zero, za, zb, zc);
 #endif
   for (int32_t i = from; i < n; ++i) {
     const double cf = colf[i], ca = cf - 0.001;
