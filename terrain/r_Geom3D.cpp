@@ -563,8 +563,9 @@ __attribute__((target("avx2"))) inline bool bandHasZero(const double* nodes, int
   return found || _mm256_movemask_pd(any) != 0;
 }
 
-// bandRun's places four at a time; the number of places answered (a
-// multiple of four), the rest left to the plain form. The cells and their
+// bandRun's places four at a time, all n of them where geom3dTrunc is the
+// conversion's truncation (as bandBoundsAvx2 found); the number of places
+// answered (n rounded down to four), the rest left to the plain form. The cells and their
 // fractions of four places are found at once; without zeros (no node of
 // the band is 0) no cell's corners are tested. In passes of up to 64
 // places: every group's curves down the columns, then every group's curve
@@ -592,15 +593,11 @@ bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int
     return catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
                             _mm256_loadu_pd(tc + o), z1, fy);
   };
-  for (bool more = true; more && k + 4 <= n;) {
+  while (k + 4 <= n) {
     int32_t groups = 0;
     for (; groups < kPass && k + 4 * groups + 4 <= n; ++groups) {
       const int32_t at0 = k + 4 * groups;
       const __m256d cf = _mm256_loadu_pd(colf + at0), rf = _mm256_loadu_pd(rowf + at0);
-      if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) {
-        more = false;
-        break;
-      }
       const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
       fxs[groups] = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
       const __m256d fy = _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r));
@@ -690,8 +687,10 @@ __attribute__((target("avx2"))) inline void stretchQuads(const double* v, __m128
   vec4Transpose(in, q);
 }
 
-// rowStretch's places four at a time; the number answered (a multiple of
-// four), the rest left to the plain form. The columns and fractions of four
+// rowStretch's places four at a time, all n of them and their probes west
+// where geom3dTrunc is the conversion's truncation (as stretchBoundsAvx2
+// found); the number answered (n rounded down to four), the rest left to
+// the plain form. The columns and fractions of four
 // places and of their probes west are found at once.
 template <bool zeros>
 __attribute__((target("avx2"))) int32_t
@@ -702,7 +701,6 @@ stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0, const double* vy, c
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m256d cf = _mm256_loadu_pd(colf + k), ca = _mm256_sub_pd(cf, step);
-    if (!geom3dWhole4(cf) || !geom3dWhole4(ca)) break;
     const __m128i c = _mm256_cvttpd_epi32(cf), cA = _mm256_cvttpd_epi32(ca);
     const __m256d vu = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c)),
                   ua = _mm256_sub_pd(ca, _mm256_cvtepi32_pd(cA));
@@ -783,8 +781,8 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
 #if defined(__x86_64__)
   // Without a column whose nodes on both rows are 0, no cell's corners are.
   if (wide)
-    from = anyZero ? stretchPlacesAvx2<true>(n, colf, c0, vy, vc, zero, za, zb, zc)
-                   : stretchPlacesAvx2<false>(n, colf, c0, vy, vc, zero, za, zb, zc);
+    from = anyZero ? stretchPlacesAvx2<true>(bounded, colf, c0, vy, vc, zero, za, zb, zc)
+                   : stretchPlacesAvx2<false>(bounded, colf, c0, vy, vc, zero, za, zb, zc);
 #endif
   for (int32_t i = from; i < n; ++i) {
     const double cf = colf[i], ca = cf - 0.001;
@@ -808,6 +806,7 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
   int32_t i = 0;
 #if defined(__x86_64__)
   if (vec4Avx2()) i = bandBoundsAvx2(n, colf, rowf, clo, chi, rlo, rhi);
+  const int32_t bounded = i; // whole groups, their places' cells found four at a time
 #endif
   for (; i < n; ++i) {
     const int32_t c = geom3dTrunc(colf[i]), r = geom3dTrunc(rowf[i]);
@@ -838,9 +837,9 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
 #if defined(__x86_64__)
   if (wide)
     from = bandHasZero(&nodes[1][0], kBlockColumns, rows, cols)
-               ? bandPlacesAvx2<true>(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0],
-                                      &tc[0][0], kBlockColumns)
-               : bandPlacesAvx2<false>(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0],
+               ? bandPlacesAvx2<true>(bounded, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0],
+                                      &tb[0][0], &tc[0][0], kBlockColumns)
+               : bandPlacesAvx2<false>(bounded, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0],
                                        &tb[0][0], &tc[0][0], kBlockColumns);
 #endif
   for (int32_t k = from; k < n; ++k) {
