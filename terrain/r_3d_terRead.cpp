@@ -250,11 +250,12 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
     int32_t k = 0;
 #if defined(__x86_64__)
     if (wide) {
+      // the first k places of the batch, all inside: place j is start + j
       k = terReadPlaces4(n, x, y, from, kBatch, box, minx, miny, head.stepX, head.stepY, cf, rf);
-      for (int32_t j = 0; j < k; ++j) at[j] = from + j;
       from += k;
     }
 #endif
+    const int32_t straight = k;
     for (; from < n && k < kBatch; ++from) {
       const double px = x[from], py = y[from];
       if (!(px >= minx - m && px <= maxx + m && py >= miny - m && py <= maxy + m)) {
@@ -272,7 +273,7 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
     }
     g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope ? bs : nullptr);
     for (int32_t j = 0; j < k; ++j) {
-      const int32_t i = at[j];
+      const int32_t i = j < straight ? start + j : at[j];
       valid[i] = 1;
       z[i] = zs[j];
       if (slope) slope[i] = ss[j], bearing[i] = bs[j];

@@ -140,16 +140,6 @@ geom3dNormalsAvx2(int32_t m, const double* cfs, const double* rfs, double xcell,
   return k;
 }
 
-// The curve at u[l] through the four values from row[l] on, for four places.
-__attribute__((target("avx2"))) inline __m256d curveAcross4(const double* const (&row)[4],
-                                                            __m256d u) {
-  const __m256d in[4] = {_mm256_loadu_pd(row[0]), _mm256_loadu_pd(row[1]), _mm256_loadu_pd(row[2]),
-                         _mm256_loadu_pd(row[3])};
-  __m256d q[4];
-  vec4Transpose(in, q);
-  return catmullRomAt4(q[0], q[1], q[2], q[3], u);
-}
-
 #endif
 } // namespace
 
@@ -573,49 +563,63 @@ __attribute__((target("avx2"))) inline bool bandHasZero(const double* nodes, int
   return found || _mm256_movemask_pd(any) != 0;
 }
 
-// bandRun's places four at a time; the number of places answered (a
-// multiple of four), the rest left to the plain form. The cells and their
+// bandRun's places four at a time, all n of them where geom3dTrunc is the
+// conversion's truncation (as bandBoundsAvx2 found); the number of places
+// answered (n rounded down to four), the rest left to the plain form. The cells and their
 // fractions of four places are found at once; without zeros (no node of
-// the band is 0) no cell's corners are tested.
+// the band is 0) no cell's corners are tested. In passes of up to 64
+// places: every group's curves down the columns, then every group's curve
+// across them, so that the processor overlaps more groups.
+template <bool zeros>
 __attribute__((target("avx2"))) int32_t
 bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int32_t c0,
                int32_t rlo, const double* nodes, const double* ta, const double* tb,
-               const double* tc, int32_t stride, bool zeros) {
+               const double* tc, int32_t stride) {
+  constexpr int32_t kPass = 16; // groups
   const __m256d zero = _mm256_setzero_pd();
+  __m256d across[kPass][4], fxs[kPass];
+  int32_t flatsOf[kPass];
   int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m256d cf = _mm256_loadu_pd(colf + k), rf = _mm256_loadu_pd(rowf + k);
-    if (!geom3dWhole4(cf) || !geom3dWhole4(rf)) break;
-    const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
-    const __m256d fx = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
-    alignas(32) double fy[4];
-    _mm256_store_pd(fy, _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r)));
-    // the cell's west column and its row in the band, as one offset
-    const __m128i at4 = _mm_add_epi32(
-        _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
-        _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
-    alignas(16) int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), at4);
-    __m256d v[4];
-    int32_t flats = 0;
-    for (int32_t l = 0; l < 4; ++l) {
-      const size_t o = size_t(at[l]);
-      const __m256d z1 = _mm256_loadu_pd(nodes + o + size_t(stride));
-      if (zeros) {
-        // the cell's four corners are nodes 1 and 2 of both rows
-        const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * size_t(stride));
-        const int32_t flat = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ),
-                                                              _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
-        flats |= int32_t((flat & 6) == 6) << l;
-      }
-      v[l] = catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
-                              _mm256_loadu_pd(tc + o), z1, _mm256_broadcast_sd(fy + l));
+  // The curve down the four columns of nodes from o at fy, and whether the
+  // cell's four corners (nodes 1 and 2 of both rows) are 0.
+  auto down = [&](int32_t o, __m256d fy, int32_t & flat) __attribute__((target("avx2"))) {
+    const __m256d z1 = _mm256_loadu_pd(nodes + o + stride);
+    if (zeros) {
+      const __m256d z2 = _mm256_loadu_pd(nodes + o + 2 * stride);
+      const int32_t m = _mm256_movemask_pd(
+          _mm256_and_pd(_mm256_cmp_pd(z1, zero, _CMP_EQ_OQ), _mm256_cmp_pd(z2, zero, _CMP_EQ_OQ)));
+      flat = (m & 6) == 6;
     }
-    __m256d q[4];
-    vec4Transpose(v, q);
-    _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fx));
-    for (int32_t l = 0; flats && l < 4; ++l)
-      if (flats & (1 << l)) z[k + l] = 0;
+    return catmullRomPower4(_mm256_loadu_pd(ta + o), _mm256_loadu_pd(tb + o),
+                            _mm256_loadu_pd(tc + o), z1, fy);
+  };
+  while (k + 4 <= n) {
+    int32_t groups = 0;
+    for (; groups < kPass && k + 4 * groups + 4 <= n; ++groups) {
+      const int32_t at0 = k + 4 * groups;
+      const __m256d cf = _mm256_loadu_pd(colf + at0), rf = _mm256_loadu_pd(rowf + at0);
+      const __m128i c = _mm256_cvttpd_epi32(cf), r = _mm256_cvttpd_epi32(rf);
+      fxs[groups] = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c));
+      const __m256d fy = _mm256_sub_pd(rf, _mm256_cvtepi32_pd(r));
+      // the cell's west column and its row in the band, as one offset
+      const __m128i at = _mm_add_epi32(
+          _mm_mullo_epi32(_mm_sub_epi32(r, _mm_set1_epi32(rlo)), _mm_set1_epi32(stride)),
+          _mm_sub_epi32(c, _mm_set1_epi32(c0 + 1)));
+      int32_t f[4] = {0, 0, 0, 0};
+      const __m256d v[4] = {down(_mm_cvtsi128_si32(at), _mm256_permute4x64_pd(fy, 0x00), f[0]),
+                            down(_mm_extract_epi32(at, 1), _mm256_permute4x64_pd(fy, 0x55), f[1]),
+                            down(_mm_extract_epi32(at, 2), _mm256_permute4x64_pd(fy, 0xAA), f[2]),
+                            down(_mm_extract_epi32(at, 3), _mm256_permute4x64_pd(fy, 0xFF), f[3])};
+      vec4Transpose(v, across[groups]);
+      flatsOf[groups] = f[0] | f[1] << 1 | f[2] << 2 | f[3] << 3;
+    }
+    for (int32_t g = 0; g < groups; ++g, k += 4) {
+      const __m256d* q = across[g];
+      _mm256_storeu_pd(z + k, catmullRomAt4(q[0], q[1], q[2], q[3], fxs[g]));
+      if (zeros)
+        for (int32_t l = 0; flatsOf[g] && l < 4; ++l)
+          if (flatsOf[g] & (1 << l)) z[k + l] = 0;
+    }
   }
   return k;
 }
@@ -626,9 +630,10 @@ bandPlacesAvx2(int32_t n, const double* colf, const double* rowf, double* z, int
 // took, the rest left to the plain form.
 __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, int32_t stride,
                                                            int32_t cols, double fy, double fyc,
-                                                           double* vy, double* vc, bool* zero) {
+                                                           double* vy, double* vc, bool* zero,
+                                                           bool& anyZero) {
   const __m256d uy = _mm256_set1_pd(fy), uc = _mm256_set1_pd(fyc), none = _mm256_setzero_pd();
-  int32_t i = 0;
+  int32_t i = 0, flats = 0;
   for (; i + 4 <= cols; i += 4) {
     __m256d a, b, c;
     const __m256d n1 = _mm256_loadu_pd(nodes + stride + i);
@@ -636,47 +641,95 @@ __attribute__((target("avx2"))) int32_t stretchColumnsAvx2(const double* nodes, 
         _mm256_and_pd(_mm256_cmp_pd(n1, none, _CMP_EQ_OQ),
                       _mm256_cmp_pd(_mm256_loadu_pd(nodes + 2 * stride + i), none, _CMP_EQ_OQ)));
     for (int32_t l = 0; l < 4; ++l) zero[i + l] = (flat >> l) & 1;
+    flats |= flat;
     catmullRomTerms4(_mm256_loadu_pd(nodes + i), n1, _mm256_loadu_pd(nodes + 2 * stride + i),
                      _mm256_loadu_pd(nodes + 3 * stride + i), a, b, c);
     _mm256_storeu_pd(vy + i, catmullRomPower4(a, b, c, n1, uy));
     _mm256_storeu_pd(vc + i, catmullRomPower4(a, b, c, n1, uc));
   }
+  anyZero = flats != 0;
   return i;
 }
 
-// rowStretch's places four at a time; the number answered (a multiple of
-// four), the rest left to the plain form. The columns and fractions of four
+// The least column of the places' probes west and the greatest of the
+// places, four at a time, into lo and hi; the number of places taken (a
+// multiple of four), the rest left to the plain form.
+__attribute__((target("avx2"))) int32_t stretchBoundsAvx2(int32_t n, const double* colf,
+                                                          int32_t& lo, int32_t& hi) {
+  const __m256d step = _mm256_set1_pd(0.001);
+  __m128i l4 = _mm_set1_epi32(lo), h4 = _mm_set1_epi32(hi);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d cf = _mm256_loadu_pd(colf + k), ca = _mm256_sub_pd(cf, step);
+    if (!geom3dWhole4(cf) || !geom3dWhole4(ca)) break;
+    l4 = _mm_min_epi32(l4, _mm256_cvttpd_epi32(ca));
+    h4 = _mm_max_epi32(h4, _mm256_cvttpd_epi32(cf));
+  }
+  alignas(16) int32_t a[2][4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[0]), l4);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[1]), h4);
+  for (int32_t l = 0; l < 4; ++l) lo = std::min(lo, a[0][l]), hi = std::max(hi, a[1][l]);
+  return k;
+}
+
+// The four values from v + j[l] on for each lane l, value m of them in
+// q[m]: straight loads where the lanes' columns follow each other, as along
+// a row of a view at the grid's own spacing.
+__attribute__((target("avx2"))) inline void stretchQuads(const double* v, __m128i jv,
+                                                         const int32_t (&j)[4], __m256d (&q)[4]) {
+  const __m128i next = _mm_add_epi32(_mm_set1_epi32(j[0]), _mm_setr_epi32(0, 1, 2, 3));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(jv, next)) == 0xFFFF) {
+    for (int32_t m = 0; m < 4; ++m) q[m] = _mm256_loadu_pd(v + j[0] + m);
+    return;
+  }
+  const __m256d in[4] = {_mm256_loadu_pd(v + j[0]), _mm256_loadu_pd(v + j[1]),
+                         _mm256_loadu_pd(v + j[2]), _mm256_loadu_pd(v + j[3])};
+  vec4Transpose(in, q);
+}
+
+// rowStretch's places four at a time, all n of them and their probes west
+// where geom3dTrunc is the conversion's truncation (as stretchBoundsAvx2
+// found); the number answered (n rounded down to four), the rest left to
+// the plain form. The columns and fractions of four
 // places and of their probes west are found at once.
-__attribute__((target("avx2"))) int32_t stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0,
-                                                          const double* vy, const double* vc,
-                                                          const bool* zero, double* za, double* zb,
-                                                          double* zc) {
+template <bool zeros>
+__attribute__((target("avx2"))) int32_t
+stretchPlacesAvx2(int32_t n, const double* colf, int32_t c0, const double* vy, const double* vc,
+                  const bool* zero, double* za, double* zb, double* zc) {
   const __m256d step = _mm256_set1_pd(0.001);
   const __m128i west = _mm_set1_epi32(c0 + 1);
   int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m256d cf = _mm256_loadu_pd(colf + k), ca = _mm256_sub_pd(cf, step);
-    if (!geom3dWhole4(cf) || !geom3dWhole4(ca)) break;
     const __m128i c = _mm256_cvttpd_epi32(cf), cA = _mm256_cvttpd_epi32(ca);
     const __m256d vu = _mm256_sub_pd(cf, _mm256_cvtepi32_pd(c)),
                   ua = _mm256_sub_pd(ca, _mm256_cvtepi32_pd(cA));
     // the column west of each cell
+    const __m128i jv = _mm_sub_epi32(c, west), jAv = _mm_sub_epi32(cA, west);
     alignas(16) int32_t j[4], jA[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(j), _mm_sub_epi32(c, west));
-    _mm_store_si128(reinterpret_cast<__m128i*>(jA), _mm_sub_epi32(cA, west));
-    const double* wst[4];
-    const double* at[4];
-    const double* above[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), jv);
+    _mm_store_si128(reinterpret_cast<__m128i*>(jA), jAv);
     int32_t noWest = 0, none = 0;
-    for (int32_t l = 0; l < 4; ++l) {
-      wst[l] = vy + jA[l], at[l] = vy + j[l], above[l] = vc + j[l];
-      noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
-      none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
+    if (zeros)
+      for (int32_t l = 0; l < 4; ++l) {
+        noWest |= int32_t(zero[jA[l] + 1] & zero[jA[l] + 2]) << l;
+        none |= int32_t(zero[j[l] + 1] & zero[j[l] + 2]) << l;
+      }
+    // A place and its probe west mostly share a cell, and so the curve
+    // across it: its terms are then found once.
+    __m256d a, b, t3, q[4];
+    stretchQuads(vy, jv, j, q);
+    catmullRomTerms4(q[0], q[1], q[2], q[3], a, b, t3);
+    _mm256_storeu_pd(zb + k, catmullRomPower4(a, b, t3, q[1], vu));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, cA)) == 0xFFFF) {
+      _mm256_storeu_pd(za + k, catmullRomPower4(a, b, t3, q[1], ua));
+    } else {
+      stretchQuads(vy, jAv, jA, q);
+      _mm256_storeu_pd(za + k, catmullRomAt4(q[0], q[1], q[2], q[3], ua));
     }
-    _mm256_storeu_pd(za + k, curveAcross4(wst, ua));
-    _mm256_storeu_pd(zb + k, curveAcross4(at, vu));
-    _mm256_storeu_pd(zc + k, curveAcross4(above, vu));
-    for (int32_t l = 0; (noWest | none) && l < 4; ++l) {
+    stretchQuads(vc, jv, j, q);
+    _mm256_storeu_pd(zc + k, catmullRomAt4(q[0], q[1], q[2], q[3], vu));
+    for (int32_t l = 0; zeros && (noWest | none) && l < 4; ++l) {
       if (noWest & (1 << l)) za[k + l] = 0;
       if (none & (1 << l)) zb[k + l] = zc[k + l] = 0;
     }
@@ -693,8 +746,11 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   const int32_t r = geom3dTrunc(rf);
   if (geom3dTrunc(rc) != r) return false;
   // The columns of nodes the places and their probes west of them read.
-  int32_t lo = INT32_MAX, hi = INT32_MIN;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t lo = INT32_MAX, hi = INT32_MIN, bounded = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) bounded = stretchBoundsAvx2(n, colf, lo, hi);
+#endif
+  for (int32_t i = bounded; i < n; ++i) {
     lo = std::min(lo, geom3dTrunc(colf[i] - 0.001));
     hi = std::max(hi, geom3dTrunc(colf[i]));
   }
@@ -708,19 +764,25 @@ bool TgridGeom2::rowStretch(int32_t n, const double* colf, double rf, double* za
   double vy[kBlockColumns], vc[kBlockColumns];
   bool zero[kBlockColumns];
   int32_t from = 0, columns = 0;
+  bool anyZero = false;
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
-  if (wide) columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc, zero);
+  if (wide)
+    columns = stretchColumnsAvx2(&nodes[0][0], kBlockColumns, cols, fy, fyc, vy, vc, zero, anyZero);
 #endif
   for (int32_t i = columns; i < cols; i++) {
     zero[i] = nodes[1][i] == 0 && nodes[2][i] == 0;
+    anyZero = anyZero || zero[i];
     double a = 0, b = 0, c = 0;
     catmullRomTerms(nodes[0][i], nodes[1][i], nodes[2][i], nodes[3][i], a, b, c);
     vy[i] = catmullRomPower(a, b, c, nodes[1][i], fy);
     vc[i] = catmullRomPower(a, b, c, nodes[1][i], fyc);
   }
 #if defined(__x86_64__)
-  if (wide) from = stretchPlacesAvx2(n, colf, c0, vy, vc, zero, za, zb, zc);
+  // Without a column whose nodes on both rows are 0, no cell's corners are.
+  if (wide)
+    from = anyZero ? stretchPlacesAvx2<true>(bounded, colf, c0, vy, vc, zero, za, zb, zc)
+                   : stretchPlacesAvx2<false>(bounded, colf, c0, vy, vc, zero, za, zb, zc);
 #endif
   for (int32_t i = from; i < n; ++i) {
     const double cf = colf[i], ca = cf - 0.001;
@@ -744,6 +806,7 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
   int32_t i = 0;
 #if defined(__x86_64__)
   if (vec4Avx2()) i = bandBoundsAvx2(n, colf, rowf, clo, chi, rlo, rhi);
+  const int32_t bounded = i; // whole groups, their places' cells found four at a time
 #endif
   for (; i < n; ++i) {
     const int32_t c = geom3dTrunc(colf[i]), r = geom3dTrunc(rowf[i]);
@@ -773,8 +836,11 @@ bool TgridGeom2::bandRun(int32_t n, const double* colf, const double* rowf, doub
                       tb[j][i], tc[j][i]);
 #if defined(__x86_64__)
   if (wide)
-    from = bandPlacesAvx2(n, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0], &tb[0][0], &tc[0][0],
-                          kBlockColumns, bandHasZero(&nodes[1][0], kBlockColumns, rows, cols));
+    from = bandHasZero(&nodes[1][0], kBlockColumns, rows, cols)
+               ? bandPlacesAvx2<true>(bounded, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0],
+                                      &tb[0][0], &tc[0][0], kBlockColumns)
+               : bandPlacesAvx2<false>(bounded, colf, rowf, z, c0, rlo, &nodes[0][0], &ta[0][0],
+                                       &tb[0][0], &tc[0][0], kBlockColumns);
 #endif
   for (int32_t k = from; k < n; ++k) {
     const double cf = colf[k], rf = rowf[k];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -11,6 +12,11 @@
 #include "platform/core/pl_memory.h"
 #include "raster/r_cntBuf.h"
 #include "terrain/r_slopeTrig.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "terrain/r_vec4.h"
+#endif
 
 namespace korvane {
 
@@ -125,6 +131,68 @@ const std::vector<TslopeKey>& slopeKeys() {
 // Save order as positions (1-based) of the load order.
 constexpr int32_t kSaveOrder[26] = {1,  2, 3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15,
                                     16, 9, 10, 17, 18, 19, 20, 21, 22, 23, 26, 24, 25};
+
+// A row's places from column `from` on: (ox + c dx + rx, oy + c dy + ry).
+void slopeRowPlaces(int32_t from, int32_t w, double ox, double oy, double dx, double dy, double rx,
+                    double ry, double* px, double* py) {
+  for (int32_t c = from; c < w; ++c) px[c] = ox + c * dx + rx, py[c] = oy + c * dy + ry;
+}
+
+// The angles whose sines and cosines a row takes: each bearing, then each
+// slope kept within 0..1.5707, both 0 where a point has no ground or the
+// answer is no number.
+void slopeRowAngles(int32_t w, const uint8_t* ok, const double* z, const double* slope,
+                    const double* bearing, double* bearings, double* slopes) {
+  for (int32_t c = 0; c < w; ++c) {
+    const bool ground = ok[c] && std::isfinite(z[c]);
+    bearings[c] = ground && std::isfinite(bearing[c]) ? bearing[c] : 0;
+    slopes[c] = std::clamp(ground && std::isfinite(slope[c]) ? slope[c] : 0, 0.0, 1.5707);
+  }
+}
+
+#if defined(__x86_64__)
+// slopeRowPlaces four at a time, operation for operation; the columns done.
+__attribute__((target("avx2"))) int32_t slopeRowPlacesAvx2(int32_t w, double ox, double oy,
+                                                           double dx, double dy, double rx,
+                                                           double ry, double* px, double* py) {
+  const __m256d vox = _mm256_set1_pd(ox), voy = _mm256_set1_pd(oy), vdx = _mm256_set1_pd(dx),
+                vdy = _mm256_set1_pd(dy), vrx = _mm256_set1_pd(rx), vry = _mm256_set1_pd(ry),
+                four = _mm256_set1_pd(4);
+  __m256d cv = _mm256_setr_pd(0, 1, 2, 3);
+  int32_t c = 0;
+  for (; c + 4 <= w; c += 4, cv = _mm256_add_pd(cv, four)) {
+    _mm256_storeu_pd(px + c, _mm256_add_pd(_mm256_add_pd(vox, _mm256_mul_pd(cv, vdx)), vrx));
+    _mm256_storeu_pd(py + c, _mm256_add_pd(_mm256_add_pd(voy, _mm256_mul_pd(cv, vdy)), vry));
+  }
+  return c;
+}
+
+// slopeRowAngles four at a time; the columns done.
+__attribute__((target("avx2"))) int32_t slopeRowAnglesAvx2(int32_t w, const uint8_t* ok,
+                                                           const double* z, const double* slope,
+                                                           const double* bearing, double* bearings,
+                                                           double* slopes) {
+  const __m256d lo = _mm256_setzero_pd(), hi = _mm256_set1_pd(1.5707);
+  const __m256i none = _mm256_setzero_si256();
+  int32_t c = 0;
+  for (; c + 4 <= w; c += 4) {
+    uint32_t ok4 = 0;
+    std::memcpy(&ok4, ok + c, 4);
+    const __m256d answered = _mm256_castsi256_pd(_mm256_xor_si256(
+        _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(ok4))), none),
+        _mm256_set1_epi64x(-1)));
+    const __m256d ground = _mm256_and_pd(answered, vec4Finite(_mm256_loadu_pd(z + c)));
+    const __m256d b = _mm256_loadu_pd(bearing + c), s = _mm256_loadu_pd(slope + c);
+    _mm256_storeu_pd(bearings + c, _mm256_and_pd(b, _mm256_and_pd(ground, vec4Finite(b))));
+    __m256d v = _mm256_and_pd(s, _mm256_and_pd(ground, vec4Finite(s)));
+    // as std::clamp: below lo gives lo, above hi gives hi, else the value itself
+    v = _mm256_blendv_pd(v, lo, _mm256_cmp_pd(v, lo, _CMP_LT_OQ));
+    v = _mm256_blendv_pd(v, hi, _mm256_cmp_pd(hi, v, _CMP_LT_OQ));
+    _mm256_storeu_pd(slopes + c, v);
+  }
+  return c;
+}
+#endif
 
 } // namespace
 
@@ -405,7 +473,11 @@ bool Tslope::setView(Tview& view) {
       continue;
     }
     const double rx = r * drx, ry = r * dry;
-    for (int32_t c = 0; c < wid; ++c) px[c] = ox + c * dcx + rx, py[c] = oy + c * dcy + ry;
+    int32_t placed = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
+#endif
+    slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
     for (double* a : {pz, ps, pb, pa, pB, pC}) std::fill_n(a, W, 0.0);
     std::fill_n(ok.data(), W, uint8_t(1));
     TslopeRun run;
@@ -414,11 +486,13 @@ bool Tslope::setView(Tview& view) {
     answerRun(run);
     // The sines and cosines of the row's bearings and slopes at once (the
     // slopes kept below a right angle); a point without ground gives 0.
-    for (int32_t c = 0; c < wid; ++c) {
-      const bool ground = ok[size_t(c)] && std::isfinite(pz[c]);
-      trig[c] = ground && std::isfinite(pb[c]) ? pb[c] : 0;
-      trig[W + size_t(c)] = std::clamp(ground && std::isfinite(ps[c]) ? ps[c] : 0, 0.0, 1.5707);
-    }
+    int32_t angled = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2())
+      angled = slopeRowAnglesAvx2(wid, ok.data(), pz, ps, pb, trig.data(), trig.data() + W);
+#endif
+    slopeRowAngles(wid - angled, ok.data() + angled, pz + angled, ps + angled, pb + angled,
+                   trig.data() + angled, trig.data() + W + angled);
     slopeSinCosMany(trig.data(), trig.data() + 2 * W, trig.data() + 4 * W, int32_t(2 * W));
     const double *sinOf = trig.data() + 2 * W, *cosOf = trig.data() + 4 * W;
     int32_t np = 0;
