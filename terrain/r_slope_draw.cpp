@@ -1026,8 +1026,10 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
         if (!out) out = bm.px(0, r);
         const uint8_t* bl = blend.data();
         for (const int32_t end = std::min(w, c + 16); c < end; ++c) {
-          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
-          const int32_t level = n <= 1 ? 0 : std::min(n - 1, limit);
+          // n - 1 cleared where it is below 0 by its sign, not by a
+          // comparison that the compiler would turn into a branch
+          const int32_t n1 = int32_t(row[2 * c] | (row[2 * c + 1] << 8)) - 1;
+          const int32_t level = std::min(n1 & ~(n1 >> 31), limit);
           const uint8_t* t = bl + size_t(level) * 768;
           uint8_t* p = out + size_t(c) * size_t(bpp);
           p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
