@@ -209,6 +209,35 @@ __attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slop
   return true;
 }
 
+// The rows of ApplyShade's darkening table for four pixels darkened by d:
+// the plain form's level (tint + d (255 - tint) + 0.5, truncated), and row
+// 255, which leaves a channel as it is, for a pixel not to be shaded (out
+// of the mask m, without ground or with a darkening that is no number).
+// False where a pixel to be shaded lies outside the table, which the plain
+// form takes.
+__attribute__((target("avx2"))) bool drawShadeRows4(const double* d, double tint, const uint8_t* m,
+                                                    const uint8_t* valid, int32_t* rows) {
+  const __m256d dv = _mm256_loadu_pd(d);
+  const __m256d up = _mm256_add_pd(
+      _mm256_add_pd(_mm256_set1_pd(tint), _mm256_mul_pd(dv, _mm256_set1_pd(255 - tint))),
+      _mm256_set1_pd(0.5));
+  uint32_t m4 = 0, v4 = 0;
+  std::memcpy(&m4, m, 4);
+  std::memcpy(&v4, valid, 4);
+  const __m256i none = _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(m4))),
+                                          _mm256_setzero_si256());
+  const __m256i without = _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(v4))),
+                                             _mm256_setzero_si256());
+  const __m256d on =
+      _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_or_si256(none, without)), vec4Finite(dv));
+  const __m256d inTable = _mm256_and_pd(_mm256_cmp_pd(up, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                        _mm256_cmp_pd(up, _mm256_set1_pd(256), _CMP_LT_OQ));
+  if (_mm256_movemask_pd(_mm256_andnot_pd(inTable, on)) != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rows),
+                   _mm256_cvttpd_epi32(_mm256_blendv_pd(_mm256_set1_pd(255), up, on)));
+  return true;
+}
+
 // The lanes drawStep4 takes at most.
 constexpr int32_t kStepLanes = 64;
 // A step of the traces' lanes, and their readings after it, four at a time
@@ -545,6 +574,18 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       double d[4];
       if (!drawShade4(kind, slope + c, bearing + c, consts, d))
         for (int32_t l = 0; l < 4; ++l) d[l] = darkness(slope[c + l], bearing[c + l]);
+      // The four pixels through their table rows, one that is not shaded
+      // through the row that leaves it: the mask's traces cross a group
+      // here and there, and a branch on each pixel would be mispredicted.
+      int32_t rows[4];
+      if (colour == 0 && drawShadeRows4(d, tint, m + c, valid + c, rows)) {
+        for (int32_t l = 0; l < 4; ++l) {
+          uint8_t* p = row + size_t(c + l) * size_t(bpp);
+          const uint8_t* t = dk + size_t(rows[l]) * 256;
+          p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+        }
+        continue;
+      }
       for (int32_t l = 0; l < 4; ++l) {
         if (m[c + l] == 0 || !valid[c + l] || !std::isfinite(d[l])) continue;
         shade(row + size_t(c + l) * size_t(bpp), d[l]);
