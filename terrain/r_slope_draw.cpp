@@ -249,9 +249,11 @@ int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const d
 
 // ApplyContours' test of four pixels of a row from c on (x of the first
 // pixel's centre, y the row's): code[l] is 0 for a pixel that no level
-// crosses or that has no facet, 1 for one that a level crosses (qm[l] the
-// higher level's number) and 2 for one whose corner heights are not all
-// numbers, which the plain form takes.
+// crosses or that has no facet; for one that a level crosses (qm[l] the
+// higher level's number), 1 where that level is an index level (a
+// multiple of five) and 2 where it is not; and 4 for one whose corner
+// heights are not all numbers or whose level is too large for the test,
+// which the plain form takes.
 __attribute__((target("avx2"))) void drawContours4(const double* A, const double* B,
                                                    const double* C, const double* z,
                                                    const uint8_t* valid, double left, double mp,
@@ -290,10 +292,21 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
       _mm256_cmp_pd(vc, zero, _CMP_NEQ_UQ));
   const int32_t f = _mm256_movemask_pd(facet), num = _mm256_movemask_pd(numbers),
                 cr = _mm256_movemask_pd(crossed);
+  // A whole number below 2^50 over five is exact when it is a multiple,
+  // and a fifth or more from one when not: its rest is fmod's.
+  const __m256d five = _mm256_set1_pd(5);
+  const __m256d fifths =
+      _mm256_round_pd(_mm256_div_pd(m, five), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d index =
+      _mm256_cmp_pd(_mm256_sub_pd(m, _mm256_mul_pd(fifths, five)), zero, _CMP_EQ_OQ);
+  const __m256d small = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), m),
+                                      _mm256_set1_pd(1125899906842624.0), _CMP_LT_OQ);
+  const int32_t ix = _mm256_movemask_pd(index), sm = _mm256_movemask_pd(small);
   _mm256_storeu_pd(qm, m);
   for (int32_t l = 0; l < 4; ++l) {
     const int32_t bit = 1 << l;
-    code[l] = !valid[l] || !(f & bit) ? 0 : !(num & bit) ? 2 : (cr & bit) ? 1 : 0;
+    const uint8_t level = !(sm & bit) ? 4 : (ix & bit) ? 1 : 2;
+    code[l] = !valid[l] || !(f & bit) ? 0 : !(num & bit) ? 4 : (cr & bit) ? level : 0;
   }
 }
 
@@ -612,6 +625,19 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   constexpr int32_t kContourStretch = 256;
   uint8_t code[kContourStretch];
   double qm[kContourStretch];
+  // Each channel faded as `fade` below does, by a pixel's code: 0 left as
+  // it is, 1 at full opacity and 2 at half.
+  std::vector<uint8_t> faded(3 * 768);
+  for (int32_t v = 0; v < 256; ++v) {
+    faded[size_t(v)] = faded[size_t(256 + v)] = faded[size_t(512 + v)] = uint8_t(v);
+    for (int32_t k = 1; k <= 2; ++k) {
+      const double pct = k == 1 ? opacity : opacity / 2;
+      uint8_t* t = &faded[size_t(k) * 768];
+      t[v] = drawFade(uint8_t(v), cb, pct);
+      t[256 + v] = drawFade(uint8_t(v), cg, pct);
+      t[512 + v] = drawFade(uint8_t(v), cr, pct);
+    }
+  }
 #endif
   for (int32_t r = 0; r < hh; ++r) {
     const size_t base = size_t(r) * size_t(wid);
@@ -661,13 +687,24 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
         uint32_t four = 0;
         std::memcpy(&four, code + i, 4);
         if (four == 0) continue;
+        if (!row) row = bm.px(0, r);
+        // Without a pixel for the plain form, the four through the table,
+        // one that no level crosses left as it is: contours cross many
+        // groups, and a branch on each pixel would be mispredicted.
+        if ((four & 0x04040404u) == 0) {
+          for (int32_t l = i; l < i + 4; ++l) {
+            uint8_t* p = row + size_t(c + l) * size_t(bpp);
+            const uint8_t* t = faded.data() + size_t(code[l]) * 768;
+            p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+          }
+          continue;
+        }
         for (int32_t l = i; l < i + 4; ++l) {
           if (code[l] == 0) continue;
-          if (code[l] == 2) {
+          if (code[l] == 4) {
             plain(c + l);
             continue;
           }
-          if (!row) row = bm.px(0, r);
           fade(row + size_t(c + l) * size_t(bpp), qm[l]);
         }
       }
