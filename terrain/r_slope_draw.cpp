@@ -292,11 +292,13 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
       _mm256_cmp_pd(vc, zero, _CMP_NEQ_UQ));
   const int32_t f = _mm256_movemask_pd(facet), num = _mm256_movemask_pd(numbers),
                 cr = _mm256_movemask_pd(crossed);
-  // A whole number below 2^50 over five is exact when it is a multiple,
-  // and a fifth or more from one when not: its rest is fmod's.
+  // A whole number below 2^50 times 0.2 (a shade above a fifth) truncates
+  // to its whole fifths: at a multiple of five the product lies at or just
+  // beyond the fifths, elsewhere a fifth or more inside them. Its rest from
+  // them is fmod's.
   const __m256d five = _mm256_set1_pd(5);
-  const __m256d fifths =
-      _mm256_round_pd(_mm256_div_pd(m, five), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d fifths = _mm256_round_pd(_mm256_mul_pd(m, _mm256_set1_pd(0.2)),
+                                         _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   const __m256d index =
       _mm256_cmp_pd(_mm256_sub_pd(m, _mm256_mul_pd(fifths, five)), zero, _CMP_EQ_OQ);
   const __m256d small = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), m),
