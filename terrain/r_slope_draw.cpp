@@ -558,6 +558,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const double consts[5] = {ms, eb, es, op, double(opacity)};
   constexpr int32_t kShadeStretch = 256;
   double sd[kShadeStretch];
+  static constexpr uint8_t kAll[4] = {1, 1, 1, 1}; // a mask that holds every pixel
 #endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
@@ -575,9 +576,21 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
         if (!drawShade4(kind, slope + c + i, bearing + c + i, consts, sd + i))
           for (int32_t l = 0; l < 4; ++l)
             sd[i + l] = darkness(slope[c + i + l], bearing[c + i + l]);
-      for (int32_t i = 0; i < n; ++i) {
-        if (!valid[c + i] || !std::isfinite(sd[i])) continue;
-        shade(row + size_t(c + i) * size_t(bpp), sd[i]);
+      // Each group's table rows at once where all four lie in the table.
+      for (int32_t i = 0; i < n; i += 4) {
+        int32_t rows[4];
+        if (colour == 0 && drawShadeRows4(sd + i, tint, kAll, valid + c + i, rows)) {
+          for (int32_t l = 0; l < 4; ++l) {
+            uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
+            const uint8_t* t = dk + size_t(rows[l]) * 256;
+            p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+          }
+          continue;
+        }
+        for (int32_t l = i; l < i + 4; ++l) {
+          if (!valid[c + l] || !std::isfinite(sd[l])) continue;
+          shade(row + size_t(c + l) * size_t(bpp), sd[l]);
+        }
       }
       c += n;
     }
