@@ -1118,6 +1118,29 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
         // stretch mix both, and a branch on each would be mispredicted.
         if (!out) out = bm.px(0, r);
         const uint8_t* bl = blend.data();
+#if defined(__x86_64__)
+        // Sixteen levels at once: n - 1 saturating at 0, then at most the
+        // limit (a - (a - limit), the subtraction saturating).
+        if (c + 16 <= w) {
+          const __m128i one = _mm_set1_epi16(1), top = _mm_set1_epi16(int16_t(limit));
+          alignas(16) uint16_t lv[16];
+          for (int32_t h8 = 0; h8 < 2; ++h8) {
+            const __m128i n =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * (c + 8 * h8)));
+            const __m128i a = _mm_subs_epu16(n, one);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lv + 8 * h8),
+                            _mm_sub_epi16(a, _mm_subs_epu16(a, top)));
+          }
+          uint8_t* p = out + size_t(c) * size_t(bpp);
+          for (int32_t k = 0; k < 16; ++k, p += bpp) {
+            const uint8_t* t = bl + size_t(lv[k]) * 768;
+            const uint8_t b0 = p[0], g0 = p[1], r0 = p[2];
+            p[0] = t[b0], p[1] = t[256 + g0], p[2] = t[512 + r0];
+          }
+          c += 16;
+          continue;
+        }
+#endif
         for (const int32_t end = std::min(w, c + 16); c < end; ++c) {
           // n - 1 cleared where it is below 0 by its sign, not by a
           // comparison that the compiler would turn into a branch
