@@ -407,11 +407,15 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   };
   // A grained channel is a whole number within 0..255, so its blend with the
   // old channel is a table of the two.
+  // drawFade's step (v - old) x opacity / 100 depends on the difference
+  // alone: one division for each of them rather than each pair.
+  double stepOf[511];
+  for (int32_t d = -255; d <= 255; ++d) stepOf[d + 255] = double(d) * double(opacity) / 100.0;
   std::vector<uint8_t> fade(65536);
   for (int32_t old = 0; old < 256; ++old)
     for (int32_t v = 0; v < 256; ++v)
       fade[size_t(old) * 256 + size_t(v)] =
-          opacity >= 100 ? drawByte(v) : drawFade(uint8_t(old), v, opacity);
+          opacity >= 100 ? drawByte(v) : drawByte(old + stepOf[v - old + 255]);
   const uint8_t* fd = fade.data();
   const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
   // A pixel's channel k blended with level v of its grained colour.
