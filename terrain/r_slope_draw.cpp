@@ -238,6 +238,16 @@ __attribute__((target("avx2"))) bool drawShadeRows4(const double* d, double tint
   return true;
 }
 
+// drawShadeRows4 of the n / 4 groups of a stretch of pixels, all in the
+// mask: fits[g] tells whether group g's rows were written.
+__attribute__((target("avx2"))) void drawShadeRowsN(const double* d, int32_t n, double tint,
+                                                    const uint8_t* valid, int32_t* rows,
+                                                    uint8_t* fits) {
+  static constexpr uint8_t all[4] = {1, 1, 1, 1};
+  for (int32_t i = 0; i < n; i += 4)
+    fits[i / 4] = drawShadeRows4(d + i, tint, all, valid + i, rows + i);
+}
+
 // The lanes drawStep4 takes at most.
 constexpr int32_t kStepLanes = 64;
 // A step of the traces' lanes, and their readings after it, four at a time
@@ -562,7 +572,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const double consts[5] = {ms, eb, es, op, double(opacity)};
   constexpr int32_t kShadeStretch = 256;
   double sd[kShadeStretch];
-  static constexpr uint8_t kAll[4] = {1, 1, 1, 1}; // a mask that holds every pixel
+  int32_t rows[kShadeStretch];
+  uint8_t fits[kShadeStretch / 4];
 #endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
@@ -581,12 +592,12 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
           for (int32_t l = 0; l < 4; ++l)
             sd[i + l] = darkness(slope[c + i + l], bearing[c + i + l]);
       // Each group's table rows at once where all four lie in the table.
+      if (colour == 0) drawShadeRowsN(sd, n, tint, valid + c, rows, fits);
       for (int32_t i = 0; i < n; i += 4) {
-        int32_t rows[4];
-        if (colour == 0 && drawShadeRows4(sd + i, tint, kAll, valid + c + i, rows)) {
+        if (colour == 0 && fits[i / 4]) {
           for (int32_t l = 0; l < 4; ++l) {
             uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
-            const uint8_t* t = dk + size_t(rows[l]) * 256;
+            const uint8_t* t = dk + size_t(rows[i + l]) * 256;
             p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
           }
           continue;
@@ -609,7 +620,6 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       // The four pixels through their table rows, one that is not shaded
       // through the row that leaves it: the mask's traces cross a group
       // here and there, and a branch on each pixel would be mispredicted.
-      int32_t rows[4];
       if (colour == 0 && drawShadeRows4(d, tint, m + c, valid + c, rows)) {
         for (int32_t l = 0; l < 4; ++l) {
           uint8_t* p = row + size_t(c + l) * size_t(bpp);
