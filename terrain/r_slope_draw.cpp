@@ -137,9 +137,9 @@ struct TaltitudeEnds {
 // e (the bounds lo and hi, the end channels from[k] and to[k]) and the grain
 // f; out[k][l] is the level of channel k its blend looks up. The ends are
 // read as whole vectors and turned into lanes in registers.
-__attribute__((target("avx2"))) void drawAltitude4(const double (&z)[4],
-                                                   const TaltitudeEnds* const (&e)[4],
-                                                   const double (&f)[4], int32_t (*out)[4]) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+drawAltitude4(const double (&z)[4], const TaltitudeEnds* const (&e)[4], const double (&f)[4],
+              int32_t (*out)[4]) {
   const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
   const __m256d head[4] = {_mm256_loadu_pd(&e[0]->lo), _mm256_loadu_pd(&e[1]->lo),
                            _mm256_loadu_pd(&e[2]->lo), _mm256_loadu_pd(&e[3]->lo)};
@@ -170,13 +170,24 @@ __attribute__((target("avx2"))) void drawAltitude4(const double (&z)[4],
   }
 }
 
+// drawAltitude4 of the n / 4 groups of a stretch, in one call: heights z,
+// ends e and grains f of each pixel, the levels of group g from out[3 g].
+__attribute__((target("avx2"))) void drawAltitudeN(int32_t n, const double* z,
+                                                   const TaltitudeEnds* const* e, const double* f,
+                                                   int32_t (*out)[4]) {
+  for (int32_t i = 0; i < n; i += 4)
+    drawAltitude4(*reinterpret_cast<const double(*)[4]>(z + i),
+                  *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(e + i),
+                  *reinterpret_cast<const double(*)[4]>(f + i), out + i / 4 * 3);
+}
+
 // The darkenings of four nodes by ApplyShade's formulas, operation for
 // operation (kind, then max slope, bearing and slope emphases, opacity as a
 // fraction and in percent); false where a bearing lies beyond 540 degrees
 // either way, which the plain form takes.
-__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
-                                                const double* bearing, const double (&k)[5],
-                                                double* d) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+drawShade4In(int32_t kind, const double* slope, const double* bearing, const double (&k)[5],
+             double* d) {
   const __m256d s = _mm256_loadu_pd(slope), one = _mm256_set1_pd(1), zero = _mm256_setzero_pd();
   const __m256d ms = _mm256_set1_pd(k[0]);
   __m256d v;
@@ -207,6 +218,22 @@ __attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slop
   }
   _mm256_storeu_pd(d, v);
   return true;
+}
+
+// The same as a call of its own, for the masked pass's groups.
+__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
+                                                const double* bearing, const double (&k)[5],
+                                                double* d) {
+  return drawShade4In(kind, slope, bearing, k, d);
+}
+
+// drawShade4 of the n / 4 groups of a stretch, in one call: served[g] tells
+// whether it served group g.
+__attribute__((target("avx2"))) void drawShadeN(int32_t n, int32_t kind, const double* slope,
+                                                const double* bearing, const double (&k)[5],
+                                                double* d, uint8_t* served) {
+  for (int32_t i = 0; i < n; i += 4)
+    served[i / 4] = drawShade4In(kind, slope + i, bearing + i, k, d + i);
 }
 
 // The rows of ApplyShade's darkening table for four pixels darkened by d:
@@ -264,11 +291,10 @@ int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const d
 // multiple of five) and 2 where it is not; and 4 for one whose corner
 // heights are not all numbers or whose level is too large for the test,
 // which the plain form takes.
-__attribute__((target("avx2"))) void drawContours4(const double* A, const double* B,
-                                                   const double* C, const double* z,
-                                                   const uint8_t* valid, double left, double mp,
-                                                   int32_t c, double y, double h, double spacing,
-                                                   uint8_t* code, double* qm) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+drawContours4(const double* A, const double* B, const double* C, const double* z,
+              const uint8_t* valid, double left, double mp, int32_t c, double y, double h,
+              double spacing, uint8_t* code, double* qm) {
   const __m256d zero = _mm256_setzero_pd();
   const __m256d va = _mm256_loadu_pd(A), vb = _mm256_loadu_pd(B), vc = _mm256_loadu_pd(C),
                 vz = _mm256_loadu_pd(z);
@@ -320,6 +346,18 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
     const uint8_t level = !(sm & bit) ? 4 : (ix & bit) ? 1 : 2;
     code[l] = !valid[l] || !(f & bit) ? 0 : !(num & bit) ? 4 : (cr & bit) ? level : 0;
   }
+}
+
+// drawContours4 of the n / 4 groups of a stretch of a row from c on, in one
+// call.
+__attribute__((target("avx2"))) void drawContoursN(int32_t n, const double* A, const double* B,
+                                                   const double* C, const double* z,
+                                                   const uint8_t* valid, double left, double mp,
+                                                   int32_t c, double y, double h, double spacing,
+                                                   uint8_t* code, double* qm) {
+  for (int32_t i = 0; i < n; i += 4)
+    drawContours4(A + i, B + i, C + i, z + i, valid + i, left, mp, c + i, y, h, spacing, code + i,
+                  qm + i);
 }
 
 #endif
@@ -497,13 +535,7 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
         ae[i] = endsOf(az[i]);
         af[i] = grainStep(g);
       }
-      for (int32_t i = 0; i < n; i += 4) {
-        const double(&z)[4] = *reinterpret_cast<const double(*)[4]>(az + i);
-        const double(&f)[4] = *reinterpret_cast<const double(*)[4]>(af + i);
-        const TaltitudeEnds* const(&e)[4] =
-            *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(ae + i);
-        drawAltitude4(z, e, f, av + i / 4 * 3);
-      }
+      drawAltitudeN(n, az, ae, af, av);
       for (int32_t i = 0; i < n; i += 4)
         for (int32_t l = 0; l < 4; ++l)
           for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
@@ -587,8 +619,9 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     // then its pixels: the divisions of one group overlap the next's.
     for (; wide && !m && c + 4 <= w;) {
       const int32_t n = std::min(kShadeStretch, (w - c) / 4 * 4);
+      drawShadeN(n, kind, slope + c, bearing + c, consts, sd, fits);
       for (int32_t i = 0; i < n; i += 4)
-        if (!drawShade4(kind, slope + c + i, bearing + c + i, consts, sd + i))
+        if (!fits[i / 4])
           for (int32_t l = 0; l < 4; ++l)
             sd[i + l] = darkness(slope[c + i + l], bearing[c + i + l]);
       // Each group's table rows at once where all four lie in the table.
@@ -709,9 +742,8 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
     for (; wide && c + 4 <= w;) {
       const int32_t n = std::min(kContourStretch, (w - c) / 4 * 4);
       const double y = top - (r + 0.5) * mp;
-      for (int32_t i = 0; i < n; i += 4)
-        drawContours4(pa + c + i, pb + c + i, pc + c + i, pz + c + i, valid + c + i, left, mp,
-                      c + i, y, h, spacing, code + i, qm + i);
+      drawContoursN(n, pa + c, pb + c, pc + c, pz + c, valid + c, left, mp, c, y, h, spacing, code,
+                    qm);
       for (int32_t i = 0; i < n; i += 4) {
         uint32_t four = 0;
         std::memcpy(&four, code + i, 4);
