@@ -1462,16 +1462,16 @@ sinCosKernel4(__m256d y0, __m256d y1, __m256i q, __m256d& so, __m256d& co) {
   const __m256d kc =
       _mm256_add_pd(wc, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, wc), hz),
                                       _mm256_sub_pd(_mm256_mul_pd(z, rc), _mm256_mul_pd(y0, y1))));
-  // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 negate the sine,
-  // 1 and 2 the cosine.
-  const __m256d odd = _mm256_castsi256_pd(
-      _mm256_cmpeq_epi64(_mm256_and_si256(q, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
-  const __m256d q2 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2)));
-  const __m256d q3 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(3)));
-  const __m256d q1 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1)));
+  // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 (bit 1 of q)
+  // negate the sine, 1 and 2 (bit 1 of q + 1) the cosine. Each bit is moved
+  // to the sign's place: a blend reads only that bit of its mask.
+  const __m256d odd = _mm256_castsi256_pd(_mm256_slli_epi64(q, 63));
+  const __m256d flipS = _mm256_and_pd(sign, _mm256_castsi256_pd(_mm256_slli_epi64(q, 62)));
+  const __m256d flipC = _mm256_and_pd(
+      sign, _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(q, _mm256_set1_epi64x(1)), 62)));
   __m256d sv = _mm256_blendv_pd(ks, kc, odd), cv = _mm256_blendv_pd(kc, ks, odd);
-  sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
-  cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
+  sv = _mm256_xor_pd(sv, flipS);
+  cv = _mm256_xor_pd(cv, flipC);
   so = sv, co = cv;
 }
 
