@@ -110,13 +110,11 @@ template <class F> void drawWalk(const TPoint* q, size_t n, F&& visitor) {
 }
 
 #if defined(__x86_64__)
-// slopeRint four at a time.
+// slopeRint four at a time, for a conversion to whole numbers: the
+// processor's rounding to the nearest, halves to even, which differs from
+// it only in the sign of a zero (and leaves what is no number as it is).
 __attribute__((target("avx2"))) inline __m256d drawRint4(__m256d v) {
-  const __m256d k = _mm256_set1_pd(4503599627370496.0), sign = _mm256_set1_pd(-0.0);
-  const __m256d up = _mm256_sub_pd(_mm256_add_pd(v, k), k);
-  const __m256d down = _mm256_xor_pd(_mm256_sub_pd(_mm256_sub_pd(k, v), k), sign);
-  const __m256d r = _mm256_blendv_pd(down, up, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GE_OQ));
-  return _mm256_blendv_pd(v, r, _mm256_cmp_pd(_mm256_andnot_pd(sign, v), k, _CMP_LT_OQ));
+  return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
 
 // std::clamp four at a time, by its own comparisons: a lane that is no
