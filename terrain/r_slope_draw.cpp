@@ -110,13 +110,11 @@ template <class F> void drawWalk(const TPoint* q, size_t n, F&& visitor) {
 }
 
 #if defined(__x86_64__)
-// slopeRint four at a time.
+// slopeRint four at a time, for a conversion to whole numbers: the
+// processor's rounding to the nearest, halves to even, which differs from
+// it only in the sign of a zero (and leaves what is no number as it is).
 __attribute__((target("avx2"))) inline __m256d drawRint4(__m256d v) {
-  const __m256d k = _mm256_set1_pd(4503599627370496.0), sign = _mm256_set1_pd(-0.0);
-  const __m256d up = _mm256_sub_pd(_mm256_add_pd(v, k), k);
-  const __m256d down = _mm256_xor_pd(_mm256_sub_pd(_mm256_sub_pd(k, v), k), sign);
-  const __m256d r = _mm256_blendv_pd(down, up, _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GE_OQ));
-  return _mm256_blendv_pd(v, r, _mm256_cmp_pd(_mm256_andnot_pd(sign, v), k, _CMP_LT_OQ));
+  return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
 
 // std::clamp four at a time, by its own comparisons: a lane that is no
@@ -137,9 +135,9 @@ struct TaltitudeEnds {
 // e (the bounds lo and hi, the end channels from[k] and to[k]) and the grain
 // f; out[k][l] is the level of channel k its blend looks up. The ends are
 // read as whole vectors and turned into lanes in registers.
-__attribute__((target("avx2"))) void drawAltitude4(const double (&z)[4],
-                                                   const TaltitudeEnds* const (&e)[4],
-                                                   const double (&f)[4], int32_t (*out)[4]) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+drawAltitude4(const double (&z)[4], const TaltitudeEnds* const (&e)[4], const double (&f)[4],
+              int32_t (*out)[4]) {
   const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
   const __m256d head[4] = {_mm256_loadu_pd(&e[0]->lo), _mm256_loadu_pd(&e[1]->lo),
                            _mm256_loadu_pd(&e[2]->lo), _mm256_loadu_pd(&e[3]->lo)};
@@ -170,13 +168,24 @@ __attribute__((target("avx2"))) void drawAltitude4(const double (&z)[4],
   }
 }
 
+// drawAltitude4 of the n / 4 groups of a stretch, in one call: heights z,
+// ends e and grains f of each pixel, the levels of group g from out[3 g].
+__attribute__((target("avx2"))) void drawAltitudeN(int32_t n, const double* z,
+                                                   const TaltitudeEnds* const* e, const double* f,
+                                                   int32_t (*out)[4]) {
+  for (int32_t i = 0; i < n; i += 4)
+    drawAltitude4(*reinterpret_cast<const double(*)[4]>(z + i),
+                  *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(e + i),
+                  *reinterpret_cast<const double(*)[4]>(f + i), out + i / 4 * 3);
+}
+
 // The darkenings of four nodes by ApplyShade's formulas, operation for
 // operation (kind, then max slope, bearing and slope emphases, opacity as a
 // fraction and in percent); false where a bearing lies beyond 540 degrees
 // either way, which the plain form takes.
-__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
-                                                const double* bearing, const double (&k)[5],
-                                                double* d) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+drawShade4In(int32_t kind, const double* slope, const double* bearing, const double (&k)[5],
+             double* d) {
   const __m256d s = _mm256_loadu_pd(slope), one = _mm256_set1_pd(1), zero = _mm256_setzero_pd();
   const __m256d ms = _mm256_set1_pd(k[0]);
   __m256d v;
@@ -209,6 +218,61 @@ __attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slop
   return true;
 }
 
+// The same as a call of its own, for the masked pass's groups.
+__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
+                                                const double* bearing, const double (&k)[5],
+                                                double* d) {
+  return drawShade4In(kind, slope, bearing, k, d);
+}
+
+// drawShade4 of the n / 4 groups of a stretch, in one call: served[g] tells
+// whether it served group g.
+__attribute__((target("avx2"))) void drawShadeN(int32_t n, int32_t kind, const double* slope,
+                                                const double* bearing, const double (&k)[5],
+                                                double* d, uint8_t* served) {
+  for (int32_t i = 0; i < n; i += 4)
+    served[i / 4] = drawShade4In(kind, slope + i, bearing + i, k, d + i);
+}
+
+// The rows of ApplyShade's darkening table for four pixels darkened by d:
+// the plain form's level (tint + d (255 - tint) + 0.5, truncated), and row
+// 255, which leaves a channel as it is, for a pixel not to be shaded (out
+// of the mask m, without ground or with a darkening that is no number).
+// False where a pixel to be shaded lies outside the table, which the plain
+// form takes.
+__attribute__((target("avx2"))) bool drawShadeRows4(const double* d, double tint, const uint8_t* m,
+                                                    const uint8_t* valid, int32_t* rows) {
+  const __m256d dv = _mm256_loadu_pd(d);
+  const __m256d up = _mm256_add_pd(
+      _mm256_add_pd(_mm256_set1_pd(tint), _mm256_mul_pd(dv, _mm256_set1_pd(255 - tint))),
+      _mm256_set1_pd(0.5));
+  uint32_t m4 = 0, v4 = 0;
+  std::memcpy(&m4, m, 4);
+  std::memcpy(&v4, valid, 4);
+  const __m256i none = _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(m4))),
+                                          _mm256_setzero_si256());
+  const __m256i without = _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(v4))),
+                                             _mm256_setzero_si256());
+  const __m256d on =
+      _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_or_si256(none, without)), vec4Finite(dv));
+  const __m256d inTable = _mm256_and_pd(_mm256_cmp_pd(up, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                        _mm256_cmp_pd(up, _mm256_set1_pd(256), _CMP_LT_OQ));
+  if (_mm256_movemask_pd(_mm256_andnot_pd(inTable, on)) != 0) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rows),
+                   _mm256_cvttpd_epi32(_mm256_blendv_pd(_mm256_set1_pd(255), up, on)));
+  return true;
+}
+
+// drawShadeRows4 of the n / 4 groups of a stretch of pixels, all in the
+// mask: fits[g] tells whether group g's rows were written.
+__attribute__((target("avx2"))) void drawShadeRowsN(const double* d, int32_t n, double tint,
+                                                    const uint8_t* valid, int32_t* rows,
+                                                    uint8_t* fits) {
+  static constexpr uint8_t all[4] = {1, 1, 1, 1};
+  for (int32_t i = 0; i < n; i += 4)
+    fits[i / 4] = drawShadeRows4(d + i, tint, all, valid + i, rows + i);
+}
+
 // The lanes drawStep4 takes at most.
 constexpr int32_t kStepLanes = 64;
 // A step of the traces' lanes, and their readings after it, four at a time
@@ -220,14 +284,15 @@ int32_t drawRead4(int32_t n, const float* nodes, int32_t mw, int32_t mh, const d
 
 // ApplyContours' test of four pixels of a row from c on (x of the first
 // pixel's centre, y the row's): code[l] is 0 for a pixel that no level
-// crosses or that has no facet, 1 for one that a level crosses (qm[l] the
-// higher level's number) and 2 for one whose corner heights are not all
-// numbers, which the plain form takes.
-__attribute__((target("avx2"))) void drawContours4(const double* A, const double* B,
-                                                   const double* C, const double* z,
-                                                   const uint8_t* valid, double left, double mp,
-                                                   int32_t c, double y, double h, double spacing,
-                                                   uint8_t* code, double* qm) {
+// crosses or that has no facet; for one that a level crosses (qm[l] the
+// higher level's number), 1 where that level is an index level (a
+// multiple of five) and 2 where it is not; and 4 for one whose corner
+// heights are not all numbers or whose level is too large for the test,
+// which the plain form takes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+drawContours4(const double* A, const double* B, const double* C, const double* z,
+              const uint8_t* valid, double left, double mp, int32_t c, double y, double h,
+              double spacing, uint8_t* code, double* qm) {
   const __m256d zero = _mm256_setzero_pd();
   const __m256d va = _mm256_loadu_pd(A), vb = _mm256_loadu_pd(B), vc = _mm256_loadu_pd(C),
                 vz = _mm256_loadu_pd(z);
@@ -261,11 +326,36 @@ __attribute__((target("avx2"))) void drawContours4(const double* A, const double
       _mm256_cmp_pd(vc, zero, _CMP_NEQ_UQ));
   const int32_t f = _mm256_movemask_pd(facet), num = _mm256_movemask_pd(numbers),
                 cr = _mm256_movemask_pd(crossed);
+  // A whole number below 2^50 times 0.2 (a shade above a fifth) truncates
+  // to its whole fifths: at a multiple of five the product lies at or just
+  // beyond the fifths, elsewhere a fifth or more inside them. Its rest from
+  // them is fmod's.
+  const __m256d five = _mm256_set1_pd(5);
+  const __m256d fifths = _mm256_round_pd(_mm256_mul_pd(m, _mm256_set1_pd(0.2)),
+                                         _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256d index =
+      _mm256_cmp_pd(_mm256_sub_pd(m, _mm256_mul_pd(fifths, five)), zero, _CMP_EQ_OQ);
+  const __m256d small = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), m),
+                                      _mm256_set1_pd(1125899906842624.0), _CMP_LT_OQ);
+  const int32_t ix = _mm256_movemask_pd(index), sm = _mm256_movemask_pd(small);
   _mm256_storeu_pd(qm, m);
   for (int32_t l = 0; l < 4; ++l) {
     const int32_t bit = 1 << l;
-    code[l] = !valid[l] || !(f & bit) ? 0 : !(num & bit) ? 2 : (cr & bit) ? 1 : 0;
+    const uint8_t level = !(sm & bit) ? 4 : (ix & bit) ? 1 : 2;
+    code[l] = !valid[l] || !(f & bit) ? 0 : !(num & bit) ? 4 : (cr & bit) ? level : 0;
   }
+}
+
+// drawContours4 of the n / 4 groups of a stretch of a row from c on, in one
+// call.
+__attribute__((target("avx2"))) void drawContoursN(int32_t n, const double* A, const double* B,
+                                                   const double* C, const double* z,
+                                                   const uint8_t* valid, double left, double mp,
+                                                   int32_t c, double y, double h, double spacing,
+                                                   uint8_t* code, double* qm) {
+  for (int32_t i = 0; i < n; i += 4)
+    drawContours4(A + i, B + i, C + i, z + i, valid + i, left, mp, c + i, y, h, spacing, code + i,
+                  qm + i);
 }
 
 #endif
@@ -363,11 +453,15 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   };
   // A grained channel is a whole number within 0..255, so its blend with the
   // old channel is a table of the two.
+  // drawFade's step (v - old) x opacity / 100 depends on the difference
+  // alone: one division for each of them rather than each pair.
+  double stepOf[511];
+  for (int32_t d = -255; d <= 255; ++d) stepOf[d + 255] = double(d) * double(opacity) / 100.0;
   std::vector<uint8_t> fade(65536);
   for (int32_t old = 0; old < 256; ++old)
     for (int32_t v = 0; v < 256; ++v)
       fade[size_t(old) * 256 + size_t(v)] =
-          opacity >= 100 ? drawByte(v) : drawFade(uint8_t(old), v, opacity);
+          opacity >= 100 ? drawByte(v) : drawByte(old + stepOf[v - old + 255]);
   const uint8_t* fd = fade.data();
   const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
   // A pixel's channel k blended with level v of its grained colour.
@@ -439,13 +533,7 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
         ae[i] = endsOf(az[i]);
         af[i] = grainStep(g);
       }
-      for (int32_t i = 0; i < n; i += 4) {
-        const double(&z)[4] = *reinterpret_cast<const double(*)[4]>(az + i);
-        const double(&f)[4] = *reinterpret_cast<const double(*)[4]>(af + i);
-        const TaltitudeEnds* const(&e)[4] =
-            *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(ae + i);
-        drawAltitude4(z, e, f, av + i / 4 * 3);
-      }
+      drawAltitudeN(n, az, ae, af, av);
       for (int32_t i = 0; i < n; i += 4)
         for (int32_t l = 0; l < 4; ++l)
           for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
@@ -514,6 +602,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const double consts[5] = {ms, eb, es, op, double(opacity)};
   constexpr int32_t kShadeStretch = 256;
   double sd[kShadeStretch];
+  int32_t rows[kShadeStretch];
+  uint8_t fits[kShadeStretch / 4];
 #endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
@@ -527,13 +617,26 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     // then its pixels: the divisions of one group overlap the next's.
     for (; wide && !m && c + 4 <= w;) {
       const int32_t n = std::min(kShadeStretch, (w - c) / 4 * 4);
+      drawShadeN(n, kind, slope + c, bearing + c, consts, sd, fits);
       for (int32_t i = 0; i < n; i += 4)
-        if (!drawShade4(kind, slope + c + i, bearing + c + i, consts, sd + i))
+        if (!fits[i / 4])
           for (int32_t l = 0; l < 4; ++l)
             sd[i + l] = darkness(slope[c + i + l], bearing[c + i + l]);
-      for (int32_t i = 0; i < n; ++i) {
-        if (!valid[c + i] || !std::isfinite(sd[i])) continue;
-        shade(row + size_t(c + i) * size_t(bpp), sd[i]);
+      // Each group's table rows at once where all four lie in the table.
+      if (colour == 0) drawShadeRowsN(sd, n, tint, valid + c, rows, fits);
+      for (int32_t i = 0; i < n; i += 4) {
+        if (colour == 0 && fits[i / 4]) {
+          for (int32_t l = 0; l < 4; ++l) {
+            uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
+            const uint8_t* t = dk + size_t(rows[i + l]) * 256;
+            p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+          }
+          continue;
+        }
+        for (int32_t l = i; l < i + 4; ++l) {
+          if (!valid[c + l] || !std::isfinite(sd[l])) continue;
+          shade(row + size_t(c + l) * size_t(bpp), sd[l]);
+        }
       }
       c += n;
     }
@@ -545,6 +648,17 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       double d[4];
       if (!drawShade4(kind, slope + c, bearing + c, consts, d))
         for (int32_t l = 0; l < 4; ++l) d[l] = darkness(slope[c + l], bearing[c + l]);
+      // The four pixels through their table rows, one that is not shaded
+      // through the row that leaves it: the mask's traces cross a group
+      // here and there, and a branch on each pixel would be mispredicted.
+      if (colour == 0 && drawShadeRows4(d, tint, m + c, valid + c, rows)) {
+        for (int32_t l = 0; l < 4; ++l) {
+          uint8_t* p = row + size_t(c + l) * size_t(bpp);
+          const uint8_t* t = dk + size_t(rows[l]) * 256;
+          p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+        }
+        continue;
+      }
       for (int32_t l = 0; l < 4; ++l) {
         if (m[c + l] == 0 || !valid[c + l] || !std::isfinite(d[l])) continue;
         shade(row + size_t(c + l) * size_t(bpp), d[l]);
@@ -571,6 +685,19 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
   constexpr int32_t kContourStretch = 256;
   uint8_t code[kContourStretch];
   double qm[kContourStretch];
+  // Each channel faded as `fade` below does, by a pixel's code: 0 left as
+  // it is, 1 at full opacity and 2 at half.
+  std::vector<uint8_t> faded(3 * 768);
+  for (int32_t v = 0; v < 256; ++v) {
+    faded[size_t(v)] = faded[size_t(256 + v)] = faded[size_t(512 + v)] = uint8_t(v);
+    for (int32_t k = 1; k <= 2; ++k) {
+      const double pct = k == 1 ? opacity : opacity / 2;
+      uint8_t* t = &faded[size_t(k) * 768];
+      t[v] = drawFade(uint8_t(v), cb, pct);
+      t[256 + v] = drawFade(uint8_t(v), cg, pct);
+      t[512 + v] = drawFade(uint8_t(v), cr, pct);
+    }
+  }
 #endif
   for (int32_t r = 0; r < hh; ++r) {
     const size_t base = size_t(r) * size_t(wid);
@@ -613,20 +740,30 @@ void Tslope::ApplyContours(Tpix& bm, double spacing, int32_t opacity) {
     for (; wide && c + 4 <= w;) {
       const int32_t n = std::min(kContourStretch, (w - c) / 4 * 4);
       const double y = top - (r + 0.5) * mp;
-      for (int32_t i = 0; i < n; i += 4)
-        drawContours4(pa + c + i, pb + c + i, pc + c + i, pz + c + i, valid + c + i, left, mp,
-                      c + i, y, h, spacing, code + i, qm + i);
+      drawContoursN(n, pa + c, pb + c, pc + c, pz + c, valid + c, left, mp, c, y, h, spacing, code,
+                    qm);
       for (int32_t i = 0; i < n; i += 4) {
         uint32_t four = 0;
         std::memcpy(&four, code + i, 4);
         if (four == 0) continue;
+        if (!row) row = bm.px(0, r);
+        // Without a pixel for the plain form, the four through the table,
+        // one that no level crosses left as it is: contours cross many
+        // groups, and a branch on each pixel would be mispredicted.
+        if ((four & 0x04040404u) == 0) {
+          for (int32_t l = i; l < i + 4; ++l) {
+            uint8_t* p = row + size_t(c + l) * size_t(bpp);
+            const uint8_t* t = faded.data() + size_t(code[l]) * 768;
+            p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
+          }
+          continue;
+        }
         for (int32_t l = i; l < i + 4; ++l) {
           if (code[l] == 0) continue;
-          if (code[l] == 2) {
+          if (code[l] == 4) {
             plain(c + l);
             continue;
           }
-          if (!row) row = bm.px(0, r);
           fade(row + size_t(c + l) * size_t(bpp), qm[l]);
         }
       }
@@ -1025,9 +1162,34 @@ void Tslope::paintCounts(Tpix& bm, int32_t opacity, bool up) {
         // stretch mix both, and a branch on each would be mispredicted.
         if (!out) out = bm.px(0, r);
         const uint8_t* bl = blend.data();
+#if defined(__x86_64__)
+        // Sixteen levels at once: n - 1 saturating at 0, then at most the
+        // limit (a - (a - limit), the subtraction saturating).
+        if (c + 16 <= w) {
+          const __m128i one = _mm_set1_epi16(1), top = _mm_set1_epi16(int16_t(limit));
+          alignas(16) uint16_t lv[16];
+          for (int32_t h8 = 0; h8 < 2; ++h8) {
+            const __m128i n =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * (c + 8 * h8)));
+            const __m128i a = _mm_subs_epu16(n, one);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lv + 8 * h8),
+                            _mm_sub_epi16(a, _mm_subs_epu16(a, top)));
+          }
+          uint8_t* p = out + size_t(c) * size_t(bpp);
+          for (int32_t k = 0; k < 16; ++k, p += bpp) {
+            const uint8_t* t = bl + size_t(lv[k]) * 768;
+            const uint8_t b0 = p[0], g0 = p[1], r0 = p[2];
+            p[0] = t[b0], p[1] = t[256 + g0], p[2] = t[512 + r0];
+          }
+          c += 16;
+          continue;
+        }
+#endif
         for (const int32_t end = std::min(w, c + 16); c < end; ++c) {
-          const int32_t n = int32_t(row[2 * c] | (row[2 * c + 1] << 8));
-          const int32_t level = n <= 1 ? 0 : std::min(n - 1, limit);
+          // n - 1 cleared where it is below 0 by its sign, not by a
+          // comparison that the compiler would turn into a branch
+          const int32_t n1 = int32_t(row[2 * c] | (row[2 * c + 1] << 8)) - 1;
+          const int32_t level = std::min(n1 & ~(n1 >> 31), limit);
           const uint8_t* t = bl + size_t(level) * 768;
           uint8_t* p = out + size_t(c) * size_t(bpp);
           p[0] = t[p[0]], p[1] = t[256 + p[1]], p[2] = t[512 + p[2]];
@@ -1298,16 +1460,16 @@ sinCosKernel4(__m256d y0, __m256d y1, __m256i q, __m256d& so, __m256d& co) {
   const __m256d kc =
       _mm256_add_pd(wc, _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(one, wc), hz),
                                       _mm256_sub_pd(_mm256_mul_pd(z, rc), _mm256_mul_pd(y0, y1))));
-  // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 negate the sine,
-  // 1 and 2 the cosine.
-  const __m256d odd = _mm256_castsi256_pd(
-      _mm256_cmpeq_epi64(_mm256_and_si256(q, _mm256_set1_epi64x(1)), _mm256_set1_epi64x(1)));
-  const __m256d q2 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2)));
-  const __m256d q3 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(3)));
-  const __m256d q1 = _mm256_castsi256_pd(_mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1)));
+  // The quadrant: 1 and 3 swap sine and cosine, 2 and 3 (bit 1 of q)
+  // negate the sine, 1 and 2 (bit 1 of q + 1) the cosine. Each bit is moved
+  // to the sign's place: a blend reads only that bit of its mask.
+  const __m256d odd = _mm256_castsi256_pd(_mm256_slli_epi64(q, 63));
+  const __m256d flipS = _mm256_and_pd(sign, _mm256_castsi256_pd(_mm256_slli_epi64(q, 62)));
+  const __m256d flipC = _mm256_and_pd(
+      sign, _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(q, _mm256_set1_epi64x(1)), 62)));
   __m256d sv = _mm256_blendv_pd(ks, kc, odd), cv = _mm256_blendv_pd(kc, ks, odd);
-  sv = _mm256_xor_pd(sv, _mm256_and_pd(sign, _mm256_or_pd(q2, q3)));
-  cv = _mm256_xor_pd(cv, _mm256_and_pd(sign, _mm256_or_pd(q1, q2)));
+  sv = _mm256_xor_pd(sv, flipS);
+  cv = _mm256_xor_pd(cv, flipC);
   so = sv, co = cv;
 }
 

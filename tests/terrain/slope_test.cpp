@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,28 @@ TEST(Slope, ContourPixelsAtIndexAndOtherLevels) {
       EXPECT_EQ(int(p.green), int(std::lround(200 + (64 - 200) * c.expect / 100.0))) << c.z0;
     }
     EXPECT_EQ(int(f.at(21, 5).red), 200) << c.z0; // 0.2 m higher: no level crossed
+  }
+  // Levels from near 2^50 on go through the plain form: a steep plane
+  // raised by a multiple of 25 m (its levels by a multiple of five, index
+  // levels staying index levels) contours as it does near 0, every height
+  // a whole number either way.
+  std::vector<uint8_t> low;
+  for (double raise : {0.0, 5629499534188100.0, 5629499534215000.0}) {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withContours = true;
+    bindSurface(s, planeSurface(20, 0, 3 + raise));
+    ASSERT_TRUE(s.Draw(f.view));
+    if (raise == 0) {
+      low = f.bytes();
+      std::set<int32_t> reds;
+      for (int32_t c = 0; c < 64; ++c) reds.insert(f.at(c, 5).red);
+      EXPECT_GE(reds.size(), 2u); // index and other levels
+      EXPECT_EQ(reds.count(200), 0u);
+    } else {
+      EXPECT_EQ(f.bytes(), low) << raise;
+    }
   }
   // A flat node never contours, even at a level.
   SlopeSurface f;
