@@ -55,12 +55,7 @@ start
 waitfor menuup
 step open the project
 openproject
-# Until the opened project has been drawn its opening may still open its
-# own section again: a click that closed it before then would be undone,
-# leaving the side bar as it was grabbed, and the wait for its change would
-# never end.
-openeddrawn
-waitfor sidestill
+openedsettled
 step the Passive layers section, the Project section closed
 header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
 sect() {

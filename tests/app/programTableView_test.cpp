@@ -231,12 +231,7 @@ void tableViewSession(const std::string& name, int rows, bool inProject) {
   const std::string add = inProject ? R"SH(
 step open the project
 openproject
-# Until the opened project has been drawn its opening may still open its
-# own section again: a click that closed it before then would be undone,
-# leaving the side bar as it was grabbed, and the wait for its change would
-# never end.
-openeddrawn
-waitfor sidestill
+openedsettled
 step the Passive layers section, the Project section closed
 # The project opens with its own section open: it is closed (the Live
 # layer header then stands at 58), the Passive layers section opened (its

@@ -310,6 +310,10 @@ openproject() {
 # then the screen under the closed dialog still shows the dialog's pixels,
 # and then a white map while the project loads: a grab judges neither view.
 openeddrawn() { waitfor "[ \$(grep -c 'layers end' \"\$log\") -gt $openDraws ]"; }
+# Waits until that map has been drawn and the side bar is still: until then
+# the opening may still open the project's own section again, undoing a
+# click that closed it.
+openedsettled() { openeddrawn; waitfor sidestill; }
 # Picks the palette's line tool, again while a menu took the first click.
 linetool() {
   click 176 743

@@ -46,6 +46,7 @@ struct SessionResult {
 //                        folder through the project panel's "Open an
 //                        existing project" -> "Browse for file"
 //   openeddrawn          waits until that project's map has been drawn
+//   openedsettled        the same, and then until the side bar is still
 //   hoveron X Y [DX DY]  brings the pointer onto (X, Y) from (DX, DY) (10, 6)
 //                        above left of it, each move taken by the program
 //   hovermenu X Y BX BY BW BH [N]
