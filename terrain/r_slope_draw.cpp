@@ -604,6 +604,14 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   double sd[kShadeStretch];
   int32_t rows[kShadeStretch];
   uint8_t fits[kShadeStretch / 4];
+  // Four pixels from column c through their darkening table rows.
+  auto shadeRows4 = [dk, bpp](uint8_t* row, int32_t c, const int32_t* rows4) {
+    for (int32_t l = 0; l < 4; ++l) {
+      uint8_t* p = row + size_t(c + l) * size_t(bpp);
+      const uint8_t* t = dk + size_t(rows4[l]) * 256;
+      p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+    }
+  };
 #endif
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
@@ -626,11 +634,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       if (colour == 0) drawShadeRowsN(sd, n, tint, valid + c, rows, fits);
       for (int32_t i = 0; i < n; i += 4) {
         if (colour == 0 && fits[i / 4]) {
-          for (int32_t l = 0; l < 4; ++l) {
-            uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
-            const uint8_t* t = dk + size_t(rows[i + l]) * 256;
-            p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
-          }
+          shadeRows4(row, c + i, rows + i);
           continue;
         }
         for (int32_t l = i; l < i + 4; ++l) {
@@ -652,11 +656,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       // through the row that leaves it: the mask's traces cross a group
       // here and there, and a branch on each pixel would be mispredicted.
       if (colour == 0 && drawShadeRows4(d, tint, m + c, valid + c, rows)) {
-        for (int32_t l = 0; l < 4; ++l) {
-          uint8_t* p = row + size_t(c + l) * size_t(bpp);
-          const uint8_t* t = dk + size_t(rows[l]) * 256;
-          p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
-        }
+        shadeRows4(row, c, rows);
         continue;
       }
       for (int32_t l = 0; l < 4; ++l) {

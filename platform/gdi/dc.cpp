@@ -42,10 +42,9 @@ public:
 
 private:
   void paint(int32_t y, int32_t x0, int32_t x1) {
+    // A hatch's rows are mostly runs of one pixel: where pixels are copied
+    // straight, a row is written whole rather than a call a run.
     if (fdirect) {
-      // A hatch's rows are mostly single pixels: written here, not a call each.
-      uint8_t* row = fw.dib().scanLine(y);
-      const int32_t bits = fw.dib().bitCount();
       TColorRef cycle[8];
       if (fbrush.opaqueCycle(y, x0, cycle)) {
         fw.fillCycle(y, x0, x1, cycle);
@@ -54,6 +53,8 @@ private:
       int32_t cell = 0;
       uint8_t columns = 0;
       if (fbrush.lineColumns(y, x0, cell, columns)) {
+        uint8_t* row = fw.dib().scanLine(y);
+        const int32_t bits = fw.dib().bitCount();
         const TColorRef c = fbrush.colour();
         for (int32_t i = 0; i < 8; ++i) {
           if (!(columns & (0x80u >> i))) continue;
@@ -62,13 +63,6 @@ private:
         }
         return;
       }
-      fbrush.runs(y, x0, x1, [this, y, row, bits](int32_t a, int32_t b, TColorRef c) {
-        if (b - a == 1)
-          TpixelWriter::copyPixel(row, bits, a, c);
-        else
-          fw.fill(y, a, b, c);
-      });
-      return;
     }
     fbrush.runs(y, x0, x1, [this, y](int32_t a, int32_t b, TColorRef c) { fw.fill(y, a, b, c); });
   }

@@ -367,10 +367,6 @@ TpixelWriter::TpixelWriter(TdibSection& dib, int32_t rop2) : fdib(dib), frop2(ro
 
 void TpixelWriter::fillCycle(int32_t y, int32_t x0, int32_t x1, const TColorRef cycle[8]) {
   if (x0 >= x1) return;
-  if (!copiesDirectly()) {
-    for (int32_t x = x0; x < x1; ++x) fill(y, x, x + 1, cycle[(x - x0) % 8]);
-    return;
-  }
   const int32_t bits = fdib.bitCount();
   uint8_t unit[32];
   for (int32_t k = 0; k < 8; ++k) copyPixel(unit, bits, k, cycle[k]);

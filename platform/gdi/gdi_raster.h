@@ -42,6 +42,7 @@ public:
   void fill(int32_t y, int32_t x0, int32_t x1, TColorRef c);
   void put(int32_t x, int32_t y, TColorRef c) { fill(y, x, x + 1, c); }
   // Pixels [x0, x1) of row y, pixel x in cycle[(x - x0) % 8]: a hatch's row.
+  // Only where copiesDirectly().
   void fillCycle(int32_t y, int32_t x0, int32_t x1, const TColorRef cycle[8]);
   // Mixes colour c over the pixel with coverage 0..255 (anti-aliased edges);
   // the raster operation's result is what is mixed in.

@@ -171,8 +171,6 @@ TEST(HttpRedact, SecretsInQueriesAndPaths) {
 namespace korvane {
 namespace {
 
-// No deployment key is written in the sources: no 32 letters and digits
-// after "key=" in any file of the tree (builds and history aside).
 // "key=" and then exactly 32 letters and digits: the form of a service key.
 bool holdsKey(const std::string& text) {
   const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
@@ -184,6 +182,8 @@ bool holdsKey(const std::string& text) {
   return false;
 }
 
+// No deployment key is written in the sources: no 32 letters and digits
+// after "key=" in any file of the tree (builds and history aside).
 TEST(WebSources, HoldNoKey) {
   for (const auto& [text, held] :
        {std::pair<std::string, bool>{"key=" + std::string(32, 'a'), true},
