@@ -12,9 +12,12 @@ function(korvane_pkg module)
 endfunction()
 
 option(KORVANE_UNITY "Compile each library and test executable in unity batches" ON)
-# Sixteen test files a batch compile in about a fifth less time than eight
-# (three test folders, under the sanitizers).
-set(KORVANE_UNITY_BATCH 16 CACHE STRING "Files per unity batch of a test executable")
+# Test files compile in less time the more of them a batch joins: sixteen in
+# about a fifth less than eight (three test folders, under the sanitizers), and
+# all of an executable's in one batch (0) in about a tenth less than sixteen
+# (every test object under the sanitizers). The largest, the program sessions',
+# takes about 25 s.
+set(KORVANE_UNITY_BATCH 0 CACHE STRING "Files per unity batch of a test executable (0: all in one)")
 # Library files include less than test files and parse the same headers, so
 # larger batches save more of their time (0: a library's files all in one).
 set(KORVANE_UNITY_LIB_BATCH 16 CACHE STRING "Files per unity batch of a library")

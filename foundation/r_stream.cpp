@@ -111,6 +111,7 @@ uint32_t Treadstream::read(void* v, uint32_t size) {
     seterr(fresting ? "read while resting: \"" + fname + "\"" : "read of an unopened file");
     return 0;
   }
+  if (size == 0) return 0; // nothing to copy, into what may be no buffer at all
   const uint64_t block = fposition / fBufSize;
   if (fblock != int64_t(block)) setPos(fposition);
   if (uint64_t(bufPosition) + size > lastSize) {

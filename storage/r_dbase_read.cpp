@@ -81,11 +81,17 @@ std::string TreadDbf::cell(const uint8_t* rec, int32_t col) const {
 void TreadDbf::getRow(TStrings& list) {
   list.clear();
   if (!rs) return;
-  std::vector<uint8_t> buf;
-  for (int32_t i = 0; i < getcols(); ++i) {
-    buf.assign(size_t(ColumnWidth(i)), ' ');
-    rs->read(buf.data(), uint32_t(buf.size()));
-    list.push_back(cell(buf.data(), i));
+  // The row's fields in one read: what a file cut short lacks stays blank.
+  const int32_t n = getcols();
+  size_t width = 0;
+  for (int32_t i = 0; i < n; ++i) width += size_t(ColumnWidth(i));
+  std::vector<uint8_t> buf(width, ' ');
+  rs->read(buf.data(), uint32_t(buf.size()));
+  list.reserve(size_t(n));
+  size_t at = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    list.push_back(cell(buf.data() + at, i));
+    at += size_t(ColumnWidth(i));
   }
 }
 

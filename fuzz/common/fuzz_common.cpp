@@ -10,6 +10,8 @@
 namespace korvane::fuzz {
 
 namespace {
+// Kept for the whole run: the exit handler needs it after static objects are gone.
+const std::string* homeFolder = nullptr;
 std::string home;
 std::string input;
 } // namespace
@@ -19,6 +21,13 @@ void setUp() {
   const char* dir = mkdtemp(pattern);
   if (!dir) std::abort();
   home = dir;
+  // The private home goes when the fuzzer exits (a crashed run's stays, with
+  // the files it was writing).
+  homeFolder = new std::string(home);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(*homeFolder, ec);
+  });
   for (const char* sub : {"config", "data", "cache", "runtime", "tmp"})
     std::filesystem::create_directories(home + "/" + sub);
   setenv("HOME", home.c_str(), 1);

@@ -801,7 +801,9 @@ quit
 step Terrain 50
 opened 2 ter
 step untick show slope shading
-click 100 415
+# The side bar settles before the layer row is clicked: a click while it
+# still lays out its sections can land on another row.
+sideclick 100 415
 waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ]'
 tick "$D/lines.png" 270 339
 quit

@@ -40,15 +40,18 @@ constexpr double kTolerance = 0.001; // metres, both ways
 
 struct Tsystem {
   int32_t code = 0;
-  std::string params; // key=value lines of the database
+  std::string params;     // key=value lines of the database
+  std::string projection; // the projection method
 };
 
 std::vector<Tsystem> projectedSystems() {
   std::vector<Tsystem> out;
   Tepsg2 e;
-  sqlite3_stmt* st = e.db->start("SELECT code, params FROM epsg WHERE projection <> '' AND "
-                                 "projection <> 'unknown' ORDER BY code");
-  while (st && e.db->getnext(st)) out.push_back({e.db->getint(st, 0), e.db->getstr(st, 1)});
+  sqlite3_stmt* st =
+      e.db->start("SELECT code, params, projection FROM epsg WHERE projection <> '' AND "
+                  "projection <> 'unknown' ORDER BY code");
+  while (st && e.db->getnext(st))
+    out.push_back({e.db->getint(st, 0), e.db->getstr(st, 1), e.db->getstr(st, 2)});
   e.db->finish(st);
   return out;
 }
@@ -139,6 +142,31 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bo
   return text;
 }
 
+// Which codes a build judges. The optimised build judges every code. Under
+// the sanitizers PROJ's side of each judgement is most of the time, so they
+// judge the first code of each pair of projection method and datum shift form
+// (none, offsets, three or seven parameters, none by choice) and every
+// sixteenth of the rest.
+class TcodeSample {
+public:
+  bool take(const Tsystem& s) {
+    if (!kvtest::addressSanitized) return true;
+    const std::string shift = towgs84Of(s.params);
+    const std::string form = s.projection + "|" +
+                             (!lineOf(s.params, "noshift").empty() ? "none by choice"
+                              : shift.empty()                      ? "none"
+                              : shift.rfind("offsets=", 0) == 0
+                                  ? "offsets"
+                                  : std::to_string(std::count(shift.begin(), shift.end(), ',')));
+    const bool first = forms.insert(form).second;
+    return first || n++ % 16 == 0;
+  }
+
+private:
+  std::set<std::string> forms;
+  size_t n = 0;
+};
+
 // WGS 84 longitude/latitude to the grid: our shift inverted by PROJ's
 // Helmert, the datum's longitude offset taken off, then PROJ's projection.
 std::string pipelineOf(const std::string& def, const std::string& towgs84, double lonOffset) {
@@ -187,12 +215,14 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
   int32_t judged = 0, refused = 0;
   std::string faults;
   TlatLong2 conv;
+  TcodeSample sample;
   for (const Tsystem& s : projectedSystems()) {
     if (builtIn.count(s.code) || (s.code >= 3942 && s.code <= 3950)) continue;
     if (!conv.getEpsg().supported(s.code)) {
       ++refused;
       continue;
     }
+    if (!sample.take(s)) continue;
     double box[4];
     const std::string def = projDefinition(ctx, s.code, box);
     const double lonOffset = std::atof(lineOf(s.params, "lonoffset").c_str());
@@ -249,7 +279,7 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
     }
   }
   proj_context_destroy(ctx);
-  EXPECT_GT(judged, 3000);
+  EXPECT_GT(judged, kvtest::addressSanitized ? 300 : 3000);
   EXPECT_EQ(faults, "") << "judged " << judged << ", refused " << refused;
 }
 
@@ -417,10 +447,6 @@ const char* reasonText(Treason r) {
   return "";
 }
 
-// Sanitizer builds judge every fourth code: the conversions are the same,
-// and PROJ's choice for each code is the cost.
-constexpr size_t kCodeStep = kvtest::addressSanitized ? 4 : 1;
-
 // Every code the converter accepts, from WGS 84 on a 9 x 9 grid over the
 // code's area of use, against PROJ's default transformation
 // (proj_create_crs_to_crs, which picks per point among the transformations
@@ -434,10 +460,10 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   std::map<int32_t, std::string> params;
   {
     TlatLong2 conv;
-    size_t n = 0;
+    TcodeSample sample;
     for (const Tsystem& s : projectedSystems()) {
       if (builtIn.count(s.code) || (s.code >= 3942 && s.code <= 3950)) continue;
-      if (!conv.getEpsg().supported(s.code) || n++ % kCodeStep != 0) continue;
+      if (!conv.getEpsg().supported(s.code) || !sample.take(s)) continue;
       codes.push_back(s.code);
       params[s.code] = s.params;
     }
@@ -510,7 +536,8 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
             << " m at EPSG:" << g.worstCode << "): " << reasonText(r) << "\n";
   std::printf("%s", summary.str().c_str());
   EXPECT_EQ(judged.size(), codes.size());
-  EXPECT_GT(points, 300000 / static_cast<int>(kCodeStep));
+  // 81 points a code, less those outside PROJ's transformations.
+  EXPECT_GT(points, 60 * static_cast<int>(codes.size()));
   EXPECT_EQ(faults, "") << summary.str();
 }
 

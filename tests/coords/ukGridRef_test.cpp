@@ -17,8 +17,8 @@ using namespace korvane;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRefInf = std::numeric_limits<double>::infinity();
+constexpr double kRefNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(UkGridRef, writesEveryPrecisionAndForm) {
   const struct {
@@ -46,8 +46,8 @@ TEST(UkGridRef, writesEveryPrecisionAndForm) {
       // No range check: an easting of 1,200 km keeps the T column.
       {"far-east", 1200000, 100, 2, "", "TX00", "TX00"},
       {"negative", -1.5, 200, 6, "SV -000 002  (01, 00)", "SV -000 002", "SV-000002"},
-      {"nan", kNaN, 0, 6, "", "", ""},
-      {"inf", 0, -kInf, 6, "", "", ""},
+      {"nan", kRefNaN, 0, 6, "", "", ""},
+      {"inf", 0, -kRefInf, 6, "", "", ""},
       {"huge", 1e300, 0, -1, "", "", ""},
       {"beyond", 1e9 + 1, 0, 6, "", "", ""},
   };
@@ -256,9 +256,9 @@ TEST(UkGridRef, walksTheTilesMeetingABox) {
       {"reversed", 530500, 170500, 529000, 171000, 10000, {}},
       {"width-0", 530500, 170500, 541000, 171000, 0, {}},
       {"width-neg", 530500, 170500, 541000, 171000, -10000, {}},
-      {"nan", kNaN, 170500, 541000, 171000, 10000, {}},
-      {"inf", 0, 0, kInf, 171000, 1000, {}},
-      {"neg-inf", -kInf, 0, 0, 1000, 1000, {}},
+      {"nan", kRefNaN, 170500, 541000, 171000, 10000, {}},
+      {"inf", 0, 0, kRefInf, 171000, 1000, {}},
+      {"neg-inf", -kRefInf, 0, 0, 1000, 1000, {}},
       {"too-many", 0, 0, 1e7, 1e7, 1000, {}}, // 10^8 tiles
       {"far", 1e300, 1e300, 1e300 + 1e290, 1e300 + 1e290, 1000, {}},
   };

@@ -17,11 +17,11 @@ namespace {
 
 constexpr int roundsGeos = 2000;
 
-struct Geos {
-  Geos() : h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(h); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
+struct RingGeos {
+  RingGeos() : h(GEOS_init_r()) {}
+  ~RingGeos() { GEOS_finish_r(h); }
+  RingGeos(const RingGeos&) = delete;
+  RingGeos& operator=(const RingGeos&) = delete;
   GEOSContextHandle_t h;
 
   GEOSGeometry* ring(const Txyvalues& xy) {
@@ -81,7 +81,7 @@ TpolyXyValues nestedRings(std::mt19937_64& rng, double& want, int& deepest) {
 }
 
 TEST(RingsGeos, AssembledPolygonsAreValid) {
-  Geos g;
+  RingGeos g;
   TlineMan& lm = getLineman();
   std::mt19937_64 rng(21);
   for (int i = 0; i < roundsGeos; i++) {

@@ -118,9 +118,9 @@ struct SelectRig {
 
 // ---- GEOS's view of the same shapes ----
 
-struct Geos {
-  Geos() : h(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(h); }
+struct SelectGeos {
+  SelectGeos() : h(GEOS_init_r()) {}
+  ~SelectGeos() { GEOS_finish_r(h); }
   GEOSGeometry* shape(const Txyvalues& pts, int kind) { // 0 point, 1 line, 2 polygon
     GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(pts.size()), 2);
     for (unsigned i = 0; i < pts.size(); ++i) GEOSCoordSeq_setXY_r(h, s, i, pts[i].x, pts[i].y);
@@ -194,7 +194,7 @@ TEST(SelectTool, GesturesSelectWhatGeosFinds) {
     r.choose(c.obType);
     int fired = 0;
     r.tool().onSelect = [&](TzqObject*) { ++fired; };
-    Geos geos;
+    SelectGeos geos;
     std::set<int32_t> expect;
     const Txyvalues w = r.worldOf(c.pts);
     switch (c.gesture) {
