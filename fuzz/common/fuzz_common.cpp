@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "foundation/r_log.h"
@@ -10,24 +11,29 @@
 namespace korvane::fuzz {
 
 namespace {
-// Kept for the whole run: the exit handler needs it after static objects are gone.
-const std::string* homeFolder = nullptr;
 std::string home;
 std::string input;
 } // namespace
+
+void removeAtExit(const std::string& folder) {
+  // Kept for the whole run: the exit handler needs them after static objects are gone.
+  static std::vector<std::string>* folders = nullptr;
+  if (!folders) {
+    folders = new std::vector<std::string>;
+    std::atexit([] {
+      std::error_code ec;
+      for (const std::string& f : *folders) std::filesystem::remove_all(f, ec);
+    });
+  }
+  folders->push_back(folder);
+}
 
 void setUp() {
   char pattern[] = "/tmp/kvfuzz-XXXXXX";
   const char* dir = mkdtemp(pattern);
   if (!dir) std::abort();
   home = dir;
-  // The private home goes when the fuzzer exits (a crashed run's stays, with
-  // the files it was writing).
-  homeFolder = new std::string(home);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(*homeFolder, ec);
-  });
+  removeAtExit(home);
   for (const char* sub : {"config", "data", "cache", "runtime", "tmp"})
     std::filesystem::create_directories(home + "/" + sub);
   setenv("HOME", home.c_str(), 1);

@@ -9,6 +9,9 @@ namespace korvane::fuzz {
 
 // Points HOME, the XDG folders and TMPDIR at a fresh folder; makes the program's environment.
 void setUp();
+// Removes `folder` and what it holds when the fuzzer exits (a crashed run's
+// folders stay, with the files it was writing).
+void removeAtExit(const std::string& folder);
 // Writes `data` to the file `name`, replacing it.
 void writeFile(const std::string& name, const uint8_t* data, size_t size);
 // Writes `data` to the target's input file, named "input" + `extension` in

@@ -14,19 +14,15 @@
 namespace korvane::fuzz {
 
 inline const std::string& scratchFolder() {
-  // Kept for the whole run: the exit handler needs it after static objects are gone.
-  static const std::string* folder = [] {
+  static const std::string folder = [] {
     char pattern[] = "/dev/shm/kvfuzz-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    auto* f = new std::string(dir ? dir : inputFile(nullptr, 0, "") + ".d");
-    std::filesystem::create_directories(*f);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(*folder, ec);
-    });
+    std::string f = dir ? dir : inputFile(nullptr, 0, "") + ".d";
+    std::filesystem::create_directories(f);
+    removeAtExit(f);
     return f;
   }();
-  return *folder;
+  return folder;
 }
 
 // Writes `data` to `name` in the scratch folder and returns the file's full name.
