@@ -1,8 +1,11 @@
 // Test main shared by every test executable. Before any test runs it points
 // HOME, the XDG folders and TMPDIR at a fresh temporary folder, so that no test
-// reads or writes the real home folder; the folder is removed at the end unless
-// KORVANE_KEEP_TEST_HOME is set. The OpenMP tools the tests run get one
-// thread each (OMP_THREAD_LIMIT).
+// reads or writes the real home folder, and works in a folder of its own there:
+// ctest starts every process of an executable in the executable's source
+// folder, where a file written by a relative name (under a configuration folder
+// never set, say) would be seen by the processes beside it and left in the
+// tree. The folder is removed at the end unless KORVANE_KEEP_TEST_HOME is set.
+// The OpenMP tools the tests run get one thread each (OMP_THREAD_LIMIT).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,12 +39,17 @@ int main(int argc, char** argv) {
               {"XDG_CACHE_HOME", "home/.cache"},
               {"XDG_DOCUMENTS_DIR", "home/Documents"},
               {"XDG_RUNTIME_DIR", "runtime"},
-              {"TMPDIR", "tmp"}};
+              {"TMPDIR", "tmp"},
+              {"PWD", "work"}};
   for (const auto& d : dirs) {
     std::string p = root + d.sub;
     fs::create_directories(p);
     chmod(p.c_str(), 0700);
     setenv(d.var, p.c_str(), 1);
+  }
+  if (chdir((root + "work").c_str()) != 0) {
+    perror("chdir");
+    return 2;
   }
   // The outside tools the tests judge with (tesseract, ImageMagick) spread a
   // call over every core in OpenMP threads that spin while they wait; with

@@ -51,6 +51,9 @@ protected:
   void SetUp() override {
     createOs();
     dir = kvtest::freshDir("legacyimport");
+    // The user's own files (custom symbols, the system style set) in a
+    // configuration folder of this test.
+    os.setconfig(dir + "config/");
   }
   std::string dir;
 };
