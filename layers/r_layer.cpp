@@ -610,7 +610,7 @@ void Tlayer::Draw(Tview& view) {
       const int32_t t = f->ftype;
       if ((t == file_dra || t == file_bmp || t == file_tif || t == file_jpeg || t == file_shp ||
            t == file_gpx || t == file_csv) &&
-          os.FileLastModified(f->fname) > f->datewhenloaded) {
+          f->changedOnDisk()) {
         seterr("reload");
         f->UpdateFromFile();
       }

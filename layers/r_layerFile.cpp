@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -84,6 +85,17 @@ std::string lfDxfStamp(const std::string& dxf) {
          lfFullPath(dxf) + "\n";
 }
 
+// The file's last-write time in nanoseconds since 1970; 0 when it cannot be
+// read.
+int64_t lfWrittenNs(const std::string& file) {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(file, ec);
+  if (ec) return 0;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::file_clock::to_sys(t).time_since_epoch())
+      .count();
+}
+
 // Stored column settings of a file, when the program's recent store exists.
 void lfApplyColumns(const std::string& key, Tcolumns* columns) {
   if (recent && columns) recent->getcolumns(key, *columns);
@@ -127,6 +139,7 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
   fdrawName = readName;
   datewhenloaded = os.FileLastModified(readName);
   if (fdrawName != fname) datewhenloaded = std::max(datewhenloaded, os.FileLastModified(fname));
+  writtenNs = lfWrittenNs(fname);
   switch (ftype) {
   case file_dra:
     fgOwned = std::make_unique<TgobArray>();
@@ -321,6 +334,11 @@ void TlayerFile::replace(const std::string& drawingFile) {
   fg->clearObjects();
   readDrawing(drawingFile);
   datewhenloaded = os.FileLastModified(drawingFile);
+  writtenNs = lfWrittenNs(fname);
+}
+
+bool TlayerFile::changedOnDisk() const {
+  return os.FileLastModified(fname) > datewhenloaded || lfWrittenNs(fname) > writtenNs;
 }
 
 void TlayerFile::UpdateFromFile() {
@@ -370,6 +388,7 @@ void TlayerFile::UpdateFromFile() {
   default:
     break;
   }
+  writtenNs = lfWrittenNs(fname);
 }
 
 bool TlayerFile::updatefile() {
@@ -408,6 +427,7 @@ bool TlayerFile::updatefile() {
   if (!ok) return guard.fail();
   changed = false;
   datewhenloaded = os.FileLastModified(ftype == file_dra ? fdrawName : fname);
+  writtenNs = lfWrittenNs(fname);
   return true;
 }
 

@@ -82,6 +82,11 @@ public:
 
   bool valid() const { return fvalid; }
   const std::string& filename() const { return fname; }
+  // True when the file was written since it was last read or written here:
+  // a later last-write time than datewhenloaded, or a later one to the
+  // nanosecond (datewhenloaded keeps 2-second steps, and a file saved again
+  // within the step of its reading must be read again too).
+  bool changedOnDisk() const;
   // Objects of the shapefile reader, else of fg; 0 without either.
   int32_t count();
   // The array count() uses (none without one); fcolumns follows it.
@@ -117,6 +122,7 @@ public:
   std::unique_ptr<TreadShp2> shp;         // shapefile reader
   TgobArray* fg = nullptr;                // the objects; owned (fgOwned) unless isLive
   double datewhenloaded = 0;              // last-write time when last read or written, days
+  int64_t writtenNs = 0;                  // fname's last-write time then, ns since 1970
   TimageOb* fImage = nullptr;             // open picture; owned by imageMan
   TimageMan* imageMan = nullptr;          // the image manager; not owned, set by the layer
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // bounds, world units (y2 the top)

@@ -2,6 +2,9 @@
 // states, drawing drawing files, shapefiles, GeoPackage tables and images into
 // a view, a folder of drawing files opening readers only for tiles in view,
 // and extracts that report a failed write.
+#include <chrono>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
@@ -387,18 +390,29 @@ TEST(Layer, ExtractsReportTheirWrite) {
 }
 
 // A drawing file changed on disk since it was read is read again before the
-// layer draws.
+// layer draws: written a day later, and written again within the 2-second
+// step of its reading (the file's times set to 0.1 s and 0.9 s into one step).
 TEST(Layer, DrawsTheFileAsItIsOnDisk) {
-  LySheet s("ly-reload");
-  Tlayer d;
-  d.layers = &s.host;
-  const std::string file = s.square("a.dra", 10, 10, 40, 40);
-  ASSERT_EQ(d.add(file), 0);
-  d.getItem(0)->datewhenloaded -= 1; // read a day before its last write
-  s.square("a.dra", 60, 10, 90, 40);
-  d.Draw(s.v);
-  EXPECT_GT(s.count(62, 42, 88, 68, lyRed), 26 * 26 * 9 / 10);
-  EXPECT_EQ(s.count(12, 42, 38, 68, lyRed), 0);
+  namespace fs = std::filesystem;
+  using namespace std::chrono;
+  for (const bool sameStep : {false, true}) {
+    SCOPED_TRACE(sameStep ? "within the step" : "a day later");
+    LySheet s(sameStep ? "ly-reload-step" : "ly-reload");
+    const auto stepStart = floor<seconds>(system_clock::now()) - seconds(10);
+    const auto step = stepStart - seconds(stepStart.time_since_epoch().count() % 2);
+    const auto at = [&](milliseconds ms) { return file_clock::from_sys(step + ms); };
+    Tlayer d;
+    d.layers = &s.host;
+    const std::string file = s.square("a.dra", 10, 10, 40, 40);
+    if (sameStep) fs::last_write_time(file, at(milliseconds(100)));
+    ASSERT_EQ(d.add(file), 0);
+    if (!sameStep) d.getItem(0)->datewhenloaded -= 1; // read a day before its last write
+    s.square("a.dra", 60, 10, 90, 40);
+    if (sameStep) fs::last_write_time(file, at(milliseconds(900)));
+    d.Draw(s.v);
+    EXPECT_GT(s.count(62, 42, 88, 68, lyRed), 26 * 26 * 9 / 10);
+    EXPECT_EQ(s.count(12, 42, 38, 68, lyRed), 0);
+  }
 }
 
 // A vector layer's click choice reads the layer's own columns (letter case
