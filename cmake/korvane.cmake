@@ -22,9 +22,10 @@ set(KORVANE_UNITY_BATCH 0 CACHE STRING "Files per unity batch of a test executab
 # larger batches save more of their time (0: a library's files all in one).
 # Every library with eight jobs, the cache off: batches of 32 took 4 % less
 # processor time than 16 under the sanitizers (1,128 against 1,177 s) and 8 %
-# less with g++ (604 against 656 s); one batch a library saved no more, and 32
-# keeps a library that grows in batches that compile side by side. The
-# largest, kv_view's first, takes about a minute under the sanitizers.
+# less with g++ (604 against 656 s). One batch a library saved 3 % more under
+# the sanitizers, but 32 keeps a library that grows in batches that compile
+# side by side. The largest, kv_view's first, takes about a minute under the
+# sanitizers.
 set(KORVANE_UNITY_LIB_BATCH 32 CACHE STRING "Files per unity batch of a library")
 # Targets compiled file by file because some of their file-local names
 # clash when their files are joined; one target a line, removed once renamed
