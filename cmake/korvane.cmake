@@ -20,7 +20,7 @@ option(KORVANE_UNITY "Compile each library and test executable in unity batches"
 set(KORVANE_UNITY_BATCH 0 CACHE STRING "Files per unity batch of a test executable (0: all in one)")
 # Library files include less than test files and parse the same headers, so
 # larger batches save more of their time (0: a library's files all in one).
-# Every library with eight jobs, the cache off: batches of 32 took 4 % less
+# Every library with seven jobs, the cache off: batches of 32 took 4 % less
 # processor time than 16 under the sanitizers (1,128 against 1,177 s) and 8 %
 # less with g++ (604 against 656 s). One batch a library saved 3 % more under
 # the sanitizers, but 32 keeps a library that grows in batches that compile
