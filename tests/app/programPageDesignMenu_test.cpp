@@ -58,8 +58,9 @@ shot "$D/richtext.png"
 step an arrow on the text box
 opentab Arrow
 read X Y <<< "$(placexy 'show arrow')"
-click 16 $Y
-logged 'classname: TarrowPage'
+# A click that is not taken (seen once in CI, the program idle after it) is
+# given again; one taken twice would clear the box, which the saved page shows.
+waitfor "grep -q 'classname: TarrowPage' \"\$log\" || { click 16 $Y; logsoon 'classname: TarrowPage'; }"
 step the text box moved by typing left and top
 opentab Panel
 typein left 40
