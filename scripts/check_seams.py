@@ -37,6 +37,7 @@ Python 3 standard library only.
 """
 
 import argparse
+import bisect
 import os
 import re
 import sys
@@ -66,31 +67,22 @@ def program_files():
     return sorted(out)
 
 
+# A comment, or a string or character literal (a backslash takes the next
+# character; one left open runs to the end of the text).
+TOKEN = re.compile(r"//[^\n]*|/\*.*?(?:\*/|\Z)|\"(?:\\.|[^\"\\])*\"?|'(?:\\.|[^'\\])*'?", re.S)
+
+
 def strip_comments(text):
     # Comments out, string literals kept (their length does not matter here);
     # newlines kept so that line numbers still hold.
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == "/" and i + 1 < n and text[i + 1] == "/":
-            j = text.find("\n", i)
-            i = n if j < 0 else j
-        elif c == "/" and i + 1 < n and text[i + 1] == "*":
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("\n" * text.count("\n", i, j))
-            i = j
-        elif c in "\"'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    def keep(m):
+        t = m.group(0)
+        if t.startswith("//"):
+            return ""
+        if t.startswith("/*"):
+            return "\n" * t.count("\n")
+        return t
+    return TOKEN.sub(keep, text)
 
 
 def declarations(path, text):
@@ -187,12 +179,19 @@ def main():
     assigned = {n: [] for n in names}
     defined = {n: [] for n in names}  # out-of-line definitions with a callable initialiser
     if names:
-        pattern = re.compile(r"(?<![A-Za-z0-9_:])(?:[A-Za-z0-9_\]\)]\s*(?:\.|->)\s*|[A-Za-z_][A-Za-z0-9_]*::)?(%s)\s*=(?!=)" %
-                             "|".join(re.escape(n) for n in names))
+        # Any name assigned, kept when it is a hook's (one alternation of every
+        # hook's name is many times slower).
+        pattern = re.compile(r"(?<![A-Za-z0-9_:])(?:[A-Za-z0-9_\]\)]\s*(?:\.|->)\s*|[A-Za-z_][A-Za-z0-9_]*::)?"
+                             r"([A-Za-z_][A-Za-z0-9_]*)\s*=(?!=)")
         for f in files:
             text = texts[f]
+            newlines = None
             for m in pattern.finditer(text):
-                line = text.count("\n", 0, m.start()) + 1
+                if m.group(1) not in assigned:
+                    continue
+                if newlines is None:
+                    newlines = [i for i, c in enumerate(text) if c == "\n"]
+                line = bisect.bisect_left(newlines, m.start()) + 1
                 # The declaration's own initialiser is not an assignment;
                 # the definition of an `extern` or static hook in a source
                 # file is its declaration's initialiser, and counts when it
