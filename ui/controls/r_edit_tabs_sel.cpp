@@ -77,11 +77,12 @@ void Ttabs::setSel(Ttab* tab) {
       return;
     }
 
-    // 6: flags, row, pages, sub-strips and groups.
+    // 6: flags, row, pages, sub-strips and groups. Pending messages are
+    // handled once the new page shows: a click that waited behind the one on
+    // the tab is meant for that page, and with the old page hidden and the
+    // new one not yet shown it would land on none.
     for (Tentry& e : list) e.tab->selected = e.tab.get() == tab;
     redrawtabs();
-    if (gone()) return;
-    Application().ProcessMessages();
     if (gone()) return;
     std::vector<std::pair<Ttab*, uint64_t>> snapshot;
     snapshot.reserve(list.size());
@@ -105,6 +106,8 @@ void Ttabs::setSel(Ttab* tab) {
       step = "a3" + ix;
       if (t->selected) t->enabled = true;
     }
+    Application().ProcessMessages();
+    if (gone()) return;
     if (tab->group > 0)
       for (Tentry& e : list)
         if (e.tab->group == tab->group) e.tab->enabled = e.tab->selected;

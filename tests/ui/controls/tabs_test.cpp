@@ -1,14 +1,16 @@
 // Ttabs and Ttab: the painted row (tab fills, the selected and disabled
 // looks, the hover tint), the tab list and selection state (first add,
-// hidden tabs, scroll arrows, bounds, right clicks, a failing onNeedPage,
-// neighbours after deletion), a tab or the strip going away while a
-// selection pumps messages, sub-strip colours and the page-width rule.
+// hidden tabs, scroll arrows, bounds, right clicks, a click waiting behind
+// the one on a tab, a failing onNeedPage, neighbours after deletion), a tab
+// or the strip going away while a selection pumps messages, sub-strip
+// colours and the page-width rule.
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
+#include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_tabs.h"
 
 using namespace korvane;
@@ -312,6 +314,36 @@ TEST_F(Tabs, clicksSelectButNotTheRightButton) {
   kvui::click(*form, c->tabbox.left + 5, c->tabbox.top + 5);
   kvui::pump();
   EXPECT_EQ(s->selectedTab(), b);
+}
+
+// A click that waits in the queue behind the click on a tab, as when the
+// program was busy, reaches the check box on the tab's page: the page is
+// shown before the waiting messages are handled. Choosing the shown tab
+// again keeps its page for the next click too.
+TEST_F(Tabs, aClickWaitingBehindTheTabsReachesItsPage) {
+  Ttabs* s = strip();
+  Ttab* a = s->add("Alpha");
+  Ttab* b = s->add("Beta");
+  a->setPage(page());
+  Tcontrol* pb = page();
+  b->setPage(pb);
+  auto* box = new TcheckBox(pb);
+  box->setcaption("Show");
+  box->SetBounds(10, 10, 120, 18);
+  paint();
+  const int tx = b->tabbox.left + 5, ty = b->tabbox.top + 5;
+  const int bx = pb->Left() + 15, by = pb->Top() + 15;
+  kvui::click(*form, tx, ty);
+  kvui::click(*form, bx, by);
+  kvui::pump();
+  EXPECT_EQ(s->selectedTab(), b);
+  EXPECT_TRUE(box->checked()) << "the click behind the tab's";
+  box->setchecked(true);
+  kvui::click(*form, tx, ty);
+  kvui::click(*form, bx, by);
+  kvui::pump();
+  EXPECT_EQ(s->selectedTab(), b);
+  EXPECT_FALSE(box->checked()) << "the click behind the shown tab's";
 }
 
 TEST_F(Tabs, failingOnNeedPageKeepsThePreviousTabAndPage) {
