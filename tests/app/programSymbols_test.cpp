@@ -101,9 +101,9 @@ click 391 59
 waitfor '[ "$(rootdark 320 80 400 16)" -gt 300 ] || { click 391 59; sleep 1; false; }'
 rootgrab "$D/tab.png"
 step the set keeps its own symbols
-# The choice is clicked again while its page has not shown: a click can be
-# lost while the tab chosen above is still being shown (once in a full run);
-# a radio button chosen twice stays chosen.
+# The choice is clicked again while its page has not shown: a click that is
+# not taken (once in a full run) is given again, and a radio button chosen
+# twice stays chosen.
 click 332 140
 waitfor '[ "$(rootdark 520 170 300 30)" -gt 100 ] || { click 332 140; sleep 1; false; }'
 rootgrab "$D/own.png"
