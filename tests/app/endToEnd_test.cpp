@@ -43,6 +43,16 @@ long e2eDarkPixels(const std::string& mask) {
   return r.exitCode == 0 ? std::atol(r.out.c_str()) : -1;
 }
 
+// The mean grey of a screenshot and the colours at the line's
+// points and off it: what a failed comparison saw.
+std::string e2eDescribe(const std::string& shot) {
+  return kvtest::runTool({"convert", shot, "-format",
+                          "mean %[fx:mean] of %wx%h; (700,400) %[pixel:p{700,400}], "
+                          "(400,800) %[pixel:p{400,800}], (1200,900) %[pixel:p{1200,900}]",
+                          "info:"})
+      .out;
+}
+
 // The vertices of the first LINESTRING of an ogrinfo report.
 std::vector<std::pair<double, double>> e2eLineString(const std::string& report) {
   std::vector<std::pair<double, double>> out;
@@ -64,9 +74,18 @@ std::vector<std::pair<double, double>> e2eLineString(const std::string& report) 
 
 // Draws the line, closes the window and saves the project as `dir`/work/
 // line.geo (screenshot shot1.png); with `reopen`, starts the program again
-// with that project (screenshot shot2.png). True when every step was taken.
-bool e2eSession(const std::string& dir, bool reopen) {
+// with that project (screenshot shot2.png). True when every step was taken;
+// `report` (when given) receives the steps the session logged.
+bool e2eSession(const std::string& dir, bool reopen, std::string* report = nullptr) {
   std::string steps = R"SH(
+# The line is drawn across the map and the map around it is white: dark
+# pixels at the line's points alone could also be those of a map area dark
+# all over (one reopened map was).
+light() { rgbat "$1" "$2" && [ "$R" -gt 191 ] && [ "$G" -gt 191 ] && [ "$B" -gt 191 ]; }
+linedrawn() {
+  dark 700 400 && dark 900 425 && light 400 800 && light 1200 900 && light 700 200 &&
+    [ "$(darkin 300 40 960 960)" -lt 20000 ]
+}
 step start
 start
 # The start-up project menu puts the pointer on its first row.
@@ -75,7 +94,7 @@ step line tool
 click 176 743
 waitfor 'grep -q "settool line" "$log"'
 CLICKS
-waitfor 'dark 700 400 && dark 900 425'
+waitfor linedrawn
 shot "$D/shot1.png"
 step close
 click 1268 11
@@ -90,7 +109,8 @@ wait $pid
 [ "$REOPEN" = 1 ] || exit 0
 step reopen
 start "$D/work/line.geo"
-waitfor 'dark 700 400 && dark 900 425'
+waitfor linedrawn
+step "reopened window: $(xwininfo -id "$wid" | grep -E 'Absolute|Map State' | tr -s ' ' | tr '\n' ' ')"
 shot "$D/shot2.png"
 quit
 )SH";
@@ -103,6 +123,7 @@ quit
   steps = std::string("REOPEN=") + (reopen ? "1" : "0") + "\n" + steps;
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   EXPECT_TRUE(r.ok) << r.report;
+  if (report) *report = r.report;
   return r.ok;
 }
 
@@ -155,7 +176,8 @@ TEST(XvfbEndToEnd, ReopenedProjectShowsTheLine) {
   KV_NEED_TOOL("import");
   KV_NEED_TOOL("compare");
   const std::string dir = kvtest::freshDir("endtoend-reopen");
-  ASSERT_TRUE(e2eSession(dir, true));
+  std::string report;
+  ASSERT_TRUE(e2eSession(dir, true, &report));
   // The reopened project shows the line where it was drawn: the dark pixels
   // of the two map areas match, and there are enough of them to be the line.
   ASSERT_TRUE(e2eLineMask(dir + "shot1.png", dir + "mask1.png"));
@@ -164,5 +186,7 @@ TEST(XvfbEndToEnd, ReopenedProjectShowsTheLine) {
   EXPECT_GT(dark, 400) << "the line is drawn across some 500 pixels";
   const long differing = kvtest::differingPixels(dir + "mask1.png", dir + "mask2.png");
   ASSERT_GE(differing, 0) << "the masks cannot be compared";
-  EXPECT_LE(differing, dark / 10);
+  EXPECT_LE(differing, dark / 10) << "first run: " << e2eDescribe(dir + "shot1.png")
+                                  << "\nreopened: " << e2eDescribe(dir + "shot2.png") << "\n"
+                                  << report;
 }
