@@ -171,3 +171,60 @@ TEST(KvShot, ImageFilesReadAsConvertReadsThem) {
   EXPECT_EQ(kvtest::runTool({shot, "-pixel", dir + "bad.png", "0", "0"}).exitCode, 2);
   EXPECT_EQ(kvtest::runTool({shot, "-pixel", dir + "missing.png", "0", "0"}).exitCode, 2);
 }
+
+// The pixels two pictures differ by, as the sessions' looks (kv_shot -diff)
+// and the tests' comparisons (kvtest::differingPixels) count them, against
+// compare's count: channel differences on each side of each fuzz's limit,
+// in PNG and PPM, and pictures with alpha or 16-bit samples, which the tests
+// leave to compare.
+TEST(KvShot, DifferingPixelsAreComparesCount) {
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("convert");
+  const std::string dir = kvtest::freshDir("kvshot-diff");
+  const std::string shot = kvprog::checkedShotExe();
+  // 64 x 8: in row y pixel x differs from grey 100 by x in the channels of
+  // mask y + 1 (red, green, both, blue, ...; the last row not at all), so
+  // every difference 0..63 meets every limit in each channel and in several
+  // at once.
+  std::string a = "P6\n64 8\n255\n", b = a;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int k = 0; k < 3; ++k) {
+        a += char(100);
+        b += char(100 + (((y + 1) >> k) & 1 ? (k == 1 ? -x : x) : 0));
+      }
+  ASSERT_TRUE(kvtest::writeFile(dir + "a.ppm", a));
+  ASSERT_TRUE(kvtest::writeFile(dir + "b.ppm", b));
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", dir + "b.png"}).exitCode, 0);
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "-alpha", "set", dir + "ba.png"}).exitCode, 0);
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "PNG48:" + dir + "b16.png"}).exitCode, 0);
+  for (const int fuzz : {0, 1, 2, 5, 10, 15, 20}) {
+    SCOPED_TRACE(fuzz);
+    const std::string f = std::to_string(fuzz);
+    const kvtest::ToolResult c = kvtest::runTool(
+        {"compare", "-metric", "AE", "-fuzz", f + "%", dir + "a.ppm", dir + "b.png", "null:"});
+    const long want = std::strtol(c.err.c_str(), nullptr, 10);
+    ASSERT_GT(want, 0) << c.err;
+    EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "64x8+0+0", dir + "b.png", f}).out,
+              std::to_string(want));
+    EXPECT_EQ(kvtest::differingPixels(dir + "a.ppm", dir + "b.png", fuzz), want);
+    EXPECT_EQ(kvtest::differingPixels(dir + "a.ppm", dir + "b16.png", fuzz), want);
+    const kvtest::ToolResult ca = kvtest::runTool(
+        {"compare", "-metric", "AE", "-fuzz", f + "%", dir + "a.ppm", dir + "ba.png", "null:"});
+    EXPECT_EQ(kvtest::differingPixels(dir + "a.ppm", dir + "ba.png", fuzz),
+              std::strtol(ca.err.c_str(), nullptr, 10));
+  }
+  // a box: the same box of both sides; one beyond the file is cut to it
+  EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "10x2+50+3", dir + "b.png", "10"}).out,
+            "20");
+  EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "20x20+60+6", dir + "b.png"}).out, "4");
+  // pictures of other sizes, and what is no picture
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "-crop", "32x8+0+0", "+repage",
+                             dir + "half.png"})
+                .exitCode,
+            0);
+  EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "64x8+0+0", dir + "half.png"}).exitCode,
+            2);
+  EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "64x8+0+0", dir + "none.png"}).exitCode,
+            2);
+}

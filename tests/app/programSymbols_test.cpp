@@ -49,12 +49,7 @@ pickrow() {
   click 600 $(( $2 + ($1 - 1 - top) * $3 ))
 }
 # Pixels of the box (x, y, w, h) that differ from the same box of a picture.
-changed() {
-  "$SHOT" root -o "$D/now.png"
-  convert "$1" -crop "$4x$5+$2+$3" +repage "$D/a.png"
-  convert "$D/now.png" -crop "$4x$5+$2+$3" +repage "$D/b.png"
-  compare -metric AE -fuzz 10% "$D/a.png" "$D/b.png" null: 2>&1 | cut -d' ' -f1 || true
-}
+changed() { "$SHOT" -diff root "$4x$5+$2+$3" "$1" 10; }
 )SH";
 
 void programSymbolsFixture(const std::string& file) {
@@ -225,7 +220,7 @@ quit
                                  std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
   auto crop = [&](const std::string& picture, const std::string& box, const std::string& out) {
-    kvtest::runTool({"convert", dir + picture, "-crop", box, "+repage", dir + out});
+    kvtest::runTool({kvprog::shotExe(), dir + picture, box, "-o", dir + out});
     return dir + out;
   };
   // The blank symbol's row came with its name; the canvas then shows the

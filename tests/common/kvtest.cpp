@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/kv_image.h"
+
 namespace kvtest {
 
 namespace fs = std::filesystem;
@@ -248,6 +250,12 @@ ToolResult runTool(const std::vector<std::string>& givenArgs, const std::string&
 }
 
 long differingPixels(const std::string& a, const std::string& b, int fuzzPercent) {
+  // PNG and PPM pictures of one size with 8-bit samples and no alpha are
+  // counted here, as compare counts them; compare takes the rest.
+  kvimage::Image ia, ib;
+  if (kvimage::readImage(a, ia) && kvimage::readImage(b, ib) && !ia.alpha && !ib.alpha &&
+      !ia.wide && !ib.wide && ia.w == ib.w && ia.h == ib.h)
+    return kvimage::differing(ia, ib, fuzzPercent);
   // compare writes the count to standard error; it exits 1 when the pictures
   // differ at all and 2 when it cannot compare them.
   const ToolResult r = runTool(

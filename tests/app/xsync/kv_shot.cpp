@@ -1,14 +1,13 @@
 // kv_shot: screen grabs for the program sessions, read straight from the X
 // server in place of an ImageMagick `import` and `convert` for each look.
 //
-//   kv_shot WINDOW [GEOMETRY] [-o FILE]
-//       the window's pixels (or the box GEOMETRY, "WxH+X+Y" in the window,
-//       cut to the window as `convert -crop` cuts) as a binary PPM on the
-//       standard output, or into FILE: a PNG when its name ends in ".png",
-//       else a PPM
-//   kv_shot -dark WINDOW X Y W H
+//   kv_shot SOURCE [GEOMETRY] [-o FILE]
+//       the source's pixels (or the box GEOMETRY, "WxH+X+Y" in it, cut to it
+//       as `convert -crop` cuts) as a binary PPM on the standard output, or
+//       into FILE: a PNG when its name ends in ".png", else a PPM
+//   kv_shot -dark SOURCE X Y W H
 //       the number of near-black pixels in that box (kv_shot_pixels.h)
-//   kv_shot -pixel WINDOW X Y
+//   kv_shot -pixel SOURCE X Y
 //       "R G B" (0-255) of one pixel
 //   kv_shot -same WINDOW GEOMETRY FILE
 //       exit 0 when the box shows exactly the pixels of FILE, a PPM written by
@@ -16,10 +15,14 @@
 //   kv_shot -count SOURCE GEOMETRY RLO RHI GLO GHI BLO BHI
 //       the number of pixels of the box whose red, green and blue (0-255)
 //       each lie within their inclusive range
+//   kv_shot -diff SOURCE GEOMETRY FILE [FUZZ]
+//       the number of pixels of the box that differ from the same box of the
+//       image FILE by more than FUZZ percent (default 0), as
+//       `compare -metric AE -fuzz` counts them (tests/common/kv_image.h)
 //
-// -pixel and -count also read an image file as SOURCE: a PNG (8 or 16 bits,
-// or fewer for grey and palette images, not interlaced; alpha is left out,
-// as ImageMagick's r, g and b leave it) or a binary PPM.
+// SOURCE is a window or an image file: a PNG (8 or 16 bits, or fewer for
+// grey and palette images, not interlaced; alpha is left out, as
+// ImageMagick's r, g and b leave it) or a binary PPM.
 //
 // WINDOW is a window id (decimal or 0x hex) or "root". The window's pixels
 // are those the screen shows over it, any window above it (a menu, a
@@ -40,17 +43,12 @@
 #include <vector>
 
 #include "tests/app/xsync/kv_shot_pixels.h"
+#include "tests/common/kv_image.h"
 
 namespace {
 
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb; // rows top to bottom, 3 bytes a pixel
-};
-
-struct Box {
-  int x = 0, y = 0, w = 0, h = 0;
-};
+using kvimage::Box;
+using kvimage::Image;
 
 bool kvShotFailed = false;
 
@@ -216,150 +214,11 @@ bool writeFile(const std::string& name, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-bool readFile(const std::string& name, std::string& bytes) {
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-uint32_t getBig(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-// A PNG's pixels as 8-bit RGB; false for what it cannot read.
-bool decodePng(const std::string& f, Image& im) {
-  const auto* b = reinterpret_cast<const uint8_t*>(f.data());
-  if (f.size() < 8 || f.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
-  uint32_t w = 0, h = 0;
-  int depth = 0, type = -1;
-  std::string z, palette;
-  for (size_t at = 8; at + 12 <= f.size();) {
-    const uint32_t n = getBig(b + at);
-    if (n > f.size() - at - 12) return false;
-    const std::string kind = f.substr(at + 4, 4);
-    const uint8_t* data = b + at + 8;
-    if (kind == "IHDR" && n >= 13) {
-      w = getBig(data), h = getBig(data + 4), depth = data[8], type = data[9];
-      if (data[12] != 0) return false; // interlaced
-    } else if (kind == "PLTE") {
-      palette.assign(reinterpret_cast<const char*>(data), n);
-    } else if (kind == "IDAT") {
-      z.append(reinterpret_cast<const char*>(data), n);
-    } else if (kind == "IEND") {
-      break;
-    }
-    at += size_t(n) + 12;
-  }
-  const int channels = type == 0   ? 1
-                       : type == 2 ? 3
-                       : type == 3 ? 1
-                       : type == 4 ? 2
-                       : type == 6 ? 4
-                                   : 0;
-  const bool depthOk = depth == 8 || depth == 16 ||
-                       ((type == 0 || type == 3) && (depth == 1 || depth == 2 || depth == 4));
-  if (!channels || !depthOk || w == 0 || h == 0 || w > 100000 || h > 100000) return false;
-  const size_t bitsPerPixel = size_t(channels) * size_t(depth);
-  const size_t stride = (size_t(w) * bitsPerPixel + 7) / 8,
-               bpp = std::max<size_t>(1, bitsPerPixel / 8);
-  std::string raw(size_t(h) * (stride + 1), '\0');
-  uLongf got = uLongf(raw.size());
-  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &got,
-                 reinterpret_cast<const Bytef*>(z.data()), uLong(z.size())) != Z_OK ||
-      got != raw.size())
-    return false;
-  // The rows unfiltered in place.
-  auto* r = reinterpret_cast<uint8_t*>(raw.data());
-  for (size_t y = 0; y < h; ++y) {
-    uint8_t* row = r + y * (stride + 1);
-    const uint8_t filter = row[0];
-    uint8_t* cur = row + 1;
-    const uint8_t* up = y ? cur - (stride + 1) : nullptr;
-    for (size_t i = 0; i < stride; ++i) {
-      const int a = i >= bpp ? cur[i - bpp] : 0, u = up ? up[i] : 0,
-                c = (i >= bpp && up) ? up[i - bpp] : 0;
-      int add = 0;
-      if (filter == 1)
-        add = a;
-      else if (filter == 2)
-        add = u;
-      else if (filter == 3)
-        add = (a + u) / 2;
-      else if (filter == 4) {
-        const int p = a + u - c, pa = std::abs(p - a), pb = std::abs(p - u), pc = std::abs(p - c);
-        add = pa <= pb && pa <= pc ? a : pb <= pc ? u : c;
-      } else if (filter != 0) {
-        return false;
-      }
-      cur[i] = uint8_t(cur[i] + add);
-    }
-  }
-  im.w = int(w), im.h = int(h);
-  im.rgb.assign(size_t(w) * size_t(h) * 3, 0);
-  for (size_t y = 0; y < h; ++y) {
-    const uint8_t* row = r + y * (stride + 1) + 1;
-    for (size_t x = 0; x < w; ++x) {
-      // sample k of the pixel, as 8 bits
-      auto sample = [&](int k) -> int {
-        if (depth == 16) {
-          // to the nearest of 8 bits, as ImageMagick's round(255 * v / 65535)
-          const uint8_t* v = row + (x * size_t(channels) + size_t(k)) * 2;
-          return int((((v[0] << 8) | v[1]) * 255 + 32767) / 65535);
-        }
-        if (depth == 8) return row[x * size_t(channels) + size_t(k)];
-        const size_t bit = x * size_t(depth);
-        const int v = (row[bit / 8] >> (8 - depth - int(bit % 8))) & ((1 << depth) - 1);
-        return type == 3 ? v : v * 255 / ((1 << depth) - 1);
-      };
-      uint8_t* q = im.rgb.data() + (y * size_t(w) + x) * 3;
-      if (type == 3) {
-        const size_t i = size_t(sample(0)) * 3;
-        if (i + 3 > palette.size()) return false;
-        for (int k = 0; k < 3; ++k) q[k] = uint8_t(palette[i + size_t(k)]);
-      } else if (channels <= 2) {
-        q[0] = q[1] = q[2] = uint8_t(sample(0));
-      } else {
-        for (int k = 0; k < 3; ++k) q[k] = uint8_t(sample(k));
-      }
-    }
-  }
-  return true;
-}
-
-// A binary PPM of 8-bit samples.
-bool decodePpm(const std::string& f, Image& im) {
-  int w = 0, h = 0, max = 0, used = 0;
-  if (std::sscanf(f.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0 ||
-      h <= 0 || w > 100000 || h > 100000)
-    return false;
-  const size_t start = size_t(used) + 1, n = size_t(w) * size_t(h) * 3;
-  if (f.size() < start + n) return false;
-  im.w = w, im.h = h;
-  im.rgb.assign(f.begin() + long(start), f.begin() + long(start + n));
-  return true;
-}
-
-// The box of an image, cut to it as `convert -crop` cuts.
-Image cut(const Image& in, const Box& want) {
-  const int x0 = std::max(0, want.x), y0 = std::max(0, want.y);
-  const int x1 = std::min(in.w, want.x + want.w), y1 = std::min(in.h, want.y + want.h);
-  Image out;
-  out.w = std::max(0, x1 - x0), out.h = std::max(0, y1 - y0);
-  for (int y = y0; y < y1; ++y)
-    out.rgb.insert(out.rgb.end(), in.rgb.begin() + (long(y) * in.w + x0) * 3,
-                   in.rgb.begin() + (long(y) * in.w + x1) * 3);
-  return out;
-}
-
 int usage() {
   std::fputs("usage: kv_shot WINDOW [WxH+X+Y] [-o FILE] | -dark WINDOW X Y W H |"
              " -pixel SOURCE X Y | -same WINDOW WxH+X+Y FILE |"
-             " -count SOURCE WxH+X+Y RLO RHI GLO GHI BLO BHI\n",
+             " -count SOURCE WxH+X+Y RLO RHI GLO GHI BLO BHI |"
+             " -diff SOURCE WxH+X+Y FILE [FUZZ]\n",
              stderr);
   return 2;
 }
@@ -384,10 +243,9 @@ int main(int argc, char** argv) {
   Display* d = nullptr;
   Window w = 0;
   Image whole;
-  const bool fromFile = (mode == "-pixel" || mode == "-count") && !windowArgument(argv[first]);
+  const bool fromFile = mode != "-same" && !windowArgument(argv[first]);
   if (fromFile) {
-    std::string bytes;
-    if (!readFile(argv[first], bytes) || !(decodePng(bytes, whole) || decodePpm(bytes, whole))) {
+    if (!kvimage::readImage(argv[first], whole)) {
       std::fprintf(stderr, "kv_shot: %s: cannot read the image\n", argv[first]);
       return 2;
     }
@@ -402,7 +260,7 @@ int main(int argc, char** argv) {
   }
   auto look = [&](const Box* b, Image& out) {
     if (!fromFile) return grab(d, w, b, out);
-    out = b ? cut(whole, *b) : whole;
+    out = b ? kvimage::cut(whole, *b) : whole;
     return true;
   };
   Image im;
@@ -451,7 +309,28 @@ int main(int argc, char** argv) {
     Box b;
     std::string bytes;
     if (!parseGeometry(argv[first + 1], b)) return usage();
-    if (look(&b, im) && readFile(argv[first + 2], bytes)) status = bytes == ppm(im) ? 0 : 1;
+    if (look(&b, im) && kvimage::readFile(argv[first + 2], bytes))
+      status = bytes == ppm(im) ? 0 : 1;
+  } else if (mode == "-diff" && (argc == first + 3 || argc == first + 4)) {
+    Box b;
+    double fuzz = 0;
+    char* end = nullptr;
+    if (!parseGeometry(argv[first + 1], b)) return usage();
+    if (argc == first + 4 && ((fuzz = std::strtod(argv[first + 3], &end)) < 0 || !end ||
+                              end == argv[first + 3] || *end))
+      return usage();
+    Image other;
+    if (!kvimage::readImage(argv[first + 2], other)) {
+      std::fprintf(stderr, "kv_shot: %s: cannot read the image\n", argv[first + 2]);
+    } else if (look(&b, im)) {
+      const long n = kvimage::differing(im, kvimage::cut(other, b), fuzz);
+      if (n >= 0) {
+        std::printf("%ld", n);
+        status = 0;
+      } else {
+        std::fputs("kv_shot: the two boxes differ in size\n", stderr);
+      }
+    }
   } else if (mode == "-count" && argc == first + 8) {
     Box b;
     int range[6] = {};
