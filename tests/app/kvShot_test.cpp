@@ -196,7 +196,8 @@ TEST(KvShot, DifferingPixelsAreComparesCount) {
   ASSERT_TRUE(kvtest::writeFile(dir + "a.ppm", a));
   ASSERT_TRUE(kvtest::writeFile(dir + "b.ppm", b));
   ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", dir + "b.png"}).exitCode, 0);
-  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "-alpha", "set", dir + "ba.png"}).exitCode, 0);
+  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "-alpha", "set", dir + "ba.png"}).exitCode,
+            0);
   ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "PNG48:" + dir + "b16.png"}).exitCode, 0);
   for (const int fuzz : {0, 1, 2, 5, 10, 15, 20}) {
     SCOPED_TRACE(fuzz);
@@ -219,10 +220,10 @@ TEST(KvShot, DifferingPixelsAreComparesCount) {
             "20");
   EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "20x20+60+6", dir + "b.png"}).out, "4");
   // pictures of other sizes, and what is no picture
-  ASSERT_EQ(kvtest::runTool({"convert", dir + "b.ppm", "-crop", "32x8+0+0", "+repage",
-                             dir + "half.png"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      kvtest::runTool({"convert", dir + "b.ppm", "-crop", "32x8+0+0", "+repage", dir + "half.png"})
+          .exitCode,
+      0);
   EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "64x8+0+0", dir + "half.png"}).exitCode,
             2);
   EXPECT_EQ(kvtest::runTool({shot, "-diff", dir + "a.ppm", "64x8+0+0", dir + "none.png"}).exitCode,

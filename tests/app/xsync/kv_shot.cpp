@@ -316,8 +316,8 @@ int main(int argc, char** argv) {
     double fuzz = 0;
     char* end = nullptr;
     if (!parseGeometry(argv[first + 1], b)) return usage();
-    if (argc == first + 4 && ((fuzz = std::strtod(argv[first + 3], &end)) < 0 || !end ||
-                              end == argv[first + 3] || *end))
+    if (argc == first + 4 &&
+        ((fuzz = std::strtod(argv[first + 3], &end)) < 0 || !end || end == argv[first + 3] || *end))
       return usage();
     Image other;
     if (!kvimage::readImage(argv[first + 2], other)) {
