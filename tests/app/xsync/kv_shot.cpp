@@ -215,7 +215,7 @@ bool writeFile(const std::string& name, const std::string& bytes) {
 }
 
 int usage() {
-  std::fputs("usage: kv_shot WINDOW [WxH+X+Y] [-o FILE] | -dark WINDOW X Y W H |"
+  std::fputs("usage: kv_shot SOURCE [WxH+X+Y] [-o FILE] | -dark SOURCE X Y W H |"
              " -pixel SOURCE X Y | -same WINDOW WxH+X+Y FILE |"
              " -count SOURCE WxH+X+Y RLO RHI GLO GHI BLO BHI |"
              " -diff SOURCE WxH+X+Y FILE [FUZZ]\n",
