@@ -80,16 +80,25 @@ function(korvane_library name)
 endfunction()
 
 option(KORVANE_PCH "Precompile GoogleTest and the common standard headers once for all test executables" ON)
-set(KORVANE_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem> <functional> <map>
+# First: code that includes pl_stdExtern.h must meet it before any use of
+# std::string.
+set(KORVANE_TEST_PCH <platform/core/pl_stdExtern.h> <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem> <functional> <map>
     <memory> <string> <vector>)
 
 # korvane_test_flags(<target>): the compile options of test code. Test code is
 # mostly assertions and is compiled at -O0 in every build (g++ takes about 40 %
 # less time than at -O1; the tests run a few per cent slower); the libraries
 # under test keep their build's optimisation, so the release tests still check
-# the optimised program.
+# the optimised program. PCH: the target uses the shared precompiled header,
+# which includes platform/core/pl_stdExtern.h; otherwise each file includes it
+# first.
 function(korvane_test_flags target)
+  cmake_parse_arguments(A "PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${KORVANE_TEST_OPT})
+  if(NOT (A_PCH AND KORVANE_PCH))
+    korvane_std_extern(${target})
+  endif()
+  target_link_libraries(${target} PRIVATE kv_platform_core)
   # clang writes the time into a precompiled header, which would make it and
   # every file using it miss the compiler cache on each build.
   if(KORVANE_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -97,6 +106,13 @@ function(korvane_test_flags target)
   endif()
 endfunction()
 set(KORVANE_TEST_OPT -O0 CACHE STRING "Optimisation of test code (the libraries keep the build type's)")
+
+# korvane_std_extern(<target>): the target's files call the libraries' copies of
+# std::string's member functions (platform/core/pl_stdExtern.h) instead of
+# making their own; for code compiled without optimisation.
+function(korvane_std_extern target)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/core/pl_stdExtern.h")
+endfunction()
 
 # korvane_test_pch(<group> <out-var> [PKG modules...]): the target that owns the
 # precompiled header of the test executables of <group>, made on first use. The
@@ -118,7 +134,7 @@ function(korvane_test_pch group out)
       korvane_pkg(${m})
       target_link_libraries(${owner} PRIVATE pkg::${m})
     endforeach()
-    korvane_test_flags(${owner})
+    korvane_test_flags(${owner} PCH)
     target_precompile_headers(${owner} PRIVATE ${KORVANE_TEST_PCH})
   endif()
   set(${out} ${owner} PARENT_SCOPE)
@@ -149,7 +165,7 @@ function(korvane_test name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE kv_testmain ${A_DEPS} ${A_LIBS})
   korvane_unity(test_${name})
-  korvane_test_flags(test_${name})
+  korvane_test_flags(test_${name} PCH)
   if(KORVANE_PCH)
     if("sdl2" IN_LIST A_PKG)
       korvane_test_pch(sdl2 owner PKG sdl2)
@@ -239,6 +255,7 @@ function(korvane_fuzz_coverage)
     foreach(lib IN LISTS libs)
       if(NOT lib IN_LIST seen)
         target_compile_options(${lib} PRIVATE ${KORVANE_UNFUZZED_OPT})
+        korvane_std_extern(${lib})
       endif()
     endforeach()
   endif()

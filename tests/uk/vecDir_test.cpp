@@ -343,11 +343,11 @@ TEST(VecDir, GmlTilesConvertOnceAgainWhenNewerOrCutShort) {
   ASSERT_EQ(kvtest::runTool({"touch", "-d", "+10 seconds", gml}).exitCode, 0);
   d.Refresh(product, false);
   EXPECT_GT(fs::last_write_time(dra), stamp);
-  // A conversion killed half-way leaves no drawing, and the next listing
-  // converts the file.
+  // A conversion killed half-way (at its first feature's style) leaves no
+  // drawing, and the next listing converts the file.
   std::string big = "<?xml version=\"1.0\"?>\n<osgb:FeatureCollection xmlns:osgb=\"o\" "
                     "xmlns:gml=\"g\">\n";
-  for (int i = 0; i < 400000; ++i)
+  for (int i = 0; i < 4000; ++i)
     big += "<osgb:topographicMember><osgb:TopographicPoint fid=\"p" + std::to_string(i) +
            "\"><osgb:featureCode>1</osgb:featureCode><osgb:point><gml:Point><gml:coordinates>" +
            std::to_string(i) +
@@ -389,7 +389,7 @@ TEST(VecDir, GmlTilesConvertOnceAgainWhenNewerOrCutShort) {
   ASSERT_TRUE(fs::exists(bigDra));
   TfastDra fd;
   ASSERT_TRUE(fd.Open(bigDra));
-  EXPECT_EQ(fd.Count(), 400000u);
+  EXPECT_EQ(fd.Count(), 4000u);
 }
 
 TEST(UkLibraries, TileFoldersOpenFromTheirLibraryFolders) {
