@@ -10,14 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "coords/r_LL.h"
 #include "coords/r_LL_math.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_trig.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_file.h"
 
 namespace korvane {
 
@@ -212,14 +211,13 @@ bool inCoverage(double Long, double lat, const Tbox& b) {
 
 // Reads one shift file into every second slot of `out` from `offset`.
 bool readShiftFile(const std::string& name, std::vector<uint16_t>& out, size_t offset) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) return false;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
-                                   std::istreambuf_iterator<char>());
   const size_t count = size_t(kColumns) * kRows;
-  if (bytes.size() < count * 2) return false;
+  std::string bytes, why;
+  if (!platform::readRegularFile(name, bytes, why, count * 2) || bytes.size() < count * 2)
+    return false;
   out.resize(count * 2);
-  for (size_t i = 0; i < count; ++i) out[2 * i + offset] = loadLe16(bytes.data() + 2 * i);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < count; ++i) out[2 * i + offset] = loadLe16(p + 2 * i);
   return true;
 }
 

@@ -719,11 +719,11 @@ bool TwriteDra::saveToMem(TgobArray& g, std::vector<uint8_t>& out) {
   const std::string file = makeTempName((dir / "drawing.dra").string()) + ".dra";
   bool ok = writeState(g, file, gob_normal);
   if (ok || replaced) {
-    std::ifstream in(file, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      seterr("cannot read back " + file);
-      out.clear();
+    std::string bytes, why;
+    if (platform::readRegularFile(file, bytes, why)) {
+      out.assign(bytes.begin(), bytes.end());
+    } else {
+      seterr("cannot read back " + file + ": " + why);
       ok = false;
     }
   }

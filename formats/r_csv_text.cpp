@@ -9,6 +9,7 @@
 
 #include "foundation/r_base.h"
 #include "formats/r_csv_internal.h"
+#include "platform/core/pl_file.h"
 
 namespace korvane::csvtext {
 
@@ -363,14 +364,9 @@ bool readFileBytes(const std::string& name, std::string& bytes, std::string& why
     why = "no such file: " + name;
     return false;
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    why = "cannot open " + name;
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "cannot read " + name;
+  std::string cause;
+  if (!platform::readRegularFile(name, bytes, cause)) {
+    why = "cannot read " + name + ": " + cause;
     return false;
   }
   return true;

@@ -18,6 +18,7 @@
 #include "platform/imaging/bmp_header.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
+#include "platform/core/pl_file.h"
 #include "platform/core/pl_stream.h"
 #include "platform/core/pl_save.h"
 
@@ -211,17 +212,12 @@ bool Tbmp::loadFromMem(const std::vector<uint8_t>& mem) {
 }
 
 bool Tbmp::loadfromfile(const std::string& filename) {
-  platform::TregularFileIn f(filename);
-  if (!f) {
-    seterr("cannot open " + filename + ": " + f.why());
+  std::string bytes, why;
+  if (!platform::readRegularFile(filename, bytes, why)) {
+    seterr("cannot open " + filename + ": " + why);
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    seterr("cannot read " + filename);
-    return false;
-  }
-  return loadBytes(bytes.data(), bytes.size());
+  return loadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool Tbmp::createFromResource(const std::string& name) {
