@@ -82,8 +82,8 @@ endfunction()
 option(KORVANE_PCH "Precompile GoogleTest and the common standard headers once for all test executables" ON)
 # First: code that includes pl_stdExtern.h must meet it before any use of
 # std::string.
-set(KORVANE_TEST_PCH <platform/core/pl_stdExtern.h> <gtest/gtest.h> <algorithm> <cstdint> <cstring> <filesystem> <functional> <map>
-    <memory> <string> <vector>)
+set(KORVANE_TEST_PCH <platform/core/pl_stdExtern.h> <gtest/gtest.h> <algorithm> <cstdint> <cstring>
+    <filesystem> <functional> <map> <memory> <string> <vector>)
 
 # korvane_test_flags(<target>): the compile options of test code. Test code is
 # mostly assertions and is compiled at -O0 in every build (g++ takes about 40 %

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "graphics/r_webTiles.h"
 #include "platform/core/byte_order.h"
