@@ -460,16 +460,21 @@ bool Twic::ensureDecoder() {
 bool Twic::doGetBuf(int32_t left, int32_t top, int32_t right, int32_t bottom, bool monoBits) {
   setproc("doGetBuf");
   ProcGuard g(*this);
+  if (fwidth <= 0 || fheight <= 0) {
+    wid = hei = 0;
+    seterr("the image has no size");
+    return g.fail();
+  }
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, fwidth);
   bottom = std::min(bottom, fheight);
-  wid = right - left;
-  hei = bottom - top;
-  if (wid <= 0 || hei <= 0) {
+  if (right <= left || bottom <= top) {
     wid = hei = 0;
     return g.fail();
   }
+  wid = right - left;
+  hei = bottom - top;
   if (!ensureDecoder()) return g.fail();
   // A header that disagrees with the decoded image: keep to what was decoded.
   wid = std::min(wid, wic2->width() - left);

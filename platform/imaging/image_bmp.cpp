@@ -138,6 +138,8 @@ bool parseHeader(const Tsource& src, BmpHeader& h) {
     h.height = -h.height;
   }
   if (h.width <= 0 || h.height <= 0) return fail("BMP: width and height must be positive");
+  // A top-down height of -2^31 has no positive twin in 32 bits.
+  if (h.height > INT32_MAX) return fail("BMP: height too large");
 
   switch (h.bitCount) {
   case 1:

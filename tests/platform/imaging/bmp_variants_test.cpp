@@ -103,3 +103,19 @@ TEST(BmpVariants, WideTiffWidthIsReadWhole) {
   EXPECT_EQ(info.bitDepth, 1);
   EXPECT_EQ(info.colour, TimageColour::bilevel);
 }
+
+TEST(BmpVariants, TopDownHeightWithNoPositiveTwinIsRefused) {
+  // -2^31 rows top-down: its magnitude does not fit the 32-bit height it is reported in.
+  const Bytes b = bmpFile(40, 16, INT32_MIN, 1, 0, Bytes(8, 0), Bytes(4, 0x82));
+  TimageInfo info;
+  platform::clearLastError();
+  EXPECT_FALSE(probeImageMemory(b.data(), b.size(), info)) << info.width << " x " << info.height;
+  EXPECT_NE(platform::lastError().find("height too large"), std::string::npos)
+      << platform::lastError();
+  TdibSection d;
+  EXPECT_FALSE(readImageMemory(b.data(), b.size(), d));
+  // The largest top-down height that has a twin is judged further, as any size.
+  const Bytes tall = bmpFile(40, 1, -INT32_MAX, 1, 0, Bytes(8, 0), Bytes(4, 0));
+  EXPECT_TRUE(probeImageMemory(tall.data(), tall.size(), info)) << platform::lastError();
+  EXPECT_EQ(info.height, INT32_MAX);
+}
