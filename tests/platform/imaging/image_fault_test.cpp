@@ -187,7 +187,7 @@ TEST(LyingHeaders, AreRefused) {
       {"bmp-1", patched(bmp, [](BytesFault& b) { put32(b, 18, 0); }), "positive"},
       {"bmp-2", patched(bmp, [](BytesFault& b) { put32(b, 22, 0); }), "positive"},
       {"bmp-3", patched(bmp, [](BytesFault& b) { put32(b, 18, 0x7FFFFFFF); }), "over the limit"},
-      {"bmp-4", patched(bmp, [](BytesFault& b) { put32(b, 22, 0x80000000u); }), "over the limit"},
+      {"bmp-4", patched(bmp, [](BytesFault& b) { put32(b, 22, 0x80000000u); }), "height too large"},
       {"bmp-5", patched(bmp, [](BytesFault& b) { put32(b, 18, 100000); }), "past the end"},
       {"bmp-6", patched(bmp, [](BytesFault& b) { put32(b, 10, 5000); }), "outside the file"},
       {"bmp-7", patched(bmp, [](BytesFault& b) { put32(b, 14, 200); }), "info header size"},
