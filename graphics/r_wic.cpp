@@ -460,15 +460,12 @@ bool Twic::ensureDecoder() {
 bool Twic::doGetBuf(int32_t left, int32_t top, int32_t right, int32_t bottom, bool monoBits) {
   setproc("doGetBuf");
   ProcGuard g(*this);
-  if (fwidth <= 0 || fheight <= 0) {
-    wid = hei = 0;
-    seterr("the image has no size");
-    return g.fail();
-  }
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, fwidth);
   bottom = std::min(bottom, fheight);
+  // Compared before subtracting: an image of no size, or a box off it, gives
+  // no extract whatever the edges.
   if (right <= left || bottom <= top) {
     wid = hei = 0;
     return g.fail();
