@@ -6,7 +6,9 @@
 // come before or after "coordinates".
 #include "formats/r_json.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -48,7 +50,7 @@ int32_t jsonTypeCode(std::string_view s) {
 enum TjsonRole : uint8_t {
   jrSkip,      // passed over with everything inside
   jrContainer, // a feature collection, feature or geometry object
-  jrFeatures,  // the array of a collection's features
+  jrFeatures,  // the array of a collection's features, or of a geometry collection's members
   jrCoords,    // an array inside "coordinates"
   jrType,      // the string value of a container's "type"
 };
@@ -155,6 +157,7 @@ public:
              : k == "coordinates" ? jrCoords
              : k == "geometry"    ? jrContainer
              : k == "features"    ? jrFeatures
+             : k == "geometries"  ? jrFeatures
                                   : jrSkip;
     return true;
   }
@@ -231,6 +234,106 @@ private:
   std::vector<TjsonEvent> fevents;
 };
 
+// Whether the number of `t` from `i` (outside strings) is one the parser
+// refuses as too large: more than 308 digits before the point, or a
+// positive exponent above 308. `end` receives where the number ends.
+bool jsonHugeNumber(const std::string& t, size_t i, size_t& end) {
+  const size_t n = t.size();
+  size_t k = i;
+  if (k < n && t[k] == '-') ++k;
+  const size_t digitsFrom = k;
+  while (k < n && t[k] >= '0' && t[k] <= '9') ++k;
+  bool huge = k - digitsFrom > 308;
+  if (k < n && t[k] == '.') {
+    ++k;
+    while (k < n && t[k] >= '0' && t[k] <= '9') ++k;
+  }
+  if (k < n && (t[k] == 'e' || t[k] == 'E')) {
+    ++k;
+    bool minus = false;
+    if (k < n && (t[k] == '+' || t[k] == '-')) minus = t[k++] == '-';
+    int64_t e = 0;
+    for (; k < n && t[k] >= '0' && t[k] <= '9'; ++k)
+      e = std::min<int64_t>(e * 10 + (t[k] - '0'), 100000);
+    huge = huge || (!minus && e > 308);
+  }
+  end = k;
+  return huge;
+}
+
+// Mends in place, keeping every byte's offset, what the parser would refuse
+// although the value may be one the reader never uses: an escaped lone
+// surrogate ("\ud800") becomes U+FFFD ("\ufffd"), and a number too large
+// for the parser becomes its value when that is finite, else null (padded
+// with blanks). A null where a coordinate stands leaves its position
+// unread, as any number out of range does.
+void jsonMendText(std::string& t) {
+  const size_t n = t.size();
+  auto hex4 = [&](size_t at, uint32_t& v) {
+    if (at + 4 > n) return false;
+    v = 0;
+    for (size_t k = at; k < at + 4; ++k) {
+      const char c = t[k];
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (d < 0) return false;
+      v = v * 16 + uint32_t(d);
+    }
+    return true;
+  };
+  bool inString = false;
+  for (size_t i = 0; i < n;) {
+    const char c = t[i];
+    if (inString) {
+      if (c == '"') {
+        inString = false;
+        ++i;
+      } else if (c == '\\' && i + 1 < n && t[i + 1] == 'u') {
+        uint32_t v = 0, w = 0;
+        if (!hex4(i + 2, v)) {
+          i += 2;
+          continue;
+        }
+        if (v >= 0xD800 && v <= 0xDBFF && i + 12 <= n && t[i + 6] == '\\' && t[i + 7] == 'u' &&
+            hex4(i + 8, w) && w >= 0xDC00 && w <= 0xDFFF) {
+          i += 12; // a whole pair
+          continue;
+        }
+        if (v >= 0xD800 && v <= 0xDFFF) t.replace(i + 2, 4, "fffd");
+        i += 6;
+      } else if (c == '\\') {
+        i += 2;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i;
+      if (jsonHugeNumber(t, i, end)) {
+        double v = 0;
+        const auto r = std::from_chars(t.data() + i, t.data() + end, v);
+        char b[32];
+        const auto w = std::to_chars(b, b + sizeof b, v);
+        std::string_view put = "null";
+        if (r.ec == std::errc() && r.ptr == t.data() + end && std::isfinite(v) &&
+            size_t(w.ptr - b) <= end - i)
+          put = std::string_view(b, size_t(w.ptr - b));
+        t.replace(i, put.size(), put);
+        std::fill(t.begin() + std::ptrdiff_t(i + put.size()), t.begin() + std::ptrdiff_t(end), ' ');
+      }
+      i = std::max(end, i + 1);
+    } else {
+      ++i;
+    }
+  }
+}
+
 // In place: strings and numbers are handed over from the buffer itself, so
 // the reader never grows a stack of its own; the recursion is as deep as the
 // nesting, which the handler stops at maxDepth.
@@ -241,6 +344,7 @@ constexpr unsigned kJsonParseFlags = rapidjson::kParseInsituFlag |
 // Runs the reader over `text` (changed in place); false with the cause in
 // `why`. A NUL byte ends the text.
 bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& why) {
+  jsonMendText(text);
   TjsonHandler h(g, maxDepth);
   rapidjson::InsituStringStream in(text.data());
   rapidjson::Reader reader;

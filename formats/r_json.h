@@ -2,10 +2,14 @@
 // GeoJSON reader (`Tjson`): the geometries of a FeatureCollection, a single
 // Feature or a bare Geometry as points, lines and polygons of a drawing,
 // longitude as x and latitude as y, without conversion; a multi geometry
-// gives one object per member. The file is parsed as JSON (RFC 8259) in one
+// gives one object per member, and so does each member of a geometry
+// collection (nested ones too). The file is parsed as JSON (RFC 8259) in one
 // streaming pass with caps on its size and nesting; properties, ids, boxes
 // and coordinate system members are passed over, so a "geometry" inside a
-// property never starts a geometry.
+// property never starts a geometry. A value the reader does not use cannot
+// refuse the file: an escaped lone surrogate reads as U+FFFD, and a number
+// beyond the range of a double is no value (where it is a coordinate, its
+// position is left out).
 #include <cstdint>
 #include <memory>
 #include <string>

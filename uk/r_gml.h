@@ -9,7 +9,11 @@
 // document tree. Geometry elements are known by their element name whatever
 // attributes they carry; `srsDimension` (on the coordinate list or inherited
 // from its geometry) tells how many numbers make a position, x and y being
-// kept. A position that is not a finite number drops its part; a dimension
+// kept. The generic reader takes positions in the axis order of the
+// nearest srsName around them: latitude first (and so swapped into x =
+// longitude) for the EPSG geographic systems named by URN or by the
+// opengis.net EPSG address, x first for the short "EPSG:N" form and every
+// other name. A position that is not a finite number drops its part; a dimension
 // below 2 or above 4 drops the geometry. No reader adds an object without
 // coordinates. A file that cannot be opened, or whose markup breaks off,
 // ends the read with false and the cause in err(); the conversions

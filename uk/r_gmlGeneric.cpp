@@ -1,6 +1,9 @@
 // The generic GML reader and the GML import dispatcher (see r_gml.h).
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
@@ -10,6 +13,32 @@
 #include "uk/r_gml_internal.h"
 
 namespace korvane {
+
+namespace {
+
+// Whether a srsName gives positions latitude first: the EPSG geographic
+// systems (codes 4000 to 4999) named as "urn:ogc:def:crs:EPSG:[version]:N",
+// "urn:x-ogc:def:crs:EPSG:[version]:N" or
+// "http://www.opengis.net/def/crs/EPSG/0/N", whose axis order is the EPSG
+// one. The short "EPSG:N", "http://www.opengis.net/gml/srs/epsg.xml#N" and
+// every other name are taken as x (longitude or easting) first.
+bool gmlLatitudeFirst(std::string_view srs) {
+  std::string_view code;
+  for (const std::string_view head :
+       {std::string_view("urn:ogc:def:crs:EPSG:"), std::string_view("urn:x-ogc:def:crs:EPSG:")})
+    if (srs.substr(0, head.size()) == head) {
+      const size_t colon = srs.rfind(':');
+      code = srs.substr(colon + 1);
+    }
+  constexpr std::string_view http = "http://www.opengis.net/def/crs/EPSG/0/";
+  if (srs.substr(0, http.size()) == http) code = srs.substr(http.size());
+  if (code.empty() || code.size() > 9 || code.find_first_not_of("0123456789") != code.npos)
+    return false;
+  const int32_t n = gmlgeo::integer(code);
+  return n >= 4000 && n <= 4999;
+}
+
+} // namespace
 
 TgenericGML::TgenericGML() : TzqObject("genericGML") {}
 TgenericGML::~TgenericGML() = default;
@@ -28,11 +57,19 @@ bool TgenericGML::setname(const std::string& filename) {
   bool bad = false; // the geometry under way is refused
   TpolyXyValues parts;
   Tgob* last = nullptr;
-  std::string s, text;
+  // The elements open that carry a srsName: their level and whether it
+  // puts latitude first. The innermost one rules the positions inside it.
+  std::vector<std::pair<int32_t, bool>> srs;
+  std::string s, text, srsName;
   while (xml.readNext(s)) {
     const int32_t t = xml.xmlType();
     if (t != xml_Start && t != xml_complete && t != xml_End) continue;
     const std::string& name = xml.tag();
+    if (t == xml_End)
+      while (!srs.empty() && srs.back().first > xml.currentLevel()) srs.pop_back();
+    else if (t == xml_Start && s.find("srsName") != std::string::npos &&
+             xml.hasAtt("srsName", srsName))
+      srs.emplace_back(xml.currentLevel(), gmlLatitudeFirst(srsName));
     if (t == xml_End) {
       int32_t k = 0;
       if (name == "gml:Polygon")
@@ -75,6 +112,8 @@ bool TgenericGML::setname(const std::string& filename) {
     const bool ok = isList     ? gmlgeo::posList(text, dim, pts)
                     : isCoords ? gmlgeo::coordinates(text, pts)
                                : gmlgeo::pos(text, pts);
+    if (ok && !srs.empty() && srs.back().second)
+      for (xyrec& p : pts) std::swap(p.x, p.y);
     if (ok && !pts.empty()) parts.push_back(std::move(pts));
   }
   if (xml.failed()) {

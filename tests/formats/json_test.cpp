@@ -116,7 +116,7 @@ void jsonTestSame(TgobArray& g, const std::vector<TjsonTestObject>& want, double
 TEST(GeoJson, HandMadeCases) {
   struct Case {
     const char* id;
-    const char* text;
+    std::string text;
     std::vector<int32_t> types;
     double x0, y0; // first point of the first object
     bool ok;
@@ -169,11 +169,14 @@ TEST(GeoJson, HandMadeCases) {
        7,
        8,
        true},
-      {"coll-1",
-       R"({"type":"GeometryCollection","geometries":[{"type":"Point","coordinates":[1,2]}]})",
-       {},
-       0,
-       0,
+      {"coll-1 every member, nested collections too",
+       R"({"type":"Feature","properties":{"geometries":[{"type":"Point","coordinates":[9,9]}]},
+         "geometry":{"type":"GeometryCollection","geometries":[{"type":"Point","coordinates":[1,2]},
+         {"type":"LineString","coordinates":[[3,4],[5,6]]},{"type":"GeometryCollection",
+         "geometries":[{"type":"Polygon","coordinates":[[[0,0],[1,0],[1,1],[0,0]]]}]}]}})",
+       {o_point, o_line, o_polyGon},
+       1,
+       2,
        true},
       {"order-1 type after coordinates",
        R"({"type":"Feature","geometry":{"coordinates":[[1,2],[3,4]],"type":"LineString"}})",
@@ -198,7 +201,27 @@ TEST(GeoJson, HandMadeCases) {
       {"empty-1", "", {}, 0, 0, true},
       {"bad-1 truncated", R"({"type":"Point","coordinates":[1,)", {}, 0, 0, false},
       {"bad-2 not json", "geometry", {}, 0, 0, false},
-      {"bad-3 huge number", R"({"type":"Point","coordinates":[1e999,2]})", {}, 0, 0, false},
+      {"huge-1 a coordinate beyond a double",
+       R"({"type":"Point","coordinates":[1e999,2]})",
+       {},
+       0,
+       0,
+       true},
+      {"huge-2 in properties, exact and out of range",
+       R"({"type":"Feature","properties":{"a":1e999,"b":-1E+400,"c":0e400,"d":[)" +
+           std::string(400, '9') +
+           R"(]},"geometry":{"type":"Point","coordinates":[0e999,2,1e999]}})",
+       {o_point},
+       0,
+       2,
+       true},
+      {"sur-1 lone surrogates in properties and keys",
+       R"({"type":"Feature","properties":{"a":"\ud800","\udfff":"x\ud83d\ude00\udc00\\ud800"},
+         "geometry":{"type":"Point","coordinates":[3,4]}})",
+       {o_point},
+       3,
+       4,
+       true},
   };
   // text in memory and a file read alike
   const std::string dir = kvtest::freshDir("json-hand");

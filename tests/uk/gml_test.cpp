@@ -403,6 +403,68 @@ TEST(GmlGeneric, GdalWrittenGml2And3In2DAnd3DAndInspireLabels) {
   EXPECT_EQ(r.g()->getItem(1)->getcaption(), ogr[1].fields.at("LABEL"));
 }
 
+// GDAL writes GML 3 in EPSG:4326 latitude first (urn:ogc:def:crs:EPSG::4326)
+// and GML 2 longitude first (EPSG:4326); both read as ogrinfo reads them.
+// Hand-made files: the srsName nearest a position rules it, and a grid
+// system or the short form keeps x first.
+TEST(GmlGeneric, AxisOrderFollowsTheSrsName) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("gmlaxis");
+  kvtest::writeFile(dir + "in.csv",
+                    "id,WKT\n1,\"POINT (-3.5 51.25)\"\n2,\"LINESTRING (-1 50,-2 52,-2.5 53.5)\"\n"
+                    "3,\"POLYGON ((-6 50,-5 50,-5 51,-6 50),(-5.8 50.1,-5.2 50.1,-5.2 50.5,-5.8 "
+                    "50.1))\"\n");
+  for (const char* fmt : {"GML2", "GML3", "GML3.2"}) {
+    SCOPED_TRACE(fmt);
+    const std::string out = dir + fmt + ".gml";
+    ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "GML", out, dir + "in.csv", "-a_srs", "EPSG:4326",
+                               "-oo", "GEOM_POSSIBLE_NAMES=WKT", "-oo", "KEEP_GEOM_COLUMNS=NO",
+                               "-dsco", std::string("FORMAT=") + fmt})
+                  .exitCode,
+              0);
+    if (std::string(fmt) != "GML2") {
+      EXPECT_NE(kvtest::readFile(out).find("EPSG::4326"), std::string::npos);
+    }
+    TgenericGML r;
+    ASSERT_TRUE(r.setname(out)) << r.err();
+    gtSameAsGdal(*r.g(), kvgml::ogrFeatures(out));
+    ASSERT_GE(r.g()->count(), 1);
+    EXPECT_EQ(r.g()->getItem(0)->xy[0][0].x, -3.5);
+  }
+  const auto doc = [](const std::string& outer, const std::string& inner) {
+    return "<?xml version=\"1.0\"?>\n<c xmlns:gml=\"http://www.opengis.net/gml\">"
+           "<gml:featureMember><f" +
+           outer + "><gml:Point" + inner +
+           "><gml:pos>51.5 -0.25</gml:pos></gml:Point></f></gml:featureMember>"
+           "<gml:featureMember><f><gml:Point><gml:pos>7 8</gml:pos></gml:Point></f>"
+           "</gml:featureMember></c>\n";
+  };
+  struct Case {
+    const char* id;
+    std::string text;
+    double x, y; // the first point; the second is always 7, 8
+  } cases[] = {
+      {"axis-1 urn", doc("", " srsName=\"urn:ogc:def:crs:EPSG::4326\""), -0.25, 51.5},
+      {"axis-2 http", doc("", " srsName=\"http://www.opengis.net/def/crs/EPSG/0/4258\""), -0.25,
+       51.5},
+      {"axis-3 versioned urn on the feature",
+       doc(" srsName=\"urn:x-ogc:def:crs:EPSG:6.6:4326\"", ""), -0.25, 51.5},
+      {"axis-4 short form", doc("", " srsName=\"EPSG:4326\""), 51.5, -0.25},
+      {"axis-5 grid urn", doc("", " srsName=\"urn:ogc:def:crs:EPSG::27700\""), 51.5, -0.25},
+      {"axis-6 inner name wins",
+       doc(" srsName=\"urn:ogc:def:crs:EPSG::4326\"", " srsName=\"EPSG:4326\""), 51.5, -0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgenericGML r;
+    ASSERT_TRUE(r.setname(gtWrite(dir, "axis.gml", c.text))) << r.err();
+    ASSERT_EQ(r.g()->count(), 2);
+    EXPECT_EQ(r.g()->getItem(0)->xy[0][0].x, c.x);
+    EXPECT_EQ(r.g()->getItem(0)->xy[0][0].y, c.y);
+    EXPECT_EQ(r.g()->getItem(1)->xy[0][0].x, 7); // no srsName around it
+  }
+}
+
 TEST(GmlHostile, BadCoordinatesAndDimensionsDropTheirGeometry) {
   const std::string dir = kvtest::freshDir("gmlhost");
   const auto gen = [](const std::string& body) {
