@@ -7,10 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 
+#include "formats/r_GeoPackage.h"
 #include "formats/r_gpxWords.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
+#include "geometry/r_trig.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -160,6 +163,18 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
 namespace {
 const char* const kmlCredit = "Created with <a href=\"https://www.korvane.example/\">Korvane</a>";
 
+// The polygons of a polygon's parts: each outer ring with the holes inside
+// it, as the GeoPackage writer nests them; the parts as one polygon when
+// none of them can enclose an area.
+TpolyPolyXYvalues kmlMembers(const TpolyXyValues& parts) {
+  Tgob ob;
+  ob.fobtype = o_polyGon;
+  ob.xy = parts;
+  TpolyPolyXYvalues members;
+  if (!gpkgMembers(ob, members)) members.assign(1, parts);
+  return members;
+}
+
 void kmlStyle(TStrings& list, const std::string& id, const std::string& polyColour, int outline) {
   list.push_back("    <Style id=\"" + xmlEscape(id) + "\">");
   list.push_back("      <LineStyle>");
@@ -231,9 +246,7 @@ void TkmlWrite::writePoint(double lon, double lat, double z, const std::string& 
   list.push_back("</Placemark>");
 }
 
-void TkmlWrite::writeLine(const Txyvalues& xy, const std::string& name, const std::string& feature,
-                          const std::string& desc) {
-  head(name, feature, desc);
+void TkmlWrite::lineString(const Txyvalues& xy) {
   list.push_back("<LineString>");
   list.push_back("<tessellate>1</tessellate>");
   list.push_back("<altitudeMode>clampToGround</altitudeMode>");
@@ -241,6 +254,28 @@ void TkmlWrite::writeLine(const Txyvalues& xy, const std::string& name, const st
   for (const xyrec& p : xy) list.push_back(tuple(p.x, p.y, 0));
   list.push_back("</coordinates>");
   list.push_back("</LineString>");
+}
+
+void TkmlWrite::writeLine(const Txyvalues& xy, const std::string& name, const std::string& feature,
+                          const std::string& desc) {
+  head(name, feature, desc);
+  lineString(xy);
+  list.push_back("</Placemark>");
+}
+
+void TkmlWrite::writeLines(const TpolyXyValues& parts, const std::string& name,
+                           const std::string& feature, const std::string& desc) {
+  TpolyXyValues kept;
+  for (const Txyvalues& p : parts)
+    if (!p.empty()) kept.push_back(p);
+  if (kept.size() <= 1) {
+    writeLine(kept.empty() ? Txyvalues() : kept[0], name, feature, desc);
+    return;
+  }
+  head(name, feature, desc);
+  list.push_back("<MultiGeometry>");
+  for (const Txyvalues& p : kept) lineString(p);
+  list.push_back("</MultiGeometry>");
   list.push_back("</Placemark>");
 }
 
@@ -255,18 +290,26 @@ void TkmlWrite::ring(const Txyvalues& pts, double z) {
   list.push_back("</LinearRing>");
 }
 
-void TkmlWrite::writePoly(const TpolyXyValues& parts, const std::string& name,
-                          const std::string& feature, const std::string& desc) {
-  head(name, feature, desc);
+void TkmlWrite::polygon(const TpolyXyValues& rings, bool tessellate) {
   list.push_back("<Polygon>");
+  if (tessellate) list.push_back("<tessellate>1</tessellate>");
   list.push_back("<altitudeMode>clampToGround</altitudeMode>");
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = 0; i < rings.size(); ++i) {
     const char* b = i == 0 ? "outerBoundaryIs" : "innerBoundaryIs";
     list.push_back(std::string("<") + b + ">");
-    ring(parts[i], 0);
+    ring(rings[i], 0);
     list.push_back(std::string("</") + b + ">");
   }
   list.push_back("</Polygon>");
+}
+
+void TkmlWrite::writePoly(const TpolyXyValues& parts, const std::string& name,
+                          const std::string& feature, const std::string& desc) {
+  head(name, feature, desc);
+  const TpolyPolyXYvalues members = kmlMembers(parts);
+  if (members.size() > 1) list.push_back("<MultiGeometry>");
+  for (const TpolyXyValues& m : members) polygon(m, false);
+  if (members.size() > 1) list.push_back("</MultiGeometry>");
   list.push_back("</Placemark>");
 }
 
@@ -284,16 +327,7 @@ void TkmlWrite::writeDrapePoly(const TpolyXyValues& parts, double height, const 
       list.push_back("</coordinates>");
       list.push_back("</LineString>");
     }
-  list.push_back("<Polygon>");
-  list.push_back("<tessellate>1</tessellate>");
-  list.push_back("<altitudeMode>clampToGround</altitudeMode>");
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const char* b = i == 0 ? "outerBoundaryIs" : "innerBoundaryIs";
-    list.push_back(std::string("<") + b + ">");
-    ring(parts[i], 0);
-    list.push_back(std::string("</") + b + ">");
-  }
-  list.push_back("</Polygon>");
+  for (const TpolyXyValues& m : kmlMembers(parts)) polygon(m, true);
   list.push_back("</MultiGeometry>");
   list.push_back("</Placemark>");
 }
@@ -334,12 +368,34 @@ void TkmlWrite::write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t
     if (type == o_point)
       writePoint(parts[0][0].x, parts[0][0].y, 0, ob->caption(), feature, desc);
     else if (type == o_line)
-      writeLine(parts[0], ob->caption(), feature, desc);
+      writeLines(parts, ob->caption(), feature, desc);
     else if (z > 0)
       writeDrapePoly(parts, z, ob->caption(), feature, desc);
     else
       writePoly(parts, ob->caption(), feature, desc);
   }
+}
+
+void TkmlWrite::lookAt(double x, double y, double height, double targetX, double targetY) {
+  const Ttrig& t = getTrig();
+  const double range = t.getdistance(x, y, height, targetX, targetY, 0);
+  // straight down there is no bearing: north
+  const bool below = targetX == x && targetY == y;
+  double heading = below ? 0 : t.arcTan(targetX - x, targetY - y) * 180 / std::numbers::pi;
+  if (heading < 0) heading += 360;
+  const double tilt = range > 0 ? 90 - t.ArcSin(height / range) * 180 / std::numbers::pi : 0;
+  double lon = targetX, lat = targetY;
+  if (LL) {
+    Txyvalues p{xyrec{targetX, targetY}};
+    if (xmlToLongLat(*LL, p)) lon = p[0].x, lat = p[0].y;
+  }
+  list.push_back("<LookAt>");
+  list.push_back("<longitude>" + xmlNumber(lon, 6) + "</longitude>");
+  list.push_back("<latitude>" + xmlNumber(lat, 6) + "</latitude>");
+  list.push_back("<range>" + xmlNumber(range, 6) + "</range>");
+  list.push_back("<tilt>" + xmlNumber(tilt, 6) + "</tilt>");
+  list.push_back("<heading>" + xmlNumber(heading, 6) + "</heading>");
+  list.push_back("</LookAt>");
 }
 
 bool TkmlWrite::save() {

@@ -58,21 +58,37 @@ public:
   const char* moduleName() const override { return "r_kml"; }
 
   // Appends one style per distinct non-empty feature, then a placemark per
-  // point, line and polygon; featurecol, descCol and zcol are column indexes
-  // or col_* codes read as text (gobValue); a polygon with a height above 0
-  // is draped (curtains and the ground polygon).
+  // point, line (every part) and polygon (every part); featurecol, descCol and zcol are column
+  // indexes or col_* codes read as text (gobValue); a polygon with a height above 0 is draped
+  // (curtains and the ground polygon).
   void write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t zcol);
   void writePoint(double lon, double lat, double z, const std::string& name,
                   const std::string& feature, const std::string& desc);
   void writeLine(const Txyvalues& xy, const std::string& name, const std::string& feature,
                  const std::string& desc);
+  // Every non-empty part of a line: one LineString, or a MultiGeometry of
+  // one LineString per part.
+  void writeLines(const TpolyXyValues& parts, const std::string& name, const std::string& feature,
+                  const std::string& desc);
+  // A polygon whose parts are outer rings and holes in any order: each
+  // outer ring with the holes inside it becomes a Polygon (outer and inner
+  // boundaries), several of them a MultiGeometry.
   void writePoly(const TpolyXyValues& parts, const std::string& name, const std::string& feature,
                  const std::string& desc);
+  // A curtain per part, then the ground polygons as writePoly nests them.
   void writeDrapePoly(const TpolyXyValues& parts, double height, const std::string& name,
                       const std::string& feature, const std::string& desc);
   // The style colour of a feature: "cf" and the blue, green and red bytes of
   // a whole-number colour (0x00BBGGRR), else "afffffff".
   static std::string styleColour(const std::string& feature);
+  // Appends a LookAt element: the view of an observer at (x, y) and `height`
+  // above the ground toward the target (targetX, targetY) on the ground, in
+  // the drawing's units: range the distance in three dimensions, heading
+  // the bearing from observer to target (0 to 360 degrees, clockwise from
+  // north), tilt 90 degrees less the angle of the sight line below the
+  // horizontal. With `LL` set the target is written in longitude/latitude
+  // (as given when it cannot be converted). Six decimals each.
+  void lookAt(double x, double y, double height, double targetX, double targetY);
   // Completes the document and writes it; false (cause in err(), old file
   // kept) when it cannot. Only the first call writes.
   bool save();
@@ -92,6 +108,8 @@ private:
   std::string fwords; // the address of the placemark being written
   void head(const std::string& name, const std::string& feature, const std::string& desc);
   void ring(const Txyvalues& pts, double z);
+  void lineString(const Txyvalues& xy);
+  void polygon(const TpolyXyValues& rings, bool tessellate);
   std::string tuple(double lon, double lat, double z) const;
 };
 

@@ -217,6 +217,12 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
     }
     return part;
   };
+  // the ways that relations use as rings
+  std::unordered_map<int64_t, bool> member;
+  for (const OsmRelation& r : relations) {
+    for (int64_t id : r.outer) member[id] = true;
+    for (int64_t id : r.inner) member[id] = true;
+  }
   for (const auto& [kind, key] : order) {
     if (kind == 1) {
       const OsmNode& nd = nodes[key];
@@ -224,6 +230,8 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
       finish(g.addPoint(nd.lon, nd.lat), nd.caption, nd.tags);
     } else if (kind == 2) {
       const OsmWay& w = ways[key];
+      // a ring of a relation with no tags of its own is only part of that polygon
+      if (w.caption.empty() && w.tags.empty() && member.count(key)) continue;
       Txyvalues part = pointsOf(w.refs);
       if (part.empty()) continue;
       finish(g.add(o_line, part), w.caption, w.tags);
@@ -397,7 +405,7 @@ void TosmWrite::write(TgobArray& g) {
     if (type == o_point)
       writePoint(parts[0][0].x, parts[0][0].y, &tags);
     else if (type == o_line)
-      writeLine(parts[0], &tags);
+      for (const Txyvalues& part : parts) writeLine(part, &tags);
     else
       writePolygon(parts, &tags);
   }

@@ -17,7 +17,9 @@ class TlatLong2;
 
 // ---------------------------------------------------------------------------
 // Reads an OpenStreetMap XML file in one pass. Nodes with a "name" or a
-// column tag become points, every way a line, and each relation's "outer"
+// column tag become points, every way a line (but a relation's member way
+// with no name and no column tag of its own, which is only a ring of that
+// relation's polygon), and each relation's "outer"
 // and "inner" member ways are joined end to end into closed rings: each outer
 // ring with the inner rings inside it becomes a polygon. References resolve
 // through hash maps, in any order of the file. Tags become text columns
@@ -44,7 +46,8 @@ public:
 // ---------------------------------------------------------------------------
 // Writes an OSM 0.6 document: all nodes, then the ways, then the relations.
 // Ids count down from -1 and carry no version; a closed ring's last point
-// reuses its first node; the caption is written as the "name" tag and the
+// reuses its first node; each part of a line is a way of its own with the
+// line's tags; the caption is written as the "name" tag and the
 // columns as tags, keys and values escaped. Polygons with holes become a
 // multipolygon relation of untagged ways. Lines are gathered in memory and
 // saved by `save` through a temporary file renamed over the target. With

@@ -1,6 +1,7 @@
 // KML reading and writing: files made by ogr2ogr read as ogrinfo reads them,
 // also with their tuples one per line; our files judged by xmllint and
 // ogrinfo; the reader's rules on names and bad tuples; the style colours.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -239,6 +240,22 @@ TEST(Kml, WrittenFilesReadByXmllintAndOgr) {
        "",
        "12.5",
        {{{532000, 180000}, {533000, 180000}, {533000, 181000}, {532000, 180000}}}},
+      // every part of a line, and two islands with the first one's hole listed last
+      {o_line,
+       "two parts",
+       "",
+       "",
+       "",
+       {{{534000, 180000}, {534500, 180500}},
+        {{535000, 180000}, {535500, 180500}, {536000, 180000}}}},
+      {o_polyGon,
+       "islands",
+       "",
+       "",
+       "",
+       {{{537000, 180000}, {538000, 180000}, {538000, 181000}, {537000, 181000}, {537000, 180000}},
+        {{539000, 180000}, {540000, 180000}, {540000, 181000}, {539000, 180000}},
+        {{537200, 180200}, {537400, 180200}, {537400, 180400}, {537200, 180200}}}},
   };
   for (const Ob& o : obs) {
     Tgob* ob = g.getItem(g.add(o.type, o.parts));
@@ -270,7 +287,12 @@ TEST(Kml, WrittenFilesReadByXmllintAndOgr) {
   TgobArray back;
   Tkml r;
   ASSERT_TRUE(r.doImport(back, file));
-  EXPECT_EQ(back.count(), 5); // the draped polygon: a curtain and the ground polygon
+  // the draped polygon: a curtain and the ground polygon; a part a line; an island a polygon
+  ASSERT_EQ(back.count(), 9);
+  EXPECT_EQ(back.getItem(5)->caption(), "two parts");
+  EXPECT_EQ(back.getItem(6)->xy[0].size(), 3u);
+  EXPECT_EQ(back.getItem(7)->xy.size(), 2u); // the first island and its hole
+  EXPECT_EQ(back.getItem(8)->xy.size(), 1u);
   EXPECT_EQ(back.getItem(0)->caption(), "A & B < C");
   EXPECT_EQ(back.getItem(0)->getcol(0), "#255");
   EXPECT_EQ(back.getItem(1)->getcol(0), "#woods & <fields>");
@@ -280,12 +302,67 @@ TEST(Kml, WrittenFilesReadByXmllintAndOgr) {
   EXPECT_NEAR(back.getItem(0)->xy[0][0].y, lat, 1e-6);
   if (kvtest::haveTool("ogrinfo")) {
     auto ogr = kmlOgrFeatures(file);
-    ASSERT_EQ(ogr.size(), 4u);
+    ASSERT_EQ(ogr.size(), 6u);
+    EXPECT_EQ(ogr[4].rings.size(), 2u);
+    EXPECT_EQ(ogr[5].rings.size(), 3u);
     EXPECT_EQ(ogr[0].name, "A & B < C");
     EXPECT_EQ(ogr[1].name, "Road \"one\"");
     EXPECT_EQ(ogr[2].rings.size(), 2u);
     kmlExpectSame(kmlOurFeatures(back), ogr);
   }
+  epsgDatabasePath().clear();
+}
+
+// LookAt: range, heading and tilt of an observer above the ground looking
+// at a target on it, six decimals; the file stays valid KML.
+TEST(Kml, LookAt) {
+  const std::string dir = kvtest::freshDir("kml-look");
+  struct Case {
+    const char* id;
+    double x, y, h, tx, ty;
+    const char* lines; // the element's lines after <LookAt>
+  } cases[] = {
+      {"look-1 north at 45 degrees", 0, 0, 100, 0, 100,
+       "<longitude>0.000000</longitude>|<latitude>100.000000</latitude>|<range>141.421356</range>|"
+       "<tilt>45.000000</tilt>|<heading>0.000000</heading>"},
+      {"look-2 west, low", 10, 10, 0, 0, 10,
+       "<longitude>0.000000</longitude>|<latitude>10.000000</latitude>|<range>10.000000</range>|"
+       "<tilt>90.000000</tilt>|<heading>270.000000</heading>"},
+      {"look-3 straight down", 5, 5, 30, 5, 5,
+       "<longitude>5.000000</longitude>|<latitude>5.000000</latitude>|<range>30.000000</range>|"
+       "<tilt>0.000000</tilt>|<heading>0.000000</heading>"},
+      {"look-4 south-east", 0, 0, 3, 3, -3,
+       "<longitude>3.000000</longitude>|<latitude>-3.000000</latitude>|<range>5.196152</range>|"
+       "<tilt>54.735610</tilt>|<heading>135.000000</heading>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TkmlWrite w(dir + "look.kml");
+    w.lookAt(c.x, c.y, c.h, c.tx, c.ty);
+    std::string want = "<LookAt>|" + std::string(c.lines) + "|</LookAt>", got;
+    const auto at = std::find(w.list.begin(), w.list.end(), "<LookAt>");
+    ASSERT_NE(at, w.list.end());
+    for (auto i = at; i != w.list.end(); ++i) got += (got.empty() ? "" : "|") + *i;
+    EXPECT_EQ(got, want);
+    ASSERT_TRUE(w.save());
+  }
+  if (kvtest::haveTool("xmllint")) {
+    EXPECT_EQ(kvtest::runTool({"xmllint", "--noout", dir + "look.kml"}).exitCode, 0);
+  }
+  // the target converted from the grid
+  epsgDatabasePath() = KV_EPSG_DB;
+  TlatLong2 ll;
+  ll.setProj(p_UKgrid);
+  ll.acceptNonOSTN = true;
+  TkmlWrite w(dir + "grid.kml");
+  w.LL = &ll;
+  w.lookAt(530000, 179000, 1000, 530000, 180000);
+  double lon = 0, lat = 0;
+  ll.getLL(530000, 180000, lon, lat);
+  const auto at = std::find(w.list.begin(), w.list.end(), "<LookAt>");
+  ASSERT_LE(at + 6, w.list.end());
+  EXPECT_EQ(at[1], "<longitude>" + std::to_string(lon) + "</longitude>");
+  EXPECT_EQ(at[3], "<range>1414.213562</range>");
   epsgDatabasePath().clear();
 }
 

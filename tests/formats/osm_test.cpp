@@ -75,7 +75,7 @@ TEST(Osm, MultipolygonReadsAsGdalReadsIt) {
     TStrings keys = r.features; // in order of first appearance, which sorting changes
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (TStrings{"highway", "landuse"}));
-    // the named node, five ways (members stay lines), one polygon
+    // the named node, the road (the untagged ring ways are only the polygon), one polygon
     int32_t points = 0, lines = 0, polys = 0;
     Tgob* poly = nullptr;
     for (int32_t i = 0; i < g.count(); ++i) {
@@ -85,7 +85,7 @@ TEST(Osm, MultipolygonReadsAsGdalReadsIt) {
       if (ob->obType() == o_polyGon) ++polys, poly = ob;
     }
     EXPECT_EQ(points, 1);
-    EXPECT_EQ(lines, 5);
+    EXPECT_EQ(lines, 1);
     ASSERT_EQ(polys, 1);
     EXPECT_EQ(poly->caption(), "Big & Green");
     EXPECT_EQ(poly->getdata("landuse"), "meadow");
@@ -100,6 +100,9 @@ TEST(Osm, MultipolygonReadsAsGdalReadsIt) {
       ASSERT_NE(at, std::string::npos) << o.out << o.err;
       const double theirs = std::stod(o.out.substr(at + 11));
       EXPECT_NEAR(ours, theirs, 1e-9 * theirs);
+      o = kvtest::runTool({"ogrinfo", "--config", "OSM_USE_CUSTOM_INDEXING", "NO", "-q", f, "-sql",
+                           "SELECT COUNT(*) AS n FROM lines"});
+      EXPECT_NE(o.out.find("n (Integer) = 1\n"), std::string::npos) << o.out << o.err;
     }
   }
 }
@@ -149,6 +152,8 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
        "islands",
        "",
        {{{4, 50}, {5, 50}, {5, 51}, {4, 51}, {4, 50}}, {{6, 50}, {7, 50}, {7, 51}, {6, 50}}}},
+      // Every part of a line: a way each, with the line's tags.
+      {o_line, "two parts", "path", {{{8, 50}, {8.5, 50.5}}, {{9, 50}, {9.5, 50.5}, {9, 51}}}},
   };
   for (const Ob& o : obs) {
     Tgob* ob = g.getItem(g.add(o.type, o.parts));
@@ -177,8 +182,8 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
     EXPECT_EQ(refs.exitCode, 0) << refs.out << refs.err;
     auto info = kvtest::runTool({"osmium", "fileinfo", "-e", file});
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("Number of nodes: 22"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("Number of ways: 6"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Number of nodes: 27"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Number of ways: 8"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Number of relations: 2"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Largest node ID: -1\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Largest way ID: -1\n"), std::string::npos) << info.out;
@@ -192,6 +197,9 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
     EXPECT_NE(o.out.find("name (String) = road"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("name (String) = field"), std::string::npos) << o.out; // no area key
     o = kvtest::runTool({"ogrinfo", "--config", "OSM_USE_CUSTOM_INDEXING", "NO", "-q", file, "-sql",
+                         "SELECT COUNT(*) AS n FROM lines WHERE name = 'two parts'"});
+    EXPECT_NE(o.out.find("n (Integer) = 2\n"), std::string::npos) << o.out << o.err;
+    o = kvtest::runTool({"ogrinfo", "--config", "OSM_USE_CUSTOM_INDEXING", "NO", "-q", file, "-sql",
                          "SELECT name, OGR_GEOM_AREA AS a FROM multipolygons ORDER BY name"});
     EXPECT_NE(o.out.find("name (String) = holed"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("a (Real) = 0.98"), std::string::npos) << o.out;
@@ -202,9 +210,13 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
   TgobArray back;
   Tosm r;
   ASSERT_TRUE(r.doImport(back, file));
-  int32_t polys = 0;
+  int32_t polys = 0, parts = 0;
   for (int32_t i = 0; i < back.count(); ++i) {
     Tgob* ob = back.getItem(i);
+    if (ob->caption() == "two parts") {
+      ++parts;
+      EXPECT_EQ(ob->getdata("kind"), "path");
+    }
     if (ob->obType() == o_point) {
       EXPECT_EQ(ob->caption(), "A & B < \"C\"");
     }
@@ -217,6 +229,7 @@ TEST(Osm, WrittenFilesPassOsmiumAndGdal) {
     }
   }
   EXPECT_EQ(polys, 3); // the holed polygon and each island
+  EXPECT_EQ(parts, 2);
 }
 
 TEST(Osm, EmptyExportHasNoBounds) {
