@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "coords/r_LL.h"
 #include "formats/r_gpxWords.h"
@@ -15,6 +16,9 @@
 namespace korvane {
 
 namespace {
+
+// No time or height: the value that leaves the element out.
+constexpr double gpxNone = std::numeric_limits<double>::quiet_NaN();
 
 // Adds a point to a part unless it equals the part's last point.
 void gpxAddPoint(Txyvalues& part, double x, double y) {
@@ -237,8 +241,8 @@ void TgpxWrite::writeWayPt(double lon, double lat, double z, const std::string& 
                            const std::string& words) {
   grow(lon, lat);
   list.push_back("<wpt lat=\"" + num(lat) + "\" lon=\"" + num(lon) + "\">");
-  list.push_back(" <ele>" + num(z) + "</ele>");
-  list.push_back(" <time>" + dtstr(time) + "</time>");
+  if (std::isfinite(z)) list.push_back(" <ele>" + num(z) + "</ele>");
+  if (std::isfinite(time)) list.push_back(" <time>" + dtstr(time) + "</time>");
   if (!name.empty()) list.push_back(" <name>" + xmlEscape(name) + "</name>");
   if (!words.empty()) list.push_back(" <cmt>" + xmlEscape(words) + "</cmt>");
   list.push_back(" <desc>" + xmlCdata(desc) + "</desc>");
@@ -261,8 +265,8 @@ void TgpxWrite::writeRoute(const Txyzvalues& xyz, const std::string& name,
     const xyzrec& p = xyz[i];
     grow(p.x, p.y);
     list.push_back("<rtept lat=\"" + num(p.y) + "\" lon=\"" + num(p.x) + "\">");
-    list.push_back(" <ele>" + num(p.z) + "</ele>");
-    list.push_back(" <time>" + dtstr(time) + "</time>");
+    if (std::isfinite(p.z)) list.push_back(" <ele>" + num(p.z) + "</ele>");
+    if (std::isfinite(time)) list.push_back(" <time>" + dtstr(time) + "</time>");
     const std::string& pn = (wayPtNames && i < wayPtNames->size()) ? (*wayPtNames)[i] : name;
     list.push_back(" <name>" + xmlEscape(pn) + "</name>");
     if (!feature.empty()) {
@@ -280,32 +284,72 @@ void TgpxWrite::writeRoute(const Txyvalues& xy, const std::string& name, const T
                            const std::string& words) {
   Txyzvalues xyz;
   xyz.reserve(xy.size());
-  for (const xyrec& p : xy) xyz.push_back(xyzrec{p.x, p.y, 0});
+  for (const xyrec& p : xy) xyz.push_back(xyzrec{p.x, p.y, gpxNone});
   writeRoute(xyz, name, wayPtNames, time, feature, desc, words);
+}
+
+void TgpxWrite::writeTrack(const TpolyXyValues& parts, const std::string& name,
+                           const std::string& feature, const std::string& desc,
+                           const std::string& words) {
+  list.push_back("<trk>");
+  if (!name.empty()) list.push_back(" <name>" + xmlEscape(name) + "</name>");
+  if (!words.empty()) list.push_back(" <cmt>" + xmlEscape(words) + "</cmt>");
+  if (!desc.empty()) list.push_back(" <desc>" + xmlCdata(desc) + "</desc>");
+  for (const Txyvalues& part : parts) {
+    if (part.empty()) continue;
+    list.push_back(" <trkseg>");
+    for (const xyrec& p : part) {
+      grow(p.x, p.y);
+      const std::string at = "  <trkpt lat=\"" + num(p.y) + "\" lon=\"" + num(p.x) + "\"";
+      if (feature.empty()) {
+        list.push_back(at + "/>");
+        continue;
+      }
+      // as on a route, the feature rides on every point
+      list.push_back(at + ">");
+      list.push_back("   <sym>" + xmlEscape(feature) + "</sym>");
+      list.push_back("   <type>" + xmlCdata(feature) + "</type>");
+      list.push_back("  </trkpt>");
+    }
+    list.push_back(" </trkseg>");
+  }
+  list.push_back("</trk>");
+  ++written;
 }
 
 void TgpxWrite::write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t zcol) {
   if (g.count() == 0) return;
-  const double today = std::floor(xmlNowUtc());
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->xy.empty() || ob->xy[0].empty()) continue;
     const int32_t type = ob->obType();
-    if (type != o_point && type != o_line) continue;
-    Txyvalues pts = ob->xy[0]; // a copy: the drawing keeps its own coordinates
-    if (LL && !xmlToLongLat(*LL, pts)) {
+    if (type != o_point && type != o_line && type != o_polyGon) continue;
+    TpolyXyValues parts = ob->xy; // a copy: the drawing keeps its own coordinates
+    erase_if(parts, [](const Txyvalues& p) { return p.empty(); });
+    if (type == o_point) parts.resize(1);
+    bool ok = true;
+    for (Txyvalues& p : parts) ok = ok && (!LL || xmlToLongLat(*LL, p));
+    if (!ok) {
       ++unconverted;
       continue;
     }
-    double z = 0;
+    // a height only where the column holds one
+    double z = gpxNone;
     xmlParseNumber(gobValue(*ob, zcol), z);
     const std::string feature = gobValue(*ob, featurecol);
     const std::string desc = gobValue(*ob, descCol);
     const std::string w = words ? words->wordsOf(i) : std::string();
-    if (type == o_point)
-      writeWayPt(pts[0].x, pts[0].y, z, ob->caption(), today, feature, desc, w);
-    else
-      writeRoute(pts, ob->caption(), nullptr, today, feature, desc, w);
+    if (type == o_point) {
+      writeWayPt(parts[0][0].x, parts[0][0].y, z, ob->caption(), gpxNone, feature, desc, w);
+    } else if (type == o_line && parts.size() == 1) {
+      writeRoute(parts[0], ob->caption(), nullptr, gpxNone, feature, desc, w);
+    } else {
+      // a ring ends on its first point
+      if (type == o_polyGon)
+        for (Txyvalues& p : parts)
+          if (p.front().x != p.back().x || p.front().y != p.back().y) p.push_back(p.front());
+      writeTrack(parts, ob->caption(), feature, desc, w);
+    }
   }
 }
 

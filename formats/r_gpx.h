@@ -1,7 +1,8 @@
 #pragma once
 // GPX files (GPS exchange format, 1.0 and 1.1): `Tgpx` reads waypoints,
 // routes and tracks into a drawing, `GpxBounds` gives a file's extent and
-// `TgpxWrite` writes a drawing's points and lines as a GPX 1.0 document.
+// `TgpxWrite` writes a drawing's points, lines and polygons as a GPX 1.0
+// document.
 // Coordinates in the files are WGS84 longitude and latitude in degrees; the
 // reader fills x = longitude, y = latitude and leaves conversion to its
 // caller. Main thread only.
@@ -67,7 +68,7 @@ private:
 bool GpxBounds(const std::string& filename, double& x1, double& y1, double& x2, double& y2);
 
 // ---------------------------------------------------------------------------
-// Writes points and lines as a GPX 1.0 document. Lines are gathered in memory
+// Writes points, lines and polygons as a GPX 1.0 document. Lines are gathered in memory
 // and saved by `save` in UTF-8 with CR LF line ends, through a temporary file
 // renamed over the target, so a failed save keeps the old file. Names and
 // features are escaped, descriptions sit in CDATA sections (a "]]>" inside
@@ -79,23 +80,32 @@ public:
   ~TgpxWrite() override;
   const char* moduleName() const override { return "r_gpx"; }
 
-  // Appends g's points (waypoints) and lines (routes of their first part).
-  // featurecol, descCol and zcol are column indexes or col_* codes read as
-  // text (gobValue); heights are metres. Other types are not written.
+  // Appends g's points (waypoints), lines of one part (routes), lines of
+  // several parts (a track, a segment per part) and polygons (a track, a
+  // closed segment per ring). featurecol, descCol and zcol are column
+  // indexes or col_* codes read as text (gobValue); a waypoint's height in
+  // metres is the zcol value, left out where that is no number. The
+  // drawing holds no times: no time is written. Other types are not written.
   void write(TgobArray& g, int32_t featurecol, int32_t descCol, int32_t zcol);
   // One waypoint: degrees, height in metres, time as a date-time number;
-  // a non-empty `words` (a three-word address) is the waypoint's comment.
+  // a height or time that is not finite (NaN) is left out; a non-empty
+  // `words` (a three-word address) is the waypoint's comment.
   void writeWayPt(double lon, double lat, double z, const std::string& name, double time,
                   const std::string& feature, const std::string& desc,
                   const std::string& words = "");
   // One route; wayPtNames, when given, names the points one by one; a
-  // non-empty `words` is the route's comment.
+  // non-empty `words` is the route's comment. A height or time that is not
+  // finite is left out (the x,y form writes no heights).
   void writeRoute(const Txyzvalues& xyz, const std::string& name, const TStrings* wayPtNames,
                   double time, const std::string& feature, const std::string& desc,
                   const std::string& words = "");
   void writeRoute(const Txyvalues& xy, const std::string& name, const TStrings* wayPtNames,
                   double time, const std::string& feature, const std::string& desc,
                   const std::string& words = "");
+  // One track of the parts, a segment each (empty parts left out), its
+  // points without heights or times; a non-empty `words` is its comment.
+  void writeTrack(const TpolyXyValues& parts, const std::string& name, const std::string& feature,
+                  const std::string& desc, const std::string& words = "");
   // "yyyy-mm-ddThh:nn:ssZ" of a date-time number (days since 30 Dec 1899).
   static std::string dtstr(double dt);
   // Completes the document and writes it; false (cause in err(), old file

@@ -244,20 +244,34 @@ void gpxGridDrawing(TgobArray& g) {
     const char* kind;
     const char* notes;
     const char* height;
-    std::vector<xyrec> pts;
+    TpolyXyValues parts;
   } obs[] = {
-      {o_point, "A & B < C", "Flag", "note ]]> with <b>", "12.5", {{530000, 180000}}},
-      {o_point, "", "quote\"s", "", "", {{531000, 181000}}},
+      {o_point, "A & B < C", "Flag", "note ]]> with <b>", "12.5", {{{530000, 180000}}}},
+      {o_point, "", "quote\"s", "", "", {{{531000, 181000}}}},
       {o_line,
        "Road 'one'",
        "",
        "desc & more",
        "",
-       {{530000, 180000}, {532000, 182500}, {533000, 181000}}},
-      {o_polyGon, "not written", "", "", "", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+       {{{530000, 180000}, {532000, 182500}, {533000, 181000}}}},
+      // a track: a segment per part, a closed one per ring
+      {o_line,
+       "two parts",
+       "path",
+       "",
+       "",
+       {{{530000, 180000}, {530500, 180500}},
+        {{531000, 180000}, {531500, 180500}, {532000, 180000}}}},
+      {o_polyGon,
+       "field",
+       "",
+       "",
+       "",
+       {{{534000, 180000}, {535000, 180000}, {535000, 181000}},
+        {{534200, 180200}, {534400, 180200}, {534400, 180400}, {534200, 180200}}}},
   };
   for (const auto& o : obs) {
-    const int32_t i = g.add(o.type, Txyvalues(o.pts.begin(), o.pts.end()));
+    const int32_t i = g.add(o.type, o.parts);
     Tgob* ob = g.getItem(i);
     ob->fcaption = o.caption;
     ob->setcol(0, o.kind);
@@ -283,7 +297,7 @@ TEST(Gpx, WrittenFilesReadByXmllintOgrAndGpsbabel) {
   w.LL = &ll;
   w.write(g, 0, 1, 2);
   ASSERT_TRUE(w.save()) << w.err();
-  EXPECT_EQ(w.written, 3);
+  EXPECT_EQ(w.written, 5);
   EXPECT_EQ(w.unconverted, 0);
   // The drawing keeps its own coordinates, bit for bit.
   for (int32_t i = 0; i < g.count(); ++i) {
@@ -297,6 +311,14 @@ TEST(Gpx, WrittenFilesReadByXmllintOgrAndGpsbabel) {
   const std::string text = kvtest::readFile(file);
   EXPECT_NE(text.find("<name>A &amp; B &lt; C</name>"), std::string::npos);
   EXPECT_NE(text.find("<ele>12.500000</ele>"), std::string::npos);
+  // no time or height the drawing does not hold: the document's own time only
+  const auto count = [&text](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<ele>"), 1u);
+  EXPECT_EQ(count("<time>"), 1u);
   EXPECT_NE(text.find("\r\n</gpx>\r\n"), std::string::npos);
   if (kvtest::haveTool("xmllint")) {
     auto r = kvtest::runTool({"xmllint", "--noout", file});
@@ -306,7 +328,16 @@ TEST(Gpx, WrittenFilesReadByXmllintOgrAndGpsbabel) {
   TgobArray back;
   Tgpx r;
   ASSERT_TRUE(r.read(back, file));
-  ASSERT_EQ(back.count(), 3);
+  ASSERT_EQ(back.count(), 5);
+  EXPECT_EQ(back.getItem(3)->caption(), "two parts");
+  ASSERT_EQ(back.getItem(3)->xy.size(), 2u);
+  EXPECT_EQ(back.getItem(3)->xy[1].size(), 3u);
+  ASSERT_EQ(back.getItem(4)->xy.size(), 2u);
+  for (const Txyvalues& ring : back.getItem(4)->xy) {
+    ASSERT_EQ(ring.size(), 4u); // closed
+    EXPECT_EQ(ring.front().x, ring.back().x);
+    EXPECT_EQ(ring.front().y, ring.back().y);
+  }
   EXPECT_EQ(back.getItem(0)->caption(), "A & B < C");
   EXPECT_EQ(back.getItem(0)->getcol(0), "Flag");
   EXPECT_EQ(back.getItem(0)->getcol(1), "note ]]> with <b>");
@@ -318,10 +349,20 @@ TEST(Gpx, WrittenFilesReadByXmllintOgrAndGpsbabel) {
   EXPECT_NEAR(back.getItem(0)->xy[0][0].y, lat, 1e-6);
   if (kvtest::haveTool("ogrinfo")) {
     const auto items = gpxOgrItems(file);
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].name, "A & B < C");
     EXPECT_EQ(items[2].name, "Road 'one'");
     EXPECT_EQ(items[2].parts[0].size(), 3u);
+    EXPECT_EQ(items[3].name, "two parts");
+    ASSERT_EQ(items[3].parts.size(), 2u);
+    EXPECT_EQ(items[3].parts[1].size(), 3u);
+    ASSERT_EQ(items[4].parts.size(), 2u);
+    EXPECT_EQ(items[4].parts[0].size(), 4u);
+    const auto info = kvtest::runTool({"ogrinfo", "-al", "-q", file, "waypoints"});
+    const size_t second = info.out.find("OGRFeature(waypoints):1");
+    ASSERT_NE(second, std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("ele (Real)", second), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("time (DateTime) = 2"), std::string::npos) << info.out;
   }
   if (kvtest::haveTool("gpsbabel")) {
     // The waypoints, then the route's points, each with a header line.
