@@ -238,6 +238,7 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
   bitdepth = 0;
   calibType = calib_none;
   bool result = false;
+  std::string tiffRefused; // why the GeoTIFF tags cannot place the image; empty when they can
   const int32_t type = os.getFileType(filename);
   // The world file of the image's own form, else the ".wld" that GDAL and
   // other tools write for any image.
@@ -259,7 +260,9 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
     // a world file that places the image elsewhere is noted in the log.
     TgeoTiff gt;
     double m = 1, a = 0, b = 0;
-    if (gt.getcalibration(filename, m, a, b)) {
+    const bool tagged = gt.getcalibration(filename, m, a, b);
+    if (!tagged && gt.unplaceable) tiffRefused = gt.err();
+    if (tagged) {
       mp = m, x1 = a, y2 = b;
       const double my = gt.mpy > 0 ? gt.mpy : mp;
       x2 = x1 + width * mp;
@@ -396,7 +399,7 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
   x2 = width;
   y2 = height;
   mp = 1;
-  seterr("\"" + filename + "\" is not calibrated");
+  seterr(tiffRefused.empty() ? "\"" + filename + "\" is not calibrated" : tiffRefused);
   return g.fail();
 }
 

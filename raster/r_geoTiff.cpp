@@ -104,12 +104,14 @@ uint64_t geoTiffTypeBytes(uint16_t type) {
 
 // Layout read: the TIFF header and first directory of tiff_tags.h; the
 // directories after it are not looked at. Entries used: 256/257 (SHORT or LONG), 270 (ASCII), 33550
-// (3 DOUBLE: ScaleX, ScaleY, ScaleZ), 33922 (6 DOUBLE a tie point: I, J, K, X, Y, Z) and 34735
+// (3 DOUBLE: ScaleX, ScaleY, ScaleZ), 33922 (6 DOUBLE a tie point: I, J, K, X, Y, Z), 34264 (16
+// DOUBLE: the model transformation row by row, used without a pixel scale) and 34735
 // (SHORT: 4-short header, then id, location, count, value per key).
 bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x1, double& y2) {
   setproc("getcalibration");
   ProcGuard g(*this);
   imageDescription.clear();
+  unplaceable = false;
   mp = 1;
   x1 = y2 = 0;
   x2 = y1 = 0;
@@ -125,8 +127,8 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
     seterr("\"" + filename + "\" is no TIFF file");
     return g.fail();
   }
-  bool haveScale = false, haveTie = false;
-  double sx = 0, sy = 0, tie[6] = {};
+  bool haveScale = false, haveTie = false, haveMt = false;
+  double sx = 0, sy = 0, tie[6] = {}, mt[16] = {};
   int32_t rasterType = 1;
   std::vector<double> v;
   {
@@ -163,6 +165,12 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
           haveTie = true;
         }
         break;
+      case 34264:
+        if (w.numbers(e, v, 16) && v.size() == 16) {
+          for (int i = 0; i < 16; i++) mt[i] = v[i];
+          haveMt = true;
+        }
+        break;
       case 34735:
         if (w.numbers(e, v, kGeoTiffMaxKeys) && v.size() >= 4) {
           rasterType = 1;
@@ -176,6 +184,43 @@ bool TgeoTiff::getcalibration(const std::string& filename, double& mp, double& x
         break;
       }
     }
+  }
+  if (haveMt && !haveScale) {
+    // X = a I + b J + d, Y = e I + f J + h for raster column I and row J
+    const double a = mt[0], b = mt[1], d = mt[3], e = mt[4], f = mt[5], h = mt[7];
+    for (double t : {a, b, d, e, f, h})
+      if (!std::isfinite(t)) {
+        seterr("\"" + filename + "\" has a model transformation that is no number");
+        return g.fail();
+      }
+    if (b != 0 || e != 0) {
+      seterr("\"" + filename +
+             "\" is rotated or sheared (its model transformation has rotation terms); such images "
+             "cannot be placed");
+      unplaceable = true;
+      return g.fail();
+    }
+    if (f > 0) {
+      seterr("\"" + filename +
+             "\" is south-up (a positive pixel height: its first row is the southern edge); such "
+             "images cannot be placed");
+      unplaceable = true;
+      return g.fail();
+    }
+    if (!(a > 0) || !(f < 0)) {
+      seterr("\"" + filename + "\" has a model transformation without a pixel size");
+      return g.fail();
+    }
+    haveScale = haveTie = true;
+    sx = a, sy = -f;
+    tie[0] = tie[1] = 0, tie[3] = d, tie[4] = h;
+  }
+  if (haveScale && sy < 0 && std::isfinite(sy)) {
+    seterr("\"" + filename +
+           "\" is south-up (a negative pixel scale height: its first row is the southern edge); "
+           "such images cannot be placed");
+    unplaceable = true;
+    return g.fail();
   }
   if (!haveScale || !(sx > 0) || !std::isfinite(sx)) {
     seterr("\"" + filename + "\" has no pixel scale");

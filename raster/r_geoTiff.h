@@ -22,7 +22,11 @@ public:
   // Reads the georeference. True when a pixel scale above 0 was found with a
   // tie point; mp 1, x1 and y2 0 otherwise (false, the cause in err()). A
   // tie point on the raster position (I, J) and a PixelIsPoint raster type
-  // (the tie point is a pixel centre) are moved to the outer corner.
+  // (the tie point is a pixel centre) are moved to the outer corner. A
+  // model transformation (34264) without rotation terms places the image
+  // as a pixel scale and tie point would; a rotated, sheared or south-up
+  // image (rotation terms, a positive pixel height or a negative scale
+  // height) is refused with the reason in err() and `unplaceable` set.
   // Afterwards x2, y1, width, height and imageDescription hold the rest.
   bool getcalibration(const std::string& filename, double& mp, double& x1, double& y2);
   // Gives the first image directory of a classic TIFF the georeference of an
@@ -38,6 +42,7 @@ public:
   double x2 = 0, y1 = 0;        // east and south edges found by the reader
   double mpy = 0;               // pixel height found by the reader (mp when not given)
   std::string imageDescription; // ImageDescription (270); empty when none
+  bool unplaceable = false;     // the last read met a rotated or south-up georeference
   int32_t width = 0;            // ImageWidth (256) of the first directory
   int32_t height = 0;           // ImageLength (257) of the first directory
 };

@@ -91,6 +91,70 @@ TEST(GeoTiff, corpusExtentsAsGdalinfo) {
   }
 }
 
+// GDAL writes a south-up or rotated geotransform as a model transformation:
+// the image is refused with the reason named, never placed at 0,0 as if it
+// had no georeference; a pixel scale with a negative height likewise.
+TEST(GeoTiff, southUpAndRotatedAreRefusedWithTheReason) {
+  KV_NEED_TOOL("gdal_translate");
+  const std::string dir = kvtest::freshDir("unplaceable");
+  const std::string south = rasterfx::gdalImage(
+      dir, "south.tif",
+      {"-a_srs", "EPSG:27700", "-a_ullr", "400000", "100160", "400060", "100200"});
+  ASSERT_FALSE(south.empty());
+  ASSERT_FALSE(
+      rasterfx::gdalImage(dir, "north.vrt", {"-of", "VRT", "-a_srs", "EPSG:27700"}).empty());
+  std::string vrt = kvtest::readFile(dir + "north.vrt");
+  const size_t at = vrt.find("</SRS>");
+  ASSERT_NE(at, std::string::npos) << vrt;
+  vrt.insert(at + 6, "<GeoTransform>400000, 1, 0.5, 100200, 0.5, -1</GeoTransform>");
+  kvtest::writeFile(dir + "rotated.vrt", vrt);
+  ASSERT_EQ(
+      kvtest::runTool({"gdal_translate", "-q", dir + "rotated.vrt", dir + "rotated.tif"}).exitCode,
+      0);
+  // a pixel scale of negative height, written by hand over a plain file
+  const std::string plain = rasterfx::gdalImage(
+      dir, "negative.tif",
+      {"-a_srs", "EPSG:27700", "-a_ullr", "400000", "100200", "400060", "100160"});
+  ASSERT_FALSE(plain.empty());
+  {
+    std::string bytes = kvtest::readFile(plain);
+    const double want[3] = {1, 1, 0};
+    std::string scale(reinterpret_cast<const char*>(want), sizeof want);
+    const size_t s = bytes.find(scale);
+    ASSERT_NE(s, std::string::npos); // little-endian doubles 1, 1, 0
+    const double neg = -1;
+    bytes.replace(s + 8, 8, std::string(reinterpret_cast<const char*>(&neg), 8));
+    kvtest::writeFile(plain, bytes);
+  }
+  const struct {
+    const char* id;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"place-1 south-up", south, "south-up"},
+      {"place-2 rotated", dir + "rotated.tif", "rotated"},
+      {"place-3 negative scale height", plain, "south-up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (std::string(c.id) != "place-3 negative scale height") {
+      const rasterfx::GdalInfo g = rasterfx::gdalInfo(c.file);
+      ASSERT_TRUE(g.ok && g.hasGeoTransform);
+      EXPECT_TRUE(g.gt[5] > 0 || g.gt[2] != 0) << "GDAL reads it placed, not north-up";
+    }
+    TgeoTiff gt;
+    double mp, x1, y2;
+    EXPECT_FALSE(gt.getcalibration(c.file, mp, x1, y2));
+    EXPECT_TRUE(gt.unplaceable);
+    EXPECT_NE(gt.err().find(c.reason), std::string::npos) << gt.err();
+    int32_t w = 0, h = 0;
+    double x2, y1;
+    TbitMan& b = getBitman();
+    EXPECT_FALSE(b.calibrated(c.file, w, h, x1, y1, x2, y2, mp));
+    EXPECT_NE(b.err().find(c.reason), std::string::npos) << b.err();
+  }
+}
+
 // Calibration blocks of versions 3 and 4 and British National Grid tile names.
 TEST(GeoTiff, blocksAndTileNames) {
   KV_NEED_TOOL("gdal_translate");
