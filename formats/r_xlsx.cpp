@@ -15,6 +15,9 @@
 #include "formats/r_xlsx.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -79,12 +82,13 @@ std::string xlsxColumnName(int32_t i) {
   return "c" + std::to_string(i);
 }
 
-// The "r" and "t" attributes of a cell's tag text (as the tokenizer gives
+// The "r", "t" and "s" attributes of a cell's tag text (as the tokenizer gives
 // it: the name, then the attributes), empty when absent; the cell's tag is
 // read once for both instead of once an attribute.
-void xlsxCellAttributes(std::string_view tag, std::string& r, std::string& t) {
+void xlsxCellAttributes(std::string_view tag, std::string& r, std::string& t, std::string& st) {
   r.clear();
   t.clear();
+  st.clear();
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   size_t i = 0;
   const size_t n = tag.size();
@@ -104,13 +108,80 @@ void xlsxCellAttributes(std::string_view tag, std::string& r, std::string& t) {
     while (i < n && tag[i] != quote) i++;
     const std::string_view value = tag.substr(valueFrom, i - valueFrom);
     i++;
-    std::string* out = name == "r" ? &r : name == "t" ? &t : nullptr;
+    std::string* out = name == "r" ? &r : name == "t" ? &t : name == "s" ? &st : nullptr;
     if (!out) continue;
     if (value.find('&') == std::string_view::npos)
       out->assign(value);
     else
       *out = xmlDecodeText(value);
   }
+}
+
+// Whether a number format shows a date: one of the built-in date formats
+// (ids 14 to 17, 22, and the East Asian ones 27 to 36 and 50 to 58), or a
+// format code whose first section holds a day, month or year code outside
+// quoted text, brackets and escaped characters (a month code "m" only
+// without an hour or second code, which makes it minutes).
+bool xlsxDateFormat(int32_t id, std::string_view code) {
+  if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+    return true;
+  if (code.empty()) return false;
+  bool d = false, m = false, y = false, hs = false;
+  for (size_t i = 0; i < code.size(); i++) {
+    const char c = char(std::tolower(static_cast<unsigned char>(code[i])));
+    if (c == ';') break;
+    if (c == '"') {
+      const size_t e = code.find('"', i + 1);
+      if (e == std::string_view::npos) break;
+      i = e;
+    } else if (c == '[') {
+      const size_t e = code.find(']', i + 1);
+      if (e == std::string_view::npos) break;
+      i = e;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      i++;
+    } else if (c == 'd') {
+      d = true;
+    } else if (c == 'y') {
+      y = true;
+    } else if (c == 'm') {
+      m = true;
+    } else if (c == 'h' || c == 's') {
+      hs = true;
+    }
+  }
+  return d || y || (m && !hs);
+}
+
+// The text of a date serial number (days since 30 December 1899, or since
+// 1 January 1904 in a 1904 workbook): "yyyy-mm-dd", with "Thh:mm:ss" when
+// the day's fraction is at least half a second. Empty where the number is
+// no date: negative, past the year 9999, or 60 in the 1900 system (the
+// 29 February 1900 that the format counts and the calendar has not).
+std::string xlsxDateText(double serial, bool from1904) {
+  if (!(serial >= 0) || serial >= 2958466 || (!from1904 && serial >= 60 && serial < 61)) return {};
+  int64_t secs = int64_t(std::llround(serial * 86400.0));
+  int64_t days = secs / 86400;
+  secs %= 86400;
+  // days since 1970-01-01 (the 1900 system counts the missing day before 1 March 1900)
+  days += from1904 ? -24107 : serial < 60 ? -25568 : -25569;
+  // civil date from days (H. Hinnant's algorithm)
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t dd = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t mm = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t yy = yoe + era * 400 + (mm <= 2);
+  char b[40];
+  if (secs == 0)
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", int(yy), int(mm), int(dd));
+  else
+    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", int(yy), int(mm), int(dd),
+                  int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+  return b;
 }
 
 // A part is refused when it inflates past the size cap, or past the ratio
@@ -587,6 +658,8 @@ bool TxlsxRead::readWorkbook() {
   fstringText.clear();
   fstringEnds.clear();
   fstringsRead = false;
+  fdate1904 = false;
+  fdateStyles.clear();
   std::error_code ec;
   const auto t = std::filesystem::last_write_time(fname, ec);
   fmodified = ec ? 0 : int64_t(t.time_since_epoch().count());
@@ -616,6 +689,11 @@ bool TxlsxRead::readWorkbook() {
     std::string s;
     if (!xlsxTokens(bytes, x, mem, why)) return seterr(why), guard.fail();
     while (x.readNext(s)) {
+      if ((x.xmlType() == xml_Start || x.xmlType() == xml_complete) &&
+          xlsxLocal(x.tag()) == "workbookPr") {
+        const std::string v = x.getAttValue("date1904");
+        fdate1904 = v == "1" || v == "true";
+      }
       if ((x.xmlType() != xml_Start && x.xmlType() != xml_complete) ||
           xlsxLocal(x.tag()) != "sheet")
         continue;
@@ -634,6 +712,35 @@ bool TxlsxRead::readWorkbook() {
       fparts.push_back(part);
     }
     if (x.failed()) return seterr("the workbook part is damaged: " + x.err()), guard.fail();
+  }
+  // The cell formats that show dates: a damaged or missing style part
+  // leaves every cell a number.
+  if (a.has("xl/styles.xml") && a.read("xl/styles.xml", bytes, why)) {
+    TxmlLite x;
+    TxlsxMemFile mem;
+    std::string s;
+    std::vector<std::pair<int32_t, std::string>> codes; // custom number formats
+    bool inCellXfs = false;
+    if (xlsxTokens(bytes, x, mem, why))
+      while (x.readNext(s)) {
+        const int32_t k = x.xmlType();
+        const std::string_view tag = xlsxLocal(x.tag());
+        if (k != xml_Start && k != xml_complete && k != xml_End) continue;
+        if (tag == "cellXfs") {
+          inCellXfs = k == xml_Start;
+          continue;
+        }
+        if (k == xml_End) continue;
+        int32_t id = -1;
+        if (tag == "numFmt" && createOs().StrToInt(x.getAttValue("numFmtId"), id))
+          codes.emplace_back(id, x.getAttValue("formatCode"));
+        if (tag != "xf" || !inCellXfs) continue;
+        if (!createOs().StrToInt(x.getAttValue("numFmtId"), id)) id = 0;
+        std::string code;
+        for (const auto& c : codes)
+          if (c.first == id) code = c.second;
+        fdateStyles.push_back(xlsxDateFormat(id, code));
+      }
   }
   return true;
 }
@@ -733,7 +840,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
   std::string s, fault;
   bool rowBlank = true;
   int32_t col = -1, nextCol = 0;
-  std::string kind;
+  std::string kind, style;
   bool inValue = false;
   std::string value;
   bool hasValue = false;
@@ -847,7 +954,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
       if (!inRow) continue;
       if ((k == xml_Start || k == xml_complete) && tag == "c") {
         std::string ref;
-        xlsxCellAttributes(s, ref, kind);
+        xlsxCellAttributes(s, ref, kind, style);
         col = ref.empty() ? nextCol : xlsxColumn(ref);
         if (col < 0) col = nextCol;
         if (col >= maxColumns) {
@@ -898,12 +1005,24 @@ bool TxlsxRead::setSheet(const std::string& name) {
           } else {
             text.swap(value);
           }
+          // a number in a date format is a date; an ISO date cell (t="d") stays as written
+          bool date = kind == "d";
+          int32_t xf = -1;
+          if ((kind.empty() || kind == "n") && !style.empty() && createOs().StrToInt(style, xf) &&
+              xf >= 0 && size_t(xf) < fdateStyles.size() && fdateStyles[size_t(xf)]) {
+            double serial = 0;
+            if (createOs().StrToDoubleUK(text, serial)) {
+              std::string d = xlsxDateText(serial, fdate1904);
+              if (!d.empty()) text.swap(d), date = true;
+            }
+          }
           present[size_t(col)] = true;
           rowBlank = false;
           if (haveHeader)
             typeOf(col, text,
-                   kind == "s" || kind == "str" || kind == "inlineStr" ? std::string_view("str")
-                                                                       : std::string_view(kind));
+                   date || kind == "s" || kind == "str" || kind == "inlineStr"
+                       ? std::string_view("str")
+                       : std::string_view(kind));
         }
         col = -1;
         continue;

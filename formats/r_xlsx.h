@@ -87,6 +87,11 @@ private:
   // after the other, and where each ends.
   bool loadStrings(Tarchive& a, std::string& why);
   std::string_view sharedString(size_t i) const;
+  // Per cell format (the "s" index of a cell): whether it shows a date;
+  // such a cell's number reads as its date, "yyyy-mm-dd" (with
+  // "Thh:mm:ss" when it has a time of day), as a "d" cell's ISO text does.
+  std::vector<bool> fdateStyles;
+  bool fdate1904 = false; // date numbers count from 1 January 1904
   std::string fstringText;
   std::vector<uint32_t> fstringEnds;
   bool fstringsRead = false;

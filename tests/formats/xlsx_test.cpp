@@ -186,7 +186,9 @@ TEST_F(Xlsx, AgreesWithOgrinfo) {
   KV_NEED_TOOL("ogrinfo");
   const std::string d = kvtest::freshDir("xlsx-ogr");
   ASSERT_TRUE(kvtest::writeFile(d + "one.csv",
-                                "name,n,x\n\"a, b\",1,1.5\n\"said \"\"hi\"\"\",2,-0.25\nc,,3\n"));
+                                "name,n,x,when,at\n\"a, b\",1,1.5,2024-02-29,2024-02-29 13:45:30\n"
+                                "\"said \"\"hi\"\"\",2,-0.25,1900-03-01,1999-12-31 "
+                                "23:59:59\nc,,3,,\n"));
   ASSERT_TRUE(kvtest::writeFile(d + "two.csv", "code,label\nK1,first\nK2,second\n"));
   ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "XLSX", "-oo", "AUTODETECT_TYPE=YES", "-nln",
                              "Sheet one", d + "book.xlsx", d + "one.csv"})
@@ -214,7 +216,12 @@ TEST_F(Xlsx, AgreesWithOgrinfo) {
     } else if (line.rfind("  ", 0) == 0 && line.find(") = ") != std::string::npos &&
                !values.empty() && !values.back().empty()) {
       const std::string field = line.substr(2, line.find(" (") - 2);
-      values.back().back()[field] = line.substr(line.find(") = ") + 4);
+      std::string v = line.substr(line.find(") = ") + 4);
+      // ogrinfo writes dates "yyyy/mm/dd hh:mm:ss"; ours are ISO 8601
+      if (line.find(" (Date) = ") != std::string::npos ||
+          line.find(" (DateTime) = ") != std::string::npos)
+        for (char& ch : v) ch = ch == '/' ? '-' : ch == ' ' ? 'T' : ch;
+      values.back().back()[field] = v;
     }
   }
   TxlsxRead r(d + "book.xlsx");
@@ -234,6 +241,41 @@ TEST_F(Xlsx, AgreesWithOgrinfo) {
         else
           EXPECT_EQ(got, want);
       }
+  }
+}
+
+// Date cells: numbers in a built-in or custom date format, also in a 1904
+// workbook, read as ISO dates; a time-only format and a plain number stay
+// numbers.
+TEST_F(Xlsx, DateCellsReadAsDates) {
+  const std::string d = kvtest::freshDir("xlsx-dates");
+  for (const bool from1904 : {false, true}) {
+    SCOPED_TRACE(from1904 ? "1904" : "1900");
+    const std::string book = d + (from1904 ? "b1904.xlsx" : "b1900.xlsx");
+    const kvtest::ToolResult r = kvtest::runTool(
+        {python, "-c",
+         "import openpyxl, sys, datetime\n"
+         "b = openpyxl.Workbook(); s = b.active; s.title = 'Dates'\n"
+         "b.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904 if sys.argv[2] == '1' else "
+         "b.epoch\n"
+         "s.append(['builtin', 'custom', 'stamp', 'time', 'plain'])\n"
+         "s.append([datetime.date(2024, 2, 29), datetime.date(1900, 1, 1), "
+         "datetime.datetime(2024, 2, 29, 13, 45, 30), datetime.time(6, 30), 45351])\n"
+         "s['A2'].number_format = 'yyyy-mm-dd'; s['B2'].number_format = '[$-809]dd\\\\ mmmm "
+         "yyyy;@'\n"
+         "s['C2'].number_format = 'dd/mm/yy hh:mm:ss'; s['D2'].number_format = 'hh:mm'\n"
+         "b.save(sys.argv[1])\n",
+         book, from1904 ? "1" : "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TxlsxRead x(book);
+    ASSERT_TRUE(x.setSheet("Dates")) << x.err();
+    ASSERT_EQ(x.records(), 1);
+    EXPECT_EQ(x.getItem(0, 0), "2024-02-29");
+    // a 1904 workbook holds 1900 as a negative number, which no date format shows
+    EXPECT_EQ(x.getItem(1, 0), from1904 ? "-1460" : "1900-01-01");
+    EXPECT_EQ(x.getItem(2, 0), "2024-02-29T13:45:30");
+    EXPECT_EQ(x.getItem(3, 0), "0.2708333333333333");
+    EXPECT_EQ(x.getItem(4, 0), "45351");
   }
 }
 
