@@ -324,9 +324,8 @@ TEST_F(VecImport, GdalMadeFilesImportAndSaveWithGdalsCountsAndCoordinates) {
 
 // Every drawing the import saved from a GDAL-made file is exported again to
 // every target the section offers: GDAL reads each output with the count
-// the target holds (a shapefile one object type, GPX points and lines, the
-// rest every object), the grid targets keep the drawing's coordinates to
-// 1 mm and the longitude/latitude targets agree with GDAL's reprojection.
+// the target holds (a shapefile one object type, the rest every object), the grid targets keep the
+// drawing's coordinates to 1 mm and the longitude/latitude targets agree with GDAL's reprojection.
 TEST_F(VecImport, EveryImportedDrawingExportsBackToEveryTarget) {
   KV_NEED_EPSG_DB();
   if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
@@ -384,7 +383,7 @@ TEST_F(VecImport, EveryImportedDrawingExportsBackToEveryTarget) {
       const int32_t shpType = section->exportPanel->obType;
       const int want = t.type == file_shp
                            ? (c.row == file_shp ? ogrCountVI(dir + c.file) : byType[shpType & 63])
-                       : t.type == file_gpx ? byType[o_point] + byType[o_line]
+                       : t.type == file_gpx ? byType[o_point] + byType[o_line] + byType[o_polyGon]
                        : t.type == file_dxf ? rings
                                             : g.count();
       EXPECT_EQ(ogrCountVI(out, t.type == file_csv), want);
@@ -393,7 +392,7 @@ TEST_F(VecImport, EveryImportedDrawingExportsBackToEveryTarget) {
         // Grid back from degrees: UTM exactly as PROJ; GB National Grid
         // within the few metres between OSTN15 and PROJ's transformation.
         const std::vector<xyrec> back = ogrPointsVI(out, srs);
-        // GPX leaves polygons out: its points lie on the drawing's.
+        // GPX closes a polygon's rings that are not: its points lie on the drawing's.
         if (t.type == file_kml)
           expectSamePointsVI(back, all, c.ll ? 1e-3 : 5);
         else
