@@ -148,15 +148,22 @@ public:
     std::shared_ptr<const TshiftGrid> grid;
     std::string gridName;
     bool gridForward = true;
+    // Whether the area holds a point (degrees), its edges widened by
+    // kEdgeMargin: a point on an edge stays in the area through a shift
+    // and its inverse, whose rounding moves it by far less.
     bool contains(double Long, double lat) const;
+    static constexpr double kEdgeMargin = 1e-9; // degrees, about 0.1 mm
   };
   // Where a datum has several shifts, each with its area: a point takes the
   // most accurate one whose area holds it (of equally accurate ones the one
   // whose area lies inside the other's; an offshore one only when it is the
   // first to hold the point), the first such when no accuracy is known; a
-  // point in none of the areas takes `p`'s shift. The areas are in the order
-  // of preference for the code's whole area. A grid that does not hold the
-  // point is passed over for the next best area, twice at most, then `p`.
+  // point in none of the areas takes the nearest Helmert area's shift (`p`'s
+  // where there is none). The areas are in the order of preference for the
+  // code's whole area. A grid that does not hold the point is passed over
+  // for the next best area, twice at most, then the best Helmert area. The
+  // area is chosen at the WGS 84 position in both directions, so that
+  // transform and reverseTransform are each other's inverse.
   std::vector<Tarea> areas;
   // The grid files of areas left out because they are not installed or are
   // damaged, each with its cause; empty when every grid was read.
@@ -174,10 +181,11 @@ public:
   // file found by findShiftGrid; false for another form, and for a grid that
   // cannot be read, which is noted in missingGrids.
   bool addArea(const std::string& def);
-  // The area whose shift applies at a point (radians) going to WGS 84
-  // (toWgs84) or from it; null where `p` applies.
-  const Tarea* areaAt(double Long, double lat, bool toWgs84) const;
-  // `p` with the Helmert that applies at a point (radians); `p` where a grid applies.
+  // The area whose shift applies at a WGS 84 point (radians), in both
+  // directions; null where `p` applies.
+  const Tarea* areaAt(double Long, double lat) const;
+  // `p` with the Helmert that applies at a WGS 84 point (radians); `p` where
+  // a grid applies.
   TdatumParam shiftAt(double Long, double lat) const;
   void transform(double& Long, double& lat) const; // local -> WGS 84, radians
   void transformDegrees(double& Long, double& lat) const;

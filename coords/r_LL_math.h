@@ -27,7 +27,7 @@ inline constexpr double kSinTable[17] = {0.0,
 // Sine and cosine of a latitude (radians, |phi| <= pi/2): the nearest
 // multiple of pi/32 from the table and Taylor polynomials of the remainder
 // (|r| <= pi/64, truncation below 1e-21), joined by the sum formulas.
-inline void sinCosLatitude(double phi, double& sx, double& cx) {
+[[gnu::always_inline]] inline void sinCosLatitude(double phi, double& sx, double& cx) {
   constexpr double kStep = 0.098174770424681038702; // pi / 32
   const double a = std::fabs(phi);
   const int k = std::min(16, int(a * (1 / kStep) + 0.5));

@@ -1,7 +1,9 @@
 // TOWGS84 transformation (TtoWGS84: loadTowgs, transform, reverseTransform and
 // their degree forms, BursaWolf, ReverseBursaWolf, GeoToXYZ, XYZtoGeo) and the
 // US state plane table (TstatePlane).
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "coords/r_LL.h"
 #include "coords/r_LL_grid.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr double kTowgsDegToRad = 0.017453292519943295;
 constexpr double kTowgsRadToDeg = 57.29577951308232;
+constexpr double kTowgsTwoPi = 6.283185307179586;
 
 std::string takeField(std::string& s) {
   if (osExists()) return os.getnext(s);
@@ -92,8 +95,9 @@ void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
 }
 
 bool TtoWGS84::Tarea::contains(double Long, double lat) const {
-  if (!(lat >= south && lat <= north)) return false;
-  return west <= east ? Long >= west && Long <= east : Long >= west || Long <= east;
+  constexpr double m = kEdgeMargin;
+  if (!(lat >= south - m && lat <= north + m)) return false;
+  return west <= east ? Long >= west - m && Long <= east + m : Long >= west - m || Long <= east + m;
 }
 
 bool TtoWGS84::addArea(const std::string& def) {
@@ -146,19 +150,62 @@ bool TtoWGS84::addArea(const std::string& def) {
 
 namespace {
 
+// Whether area `a` is preferred to `best` where both hold a point: known
+// and more accurate, or as accurate and inside it, and not offshore.
+bool towgsBeats(const TtoWGS84::Tarea& a, const TtoWGS84::Tarea& best) {
+  const bool inside =
+      a.west > best.west && a.south > best.south && a.east < best.east && a.north < best.north;
+  return a.accuracy >= 0 &&
+         (a.accuracy < best.accuracy || (a.accuracy == best.accuracy && inside)) && !a.offshore;
+}
+
 // The area whose shift applies at a point (degrees), leaving out those in
-// `skip`; null for none.
+// `skip` and, with `helmertsOnly`, the grids; null for none.
 const TtoWGS84::Tarea* towgsBestArea(const std::vector<TtoWGS84::Tarea>& areas, double Long,
-                                     double lat, const TtoWGS84::Tarea* const skip[2]) {
+                                     double lat, const TtoWGS84::Tarea* const skip[2],
+                                     bool helmertsOnly) {
   const TtoWGS84::Tarea* best = nullptr;
   for (const auto& a : areas) {
-    if (&a == skip[0] || &a == skip[1] || !a.contains(Long, lat)) continue;
-    const bool inside = best && a.west > best->west && a.south > best->south &&
-                        a.east < best->east && a.north < best->north;
-    if (!best ||
-        (a.accuracy >= 0 &&
-         (a.accuracy < best->accuracy || (a.accuracy == best->accuracy && inside)) && !a.offshore))
+    if (&a == skip[0] || &a == skip[1] || (helmertsOnly && a.grid) || !a.contains(Long, lat))
+      continue;
+    if (!best || towgsBeats(a, *best)) best = &a;
+  }
+  return best;
+}
+
+// Of two areas that both hold a point, the one towgsBestArea takes: the
+// later in the list where it beats the earlier.
+const TtoWGS84::Tarea* towgsPreferred(const TtoWGS84::Tarea* a, const TtoWGS84::Tarea* b) {
+  if (b < a) std::swap(a, b);
+  return towgsBeats(*b, *a) ? b : a;
+}
+
+// The squared distance (degrees) from a point to an area's box, the
+// longitude shortened by the cosine `c` of the latitude.
+double towgsAreaDistance(const TtoWGS84::Tarea& a, double Long, double lat, double c) {
+  const double dLat = lat < a.south ? a.south - lat : lat > a.north ? lat - a.north : 0;
+  // Degrees east of the west edge, into [0, 360): past the east edge by
+  // e - width, or short of the west edge by 360 - e.
+  const double e = Long - a.west - 360 * std::floor((Long - a.west) / 360);
+  const double width = a.west <= a.east ? a.east - a.west : a.east - a.west + 360;
+  const double dLong = e <= width ? 0 : std::min(e - width, 360 - e);
+  return dLat * dLat + dLong * dLong * c * c;
+}
+
+// The Helmert area nearest a point (degrees); of equally near ones the one
+// preferred where both would hold it. Null when every area is a grid.
+const TtoWGS84::Tarea* towgsNearestArea(const std::vector<TtoWGS84::Tarea>& areas, double Long,
+                                        double lat) {
+  const double c = std::cos(lat * kTowgsDegToRad);
+  const TtoWGS84::Tarea* best = nullptr;
+  double bestD = 0;
+  for (const auto& a : areas) {
+    if (a.grid) continue;
+    const double d = towgsAreaDistance(a, Long, lat, c);
+    if (!best || d < bestD || (d == bestD && towgsPreferred(best, &a) == &a)) {
       best = &a;
+      bestD = d;
+    }
   }
   return best;
 }
@@ -169,32 +216,38 @@ bool towgsGridShift(const TtoWGS84::Tarea& a, bool toWgs84, double& Long, double
   return toWgs84 == a.gridForward ? a.grid->forward(Long, lat) : a.grid->inverse(Long, lat);
 }
 
-// The best area holding the point (radians); a grid that does not hold it
-// is left out and the next best taken, at most three in all; null where none
-// serves, `p` then applies. A grid's result goes to (gx, gy), degrees.
-const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat, bool toWgs84,
-                                     double& gx, double& gy) {
+// The area whose shift applies at a WGS 84 point (radians), in both
+// directions: the best area holding it (a grid that does not hold it is
+// left out and the next best taken, at most three grids in all, then the
+// best Helmert); for a point in no area, the nearest Helmert area. Null
+// where there is no Helmert area to take, `p` then applies (no shift for a
+// datum of grids alone). A grid's shift of the point back to the local
+// datum goes to (gx, gy), degrees.
+const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat, double& gx,
+                                     double& gy) {
   double lon = Long * kTowgsRadToDeg;
   lon -= 360 * std::floor((lon + 180) / 360);
   const double la = lat * kTowgsRadToDeg;
   const TtoWGS84::Tarea* skip[2] = {nullptr, nullptr};
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip);
-    if (!a || !a->grid) return a;
+    const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip, false);
+    if (!a) return towgsNearestArea(w.areas, lon, la);
+    if (!a->grid) return a;
     gx = Long * kTowgsRadToDeg;
     gy = la;
-    if (towgsGridShift(*a, toWgs84, gx, gy)) return a;
+    if (towgsGridShift(*a, false, gx, gy)) return a;
     if (attempt < 2) skip[attempt] = a;
   }
-  return nullptr;
+  const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip, true);
+  return a ? a : towgsNearestArea(w.areas, lon, la);
 }
 
 } // namespace
 
-const TtoWGS84::Tarea* TtoWGS84::areaAt(double Long, double lat, bool toWgs84) const {
+const TtoWGS84::Tarea* TtoWGS84::areaAt(double Long, double lat) const {
   if (areas.empty()) return nullptr;
   double x, y;
-  return towgsPickArea(*this, Long, lat, toWgs84, x, y);
+  return towgsPickArea(*this, Long, lat, x, y);
 }
 
 namespace {
@@ -216,7 +269,7 @@ void towgsTakeArea(TdatumParam& q, const TtoWGS84::Tarea& a) {
 } // namespace
 
 TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
-  const Tarea* a = areaAt(Long, lat, true);
+  const Tarea* a = areaAt(Long, lat);
   if (!a || a->grid) return p;
   TdatumParam q = p;
   towgsTakeArea(q, *a);
@@ -264,6 +317,114 @@ void reverseBursaWolf(const TdatumParam& p, double& x, double& y, double& z) {
   z = z2;
 }
 
+// WGS 84 to the local datum by the Helmert q (radians): the point at height
+// 0 on WGS 84, the local height dropped, as PROJ's two-dimensional
+// pipelines do.
+void towgsHelmertReverse(const TtoWGS84& w, const TdatumParam& q, double& Long, double& lat) {
+  double x, y, z, h;
+  TtoWGS84::GeoToXYZ(Long, lat, 0, x, y, z, w.wgs84);
+  reverseBursaWolf(q, x, y, z);
+  TtoWGS84::XYZtoGeo(Long, lat, h, x, y, z, w.p);
+}
+
+// The local datum to WGS 84 by the Helmert q (radians): the point that
+// towgsHelmertReverse takes to the local one. The Helmert of the point at
+// local height 0 misses it by the rotation and scale of the WGS 84 height
+// it lands at (millimetres, centimetres for the larger rotations); each
+// correction by the reverse's miss cuts that by the shift's relative size
+// (1e-4), so two leave under a micrometre.
+void towgsHelmertForward(const TtoWGS84& w, const TdatumParam& q, double& Long, double& lat) {
+  const double Long0 = Long, lat0 = lat;
+  double x, y, z, h;
+  TtoWGS84::GeoToXYZ(Long, lat, 0, x, y, z, w.p);
+  bursaWolf(q, x, y, z);
+  TtoWGS84::XYZtoGeo(Long, lat, h, x, y, z, w.wgs84);
+  for (int i = 0; i < 2; ++i) {
+    double l = Long, f = lat;
+    towgsHelmertReverse(w, q, l, f);
+    double dl = Long0 - l;
+    dl -= kTowgsTwoPi * std::nearbyint(dl / kTowgsTwoPi);
+    Long += dl;
+    lat += lat0 - f;
+  }
+}
+
+// The Helmert of an area (of `p` for null).
+TdatumParam towgsHelmertOf(const TtoWGS84& w, const TtoWGS84::Tarea* a) {
+  TdatumParam q = w.p;
+  if (a) towgsTakeArea(q, *a);
+  return q;
+}
+
+// An area's shift (for null `p`'s, none for a datum of grids alone) of a
+// local-datum point to WGS 84, radians; false, the point unchanged, where
+// the area is a grid that does not hold it.
+bool towgsAreaForward(const TtoWGS84& w, const TtoWGS84::Tarea* a, double& Long, double& lat) {
+  if (!a && w.gridsOnly) return true;
+  if (!a || !a->grid) {
+    towgsHelmertForward(w, towgsHelmertOf(w, a), Long, lat);
+    return true;
+  }
+  double x = Long * kTowgsRadToDeg, y = lat * kTowgsRadToDeg;
+  if (!towgsGridShift(*a, true, x, y)) return false;
+  Long = x * kTowgsDegToRad;
+  lat = y * kTowgsDegToRad;
+  return true;
+}
+
+// The rounds of the search for a local-datum point's area, each taking the
+// area chosen at the WGS 84 point the last one's shift gave: away from the
+// edges the first area gives itself back, near one the second.
+constexpr int kAreaRounds = 4;
+
+// How far (degrees) from a local-datum point a preferred area may lie and
+// still take it: more than any datum's shift.
+constexpr double kShiftReach = 0.1;
+
+// The area (null for `p`) whose shift takes a local-datum point (radians) to
+// a WGS 84 point at which towgsPickArea chooses that same area, the result
+// in (Long, lat); false, the point unchanged, where none does. The search
+// follows the areas chosen at each result from the area at the local
+// position, then tries the areas within kShiftReach that it may have
+// passed by. Near an edge two areas may both serve: the one preferred where
+// both hold a point is taken, as towgsPickArea takes it on the edge itself.
+bool towgsAreaFrom(const TtoWGS84& w, double& Long, double& lat) {
+  double gx, gy;
+  const TtoWGS84::Tarea* a = towgsPickArea(w, Long, lat, gx, gy);
+  double lon = Long, la = lat;
+  bool found = false;
+  for (int round = 0; round < kAreaRounds && !found; ++round) {
+    lon = Long;
+    la = lat;
+    // A grid that does not hold the point hands on to `p`.
+    const TtoWGS84::Tarea* next = nullptr;
+    if (towgsAreaForward(w, a, lon, la)) {
+      next = towgsPickArea(w, lon, la, gx, gy);
+      found = next == a;
+    }
+    if (!found) a = next;
+  }
+  const double L = Long * kTowgsRadToDeg - 360 * std::floor((Long * kTowgsRadToDeg + 180) / 360);
+  const double P = lat * kTowgsRadToDeg;
+  const double c = std::cos(lat);
+  for (const auto& b : w.areas) {
+    // An area that serves is preferred to `p`.
+    if (found && a && (&b == a || towgsPreferred(a, &b) != &b)) continue;
+    if (!(towgsAreaDistance(b, L, P, c) <= kShiftReach * kShiftReach)) continue;
+    double blon = Long, bla = lat;
+    if (towgsAreaForward(w, &b, blon, bla) && towgsPickArea(w, blon, bla, gx, gy) == &b) {
+      a = &b;
+      found = true;
+      lon = blon;
+      la = bla;
+    }
+  }
+  if (!found) return false;
+  Long = lon;
+  lat = la;
+  return true;
+}
+
 } // namespace
 
 void TtoWGS84::BursaWolf(double& x, double& y, double& z) const {
@@ -274,25 +435,12 @@ void TtoWGS84::ReverseBursaWolf(double& x, double& y, double& z) const {
   reverseBursaWolf(p, x, y, z);
 }
 
-namespace {
-
-// A point's shift by its area (radians): a grid's applied, true; false for
-// a Helmert, whose parameters are then in `q`.
-bool towgsAreaShift(const TtoWGS84& w, bool toWgs84, double& Long, double& lat, TdatumParam& q) {
-  double x = 0, y = 0;
-  const TtoWGS84::Tarea* a = towgsPickArea(w, Long, lat, toWgs84, x, y);
-  q = w.p;
-  if (a && a->grid) {
-    Long = x * kTowgsDegToRad;
-    lat = y * kTowgsDegToRad;
-    return true;
-  }
-  if (a) towgsTakeArea(q, *a);
-  return false;
-}
-
-} // namespace
-
+// The inverse of reverseTransform. With areas, the shift of a local-datum
+// point is the one of the area chosen at the WGS 84 point it gives, as
+// reverseTransform chooses it: the area at the local position first, then
+// the area at each result until one gives itself back. Within a shift's
+// difference of an area's edge none may (no WGS 84 point reaches the local
+// point); the area at the local position then applies.
 void TtoWGS84::transform(double& Long, double& lat) const {
   if (!valid) return;
   if (offsets) {
@@ -300,20 +448,14 @@ void TtoWGS84::transform(double& Long, double& lat) const {
     lat += offLat * kTowgsDegToRad;
     return;
   }
-  double x, y, z, h;
-  TdatumParam q;
-  if (!areas.empty() && (towgsAreaShift(*this, true, Long, lat, q) || gridsOnly)) return;
-  GeoToXYZ(Long, lat, 0, x, y, z, p);
-  if (!areas.empty()) {
-    bursaWolf(q, x, y, z);
-  } else if (param3) {
-    x += p.dx;
-    y += p.dy;
-    z += p.dz;
-  } else {
-    BursaWolf(x, y, z);
+  if (areas.empty()) {
+    towgsHelmertForward(*this, p, Long, lat);
+    return;
   }
-  XYZtoGeo(Long, lat, h, x, y, z, wgs84);
+  if (towgsAreaFrom(*this, Long, lat)) return;
+  double gx, gy;
+  if (!towgsAreaForward(*this, towgsPickArea(*this, Long, lat, gx, gy), Long, lat) && !gridsOnly)
+    towgsHelmertForward(*this, p, Long, lat);
 }
 
 void TtoWGS84::reverseTransform(double& Long, double& lat) const {
@@ -323,20 +465,18 @@ void TtoWGS84::reverseTransform(double& Long, double& lat) const {
     lat -= offLat * kTowgsDegToRad;
     return;
   }
-  double x, y, z, h;
-  TdatumParam q;
-  if (!areas.empty() && (towgsAreaShift(*this, false, Long, lat, q) || gridsOnly)) return;
-  GeoToXYZ(Long, lat, 0, x, y, z, wgs84);
+  const Tarea* a = nullptr;
   if (!areas.empty()) {
-    reverseBursaWolf(q, x, y, z);
-  } else if (param3) {
-    x -= p.dx;
-    y -= p.dy;
-    z -= p.dz;
-  } else {
-    ReverseBursaWolf(x, y, z);
+    double gx = 0, gy = 0;
+    a = towgsPickArea(*this, Long, lat, gx, gy);
+    if (a && a->grid) {
+      Long = gx * kTowgsDegToRad;
+      lat = gy * kTowgsDegToRad;
+      return;
+    }
+    if (!a && gridsOnly) return;
   }
-  XYZtoGeo(Long, lat, h, x, y, z, p);
+  towgsHelmertReverse(*this, towgsHelmertOf(*this, a), Long, lat);
 }
 
 void TtoWGS84::transformDegrees(double& Long, double& lat) const {

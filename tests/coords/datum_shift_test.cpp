@@ -90,6 +90,71 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
   }
 }
 
+// PROJ's default transformation from the code's grid values back to WGS 84.
+bool projDefaultInverse(int32_t code, double x, double y, double& lon, double& lat) {
+  PJ_CONTEXT* ctx = proj_context_create();
+  proj_context_set_enable_network(ctx, 0);
+  proj_log_level(ctx, PJ_LOG_NONE);
+  PJ* raw =
+      proj_create_crs_to_crs(ctx, "EPSG:4326", ("EPSG:" + std::to_string(code)).c_str(), nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  bool ok = false;
+  if (op) {
+    const PJ_COORD c = proj_trans(op, PJ_INV, proj_coord(x, y, 0, 0));
+    ok = std::isfinite(c.lp.lam) && std::isfinite(c.lp.phi);
+    lon = c.lp.lam;
+    lat = c.lp.phi;
+    proj_destroy(op);
+  }
+  if (raw) proj_destroy(raw);
+  proj_context_destroy(ctx);
+  return ok;
+}
+
+// A code with several shifts chooses one at the WGS 84 point both ways, so
+// that a point on an area's edge comes back where it started, its grid
+// values PROJ's default transformation's; a point just outside every area
+// takes the nearest area's shift, where PROJ's default transformation has
+// none forward but takes our grid values back to the point.
+TEST_F(DatumShift, AreasChosenAlikeBothWays) {
+  KV_NEED_EPSG_DB();
+  const struct {
+    const char* id;
+    int32_t code;
+    double lon, lat;
+    bool outside; // PROJ judges the way back, else the way there
+  } cases[] = {
+      // On the east edge of MGI's Austrian area, the Croatian one beside it:
+      // the local point lies in the other area.
+      {"edge-1.1 MGI Austria GK East", 31253, 17.17, 46.56, false},
+      // On the south edge of two areas of the Marquesas, equally near.
+      {"edge-1.2 IGN72 Nuku Hiva UTM 7S", 2978, -139.962, -9.57, false},
+      // Just north and just east of the western Aleutians' area.
+      {"outside-2.1 NAD27 Alaska zone 10", 26740, 176, 53.08, true},
+      {"outside-2.2 NAD27 Alaska zone 10", 26740, 179.9, 52, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    TlatLong2 conv;
+    conv.setEpsg(k.code);
+    double x = 0, y = 0, lon = 0, lat = 0;
+    conv.getXY(k.lon, k.lat, x, y);
+    conv.getLL(x, y, lon, lat);
+    const double m = 111320.0;
+    EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
+    if (k.outside) {
+      double plon = 0, plat = 0;
+      ASSERT_TRUE(projDefaultInverse(k.code, x, y, plon, plat));
+      EXPECT_LT(std::hypot((plon - k.lon) * std::cos(k.lat * M_PI / 180), plat - k.lat) * m, 1.0)
+          << "PROJ " << plon << " " << plat;
+    } else {
+      double px = 0, py = 0;
+      ASSERT_TRUE(projDefault(k.code, k.lon, k.lat, px, py));
+      EXPECT_LT(std::hypot(x - px, y - py), 1.0) << "PROJ " << px << " " << py;
+    }
+  }
+}
+
 // NAD27(76)'s only transformation is an NTv2 grid that proj-data does not
 // carry: the code converts without a shift and says so, to the chooser and
 // in the converter's status.

@@ -310,13 +310,17 @@ TEST(TowgsClause, ReverseShiftAgreesWithProj) {
     w.reverseTransformDegrees(lon, lat);
     ASSERT_TRUE(op.inv(c.lon, c.lat, plon, plat));
     EXPECT_LT(metresApart(lon, lat, plon, plat), 0.001);
-    // Forward too. (The transposed rotation is PROJ's inverse; with rotations
-    // this large neither PROJ's nor ours returns exactly to the start.)
+    // Forward, the exact inverse: PROJ's reverse takes our result back to
+    // the start. PROJ's own forward drops the WGS 84 height between its
+    // steps, so that with rotations this large it is decimetres from
+    // returning there, and from ours.
     lon = c.lon;
     lat = c.lat;
     w.transformDegrees(lon, lat);
+    ASSERT_TRUE(op.inv(lon, lat, plon, plat));
+    EXPECT_LT(metresApart(c.lon, c.lat, plon, plat), 0.001);
     ASSERT_TRUE(op.fwd(c.lon, c.lat, plon, plat));
-    EXPECT_LT(metresApart(lon, lat, plon, plat), 0.001);
+    EXPECT_LT(metresApart(lon, lat, plon, plat), 0.5);
   }
 }
 

@@ -4,7 +4,10 @@
 // inside PROJ's area of use (forward and inverse agree to 1 mm in the
 // system's unit, or the code is refused as
 // unsupported); then the whole conversion from WGS 84 against PROJ's own
-// default transformation, on a grid over the code's area of use.
+// default transformation, on a grid over the code's area of use, and the
+// code's own round trips there to 1 mm. The systems built in with their
+// own conversions are judged by their own tests (27700 by OSTN15, where
+// PROJ's default is a Helmert).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -120,10 +123,10 @@ std::string lineOf(const std::string& params, const std::string& key) {
   return "";
 }
 
-// The seven values of the shift the engine applies at a WGS 84 point (or,
-// toWgs84, at a point of the datum), "grid=NAME,fwd|inv" for a grid shift,
-// "offsets=LAT,LONG" (arc-seconds) for offsets; empty for none.
-std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bool toWgs84) {
+// The seven values of the shift the engine applies, both ways, at a WGS 84
+// point, "grid=NAME,fwd|inv" for a grid shift, "offsets=LAT,LONG"
+// (arc-seconds) for offsets; empty for none.
+std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
   const TtoWGS84* w = ll.fshift.get();
   if (!w || !w->valid || ll.fshiftCode != code) return "";
   if (w->offsets) {
@@ -131,7 +134,7 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat, bo
     std::snprintf(text, sizeof text, "offsets=%.17g,%.17g", w->offLat * 3600, w->offLong * 3600);
     return text;
   }
-  const TtoWGS84::Tarea* a = w->areaAt(lon * M_PI / 180, lat * M_PI / 180, toWgs84);
+  const TtoWGS84::Tarea* a = w->areaAt(lon * M_PI / 180, lat * M_PI / 180);
   if (a && a->grid) return "grid=" + a->gridName + (a->gridForward ? ",fwd" : ",inv");
   const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
   const double sec = 180 / M_PI * 3600;
@@ -234,7 +237,6 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
     conv.setEpsg(s.code);
     // The pipeline of each shift the converter takes in the area.
     std::map<std::string, std::unique_ptr<ProjOp>> ops;
-    const ProjOp projection(pipelineOf(def, "", 0));
     ++judged;
     int points = 0;
     // An area that crosses the 180 degree meridian has west > east.
@@ -245,7 +247,7 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         double lon = box[0] + (east - box[0]) * f;
         const double lat = box[1] + (box[3] - box[1]) * g;
         if (lon > 180) lon -= 360;
-        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat, false);
+        const std::string shift = shiftAt(conv.latLong(), s.code, lon, lat);
         auto& opAt = ops[shift];
         if (!opAt) opAt = std::make_unique<ProjOp>(pipelineOf(def, shift, lonOffset));
         const ProjOp& op = *opAt;
@@ -255,18 +257,18 @@ TEST_F(EpsgJudge, EverySupportedCodeAgreesWithProjTo1mm) {
         double x = -1e30, y = -1e30;
         conv.getXY(lon, lat, x, y);
         worst = std::max(worst, std::hypot(x - px, y - py));
-        double blon = 1e30, blat = 1e30, plon = 0, plat = 0;
+        double blon = 1e30, blat = 1e30;
         conv.getLL(px, py, blon, blat);
-        // Back from the grid the shift is the one of the datum's own point.
-        double llon = 0, llat = 0;
-        if (!projection.inv(px, py, llon, llat)) continue;
-        const std::string back = shiftAt(conv.latLong(), s.code, llon, llat, true);
+        // Back from the grid, the WGS 84 point that PROJ's pipeline of the
+        // shift at that point takes to the grid value: the exact inverse,
+        // where PROJ's own inverse drops the height between the steps of
+        // a Helmert (millimetres to centimetres).
+        const std::string back = shiftAt(conv.latLong(), s.code, blon, blat);
         auto& backAt = ops[back];
         if (!backAt) backAt = std::make_unique<ProjOp>(pipelineOf(def, back, lonOffset));
-        if (!backAt->inv(px, py, plon, plat)) continue;
-        double dl = blon - plon;
-        dl -= 360 * std::nearbyint(dl / 360);
-        const double m = std::hypot(dl * std::cos(lat * M_PI / 180), blat - plat) * 111320;
+        double qx = 1e30, qy = 1e30;
+        if (!backAt->fwd(blon, blat, qx, qy)) qx = 1e30;
+        const double m = std::hypot(qx - px, qy - py);
         worstInv = std::max(worstInv, std::isfinite(m) ? m : 1e30);
       }
     }
@@ -302,6 +304,7 @@ struct TprojOpInfo {
 
 struct Tjudged {
   int32_t code = 0;
+  double box[4] = {0, 0, 0, 0}; // PROJ's area of use: west, south, east, north; degrees
   std::vector<TjudgedPoint> points;
   std::vector<TprojOpInfo> ops;
 };
@@ -325,6 +328,10 @@ Tjudged projDefault(PJ_CONTEXT* ctx, int32_t code) {
     if (op) proj_destroy(op);
     return out;
   }
+  out.box[0] = w;
+  out.box[1] = s;
+  out.box[2] = e;
+  out.box[3] = n;
   if (e < w) e += 360; // across the 180 degree meridian
   std::map<std::string, int> index;
   for (int i = 0; i < kGridSteps; ++i)
@@ -365,6 +372,7 @@ void writeJudged(std::FILE* f, const Tjudged& j) {
   const uint32_t counts[3] = {static_cast<uint32_t>(j.code), static_cast<uint32_t>(j.ops.size()),
                               static_cast<uint32_t>(j.points.size())};
   put(counts, sizeof counts);
+  put(j.box, sizeof j.box);
   for (const TprojOpInfo& op : j.ops) {
     const uint32_t head[3] = {static_cast<uint32_t>(op.name.size()), op.ballpark, op.grid};
     put(head, sizeof head);
@@ -376,7 +384,7 @@ void writeJudged(std::FILE* f, const Tjudged& j) {
 bool readJudged(std::FILE* f, Tjudged& j) {
   const auto get = [f](void* p, size_t n) { return std::fread(p, 1, n, f) == n; };
   uint32_t counts[3];
-  if (!get(counts, sizeof counts)) return false;
+  if (!get(counts, sizeof counts) || !get(j.box, sizeof j.box)) return false;
   j.code = static_cast<int32_t>(counts[0]);
   j.ops.resize(counts[1]);
   for (TprojOpInfo& op : j.ops) {
@@ -447,6 +455,54 @@ const char* reasonText(Treason r) {
   return "";
 }
 
+// Every code's own round trips, within 1 mm on the ground: WGS 84 to the
+// grid and back on an 11 x 11 grid over PROJ's area of use from edge to edge
+// (an area of a datum shift often ends on the code's own edge), and PROJ's
+// grid values to WGS 84 and back. The worst of each, and a line for the
+// code where one is beyond it.
+std::string roundTrips(TlatLong2& conv, const Tjudged& j) {
+  constexpr int kSteps = 11;
+  double there = 0, back = 0, thereLon = 0, thereLat = 0, backLon = 0, backLat = 0;
+  const double east = j.box[2] < j.box[0] ? j.box[2] + 360 : j.box[2];
+  for (int i = 0; i < kSteps; ++i)
+    for (int k = 0; k < kSteps; ++k) {
+      double lon = j.box[0] + (east - j.box[0]) * i / (kSteps - 1);
+      const double lat = j.box[1] + (j.box[3] - j.box[1]) * k / (kSteps - 1);
+      if (lon > 180) lon -= 360;
+      double x = 1e30, y = 1e30, blon = 1e30, blat = 1e30;
+      conv.getXY(lon, lat, x, y);
+      conv.getLL(x, y, blon, blat);
+      double dl = blon - lon;
+      dl -= 360 * std::nearbyint(dl / 360);
+      double m = std::hypot(dl * std::cos(lat * M_PI / 180), blat - lat) * 111320;
+      if (!std::isfinite(m)) m = 1e30;
+      if (m > there) {
+        there = m;
+        thereLon = lon;
+        thereLat = lat;
+      }
+    }
+  for (const TjudgedPoint& p : j.points) {
+    double lon = 1e30, lat = 1e30, x = 1e30, y = 1e30;
+    conv.getLL(p.x, p.y, lon, lat);
+    conv.getXY(lon, lat, x, y);
+    double m = std::hypot(x - p.x, y - p.y) * conv.latLong().gridUnit();
+    if (!std::isfinite(m)) m = 1e30;
+    if (m > back) {
+      back = m;
+      backLon = p.lon;
+      backLat = p.lat;
+    }
+  }
+  if (there <= 0.001 && back <= 0.001) return "";
+  char line[300];
+  std::snprintf(line, sizeof line,
+                "EPSG:%d round trip from WGS 84 %.4g m at %.4f %.4f, from the grid %.4g m at "
+                "%.4f %.4f\n",
+                j.code, there, thereLon, thereLat, back, backLon, backLat);
+  return line;
+}
+
 // Every code the converter accepts, from WGS 84 on a 9 x 9 grid over the
 // code's area of use, against PROJ's default transformation
 // (proj_create_crs_to_crs, which picks per point among the transformations
@@ -479,7 +535,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   double worstAll = 0;
   int32_t worstAllCode = 0;
   int withGrid = 0; // codes where PROJ applies a grid file at some point
-  std::string faults;
+  std::string faults, trips;
   TlatLong2 conv;
   for (const Tjudged& j : judged) {
     conv.setEpsg(j.code);
@@ -504,6 +560,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
       worst[r] = std::max(worst[r], d);
     }
     faults += worstLine;
+    trips += roundTrips(conv, j);
     if (!worst.empty()) ++withProjShift;
     if (worst.count(Treason::grid)) ++withGrid;
     double codeWorst = 0;
@@ -539,6 +596,7 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   // 81 points a code, less those outside PROJ's transformations.
   EXPECT_GT(points, 60 * static_cast<int>(codes.size()));
   EXPECT_EQ(faults, "") << summary.str();
+  EXPECT_EQ(trips, "");
 }
 
 } // namespace
