@@ -18,12 +18,29 @@ int main(int argc, char** argv) {
   // Drawings of millions of objects are read and freed whole.
   korvane::platform::setHeapForManyBlocks();
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: korvane5 [FILE...] [--run TEXT]\n"
+                "         opens the main window; each FILE (a project, a drawing or any file\n"
+                "         a layer can show, or a .script file to run) is opened in it, and\n"
+                "         TEXT is run as script commands (lines cut at line breaks and '|').\n"
+                "         A later start hands its files and scripts to the window already open.\n"
+                "       korvane5 --script FILE [--size WxH] [--allow-saves-in FOLDER]...\n"
+                "         runs the script FILE without a window (WxH: the map's size in\n"
+                "         pixels) and ends; its saves go only into the project's folder, the\n"
+                "         script's folder and each FOLDER named.\n"
+                "       korvane5 --help\n"
+                "         prints this text.\n");
+    return 0;
+  }
   if (korvane::wantsHeadless(args)) {
     korvane::TheadlessArgs a;
     std::string error;
     if (!korvane::parseHeadlessArgs(args, a, error)) {
-      std::fprintf(stderr, "korvane5: %s\nusage: korvane5 --script FILE [--size WxH]\n",
-                   error.c_str());
+      std::fprintf(
+          stderr,
+          "korvane5: %s\nusage: korvane5 --script FILE [--size WxH] [--allow-saves-in FOLDER]...\n"
+          "       korvane5 --help for both forms of the command line\n",
+          error.c_str());
       return 2;
     }
     return korvane::runHeadless(a);

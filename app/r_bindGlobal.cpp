@@ -33,6 +33,7 @@
 #include "layers/r_layerPageData.h"
 #include "layers/r_layerPageLabel.h"
 #include "layers/r_mapCore.h"
+#include "platform/vcl/application.h"
 #include "tables/r_dataPage.h"
 #include "tables/r_layerTableView.h"
 #include "storage/r_File.h"
@@ -108,6 +109,11 @@ std::unique_ptr<TpreviewSource> bindGlobalOpenPreview(const std::string& filenam
 } // namespace
 
 void bindGlobalHooks() {
+  // The program waits for the user again: an Escape that no running work took
+  // (one that closed a menu) cannot end the next operation.
+  Application().onIdle = [](bool&) {
+    if (osExists()) os.clearStaleAbort();
+  };
   makeLabelStyleEditor = [](Tcontrol* owner) { return makeLabelPageEditor(owner); };
   static TbindGlobalRecentFiles recentStore;
   setRecentFiles(&recentStore);

@@ -385,7 +385,9 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
                    error.c_str());
       rc = 1;
     } else if (role == 0 && !Application().Initialize()) {
-      std::fprintf(stderr, "korvane5: cannot open the window: %s\n", platform::lastError().c_str());
+      // No lock is kept: the channel closes as this start ends, so the next
+      // start opens a window of its own.
+      std::fprintf(stderr, "korvane5: %s\n", platform::lastError().c_str());
       rc = 1;
     } else if (role == 0) {
       if (!runMainWindow(channel, paramstring, runOptions, programPath, startTime)) rc = 1;

@@ -1118,8 +1118,15 @@ public:
   // The wave file of a choice (empty for sound_illegal).
   std::string soundFile(int32_t choice) const;
   // The abort request: latched by Escape down or pressed since the last query.
+  // The desktop is asked at most once per kAbortPollMs (a query is a round
+  // trip to the display), so a loop may ask once per object; the first query
+  // after setabort always asks.
   bool getabort();
   void setabort(bool value);
+  // Forgets an abort request that no running work took: the program waits for
+  // the user again, so an Escape pressed before cannot end work started later.
+  void clearStaleAbort();
+  static constexpr int64_t kAbortPollMs = 20;
   // The state at the time of the call of the left mouse button and of the
   // Shift, Ctrl and Alt keys (either of each pair).
   bool isMouseButtonDown() const;
@@ -1444,6 +1451,7 @@ public:
 
   // input state (used by the shell services and controls)
   bool fabort = false;
+  int64_t fabortPolled = INT64_MIN; // steady-clock ms of the last desktop query of Escape
   bool fsizing = false;
   std::string ftopic;
   uint32_t menuTickcount = 0;

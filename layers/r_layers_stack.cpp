@@ -81,13 +81,17 @@ Tlayer* Tlayers::getLayer(int32_t index) const {
   return a[size_t(index)].get();
 }
 
+// The stack shares the program's abort request: a layer that takes an Escape
+// for its own work (a web layer's downloads) clears it and the stack draws
+// on with what that layer has; an Escape no layer took ends the draw.
 bool Tlayers::getabort() {
-  if (!fabort && GetAsyncKeyState(VK_ESCAPE) != 0) fabort = true;
+  if (!fabort && os.getabort()) fabort = true;
   return fabort;
 }
 
 void Tlayers::setabort(bool) {
-  fabort = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+  os.setabort(false);
+  fabort = os.getabort();
 }
 
 void Tlayers::clear() {
@@ -376,6 +380,12 @@ void Tlayers::Draw(Tview& view) {
       else
         l.Draw(view);
     }
+    // An Escape during a web layer's downloads cancelled those downloads; the
+    // layer drew what it had, and the layers after it draw as usual.
+    const int32_t code = l.predefined;
+    if (lt == file_wms || lt == file_xyz || lt == file_wmts || code == 16 || code == 17 ||
+        (code >= 30 && code <= 34))
+      setabort(false);
     const int32_t t = l.ftype;
     if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
       if (TgobArray* g = l.a.front()->getg()) snapLayers.add(g);

@@ -9,9 +9,9 @@
 //   xref, trailer, startxref, %%EOF
 #include "page/output/r_pdf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -50,8 +50,10 @@ std::string pdfInt(int64_t v) {
 }
 
 // A real number with at most four decimals, no locale, no trailing zeros.
+// A PDF real has no form for NaN or infinity: those are written as 0 (the
+// drawing operations leave out what they cannot place).
 std::string pdfReal(double v) {
-  return trimmedFixedText(v, 4);
+  return std::isfinite(v) ? trimmedFixedText(v, 4) : std::string("0");
 }
 
 // Decodes one code point of UTF-8 at `i`, moving `i` on; U+FFFD for a bad sequence.
@@ -285,6 +287,10 @@ void TPDF::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TPDF::DrawLineAt(double x1, double y1, double x2, double y2, double widthPt, int32_t rgb) {
+  // A line with an end that is not a number has no place on the page.
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
+      !std::isfinite(widthPt))
+    return;
   auto c = [](int32_t v) { return pdfReal((v & 0xFF) / 255.0); };
   fcontent += "q" + std::string(kPdfEol) + c(rgb) + " " + c(rgb >> 8) + " " + c(rgb >> 16) + " RG" +
               kPdfEol + pdfReal(widthPt) + " w" + kPdfEol;
@@ -430,6 +436,8 @@ bool TPDF::EndImage(double x, double y, double wPt, double hPt) {
   if (!fpending) return guard.result(failDoc("no image begun"));
   std::unique_ptr<Image> im = std::move(fpending);
   if (im->rows != im->height) return guard.result(failDoc("the image ends short of its height"));
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(wPt) || !std::isfinite(hPt))
+    return guard.result(failDoc("the image's place on the page is not a number"));
   if (im->deflating) {
     deflateEnd(&im->z);
     im->deflating = false;

@@ -6,6 +6,7 @@
 #include "platform/vcl/vcl_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace korvane {
@@ -45,13 +46,33 @@ bool Tapplication::Initialize() {
   // Without the poll sentinel, an empty poll means an empty queue; the loop
   // bounds its own rounds instead.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+  std::string why;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    d.video = d.events = true;
-    x11AfterVideoInit();
+    // Without a display SDL falls back to a driver that shows nothing; a
+    // program left running there would be invisible. Only a driver asked for
+    // by name (SDL_VIDEODRIVER: the tests and the script runs) may be one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && *asked && SDL_strcasecmp(asked, driver) == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      why =
+          "no desktop answered (SDL would fall back to its \"" + std::string(driver) + "\" driver)";
+    } else {
+      d.video = d.events = true;
+      x11AfterVideoInit();
+    }
   } else {
-    const std::string why = SDL_GetError();
+    why = SDL_GetError();
+  }
+  if (!d.video) {
     d.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-    platform::setLastError("no display: " + why);
+    const char* display = std::getenv("DISPLAY");
+    platform::setLastError("cannot open the display " +
+                           (display && *display ? "\"" + std::string(display) + "\""
+                                                : std::string("(DISPLAY is not set)")) +
+                           ": " + why);
   }
   if (d.events) {
     d.wakeEvent = SDL_RegisterEvents(1);

@@ -305,3 +305,63 @@ TEST(RealXSession, KeptAndDiscardedAcrossStarts) {
       kvtest::runTool({"ogrinfo", "-al", "-q", home + "work/empty.gpkg"});
   EXPECT_EQ(empty.out.find("LINESTRING"), std::string::npos) << empty.out;
 }
+
+// Without a desktop the program says why and ends: no invisible window keeps
+// the start channel, so the next start with a display opens its own window.
+// --help prints both forms of the command line.
+TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
+  KV_NEED_TOOL("xvfb-run");
+  const std::string home = kvtest::freshDir("nodisplay");
+  for (const char* d : {"runtime", "tmp", "work"}) fs::create_directories(home + d);
+  fs::permissions(home + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+
+  std::vector<std::string> help = processEnv(home);
+  help.insert(help.end(), {"timeout", "60", KORVANE5_EXE, "--help"});
+  const kvtest::ToolResult h = kvtest::runTool(help);
+  EXPECT_EQ(h.exitCode, 0) << h.err;
+  EXPECT_NE(h.out.find("usage: korvane5 [FILE...]"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("korvane5 --script FILE"), std::string::npos) << h.out;
+
+  struct {
+    const char* id;
+    std::vector<std::string> display; // how DISPLAY is set for the start
+    const char* named;                // what the message names
+  } cases[] = {
+      {"unset", {}, "(DISPLAY is not set)"},
+      {"no server", {"DISPLAY=:97"}, "\":97\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::string> args = processEnv(home);
+    args.insert(args.end(), c.display.begin(), c.display.end());
+    args.insert(args.end(), {"timeout", "60", KORVANE5_EXE});
+    const kvtest::ToolResult r = kvtest::runTool(args);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("cannot open the display " + std::string(c.named)), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(processSocketUp(home + "runtime"));
+  }
+
+  std::vector<std::string> first = processEnv(home);
+  for (const char* a :
+       {"timeout", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KORVANE5_EXE})
+    first.push_back(a);
+  kvtest::ToolResult firstResult;
+  std::atomic<bool> firstEnded{false};
+  std::thread runner([&] {
+    firstResult = kvtest::runTool(first);
+    firstEnded = true;
+  });
+  struct Joiner {
+    std::thread& t;
+    ~Joiner() { t.join(); }
+  } joiner{runner};
+  ASSERT_TRUE(processWait([&] { return processSocketUp(home + "runtime") || firstEnded; }, 60000));
+  ASSERT_FALSE(firstEnded) << firstResult.out << firstResult.err;
+  ASSERT_TRUE(kvtest::writeFile(home + "work/end.script", "command=exit\n"));
+  std::vector<std::string> later = processEnv(home, home + "work");
+  later.insert(later.end(), {KORVANE5_EXE, "end.script"});
+  EXPECT_EQ(kvtest::runTool(later).exitCode, 0);
+  EXPECT_TRUE(processWait([&] { return firstEnded.load(); }, 30000));
+  if (firstEnded) EXPECT_EQ(firstResult.exitCode, 0) << firstResult.out << firstResult.err;
+}

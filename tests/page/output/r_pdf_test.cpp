@@ -3,6 +3,7 @@
 // rendered pixels against the bitmap, text strings and failure paths.
 #include "page/output/r_pdf.h"
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -261,6 +262,42 @@ TEST(Pdf, DrawingOperationsOverThreePages) {
     EXPECT_NE(fonts.find("Helvetica-BoldOblique"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("Times-Roman"), std::string::npos) << fonts;
   }
+}
+
+// Numbers that are not finite never reach the file: a line with such an end
+// is left out, the page stays valid and the lines around it are drawn; an
+// image placed by one fails the document with the cause.
+TEST(Pdf, NumbersThatAreNotFiniteNeverReachTheFile) {
+  KV_NEED_TOOL("qpdf");
+  const std::string dir = kvtest::freshDir("pdf-nan");
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  TPDF pdf;
+  pdf.Compress = false;
+  pdf.FileName = dir + "lines.pdf";
+  pdf.BeginDoc(210, 297);
+  pdf.DrawLineAt(10, 10, 100, 100, 1, 0);
+  for (const double bad : {nan, inf, -inf}) {
+    pdf.DrawLineAt(bad, 10, 100, 100, 1, 0);
+    pdf.DrawLineAt(10, 10, 100, bad, 1, 0);
+    pdf.DrawLineAt(10, 10, 100, 100, bad, 0);
+  }
+  pdf.DrawLineAt(20, 20, 200, 200, 1, 0);
+  ASSERT_TRUE(pdf.EndDoc()) << pdf.err();
+  const std::string text = kvtest::readFile(dir + "lines.pdf");
+  for (const char* word : {"nan", "inf"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
+  EXPECT_NE(text.find("10 10 m\r\n100 100 l"), std::string::npos);
+  EXPECT_NE(text.find("20 20 m\r\n200 200 l"), std::string::npos);
+  const auto check = kvtest::runTool({"qpdf", "--check", dir + "lines.pdf"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+
+  TPDF placed;
+  placed.FileName = dir + "image.pdf";
+  placed.BeginDoc(210, 297);
+  EXPECT_FALSE(placed.DrawBitmapAt(nan, 10, 50, 50, pdfPattern(8, 8)));
+  EXPECT_FALSE(placed.EndDoc());
+  EXPECT_NE(placed.err().find("the image's place on the page is not a number"), std::string::npos)
+      << placed.err();
+  EXPECT_FALSE(std::filesystem::exists(dir + "image.pdf"));
 }
 
 // A target that cannot be written fails with its cause, keeps an earlier
