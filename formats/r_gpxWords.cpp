@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "coords/r_LL.h"
+#include "coords/r_OStn15.h"
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
 #include "foundation/r_waitpump.h"
@@ -73,6 +74,14 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   std::vector<double> lng, lat; // the positions to ask for
   std::vector<int32_t> index;   // object of each position
   int32_t unplaced = 0;
+  // Without the OSTN15 grid the British and Irish grids convert by the EPSG
+  // datum shift, within a few metres: near enough to ask for an address, and
+  // said once (every position failed before).
+  const bool heldAccept = LL && LL->acceptNonOSTN;
+  const int32_t proj = LL ? LL->projType() : -1;
+  const bool shiftOnly =
+      LL && (proj == p_UKgrid || proj == p_irish || proj == p_irishtm) && !getOstn().valid();
+  if (LL) LL->acceptNonOSTN = true;
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->xy.empty() || ob->xy[0].empty()) continue;
@@ -96,6 +105,10 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
     lng.push_back(x0);
     lat.push_back(y0);
   }
+  if (LL) LL->acceptNonOSTN = heldAccept;
+  if (shiftOnly && !index.empty())
+    warnings.push_back("the OSTN15 grid is not installed: positions were converted by the EPSG "
+                       "datum shift, within a few metres");
   const int32_t n = int32_t(index.size());
   if (n > maxRequests) {
     seterr("the export holds " + std::to_string(n) +

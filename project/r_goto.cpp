@@ -68,6 +68,19 @@ TlatLong2& TgazDlg::conv() {
   return ll ? *ll : getLL2();
 }
 
+namespace {
+// The longitude and latitude the dialog shows of a grid position: without the
+// OSTN15 grid the datum shift's few metres are near enough to show where a
+// position lies (the boxes stayed at 55 N, 0 E).
+bool gotoShownLL(TlatLong2& c, double x, double y, double& lo, double& la) {
+  const bool held = c.acceptNonOSTN;
+  c.acceptNonOSTN = true;
+  const bool ok = c.getLL(x, y, lo, la);
+  c.acceptNonOSTN = held;
+  return ok;
+}
+} // namespace
+
 void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
   gotoLog("TgazDlg.create a");
   SetBorderStyle(TBorderStyle::bsNone);
@@ -110,7 +123,7 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
     xedit->setText(gotoNoDecimals(cxw));
     yedit->setText(gotoNoDecimals(cyw));
     double lo = 0, la = 0;
-    if (conv().getLL(cxw, cyw, lo, la)) {
+    if (gotoShownLL(conv(), cxw, cyw, lo, la)) {
       long_ = lo;
       lat = la;
     } else {
@@ -440,7 +453,7 @@ void TgazDlg::refillLatLong() {
   if (!os.StrToDouble(xedit->text(), x) || !os.StrToDouble(yedit->text(), y)) return;
   if (!conv().validXY(x, y)) return;
   double lo = 0, la = 0;
-  if (!conv().getLL(x, y, lo, la)) return;
+  if (!gotoShownLL(conv(), x, y, lo, la)) return;
   long_ = lo;
   lat = la;
   frefilling = true;

@@ -42,11 +42,12 @@ protected:
     createOs();
     if (!units) units = std::make_unique<Tunits>();
     epsgDatabasePath() = KV_EPSG_DB;
-    // No shift files: the British grid converts by the EPSG Helmert, as
-    // cs2cs does without the OSTN15 grid.
+    // No shift files, as a new user's program has none: the British grid
+    // converts by the EPSG Helmert, as cs2cs does without the OSTN15 grid.
+    // The shared converter keeps refusing such results elsewhere.
     ostn = std::make_unique<Tostn15>(kvtest::freshDir("no-ostn"));
     getLL2().setProj(p_UKgrid);
-    getLL2().acceptNonOSTN = true;
+    ASSERT_FALSE(getLL2().acceptNonOSTN);
     view.centrex = 451234;
     view.centrey = 200000;
     view.setscale(2500);
@@ -74,6 +75,7 @@ TEST_F(GotoDlgTest, TypingXRefillsGridRefAndLatLongAsCs2cs) {
   EXPECT_NEAR(dlg.long_, lon, 1e-7);
   EXPECT_NEAR(dlg.latEdit->angle(), lat, 1e-7);
   EXPECT_NEAR(dlg.longEdit->angle(), lon, 1e-7);
+  EXPECT_FALSE(getLL2().acceptNonOSTN);
 
   // A grid reference that does not parse changes nothing.
   const std::string before = dlg.xedit->text();

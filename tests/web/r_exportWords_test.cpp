@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coords/r_LL.h"
+#include "coords/r_OStn15.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_log.h"
 #include "formats/r_csv.h"
@@ -28,8 +29,9 @@ struct ExportWords : kvweb::WebTest {
     ASSERT_TRUE(platform::storeSecret("what3words key", "K3Y-test"));
     installWeb();
     epsgDatabasePath() = KV_EPSG_DB;
+    // As a new user's program: without the OSTN15 grid, whose absence the
+    // look-up reports and works around.
     ll.setProj(p_UKgrid);
-    ll.acceptNonOSTN = true;
   }
   void TearDown() override {
     releaseWeb();
@@ -82,9 +84,14 @@ TEST_F(ExportWords, GpxAndKmlGetOneAddressPerWrittenObjectAfterOneQuestion) {
       questions.push_back(q);
       return true;
     };
-    ASSERT_TRUE(w.lookUp(g, &ll, kml)) << w.err();
-    // GPX writes points and lines only; KML its polygons too.
-    const int objects = kml ? 4 : 3;
+    ASSERT_TRUE(w.lookUp(g, &ll, true)) << w.err();
+    EXPECT_FALSE(ll.acceptNonOSTN);
+    if (!getOstn().valid()) {
+      ASSERT_FALSE(w.warnings.empty());
+      EXPECT_NE(w.warnings.back().find("OSTN15 grid is not installed"), std::string::npos);
+    }
+    // Both write every object, polygons too (GPX as closed tracks).
+    const int objects = 4;
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find(std::to_string(objects) + " objects"), std::string::npos)
         << questions[0];
@@ -99,7 +106,7 @@ TEST_F(ExportWords, GpxAndKmlGetOneAddressPerWrittenObjectAfterOneQuestion) {
     std::snprintf(coords, sizeof coords, "coordinates=%.6f%%2C%.6f", lat, lon);
     EXPECT_EQ(count(srv.requestLog(), coords), kml ? 2 : 1) << srv.requestLog();
     EXPECT_EQ(w.wordsOf(0), "filled.count.soap");
-    EXPECT_EQ(w.wordsOf(3), kml ? "filled.count.soap" : "");
+    EXPECT_EQ(w.wordsOf(3), "filled.count.soap");
 
     const std::string file = out + (kml ? "ours.kml" : "ours.gpx");
     if (kml) {
