@@ -9,9 +9,10 @@
 // table (fid INTEGER PRIMARY KEY AUTOINCREMENT, geom of the table's geometry
 // type, the drawing's attribute columns, the zq_ columns of the object's own
 // values) with its R*Tree spatial index "rtree_<table>_geom" and the index's
-// triggers. Attribute columns are MEDIUMINT or INTEGER, REAL, BOOLEAN (0
-// or 1), DATE ("YYYY-MM-DD"), DATETIME ("YYYY-MM-DDTHH:MM:SS.SSSZ") or TEXT;
-// an empty value is NULL, except in a TEXT column.
+// triggers. Attribute columns are MEDIUMINT (INTEGER where the dBase
+// width is 10 or more or a value needs 64 bits), INTEGER, REAL, BOOLEAN (0
+// or 1), DATE ("YYYY-MM-DD"), DATETIME ("YYYY-MM-DDTHH:MM:SS.SSSZ") or
+// TEXT; an empty value is NULL, except in a TEXT column.
 //
 // The file is built under a temporary name beside the target, flushed to
 // the disk and renamed over it only when every statement succeeded, so a
@@ -25,6 +26,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_date.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_GeoPackage_internal.h"
 #include "platform/core/pl_file.h"
@@ -88,87 +90,41 @@ const char* gpkgColumnType(int32_t code) {
   }
 }
 
-// Reads `n` digits at s[i]; false when there are fewer.
-bool gpkgDigits(const std::string& s, size_t& i, size_t n, int32_t& v) {
-  v = 0;
-  for (size_t k = 0; k < n; ++k, ++i) {
-    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
-// A drawing's date or date-time text ("2024-02-29", "2024/02/29",
-// "20240229", "29/02/2024", each optionally followed by " " or "T" and
-// "hh:mm[:ss[.fff]]" and "Z") in the GeoPackage's form; false for any other
-// text.
+// A drawing's date or date-time cell in the GeoPackage's form
+// ("YYYY-MM-DD", "YYYY-MM-DDTHH:MM:SS.SSSZ"); false for a text that is no date.
 bool gpkgDateText(const std::string& v, bool withTime, std::string& out) {
-  int32_t y = 0, m = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
-  size_t i = 0;
-  if (v.size() >= 10 && (v[2] == '/' || v[2] == '.') && v[5] == v[2]) {
-    if (!gpkgDigits(v, i, 2, d) || !gpkgDigits(v, ++i, 2, m) || !gpkgDigits(v, ++i, 4, y))
-      return false;
-  } else {
-    if (!gpkgDigits(v, i, 4, y)) return false;
-    const bool sep = i < v.size() && (v[i] == '-' || v[i] == '/');
-    if (sep) ++i;
-    if (!gpkgDigits(v, i, 2, m)) return false;
-    if (sep) {
-      if (i >= v.size() || v[i] != v[4]) return false;
-      ++i;
-    }
-    if (!gpkgDigits(v, i, 2, d)) return false;
-  }
-  if (i < v.size() && (v[i] == ' ' || v[i] == 'T')) {
-    ++i;
-    if (!gpkgDigits(v, i, 2, h) || i >= v.size() || v[i++] != ':' || !gpkgDigits(v, i, 2, mi))
-      return false;
-    if (i < v.size() && v[i] == ':') {
-      if (!gpkgDigits(v, ++i, 2, sec)) return false;
-      if (i < v.size() && v[i] == '.') {
-        ++i;
-        int32_t scale = 100;
-        while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
-          ms += (v[i++] - '0') * scale;
-          scale /= 10;
-        }
-      }
-    }
-  }
-  if (i < v.size() && v[i] == 'Z') ++i;
-  if (i != v.size() || m < 1 || m > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60)
-    return false;
+  TdateValue d;
+  if (!readDateValue(v, d)) return false;
   char buf[64];
   if (withTime)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y, m, d, h, mi, sec, ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day,
+                  d.hour, d.minute, d.second, d.millisecond);
   else
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   out = buf;
   return true;
 }
 
-// An attribute value bound as its column's type: NULL when empty (a text
-// column keeps its empty text); a value that does not fit the type is kept
-// as it is, as text.
-TsqlParam gpkgValue(int32_t code, const std::string& raw) {
-  std::string type = gpkgColumnType(code);
+// An attribute value bound as its column's declared type ("INTEGER" for
+// MEDIUMINT too): NULL when empty (a text column keeps its empty text); a
+// value that does not fit the type is kept as it is, as text.
+TsqlParam gpkgValue(std::string_view type, const std::string& raw) {
   if (type == "TEXT") return TsqlParam::Text(raw); // an empty text stays an empty text
-  if (type == "MEDIUMINT") type = "INTEGER";
   size_t b = raw.find_first_not_of(' ');
   if (b == std::string::npos) return TsqlParam();
   const std::string v = raw.substr(b, raw.find_last_not_of(' ') - b + 1);
-  if (type == "INTEGER" || type == "REAL") {
+  if (type == "INTEGER" || type == "MEDIUMINT" || type == "REAL") {
+    const bool whole = type != "REAL";
     const char* e = v.data() + v.size();
     int64_t iv = 0;
-    if (type == "INTEGER") {
-      auto [ptr, ec] = std::from_chars(v.data(), e, iv);
+    if (whole) {
+      auto [ptr, ec] = std::from_chars(v.data() + (v[0] == '+' ? 1 : 0), e, iv);
       if (ec == std::errc() && ptr == e) return TsqlParam::Int(iv);
     }
     double dv = 0;
     auto [ptr, ec] = std::from_chars(v.data() + (v[0] == '+' ? 1 : 0), e, dv);
     if (ec == std::errc() && ptr == e && std::isfinite(dv)) {
-      if (type == "INTEGER" && dv == std::floor(dv) && std::fabs(dv) < 9e18)
-        return TsqlParam::Int(int64_t(dv));
+      if (whole && dv == std::floor(dv) && std::fabs(dv) < 9e18) return TsqlParam::Int(int64_t(dv));
       return TsqlParam::Real(dv);
     }
     return TsqlParam::Text(raw);
@@ -182,6 +138,13 @@ TsqlParam gpkgValue(int32_t code, const std::string& raw) {
     return gpkgDateText(v, type == "DATETIME", out) ? TsqlParam::Text(out) : TsqlParam::Text(raw);
   }
   return TsqlParam::Text(raw);
+}
+
+// True when an integer column's values need 64 bits: a value beyond the
+// 32-bit range, as a whole number or as a whole real.
+bool gpkgNeeds64(const TsqlParam& p) {
+  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+  return p.kind == TsqlParam::integer && (p.i < lo || p.i > hi);
 }
 
 // The attribute text as stored, without the quotes the drawing puts around
@@ -478,7 +441,7 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
   TStrings used = {"fid", "geom"};
   for (const auto& z : zq) used.push_back(z.first);
   std::string insertSql = "INSERT INTO " + qt + " VALUES (?, ?";
-  TiList colTypes;
+  std::vector<std::string> colTypes; // declared type of each drawing column
   for (int32_t c = 0; c < cols.getcount(); ++c) {
     const Tcolumn* col = cols.getitem(c);
     std::string name = col ? col->name : "";
@@ -492,8 +455,14 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
     while (taken(name)) name += "_";
     used.push_back(name);
     const int32_t code = col ? col->fttype : ftString;
-    colTypes.push_back(code);
-    sql += ", " + TsqlBase::qn(name) + " " + gpkgColumnType(code);
+    std::string type = gpkgColumnType(code);
+    // GDAL reads MEDIUMINT as a 32-bit integer: a column whose dBase width
+    // or whose values need more is declared INTEGER (64 bits)
+    if (type == "MEDIUMINT" && col && col->dbfwidth >= 10) type = "INTEGER";
+    for (size_t k = 0; type == "MEDIUMINT" && k < obs.size(); ++k)
+      if (gpkgNeeds64(gpkgValue(type, gpkgAttr(*obs[k], size_t(c))))) type = "INTEGER";
+    sql += ", " + TsqlBase::qn(name) + " " + type;
+    colTypes.push_back(std::move(type));
     insertSql += ", ?";
   }
   for (const auto& z : zq) {
@@ -516,6 +485,23 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
   double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
   TmemStream mem;
   const std::string rtreeSql = "INSERT INTO " + TsqlBase::qn(index) + " VALUES (?, ?, ?, ?, ?)";
+  // both inserts are prepared once for the table and run again for each row
+  sqlite3_stmt* insertSt = db->start(insertSql);
+  sqlite3_stmt* rtreeSt = insertSt ? db->start(rtreeSql) : nullptr;
+  if (!insertSt || !rtreeSt) {
+    seterr(db->lastError.empty() ? "cannot prepare: " + insertSql : db->lastError);
+    ok = false;
+  }
+  auto run = [&](sqlite3_stmt* st, const std::string& text, const TsqlParams& params) {
+    if (testFailAfter >= 0 && testFailAfter-- == 0) {
+      seterr("forced failure before: " + text);
+      return false;
+    }
+    if (db->execAgain(st, params, text)) return true;
+    seterr(db->lastError.empty() ? "statement failed: " + text : db->lastError);
+    return false;
+  };
+  TsqlParams p;
   for (Tgob* ob : obs) {
     if (!ok) break;
     if (!encodeGob(*ob, epsgCode, mem, multi)) continue;
@@ -533,7 +519,7 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
       ty2 = std::max(ty2, oy2);
     }
     ++fid;
-    TsqlParams p;
+    p.clear();
     p.push_back(TsqlParam::Int(fid));
     p.push_back(TsqlParam::Blob(&mem));
     for (int32_t c = 0; c < cols.getcount(); ++c)
@@ -579,13 +565,16 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
       else
         p.push_back(TsqlParam::Int(ob->fVjustify));
     }
-    ok = exec(insertSql, p);
+    ok = run(insertSt, insertSql, p);
     // the index holds the exact box (SQLite's R*Tree rounds it outwards); a
     // box that is not a number has no place in it
     if (ok && std::isfinite(ox1) && std::isfinite(ox2) && std::isfinite(oy1) && std::isfinite(oy2))
-      ok = exec(rtreeSql, {TsqlParam::Int(fid), TsqlParam::Real(ox1), TsqlParam::Real(ox2),
-                           TsqlParam::Real(oy1), TsqlParam::Real(oy2)});
+      ok = run(rtreeSt, rtreeSql,
+               {TsqlParam::Int(fid), TsqlParam::Real(ox1), TsqlParam::Real(ox2),
+                TsqlParam::Real(oy1), TsqlParam::Real(oy2)});
   }
+  db->finish(insertSt);
+  db->finish(rtreeSt);
   if (ok) ok = db->endUpdate();
   if (!ok) return false;
   auto T = TsqlParam::Text;

@@ -329,3 +329,107 @@ TEST_F(GpkgGdalTest, DateTimeColumnSavesAsShapefile) {
 
 } // namespace
 } // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+// Values that other programs lose on the way: dates in the forms the dBase
+// and MIF readers leave, integers of 64 bits (one column wide by its dBase
+// width, one by its values), reals of 15 significant digits and nulls.
+void gdalGpkgExchangeFill(TgobArray& g) {
+  Tcolumns& c = g.getColumns();
+  c.Add(ftDate, "when");
+  c.Add(ftDateTime, "seen");
+  c.Add(ftInteger, "wide")->dbfwidth = 18;
+  c.Add(ftInteger, "big");
+  c.Add(ftInteger, "small");
+  c.Add(ftDouble, "real");
+  const TStrings rows[] = {
+      {"2024 February 29", "2024 February 29 10:11:12", "12345678901234", "999999999999999999", "7",
+       "-333.374485596333"},
+      {"29 February 2024", "2024/02/29", "", "-999999999999999999", "", "-0.125"},
+      {"2024/03/01", "", "5", "1", "-2147483648", "0.000123456789012345"},
+      {"", "", "", "", "", ""}};
+  double x = 0;
+  for (const TStrings& r : rows) {
+    Tgob* ob = g.getItem(g.add(o_point, Txyvalues{{x, x}}));
+    x += 10;
+    for (size_t i = 0; i < r.size(); ++i) ob->setcol(int32_t(i), r[i]);
+  }
+}
+
+TEST_F(GpkgGdalTest, DatesWideIntegersAndRealsReadInGdalAsWritten) {
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("python3");
+  TgobArray g;
+  gdalGpkgExchangeFill(g);
+  const std::string f = path("exchange.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&g, 27700, f, false, &error)) << error;
+  const kvtest::ToolResult v = kvtest::runTool({"python3", kGdalValidator, "-k", f});
+  EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+  EXPECT_EQ(v.out + v.err, "");
+  const kvtest::ToolResult all = kvtest::runTool({"ogrinfo", "-q", "-al", f});
+  EXPECT_EQ(all.err, "");
+  for (const char* want :
+       {"when (Date) = 2024/02/29", "when (Date) = 2024/03/01", "when (Date) = (null)",
+        "seen (DateTime) = 2024/02/29 10:11:12+00", "seen (DateTime) = 2024/02/29 00:00:00+00",
+        "wide (Integer64) = 12345678901234", "wide (Integer64) = 5", "wide (Integer64) = (null)",
+        "big (Integer64) = 999999999999999999", "big (Integer64) = -999999999999999999",
+        "small (Integer) = -2147483648", "small (Integer) = 7", "small (Integer) = (null)",
+        "real (Real) = -333.374485596333", "real (Real) = -0.125",
+        "real (Real) = 0.000123456789012345", "real (Real) = (null)"})
+    EXPECT_NE(all.out.find(want), std::string::npos) << want << "\n" << all.out;
+
+  // read back: every real reads as the number written, as stored and as
+  // its column shows it
+  TgobArray back;
+  int32_t epsg = 0;
+  ASSERT_TRUE(getGpkg(back, epsg, f, nullptr));
+  const int32_t realCol = back.getColumns().indexOf("real");
+  ASSERT_GE(realCol, 0);
+  const char* reals[] = {"-333.374485596333", "-0.125", "0.000123456789012345", ""};
+  ASSERT_EQ(back.getcount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Tgob* ob = back.getItem(i);
+    const std::string stored(ob->fdataList.at(size_t(realCol)));
+    const std::string shown = ob->getcol(realCol);
+    if (!*reals[i]) {
+      EXPECT_EQ(stored, "");
+      continue;
+    }
+    EXPECT_EQ(std::stod(stored), std::stod(reals[i])) << stored;
+    EXPECT_EQ(std::stod(shown), std::stod(reals[i])) << shown;
+  }
+}
+
+// Objects copied into another drawing (as the live layer takes them) keep
+// empty reals empty (not 0) and the digits their column shows, so the
+// GeoPackage written from the copy holds NULL and the same numbers.
+TEST_F(GpkgGdalTest, CopiedObjectsKeepNullsAndDigits) {
+  KV_NEED_TOOL("ogrinfo");
+  TgobArray source;
+  Tcolumns& c = source.getColumns();
+  c.Add(ftDouble, "depth")->decplaces = 12; // as the GeoPackage reader sets it for these values
+  c.Add(ftString, "note");
+  Tgob* a = source.getItem(source.add(o_point, Txyvalues{{1, 1}}));
+  a->setcol(0, "");
+  a->setcol(1, "a, b");
+  Tgob* b = source.getItem(source.add(o_point, Txyvalues{{2, 2}}));
+  b->setcol(0, "-333.374485596333");
+  TgobArray live;
+  live.append(source, true, false);
+  ASSERT_EQ(live.getcount(), 2);
+  EXPECT_EQ(live.getItem(0)->getcol(1), "a, b");
+  const std::string f = path("live.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&live, 27700, f, false, &error)) << error;
+  const std::string info = gdalGpkgInfo({f});
+  for (const char* want :
+       {"depth (Real) = (null)", "depth (Real) = -333.374485596333", "note (String) = a, b"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
+}
+
+} // namespace
+} // namespace kvgpkg
