@@ -50,14 +50,12 @@ std::string upperAscii(std::string s) {
 }
 
 bool splitQualified(const std::string& name, std::string& schema, std::string& table) {
-  const size_t dot = name.find(".'");
-  if (dot == std::string::npos || dot == 0 || name.size() < dot + 3 || name.back() != '\'')
+  // only the schema the layer attaches other files as
+  constexpr std::string_view attached = "newdb.'";
+  if (name.size() < attached.size() + 1 || name.compare(0, attached.size(), attached) != 0 ||
+      name.back() != '\'')
     return false;
-  for (size_t i = 0; i < dot; ++i) {
-    const char c = name[i];
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
+  const size_t dot = attached.size() - 2;
   // the literal between the quotes: every quote in it doubled
   std::string bare;
   for (size_t i = dot + 2; i + 1 < name.size(); ++i) {

@@ -10,9 +10,9 @@ namespace korvane {
 class TliteDB;
 
 std::string upperAscii(std::string s);
-// A schema-qualified name as the layer makes it for an attached file,
-// newdb.'t': the schema an ASCII identifier, the table a single-quoted
-// literal with its inner quotes doubled. Gives the two parts, the table
+// A schema-qualified name as the layer makes it for the file it attaches,
+// newdb.'t': the schema "newdb", the table a single-quoted literal with its
+// inner quotes doubled. Gives the two parts, the table
 // unquoted; false (parts untouched) for any other name, which is a table
 // name of its own, whatever dots and quotes it holds.
 bool splitQualified(const std::string& name, std::string& schema, std::string& table);
