@@ -230,6 +230,12 @@ bool TreadGpKg::setname(const std::string& filename) {
                                                : (names[i].id == 15 ? ftString : names[i].id);
       Tcolumn* c = target.Add(code, n);
       c->rawIndex = int32_t(i);
+      // a 64-bit integer column (GDAL's Integer64) keeps its width, so that
+      // the writers declare it 64-bit again whatever its values
+      if (code == ftInteger && i < declared.size() &&
+          (sameTextIgnoringCase(declared[i], "INTEGER") ||
+           sameTextIgnoringCase(declared[i], "BIGINT")))
+        c->dbfwidth = 20;
     }
   }
   return true;
@@ -259,7 +265,7 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
     if (!t.inView) continue;
     for (int32_t c = 0; c < t.columns->getcount(); ++c) {
       const Tcolumn* col = t.columns->getitem(c);
-      if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name);
+      if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name)->dbfwidth = col->dbfwidth;
     }
   }
   // multipolygons, other surfaces, curves, points, texts, then tables of mixed types

@@ -488,3 +488,31 @@ TEST_F(GpkgGdalTest, PackedSpatialIndexFindsWhatAScanFinds) {
 
 } // namespace
 } // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+// GDAL's column types survive a read and a write: a 64-bit integer column of
+// small values stays 64-bit, a 32-bit one 32-bit, and a real keeps its digits.
+TEST_F(GpkgGdalTest, GdalColumnTypesSurviveOurWrite) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string csv = path("types.csv");
+  gdalGpkgWriteText(csv, "wkt,wide,narrow,r\n\"POINT (1 2)\",5,6,-333.374485596333\n");
+  gdalGpkgWriteText(path("types.csvt"), "WKT,Integer64,Integer,Real\n");
+  const std::string gdal = path("types.gpkg");
+  std::vector<std::string> args = ogrCsvArgs(gdal, csv);
+  for (const char* a : {"-nln", "pts"}) args.push_back(a);
+  ASSERT_EQ(kvtest::runTool(args).exitCode, 0);
+  TgobArray g;
+  ASSERT_TRUE(getGpkg(g, gdal));
+  const std::string ours = path("ours.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&g, 27700, ours, false, &error)) << error;
+  const std::string info = gdalGpkgInfo({ours});
+  for (const char* want :
+       {"wide (Integer64) = 5", "narrow (Integer) = 6", "r (Real) = -333.374485596333"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
+}
+
+} // namespace
+} // namespace kvgpkg
