@@ -490,8 +490,15 @@ void TgobArray::append(TgobArray& source, bool appendData, bool selectionOnly) {
     ob->g = this;
     ++highestDataId;
     ob->dataid = highestDataId;
+    // each value as its column shows it (Tgob::getcol); an empty value
+    // stays empty, where a real column would show it as 0
     TStrings values;
-    for (int32_t m : map) values.push_back(m >= 0 ? s->getcol(m) : std::string());
+    for (int32_t m : map) {
+      const bool empty =
+          m < 0 || size_t(m) >= s->fdataList.size() ||
+          s->fdataList.at(size_t(m)).find_first_not_of(' ') == std::string_view::npos;
+      values.push_back(empty ? std::string() : s->getcol(m));
+    }
     ob->getDataList() = std::move(values);
     a.push_back(ob.get());
     ob.release();

@@ -224,7 +224,7 @@ public:
 private:
   // Reads one table; kind is the table's object type (0: mixed types).
   // cols are the columns the drawing takes after the read.
-  void readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int32_t index, int32_t kind);
+  void readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t index, int32_t kind);
 };
 
 // The extremes of the file's gpkg_contents (0 when it has no rows, -1 when

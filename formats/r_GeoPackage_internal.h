@@ -26,8 +26,10 @@ TStrings gpkgDeclaredTypes(TliteDB& db, const std::string& table);
 // name, a blob type as text.
 int32_t gpkgFieldType(const std::string& declared, int32_t code);
 // Stores column c of the current row as attribute a of the object: a
-// boolean (column type ftBoolean) as "yes" or "no", a real number in at most
-// 15 significant digits, NULL as empty, anything else as its text.
-void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a);
+// boolean (column type ftBoolean) as "yes" or "no", a real number in the
+// shortest form that reads back as the same number, NULL as empty, anything
+// else as its text. Gives the decimals a fixed-point text of that real
+// needs (at most 20), -1 for a value that is no real.
+int32_t gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a);
 
 } // namespace korvane

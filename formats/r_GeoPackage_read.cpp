@@ -86,11 +86,13 @@ int32_t gpkgFieldType(const std::string& declared, int32_t code) {
   return code == 15 ? ftString : code;
 }
 
-void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
+int32_t gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
   constexpr int kInteger = 1, kFloat = 2, kNull = 5;
+  constexpr int32_t kMostDecimals = 20;
   const int kind = q->pcolType(st, c);
   char buf[64];
   std::string_view v;
+  int32_t decimals = -1;
   if (kind == kNull) {
     v = {};
   } else if (type == ftBoolean && (kind == kInteger || kind == kFloat)) {
@@ -100,8 +102,21 @@ void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& 
     v = {buf, size_t(r.ptr - buf)};
   } else if (kind == kFloat) {
     const double d = db.getdouble(st, c);
-    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
     v = {buf, size_t(r.ptr - buf)};
+    // decimals of the shortest text: digits after the point less the
+    // exponent ("1.25e-07" needs 9)
+    const size_t e = v.find('e');
+    const std::string_view mant = v.substr(0, e);
+    const size_t dot = mant.find('.');
+    int32_t places = dot == std::string_view::npos ? 0 : int32_t(mant.size() - dot - 1);
+    if (e != std::string_view::npos) {
+      int32_t x = 0;
+      const std::string_view ex = v.substr(e + 1);
+      std::from_chars(ex.data() + (ex[0] == '+' ? 1 : 0), ex.data() + ex.size(), x);
+      places -= x;
+    }
+    decimals = std::clamp(places, 0, kMostDecimals);
   } else {
     const unsigned char* t = q->pcolText(st, c);
     v = t ? std::string_view(reinterpret_cast<const char*>(t), size_t(q->pcolbytes(st, c)))
@@ -109,11 +124,12 @@ void gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& 
   }
   if (v.find_first_of(",\r\n") != std::string_view::npos) {
     ob.setcol(a, std::string(v));
-    return;
+    return decimals;
   }
   TStrings& d = ob.getDataList();
   if (int32_t(d.size()) <= a) d.resize(size_t(a) + 1);
   d[size_t(a)].assign(v);
+  return decimals;
 }
 
 TStrings gpkgDeclaredTypes(TliteDB& db, const std::string& table) {
@@ -214,6 +230,12 @@ bool TreadGpKg::setname(const std::string& filename) {
                                                : (names[i].id == 15 ? ftString : names[i].id);
       Tcolumn* c = target.Add(code, n);
       c->rawIndex = int32_t(i);
+      // a 64-bit integer column (GDAL's Integer64) keeps its width, so that
+      // the writers declare it 64-bit again whatever its values
+      if (code == ftInteger && i < declared.size() &&
+          (sameTextIgnoringCase(declared[i], "INTEGER") ||
+           sameTextIgnoringCase(declared[i], "BIGINT")))
+        c->dbfwidth = 20;
     }
   }
   return true;
@@ -243,7 +265,7 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
     if (!t.inView) continue;
     for (int32_t c = 0; c < t.columns->getcount(); ++c) {
       const Tcolumn* col = t.columns->getitem(c);
-      if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name);
+      if (cols.indexOf(col->name) < 0) cols.Add(col->fttype, col->name)->dbfwidth = col->dbfwidth;
     }
   }
   // multipolygons, other surfaces, curves, points, texts, then tables of mixed types
@@ -265,8 +287,7 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
   return fvalid;
 }
 
-void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int32_t index,
-                          int32_t kind) {
+void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t index, int32_t kind) {
   sqlite3_stmt* st = db->start("SELECT * FROM " + TsqlBase::qn(t.name));
   if (!st) return;
   const int32_t ncol = db->ColumnCount(st);
@@ -366,7 +387,11 @@ void TreadGpKg::readTable(TgobArray& g, const Tcolumns& cols, TtableRec& t, int3
         continue;
       }
       const int32_t a = attrIndex[size_t(c)];
-      if (a >= 0) gpkgSetValue(*db, st, c, attrType[size_t(c)], *ob, a);
+      if (a < 0) continue;
+      // a real column shows as many decimals as its values need, 2 at least
+      const int32_t places = gpkgSetValue(*db, st, c, attrType[size_t(c)], *ob, a);
+      Tcolumn* col = places > 2 ? cols.getitem(a) : nullptr;
+      if (col && col->fttype == ftDouble && col->decplaces < places) col->decplaces = places;
     }
     // the row's values in one block of the object's own
     if (ob->fdataList) ob->fdataList.pack(*ob->fdataList);

@@ -8,10 +8,12 @@
 // keeps them) and Korvane_metadata (key, value); per object kind a feature
 // table (fid INTEGER PRIMARY KEY AUTOINCREMENT, geom of the table's geometry
 // type, the drawing's attribute columns, the zq_ columns of the object's own
-// values) with its R*Tree spatial index "rtree_<table>_geom" and the index's
-// triggers. Attribute columns are MEDIUMINT or INTEGER, REAL, BOOLEAN (0
-// or 1), DATE ("YYYY-MM-DD"), DATETIME ("YYYY-MM-DDTHH:MM:SS.SSSZ") or TEXT;
-// an empty value is NULL, except in a TEXT column.
+// values) with its R*Tree spatial index "rtree_<table>_geom" (its nodes
+// packed and written whole once the rows are in) and the index's
+// triggers. Attribute columns are MEDIUMINT (INTEGER where the dBase
+// width is 10 or more or a value needs 64 bits), INTEGER, REAL, BOOLEAN
+// (0 or 1), DATE ("YYYY-MM-DD"), DATETIME ("YYYY-MM-DDTHH:MM:SS.SSSZ") or
+// TEXT; an empty value is NULL, except in a TEXT column.
 //
 // The file is built under a temporary name beside the target, flushed to
 // the disk and renamed over it only when every statement succeeded, so a
@@ -19,12 +21,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_date.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_GeoPackage_internal.h"
 #include "platform/core/pl_file.h"
@@ -88,87 +94,41 @@ const char* gpkgColumnType(int32_t code) {
   }
 }
 
-// Reads `n` digits at s[i]; false when there are fewer.
-bool gpkgDigits(const std::string& s, size_t& i, size_t n, int32_t& v) {
-  v = 0;
-  for (size_t k = 0; k < n; ++k, ++i) {
-    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
-// A drawing's date or date-time text ("2024-02-29", "2024/02/29",
-// "20240229", "29/02/2024", each optionally followed by " " or "T" and
-// "hh:mm[:ss[.fff]]" and "Z") in the GeoPackage's form; false for any other
-// text.
+// A drawing's date or date-time cell in the GeoPackage's form
+// ("YYYY-MM-DD", "YYYY-MM-DDTHH:MM:SS.SSSZ"); false for a text that is no date.
 bool gpkgDateText(const std::string& v, bool withTime, std::string& out) {
-  int32_t y = 0, m = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
-  size_t i = 0;
-  if (v.size() >= 10 && (v[2] == '/' || v[2] == '.') && v[5] == v[2]) {
-    if (!gpkgDigits(v, i, 2, d) || !gpkgDigits(v, ++i, 2, m) || !gpkgDigits(v, ++i, 4, y))
-      return false;
-  } else {
-    if (!gpkgDigits(v, i, 4, y)) return false;
-    const bool sep = i < v.size() && (v[i] == '-' || v[i] == '/');
-    if (sep) ++i;
-    if (!gpkgDigits(v, i, 2, m)) return false;
-    if (sep) {
-      if (i >= v.size() || v[i] != v[4]) return false;
-      ++i;
-    }
-    if (!gpkgDigits(v, i, 2, d)) return false;
-  }
-  if (i < v.size() && (v[i] == ' ' || v[i] == 'T')) {
-    ++i;
-    if (!gpkgDigits(v, i, 2, h) || i >= v.size() || v[i++] != ':' || !gpkgDigits(v, i, 2, mi))
-      return false;
-    if (i < v.size() && v[i] == ':') {
-      if (!gpkgDigits(v, ++i, 2, sec)) return false;
-      if (i < v.size() && v[i] == '.') {
-        ++i;
-        int32_t scale = 100;
-        while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
-          ms += (v[i++] - '0') * scale;
-          scale /= 10;
-        }
-      }
-    }
-  }
-  if (i < v.size() && v[i] == 'Z') ++i;
-  if (i != v.size() || m < 1 || m > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60)
-    return false;
+  TdateValue d;
+  if (!readDateValue(v, d)) return false;
   char buf[64];
   if (withTime)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y, m, d, h, mi, sec, ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day,
+                  d.hour, d.minute, d.second, d.millisecond);
   else
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   out = buf;
   return true;
 }
 
-// An attribute value bound as its column's type: NULL when empty (a text
-// column keeps its empty text); a value that does not fit the type is kept
-// as it is, as text.
-TsqlParam gpkgValue(int32_t code, const std::string& raw) {
-  std::string type = gpkgColumnType(code);
+// An attribute value bound as its column's declared type ("INTEGER" for
+// MEDIUMINT too): NULL when empty (a text column keeps its empty text); a
+// value that does not fit the type is kept as it is, as text.
+TsqlParam gpkgValue(std::string_view type, const std::string& raw) {
   if (type == "TEXT") return TsqlParam::Text(raw); // an empty text stays an empty text
-  if (type == "MEDIUMINT") type = "INTEGER";
   size_t b = raw.find_first_not_of(' ');
   if (b == std::string::npos) return TsqlParam();
   const std::string v = raw.substr(b, raw.find_last_not_of(' ') - b + 1);
-  if (type == "INTEGER" || type == "REAL") {
+  if (type == "INTEGER" || type == "MEDIUMINT" || type == "REAL") {
+    const bool whole = type != "REAL";
     const char* e = v.data() + v.size();
     int64_t iv = 0;
-    if (type == "INTEGER") {
-      auto [ptr, ec] = std::from_chars(v.data(), e, iv);
+    if (whole) {
+      auto [ptr, ec] = std::from_chars(v.data() + (v[0] == '+' ? 1 : 0), e, iv);
       if (ec == std::errc() && ptr == e) return TsqlParam::Int(iv);
     }
     double dv = 0;
     auto [ptr, ec] = std::from_chars(v.data() + (v[0] == '+' ? 1 : 0), e, dv);
     if (ec == std::errc() && ptr == e && std::isfinite(dv)) {
-      if (type == "INTEGER" && dv == std::floor(dv) && std::fabs(dv) < 9e18)
-        return TsqlParam::Int(int64_t(dv));
+      if (whole && dv == std::floor(dv) && std::fabs(dv) < 9e18) return TsqlParam::Int(int64_t(dv));
       return TsqlParam::Real(dv);
     }
     return TsqlParam::Text(raw);
@@ -182,6 +142,13 @@ TsqlParam gpkgValue(int32_t code, const std::string& raw) {
     return gpkgDateText(v, type == "DATETIME", out) ? TsqlParam::Text(out) : TsqlParam::Text(raw);
   }
   return TsqlParam::Text(raw);
+}
+
+// True when an integer column's values need 64 bits: a value beyond the
+// 32-bit range, as a whole number or as a whole real.
+bool gpkgNeeds64(const TsqlParam& p) {
+  constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+  return p.kind == TsqlParam::integer && (p.i < lo || p.i > hi);
 }
 
 // The attribute text as stored, without the quotes the drawing puts around
@@ -224,6 +191,145 @@ constexpr TgpkgKind kGpkgKinds[] = {{o_polyGon, "Polygon", "POLYGON"},
                                     {o_line, "Line", "LINESTRING"},
                                     {o_point, "Point", "POINT"},
                                     {o_text, "Text", "POINT"}};
+
+// One box of the spatial index: a row's id and its box in 32-bit floats,
+// rounded outwards as SQLite's R*Tree rounds them.
+struct TgpkgBox {
+  int64_t id = 0; // the row's fid, or the child node's number
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+float gpkgFloatDown(double d) {
+  float f = float(d);
+  return double(f) > d ? std::nextafter(f, -INFINITY) : f;
+}
+
+float gpkgFloatUp(double d) {
+  float f = float(d);
+  return double(f) < d ? std::nextafter(f, INFINITY) : f;
+}
+
+void gpkgPutBig(uint8_t* p, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+// The nodes of an R*Tree over `boxes`, packed bottom-up by sort-tile-recursive
+// (Leutenegger, Lopez and Edgington 1997): each level's entries sorted by
+// the x of their centres, cut into vertical slices, each slice sorted by y
+// and cut into nodes of at most `most` entries. levels[0] holds the
+// leaves; the last level holds the root alone.
+std::vector<std::vector<std::vector<TgpkgBox>>> gpkgPackRtree(std::vector<TgpkgBox> boxes,
+                                                              size_t most) {
+  std::vector<std::vector<std::vector<TgpkgBox>>> levels;
+  auto cx = [](const TgpkgBox& b) { return double(b.x1) + double(b.x2); };
+  auto cy = [](const TgpkgBox& b) { return double(b.y1) + double(b.y2); };
+  while (true) {
+    const size_t n = boxes.size();
+    const size_t nodes = (n + most - 1) / most;
+    const size_t slices = size_t(std::ceil(std::sqrt(double(nodes))));
+    const size_t perSlice = slices * most;
+    std::sort(boxes.begin(), boxes.end(),
+              [&](const TgpkgBox& a, const TgpkgBox& b) { return cx(a) < cx(b); });
+    std::vector<std::vector<TgpkgBox>> level;
+    for (size_t s = 0; s < n; s += perSlice) {
+      const auto end = boxes.begin() + std::ptrdiff_t(std::min(n, s + perSlice));
+      std::sort(boxes.begin() + std::ptrdiff_t(s), end,
+                [&](const TgpkgBox& a, const TgpkgBox& b) { return cy(a) < cy(b); });
+      for (size_t k = s; k < size_t(end - boxes.begin()); k += most)
+        level.emplace_back(boxes.begin() + std::ptrdiff_t(k),
+                           boxes.begin() + std::ptrdiff_t(std::min(k + most, n)));
+    }
+    levels.push_back(std::move(level));
+    if (levels.back().size() <= 1) return levels;
+    // the next level's entries: each node's box, its id the node's place in its level
+    std::vector<TgpkgBox> up;
+    const auto& made = levels.back();
+    for (size_t i = 0; i < made.size(); ++i) {
+      TgpkgBox b = made[i].front();
+      for (const TgpkgBox& e : made[i]) {
+        b.x1 = std::min(b.x1, e.x1);
+        b.x2 = std::max(b.x2, e.x2);
+        b.y1 = std::min(b.y1, e.y1);
+        b.y2 = std::max(b.y2, e.y2);
+      }
+      b.id = int64_t(i);
+      up.push_back(b);
+    }
+    boxes = std::move(up);
+  }
+}
+
+// Fills the empty R*Tree `index` with `boxes` by writing its nodes, as SQLite
+// lays them out, straight into its shadow tables (GDAL loads its indexes
+// so): "<index>_node" (node number, blob), "<index>_rowid" (row id, leaf)
+// and "<index>_parent" (node, parent). A node blob is the table's node size
+// (the length of the empty root SQLite made, node 1): 2 bytes big-endian
+// depth of the tree (root only, leaves 0), 2 bytes the number of cells,
+// then per cell an 8-byte big-endian row id (or child node number) and the
+// box minx, maxx, miny, maxy as 4-byte big-endian floats; the rest zero.
+// `run` runs a prepared statement with its parameters; false on the first
+// failure, recorded by `run` or here.
+template <class Run>
+bool gpkgLoadRtree(TliteDB& db, const std::string& index, const std::vector<TgpkgBox>& boxes,
+                   const Run& run, std::string& why) {
+  constexpr size_t cell = 8 + 4 * 4;
+  const std::string node = TsqlBase::qn(index + "_node");
+  const int64_t size =
+      std::atoll(db.getstr("SELECT length(data) FROM " + node + " WHERE nodeno = 1").c_str());
+  if (size < int64_t(4 + 2 * cell) || size > 65536) {
+    why = "the spatial index " + index + " has no root node of a known size";
+    return false;
+  }
+  const auto levels = gpkgPackRtree(boxes, (size_t(size) - 4) / cell);
+  // node numbers: the root 1, then level by level downwards
+  std::vector<std::vector<int64_t>> numbers(levels.size());
+  int64_t next = 1;
+  for (size_t l = levels.size(); l-- > 0;)
+    for (size_t i = 0; i < levels[l].size(); ++i) numbers[l].push_back(next++);
+  const std::string sqlRoot = "UPDATE " + node + " SET data = ? WHERE nodeno = 1";
+  const std::string sqlNode = "INSERT INTO " + node + " VALUES (?, ?)";
+  const std::string sqlRowid = "INSERT INTO " + TsqlBase::qn(index + "_rowid") + " VALUES (?, ?)";
+  const std::string sqlParent = "INSERT INTO " + TsqlBase::qn(index + "_parent") + " VALUES (?, ?)";
+  sqlite3_stmt* st[4] = {db.start(sqlRoot), db.start(sqlNode), db.start(sqlRowid),
+                         db.start(sqlParent)};
+  bool ok = st[0] && st[1] && st[2] && st[3];
+  if (!ok) why = db.lastError.empty() ? "cannot prepare the spatial index" : db.lastError;
+  std::vector<uint8_t> blob(static_cast<size_t>(size));
+  for (size_t l = levels.size(); ok && l-- > 0;) {
+    for (size_t i = 0; ok && i < levels[l].size(); ++i) {
+      const std::vector<TgpkgBox>& cells = levels[l][i];
+      const int64_t number = numbers[l][i];
+      std::fill(blob.begin(), blob.end(), 0);
+      if (number == 1) gpkgPutBig(&blob[0], levels.size() - 1, 2);
+      gpkgPutBig(&blob[2], cells.size(), 2);
+      uint8_t* c = &blob[4];
+      for (const TgpkgBox& e : cells) {
+        const int64_t id = l == 0 ? e.id : numbers[l - 1][size_t(e.id)];
+        gpkgPutBig(c, uint64_t(id), 8);
+        const float v[4] = {e.x1, e.x2, e.y1, e.y2};
+        for (int k = 0; k < 4; ++k) {
+          uint32_t bits = 0;
+          std::memcpy(&bits, &v[k], 4);
+          gpkgPutBig(c + 8 + 4 * k, bits, 4);
+        }
+        c += cell;
+      }
+      TsqlParam data;
+      data.kind = TsqlParam::blob;
+      data.p = blob.data();
+      data.n = int32_t(blob.size());
+      ok = number == 1 ? run(st[0], sqlRoot, {data})
+                       : run(st[1], sqlNode, {TsqlParam::Int(number), data});
+      for (size_t k = 0; ok && k < cells.size(); ++k)
+        ok = l == 0 ? run(st[2], sqlRowid, {TsqlParam::Int(cells[k].id), TsqlParam::Int(number)})
+                    : run(st[3], sqlParent,
+                          {TsqlParam::Int(numbers[l - 1][size_t(cells[k].id)]),
+                           TsqlParam::Int(number)});
+    }
+  }
+  for (sqlite3_stmt*& s : st) db.finish(s);
+  return ok;
+}
 
 std::string gpkgNowText() {
   using namespace std::chrono;
@@ -478,7 +584,7 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
   TStrings used = {"fid", "geom"};
   for (const auto& z : zq) used.push_back(z.first);
   std::string insertSql = "INSERT INTO " + qt + " VALUES (?, ?";
-  TiList colTypes;
+  std::vector<std::string> colTypes; // declared type of each drawing column
   for (int32_t c = 0; c < cols.getcount(); ++c) {
     const Tcolumn* col = cols.getitem(c);
     std::string name = col ? col->name : "";
@@ -492,8 +598,14 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
     while (taken(name)) name += "_";
     used.push_back(name);
     const int32_t code = col ? col->fttype : ftString;
-    colTypes.push_back(code);
-    sql += ", " + TsqlBase::qn(name) + " " + gpkgColumnType(code);
+    std::string type = gpkgColumnType(code);
+    // GDAL reads MEDIUMINT as a 32-bit integer: a column whose dBase width
+    // or whose values need more is declared INTEGER (64 bits)
+    if (type == "MEDIUMINT" && col && col->dbfwidth >= 10) type = "INTEGER";
+    for (size_t k = 0; type == "MEDIUMINT" && k < obs.size(); ++k)
+      if (gpkgNeeds64(gpkgValue(type, gpkgAttr(*obs[k], size_t(c))))) type = "INTEGER";
+    sql += ", " + TsqlBase::qn(name) + " " + type;
+    colTypes.push_back(std::move(type));
     insertSql += ", ?";
   }
   for (const auto& z : zq) {
@@ -515,7 +627,23 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
   int64_t fid = 0;
   double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0;
   TmemStream mem;
-  const std::string rtreeSql = "INSERT INTO " + TsqlBase::qn(index) + " VALUES (?, ?, ?, ?, ?)";
+  // the row insert is prepared once for the table and run again for each row
+  sqlite3_stmt* insertSt = db->start(insertSql);
+  if (!insertSt) {
+    seterr(db->lastError.empty() ? "cannot prepare: " + insertSql : db->lastError);
+    ok = false;
+  }
+  auto run = [&](sqlite3_stmt* st, const std::string& text, const TsqlParams& params) {
+    if (testFailAfter >= 0 && testFailAfter-- == 0) {
+      seterr("forced failure before: " + text);
+      return false;
+    }
+    if (db->execAgain(st, params, text)) return true;
+    seterr(db->lastError.empty() ? "statement failed: " + text : db->lastError);
+    return false;
+  };
+  TsqlParams p;
+  std::vector<TgpkgBox> boxes;
   for (Tgob* ob : obs) {
     if (!ok) break;
     if (!encodeGob(*ob, epsgCode, mem, multi)) continue;
@@ -533,7 +661,7 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
       ty2 = std::max(ty2, oy2);
     }
     ++fid;
-    TsqlParams p;
+    p.clear();
     p.push_back(TsqlParam::Int(fid));
     p.push_back(TsqlParam::Blob(&mem));
     for (int32_t c = 0; c < cols.getcount(); ++c)
@@ -579,12 +707,18 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
       else
         p.push_back(TsqlParam::Int(ob->fVjustify));
     }
-    ok = exec(insertSql, p);
-    // the index holds the exact box (SQLite's R*Tree rounds it outwards); a
-    // box that is not a number has no place in it
+    ok = run(insertSt, insertSql, p);
+    // the index holds the box rounded outwards, as SQLite's R*Tree keeps
+    // it; a box that is not a number has no place in it
     if (ok && std::isfinite(ox1) && std::isfinite(ox2) && std::isfinite(oy1) && std::isfinite(oy2))
-      ok = exec(rtreeSql, {TsqlParam::Int(fid), TsqlParam::Real(ox1), TsqlParam::Real(ox2),
-                           TsqlParam::Real(oy1), TsqlParam::Real(oy2)});
+      boxes.push_back(
+          {fid, gpkgFloatDown(ox1), gpkgFloatUp(ox2), gpkgFloatDown(oy1), gpkgFloatUp(oy2)});
+  }
+  db->finish(insertSt);
+  if (ok && !boxes.empty()) {
+    std::string why;
+    ok = gpkgLoadRtree(*db, index, boxes, run, why);
+    if (!ok && !why.empty()) seterr(why);
   }
   if (ok) ok = db->endUpdate();
   if (!ok) return false;

@@ -263,6 +263,11 @@ public:
   bool getnext(sqlite3_stmt* stmt);
   void finish(sqlite3_stmt*& stmt);
   bool reset(sqlite3_stmt* stmt);
+  // Runs a statement made by start once more with new "?" parameters (reset,
+  // rebound, stepped to completion), as ExecSQL does inside an open
+  // transaction; the statement stays prepared for the next call. False, the
+  // cause reported, when a bind or the step fails; `sql` names it there.
+  bool execAgain(sqlite3_stmt* stmt, const TsqlParams& params, const std::string& sql);
   bool validSQL(const std::string& sql);
   // The first column of the first row as text; empty when none.
   std::string getstr(const std::string& sql, const TsqlParams& params = {});

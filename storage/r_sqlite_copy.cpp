@@ -9,10 +9,9 @@ namespace korvane {
 namespace {
 
 std::string bareName(const std::string& qualified) {
-  const size_t dot = qualified.find(".'");
-  std::string n = qualified.substr(dot + 2);
-  if (!n.empty() && n.back() == '\'') n.pop_back();
-  return TsqlBase::dequote(n);
+  std::string schema, table;
+  splitQualified(qualified, schema, table);
+  return table;
 }
 
 std::string attachedRef(const std::string& table) {

@@ -49,13 +49,36 @@ std::string upperAscii(std::string s) {
   return s;
 }
 
-std::string tableRef(const std::string& name) {
-  if (isQualified(name)) return name;
-  return TsqlBase::qn(name);
+bool splitQualified(const std::string& name, std::string& schema, std::string& table) {
+  // only the schema the layer attaches other files as
+  constexpr std::string_view attached = "newdb.'";
+  if (name.size() < attached.size() + 1 || name.compare(0, attached.size(), attached) != 0 ||
+      name.back() != '\'')
+    return false;
+  const size_t dot = attached.size() - 2;
+  // the literal between the quotes: every quote in it doubled
+  std::string bare;
+  for (size_t i = dot + 2; i + 1 < name.size(); ++i) {
+    if (name[i] == '\'') {
+      if (i + 2 >= name.size() || name[i + 1] != '\'') return false;
+      ++i;
+    }
+    bare += name[i];
+  }
+  schema = name.substr(0, dot);
+  table = std::move(bare);
+  return true;
 }
 
 bool isQualified(const std::string& name) {
-  return name.find(".'") != std::string::npos;
+  std::string schema, table;
+  return splitQualified(name, schema, table);
+}
+
+std::string tableRef(const std::string& name) {
+  std::string schema, table;
+  if (splitQualified(name, schema, table)) return TsqlBase::qn(schema) + "." + TsqlBase::qn(table);
+  return TsqlBase::qn(name);
 }
 
 std::string numberText(double d, int32_t maxdec) {
@@ -323,6 +346,21 @@ void TliteDB::finish(sqlite3_stmt*& stmt) {
 bool TliteDB::reset(sqlite3_stmt* stmt) {
   if (!stmt || !q || !q->preset) return false;
   return q->preset(stmt) == SQLITE_OK_;
+}
+
+bool TliteDB::execAgain(sqlite3_stmt* stmt, const TsqlParams& params, const std::string& sql) {
+  lastquery = sql;
+  if (!stmt || !fDB || !q || !q->loaded()) return false;
+  q->preset(stmt);
+  q->presetbindings(stmt);
+  if (!bindAll(stmt, params, sql)) return false;
+  int32_t rc = 0;
+  stepBusy(stmt, rc);
+  if (rc == SQLITE_DONE_) return true;
+  RaiseError("Error executing SQL statement\rError: " + TsqlBase::errorMessage(rc) +
+                 "\rFile: " + fname,
+             sql);
+  return false;
 }
 
 bool TliteDB::validSQL(const std::string& sql) {

@@ -10,10 +10,15 @@ namespace korvane {
 class TliteDB;
 
 std::string upperAscii(std::string s);
-// True for a schema-qualified, already quoted name such as newdb.'t'.
+// A schema-qualified name as the layer makes it for the file it attaches,
+// newdb.'t': the schema "newdb", the table a single-quoted literal with its
+// inner quotes doubled. Gives the two parts, the table
+// unquoted; false (parts untouched) for any other name, which is a table
+// name of its own, whatever dots and quotes it holds.
+bool splitQualified(const std::string& name, std::string& schema, std::string& table);
 bool isQualified(const std::string& name);
-// The table name as it goes into SQL: qualified names as written, others
-// as a quoted identifier.
+// The table name as it goes into SQL: the schema and the table of a
+// qualified name each quoted as an identifier, any other name quoted whole.
 std::string tableRef(const std::string& name);
 // A number with at most maxdec decimals, trailing zeros dropped, '.' as separator.
 std::string numberText(double d, int32_t maxdec);

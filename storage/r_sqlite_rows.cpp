@@ -332,7 +332,7 @@ bool TliteRead::importtable(const std::string& tablename, const std::string& whe
     }
   }
   if (targets.empty()) return false;
-  const std::string src = isQualified(tablename) ? tablename : TsqlBase::qn(tablename);
+  const std::string src = tableRef(tablename);
   if (!db->savepoint("kv_import")) return false;
   bool ok = db->ExecSQL("INSERT INTO " + tableSql() + " (" + targets + ") SELECT " + sources +
                             " FROM " + src + (where.empty() ? "" : " WHERE " + where),

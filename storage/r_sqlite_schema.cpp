@@ -220,15 +220,14 @@ bool TliteDB::columnExists(const std::string& table, const std::string& column) 
 
 bool TliteDB::deleteTable(const std::string& table) {
   std::string name = table;
-  if (!name.empty() && name[0] == '`' && name.size() >= 2) name = name.substr(1, name.size() - 2);
+  // a name given in back quotes stands for the name inside, unless a table
+  // has the quoted name itself
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`' && !tableExists(name))
+    name = name.substr(1, name.size() - 2);
   bool found;
   std::string ref;
-  if (isQualified(name)) {
-    const size_t dot = name.find(".'");
-    const std::string schema = name.substr(0, dot);
-    std::string bare = name.substr(dot + 2);
-    if (!bare.empty() && bare.back() == '\'') bare.pop_back();
-    bare = TsqlBase::dequote(bare);
+  std::string schema, bare;
+  if (splitQualified(name, schema, bare)) {
     found = tableExists(schema + ".sqlite_master", bare);
     ref = TsqlBase::qn(schema) + "." + TsqlBase::qn(bare);
   } else {
@@ -398,14 +397,10 @@ void TliteDB::createSettingsTable() {
 
 std::string TliteDB::TableCreationStr(const std::string& table) {
   std::string schema, name = table;
-  const size_t dot = table.find('.');
-  if (dot != std::string::npos && isQualified(table)) {
-    schema = table.substr(0, dot);
-    name = table.substr(dot + 1);
-  }
-  if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'' || name[0] == '`'))
-    name = name.substr(1, name.size() - 2);
-  if (name.size() >= 2 && isQualified(table)) name = TsqlBase::dequote(name);
+  if (!splitQualified(table, schema, name) && name.size() >= 2 &&
+      (name[0] == '"' || name[0] == '\'' || name[0] == '`') && name.back() == name[0] &&
+      !tableExists(name))
+    name = name.substr(1, name.size() - 2); // a quoted name, unless a table is named so
   const std::string schemaTable = schema.empty() ? "sqlite_master" : schema + ".sqlite_master";
   if (!tableExists(schemaTable, name)) return "";
   const std::string master =

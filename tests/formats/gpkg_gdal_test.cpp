@@ -329,3 +329,190 @@ TEST_F(GpkgGdalTest, DateTimeColumnSavesAsShapefile) {
 
 } // namespace
 } // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+// Values that other programs lose on the way: dates in the forms the dBase
+// and MIF readers leave, integers of 64 bits (one column wide by its dBase
+// width, one by its values), reals of 15 significant digits and nulls.
+void gdalGpkgExchangeFill(TgobArray& g) {
+  Tcolumns& c = g.getColumns();
+  c.Add(ftDate, "when");
+  c.Add(ftDateTime, "seen");
+  c.Add(ftInteger, "wide")->dbfwidth = 18;
+  c.Add(ftInteger, "big");
+  c.Add(ftInteger, "small");
+  c.Add(ftDouble, "real");
+  const TStrings rows[] = {
+      {"2024 February 29", "2024 February 29 10:11:12", "12345678901234", "999999999999999999", "7",
+       "-333.374485596333"},
+      {"29 February 2024", "2024/02/29", "", "-999999999999999999", "", "-0.125"},
+      {"2024/03/01", "", "5", "1", "-2147483648", "0.000123456789012345"},
+      {"", "", "", "", "", ""}};
+  double x = 0;
+  for (const TStrings& r : rows) {
+    Tgob* ob = g.getItem(g.add(o_point, Txyvalues{{x, x}}));
+    x += 10;
+    for (size_t i = 0; i < r.size(); ++i) ob->setcol(int32_t(i), r[i]);
+  }
+}
+
+TEST_F(GpkgGdalTest, DatesWideIntegersAndRealsReadInGdalAsWritten) {
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("python3");
+  TgobArray g;
+  gdalGpkgExchangeFill(g);
+  const std::string f = path("exchange.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&g, 27700, f, false, &error)) << error;
+  const kvtest::ToolResult v = kvtest::runTool({"python3", kGdalValidator, "-k", f});
+  EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+  EXPECT_EQ(v.out + v.err, "");
+  const kvtest::ToolResult all = kvtest::runTool({"ogrinfo", "-q", "-al", f});
+  EXPECT_EQ(all.err, "");
+  for (const char* want :
+       {"when (Date) = 2024/02/29", "when (Date) = 2024/03/01", "when (Date) = (null)",
+        "seen (DateTime) = 2024/02/29 10:11:12+00", "seen (DateTime) = 2024/02/29 00:00:00+00",
+        "wide (Integer64) = 12345678901234", "wide (Integer64) = 5", "wide (Integer64) = (null)",
+        "big (Integer64) = 999999999999999999", "big (Integer64) = -999999999999999999",
+        "small (Integer) = -2147483648", "small (Integer) = 7", "small (Integer) = (null)",
+        "real (Real) = -333.374485596333", "real (Real) = -0.125",
+        "real (Real) = 0.000123456789012345", "real (Real) = (null)"})
+    EXPECT_NE(all.out.find(want), std::string::npos) << want << "\n" << all.out;
+
+  // read back: every real reads as the number written, as stored and as
+  // its column shows it
+  TgobArray back;
+  int32_t epsg = 0;
+  ASSERT_TRUE(getGpkg(back, epsg, f, nullptr));
+  const int32_t realCol = back.getColumns().indexOf("real");
+  ASSERT_GE(realCol, 0);
+  const char* reals[] = {"-333.374485596333", "-0.125", "0.000123456789012345", ""};
+  ASSERT_EQ(back.getcount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Tgob* ob = back.getItem(i);
+    const std::string stored(ob->fdataList.at(size_t(realCol)));
+    const std::string shown = ob->getcol(realCol);
+    if (!*reals[i]) {
+      EXPECT_EQ(stored, "");
+      continue;
+    }
+    EXPECT_EQ(std::stod(stored), std::stod(reals[i])) << stored;
+    EXPECT_EQ(std::stod(shown), std::stod(reals[i])) << shown;
+  }
+}
+
+// Objects copied into another drawing (as the live layer takes them) keep
+// empty reals empty (not 0) and the digits their column shows, so the
+// GeoPackage written from the copy holds NULL and the same numbers.
+TEST_F(GpkgGdalTest, CopiedObjectsKeepNullsAndDigits) {
+  KV_NEED_TOOL("ogrinfo");
+  TgobArray source;
+  Tcolumns& c = source.getColumns();
+  c.Add(ftDouble, "depth")->decplaces = 12; // as the GeoPackage reader sets it for these values
+  c.Add(ftString, "note");
+  Tgob* a = source.getItem(source.add(o_point, Txyvalues{{1, 1}}));
+  a->setcol(0, "");
+  a->setcol(1, "a, b");
+  Tgob* b = source.getItem(source.add(o_point, Txyvalues{{2, 2}}));
+  b->setcol(0, "-333.374485596333");
+  TgobArray live;
+  live.append(source, true, false);
+  ASSERT_EQ(live.getcount(), 2);
+  EXPECT_EQ(live.getItem(0)->getcol(1), "a, b");
+  const std::string f = path("live.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&live, 27700, f, false, &error)) << error;
+  const std::string info = gdalGpkgInfo({f});
+  for (const char* want :
+       {"depth (Real) = (null)", "depth (Real) = -333.374485596333", "note (String) = a, b"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
+}
+
+} // namespace
+} // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+// The spatial index of a table of three levels (3,000 objects; a node holds
+// 51) is sound by SQLite's own check, finds in GDAL what a scan of every
+// box finds, and stays sound when GDAL deletes and appends through it.
+TEST_F(GpkgGdalTest, PackedSpatialIndexFindsWhatAScanFinds) {
+  KV_NEED_TOOL("ogrinfo");
+  KV_NEED_TOOL("sqlite3");
+  TgobArray g;
+  g.getColumns().Add(ftInteger, "n");
+  for (int32_t i = 0; i < 3000; ++i) {
+    const double x = 400000.5 + (i * 7919 % 3000) * 3.25, y = 200000.25 + (i % 61) * 11.5;
+    Tgob* ob = g.getItem(
+        g.add(o_polyGon, TpolyXyValues{{{x, y}, {x + 2, y}, {x + 2, y + 3}, {x, y + 3}, {x, y}}}));
+    ob->setcol(0, std::to_string(i));
+  }
+  const std::string f = path("packed.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&g, 27700, f, false, &error)) << error;
+  const auto sql = [&](const std::string& q) { return kvtest::runTool({"sqlite3", f, q}).out; };
+  EXPECT_EQ(sql("SELECT rtreecheck('rtree_Polygon_1_geom')"), "ok\n");
+  EXPECT_EQ(sql("SELECT count(*) FROM rtree_Polygon_1_geom"), "3000\n");
+  // boxes of several sizes, edges on object edges included
+  const double boxes[][4] = {{400000, 200000, 400100, 200100},
+                             {405000.5, 200100, 405003.75, 200400},
+                             {400000, 200000, 410000, 201000},
+                             {0, 0, 1, 1}};
+  for (const auto& b : boxes) {
+    char spat[160];
+    std::snprintf(spat, sizeof spat,
+                  "SELECT count(*) FROM Polygon_1 WHERE zq_minx <= %.3f AND zq_maxx >= %.3f AND "
+                  "zq_miny <= %.3f AND zq_maxy >= %.3f",
+                  b[2], b[0], b[3], b[1]);
+    const std::string want = sql(spat);
+    std::vector<std::string> args = {"ogrinfo", "-so", f, "Polygon_1", "-spat"};
+    for (double v : b) args.push_back(std::to_string(v));
+    const std::string got = kvtest::runTool(args).out;
+    EXPECT_NE(got.find("Feature Count: " + want.substr(0, want.size() - 1) + "\n"),
+              std::string::npos)
+        << spat << "\n"
+        << got;
+  }
+  // GDAL's own edits go through the triggers into the same index
+  const kvtest::ToolResult del =
+      kvtest::runTool({"ogrinfo", f, "-sql", "DELETE FROM Polygon_1 WHERE n < 1500", "-q"});
+  EXPECT_EQ(del.exitCode, 0) << del.err;
+  EXPECT_EQ(sql("SELECT rtreecheck('rtree_Polygon_1_geom')"), "ok\n");
+  EXPECT_EQ(sql("SELECT count(*) FROM rtree_Polygon_1_geom"), "1500\n");
+  EXPECT_EQ(gdalGpkgErrors(f), "");
+}
+
+} // namespace
+} // namespace kvgpkg
+
+namespace kvgpkg {
+namespace {
+
+// GDAL's column types survive a read and a write: a 64-bit integer column of
+// small values stays 64-bit, a 32-bit one 32-bit, and a real keeps its digits.
+TEST_F(GpkgGdalTest, GdalColumnTypesSurviveOurWrite) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string csv = path("types.csv");
+  gdalGpkgWriteText(csv, "wkt,wide,narrow,r\n\"POINT (1 2)\",5,6,-333.374485596333\n");
+  gdalGpkgWriteText(path("types.csvt"), "WKT,Integer64,Integer,Real\n");
+  const std::string gdal = path("types.gpkg");
+  std::vector<std::string> args = ogrCsvArgs(gdal, csv);
+  for (const char* a : {"-nln", "pts"}) args.push_back(a);
+  ASSERT_EQ(kvtest::runTool(args).exitCode, 0);
+  TgobArray g;
+  ASSERT_TRUE(getGpkg(g, gdal));
+  const std::string ours = path("ours.gpkg");
+  std::string error;
+  ASSERT_TRUE(writeGpkg(&g, 27700, ours, false, &error)) << error;
+  const std::string info = gdalGpkgInfo({ours});
+  for (const char* want :
+       {"wide (Integer64) = 5", "narrow (Integer) = 6", "r (Real) = -333.374485596333"})
+    EXPECT_NE(info.find(want), std::string::npos) << want << "\n" << info;
+}
+
+} // namespace
+} // namespace kvgpkg

@@ -559,3 +559,29 @@ TEST_F(SqliteTest, MissingLibraryFailsCleanly) {
   q = loaded;
   EXPECT_FALSE(os.FileExists(path("nolib.db")));
 }
+
+// A table whose name is another table's name in quotes is a table of its
+// own: deleting or copying it leaves the other as it was, and a name in the
+// layer's attached form refers to the attached file only.
+TEST_F(SqliteTest, QuotedNamesAreTablesOfTheirOwn) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string f = path("names.db");
+  ASSERT_EQ(kvtest::runTool({"sqlite3", f,
+                             "create table victim(a); insert into victim values(1),(2);"
+                             "create table \"`victim`\"(a); insert into \"`victim`\" values(3);"
+                             "create table \"'victim'\"(b); insert into \"'victim'\" values(4);"})
+                .exitCode,
+            0);
+  TliteDB d;
+  open(d, f);
+  ASSERT_TRUE(d.valid());
+  EXPECT_NE(d.TableCreationStr("'victim'").find("(b)"), std::string::npos);
+  EXPECT_TRUE(d.copyTable("'victim'", "copied"));
+  EXPECT_EQ(shell(f, "select * from copied"), "4\n");
+  EXPECT_TRUE(d.deleteTable("`victim`"));
+  EXPECT_EQ(shell(f, "select group_concat(a) from victim"), "1,2\n");
+  EXPECT_EQ(shell(f, "select count(*) from sqlite_master where name = '`victim`'"), "0\n");
+  // newdb.'victim' names the attached file's table, never this one
+  EXPECT_EQ(d.GetRowCount("newdb.'victim'"), 0);
+  EXPECT_EQ(shell(f, "select group_concat(a) from victim"), "1,2\n");
+}

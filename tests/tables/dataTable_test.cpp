@@ -275,6 +275,50 @@ TEST_F(DataTableTest, SqliteEditsLandAtOnceAndSortThenDeleteRemovesThatRow) {
   EXPECT_NE(clip.find("total=9\r\n"), std::string::npos) << clip;
 }
 
+// Table names that hold SQL's own characters open their own rows only: a
+// cell edit and a row delete through the view reach that table alone, and
+// sqlite3 shows every other table as it was.
+TEST_F(DataTableTest, SqliteTableNamesNeverBecomeSql) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string dir = kvtest::freshDir("dt_sqlnames");
+  const std::string db = dir + "t.db";
+  const std::vector<std::string> names = {
+      "victim --.'", "a\"b",       "a]b",      "it's",     "x; drop table victim", "v -- c",
+      "a.b",         "with space", "Straße ñ", "`victim`", "main.'victim'"};
+  const auto ident = [](const std::string& n) {
+    std::string r = "\"";
+    for (char c : n) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + "\"";
+  };
+  std::string sql = "create table victim(id integer, name text);"
+                    "insert into victim values(1,'a'),(2,'b'),(3,'c');";
+  for (size_t i = 0; i < names.size(); ++i)
+    sql += "create table " + ident(names[i]) + "(id integer, name text); insert into " +
+           ident(names[i]) + " values(1,'own" + std::to_string(i) + "'),(2,'two');";
+  ASSERT_EQ(kvtest::runTool({"sqlite3", db, sql}).exitCode, 0);
+  const auto rowsOf = [&](const std::string& n) {
+    return kvtest::runTool(
+               {"sqlite3", db,
+                "select group_concat(name) from (select name from " + ident(n) + " order by id)"})
+        .out;
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string own = "own" + std::to_string(i);
+    ASSERT_TRUE(t->setname(db + "|" + names[i]));
+    ASSERT_EQ(t->strTable()->rows(), 2) << shown(0, "name");
+    EXPECT_EQ(shown(0, "name"), own);
+    t->editCell(viscolOf("name"), 1, "edited");
+    EXPECT_EQ(rowsOf(names[i]), own + ",edited\n");
+    command(d_deleterow, "name", 0);
+    EXPECT_EQ(rowsOf(names[i]), "edited\n");
+    EXPECT_EQ(rowsOf("victim"), "a,b,c\n");
+    for (size_t k = i + 1; k < names.size(); ++k)
+      EXPECT_EQ(rowsOf(names[k]), "own" + std::to_string(k) + ",two\n") << names[k];
+  }
+  EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
 // An SQLite table's rows are first taken from its first and last ROWID and
 // counted after the first picture; a table with gaps is then shown from its
 // rows, and nothing is written on the rows assumed.
