@@ -59,16 +59,17 @@ int32_t rowNamed(const TDirList& list, const std::string& name) {
   return -1;
 }
 
-// The name box: Return in an open's box answers as the OK button does.
+// The name box: Return in an open's or a save's box answers as the OK button does.
 class TpickNameBox : public Tedit {
 public:
   explicit TpickNameBox(Tpick* owner) : Tedit(owner), pick(owner) {}
 
 protected:
   void KeyDown(uint16_t& key, TShiftState shift) override {
-    if (key == VK_RETURN && pick->option == 3) {
+    if (key == VK_RETURN && (pick->option == 3 || pick->option == 4)) {
       key = 0;
-      if (pick->dlg && pick->dlg->okbut->enabled() && pick->takeTypedName()) pick->dlg->ok();
+      if (pick->dlg && pick->dlg->okbut->enabled() && (pick->option != 3 || pick->takeTypedName()))
+        pick->dlg->ok();
       return;
     }
     Tedit::KeyDown(key, shift);

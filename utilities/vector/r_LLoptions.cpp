@@ -185,7 +185,7 @@ TcoordPanel::TcoordPanel(Tcontrol* owner) : TZQcontrol(owner) {
     return e;
   };
   latEdit = entry(true, "Latitude");
-  longEdit = entry(false, "Longtitude");
+  longEdit = entry(false, "Longitude");
   auto edit = [this] {
     auto* e = new Tedit(this);
     e->setText("0");

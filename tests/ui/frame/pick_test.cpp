@@ -650,6 +650,30 @@ TEST_F(PickTest, savedNamesGetTheFirstAcceptedExtension) {
   EXPECT_TRUE(asked.empty());
 }
 
+// Return in the name box answers as the OK button does, in a save as in an open.
+TEST_F(PickTest, returnInTheNameBoxAnswersAsOk) {
+  std::filesystem::create_directories(dir + "s");
+  touch(dir + "s/old.dra");
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    folders["plans"] = dir + "s/";
+    Tpick p(nullptr);
+    bool byReturn = false;
+    drive(p, [&](Tpick& p) {
+      p.saveedit->SetFocus();
+      p.saveedit->setText(save ? "plan" : "old");
+      p.nameTyped();
+      kvui::tap(*p.dlg, SDLK_RETURN);
+      Application().ProcessMessages();
+      byReturn = p.dlg->ModalResult() == mrOk;
+      return true;
+    });
+    ASSERT_TRUE(save ? p.Save("plans", file_dra) : p.Open("plans", file_dra));
+    EXPECT_TRUE(byReturn);
+    EXPECT_EQ(p.filename(), dir + (save ? "s/plan.dra" : "s/old.dra"));
+  }
+}
+
 // A typed absolute path is taken as typed, not joined to the folder shown;
 // its folder is the one checked and remembered.
 TEST_F(PickTest, aTypedAbsolutePathIsTakenAsTyped) {
