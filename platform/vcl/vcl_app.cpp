@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace korvane {
 
@@ -55,7 +56,7 @@ bool Tapplication::Initialize() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !(asked && *asked && SDL_strcasecmp(asked, driver) == 0)) {
+    if (invisible && !(asked && *asked && strcasecmp(asked, driver) == 0)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       why =
           "no desktop answered (SDL would fall back to its \"" + std::string(driver) + "\" driver)";
