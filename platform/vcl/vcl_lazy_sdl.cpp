@@ -148,6 +148,7 @@ void* lazySymbol(TlazyLibrary& lib, const char* name, std::atomic<void*>& slot) 
   F(int, SDL_PollEvent, 0, (SDL_Event * event), (event))                                           \
   V(SDL_PumpEvents, (void), ())                                                                    \
   F(int, SDL_PushEvent, -1, (SDL_Event * event), (event))                                          \
+  V(SDL_QuitSubSystem, (Uint32 flags), (flags))                                                    \
   F(int, SDL_QueueAudio, -1, (SDL_AudioDeviceID dev, const void* data, Uint32 len),                \
     (dev, data, len))                                                                              \
   F(SDL_RWops*, SDL_RWFromFile, nullptr, (const char* file, const char* mode), (file, mode))       \
