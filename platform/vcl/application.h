@@ -41,6 +41,11 @@ public:
   // display, only events and timers work: returns false and records why
   // (platform::lastError); forms then stay without windows.
   bool Initialize();
+  // Initialize, and whether its windows reach a desktop: false, with the
+  // cause naming DISPLAY in `why`, when there is no display or SDL fell back
+  // to a driver that shows nothing ("offscreen", "dummy") that SDL_VIDEODRIVER
+  // did not ask for.
+  bool ShowsWindows(std::string& why);
   // Runs the main loop until Terminate or until the main form closes.
   void Run();
   // Handles every waiting message and paints the invalid windows; returns at once.

@@ -47,33 +47,13 @@ bool Tapplication::Initialize() {
   // Without the poll sentinel, an empty poll means an empty queue; the loop
   // bounds its own rounds instead.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
-  std::string why;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    // Without a display SDL falls back to a driver that shows nothing; a
-    // program left running there would be invisible. Only a driver asked for
-    // by name (SDL_VIDEODRIVER: the tests and the script runs) may be one.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const bool invisible =
-        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !(asked && *asked && strcasecmp(asked, driver) == 0)) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      why =
-          "no desktop answered (SDL would fall back to its \"" + std::string(driver) + "\" driver)";
-    } else {
-      d.video = d.events = true;
-      x11AfterVideoInit();
-    }
+    d.video = d.events = true;
+    x11AfterVideoInit();
   } else {
-    why = SDL_GetError();
-  }
-  if (!d.video) {
+    const std::string why = SDL_GetError();
     d.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-    const char* display = std::getenv("DISPLAY");
-    platform::setLastError("cannot open the display " +
-                           (display && *display ? "\"" + std::string(display) + "\""
-                                                : std::string("(DISPLAY is not set)")) +
-                           ": " + why);
+    platform::setLastError("no display: " + why);
   }
   if (d.events) {
     d.wakeEvent = SDL_RegisterEvents(1);
@@ -81,6 +61,27 @@ bool Tapplication::Initialize() {
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
   }
   return d.video;
+}
+
+bool Tapplication::ShowsWindows(std::string& why) {
+  Impl& d = *fimpl;
+  const bool video = Initialize();
+  const char* driver = video ? SDL_GetCurrentVideoDriver() : nullptr;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  // Without a desktop SDL falls back to a driver that shows nothing; only a
+  // driver asked for by name (the tests, the script runs) may be one.
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (video && d.video && !(invisible && !(asked && *asked && strcasecmp(asked, driver) == 0)))
+    return true;
+  const char* display = std::getenv("DISPLAY");
+  why = "cannot open the display " +
+        (display && *display ? "\"" + std::string(display) + "\""
+                             : std::string("(DISPLAY is not set)")) +
+        ": " +
+        (video ? "no desktop answered (SDL fell back to its \"" + std::string(driver) + "\" driver)"
+               : platform::lastError());
+  return false;
 }
 
 uint64_t Tapplication::Impl::now() const {
