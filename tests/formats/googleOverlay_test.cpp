@@ -94,10 +94,13 @@ TEST(GoogleOverlay, KmzEntriesBoxAndTitle) {
     std::istringstream out(r.out);
     double lat[4], lon[4], h;
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(out >> lat[i] >> lon[i] >> h) << r.out << r.err;
-    EXPECT_NEAR(std::stod(googleElement(text, "north")), lat[0], 1e-9);
-    EXPECT_NEAR(std::stod(googleElement(text, "south")), lat[1], 1e-9);
-    EXPECT_NEAR(std::stod(googleElement(text, "west")), lon[2], 1e-9);
-    EXPECT_NEAR(std::stod(googleElement(text, "east")), lon[3], 1e-9);
+    // Within 2e-8 degrees (2 mm): the grid to WGS 84 step inverts the datum
+    // shift exactly, so that it goes back to the grid, where PROJ negates the
+    // shift's parameters.
+    EXPECT_NEAR(std::stod(googleElement(text, "north")), lat[0], 2e-8);
+    EXPECT_NEAR(std::stod(googleElement(text, "south")), lat[1], 2e-8);
+    EXPECT_NEAR(std::stod(googleElement(text, "west")), lon[2], 2e-8);
+    EXPECT_NEAR(std::stod(googleElement(text, "east")), lon[3], 2e-8);
   }
   // A box in degrees is written as it stands; the opacities.
   const struct {

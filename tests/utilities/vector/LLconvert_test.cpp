@@ -198,8 +198,10 @@ TEST_F(LLconvert, OnePointBothWaysAgreesWithTheReferences) {
     EXPECT_TRUE(p.isValid());
     double lo = 0, la = 0;
     ASSERT_TRUE(cs2csLC(c.target, kWgs84LC, p.x, p.y, lo, la));
-    EXPECT_NEAR(p.Long, lo, 1e-8);
-    EXPECT_NEAR(p.lat, la, 1e-8);
+    // 2e-8 degrees (2 mm): the datum shift is inverted exactly, so that it
+    // goes back to the grid, where PROJ negates the shift's parameters.
+    EXPECT_NEAR(p.Long, lo, 2e-8);
+    EXPECT_NEAR(p.lat, la, 2e-8);
   }
   // The database's 3035 is a projection the engine does not have: it is
   // marked not converted rather than given a wrong number.

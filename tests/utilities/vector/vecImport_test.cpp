@@ -732,7 +732,7 @@ TEST_F(VecImport, ExportsOpenInGdalWithTheirSystems) {
     const char* name;
     int count;
   } const targets[] = {{file_shp, "all.shp", 1},  {file_mif, "all.mif", 4},
-                       {file_dxf, "all.dxf", 4},  {file_gpx, "all.gpx", 3},
+                       {file_dxf, "all.dxf", 4},  {file_gpx, "all.gpx", 4},
                        {file_kml, "all.kml", 4},  {file_gpkg, "all.gpkg", 4},
                        {file_osm, "all.osm", -1}, {file_csv, "all.csv", 4}};
   for (const Target& t : targets) {
