@@ -35,6 +35,19 @@ std::string csvValue(const std::string& s) {
   return s.find_first_of(" ,\"\r\n") == std::string::npos ? s : csvQuoted(s);
 }
 
+// An attribute value of column `c` as the object stores it (getcol rounds
+// reals to the column's places): dates as ISO 8601, else as csvValue.
+std::string csvCell(Tcolumns& cols, int32_t c, const Tgob& ob) {
+  std::string v;
+  if (size_t(c) < ob.fdataList.size()) v = ob.fdataList.at(size_t(c));
+  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  const int32_t type = cols.getitem(c)->datatype();
+  csvtext::TdateParts d;
+  if ((type == ftDate || type == ftDateTime) && csvtext::readDateValue(v, d))
+    return csvtext::isoDateText(d, type == ftDateTime || d.hasTime);
+  return csvValue(v);
+}
+
 const char* csvHjust(int32_t code) {
   switch (code) {
   case 0:
@@ -124,7 +137,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
   }
 
   // degrees need 8 decimals for the millimetre that 3 give in metres
-  const int dec = csvLatLong(g, projType) ? 8 : 3;
+  const int dec = degrees || csvLatLong(g, projType) ? 8 : 3;
   Tcolumns& cols = g.columns();
   std::string text = textForm ? "\"caption\",\"id\",\"x\",\"y\",\"txt_x2\",\"txt_y2\",\"style "
                                 "num\",\"txt_hjust\",\"txt_vjust\",\"txt_rot\",\"txt_ht\""
@@ -154,7 +167,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
       line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + std::to_string(ob->styleNumber);
     }
     if (ll) line += "," + csvQuoted(words.wordsOf(i));
-    for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvValue(ob->getcol(c));
+    for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvCell(cols, c, *ob);
     text += line + "\r\n";
   }
 

@@ -125,7 +125,7 @@ public:
 
   int32_t featurecol = -2;        // column naming an object's layer; -2 its style number
   bool oldStyleLayerNames = true; // layer names: blanks to '_', 31 characters, upper case
-  int32_t decplaces = 2;          // set by each write: 6 for longitude/latitude, else 2
+  int32_t decplaces = 3;          // set by each write: 8 for longitude/latitude, else 3
   std::vector<TdxfLayer>* headerLayers = nullptr; // when filled, the LAYER table (id colour)
   std::vector<TdxfLayer> layeralias;              // layer names with a style number as id
   std::vector<TdxfLayer> layerColourAlias;        // layer names with a colour number as id

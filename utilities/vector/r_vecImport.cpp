@@ -548,6 +548,8 @@ bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& targ
   }
   case file_csv: {
     Tcsv w;
+    w.degrees = c.projType == p_latlong || c.projType == p_latlong_wgs84 ||
+                choiceEpsg(c.projType, c.epsgcode) == 4326;
     if (c.withWords) {
       // The writer looks the addresses up at the positions it writes: one
       // question, the cap, the requests off this thread.
