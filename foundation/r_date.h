@@ -395,4 +395,23 @@ public:
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d);
 bool civilFromDays(int64_t days, int32_t& y, int32_t& m, int32_t& d);
 
+// The parts of a date value as a drawing's cell holds it.
+struct TdateValue {
+  int32_t year = 0, month = 0, day = 0;                      // a real calendar date, years 1..9999
+  int32_t hour = 0, minute = 0, second = 0, millisecond = 0; // 0 when the text holds no time
+  bool hasTime = false;                                      // the text held a time of day
+};
+// Reads a date cell in any form the readers and the tables leave: digits
+// ("2024-02-29", "2024/02/29", "2024.02.29", "20240229", "29/02/2024",
+// "29.02.2024"), a month name or its first three letters in English or in
+// the user's language ("2024 February 29" as dBase dates are shown, "29
+// February 2024", "29 Feb 2024"), each optionally followed by " " or "T",
+// "hh:mm[:ss[.fff]]" and "Z". False, out unchanged, for any other text or a
+// day the calendar does not have (2023 February 29).
+bool readDateValue(const std::string& text, TdateValue& out);
+// A date cell in ISO 8601: "YYYY-MM-DD", or with withTime
+// "YYYY-MM-DDThh:mm:ss" (".fff" added when the milliseconds are not 0; a
+// date alone is at 00:00:00). Empty when readDateValue refuses the text.
+std::string isoDateValue(const std::string& text, bool withTime);
+
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "foundation/r_date.h"
 
 #include <cmath>
+#include <cstdio>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -477,6 +478,124 @@ bool TdateMan::strToDate(const std::string& text, double& dt) {
   }
   dt = EncodeDateTime(y, m, d, 0.0);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Date cells
+
+namespace {
+
+// Reads 1 to `most` digits at s[i] (at least `least`); false when fewer.
+bool dateCellDigits(const std::string& s, size_t& i, size_t least, size_t most, int32_t& v) {
+  const size_t start = i;
+  v = 0;
+  while (i < s.size() && i - start < most && s[i] >= '0' && s[i] <= '9')
+    v = v * 10 + (s[i++] - '0');
+  return i - start >= least;
+}
+
+// The month (1..12) of a month name or its first three letters, in English
+// or in the user's language; 0 for none.
+int32_t dateCellMonth(const std::string& word) {
+  if (word.empty()) return 0;
+  const std::string w = lowerText(word);
+  for (int32_t i = 0; i < 12; i++) {
+    const std::string full = lowerText(englishMonths[i]);
+    if (w == full || (w.size() >= 3 && full.compare(0, w.size(), w) == 0)) return i + 1;
+  }
+  TdateMan& dm = createDateMan();
+  for (int32_t i = 0; i < 12; i++) {
+    const std::string full = lowerText(dm.GetLocaleStr(LOCALE_SMONTHNAME1 + i, englishMonths[i]));
+    if (w == full || (charCount(w) >= 3 && w == firstChars(full, charCount(w)))) return i + 1;
+  }
+  return 0;
+}
+
+// The letters of a month name at s[i], up to a blank or the end.
+std::string dateCellWord(const std::string& s, size_t& i) {
+  const size_t start = i;
+  while (i < s.size() && s[i] != ' ' && !(s[i] >= '0' && s[i] <= '9')) ++i;
+  return s.substr(start, i - start);
+}
+
+} // namespace
+
+bool readDateValue(const std::string& text, TdateValue& out) {
+  const size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  const std::string s = text.substr(b, text.find_last_not_of(' ') - b + 1);
+  TdateValue v;
+  size_t i = 0;
+  int32_t first = 0;
+  if (!dateCellDigits(s, i, 1, 8, first)) return false;
+  const size_t lead = i;
+  const char sep = i < s.size() ? s[i] : '\0';
+  bool ok = false;
+  if (lead == 8) { // 20240229
+    v.year = first / 10000;
+    v.month = first / 100 % 100;
+    v.day = first % 100;
+    ok = true;
+  } else if (lead == 4 && (sep == '-' || sep == '/' || sep == '.')) { // 2024-02-29
+    v.year = first;
+    ok = dateCellDigits(s, ++i, 1, 2, v.month) && i < s.size() && s[i] == sep &&
+         dateCellDigits(s, ++i, 1, 2, v.day);
+  } else if (lead == 4 && sep == ' ') { // 2024 February 29
+    v.year = first;
+    v.month = dateCellMonth(dateCellWord(s, ++i));
+    ok = v.month > 0 && i < s.size() && s[i] == ' ' && dateCellDigits(s, ++i, 1, 2, v.day);
+  } else if (lead <= 2 && (sep == '/' || sep == '.' || sep == '-')) { // 29/02/2024
+    v.day = first;
+    ok = dateCellDigits(s, ++i, 1, 2, v.month) && i < s.size() && s[i] == sep &&
+         dateCellDigits(s, ++i, 4, 4, v.year);
+  } else if (lead <= 2 && sep == ' ') { // 29 February 2024
+    v.day = first;
+    v.month = dateCellMonth(dateCellWord(s, ++i));
+    ok = v.month > 0 && i < s.size() && s[i] == ' ' && dateCellDigits(s, ++i, 4, 4, v.year);
+  }
+  if (!ok || (i < s.size() && s[i] >= '0' && s[i] <= '9')) return false;
+  if (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
+    ++i;
+    v.hasTime = true;
+    if (!dateCellDigits(s, i, 1, 2, v.hour) || i >= s.size() || s[i] != ':' ||
+        !dateCellDigits(s, ++i, 2, 2, v.minute))
+      return false;
+    if (i < s.size() && s[i] == ':') {
+      if (!dateCellDigits(s, ++i, 2, 2, v.second)) return false;
+      if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+        ++i;
+        const size_t start = i;
+        int32_t scale = 100;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10)
+          v.millisecond += (s[i] - '0') * scale;
+        if (i == start) return false;
+      }
+    }
+    if (i < s.size() && s[i] == 'Z') ++i;
+  }
+  if (i != s.size()) return false;
+  if (v.year < 1 || v.year > 9999 || v.month < 1 || v.month > 12 || v.day < 1 || v.hour > 23 ||
+      v.minute > 59 || v.second > 59)
+    return false;
+  int32_t y = 0, m = 0, d = 0;
+  if (!civilFromDays(daysFromCivil(v.year, v.month, v.day), y, m, d) || d != v.day) return false;
+  out = v;
+  return true;
+}
+
+std::string isoDateValue(const std::string& text, bool withTime) {
+  TdateValue v;
+  if (!readDateValue(text, v)) return "";
+  char buf[48];
+  if (!withTime)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", v.year, v.month, v.day);
+  else if (v.millisecond == 0)
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", v.year, v.month, v.day, v.hour,
+                  v.minute, v.second);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", v.year, v.month, v.day,
+                  v.hour, v.minute, v.second, v.millisecond);
+  return buf;
 }
 
 } // namespace korvane

@@ -468,3 +468,52 @@ TEST_F(DateTest, ExtremeDayNumbers) {
   EXPECT_EQ(daysFromCivil(2021, 0, 31), daysFromCivil(2020, 12, 31));
   EXPECT_EQ(daysFromCivil(2021, -11, 1), daysFromCivil(2020, 1, 1));
 }
+
+// Date cells as every reader leaves them, in ISO 8601; texts that are no
+// real date give nothing, so that a writer can keep them as they are.
+TEST_F(DateTest, DateCellsAsIso8601) {
+  struct Case {
+    const char* id;
+    const char* text;
+    const char* date;     // isoDateValue(text, false); "" when refused
+    const char* dateTime; // isoDateValue(text, true)
+  };
+  const Case cases[] = {
+      {"iso-1", "2024-02-29", "2024-02-29", "2024-02-29T00:00:00"},
+      {"iso-2", " 2024-2-9 ", "2024-02-09", "2024-02-09T00:00:00"},
+      {"slash", "2024/02/29", "2024-02-29", "2024-02-29T00:00:00"},
+      {"dots", "2024.02.29", "2024-02-29", "2024-02-29T00:00:00"},
+      {"digits", "20240229", "2024-02-29", "2024-02-29T00:00:00"},
+      {"dmy-1", "29/02/2024", "2024-02-29", "2024-02-29T00:00:00"},
+      {"dmy-2", "01.12.1999", "1999-12-01", "1999-12-01T00:00:00"},
+      {"dbase-1", "2024 February 29", "2024-02-29", "2024-02-29T00:00:00"},
+      {"dbase-2", "2024 Feb 29", "2024-02-29", "2024-02-29T00:00:00"},
+      {"dbase-3", "2024 september 5", "2024-09-05", "2024-09-05T00:00:00"},
+      {"long-1", "29 February 2024", "2024-02-29", "2024-02-29T00:00:00"},
+      {"long-2", "5 Sept 2024", "2024-09-05", "2024-09-05T00:00:00"},
+      {"time-1", "2024-02-29 13:45:07", "2024-02-29", "2024-02-29T13:45:07"},
+      {"time-2", "2024-02-29T13:45:07.250Z", "2024-02-29", "2024-02-29T13:45:07.250"},
+      {"time-3", "2024 February 29 08:05", "2024-02-29", "2024-02-29T08:05:00"},
+      {"bad-1", "2023 February 29", "", ""},
+      {"bad-2", "2024-13-01", "", ""},
+      {"bad-3", "2024-04-31", "", ""},
+      {"bad-4", "2024 Febtober 3", "", ""},
+      {"bad-5", "2024-02-29 25:00", "", ""},
+      {"bad-6", "202402290", "", ""},
+      {"bad-7", "yesterday", "", ""},
+      {"bad-8", "", "", ""},
+      {"bad-9", "0000-01-01", "", ""},
+      {"bad-10", "2024-02-29 12:00 BST", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(isoDateValue(c.text, false), c.date);
+    EXPECT_EQ(isoDateValue(c.text, true), c.dateTime);
+  }
+  TdateValue v;
+  ASSERT_TRUE(readDateValue("2024-02-29T13:45:07.250Z", v));
+  EXPECT_TRUE(v.hasTime);
+  EXPECT_EQ(v.millisecond, 250);
+  ASSERT_TRUE(readDateValue("2024 February 29", v));
+  EXPECT_FALSE(v.hasTime);
+}
