@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_csv_internal.h"
 #include "formats/r_gpxWords.h"
+#include "foundation/r_date.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -42,9 +43,9 @@ std::string csvCell(Tcolumns& cols, int32_t c, const Tgob& ob) {
   if (size_t(c) < ob.fdataList.size()) v = ob.fdataList.at(size_t(c));
   if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   const int32_t type = cols.getitem(c)->datatype();
-  csvtext::TdateParts d;
-  if ((type == ftDate || type == ftDateTime) && csvtext::readDateValue(v, d))
-    return csvtext::isoDateText(d, type == ftDateTime || d.hasTime);
+  TdateValue d;
+  if ((type == ftDate || type == ftDateTime) && readDateValue(v, d))
+    return isoDateValue(v, type == ftDateTime || d.hasTime);
   return csvValue(v);
 }
 

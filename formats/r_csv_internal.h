@@ -124,19 +124,4 @@ bool readFileBytes(const std::string& name, std::string& bytes, std::string& why
 // Formats a count with thousands separators: 10000 as "10,000".
 std::string groupedCount(int64_t n);
 
-// A calendar date (and time) of an attribute value in any form a drawing
-// holds: "2024-02-29", "2024/02/29", "20240229", "29/02/2024", "29.02.2024",
-// "2024 February 29" (a month name in English or the user's language), each
-// optionally followed by " hh:mm[:ss[.fff]]" or "Thh:mm[:ss[.fff]][Z]".
-// False for any other text or an impossible date or time.
-struct TdateParts {
-  int32_t year = 0, month = 0, day = 0; // 1-based month and day
-  int32_t hour = 0, minute = 0, second = 0, millisecond = 0;
-  bool hasTime = false;
-};
-bool readDateValue(const std::string& text, TdateParts& d);
-// ISO 8601: "YYYY-MM-DD", with the time "YYYY-MM-DDThh:mm:ss" (".fff" when
-// there are milliseconds).
-std::string isoDateText(const TdateParts& d, bool withTime);
-
 } // namespace korvane::csvtext

@@ -24,9 +24,9 @@
 #include <system_error>
 
 #include "drawing/r_Data.h"
-#include "formats/r_csv_internal.h"
 #include "formats/r_dxf_internal.h"
 #include "formats/r_mif.h"
+#include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
@@ -68,11 +68,11 @@ bool mifSave(const std::string& name, const std::string& text, std::string& why)
   return false;
 }
 
-// A date in any form the drawing holds (csvtext::readDateValue) as MID's
-// yyyymmdd; empty (a null date) for text that is no date.
+// A date in any form the drawing holds (readDateValue) as MID's yyyymmdd;
+// empty (a null date) for text that is no date.
 std::string mifDate(const std::string& v) {
-  csvtext::TdateParts d;
-  if (!csvtext::readDateValue(v, d)) return "";
+  TdateValue d;
+  if (!readDateValue(v, d)) return "";
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
   return buf;
