@@ -142,6 +142,7 @@ struct DxfHatch {
   Txyvalues ring;      // the path under way
   std::vector<double> bulges;
   std::vector<Txyvalues> rings; // the paths read
+  int64_t points = 0;           // vertices of the rings read, arcs drawn
 };
 
 // Appends the points of the arc of centre c from parameter t0 to t1
@@ -855,6 +856,12 @@ bool DxfParser::hatchPair(int32_t code, const std::string& value) {
   default:
     return true; // pattern, seed points, extended data
   }
+  // one hatch holds at most the vertices a whole file may place
+  if (h.points + int64_t(h.ring.size()) > rd.maxPoints) {
+    error = "DXF: a HATCH has more than " + std::to_string(rd.maxPoints) + " vertices";
+    failed = true;
+    return true;
+  }
   if (code == 75) { // the hatch style follows the last path
     hatchPathEnd();
     h.phase = 2;
@@ -983,7 +990,10 @@ void DxfParser::hatchPathEnd() {
   }
   h.bulges.clear();
   if (r.size() >= 3 && !(r.back() == r.front())) r.push_back(r.front());
-  if (r.size() >= 4) h.rings.push_back(std::move(r));
+  if (r.size() >= 4) {
+    h.points += int64_t(r.size());
+    h.rings.push_back(std::move(r));
+  }
 }
 
 bool DxfParser::parse(std::FILE* f, uint64_t size) {

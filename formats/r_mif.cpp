@@ -658,7 +658,8 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
       }
     }
     for (size_t k = 0; k < floats.size(); ++k)
-      if (floats[k]) cols.getitem(int32_t(k))->decplaces = floatPlaces[k];
+      if (Tcolumn* c = floats[k] ? cols.getitem(int32_t(k)) : nullptr)
+        c->decplaces = floatPlaces[k];
     g.updateBounds();
     if (g.getcount() == 0) {
       seterr("MIF: no objects in " + source);

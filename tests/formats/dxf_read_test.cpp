@@ -351,6 +351,15 @@ TEST(DxfRead, HatchEdgesArcsAndSkippedEntities) {
   EXPECT_NE(r.problems[0].find("1 HATCH entities were left out"), std::string::npos)
       << r.problems[0];
   EXPECT_NE(r.problems[1].find("skipped: 1 ARC"), std::string::npos) << r.problems[1];
+  // A hatch holds no more vertices than a file may place.
+  TgobArray none;
+  TReadDxf tight(none);
+  tight.filename = dir + "h.dxf";
+  tight.maxPoints = 50;
+  EXPECT_FALSE(tight.doImport());
+  EXPECT_NE(tight.err().find("a HATCH has more than 50 vertices"), std::string::npos)
+      << tight.err();
+  EXPECT_EQ(none.getcount(), 0);
 }
 
 TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
