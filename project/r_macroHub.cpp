@@ -577,6 +577,7 @@ void TmacroHub::doSaveLive() {
   case file_loc:
   case file_csv: {
     Tcsv csv;
+    csv.degrees = project->layers->epsgCode == 4326; // a map in degrees: 8 decimals
     if (!csv.write(g, name)) failWith(csv.err(), "cannot write " + name);
     break;
   }

@@ -328,6 +328,17 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
   TmacroHub::exportFile = nullptr;
   EXPECT_EQ(exported, (std::vector<std::string>{dir + "live.kml"}));
   EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
+
+  // A CSV of a map in degrees keeps a millimetre: 8 decimals.
+  layers().epsgCode = 4326;
+  ASSERT_TRUE(run("command=add object|object type=point|xy=-3.123456789,51.987654321\n"
+                  "command=save live layer|filename=" +
+                  dir + "ll.csv"));
+  EXPECT_NE(kvtest::readFile(dir + "ll.csv").find(",-3.12345679,51.98765432,"), std::string::npos)
+      << kvtest::readFile(dir + "ll.csv");
+  layers().epsgCode = 27700;
+  live().delete_(live().count() - 1);
+  std::filesystem::remove(dir + "ll.csv");
   // A save that cannot write, or an object without points, reports failure.
   run("command=save live layer|filename=" + dir + "no such folder/live.csv");
   EXPECT_FALSE(hub->success());
