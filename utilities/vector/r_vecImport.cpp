@@ -259,6 +259,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     gp->clear();
     return false;
   }
+  src.notes = std::move(notes);
   return true;
 }
 

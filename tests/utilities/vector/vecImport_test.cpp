@@ -979,7 +979,9 @@ TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
          "\n20\n0\n11\n" + std::to_string(i * 10 + 5) + "\n21\n5\n";
   d += "0\nENDSEC\n0\nEOF\n";
   kvtest::writeFile(dxf, d);
+  messages.clear();
   ASSERT_TRUE(section->startImport(file_dxf, dxf, ""));
+  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
   EXPECT_EQ(section->savepanel->listBox->Count(), 3);
   section->savepanel->fname = dir + "row.dra";
   ASSERT_TRUE(section->importResult());
@@ -993,6 +995,18 @@ TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
     EXPECT_EQ(a.getItem(i)->xy, b.getItem(i)->xy);
     EXPECT_EQ(a.getItem(i)->getcol(0), b.getItem(i)->getcol(0));
   }
+  // What the reader skips is told with the objects it read.
+  const std::string arcs = dir + "arcs.dxf";
+  kvtest::writeFile(arcs, "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n"
+                          "0\nARC\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n0\nENDSEC\n0\nEOF\n");
+  messages.clear();
+  ASSERT_TRUE(section->startImport(file_dxf, arcs, ""));
+  EXPECT_EQ(section->g->count(), 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(arcs + ": DXF: entities of types this reader does not read were "
+                                    "skipped: 1 ARC"),
+            std::string::npos)
+      << messages[0];
   // A DXF that cannot be read leaves no drawing file, so that it is read
   // again when next opened.
   const std::string broken = dir + "broken.dxf";
