@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_csv_internal.h"
 #include "formats/r_gpxWords.h"
+#include "foundation/r_date.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -33,6 +34,19 @@ std::string csvQuoted(const std::string& s) {
 // An attribute value: quoted when it holds a blank, comma, quote or line break.
 std::string csvValue(const std::string& s) {
   return s.find_first_of(" ,\"\r\n") == std::string::npos ? s : csvQuoted(s);
+}
+
+// An attribute value of column `c` as the object stores it (getcol rounds
+// reals to the column's places): dates as ISO 8601, else as csvValue.
+std::string csvCell(Tcolumns& cols, int32_t c, const Tgob& ob) {
+  std::string v;
+  if (size_t(c) < ob.fdataList.size()) v = ob.fdataList.at(size_t(c));
+  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  const int32_t type = cols.getitem(c)->datatype();
+  TdateValue d;
+  if ((type == ftDate || type == ftDateTime) && readDateValue(v, d))
+    return isoDateValue(v, type == ftDateTime || d.hasTime);
+  return csvValue(v);
 }
 
 const char* csvHjust(int32_t code) {
@@ -124,7 +138,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
   }
 
   // degrees need 8 decimals for the millimetre that 3 give in metres
-  const int dec = csvLatLong(g, projType) ? 8 : 3;
+  const int dec = degrees || csvLatLong(g, projType) ? 8 : 3;
   Tcolumns& cols = g.columns();
   std::string text = textForm ? "\"caption\",\"id\",\"x\",\"y\",\"txt_x2\",\"txt_y2\",\"style "
                                 "num\",\"txt_hjust\",\"txt_vjust\",\"txt_rot\",\"txt_ht\""
@@ -154,7 +168,7 @@ bool Tcsv::write(TgobArray& g, const std::string& filename) {
       line += "," + csvNum(x, dec) + "," + csvNum(y, dec) + "," + std::to_string(ob->styleNumber);
     }
     if (ll) line += "," + csvQuoted(words.wordsOf(i));
-    for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvValue(ob->getcol(c));
+    for (int32_t c = 0; c < cols.getcount(); c++) line += "," + csvCell(cols, c, *ob);
     text += line + "\r\n";
   }
 

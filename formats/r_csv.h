@@ -174,13 +174,17 @@ public:
   // as RFC 4180 asks: caption and id always, attribute values when they hold
   // a blank, a comma, a double quote or a line break; inner double quotes
   // are doubled. Coordinates have 8 decimals for a drawing in longitude and
-  // latitude (the drawing's projection, or `projType` p_latlong), else 3.
+  // latitude (the drawing's projection, `projType` p_latlong or `degrees`),
+  // else 3. Date and date-time columns are written as ISO 8601
+  // ("2024-02-29", "2024-02-29T13:45:00") from any form the drawing holds;
+  // a value that is no date is written as it stands.
   // False (cause in err, an existing file left as it was) when the file
   // cannot be written.
   bool write(TgobArray& g, const std::string& filename);
 
   int32_t projType = -1; // p_*; 0 or more adds the what3words column (p_none -1: none)
   int32_t epsgcode = 0;  // the EPSG code when projType is p_epsg
+  bool degrees = false;  // the caller's system is longitude and latitude (8 decimals)
   // The three-word address of a longitude and latitude (degrees), given by
   // the web subsystem; empty when it gives none. Unset: empty addresses.
   // Every writer starts from the process-wide csvThreeWords.

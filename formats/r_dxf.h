@@ -2,10 +2,11 @@
 // DXF drawing exchange files (ASCII), read and written.
 //
 // TReadDxf reads points, lines, polylines and lightweight polylines (their
-// bulges drawn as arcs), circles, single-line texts and block inserts
-// (nested, each level's transform composed, grids of copies included) in
-// any object coordinate system into a drawing, seen from above, one object
-// per placed entity, with the CAD layer
+// bulges drawn as arcs), circles, hatches (their boundary paths the rings of
+// one polygon), single-line texts and block inserts (nested, each level's
+// transform composed, grids of copies included) in any object coordinate
+// system into a drawing, seen from above, one object per placed entity,
+// with the CAD layer
 // as attribute "feature", caption and style number, and the tags of ATTDEF
 // and ATTRIB records as attribute columns. convertDxfFile turns a DXF file
 // into a drawing file. TwriteDXF writes a drawing as an R12 DXF file.
@@ -73,7 +74,8 @@ public:
   // offset (polygon 0, line 10000, point 20000, text 30000).
   std::vector<TdxfLayer> layers;
   // Parts of the file that were skipped, one text each (cyclic or too deeply
-  // nested inserts, pairs that could not be used).
+  // nested inserts, pairs that could not be used, hatches of spline edges,
+  // the counts of entities of types not read).
   std::vector<std::string> problems;
   double originx = 0, originy = 0; // $INSBASE, recorded only
   double originalfactor = 1;       // $DIMLFAC, recorded only
@@ -125,7 +127,7 @@ public:
 
   int32_t featurecol = -2;        // column naming an object's layer; -2 its style number
   bool oldStyleLayerNames = true; // layer names: blanks to '_', 31 characters, upper case
-  int32_t decplaces = 2;          // set by each write: 6 for longitude/latitude, else 2
+  int32_t decplaces = 3;          // set by each write: 8 for longitude/latitude, else 3
   std::vector<TdxfLayer>* headerLayers = nullptr; // when filled, the LAYER table (id colour)
   std::vector<TdxfLayer> layeralias;              // layer names with a style number as id
   std::vector<TdxfLayer> layerColourAlias;        // layer names with a colour number as id

@@ -66,6 +66,7 @@ namespace {
 constexpr int32_t kDxfInsert = 111;
 constexpr int32_t kDxfLine = 112;
 constexpr int32_t kDxfLwPolyline = 113;
+constexpr int32_t kDxfHatch = 114;
 constexpr int32_t kDxfStretched = 32; // horizontal justification: from the first point to the last
 
 // Entity kinds while reading; after closing they are the object types
@@ -102,14 +103,66 @@ struct DxfExtra {
   double z2 = 0;                         // LINE: the end's z (code 31)
   int64_t cols = 1, rows = 1;            // INSERT: codes 70 and 71 as read
   double colSpacing = 0, rowSpacing = 0; // INSERT: codes 44 and 45
-  std::vector<double> bulges; // by vertex; shorter than the vertices where the rest are 0
-  std::vector<double> zs;     // 3-D POLYLINE: z by vertex; shorter where the rest are 0
+  std::vector<double> bulges;  // by vertex; shorter than the vertices where the rest are 0
+  std::vector<double> zs;      // 3-D POLYLINE: z by vertex; shorter where the rest are 0
+  std::vector<uint32_t> rings; // HATCH: the points of each ring, in order, in pts
   bool tilted() const { return !(nx == 0 && ny == 0 && nz == 1); }
   bool needed() const {
     return tilted() || zscale != 1 || z2 != 0 || cols != 1 || rows != 1 || colSpacing != 0 ||
-           rowSpacing != 0 || !bulges.empty() || !zs.empty();
+           rowSpacing != 0 || !bulges.empty() || !zs.empty() || !rings.empty();
   }
 };
+
+// A HATCH being read: its boundary paths become the rings of one polygon.
+// Group codes of the entity after its common ones (DXF reference, HATCH):
+//   10/20/30 elevation point, 2 pattern name, 70 solid fill, 71 associative,
+//   91 number of boundary paths, then per path:
+//     92 path type (bit 2: polyline), and for a polyline
+//       72 has bulges, 73 closed, 93 vertices, per vertex 10/20 [42 bulge];
+//     else 93 edges, per edge 72 type and
+//       1 line:          10/20 start, 11/21 end
+//       2 circular arc:  10/20 centre, 40 radius, 50/51 start and end angle
+//                        (degrees), 73 counter-clockwise
+//       3 elliptic arc:  10/20 centre, 11/21 major axis end (from the centre),
+//                        40 minor to major ratio, 50/51 angles, 73 as above
+//       4 spline:        94 ... (not read: the hatch is left out and reported)
+//     97 source objects, then as many 330 handles;
+//   75 hatch style (the end of the paths), pattern and seed data.
+// A clockwise arc's angles are written as 360 - angle: it runs from
+// -start down to -end.
+struct DxfHatch {
+  int32_t phase = 0;     // 0 before the paths, 1 in them, 2 after them
+  bool polyline = false; // the path under way is a polyline
+  bool bulged = false;   // its vertices carry bulges
+  int32_t edge = 0;      // the edge under way: 1 line, 2 arc, 3 elliptic arc, 4 spline; 0 none
+  xyrec p10, p11;        // the edge's points as read
+  double r40 = 0, a50 = 0, a51 = 360;
+  bool ccw = true;
+  bool spline = false; // a spline edge was met: the hatch is not read
+  Txyvalues ring;      // the path under way
+  std::vector<double> bulges;
+  std::vector<Txyvalues> rings; // the paths read
+  int64_t points = 0;           // vertices of the rings read, arcs drawn
+};
+
+// Appends the points of the arc of centre c from parameter t0 to t1
+// (radians), x axis `ax` and y axis `ay` (a circle: both of its radius), in
+// chords of at most 4 degrees; the first point is left out when it repeats
+// the ring's last.
+void dxfHatchArc(const xyrec& c, const xyrec& ax, const xyrec& ay, double t0, double t1,
+                 Txyvalues& out) {
+  if (!std::isfinite(t0) || !std::isfinite(t1)) return;
+  const double sweep = std::clamp(t1 - t0, -2 * M_PI, 2 * M_PI);
+  const int32_t n = std::max(1, int32_t(std::ceil(std::fabs(sweep) / (4 * M_PI / 180) - 1e-9)));
+  for (int32_t i = 0; i <= n; ++i) {
+    const double t = t0 + sweep * i / n, ct = std::cos(t), st = std::sin(t);
+    const xyrec p{c.x + ct * ax.x + st * ay.x, c.y + ct * ax.y + st * ay.y};
+    if (i == 0 && !out.empty() && std::fabs(out.back().x - p.x) <= 1e-9 * (1 + std::fabs(p.x)) &&
+        std::fabs(out.back().y - p.y) <= 1e-9 * (1 + std::fabs(p.y)))
+      continue;
+    out.push_back(p);
+  }
+}
 
 struct DxfBlock {
   std::string name;
@@ -294,6 +347,8 @@ public:
   DxfParser(TReadDxf& r, TgobArray& g) : rd(r), g(g) {}
   bool parse(std::FILE* f, uint64_t size);
   bool place();
+  // Reports, once the file is read, the entities that made no object.
+  void reportSkipped();
 
   TReadDxf& rd;
   TgobArray& g;
@@ -320,6 +375,14 @@ private:
   int32_t layerOf(const std::string& name);
   void closeOpen();
   void handleEntityPair(int32_t code, const std::string& value);
+  // A pair of the open HATCH; false for the common pairs handleEntityPair
+  // reads for every entity (layer, elevation, paper space, extrusion).
+  bool hatchPair(int32_t code, const std::string& value);
+  void hatchEdgeEnd();                   // the edge under way joins the ring
+  void hatchPathEnd();                   // the path under way becomes a ring
+  DxfHatch hatch;                        // the HATCH being read
+  int64_t hatchesSkipped = 0;            // HATCH entities left out (spline edges, no ring)
+  std::map<std::string, int64_t> unread; // entity types not read, with their counts
   void endAtt();
   void problem(const std::string& text);
   const DxfExtra* extraOf(const DxfEnt& e) const {
@@ -448,6 +511,32 @@ void DxfParser::closeOpen() {
     e.kind = o_line;
     e.flags = -1; // in world coordinates
     break;
+  case kDxfHatch: {
+    if (hatch.phase == 1) hatchPathEnd();
+    std::vector<Txyvalues>& rings = hatch.rings;
+    e.kind = o_polyGon;
+    if (hatch.spline || rings.empty()) {
+      e.dropped = true;
+      ++hatchesSkipped;
+      break;
+    }
+    // the largest ring first: the outline, the others its holes
+    auto area = [](const Txyvalues& r) {
+      double a = 0;
+      for (size_t i = 0; i + 1 < r.size(); ++i) a += r[i].x * r[i + 1].y - r[i + 1].x * r[i].y;
+      return std::fabs(a);
+    };
+    std::stable_sort(rings.begin(), rings.end(),
+                     [&](const Txyvalues& a, const Txyvalues& b) { return area(a) > area(b); });
+    e.pts.clear();
+    for (const Txyvalues& r : rings) {
+      e.pts.insert(e.pts.end(), r.begin(), r.end());
+      pending.rings.push_back(uint32_t(r.size()));
+    }
+    if (pending.rings.size() == 1) pending.rings.clear();
+    hatch = DxfHatch();
+    break;
+  }
   case 6: { // CIRCLE: a ring of 91 points from the top, clockwise
     const xyrec c = e.pts.empty() ? xyrec{} : e.pts[0];
     e.pts.clear();
@@ -555,11 +644,16 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
       kind = o_text;
     } else if (v == "INSERT") {
       kind = kDxfInsert;
+    } else if (v == "HATCH") {
+      kind = kDxfHatch;
+      hatch = DxfHatch();
     } else if (v == "ATTDEF" || v == "ATTRIB") {
       attOn = true;
       attDef = v == "ATTDEF";
       attTag.clear();
       attValue.clear();
+    } else if (v != "SEQEND" && !v.empty() && unread.size() < 100) {
+      ++unread[v];
     }
     if (kind) {
       pending = DxfExtra();
@@ -613,6 +707,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
   }
   if (open < 0) return;
   DxfEnt& e = ents[size_t(open)];
+  if (e.kind == kDxfHatch && hatchPair(code, value)) return;
   if (inVertex) {
     // The pairs of a VERTEX record: its position and its bulge.
     if (code == 10) e.pts.back().x = num();
@@ -741,6 +836,164 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     break;
   }
   (void)rememberedX;
+}
+
+bool DxfParser::hatchPair(int32_t code, const std::string& value) {
+  if (code == 8 || code == 30 || code == 67 || code == 210 || code == 220 || code == 230)
+    return false;
+  DxfHatch& h = hatch;
+  double d = 0;
+  const bool isNum = dxftext::parseDouble(value, d) && std::isfinite(d);
+  if (!isNum) d = 0;
+  int64_t n = 0;
+  dxftext::parseInt(value, n);
+  switch (h.phase) {
+  case 0:
+    if (code == 91) h.phase = 1;
+    return true;
+  case 1:
+    break;
+  default:
+    return true; // pattern, seed points, extended data
+  }
+  // one hatch holds at most the vertices a whole file may place
+  if (h.points + int64_t(h.ring.size()) > rd.maxPoints) {
+    error = "DXF: a HATCH has more than " + std::to_string(rd.maxPoints) + " vertices";
+    failed = true;
+    return true;
+  }
+  if (code == 75) { // the hatch style follows the last path
+    hatchPathEnd();
+    h.phase = 2;
+    return true;
+  }
+  if (code == 92) {
+    hatchPathEnd();
+    h.polyline = (n & 2) != 0;
+    h.bulged = false;
+    h.edge = 0;
+    return true;
+  }
+  if (h.polyline) {
+    switch (code) {
+    case 72:
+      h.bulged = n != 0;
+      break;
+    case 10:
+      h.ring.push_back({d, 0});
+      break;
+    case 20:
+      if (!h.ring.empty()) h.ring.back().y = d;
+      break;
+    case 42:
+      if (!h.ring.empty()) dxfSetAt(h.bulges, h.ring.size() - 1, d);
+      break;
+    default:
+      break;
+    }
+    return true;
+  }
+  if (code == 72 || code == 97) {
+    hatchEdgeEnd();
+    h.edge = code == 72 ? int32_t(n) : 0;
+    h.p10 = h.p11 = xyrec{};
+    h.r40 = 0, h.a50 = 0, h.a51 = 360;
+    h.ccw = true;
+    if (h.edge == 4) h.spline = true;
+    return true;
+  }
+  if (h.edge == 4) return true; // a spline's own pairs
+  switch (code) {
+  case 10:
+    h.p10.x = d;
+    break;
+  case 20:
+    h.p10.y = d;
+    break;
+  case 11:
+    h.p11.x = d;
+    break;
+  case 21:
+    h.p11.y = d;
+    break;
+  case 40:
+    h.r40 = d;
+    break;
+  case 50:
+    h.a50 = d;
+    break;
+  case 51:
+    h.a51 = d;
+    break;
+  case 73:
+    h.ccw = n != 0;
+    break;
+  default:
+    break;
+  }
+  return true;
+}
+
+void DxfParser::hatchEdgeEnd() {
+  DxfHatch& h = hatch;
+  const int32_t edge = h.edge;
+  h.edge = 0;
+  Txyvalues& r = h.ring;
+  if (edge == 1) {
+    if (r.empty() || !(r.back() == h.p10)) r.push_back(h.p10);
+    r.push_back(h.p11);
+    return;
+  }
+  if (edge != 2 && edge != 3) return;
+  // the sweep in degrees, counter-clockwise from s to e, or clockwise from
+  // -start to -end
+  double s = h.a50, e = h.a51;
+  if (!std::isfinite(s) || !std::isfinite(e)) return;
+  if (h.ccw) {
+    while (e <= s) e += 360;
+    if (e - s > 360) e = s + 360;
+  } else {
+    s = -s, e = -e;
+    while (e >= s) e -= 360;
+    if (s - e > 360) e = s - 360;
+  }
+  const double rad = M_PI / 180;
+  if (edge == 2) {
+    if (!(h.r40 > 0)) return;
+    dxfHatchArc(h.p10, {h.r40, 0}, {0, h.r40}, s * rad, e * rad, r);
+    return;
+  }
+  // an elliptic arc: its angles turned into the parameters of the axes
+  const double ratio = h.r40;
+  if (!(ratio > 0) || !(std::hypot(h.p11.x, h.p11.y) > 0)) return;
+  const xyrec ax = h.p11, ay{-h.p11.y * ratio, h.p11.x * ratio};
+  auto param = [ratio](double a) {
+    const double t = std::atan2(std::sin(a) / ratio, std::cos(a));
+    return t + 2 * M_PI * std::floor((a - t) / (2 * M_PI) + 0.5); // on the angle's turn
+  };
+  dxfHatchArc(h.p10, ax, ay, param(s * rad), param(e * rad), r);
+}
+
+void DxfParser::hatchPathEnd() {
+  DxfHatch& h = hatch;
+  hatchEdgeEnd();
+  Txyvalues r = std::move(h.ring);
+  h.ring.clear();
+  if (h.polyline && !h.bulges.empty() && r.size() > 1) {
+    h.bulges.resize(r.size(), 0);
+    Txyvalues out;
+    for (size_t i = 0; i < r.size(); ++i) {
+      out.push_back(r[i]);
+      dxfArcPoints(r[i], r[(i + 1) % r.size()], h.bulges[i], out);
+    }
+    r = std::move(out);
+  }
+  h.bulges.clear();
+  if (r.size() >= 3 && !(r.back() == r.front())) r.push_back(r.front());
+  if (r.size() >= 4) {
+    h.points += int64_t(r.size());
+    h.rings.push_back(std::move(r));
+  }
 }
 
 bool DxfParser::parse(std::FILE* f, uint64_t size) {
@@ -1074,6 +1327,16 @@ void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* valu
       part.push_back(m.apply(e.pts[k], z));
     }
   }
+  if (const DxfExtra* x = extraOf(e); x && !x->rings.empty() && part.size() == e.pts.size()) {
+    // a HATCH's rings, held one after another
+    Txyvalues all = std::move(part);
+    parts.clear();
+    size_t at = 0;
+    for (uint32_t n : x->rings) {
+      parts.emplace_back(all.begin() + ptrdiff_t(at), all.begin() + ptrdiff_t(at + n));
+      at += n;
+    }
+  }
   const int32_t i = g.add(e.kind, parts);
   Tgob* ob = g.getItem(i);
   ob->z = e.z;
@@ -1335,9 +1598,21 @@ struct DxfCloser {
 };
 
 // One reading of an open file by `p`; false with the cause in p.error.
+void DxfParser::reportSkipped() {
+  if (hatchesSkipped > 0)
+    problem("DXF: " + std::to_string(hatchesSkipped) +
+            " HATCH entities were left out (a spline edge or no closed boundary)");
+  if (unread.empty()) return;
+  std::string list;
+  for (const auto& [type, count] : unread)
+    list += (list.empty() ? "" : ", ") + std::to_string(count) + " " + type;
+  problem("DXF: entities of types this reader does not read were skipped: " + list);
+}
+
 bool dxfRead(TReadDxf& rd, DxfParser& p, std::FILE* f, bool bom) {
   if (bom) rd.acadver = "AC1021"; // the text is UTF-8
   bool ok = p.parse(f, dxfFileSize(rd.filename));
+  if (ok) p.reportSkipped();
   if (bom && rd.acadver == "AC1021") p.cp = std::make_unique<dxftext::TcodePage>("UTF-8");
   return ok && p.place();
 }

@@ -126,7 +126,8 @@ bool TwriteDXF::doWrite(TgobArray& g, const std::string& filename, bool selected
   fname = filename;
   g.updateBounds();
   const bool ll = g.getcount() > 0 && g.x1 >= -180 && g.y1 >= -90 && g.x2 <= 180 && g.y2 <= 90;
-  decplaces = ll ? 6 : 2;
+  // a millimetre either way: 8 decimals of a degree, 3 of a metre
+  decplaces = ll ? 8 : 3;
   DxfOut out(decplaces);
   // Layers: "0" and every name the entities use.
   std::set<std::string> names{"0"};

@@ -17,6 +17,7 @@
 // double quotes with inner double quotes doubled.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -25,6 +26,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_dxf_internal.h"
 #include "formats/r_mif.h"
+#include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
@@ -66,12 +68,71 @@ bool mifSave(const std::string& name, const std::string& text, std::string& why)
   return false;
 }
 
-// "yyyy/mm/dd", "yyyy-mm-dd" or "yyyymmdd" as MID's yyyymmdd; empty else.
+// A date in any form the drawing holds (readDateValue) as MID's yyyymmdd;
+// empty (a null date) for text that is no date.
 std::string mifDate(const std::string& v) {
-  std::string d;
-  for (char c : v)
-    if (std::isdigit(static_cast<unsigned char>(c))) d += c;
-  return d.size() == 8 ? d : "";
+  TdateValue d;
+  if (!readDateValue(v, d)) return "";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+// The value of column `c` as the object stores it (getcol rounds reals to
+// the column's places), without the quotes around a value holding a comma.
+std::string mifValue(Tgob& ob, int32_t c) {
+  if (c < 0 || size_t(c) >= ob.fdataList.size()) return "";
+  std::string v(ob.fdataList.at(size_t(c)));
+  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+// The decimal places a number is written with: 15 for an exponent form, 0
+// for text that is no number.
+int32_t mifPlaces(const std::string& v) {
+  double d = 0;
+  if (!dxftext::parseDouble(mifTrim(v), d)) return 0;
+  if (v.find_first_of("eE") != std::string::npos) return 15;
+  const size_t dot = v.find('.');
+  if (dot == std::string::npos) return 0;
+  size_t n = 0;
+  for (size_t i = dot + 1; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i) ++n;
+  return int32_t(std::min<size_t>(n, 15));
+}
+
+// Whether every whole-number value of column `c` fits 32 bits.
+bool mifFitsInt32(TgobArray& g, int32_t c) {
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    Tgob* ob = g.getItem(i);
+    int64_t v = 0;
+    if (ob && dxftext::parseInt(mifTrim(mifValue(*ob, c)), v) && (v < INT32_MIN || v > INT32_MAX))
+      return false;
+  }
+  return true;
+}
+
+// Whether every value of column `c` is a number with at most `places`
+// decimals, so that a Decimal column of those places holds it exactly.
+bool mifFitsPlaces(TgobArray& g, int32_t c, int32_t places) {
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    Tgob* ob = g.getItem(i);
+    if (!ob) continue;
+    const std::string v = mifTrim(mifValue(*ob, c));
+    size_t digits = 0, decimals = 0;
+    bool point = false;
+    for (char ch : v) {
+      if (ch == '.' && !point) {
+        point = true;
+      } else if (std::isdigit(static_cast<unsigned char>(ch))) {
+        ++digits;
+        if (point) ++decimals;
+      } else if (ch != '-' && ch != '+') {
+        return false; // an exponent or other text: only Float keeps it
+      }
+    }
+    if (decimals > size_t(places) || digits > 18) return false;
+  }
+  return true;
 }
 
 std::string mifReplaceExt(const std::string& name, const std::string& ext) {
@@ -243,15 +304,18 @@ bool TwriteMif::write(TgobArray& g, const std::string& filename, const std::stri
     case ftSmallint:
     case ftWord:
     case ftAutoInc:
-      type = "Integer";
+      // Integer holds 32 bits; wider values keep every digit in a Decimal
+      // (GDAL 3.6 reads no LargeInt)
+      type = mifFitsInt32(g, c) ? "Integer" : "Decimal(20,0)";
       break;
     case ftBoolean:
       type = "Logical";
       break;
     case ftFloat: {
-      // The column's own places, so that a reader keeps every written digit.
+      // The column's own places where every value fits them; else Float
+      // (double precision), so that a reader keeps every written digit.
       const int32_t places = std::clamp(cols.getitem(c)->decplaces, 0, 15);
-      type = "Decimal(20," + std::to_string(places) + ")";
+      type = mifFitsPlaces(g, c, places) ? "Decimal(20," + std::to_string(places) + ")" : "Float";
       break;
     }
     case ftDate:
@@ -306,7 +370,7 @@ bool TwriteMif::write(TgobArray& g, const std::string& filename, const std::stri
     }
     mid += mifQuote(enc(ob->getcaption())) + "," + std::to_string(ob->styleNumber);
     for (int32_t c = 0; c < cols.count(); ++c) {
-      const std::string v = ob->getcol(c);
+      const std::string v = mifValue(*ob, c);
       mid += ",";
       switch (cols.getitem(c)->datatype()) {
       case ftInteger:
@@ -414,6 +478,9 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
     const size_t first = own ? 2 : 0;
     Tcolumns& cols = g.getColumns();
     std::vector<int32_t> types;
+    // Float columns, shown with as many places as their values are written with
+    std::vector<bool> floats(declared.size() - std::min(first, declared.size()), false);
+    std::vector<int32_t> floatPlaces(floats.size(), 0);
     for (size_t k = first; k < declared.size(); ++k) {
       const std::string& type = declared[k].second;
       int32_t ft = ftString;
@@ -426,8 +493,10 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
             dxftext::parseInt(type.substr(comma + 1, type.find(')') - comma - 1), places))
           c->decplaces = int32_t(std::clamp<int64_t>(places, 0, 20));
       } else if (type.rfind("float", 0) == 0) {
+        // places: the most any value is written with (set after the rows)
         ft = ftFloat;
-        c->decplaces = 6;
+        c->decplaces = 0;
+        floats[k - first] = true;
       } else if (type.rfind("integer", 0) == 0 || type.rfind("smallint", 0) == 0 ||
                  type.rfind("largeint", 0) == 0) {
         ft = ftInteger;
@@ -584,9 +653,13 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
           val = (val[0] == 'T' || val[0] == 't' || val[0] == '1' || val[0] == 'Y' || val[0] == 'y')
                     ? "yes"
                     : "no";
+        if (floats[k]) floatPlaces[k] = std::max(floatPlaces[k], mifPlaces(val));
         ob->setcol(int32_t(k), val);
       }
     }
+    for (size_t k = 0; k < floats.size(); ++k)
+      if (Tcolumn* c = floats[k] ? cols.getitem(int32_t(k)) : nullptr)
+        c->decplaces = floatPlaces[k];
     g.updateBounds();
     if (g.getcount() == 0) {
       seterr("MIF: no objects in " + source);

@@ -340,8 +340,13 @@ bool TwriteSHP::writeTable(TgobArray& g, const std::vector<Tgob*>& obs,
     }
   }
   const int32_t m = int32_t(fields.size());
-  for (int32_t i = 0; i < ncols; ++i)
+  // A dBase name is at most 10 bytes and the NUL that ends it, as GDAL
+  // writes and reads it: longer names are cut (the table writer makes names
+  // the cut repeats unique, "LONGFIEL_1").
+  for (int32_t i = 0; i < ncols; ++i) {
     fields.push_back(shpFieldOf(*cols.getitem(i), obs, i, !ascii));
+    fields.back().name = shpCutUtf8(fields.back().name, 10);
+  }
   TdbfWriter t;
   t.allowLowerCase = allowLowerCase;
   if (!t.begin(fields, ascii ? 850 : 65001)) {

@@ -20,6 +20,7 @@
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
+#include "layers/r_layerFile.h"
 #include "layers/r_layerMask.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
@@ -76,7 +77,33 @@ TStrings mhItems(const std::string& text) {
   return out;
 }
 
+// Whether a layer file of this type draws: the types Tlayer::drawFile
+// draws (a DXF file is held as its drawing).
+bool mhDrawnType(int32_t type) {
+  switch (type) {
+  case file_dra:
+  case file_gpx:
+  case file_csv:
+  case file_shp:
+  case file_gpkg:
+  case file_bmp:
+  case file_tif:
+  case file_jpeg:
+  case file_ecw:
+  case file_jp2:
+  case file_j2k:
+  case file_zqtiles:
+  case file_wms:
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
+
+std::function<bool(TgobArray& g, int32_t epsgCode, const std::string& file, std::string& why)>
+    TmacroHub::exportFile;
 
 TmacroHub::TmacroHub() : TzqObject("macroHub") {
   fprevRunScript = os.onRunScript;
@@ -427,6 +454,19 @@ bool TmacroHub::doAddLayer() {
       return true;
     }
     Tlayer* layer = layers.getLayer(pos);
+    // A file of a type no layer draws would leave an empty picture unsaid.
+    const bool drawn = layer && os.getFileType(mr->filename) != file_zqlayer
+                           ? !layer->a.empty() && std::all_of(layer->a.begin(), layer->a.end(),
+                                                              [](const auto& f) {
+                                                                return f && mhDrawnType(f->ftype);
+                                                              })
+                           : true;
+    if (!drawn) {
+      layers.delete_(pos);
+      failWith("", "add layer: the layer stack cannot draw files of this type (" +
+                       os.fileDescription(os.getFileType(mr->filename)) + "): " + mr->filename);
+      return true;
+    }
     Tview* v = mapView();
     if (pos == 0 && layer && v) {
       layer->UpdateBounds();
@@ -537,6 +577,7 @@ void TmacroHub::doSaveLive() {
   case file_loc:
   case file_csv: {
     Tcsv csv;
+    csv.degrees = project->layers->epsgCode == 4326; // a map in degrees: 8 decimals
     if (!csv.write(g, name)) failWith(csv.err(), "cannot write " + name);
     break;
   }
@@ -546,8 +587,20 @@ void TmacroHub::doSaveLive() {
       failWith(error, "cannot write " + name);
     break;
   }
-  default:
-    break; // other types write nothing
+  default: {
+    // every other type through the Vector section's export, which writes
+    // the whole drawing
+    if (mr->onlySelected) {
+      failWith("",
+               "save live layer: only drawing files and GeoPackages take the selection alone: " +
+                   name);
+    } else if (!exportFile) {
+      failWith("", "save live layer: files of this type cannot be written here: " + name);
+    } else if (!exportFile(g, project->layers->epsgCode, name, why)) {
+      failWith(why, "cannot write " + name);
+    }
+    break;
+  }
   }
   --redrawcnt; // a save changes nothing on the map
 }

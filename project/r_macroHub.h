@@ -63,8 +63,9 @@ public:
   // after the batch.
   bool RedrawIfNeeded();
   // False after a command that failed to do its work (cause in err()): a
-  // project that was not saved or loaded, a file that was not written, an
-  // object without points; true after any other command.
+  // project that was not saved or loaded, a file that was not written (of a
+  // type no writer takes among them), a layer of a file the stack cannot
+  // draw, an object without points; true after any other command.
   bool success() const { return fsuccess; }
   // Commands counted since the last redraw.
   int32_t redrawCount() const { return redrawcnt; }
@@ -80,6 +81,14 @@ public:
   // The question for a save outside those folders (the window asks the
   // user); unset, as when no one can be asked, such a save is refused.
   std::function<bool(const std::string& file)> askSave;
+
+  // Writes the live layer's drawing g (in the map's EPSG system) to `file`
+  // of any type the Vector section's export writes but this executor does
+  // not itself (shapefile, MIF, DXF, KML, GPX, OSM); false with `why`. Set
+  // once at start-up by the program; unset, a save of such a type fails.
+  static std::function<bool(TgobArray& g, int32_t epsgCode, const std::string& file,
+                            std::string& why)>
+      exportFile;
 
   Tview* view = nullptr;     // the map view go-to, zoom and pan act on; not owned
   Tlayer* lastLay = nullptr; // the layer the last command changed; none for others

@@ -5,6 +5,7 @@
 // reads is written by the DXF writer and must read back. The reading that
 // hands on each object as it is made (a DXF layer's conversion) must fail
 // where the whole read fails and hand on the same objects otherwise.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -67,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string whole;
   for (int32_t i = 0; i < g.getcount(); ++i) {
     Tgob* ob = g.getItem(i);
-    if (!ob || ob->xy.size() != 1 || ob->xy[0].empty())
+    // one part, or a hatch's rings, none of them empty
+    if (!ob || ob->xy.empty() || (ob->xy.size() > 1 && ob->obType() != o_polyGon) ||
+        std::any_of(ob->xy.begin(), ob->xy.end(), [](const Txyvalues& p) { return p.empty(); }))
       fuzz::fail("an object without points", name);
     whole += digest(*ob);
   }

@@ -179,6 +179,69 @@ TEST(Headless, FailingLineEndsTheRun) {
   EXPECT_EQ(runScript(dir + "absent.script", kvtest::freshDir("home")).exitCode, 2);
 }
 
+// A script's "save live layer" writes every type the Vector section's export
+// writes, each read by GDAL; a type nothing writes, and a layer of a file the
+// stack cannot draw, end the run with a non-zero status and the cause.
+TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("savelive");
+  const std::string objects =
+      "command=add object\nobject type=point\nxy=451000,206000\n"
+      "command=add object\nobject type=line\nxy=451000,206000 451100,206050 451200,206000\n"
+      "command=add object\nobject type=polygon\nxy=451000,206000 451000,206300 451300,206300 "
+      "451300,206000 451000,206000\nhole=451100,206100 451200,206100 451200,206200 "
+      "451100,206100\n";
+  struct Target {
+    const char* name;
+    int features; // as ogrinfo counts them
+  } const targets[] = {{"live.shp", 1}, {"live.mif", 3}, {"live.dxf", 3},
+                       {"live.kml", 3}, {"live.gpx", 2}, {"live.gpkg", 3}};
+  std::string script = objects;
+  for (const Target& t : targets)
+    script += "command=save live layer\nfilename=" + dir + t.name + "\n";
+  ASSERT_TRUE(kvtest::writeFile(dir + "all.script", script));
+  const kvtest::ToolResult r = runScript(dir + "all.script", kvtest::freshDir("home"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
+    const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", dir + t.name});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    int n = 0;
+    for (size_t at = info.out.find("OGRFeature("); at != std::string::npos;
+         at = info.out.find("OGRFeature(", at + 1))
+      ++n;
+    EXPECT_GE(n, t.features) << info.out;
+  }
+  // The OSM file names its ways and nodes.
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "osm.script", objects + "command=save live layer\nfilename=" + dir + "live.osm\n"));
+  ASSERT_EQ(runScript(dir + "osm.script", kvtest::freshDir("home")).exitCode, 0);
+  EXPECT_NE(kvtest::readFile(dir + "live.osm").find("<way"), std::string::npos);
+
+  ASSERT_TRUE(kvtest::writeFile(dir + "dem.asc", "ncols 2\nnrows 2\nxllcorner 451000\n"
+                                                 "yllcorner 206000\ncellsize 50\n1 2\n3 4\n"));
+  struct Case {
+    const char* id;
+    std::string script;
+    int line;
+    const char* error;
+  } const cases[] = {
+      {"no-writer", objects + "command=save live layer\nfilename=" + dir + "live.bmp\n", 11,
+       "this type of file cannot be written here"},
+      {"not-drawn", "command=add layer\nfilename=" + dir + "dem.asc\n", 1,
+       "the layer stack cannot draw files of this type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(kvtest::writeFile(dir + "s.script", c.script));
+    const kvtest::ToolResult f = runScript(dir + "s.script", kvtest::freshDir("home"));
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_NE(f.err.find("s.script:" + std::to_string(c.line) + ": "), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find(c.error), std::string::npos) << f.err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "live.bmp"));
+}
+
 // A script saves unasked only into its own folder, its project's and the
 // folders --allow-saves-in names; anything else, a hidden file there too, is
 // refused with the cause, since no one can be asked.

@@ -157,3 +157,108 @@ TEST(Csv, ThreeWordAddressesAreAskedAtTheWrittenPositions) {
   for (const char* w : {"\"w15.b.c\"", "\"w20.b.c\"", "\"w30.b.c\""})
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
 }
+
+// Values GDAL reads back as the drawing holds them: dates in every form a
+// drawing holds as ISO 8601, whole numbers past 32 bits, reals of 15
+// significant digits in a column showing 2 decimals, and nulls.
+TEST(Csv, ValuesReadInOgrAsTheDrawingHoldsThem) {
+  KV_NEED_TOOL("ogrinfo");
+  createOs();
+  const std::string dir = kvtest::freshDir("csv-ogr");
+  struct Case {
+    const char* id;
+    const char* when;
+    const char* stamp;
+    const char* big;
+    const char* real;
+    const char* ogrWhen; // as ogrinfo shows each
+    const char* ogrStamp;
+    const char* written; // the when cell as written
+  };
+  const Case cases[] = {
+      {"month-name", "2024 February 29", "2024-02-29 13:45:00", "12345678901234",
+       "-333.374485596333", "2024/02/29", "2024/02/29 13:45:00", "2024-02-29"},
+      {"day-first", "29/02/2024", "2024/02/29T06:07:08Z", "-99999999999999", "0.1", "2024/02/29",
+       "2024/02/29 06:07:08", "2024-02-29"},
+      {"slashes", "1999/12/31", "1999-12-31", "7", "123456789.012345", "1999/12/31",
+       "1999/12/31 00:00:00", "1999-12-31"},
+      {"nulls", "", "", "", "", "(null)", "(null)", ""},
+      {"not-a-date", "2023 February 29", "", "1", "1", "(null)", "(null)", "\"2023 February 29\""},
+  };
+  TgobArray g;
+  Tcolumns& cols = g.getColumns();
+  cols.Add(ftDate, "when");
+  cols.Add(ftDateTime, "stamp");
+  cols.Add(ftInteger, "big");
+  cols.Add(ftFloat, "h")->decplaces = 2;
+  for (const Case& c : cases) {
+    Tgob* ob = g.getItem(g.addPoint(451000.125, 206000.5));
+    ob->setcol(0, c.when);
+    ob->setcol(1, c.stamp);
+    ob->setcol(2, c.big);
+    ob->setcol(3, c.real);
+  }
+  Tcsv csv;
+  ASSERT_TRUE(csv.write(g, dir + "v.csv")) << csv.err();
+  const std::string text = kvtest::readFile(dir + "v.csv");
+  const auto r =
+      kvtest::runTool({"ogrinfo", "-ro", "-al", "-oo", "AUTODETECT_TYPE=YES", "-oo",
+                       "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", dir + "v.csv"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // one feature's lines a block
+  std::vector<std::string> features;
+  for (size_t at = r.out.find("OGRFeature("); at != std::string::npos;) {
+    const size_t next = r.out.find("OGRFeature(", at + 1);
+    features.push_back(r.out.substr(at, next == std::string::npos ? next : next - at));
+    at = next;
+  }
+  ASSERT_EQ(features.size(), std::size(cases)) << r.out;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.id);
+    const std::string& f = features[k];
+    EXPECT_NE(text.find("\r\n\"\",\"\",451000.125,206000.500,0," + std::string(c.written)),
+              std::string::npos)
+        << text;
+    if (k == std::size(cases) - 1) continue; // a text no date makes the column no date column
+    auto has = [&](const std::string& field, const std::string& type, const std::string& v) {
+      const std::string line = "  " + field + " (" + type + ") = " + v + "\n";
+      if (v == "(null)")
+        EXPECT_TRUE(f.find(line) != std::string::npos ||
+                    f.find("  " + field + " (") == std::string::npos)
+            << f;
+      else
+        EXPECT_NE(f.find(line), std::string::npos) << line << f;
+    };
+    has("big", "Integer64", *c.big ? c.big : "(null)");
+    has("h", "Real", *c.real ? c.real : "(null)");
+    has("x", "Real", "451000.125");
+  }
+  // Without the text that is no date, every column takes its type in GDAL.
+  g.delete_(g.getcount() - 1);
+  ASSERT_TRUE(csv.write(g, dir + "d.csv")) << csv.err();
+  const auto d =
+      kvtest::runTool({"ogrinfo", "-ro", "-al", "-oo", "AUTODETECT_TYPE=YES", "-oo",
+                       "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", dir + "d.csv"});
+  for (const Case& c : cases) {
+    if (std::string(c.id) == "not-a-date" || !*c.when) continue;
+    SCOPED_TRACE(c.id);
+    EXPECT_NE(d.out.find("  when (Date) = " + std::string(c.ogrWhen) + "\n"), std::string::npos)
+        << d.out;
+    EXPECT_NE(d.out.find("  stamp (DateTime) = " + std::string(c.ogrStamp) + "\n"),
+              std::string::npos)
+        << d.out;
+  }
+}
+
+// Degrees get 8 decimals when the caller names a longitude and latitude
+// system, whatever the drawing's own projection says.
+TEST(Csv, DegreesOfTheCallersSystemGetEightDecimals) {
+  const std::string dir = kvtest::freshDir("csv-degrees");
+  TgobArray g;
+  g.addPoint(-3.123456789, 51.987654321);
+  Tcsv csv;
+  csv.degrees = true;
+  ASSERT_TRUE(csv.write(g, dir + "ll.csv"));
+  EXPECT_NE(kvtest::readFile(dir + "ll.csv").find(",-3.12345679,51.98765432,"), std::string::npos);
+}

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -145,7 +147,7 @@ const std::string& dxfReadFixtures() {
     const std::string d = kvtest::freshDir("dxf-ezdxf");
     dxftest::script({"make", d});
     // GDAL's DXF writer: points, lines (a multi-line as two) and a polygon
-    // with a hole (written as a HATCH, which the reader skips).
+    // with a hole (written as a HATCH, judged against ogrinfo below).
     kvtest::writeFile(d + "in.geojson",
                       R"({"type":"FeatureCollection","features":[
 {"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[451000.5,206000.25]}},
@@ -175,14 +177,196 @@ int32_t dxfReadTypeOf(const std::string& kind) {
   return kind == "point" ? o_point : kind == "line" ? o_line : kind == "text" ? o_text : o_polyGon;
 }
 
+// The WKT of every feature ogrinfo reads, in order.
+std::vector<std::string> dxfReadOgrWkt(const std::string& path) {
+  const auto r = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", path});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> out;
+  std::istringstream in(r.out);
+  std::string line;
+  static const std::regex geom(R"(^  ((MULTI)?(POINT|LINESTRING|POLYGON)( Z)? \(.*)$)");
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_match(line, m, geom)) out.push_back(m[1].str());
+  return out;
+}
+
+// The kind and the rings of x, y of a WKT of ogrinfo's (z dropped).
+struct DxfOgrGeom {
+  std::string kind; // POINT, LINESTRING, POLYGON
+  std::vector<Txyvalues> rings;
+};
+DxfOgrGeom dxfReadParseWkt(const std::string& wkt) {
+  DxfOgrGeom g;
+  g.kind = wkt.substr(0, wkt.find(' '));
+  // every innermost "( ... )" is a ring
+  size_t at = 0;
+  while ((at = wkt.find('(', at)) != std::string::npos) {
+    const size_t close = wkt.find(')', at);
+    const size_t next = wkt.find('(', at + 1);
+    if (close == std::string::npos) break;
+    if (next != std::string::npos && next < close) {
+      at = next;
+      continue;
+    }
+    Txyvalues ring;
+    std::istringstream pts(wkt.substr(at + 1, close - at - 1));
+    std::string pt;
+    while (std::getline(pts, pt, ',')) {
+      std::istringstream v(pt);
+      xyrec p;
+      v >> p.x >> p.y;
+      ring.push_back(p);
+    }
+    g.rings.push_back(ring);
+    at = close;
+  }
+  return g;
+}
+
+// Area of a polygon's outline less its holes.
+double dxfReadArea(const Tgob& ob) {
+  double total = 0;
+  for (size_t k = 0; k < ob.xy.size(); ++k) {
+    double a = 0;
+    const Txyvalues& r = ob.xy[k];
+    for (size_t i = 0; i + 1 < r.size(); ++i) a += r[i].x * r[i + 1].y - r[i + 1].x * r[i].y;
+    total += (k == 0 ? 1 : -1) * std::fabs(a) / 2;
+  }
+  return total;
+}
+
 } // namespace
+
+// GDAL writes polygons as HATCH entities: each reads as ogrinfo reads it,
+// holes and all, and every other feature of the file as before.
+TEST(DxfRead, GdalHatchesReadAsOgrinfoReadsThem) {
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string d = kvtest::freshDir("dxf-ogr-hatch");
+  ASSERT_TRUE(kvtest::writeFile(d + "p.geojson",
+                                R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0],[0,100],[100,100],[100,0],[0,0]],[[10,10],[20,10],[20,20],[10,10]],[[50,50],[60,50],[60,60],[50,50]]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"MultiPolygon","coordinates":[[[[200,0],[200,50],[250,50],[200,0]]],[[[300.125,0],[300,50],[350,50.5],[300.125,0]]]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[0,0],[5,5]]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[451000.5,206000.25]}}
+]})"));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "DXF", d + "p.dxf", d + "p.geojson"}).exitCode, 0);
+  for (const std::string& path : {d + "p.dxf", dxfReadFixtures() + "ogr.dxf"}) {
+    SCOPED_TRACE(path);
+    const std::vector<std::string> want = dxfReadOgrWkt(path);
+    TgobArray g;
+    TReadDxf r(g);
+    r.filename = path;
+    ASSERT_TRUE(r.doImport()) << r.err();
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0];
+    ASSERT_EQ(g.getcount(), int32_t(want.size()));
+    for (int32_t i = 0; i < g.getcount(); ++i) {
+      SCOPED_TRACE("object " + std::to_string(i) + ": " + want[size_t(i)]);
+      const DxfOgrGeom w = dxfReadParseWkt(want[size_t(i)]);
+      const Tgob& ob = *g.getItem(i);
+      EXPECT_EQ(ob.obType(), w.kind == "POINT"        ? o_point
+                             : w.kind == "LINESTRING" ? o_line
+                                                      : o_polyGon);
+      ASSERT_EQ(ob.xy.size(), w.rings.size());
+      for (size_t k = 0; k < w.rings.size(); ++k) {
+        ASSERT_EQ(ob.xy[k].size(), w.rings[k].size()) << "ring " << k;
+        for (size_t j = 0; j < w.rings[k].size(); ++j) {
+          EXPECT_NEAR(ob.xy[k][j].x, w.rings[k][j].x, 1e-9);
+          EXPECT_NEAR(ob.xy[k][j].y, w.rings[k][j].y, 1e-9);
+        }
+      }
+    }
+  }
+}
+
+// Boundary paths of edges (lines, arcs either way, elliptic arcs) and of
+// bulged polylines read as the polygon GDAL reads, to the chord error of
+// arcs; a hatch of a spline edge is left out and reported with the entity
+// types this reader does not read.
+TEST(DxfRead, HatchEdgesArcsAndSkippedEntities) {
+  KV_NEED_TOOL("ogrinfo");
+  using P = std::vector<std::pair<int, std::string>>;
+  // A 100 x 60 box whose right side is a half circle bulging out (drawn
+  // counter-clockwise), with a hole of a circle drawn clockwise and a hole
+  // of a whole ellipse.
+  const P edges = {
+      {0, "HATCH"}, {8, "A"},  {10, "0"},   {20, "0"},   {30, "0"},   {2, "SOLID"}, {70, "1"},
+      {71, "0"},    {91, "3"}, {92, "1"},   {93, "4"},   {72, "1"},   {10, "0"},    {20, "0"},
+      {11, "100"},  {21, "0"}, {72, "2"},   {10, "100"}, {20, "30"},  {40, "30"},   {50, "270"},
+      {51, "90"},   {73, "1"}, {72, "1"},   {10, "100"}, {20, "60"},  {11, "0"},    {21, "60"},
+      {72, "1"},    {10, "0"}, {20, "60"},  {11, "0"},   {21, "0"},   {97, "0"},    {92, "16"},
+      {93, "1"},    {72, "2"}, {10, "30"},  {20, "30"},  {40, "10"},  {50, "0"},    {51, "360"},
+      {73, "0"},    {97, "0"}, {92, "16"},  {93, "1"},   {72, "3"},   {10, "70"},   {20, "30"},
+      {11, "15"},   {21, "0"}, {40, "0.5"}, {50, "0"},   {51, "360"}, {73, "1"},    {97, "0"},
+      {75, "0"},    {76, "1"}, {98, "1"},   {10, "1"},   {20, "1"}};
+  // A square whose top edge bulges into a half circle, as a polyline path.
+  const P bulged = {{0, "HATCH"}, {8, "B"},    {10, "0"},  {20, "0"}, {30, "0"},   {2, "SOLID"},
+                    {70, "1"},    {71, "0"},   {91, "1"},  {92, "2"}, {72, "1"},   {73, "1"},
+                    {93, "4"},    {10, "200"}, {20, "0"},  {42, "0"}, {10, "240"}, {20, "0"},
+                    {42, "0"},    {10, "240"}, {20, "40"}, {42, "1"}, {10, "200"}, {20, "40"},
+                    {42, "0"},    {97, "0"},   {75, "0"},  {76, "1"}, {98, "0"}};
+  const P spline = {{0, "HATCH"}, {8, "C"},  {10, "0"},  {20, "0"}, {30, "0"}, {2, "SOLID"},
+                    {70, "1"},    {71, "0"}, {91, "1"},  {92, "1"}, {93, "1"}, {72, "4"},
+                    {94, "3"},    {73, "0"}, {74, "0"},  {95, "8"}, {96, "4"}, {40, "0"},
+                    {10, "0"},    {20, "0"}, {10, "5"},  {20, "5"}, {97, "0"}, {75, "0"},
+                    {76, "1"},    {98, "0"}, {0, "ARC"}, {10, "0"}, {20, "0"}, {40, "1"},
+                    {50, "0"},    {51, "90"}};
+  P all = edges;
+  all.insert(all.end(), bulged.begin(), bulged.end());
+  all.insert(all.end(), spline.begin(), spline.end());
+  const std::string dir = kvtest::freshDir("dxf-hatch-edges");
+  ASSERT_TRUE(kvtest::writeFile(dir + "h.dxf", dxftest::file(all)));
+  TgobArray g;
+  TReadDxf r(g);
+  r.filename = dir + "h.dxf";
+  ASSERT_TRUE(r.doImport()) << r.err();
+  ASSERT_EQ(g.getcount(), 2);
+  const Tgob& a = *g.getItem(0);
+  EXPECT_EQ(a.obType(), o_polyGon);
+  ASSERT_EQ(a.xy.size(), 3u);
+  const Tgob& b = *g.getItem(1);
+  ASSERT_EQ(b.xy.size(), 1u);
+  for (const Txyvalues& ring : a.xy) EXPECT_EQ(ring.front(), ring.back());
+  // The areas GDAL finds: the box and half disc less the two holes, the
+  // square and half disc.
+  const auto ogr = kvtest::runTool({"ogrinfo", "-ro", "-q", dir + "h.dxf", "-sql",
+                                    "SELECT OGR_GEOM_AREA AS area FROM entities"});
+  ASSERT_EQ(ogr.exitCode, 0) << ogr.err;
+  std::vector<double> areas;
+  static const std::regex area(R"(area \(Real\) = ([-0-9.e+]+))");
+  for (auto it = std::sregex_iterator(ogr.out.begin(), ogr.out.end(), area);
+       it != std::sregex_iterator(); ++it)
+    areas.push_back(std::stod((*it)[1].str()));
+  ASSERT_GE(areas.size(), 2u) << ogr.out;
+  const double exact[] = {100 * 60 + M_PI * 900 / 2 - M_PI * 100 - M_PI * 15 * 7.5,
+                          40 * 40 + M_PI * 400 / 2};
+  const double ours[] = {dxfReadArea(a), dxfReadArea(b)};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    // chords of at most 4 degrees lose under 0.2 % of a disc's area
+    EXPECT_NEAR(ours[k], exact[k], exact[k] * 0.002);
+    EXPECT_NEAR(ours[k], areas[size_t(k)], exact[k] * 0.004);
+  }
+  ASSERT_EQ(r.problems.size(), 2u);
+  EXPECT_NE(r.problems[0].find("1 HATCH entities were left out"), std::string::npos)
+      << r.problems[0];
+  EXPECT_NE(r.problems[1].find("skipped: 1 ARC"), std::string::npos) << r.problems[1];
+  // A hatch holds no more vertices than a file may place.
+  TgobArray none;
+  TReadDxf tight(none);
+  tight.filename = dir + "h.dxf";
+  tight.maxPoints = 50;
+  EXPECT_FALSE(tight.doImport());
+  EXPECT_NE(tight.err().find("a HATCH has more than 50 vertices"), std::string::npos)
+      << tight.err();
+  EXPECT_EQ(none.getcount(), 0);
+}
 
 TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
   DXF_NEED_EZDXF();
-  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "tilt.dxf", "ogr.dxf"}) {
+  for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "tilt.dxf"}) {
     SCOPED_TRACE(name);
     const std::string path = dxfReadFixtures() + name;
-    if (std::string(name) == "ogr.dxf" && !kvtest::haveTool("ogr2ogr")) continue;
     const std::vector<DxfExpected> want = dxfReadExpected(path);
     ASSERT_FALSE(want.empty());
     TgobArray g;

@@ -70,7 +70,7 @@ TEST(DxfWrite, FilesPassEzdxfAuditAndReadInOgr) {
   TwriteDXF w;
   w.featurecol = 0;
   ASSERT_TRUE(w.write(g, dir + "out.dxf")) << w.err();
-  EXPECT_EQ(w.decplaces, 2);
+  EXPECT_EQ(w.decplaces, 3);
   const std::string bytes = kvtest::readFile(dir + "out.dxf");
   EXPECT_NE(bytes.find("  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n"), std::string::npos);
@@ -99,7 +99,7 @@ TEST(DxfWrite, FilesPassEzdxfAuditAndReadInOgr) {
   EXPECT_EQ(audit.exitCode, 0) << audit.out << audit.err;
   EXPECT_NE(audit.out.find("No errors found"), std::string::npos) << audit.out;
 
-  // ogrinfo: one feature per entity, our layers, coordinates to 2 decimals.
+  // ogrinfo: one feature per entity, our layers, coordinates to 3 decimals.
   const auto ogr = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", dir + "out.dxf"});
   ASSERT_EQ(ogr.exitCode, 0) << ogr.err;
   const std::string& o = ogr.out;
@@ -143,7 +143,8 @@ TEST(DxfWrite, FilesPassEzdxfAuditAndReadInOgr) {
 TEST(DxfWrite, LayerTableColoursDecimalsAndFailures) {
   const std::string dir = kvtest::freshDir("dxf-write-cases");
   // Style-number layers: a polygon of style 5 on layer 5 of colour 5, a
-  // point of style 20003 on layer 20003 of colour 7; longitudes get 6 places.
+  // point of style 20003 on layer 20003 of colour 7; longitudes get 8 places
+  // and grid metres 3 (a millimetre).
   TgobArray g;
   Tgob* p = g.getItem(
       g.add(o_polyGon,
@@ -153,11 +154,17 @@ TEST(DxfWrite, LayerTableColoursDecimalsAndFailures) {
   q->styleNumber = 20003;
   TwriteDXF w;
   ASSERT_TRUE(w.write(g, dir + "ll.dxf")) << w.err();
-  EXPECT_EQ(w.decplaces, 6);
+  EXPECT_EQ(w.decplaces, 8);
   const std::string s = kvtest::readFile(dir + "ll.dxf");
   EXPECT_NE(s.find("  0\r\nLAYER\r\n  2\r\n5\r\n 70\r\n0\r\n 62\r\n5\r\n"), std::string::npos);
   EXPECT_NE(s.find("  0\r\nLAYER\r\n  2\r\n20003\r\n 70\r\n0\r\n 62\r\n7\r\n"), std::string::npos);
-  EXPECT_NE(s.find(" 10\r\n-3.050000\r\n"), std::string::npos);
+  EXPECT_NE(s.find(" 10\r\n-3.05000000\r\n"), std::string::npos);
+  TgobArray grid;
+  grid.addPoint(451000.1234, 206000.5678);
+  ASSERT_TRUE(w.write(grid, dir + "grid.dxf")) << w.err();
+  EXPECT_EQ(w.decplaces, 3);
+  const std::string gs = kvtest::readFile(dir + "grid.dxf");
+  EXPECT_NE(gs.find(" 10\r\n451000.123\r\n 20\r\n206000.568\r\n"), std::string::npos) << gs;
   // col_none puts everything on layer 0.
   w.featurecol = col_none;
   ASSERT_TRUE(w.write(g, dir + "none.dxf"));

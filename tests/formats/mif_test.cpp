@@ -241,6 +241,85 @@ TEST(MifWrite, PairsReadInOgrInTheBritishGridAndRoundTrip) {
   }
 }
 
+// Values GDAL must read back as the drawing holds them: dates in every form
+// a drawing holds, whole numbers past 32 bits, reals of 15 significant
+// digits in a column showing 2 decimals, nulls; a two-part line and a
+// polygon with a hole keep every part.
+TEST(MifWrite, DatesBigIntegersRealsAndNullsReadInOgrAsHeld) {
+  KV_NEED_TOOL("ogrinfo");
+  createOs();
+  const std::string dir = kvtest::freshDir("mif-values");
+  struct Case {
+    const char* id;
+    const char* when;
+    const char* big;
+    const char* real;
+    const char* ogrWhen; // as ogrinfo shows each
+    const char* ogrBig;
+    const char* ogrReal;
+  };
+  const Case cases[] = {
+      {"month-name", "2024 February 29", "12345678901234", "-333.374485596333", "2024/02/29",
+       "12345678901234", "-333.374485596333"},
+      {"day-first", "29/02/2024", "-99999999999999", "0.1", "2024/02/29", "-99999999999999", "0.1"},
+      {"iso", "1999-12-31", "7", "123456789.012345", "1999/12/31", "7", "123456789.012345"},
+      // MIF has no null number: GDAL reads an empty one as 0
+      {"nulls", "", "", "", "(null)", "0", "0"},
+  };
+  TgobArray g;
+  Tcolumns& cols = g.getColumns();
+  cols.Add(ftDate, "when");
+  cols.Add(ftInteger, "big");
+  cols.Add(ftFloat, "h")->decplaces = 2;
+  const TpolyXyValues shapes[] = {
+      {{{451000, 206000}}},
+      {{{0, 0}, {10, 5}, {20, 0}}, {{30, 30}, {40, 40}}},
+      {{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, {{10, 10}, {20, 10}, {20, 20}, {10, 10}}},
+      {{{5, 5}}},
+  };
+  const int32_t types[] = {o_point, o_line, o_polyGon, o_point};
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    Tgob* ob = g.getItem(types[k] == o_point ? g.addPoint(shapes[k][0][0].x, shapes[k][0][0].y)
+                                             : g.add(types[k], shapes[k]));
+    ob->setcol(0, cases[k].when);
+    ob->setcol(1, cases[k].big);
+    ob->setcol(2, cases[k].real);
+  }
+  TlatLong bng;
+  TwriteMif w;
+  ASSERT_TRUE(w.write(g, dir + "v.mif", bng.getMIF())) << w.err();
+  const std::vector<MifOgrFeature> ogr = mifTestOgr(dir + "v.mif");
+  ASSERT_EQ(ogr.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].id);
+    // ogrinfo lists no field that is not set
+    auto value = [&](const char* name) {
+      const auto at = ogr[k].values.find(name);
+      return at == ogr[k].values.end() ? std::string("(null)") : at->second;
+    };
+    EXPECT_EQ(value("when"), cases[k].ogrWhen);
+    EXPECT_EQ(value("big"), cases[k].ogrBig);
+    EXPECT_EQ(value("h"), cases[k].ogrReal);
+    EXPECT_EQ(ogr[k].coords, mifTestOurs(*g.getItem(int32_t(k))));
+  }
+  const auto so = kvtest::runTool({"ogrinfo", "-ro", "-so", "-al", dir + "v.mif"});
+  EXPECT_NE(so.out.find("big: Real (20.0)"), std::string::npos) << so.out;
+  EXPECT_NE(so.out.find("h: Real (0.0)"), std::string::npos) << so.out;
+  const auto wkt = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", dir + "v.mif"});
+  EXPECT_NE(wkt.out.find("MULTILINESTRING ((0 0,10 5,20 0),(30 30,40 40))"), std::string::npos)
+      << wkt.out;
+  EXPECT_NE(wkt.out.find("POLYGON ((0 0,0 100,100 100,100 0,0 0),(10 10,20 10,20 20,10 10))"),
+            std::string::npos)
+      << wkt.out;
+  // Ours reads the values back as written.
+  TgobArray back;
+  TreadMif r;
+  ASSERT_TRUE(r.read(back, dir + "v.mif")) << r.err();
+  EXPECT_EQ(back.getItem(0)->getcol(0), "2024/02/29");
+  EXPECT_EQ(back.getItem(0)->getcol(1), "12345678901234");
+  EXPECT_EQ(back.getItem(0)->getcol(2), "-333.374485596333");
+}
+
 TEST(MifWrite, LongitudeAndLatitudeGetEightDecimals) {
   const std::string dir = kvtest::freshDir("mif-ll");
   TgobArray g;

@@ -241,6 +241,37 @@ TEST(ShpWrite, LongValuesWidenTheirFields) {
   EXPECT_EQ(back.a[0]->getcol(back.getColumns().indexOf("count")), "123456789012345");
 }
 
+// Field names longer than dBase's 10 bytes are cut as GDAL cuts them, each
+// stored with its NUL, and names the cut repeats are made unique.
+TEST(ShpWrite, LongFieldNamesAreCutToTenBytes) {
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("shpnames");
+  TgobArray g;
+  for (const char* name : {"abcdefghijk", "abcdefghijkl", "population_2021", "short"})
+    g.addColumn(name, "", ftInteger);
+  const int32_t k = g.addPoint(1, 1);
+  for (int32_t c = 0; c < 4; ++c) g.a[size_t(k)]->setcol(c, std::to_string(c + 1));
+  TwriteSHP w;
+  w.allowLowerCase = true;
+  w.withDefaultColumns = false;
+  ASSERT_TRUE(w.Write(g, 0, dir + "n.shp")) << w.err();
+  const std::string dbf = kvtest::readFile(dir + "n.dbf");
+  const char* want[] = {"abcdefghij", "abcdefgh_1", "population", "short"};
+  const auto r = kvtest::runTool({"ogrinfo", "-ro", "-al", dir + "n.shp"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (int32_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(want[c]);
+    // the descriptors follow the 32-byte header: name, NUL
+    const size_t at = 32 + 32 * size_t(c);
+    ASSERT_GT(dbf.size(), at + 11);
+    EXPECT_EQ(std::string(dbf.c_str() + at), want[c]);
+    EXPECT_EQ(dbf[at + 10], '\0');
+    EXPECT_NE(r.out.find("  " + std::string(want[c]) + " (Integer) = " + std::to_string(c + 1)),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 // Rewriting a set drops the spatial index another program built for the old
 // one, so GDAL's box searches find the new set's features.
 TEST(ShpWrite, RewrittenSetDropsStaleSpatialIndexes) {

@@ -285,12 +285,60 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
   EXPECT_EQ(live().getItem(1)->xy.size(), 2u);
 
   const std::string gpkg = dir + "live.gpkg", csv = dir + "live.csv";
-  ASSERT_TRUE(run("command=save live layer|filename=" + gpkg +
-                  "|command=save live layer|filename=" + csv +
-                  "|command=save live layer|filename=" + dir + "live.bmp"));
+  ASSERT_TRUE(
+      run("command=save live layer|filename=" + gpkg + "|command=save live layer|filename=" + csv));
+  EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
+  EXPECT_TRUE(hub->success());
+
+  // Every other type goes to the program's export, which writes the whole
+  // drawing; without it, or for the selection alone, the save fails with
+  // its cause and writes nothing.
+  struct Case {
+    const char* id;
+    bool bound;
+    const char* line;
+    const char* cause; // empty: success
+  };
+  const Case cases[] = {
+      {"unbound", false, "filename=live.shp", "cannot be written here: "},
+      {"exported", true, "filename=live.kml", ""},
+      {"refused", true, "filename=live.bmp", "no writer for live.bmp"},
+      {"selection", true, "filename=live.mif|only selected=yes", "the selection alone"},
+  };
+  std::vector<std::string> exported;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (c.bound)
+      TmacroHub::exportFile = [&](TgobArray& g, int32_t, const std::string& file,
+                                  std::string& why) {
+        EXPECT_EQ(&g, &live());
+        why = "no writer for " + std::filesystem::path(file).filename().string();
+        if (file.size() < 4 || file.substr(file.size() - 4) != ".kml") return false;
+        exported.push_back(file);
+        return true;
+      };
+    else
+      TmacroHub::exportFile = nullptr;
+    std::string line = c.line;
+    line.insert(line.find('=') + 1, dir);
+    run("command=save live layer|" + line);
+    EXPECT_EQ(hub->success(), !*c.cause);
+    if (*c.cause) EXPECT_NE(hub->err().find(c.cause), std::string::npos) << hub->err();
+  }
+  TmacroHub::exportFile = nullptr;
+  EXPECT_EQ(exported, (std::vector<std::string>{dir + "live.kml"}));
   EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
 
-  EXPECT_TRUE(hub->success());
+  // A CSV of a map in degrees keeps a millimetre: 8 decimals.
+  layers().epsgCode = 4326;
+  ASSERT_TRUE(run("command=add object|object type=point|xy=-3.123456789,51.987654321\n"
+                  "command=save live layer|filename=" +
+                  dir + "ll.csv"));
+  EXPECT_NE(kvtest::readFile(dir + "ll.csv").find(",-3.12345679,51.98765432,"), std::string::npos)
+      << kvtest::readFile(dir + "ll.csv");
+  layers().epsgCode = 27700;
+  live().delete_(live().count() - 1);
+  std::filesystem::remove(dir + "ll.csv");
   // A save that cannot write, or an object without points, reports failure.
   run("command=save live layer|filename=" + dir + "no such folder/live.csv");
   EXPECT_FALSE(hub->success());

@@ -144,6 +144,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
   src.isLL = importIsLatLong(src.ftype);
   bool ok = false;
   std::string cause;
+  TStrings notes; // what the reader skipped or where it stopped
   switch (src.ftype) {
   case file_dra:
     ok = readDrawingFile(g, file);
@@ -153,6 +154,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     TReadShp r;
     ok = r.Read(g, file);
     cause = r.err();
+    notes = r.warnings;
     break;
   }
   case file_dxf: {
@@ -160,6 +162,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     r.filename = file;
     ok = r.doImport();
     cause = r.err();
+    notes.assign(r.problems.begin(), r.problems.end());
     TStrings names;
     for (const TdxfLayer& l : r.layers) names.push_back(l.name);
     featuresOfVI(names, src.features);
@@ -175,6 +178,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     Tkml r;
     ok = r.doImport(g, file);
     cause = r.err();
+    notes = r.warnings;
     featuresOfVI(r.features, src.features);
     break;
   }
@@ -182,6 +186,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     Tgpx r;
     ok = r.read(g, file);
     cause = r.err();
+    notes = r.warnings;
     featuresOfVI(r.features, src.features);
     break;
   }
@@ -189,6 +194,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     Tosm r;
     ok = r.doImport(g, file);
     cause = r.err();
+    notes = r.warnings;
     break;
   }
   case file_geojson: {
@@ -245,10 +251,15 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
   }
   if (!ok || gp->count() == 0) {
     if (ok && cause.empty()) cause = "it holds no objects";
+    // the reader's own account of what it skipped or where it stopped
+    for (const std::string& n : notes)
+      if (!n.empty() && cause.find(n) == std::string::npos)
+        cause += (cause.empty() ? "" : "; ") + n;
     why = invalidVI(file, cause);
     gp->clear();
     return false;
   }
+  src.notes = std::move(notes);
   return true;
 }
 
@@ -548,6 +559,8 @@ bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& targ
   }
   case file_csv: {
     Tcsv w;
+    w.degrees = c.projType == p_latlong || c.projType == p_latlong_wgs84 ||
+                choiceEpsg(c.projType, c.epsgcode) == 4326;
     if (c.withWords) {
       // The writer looks the addresses up at the positions it writes: one
       // question, the cap, the requests off this thread.

@@ -47,11 +47,15 @@ struct TimportSource {
   // GML features (with their ids), GeoPackage tables ("polygons - roads"
   // with the object type as id). Empty: the source has no feature choice.
   TidStrings features;
+  // The reader's account of what it skipped or where it stopped, a line
+  // each; empty when it read the whole file.
+  TStrings notes;
 };
 
 // Reads `file` as row `row` gives it into g (emptied first). False with
-// `why` ("invalid file: " and the name, with the cause) when the reader
-// refuses the file or it holds no object; `first` then holds a message
+// `why` ("invalid file: " and the name, with the cause and what the reader
+// skipped) when the reader refuses the file or it holds no object; `first`
+// then holds a message
 // shown before it (a GML file of another product), else is empty. Workbook
 // and CSV rows are read by the table reader (TGobCsv), not here.
 bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>& g,

@@ -573,6 +573,12 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
     }
   } else {
     ok = importRead(row, file, g, importSrc, why, first);
+    // what the reader skipped is told, as the table import's lines without a position are
+    if (ok && !importSrc.notes.empty()) {
+      std::string notes;
+      for (const std::string& n : importSrc.notes) notes += (notes.empty() ? "" : "; ") + n;
+      message(file + ": " + notes);
+    }
   }
   wait("");
   waitHide();

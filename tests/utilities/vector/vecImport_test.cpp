@@ -978,7 +978,9 @@ TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
          "\n20\n0\n11\n" + std::to_string(i * 10 + 5) + "\n21\n5\n";
   d += "0\nENDSEC\n0\nEOF\n";
   kvtest::writeFile(dxf, d);
+  messages.clear();
   ASSERT_TRUE(section->startImport(file_dxf, dxf, ""));
+  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
   EXPECT_EQ(section->savepanel->listBox->Count(), 3);
   section->savepanel->fname = dir + "row.dra";
   ASSERT_TRUE(section->importResult());
@@ -992,6 +994,18 @@ TEST_F(VecImport, RefusalsNameTheFileAndOneDxfReaderServesBoth) {
     EXPECT_EQ(a.getItem(i)->xy, b.getItem(i)->xy);
     EXPECT_EQ(a.getItem(i)->getcol(0), b.getItem(i)->getcol(0));
   }
+  // What the reader skips is told with the objects it read.
+  const std::string arcs = dir + "arcs.dxf";
+  kvtest::writeFile(arcs, "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n"
+                          "0\nARC\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n0\nENDSEC\n0\nEOF\n");
+  messages.clear();
+  ASSERT_TRUE(section->startImport(file_dxf, arcs, ""));
+  EXPECT_EQ(section->g->count(), 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(arcs + ": DXF: entities of types this reader does not read were "
+                                    "skipped: 1 ARC"),
+            std::string::npos)
+      << messages[0];
   // A DXF that cannot be read leaves no drawing file, so that it is read
   // again when next opened.
   const std::string broken = dir + "broken.dxf";
@@ -1241,4 +1255,68 @@ TEST_F(VecImport, ThreeWordCaptionsAskFirstAndWriteTheNamedFile) {
   EXPECT_FALSE(std::filesystem::exists(dir + "many-worded.dra"));
   storeWhat3wordsKey("");
   csvThreeWords = keep;
+}
+
+// A file that yields no objects is refused with the reader's own account of
+// what it skipped or where it stopped, not only "it holds no objects".
+TEST(VecImportRefusal, NoObjectsNamesTheReadersCause) {
+  createOs();
+  const std::string dir = kvtest::freshDir("vec-none");
+  struct Case {
+    const char* id;
+    int32_t row;
+    const char* name;
+    const char* text;
+    const char* cause; // a part of the message
+  };
+  const Case cases[] = {
+      {"kml-bad-tuples", int32_t(file_kml), "t.kml",
+       "<kml><Document><Placemark><Point><coordinates>east,north</coordinates></Point>"
+       "</Placemark></Document></kml>",
+       "skipped"},
+      {"kml-empty", int32_t(file_kml), "e.kml", "<kml><Document></Document></kml>",
+       "it holds no objects"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(kvtest::writeFile(dir + c.name, c.text));
+    std::unique_ptr<TgobArray> g;
+    TimportSource src;
+    std::string why, first;
+    EXPECT_FALSE(importRead(c.row, dir + c.name, g, src, why, first));
+    EXPECT_EQ(why.rfind("invalid file: " + dir + c.name, 0), 0u) << why;
+    EXPECT_NE(why.find(c.cause), std::string::npos) << why;
+  }
+}
+
+// The CSV export of a drawing in longitude and latitude keeps a millimetre:
+// 8 decimals of a degree, 3 of a metre, by the export's system choice.
+TEST(VecExportCsv, DegreesGetEightDecimalsAndMetresThree) {
+  createOs();
+  const std::string dir = kvtest::freshDir("vec-csv-ll");
+  struct Case {
+    const char* id;
+    int32_t projType, epsg;
+    double x, y;
+    const char* cells;
+  };
+  const Case cases[] = {
+      {"wgs84", p_latlong_wgs84, 0, -3.123456789, 51.987654321, ",-3.12345679,51.98765432,"},
+      {"epsg-4326", p_epsg, 4326, -3.123456789, 51.987654321, ",-3.12345679,51.98765432,"},
+      {"grid", 0, 27700, 451000.12345, 206000.5, ",451000.123,206000.500,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    g.addPoint(c.x, c.y);
+    TexportChoice choice;
+    choice.ftype = file_csv;
+    choice.projType = c.projType;
+    choice.epsgcode = c.epsg;
+    TlatLong2 conv;
+    std::string why;
+    ASSERT_TRUE(exportDrawing(g, choice, dir + c.id + ".csv", conv, why)) << why;
+    EXPECT_NE(kvtest::readFile(dir + c.id + ".csv").find(c.cells), std::string::npos)
+        << kvtest::readFile(dir + c.id + ".csv");
+  }
 }
