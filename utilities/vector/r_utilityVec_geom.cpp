@@ -398,6 +398,10 @@ void TutilityVec::clipToPolygons(TgobArray& g) {
     const int32_t a = sourceOf(*piece);
     if (a >= 0 && a < g.count()) faceArea[size_t(a)] += polygonAreaGM(piece->xy);
   }
+  // The faces' crossings lie on the drawing's coordinate grid (the equality
+  // tolerance of the run): a polygon's faces may differ from its own area by
+  // its perimeter times a step or two without any overlap.
+  const double step = std::isfinite(getTrig().equality) ? std::fabs(getTrig().equality) : 0;
   std::vector<char> alone(size_t(g.count()), 0);
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
@@ -406,7 +410,9 @@ void TutilityVec::clipToPolygons(TgobArray& g) {
       alone[size_t(i)] = 1;
     } else if (ob->fobtype == o_polyGon) {
       const double want = polygonAreaGM(ob->xy);
-      alone[size_t(i)] = std::fabs(faceArea[size_t(i)] - want) > 1e-9 * want;
+      double perimeter = 0;
+      for (const Txyvalues& ring : ob->xy) perimeter += partLengthGM(ring);
+      alone[size_t(i)] = std::fabs(faceArea[size_t(i)] - want) > 1e-9 * want + 2 * step * perimeter;
     }
   }
   struct TpieceGM {
