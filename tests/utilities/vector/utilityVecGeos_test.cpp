@@ -16,6 +16,7 @@
 #include "foundation/r_base.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_linkBase.h"
+#include "topology/r_nodesLinks.h"
 #include "utilities/vector/r_utilityVec.h"
 
 using namespace korvane;
@@ -246,8 +247,11 @@ void expectSameClipUG(const ClipUG& c, const std::string& where) {
     const auto it = c.ours.find(id);
     EXPECT_NEAR(it == c.ours.end() ? 0 : it->second, a, 1e-6) << where << " source " << id;
   }
-  for (const auto& [id, a] : c.ours)
-    if (!c.theirs.count(id)) EXPECT_NEAR(a, 0, 1e-6) << where << " source " << id;
+  for (const auto& [id, a] : c.ours) {
+    if (!c.theirs.count(id)) {
+      EXPECT_NEAR(a, 0, 1e-6) << where << " source " << id;
+    }
+  }
 }
 
 } // namespace
@@ -310,6 +314,55 @@ TEST(UtilityVecGeos, SeededMergesEqualGeosUnion) {
     }
   }
   EXPECT_GE(ran, 30);
+}
+
+// Merging by values (504): each group of equal values becomes its union, as
+// GEOS unites the group's polygons: a group sharing part of an edge, one
+// overlapping, and seeded coverages with T-junctions under random values.
+TEST(UtilityVecGeos, MergeByValuesIsEachGroupsUnion) {
+  createOs();
+  kvtopo::Geos geos;
+  auto check = [&](const ShapesUG& shapes, const std::vector<std::string>& keys,
+                   const std::string& where) {
+    TgobArray g;
+    g.addColumn("k", "", ftString);
+    for (size_t i = 0; i < shapes.size(); ++i)
+      g.getItem(kvtopo::addPoly(g, shapes[i]))->setcol(0, keys[i]);
+    TgobArray out;
+    TpolyNet().JoinOnAttributes(g, out, {0});
+    std::map<std::string, ShapesUG> groups, ours;
+    for (size_t i = 0; i < shapes.size(); ++i) groups[keys[i]].push_back(shapes[i]);
+    for (int32_t i = 0; i < out.count(); ++i)
+      ours[out.getItem(i)->getcol(0)].push_back(out.getItem(i)->xy);
+    EXPECT_EQ(ours.size(), groups.size()) << where;
+    for (const auto& [key, members] : groups) {
+      GEOSGeometry* c = collectionUG(geos, members);
+      GEOSGeometry* u = GEOSUnaryUnion_r(geos.h, c);
+      double area = 0;
+      for (const TpolyXyValues& p : ours[key]) {
+        GEOSGeometry* x = geos.polygon(p);
+        area += geos.area(x);
+        geos.free(x);
+      }
+      EXPECT_NEAR(area, geos.area(u), 1e-6) << where << " value " << key;
+      geos.free(u);
+      geos.free(c);
+    }
+  };
+  check({{kvtopo::rect(0, 0, 10, 10)},
+         {kvtopo::rect(10, 0, 15, 8)},
+         {kvtopo::rect(0, 10, 10, 20)},
+         {kvtopo::rect(5, 15, 15, 25)}},
+        {"a", "a", "b", "b"}, "small");
+  std::mt19937 rng(145504);
+  for (int k = 0; k < 10; ++k) {
+    const ShapesUG cells = guillotineUG(rng, 20);
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < cells.size(); ++i) keys.push_back(rng() % 2 ? "x" : "y");
+    for (const double d : {0.0, 1.0})
+      check(movedUG(cells, d * kFarXUG, d * kFarYUG), keys,
+            "case " + std::to_string(k) + (d ? " far" : ""));
+  }
 }
 
 // Every source polygon is clipped as if alone: of two overlapping squares
