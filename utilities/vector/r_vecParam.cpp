@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
@@ -925,10 +926,17 @@ bool TvecParam::loadSecond(const std::string& filename) {
   return true;
 }
 
-void TvecParam::bufferRun() {
+// A buffer run into the second drawing; false, with the box named, when
+// the width box does not read (nothing ran).
+bool TvecParam::bufferRun() {
   TutilityVec& u = *utilVec;
   TgobArray* g = u.drawing();
-  if (!g) return;
+  if (!g) return true;
+  // The width takes a value as it is typed; one that does not read refuses
+  // the run rather than buffer by the last width unseen.
+  double typed = 0;
+  if (widEdit && widEdit->enabled() && !boxValue(widEdit, "fixed buffer width", typed))
+    return false;
   auto out = std::make_unique<TgobArray>();
   out->copy(*g);
   const int32_t field = fieldBox ? fieldBox->getItemId() : col_none;
@@ -942,6 +950,7 @@ void TvecParam::bufferRun() {
     u.setG2(std::move(out));
     if (saveBut) saveBut->setEnabled(true);
   }
+  return true;
 }
 
 void TvecParam::mergeRun() {
@@ -981,7 +990,7 @@ void TvecParam::refresh() {
   case vec_bufferlines:
   case vec_bufferinternal:
   case vec_bufferexternal:
-    bufferRun();
+    if (!bufferRun()) return;
     break;
   case vec_linestopoints2:
   case vec_resamplefixed:
@@ -1042,12 +1051,20 @@ bool TvecParam::save(const std::string& filename) {
     }
     if (u.g2()) log("fg2.count " + std::to_string(u.g2()->count()));
     break;
-  case vec_clip:
+  case vec_clip: {
+    // The box edges take a value as it is typed; one that does not read
+    // refuses the clip rather than leave the last edge in force unseen.
+    const std::pair<Tedit*, const char*> edges[] = {
+        {xedit, "minimum X"}, {yedit, "minimum Y"}, {x2edit, "maximum X"}, {y2edit, "maximum Y"}};
+    double v = 0;
+    for (const auto& [e, caption] : edges)
+      if (e && !boxValue(e, caption, v)) return false;
     if (g && !u.Transform(*g, id)) {
       message(u.err());
       return false;
     }
     break;
+  }
   case vec_intersect:
     if ((inheritAbox && inheritAbox->checked()) || (inheritBbox && inheritBbox->checked()))
       if (TgobArray* r = u.getG(); r && u.overlay())

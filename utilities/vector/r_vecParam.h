@@ -110,7 +110,7 @@ private:
   void message(const std::string& text);
   void doChangedFromEngine();
   void redraw();
-  void bufferRun();
+  bool bufferRun();
   void mergeRun();
   void editChanged(Tedit* e);
   void applyRedit();

@@ -768,6 +768,7 @@ TEST_F(VecParamFixture, ABoxThatHoldsNoNumberRefusesTheRunByName) {
       {"spacing", vec_transform, vec_linestopoints2, &TvecParam::xedit, "spacing of points"},
       {"label-rotation", vec_labels, vec_labelrotate, &TvecParam::Redit, "clockwise rotation"},
       {"label-shift", vec_labels, vec_labelshift, &TvecParam::yedit, "Y shift"},
+      {"clip-box", vec_clip, vec_cliptobox, &TvecParam::xedit, "minimum X"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
@@ -801,6 +802,20 @@ TEST_F(VecParamFixture, ABoxThatHoldsNoNumberRefusesTheRunByName) {
   EXPECT_NE(messages.find("\"narrowness\" does not hold a number"), std::string::npos) << messages;
   EXPECT_EQ(engine->g2(), nullptr) << "no tidy ran";
   panel->narrowEdit->setText("7");
+  panel->refresh();
+  EXPECT_NE(engine->g2(), nullptr);
+  // So does a buffer's fixed width.
+  ASSERT_TRUE(engine->step1(vec_buffer, vec_bufferlines, f, holder));
+  panel->widEdit->setText("20");
+  panel->doClick(panel->widEdit);
+  panel->widEdit->setText("2O");
+  messages.clear();
+  panel->refresh();
+  EXPECT_NE(messages.find("\"fixed buffer width\" does not hold a number"), std::string::npos)
+      << messages;
+  EXPECT_EQ(engine->g2(), nullptr) << "no buffer ran";
+  EXPECT_TRUE(panel->refreshBut->enabled()) << "the run can be asked again";
+  panel->widEdit->setText("20");
   panel->refresh();
   EXPECT_NE(engine->g2(), nullptr);
 }
