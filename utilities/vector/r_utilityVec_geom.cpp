@@ -430,16 +430,32 @@ void TutilityVec::clipToPolygons(TgobArray& g) {
     // The overlay ends with this call: its pieces' rings move into the result.
     pieces.push_back({a, piece->fobtype, std::move(piece->xy)});
   }
+  // The boxes from the geometry itself: stored bounds may be stale.
+  struct TboxGM {
+    double x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  };
+  TlineMan& lm = getLineman();
+  std::vector<TboxGM> maskBoxes;
+  if (std::find(alone.begin(), alone.end(), 1) != alone.end()) {
+    maskBoxes.resize(size_t(fg2->count()));
+    for (int32_t k = 0; k < fg2->count(); ++k) {
+      TboxGM& box = maskBoxes[size_t(k)];
+      if (Tgob* b = fg2->getItem(k)) lm.bounds(box.x1, box.y1, box.x2, box.y2, b->xy);
+    }
+  }
   for (int32_t i = 0; i < g.count(); ++i) {
     if (!alone[size_t(i)]) continue;
     Tgob* ob = g.getItem(i);
+    TboxGM box;
+    lm.bounds(box.x1, box.y1, box.x2, box.y2, ob->xy);
     TgobArray one, near;
     one.getItem(one.add())->assign(*ob);
     one.updateBounds();
     for (int32_t k = 0; k < fg2->count(); ++k) {
       Tgob* b = fg2->getItem(k);
       if (!b || (b->fobtype != o_polyGon && b->fobtype != o_multipolygon)) continue;
-      if (b->x2 < ob->x1 || b->x1 > ob->x2 || b->y2 < ob->y1 || b->y1 > ob->y2) continue;
+      const TboxGM& m = maskBoxes[size_t(k)];
+      if (m.x2 < box.x1 || m.x1 > box.x2 || m.y2 < box.y1 || m.y1 > box.y2) continue;
       near.getItem(near.add())->assign(*b);
     }
     if (near.count() == 0) continue;
