@@ -1,6 +1,7 @@
 // TlineMan measures: linelength, area, bounds, seedPoint, seedPointForY,
 // Centroid, psuedoWidth, aspectRatio, boundingCircle, plumpness,
 // LinePercentPoint, lineFromEnd, LineMidPoint.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -27,6 +28,23 @@ Txyvalues toWorld(const Tpoints& pts) {
 int32_t roundEven(double v) {
   if (!(v > -2147483648.0 && v < 2147483647.0)) return v > 0 ? INT32_MAX : INT32_MIN;
   return static_cast<int32_t>(std::nearbyint(v));
+}
+
+// Whether (x, y) lies on a vertex at height y or on a horizontal edge at
+// height y of a ring the label scan reads (more than three points).
+bool onEdgeAtHeightGM(double x, double y, const TpolyXyValues& xy) {
+  for (const Txyvalues& part : xy) {
+    if (part.size() <= 3) continue;
+    for (size_t i = 0; i < part.size(); i++) {
+      const xyrec& p = part[i];
+      if (p.y != y) continue;
+      if (p.x == x) return true;
+      if (i + 1 < part.size() && part[i + 1].y == y && std::min(p.x, part[i + 1].x) <= x &&
+          x <= std::max(p.x, part[i + 1].x))
+        return true;
+    }
+  }
+  return false;
 }
 } // namespace
 
@@ -202,7 +220,25 @@ bool TlineMan::seedPoint(double& x, double& y, const TpolyXyValues& xy, bool irr
     x = irregular ? x1 + (x2 - x1) * irregularFraction : (x1 + x2) / 2;
     return true;
   }
-  return seedPointForY(x, y, x1, x2, xy, irregular);
+  if (!seedPointForY(x, y, x1, x2, xy, irregular)) return false;
+  // The crossings count an edge from its lower end, so the stretches are
+  // those just above y: at a vertex height the point can lie on a
+  // horizontal edge or a vertex there. The line then moves halfway up to
+  // the next vertex height, where no vertex lies and the stretches are the
+  // same ones, strictly inside.
+  if (!onEdgeAtHeightGM(x, y, xy)) return true;
+  double up = y2;
+  for (const Txyvalues& part : xy) {
+    if (part.size() <= 3) continue;
+    for (const xyrec& p : part)
+      if (p.y > y && p.y < up) up = p.y;
+  }
+  const double y0 = y, x0 = x;
+  y = y0 + (up - y0) / 2;
+  if (y > y0 && y < up && seedPointForY(x, y, x1, x2, xy, irregular)) return true;
+  x = x0;
+  y = y0;
+  return true;
 }
 
 bool TlineMan::seedPointForY(double& x, double y, double x1, double x2, const TpolyXyValues& xy,

@@ -200,7 +200,7 @@ private:
   void trace();
   void sideIds(const TlinkLite& l, int32_t& left, int32_t& right) const;
   TiList fcurIds;                    // source polygon of each face of allPolys as it now stands
-  std::unique_ptr<TgobArray> fgroup; // the last group of a merge, the loaded source
+  std::unique_ptr<TgobArray> fgroup; // the last group of a merge
 };
 
 } // namespace korvane

@@ -307,8 +307,10 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
     fgroup = std::make_unique<TgobArray>();
     for (int32_t i : members[j]) fgroup->add(o_polyGon, src.getItem(i)->xy);
     fgroup->updateBounds();
-    load(*fgroup, true);
-    TgobArray& edge = OutsideEdge();
+    // The group's union, its polygons noded against each other first:
+    // cells sharing only part of an edge, and overlapping ones, merge.
+    TgobArray edge;
+    UnionOf(*fgroup, edge);
     for (Tgob* e : edge.a) {
       if (!e) continue;
       const int32_t n = target.add(o_polyGon, e->xy);

@@ -75,6 +75,17 @@ TEST(LineManMeasure, labelPoints) {
        7.5,
        5},
       {"flat", {{{0, 3}, {8, 3}, {2, 3}, {0, 3}}}, false, true, 4, 3},
+      // Mid-height on a horizontal edge: the line moves halfway up to the
+      // next vertex height, off the L's inner corner and the hole's corner.
+      {"l-corner",
+       {{{0, 0}, {0, 10}, {10, 10}, {10, 5}, {5, 5}, {5, 0}, {0, 0}}},
+       false,
+       true,
+       5,
+       7.5},
+      {"hole-corner", {box(0, 0, 10, 10), reversedShape(box(2, 2, 5, 5))}, false, true, 5, 7.5},
+      // A vertex at mid-height on a side leaves the point as it was.
+      {"side-vertex", {{{0, 0}, {0, 10}, {10, 10}, {10, 5}, {10, 0}, {0, 0}}}, false, true, 5, 5},
       {"point", {{{7, 8}}}, false, true, 7, 8},
   };
   for (const Case& c : cases) {

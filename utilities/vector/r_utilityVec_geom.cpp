@@ -90,6 +90,24 @@ uint64_t geometryHashGM(const Tgob& ob) {
   return h;
 }
 
+// The area of a polygon read as an outer ring less its holes, each ring
+// measured from its own first point (exact enough at national-grid
+// coordinates); rings of fewer than four points count nothing.
+double polygonAreaGM(const TpolyXyValues& rings) {
+  double s = 0;
+  for (size_t r = 0; r < rings.size(); ++r) {
+    const Txyvalues& ring = rings[r];
+    if (ring.size() < 4) continue;
+    const double ox = ring[0].x, oy = ring[0].y;
+    double a = 0;
+    for (size_t i = 1; i + 1 < ring.size(); ++i)
+      a += (ring[i].x - ox) * (ring[i + 1].y - oy) - (ring[i + 1].x - ox) * (ring[i].y - oy);
+    a = std::fabs(a) / 2;
+    s += r == 0 ? a : -a;
+  }
+  return s;
+}
+
 // Points a spacing or resampling run would make, an upper bound.
 double spacedCountGM(TgobArray& g, double spacing) {
   double n = 0;
@@ -174,15 +192,23 @@ void TutilityVec::doGeometry(TgobArray& g, int32_t code) {
     break;
   }
   case vec_polystolinegood:
-  case vec_polystolinebad:
-  case vec_merge: {
-    TbusyGM busy(panel && code != vec_merge, "polygons to lines");
+  case vec_polystolinebad: {
+    TbusyGM busy(panel, "polygons to lines");
     TgobArray out;
     {
       TpolyNet net;
-      net.load(g, code != vec_polystolinebad);
-      out.copy(code == vec_merge ? net.OutsideEdge() : net.AllBorders());
+      net.load(g, code == vec_polystolinegood);
+      out.copy(net.AllBorders());
     }
+    g.copy(out);
+    break;
+  }
+  case vec_merge: {
+    // The union's outlines, holes included, from polygons noded against
+    // each other first: neighbours that share only part of an edge, and
+    // polygons that overlap, merge as their union.
+    TgobArray out;
+    TpolyNet().UnionOf(g, out);
     g.copy(out);
     break;
   }
@@ -345,27 +371,110 @@ void TutilityVec::clipToBox(TgobArray& g) {
   fg1->updateBounds();
 }
 
+// g is the engine's working copy; fg2 the clipping polygons. Each source
+// object is clipped on its own, as if alone: where source polygons overlap,
+// every one keeps its part of the overlap. The pieces go into fg1 in their
+// objects' order, each inheriting from its object.
 void TutilityVec::clipToPolygons(TgobArray& g) {
   twoFiles.reset();
   fg1 = std::make_unique<TgobArray>();
   if (g.columns().count() > 0) fg1->inheritColumns(g);
   if (!fg2) return;
+  // One overlay labels each face with the first source polygon holding it,
+  // so a polygon that overlaps an earlier one comes short of its area there:
+  // such a polygon (and any whose faces do not add up to its own area) is
+  // clipped again by itself against the clipping polygons its box meets.
   TtwoFiles overlay;
   overlay.intersect(g, *fg2);
   const int32_t colA = overlay.allPolys().columns().indexOf("a");
+  auto sourceOf = [colA](Tgob& piece) {
+    return int32_t(std::strtol(piece.getcol(colA).c_str(), nullptr, 10));
+  };
+  std::vector<double> faceArea(size_t(g.count()), 0);
+  TgobArray& all = overlay.allPolys();
+  for (int32_t i = 0; i < all.count(); ++i) {
+    Tgob* piece = all.getItem(i);
+    if (!piece || piece->fobtype != o_polyGon) continue;
+    const int32_t a = sourceOf(*piece);
+    if (a >= 0 && a < g.count()) faceArea[size_t(a)] += polygonAreaGM(piece->xy);
+  }
+  // The faces' crossings lie on the drawing's coordinate grid (the equality
+  // tolerance of the run): a polygon's faces may differ from its own area by
+  // its perimeter times a step or two without any overlap.
+  const double step = std::isfinite(getTrig().equality) ? std::fabs(getTrig().equality) : 0;
+  std::vector<char> alone(size_t(g.count()), 0);
+  for (int32_t i = 0; i < g.count(); ++i) {
+    Tgob* ob = g.getItem(i);
+    if (!ob || ob->xy.empty()) continue;
+    if (ob->fobtype == o_multipolygon) {
+      alone[size_t(i)] = 1;
+    } else if (ob->fobtype == o_polyGon) {
+      const double want = polygonAreaGM(ob->xy);
+      double perimeter = 0;
+      for (const Txyvalues& ring : ob->xy) perimeter += partLengthGM(ring);
+      alone[size_t(i)] = std::fabs(faceArea[size_t(i)] - want) > 1e-9 * want + 2 * step * perimeter;
+    }
+  }
+  struct TpieceGM {
+    int32_t source;
+    int32_t type;
+    TpolyXyValues xy;
+  };
+  std::vector<TpieceGM> pieces;
   TgobArray& both = overlay.getAandB();
   for (int32_t i = 0; i < both.count(); ++i) {
     Tgob* piece = both.getItem(i);
     if (!piece) continue;
-    const int32_t a = int32_t(std::strtol(piece->getcol(colA).c_str(), nullptr, 10));
-    Tgob* from = g.getItem(a);
-    if (!from) continue;
+    const int32_t a = sourceOf(*piece);
+    if (a < 0 || a >= g.count() || !g.getItem(a) || alone[size_t(a)]) continue;
     // The overlay ends with this call: its pieces' rings move into the result.
+    pieces.push_back({a, piece->fobtype, std::move(piece->xy)});
+  }
+  // The boxes from the geometry itself: stored bounds may be stale.
+  struct TboxGM {
+    double x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  };
+  TlineMan& lm = getLineman();
+  std::vector<TboxGM> maskBoxes;
+  if (std::find(alone.begin(), alone.end(), 1) != alone.end()) {
+    maskBoxes.resize(size_t(fg2->count()));
+    for (int32_t k = 0; k < fg2->count(); ++k) {
+      TboxGM& box = maskBoxes[size_t(k)];
+      if (Tgob* b = fg2->getItem(k)) lm.bounds(box.x1, box.y1, box.x2, box.y2, b->xy);
+    }
+  }
+  for (int32_t i = 0; i < g.count(); ++i) {
+    if (!alone[size_t(i)]) continue;
+    Tgob* ob = g.getItem(i);
+    TboxGM box;
+    lm.bounds(box.x1, box.y1, box.x2, box.y2, ob->xy);
+    TgobArray one, near;
+    one.getItem(one.add())->assign(*ob);
+    one.updateBounds();
+    for (int32_t k = 0; k < fg2->count(); ++k) {
+      Tgob* b = fg2->getItem(k);
+      if (!b || (b->fobtype != o_polyGon && b->fobtype != o_multipolygon)) continue;
+      const TboxGM& m = maskBoxes[size_t(k)];
+      if (m.x2 < box.x1 || m.x1 > box.x2 || m.y2 < box.y1 || m.y1 > box.y2) continue;
+      near.getItem(near.add())->assign(*b);
+    }
+    if (near.count() == 0) continue;
+    near.updateBounds();
+    TtwoFiles single;
+    single.intersect(one, near);
+    TgobArray& mine = single.getAandB();
+    for (int32_t k = 0; k < mine.count(); ++k)
+      if (Tgob* piece = mine.getItem(k))
+        pieces.push_back({i, piece->fobtype, std::move(piece->xy)});
+  }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const TpieceGM& x, const TpieceGM& y) { return x.source < y.source; });
+  for (TpieceGM& p : pieces) {
     Tgob* ob = fg1->getItem(fg1->add());
-    ob->setType(piece->fobtype);
-    ob->xy = std::move(piece->xy);
+    ob->setType(p.type);
+    ob->xy = std::move(p.xy);
     ob->updateBounds(true);
-    ob->inherit(*from);
+    ob->inherit(*g.getItem(p.source));
   }
   fg1->updateBounds();
 }

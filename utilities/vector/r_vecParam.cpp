@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
@@ -843,6 +844,17 @@ double TvecParam::editValue(Tedit* e, bool& ok) const {
   return ok ? d : 0;
 }
 
+bool TvecParam::boxValue(Tedit* e, const char* caption, double& v) {
+  bool ok = false;
+  const double d = editValue(e, ok);
+  if (!ok) {
+    message("\"" + os.wd("utility", caption) + "\" does not hold a number");
+    return false;
+  }
+  v = d;
+  return true;
+}
+
 bool TvecParam::reopen(const std::string& filename) {
   if (!utilVec || !holder || filename.empty()) return false;
   std::string why;
@@ -914,10 +926,17 @@ bool TvecParam::loadSecond(const std::string& filename) {
   return true;
 }
 
-void TvecParam::bufferRun() {
+// A buffer run into the second drawing; false, with the box named, when
+// the width box does not read (nothing ran).
+bool TvecParam::bufferRun() {
   TutilityVec& u = *utilVec;
   TgobArray* g = u.drawing();
-  if (!g) return;
+  if (!g) return true;
+  // The width takes a value as it is typed; one that does not read refuses
+  // the run rather than buffer by the last width unseen.
+  double typed = 0;
+  if (widEdit && widEdit->enabled() && !boxValue(widEdit, "fixed buffer width", typed))
+    return false;
   auto out = std::make_unique<TgobArray>();
   out->copy(*g);
   const int32_t field = fieldBox ? fieldBox->getItemId() : col_none;
@@ -931,6 +950,7 @@ void TvecParam::bufferRun() {
     u.setG2(std::move(out));
     if (saveBut) saveBut->setEnabled(true);
   }
+  return true;
 }
 
 void TvecParam::mergeRun() {
@@ -950,30 +970,41 @@ void TvecParam::refresh() {
   auto restore = [&] {
     if (g && u.original()) g->copy(*u.original());
   };
-  bool ok = false;
   switch (id) {
-  case vec_topotidy:
-    u.minsize = editValue(minEdit, ok);
-    u.maxsize = editValue(maxEdit, ok);
-    u.narrowness = editValue(narrowEdit, ok);
-    u.snap = editValue(snapEdit, ok);
+  case vec_topotidy: {
+    double mn = 0, mx = 0, narrow = 0, snap = 0;
+    if (!boxValue(minEdit, "minimum sliver area", mn) ||
+        !boxValue(maxEdit, "maximum sliver area", mx) ||
+        !boxValue(narrowEdit, "narrowness", narrow) || !boxValue(snapEdit, "maximum snap", snap))
+      return;
+    u.minsize = mn;
+    u.maxsize = mx;
+    u.narrowness = narrow;
+    u.snap = snap;
     if (g) u.Transform(*g, vec_topotidy);
     break;
+  }
   case vec_topomerge:
     mergeRun();
     break;
   case vec_bufferlines:
   case vec_bufferinternal:
   case vec_bufferexternal:
-    bufferRun();
+    if (!bufferRun()) return;
     break;
   case vec_linestopoints2:
   case vec_resamplefixed:
-  case vec_resamplelossless:
-    if (double d = editValue(xedit, ok); ok && d > 0) u.dx = d;
+  case vec_resamplelossless: {
+    double d = 0;
+    if (!boxValue(xedit,
+                  id == vec_linestopoints2 ? "spacing of points" : "maximum spacing of vertices",
+                  d))
+      return;
+    if (d > 0) u.dx = d;
     restore();
     if (g && !u.Transform(*g, id)) message(u.err());
     break;
+  }
   default:
     return;
   }
@@ -1009,7 +1040,6 @@ bool TvecParam::save(const std::string& filename) {
   TutilityVec& u = *utilVec;
   log("saveBut " + std::to_string(topid));
   TgobArray* g = u.drawing();
-  bool ok = false;
   std::unique_ptr<TgobArray> inherited;
   bool restoreAfter = false;
   switch (topid) {
@@ -1021,12 +1051,20 @@ bool TvecParam::save(const std::string& filename) {
     }
     if (u.g2()) log("fg2.count " + std::to_string(u.g2()->count()));
     break;
-  case vec_clip:
+  case vec_clip: {
+    // The box edges take a value as it is typed; one that does not read
+    // refuses the clip rather than leave the last edge in force unseen.
+    const std::pair<Tedit*, const char*> edges[] = {
+        {xedit, "minimum X"}, {yedit, "minimum Y"}, {x2edit, "maximum X"}, {y2edit, "maximum Y"}};
+    double v = 0;
+    for (const auto& [e, caption] : edges)
+      if (e && !boxValue(e, caption, v)) return false;
     if (g && !u.Transform(*g, id)) {
       message(u.err());
       return false;
     }
     break;
+  }
   case vec_intersect:
     if ((inheritAbox && inheritAbox->checked()) || (inheritBbox && inheritBbox->checked()))
       if (TgobArray* r = u.getG(); r && u.overlay())
@@ -1043,17 +1081,27 @@ bool TvecParam::save(const std::string& filename) {
   case vec_transform:
     if (!g) break;
     if (id == vec_shift || id == vec_stretch || id == vec_linestopoints2) {
-      if (u.original()) g->copy(*u.original());
       if (id == vec_linestopoints2) {
-        if (double d = editValue(xedit, ok); ok && d > 0) u.dx = d;
+        double d = 0;
+        if (!boxValue(xedit, "spacing of points", d)) return false;
+        if (d > 0) u.dx = d;
       } else {
-        u.dx = editValue(xedit, ok);
-        u.dy = editValue(yedit, ok);
+        const bool shift = id == vec_shift;
+        double x = 0, y = 0, f = u.df, r = 0;
+        if (!boxValue(xedit, shift ? "shift east by" : "centre X", x) ||
+            !boxValue(yedit, shift ? "shift north by" : "centre Y", y))
+          return false;
+        if (!shift &&
+            (!boxValue(fEdit, "multiply by", f) || !boxValue(Redit, "rotate clockwise by", r)))
+          return false;
+        u.dx = x;
+        u.dy = y;
+        if (!shift) {
+          u.df = f;
+          u.dr = r * radPerDegVP;
+        }
       }
-      if (id == vec_stretch) {
-        u.df = editValue(fEdit, ok);
-        u.dr = editValue(Redit, ok) * radPerDegVP;
-      }
+      if (u.original()) g->copy(*u.original());
       if (!u.Transform(*g, id)) {
         message(u.err());
         return false;
@@ -1064,11 +1112,15 @@ bool TvecParam::save(const std::string& filename) {
   case vec_labels:
     if (!g) break;
     if (id == vec_labelrotate) {
-      u.dr = -editValue(Redit, ok) * radPerDegVP;
+      double r = 0;
+      if (!boxValue(Redit, "clockwise rotation", r)) return false;
+      u.dr = -r * radPerDegVP;
       u.iValue = fieldCombo && fieldCombo->getselId() >= 0 ? fieldCombo->getselId() : 999;
     } else if (id == vec_labelshift) {
-      u.dx = editValue(xedit, ok);
-      u.dy = editValue(yedit, ok);
+      double x = 0, y = 0;
+      if (!boxValue(xedit, "X shift", x) || !boxValue(yedit, "Y shift", y)) return false;
+      u.dx = x;
+      u.dy = y;
     } else if (id == vec_labelset) {
       u.strValue = snapEdit ? snapEdit->text() : std::string();
       u.iValue = fieldCombo && fieldCombo->getselId() >= 0 ? fieldCombo->getselId() : 999;
@@ -1097,15 +1149,18 @@ bool TvecParam::save(const std::string& filename) {
     }
     break;
   }
-  case vec_resample:
+  case vec_resample: {
     if (!g) break;
-    if (double d = editValue(xedit, ok); ok && d > 0) u.dx = d;
+    double d = 0;
+    if (!boxValue(xedit, "maximum spacing of vertices", d)) return false;
+    if (d > 0) u.dx = d;
     if (u.original()) g->copy(*u.original());
     if (!u.Transform(*g, id)) {
       message(u.err());
       return false;
     }
     break;
+  }
   case vec_text:
     if (!g) break;
     if (id == vec_texttopoints || id == vec_pointtotext) {

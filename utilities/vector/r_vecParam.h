@@ -110,11 +110,14 @@ private:
   void message(const std::string& text);
   void doChangedFromEngine();
   void redraw();
-  void bufferRun();
+  bool bufferRun();
   void mergeRun();
   void editChanged(Tedit* e);
   void applyRedit();
   double editValue(Tedit* e, bool& ok) const;
+  // The number in box e, captioned `caption` in the panel; false, with the
+  // box named to the user, when its text does not read as a finite number.
+  bool boxValue(Tedit* e, const char* caption, double& v);
   Tedit* makeEdit(double value, int32_t delay, bool events);
   TcheckBox* makeCheck(const std::string& caption, bool radio);
   void fillListB(TcomboBox& c);

@@ -748,6 +748,78 @@ TEST_F(VecParamFixture, SavesReadBackAsTheEngineMakesThemAndRefuseWhenEmpty) {
   EXPECT_NE(messages.find("missing.dra"), std::string::npos) << messages;
 }
 
+// A box whose text does not read as a number refuses the run with the box
+// named, writes nothing and leaves the engine's values as they were; the
+// same boxes with numbers run.
+TEST_F(VecParamFixture, ABoxThatHoldsNoNumberRefusesTheRunByName) {
+  const std::string f = mixedFileVP();
+  const std::string dir = kvtest::freshDir("vecparambad");
+  struct Row {
+    const char* id;
+    int32_t topid, op;
+    Tedit* TvecParam::*edit;
+    const char* box;
+  } rows[] = {
+      {"shift-x", vec_transform, vec_shift, &TvecParam::xedit, "shift east by"},
+      {"shift-y", vec_transform, vec_shift, &TvecParam::yedit, "shift north by"},
+      {"stretch-centre", vec_transform, vec_stretch, &TvecParam::xedit, "centre X"},
+      {"stretch-factor", vec_transform, vec_stretch, &TvecParam::fEdit, "multiply by"},
+      {"stretch-rotation", vec_transform, vec_stretch, &TvecParam::Redit, "rotate clockwise by"},
+      {"spacing", vec_transform, vec_linestopoints2, &TvecParam::xedit, "spacing of points"},
+      {"label-rotation", vec_labels, vec_labelrotate, &TvecParam::Redit, "clockwise rotation"},
+      {"label-shift", vec_labels, vec_labelshift, &TvecParam::yedit, "Y shift"},
+      {"clip-box", vec_clip, vec_cliptobox, &TvecParam::xedit, "minimum X"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    ASSERT_TRUE(engine->step1(r.topid, r.op, f, holder));
+    for (Tedit* e : {panel->xedit, panel->yedit, panel->fEdit, panel->Redit})
+      if (e) e->setText("2");
+    engine->dx = engine->dy = engine->dr = 7;
+    engine->df = 3;
+    (panel->*r.edit)->setText("1O0");
+    messages.clear();
+    const std::string out = dir + r.id + ".dra";
+    EXPECT_FALSE(panel->save(out));
+    EXPECT_NE(messages.find(std::string("\"") + r.box + "\" does not hold a number"),
+              std::string::npos)
+        << messages;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(engine->dx, 7);
+    EXPECT_EQ(engine->dy, 7);
+    EXPECT_EQ(engine->df, 3);
+    EXPECT_EQ(engine->dr, 7);
+    EXPECT_EQ(holder->getItem(0)->xy[0][0].x, 0) << "the drawing as opened";
+    (panel->*r.edit)->setText("2");
+    messages.clear();
+    EXPECT_TRUE(panel->save(out)) << messages;
+  }
+  // The tidy's preview reads its four boxes the same way.
+  ASSERT_TRUE(engine->step1(vec_topology, vec_topotidy, f, holder));
+  panel->narrowEdit->setText("seven");
+  messages.clear();
+  panel->refresh();
+  EXPECT_NE(messages.find("\"narrowness\" does not hold a number"), std::string::npos) << messages;
+  EXPECT_EQ(engine->g2(), nullptr) << "no tidy ran";
+  panel->narrowEdit->setText("7");
+  panel->refresh();
+  EXPECT_NE(engine->g2(), nullptr);
+  // So does a buffer's fixed width.
+  ASSERT_TRUE(engine->step1(vec_buffer, vec_bufferlines, f, holder));
+  panel->widEdit->setText("20");
+  panel->doClick(panel->widEdit);
+  panel->widEdit->setText("2O");
+  messages.clear();
+  panel->refresh();
+  EXPECT_NE(messages.find("\"fixed buffer width\" does not hold a number"), std::string::npos)
+      << messages;
+  EXPECT_EQ(engine->g2(), nullptr) << "no buffer ran";
+  EXPECT_TRUE(panel->refreshBut->enabled()) << "the run can be asked again";
+  panel->widEdit->setText("20");
+  panel->refresh();
+  EXPECT_NE(engine->g2(), nullptr);
+}
+
 TEST_F(VecParamFixture, TextHeightsAnglesAndFieldChoices) {
   TgobArray g;
   g.addColumn("angle", "", 0);
