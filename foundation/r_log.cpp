@@ -27,6 +27,10 @@ constexpr size_t purgeFrom = 800;   // first old line kept by a purge
 void appendBytes(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) return;
+  // a log may hold what the user typed or a server sent: the owner's only
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                  ec);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
 }
@@ -40,6 +44,19 @@ std::string readLogBytes(const std::string& path) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
   std::fclose(f);
   return bytes;
+}
+
+// Saves `bytes` as the whole of the log file `path`, readable by its owner
+// only; failures are ignored.
+void saveLogBytes(const std::string& path, const std::string& bytes, bool durable) {
+  platform::TsaveFile save;
+  std::string why;
+  if (!save.begin(path, why) || !save.setMode(0600, why)) {
+    save.cancel();
+    return;
+  }
+  save.setDurable(durable);
+  if (!save.write(bytes, why) || !save.commit(why)) save.cancel();
 }
 
 std::string withSlashLog(std::string s) {
@@ -144,8 +161,7 @@ Tlog::~Tlog() {
     std::error_code ec;
     fs::create_directories(logdir, ec);
     // The copy replaces the last run's whole, never leaving half of either.
-    std::string why;
-    platform::saveFileBytes(logdir + r_log::logname + ".txt", readLogBytes(fname), why);
+    saveLogBytes(logdir + r_log::logname + ".txt", readLogBytes(fname), true);
   }
 }
 
@@ -171,8 +187,7 @@ void Tlog::writeList(const std::string& path) const {
   // Rewritten after each line while the log is kept in memory: by rename, so
   // that a kill leaves the last whole version (the record of what came just
   // before it), and without flushing to the disk each time.
-  std::string why;
-  platform::saveFileBytes(path, bytes, why, false);
+  saveLogBytes(path, bytes, false);
 }
 
 void Tlog::save() {

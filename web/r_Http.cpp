@@ -45,6 +45,7 @@ platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped) {
   o.maxBytes = maxBytes;
   o.connectTimeout = webDeploy().connectLimit;
   o.stallTimeout = webDeploy().stallLimit;
+  o.deadline = webDeploy().downloadLimit;
   o.maxRedirects = 5;
   o.userAgent = webUserAgent();
   if (pumped && osExists()) o.progress = [](int64_t, int64_t) { return !os.getabort(); };
@@ -52,7 +53,8 @@ platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped) {
 }
 
 bool getRequest(const std::string& server, const std::string& path, std::string& body,
-                std::string& lastError, int32_t* status, const std::vector<std::string>& headers) {
+                std::string& lastError, int32_t* status, const std::vector<std::string>& headers,
+                const std::function<bool()>& cancel) {
   body.clear();
   lastError.clear();
   if (status) *status = 0;
@@ -64,7 +66,9 @@ bool getRequest(const std::string& server, const std::string& path, std::string&
   while (!base.empty() && base.back() == '/') base.pop_back();
   const std::string url = base + (path.empty() || path[0] != '/' ? "/" : "") + path;
   platform::ThttpOptions o = webHttpOptions(kWebTextLimit, false);
+  o.deadline = webDeploy().lookupLimit;
   o.headers = headers;
+  if (cancel) o.progress = [&cancel](int64_t, int64_t) { return !cancel(); };
   platform::ThttpReply reply;
   const bool ok = platform::httpGetMemory(url, o, reply, body);
   if (status) *status = reply.status;
@@ -83,6 +87,7 @@ bool Thttp::saveimage(const std::string& url, const std::string& filename) {
   setproc("saveimage");
   ProcGuard g(*this);
   platform::ThttpOptions o = webHttpOptions(kWebFileLimit, true);
+  o.deadline = 0; // a file has the stall limit and Escape, as in Tdownload
   if (onWait) {
     auto pumpAbort = o.progress;
     o.progress = [this, pumpAbort](int64_t received, int64_t total) {
@@ -109,7 +114,9 @@ bool ThttpDownload::getfile(const std::string& url, const std::string& target) {
   furl = webWithScheme(url);
   lastError.clear();
   platform::ThttpReply reply;
-  if (fsession->getFile(furl, target, webHttpOptions(kWebFileLimit, true), reply)) return true;
+  platform::ThttpOptions o = webHttpOptions(kWebFileLimit, true);
+  o.deadline = 0; // a file has the stall limit and Escape, as in Tdownload
+  if (fsession->getFile(furl, target, o, reply)) return true;
   lastError = platform::redactSecrets(platform::lastError());
   return false;
 }
@@ -167,6 +174,7 @@ bool UpdateExists(const std::string& url, double current, double& urlDate,
     o.noCache = true;
     o.connectTimeout = 10;
     o.stallTimeout = 10;
+    o.deadline = webDeploy().lookupLimit;
     if (cancel) o.progress = [&cancel](int64_t, int64_t) { return !cancel(); };
     platform::ThttpReply reply;
     if (!platform::httpHead(url, o, reply) || reply.fileTime <= 0) return false;

@@ -4,7 +4,8 @@
 // progress event) and ThttpDownload (files, existence and dates of URLs), and
 // UpdateExists. Every request names the program in its agent, verifies the
 // server's certificate and host name (the deployment's extra authorities are
-// the only way to trust a private server), has connect, stall and size limits,
+// the only way to trust a private server), has connect, stall, whole-request
+// (the deployment's download and lookup limits) and size limits,
 // follows at most five http(s) redirects and succeeds only with a final 2xx
 // whose whole body arrived. A failed download leaves no partial file and keeps
 // an earlier one. Secrets in addresses never reach the log or an error text.
@@ -27,8 +28,8 @@ constexpr int64_t kWebTextLimit = int64_t(1) << 20;   // getRequest: largest ans
 constexpr int64_t kWebFileLimit = int64_t(512) << 20; // downloads into files, bytes
 
 // The options of every web request: the program's agent, the deployment's CA
-// file, time limits and `maxBytes`; with `pumped`, a progress callback that
-// runs the wait pump and cancels the transfer once Escape is pressed.
+// file, time limits (the whole request: the download limit) and `maxBytes`; with `pumped`, a
+// progress callback that runs the wait pump and cancels the transfer once Escape is pressed.
 platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped);
 // "Korvane5/" and the program's version.
 std::string webUserAgent();
@@ -42,10 +43,13 @@ std::string webWithScheme(const std::string& url);
 // True with `body` for a 2xx; false (body empty) with the status or cause in
 // `lastError`, the key and other secrets written as "***". `status`, when
 // given, receives the answer's HTTP status (0: no answer came). `headers`
-// go with the request ("Name: value"), never into a message.
+// go with the request ("Name: value"), never into a message. The whole
+// request has the deployment's lookup limit; `cancel`, when given, is polled
+// during it (from the calling thread) and ends it once true.
 bool getRequest(const std::string& server, const std::string& path, std::string& body,
                 std::string& lastError, int32_t* status = nullptr,
-                const std::vector<std::string>& headers = {});
+                const std::vector<std::string>& headers = {},
+                const std::function<bool()>& cancel = nullptr);
 
 class Thttp : public TzqObject {
 public:
@@ -95,7 +99,7 @@ private:
 // True when the URL's date is set and later than `current`; `urlDate`
 // receives the URL's date (0 when it has none). One HEAD request over https
 // only, asking caches for a fresh answer ("Cache-Control: no-cache"), within
-// 10 s to connect and 10 s for the answer; any failure answers false. Safe on
+// 10 s to connect and 10 s of silence, the lookup limit in all; any failure answers false. Safe on
 // a worker thread (it reads the deployment, which the main thread loaded
 // before). `cancel`, when given, is polled about once a second and ends the
 // request once true.

@@ -62,6 +62,9 @@ bool Tdownload::fetch(const std::string& url, const std::string* target, std::st
   fpercent = 0;
   if (onPercent) onPercent(this);
   platform::ThttpOptions o = webHttpOptions(maxBytes, false);
+  // A file (an archive of up to kWebFileLimit bytes) may rightly take longer
+  // than a tile: it has the stall limit and Escape, not the download limit.
+  if (target) o.deadline = 0;
   o.httpsOnly = httpsOnly;
   o.durable = durable;
   status = 0;

@@ -144,6 +144,14 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
         return false;
       }
       (name == "connect limit" ? out.connectLimit : out.stallLimit) = v;
+    } else if (name == "download limit" || name == "lookup limit") {
+      int32_t v = 0;
+      for (unsigned char c : value) v = std::isdigit(c) && v < 10000 ? v * 10 + (c - '0') : 10000;
+      if (v < 1 || v > 3600) {
+        why = at + name + " is not a number of seconds from 1 to 3600";
+        return false;
+      }
+      (name == "download limit" ? out.downloadLimit : out.lookupLimit) = v;
     } else {
       why = at + "unknown name \"" + name.substr(0, 40) + "\"";
       return false;

@@ -19,6 +19,9 @@
 //   ca file            a PEM file of extra certificate authorities
 //   data hub key file  a file of mode 0600 holding the Data Hub key
 //   connect limit, stall limit   seconds, 1 to 600
+//   download limit, lookup limit   seconds, 1 to 3600: the whole of one
+//       request for a tile or document, and for a lookup (three words, an
+//       update check)
 #include <cstdint>
 #include <string>
 
@@ -40,6 +43,8 @@ struct TwebDeploy {
   std::string dataHubKeyFile;  // key file of mode 0600; empty: the secret store only
   int32_t connectLimit = 20;   // seconds to connect, handshake included
   int32_t stallLimit = 30;     // seconds a transfer may send nothing
+  int32_t downloadLimit = 60;  // seconds for a whole download of a tile or document
+  int32_t lookupLimit = 15;    // seconds for a whole lookup
 };
 
 // Reads deployment text into `out` (fields of names not given stay empty).

@@ -1,12 +1,16 @@
 // installWeb and releaseWeb, and the three-word lookups they set.
 #include "web/r_webInstall.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "foundation/r_base.h"
+#include "foundation/r_waitpump.h"
 #include "formats/r_csv.h"
 #include "project/r_navCommands.h"
 #include "web/r_what3words.h"
@@ -74,9 +78,42 @@ bool webThreeWords(const std::string& key, double Long, double lat, std::string&
 }
 
 bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
-  Twhat3words w;
-  const bool ok = w.getCoords(words, Long, lat);
-  if (!ok && !w.lastError.empty()) log(w.lastError);
+  Twhat3words w; // the key is read here, on the calling thread
+  std::atomic<bool> stop{false};
+  w.cancel = [&stop] { return stop.load(); };
+  // The request runs on a thread of its own: the window's thread keeps the
+  // windows drawn meanwhile and Escape ends the request.
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false, ok = false;
+  double lo = 0, la = 0;
+  std::thread worker([&] {
+    const bool got = w.getCoords(words, lo, la);
+    std::lock_guard<std::mutex> hold(m);
+    ok = got;
+    done = true;
+    cv.notify_one();
+  });
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(m);
+      if (cv.wait_for(hold, std::chrono::milliseconds(20), [&] { return done; })) break;
+    }
+    pollWaitPump();
+    if (!stop && osExists() && os.getabort()) stop = true;
+  }
+  worker.join();
+  if (stop) discardEscapeKeys();
+  if (stop && !ok) {
+    log("what3words: the lookup was cancelled");
+    return false;
+  }
+  if (ok) {
+    Long = lo;
+    lat = la;
+  } else if (!w.lastError.empty()) {
+    log(w.lastError);
+  }
   return ok;
 }
 

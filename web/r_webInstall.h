@@ -14,7 +14,8 @@ void releaseWeb();
 // The lookups the installer sets, for the bindings of the window's seams:
 // the three-word address of a position (given the key), and the position of
 // an address. Both answer false or empty with nothing asked when no key or
-// no server is set.
+// no server is set. The position's request runs off the calling (window's)
+// thread, which keeps drawing the windows meanwhile; Escape ends it (false).
 bool webThreeWords(const std::string& key, double Long, double lat, std::string& words);
 bool webWordsToPosition(const std::string& words, double& Long, double& lat);
 

@@ -108,12 +108,13 @@ bool Twhat3words::ask(const std::string& path, std::string& body) {
   int32_t status = 0;
   // The key goes in a header: addresses end up in the logs of servers and
   // proxies on the way.
-  if (getRequest(server, path, body, why, &status, {"X-Api-Key: " + key})) return true;
+  if (getRequest(server, path, body, why, &status, {"X-Api-Key: " + key}, cancel)) return true;
   // the platform writes the key as "***"; an encoded key is taken out too
   for (const std::string& k : {key, w3wEncode(key)})
     for (size_t at; !k.empty() && (at = why.find(k)) != std::string::npos;)
       why.replace(at, k.size(), "***");
   lastError = "what3words: " + why;
+  if (cancel && cancel()) return false; // the user's, not the service's
   // An address the service does not know (400, 404) leaves the next ones to
   // ask; no answer, a refused key or a spent quota ends a series.
   if (status == 400 || status == 404) return false;

@@ -5,6 +5,7 @@
 // it sends nothing. It touches no window, so exports may call it off the main
 // thread; a client used for many objects stops asking after its first
 // transport failure and says so once in the log.
+#include <functional>
 #include <string>
 
 namespace korvane {
@@ -32,6 +33,9 @@ public:
   bool stopOnTransportFailure = false; // after one request without an answer, or with the key or
                                        // quota refused, ask no more
   bool transportFailed = false;        // a request failed (the latch of the above)
+  // Polled during a request, from the thread that asks; true ends it
+  // ("cancelled"). May be empty.
+  std::function<bool()> cancel;
 
 private:
   bool ask(const std::string& path, std::string& body);

@@ -212,7 +212,8 @@ bool readJp2Window(const std::string& path, const TRect& window, int32_t reduce,
   const int32_t w = int32_t(im->comps[0].w), h = int32_t(im->comps[0].h);
   for (int32_t c = 0; c < nc; c++)
     if (!im->comps[c].data || int32_t(im->comps[c].w) != w || int32_t(im->comps[c].h) != h ||
-        im->comps[c].prec < 1 || im->comps[c].prec > 31)
+        im->comps[c].dx != 1 || im->comps[c].dy != 1 || im->comps[c].prec < 1 ||
+        im->comps[c].prec > 31)
       return fail("\"" + path + "\" has subsampled or empty components");
   TdibSection o;
   if (w <= 0 || h <= 0 || !o.create(w, h, 24)) return fail("cannot make the JPEG 2000 window");

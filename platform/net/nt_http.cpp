@@ -112,6 +112,7 @@ void httpCommonOptions(CURL* h, const ThttpOptions& o, const std::string& url, c
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(o.connectTimeout > 0 ? o.connectTimeout : 30));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(o.stallTimeout > 0 ? o.stallTimeout : 60));
+  if (o.deadline > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, long(o.deadline));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FILETIME, 1L);
   if (!o.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, o.userAgent.c_str());
@@ -137,7 +138,25 @@ CURLcode httpPerform(CURL* h, ThttpReply& reply) {
 bool httpIsSecretName(const std::string& name) {
   std::string n = name;
   for (char& c : n) c = char(std::tolower((unsigned char)c));
-  return n == "key" || n == "pwd" || n == "password" || n == "token";
+  if (n == "pwd") return true;
+  for (const char* word : {"key", "token", "secret", "password", "signature"})
+    if (n.find(word) != std::string::npos) return true;
+  return false;
+}
+
+// True when the request of `h` ended because its whole deadline ran out
+// (rather than connecting or a stall), judged by its total time.
+bool httpPastDeadline(CURL* h, CURLcode rc, const ThttpOptions& o) {
+  if (rc != CURLE_OPERATION_TIMEDOUT || o.deadline <= 0) return false;
+  curl_off_t us = 0;
+  if (curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &us) != CURLE_OK) return false;
+  // the library stops within a few milliseconds of the limit, on either side
+  return us >= curl_off_t(o.deadline) * 1000000 - 100000;
+}
+
+std::string httpDeadlineCause(const std::string& url, const ThttpOptions& o) {
+  return "the server " + httpHostOf(url) + " did not answer in " + std::to_string(o.deadline) +
+         " s";
 }
 
 // The cause of a failed request in our own words where the limits set here
@@ -209,6 +228,8 @@ bool httpGet(CURL*& h, const std::string& url, const std::string* path, std::str
   if (reply.cancelled) return fail("cancelled: " + shown);
   if (sink.writeFailed)
     return fail("cannot write " + *path + ": " + std::strerror(sink.writeErrno));
+  if (h && httpPastDeadline(h, rc, options))
+    return fail(httpDeadlineCause(url, options) + ": " + shown);
   if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + shown);
   if (!statusOk) return fail("status " + std::to_string(reply.status) + ": " + shown);
   return fail("cannot write " + *path + ": " + why);
@@ -235,6 +256,7 @@ bool httpHeadOn(CURL*& h, const std::string& url, const ThttpOptions& options, T
   const CURLcode rc = httpPerform(h, reply);
   reply.cancelled = sink.cancelled;
   if (reply.cancelled) return fail("cancelled: " + shown);
+  if (httpPastDeadline(h, rc, options)) return fail(httpDeadlineCause(url, options) + ": " + shown);
   if (rc != CURLE_OK) return fail(httpCause(rc, errbuf, options) + ": " + shown);
   if (!httpStatusOk(reply.status))
     return fail("status " + std::to_string(reply.status) + ": " + shown);
@@ -242,6 +264,33 @@ bool httpHeadOn(CURL*& h, const std::string& url, const ThttpOptions& options, T
 }
 
 } // namespace
+
+namespace {
+
+// The end of the user information that follows "://" at `from` (the index of
+// its '@'), or npos when the authority there holds none.
+size_t httpUserInfoEnd(const std::string& text, size_t from) {
+  size_t at = std::string::npos;
+  for (size_t k = from; k < text.size(); ++k) {
+    const char c = text[k];
+    if (std::strchr("/?# \t\r\n\"'<>", c)) break;
+    if (c == '@') at = k; // the last '@' before the path ends the user information
+  }
+  return at;
+}
+
+} // namespace
+
+std::string httpHostOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  size_t from = scheme + 3;
+  const size_t at = httpUserInfoEnd(url, from);
+  if (at != std::string::npos) from = at + 1;
+  size_t end = from;
+  while (end < url.size() && !std::strchr("/?#", url[end])) ++end;
+  return url.substr(from, end - from);
+}
 
 std::string redactSecrets(const std::string& text) {
   std::string out;
@@ -251,9 +300,19 @@ std::string redactSecrets(const std::string& text) {
     const char c = text[i];
     out += c;
     ++i;
+    if (c == '/' && i >= 3 && text[i - 2] == '/' && text[i - 3] == ':') {
+      const size_t at = httpUserInfoEnd(text, i);
+      if (at != std::string::npos) {
+        out += "***";
+        i = at; // the '@' is copied next
+      }
+      continue;
+    }
     if (c != '?' && c != '&' && c != ';' && c != '/') continue;
     size_t j = i;
-    while (j < text.size() && std::isalpha((unsigned char)text[j])) ++j;
+    while (j < text.size() && (std::isalnum((unsigned char)text[j]) || text[j] == '_' ||
+                               text[j] == '-' || text[j] == '.'))
+      ++j;
     if (j == i || j >= text.size() || text[j] != '=' || !httpIsSecretName(text.substr(i, j - i)))
       continue;
     out.append(text, i, j - i + 1);

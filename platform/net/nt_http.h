@@ -3,10 +3,11 @@
 // into memory, alone or as a series over one kept-alive connection
 // (ThttpSession). Only http and https addresses are fetched, redirects
 // included; a server's certificate and host name are always verified;
-// connecting and a stalled transfer have time limits, a download has a size
-// limit. A routine that fails returns false and records the cause with
-// setLastError (platform/core/pl_error.h); the values of key, pwd, password and
-// token in an address never reach an error text (redactSecrets).
+// connecting, a stalled transfer and the whole request have time limits, a
+// download has a size limit. A routine that fails returns false and records
+// the cause with setLastError (platform/core/pl_error.h); the user information
+// of an address and its secret query values never reach an error text
+// (redactSecrets).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,10 +20,14 @@ struct ThttpOptions {
   int64_t maxBytes = int64_t(2) << 30; // largest download, bytes
   int32_t connectTimeout = 30;         // seconds to connect (TLS handshake included)
   int32_t stallTimeout = 60;           // seconds below 1 byte/s before giving up
-  int32_t maxRedirects = 5;            // redirects followed; one more fails (0: any fails)
-  std::string userAgent;               // the User-Agent header; empty: the library's
-  bool httpsOnly = false;              // only https, also after redirects
-  bool noCache = false;                // asks caches on the way for a fresh answer
+  // Seconds for the whole request, connecting and redirects included; 0: no
+  // limit but the others. A request that runs out of it fails with "the
+  // server <host> did not answer in <N> s".
+  int32_t deadline = 0;
+  int32_t maxRedirects = 5; // redirects followed; one more fails (0: any fails)
+  std::string userAgent;    // the User-Agent header; empty: the library's
+  bool httpsOnly = false;   // only https, also after redirects
+  bool noCache = false;     // asks caches on the way for a fresh answer
   // Further request headers ("Name: value"), such as a service's key, which
   // then stays out of the address and of every message that shows it.
   std::vector<std::string> headers;
@@ -47,10 +52,17 @@ struct ThttpReply {
   bool incomplete = false; // the body ended before its Content-Length
 };
 
-// `text` (an address, a log line, an error text) with the value of every
-// key, pwd, password and token parameter (any case, after '?', '&', ';' or
-// '/', up to the next '&', '#', ';', '/', blank or quote) written as "***".
+// `text` (an address, a log line, an error text) with its secrets written as
+// "***": the user information of every address ("scheme://user:pass@host"
+// keeps "scheme://***@host"), and the value of every parameter whose name
+// contains key, token, secret, password or signature, or is pwd (any case;
+// a name after '?', '&', ';' or '/', a value up to the next '&', '#', ';',
+// '/', blank or quote).
 std::string redactSecrets(const std::string& text);
+
+// The host (and port) of an http(s) address, without its user information;
+// the address itself when it has no "://".
+std::string httpHostOf(const std::string& url);
 
 // One connection kept alive through a series of requests to the same server:
 // the requests of a session reuse the library handle, so a series of tiles

@@ -86,6 +86,32 @@ TEST(Tlog, namedFileAppendsWithCarriageReturns) {
   EXPECT_EQ(kvtest::readFile(dir + "saved/log.txt"), bytes);
 }
 
+// Every file a log writes is readable by its owner only, also when it
+// replaces or extends one that others could read.
+TEST(Tlog, filesAreTheOwnersOnly) {
+  const std::string dir = kvtest::freshDir("logmode");
+  const auto mode = [](const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 01000u;
+  };
+  fs::create_directories(dir + "saved/");
+  for (const std::string& p : {dir + "log.txt", dir + "run.txt", dir + "saved/log.txt"}) {
+    ASSERT_TRUE(kvtest::writeFile(p, "old\r"));
+    ASSERT_EQ(chmod(p.c_str(), 0644), 0);
+  }
+  {
+    Tlog mem(dir);
+    mem.log("held in memory");
+    mem.save();
+    EXPECT_EQ(mode(dir + "log.txt"), 0600u);
+    Tlog named(dir + "saved/");
+    named.setName(dir + "run.txt");
+    named.log("appended");
+    EXPECT_EQ(mode(dir + "run.txt"), 0600u);
+  }
+  EXPECT_EQ(mode(dir + "saved/log.txt"), 0600u) << "the copy at the end";
+}
+
 // A log kept in memory rewrites its file after each line. Killed at random
 // moments of that, it leaves the last whole version; the next log made in
 // the folder removes the temporary file a kill left and keeps what is held.

@@ -156,13 +156,52 @@ TEST(HttpRedact, SecretsInQueriesAndPaths) {
       {"https://h/x?Token=t0k&key=k", "https://h/x?Token=***&key=***"},
       {"https://h/token=t0k/tile.png", "https://h/token=***/tile.png"},
       {"https://h/a;password=p/b", "https://h/a;password=***/b"},
-      {"failed: https://h/x?monkey=1&key=", "failed: https://h/x?monkey=1&key="},
-      {"https://h/x?keys=1", "https://h/x?keys=1"},
+      {"failed: https://h/x?monkey=1&key=", "failed: https://h/x?monkey=***&key="},
+      {"https://h/x?keys=1", "https://h/x?keys=***"},
+      // names that hold a secret word, in any case, with '_', '-' and '.'
+      {"https://h/x?apikey=a&api_key=b", "https://h/x?apikey=***&api_key=***"},
+      {"https://h/x?access_token=t&client_secret=s",
+       "https://h/x?access_token=***&client_secret=***"},
+      {"https://h/x?X-Amz-Signature=ab12&Id=7", "https://h/x?X-Amz-Signature=***&Id=7"},
+      {"https://h/x?user.password=p", "https://h/x?user.password=***"},
+      {"https://h/x?layer=roads&tokens=", "https://h/x?layer=roads&tokens="},
+      // the user information of an address, wherever the address stands
+      {"https://user:pa55@h:8443/x", "https://***@h:8443/x"},
+      {"failed: http://only-user@h/", "failed: http://***@h/"},
+      {"https://u:p@q@h/x?a=1", "https://***@h/x?a=1"},
+      {"https://h/a@b?mail=x@y", "https://h/a@b?mail=x@y"},
+      {"see ftp://a:b@h and https://c:d@g/", "see ftp://***@h and https://***@g/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(platform::redactSecrets(c.in), c.out);
   }
+}
+
+TEST(HttpRedact, HostOfAnAddress) {
+  EXPECT_EQ(platform::httpHostOf("https://u:p@h.example:8443/x?y"), "h.example:8443");
+  EXPECT_EQ(platform::httpHostOf("http://h"), "h");
+  EXPECT_EQ(platform::httpHostOf("h/x"), "h/x");
+}
+
+// A server that sends one byte a second: a lookup ends at the lookup limit and
+// a tile or document at the download limit, each saying which server did not
+// answer in how long; nothing is left of the body.
+TEST_F(HttpWeb, RequestsEndAtTheirDeadline) {
+  deploy("lookup limit = 2\ndownload limit = 3\n");
+  const std::string host = "127.0.0.1:" + srv.port;
+  std::string body, why;
+  EXPECT_FALSE(getRequest(srv.base, "drip/200", body, why));
+  EXPECT_NE(why.find("the server " + host + " did not answer in 2 s"), std::string::npos) << why;
+  EXPECT_TRUE(body.empty());
+  Tdownload d;
+  EXPECT_FALSE(d.getmem(srv.base + "/drip/200", body, 1000));
+  EXPECT_NE(d.lastError.find("the server " + host + " did not answer in 3 s"), std::string::npos)
+      << d.lastError;
+  // A download into a file (an archive) has the stall limit instead: a body
+  // that keeps coming past the download limit arrives.
+  ASSERT_TRUE(d.getfile(srv.base + "/drip/4", out + "f")) << d.lastError;
+  EXPECT_EQ(kvtest::readFile(out + "f"), "dddd");
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The what3words client against the loopback server's version 3 answers.
 #include "web/r_what3words.h"
 
+#include <chrono>
+
+#include "foundation/r_base.h"
 #include "platform/shell/sh_secrets.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_env.h"
+#include "web/r_webInstall.h"
 
 namespace korvane {
 namespace {
@@ -44,6 +48,25 @@ TEST_F(W3wWeb, AnswersOfTheService) {
   EXPECT_EQ(srv.requestLog().find("S3CRET"), std::string::npos);
   EXPECT_EQ(programFiles().find("S3CRET"), std::string::npos);
   EXPECT_EQ(programFiles().find("K3Y-test"), std::string::npos);
+}
+
+// The window's lookup of a position against a server that sends one byte a
+// second ends at the lookup limit, or on Escape long before it.
+TEST_F(W3wWeb, APositionLookupEndsAtItsLimitOrOnEscape) {
+  ASSERT_TRUE(platform::storeSecret("what3words key", "K3Y-test"));
+  deploy("what3words = " + srv.base + "/drip/100\nlookup limit = 2\n");
+  double lng = 0, lat = 0;
+  EXPECT_FALSE(webWordsToPosition("index.home.raft", lng, lat));
+  EXPECT_EQ(srv.requests("/drip/100/v3/convert-to-coordinates"), 1);
+
+  deploy("what3words = " + srv.base + "/drip/100\nlookup limit = 600\n");
+  const auto start = std::chrono::steady_clock::now();
+  os.setabort(true); // Escape pressed
+  EXPECT_FALSE(webWordsToPosition("index.home.raft", lng, lat));
+  os.setabort(false);
+  // Generous bound: without Escape this waits the 100 s of the body.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  platform::deleteSecret("what3words key");
 }
 
 TEST_F(W3wWeb, WithoutAKeyOrAfterAFailureNothingIsAsked) {

@@ -31,6 +31,7 @@ namespace {
 //   /status/<code>         an HTML page with that status
 //   /big/<n>               n bytes with Content-Length
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
+//   /drip/<n>[/...]        Content-Length n, one byte a second
 //   /v3/convert-to-3wa, /v3/convert-to-coordinates   the three-word API (key K3Y-test
 //                          in the header X-Api-Key or the parameter key);
 //                          when the file w3w.holdafter in the root holds n, every
@@ -179,6 +180,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             try:
                 while n > 0:
                     k = min(n, len(chunk)); self.wfile.write(chunk[:k]); n -= k
+            except Exception:
+                pass
+            self.close_connection = True
+        elif p.startswith('/drip/'):
+            n = int(u.path.split('/')[2])
+            self.send_response(200)
+            self.send_header('Content-Length', str(n))
+            self.end_headers()
+            try:
+                for i in range(n):
+                    self.wfile.write(b'd'); self.wfile.flush(); time.sleep(1)
             except Exception:
                 pass
             self.close_connection = True
