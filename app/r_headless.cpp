@@ -10,10 +10,12 @@
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
 #include "app/r_bindPage.h"
+#include "app/r_startup.h"
 #include "app/r_system.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_macro.h"
@@ -169,6 +171,9 @@ int runHeadless(const TheadlessArgs& a) {
     if (c == ' ') c = '_';
   const std::string userSettings = os.documents + "Korvane/configuration/" + prog + "/settings.ini";
   os.setconfig(session + "config/");
+  // Its saves are noted where the window's next start cleans up after a kill.
+  platform::setSaveRegister(os.documents + "Korvane/configuration/" + prog + "/" +
+                            kSaveRegisterFolder);
   os.setTempDir(session + "tmp/");
   const TStrings lines = textLines(os.ReadTextFile(script));
   int rc = 0;

@@ -64,6 +64,11 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
         folders.push_back(std::filesystem::path(file).parent_path().string());
     }
     removeStaleTemporaries(folders, startTime);
+    // and wherever else the register's notes of ended saves name them
+    std::vector<std::string> removed;
+    platform::removeRegisteredTemporaries(&removed);
+    for (const std::string& file : removed)
+      log("removed a temporary file left by an ended save: " + file);
   }
   int32_t exitResult = exit_keep;
   TOxbelForm::exitDialog = [&exitResult](TOxbelForm& form) {
@@ -351,6 +356,8 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   for (char& c : prog)
     if (c == ' ') c = '_';
   os.setconfig(os.documents + "Korvane/configuration/" + prog + "/");
+  // Every temporary file of a save is noted here before it is made.
+  platform::setSaveRegister(os.configdir() + kSaveRegisterFolder);
 
   // Files named relative to this start's folder are handed over by their full
   // names: the running instance works in a folder of its own.
