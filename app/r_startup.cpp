@@ -77,6 +77,10 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     return exitResult == exit_keep || exitResult == exit_discard;
   };
   bool made = false;
+  // What the user changes reaches the disk within a second.
+  auto saveTimer = std::make_unique<Ttimer>();
+  saveTimer->SetInterval(1000);
+  saveTimer->SetOnTimer([&sys](Ttimer&) { sys->saveChanged(); });
   {
     auto form = std::make_unique<TOxbelForm>();
     TOxbelForm* f = form.get();
@@ -139,6 +143,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     form.reset(); // its pages, then the project, which writes its session files
     log("close b3 project");
   }
+  saveTimer.reset();
   TOxbelForm::exitDialog = nullptr;
   endSession(exitResult);
   settings().writestring("preferences", "logging", logging ? "yes" : "no");
