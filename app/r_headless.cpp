@@ -13,6 +13,7 @@
 #include "app/r_startup.h"
 #include "app/r_system.h"
 #include "foundation/r_base.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "platform/core/pl_save.h"
@@ -247,6 +248,7 @@ int runHeadless(const TheadlessArgs& a) {
   // The recent-files store writes its files as it is freed, through `os`:
   // it goes first, not from its exit handler after `os` is gone.
   recent.reset();
+  freePendingDelayedEvents();
   freeOs();
   fs::remove_all(session, ec);
   return rc;

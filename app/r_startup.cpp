@@ -13,6 +13,7 @@
 #include "project/r_project.h"
 #include "ui/controls/r_edit_ask.h"
 #include "foundation/r_base.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
@@ -148,6 +149,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
   endSession(exitResult);
   settings().writestring("preferences", "logging", logging ? "yes" : "no");
   sys.reset();
+  freePendingDelayedEvents();
   log("close e");
   return made;
 }
