@@ -240,7 +240,8 @@ int runHeadless(const TheadlessArgs& a) {
     unbindDrawManMacros(form);
     drawman.reset();
     if (!r.ok) {
-      std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), r.line, r.error.c_str());
+      // the cause as a user reads it: without the module and class names
+      std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), r.line, userText(r.error).c_str());
       rc = 1;
     }
     project.reset();
