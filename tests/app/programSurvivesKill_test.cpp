@@ -71,3 +71,81 @@ echo "$rc" > "$D/exit.txt"
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "exit.txt"), "0\n") << kvtest::readFile(dir + "out.txt");
 }
+
+// A run ended by SIGKILL keeps what the user did before it: the ZoomStack
+// file chosen on the UK basemap library page, a style made in the system
+// style set and the project just saved, whose ZoomStack layer draws again
+// when the next start's "Open an existing project" offers it among the
+// recent projects.
+TEST(ProgramSurvivesKill, SettingsStylesAndTheRecentProjectOutliveAKill) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = killHome("programkill-settings");
+  ASSERT_FALSE(dir.empty());
+  std::string why;
+  ASSERT_TRUE(zsfix::makeZoomStack(dir + "work/", "id", "geom", false, why)) << why;
+  const std::string steps = std::string(kKillHelpers) + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+step start
+start
+waitfor menuup
+key Escape
+step the ZoomStack file on the UK basemap library page
+resources
+uksection
+click 200 253
+w=$(win gpkg)
+pickfile "$w" 300 90
+waitfor 'grep -q "uk library: the ZoomStack file is" "$log"'
+step the Map tab and its ZoomStack layer
+click 303 13
+waitfor sidestill
+ukmenu 295 139 200 12 60
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 139; click 330 145
+waitfor "[ \$(drawn) -gt $n ]"
+"$SHOT" "$wid" > "$D/before.png"
+step a new style in the system style set
+sideclick 100 162
+hovermenu 230 197 295 190 150 14
+entry 330 197
+waitfor 'grep -q "Copy of" "$config/styles.ini"'
+step the project saved
+savemenu
+click 330 113
+name '^Select or name new "geo" file$' one
+waitfor 'grep -q "/work/one.geo=" "$config/korvane5-recent.ini"'
+step killed, started again
+killnow
+start
+step the start offers the project among the recent ones
+# The start-up project menu opens "Open an existing project" at once when
+# there are recent projects: the project is its last entry.
+waitfor '[ "$(darkin 295 106 200 14)" -gt 10 ]'
+n=$(drawn)
+entry 330 113
+waitfor "[ \$(drawn) -gt $n ]"
+waitfor '[ "$(darkin 290 22 990 999)" -gt 100 ]'
+steadygrab "$D/steady-after.ppm" 990x999+290+22
+"$SHOT" "$wid" > "$D/after.png"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string config = dir + kKillConfig;
+  EXPECT_NE(
+      kvtest::readFile(config + "settings.ini").find("zoomstack=" + dir + "work/zoomstack.gpkg"),
+      std::string::npos);
+  EXPECT_NE(kvtest::readFile(config + "styles.ini").find("Copy of"), std::string::npos)
+      << "the style made before the kill";
+  // The reopened project's ZoomStack layer draws as it did before the kill.
+  const long before =
+      kvprog::countPixels(dir + "before.png", "990x999+290+22", {0, 0, 0}, {80, 80, 80});
+  const long after =
+      kvprog::countPixels(dir + "after.png", "990x999+290+22", {0, 0, 0}, {80, 80, 80});
+  EXPECT_GT(before, 1000);
+  EXPECT_GT(after, before / 2) << "before " << before;
+}
