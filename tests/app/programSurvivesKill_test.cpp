@@ -149,3 +149,31 @@ quit
   EXPECT_GT(before, 1000);
   EXPECT_GT(after, before / 2) << "before " << before;
 }
+
+// A save killed outside every folder the start-up knows (a page exported as
+// a TIFF beside the user's own files) left its temporary file and its note
+// in the register: the next start removes that file and the note, and
+// nothing else.
+TEST(ProgramSurvivesKill, TheNextStartRemovesATemporaryAKillLeftAnywhere) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  const std::string dir = killHome("programkill-temporaries");
+  ASSERT_FALSE(dir.empty());
+  const std::string far = kvtest::freshDir("programkill-far");
+  const std::string temp = far + "t.part-00c0ffee00c0ffee.tif";
+  ASSERT_TRUE(kvtest::writeFile(temp, "half a page"));
+  ASSERT_TRUE(kvtest::writeFile(far + "t.tif", "the user's last page"));
+  fs::create_directories(dir + kKillConfig + "temporaries");
+  ASSERT_TRUE(kvtest::writeFile(dir + kKillConfig + "temporaries/00c0ffee00c0ffee.note", temp));
+  const std::string steps = std::string(kKillHelpers) + R"SH(
+start
+waitfor 'grep -q "removed a temporary file left by an ended save: .*t.part-00c0ffee00c0ffee.tif" "$log"'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(kvtest::readFile(far + "t.tif"), "the user's last page");
+  EXPECT_FALSE(fs::exists(dir + kKillConfig + "temporaries/00c0ffee00c0ffee.note"));
+}
