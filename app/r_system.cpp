@@ -87,10 +87,12 @@ bool Tsystem::saveChanged() {
   }
   if (ms && ms->library().changed) {
     TmicroLibrary& lib = ms->library();
-    if (lib.savetofile(os.configdir() + "styles.ini"))
+    if (lib.savetofile(os.configdir() + "styles.ini")) {
       lib.changed = false;
-    else
+      log("system style set written");
+    } else {
       failed += (failed.empty() ? "" : "; ") + lib.err();
+    }
   }
   if (!failed.empty() && !fsaveFailing) log("cannot write the changed settings: " + failed);
   if (failed.empty() && fsaveFailing) log("the changed settings are written again");
