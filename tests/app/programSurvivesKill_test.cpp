@@ -177,3 +177,110 @@ quit
   EXPECT_EQ(kvtest::readFile(far + "t.tif"), "the user's last page");
   EXPECT_FALSE(fs::exists(dir + kKillConfig + "temporaries/00c0ffee00c0ffee.note"));
 }
+
+// A passive layer that applies one style of the project's style set keeps
+// it when the live layer's style set changes to a file: the project's set
+// is not written over, the layer's properties open again on its style (no
+// report of the sanitizers) and the project saved afterwards still names it.
+TEST(ProgramSurvivesKill, APassiveLayersStyleOutlivesTheLiveLayersSetChanging) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = killHome("programkill-styleset");
+  ASSERT_FALSE(dir.empty());
+  const std::string work = dir + "work/";
+  ASSERT_TRUE(kvtest::writeFile(dir + "poly.csv", "id,wkt\n1,\"POLYGON((412000 301000,413000 "
+                                                  "301000,413000 302000,412000 302000,412000 "
+                                                  "301000))\"\n"));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                             work + "fields.shp", dir + "poly.csv", "-oo",
+                             "GEOM_POSSIBLE_NAMES=wkt", "-oo", "KEEP_GEOM_COLUMNS=NO"})
+                .exitCode,
+            0);
+  ASSERT_TRUE(kvtest::writeFile(dir + "make.script", "command=add layer\nfilename=" + work +
+                                                         "fields.shp\ncommand=save project\n"
+                                                         "filename=" +
+                                                         work + "fields.geo\n"));
+  const kvprog::HeadlessResult made = kvprog::runHeadless(dir, dir + "make.script");
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  // The layer applies style 7 of the project's own set (the file beside the
+  // project); the live layer's set to be taken is another file.
+  std::string geo = kvtest::readFile(work + "fields.geo");
+  const std::string eol = geo.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const size_t layer = geo.find("[Map-layer 1]");
+  ASSERT_NE(layer, std::string::npos) << geo;
+  geo.insert(geo.find(eol, layer) + eol.size(),
+             "style option=one style:7:1000000000:2000000000:3000000000" + eol);
+  ASSERT_TRUE(kvtest::writeFile(work + "fields.geo", geo));
+  ASSERT_TRUE(kvtest::writeFile(work + "fields.styles", "[legend]\nfont size=3\n\n[1]\n"
+                                                        "type=polygon\nname=Heath\nuid=7\n"
+                                                        "codes=100,40\n"));
+  ASSERT_TRUE(kvtest::writeFile(work + "other.styles", "[legend]\nfont size=3\n\n[1]\n"
+                                                       "type=polygon\nname=Moor\nuid=9\n"
+                                                       "codes=100,200\n"));
+  const std::string steps = std::string(kKillHelpers) + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+step start
+start
+waitfor menuup
+step open the project
+openproject
+openedsettled
+step the Passive layers section, the Project section closed
+header() { local p; p=$(pixel_at 200 "$1"); set -- $p; [ "$1" -gt 90 ] && [ "$2" -lt 60 ]; }
+sect() {
+  header 58 || { sideclick 100 42; return 1; }
+  header 90 && { sideclick 100 74; return 1; }
+  [ "$(darkin 20 140 240 12)" -gt 8 ]
+}
+waitfor sect
+# The layer row's menu, its "layer properties": the editor covers the map.
+props() {
+  local map k
+  map=$(pixel_at 600 300)
+  xdotool mousemove --window "$wid" 200 300; settle; rowmenu
+  [ "$(rootdark 285 140 200 120)" -gt 60 ] || return 1
+  entry 330 147
+  answered
+  for k in $(seq 1 40); do [ "$(pixel_at 600 300)" != "$map" ] && return 0; sleep 0.25; done
+  return 1
+}
+step the layer properties
+map=$(pixel_at 600 300)
+waitfor props
+"$SHOT" "$wid" > "$D/props1.png"
+click 918 148
+waitfor '[ "$(pixel_at 600 300)" = "$map" ]'
+step the live layer takes the other style file
+sideclick 100 162
+was=$(darkin 0 152 140 18)
+hovermenu 230 161 295 172 150 14
+entry 330 179
+f=$(win '^Choose file')
+pickfile "$f" 300 107
+waitfor '[ "$(darkin 0 152 140 18)" != "$was" ]'
+"$SHOT" "$wid" > "$D/styles.png"
+step the layer properties again
+waitfor sect
+waitfor props
+"$SHOT" "$wid" > "$D/props2.png"
+click 918 148
+step the project saved through a script sent to the window
+"$EXE" "$D/save.script"
+waitfor '[ -s "$D/work/saved.geo" ]'
+quit
+)SH";
+  ASSERT_TRUE(kvtest::writeFile(dir + "save.script",
+                                "command=save project\nfilename=" + work + "saved.geo\n"));
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  // The picker shows the same style both times.
+  const std::string picker = "280x44+644+303";
+  EXPECT_EQ(kvprog::countPixels(dir + "props2.png", picker, {0, 0, 0}, {100, 100, 100}),
+            kvprog::countPixels(dir + "props1.png", picker, {0, 0, 0}, {100, 100, 100}));
+  const std::string saved = kvtest::readFile(work + "saved.geo");
+  EXPECT_NE(saved.find("style option=one style:7:"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("name=Heath"), std::string::npos) << "the project's own set is kept";
+  EXPECT_EQ(saved.find("name=Moor"), std::string::npos) << "and not written over by the live set";
+}
