@@ -58,7 +58,12 @@ void TOxbelForm::ProjectChanged() {
 bool TOxbelForm::openProjectFile(const std::string& filename) {
   if (filename.empty() || !project) return false;
   Screen().SetCursor(crHourGlass);
-  if (recent) recent->add("project", filename);
+  if (recent) {
+    // offered again at the next start, however this run ends
+    recent->add("project", filename);
+    if (recent->ini && !recent->ini->save())
+      log("recent projects not written: " + recent->ini->err());
+  }
   // A missing file leaves the open project as it is (loading empties the
   // project before it reads); one that cannot be read says why.
   if (!os.FileExists(filename)) {

@@ -401,15 +401,6 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
   h.zoomToBox = [&page](double x1, double y1, double x2, double y2) {
     page.zoomTo(x1, y1, x2, y2);
   };
-  // The live layer's style set becomes the layers' project styles.
-  h.copyStylesToLayers = [] {
-    TmicroStyle* live = project && project->live && project->live->styleChoice
-                            ? project->live->styleChoice->getms()
-                            : nullptr;
-    TmicroStyle* layerStyles =
-        project && project->layers ? project->layers->projectStyles.get() : nullptr;
-    if (live && layerStyles && live != layerStyles) layerStyles->library().assign(live->library());
-  };
   // A project whose current tool is the select tool: the tool manager has
   // its select tool, drawn unless its query layer is out of scale.
   h.prepareSelectTool = [&page](int32_t queryIndex) {

@@ -10,10 +10,13 @@
 #include "app/OxbelMain.h"
 #include "app/r_bindDrawMan.h"
 #include "app/r_bindPage.h"
+#include "app/r_startup.h"
 #include "app/r_system.h"
 #include "foundation/r_base.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
+#include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_macro.h"
@@ -169,6 +172,9 @@ int runHeadless(const TheadlessArgs& a) {
     if (c == ' ') c = '_';
   const std::string userSettings = os.documents + "Korvane/configuration/" + prog + "/settings.ini";
   os.setconfig(session + "config/");
+  // Its saves are noted where the window's next start cleans up after a kill.
+  platform::setSaveRegister(os.documents + "Korvane/configuration/" + prog + "/" +
+                            kSaveRegisterFolder);
   os.setTempDir(session + "tmp/");
   const TStrings lines = textLines(os.ReadTextFile(script));
   int rc = 0;
@@ -234,7 +240,8 @@ int runHeadless(const TheadlessArgs& a) {
     unbindDrawManMacros(form);
     drawman.reset();
     if (!r.ok) {
-      std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), r.line, r.error.c_str());
+      // the cause as a user reads it: without the module and class names
+      std::fprintf(stderr, "%s:%d: %s\n", script.c_str(), r.line, userText(r.error).c_str());
       rc = 1;
     }
     project.reset();
@@ -242,6 +249,7 @@ int runHeadless(const TheadlessArgs& a) {
   // The recent-files store writes its files as it is freed, through `os`:
   // it goes first, not from its exit handler after `os` is gone.
   recent.reset();
+  freePendingDelayedEvents();
   freeOs();
   fs::remove_all(session, ec);
   return rc;

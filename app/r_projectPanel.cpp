@@ -665,7 +665,12 @@ void TprojectPanel::saveCommand(int32_t id, int32_t x, int32_t y) {
     }
     p->fname = file;
     setStatus(file);
-    if (recent) recent->add("project", file);
+    if (recent) {
+      // offered again at the next start, however this run ends
+      recent->add("project", file);
+      if (recent->ini && !recent->ini->save())
+        log("recent projects not written: " + recent->ini->err());
+    }
     afterSave();
   } else if (id == pp_zip) {
     std::string file = p->fname, table;

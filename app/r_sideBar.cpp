@@ -313,7 +313,6 @@ void TsidePanel::doProjectChanged(Tcontrol* sender) {
 void TsidePanel::doStylesChanged(Tcontrol*) {
   sideCall(hooks.paletteChanged, this);
   sideCall(hooks.setDrawStyles);
-  sideCall(hooks.copyStylesToLayers);
   if (setPanel) sideCall(setHooks.reenter);
   if (project) {
     project->redraw();

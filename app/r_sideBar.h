@@ -100,12 +100,11 @@ struct TsideHooks {
   std::function<bool()> styleEditorShowing; // a style-set editor exists and is shown
   std::function<void()> freeStyleEditor;    // calls its onHide, frees it; nothing when none
   std::function<void()> repaintScaleBar;
-  std::function<bool()> refreshNotice;      // true when the notice's height changed
-  std::function<void()> doResize;           // the Map tab lays itself out again
-  std::function<void()> updateShortcuts;    // the shortcut strip's doUpdate
-  std::function<void()> setDrawStyles;      // drawing manager gets the live layer's style engine
-  std::function<void()> copyStylesToLayers; // live style set into the layers' project styles
-  std::function<void()> hideLayerEditor;    // hides the layer editor, marks it hidden
+  std::function<bool()> refreshNotice;   // true when the notice's height changed
+  std::function<void()> doResize;        // the Map tab lays itself out again
+  std::function<void()> updateShortcuts; // the shortcut strip's doUpdate
+  std::function<void()> setDrawStyles;   // drawing manager gets the live layer's style engine
+  std::function<void()> hideLayerEditor; // hides the layer editor, marks it hidden
 
   // Main window.
   std::function<void(TsideItem& projectSection)> doCaption;
@@ -176,6 +175,10 @@ public:
   // panel: its file becomes the project's; any other sender: a project
   // panel command or the main window after opening a project.
   void doProjectChanged(Tcontrol* sender);
+  // The live layer's style set changed: the palette, the drawing manager and
+  // the Styles section take it and the project is redrawn. The project's own
+  // style set stays as it is: the passive layers hold its styles by uid, and
+  // one set is never written over with another.
   void doStylesChanged(Tcontrol* sender);
   // Sender: the select button (a button: the page is made on first use,
   // prepared and placed), the page's control (its onHide or onRefreshMap),

@@ -13,6 +13,7 @@
 #include "project/r_project.h"
 #include "ui/controls/r_edit_ask.h"
 #include "foundation/r_base.h"
+#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
@@ -64,6 +65,11 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
         folders.push_back(std::filesystem::path(file).parent_path().string());
     }
     removeStaleTemporaries(folders, startTime);
+    // and wherever else the register's notes of ended saves name them
+    std::vector<std::string> removed;
+    platform::removeRegisteredTemporaries(&removed);
+    for (const std::string& file : removed)
+      log("removed a temporary file left by an ended save: " + file);
   }
   int32_t exitResult = exit_keep;
   TOxbelForm::exitDialog = [&exitResult](TOxbelForm& form) {
@@ -72,6 +78,10 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     return exitResult == exit_keep || exitResult == exit_discard;
   };
   bool made = false;
+  // What the user changes reaches the disk within a second.
+  auto saveTimer = std::make_unique<Ttimer>();
+  saveTimer->SetInterval(1000);
+  saveTimer->SetOnTimer([&sys](Ttimer&) { sys->saveChanged(); });
   {
     auto form = std::make_unique<TOxbelForm>();
     TOxbelForm* f = form.get();
@@ -134,10 +144,12 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     form.reset(); // its pages, then the project, which writes its session files
     log("close b3 project");
   }
+  saveTimer.reset();
   TOxbelForm::exitDialog = nullptr;
   endSession(exitResult);
   settings().writestring("preferences", "logging", logging ? "yes" : "no");
   sys.reset();
+  freePendingDelayedEvents();
   log("close e");
   return made;
 }
@@ -351,6 +363,8 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   for (char& c : prog)
     if (c == ' ') c = '_';
   os.setconfig(os.documents + "Korvane/configuration/" + prog + "/");
+  // Every temporary file of a save is noted here before it is made.
+  platform::setSaveRegister(os.configdir() + kSaveRegisterFolder);
 
   // Files named relative to this start's folder are handed over by their full
   // names: the running instance works in a folder of its own.

@@ -47,6 +47,10 @@ std::string setInstanceID();
 // Nothing else is ever taken as ours.
 bool isOwnTemporaryName(const std::string& fileName);
 
+// The configuration folder's register of the temporary files of saves
+// (platform::setSaveRegister), cleaned at each start.
+constexpr const char* kSaveRegisterFolder = "temporaries/";
+
 // Removes, directly in each folder, the files with one of our own temporary
 // names (isOwnTemporaryName) last written before `before`: what a save ended
 // by a kill left. Sets whose renames a kill cut short are finished first

@@ -74,6 +74,32 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
   if (onCreateLater) onCreateLater();
 }
 
+bool Tsystem::saveChanged() {
+  std::string failed;
+  const auto save = [&failed](TZQini* ini) {
+    if (ini && ini->changed && !ini->filename().empty() && !ini->save())
+      failed += (failed.empty() ? "" : "; ") + ini->err();
+  };
+  save(fsettings.get());
+  if (recent) {
+    save(recent->ini.get());
+    save(recent->dataIni.get());
+  }
+  if (ms && ms->library().changed) {
+    TmicroLibrary& lib = ms->library();
+    if (lib.savetofile(os.configdir() + "styles.ini")) {
+      lib.changed = false;
+      log("system style set written");
+    } else {
+      failed += (failed.empty() ? "" : "; ") + lib.err();
+    }
+  }
+  if (!failed.empty() && !fsaveFailing) log("cannot write the changed settings: " + failed);
+  if (failed.empty() && fsaveFailing) log("the changed settings are written again");
+  fsaveFailing = !failed.empty();
+  return failed.empty();
+}
+
 std::function<void()> Tsystem::onCreateLater;
 std::function<void()> Tsystem::onFreeLater;
 
@@ -90,7 +116,7 @@ Tsystem::~Tsystem() {
   gazIni.reset();
   if (ms) {
     if (ms->library().changed && !ms->library().savetofile(os.configdir() + "styles.ini"))
-      log("cannot write styles.ini");
+      log("cannot write styles.ini: " + ms->library().err());
     sysMs = nullptr;
     Tfurniture::systemMs = nullptr;
     if (systemStyles == ms.get()) systemStyles = nullptr;

@@ -33,6 +33,14 @@ public:
   ~Tsystem() override;
   const char* moduleName() const override { return "r_system"; }
 
+  // Writes what changed since it was last written: the program settings,
+  // the recent-files and column settings files and the system style set
+  // (each atomically, by rename). The window calls it every second, so that
+  // a kill or a power cut loses at most that second. A failure is logged
+  // once, when it begins, and tried again at the next call; false when
+  // anything could not be written.
+  bool saveChanged();
+
   std::unique_ptr<TmicroStyle> ms; // the system style engine over "styles.ini"; id "systemstyles"
   int32_t page = 1;
   int32_t projection = 0;
@@ -46,6 +54,7 @@ public:
 
 private:
   std::unique_ptr<TZQini> gazIni; // "gazetteers.gaz", linked to the system gazetteer
+  bool fsaveFailing = false;      // the last saveChanged could not write everything
 };
 
 // The system style engine: Tsystem's `ms`; none outside its life.

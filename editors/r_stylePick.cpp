@@ -301,8 +301,16 @@ TstylePick2::TstylePick2(Tcontrol* owner) : TZQcontrol(owner) {
 TstylePick2::~TstylePick2() = default;
 
 void TstylePick2::setselected(TmicroLibraryItem* style) {
-  fselected = style;
+  fchosen = style != nullptr;
+  fuid = style != nullptr ? style->uid : 0;
+  fmlLife = ml != nullptr ? ml->lifeToken() : std::weak_ptr<const void>();
   if (style != nullptr) fnatural = os.gp(40) + 2;
+}
+
+TmicroLibraryItem* TstylePick2::selected() const {
+  if (!fchosen || ml == nullptr || fmlLife.expired()) return nullptr;
+  const int32_t at = ml->find(fuid);
+  return at >= 0 ? ml->getItem(at) : nullptr;
 }
 
 void TstylePick2::setEnabled(bool on) {
@@ -328,7 +336,7 @@ bool TstylePick2::openList() {
   auto form = std::make_unique<TstylePickForm>(window);
   form->SetVisible(false);
   form->fObType = fObType;
-  form->setSel(fselected);
+  form->setSel(selected());
   if (form->withFilter) {
     form->search->min = min;
     form->search->max = max;
@@ -371,9 +379,9 @@ void TstylePick2::Paint(Tcanvas& canvas) {
   canvas.Pen.Color = TColor(fenabled ? 0 : 0x808080);
   canvas.Brush.Style = bsClear;
   canvas.Rectangle(0, 0, W, H);
-  if (fselected == nullptr) return;
-  if (fselected->ms != nullptr) ml = &fselected->ms->library();
-  stylePickRow(canvas, TRect{1, 1, W - os.gp(13), H - 1}, *fselected, false, !fenabled);
+  TmicroLibraryItem* shown = selected();
+  if (shown == nullptr) return;
+  stylePickRow(canvas, TRect{1, 1, W - os.gp(13), H - 1}, *shown, false, !fenabled);
   if (open) return;
   canvas.Pen.Color = TColor(0);
   canvas.Pen.Style = psDot;

@@ -86,8 +86,12 @@ public:
   const char* ClassName() const override { return "TstylePick2"; }
   const char* moduleName() const override { return "r_stylePick"; }
 
+  // Holds the style by its uid in `ml` (set ml first), never by pointer: the
+  // set may be reloaded or freed while the picker shows it.
   void setselected(TmicroLibraryItem* style);
-  TmicroLibraryItem* selected() const { return fselected; }
+  // The style of the held uid in `ml` now; none when there is none, or when
+  // `ml` has been freed since setselected.
+  TmicroLibraryItem* selected() const;
   void setEnabled(bool on);
   bool enabled() const { return fenabled; }
   void refresh();
@@ -112,7 +116,9 @@ protected:
 
 private:
   bool fenabled = true;
-  TmicroLibraryItem* fselected = nullptr;
+  bool fchosen = false;              // a style is held
+  uint32_t fuid = 0;                 // its uid
+  std::weak_ptr<const void> fmlLife; // the life of `ml` when it was held
 };
 
 // The layer style page's picker: a TstylePick2 opening downward.

@@ -137,6 +137,10 @@ public:
   bool useAmPm = false;                          // every time text in the 12-hour forms
   bool inEnglish = false;                        // day and month names from the English tables
   int32_t lastDaylightBias = 0;                  // minutes; set by isDaylightSaving
+  // The cause when the zone name of the last conversion or lookup by name
+  // was unknown ("unknown time zone: NAME; GMT Standard Time used"); empty
+  // when it was found.
+  std::string zoneErr;
   int32_t fyear = 0, fmonth = 0, fday = 0, fhour = 0, fmin = 0, fsec = 0, fmilli = 0;
 
   // ---- Julian dates ----
@@ -286,7 +290,8 @@ public:
   // ---- time zones ----
   // Zones are looked up by Windows name, ignoring case; an unknown name is
   // logged once and uses "GMT Standard Time", and UTC when even that is
-  // missing. A zone whose rules could not be read converts as UTC.
+  // missing, and every lookup of it leaves its cause in zoneErr. A zone
+  // whose rules could not be read converts as UTC.
   const std::vector<TtzEntry>& TimeZones() const {
     zones();
     return ftimezones;

@@ -724,14 +724,16 @@ void TdateMan::readZones() {
 Ttz* TdateMan::findZone(const std::string& zoneName) {
   zones();
   Ttz* fallback = nullptr;
+  zoneErr.clear();
   for (TtzEntry& e : ftimezones) {
     if (sameTextIgnoringCase(e.name, zoneName)) return e.tz.get();
     if (e.name == fallbackZone) fallback = e.tz.get();
   }
+  zoneErr = "unknown time zone: " + zoneName + "; " + (fallback ? fallbackZone : "UTC") + " used";
   if (std::none_of(fzoneMisses.begin(), fzoneMisses.end(),
                    [&](const std::string& m) { return sameTextIgnoringCase(m, zoneName); })) {
     fzoneMisses.push_back(zoneName);
-    log("?? unknown time zone: " + zoneName + "; using " + (fallback ? fallbackZone : "UTC"));
+    log("?? " + zoneErr);
   }
   return fallback;
 }

@@ -9,8 +9,23 @@
 
 namespace korvane {
 
+namespace {
+
+// The owner of the events made without one; never freed itself (its events
+// may still be pending while the statics go), only emptied.
+TdelayedOwner& delayedUnowned() {
+  static TdelayedOwner* const owner = new TdelayedOwner();
+  return *owner;
+}
+
+} // namespace
+
 TDelayedEvent* TDelayedEvent::create(uint32_t interval, TNotifyEvent event, TdelayedOwner* owner) {
-  return new TDelayedEvent(interval, std::move(event), owner);
+  return new TDelayedEvent(interval, std::move(event), owner ? owner : &delayedUnowned());
+}
+
+void freePendingDelayedEvents() {
+  delayedUnowned().cancelAll();
 }
 
 TDelayedEvent::TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwner* owner)

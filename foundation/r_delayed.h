@@ -40,7 +40,8 @@ public:
   // timer of `interval` milliseconds (0: the next turn of the message loop,
   // never inside create). The object frees itself after firing;
   // until then it may be freed with `delete` to cancel it. With an owner, the
-  // owner frees it when the owner is freed first.
+  // owner frees it when the owner is freed first; without one,
+  // freePendingDelayedEvents does at the end of the run.
   static TDelayedEvent* create(uint32_t interval, TNotifyEvent event,
                                TdelayedOwner* owner = nullptr);
   ~TDelayedEvent() override;
@@ -88,5 +89,10 @@ private:
   friend class TDelayedEvent;
   std::vector<TDelayedEvent*> flist;
 };
+
+// Frees the delayed events made without an owner that are still pending:
+// the program's end calls it once its message loop has stopped, so that
+// none is left behind.
+void freePendingDelayedEvents();
 
 } // namespace korvane

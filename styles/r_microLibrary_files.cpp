@@ -359,7 +359,12 @@ bool TmicroLibrary::saveToIni(TZQini* ini, const std::string& filename, TcustomS
     TZQini parsed(lines);
     for (const auto& sec : parsed.sections()) ini->WriteSection(sec.name, &sec.lines->strings());
     if (!ini->filename().empty() && !ini->save()) {
-      seterr("cannot write " + ini->filename());
+      // the settings file's own cause ("cannot write ...: No space left on
+      // device"), without its class prefix
+      std::string why = ini->err();
+      const std::string prefix = "r_base.TZQini.";
+      if (why.compare(0, prefix.size(), prefix) == 0) why.erase(0, prefix.size());
+      seterr(why.empty() ? "cannot write " + ini->filename() : why);
       return guard.fail();
     }
     return true;

@@ -236,7 +236,9 @@ void TgbPanel::open(int32_t id) {
       log("uk library: no ZoomStack file chosen");
       return;
     }
-    settings().writestring("libraries", "zoomstack", file);
+    // The user's choice is on the disk at once, whatever ends the run.
+    if (!settings().writestring("libraries", "zoomstack", file) || !settings().save())
+      log("uk library: the ZoomStack file is not saved in the settings: " + settings().err());
     if (TukData* uk = TgbPageBase::ukdata()) uk->fZoomStack.reset();
     log("uk library: the ZoomStack file is " + file);
     return;

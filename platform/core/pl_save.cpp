@@ -1,8 +1,11 @@
 // TsaveFile: a temporary file made with open(O_CREAT|O_EXCL|O_NOFOLLOW),
-// flock, fchmod, fsync of the file and its folder, rename.
+// flock, fchmod, fsync of the file and its folder, rename; the register's
+// notes of the temporary files and their clean-up.
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_saveSet.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -47,7 +50,129 @@ std::string saveErrno(const char* what, int e) {
   return std::string(what) + ": " + std::strerror(e);
 }
 
+// The register's folder, ending with '/'; empty when none is kept.
+std::string& saveRegisterFolder() {
+  static std::string folder;
+  return folder;
+}
+
+bool saveEndsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The folder a descriptor has open, by its name in /proc; empty when unknown.
+std::string saveFolderOfFd(int fd) {
+  char buf[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  if (n <= 0 || size_t(n) >= sizeof buf || buf[0] != '/') return std::string();
+  return std::string(buf, size_t(n));
+}
+
 } // namespace
+
+void setSaveRegister(const std::string& folder) {
+  std::string f = folder;
+  if (!f.empty() && f.back() != '/') f += '/';
+  saveRegisterFolder() = f;
+}
+
+// A note is its temporary file's full name and nothing else (a name may hold
+// any byte but NUL). It is written under "<hex>.new", locked, and then takes
+// its "<hex>.note" name, so that a clean-up never reads one half written.
+bool TsaveFile::noteTemporary(const std::string& path) {
+  dropNote();
+  const std::string& reg = saveRegisterFolder();
+  if (reg.empty() || path.empty()) return false;
+  std::string full = path;
+  if (full[0] != '/') {
+    std::error_code ec;
+    full = std::filesystem::absolute(path, ec).string();
+    if (ec || full.empty()) return false;
+  }
+  ::mkdir(reg.c_str(), 0700);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+  const std::string fresh = reg + hex + ".new", note = reg + hex + ".note";
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  const bool ok = ::write(fd, full.data(), full.size()) == ssize_t(full.size()) &&
+                  ::rename(fresh.c_str(), note.c_str()) == 0;
+  if (!ok) {
+    ::unlink(fresh.c_str());
+    ::close(fd);
+    return false;
+  }
+  fnote = fd;
+  fnoteName = note;
+  return true;
+}
+
+void TsaveFile::dropNote() {
+  if (fnote < 0) return;
+  ::unlink(fnoteName.c_str());
+  ::close(fnote);
+  fnote = -1;
+  fnoteName.clear();
+}
+
+int32_t removeRegisteredTemporaries(std::vector<std::string>* removed) {
+  const std::string& reg = saveRegisterFolder();
+  if (reg.empty()) return 0;
+  struct Stale {
+    int fd;
+    std::string note, temp; // temp empty: the note names nothing of ours
+  };
+  std::vector<Stale> stale;
+  std::vector<std::string> folders;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(reg, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string path = reg + name;
+    if (saveEndsWith(name, ".new")) {
+      // a note whose writer ended before it was whole
+      removeUnlockedFile(path);
+      continue;
+    }
+    if (!saveEndsWith(name, ".note")) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // held: its save is running in some process
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    char buf[8192];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    std::string temp = n > 0 && size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : "";
+    const std::filesystem::path p(temp);
+    if (temp.find('\0') != std::string::npos || !p.is_absolute() ||
+        !isSaveTempName(p.filename().string()))
+      temp.clear();
+    if (!temp.empty()) {
+      const std::string folder = p.parent_path().string();
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+    }
+    stale.push_back({fd, path, std::move(temp)});
+  }
+  // a set cut short between its renames takes its new files first
+  for (const std::string& folder : folders) finishSetSaves(folder);
+  int32_t count = 0;
+  for (Stale& s : stale) {
+    struct stat st {};
+    if (!s.temp.empty() && ::lstat(s.temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        removeUnlockedFile(s.temp)) {
+      ++count;
+      if (removed) removed->push_back(s.temp);
+    }
+    ::unlink(s.note.c_str());
+    ::close(s.fd);
+  }
+  return count;
+}
 
 TsaveFile::~TsaveFile() {
   cancel();
@@ -61,6 +186,9 @@ TsaveFile::TsaveFile(TsaveFile&& o) noexcept
   o.fdir = -1;
   o.ftemp.clear();
   ftag = std::move(o.ftag);
+  fnote = o.fnote;
+  fnoteName = std::move(o.fnoteName);
+  o.fnote = -1;
 }
 
 TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
@@ -77,8 +205,11 @@ TsaveFile& TsaveFile::operator=(TsaveFile&& o) noexcept {
     fdir = o.fdir;
     fleaf = std::move(o.fleaf);
     ftag = std::move(o.ftag);
+    fnote = o.fnote;
+    fnoteName = std::move(o.fnoteName);
     o.ffd = -1;
     o.fdir = -1;
+    o.fnote = -1;
     o.ftemp.clear();
   }
   return *this;
@@ -120,11 +251,15 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
     std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
     if (!tag.empty()) std::snprintf(hex, sizeof hex, "%.16s", tag.c_str());
     const std::string temp = base + stem + saveMark + hex + ext;
+    // noted before it exists: a kill from here on leaves it findable
+    noteTemporary(temp);
     const int fd =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0 && errno == EEXIST && tag.empty()) continue;
     if (fd < 0) {
-      why = saveErrno(("cannot create a temporary file in " + saveFolderOf(freal)).c_str(), errno);
+      const int e = errno;
+      dropNote();
+      why = saveErrno(("cannot create a temporary file in " + saveFolderOf(freal)).c_str(), e);
       return false;
     }
     // the lock tells the start-up clean-up that this file is in use
@@ -134,6 +269,7 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
     ftag = hex;
     return true;
   }
+  dropNote();
   why = "cannot make a temporary file name in " + saveFolderOf(freal);
   return false;
 }
@@ -169,10 +305,12 @@ bool TsaveFile::beginAt(int folderFd, const std::string& name, const std::string
   fexisted = there && S_ISREG(st.st_mode);
   fmode = fexisted ? unsigned(st.st_mode & 07777) : 0u;
   const mode_t createMode = fexisted ? 0600 : 0666;
+  const std::string folder = saveFolderOfFd(fdir);
   for (int attempt = 0; attempt < 32; ++attempt) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
     const std::string temp = name + saveMark + hex;
+    if (!folder.empty()) noteTemporary(folder + "/" + temp);
     const int fd = ::openat(fdir, temp.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0 && errno == EEXIST) continue;
@@ -304,6 +442,7 @@ bool TsaveFile::commit(std::string& why) {
       return false;
     }
     ftemp.clear();
+    dropNote();
     ::close(ffd);
     ffd = -1;
     bool ok = true;
@@ -321,6 +460,7 @@ bool TsaveFile::commit(std::string& why) {
     return false;
   }
   ftemp.clear();
+  dropNote();
   // closing drops the lock; the name is already the target's
   ::close(ffd);
   ffd = -1;
@@ -343,6 +483,7 @@ void TsaveFile::cancel() {
       ::unlink(ftemp.c_str());
   }
   ftemp.clear();
+  dropNote();
   if (ffd >= 0) ::close(ffd);
   ffd = -1;
   if (fdir >= 0) ::close(fdir);

@@ -8,9 +8,14 @@
 // Temporary names are "<target name>.part-<16 hex digits>", or with the
 // extension kept last "<stem>.part-<16 hex digits><ext>": the start-up
 // clean-up knows them by that pattern and removes those a killed save left.
+// Each temporary file is also noted in the register (setSaveRegister) before
+// it is made, so that the clean-up finds those left outside the folders it
+// knows.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -85,7 +90,11 @@ public:
   void cancel();
 
 private:
+  bool noteTemporary(const std::string& path);
+  void dropNote();
   int ffd = -1;          // descriptor of the temporary file, holding its lock
+  int fnote = -1;        // the register's note of the temporary file, held locked; -1 none
+  std::string fnoteName; // that note's file
   std::string ftemp;     // temporary file
   std::string freal;     // file replaced
   std::string ftag;      // hex digits of the temporary name
@@ -111,5 +120,24 @@ bool copyFileReplacing(const std::string& source, const std::string& target, std
 
 // True when `fileName` (no folder) is a temporary name TsaveFile makes.
 bool isSaveTempName(const std::string& fileName);
+
+// The register of temporary files: a folder (ending with '/', made on first
+// use, mode 0700) where every TsaveFile notes its temporary file's full name
+// before it makes the file, one note a file ("<16 hex>.note", held locked
+// by the saving process), and removes the note when the temporary file has
+// taken its target's name or has been removed. The register thus holds the
+// saves in progress and those a kill ended since the last clean-up, nothing
+// more, and concurrent processes never write the same note. Empty (the
+// default): nothing is noted. A note that cannot be written never fails a
+// save. Set once at start, before any save.
+void setSaveRegister(const std::string& folder);
+
+// The clean-up of the register: the notes no running save holds are read;
+// sets cut short among their files are finished first (finishSetSaves on
+// each folder named), then each named file that still has a temporary name
+// (isSaveTempName), is a regular file (never a link) and is held by no
+// writer is removed, and the note goes. `removed`, when given, gets the full
+// names of the files removed. Returns their number.
+int32_t removeRegisteredTemporaries(std::vector<std::string>* removed = nullptr);
 
 } // namespace korvane::platform

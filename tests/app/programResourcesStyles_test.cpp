@@ -235,8 +235,9 @@ quit
 
 // With no recent style files the sub-menu of "Create or edit a style file"
 // holds its three fixed items and no separator. A style added in the system
-// set's editor stays in memory when a style file is opened instead, which
-// frees the system editor without writing "styles.ini"; "Export as CSV
+// set's editor stays in the set when a style file is opened instead, and
+// reaches "styles.ini" within a second, as every change of the system set
+// does (the editor freed writes nothing of its own); "Export as CSV
 // file" writes the open style file's styles; the system editor opened again
 // shows the added style, and "Save as" writes the system set with it.
 TEST(ProgramResourcesStyles, SwitchingEditorsSaveAsAndCsv) {
@@ -272,7 +273,8 @@ waitfor '[ "$(darkin 310 210 250 20)" -gt 100 ]'
 step a style file opened instead
 browse 1
 waitfor 'grep -q "style set editor opened: .*a.styles" "$log"'
-cmp "$config/styles.ini" "$D/start.ini" && echo "system file unchanged" > "$D/switch.txt"
+waitfor 'grep -q "name=unnamed" "$config/styles.ini"'
+grep -q "name=Moor" "$config/styles.ini" && echo "system file holds both" > "$D/switch.txt"
 step export as CSV
 stylerow 5
 name '^Select or name new' heath
@@ -293,7 +295,7 @@ quit
   rows >> ink[0] >> ink[1] >> ink[2] >> ink[3];
   for (int i = 0; i < 3; ++i) EXPECT_GT(ink[i], 20) << i;
   EXPECT_EQ(ink[3], 0);
-  EXPECT_EQ(kvtest::readFile(dir + "switch.txt"), "system file unchanged\n");
+  EXPECT_EQ(kvtest::readFile(dir + "switch.txt"), "system file holds both\n");
   const std::string csv = kvtest::readFile(dir + "work/heath.csv");
   EXPECT_NE(csv.find("Heath"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("Moor"), std::string::npos) << csv;

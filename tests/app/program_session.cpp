@@ -135,10 +135,11 @@ dark() { rgbat "$1" "$2" && [ "$R" -lt 64 ] && [ "$G" -lt 64 ] && [ "$B" -lt 64 
 # title and left of the close cross): "Confirm new ..." closes it.
 editpanel() { rgbat 255 27 && [ "$G" -gt 204 ]; }
 confirmnew() { waitfor editpanel; click 47 44; waitfor '! editpanel'; }
-# The start-up project menu is up: the pointer rests on its first row.
+# The start-up project menu is up: the pointer rests on its first row, or
+# on its second when it offers recent projects.
 menuup() {
   eval "$(xdotool getmouselocation --shell)"
-  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 66 ]
+  [ $X -gt 150 ] && [ $X -lt 290 ] && [ $Y -gt 50 ] && [ $Y -lt 84 ]
 }
 # A right click at X Y of the main window that waits until the menu it opens
 # is mapped: the program's visible windows are one more.

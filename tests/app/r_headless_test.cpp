@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "app/r_imageSave.h"
@@ -157,7 +159,7 @@ TEST(Headless, FailingLineEndsTheRun) {
     const char* id;
     std::string script;
     int line;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"fail-1.1 unknown command", "// note\ncommand=goto\nx=1\ny=2\n\ncommand=fly away\n", 6,
        "unknown command \"fly away\""},
@@ -166,7 +168,12 @@ TEST(Headless, FailingLineEndsTheRun) {
       {"fail-1.3 image too large",
        "command=save screen\nfilename=" + dir + "big.png\nwidth=30000\nheight=30000\n", 1,
        "the image of 30000 x 30000 pixels is too large for memory"},
+      // the writer's cause, without the program's module and class names
+      {"fail-1.4 a folder of the drawing's name",
+       "command=save live layer\nfilename=" + dir + "taken.dra\n", 1,
+       "cannot write " + dir + "taken.dra: a folder has that name"},
   };
+  fs::create_directory(dir + "taken.dra");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     ASSERT_TRUE(kvtest::writeFile(dir + "s.script", c.script));
@@ -174,6 +181,7 @@ TEST(Headless, FailingLineEndsTheRun) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("s.script:" + std::to_string(c.line) + ": " + c.error), std::string::npos)
         << r.err;
+    EXPECT_FALSE(std::regex_search(r.err, std::regex("r_[A-Za-z_]+\\.T"))) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir + "big.png"));
   EXPECT_EQ(runScript(dir + "absent.script", kvtest::freshDir("home")).exitCode, 2);

@@ -195,4 +195,34 @@ TEST(System, ClickCommandsTakeTheProgramsTokens) {
   EXPECT_FALSE(c.checkFormat(line));
 }
 
+// What the user changes is written while the run goes on (the window calls
+// saveChanged every second), not only at exit, so that a kill finds it: a
+// setting, an edited system style and the recent projects; what did not
+// change is not written again.
+TEST(System, ChangesAreWrittenWhileTheRunGoesOn) {
+  SystemFolders f;
+  ASSERT_TRUE(kvtest::writeFile(f.config + "styles.ini", kStyles));
+  ASSERT_TRUE(kvtest::writeFile(f.base + "parish.geo", "[Project]\nversion=5\n"));
+  Tsystem sys("");
+  createRecent();
+  settings().writestring("libraries", "zoomstack", "/data/zoomstack.gpkg");
+  TmicroLibrary& lib = sys.ms->library();
+  lib.getItem(lib.add(o_line))->name = "edited track";
+  recent->add("project", f.base + "parish.geo");
+  EXPECT_TRUE(sys.saveChanged());
+  EXPECT_FALSE(settings().changed);
+  EXPECT_FALSE(lib.changed);
+  EXPECT_FALSE(recent->ini->changed);
+  EXPECT_EQ(TZQini(settings().filename()).readString("libraries", "zoomstack", ""),
+            "/data/zoomstack.gpkg");
+  EXPECT_NE(kvtest::readFile(f.config + "styles.ini").find("edited track"), std::string::npos);
+  EXPECT_NE(kvtest::readFile(recent->ini->filename()).find(f.base + "parish.geo"),
+            std::string::npos);
+  const auto stylesTime = fs::last_write_time(f.config + "styles.ini");
+  const auto recentTime = fs::last_write_time(recent->ini->filename());
+  EXPECT_TRUE(sys.saveChanged());
+  EXPECT_EQ(fs::last_write_time(f.config + "styles.ini"), stylesTime);
+  EXPECT_EQ(fs::last_write_time(recent->ini->filename()), recentTime);
+}
+
 } // namespace

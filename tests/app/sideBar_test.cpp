@@ -83,7 +83,6 @@ protected:
     h.doResize = [this] { calls.push_back("doResize"); };
     h.updateShortcuts = [this] { calls.push_back("shortcuts"); };
     h.setDrawStyles = [this] { calls.push_back("setms"); };
-    h.copyStylesToLayers = [this] { calls.push_back("copyStyles"); };
     h.hideLayerEditor = [this] { calls.push_back("hideLayerEditor"); };
     h.doCaption = [this](TsideItem& s) { calls.push_back("caption " + s.currentstatus()); };
     h.setTabStatus = [this](int32_t tab, const std::string& t) {
@@ -450,8 +449,8 @@ TEST_F(SideBarTest, ScaleAndStylesChangesReachTheMapTab) {
   clearChanged();
   calls.clear();
   b.doStylesChanged(nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"palette.doChanged bar", "setms", "copyStyles",
-                                             "styles.reenter", "freeStyleEditor"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"palette.doChanged bar", "setms", "styles.reenter",
+                                             "freeStyleEditor"}));
   EXPECT_FALSE(proj->stylesHaveChanged);
   EXPECT_EQ(settings().readString("settings", "changed", "no"), "yes");
 }

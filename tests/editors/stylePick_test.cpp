@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "editors/r_predefinedList.h"
@@ -14,6 +15,7 @@
 #include "editors/r_stylePick.h"
 #include "foundation/r_ini.h"
 #include "layers/r_applyStyle.h"
+#include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "tests/common/kvtest.h"
@@ -280,6 +282,52 @@ TEST_F(StylePickTest, PickerOpensInTheWindowAndChoosesARow) {
   // Disabled: greyed frame, no list.
   pick->setEnabled(false);
   EXPECT_FALSE(pick->enabled());
+}
+
+// The picker's image: every pixel of a paint, row by row.
+std::vector<TColor> pickImage(TstylePick2& pick) {
+  Tbitmap bm(pick.Width(), pick.Height());
+  pick.Paint(bm.Canvas());
+  std::vector<TColor> px;
+  for (int32_t y = 0; y < pick.Height(); ++y)
+    for (int32_t x = 0; x < pick.Width(); ++x) px.push_back(bm.Canvas().Pixel(x, y));
+  return px;
+}
+
+// The picker holds its style by uid: the set read again from its file (every
+// style freed and made anew) shows the same style, one whose style went
+// shows none, and a freed set is never read.
+TEST_F(StylePickTest, HeldStyleSurvivesItsSetBeingReadAgainOrFreed) {
+  add(o_polyGon, 3, 1, "field ");
+  TmicroLibrary& lib = engine->library();
+  const std::string file = kvtest::freshDir("stylepick-held") + "set.styles";
+  ASSERT_TRUE(lib.savetofile(file)) << lib.err();
+  auto* pick = new TstylePick2(form.get());
+  pick->SetBounds(20, 40, 260, 40);
+  pick->fObType = o_polyGon;
+  pick->ml = &lib;
+  pick->setselected(numbered(o_polyGon, 2));
+  const uint32_t uid = numbered(o_polyGon, 2)->uid;
+  const std::vector<TColor> before = pickImage(*pick);
+  pick->setselected(nullptr);
+  const std::vector<TColor> empty = pickImage(*pick);
+  ASSERT_NE(before, empty) << "the style's row is drawn";
+  pick->setselected(numbered(o_polyGon, 2));
+
+  ASSERT_TRUE(lib.loadfromfile(file)) << lib.err();
+  ASSERT_NE(pick->selected(), nullptr);
+  EXPECT_EQ(pick->selected()->uid, uid);
+  EXPECT_EQ(pick->selected()->name, "field 2");
+  EXPECT_EQ(pickImage(*pick), before);
+
+  lib.delete_(lib.find(uid));
+  EXPECT_EQ(pick->selected(), nullptr);
+  EXPECT_EQ(pickImage(*pick), empty);
+
+  pick->setselected(numbered(o_polyGon, 3));
+  engine.reset();
+  EXPECT_EQ(pick->selected(), nullptr) << "the freed set is not read";
+  EXPECT_EQ(pickImage(*pick), empty);
 }
 
 } // namespace

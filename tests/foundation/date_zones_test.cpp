@@ -169,11 +169,20 @@ TEST(TimeZones, LookupIgnoresCaseAndFallsBackToLondon) {
   const double hour = 1.0 / 24;
   if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("zones-log"));
   EXPECT_NEAR(dm.localtimeFromName("gmt standard TIME", july), noonUtc + hour, 1e-9);
+  EXPECT_EQ(dm.zoneErr, "");
   EXPECT_NEAR(dm.localtimeFromName("No Such Zone", july), noonUtc + hour, 1e-9);
-  // An unknown name is logged the first time only.
+  EXPECT_EQ(dm.zoneErr, "unknown time zone: No Such Zone; GMT Standard Time used");
+  // An unknown name is logged the first time only, and its cause is left at
+  // every lookup; a known name clears it.
   EXPECT_NEAR(dm.localtimeFromName("no such ZONE", july), noonUtc + hour, 1e-9);
+  EXPECT_EQ(dm.zoneErr, "unknown time zone: no such ZONE; GMT Standard Time used");
+  double offset = 0;
+  EXPECT_TRUE(dm.isDaylightSaving("No Such Zone", july, offset));
+  EXPECT_NE(dm.zoneErr, "");
   EXPECT_EQ(logLines("unknown time zone: No Such Zone"), 1u);
   EXPECT_EQ(logLines("unknown time zone: no such ZONE"), 0u);
+  dm.getTzi("UTC");
+  EXPECT_EQ(dm.zoneErr, "");
   EXPECT_NEAR(dm.localtimeFromName("W. Europe Standard Time", july), noonUtc + 2 * hour, 1e-9);
   EXPECT_NEAR(dm.localtimeFromName("Eastern Standard Time", july), noonUtc - 4 * hour, 1e-9);
   EXPECT_NEAR(dm.localtimeFromName("India Standard Time", july), noonUtc + 5.5 * hour, 1e-9);

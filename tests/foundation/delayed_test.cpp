@@ -149,6 +149,21 @@ TEST(TDelayedEvent, NeverReachesAFreedOwner) {
   EXPECT_EQ(hits, 0);
 }
 
+// Events made without an owner that are pending when the run ends are freed
+// with what they hold; one that fired is not freed twice.
+TEST(TDelayedEvent, UnownedEventsPendingAtTheEndAreFreed) {
+  auto held = std::make_shared<int>(0);
+  TDelayedEvent::create(60000, [held](TzqObject*) { ++*held; });
+  TDelayedEvent::create(60000, [held](TzqObject*) { ++*held; });
+  TDelayedEvent::create(0, [held](TzqObject*) { ++*held; });
+  pump(2000, [&] { return *held > 0; });
+  EXPECT_EQ(held.use_count(), 3);
+  freePendingDelayedEvents();
+  EXPECT_EQ(held.use_count(), 1);
+  pump(50);
+  EXPECT_EQ(*held, 1);
+}
+
 TEST(TDelayedEvent, ZeroDelayFiresOnceOnTheNextTurnOfTheLoop) {
   int calls = 0;
   TDelayedEvent::create(0, [&](TzqObject*) { ++calls; });

@@ -491,9 +491,23 @@ TEST_F(MicroStyle, SaveReplacesWholeFileOnlyWhenComplete) {
   small.rlim_cur = 200;
   setrlimit(RLIMIT_FSIZE, &small);
   const bool ok = lib.savetofile(f);
+  const std::string cause = lib.err();
+  const bool csvOk = lib.savetofile(dir + "s.csv");
+  const std::string csvCause = lib.err();
+  TZQini ini(dir + "p.geo");
+  const bool iniOk = lib.saveToIni(&ini, dir + "p.geo", nullptr, nullptr);
+  const std::string iniCause = lib.err();
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(ok);
+  EXPECT_FALSE(csvOk);
+  EXPECT_FALSE(iniOk);
+  // Each failure names the file and the system's cause, as a full disk's
+  // "No space left on device" would be.
+  for (const std::string& c : {cause, csvCause, iniCause}) {
+    EXPECT_NE(c.find("File too large"), std::string::npos) << c;
+    EXPECT_NE(c.find("cannot write"), std::string::npos) << c;
+  }
   EXPECT_EQ(kvtest::readFile(f), "old");
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(dir))

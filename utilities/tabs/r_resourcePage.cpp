@@ -78,6 +78,10 @@ TresourcePage::TresourcePage(Tcontrol* owner, bool ukEnabled) : TsidePage(owner)
 
 TresourcePage::~TresourcePage() {
   sse.reset();
+  // A section never frees its panel: the panels this page made go with it,
+  // while the page they may reach as they go is still whole.
+  for (auto& [code, panel] : panels) delete panel;
+  panels.clear();
   if (resourcePage == this) resourcePage = nullptr;
 }
 

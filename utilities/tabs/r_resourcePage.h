@@ -85,7 +85,7 @@ public:
   TZQcontrol* legendControl = nullptr;
   TsideHeader* sh = nullptr;           // child of the side bar
   std::unique_ptr<Tcontrol> sse;       // the open style set editor; none when closed
-  std::map<int32_t, Tcontrol*> panels; // made panels by code (children; not owned here)
+  std::map<int32_t, Tcontrol*> panels; // made panels by code; owned, freed with the page
   std::map<int32_t, Tcontrol*> pages;  // made pages by code (children; not owned here)
 };
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_saveSet.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane::platform;
@@ -232,4 +235,74 @@ TEST(SaveFile, CopiesReplaceWholeAndKeepTheOldTargetOnFailure) {
   EXPECT_EQ(kvtest::readFile(dir + "old.pdf"), "old");
   EXPECT_EQ(saveListing(dir),
             (std::vector<std::string>{"new.pdf", "old.pdf", "pipe", "source.pdf"}));
+}
+
+// The register of temporaries: a save killed after its temporary file was
+// made leaves a note naming it, wherever it is; the clean-up removes that
+// file and the note, finishes a set cut short between its renames instead
+// of removing its new files, and leaves a running save, a user's file and a
+// link that a note names where they are.
+TEST(SaveRegister, TemporariesAKillLeftAreRemovedWhereverTheyAre) {
+  const std::string reg = kvtest::freshDir("save-register") + "temporaries/";
+  const std::string far = kvtest::freshDir("save-register-far");
+  setSaveRegister(reg);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TsaveFile f;
+    std::string why;
+    if (f.begin(far + "t.tif", why, true) && f.write("half a page", why))
+      ::kill(::getpid(), SIGKILL);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save began";
+  const std::vector<std::string> left = saveListing(far);
+  ASSERT_EQ(left.size(), 1u);
+  const std::string killed = far + left[0];
+  EXPECT_TRUE(isSaveTempName(left[0])) << left[0];
+  ASSERT_EQ(saveListing(reg).size(), 1u) << "noted before it was made";
+  EXPECT_EQ(kvtest::readFile(reg + saveListing(reg)[0]), killed);
+
+  // Notes a user could not have meant: a user's file, a link of our form.
+  kvtest::writeFile(far + "user.txt", "keep");
+  fs::create_symlink(far + "user.txt", far + "l.part-0123456789abcdef");
+  kvtest::writeFile(reg + "00000000000000a1.note", far + "user.txt");
+  kvtest::writeFile(reg + "00000000000000a2.note", far + "l.part-0123456789abcdef");
+  kvtest::writeFile(reg + "00000000000000a3.note", "relative.part-0123456789abcdef");
+  // A set killed after its first rename: its sides wait under temporary names.
+  const std::string set = kvtest::freshDir("save-register-set");
+  const std::string tag = ".part-0123456789abcdef";
+  for (const char* ext : {".shp", ".dbf"}) {
+    kvtest::writeFile(set + "a" + ext, "old");
+    kvtest::writeFile(set + "a" + tag + ext, "new");
+    kvtest::writeFile(reg + std::string("00000000000000b") + ext[1] + ".note",
+                      set + "a" + tag + ext);
+  }
+  kvtest::writeFile(
+      set + "a.shp.part-0000000000000000.journal",
+      setJournalText({{false, "a" + tag + ".dbf", "a.dbf"}, {false, "a" + tag + ".shp", "a.shp"}}));
+  // A save running in this process.
+  TsaveFile running;
+  std::string why;
+  ASSERT_TRUE(running.begin(far + "held.txt", why)) << why;
+
+  std::vector<std::string> removed;
+  EXPECT_EQ(removeRegisteredTemporaries(&removed), 1);
+  EXPECT_EQ(removed, std::vector<std::string>{killed});
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_EQ(kvtest::readFile(far + "user.txt"), "keep");
+  EXPECT_TRUE(fs::is_symlink(far + "l.part-0123456789abcdef"));
+  EXPECT_TRUE(fs::exists(running.path()));
+  for (const char* ext : {".shp", ".dbf"}) EXPECT_EQ(kvtest::readFile(set + "a" + ext), "new");
+  EXPECT_EQ(saveListing(set), (std::vector<std::string>{"a.dbf", "a.shp"}));
+  ASSERT_EQ(saveListing(reg).size(), 1u) << "only the running save's note stays";
+
+  ASSERT_TRUE(running.write("x", why) && running.commit(why)) << why;
+  EXPECT_TRUE(saveListing(reg).empty()) << "a finished save takes its note with it";
+  ASSERT_TRUE(running.begin(far + "held.txt", why)) << why;
+  running.cancel();
+  EXPECT_TRUE(saveListing(reg).empty()) << "and so does a cancelled one";
+  setSaveRegister("");
 }
