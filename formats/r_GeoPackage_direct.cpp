@@ -259,8 +259,14 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
             ob->setType(shapeObType(m.type));
             ob->fid = id;
             if (!first) {
-              for (size_t a = 0; a < attrPos.size(); ++a)
-                gpkgSetValue(*db, st, attrPos[a], attrType[a], *ob, int32_t(a));
+              for (size_t a = 0; a < attrPos.size(); ++a) {
+                // a real column shows as many decimals as its values need
+                const int32_t places =
+                    gpkgSetValue(*db, st, attrPos[a], attrType[a], *ob, int32_t(a));
+                Tcolumn* col = places > 2 ? g.getColumns().getitem(int32_t(a)) : nullptr;
+                if (col && col->fttype == ftDouble && col->decplaces < places)
+                  col->decplaces = places;
+              }
               first = ob;
             } else if (first->fdataList) {
               ob->fdataList.assign(first->fdataList);

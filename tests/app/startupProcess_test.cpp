@@ -363,5 +363,7 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
   later.insert(later.end(), {KORVANE5_EXE, "end.script"});
   EXPECT_EQ(kvtest::runTool(later).exitCode, 0);
   EXPECT_TRUE(processWait([&] { return firstEnded.load(); }, 30000));
-  if (firstEnded) EXPECT_EQ(firstResult.exitCode, 0) << firstResult.out << firstResult.err;
+  if (firstEnded) {
+    EXPECT_EQ(firstResult.exitCode, 0) << firstResult.out << firstResult.err;
+  }
 }

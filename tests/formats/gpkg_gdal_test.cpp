@@ -402,6 +402,21 @@ TEST_F(GpkgGdalTest, DatesWideIntegersAndRealsReadInGdalAsWritten) {
     EXPECT_EQ(std::stod(stored), std::stod(reals[i])) << stored;
     EXPECT_EQ(std::stod(shown), std::stod(reals[i])) << shown;
   }
+  // the layer drawn straight from the file shows them alike
+  TStrings tables;
+  ASSERT_TRUE(gpkgLayers(f, tables));
+  ASSERT_FALSE(tables.empty());
+  TGpkgLayerDirect d(f, tables.front());
+  TgobArray dg;
+  ASSERT_TRUE(d.read(dg, -100, -100, 100, 100));
+  const int32_t dCol = dg.getColumns().indexOf("real");
+  ASSERT_GE(dCol, 0);
+  ASSERT_EQ(dg.getcount(), 4);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string shown = dg.getItem(i)->getcol(dCol);
+    EXPECT_EQ(std::stod(shown), std::stod(reals[i])) << shown;
+  }
 }
 
 // Objects copied into another drawing (as the live layer takes them) keep
