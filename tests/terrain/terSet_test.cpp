@@ -599,6 +599,97 @@ TEST(TerSet, VectorContoursMatchGdalContour) {
   EXPECT_EQ(off, 0);
 }
 
+// Per level, the number of lines and their summed length in a contour
+// GeoPackage (as ogrinfo's SQLite dialect sums them); `z` names the level.
+std::map<long, std::pair<long, double>>
+terSetLevels(const std::string& file, const std::string& table, const std::string& z) {
+  const kvtest::ToolResult t = kvtest::runTool(
+      {"ogrinfo", "-q", "-dialect", "SQLite", "-sql",
+       "SELECT CAST(" + z + " AS REAL) AS z, COUNT(*) AS n, SUM(ST_Length(geom)) AS len FROM \"" +
+           table + "\" GROUP BY " + z,
+       file});
+  std::map<long, std::pair<long, double>> m;
+  std::istringstream in(t.out);
+  std::string line;
+  long level = 0;
+  while (std::getline(in, line)) {
+    if (const size_t p = line.find("z (Real) = "); p != std::string::npos)
+      level = std::lround(std::stod(line.substr(p + 11)));
+    if (const size_t p = line.find("n (Integer) = "); p != std::string::npos)
+      m[level].first = std::stol(line.substr(p + 14));
+    if (const size_t p = line.find("len (Real) = "); p != std::string::npos)
+      m[level].second = std::stod(line.substr(p + 13));
+  }
+  return m;
+}
+
+// Terraces: whole-metre heights and a whole-metre interval put nodes on the
+// levels, and the lowest level is the grid's minimum. An edge on a level
+// belongs to one side, as gdal_contour takes a node on a level as above it.
+TEST(TerSet, ContoursOfNodesOnTheLevelsMatchGdalContour) {
+  createOs();
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_calc.py");
+  KV_NEED_TOOL("gdal_contour");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("terSetTerraces");
+  const std::string r = dir + "h.tif";
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(r, 499995, 200995, 200, 200, 10,
+                                    "rint(10 + 42 * exp(-(X - 501000) ** 2 / (2 * 300.0 ** 2) - "
+                                    "(Y - 200000) ** 2 / (2 * 400.0 ** 2)))",
+                                    why))
+      << why;
+  // The 3D-terrain panel's road: the grid imported to a terrain file, its
+  // contours through a set imposing it.
+  ASSERT_TRUE(kvterrain::cutAscii(r, dir + "hill.asc", 0, 0, 200, 200));
+  {
+    Tgrid grid;
+    TArcGrid a;
+    TTer t;
+    ASSERT_TRUE(a.read(grid, dir + "hill.asc") && t.saveAs(grid, dir + "hill.ter"));
+  }
+  TTerRead file(dir + "hill.ter");
+  ASSERT_TRUE(file.valid());
+  TterSet set("", "ter");
+  set.imposedTer = &file;
+  set.cellsize = 10;
+  Tcontours c;
+  set.generateVectorContours(c, file.minx, file.miny, file.minx + 1990, file.miny + 1990, 5, 1,
+                             false, false);
+  TgobArray g;
+  c.save(g);
+  std::string err;
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "ours.gpkg", false, &err)) << err;
+  ASSERT_EQ(kvtest::runTool(
+                {"gdal_contour", "-q", "-i", "5", "-a", "elev", "-f", "GPKG", r, dir + "gdal.gpkg"})
+                .exitCode,
+            0);
+  std::string table;
+  {
+    const std::string out = kvtest::runTool({"ogrinfo", "-q", dir + "ours.gpkg"}).out;
+    const size_t p = out.find(": ");
+    ASSERT_NE(p, std::string::npos);
+    table = out.substr(p + 2, out.find(' ', p + 2) - p - 2);
+  }
+  auto ours = terSetLevels(dir + "ours.gpkg", table, "zq_caption");
+  auto gdal = terSetLevels(dir + "gdal.gpkg", "contour", "elev");
+  ours.erase(0), gdal.erase(0);
+  EXPECT_EQ(gdal.count(10), 0u); // the minimum
+  ASSERT_GE(gdal.size(), 7u);
+  std::vector<long> levels;
+  for (const auto& [level, v] : ours) levels.push_back(level);
+  std::vector<long> want;
+  for (const auto& [level, v] : gdal) want.push_back(level);
+  EXPECT_EQ(levels, want);
+  for (const auto& [level, v] : gdal) {
+    SCOPED_TRACE(level);
+    if (!ours.count(level)) continue;
+    EXPECT_EQ(ours[level].first, v.first);
+    EXPECT_NEAR(ours[level].second, v.second, v.second * 0.005);
+  }
+}
+
 TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
   createOs();
   TER_SET_FIXTURE(f);
