@@ -208,11 +208,24 @@ TEST(TerSet, CellCentredTilesAnswerTheirWholeBoxAsGdalwarpOfTheMosaic) {
   const std::string bytes = kvtest::readFile(warped);
   constexpr int n = 1000;
   ASSERT_EQ(bytes.size(), size_t(n) * n * 8);
-  for (const char* ext : {"asc", "ter"}) {
-    SCOPED_TRACE(ext);
-    TterSet set(std::string(ext) == "asc" ? asc : ter, ext);
-    ASSERT_EQ(set.files.size(), 4u);
-    set.initView(set.x1, set.y1, set.x2, set.y2);
+  // The terrain database of the same tiles anchors its surface at their
+  // nodes too.
+  const std::string db = dir + "GBterrain.db";
+  {
+    TterLite2 t(db);
+    ASSERT_TRUE(t.add(asc, "terrain50", file_asc)) << t.err();
+  }
+  for (const std::string kind : {"asc", "ter", "db"}) {
+    SCOPED_TRACE(kind);
+    auto made = kind == "db" ? std::make_unique<TterSet>(db)
+                             : std::make_unique<TterSet>(kind == "asc" ? asc : ter, kind);
+    TterSet& set = *made;
+    if (kind != "db") {
+      ASSERT_EQ(set.files.size(), 4u);
+      set.initView(set.x1, set.y1, set.x2, set.y2);
+    } else {
+      ASSERT_TRUE(set.terLite()->StartView(400000, 100000, 420000, 120000));
+    }
     int none = 0, off = 0;
     double worst = 0;
     for (int r = 0; r < n; ++r)
