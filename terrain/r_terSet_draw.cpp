@@ -18,8 +18,9 @@ namespace korvane {
 namespace {
 
 constexpr double kTerDrawDeg = 57.29577951308232;
-// A draw visits at most this many lattice squares; beyond it nothing is drawn.
-constexpr double kTerDrawMaxSquares = 4e7;
+// A draw visits at most this many lattice squares (a file of 10,000 x 10,000
+// nodes); beyond it nothing is drawn.
+constexpr double kTerDrawMaxSquares = 1e8;
 
 // Rows of the view's pixels, whichever bitmap it has.
 struct TerPixels {

@@ -163,11 +163,9 @@ int main(int argc, char** argv) {
     {
       TTerWrite w(dir + "c.ter", uint32_t(n), uint32_t(n), x0, y0, cs);
       if (!w.ok()) return 1;
-      const double k = 2000.0 / n; // the same hill whatever n
       for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-          const double z =
-              terBenchHeight(x0 + c * cs * 1.5 * k + 5000, y0 + r * cs * 1.5 * k - 5000);
+          const double z = terBenchHeight(x0 + c * cs * 1.5 + 5000, y0 + r * cs * 1.5 - 5000);
           w.setZ(c, r, z);
           rows[size_t(n - 1 - r) * n + c] = float(z);
         }
