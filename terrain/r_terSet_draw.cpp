@@ -21,6 +21,8 @@ constexpr double kTerDrawDeg = 57.29577951308232;
 // A draw visits at most this many lattice squares (a file of 10,000 x 10,000
 // nodes); beyond it nothing is drawn.
 constexpr double kTerDrawMaxSquares = 1e8;
+// and at most this many along either side.
+constexpr double kTerDrawMaxSide = 1e6;
 
 // Rows of the view's pixels, whichever bitmap it has.
 struct TerPixels {
@@ -590,7 +592,7 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   const double d = cs / steps;
   // Each side is bounded too: a box of no width may be endlessly tall.
   const double wx = (ex - sx) / d, wy = (ey - sy) / d;
-  if (!(wx <= kTerDrawMaxSquares && wy <= kTerDrawMaxSquares && wx * wy <= kTerDrawMaxSquares)) {
+  if (!(wx <= kTerDrawMaxSide && wy <= kTerDrawMaxSide && wx * wy <= kTerDrawMaxSquares)) {
     log("contours: the box holds too many cells");
     return;
   }
