@@ -9,6 +9,7 @@
 // A grid's node (col, row) lies at (fminx + col * fstep, fminy + row * fstep):
 // column 0 is the western column, row 0 the southern row.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "foundation/r_types.h"
 
 namespace korvane {
+
+namespace platform {
+class TmappedFile;
+}
 
 class TgridGeom2;
 class TplaneMin;
@@ -46,15 +51,19 @@ public:
   double gridZ(int32_t col, int32_t row);
   // The curved height at a position in cell units.
   double CurvedZ(double col, double row);
-  // The curved height at a map position within 1 map unit of the grid.
+  // The curved height at a map position within 1 map unit of the grid (or
+  // from fedgex, fedgey where they are set).
   bool GetZ(double x, double y, double& z);
   // The same with slope and bearing (radians, the bearing downhill), inside
-  // the grid only.
+  // the grid (from fedgex, fedgey where set) only.
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
   // The local plane at a map position (nothing outside the grid); the plane
   // is the grid's own and valid until the next call.
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
   TplaneMin* gridPlane(int32_t col, int32_t row);
+  // newGrid at another cell size: every k-th node for a whole ratio k, else
+  // curved heights. A cell size (this grid's or the new) that is not finite
+  // and above 0 leaves newGrid empty with the cause in err().
   void resample(Tgrid& newGrid, double newcellsize);
   // Where the segment from point 1 to point 2 pierces the curved surface.
   bool GetIntersection(double& x, double& y, double& z, double x1, double y1, double z1, double x2,
@@ -93,6 +102,10 @@ public:
   std::unique_ptr<TplaneMin> fPlane;
   double fminx = 0, fminy = 0; // node (0, 0)
   double fmaxx = 0, fmaxy = 0; // the north-east node
+  // The west and south edge of a tile box that lies less than a cell beyond
+  // node (0, 0): GetZ answers from there; NaN for none.
+  double fedgex = std::numeric_limits<double>::quiet_NaN();
+  double fedgey = std::numeric_limits<double>::quiet_NaN();
   double fminz = 2147483647, fmaxz = -2147483647;
   double fstep = 0;        // cell size
   void* tagOb = nullptr;   // free for the owner
@@ -127,7 +140,8 @@ struct TERhead {
 constexpr int32_t terHeadSize = 36;
 
 // Reads a header from 36 bytes; checks it against the file's length: rows and
-// columns positive and every sample inside the file. False with `why`.
+// columns positive, every sample inside the file, steps finite and above 0,
+// and the corner and far corner finite floats. False with `why`.
 bool terParseHead(const uint8_t* p, int64_t fileSize, TERhead& h, std::string& why);
 void terStoreHead(const TERhead& h, uint8_t* p);
 // The height of a 16-bit code.
@@ -192,7 +206,8 @@ bool TerBounds(const std::string& filename, double& x1, double& y1, double& x2, 
                double& cellsize, int32_t& cols, int32_t& rows);
 
 // Random access to a terrain file: small files (below 20,000,000 bytes) are
-// held in memory, larger ones read sample by sample.
+// held in memory, larger ones mapped read-only and read in place (sample by
+// sample from disk where the system cannot map them).
 class TTerRead : public TzqObject {
 public:
   static constexpr int64_t memoryLimit = 20000000;
@@ -202,6 +217,9 @@ public:
 
   bool valid() const { return fvalid; }
   bool inMemory() const { return !buf.empty(); }
+  // The samples in place (row 0 first): in buf, or in the mapped file for a
+  // file of memoryLimit bytes or more; nullptr when neither holds them.
+  const uint8_t* samples() const { return fsamples; }
   // The sample, col and row clamped; 0 for an unusable file.
   double getrawz(int32_t col, int32_t row);
   double CurvedZ(double col, double row);
@@ -227,6 +245,10 @@ public:
 
 private:
   bool fvalid = false;
+  // Mapped by the system, not loaded: a large file stays out of the
+  // program's memory and its samples are read in place.
+  std::unique_ptr<platform::TmappedFile> fmap;
+  const uint8_t* fsamples = nullptr;
 };
 
 // ---- text grids ----

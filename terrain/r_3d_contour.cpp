@@ -244,15 +244,20 @@ void contourEdge(Tpiece& piece, double z, double ax, double ay, double az, doubl
     contourAdd(piece, ax + u * (bx - ax), ay + u * (by - ay));
 }
 
+// A triangle's piece at level z: a corner on the level counts as above it
+// (as gdal_contour takes it), so the level crosses the edges whose ends lie
+// on either side; an edge lying on the level belongs to the triangle below
+// it alone, and a level at the lowest corner crosses nothing.
 void contourTri(double z, double x1, double y1, double z1, double x2, double y2, double z2,
                 double x3, double y3, double z3, TpolyXyValues& xy) {
   if (z1 == z2 && z2 == z3) return;
   if (!std::isfinite(z1) || !std::isfinite(z2) || !std::isfinite(z3)) return;
-  if (z < std::min({z1, z2, z3}) || z > std::max({z1, z2, z3})) return;
+  const bool u1 = z1 >= z, u2 = z2 >= z, u3 = z3 >= z;
+  if (u1 == u2 && u2 == u3) return;
   Tpiece piece;
-  contourEdge(piece, z, x1, y1, z1, x2, y2, z2);
-  contourEdge(piece, z, x1, y1, z1, x3, y3, z3);
-  contourEdge(piece, z, x3, y3, z3, x2, y2, z2);
+  if (u1 != u2) contourEdge(piece, z, x1, y1, z1, x2, y2, z2);
+  if (u1 != u3) contourEdge(piece, z, x1, y1, z1, x3, y3, z3);
+  if (u3 != u2) contourEdge(piece, z, x3, y3, z3, x2, y2, z2);
   if (piece.n >= 2) xy.emplace_back(piece.p, piece.p + piece.n);
 }
 

@@ -1,5 +1,6 @@
 // Tgrid: sizing, node access, heights beyond the edges (plain and tiled
 // mode), curved heights, planes, resampling and segment intersection.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -39,6 +40,7 @@ bool Tgrid::resize(uint32_t cols, uint32_t rows, double minx, double miny, doubl
   fstep = cellsize;
   fmaxx = minx + (double(cols) - 1) * cellsize;
   fmaxy = miny + (double(rows) - 1) * cellsize;
+  fedgex = fedgey = std::numeric_limits<double>::quiet_NaN();
   fminz = 2147483647;
   fmaxz = -2147483647;
   nullvalue = -999;
@@ -159,20 +161,25 @@ double Tgrid::CurvedZ(double col, double row) {
   if (!g2)
     g2 = std::make_unique<TgridGeom2>(
         fstep, [this](TgridGeom2* s) { s->requestedZ = gridZ(s->col, s->row); });
+  g2->floorCells = true;
   g2->smoothen = smoothen;
   return g2->getCurvedZ(col, row);
 }
 
 bool Tgrid::GetZ(double x, double y, double& z) {
   if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
-  if (!(x >= fminx - 1 && x <= fmaxx + 1 && y >= fminy - 1 && y <= fmaxy + 1)) return false;
+  const double wx = std::isnan(fedgex) ? fminx - 1 : std::min(fedgex, fminx - 1);
+  const double sy = std::isnan(fedgey) ? fminy - 1 : std::min(fedgey, fminy - 1);
+  if (!(x >= wx && x <= fmaxx + 1 && y >= sy && y <= fmaxy + 1)) return false;
   z = CurvedZ((x - fminx) / fstep, (y - fminy) / fstep);
   return true;
 }
 
 bool Tgrid::GetZ(double x, double y, double& z, double& slope, double& bearing) {
   if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
-  if (!(x >= fminx && x <= fmaxx && y >= fminy && y <= fmaxy)) return false;
+  const double wx = std::isnan(fedgex) ? fminx : std::min(fedgex, fminx);
+  const double sy = std::isnan(fedgey) ? fminy : std::min(fedgey, fminy);
+  if (!(x >= wx && x <= fmaxx && y >= sy && y <= fmaxy)) return false;
   CurvedZ(0, 0); // makes g2
   g2->smoothen = smoothen;
   z = g2->getCurvedZ((x - fminx) / fstep, (y - fminy) / fstep, slope, bearing);
@@ -203,10 +210,18 @@ TplaneMin* Tgrid::gridPlane(int32_t col, int32_t row) {
 }
 
 void Tgrid::resample(Tgrid& newGrid, double newcellsize) {
-  if (fcols == 0 || frows == 0 || !(fstep > 0) || !(newcellsize > 0)) return;
+  if (fcols == 0 || frows == 0) return;
+  if (!(fstep > 0) || !(newcellsize > 0) || !std::isfinite(fstep) || !std::isfinite(newcellsize)) {
+    newGrid.resize(0, 0, 0, 0, 0);
+    seterr("cannot resample a grid of cell " + std::to_string(fstep) + " to a cell of " +
+           std::to_string(newcellsize));
+    return;
+  }
   const double ratio = newcellsize / fstep;
   const double k = std::round(ratio);
-  if (std::abs(ratio - k) > 1e-9 * std::max(1.0, ratio) || k < 1) {
+  // A whole ratio beyond the grid's size keeps one node, as any other ratio.
+  if (std::abs(ratio - k) > 1e-9 * std::max(1.0, ratio) || k < 1 ||
+      k > double(std::max(fcols, frows))) {
     const double nc = std::trunc((fmaxx - fminx) / newcellsize) + 1;
     const double nr = std::trunc((fmaxy - fminy) / newcellsize) + 1;
     if (!(nc >= 1 && nr >= 1 && nc * nr <= double(1 << 28))) return;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_stream.h"
@@ -78,6 +80,26 @@ bool terParseHead(const uint8_t* p, int64_t fileSize, TERhead& h, std::string& w
   if (h.rows <= 0 || h.cols <= 0) {
     why = "the header gives " + std::to_string(h.rows) + " rows and " + std::to_string(h.cols) +
           " columns";
+    return false;
+  }
+  // The steps and the corner must place every node at a finite float, the
+  // width the header stores them in.
+  auto num = [](float v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+  };
+  if (!(h.stepX > 0) || !(h.stepY > 0) || !std::isfinite(h.stepX) || !std::isfinite(h.stepY)) {
+    why = "the header gives a step of " + num(h.stepX) + " by " + num(h.stepY);
+    return false;
+  }
+  const double x2 = double(h.leftX) + (double(h.cols) - 1) * h.stepX;
+  const double y2 = double(h.bottomY) + (double(h.rows) - 1) * h.stepY;
+  constexpr double fmax = std::numeric_limits<float>::max();
+  if (!std::isfinite(h.leftX) || !std::isfinite(h.bottomY) || !(std::fabs(x2) <= fmax) ||
+      !(std::fabs(y2) <= fmax)) {
+    why = "the header's extent from (" + num(h.leftX) + ", " + num(h.bottomY) +
+          ") is beyond the range of its coordinates";
     return false;
   }
   // rows x cols is below 2^62; its bytes are compared by division.
@@ -162,6 +184,12 @@ bool TTer::read(Tgrid& g, const std::string& filename) {
     for (int32_t c = 0; c < h.cols; c++) {
       float z = isFloat ? std::bit_cast<float>(loadLe32(q + size_t(c) * 4))
                         : terDecode(loadLe16(q + size_t(c) * 2));
+      if (!std::isfinite(z)) {
+        g.resize(0, 0, 0, 0, 0);
+        seterr(filename + ": the sample at column " + std::to_string(c) + ", row " +
+               std::to_string(r) + " is not a number");
+        return guard.fail();
+      }
       double v = z;
       if (v == marker) v = nullvalue;
       g.setItem(c, r, v);

@@ -1,5 +1,6 @@
 // TTerRead: random access to a terrain file, in memory below 20,000,000
-// bytes and sample by sample from disk above (layout in r_3d_ter.cpp).
+// bytes and through a read-only mapping of the file above (sample by sample
+// from disk where the file cannot be mapped; layout in r_3d_ter.cpp).
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "foundation/r_stream.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_map.h"
 #include "raster/r_planeMin.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_Geom3D.h"
@@ -17,6 +19,30 @@
 #endif
 
 namespace korvane {
+
+namespace {
+
+// The first of n little-endian float samples at p that is not a finite
+// number, or -1. A mapped file's pages go back to the system as they are
+// passed.
+int64_t terFirstNonFinite(const uint8_t* p, int64_t n, const platform::TmappedFile* map) {
+  constexpr int64_t kChunk = int64_t(1) << 22; // samples per pass (16 MB)
+  for (int64_t from = 0; from < n; from += kChunk) {
+    const int64_t to = std::min(n, from + kChunk);
+    uint32_t any = 0;
+    for (int64_t i = from; i < to; ++i) {
+      const uint32_t e = loadLe32(p + 4 * i) & 0x7f800000u;
+      any |= uint32_t(e == 0x7f800000u);
+    }
+    if (any)
+      for (int64_t i = from; i < to; ++i)
+        if ((loadLe32(p + 4 * i) & 0x7f800000u) == 0x7f800000u) return i;
+    if (map) map->release(size_t(p - map->data()) + size_t(from) * 4, size_t(to - from) * 4);
+  }
+  return -1;
+}
+
+} // namespace
 
 TTerRead::TTerRead(const std::string& filename) {
   setproc("create");
@@ -66,8 +92,28 @@ TTerRead::TTerRead(const std::string& filename) {
       guard.fail();
       return;
     }
+    fsamples = buf.data();
   } else {
-    fs = std::move(s);
+    // Terrain files are written whole and take their name by rename, so a
+    // mapping never sees one cut short in place.
+    auto m = std::make_unique<platform::TmappedFile>();
+    if (m->open(filename) && m->size() >= size_t(terHeadSize + bytes)) {
+      fmap = std::move(m);
+      fsamples = fmap->data() + terHeadSize;
+    } else {
+      fs = std::move(s);
+    }
+  }
+  if (fsamples && !isWord) {
+    if (const int64_t i = terFirstNonFinite(fsamples, int64_t(cols) * rows, fmap.get()); i >= 0) {
+      seterr(filename + ": the sample at column " + std::to_string(i % cols) + ", row " +
+             std::to_string(i / cols) + " is not a number");
+      buf.clear();
+      fmap.reset();
+      fsamples = nullptr;
+      guard.fail();
+      return;
+    }
   }
   fvalid = true;
 }
@@ -84,8 +130,8 @@ double TTerRead::getrawz(int32_t col, int32_t row) {
   const int64_t at = (int64_t(row) * cols + col) * width;
   uint8_t b[4] = {};
   const uint8_t* p = nullptr;
-  if (!buf.empty()) {
-    p = buf.data() + at;
+  if (fsamples) {
+    p = fsamples + at;
   } else {
     if (fs->directread(uint64_t(terHeadSize + at), b, uint32_t(width)) != uint32_t(width)) return 0;
     p = b;
@@ -97,14 +143,14 @@ double TTerRead::getrawz(int32_t col, int32_t row) {
 namespace {
 
 // Nodes (c0 + i, r0 + j) for i below cols and j below rows, each handed to
-// put(i, j, height): straight from the samples held in memory where the
+// put(i, j, height): straight from the samples in place (held or mapped) where the
 // block lies inside the file, and through getrawz (clamped to the edges)
 // elsewhere.
 template <class Put>
 void terReadNodes(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t rows, Put&& put) {
-  if (t.inMemory() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
+  if (t.samples() && c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
     const int64_t width = t.isWord ? 2 : 4;
-    const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * width;
+    const uint8_t* p = t.samples() + (int64_t(r0) * t.cols + c0) * width;
     const int64_t step = int64_t(t.cols) * width;
     for (int32_t j = 0; j < rows; j++, p += step) {
       if (t.isWord)
@@ -137,9 +183,9 @@ __attribute__((target("avx2"))) void terFloatRowAvx2(const uint8_t* p, int32_t n
 void terReadBlock(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
                   int32_t stride) {
 #if defined(__x86_64__)
-  if (std::endian::native == std::endian::little && vec4Avx2() && t.inMemory() && !t.isWord &&
+  if (std::endian::native == std::endian::little && vec4Avx2() && t.samples() && !t.isWord &&
       c0 >= 0 && r0 >= 0 && c0 <= t.cols - cols && r0 <= t.rows - rows) {
-    const uint8_t* p = t.buf.data() + (int64_t(r0) * t.cols + c0) * 4;
+    const uint8_t* p = t.samples() + (int64_t(r0) * t.cols + c0) * 4;
     for (int32_t j = 0; j < rows; j++, p += int64_t(t.cols) * 4)
       terFloatRowAvx2(p, cols, z + size_t(j) * size_t(stride));
     return;

@@ -307,7 +307,11 @@ double TgridGeom2::lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t 
 }
 
 double TgridGeom2::getCurvedZ(double colf, double rowf) {
-  const int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+  int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+  if (floorCells) {
+    c -= double(c) > colf;
+    r -= double(r) > rowf;
+  }
   const double fx = colf - c, fy = rowf - r;
   double axis = 0;
   if (fixedNodes) {

@@ -71,6 +71,10 @@ public:
   // their nodes, and a cell east or north of a kept one takes the twelve
   // nodes the two share and asks only for four.
   bool fixedNodes = false;
+  // getCurvedZ takes the cell holding a position west or south of node
+  // (0, 0) (floor), where otherwise the cell of the truncation, as the runs
+  // do: a tile grid answering to its box's edge there.
+  bool floorCells = false;
   TwantWindow fonWantWindow;
   TwantBlock fonWantBlock;
   // Keeps cells for rows of n cells (at least 8, at most 4096): a pass along

@@ -136,6 +136,12 @@ TterLiteSet::TterLiteSet(TterDb* d, const std::string& n) : db(d), name(n) {
   if (!(std::isfinite(cs) && cs > 0) || !terLiteFinite(a, b, c, e) || !(a < c) || !(b < e)) return;
   cellsize = cs;
   x1 = a, y1 = b, x2 = c, y2 = e;
+  // The surface's lattice passes through the set's own first node.
+  auto offset = [cs](double v) {
+    const double o = v - std::floor(v / cs) * cs;
+    return o < cs * 1e-9 || o > cs * (1 - 1e-9) ? 0.0 : o;
+  };
+  ox = offset(a), oy = offset(b);
 }
 
 TterLiteSet::~TterLiteSet() {
@@ -322,7 +328,7 @@ void TterLiteSet::makeSurface() {
 }
 
 void TterLiteSet::supply(TgridGeom3* g) {
-  const double x = g->requestedcol * cellsize, y = g->requestedrow * cellsize;
+  const double x = ox + g->requestedcol * cellsize, y = oy + g->requestedrow * cellsize;
   double z = 0;
   bool ok = false;
   if (lastTile >= 0 && size_t(lastTile) < a.size()) {
@@ -357,7 +363,7 @@ double TterLiteSet::getZ(double x, double y, double& slope, double* bearing) {
   if (bearing) *bearing = 0;
   if (!(cellsize > 0) || !std::isfinite(x) || !std::isfinite(y)) return kTerNoData;
   if (!gg) makeSurface();
-  const double u = x / cellsize, v = y / cellsize;
+  const double u = (x - ox) / cellsize, v = (y - oy) / cellsize;
   if (!(std::fabs(u) < 2e9 && std::fabs(v) < 2e9)) return kTerNoData;
   const int32_t c = int32_t(u), r = int32_t(v); // truncated toward zero
   if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
@@ -391,8 +397,8 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
   std::vector<double>& vs = fvs;
   us.resize(size_t(nx));
   vs.resize(size_t(ny));
-  for (int32_t i = 0; i < nx; ++i) us[size_t(i)] = xs[i] / cellsize;
-  for (int32_t j = 0; j < ny; ++j) vs[size_t(j)] = ys[j] / cellsize;
+  for (int32_t i = 0; i < nx; ++i) us[size_t(i)] = (xs[i] - ox) / cellsize;
+  for (int32_t j = 0; j < ny; ++j) vs[size_t(j)] = (ys[j] - oy) / cellsize;
   // The cell column (row) of a place in cell units; false beyond the
   // surface's reach (and for NaN).
   auto cellOf = [](double u, int32_t& cell) {

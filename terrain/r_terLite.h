@@ -127,6 +127,10 @@ public:
   std::string name;
   bool validValue = true;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cellsize = 0;
+  // The curved surface's node (0, 0): the set's nodes lie at ox + i * cellsize,
+  // oy + j * cellsize (0 for nodes on multiples of the cell, half a cell for
+  // grids whose nodes are cell centres).
+  double ox = 0, oy = 0;
 
 private:
   void makeSurface();

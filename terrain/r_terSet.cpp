@@ -31,6 +31,22 @@ bool terSetInFile(const TTerRead& r, double x, double y) {
   return x >= r.minx && x <= r.maxx && y >= r.miny && y <= r.maxy;
 }
 
+// The loaded grid answers for its tile's whole box: a box edge to the east
+// or north of the last node moves the grid's maximum to it (falseedge), and
+// one less than a cell west or south of node (0, 0) (a grid whose nodes are
+// cell centres) becomes the grid's answering edge there.
+void terSetFitToBox(TterTile& t, Tgrid& g) {
+  if (g.fmaxx != t.x2) {
+    t.falseedge = true;
+    g.fmaxx = t.x2;
+    g.fmaxy = t.y2;
+  } else {
+    t.falseedge = false;
+  }
+  g.fedgex = t.x1 < g.fminx && g.fminx - t.x1 < g.fstep ? t.x1 : std::nan("");
+  g.fedgey = t.y1 < g.fminy && g.fminy - t.y1 < g.fstep ? t.y1 : std::nan("");
+}
+
 } // namespace
 
 TterSet::TterSet(const std::string& dir, const std::string& ext) {
@@ -169,13 +185,7 @@ Tgrid* TterSet::loadTile(int32_t i) {
     }
     g = t.grid.get();
   }
-  if (g->fmaxx != t.x2) {
-    t.falseedge = true;
-    g->fmaxx = t.x2;
-    g->fmaxy = t.y2;
-  } else {
-    t.falseedge = false;
-  }
+  terSetFitToBox(t, *g);
   return g;
 }
 
@@ -199,13 +209,7 @@ Tgrid* TterSet::initGrid(int32_t i, Tgrid* asker) {
     }
     g = t.grid.get();
   }
-  if (g->fmaxx != t.x2) {
-    t.falseedge = true;
-    g->fmaxx = t.x2;
-    g->fmaxy = t.y2;
-  } else {
-    t.falseedge = false;
-  }
+  terSetFitToBox(t, *g);
   return g;
 }
 

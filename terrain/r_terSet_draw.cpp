@@ -18,8 +18,11 @@ namespace korvane {
 namespace {
 
 constexpr double kTerDrawDeg = 57.29577951308232;
-// A draw visits at most this many lattice squares; beyond it nothing is drawn.
-constexpr double kTerDrawMaxSquares = 4e7;
+// A draw visits at most this many lattice squares (a file of 10,000 x 10,000
+// nodes); beyond it nothing is drawn.
+constexpr double kTerDrawMaxSquares = 1e8;
+// and at most this many along either side.
+constexpr double kTerDrawMaxSide = 1e6;
 
 // Rows of the view's pixels, whichever bitmap it has.
 struct TerPixels {
@@ -85,8 +88,11 @@ void terDrawLine(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t x0, int3
   }
 }
 
-// The contour segments of a triangle: each level between its lowest and
-// highest corner cuts it once.
+// The contour segments of a triangle: each level above its lowest corner
+// and not above its highest cuts it once. A corner on a level counts as
+// above it (as gdal_contour takes it), so that an edge lying on a level is
+// drawn by the triangle below it alone, and the grid's lowest height draws
+// no line.
 template <class Out>
 void terDrawTriangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
                      double cy, double cz, double step, bool includeZero, bool oneOnly, Out&& out) {
@@ -109,19 +115,24 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
   if (v[hi].z == v[lo].z) return;
   const int mid = 3 - lo - hi;
   const P p1 = v[lo], p2 = v[mid], p3 = v[hi];
-  double kFirst = std::ceil(p1.z / step);
+  // The first level strictly above the lowest corner.
+  double kFirst = std::floor(p1.z / step) + 1;
+  if ((kFirst - 1) * step > p1.z) kFirst -= 1;
+  if (kFirst * step <= p1.z) kFirst += 1;
   if (!includeZero && kFirst < 1) kFirst = 1;
   if (oneOnly) {
-    if (p1.z > step || p3.z < step) return;
+    if (p1.z >= step || p3.z < step) return;
     kFirst = 1;
   }
   // Levels at most a million apart per triangle; more is a hostile step.
   if ((p3.z - kFirst * step) / step > 1e6) return;
   for (double k = kFirst;; k += 1) {
     const double z = k * step;
-    if (!(z < p3.z)) break;
+    if (!(z <= p3.z)) break;
+    // The highest corner alone on the level touches it at a point.
+    if (z == p3.z && p2.z < z) break;
     double ax2 = 0, ay2 = 0;
-    if (p1.z <= z && z < p2.z) {
+    if (z <= p2.z) {
       const double u = (z - p1.z) / (p2.z - p1.z);
       ax2 = p1.x + u * (p2.x - p1.x), ay2 = p1.y + u * (p2.y - p1.y);
     } else {
@@ -130,6 +141,67 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
     }
     const double u = (z - p1.z) / (p3.z - p1.z);
     out(ax2, ay2, p1.x + u * (p3.x - p1.x), p1.y + u * (p3.y - p1.y), z);
+    if (oneOnly) break;
+  }
+}
+
+// The contour segments of a square of corners a (south-west), b (north-
+// west), c (north-east) and d (south-east), by marching squares as
+// gdal_contour traces them: each level above the lowest corner and not
+// above the highest crosses the sides whose ends lie on either side of it (a
+// corner on the level counts as above, as in terDrawTriangle); a square
+// crossed on all four sides joins its crossings around the corners unlike
+// its centre's average. A crossing is worked out from the lower end of its
+// side, so the squares sharing a side give the same point.
+template <class Out>
+void terDrawSquare(double qx, double qy, double rx, double ty, double az, double bz, double cz,
+                   double dz, double step, bool includeZero, bool oneOnly, Out&& out) {
+  if (!std::isfinite(az) || !std::isfinite(bz) || !std::isfinite(cz) || !std::isfinite(dz)) return;
+  double z[4] = {az, bz, cz, dz};
+  if (includeZero)
+    for (double& v : z)
+      if (std::fabs(v) < 5) v -= 0.1;
+  const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
+  const double lo = std::min({z[0], z[1], z[2], z[3]}), hi = std::max({z[0], z[1], z[2], z[3]});
+  if (lo == hi) return;
+  double kFirst = std::floor(lo / step) + 1;
+  if ((kFirst - 1) * step > lo) kFirst -= 1;
+  if (kFirst * step <= lo) kFirst += 1;
+  if (!includeZero && kFirst < 1) kFirst = 1;
+  if (oneOnly) {
+    if (lo >= step || hi < step) return;
+    kFirst = 1;
+  }
+  if ((hi - kFirst * step) / step > 1e6) return;
+  // Side s runs from corner s to corner s + 1 (west, north, east, south).
+  auto cross = [&](int s, double level, double& px, double& py) {
+    int p = s, q = (s + 1) % 4;
+    if (z[q] < z[p]) std::swap(p, q);
+    const double u = (level - z[p]) / (z[q] - z[p]);
+    px = x[p] + u * (x[q] - x[p]), py = y[p] + u * (y[q] - y[p]);
+  };
+  for (double k = kFirst;; k += 1) {
+    const double level = k * step;
+    if (!(level <= hi)) break;
+    bool up[4];
+    for (int i = 0; i < 4; ++i) up[i] = z[i] >= level;
+    int sides[4], n = 0;
+    for (int s = 0; s < 4; ++s)
+      if (up[s] != up[(s + 1) % 4]) sides[n++] = s;
+    auto segment = [&](int s1, int s2) {
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      cross(s1, level, x1, y1);
+      cross(s2, level, x2, y2);
+      if (x1 != x2 || y1 != y2) out(x1, y1, x2, y2, level);
+    };
+    if (n == 2) {
+      segment(sides[0], sides[1]);
+    } else if (n == 4) {
+      // Corner i lies between sides i - 1 and i.
+      const bool centreUp = (z[0] + z[1] + z[2] + z[3]) / 4 >= level;
+      for (int i = 0; i < 4; ++i)
+        if (up[i] != centreUp) segment((i + 3) % 4, i);
+    }
     if (oneOnly) break;
   }
 }
@@ -520,7 +592,7 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   const double d = cs / steps;
   // Each side is bounded too: a box of no width may be endlessly tall.
   const double wx = (ex - sx) / d, wy = (ey - sy) / d;
-  if (!(wx <= kTerDrawMaxSquares && wy <= kTerDrawMaxSquares && wx * wy <= kTerDrawMaxSquares)) {
+  if (!(wx <= kTerDrawMaxSide && wy <= kTerDrawMaxSide && wx * wy <= kTerDrawMaxSquares)) {
     log("contours: the box holds too many cells");
     return;
   }
@@ -553,10 +625,8 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
       const size_t a = size_t(i), b = size_t(i + 1);
       if (!lowOk[a] || !upOk[a] || !upOk[b] || !lowOk[b]) continue;
       const double qx = xs[a], rx = xs[b];
-      terDrawTriangle(qx, qy, lower[a], qx, ty, upper[a], rx, ty, upper[b], step, includeZero,
-                      oneOnly, out);
-      terDrawTriangle(rx, ty, upper[b], rx, qy, lower[b], qx, qy, lower[a], step, includeZero,
-                      oneOnly, out);
+      terDrawSquare(qx, qy, rx, ty, lower[a], upper[a], upper[b], lower[b], step, includeZero,
+                    oneOnly, out);
     }
     std::swap(lower, upper);
     std::swap(lowOk, upOk);

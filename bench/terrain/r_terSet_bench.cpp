@@ -2,14 +2,19 @@
 //  - hill shading of a 1920 x 1080 view at 5 m a pixel from the terrain
 //    database (TterSet::Draw) against GDALDEMProcessing "hillshade" of the
 //    same area and pixels (a MEM dataset of the heights at the pixels);
-//  - vector contours every 10 m of a 2000 x 2000 grid
+//  - for grids of n x n nodes (10 m; 2000 and 4000 by default, files from
+//    4000 up mapped rather than held): vector contours every 10 m
 //    (TterSet::generateVectorContours on the imposed terrain file, joined
-//    into lines) against GDALContourGenerate into a memory layer.
+//    into lines) against GDALContourGenerate into a memory layer, and hill
+//    shading of the whole file into a 1920 x 1080 view against
+//    GDALDEMProcessing "hillshade" of the grid.
 // Outputs agree first (shading: both darken the view's sloping pixels;
-// contours: the same levels and total lengths within 2 %), then the two are
-// timed in alternating runs; medians and ratios (ours / GDAL) are printed.
+// contours: the same levels and each level's length within 0.5 %), then the
+// two are timed in alternating runs; medians and ratios (ours / GDAL) are
+// printed.
 //
 //   r_terSet_bench [runs, default 5] [scratch folder, default /tmp/kv-terset-bench]
+//                  [sizes, default 2000,4000 (e.g. 2000,4000,8000)]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -48,6 +53,14 @@ double terBenchHeight(double x, double y) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string dir = (argc > 2 ? std::string(argv[2]) : "/tmp/kv-terset-bench") + "/";
+  std::vector<int> sizes;
+  for (const char* p = argc > 3 ? argv[3] : "2000,4000"; *p;) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p) break;
+    if (v >= 16 && v <= 20000) sizes.push_back(int(v));
+    p = *end == ',' ? end + 1 : end;
+  }
   createOs();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir + "tiles");
@@ -142,82 +155,143 @@ int main(int argc, char** argv) {
   GDALDEMProcessingOptionsFree(opts);
   GDALClose(src);
 
-  // ---- vector contours of a 2000 x 2000 grid ----
-  const int n = 2000;
-  const double cs = 10, x0 = 400000, y0 = 100000;
-  Tgrid g(n, n, x0, y0, cs);
-  std::vector<float> rows(size_t(n) * n);
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      const double z = terBenchHeight(x0 + c * cs * 1.5 + 5000, y0 + r * cs * 1.5 - 5000);
-      g.setItem(c, r, z);
-      rows[size_t(n - 1 - r) * n + c] = float(z);
+  // ---- contours and hill shading of n x n grids through the imposed file ----
+  for (const int n : sizes) {
+    const double cs = 10, x0 = 400000, y0 = 100000;
+    // Written a row at a time: an 8000 x 8000 grid of doubles would not fit.
+    std::vector<float> rows(size_t(n) * n);
+    {
+      TTerWrite w(dir + "c.ter", uint32_t(n), uint32_t(n), x0, y0, cs);
+      if (!w.ok()) return 1;
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          const double z = terBenchHeight(x0 + c * cs * 1.5 + 5000, y0 + r * cs * 1.5 - 5000);
+          w.setZ(c, r, z);
+          rows[size_t(n - 1 - r) * n + c] = float(z);
+        }
+      if (!w.finish()) return 1;
     }
-  TTer w;
-  if (!w.saveAs(g, dir + "c.ter")) return 1;
-  TTerRead rd(dir + "c.ter");
-  TterSet cset("", "ter");
-  cset.imposedTer = &rd;
-  const double x1 = x0, y1 = y0, x2 = x0 + (n - 1) * cs, y2 = y0 + (n - 1) * cs;
-  std::map<long, double> ourLen, gdalLen;
-  auto oursC = [&](bool measure) {
-    Tcontours c;
-    cset.generateVectorContours(c, x1, y1, x2, y2, 10, 1, false, false);
-    if (measure)
-      for (const auto& rec : c.a)
-        for (const Txyvalues& l : rec->lines)
-          for (size_t i = 1; i < l.size(); ++i)
-            ourLen[std::lround(rec->z)] += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
-  };
-  GDALDatasetH csrc = GDALCreate(mem, "", n, n, 1, GDT_Float32, nullptr);
-  double cgt[6] = {x0 - cs / 2, cs, 0, y0 + (n - 1) * cs + cs / 2, 0, -cs};
-  GDALSetGeoTransform(csrc, cgt);
-  if (GDALRasterIO(GDALGetRasterBand(csrc, 1), GF_Write, 0, 0, n, n, rows.data(), n, n, GDT_Float32,
-                   0, 0) != CE_None)
-    return 1;
-  OGRSFDriverH ogrMem = OGRGetDriverByName("Memory");
-  auto theirsC = [&](bool measure) {
-    OGRDataSourceH ds = OGR_Dr_CreateDataSource(ogrMem, "c", nullptr);
-    OGRLayerH layer = OGR_DS_CreateLayer(ds, "contour", nullptr, wkbLineString, nullptr);
-    OGRFieldDefnH fd = OGR_Fld_Create("elev", OFTReal);
-    OGR_L_CreateField(layer, fd, 0);
-    OGR_Fld_Destroy(fd);
-    GDALContourGenerate(GDALGetRasterBand(csrc, 1), 10, 0, 0, nullptr, 0, 0, layer, -1, 0, nullptr,
-                        nullptr);
-    if (measure) {
-      OGR_L_ResetReading(layer);
-      while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-        gdalLen[std::lround(OGR_F_GetFieldAsDouble(f, 0))] += OGR_G_Length(OGR_F_GetGeometryRef(f));
-        OGR_F_Destroy(f);
+    TTerRead rd(dir + "c.ter");
+    if (!rd.valid()) return 1;
+    TterSet cset("", "ter");
+    cset.imposedTer = &rd;
+    const double x1 = x0, y1 = y0, x2 = x0 + (n - 1) * cs, y2 = y0 + (n - 1) * cs;
+    std::map<long, double> ourLen, gdalLen;
+    auto oursC = [&](bool measure) {
+      Tcontours c;
+      cset.generateVectorContours(c, x1, y1, x2, y2, 10, 1, false, false);
+      if (measure)
+        for (const auto& rec : c.a)
+          for (const Txyvalues& l : rec->lines)
+            for (size_t i = 1; i < l.size(); ++i)
+              ourLen[std::lround(rec->z)] += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
+    };
+    GDALDatasetH csrc = GDALCreate(mem, "", n, n, 1, GDT_Float32, nullptr);
+    double cgt[6] = {x0 - cs / 2, cs, 0, y0 + (n - 1) * cs + cs / 2, 0, -cs};
+    GDALSetGeoTransform(csrc, cgt);
+    if (GDALRasterIO(GDALGetRasterBand(csrc, 1), GF_Write, 0, 0, n, n, rows.data(), n, n,
+                     GDT_Float32, 0, 0) != CE_None)
+      return 1;
+    OGRSFDriverH ogrMem = OGRGetDriverByName("Memory");
+    auto theirsC = [&](bool measure) {
+      OGRDataSourceH ds = OGR_Dr_CreateDataSource(ogrMem, "c", nullptr);
+      OGRLayerH layer = OGR_DS_CreateLayer(ds, "contour", nullptr, wkbLineString, nullptr);
+      OGRFieldDefnH fd = OGR_Fld_Create("elev", OFTReal);
+      OGR_L_CreateField(layer, fd, 0);
+      OGR_Fld_Destroy(fd);
+      GDALContourGenerate(GDALGetRasterBand(csrc, 1), 10, 0, 0, nullptr, 0, 0, layer, -1, 0,
+                          nullptr, nullptr);
+      if (measure) {
+        OGR_L_ResetReading(layer);
+        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+          gdalLen[std::lround(OGR_F_GetFieldAsDouble(f, 0))] +=
+              OGR_G_Length(OGR_F_GetGeometryRef(f));
+          OGR_F_Destroy(f);
+        }
       }
+      OGR_DS_Destroy(ds);
+    };
+    oursC(true);
+    theirsC(true);
+    double ot = 0, gtot = 0, worst = 0;
+    for (const auto& [z, l] : gdalLen) {
+      gtot += l;
+      worst = std::max(worst, std::fabs(ourLen[z] - l) / l);
     }
-    OGR_DS_Destroy(ds);
-  };
-  oursC(true);
-  theirsC(true);
-  double ot = 0, gtot = 0;
-  for (const auto& [z, l] : gdalLen) gtot += l;
-  for (const auto& [z, l] : ourLen) ot += l;
-  if (ourLen.size() != gdalLen.size() || std::fabs(ot - gtot) > 0.02 * gtot) {
-    std::fprintf(stderr, "contours disagree: %zu levels %.0f m against %zu levels %.0f m\n",
-                 ourLen.size(), ot, gdalLen.size(), gtot);
-    return 1;
+    for (const auto& [z, l] : ourLen) ot += l;
+    if (ourLen.size() != gdalLen.size() || worst > 0.005) {
+      std::fprintf(stderr,
+                   "contours of %d x %d disagree: %zu levels %.0f m against %zu levels %.0f m "
+                   "(worst level %.2f %%)\n",
+                   n, n, ourLen.size(), ot, gdalLen.size(), gtot, worst * 100);
+      return 1;
+    }
+    a.clear();
+    b.clear();
+    for (int r = 0; r < runs; ++r) {
+      auto t0 = Clock::now();
+      oursC(false);
+      a.push_back(kvterbench::ms(t0));
+      t0 = Clock::now();
+      theirsC(false);
+      b.push_back(kvterbench::ms(t0));
+    }
+    ma = kvterbench::median(a), mb = kvterbench::median(b);
+    std::printf("vector contours of %d x %d every 10 m (%s, %zu levels, %.0f km, worst level "
+                "%.3f %%): %.1f ms; GDALContourGenerate %.1f ms; ratio %.3f (target <= 1; "
+                "medians of %d)\n",
+                n, n, rd.inMemory() ? "held" : "mapped", gdalLen.size(), gtot / 1000, worst * 100,
+                ma, mb, ma / mb, runs);
+
+    // Hill shading of the whole grid into a 1920 x 1080 view of the file
+    // against GDAL's hillshade of the grid's own nodes (its cost is the
+    // grid's, ours the view's pixels plus the nodes they read).
+    const double smp = std::max((x2 - x1) / W, (y2 - y1) / H);
+    Tview sview;
+    sview.box = TRect{0, 0, W, H};
+    sview.setppmm(96 / 25.4);
+    sview.setmp(smp);
+    sview.centrex = (x1 + x2) / 2;
+    sview.centrey = (y1 + y2) / 2;
+    sview.setbm24(&bm);
+    auto oursS = [&]() {
+      bm.fillAll(Tbgr{255, 255, 255});
+      cset.generateShade(sview, 1, ter_slope, 100);
+    };
+    GDALDEMProcessingOptions* sopts = GDALDEMProcessingOptionsNew(args, nullptr);
+    auto theirsS = [&]() {
+      return GDALDEMProcessing("", csrc, "hillshade", nullptr, sopts, nullptr);
+    };
+    oursS();
+    long sdark = 0, ssamples = 0;
+    for (int r = 1; r < H - 1; r += 7)
+      for (int c = 1; c < W - 1; c += 7) {
+        Tbgr p;
+        bm.getPixel(c, r, p);
+        sdark += p.red < 250;
+        ssamples++;
+      }
+    if (sdark * 4 < ssamples) {
+      std::fprintf(stderr, "shading of %d x %d darkens %ld of %ld pixels\n", n, n, sdark, ssamples);
+      return 1;
+    }
+    a.clear();
+    b.clear();
+    for (int r = 0; r < runs; ++r) {
+      auto t0 = Clock::now();
+      oursS();
+      a.push_back(kvterbench::ms(t0));
+      t0 = Clock::now();
+      GDALClose(theirsS());
+      b.push_back(kvterbench::ms(t0));
+    }
+    ma = kvterbench::median(a), mb = kvterbench::median(b);
+    std::printf("hill shading of the %d x %d file into %d x %d pixels: %.1f ms; "
+                "GDALDEMProcessing hillshade of its nodes %.1f ms; ratio %.3f (medians of %d)\n",
+                n, n, W, H, ma, mb, ma / mb, runs);
+    GDALDEMProcessingOptionsFree(sopts);
+    GDALClose(csrc);
   }
-  a.clear();
-  b.clear();
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = Clock::now();
-    oursC(false);
-    a.push_back(kvterbench::ms(t0));
-    t0 = Clock::now();
-    theirsC(false);
-    b.push_back(kvterbench::ms(t0));
-  }
-  ma = kvterbench::median(a), mb = kvterbench::median(b);
-  std::printf("vector contours of %d x %d every 10 m (%zu levels, %.0f km): %.1f ms; "
-              "GDALContourGenerate %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
-              n, n, gdalLen.size(), gtot / 1000, ma, mb, ma / mb, runs);
-  GDALClose(csrc);
   std::filesystem::remove_all(dir);
   return 0;
 }

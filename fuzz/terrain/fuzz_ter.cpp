@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (loaded) fuzz::walkGrid(t);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
   int32_t cols = 0, rows = 0;
-  if (TerBounds(file, x1, y1, x2, y2, cell, cols, rows) != loaded)
+  // The extent reads the header alone: a sample that is not a number stops
+  // the loader only.
+  const bool bounded = TerBounds(file, x1, y1, x2, y2, cell, cols, rows);
+  if (bounded != loaded && !(bounded && t.err().find("is not a number") != std::string::npos))
     fuzz::fail("bounds", "TerBounds and the loader disagree");
   TTerRead r(file);
   if (r.valid() != loaded) fuzz::fail("reader", "the reader and the loader disagree");

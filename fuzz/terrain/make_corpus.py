@@ -19,9 +19,9 @@ def put(target, name, data):
         f.write(data)
 
 
-def ter(cols, rows, samples, coded, footer):
-    head = struct.pack('<4B6f2i', 3, 0 if coded else 2, 0, 0, 400000, 100000,
-                       min(samples), max(samples), 50, 50, rows, cols)
+def ter(cols, rows, samples, coded, footer, step=50, left=400000):
+    head = struct.pack('<4B6f2i', 3, 0 if coded else 2, 0, 0, left, 100000,
+                       min(samples), max(samples), step, step, rows, cols)
     body = b''.join(struct.pack('<H' if coded else '<f', s) for s in samples)
     tail = struct.pack('<if', 8, footer) if footer is not None else b''
     return head + body + tail
@@ -30,6 +30,12 @@ def ter(cols, rows, samples, coded, footer):
 put('ter', 'float-footer.ter', ter(3, 2, [1, 2, -32768, 4, 5, 6], False, -32768.0))
 put('ter', 'coded.ter', ter(2, 2, [0, 10001, 40001, 65535], True, -7100.0))
 put('ter', 'no-footer.ter', ter(4, 3, [float(i) for i in range(12)], False, None))
+# Refused: steps of 0 and NaN, an extent beyond the floats, a NaN sample.
+put('ter', 'step-zero.ter', ter(2, 2, [1.0, 2.0, 3.0, 4.0], False, None, step=0.0))
+put('ter', 'step-nan.ter', ter(2, 2, [1.0, 2.0, 3.0, 4.0], False, None, step=float('nan')))
+put('ter', 'extent-beyond-floats.ter', ter(4, 2, [float(i) for i in range(8)], False, None,
+                                            step=3e38, left=0))
+put('ter', 'sample-nan.ter', ter(2, 2, [1.0, float('nan'), 3.0, 4.0], False, -999.0))
 put('arcgrid', 'corner.asc', b'ncols 3\nnrows 2\ncellsize 10\nxllcorner 0\nyllcorner 0\n'
     b'NODATA_value -9999\n1 2 3\n4 -9999 6\n')
 put('arcgrid', 'centre-crlf.asc', b'NCOLS 2\r\nNROWS 2\r\nCELLSIZE 0.5\r\nXLLCENTER 1025\r\n'

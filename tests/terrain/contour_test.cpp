@@ -57,6 +57,21 @@ TEST(Contour, TriangleCasesOnSmallGrids) {
   EXPECT_FALSE(peak.GetContour(10, xy));
   EXPECT_FALSE(peak.GetContour(5, 1, 0, 1, 2, xy));
   EXPECT_EQ(xy.size(), 1u);
+
+  // Terraces 0 | 1 | 2 by columns: the edge of nodes at 1 is one line, of
+  // the cells below it alone, in every form; the lowest height gives none.
+  Tgrid steps(5, 3, 0, 0, 10);
+  const double col[5] = {0, 0, 1, 2, 2};
+  for (uint32_t r = 0; r < 3; r++)
+    for (uint32_t c = 0; c < 5; c++) steps.setItem(c, r, col[c]);
+  ASSERT_TRUE(steps.GetContour(1, xy));
+  EXPECT_EQ(xy.size(), 1u);
+  EXPECT_NEAR(contourLength(xy), 20, 1e-9);
+  std::vector<TpolyXyValues> all;
+  ASSERT_TRUE(steps.GetContours({0, 1, 2}, all));
+  EXPECT_TRUE(all[0].empty());
+  EXPECT_NEAR(contourLength(all[1]), 20, 1e-9);
+  EXPECT_NEAR(contourLength(all[2]), 20, 1e-9);
 }
 
 TEST(Contour, LinesOnAPlaneAreStraightAndExact) {

@@ -152,6 +152,19 @@ TEST(Grid, ResampleCopiesWholeMultiplesAndInterpolatesOthers) {
   // A plane is reproduced between its nodes.
   EXPECT_NEAR(odd.getItem(1, 1), 2 * 1.5 + 5 * 1.5, 1e-9);
   EXPECT_NEAR(odd.getItem(5, 3), 2 * 7.5 + 5 * 4.5, 1e-9);
+  // Cell sizes that are no size are refused; a whole ratio beyond the grid
+  // keeps node (0, 0).
+  for (const double bad : {HUGE_VAL, std::nan(""), 0.0, -10.0}) {
+    SCOPED_TRACE(bad);
+    Tgrid out(2, 2, 0, 0, 1);
+    g.resample(out, bad);
+    EXPECT_EQ(out.cols(), 0u);
+    EXPECT_NE(g.err().find("cannot resample a grid of cell 10"), std::string::npos) << g.err();
+  }
+  Tgrid one;
+  g.resample(one, 1e30);
+  ASSERT_EQ(one.cols(), 1u);
+  EXPECT_EQ(one.getItem(0, 0), g.getItem(0, 0));
 }
 
 TEST(Grid, ASegmentThroughAHillMeetsItsSurface) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -156,6 +157,110 @@ TEST(TerSet, NodesMatchTheMosaicAndSeamsHaveNoSteps) {
     step = std::max({step, std::fabs(a - b), std::fabs(c - d)});
   }
   EXPECT_LT(step, 0.01);
+}
+
+// Tiles as OS Terrain 50 and GDAL write them: xllcorner on the 10 km line,
+// the nodes at the cell centres 25 m inside it. The surface is bilinear, so
+// the curved heights and GDAL's bilinear resampling agree wherever both
+// place the data alike.
+TEST(TerSet, CellCentredTilesAnswerTheirWholeBoxAsGdalwarpOfTheMosaic) {
+  createOs();
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_calc.py");
+  KV_NEED_TOOL("gdalbuildvrt");
+  KV_NEED_TOOL("gdalwarp");
+  const std::string dir = kvtest::freshDir("terSetCentred"), raster = dir + "plane.tif";
+  const std::string asc = dir + "asc/", ter = dir + "ter/";
+  os.MakeDirectory(asc);
+  os.MakeDirectory(ter);
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(raster, 400000, 120000, 400, 400, 50,
+                                    "100 + 0.1 * (X - 400000) + 0.05 * (Y - 100000) + 1e-6 * "
+                                    "(X - 400000) * (Y - 100000)",
+                                    why))
+      << why;
+  const struct {
+    const char* name;
+    int x, y;
+  } cut[] = {{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}};
+  std::vector<std::string> vrt = {"gdalbuildvrt", "-q", dir + "mosaic.vrt"};
+  for (const auto& c : cut) {
+    const std::string f = asc + c.name + ".asc";
+    ASSERT_TRUE(kvterrain::cutAscii(raster, f, c.x, c.y, 200, 200));
+    ASSERT_NE(kvtest::readFile(f).find("xllcorner    " + std::to_string(400000 + c.x * 50)),
+              std::string::npos);
+    vrt.push_back(f);
+    // The terrain import's conversion of a tile.
+    Tgrid g;
+    TArcGrid a;
+    TTer t;
+    ASSERT_TRUE(a.read(g, f) && t.saveAs(g, ter + c.name + ".ter"));
+  }
+  ASSERT_EQ(kvtest::runTool(vrt).exitCode, 0);
+  // gdalwarp's bilinear heights at the centres of 20 m cells: 10 m, 30 m ...
+  // from every 10 km line, inside the strips of both sides of every seam.
+  const std::string warped = dir + "warped.bin";
+  ASSERT_EQ(kvtest::runTool({"gdalwarp", "-q", "-r", "bilinear", "-of", "ENVI", "-ot", "Float64",
+                             "-te", "400000", "100000", "420000", "120000", "-tr", "20", "20",
+                             dir + "mosaic.vrt", warped})
+                .exitCode,
+            0);
+  const std::string bytes = kvtest::readFile(warped);
+  constexpr int n = 1000;
+  ASSERT_EQ(bytes.size(), size_t(n) * n * 8);
+  // The terrain database of the same tiles anchors its surface at their
+  // nodes too.
+  const std::string db = dir + "GBterrain.db";
+  {
+    TterLite2 t(db);
+    ASSERT_TRUE(t.add(asc, "terrain50", file_asc)) << t.err();
+  }
+  for (const std::string kind : {"asc", "ter", "db"}) {
+    SCOPED_TRACE(kind);
+    auto made = kind == "db" ? std::make_unique<TterSet>(db)
+                             : std::make_unique<TterSet>(kind == "asc" ? asc : ter, kind);
+    TterSet& set = *made;
+    if (kind != "db") {
+      ASSERT_EQ(set.files.size(), 4u);
+      set.initView(set.x1, set.y1, set.x2, set.y2);
+    } else {
+      ASSERT_TRUE(set.terLite()->StartView(400000, 100000, 420000, 120000));
+    }
+    int none = 0, off = 0;
+    double worst = 0;
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        const double x = 400010 + 20.0 * c, y = 119990 - 20.0 * r;
+        // Beyond the set the ground is at 0 and GDAL holds the edge value:
+        // the outer four cells of the mosaic lean apart.
+        if (x < 400200 || x > 419800 || y < 100200 || y > 119800) continue;
+        double want = 0;
+        std::memcpy(&want, bytes.data() + (size_t(r) * n + c) * 8, 8);
+        double z = 0;
+        if (!set.getZ(x, y, z)) {
+          ++none;
+          continue;
+        }
+        worst = std::max(worst, std::fabs(z - want));
+        off += std::fabs(z - want) > 1e-3;
+      }
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(off, 0) << "worst " << worst << " m";
+    // The shading across the seams and their corner, sampled every 10 m: no
+    // unshaded line, no step between neighbouring pixels.
+    TerSetSurface s(400, 400, 409000, 111000, 5);
+    set.generateShade(s.view, 5, ter_slope, 100);
+    int dark = 0, steps = 0;
+    for (int r = 0; r < 400; ++r)
+      for (int c = 0; c < 400; ++c) {
+        const int p = s.at(c, r).red;
+        dark += p < 150;
+        if (c > 0) steps += std::abs(p - s.at(c - 1, r).red) > 1;
+        if (r > 0) steps += std::abs(p - s.at(c, r - 1).red) > 1;
+      }
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(steps, 0);
+  }
 }
 
 TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
@@ -343,10 +448,20 @@ TEST(TerSet, ImposedFileContoursLieOnTheFileNodesTriangles) {
   for (int32_t c = 0; c < cols; ++c)
     for (int32_t r = 0; r < rows; ++r)
       g.setItem(c, r, c < 8 && r < 6 ? 0.0 : 80 * rnd() + 0.37 * c);
-  // A sample that is not a number and one that is infinite.
-  g.setItem(20, 20, std::nan(""));
-  g.setItem(41, 11, HUGE_VAL);
   TTer w;
+  {
+    // A file holding a sample that is not a number, or an infinite one, is
+    // refused.
+    const double keep = g.getItem(20, 20);
+    for (const double bad : {std::nan(""), HUGE_VAL}) {
+      g.setItem(20, 20, bad);
+      ASSERT_TRUE(w.saveAs(g, dir + "bad.ter"));
+      TTerRead r(dir + "bad.ter");
+      EXPECT_FALSE(r.valid());
+      EXPECT_EQ(r.err(), dir + "bad.ter: the sample at column 20, row 20 is not a number");
+    }
+    g.setItem(20, 20, keep);
+  }
   ASSERT_TRUE(w.saveAs(g, dir + "a.ter"));
   TTerRead rd(dir + "a.ter");
   ASSERT_TRUE(rd.valid());
@@ -495,6 +610,97 @@ TEST(TerSet, VectorContoursMatchGdalContour) {
   int off = 0;
   for (size_t k = 0; k < at.size(); ++k) off += std::fabs(at[k] - level[k]) > 0.5;
   EXPECT_EQ(off, 0);
+}
+
+// Per level, the number of lines and their summed length in a contour
+// GeoPackage (as ogrinfo's SQLite dialect sums them); `z` names the level.
+std::map<long, std::pair<long, double>>
+terSetLevels(const std::string& file, const std::string& table, const std::string& z) {
+  const kvtest::ToolResult t = kvtest::runTool(
+      {"ogrinfo", "-q", "-dialect", "SQLite", "-sql",
+       "SELECT CAST(" + z + " AS REAL) AS z, COUNT(*) AS n, SUM(ST_Length(geom)) AS len FROM \"" +
+           table + "\" GROUP BY " + z,
+       file});
+  std::map<long, std::pair<long, double>> m;
+  std::istringstream in(t.out);
+  std::string line;
+  long level = 0;
+  while (std::getline(in, line)) {
+    if (const size_t p = line.find("z (Real) = "); p != std::string::npos)
+      level = std::lround(std::stod(line.substr(p + 11)));
+    if (const size_t p = line.find("n (Integer) = "); p != std::string::npos)
+      m[level].first = std::stol(line.substr(p + 14));
+    if (const size_t p = line.find("len (Real) = "); p != std::string::npos)
+      m[level].second = std::stod(line.substr(p + 13));
+  }
+  return m;
+}
+
+// Terraces: whole-metre heights and a whole-metre interval put nodes on the
+// levels, and the lowest level is the grid's minimum. An edge on a level
+// belongs to one side, as gdal_contour takes a node on a level as above it.
+TEST(TerSet, ContoursOfNodesOnTheLevelsMatchGdalContour) {
+  createOs();
+  KV_NEED_TOOL("gdal_create");
+  KV_NEED_TOOL("gdal_calc.py");
+  KV_NEED_TOOL("gdal_contour");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("terSetTerraces");
+  const std::string r = dir + "h.tif";
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(r, 499995, 200995, 200, 200, 10,
+                                    "rint(10 + 42 * exp(-(X - 501000) ** 2 / (2 * 300.0 ** 2) - "
+                                    "(Y - 200000) ** 2 / (2 * 400.0 ** 2)))",
+                                    why))
+      << why;
+  // The 3D-terrain panel's road: the grid imported to a terrain file, its
+  // contours through a set imposing it.
+  ASSERT_TRUE(kvterrain::cutAscii(r, dir + "hill.asc", 0, 0, 200, 200));
+  {
+    Tgrid grid;
+    TArcGrid a;
+    TTer t;
+    ASSERT_TRUE(a.read(grid, dir + "hill.asc") && t.saveAs(grid, dir + "hill.ter"));
+  }
+  TTerRead file(dir + "hill.ter");
+  ASSERT_TRUE(file.valid());
+  TterSet set("", "ter");
+  set.imposedTer = &file;
+  set.cellsize = 10;
+  Tcontours c;
+  set.generateVectorContours(c, file.minx, file.miny, file.minx + 1990, file.miny + 1990, 5, 1,
+                             false, false);
+  TgobArray g;
+  c.save(g);
+  std::string err;
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "ours.gpkg", false, &err)) << err;
+  ASSERT_EQ(kvtest::runTool(
+                {"gdal_contour", "-q", "-i", "5", "-a", "elev", "-f", "GPKG", r, dir + "gdal.gpkg"})
+                .exitCode,
+            0);
+  std::string table;
+  {
+    const std::string out = kvtest::runTool({"ogrinfo", "-q", dir + "ours.gpkg"}).out;
+    const size_t p = out.find(": ");
+    ASSERT_NE(p, std::string::npos);
+    table = out.substr(p + 2, out.find(' ', p + 2) - p - 2);
+  }
+  auto ours = terSetLevels(dir + "ours.gpkg", table, "zq_caption");
+  auto gdal = terSetLevels(dir + "gdal.gpkg", "contour", "elev");
+  ours.erase(0), gdal.erase(0);
+  EXPECT_EQ(gdal.count(10), 0u); // the minimum
+  ASSERT_GE(gdal.size(), 7u);
+  std::vector<long> levels;
+  for (const auto& [level, v] : ours) levels.push_back(level);
+  std::vector<long> want;
+  for (const auto& [level, v] : gdal) want.push_back(level);
+  EXPECT_EQ(levels, want);
+  for (const auto& [level, v] : gdal) {
+    SCOPED_TRACE(level);
+    if (!ours.count(level)) continue;
+    EXPECT_EQ(ours[level].first, v.first);
+    EXPECT_NEAR(ours[level].second, v.second, v.second * 0.005);
+  }
 }
 
 TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {

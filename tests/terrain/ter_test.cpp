@@ -64,7 +64,7 @@ void writeCurvedFixture(const std::string& file, int32_t cols, int32_t rows, boo
   std::vector<double> s(size_t(cols) * rows);
   for (size_t i = 0; i < s.size(); i++)
     s[i] = coded ? double(10000 + (i * 7919) % 9000) : std::sin(double(i)) * 300 + 150;
-  if (!coded) s[40] = std::nan(""), s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
+  if (!coded) s[40] = 0, s[41] = 0, s[42] = 0, s[64] = 0, s[65] = 0;
   kvtest::writeFile(file, terFile(cols, rows, s, coded, nullptr, 1000, 2000, 10));
 }
 
@@ -210,17 +210,34 @@ TEST(TerFile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
   std::string square = terFile(2, 2, {}, false, nullptr);
   storeLeI32(reinterpret_cast<uint8_t*>(square.data()) + 28, INT32_MAX);
   storeLeI32(reinterpret_cast<uint8_t*>(square.data()) + 32, INT32_MAX); // bytes beyond 2^63
+  const std::vector<double> four = {1, 2, 3, 4};
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  std::string flatY = terFile(2, 2, four, false, nullptr);
+  storeLe32(reinterpret_cast<uint8_t*>(flatY.data()) + 24, 0); // stepY 0
   struct {
     const char* id;
     std::string bytes;
+    const char* why; // part of the cause, where it is fixed
   } cases[] = {
-      {"2^62 samples", square},
-      {"header cut", terFile(2, 2, {1, 2, 3, 4}, false, nullptr).substr(0, 30)},
-      {"last sample cut", terFile(2, 2, {1, 2, 3, 4}, false, nullptr).substr(0, 51)},
-      {"2^31 rows", huge},
-      {"2^32 samples", wide},
-      {"no columns", terFile(0, 2, {}, false, nullptr)},
-      {"negative rows", terFile(2, -2, {}, false, nullptr)},
+      {"2^62 samples", square, "do not fit"},
+      {"header cut", terFile(2, 2, four, false, nullptr).substr(0, 30), "36-byte"},
+      {"last sample cut", terFile(2, 2, four, false, nullptr).substr(0, 51), "do not fit"},
+      {"2^31 rows", huge, "do not fit"},
+      {"2^32 samples", wide, "do not fit"},
+      {"no columns", terFile(0, 2, {}, false, nullptr), "0 columns"},
+      {"negative rows", terFile(2, -2, {}, false, nullptr), "-2 rows"},
+      {"step 0", terFile(2, 2, four, false, nullptr, 0, 0, 0), "a step of 0 by 0"},
+      {"step NaN", terFile(2, 2, four, false, nullptr, 0, 0, nan), "a step of nan by nan"},
+      {"step -1", terFile(2, 2, four, false, nullptr, 0, 0, -1), "a step of -1 by -1"},
+      {"stepY 0", flatY, "a step of 1 by 0"},
+      {"step infinite", terFile(2, 2, four, false, nullptr, 0, 0, inf), "a step of inf"},
+      {"extent beyond floats", terFile(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, false, nullptr, 0, 0, 3e38),
+       "beyond the range"},
+      {"corner NaN", terFile(2, 2, four, false, nullptr, nan, 0, 1), "beyond the range"},
+      {"sample NaN", terFile(2, 2, {1, nan, 3, 4}, false, nullptr),
+       "the sample at column 1, row 0 is not a number"},
+      {"sample infinite", terFile(2, 2, {1, 2, 3, -inf}, false, nullptr),
+       "the sample at column 1, row 1 is not a number"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
@@ -229,16 +246,18 @@ TEST(TerFile, DamagedFilesAreRefusedBeforeAnythingIsRead) {
     TTer t;
     Tgrid g(3, 3, 0, 0, 1);
     EXPECT_FALSE(t.read(g, f));
-    EXPECT_FALSE(t.err().empty());
+    EXPECT_NE(t.err().find(k.why), std::string::npos) << t.err();
     EXPECT_EQ(g.cols(), 0u);
     EXPECT_TRUE(g.gmem.empty());
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cell = 0;
     int32_t cols = 0, rows = 0;
-    EXPECT_FALSE(TerBounds(f, x1, y1, x2, y2, cell, cols, rows));
-    EXPECT_FALSE(t.getBounds(f, x1, y1, x2, y2, cell));
+    // Bounds read the header alone.
+    const bool headerOk = std::string(k.id).rfind("sample ", 0) == 0;
+    EXPECT_EQ(TerBounds(f, x1, y1, x2, y2, cell, cols, rows), headerOk);
+    EXPECT_EQ(t.getBounds(f, x1, y1, x2, y2, cell), headerOk);
     TTerRead r(f);
     EXPECT_FALSE(r.valid());
-    EXPECT_FALSE(r.err().empty());
+    EXPECT_NE(r.err().find(k.why), std::string::npos) << r.err();
     EXPECT_EQ(r.getrawz(0, 0), 0);
   }
   TTer t;
