@@ -348,43 +348,25 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
   bool any = false;
   const bool ok = topo::guarded(*this, "crop", [&] {
     // The overlay cuts every polygon, line and point of source at clipper's
-    // polygons; each piece names its object through "a".
+    // polygons; each piece names its object through "a". A face of
+    // overlapping polygons of source comes once for each of them.
     TtwoFiles tf;
     tf.joinB = true;
+    tf.everyA = true;
     tf.onPercent = onPercent.get();
     tf.intersect(source, clipper);
     TgobArray& in = tf.getAandB();
-    // A face of overlapping polygons of source belongs to each of them, not
-    // only to the first: the polygons are indexed to find every holder.
-    zone::TnearIndex areas;
-    std::vector<int32_t> areaAt;
-    for (int32_t i = 0; i < source.count(); i++) {
-      Tgob* ob = source.getItem(i);
-      if (!ob || (ob->obType() != o_polyGon && ob->obType() != o_multipolygon) || !finiteCR(ob->xy))
-        continue;
-      TpolyXyValues rings;
-      for (const Txyvalues& r : ob->xy)
-        if (Txyvalues c = closedRingCR(r); !c.empty()) rings.push_back(std::move(c));
-      if (rings.empty()) continue;
-      areas.add(rings, 0);
-      areaAt.push_back(i);
-    }
-    areas.build();
     std::vector<TpolyPolyXYvalues> faces(size_t(source.count()));
     std::vector<TpolyXyValues> parts(size_t(source.count()));
-    std::vector<int32_t> holders;
     for (int32_t p = 0; p < in.count(); p++) {
       Tgob* piece = in.getItem(p);
       if (!piece || piece->xy.empty()) continue;
-      if (piece->obType() == o_polyGon) {
-        double x = 0, y = 0;
-        if (!topo::interiorPoint(piece->xy, x, y)) continue;
-        areas.allInside(x, y, holders);
-        for (int32_t h : holders) faces[size_t(areaAt[size_t(h)])].push_back(piece->xy);
-        continue;
-      }
       const int32_t ia = std::atoi(piece->getcol(0).c_str());
       if (ia < 0 || ia >= source.count()) continue;
+      if (piece->obType() == o_polyGon) {
+        faces[size_t(ia)].push_back(piece->xy);
+        continue;
+      }
       parts[size_t(ia)].insert(parts[size_t(ia)].end(), piece->xy.begin(), piece->xy.end());
     }
     // Objects of other types stay when every point lies inside or on the outline.
