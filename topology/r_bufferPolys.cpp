@@ -229,7 +229,7 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
             if (!inP.inside(x, y)) return -1;
             return topo::distanceToRings(rings, x, y) <= w ? 0 : 1;
           },
-          2, out);
+          2, out, topo::geographic(g));
       for (TpolyPolyXYvalues& polys : out)
         for (TpolyXyValues& p : polys) shiftBP(p, o.x, o.y);
       if (addPolysBP(results, out[0], ob) > 0) any = true;
@@ -295,7 +295,8 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         any.build();
         std::vector<TpolyPolyXYvalues> u;
         zone::dissolveFaces(
-            all, [&](double x, double y) { return any.inside(x, y) ? 0 : -1; }, 1, u);
+            all, [&](double x, double y) { return any.inside(x, y) ? 0 : -1; }, 1, u,
+            topo::geographic(g));
         const double w = widths[0];
         areas = std::move(u[0]);
         widths.assign(areas.size(), w);
@@ -344,7 +345,7 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
           if (polygons && cutOut.inside(x, y)) return -1;
           return sources.within(x, y) ? 0 : -1;
         },
-        1, out);
+        1, out, topo::geographic(g));
     busyBP(90);
     results.clearObjects();
     any = addPolysBP(results, out[0], nullptr) > 0;

@@ -7,8 +7,8 @@
 // about the polygon's own corner; of points and lines, by the buffer
 // builder) are noded with the source outlines, traced into faces, and the
 // faces of the zone, judged by where their interior points lie, are
-// dissolved into one polygon per connected zone. The source drawing is never changed; the shared equality
-// tolerance is put back on every way out. Main thread only.
+// dissolved into one polygon per connected zone. The source drawing is never changed; the shared
+// equality tolerance is put back on every way out. Main thread only.
 #include <cstdint>
 #include <memory>
 

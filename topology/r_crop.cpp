@@ -146,6 +146,7 @@ public:
 
   TboxCR box;
   double tol = 0;
+  bool degrees = false; // the drawing cut is in longitude and latitude
 
 private:
   std::vector<TpolyXyValues> fpolys;
@@ -203,7 +204,7 @@ void clipAreaCR(ToutlineCR& o, const TpolyXyValues& area, TpolyPolyXYvalues& out
   zone::dissolveFaces(
       lines,
       [&](double x, double y) -> int32_t { return inA.inside(x, y) && o.inside(x, y) ? 0 : -1; }, 1,
-      faces);
+      faces, o.degrees);
   for (TpolyXyValues& p : faces[0]) out.push_back(std::move(p));
 }
 
@@ -330,6 +331,7 @@ bool Tcrop::crop(TgobArray& source, int32_t exclude, const TpolyXyValues& poly, 
   bool any = false;
   const bool ok = topo::guarded(*this, "crop", [&] {
     ToutlineCR o;
+    o.degrees = topo::geographic(source);
     o.add(poly);
     TboxCR box;
     box.add({std::min(x1, x2), std::min(y1, y2)});
@@ -371,6 +373,7 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
     }
     // Objects of other types stay when every point lies inside or on the outline.
     ToutlineCR o;
+    o.degrees = topo::geographic(source);
     for (int32_t i = 0; i < clipper.count(); i++) {
       Tgob* ob = clipper.getItem(i);
       if (ob && (ob->obType() == o_polyGon || ob->obType() == o_multipolygon)) o.add(ob->xy);
@@ -406,7 +409,8 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
           mine.build();
           std::vector<TpolyPolyXYvalues> out;
           zone::dissolveFaces(
-              lines, [&](double x, double y) { return mine.inside(x, y) ? 0 : -1; }, 1, out);
+              lines, [&](double x, double y) { return mine.inside(x, y) ? 0 : -1; }, 1, out,
+              topo::geographic(source));
           polys = std::move(out[0]);
         }
         if (t == o_polyGon) {
@@ -459,6 +463,7 @@ bool Tcrop::cropToBox(TgobArray& source, TgobArray& target, double x1, double y1
     if (target.columns().count() == 0 && source.columns().count() > 0)
       target.inheritColumns(source);
     ToutlineCR o;
+    o.degrees = topo::geographic(source);
     if (x1 < x2 && y1 < y2) o.add({{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}}});
     o.build();
     for (int32_t i = 0; i < source.count(); i++) {

@@ -354,6 +354,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       TpolyXyValues noded;
       {
         TvertexTidy vt;
+        vt.degrees = topo::geographic(a) || topo::geographic(b);
         ftidy = &vt;
         vt.onPercent = [this](TzqObject* s) { doPercent(s); };
         vt.setLines(&work);
