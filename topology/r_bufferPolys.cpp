@@ -325,10 +325,18 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         Txyvalues c = dedupBP(r);
         if (c.empty()) continue;
         if (t == o_point) c.resize(1);
-        buf.results.clear();
-        buf.ExecuteRoundEnded(c, w, false);
-        for (Txyvalues& piece : buf.results)
-          if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
+        if (c.size() == 1) {
+          buf.results.clear();
+          buf.ExecuteRoundEnded(c, w, false);
+          for (Txyvalues& piece : buf.results)
+            if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
+        } else {
+          // The line out and back as one ring without area: its raw offset
+          // runs along both sides with a half circle round each end.
+          Txyvalues ring = c;
+          ring.insert(ring.end(), c.rbegin() + 1, c.rend());
+          lineNet->xy.push_back(rawOffsetBP(ring, w, true));
+        }
         parts.push_back(std::move(c));
         if (t == o_point) break;
       }
