@@ -215,8 +215,8 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
       if (rings.empty()) continue;
       // The offsets are built about the polygon's own corner: at national-grid
       // coordinates their crossings would otherwise lose the digits the band
-      // needs. Subtracting a coordinate of the same magnitude is exact, so the
-      // source vertices come back as they were.
+      // needs. The source vertices are put back exactly afterwards.
+      const TpolyXyValues given = rings;
       const xyrec o = originBP(rings);
       shiftBP(rings, -o.x, -o.y);
       TpolyXyValues lines = rings;
@@ -230,8 +230,10 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
             return topo::distanceToRings(rings, x, y) <= w ? 0 : 1;
           },
           2, out, topo::geographic(g));
-      for (TpolyPolyXYvalues& polys : out)
+      for (TpolyPolyXYvalues& polys : out) {
         for (TpolyXyValues& p : polys) shiftBP(p, o.x, o.y);
+        zone::snapBackVertices(given, polys);
+      }
       if (addPolysBP(results, out[0], ob) > 0) any = true;
       if (keepResidue && addPolysBP(results, out[1], ob) > 0) any = true;
     }

@@ -5,6 +5,7 @@
 // and line ends, 10 for the circle round a point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -303,6 +304,16 @@ TEST(BufferPolys, BandsCoresAndZonesOfStarsMatchGeosAtAnyOffset) {
         for (int32_t i = 0; i < res->count(); i++)
           EXPECT_GT(kvtopo::polyArea(res->getItem(i)->xy), 0);
       EXPECT_NEAR(resultArea(band), bandArea, 1e-6 * bandArea);
+      // The band's outline runs through the polygon's own vertices exactly.
+      int missing = 0;
+      for (const xyrec& p : r) {
+        bool found = false;
+        for (int32_t i = 0; i < band.count() && !found; i++)
+          for (const Txyvalues& ring : band.getItem(i)->xy)
+            found = found || std::find(ring.begin(), ring.end(), p) != ring.end();
+        missing += !found;
+      }
+      EXPECT_EQ(missing, 0);
       EXPECT_NEAR(resultArea(both) - resultArea(band), coreArea, 1e-6 * bandArea);
       ASSERT_TRUE(bp.ExternalBuffers(g, col_none, w, zone));
       EXPECT_NEAR(resultArea(zone), zoneArea, 1e-6 * zoneArea);
