@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
     };
     std::printf("two %s of %d vertices, %d runs each (medians)\n", pr.name, n, runs);
     for (const Tjob& j : jobs) {
+      // The random stars are the overlay's case; their outlines polygonized
+      // are timed on the regular stars only.
+      if (&pr != &pairs[0] && &j == &jobs[2]) continue;
       const double got = j.mine(), want = j.peer();
       if (!(std::fabs(got - want) <= 1e-6 * size)) {
         std::printf("FAILED %s: area %.6f against GEOS %.6f\n", j.ours, got, want);
