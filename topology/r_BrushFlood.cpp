@@ -55,6 +55,46 @@ void redundantBF(Txyvalues& ring, const Txyvalues& keep) {
   }
 }
 
+// Removes the spikes of a ring: a vertex where the ring turns straight back
+// along itself (an out-and-back run along a line that ends inside the
+// flooded face, whose two sides snapped onto that line). Repeated until none
+// is left, so a whole run along a dangling line goes; a ring left with fewer
+// than three corners is emptied.
+void removeSpikesBF(Txyvalues& ring) {
+  const bool closed = ring.size() > 1 && ring.front() == ring.back();
+  if (closed) ring.pop_back();
+  auto spike = [](const xyrec& a, const xyrec& b, const xyrec& c) {
+    if (a == c) return true;
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+    return dot < 0 && std::fabs(cross) <= 1e-9 * std::hypot(ux, uy) * std::hypot(vx, vy);
+  };
+  bool changed = true;
+  while (changed && ring.size() >= 3) {
+    changed = false;
+    for (size_t i = 0; i < ring.size() && ring.size() >= 3;) {
+      const size_t n = ring.size();
+      const xyrec& a = ring[(i + n - 1) % n];
+      const xyrec& c = ring[(i + 1) % n];
+      if (ring[i] == a) {
+        ring.erase(ring.begin() + std::ptrdiff_t(i));
+        changed = true;
+      } else if (spike(a, ring[i], c)) {
+        ring.erase(ring.begin() + std::ptrdiff_t(i));
+        changed = true;
+        if (i > 0) i--;
+      } else {
+        i++;
+      }
+    }
+  }
+  if (ring.size() < 3) {
+    ring.clear();
+    return;
+  }
+  if (closed) ring.push_back(ring.front());
+}
+
 // v takes view's metres per pixel divided by k. A view without an output
 // resolution takes the screen's usual 96 dpi, so that mp survives setmp.
 void workingScaleBF(Tview& v, const Tview& view, int32_t k) {
@@ -249,6 +289,7 @@ void TbrushFlood::snapToLines(TpolyXyValues& area) {
       if (!snapped[v]) ring.erase(ring.begin() + std::ptrdiff_t(v));
     lm.eliminateDuplicates(ring);
     redundantBF(ring, keep);
+    removeSpikesBF(ring);
   }
   for (size_t r = area.size(); r-- > 1;)
     if (area[r].size() < 4) area.erase(area.begin() + std::ptrdiff_t(r));

@@ -40,7 +40,9 @@ public:
   // the outer ring without points.
   bool Flood(TpolyXyValues& area);
   // Moves the area's vertices onto the lines within 1.5 view pixels, drops
-  // those that found none, and removes straight-through vertices.
+  // those that found none, and removes straight-through vertices and the
+  // spikes left where a ring ran out and back along a line ending inside it
+  // (a ring left without area is emptied; a hole so emptied goes).
   void snapToLines(TpolyXyValues& area);
 
   std::unique_ptr<TbitmapMono> mono1, mono2, mono3; // base, cut base, flood; set bits white

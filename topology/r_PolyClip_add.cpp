@@ -10,6 +10,7 @@
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
 #include "topology/r_noding.h"
+#include "topology/r_topology_internal.h"
 
 namespace korvane {
 
@@ -153,6 +154,10 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
   Tgob* L = g.getItem(clipIndex);
   if (!livePolygon(L)) return;
   const TpolyBox b = polyBox(area);
+  // A millimetre on the ground, in the drawing's units.
+  const bool degrees = topo::geographic(g);
+  const double snap = degrees ? 0.001 / metresPerDegree : 0.001;
+  tp->vertexTidy().degrees = degrees;
   if (!tp->load(L->xy, area) || !tp->intersects()) return;
   std::vector<xyrec> nodes;
   for (const auto& n : tp->lil->nodes) nodes.push_back({n->x, n->y});
@@ -161,14 +166,14 @@ void TpolyAdd::AddOverwrite(TgobArray* outline, TgobArray& g, int32_t clipIndex,
   for (int32_t i = 0; i < count; i++) {
     Tgob* ob = g.getItem(i);
     if (i == clipIndex || !ob || (ob->fobtype != o_line && ob->fobtype != o_polyGon)) continue;
-    if (!touchesBox(*ob, b, 0.001)) continue;
+    if (!touchesBox(*ob, b, snap)) continue;
     for (const xyrec& p : nodes) {
       if (!getTrig().inBox(p.x, p.y, ob->x1, ob->y1, ob->x2, ob->y2)) continue;
       bool onVertex = false;
       for (const Txyvalues& part : ob->xy)
         for (const xyrec& q : part)
-          if (getTrig().getdistance(p.x, p.y, q.x, q.y) <= 0.001) onVertex = true;
-      if (!onVertex) lm.insertVertex(p.x, p.y, 0.001, ob->xy);
+          if (getTrig().getdistance(p.x, p.y, q.x, q.y) <= snap) onVertex = true;
+      if (!onVertex) lm.insertVertex(p.x, p.y, snap, ob->xy);
     }
   }
   L = g.getItem(clipIndex);

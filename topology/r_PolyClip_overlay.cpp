@@ -2,6 +2,7 @@
 // runs of B near a box, face classes and relation flags, the face selections
 // Aonly / AorAandBonly / intersection, the outline assembly Union / AorGaps /
 // SnapAtoLine, PostCheckVertices and loadForBox.
+#include <memory>
 #include <string>
 
 #include "drawing/r_Data.h"
@@ -186,6 +187,7 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
       return (!fApoly || !ia.near(x, y, away)) && (!fBpoly || bg || !ib.near(x, y, away));
     };
     bool sawAonly = false;
+    std::unique_ptr<topo::TringIndexNO> outerA, outerB;
     for (int32_t i = 0; i < g1->getcount(); i++) {
       Tgob& f = *g1->a[size_t(i)];
       f.styleNumber = 0;
@@ -212,14 +214,23 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
         fintersects = true;
         break;
       default: {
-        const bool outA = fa.empty() || !lm.inLoop(f.seedx, f.seedy, fa[0]);
+        // In neither: a gap when outside both outer rings too (a hole of A
+        // or B is no gap). The outer rings are indexed at the first such
+        // face, so that many faces outside both cost no scan of a ring each.
+        if (!outerA) {
+          outerA = std::make_unique<topo::TringIndexNO>(fa.empty() ? TpolyXyValues{}
+                                                                   : TpolyXyValues{fa[0]});
+          outerB = std::make_unique<topo::TringIndexNO>(
+              fBpoly && !bg && !fb.empty() ? TpolyXyValues{fb[0]} : TpolyXyValues{});
+        }
+        const bool outA = fa.empty() || !outerA->inside(f.seedx, f.seedy);
         bool outB;
         if (!fBpoly)
           outB = true;
         else if (bg)
           outB = bg->hitPolyOuterLoop(f.seedx, f.seedy) < 0;
         else
-          outB = !lm.inLoop(f.seedx, f.seedy, fb[0]);
+          outB = fb.empty() || !outerB->inside(f.seedx, f.seedy);
         if (outA && outB) c = tp_gap;
       }
       }

@@ -144,14 +144,6 @@ struct TpairHashVT {
   }
 };
 
-// Whether the drawing's coordinate system is longitude and latitude.
-bool geographicVT(const TgobArray& g) {
-  if (g.projectionDef.empty()) return false;
-  TProjParams p(false);
-  p.setdef(g.projectionDef);
-  return p.projection == p_latlong || p.projection == p_latlong_wgs84;
-}
-
 } // namespace
 
 // The objects the tidy works on, however they were given: each one's box as
@@ -340,7 +332,7 @@ void TvertexTidy::setg(TgobArray* g) {
   cnt = 0;
   if (!g) return;
   topo::guarded(*this, "setg", [&] {
-    fwsnap = geographicVT(*g) ? snap / metresPerDegree : snap;
+    fwsnap = degrees || topo::geographic(*g) ? snap / metresPerDegree : snap;
     Tobjects objects;
     const size_t count = size_t(g->getcount());
     objects.box.assign(4 * count, 0);
@@ -383,7 +375,7 @@ void TvertexTidy::tidyProjected(const char* where, size_t count,
                                 const std::function<void(Tobjects&)>& fill) {
   lcnt = 0;
   cnt = 0;
-  fwsnap = snap;
+  fwsnap = degrees ? snap / metresPerDegree : snap;
   if (count == 0) return;
   topo::guarded(*this, where, [&] {
     Tobjects objects;
@@ -1007,6 +999,15 @@ bool identical(const Tgob& a, const Tgob& b) {
       if (!(p[v].x == q[v].x && p[v].y == q[v].y)) return false;
   }
   return true;
+}
+
+bool topo::geographic(const TgobArray& g) {
+  // The definition is read through the program's environment; without one
+  // (a tool working on bare drawings) every drawing counts as projected.
+  if (g.projectionDef.empty() || !osExists()) return false;
+  TProjParams p(false);
+  p.setdef(g.projectionDef);
+  return p.projection == p_latlong || p.projection == p_latlong_wgs84;
 }
 
 } // namespace korvane

@@ -53,7 +53,7 @@ public:
   // Stores the drawing (not owned; the caller keeps it alive) and tidies its
   // objects in place; any earlier network is discarded.
   void setg(TgobArray* g);
-  // The same for plain lines of a projected drawing, each line one object:
+  // The same for plain lines (of a projected drawing unless `degrees`), each line one object:
   // the lines (not owned) are tidied in place, as setg would tidy a drawing
   // holding one line object per line, without making the objects.
   void setLines(TpolyXyValues* lines);
@@ -68,14 +68,16 @@ public:
   void insertIntersections(Txyvalues& line);
   void insertIntersections(TpolyXyValues& lines);
   // The tolerance in use for the drawing last set: `snap` world units, or for
-  // a drawing in longitude and latitude the same distance on the ground in degrees.
+  // a drawing in longitude and latitude (or with `degrees`) the same distance
+  // on the ground in degrees.
   double workingSnap() const { return fwsnap; }
 
   std::vector<Txyi> xyi; // vertex store; first cnt entries valid
   std::vector<Tlnk> lnk; // link store; first lcnt entries valid
   int32_t cnt = 0;
-  int32_t lcnt = 0;    // 0: no network
-  double snap = 0.001; // tolerance: world units of a projected drawing (metres on the ground)
+  int32_t lcnt = 0;     // 0: no network
+  double snap = 0.001;  // tolerance: world units of a projected drawing (metres on the ground)
+  bool degrees = false; // the lines or objects given are longitude and latitude
 
   struct Tobjects; // the tidy's view of the objects it was given (r_VecTidy.cpp)
 

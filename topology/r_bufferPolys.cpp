@@ -69,23 +69,70 @@ Txyvalues cleanRingBP(const Txyvalues& r) {
   return out;
 }
 
-// Appends the offset rings of every ring of the polygon at width w, on the
-// side of the polygon's inside (inward) or of its outside.
-void offsetRingsBP(TbufferLite& buf, const TpolyXyValues& rings, double w, bool inward,
-                   TpolyXyValues& out) {
+// The raw offset curve of a closed ring (consecutive repeats merged) at
+// distance w on the right of travel (right) or on its left: every edge moved
+// out by w, an arc round each vertex where the curve turns away from the
+// ring (a full half circle at a reversal) and a path through the vertex
+// where it turns toward it. Nothing is cut or stitched: the curve may cross
+// itself, and the noding of the zone's faces resolves it, each face then
+// judged by its distance to the ring. An arc of angle a has round(a / (pi/12))
+// chords of equal angle.
+Txyvalues rawOffsetBP(const Txyvalues& r, double w, bool right) {
+  Txyvalues out;
+  const size_t n = r.size() - 1; // edges; r is closed
+  if (n < 2) return out;
+  const double side = right ? 1 : -1;
+  auto normal = [&](size_t i) {
+    const xyrec& a = r[i];
+    const xyrec& b = r[(i + 1) % n];
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    return xyrec{side * dy / len, -side * dx / len};
+  };
+  constexpr double kStep = M_PI / 12;
+  for (size_t i = 0; i < n; i++) {
+    const xyrec& p = r[i];
+    const xyrec n1 = normal((i + n - 1) % n), n2 = normal(i);
+    // The signed turn from the incoming to the outgoing edge, positive to the
+    // left; the curve turns away from the ring where that is its own side.
+    const double cross = n1.x * n2.y - n1.y * n2.x, dot = n1.x * n2.x + n1.y * n2.y;
+    double turn = std::atan2(cross, dot);
+    if (cross == 0 && dot < 0) turn = side * M_PI;
+    const xyrec from{p.x + w * n1.x, p.y + w * n1.y}, to{p.x + w * n2.x, p.y + w * n2.y};
+    out.push_back(from);
+    if (turn * side > 0) {
+      const int32_t steps = int32_t(std::abs(turn) / kStep + 0.5);
+      const double a0 = std::atan2(n1.y, n1.x);
+      for (int32_t k = 1; k < steps; k++) {
+        const double a = a0 + turn * k / steps;
+        out.push_back({p.x + w * std::cos(a), p.y + w * std::sin(a)});
+      }
+    } else if (turn != 0) {
+      out.push_back(p);
+    }
+    out.push_back(to);
+    const xyrec& q = r[(i + 1) % n];
+    out.push_back({q.x + w * n2.x, q.y + w * n2.y});
+  }
+  Txyvalues merged;
+  for (const xyrec& p : out)
+    if (merged.empty() || p.x != merged.back().x || p.y != merged.back().y) merged.push_back(p);
+  if (merged.front().x != merged.back().x || merged.front().y != merged.back().y)
+    merged.push_back(merged.front());
+  return merged;
+}
+
+// Appends the raw offset curve of every ring of the polygon at width w, on
+// the side of the polygon's inside (inward) or of its outside.
+void offsetRingsBP(const TpolyXyValues& rings, double w, bool inward, TpolyXyValues& out) {
   for (size_t k = 0; k < rings.size(); k++) {
     const Txyvalues& r = rings[k];
-    if (r.size() < 4) continue;
+    if (r.size() < 3) continue;
     // The right of travel is the inside of a clockwise ring; the polygon's
     // inside is the inside of an outer ring and the outside of a hole.
     const bool clockwise = shoelaceBP(r) < 0;
     const bool towardRingInside = inward != isHoleBP(rings, k);
-    const double v = towardRingInside == clockwise ? w : -w;
-    buf.results.clear();
-    buf.executeClosed(r, v);
-    if (buf.results.empty()) buf.execute(r, v, true);
-    for (Txyvalues& piece : buf.results)
-      if (piece.size() >= 2) out.push_back(std::move(piece));
+    Txyvalues c = rawOffsetBP(r, w, towardRingInside == clockwise);
+    if (c.size() >= 2) out.push_back(std::move(c));
   }
 }
 
@@ -103,6 +150,25 @@ bool finitePartsBP(const TpolyXyValues& parts) {
     for (const xyrec& p : r)
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return true;
+}
+
+// The lower-left corner of the parts' bounds.
+xyrec originBP(const TpolyXyValues& parts) {
+  xyrec o{INFINITY, INFINITY};
+  for (const Txyvalues& r : parts)
+    for (const xyrec& p : r) {
+      o.x = std::min(o.x, p.x);
+      o.y = std::min(o.y, p.y);
+    }
+  return o;
+}
+
+void shiftBP(TpolyXyValues& parts, double dx, double dy) {
+  for (Txyvalues& r : parts)
+    for (xyrec& p : r) {
+      p.x += dx;
+      p.y += dy;
+    }
 }
 
 int32_t addPolysBP(TgobArray& results, const TpolyPolyXYvalues& polys, Tgob* from) {
@@ -128,8 +194,6 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
   bool any = false;
   const bool ok = topo::guarded(*this, "PolygonBuffers", [&] {
     results.clearObjects();
-    TbufferLite buf;
-    buf.purge = false;
     const int32_t n = g.count();
     for (int32_t i = 0; i < n; i++) {
       Tgob* ob = g.getItem(i);
@@ -149,8 +213,14 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
         if (!c.empty()) rings.push_back(std::move(c));
       }
       if (rings.empty()) continue;
+      // The offsets are built about the polygon's own corner: at national-grid
+      // coordinates their crossings would otherwise lose the digits the band
+      // needs. The source vertices are put back exactly afterwards.
+      const TpolyXyValues given = rings;
+      const xyrec o = originBP(rings);
+      shiftBP(rings, -o.x, -o.y);
       TpolyXyValues lines = rings;
-      offsetRingsBP(buf, rings, w, true, lines);
+      offsetRingsBP(rings, w, true, lines);
       zone::TringSet inP(rings);
       std::vector<TpolyPolyXYvalues> out;
       zone::dissolveFaces(
@@ -159,7 +229,11 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
             if (!inP.inside(x, y)) return -1;
             return topo::distanceToRings(rings, x, y) <= w ? 0 : 1;
           },
-          2, out);
+          2, out, topo::geographic(g));
+      for (TpolyPolyXYvalues& polys : out) {
+        for (TpolyXyValues& p : polys) shiftBP(p, o.x, o.y);
+        zone::snapBackVertices(given, polys);
+      }
       if (addPolysBP(results, out[0], ob) > 0) any = true;
       if (keepResidue && addPolysBP(results, out[1], ob) > 0) any = true;
     }
@@ -223,7 +297,8 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         any.build();
         std::vector<TpolyPolyXYvalues> u;
         zone::dissolveFaces(
-            all, [&](double x, double y) { return any.inside(x, y) ? 0 : -1; }, 1, u);
+            all, [&](double x, double y) { return any.inside(x, y) ? 0 : -1; }, 1, u,
+            topo::geographic(g));
         const double w = widths[0];
         areas = std::move(u[0]);
         widths.assign(areas.size(), w);
@@ -235,7 +310,7 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         if (!(w > 0) || !std::isfinite(w)) continue;
         busyBP(40.0 * double(i) / double(std::max<size_t>(1, areas.size())));
         for (const Txyvalues& r : rings) lineNet->xy.push_back(r);
-        offsetRingsBP(buf, rings, w, false, lineNet->xy);
+        offsetRingsBP(rings, w, false, lineNet->xy);
         sources.add(rings, w);
       }
     }
@@ -252,10 +327,18 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         Txyvalues c = dedupBP(r);
         if (c.empty()) continue;
         if (t == o_point) c.resize(1);
-        buf.results.clear();
-        buf.ExecuteRoundEnded(c, w, false);
-        for (Txyvalues& piece : buf.results)
-          if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
+        if (c.size() == 1) {
+          buf.results.clear();
+          buf.ExecuteRoundEnded(c, w, false);
+          for (Txyvalues& piece : buf.results)
+            if (piece.size() >= 2) lineNet->xy.push_back(std::move(piece));
+        } else {
+          // The line out and back as one ring without area: its raw offset
+          // runs along both sides with a half circle round each end.
+          Txyvalues ring = c;
+          ring.insert(ring.end(), c.rbegin() + 1, c.rend());
+          lineNet->xy.push_back(rawOffsetBP(ring, w, true));
+        }
         parts.push_back(std::move(c));
         if (t == o_point) break;
       }
@@ -272,7 +355,7 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
           if (polygons && cutOut.inside(x, y)) return -1;
           return sources.within(x, y) ? 0 : -1;
         },
-        1, out);
+        1, out, topo::geographic(g));
     busyBP(90);
     results.clearObjects();
     any = addPolysBP(results, out[0], nullptr) > 0;

@@ -3,11 +3,12 @@
 // at a width read from an attribute column of each object. The inner band of
 // each polygon (optionally with the core it leaves), the zone round the
 // outside of the polygons with the polygons cut out, and the round-ended zone
-// of points and lines. The raw offsets of the buffer builder are noded with
-// the source outlines, traced into faces, and the faces of the zone, judged
-// by where their interior points lie, are dissolved into one polygon per
-// connected zone. The source drawing is never changed; the shared equality
-// tolerance is put back on every way out. Main thread only.
+// of points and lines. The raw offset curves (of each polygon ring, built
+// about the polygon's own corner, and of each line; the circles round points
+// by the buffer builder) are noded with the source outlines, traced into faces, and the
+// faces of the zone, judged by where their interior points lie, are
+// dissolved into one polygon per connected zone. The source drawing is never changed; the shared
+// equality tolerance is put back on every way out. Main thread only.
 #include <cstdint>
 #include <memory>
 

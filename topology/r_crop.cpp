@@ -146,6 +146,7 @@ public:
 
   TboxCR box;
   double tol = 0;
+  bool degrees = false; // the drawing cut is in longitude and latitude
 
 private:
   std::vector<TpolyXyValues> fpolys;
@@ -203,7 +204,7 @@ void clipAreaCR(ToutlineCR& o, const TpolyXyValues& area, TpolyPolyXYvalues& out
   zone::dissolveFaces(
       lines,
       [&](double x, double y) -> int32_t { return inA.inside(x, y) && o.inside(x, y) ? 0 : -1; }, 1,
-      faces);
+      faces, o.degrees);
   for (TpolyXyValues& p : faces[0]) out.push_back(std::move(p));
 }
 
@@ -330,6 +331,7 @@ bool Tcrop::crop(TgobArray& source, int32_t exclude, const TpolyXyValues& poly, 
   bool any = false;
   const bool ok = topo::guarded(*this, "crop", [&] {
     ToutlineCR o;
+    o.degrees = topo::geographic(source);
     o.add(poly);
     TboxCR box;
     box.add({std::min(x1, x2), std::min(y1, y2)});
@@ -348,47 +350,30 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
   bool any = false;
   const bool ok = topo::guarded(*this, "crop", [&] {
     // The overlay cuts every polygon, line and point of source at clipper's
-    // polygons; each piece names its object through "a".
+    // polygons; each piece names its object through "a". A face of
+    // overlapping polygons of source comes once for each of them.
     TtwoFiles tf;
     tf.joinB = true;
+    tf.everyA = true;
     tf.onPercent = onPercent.get();
     tf.intersect(source, clipper);
     TgobArray& in = tf.getAandB();
-    // A face of overlapping polygons of source belongs to each of them, not
-    // only to the first: the polygons are indexed to find every holder.
-    zone::TnearIndex areas;
-    std::vector<int32_t> areaAt;
-    for (int32_t i = 0; i < source.count(); i++) {
-      Tgob* ob = source.getItem(i);
-      if (!ob || (ob->obType() != o_polyGon && ob->obType() != o_multipolygon) || !finiteCR(ob->xy))
-        continue;
-      TpolyXyValues rings;
-      for (const Txyvalues& r : ob->xy)
-        if (Txyvalues c = closedRingCR(r); !c.empty()) rings.push_back(std::move(c));
-      if (rings.empty()) continue;
-      areas.add(rings, 0);
-      areaAt.push_back(i);
-    }
-    areas.build();
     std::vector<TpolyPolyXYvalues> faces(size_t(source.count()));
     std::vector<TpolyXyValues> parts(size_t(source.count()));
-    std::vector<int32_t> holders;
     for (int32_t p = 0; p < in.count(); p++) {
       Tgob* piece = in.getItem(p);
       if (!piece || piece->xy.empty()) continue;
-      if (piece->obType() == o_polyGon) {
-        double x = 0, y = 0;
-        if (!topo::interiorPoint(piece->xy, x, y)) continue;
-        areas.allInside(x, y, holders);
-        for (int32_t h : holders) faces[size_t(areaAt[size_t(h)])].push_back(piece->xy);
-        continue;
-      }
       const int32_t ia = std::atoi(piece->getcol(0).c_str());
       if (ia < 0 || ia >= source.count()) continue;
+      if (piece->obType() == o_polyGon) {
+        faces[size_t(ia)].push_back(piece->xy);
+        continue;
+      }
       parts[size_t(ia)].insert(parts[size_t(ia)].end(), piece->xy.begin(), piece->xy.end());
     }
     // Objects of other types stay when every point lies inside or on the outline.
     ToutlineCR o;
+    o.degrees = topo::geographic(source);
     for (int32_t i = 0; i < clipper.count(); i++) {
       Tgob* ob = clipper.getItem(i);
       if (ob && (ob->obType() == o_polyGon || ob->obType() == o_multipolygon)) o.add(ob->xy);
@@ -424,7 +409,8 @@ bool Tcrop::crop(TgobArray& source, TgobArray& clipper) {
           mine.build();
           std::vector<TpolyPolyXYvalues> out;
           zone::dissolveFaces(
-              lines, [&](double x, double y) { return mine.inside(x, y) ? 0 : -1; }, 1, out);
+              lines, [&](double x, double y) { return mine.inside(x, y) ? 0 : -1; }, 1, out,
+              topo::geographic(source));
           polys = std::move(out[0]);
         }
         if (t == o_polyGon) {
@@ -477,6 +463,7 @@ bool Tcrop::cropToBox(TgobArray& source, TgobArray& target, double x1, double y1
     if (target.columns().count() == 0 && source.columns().count() > 0)
       target.inheritColumns(source);
     ToutlineCR o;
+    o.degrees = topo::geographic(source);
     if (x1 < x2 && y1 < y2) o.add({{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}}});
     o.build();
     for (int32_t i = 0; i < source.count(); i++) {

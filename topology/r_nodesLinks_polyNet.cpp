@@ -11,6 +11,7 @@
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
 #include "topology/r_noding.h"
+#include "topology/r_topology_internal.h"
 
 namespace korvane {
 
@@ -150,6 +151,7 @@ void TpolyNet::load(TgobArray& src, bool wellFormed) {
     TpolyXyValues lines;
     {
       TvertexTidy vt;
+      vt.degrees = topo::geographic(src);
       vt.setObjects(&work);
       vt.SaveAsLines(lines);
     }

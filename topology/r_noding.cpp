@@ -293,6 +293,12 @@ void TsegGridNO::query(const double* b, std::vector<int32_t>& out) {
     }
 }
 
+void TsegGridNO::cellOf(double x, double y, int64_t& c, int64_t& r) const {
+  const double b[4] = {x, y, x, y};
+  int64_t c2 = 0, r2 = 0;
+  range(b, c, r, c2, r2);
+}
+
 void TsegGridNO::rowFrom(double x, double y, std::vector<int32_t>& out) {
   out.clear();
   if (fstart.empty()) return;
@@ -393,6 +399,8 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
   fb.reserve(edges);
   fring.reserve(edges);
   fboxes.reserve(4 * edges);
+  for (const Txyvalues* r : rings)
+    if (!r->empty() && !(r->front() == r->back())) fclosed = false;
   for (size_t ri = 0; ri < rings.size(); ri++)
     for (size_t i = 0; i + 1 < rings[ri]->size(); i++) {
       const Txyvalues& r = *rings[ri];
@@ -402,10 +410,107 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
       fboxes.insert(fboxes.end(), {std::min(r[i].x, r[i + 1].x), std::min(r[i].y, r[i + 1].y),
                                    std::max(r[i].x, r[i + 1].x), std::max(r[i].y, r[i + 1].y)});
     }
-  fgrid.build(fboxes, fa.size());
+  fends.reserve(2 * edges);
+  for (size_t i = 0; i < fa.size(); i++) fends.insert(fends.end(), {fa[i], fb[i]});
+  // Cells hold the edges whose lines pass them, widened by a hair of the
+  // extent so that rounding at a cell's side loses none.
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (size_t i = 0; i < fa.size(); i++) {
+    x1 = std::min(x1, fboxes[4 * i]);
+    y1 = std::min(y1, fboxes[4 * i + 1]);
+    x2 = std::max(x2, fboxes[4 * i + 2]);
+    y2 = std::max(y2, fboxes[4 * i + 3]);
+  }
+  const double hair = fa.empty() ? 0 : 1e-9 * std::max(x2 - x1, y2 - y1);
+  fgrid.buildSegments(fboxes, fends, fa.size(), std::isfinite(hair) ? hair : 0);
+  feps = 1000 * (std::isfinite(hair) ? hair : 0);
+}
+
+namespace {
+
+// Twice the signed area of the triangle o, a, b.
+inline double orientNO(const xyrec& o, const xyrec& a, const xyrec& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+} // namespace
+
+void TringIndexNO::centres() {
+  fcentred = true;
+  if (fodd.size() > 64 || fa.empty() || !fclosed) return;
+  const int64_t cols = fgrid.cols(), rows = fgrid.rows();
+  fcentre.assign(size_t(cols * rows), 0);
+  std::vector<std::pair<double, int32_t>> xs; // crossings of the row's centre line
+  std::vector<uint8_t> seen(fa.size(), 0);
+  std::vector<int32_t> listed;
+  for (int64_t r = 0; r < rows; r++) {
+    const double y = fgrid.centre(0, r).y;
+    xs.clear();
+    listed.clear();
+    for (int64_t c = 0; c < cols; c++) {
+      const size_t cell = size_t(r * cols + c);
+      for (int32_t e = fgrid.first(cell); e < fgrid.last(cell); e++) {
+        const int32_t k = fgrid.items()[size_t(e)];
+        if (seen[size_t(k)]) continue;
+        seen[size_t(k)] = 1;
+        listed.push_back(k);
+        const xyrec &a = fa[size_t(k)], &b = fb[size_t(k)];
+        if ((a.y > y) == (b.y > y)) continue;
+        xs.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), fring[size_t(k)]});
+      }
+    }
+    for (int32_t k : listed) seen[size_t(k)] = 0;
+    std::sort(xs.begin(), xs.end());
+    // From the right: each centre holds the rings crossed an odd number of
+    // times right of it.
+    uint64_t mask = 0;
+    size_t j = xs.size();
+    for (int64_t c = cols; c-- > 0;) {
+      const double x = fgrid.centre(c, r).x;
+      while (j > 0 && xs[j - 1].first > x) mask ^= uint64_t(1) << xs[--j].second;
+      fcentre[size_t(r * cols + c)] = mask;
+    }
+  }
 }
 
 bool TringIndexNO::inside(double x, double y) {
+  // The rings holding the centre of the point's cell, changed by each edge of
+  // the cell that the segment from the point to the centre crosses (an end
+  // on the segment's line counted on one side only, as the ray counts it).
+  if (!fcentred) centres();
+  if (!fcentre.empty() && fgrid.holds(x, y)) {
+    int64_t c = 0, r = 0;
+    fgrid.cellOf(x, y, c, r);
+    const xyrec p{x, y}, q = fgrid.centre(c, r);
+    const size_t cell = size_t(r * fgrid.cols() + c);
+    uint64_t mask = fcentre[cell];
+    bool sure = true;
+    for (int32_t e = fgrid.first(cell); e < fgrid.last(cell) && sure; e++) {
+      const int32_t k = fgrid.items()[size_t(e)];
+      const xyrec &a = fa[size_t(k)], &b = fb[size_t(k)];
+      const double op = orientNO(a, b, p);
+      // A point on an edge is read by the ray, whose answer along shared
+      // edges its callers rely on.
+      const double oq = orientNO(a, b, q);
+      auto onEdge = [&](double o, const xyrec& t) {
+        return std::fabs(o) <= feps * std::hypot(b.x - a.x, b.y - a.y) &&
+               t.x >= std::min(a.x, b.x) - feps && t.x <= std::max(a.x, b.x) + feps &&
+               t.y >= std::min(a.y, b.y) - feps && t.y <= std::max(a.y, b.y) + feps;
+      };
+      if (onEdge(op, p) || onEdge(oq, q)) {
+        sure = false;
+        break;
+      }
+      if ((orientNO(p, q, a) > 0) == (orientNO(p, q, b) > 0)) continue;
+      if (oq == 0) sure = false; // the centre on the edge's line: asked by the ray
+      if ((op > 0) != (oq > 0)) mask ^= uint64_t(1) << fring[size_t(k)];
+    }
+    if (sure) return (mask & 1) && !(mask & ~uint64_t(1));
+  }
+  return insideByRay(x, y);
+}
+
+bool TringIndexNO::insideByRay(double x, double y) {
   // Cells of the row right of the point, then the rest of the row's cells
   // are left of it: edges reaching right of x are all in cells from x's on.
   fgrid.rowFrom(x, y, fout);

@@ -62,6 +62,21 @@ public:
   // column to the right edge, each once (a superset of those a ray from
   // (x, y) towards +x meets).
   void rowFrom(double x, double y, std::vector<int32_t>& out);
+  // The layout: columns, rows, the cell holding a point (clamped to the
+  // grid), a cell's centre and its entries [first, last) of items().
+  int64_t cols() const { return fcols; }
+  int64_t rows() const { return frows; }
+  void cellOf(double x, double y, int64_t& c, int64_t& r) const;
+  xyrec centre(int64_t c, int64_t r) const {
+    return {fx1 + (c + 0.5) * fcw, fy1 + (r + 0.5) * fch};
+  }
+  int32_t first(size_t cell) const { return fstart.empty() ? 0 : fstart[cell]; }
+  int32_t last(size_t cell) const { return fstart.empty() ? 0 : fstart[cell + 1]; }
+  const std::vector<int32_t>& items() const { return fitems; }
+  // Whether the point lies in the grid's bounds.
+  bool holds(double x, double y) const {
+    return x >= fx1 && y >= fy1 && x <= fx1 + fcw * double(fcols) && y <= fy1 + fch * double(frows);
+  }
 
 private:
   // The cells' layout for the boxes (or lines), as build lays them.
@@ -118,7 +133,16 @@ public:
 
 private:
   void build(const std::vector<const Txyvalues*>& rings);
-  std::vector<xyrec> fa, fb;  // the edges' ends
+  // Per cell, the rings holding its centre (bit k: ring k, by the ray rule
+  // of inside), for up to 64 closed rings; made at the first inside.
+  void centres();
+  bool insideByRay(double x, double y);
+  std::vector<xyrec> fa, fb; // the edges' ends
+  std::vector<xyrec> fends;  // a and b of each edge in turn, for the grid
+  std::vector<uint64_t> fcentre;
+  bool fcentred = false;
+  bool fclosed = true; // every ring ends where it starts
+  double feps = 0;     // nearer an edge than this, a point is asked by the ray (1e-6 of the extent)
   std::vector<int32_t> fring; // the ring of each edge
   std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)
   std::vector<int32_t> fhit;  // rings crossed by a query

@@ -69,7 +69,8 @@ bool isLinePT(const Tgob* ob) {
 // The network of the lines (vertex tidy, then nodes and links) and its faces.
 struct TnetPT {
   TlinksLite net;
-  void build(const TpolyXyValues& lines) {
+  // degrees: the lines are longitude and latitude.
+  void build(const TpolyXyValues& lines, bool degrees) {
     TgobArray work;
     for (const Txyvalues& l : lines)
       if (l.size() >= 2) work.add(o_line, l);
@@ -78,6 +79,7 @@ struct TnetPT {
     TpolyXyValues noded;
     {
       TvertexTidy vt;
+      vt.degrees = degrees;
       vt.setg(&work);
       vt.SaveAsLines(noded);
     }
@@ -147,7 +149,7 @@ void TpolyTidy::eliminateOverlaps(TgobArray& g, double minSliver, const std::vec
     polys.build();
     setpercent(10);
     TnetPT nw;
-    nw.build(lines);
+    nw.build(lines, topo::geographic(g));
     TgobArray* faces = &nw.net.allPolys();
     std::vector<int32_t> label;
     std::vector<double> area;
@@ -233,7 +235,7 @@ void TpolyTidy::linesToPolygons(TgobArray& g, bool deleteDangles) {
     if (used.empty()) return;
     polys.build();
     TnetPT nw;
-    nw.build(lines);
+    nw.build(lines, topo::geographic(g));
     if (deleteDangles) nw.net.DeleteDangles();
     TgobArray r;
     r.inheritColumns(g);
@@ -302,6 +304,7 @@ void TpolyTidy::spaghettiLines(TgobArray& g) {
     TpolyXyValues out;
     {
       TvertexTidy vt;
+      vt.degrees = topo::geographic(g);
       vt.setg(&work);
       vt.SaveAsLines(out);
     }

@@ -5,7 +5,15 @@
 
 #include "foundation/r_base.h"
 
+namespace korvane {
+class TgobArray;
+}
+
 namespace korvane::topo {
+
+// Whether the drawing's coordinate system is longitude and latitude (the
+// vertex tidy's snap is then a ground distance in degrees).
+bool geographic(const TgobArray& g);
 
 // Runs one operation's work inside the object's procedure; a library or
 // memory failure ends as the object's error text and a false result instead

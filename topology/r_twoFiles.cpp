@@ -354,6 +354,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       TpolyXyValues noded;
       {
         TvertexTidy vt;
+        vt.degrees = topo::geographic(a) || topo::geographic(b);
         ftidy = &vt;
         vt.onPercent = [this](TzqObject* s) { doPercent(s); };
         vt.setLines(&work);
@@ -368,18 +369,28 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       TgobArray& faces = lil->allPolys();
       TpolyPolyXYvalues pieces;
       std::vector<std::pair<int32_t, int32_t>> labels;
+      std::vector<int32_t> holdersA;
       for (int32_t i = 0; i < faces.getcount(); i++) {
         Tgob* f = faces.getItem(i);
         if (!f || f->xy.empty()) continue;
         double x = 0, y = 0;
         if (!topo::interiorPoint(f->xy, x, y)) continue;
-        const int32_t ka = inA.firstInside(x, y), kb = inB.firstInside(x, y);
-        if (ka < 0 && kb < 0) continue; // enclosed, but in neither drawing
+        const int32_t kb = inB.firstInside(x, y);
+        holdersA.clear();
+        if (everyA) {
+          inA.allInside(x, y, holdersA);
+        } else if (const int32_t ka = inA.firstInside(x, y); ka >= 0) {
+          holdersA.push_back(ka);
+        }
+        if (holdersA.empty() && kb < 0) continue; // enclosed, but in neither drawing
+        if (holdersA.empty()) holdersA.push_back(-1);
         // Copied, not moved: fresh copies lie together in memory, which the
         // later passes over the pieces and their freeing read faster than
         // rings left scattered among the trace's own allocations.
-        pieces.push_back(f->xy);
-        labels.push_back({ka < 0 ? -1 : atA[size_t(ka)], kb < 0 ? -1 : atB[size_t(kb)]});
+        for (int32_t ka : holdersA) {
+          pieces.push_back(f->xy);
+          labels.push_back({ka < 0 ? -1 : atA[size_t(ka)], kb < 0 ? -1 : atB[size_t(kb)]});
+        }
       }
       seterr("f");
       zone::snapBackVertices(lines, pieces);

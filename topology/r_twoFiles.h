@@ -27,7 +27,8 @@ public:
   // Overlays a (A) and b (B); object excludeA of A (-1 none) takes no part.
   // Polygons and multipolygons of both are cut into faces, each labelled
   // with the first polygon of A and of B holding a point strictly inside it
-  // (faces in neither are dropped); points, texts and multipoints of A take
+  // (with everyA: one piece for each polygon of A holding it; faces in
+  // neither are dropped); points, texts and multipoints of A take
   // the first polygon of B holding (or touching) their first point; every
   // part of a line of A is cut at B's boundaries, one run per polygon of B
   // it passes through (with joinB: one run through all of B). True when at
@@ -72,6 +73,7 @@ public:
   TgobArray* originalA = nullptr; // A of the last intersect; not owned
   TgobArray* originalB = nullptr; // B of the last intersect; not owned
   bool joinB = false;             // lines: one run through all of B, not one per polygon
+  bool everyA = false; // polygon faces: one piece per polygon of A holding it, not the first only
 
 private:
   TgobArray& view(std::unique_ptr<TgobArray>& v, int32_t which);

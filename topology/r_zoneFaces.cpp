@@ -226,7 +226,7 @@ void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
 
 void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
-                   std::vector<TpolyPolyXYvalues>& out) {
+                   std::vector<TpolyPolyXYvalues>& out, bool degrees) {
   out.assign(size_t(std::max(classes, 0)), {});
   TkeepEquality keepTol;
   TgobArray work;
@@ -237,6 +237,7 @@ void dissolveFaces(const TpolyXyValues& lines,
   TpolyXyValues noded;
   {
     TvertexTidy vt;
+    vt.degrees = degrees;
     vt.setg(&work);
     vt.SaveAsLines(noded);
   }

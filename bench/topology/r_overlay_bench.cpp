@@ -1,6 +1,8 @@
 // The two-polygon overlay against GEOS in the same run: two star polygons of
 // n vertices each (spikes of alternating radius, the second turned and moved
-// so that their edges cross many times), loaded into TTwoPolys and asked for
+// so that their edges cross many times; and two stars of random radii,
+// seeded, whose overlay has thousands of pieces and faces outside both),
+// loaded into TTwoPolys and asked for
 // their intersection and their union, against GEOSIntersection and GEOSUnion
 // of the same two polygons; and the two outlines as lines polygonized (vertex
 // tidy, network, trace) against GEOSNode + GEOSPolygonize. Checks first that
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include <geos_c.h>
@@ -41,6 +44,21 @@ Txyvalues starOB(int n, double cx, double cy, double r1, double r2, double turn)
     const double a = turn - 2 * M_PI * k / n;
     const double rad = k % 2 ? r2 : r1;
     r.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
+  }
+  r.push_back(r.front());
+  if (getLineman().area(r) < 0) getUtil().reverse(r);
+  return r;
+}
+
+// A clockwise star of n vertices round (cx, cy), radii drawn evenly from
+// r1..r2 (seed), closed.
+Txyvalues randomStarOB(int n, double cx, double cy, double r1, double r2, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> rad(r1, r2);
+  Txyvalues r;
+  for (int k = 0; k < n; k++) {
+    const double a = -2 * M_PI * k / n, d = rad(rng);
+    r.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
   }
   r.push_back(r.front());
   if (getLineman().area(r) < 0) getUtil().reverse(r);
@@ -110,69 +128,85 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   }
   GEOSContextHandle_t h = GEOS_init_r();
-  const Txyvalues a = starOB(n, 0, 0, 1000, 900, 0);
-  const Txyvalues b = starOB(n, 3.7, 2.9, 1000, 900, 0.5 * 2 * M_PI / n);
-  GEOSGeometry* ga = polygonOB(h, a);
-  GEOSGeometry* gb = polygonOB(h, b);
-  GEOSGeometry* gl = linesOB(h, a, b);
-  double size = 0;
-  GEOSArea_r(h, ga, &size);
-  struct Tjob {
-    const char* ours;
-    const char* theirs;
-    std::function<double()> mine;
-    std::function<double()> peer;
+  struct Tpair {
+    const char* name;
+    Txyvalues a, b;
   };
-  const Tjob jobs[] = {
-      {"TTwoPolys load + intersection", "GEOSIntersection", [&] { return oursOB(a, b, 'i'); },
-       [&] {
-         GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
-         double v = 0;
-         GEOSArea_r(h, x, &v);
-         GEOSGeom_destroy_r(h, x);
-         return v;
-       }},
-      {"TTwoPolys load + Union", "GEOSUnion", [&] { return oursOB(a, b, 'u'); },
-       [&] {
-         GEOSGeometry* x = GEOSUnion_r(h, ga, gb);
-         double v = 0;
-         GEOSArea_r(h, x, &v);
-         GEOSGeom_destroy_r(h, x);
-         return v;
-       }},
-      {"tidy + network + allPolys", "GEOSNode + GEOSPolygonize", [&] { return polygonizeOB(a, b); },
-       [&] {
-         GEOSGeometry* noded = GEOSNode_r(h, gl);
-         const GEOSGeometry* parts[] = {noded};
-         GEOSGeometry* x = GEOSPolygonize_r(h, parts, 1);
-         double v = 0;
-         GEOSArea_r(h, x, &v);
-         GEOSGeom_destroy_r(h, x);
-         GEOSGeom_destroy_r(h, noded);
-         return v;
-       }},
+  const Tpair pairs[] = {
+      {"regular stars", starOB(n, 0, 0, 1000, 900, 0),
+       starOB(n, 3.7, 2.9, 1000, 900, 0.5 * 2 * M_PI / n)},
+      {"random stars", randomStarOB(n, 0, 0, 500, 1000, 11),
+       randomStarOB(n, 37, 29, 500, 1000, 12)},
   };
-  std::printf("two stars of %d vertices, %d runs each (medians)\n", n, runs);
   int failed = 0;
-  for (const Tjob& j : jobs) {
-    const double got = j.mine(), want = j.peer();
-    if (!(std::fabs(got - want) <= 1e-6 * size)) {
-      std::printf("FAILED %s: area %.6f against GEOS %.6f\n", j.ours, got, want);
-      failed++;
-      continue;
+  for (const Tpair& pr : pairs) {
+    const Txyvalues& a = pr.a;
+    const Txyvalues& b = pr.b;
+    GEOSGeometry* ga = polygonOB(h, a);
+    GEOSGeometry* gb = polygonOB(h, b);
+    GEOSGeometry* gl = linesOB(h, a, b);
+    double size = 0;
+    GEOSArea_r(h, ga, &size);
+    struct Tjob {
+      const char* ours;
+      const char* theirs;
+      std::function<double()> mine;
+      std::function<double()> peer;
+    };
+    const Tjob jobs[] = {
+        {"TTwoPolys load + intersection", "GEOSIntersection", [&] { return oursOB(a, b, 'i'); },
+         [&] {
+           GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
+           double v = 0;
+           GEOSArea_r(h, x, &v);
+           GEOSGeom_destroy_r(h, x);
+           return v;
+         }},
+        {"TTwoPolys load + Union", "GEOSUnion", [&] { return oursOB(a, b, 'u'); },
+         [&] {
+           GEOSGeometry* x = GEOSUnion_r(h, ga, gb);
+           double v = 0;
+           GEOSArea_r(h, x, &v);
+           GEOSGeom_destroy_r(h, x);
+           return v;
+         }},
+        {"tidy + network + allPolys", "GEOSNode + GEOSPolygonize",
+         [&] { return polygonizeOB(a, b); },
+         [&] {
+           GEOSGeometry* noded = GEOSNode_r(h, gl);
+           const GEOSGeometry* parts[] = {noded};
+           GEOSGeometry* x = GEOSPolygonize_r(h, parts, 1);
+           double v = 0;
+           GEOSArea_r(h, x, &v);
+           GEOSGeom_destroy_r(h, x);
+           GEOSGeom_destroy_r(h, noded);
+           return v;
+         }},
+    };
+    std::printf("two %s of %d vertices, %d runs each (medians)\n", pr.name, n, runs);
+    for (const Tjob& j : jobs) {
+      // The random stars are the overlay's case; their outlines polygonized
+      // are timed on the regular stars only.
+      if (&pr != &pairs[0] && &j == &jobs[2]) continue;
+      const double got = j.mine(), want = j.peer();
+      if (!(std::fabs(got - want) <= 1e-6 * size)) {
+        std::printf("FAILED %s: area %.6f against GEOS %.6f\n", j.ours, got, want);
+        failed++;
+        continue;
+      }
+      std::vector<double> ours, theirs;
+      for (int r = 0; r < runs; r++) {
+        ours.push_back(timeMs([&] { j.mine(); }));
+        theirs.push_back(timeMs([&] { j.peer(); }));
+      }
+      const double x = median(ours), y = median(theirs);
+      std::printf("%-30s %10.1f ms   %-26s %10.1f ms   ratio %.2f (area %.3f)\n", j.ours, x,
+                  j.theirs, y, x / y, got);
     }
-    std::vector<double> ours, theirs;
-    for (int r = 0; r < runs; r++) {
-      ours.push_back(timeMs([&] { j.mine(); }));
-      theirs.push_back(timeMs([&] { j.peer(); }));
-    }
-    const double x = median(ours), y = median(theirs);
-    std::printf("%-30s %10.1f ms   %-26s %10.1f ms   ratio %.2f (area %.3f)\n", j.ours, x, j.theirs,
-                y, x / y, got);
+    GEOSGeom_destroy_r(h, gl);
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
   }
-  GEOSGeom_destroy_r(h, gl);
-  GEOSGeom_destroy_r(h, ga);
-  GEOSGeom_destroy_r(h, gb);
   GEOS_finish_r(h);
   return failed ? 1 : 0;
 }

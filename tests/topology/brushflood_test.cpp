@@ -78,6 +78,43 @@ TEST_F(brushFlood, floodInsideARing) {
   EXPECT_NEAR(std::fabs(getLineman().area(area[0])), 1600, 1600 * 0.02);
 }
 
+// Lines that end inside the flooded face bound nothing: the polygon is the
+// face round them (GEOS's polygonize of the lines), valid, with no slit
+// running in along them.
+TEST_F(brushFlood, danglingLinesLeaveNoSlit) {
+  kvtopo::Geos geos;
+  struct Case {
+    const char* id;
+    std::vector<Txyvalues> dangles;
+  };
+  const Case cases[] = {
+      {"dangle-1 from the west side", {{{0, 20}, {22, 20}}}},
+      {"dangle-2 bent, from the south", {{{12, 0}, {12, 14}, {26, 24}}}},
+      {"dangle-3 free inside", {{{8, 30}, {30, 8}}}},
+      {"dangle-4 two from one corner", {{{0, 0}, {18, 12}}, {{0, 0}, {10, 25}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray live;
+    addLine(live, square(0, 0, 40));
+    for (const Txyvalues& d : c.dangles) addLine(live, d);
+    Tview view;
+    setView(view, 33, 33);
+    TbrushFlood bf;
+    bf.DrawBase(view, nullptr, &live);
+    bf.DrawBrush(view, 60);
+    TpolyXyValues area;
+    ASSERT_TRUE(bf.Flood(area));
+    ASSERT_FALSE(area.empty());
+    for (Txyvalues& r : area)
+      if (r.front() != r.back()) r.push_back(r.front());
+    GEOSGeometry* p = geos.polygon(area);
+    EXPECT_TRUE(GEOSisValid_r(geos.h, p)) << "a slit or spike along a dangle";
+    EXPECT_NEAR(geos.area(p), 1600, 1600 * 0.02);
+    geos.free(p);
+  }
+}
+
 TEST_F(brushFlood, clickOnALineFloodsNothing) {
   TgobArray live;
   addLine(live, square(0, 0, 40));

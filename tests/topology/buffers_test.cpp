@@ -5,6 +5,7 @@
 // and line ends, 10 for the circle round a point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -270,5 +271,164 @@ TEST(BufferPolys, NothingToBufferAnswersFalseAndLeavesTheResults) {
       EXPECT_EQ(res.count(), 1);
     }
     EXPECT_EQ(getTrig().equality, tol);
+  }
+}
+
+// Random stars (thin arms, bands wider than some arms) at the origin and at
+// national-grid coordinates: the inner band, the core and the outer zone each
+// within 1e-6 of GEOS's area, the same at both places.
+TEST(BufferPolys, BandsCoresAndZonesOfStarsMatchGeosAtAnyOffset) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(145);
+  const double radii[4][2] = {{20, 150}, {40, 100}, {60, 80}, {10, 60}};
+  for (int t = 0; t < 120; t++) {
+    const Txyvalues star = starBF(rng, 0, 0, radii[t % 4][0], radii[t % 4][1], 5 + t % 23);
+    const double w = t % 2 ? 30 : 5 + t % 11;
+    GEOSGeometry* P = geos.polygon({star});
+    GEOSGeometry* core = bufferBF(geos, P, -w, 6);
+    GEOSGeometry* grown = bufferBF(geos, P, w, 6);
+    const double coreArea = geos.area(core), bandArea = geos.area(P) - coreArea;
+    const double zoneArea = geos.area(grown) - geos.area(P);
+    for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+      SCOPED_TRACE(testing::Message() << "star " << t << " width " << w << " at " << off.x);
+      Txyvalues r = star;
+      for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+      TgobArray g;
+      addPoly(g, {r});
+      g.updateBounds();
+      TbufferPolys bp;
+      TgobArray band, both, zone;
+      ASSERT_TRUE(bp.PolygonBuffers(g, col_none, w, band, false));
+      ASSERT_TRUE(bp.PolygonBuffers(g, col_none, w, both, true));
+      for (TgobArray* res : {&band, &both})
+        for (int32_t i = 0; i < res->count(); i++)
+          EXPECT_GT(kvtopo::polyArea(res->getItem(i)->xy), 0);
+      EXPECT_NEAR(resultArea(band), bandArea, 1e-6 * bandArea);
+      // The band's outline runs through the polygon's own vertices exactly.
+      int missing = 0;
+      for (const xyrec& p : r) {
+        bool found = false;
+        for (int32_t i = 0; i < band.count() && !found; i++)
+          for (const Txyvalues& ring : band.getItem(i)->xy)
+            found = found || std::find(ring.begin(), ring.end(), p) != ring.end();
+        missing += !found;
+      }
+      EXPECT_EQ(missing, 0);
+      EXPECT_NEAR(resultArea(both) - resultArea(band), coreArea, 1e-6 * bandArea);
+      ASSERT_TRUE(bp.ExternalBuffers(g, col_none, w, zone));
+      EXPECT_NEAR(resultArea(zone), zoneArea, 1e-6 * zoneArea);
+    }
+    geos.free(grown);
+    geos.free(core);
+    geos.free(P);
+  }
+}
+
+// Rings without area or with spikes: the band is what GEOS leaves of the
+// polygon after its negative buffer, never a negative area; the outer zone
+// of a ring without area is the zone round its line.
+TEST(BufferPolys, RingsWithoutAreaAndSpikesMatchGeos) {
+  kvtopo::Geos geos;
+  struct Case {
+    const char* id;
+    Txyvalues ring;
+    double w;
+    double band = -1; // the band's area where GEOS's is not the answer; -1 GEOS's
+  };
+  // GEOS turns the arc round a reversal of the ring always clockwise; on the
+  // other side of the spike its core then takes a disk out of the band. The
+  // band is the 5-wide frame (1,900), the strip either side of the spike
+  // inside the core (75 x 10) and the half of the 24-sided circle at its tip.
+  const double halfCircle5 = 12 * 25 * std::sin(2 * M_PI / 24) / 2;
+  const Case cases[] = {
+      {"flat-1 out and back along a line", {{0, 0}, {50, 0}, {100, 0}, {0, 0}}, 30},
+      {"flat-2 a bent line out and back", {{0, 0}, {40, 30}, {90, 10}, {40, 30}, {0, 0}}, 5},
+      {"spike-1 outward",
+       {{0, 0}, {0, 100}, {50, 100}, {50, 200}, {50, 100}, {100, 100}, {100, 0}},
+       30},
+      {"spike-2 inward",
+       {{0, 0}, {0, 100}, {50, 100}, {50, 20}, {50, 100}, {100, 100}, {100, 0}},
+       30},
+      {"spike-3 inward, narrow band",
+       {{0, 0}, {0, 100}, {50, 100}, {50, 20}, {50, 100}, {100, 100}, {100, 0}},
+       5,
+       1900 + 750 + halfCircle5},
+  };
+  for (const Case& c : cases)
+    for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+      SCOPED_TRACE(testing::Message() << c.id << " at " << off.x);
+      Txyvalues r = c.ring;
+      if (r.front().x != r.back().x || r.front().y != r.back().y) r.push_back(r.front());
+      GEOSGeometry* P = geos.polygon({r});
+      GEOSGeometry* core = bufferBF(geos, P, -c.w, 6);
+      GEOSGeometry* grown = bufferBF(geos, P, c.w, 6);
+      const double band = c.band >= 0 ? c.band : geos.area(P) - geos.area(core);
+      const double zone = geos.area(grown) - geos.area(P);
+      geos.free(grown);
+      geos.free(core);
+      geos.free(P);
+      for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+      TgobArray g;
+      addPoly(g, {r});
+      g.updateBounds();
+      TbufferPolys bp;
+      TgobArray res, out;
+      EXPECT_EQ(bp.PolygonBuffers(g, col_none, c.w, res, false), band > 0);
+      for (int32_t i = 0; i < res.count(); i++) EXPECT_GT(kvtopo::polyArea(res.getItem(i)->xy), 0);
+      EXPECT_NEAR(resultArea(res), band, 1e-6 * std::max(1.0, band));
+      ASSERT_TRUE(bp.ExternalBuffers(g, col_none, c.w, out));
+      EXPECT_NEAR(resultArea(out), zone, 1e-6 * zone);
+    }
+}
+
+// Random lines, some drawn twice, with lines 1e-7 long among them, at the
+// origin and at national-grid coordinates: the zone is GEOS's union of their
+// round buffers, within 1e-5 of its area. (A single line's zone agrees to
+// 1e-9; where two zones' outlines pass within the vertex tidy's millimetre
+// snap, a vertex is moved onto an edge hundreds of metres long, 4e-6 here.)
+TEST(BufferPolys, ZonesOfRepeatedAndTinyLinesMatchGeos) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(1459);
+  std::uniform_real_distribution<double> pos(0, 1000);
+  for (int t = 0; t < 60; t++) {
+    std::vector<Txyvalues> lines;
+    for (int k = 0; k < 4; k++) {
+      Txyvalues l;
+      for (int j = 0; j < 2 + k % 3; j++) l.push_back({pos(rng), pos(rng)});
+      lines.push_back(l);
+      if (k % 2 == 0) lines.push_back(l); // drawn twice
+    }
+    const xyrec p{pos(rng), pos(rng)};
+    lines.push_back({p, {p.x + 1e-7, p.y}});
+    const double w = 10.0 * (1 + t % 3);
+    GEOSGeometry* want = nullptr;
+    for (const Txyvalues& l : lines) {
+      GEOSGeometry* gl = geos.line(l);
+      GEOSGeometry* b = bufferBF(geos, gl, w, 6);
+      geos.free(gl);
+      if (!want) {
+        want = b;
+        continue;
+      }
+      GEOSGeometry* u = GEOSUnion_r(geos.h, want, b);
+      geos.free(want);
+      geos.free(b);
+      want = u;
+    }
+    const double area = geos.area(want);
+    geos.free(want);
+    for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+      SCOPED_TRACE(testing::Message() << "case " << t << " at " << off.x);
+      TgobArray g;
+      for (Txyvalues l : lines) {
+        for (xyrec& q : l) q = {q.x + off.x, q.y + off.y};
+        addLine(g, l);
+      }
+      g.updateBounds();
+      TbufferPolys bp;
+      TgobArray res;
+      ASSERT_TRUE(bp.LineBuffers(g, col_none, w, res));
+      EXPECT_NEAR(resultArea(res), area, 1e-5 * area);
+    }
   }
 }

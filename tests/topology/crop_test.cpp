@@ -292,3 +292,60 @@ TEST(Crop, ABoxKeepsPointsOnItsEdgeAndCutsAPolygonAtItsCorner) {
   for (const xyrec& p : g.getItem(1)->xy[0]) corner = corner || (p.x == 20 && p.y == 20);
   EXPECT_TRUE(corner);
 }
+
+// Overlapping polygons with shared and partly shared edges cropped to a drawing
+// of overlapping stars, at the origin and at national-grid coordinates: each
+// source keeps, with its own values, the area GEOS gives its intersection with
+// the union of the clipper.
+TEST(Crop, ToADrawingGivesEachSourceItsOwnPiecesAnywhere) {
+  kvtopo::Geos geos;
+  for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+    std::mt19937 rng(1451);
+    for (int t = 0; t < 12; t++) {
+      SCOPED_TRACE(testing::Message() << "offset " << off.x << " case " << t);
+      TgobArray g, clipper;
+      g.addColumn("n", "", ftString);
+      std::uniform_real_distribution<double> pos(100, 900);
+      auto shifted = [&](Txyvalues r) {
+        for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+        return r;
+      };
+      for (int k = 0; k < 10; k++) {
+        Txyvalues r;
+        if (k % 3 == 2) {
+          // A cell beside the previous polygon's box, sharing part of an edge.
+          const double x = std::floor(pos(rng)), y = std::floor(pos(rng));
+          r = kvtopo::rect(x, y, x + 60, y + 40);
+          addPoly(g, {shifted(r)});
+          r = kvtopo::rect(x + 60, y + 10, x + 75, y + 25);
+        } else {
+          r = starCR(rng, pos(rng), pos(rng), 30, 150, 5 + k);
+        }
+        addPoly(g, {shifted(r)});
+      }
+      for (int32_t i = 0; i < g.count(); i++) g.getItem(i)->setcol(0, std::to_string(i));
+      for (int k = 0; k < 4; k++)
+        addPoly(clipper, {shifted(starCR(rng, pos(rng), pos(rng), 100, 350, 7 + k))});
+      g.updateBounds();
+      clipper.updateBounds();
+      GEOSGeometry* all = geos.collection(clipper);
+      GEOSGeometry* C = GEOSUnaryUnion_r(geos.h, all);
+      geos.free(all);
+      std::map<std::string, double> want;
+      for (int32_t i = 0; i < g.count(); i++) {
+        GEOSGeometry* s = geos.polygon(g.getItem(i)->xy);
+        GEOSGeometry* x = GEOSIntersection_r(geos.h, s, C);
+        want[g.getItem(i)->getcol(0)] = geos.area(x);
+        geos.free(x);
+        geos.free(s);
+      }
+      geos.free(C);
+      if (!Tcrop().crop(g, clipper)) continue;
+      auto got = measuresCR(g);
+      for (const auto& [key, a] : want) {
+        SCOPED_TRACE(key);
+        EXPECT_NEAR(got[key].first, a, 1e-6 * std::max(1.0, a));
+      }
+    }
+  }
+}

@@ -97,7 +97,9 @@ public:
   // black, entry 0 white), inverting the bits when entry 0 was dark.
   void checkMono(TdibSection& bm);
   // Option 0 keeps outline pixels, 1 thins to one-pixel lines (Zhang and
-  // Suen), 2 removes redundant corner pixels and marks junctions. One-bit
+  // Suen with Lü and Wang's three-neighbour rule, which keeps diagonal
+  // strokes two pixels thick), 2 removes redundant corner pixels and marks
+  // junctions. One-bit
   // bitmaps only; stops between rows on Escape.
   void Thin(TdibSection& bm, int32_t option);
   // Traces a bitmap thinned by options 1 and 2 into line objects appended

@@ -197,7 +197,10 @@ void Tr2v::Thin(TdibSection& bm, int32_t option) {
           if (option == 0) {
             keep = !P8 || !P2 || !P4 || !P6;
           } else if (option == 1) {
-            if (A == 1 && B >= 2 && B <= 6) {
+            // Zhang and Suen (1984) with Lü and Wang's correction (1986): a
+            // pixel needs three neighbours, not two, to go, so that diagonal
+            // strokes two pixels thick stay connected and line ends stay.
+            if (A == 1 && B >= 3 && B <= 6) {
               const bool cond = pass % 2 == 0 ? (P2 + P4 + P6 < 3 && P4 + P6 + P8 < 3)
                                               : (P2 + P4 + P8 < 3 && P2 + P6 + P8 < 3);
               if (cond) {

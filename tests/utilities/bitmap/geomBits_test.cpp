@@ -1,6 +1,7 @@
 // The raster-to-vector converter on small bitmaps drawn in text: the point
 // store, thinning and tracing, pixel-to-world placement, temporary lines,
 // colour regions, limits and abort.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -93,6 +94,33 @@ TEST(Thin, ThePartsCases) {
     auto bm = monoFromText({"...", ".#.", "..."});
     r2v.Thin(*bm, 2);
     EXPECT_EQ(setCount(*bm), 0);
+  }
+  {
+    SCOPED_TRACE("thin-6: a diagonal stroke two pixels thick keeps its length, connected");
+    // Zhang and Suen's own conditions eat it from both ends down to two pixels.
+    auto bm = monoFromText({"............", ".##.........", "..##........", "...##.......",
+                            "....##......", ".....##.....", "......##....", ".......##...",
+                            "........##..", "............"});
+    r2v.Thin(*bm, 1);
+    r2v.Thin(*bm, 2);
+    int32_t first = 99, last = -1, lonely = 0;
+    for (int32_t r = 0; r < bm->height(); r++)
+      for (int32_t c = 0; c < bm->width(); c++) {
+        if (!kvbits::bit(*bm, c, r)) continue;
+        first = std::min(first, c);
+        last = std::max(last, c);
+        int32_t n = 0;
+        for (int32_t dr = -1; dr <= 1; dr++)
+          for (int32_t dc = -1; dc <= 1; dc++)
+            if ((dr || dc) && c + dc >= 0 && r + dr >= 0 && c + dc < bm->width() &&
+                r + dr < bm->height())
+              n += kvbits::bit(*bm, c + dc, r + dr);
+        lonely += n == 0;
+      }
+    EXPECT_LE(first, 2);
+    EXPECT_GE(last, 8);
+    EXPECT_EQ(lonely, 0);
+    EXPECT_GE(setCount(*bm), 8);
   }
   {
     SCOPED_TRACE("thin-3: a ring is one closed row with its end node counted twice");

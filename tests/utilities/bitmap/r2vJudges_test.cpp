@@ -121,9 +121,11 @@ protected:
 } // namespace
 
 // Our thinning (options 1 and 2) and skimage's Zhang-Suen skeleton have the
-// same 8-connected components and holes, and every pixel of each lies within
-// one pixel of the other, on letters, lines of 1 to 9 pixels at five angles,
-// rings and road crossings.
+// same 8-connected components and holes, and the pixels of each lie within
+// one pixel of the other's but on the spurs at line ends, on letters, lines of
+// 1 to 9 pixels at five angles, rings and road crossings; straight strokes 1
+// to 5 pixels wide every 7 degrees each thin to one connected line whose ends
+// lie within 3 pixels of those of skimage's thinning.
 TEST_F(Judged, ThinningAgreesWithSkimage) {
   KV_NEED_JUDGES();
   const std::string dir = kvtest::freshDir("thin");

@@ -6,6 +6,7 @@ scikit-image thins and labels.
   r2v_judge.py thin-fixtures DIR        one-bit GeoTIFFs to thin, names on stdout
   r2v_judge.py region-fixtures DIR      1-bit, 8-bit palette and 24-bit GeoTIFFs
   r2v_judge.py skeleton IN.tif OURS.txt compares our thinned pixels with skimage's
+                                        (and for "strokes" files each stroke's ends)
   r2v_judge.py polygonize IN.tif        GDAL's 4-connected polygons: "value<TAB>WKT"
   r2v_judge.py voronoi DIR N SEED       one-pixel boundaries of a Voronoi coverage,
                                         its polygons as "seedx seedy<TAB>WKT"
@@ -79,6 +80,16 @@ def thin_fixtures(d):
             y2 = 100 - 80 * math.sin(math.radians(ang))
             draw += ["-draw", "line 100,100 %.2f,%.2f" % (x2, y2)]
         emit("lines%d" % width, magick_mono(raw, "200x200", draw))
+    # Straight strokes 1 to 5 pixels wide, 60 long, every 7 degrees, one to
+    # a 90-pixel cell: the stroke-end judge reads each component as one stroke.
+    for width in range(1, 6):
+        draw = ["-fill", "none", "-strokewidth", str(width)]
+        for k, ang in enumerate(range(0, 180, 7)):
+            import math
+            cx, cy = 45 + 90 * (k % 6), 45 + 90 * (k // 6)
+            dx, dy = 30 * math.cos(math.radians(ang)), 30 * math.sin(math.radians(ang))
+            draw += ["-draw", "line %.2f,%.2f %.2f,%.2f" % (cx - dx, cy + dy, cx + dx, cy - dy)]
+        emit("strokes%d" % width, magick_mono(raw, "540x450", draw))
     emit("rings", magick_mono(raw, "200x160", ["-fill", "none", "-strokewidth", "3", "-draw",
                                                 "circle 60,80 60,30", "-strokewidth", "6",
                                                 "-draw", "circle 150,80 150,50"]))
@@ -123,6 +134,32 @@ def read_ours(path):
     return np.array([[c == "1" for c in r] for r in rows], bool)
 
 
+def stroke_ends(img, ours):
+    """Each component of img a straight stroke: along its axis our centre line
+    reaches within 3 pixels of each end of skimage's thinning (skimage.morphology.thin)."""
+    from skimage.measure import label
+    from skimage.morphology import thin
+    ref = thin(img)
+    lab = label(img, connectivity=2)
+    problems = []
+    for k in range(1, lab.max() + 1):
+        ys, xs = np.nonzero(lab == k)
+        pts = np.stack([xs, ys], 1).astype(float)
+        centre = pts.mean(0)
+        axis = np.linalg.svd(pts - centre, full_matrices=False)[2][0]
+        def extent(mask):
+            yy, xx = np.nonzero(mask & (lab == k))
+            t = (np.stack([xx, yy], 1) - centre) @ axis
+            return (t.min(), t.max()) if len(t) else (0.0, 0.0)
+        (o1, o2), (r1, r2) = extent(ours), extent(ref)
+        if label(ours & (lab == k), connectivity=2).max() != 1:
+            problems.append("stroke at (%d,%d) broken" % tuple(centre))
+        elif o1 - r1 > 3 or r2 - o2 > 3:
+            problems.append("stroke at (%d,%d) short by %.1f and %.1f pixels" %
+                            (centre[0], centre[1], o1 - r1, r2 - o2))
+    return problems
+
+
 def skeleton(tif, ours_txt):
     from skimage.measure import euler_number, label
     from skimage.morphology import skeletonize
@@ -137,27 +174,30 @@ def skeleton(tif, ours_txt):
     e_ref, e_ours = euler_number(ref, connectivity=2), euler_number(ours, connectivity=2)
     if e_ref != e_ours:
         problems.append("euler number %d (skimage %d)" % (e_ours, e_ref))
-    # Our pixels all lie within one pixel of skimage's. skimage's lookup table
-    # keeps line ends that the textbook conditions erode (its table marks
-    # some end patterns removable in one sub-iteration only), so its pixels
-    # lie within one pixel of ours except on such end spurs, whose length
-    # grows with the line's width: at most 5 % of its pixels, each within 8
-    # pixels of ours (9-pixel lines give 3.6 % and 6.3 pixels).
+    # Each skeleton's pixels lie within one pixel of the other's except on the
+    # spurs where the two end a line differently: skimage's lookup table keeps
+    # some end patterns that the textbook conditions erode, and our
+    # three-neighbour rule keeps the end pixels of a thick stroke, whose
+    # centre line then runs on towards a corner of its end. Those spurs grow
+    # with the line's width: at most 5 % of either's pixels, each within 8
+    # pixels of the other's (9-pixel lines give 3.6 % and 6.3 pixels).
     from scipy.ndimage import distance_transform_edt
     d_to_ref = distance_transform_edt(~ref) if ref.any() else np.zeros(ref.shape)
     d_to_ours = distance_transform_edt(~ours) if ours.any() else np.zeros(ours.shape)
-    far_ours = ours & (d_to_ref > 1.5)
-    if far_ours.any():
-        problems.append("%d of our pixels more than a pixel from skimage's" % far_ours.sum())
-    far_ref = ref & (d_to_ours > 1.5)
-    worst = d_to_ours[ref].max() if ref.any() else 0
-    if far_ref.sum() > 0.05 * ref.sum() or worst > 8:
-        ys, xs = np.nonzero(far_ref)
-        problems.append("%d of skimage's %d pixels more than a pixel from ours, the worst %.1f "
-                        "pixels, first at %s" % (far_ref.sum(), ref.sum(), worst, ", ".join(
-                            "(%d,%d)" % (x, y) for x, y in zip(xs[:4], ys[:4]))))
-    if os.environ.get("R2V_JUDGE_SHOW"):
-        print("far %d of %d, worst %.2f" % (far_ref.sum(), ref.sum(), worst), file=sys.stderr)
+    for name, mine, d_other in (("our", ours, d_to_ref), ("skimage's", ref, d_to_ours)):
+        far = mine & (d_other > 1.5)
+        worst = d_other[mine].max() if mine.any() else 0
+        if far.sum() > 0.05 * mine.sum() or worst > 8:
+            ys, xs = np.nonzero(far)
+            problems.append("%d of %s %d pixels more than a pixel from the other's, the worst "
+                            "%.1f pixels, first at %s" % (far.sum(), name, mine.sum(), worst,
+                                                          ", ".join("(%d,%d)" % (x, y) for x, y
+                                                                    in zip(xs[:4], ys[:4]))))
+        if os.environ.get("R2V_JUDGE_SHOW"):
+            print("%s: far %d of %d, worst %.2f" % (name, far.sum(), mine.sum(), worst),
+                  file=sys.stderr)
+    if os.path.basename(tif).startswith("strokes"):
+        problems += stroke_ends(img, ours)
     print("OK" if not problems else "; ".join(problems))
 
 
