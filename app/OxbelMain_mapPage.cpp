@@ -15,6 +15,7 @@
 #include "view/r_drawMan.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
+#include "web/r_download.h"
 
 namespace korvane {
 
@@ -58,6 +59,10 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
       f.setRStatus(text);
   };
   w.clearStatus = [&f] { f.setRStatus(""); };
+  // A tile server's failure is told once in the status line.
+  webTileNotice() = [](const std::string& text) {
+    if (OxbelForm) OxbelForm->setRStatus(text);
+  };
   w.macroHub = f.macroHub.get();
   bindDrawManHooks(f, *page);
   bindLowerHooks(f, *page);

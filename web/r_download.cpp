@@ -94,6 +94,8 @@ bool Tdownload::fetch(const std::string& url, const std::string* target, std::st
                          : fsession->getMemory(furl, o, reply, *body);
   if (reply.size >= 0) fsize = reply.size;
   status = reply.status;
+  timedOut = reply.timedOut;
+  cancelled = reply.cancelled || abort;
   if (ok && fsize > 0 && shown < 100 && onPercent) {
     fpercent = 100;
     onPercent(this);
@@ -306,6 +308,66 @@ bool Tdownloader::execute(const TStrings& list, char separator) {
   }
   finish();
   return ok;
+}
+
+// ---- TtileFailures ----------------------------------------------------------
+
+std::function<void(const std::string&)>& webTileNotice() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+bool TtileFailures::serverHeld() const {
+  return Tclock::now() < fserverUntil;
+}
+
+bool TtileFailures::heldBack(int32_t zoom, int32_t col, int32_t row) const {
+  if (serverHeld()) return true;
+  const auto it = ftiles.find({zoom, col, row});
+  return it != ftiles.end() && Tclock::now() < it->second;
+}
+
+void TtileFailures::fetched(int32_t zoom, int32_t col, int32_t row) {
+  ftiles.erase({zoom, col, row});
+  ftold.clear();
+}
+
+void TtileFailures::tell(const std::string& key, const std::string& text) {
+  if (!ftold.insert(key).second) return;
+  lastNotice = text;
+  ++told;
+  webLog(text);
+  if (webTileNotice()) webTileNotice()(text);
+}
+
+void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
+                           const Tdownload& dw, const std::string& notTile) {
+  if (notTile.empty() && dw.cancelled) return;
+  const auto until = Tclock::now() + std::chrono::seconds(kTileRetrySeconds);
+  ftiles[{zoom, col, row}] = until;
+  const std::string host = platform::httpHostOf(platform::redactSecrets(url));
+  // the cause without the address that the transport appends
+  std::string cause = dw.lastError;
+  const std::string shown = ": " + platform::redactSecrets(dw.furl);
+  if (cause.size() > shown.size() &&
+      cause.compare(cause.size() - shown.size(), shown.size(), shown) == 0)
+    cause.resize(cause.size() - shown.size());
+  std::string key;
+  if (!notTile.empty())
+    key = "an answer that is no tile (status " + std::to_string(dw.status) + "): " + notTile;
+  else if (dw.timedOut)
+    key = cause.empty() ? "no answer in time" : cause;
+  else if (dw.status >= 300 && cause.find("redirects") == std::string::npos)
+    key = "status " + std::to_string(dw.status);
+  else
+    key = cause.empty() ? "no answer" : cause;
+  tell(key, "The tile server " + host + " failed: " + key);
+  if (!notTile.empty() || !dw.timedOut) return;
+  if (++fdrawTimeouts < kTileGiveUpTimeouts) return;
+  fserverUntil = until;
+  tell("give up", "The tile server " + host + " did not answer for " +
+                      std::to_string(fdrawTimeouts) + " tiles: it is not asked again for " +
+                      std::to_string(kTileRetrySeconds / 60) + " minutes");
 }
 
 bool DownloadFile(const std::string& url, const std::string& target) {

@@ -7,9 +7,14 @@
 // a numbered series or a list; DownloadFile and DownloadFiles run one of each.
 // Escape (the process-wide abort flag) stops a running transfer. Without a
 // display the same downloads run without a window and report to the log.
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "foundation/r_base.h"
 
@@ -47,6 +52,8 @@ public:
   bool httpsOnly = false; // fetch only over https, redirects included
   bool durable = true;    // getfile flushes the file to the disk (ThttpOptions::durable)
   int32_t status = 0;     // HTTP status of the last answer; 0 when none came
+  bool timedOut = false;  // the last request ran out of time (connect, stall or download limit)
+  bool cancelled = false; // the last request was stopped by Escape or the abort flag
   std::string lastError;  // text of the last failure
 
 private:
@@ -99,6 +106,46 @@ private:
   void finish();
   int32_t fpercentAll = 0;
   std::unique_ptr<TdownloadWindow> fwin; // none without a display
+};
+
+constexpr int32_t kTileRetrySeconds = 300; // a failed tile is not asked again for this long
+constexpr int32_t kTileGiveUpTimeouts = 3; // timed-out tiles after which a draw gives up
+
+// The program's way to tell the user of a tile server's failure (the main
+// window shows it in the status line); unset, the notice is only logged.
+std::function<void(const std::string&)>& webTileNotice();
+
+// A tile source's memory of its server's failures for the run. A tile whose
+// fetch failed is not asked again for kTileRetrySeconds; after
+// kTileGiveUpTimeouts timed-out tiles in one draw the server is not asked at
+// all for that long. Each cause ("status 404", "more than 5 redirects", an
+// answer that is no tile, the give-up) is told once through webTileNotice
+// until a tile arrives again. A cancelled request is no failure.
+class TtileFailures {
+public:
+  // Begins a draw: its timed-out tiles are counted from 0.
+  void startDraw() { fdrawTimeouts = 0; }
+  // True when the tile, or the whole server, is not to be asked now.
+  bool heldBack(int32_t zoom, int32_t col, int32_t row) const;
+  // True while the server is given up on.
+  bool serverHeld() const;
+  // A tile arrived: its failure is forgotten and every cause may be told again.
+  void fetched(int32_t zoom, int32_t col, int32_t row);
+  // A fetch of `url` by `dw` failed; `notTile`, when not empty, is why an
+  // answer that arrived is no tile.
+  void failed(int32_t zoom, int32_t col, int32_t row, const std::string& url, const Tdownload& dw,
+              const std::string& notTile = "");
+
+  std::string lastNotice; // the last text told
+  int32_t told = 0;       // notices told
+
+private:
+  using Tclock = std::chrono::steady_clock;
+  void tell(const std::string& key, const std::string& text);
+  std::map<std::tuple<int32_t, int32_t, int32_t>, Tclock::time_point> ftiles;
+  Tclock::time_point fserverUntil{};
+  std::set<std::string> ftold;
+  int32_t fdrawTimeouts = 0;
 };
 
 // One file through a download window made for the call.

@@ -209,20 +209,28 @@ void TwebTilesDb::DownloadCheck(const Tview& view, const TlatLong2& target,
   if (!drawRange(view, t, c1, r1, c2, r2)) return;
   for (int32_t r = r1; r <= r2; ++r)
     for (int32_t c = c1; c <= c2; ++c)
-      if (!TileExists(fzoom, c, r)) list.push_back({fzoom, c, r});
+      if (!TileExists(fzoom, c, r) && !failures.heldBack(fzoom, c, r))
+        list.push_back({fzoom, c, r});
 }
 
 void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
   lastDrawRequests = 0;
   lastDrawTiles = 0;
+  lastDrawHeld = 0;
   if (!valid()) return;
   TlatLong2& t = drawTarget(target);
   int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
   if (!drawRange(view, t, c1, r1, c2, r2)) return;
+  failures.startDraw();
   std::vector<std::pair<int32_t, int32_t>> missing;
   for (int32_t r = r1; r <= r2; ++r)
-    for (int32_t c = c1; c <= c2; ++c)
-      if (!TileExists(fzoom, c, r)) missing.push_back({c, r});
+    for (int32_t c = c1; c <= c2; ++c) {
+      if (TileExists(fzoom, c, r)) continue;
+      if (failures.heldBack(fzoom, c, r))
+        ++lastDrawHeld;
+      else
+        missing.push_back({c, r});
+    }
   log("needed " + std::to_string(missing.size()) +
       "  rows*cols=" + std::to_string((c2 - c1 + 1) * (r2 - r1 + 1)));
   if (!missing.empty()) {
@@ -231,6 +239,10 @@ void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
     const int32_t n = int32_t(missing.size());
     for (int32_t i = 0; i < n; ++i) {
       if (i > 0 && window.dw->abort) break;
+      if (failures.serverHeld()) {
+        lastDrawHeld += n - i;
+        break;
+      }
       doDownload(window, i, n, missing[size_t(i)].first, missing[size_t(i)].second);
       ++lastDrawRequests;
     }

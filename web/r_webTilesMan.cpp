@@ -110,11 +110,14 @@ int32_t TwebTilesMan::finishDownloadCheck() {
     Tdownloader dr;
     dr.fileStr = "basemap tile";
     const int32_t n = int32_t(download.size());
+    for (const Tjob& j : download)
+      if (j.source) j.source->failures.startDraw();
     for (int32_t i = 0; i < n; ++i) {
       if (i > 0 && dr.dw->abort) break;
       const Tjob& j = download[size_t(i)];
       try {
         if (j.source) {
+          if (j.source->failures.serverHeld()) continue;
           j.source->setZoom(j.tile.zoom);
           if (j.source->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
         } else if (j.hub) {

@@ -46,7 +46,8 @@ public:
   // The batch: empties the list; each source's DownloadCheck adds its
   // missing tiles; finishDownloadCheck fetches them all behind one window
   // (logged "finishDownloadCheck: <count>"). A failing item does not stop
-  // the rest. Returns the tiles stored.
+  // the rest; an XYZ source's tiles that failed lately are left out, and all
+  // of them once its server is given up on. Returns the tiles stored.
   void startDownloadCheck();
   void DownloadCheck(TwebTilesDb& source, const Tview& view, const TlatLong2& target);
   // The Data Hub source's missing tiles of a British National Grid view.

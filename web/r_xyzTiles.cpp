@@ -341,14 +341,17 @@ bool TwebTilesDb::doDownload(Tdownloader& window, int32_t downloadIndex, int32_t
   std::string body;
   if (!window.execute(downloadIndex, downloadCnt, url, body, kTileMaxBytes)) {
     log("failed " + std::to_string(col) + " " + std::to_string(row) + ": " + window.dw->lastError);
+    failures.failed(fzoom, col, row, url, *window.dw);
     return false;
   }
   std::string why;
   int32_t found = format;
   if (!checkTileImage(reinterpret_cast<const uint8_t*>(body.data()), body.size(), found, why)) {
     log("failed " + std::to_string(col) + " " + std::to_string(row) + ": " + why);
+    failures.failed(fzoom, col, row, url, *window.dw, why);
     return false;
   }
+  failures.fetched(fzoom, col, row);
   format = found;
   sqlite3_stmt* s = statement(fzoom, 2);
   if (!s) return false;
@@ -424,8 +427,10 @@ bool TWebTiles::SaveAs(int32_t col, int32_t row, const std::string& filename) {
     window = own.get();
   }
   std::string body;
-  if (!window->execute(downloadIndex, std::max(downloadCnt, 1), url, body, kTileMaxBytes))
+  if (!window->execute(downloadIndex, std::max(downloadCnt, 1), url, body, kTileMaxBytes)) {
+    failures.failed(fzoom, clampTile(col), clampTile(row), url, *window->dw);
     return false;
+  }
   std::string why;
   int32_t found = format;
   const std::string stem = filename.substr(0, filename.size() - 3);
@@ -435,6 +440,7 @@ bool TWebTiles::SaveAs(int32_t col, int32_t row, const std::string& filename) {
   if (!isTile) {
     target = stem + "txt";
     log("failed " + std::to_string(col) + " " + std::to_string(row) + ": " + why);
+    failures.failed(fzoom, clampTile(col), clampTile(row), url, *window->dw, why);
   } else if (found != format) {
     format = found;
     target = stem + formatExt();
@@ -444,6 +450,7 @@ bool TWebTiles::SaveAs(int32_t col, int32_t row, const std::string& filename) {
     log("saveas: " + target + ": " + werr);
     return false;
   }
+  if (isTile) failures.fetched(fzoom, clampTile(col), clampTile(row));
   return isTile;
 }
 
@@ -459,18 +466,25 @@ int32_t TWebTiles::fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t 
     return 0;
   }
   std::vector<std::pair<int32_t, int32_t>> at;
+  std::vector<char> heldTiles;
   int32_t missing = 0;
+  lastDrawHeld = 0;
+  failures.startDraw();
   const auto now = std::filesystem::file_time_type::clock::now();
   for (int32_t r = row1; r <= row2; ++r)
     for (int32_t c = col1; c <= col2; ++c) {
       const std::string f = tileFile(c, r);
       std::error_code ec;
       const bool exists = std::filesystem::is_regular_file(f, ec);
+      const bool held = !exists && failures.heldBack(fzoom, c, r);
       if (exists)
         std::filesystem::last_write_time(f, now, ec);
+      else if (held)
+        ++lastDrawHeld;
       else
         ++missing;
       fileList.push_back({f, exists ? 1 : 0});
+      heldTiles.push_back(held);
       at.push_back({c, r});
       present.push_back(exists);
     }
@@ -480,8 +494,12 @@ int32_t TWebTiles::fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t 
   dr = std::make_unique<Tdownloader>();
   dr->fileStr = "basemap tile";
   for (size_t i = 0; i < fileList.size(); ++i) {
-    if (fileList[i].id == 1) continue;
+    if (fileList[i].id == 1 || heldTiles[i]) continue;
     if (osExists() && downloadIndex > 0 && dr->dw->abort) break;
+    if (failures.serverHeld()) {
+      ++lastDrawHeld;
+      continue;
+    }
     present[i] = SaveAs(at[i].first, at[i].second, fileList[i].text);
     if (present[i]) fileList[i].text = tileFile(at[i].first, at[i].second);
     ++downloadIndex;

@@ -18,6 +18,7 @@
 
 #include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
+#include "web/r_download.h"
 
 struct sqlite3_stmt;
 
@@ -25,7 +26,6 @@ namespace korvane {
 
 class TlatLong2;
 class TliteDB;
-class Tdownloader;
 class Tview;
 class TbmTriangle2;
 
@@ -100,6 +100,8 @@ public:
   int32_t lastDrawTiles = 0;           // tiles the last draw placed
   int32_t lastDrawMissing = 0;         // tiles of the last draw's range that could not be had
   bool lastDrawCut = false;            // the last draw's range was cut to maxDrawTiles
+  int32_t lastDrawHeld = 0;            // missing tiles the last draw did not ask (failed lately)
+  TtileFailures failures;              // the server's failures: tiles not asked again for a while
 
   // The tile range of a view, the common first steps of a draw. The view's
   // edges are sampled every 64 pixels (and its centre) through the target
@@ -151,7 +153,8 @@ public:
   bool getTileMem(int32_t zoom, int32_t col, int32_t row, std::vector<uint8_t>& mem);
   bool TileExists(int32_t zoom, int32_t col, int32_t row);
   // Fetches a tile at the current zoom through the window and stores it;
-  // true when stored. An answer that is no tile logs "failed col row".
+  // true when stored. An answer that is no tile logs "failed col row"; every
+  // failure is kept in `failures`.
   bool doDownload(Tdownloader& dr, int32_t downloadIndex, int32_t downloadCnt, int32_t col,
                   int32_t row);
   // Decodes a stored tile into `tile`; a stored tile that no longer decodes
@@ -160,7 +163,8 @@ public:
   const std::string& fileName() const { return ffile; }
   bool valid() const;
   // Draws the view's tiles warped into the target system; missing tiles are
-  // fetched first behind one download window (Escape leaves the rest blank).
+  // fetched first behind one download window (Escape leaves the rest blank),
+  // but none that failed lately nor any once the server is given up on.
   // A stored tile that does not decode is left blank and removed.
   void Draw(Tview& view, const TlatLong2& target);
   // Appends the view's missing tiles (zoom, column, row) to a batch that the
@@ -197,10 +201,11 @@ public:
   std::string tileFile(int32_t col, int32_t row) const;
   // Downloads a tile at the current zoom into `filename`. True when it holds
   // a JPEG or PNG tile; an answer that is none is kept under the name with
-  // the extension "txt" and gives false.
+  // the extension "txt" and gives false. Every failure is kept in `failures`.
   bool SaveAs(int32_t col, int32_t row, const std::string& filename);
   // The folder-cache steps of a draw over the block of tiles: present files
-  // get their times moved to now, missing ones are fetched behind one window.
+  // get their times moved to now, missing ones are fetched behind one window
+  // (none that failed lately nor any once the server is given up on).
   // fileList then names every tile's file with id 1 for a present file and 0
   // for a fetched one; `present` (one flag an item) whether it can be drawn.
   // Returns the number of requests made.

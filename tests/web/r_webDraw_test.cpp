@@ -12,6 +12,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/net/nt_http.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_env.h"
 #include "web/r_webTilesMan.h"
@@ -242,6 +243,109 @@ TEST_F(XyzDraw, UndecodableCachedTilesAreBlankAndRemoved) {
   files.Draw(b.v, merc);
   EXPECT_EQ(files.lastDrawTiles, 0);
   for (const auto& f : files.fileList) EXPECT_FALSE(fs::exists(f.text)) << f.text;
+}
+
+// A failing server is asked each tile once in a draw and not again in the
+// next; its failure is told once, naming what it answered.
+TEST_F(XyzDraw, FailingServersAreToldOnceAndNotAskedAgain) {
+  std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
+  TlatLong2& merc = *mercp;
+  std::vector<std::string> told;
+  webTileNotice() = [&told](const std::string& text) { told.push_back(text); };
+  struct Case {
+    const char* path; // served failure; the tile follows as a query
+    const char* says; // in the notice
+  } const cases[] = {
+      {"/status/404", "failed: status 404"},
+      {"/status/500", "failed: status 500"},
+      {"/junk/x", "no tile (status 200): not a JPEG or PNG image"},
+      {"/loop/x", "redirects"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path);
+    told.clear();
+    const std::string tpl = srv.base + k.path + "?t={z}/{x}/{y}";
+    TWebTiles files(std::string("failing") + k.path, tpl, 19);
+    DrawView a(512, 512, -150000, 6700000, 300);
+    files.Draw(a.v, merc);
+    const int asked = srv.requests(k.path);
+    ASSERT_GT(files.lastDrawRequests, 3);
+    EXPECT_EQ(files.lastDrawTiles, 0);
+    EXPECT_EQ(files.lastDrawMissing, files.lastDrawRequests);
+    if (std::string(k.path).rfind("/loop/", 0) != 0) EXPECT_EQ(asked, files.lastDrawRequests);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(k.says), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(platform::httpHostOf(srv.base)), std::string::npos) << told[0];
+    DrawView b(512, 512, -150000, 6700000, 300);
+    files.Draw(b.v, merc);
+    EXPECT_EQ(files.lastDrawRequests, 0);
+    EXPECT_GT(files.lastDrawHeld, 3);
+    EXPECT_EQ(srv.requests(k.path), asked);
+    EXPECT_EQ(told.size(), 1u);
+  }
+  // The SQLite cache's source and the batch download hold back the same way.
+  told.clear();
+  TwebTilesMan man;
+  TwebTilesDb* db = man.FindOrAdd("failing db", srv.base + "/status/503?t={z}/{x}/{y}", 19);
+  DrawView c(512, 512, -150000, 6700000, 300);
+  db->Draw(c.v, merc);
+  const int asked = srv.requests("/status/503");
+  EXPECT_GT(asked, 3);
+  EXPECT_EQ(asked, db->lastDrawRequests);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("status 503"), std::string::npos) << told[0];
+  db->Draw(c.v, merc);
+  man.startDownloadCheck();
+  man.DownloadCheck(*db, c.v, merc);
+  EXPECT_EQ(man.pending(), 0u);
+  man.finishDownloadCheck();
+  EXPECT_EQ(db->lastDrawRequests, 0);
+  EXPECT_EQ(srv.requests("/status/503"), asked);
+  EXPECT_EQ(told.size(), 1u);
+  webTileNotice() = nullptr;
+}
+
+// A server that stalls is given up on after a few timed-out tiles of a draw
+// (each ends at the download limit), and is not asked in the next draw.
+TEST_F(XyzDraw, StallingServerIsGivenUpOnAfterAFewTiles) {
+  deploy("download limit = 1\n");
+  std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
+  TlatLong2& merc = *mercp;
+  std::vector<std::string> told;
+  webTileNotice() = [&told](const std::string& text) { told.push_back(text); };
+  for (const bool inDb : {false, true}) {
+    SCOPED_TRACE(inDb ? "sqlite cache" : "folder cache");
+    told.clear();
+    const std::string path = std::string("/stalltile/") + (inDb ? "db" : "files");
+    const std::string tpl = srv.base + path + "/{z}/{x}/{y}.png";
+    TwebTilesMan man;
+    TxyzScheme* src = nullptr;
+    TWebTiles files("stalling", tpl, 19);
+    DrawView a(1024, 1024, -150000, 6700000, 150);
+    if (inDb) {
+      TwebTilesDb* db = man.FindOrAdd("stalling db", tpl, 19);
+      db->Draw(a.v, merc);
+      src = db;
+    } else {
+      files.Draw(a.v, merc);
+      src = &files;
+    }
+    EXPECT_EQ(src->lastDrawRequests, kTileGiveUpTimeouts);
+    EXPECT_EQ(srv.requests(path), kTileGiveUpTimeouts);
+    EXPECT_GT(src->lastDrawHeld, 4);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("did not answer in 1 s"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("is not asked again"), std::string::npos) << told[1];
+    DrawView b(1024, 1024, -150000, 6700000, 150);
+    if (inDb)
+      static_cast<TwebTilesDb*>(src)->Draw(b.v, merc);
+    else
+      files.Draw(b.v, merc);
+    EXPECT_EQ(src->lastDrawRequests, 0);
+    EXPECT_EQ(srv.requests(path), kTileGiveUpTimeouts);
+    EXPECT_EQ(told.size(), 2u);
+  }
+  webTileNotice() = nullptr;
 }
 
 TEST_F(XyzDraw, ManagerKeepsOneSourceANameAndBatchesAcrossSources) {

@@ -29,6 +29,9 @@ namespace {
 //   /short/<n>             Content-Length n, n/2 bytes, then closed
 //   /stall                 Content-Length 1000, 10 bytes, then silence
 //   /status/<code>         an HTML page with that status
+//   /loop/...              302 to itself, for ever
+//   /junk/...              200 with 300 random bytes as "image/png"
+//   /stalltile/...         like /stall, for any path below
 //   /big/<n>               n bytes with Content-Length
 //   /slow/<n>/<ms>         n bytes in ten parts, <ms> apart
 //   /drip/<n>[/...]        Content-Length n, one byte a second
@@ -163,6 +166,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
         elif p == '/stall':
+            self.send_response(200)
+            self.send_header('Content-Length', '1000')
+            self.end_headers()
+            self.wfile.write(b's' * 10)
+            self.wfile.flush()
+            time.sleep(120)
+        elif p.startswith('/loop/'):
+            self.send_response(302)
+            self.send_header('Location', p)
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+        elif p.startswith('/junk/'):
+            self.answer(200, os.urandom(300), 'image/png')
+        elif p.startswith('/stalltile/'):
             self.send_response(200)
             self.send_header('Content-Length', '1000')
             self.end_headers()
