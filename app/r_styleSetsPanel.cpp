@@ -186,10 +186,29 @@ void TsetPanel::reenter() {
   const bool editors = bool(hooks.openEditor);
   sideMenu->enable(setRow_editProject, editors && hasProjectSet);
   sideMenu->enable(setRow_editLive, editors && hasProjectSet && hasLiveFile);
-  if (!editors)
+  if (!editors) {
     for (int32_t row : {setRow_editProject, setRow_editLive})
       if (Tsidemenuitem* r = sideMenu->find(row))
         markRowNotAvailableYet(*r, os.wd("style", "The style-set editor"));
+  } else {
+    // A disabled editor row says what it waits for and which row gives it.
+    const std::string noSet =
+        os.wd("styles", "The project has no style set: \"Import a style set file as the project "
+                        "style set\" gives it one (the system style set, or a file)");
+    const std::string noFile =
+        os.wd("styles", "The live layer uses the project style set: \"Change the live layer "
+                        "style set\" gives it a file of its own");
+    const std::pair<int32_t, std::string> why[] = {
+        {setRow_editProject, hasProjectSet ? std::string() : noSet},
+        {setRow_editLive, !hasProjectSet ? noSet
+                          : hasLiveFile  ? std::string()
+                                         : noFile}};
+    for (const auto& [row, hint] : why)
+      if (Tsidemenuitem* r = sideMenu->find(row)) {
+        r->SetHint(hint);
+        r->SetShowHint(!hint.empty());
+      }
+  }
   if (Tsidemenuitem* r = sideMenu->find(setRow_changeLive))
     r->leftText = liveFileLabel(c ? c->stylefile() : std::string());
   sideMenu->enable(setRow_create, !(c && c->option == style_one));

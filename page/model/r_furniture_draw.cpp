@@ -5,12 +5,14 @@
 // order): the panel (filled, or tinted by its opacity), the content, then
 // the border. Kinds whose drawers are not built here show a silver
 // placeholder inside their margins; a box whose file is missing, or whose
-// document cannot be converted, shows the no-fill hatch.
+// document cannot be converted, shows the no-fill hatch; an empty legend
+// box says so on screen.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
@@ -133,6 +135,36 @@ void drawScaled(TdibSection& bm, const TdibSection& img, const TRect& pic, const
   }
 }
 
+// On screen, a legend box with nothing to show says so, in grey text of
+// 2.5 mm (less in a low box), on one line or broken after the colon, clipped
+// to the box. Page output leaves such a box blank.
+void drawEmptyLegend(Tcanvas& cv, const TRect& box, double ppmm) {
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0 || !std::isfinite(ppmm) || ppmm <= 0) return;
+  const std::string head = os.wd("legend", "empty legend:");
+  const std::string tail = os.wd("legend", "choose a legend file or add items");
+  cv.Font.Name = os.fontname();
+  cv.Font.Color = 0x808080;
+  cv.Font.Style = 0;
+  cv.Font.Orientation = 0;
+  const int32_t capPx = int32_t(std::clamp(std::min(2.5 * ppmm, h / 3.0), 1.0, 200.0));
+  cv.Font.Height = fontman->fontHeight(cv, capPx);
+  const int32_t pad = std::max(2, capPx / 2);
+  Tdc* dc = cv.Handle();
+  if (dc) {
+    dc->SaveDC();
+    dc->IntersectClipRect(box.left, box.top, box.right, box.bottom);
+  }
+  const std::string whole = head + " " + tail;
+  if (cv.TextWidth(whole) + 2 * pad <= w) {
+    fontman->TopTextOut(cv, box.left + pad, box.top + pad, whole);
+  } else {
+    fontman->TopTextOut(cv, box.left + pad, box.top + pad, head);
+    fontman->TopTextOut(cv, box.left + pad, box.top + pad + 2 * capPx, tail);
+  }
+  if (dc) dc->RestoreDC(-1);
+}
+
 } // namespace
 
 void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
@@ -188,17 +220,19 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     else if (!p->filename.empty() && !os.FileExists(p->filename))
       drawHatch(bm, inner);
   } else if (t == t_legend && view.canvas) {
-    if (p->filename.empty()) {
-      // no style set named
-    } else if (!os.FileExists(p->filename)) {
+    if (!p->filename.empty() && !os.FileExists(p->filename)) {
       drawHatch(bm, inner);
     } else {
-      if (!legend) legend = std::make_unique<Tlegend>(systemMs);
-      const TboxRecPlus* mm = mainMap();
-      legend->scaleForLegend = mm && mm->scale > 0 ? mm->scale : 10000;
+      bool drawn = false;
       std::error_code lec;
-      if (std::filesystem::is_regular_file(p->filename, lec))
+      if (!p->filename.empty() && std::filesystem::is_regular_file(p->filename, lec)) {
+        if (!legend) legend = std::make_unique<Tlegend>(systemMs);
+        const TboxRecPlus* mm = mainMap();
+        legend->scaleForLegend = mm && mm->scale > 0 ? mm->scale : 10000;
         legend->Draw(*view.canvas, inner, view.ppmm() * magnify, p->filename);
+        drawn = legend->columnCount > 0;
+      }
+      if (!drawn && !printing) drawEmptyLegend(*view.canvas, inner, view.ppmm() * magnify);
     }
   } else if (t == t_map || t == t_rtf || t == t_north || t == t_scale || t == t_text ||
              t == t_legend) {

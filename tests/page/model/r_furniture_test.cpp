@@ -12,6 +12,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "page/model/r_mapBox.h"
+#include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "project/r_macro.h"
 #include "tests/common/kvtest.h"
@@ -863,6 +864,48 @@ TEST(PageDraw, MissingImageShowsTheHatch) {
   TStrings list;
   f.SaveToList(f.root.get(), list);
   EXPECT_NE(furnJoin(list).find("filename=/no/such/file.png\n"), std::string::npos);
+}
+
+// A legend box with nothing to show (no file named, or a file without
+// styles) says so in grey text on screen; page output leaves it white.
+TEST(PageDraw, EmptyLegendSaysSoOnScreenOnly) {
+  const std::string dir = kvtest::freshDir("page-emptylegend");
+  ASSERT_TRUE(kvtest::writeFile(dir + "empty.legend", "[legend]\nfont size=2.5\n\n"));
+  for (const std::string& file : {std::string(), dir + "empty.legend"}) {
+    SCOPED_TRACE("legend file \"" + file + "\"");
+    Tfurniture f;
+    f.root->fwidth = 100;
+    f.root->fheight = 50;
+    Tpageitem* b = furnBox(f.root.get(), 10, 10, 80, 30);
+    b->ftype = t_legend;
+    b->filename = file;
+    auto greyIn = [](const TdibSection& bm) {
+      long n = 0;
+      for (int32_t y = 110; y < 390; ++y)
+        for (int32_t x = 110; x < 890; ++x) {
+          const uint32_t c = bm.pixel(x, y);
+          n += c != RGB(255, 255, 255) && c != RGB(0, 0, 0);
+        }
+      return n;
+    };
+    TdibSection screen;
+    ASSERT_TRUE(screen.create(1000, 500, 24));
+    Tview view;
+    view.box = TRect{0, 0, 1000, 500};
+    view.setppmm(10);
+    view.setscale(1);
+    view.centrex = 0.05;
+    view.centrey = 0.025;
+    Tcanvas canvas(&screen);
+    view.canvas = &canvas;
+    f.pageBm = &screen;
+    f.Draw(view, false);
+    f.pageBm = nullptr;
+    EXPECT_GT(greyIn(screen), 50);
+    TdibSection out;
+    ASSERT_TRUE(f.saveToBitmap(out, 1000));
+    EXPECT_EQ(greyIn(out), 0);
+  }
 }
 
 // Files a page names that are pipes are never opened (opening one waits for
