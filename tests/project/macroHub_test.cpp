@@ -323,7 +323,9 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
     line.insert(line.find('=') + 1, dir);
     run("command=save live layer|" + line);
     EXPECT_EQ(hub->success(), !*c.cause);
-    if (*c.cause) EXPECT_NE(hub->err().find(c.cause), std::string::npos) << hub->err();
+    if (*c.cause) {
+      EXPECT_NE(hub->err().find(c.cause), std::string::npos) << hub->err();
+    }
   }
   TmacroHub::exportFile = nullptr;
   EXPECT_EQ(exported, (std::vector<std::string>{dir + "live.kml"}));

@@ -272,7 +272,9 @@ TEST_F(XyzDraw, FailingServersAreToldOnceAndNotAskedAgain) {
     ASSERT_GT(files.lastDrawRequests, 3);
     EXPECT_EQ(files.lastDrawTiles, 0);
     EXPECT_EQ(files.lastDrawMissing, files.lastDrawRequests);
-    if (std::string(k.path).rfind("/loop/", 0) != 0) EXPECT_EQ(asked, files.lastDrawRequests);
+    if (std::string(k.path).rfind("/loop/", 0) != 0) {
+      EXPECT_EQ(asked, files.lastDrawRequests);
+    }
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(k.says), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(platform::httpHostOf(srv.base)), std::string::npos) << told[0];
