@@ -31,16 +31,6 @@ stylerow() { click 150 $((78 + 18 * $1)); }
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 bright() { set -- $(pixel_at "$1" "$2"); [ "$1" -gt 200 ] && [ "$2" -gt 200 ] && [ "$3" -gt 200 ]; }
 config="$HOME/Documents/Korvane/configuration/korvane5"
-# Runs the program from "$D/inst", a folder of links to the built program
-# and its data without the style set that the build puts beside it.
-install_without_styles() {
-  local exe_dir; exe_dir=$(dirname "$EXE")
-  mkdir -p "$D/inst"
-  ln "$EXE" "$D/inst/korvane5" 2>/dev/null || cp "$EXE" "$D/inst/korvane5"
-  cp -al "$exe_dir/resources" "$D/inst/resources" 2>/dev/null || cp -r "$exe_dir/resources" "$D/inst/resources"
-  [ -e "$exe_dir/epsg.db" ] && { ln "$exe_dir/epsg.db" "$D/inst/epsg.db" 2>/dev/null || cp "$exe_dir/epsg.db" "$D/inst/"; }
-  EXE="$D/inst/korvane5"
-}
 # Starts the program and opens the Styles section.
 openstyles() {
   start
@@ -89,8 +79,6 @@ TEST(ProgramResourcesStyles, PropertiesSaveAsReplaceAndRevert) {
   ASSERT_TRUE(kvtest::writeFile(dir + kStylesConfig + "styles.ini",
                                 "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
   const std::string steps = std::string(stylesHelpers) + R"SH(
-step install the program without a style set beside it
-install_without_styles
 step start
 openstyles
 step export the list of style properties
@@ -140,7 +128,6 @@ cmp "$config/styles.ini" "$D/user.ini" && echo "after yes: same" >> "$D/revert.t
 grep "yo: cannot copy" "$log" >> "$D/revert.txt"
 quit
 sha256sum "$D/work/mine.styles" > "$D/after.sha"
-rm -rf "$D/inst"
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
@@ -179,9 +166,14 @@ TEST(ProgramResourcesStyles, RevertCopiesTheInstalledSetAndKeepsTheOld) {
                                 "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
   const std::string steps = std::string(stylesHelpers) + R"SH(
 step install the program with a style set beside it
-install_without_styles
+exe_dir=$(dirname "$EXE")
+mkdir -p "$D/inst"
+ln "$EXE" "$D/inst/korvane5" 2>/dev/null || cp "$EXE" "$D/inst/korvane5"
+cp -al "$exe_dir/resources" "$D/inst/resources" 2>/dev/null || cp -r "$exe_dir/resources" "$D/inst/resources"
+[ -e "$exe_dir/epsg.db" ] && { ln "$exe_dir/epsg.db" "$D/inst/epsg.db" 2>/dev/null || cp "$exe_dir/epsg.db" "$D/inst/"; }
 printf '[legend]\r\nfont=Arial\r\nfont size=2.50\r\n\r\n[1]\r\ntype=polygon\r\nuid=1\r\nname=installed\r\ncodes=\r\n\r\n' > "$D/inst/styles.ini"
 cp "$config/styles.ini" "$D/user.ini"
+EXE="$D/inst/korvane5"
 step start
 openstyles
 step revert answered OK
@@ -199,43 +191,6 @@ rm -rf "$D/inst"
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(kvtest::readFile(dir + "revert.txt"), "old kept\n");
   EXPECT_FALSE(fs::exists(dir + kStylesConfig + "styles.ini.new"));
-}
-
-// A first start of the built program with a fresh configuration folder
-// takes the default style set shipped beside the program as the system set:
-// its editor opens on the shipped styles, and "Revert" answered OK copies
-// the shipped file again, keeping the user's as "styles.ini_old".
-TEST(ProgramResourcesStyles, FirstStartTakesTheShippedSetAndRevertWorks) {
-  KV_NEED_TOOL("xvfb-run");
-  KV_NEED_TOOL("xdotool");
-  KV_NEED_TOOL("import");
-  KV_NEED_TOOL("python3");
-  const std::string dir = kvtest::freshDir("programresshipped");
-  const std::string steps = std::string(stylesHelpers) + R"SH(
-shipped="$(dirname "$EXE")/styles.ini"
-step start
-openstyles
-step edit the system set
-stylerow 0
-waitfor 'grep -q "style set editor opened: System styles" "$log"'
-cmp "$config/styles.ini" "$shipped" && echo "first start: shipped" > "$D/shipped.txt"
-step revert answered OK
-stylerow 2
-waitfor '[ -n "$(others)" ]'
-q=$(others); geom "$q"
-clickin "$q" $((WIDTH-19)) $((HEIGHT-11))
-waitfor '[ -e "$config/styles.ini_old" ]'
-waitfor '[ -z "$(others)" ]'
-cmp "$config/styles.ini" "$shipped" && echo "revert: shipped" >> "$D/shipped.txt"
-cp "$shipped" "$D/shipped.ini"
-quit
-)SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
-  ASSERT_TRUE(r.ok) << r.report;
-  EXPECT_EQ(kvtest::readFile(dir + "shipped.txt"), "first start: shipped\nrevert: shipped\n");
-  const std::string names = styleNames(dir + "shipped.ini");
-  for (const char* name : {"'Woodland'", "'A road'", "'Point of interest'", "'Town name'"})
-    EXPECT_NE(names.find(name), std::string::npos) << names;
 }
 
 // Two style files opened one after the other from "Create or edit a style

@@ -78,7 +78,13 @@ TEST_F(Pump, pollingTheAbortRequestShowsTheFrames) {
   int escapes = 0;
   main->onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { escapes += k == VK_ESCAPE; };
   kvui::tap(*main, SDLK_ESCAPE);
-  EXPECT_TRUE(os.getabort());
+  // The desktop is asked at most every kAbortPollMs: a polling loop sees the
+  // key within that.
+  bool aborted = false;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !aborted && std::chrono::steady_clock::now() < until;)
+    aborted = os.getabort();
+  EXPECT_TRUE(aborted);
   os.setabort(false);
   kvui::pump();
   EXPECT_EQ(escapes, 1);
