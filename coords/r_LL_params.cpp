@@ -1,9 +1,12 @@
 // Projection parameters and definition strings: TProjParams (assign, getdef,
 // setdef) and the engine's getdef, setdef, defstr, setP, getP with the datum
 // references they carry. Numbers are written and read with '.' whatever the
-// locale, so that stored definitions read back everywhere.
+// locale, so that stored definitions read back everywhere, each in the
+// shortest text that reads back as the same double.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,17 @@ std::string lowerParams(std::string s) {
   return s;
 }
 
+// The shortest text that reads back as v: plain digits from 1e-5 to 1e17,
+// the exponent form ("1e-300") outside, "0" for either zero. A value that is
+// not finite (no reader makes one) is written as the reader's refusal, "0".
 std::string num(double v) {
-  return os.DoubleToStringUK(v, 10);
+  if (v == 0 || !std::isfinite(v)) return "0";
+  char buf[64];
+  const double a = std::fabs(v);
+  const auto r = a >= 1e-5 && a < 1e17
+                     ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                     : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  return std::string(buf, r.ptr);
 }
 double readNum(const std::string& s) {
   return os.StrToDoubleUK(s);

@@ -191,6 +191,8 @@ public:
   Tdatum* fdatum = nullptr;    // not owned
   double lat0 = 0;             // origin latitude, radians
   double long0 = 0;            // origin longitude, radians
+  double flat0 = 0;            // origin latitude as set, degrees
+  double flong0 = 0;           // origin longitude as set, degrees
   double east0 = 0;            // false easting, metres
   double north0 = 0;           // false northing, metres
   double fa = 0;               // semi-major axis, metres
@@ -238,6 +240,10 @@ public:
   double reflat = 0;      // latitude of false origin, radians
   double parallel2 = 0;   // northern standard parallel, radians
   double parallel1 = 0;   // southern standard parallel, radians
+  double reflongd = 0;    // central meridian as set, degrees
+  double reflatd = 0;     // latitude of false origin as set, degrees
+  double parallel2d = 0;  // northern standard parallel as set, degrees
+  double parallel1d = 0;  // southern standard parallel as set, degrees
   double refeasting = 0;  // metres
   double refnorthing = 0; // metres
   double scaling = 1;     // scale factor of the zone (EPSG k0); the datum's plays no part

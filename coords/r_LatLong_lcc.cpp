@@ -71,15 +71,19 @@ bool makeCone(const TLambertsConic& p, const Tdatum* d, Cone& c) {
 } // namespace
 
 void TLambertsConic::setReflongitude(double degrees) {
+  reflongd = degrees;
   reflong = degrees * kLccPi / 180;
 }
 void TLambertsConic::setReflatitude(double degrees) {
+  reflatd = degrees;
   reflat = degrees * kLccPi / 180;
 }
 void TLambertsConic::setParallelNorth(double degrees) {
+  parallel2d = degrees;
   parallel2 = degrees * kLccPi / 180;
 }
 void TLambertsConic::setParallelSouth(double degrees) {
+  parallel1d = degrees;
   parallel1 = degrees * kLccPi / 180;
 }
 
@@ -162,10 +166,6 @@ void Tfrance::setZone(int32_t value) {
 // ---------------------------------------------------------------------------
 // The projection table's operations.
 
-namespace {
-constexpr double kLccRadToDeg = 57.29577951308232;
-} // namespace
-
 const TprojOps kLambertOps = {
     .make =
         [](TlatLong& e, int32_t) {
@@ -185,17 +185,17 @@ const TprojOps kLambertOps = {
           const TLambertsConic& l = *e.lc;
           switch (k) {
           case pk_lat:
-            return l.reflat * kLccRadToDeg;
+            return l.reflatd;
           case pk_long:
-            return l.reflong * kLccRadToDeg;
+            return l.reflongd;
           case pk_easting:
             return l.refeasting;
           case pk_northing:
             return l.refnorthing;
           case pk_south:
-            return l.parallel1 * kLccRadToDeg;
+            return l.parallel1d;
           case pk_north:
-            return l.parallel2 * kLccRadToDeg;
+            return l.parallel2d;
           case pk_scaling:
             return l.scaling;
           default:

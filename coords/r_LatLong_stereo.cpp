@@ -38,7 +38,7 @@ void TobliqueStereo::setEllipsoid(double aAxis, double flattening) {
   const double f = flattening != 0 ? 1 / flattening : 0;
   e2 = 2 * f - f * f;
   ecc = std::sqrt(e2);
-  setRefLatitude(lat0 * kStereoRadToDeg);
+  setRefLatitude(flat0);
 }
 
 void TobliqueStereo::setDatum(Tdatum* value) {
@@ -53,6 +53,7 @@ void TobliqueStereo::setDatum(Tdatum* value) {
 // R = sqrt(rho0 nu0), n = sqrt(1 + e2 cos^4 phi0 / (1 - e2)), and c chosen so
 // that the origin's conformal latitude is asin(sin phi0 / n).
 void TobliqueStereo::setRefLatitude(double degrees) {
+  flat0 = degrees;
   lat0 = degrees * kStereoDegToRad;
   const double s = std::sin(lat0), c = std::cos(lat0);
   const double w = 1 - e2 * s * s;
@@ -67,6 +68,7 @@ void TobliqueStereo::setRefLatitude(double degrees) {
 }
 
 void TobliqueStereo::setRefLongitude(double degrees) {
+  flong0 = degrees;
   long0 = degrees * kStereoDegToRad;
 }
 
@@ -206,9 +208,9 @@ const TprojOps kStereoOps = {
           const TobliqueStereo& o = *e.stereo;
           switch (k) {
           case pk_lat:
-            return o.lat0 * kStereoRadToDeg;
+            return o.flat0;
           case pk_long:
-            return o.long0 * kStereoRadToDeg;
+            return o.flong0;
           case pk_easting:
             return o.east0;
           case pk_northing:

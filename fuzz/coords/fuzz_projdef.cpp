@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b.setdef(first);
     if (b.getdef() != first) mismatch("engine definition", first, b.getdef());
     if (b.projection() != a.projection()) mismatch("engine projection", first, b.getdef());
-    // (Numbers are written with 10 decimals, so an engine read from the
-    // input may convert a hair differently from the one read from its text.)
+    // (The engine read from the input may differ from the one read from its
+    // text in what the text does not carry: a key given twice, a datum that
+    // does not read.)
     double bx = 0, by = 0;
     b.getXY(-1.5, 52.5, bx, by);
   }

@@ -303,8 +303,11 @@ exitdiscard
 step after a restart, the project opened from the start-up menu
 start
 # With a project saved, the start-up menu rests on "Open an existing
-# project", its recent projects beside it: the one saved.
-waitfor '[ "$(rootdark 300 102 300 12)" -gt 20 ]'
+# project", its recent projects beside it: the one saved. The menu is
+# clicked once the program has shown it (a click before then does nothing),
+# and the opening's map is told from the start-up map's by drawing after it.
+waitfor 'grep -q "layers end" "$log" && grep -q "quick menu shown" "$log" &&
+  [ "$(rootdark 300 102 300 12)" -gt 20 ]'
 openDraws=$(grep -c "layers end" "$log" || true)
 xdotool mousemove --window "$wid" 300 78 mousemove --window "$wid" 400 100 mousemove --window "$wid" 420 108
 sleep 0.3

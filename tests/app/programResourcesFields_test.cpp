@@ -299,9 +299,13 @@ waitfor '! header 58 || { click 100 42; sleep 1; false; }'
 newrow() { xdotool mousemove --window "$wid" 190 52 sleep 0.2 mousemove --window "$wid" 200 58; }
 waitfor 'newrow; sleep 0.5; [ "$(darkin 295 55 60 10)" -gt 10 ]'
 xdotool mousemove --window "$wid" 300 58 sleep 0.2 mousemove --window "$wid" 320 60
+pans=$(grep -c "settool pan" "$log" || true)
 click 320 60
 waitfor 'grep -q "domenuClick Blank project" "$log"'
 waitfor '[ "$(darkin 295 55 60 10)" -eq 0 ]'
+# The new project, once made, gives the palette its own tool (pan): a tool
+# chosen before then is undone.
+waitfor "[ \$(grep -c 'settool pan' \"\$log\") -gt $pans ]"
 step a polygon and its attributes
 drawpolygon
 click 45 280

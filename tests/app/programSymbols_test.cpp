@@ -50,6 +50,9 @@ pickrow() {
 }
 # Pixels of the box (x, y, w, h) that differ from the same box of a picture.
 changed() { "$SHOT" -diff root "$4x$5+$2+$3" "$1" 10; }
+# Green (chosen) pixels of the symbol editor's tool radio buttons whose rows
+# lie from height Y1 to Y2 (their middles) on the screen.
+toolchosen() { "$SHOT" -count root "22x$(($2 - $1 + 14))+524+$(($1 - 7))" 0 10 118 138 0 10; }
 )SH";
 
 void programSymbolsFixture(const std::string& file) {
@@ -141,8 +144,13 @@ click 627 164
 waitfor '[ "$(changed "$D/row.png" 520 180 720 440)" -gt 3000 ]'
 steadygrab "$D/edit.png" 720x440+520+180
 step three polygon clicks and a right click
+# A radio button shows its choice at once and gives it to the editor a
+# moment later, when the editor's own list unchooses the tool it had: a
+# click on the canvas before then would be the old tool's. The canvas is
+# clicked once the polygon's is the only tool chosen.
 click 534 284
-waitfor '[ "$(changed "$D/edit.png" 520 276 30 16)" -gt 10 ]'
+waitfor '[ "$(toolchosen 284 284)" -gt 10 ] && [ "$(toolchosen 236 268)" = 0 ] &&
+  [ "$(toolchosen 300 348)" = 0 ]'
 click 888 313
 click 1118 313
 click 1003 522
@@ -213,7 +221,7 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programSymbols/";
   std::filesystem::create_directories(keep);
-  for (const char* f : {"row.png", "drawn.png", "symbols.png", "chosen.png", "map.png",
+  for (const char* f : {"row.png", "edit.png", "drawn.png", "symbols.png", "chosen.png", "map.png",
                         "reopened.png", "timed-out.png"})
     if (std::filesystem::exists(dir + f))
       std::filesystem::copy_file(dir + f, keep + f,

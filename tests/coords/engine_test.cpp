@@ -4,6 +4,7 @@
 // reading our clause.
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,90 @@ void roundTripDefinitions() {
 
 TEST_F(EngineTest, DefinitionStringsRoundTripForEveryGroup) {
   roundTripDefinitions();
+}
+
+// Every number of a definition is written in the shortest text that reads
+// back as the same double, whatever its size: each row's value is given to
+// every number key of each line, and the engine and the record both write
+// the row's text, which reads back as the same value and the same text.
+struct TexactCase {
+  const char* id;
+  const char* given;   // the value as given in the definition
+  const char* written; // the shortest text of that double
+};
+constexpr TexactCase kExactCases[] = {
+    {"nines-1", "504155.99999999994", "504155.99999999994"},
+    {"nines-2", "504155.9999999999", "504155.9999999999"},
+    {"nines-3", "499078.9999999999", "499078.9999999999"},
+    {"nines-4", "0.9999999999999999", "0.9999999999999999"},
+    {"nines-5", "99.99999999999999", "99.99999999999999"},
+    {"nines-6", "359.99999999999994", "359.99999999999994"},
+    {"ones-1", "1.0000000000000002", "1.0000000000000002"},
+    {"ones-2", "100.00000000000001", "100.00000000000001"},
+    {"ones-3", "0.30000000000000004", "0.30000000000000004"},
+    {"short-1", "52.5", "52.5"},
+    {"short-2", "52.1561605556", "52.1561605556"},
+    {"short-3", "-7.5000", "-7.5"},
+    {"zero-1", "-0", "0"},
+    {"tiny-1", "1e-300", "1e-300"},
+    {"tiny-2", "-1E-300", "-1e-300"},
+    {"tiny-3", "4.9406564584124654e-324", "5e-324"},
+    {"tiny-4", "0.00001", "0.00001"},
+    {"tiny-5", "0.000009999999999999999", "9.999999999999999e-06"},
+    {"huge-1", "1e300", "1e+300"},
+    {"huge-2", "-1e300", "-1e+300"},
+    {"huge-3", "1.7976931348623157e308", "1.7976931348623157e+308"},
+    {"huge-4", "99999999999999984", "99999999999999984"},
+    {"huge-5", "1e17", "1e+17"},
+    {"range-1", "90.00000000000001", "90.00000000000001"},
+    {"range-2", "-91", "-91"},
+    {"range-3", "180.00000000000003", "180.00000000000003"},
+    {"range-4", "-540.0000000000001", "-540.0000000000001"},
+    {"range-5", "1000000", "1000000"},
+};
+
+// A definition with every number key of the line `name` set to `v`, in the
+// order the writers write them.
+std::string allKeys(const std::string& name, const std::string& keys, const std::string& v) {
+  std::string s = name;
+  std::string rest = keys;
+  while (!rest.empty()) {
+    const size_t c = rest.find(' ');
+    s += "," + rest.substr(0, c) + "=" + v;
+    rest = c == std::string::npos ? "" : rest.substr(c + 1);
+  }
+  return s;
+}
+
+TEST_F(EngineTest, DefinitionNumbersRoundTripExactly) {
+  struct Line {
+    const char* name;
+    const char* keys;
+  };
+  const Line lines[] = {
+      {"Transverse Mercator", "lat long easting northing scaling"},
+      {"Lamberts Conic", "lat long easting northing south north scaling"},
+      {"Oblique Stereographic", "lat long easting northing scaling"},
+      {"Azimuth Equal Area", "lat long easting northing"},
+  };
+  for (const Line& line : lines) {
+    for (const TexactCase& c : kExactCases) {
+      SCOPED_TRACE(std::string(c.id) + " " + line.name);
+      const std::string given = allKeys(line.name, line.keys, c.given);
+      const std::string want = allKeys(line.name, line.keys, c.written);
+      EXPECT_EQ(std::strtod(c.written, nullptr), std::strtod(c.given, nullptr));
+      TlatLong a;
+      a.setdef(given);
+      EXPECT_EQ(a.getdef(), want);
+      TlatLong b;
+      b.setdef(a.getdef());
+      EXPECT_EQ(b.getdef(), want);
+      TProjParams p(false);
+      p.setdef(given);
+      EXPECT_EQ(p.getdef().rfind(want, 0), 0u) << p.getdef();
+      EXPECT_EQ(p.reflatitude, std::strtod(c.given, nullptr));
+    }
+  }
 }
 
 TEST_F(EngineTest, DefinitionStringsIgnoreTheLocale) {
