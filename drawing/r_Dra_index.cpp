@@ -254,10 +254,11 @@ enum class Tmapped { ok, bad, cannotMap };
 // openIndexFile reading the head in place from the mapped file and showing
 // the entries where they lie, unchecked (nothing copied, nothing filled).
 // `cannotMap` when the file cannot be mapped (the caller then reads it).
-Tmapped mapIndexHead(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
+// `whole`: every page is mapped in one call, for a caller that reads them
+// all at once; otherwise pages are read as the entries are first used.
+Tmapped mapIndexHead(const std::string& filename, const Tstamp& stamp, Tindex& ix, bool whole) {
   auto map = std::make_shared<platform::TmappedFile>();
-  // Pages are read as the entries are first used, not at open.
-  if (!map->open(indexFileName(filename), false)) return Tmapped::cannotMap;
+  if (!map->open(indexFileName(filename), whole)) return Tmapped::cannotMap;
   const uint8_t* h = map->data();
   const size_t size = map->size();
   Tindex out;
@@ -332,7 +333,7 @@ bool checkIndexEntries(Tindex& ix, const Tstamp& stamp) {
 
 bool openIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
   if constexpr (sameLayout) {
-    const Tmapped m = mapIndexHead(filename, stamp, ix);
+    const Tmapped m = mapIndexHead(filename, stamp, ix, false);
     if (m != Tmapped::cannotMap) return m == Tmapped::ok;
   }
   return readIndexFile(filename, stamp, ix);
@@ -341,7 +342,7 @@ bool openIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
 bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
   if constexpr (sameLayout) {
     Tindex out;
-    const Tmapped m = mapIndexHead(filename, stamp, out);
+    const Tmapped m = mapIndexHead(filename, stamp, out, true);
     if (m == Tmapped::bad || (m == Tmapped::ok && !checkIndexEntries(out, stamp))) return false;
     if (m == Tmapped::ok) {
       ix = std::move(out);
