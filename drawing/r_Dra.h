@@ -238,12 +238,23 @@ public:
   TgobArray& gobArray() { return *g; }
   Tcolumns& columns() { return g->getColumns(); }
   bool largefile() const { return flargefile; }
-  const TdraEntries& index() const { return a; }
-  const std::vector<uint32_t>& objectList() const { return obList; }
+  // The index and the object list, checked first (see a).
+  const TdraEntries& index() const {
+    entriesReady();
+    return a;
+  }
+  const std::vector<uint32_t>& objectList() const {
+    entriesReady();
+    return obList;
+  }
 
-  TdraEntries a;                // the index, one entry per record after the file head
-  std::vector<uint32_t> obList; // per object, its entry in a
-  uint32_t fObCount = 0;
+  // The index, one entry per record after the file head, and per object its
+  // entry in a. Open answers from an index file's head alone; the entries are
+  // checked (and walked again from the drawing when they fail) by the first
+  // use, through entriesReady, which every reader of these calls first.
+  mutable TdraEntries a;
+  mutable std::vector<uint32_t> obList;
+  mutable uint32_t fObCount = 0;
   bool flargefile = false; // the file exceeds 10,000,000 bytes
   int32_t draVersion = 0;  // from the version record; 0 none
   std::string fname;
@@ -252,6 +263,12 @@ public:
   bool fbad = false;                     // the last Open failed: no file, or not a drawing file
 
 private:
+  // Makes a and obList checked; false when the drawing cannot be indexed
+  // again (they are then empty).
+  bool entriesReady() const;
+  mutable bool funchecked = false;        // a shows an index file's entries not yet checked
+  int64_t fstampSize = 0, fstampTime = 0; // the drawing's size and time when opened
+  uint64_t fentriesSum = 0;               // the index file's checksum of its entries
   void doGetItem(TgobArray* sender);
   void doDelete(Tgob* ob);
   void doTimer();

@@ -1,27 +1,33 @@
 // The index file kept beside a drawing file ("<name>.dra.kvx"): indexFile,
-// readIndexFile, writeIndexFile, indexFileName, fileStamp; TdraEntries.
+// readIndexFile, openIndexFile, checkIndexEntries, writeIndexFile,
+// indexFileName, fileStamp; TdraEntries.
 //
 // Walking the record heads of a large drawing file means reading the whole
 // file; the index file holds the result of that walk so that opening reads
 // one small file instead. It is a cache: it is trusted only when its stamp
 // (the drawing's size and modification time) matches the drawing and its
-// checksum matches its bytes, and is otherwise ignored and written again.
-// The drawing file itself is never changed.
+// checksums match its bytes, and is otherwise ignored and written again.
+// The drawing file itself is never changed. The head and the settings text
+// carry a checksum of their own, so that an open can answer the count, the
+// bounds and the settings from the head alone; the entries' checksum and
+// their order and ranges are checked before the first entry is used.
 //
 // Layout, little-endian:
 //   0   char[4]  "KVX1"
-//   4   uint32   layout version (1)
+//   4   uint32   layout version (2)
 //   8   int64    the drawing's size, bytes
 //   16  int64    the drawing's modification time, ns since the file clock's epoch
 //   24  uint32   n: index entries
 //   28  int32    the drawing's format version (0: no version record)
 //   32  double   x1, y1, x2, y2: the file head's bounds, world units
 //   64  uint32   iniLen: settings text bytes; 0xFFFFFFFF: no settings record
-//   68  uint32   reserved, 0
-//   72  uint64   checksum of bytes 0..71 and of everything after byte 80
-//   80  n entries of 32 bytes: uint32 position, int32 size, int32 type code,
+//   68  uint32   entries that are objects
+//   72  uint32   polygons, lines (and multilines), points, texts among them
+//   88  uint64   checksum of the n entries (bytes 104 .. 104 + 32n)
+//   96  uint64   checksum of bytes 0..95 and of the settings text
+//   104 n entries of 32 bytes: uint32 position, int32 size, int32 type code,
 //       uint8 kind, 3 bytes 0, int32 v[4] (as DraRecord holds them)
-//   80 + 32n     iniLen bytes of settings text
+//   104 + 32n    iniLen bytes of settings text
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -41,8 +47,9 @@ namespace dra {
 namespace {
 
 constexpr char magic[4] = {'K', 'V', 'X', '1'};
-constexpr uint32_t layoutVersion = 1;
-constexpr size_t fileHeadSize = 80;
+constexpr uint32_t layoutVersion = 2;
+constexpr size_t fileHeadSize = 104;
+constexpr size_t headSumBytes = 96; // the head bytes under the head's checksum
 constexpr size_t entrySize = 32;
 constexpr uint32_t noIni = 0xFFFFFFFFu;
 
@@ -84,9 +91,9 @@ constexpr bool sameLayout = std::endian::native == std::endian::little &&
                             offsetof(DraRecord, size) == 4 && offsetof(DraRecord, obType) == 8 &&
                             offsetof(DraRecord, kind) == 12 && offsetof(DraRecord, v) == 16;
 
-// The first 72 bytes of an index file's head (the checksum is left 0).
+// The first 96 bytes of an index file's head (the checksums are left 0).
 void putIndexHead(uint8_t* h, const Tstamp& stamp, uint64_t n, int32_t version, double x1,
-                  double y1, double x2, double y2, uint32_t iniLen) {
+                  double y1, double x2, double y2, uint32_t iniLen, const uint32_t counts[5]) {
   std::memset(h, 0, fileHeadSize);
   std::memcpy(h, magic, 4);
   storeLe32(h + 4, layoutVersion);
@@ -99,13 +106,28 @@ void putIndexHead(uint8_t* h, const Tstamp& stamp, uint64_t n, int32_t version, 
   storeLe64(h + 48, std::bit_cast<uint64_t>(x2));
   storeLe64(h + 56, std::bit_cast<uint64_t>(y2));
   storeLe32(h + 64, iniLen);
+  for (int k = 0; k < 5; ++k) storeLe32(h + 68 + 4 * k, counts[k]);
 }
 
-// The checksum's state after the head, ready for the bytes after byte 80.
-Tsum headSum(const uint8_t* h) {
-  Tsum first(0);
-  first.blocks(h, 64);
-  return Tsum(first.finish(h + 64, 8));
+// The checksum of `n` bytes at p, taken whole.
+uint64_t sumOf(uint64_t seed, const uint8_t* p, size_t n) {
+  Tsum sum(seed);
+  sum.blocks(p, n & ~size_t(31));
+  return sum.finish(p + (n & ~size_t(31)), n & 31);
+}
+
+// Stores the entries' checksum and the head's own (over bytes 0..95 and the
+// `iniBytes` of settings text at ini).
+void sealHead(uint8_t* h, uint64_t entriesSum, const uint8_t* ini, size_t iniBytes) {
+  storeLe64(h + 88, entriesSum);
+  storeLe64(h + 96, indexHeadChecksum(h, ini, iniBytes));
+}
+
+// The counts of an index as the head holds them: objects, polygons, lines,
+// points, texts.
+void countsOf(const Tindex& ix, uint32_t c[5]) {
+  c[0] = uint32_t(ix.obList.size());
+  c[1] = ix.polyCnt, c[2] = ix.lineCnt, c[3] = ix.pointCnt, c[4] = ix.textCnt;
 }
 
 // `count` entries as the index file holds them, entrySize bytes each.
@@ -131,6 +153,24 @@ struct TkindTypes {
   }
 };
 
+// Where an entry of type `obType` counts among the head's counts (1
+// polygons, 2 lines and multilines, 3 points, 4 texts); 0 for no object.
+int countSlot(int32_t obType) {
+  switch (obType) {
+  case o_polyGon:
+    return 1;
+  case o_line:
+  case o_multiline:
+    return 2;
+  case o_point:
+    return 3;
+  case o_text:
+    return 4;
+  default:
+    return 0;
+  }
+}
+
 // Checks entries [first, last) against the drawing and counts them into `out`
 // (object list, counts); `end` is where the next record must start. False
 // when an entry lies outside the drawing, out of file order, or says other
@@ -144,19 +184,18 @@ bool checkEntries(Tindex& out, size_t first, size_t last, const Tstamp& stamp, u
         r.obType != types.t[r.kind])
       return false;
     end += uint32_t(r.size);
-    switch (r.obType) {
-    case o_point:
-      ++out.pointCnt;
-      break;
-    case o_polyGon:
+    switch (countSlot(r.obType)) {
+    case 1:
       ++out.polyCnt;
       break;
-    case o_text:
-      ++out.textCnt;
-      break;
-    case o_line:
-    case o_multiline:
+    case 2:
       ++out.lineCnt;
+      break;
+    case 3:
+      ++out.pointCnt;
+      break;
+    case 4:
+      ++out.textCnt;
       break;
     default:
       continue;
@@ -168,7 +207,8 @@ bool checkEntries(Tindex& out, size_t first, size_t last, const Tstamp& stamp, u
 
 // Checks an index file's head (fileHeadSize bytes at h) against the drawing's
 // stamp and the file's size, and takes the entry count, the settings text's
-// length and the head's values.
+// length and the head's values (counts included). The head's checksum is
+// checked by the caller, with the settings text.
 bool readIndexHead(const uint8_t* h, uint64_t fileSize, const Tstamp& stamp, uint64_t& n,
                    uint32_t& iniLen, Tindex& out) {
   if (std::memcmp(h, magic, 4) != 0 || loadLe32(h + 4) != layoutVersion) return false;
@@ -184,19 +224,41 @@ bool readIndexHead(const uint8_t* h, uint64_t fileSize, const Tstamp& stamp, uin
   out.y1 = loadLeF64(h + 40);
   out.x2 = loadLeF64(h + 48);
   out.y2 = loadLeF64(h + 56);
+  out.objects = loadLe32(h + 68);
+  out.polyCnt = loadLe32(h + 72);
+  out.lineCnt = loadLe32(h + 76);
+  out.pointCnt = loadLe32(h + 80);
+  out.textCnt = loadLe32(h + 84);
+  out.entriesSum = loadLe64(h + 88);
+  return out.objects <= n;
+}
+
+// The entries of `ix` checked in pieces of `piece` from `done` on, each piece
+// summed into `sum` and checked against the drawing while it is in the cache.
+bool sumAndCheck(Tindex& ix, Tsum& sum, const Tstamp& stamp, uint64_t& end, size_t done,
+                 size_t last) {
+  constexpr size_t piece = 1024; // entries
+  const auto* bytes = reinterpret_cast<const uint8_t*>(ix.a.data());
+  while (done < last) {
+    const size_t count = std::min(piece, last - done);
+    sum.blocks(bytes + done * entrySize, count * entrySize);
+    if (!checkEntries(ix, done, done + count, stamp, end)) return false;
+    done += count;
+  }
   return true;
 }
 
 // What reading an index file in place came to.
 enum class Tmapped { ok, bad, cannotMap };
 
-// readIndexFile reading the entries in place from the mapped file: nothing
-// copied, no fresh memory filled but the object list. `cannotMap` when the
-// file cannot be mapped (the caller then reads it).
-Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
+// openIndexFile reading the head in place from the mapped file and showing
+// the entries where they lie, unchecked (nothing copied, nothing filled).
+// `cannotMap` when the file cannot be mapped (the caller then reads it).
+// `whole`: every page is mapped in one call, for a caller that reads them
+// all at once; otherwise pages are read as the entries are first used.
+Tmapped mapIndexHead(const std::string& filename, const Tstamp& stamp, Tindex& ix, bool whole) {
   auto map = std::make_shared<platform::TmappedFile>();
-  // Every page is read at once below: have them all mapped in one call.
-  if (!map->open(indexFileName(filename), true)) return Tmapped::cannotMap;
+  if (!map->open(indexFileName(filename), whole)) return Tmapped::cannotMap;
   const uint8_t* h = map->data();
   const size_t size = map->size();
   Tindex out;
@@ -204,27 +266,9 @@ Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex
   uint32_t iniLen = 0;
   if (size < fileHeadSize || !readIndexHead(h, size, stamp, n, iniLen, out)) return Tmapped::bad;
   const uint64_t iniBytes = iniLen == noIni ? 0 : iniLen;
+  const uint8_t* tail = h + fileHeadSize + n * entrySize;
+  if (indexHeadChecksum(h, tail, size_t(iniBytes)) != loadLe64(h + 96)) return Tmapped::bad;
   try {
-    const uint8_t* entries = h + fileHeadSize;
-    out.a.view(reinterpret_cast<const DraRecord*>(entries), size_t(n), map);
-    reserveLarge(out.obList, size_t(n / 2 + 16));
-    // The checksum and the checks go over the entries a piece at a time, so
-    // that each piece is read from memory once.
-    Tsum first(0);
-    first.blocks(h, 64);
-    Tsum sum(first.finish(h + 64, 8));
-    constexpr size_t piece = 1024; // entries
-    uint64_t end = headSize;
-    for (size_t done = 0; done < size_t(n);) {
-      const size_t count = std::min(piece, size_t(n) - done);
-      sum.blocks(entries + done * entrySize, count * entrySize);
-      if (!checkEntries(out, done, done + count, stamp, end)) return Tmapped::bad;
-      done += count;
-    }
-    const uint8_t* tail = entries + n * entrySize;
-    sum.blocks(tail, iniBytes & ~uint64_t(31));
-    if (sum.finish(tail + (iniBytes & ~uint64_t(31)), iniBytes & 31) != loadLe64(h + 72))
-      return Tmapped::bad;
     if (iniLen != noIni) {
       out.hasIni = true;
       out.iniText.assign(reinterpret_cast<const char*>(tail), iniLen);
@@ -232,18 +276,22 @@ Tmapped readMappedIndex(const std::string& filename, const Tstamp& stamp, Tindex
   } catch (const std::bad_alloc&) {
     return Tmapped::bad;
   }
+  out.a.view(reinterpret_cast<const DraRecord*>(h + fileHeadSize), size_t(n), map);
+  out.unchecked = true;
   ix = std::move(out);
   return Tmapped::ok;
 }
 
 } // namespace
 
-uint64_t indexFileChecksum(const uint8_t* head, const uint8_t* payload, size_t n) {
-  Tsum first(0);
-  first.blocks(head, 64);
-  Tsum sum(first.finish(head + 64, 8));
-  sum.blocks(payload, n & ~size_t(31));
-  return sum.finish(payload + (n & ~size_t(31)), n & 31);
+uint64_t indexHeadChecksum(const uint8_t* head, const uint8_t* ini, size_t n) {
+  Tsum sum(sumOf(0, head, headSumBytes));
+  sum.blocks(ini, n & ~size_t(31));
+  return sum.finish(ini + (n & ~size_t(31)), n & 31);
+}
+
+uint64_t indexEntriesChecksum(const uint8_t* entries, size_t n) {
+  return sumOf(1, entries, n);
 }
 
 std::string indexFileName(const std::string& filename) {
@@ -261,10 +309,45 @@ bool fileStamp(const std::string& filename, Tstamp& stamp) {
   return true;
 }
 
+bool checkIndexEntries(Tindex& ix, const Tstamp& stamp) {
+  if (!ix.unchecked) return true;
+  Tindex out;
+  out.a = ix.a;
+  try {
+    reserveLarge(out.obList, size_t(ix.objects));
+    Tsum sum(1);
+    uint64_t end = headSize;
+    if (!sumAndCheck(out, sum, stamp, end, 0, out.a.size())) return false;
+    // Whole entries only: nothing is left for finish.
+    if (sum.finish(nullptr, 0) != ix.entriesSum) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (out.obList.size() != ix.objects || out.polyCnt != ix.polyCnt || out.lineCnt != ix.lineCnt ||
+      out.pointCnt != ix.pointCnt || out.textCnt != ix.textCnt)
+    return false;
+  ix.obList = std::move(out.obList);
+  ix.unchecked = false;
+  return true;
+}
+
+bool openIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
+  if constexpr (sameLayout) {
+    const Tmapped m = mapIndexHead(filename, stamp, ix, false);
+    if (m != Tmapped::cannotMap) return m == Tmapped::ok;
+  }
+  return readIndexFile(filename, stamp, ix);
+}
+
 bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix) {
   if constexpr (sameLayout) {
-    const Tmapped m = readMappedIndex(filename, stamp, ix);
-    if (m != Tmapped::cannotMap) return m == Tmapped::ok;
+    Tindex out;
+    const Tmapped m = mapIndexHead(filename, stamp, out, true);
+    if (m == Tmapped::bad || (m == Tmapped::ok && !checkIndexEntries(out, stamp))) return false;
+    if (m == Tmapped::ok) {
+      ix = std::move(out);
+      return true;
+    }
   }
   // Read piece by piece where the entries cannot be read in place.
   Treadstream f(indexFileName(filename));
@@ -276,12 +359,21 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
   uint64_t n = 0;
   uint32_t iniLen = 0;
   if (!readIndexHead(h, uint64_t(f.size()), stamp, n, iniLen, out)) return false;
-  Tsum first(0);
-  first.blocks(h, 64);
-  Tsum sum(first.finish(h + 64, 8));
+  const Tindex head = out;
+  Tsum sum(1);
   try {
+    if (iniLen != noIni) {
+      out.hasIni = true;
+      out.iniText.resize(iniLen);
+      if (f.directread(fileHeadSize + n * entrySize, out.iniText.data(), iniLen) != iniLen)
+        return false;
+    }
+    if (indexHeadChecksum(h, reinterpret_cast<const uint8_t*>(out.iniText.data()),
+                          out.iniText.size()) != loadLe64(h + 96))
+      return false;
+    out.polyCnt = out.lineCnt = out.pointCnt = out.textCnt = 0;
     reserveLarge(out.a, size_t(n));
-    reserveLarge(out.obList, size_t(n / 2 + 16));
+    reserveLarge(out.obList, size_t(head.objects));
     // Entries are read a piece at a time, checked and appended: the index is
     // written to once, with no whole copy of the file in between.
     constexpr size_t piece = 32768; // entries
@@ -313,19 +405,12 @@ bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix)
       if (!checkEntries(out, first, out.a.size(), stamp, end)) return false;
       done += count;
     }
-    if (iniLen != noIni) {
-      out.hasIni = true;
-      out.iniText.resize(iniLen);
-      if (f.directread(fileHeadSize + n * entrySize, out.iniText.data(), iniLen) != iniLen)
-        return false;
-    }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const auto* tail = reinterpret_cast<const uint8_t*>(out.iniText.data());
-  sum.blocks(tail, out.iniText.size() & ~size_t(31));
-  if (sum.finish(tail + (out.iniText.size() & ~size_t(31)), out.iniText.size() & 31) !=
-      loadLe64(h + 72))
+  if (sum.finish(nullptr, 0) != head.entriesSum || out.obList.size() != head.objects ||
+      out.polyCnt != head.polyCnt || out.lineCnt != head.lineCnt || out.pointCnt != head.pointCnt ||
+      out.textCnt != head.textCnt)
     return false;
   ix = std::move(out);
   return true;
@@ -338,8 +423,10 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
   const size_t iniBytes = ix.hasIni ? ix.iniText.size() : 0;
   const auto* ini = reinterpret_cast<const uint8_t*>(ix.iniText.data());
   uint8_t h[fileHeadSize];
+  uint32_t counts[5];
+  countsOf(ix, counts);
   putIndexHead(h, stamp, n, ix.version, ix.x1, ix.y1, ix.x2, ix.y2,
-               ix.hasIni ? uint32_t(iniBytes) : noIni);
+               ix.hasIni ? uint32_t(iniBytes) : noIni, counts);
   std::vector<uint8_t> piece;
   try {
     piece.resize(std::min(n, writePiece) * entrySize);
@@ -349,15 +436,14 @@ bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tind
   // The checksum in a first pass over the entries, so that the head can be
   // written first and the entries after it, a piece at a time, with no copy
   // of the whole file.
-  Tsum sum = headSum(h);
+  Tsum sum(1);
   for (size_t done = 0; done < n;) {
     const size_t count = std::min(writePiece, n - done);
     putEntries(piece.data(), ix.a.data() + done, count);
     sum.blocks(piece.data(), count * entrySize);
     done += count;
   }
-  sum.blocks(ini, iniBytes & ~size_t(31));
-  storeLe64(h + 72, sum.finish(ini + (iniBytes & ~size_t(31)), iniBytes & 31));
+  sealHead(h, sum.finish(nullptr, 0), ini, iniBytes);
 
   // Written under a name of its own and moved into place, so that a reader
   // never sees half a file and two writers never mix their bytes.
@@ -434,6 +520,7 @@ void TindexSpill::add(const uint8_t* rec, size_t size, uint64_t position) {
     uint8_t entry[entrySize];
     putEntries(entry, &e, 1);
     ++fcount;
+    if (const int k = countSlot(e.obType)) ++fcounts[0], ++fcounts[k];
     if (fout) {
       if (!fout->write(entry, entrySize)) return fail();
       return;
@@ -461,9 +548,9 @@ bool TindexSpill::finish(const int32_t head[4]) {
     const auto* ini = reinterpret_cast<const uint8_t*>(finiText.data());
     uint8_t h[fileHeadSize];
     putIndexHead(h, stamp, fcount, fversion, head[0] / 100.0, head[1] / 100.0, head[2] / 100.0,
-                 head[3] / 100.0, fhasIni ? uint32_t(iniBytes) : noIni);
+                 head[3] / 100.0, fhasIni ? uint32_t(iniBytes) : noIni, fcounts);
     // The entries read back once for the checksum, a piece at a time.
-    Tsum sum = headSum(h);
+    Tsum sum(1);
     if (!fout->commit()) {
       fail();
       return false;
@@ -481,8 +568,7 @@ bool TindexSpill::finish(const int32_t head[4]) {
         done += bytes / entrySize;
       }
     }
-    sum.blocks(ini, iniBytes & ~size_t(31));
-    storeLe64(h + 72, sum.finish(ini + (iniBytes & ~size_t(31)), iniBytes & 31));
+    sealHead(h, sum.finish(nullptr, 0), ini, iniBytes);
     if ((iniBytes > 0 && !fout->write(ini, uint32_t(iniBytes))) || !fout->setPos(0) ||
         !fout->write(h, fileHeadSize) || !fout->close()) {
       fail();
@@ -505,14 +591,20 @@ bool TindexSpill::finish(const int32_t head[4]) {
   return true;
 }
 
-void indexFile(Treadstream& f, const std::string& filename, Tindex& ix) {
+void indexFile(Treadstream& f, const std::string& filename, Tindex& ix, bool lazy) {
   Tstamp stamp;
   // The stamp must describe the bytes the stream reads: a file replaced after
   // the stream opened it has another size or time, or is caught by the
   // entries' check against the stream's size.
   const bool stamped = fileStamp(filename, stamp) && stamp.size == f.size();
-  if (stamped && f.size() >= indexMinBytes && readIndexFile(filename, stamp, ix)) return;
+  ix.stamp = stamp;
+  if (stamped && f.size() >= indexMinBytes &&
+      (lazy ? openIndexFile(filename, stamp, ix) : readIndexFile(filename, stamp, ix))) {
+    ix.stamp = stamp;
+    return;
+  }
   buildIndex(f, ix);
+  ix.stamp = stamp;
   if (stamped && f.size() >= indexMinBytes && ix.headOk && ix.error.empty())
     writeIndexFile(filename, stamp, ix);
 }

@@ -113,6 +113,11 @@ std::string utf16ToUtf8(const std::u16string& s);
 int32_t hundredths(double v);
 
 // The whole index of a file, built by one walk over the record heads.
+// What identifies one version of a drawing file.
+struct Tstamp {
+  int64_t size = 0;  // bytes
+  int64_t mtime = 0; // modification time, ns since the file clock's epoch
+};
 struct Tindex {
   TdraEntries a;
   std::vector<uint32_t> obList;
@@ -123,6 +128,13 @@ struct Tindex {
   bool hasIni = false;
   std::string iniText; // the settings record's text from byte 28
   std::string error;   // why the walk stopped early; empty when it reached the end
+  // An index file opened by its head alone (openIndexFile): the entries are
+  // shown but not yet checked, obList is empty, and the counts and objects
+  // are the head's until checkIndexEntries.
+  bool unchecked = false;
+  uint32_t objects = 0;    // the head's count of object entries
+  uint64_t entriesSum = 0; // the head's checksum of the entries
+  Tstamp stamp;            // the drawing's stamp when indexed
 };
 // Sequential reading in large blocks straight from the file (positioned
 // reads, so the stream's own read position and buffer are left alone).
@@ -168,27 +180,34 @@ void buildIndex(Tblocks& f, Tindex& ix);
 // r_Dra_index.cpp). Only drawings of at least indexMinBytes get one: smaller
 // files are walked in a few milliseconds (tests lower it).
 inline int64_t indexMinBytes = 4 << 20;
-// What identifies one version of a drawing file.
-struct Tstamp {
-  int64_t size = 0;  // bytes
-  int64_t mtime = 0; // modification time, ns since the file clock's epoch
-};
 // The drawing's stamp; false when it cannot be read.
 bool fileStamp(const std::string& filename, Tstamp& stamp);
 std::string indexFileName(const std::string& filename);
-// The checksum an index file stores at byte 72: of its bytes 0..71 (`head`)
-// and of the `n` bytes after its 80-byte head (`payload`).
-uint64_t indexFileChecksum(const uint8_t* head, const uint8_t* payload, size_t n);
+// The checksums an index file stores at bytes 96 (of its bytes 0..95 at
+// `head` and of the `n` bytes of settings text at `ini`) and 88 (of the `n`
+// bytes of its entries).
+uint64_t indexHeadChecksum(const uint8_t* head, const uint8_t* ini, size_t n);
+uint64_t indexEntriesChecksum(const uint8_t* entries, size_t n);
 // Fills `ix` from the index file of `filename` when it exists, matches
 // `stamp` and is whole and consistent; false (ix untouched) otherwise.
 bool readIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix);
+// readIndexFile checking only what opening needs: the head, its checksum
+// with the settings text, the stamp and the file's length. Entries read in
+// place are left unchecked (ix.unchecked) for checkIndexEntries, which must
+// pass before any entry is used.
+bool openIndexFile(const std::string& filename, const Tstamp& stamp, Tindex& ix);
+// Checks the unchecked entries of `ix` against their checksum, the drawing
+// at `stamp` and the head's counts, and fills the object list; false (ix
+// untouched) when they fail: the index must then be walked again.
+bool checkIndexEntries(Tindex& ix, const Tstamp& stamp);
 // Replaces the index file of `filename` with `ix`, a complete walk of the
 // drawing as it is at `stamp`; false, nothing left behind, when it cannot be
 // written or the drawing changed meanwhile.
 bool writeIndexFile(const std::string& filename, const Tstamp& stamp, const Tindex& ix);
 // The index of the drawing open in `f`: from its index file when that is
 // valid, else by buildIndex, then written to the index file for next time.
-void indexFile(Treadstream& f, const std::string& filename, Tindex& ix);
+// `lazy`: an index file is opened by openIndexFile, its entries unchecked.
+void indexFile(Treadstream& f, const std::string& filename, Tindex& ix, bool lazy = false);
 
 // The index file of a drawing being written, made from the records as they
 // are written, so that finishing a large drawing never holds its whole index:
@@ -220,6 +239,7 @@ private:
   std::unique_ptr<TwriteStream> fout;
   std::vector<uint8_t> fwaiting; // encoded entries not yet in the file
   uint64_t fcount = 0;           // entries added
+  uint32_t fcounts[5] = {};      // objects, polygons, lines, points, texts among them
   int32_t fversion = 0;
   bool fhasIni = false;
   std::string finiText;

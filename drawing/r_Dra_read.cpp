@@ -67,6 +67,7 @@ bool TreadDra2::Open(const std::string& filename) {
   a.clear();
   obList.clear();
   fObCount = 0;
+  funchecked = false;
   draVersion = 0;
   polyCnt = lineCnt = pointCnt = textCnt = 0;
   x1 = y1 = x2 = y2 = 0;
@@ -80,7 +81,7 @@ bool TreadDra2::Open(const std::string& filename) {
   }
   flargefile = mem->size() > largeFileBytes;
   dra::Tindex ix;
-  dra::indexFile(*mem, filename, ix);
+  dra::indexFile(*mem, filename, ix, true);
   if (!ix.error.empty()) {
     log("TreadDra2 ERROR " + filename + ": " + ix.error);
     if (!ix.headOk) {
@@ -92,7 +93,11 @@ bool TreadDra2::Open(const std::string& filename) {
   fbad = false;
   a = std::move(ix.a);
   obList = std::move(ix.obList);
-  fObCount = uint32_t(obList.size());
+  funchecked = ix.unchecked;
+  fObCount = funchecked ? ix.objects : uint32_t(obList.size());
+  fstampSize = ix.stamp.size;
+  fstampTime = ix.stamp.mtime;
+  fentriesSum = ix.entriesSum;
   draVersion = ix.version;
   polyCnt = ix.polyCnt;
   lineCnt = ix.lineCnt;
@@ -125,16 +130,58 @@ bool TreadDra2::Open(const std::string& filename) {
   return true;
 }
 
+bool TreadDra2::entriesReady() const {
+  if (!funchecked) return true;
+  funchecked = false;
+  dra::Tindex ix;
+  ix.a = a;
+  ix.unchecked = true;
+  ix.objects = fObCount;
+  ix.polyCnt = polyCnt, ix.lineCnt = lineCnt, ix.pointCnt = pointCnt, ix.textCnt = textCnt;
+  dra::Tstamp stamp;
+  stamp.size = fstampSize;
+  stamp.mtime = fstampTime;
+  ix.entriesSum = fentriesSum;
+  if (dra::checkIndexEntries(ix, stamp)) {
+    obList = std::move(ix.obList);
+    return true;
+  }
+  // The index file's entries are damaged: walk the drawing again, as an open
+  // without an index file would, and replace the index file.
+  korvane::log("TreadDra2: index file of " + fname + " damaged, indexing the drawing again");
+  a.clear();
+  obList.clear();
+  Treadstream f(fname);
+  dra::Tindex walked;
+  dra::Tstamp now;
+  if (!f.opened() || !dra::fileStamp(fname, now) || now.size != stamp.size ||
+      now.mtime != stamp.mtime || now.size != f.size()) {
+    fObCount = 0;
+    return false;
+  }
+  dra::buildIndex(f, walked);
+  if (walked.headOk && walked.error.empty()) dra::writeIndexFile(fname, stamp, walked);
+  a = std::move(walked.a);
+  obList = std::move(walked.obList);
+  if (obList.size() != fObCount) {
+    fObCount = uint32_t(obList.size());
+    g->setlengthOfArray(int32_t(fObCount));
+  }
+  return true;
+}
+
 Tgob* TreadDra2::getOb(int32_t index) {
   return g->getItem(index);
 }
 
 int32_t TreadDra2::getType(int32_t index) const {
+  entriesReady();
   if (index < 0 || size_t(index) >= obList.size()) return 0;
   return a[obList[size_t(index)]].obType;
 }
 
 bool TreadDra2::inView(double bx1, double by1, double bx2, double by2, int32_t index) const {
+  entriesReady();
   if (index < 0 || size_t(index) >= obList.size()) return false;
   const DraRecord& e = a[obList[size_t(index)]];
   return isObjectType(e.obType) && dra::boundsTouch(e, std::min(bx1, bx2), std::min(by1, by2),
@@ -166,6 +213,7 @@ bool TreadDra2::getgob(Tgob& ob, int32_t recordIndex) {
 }
 
 bool TreadDra2::load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks) {
+  entriesReady();
   // decodeObject clears the object first; the early returns clear it here.
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
       !isObjectType(a[size_t(recordIndex)].obType)) {
@@ -213,6 +261,7 @@ bool TreadDra2::load(Tgob& ob, int32_t recordIndex, dra::Tblocks* blocks) {
 }
 
 bool TreadDra2::getAttribute(Tgob& ob, int32_t recordIndex) {
+  entriesReady();
   if (recordIndex < 0 || size_t(recordIndex) >= a.size() ||
       a[size_t(recordIndex)].obType != o_attribute)
     return false;
@@ -225,6 +274,7 @@ bool TreadDra2::getAttribute(Tgob& ob, int32_t recordIndex) {
 
 void TreadDra2::doGetItem(TgobArray* sender) {
   const int32_t i = sender->pendingIndex;
+  entriesReady();
   if (i < 0 || i >= sender->getcount() || sender->a[size_t(i)] || size_t(i) >= obList.size())
     return;
   auto* ob = new Tgob;
@@ -238,6 +288,7 @@ void TreadDra2::doGetItem(TgobArray* sender) {
 
 void TreadDra2::doDelete(Tgob*) {
   const int32_t i = g->pendingIndex;
+  entriesReady();
   if (i < 0 || size_t(i) >= obList.size()) return;
   obList.erase(obList.begin() + i);
   --fObCount;
@@ -246,6 +297,7 @@ void TreadDra2::doDelete(Tgob*) {
 bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.clear();
   if (!Open(filename)) return false;
+  entriesReady();
   target.HaDecPlaces = g->HaDecPlaces;
   target.areaDecPlaces = g->areaDecPlaces;
   target.linearDecPlaces = g->linearDecPlaces;

@@ -330,14 +330,19 @@ bool TsqliteSource::rowsMaybeHolding(int32_t col, const std::string& text, TiLis
   if (fdb->ColumnType(d.ftable, name) != 1) return false;
   if (fidsRead && !std::is_sorted(fdbId.begin(), fdbId.end())) return false;
   const std::string c = TsqlBase::qn(name);
-  // Plain comparisons, no function per row: the texts from `text` up to
-  // `text` + "\x01" (the text itself, and the text followed by a zero byte
-  // and more), and every blob (blobs sort after all texts).
+  // Plain comparisons, no function per row: the values whose bytes run from
+  // `text` up to `text` + "\x01" (the text itself, and the text followed by
+  // a zero byte and more), texts and blobs alike. In a UTF-8 database a
+  // cell's bytes are compared as a blob, the column read once per row; in
+  // another encoding a blob's bytes are not its text's, and every blob comes
+  // back (blobs sort after all texts).
   const std::string bin = c + " COLLATE BINARY";
-  sqlite3_stmt* st =
-      fdb->start("SELECT ROWID, " + c + " FROM " + tableRef(d.ftable) + " WHERE (" + bin +
-                     " >= ?1 AND " + bin + " < ?2) OR " + bin + " >= x'' ORDER BY ROWID",
-                 {TsqlParam::Text(text), TsqlParam::Text(text + "\x01")});
+  const std::string where =
+      fdb->is8bit() ? "CAST(" + c + " AS BLOB) BETWEEN CAST(?1 AS BLOB) AND CAST(?2 AS BLOB)"
+                    : "(" + bin + " >= ?1 AND " + bin + " < ?2) OR " + bin + " >= x''";
+  sqlite3_stmt* st = fdb->start("SELECT ROWID, " + c + " FROM " + tableRef(d.ftable) + " WHERE " +
+                                    where + " ORDER BY ROWID",
+                                {TsqlParam::Text(text), TsqlParam::Text(text + "\x01")});
   if (!st) return false;
   while (fdb->getnext(st)) {
     const int32_t id = fdb->getint(st, 0);

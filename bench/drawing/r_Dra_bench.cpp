@@ -6,10 +6,13 @@
 //
 //   r_Dra_bench [--full] [rounds]   100,000 objects, or 1,000,000 with --full;
 //                                   rounds default 5
-//   r_Dra_bench --make <file> <n>   only writes the drawing, and
+//   r_Dra_bench --make <file> <n> [<shp>]  only writes the drawing (and the
+//                                   same objects as a shapefile), and
 //   r_Dra_bench --read <file> <k>   only reads it k times (and frees it), for
 //                                   profiling
-//   r_Dra_bench --open <file> <k>   only opens it and counts k times
+//   r_Dra_bench --open <file> <k> [<shp>]  only opens it and counts k times;
+//                                   with a shapefile of the same objects, OGR's
+//                                   open and count in turn, and the medians
 //
 // Shapefiles hold one geometry type per layer, so the data are lines and
 // multilines (MULTILINESTRING in the shapefile). Before anything is timed
@@ -232,10 +235,14 @@ Row timed(const char* what, int rounds, const std::function<void()>& ours,
 
 int main(int argc, char** argv) {
   platform::setHeapForManyBlocks(); // the heap as the program sets it at start
-  if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--make") == 0) {
     createOs();
     TgobArray g;
     makeData(g, std::atoi(argv[3]));
+    if (argc == 5) {
+      GDALAllRegister();
+      if (!writeOgr(g, argv[4])) return 1;
+    }
     return SaveDraFile(g, argv[2]) ? 0 : 1;
   }
   if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {
@@ -247,6 +254,26 @@ int main(int argc, char** argv) {
       const double f = secondsOf([&] { g.reset(); });
       std::printf("%lld objects read in %.3f s, freed in %.3f s\n", found, t, f);
     }
+    return 0;
+  }
+  if (argc == 5 && std::strcmp(argv[1], "--open") == 0) {
+    createOs();
+    GDALAllRegister();
+    CPLSetConfigOption("SHAPE_ENCODING", ""); // as in the full run
+    uint32_t found = 0;
+    const auto ours = [&] {
+      TreadDra2 r;
+      found = r.Open(argv[2]) ? r.count() : 0;
+    };
+    const Row row =
+        timed("open and count", std::max(1, std::atoi(argv[3])), ours, [&] { countOgr(argv[4]); });
+    if (int64_t(found) != countOgr(argv[4])) {
+      std::fprintf(stderr, "count: ours %u, OGR %lld\n", found, (long long)countOgr(argv[4]));
+      return 1;
+    }
+    std::printf("%u objects, median of %d rounds: open and count ours %.4f s, OGR %.4f s, "
+                "ratio %.2f\n",
+                found, std::max(1, std::atoi(argv[3])), row.ours, row.peer, row.ours / row.peer);
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--open") == 0) {

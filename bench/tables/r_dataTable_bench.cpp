@@ -18,7 +18,7 @@
 //    "equals" filter and the column's statistics, against the same ORDER BY,
 //    WHERE and aggregate run by SQLite in the same process (TliteDB,
 //    stepping every row). Outputs are compared before any figure is given:
-//    the sorted column's values row by row, the rows filtered, and the
+//    the sorted column's values row by row, the rows filtered row by row, and the
 //    statistics against SQLite's count, sum, min, max and mean.
 // The fixtures are made once in the folder with sqlite3 and ogr2ogr.
 // Usage: r_dataTable_bench [runs] [folder]   (5 runs; $TMPDIR/kv_table_bench/)
@@ -362,8 +362,12 @@ int main(int argc, char** argv) {
     while (st && peer.getnext(st)) hits.push_back(peer.getint64(st, 0));
     peer.finish(st);
     peerFilter.push_back(msSince(t0));
-    if (t->filter()->fList.size() != hits.size()) {
-      std::fprintf(stderr, "filter: %zu rows shown, SQLite %zu\n", t->filter()->fList.size(),
+    // The same rows: source row r is ROWID r + 1, both in ROWID order.
+    const TiList& found = t->filter()->fList;
+    bool sameRows = found.size() == hits.size();
+    for (size_t k = 0; sameRows && k < hits.size(); ++k) sameRows = found[k] + 1 == hits[k];
+    if (!sameRows) {
+      std::fprintf(stderr, "filter: %zu rows shown, SQLite %zu, or other rows\n", found.size(),
                    hits.size());
       return 1;
     }

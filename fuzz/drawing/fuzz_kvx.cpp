@@ -2,8 +2,8 @@
 // the drawing it describes. The input is a u32 (little-endian) length L, L
 // bytes of drawing and the rest as its index file. So that the readers get
 // past the stamp and checksum and act on the entries, the index file's stamp
-// (bytes 8..23) is set to the drawing written here and its checksum (bytes
-// 72..79) to its bytes; the entries themselves are as the fuzzer made them.
+// (bytes 8..23) is set to the drawing written here and its checksums (bytes
+// 88..103) to its bytes; the entries themselves are as the fuzzer made them.
 // Both readers then open the drawing through the index file and read it all.
 #include <algorithm>
 #include <string>
@@ -29,11 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& file = fuzz::inputFile(data + 4, draBytes);
   std::vector<uint8_t> kvx(data + 4 + draBytes, data + size);
   dra::Tstamp stamp;
-  if (kvx.size() >= 80 && dra::fileStamp(file, stamp)) {
+  if (kvx.size() >= 104 && dra::fileStamp(file, stamp)) {
     storeLe64(kvx.data() + 8, uint64_t(stamp.size));
     storeLe64(kvx.data() + 16, uint64_t(stamp.mtime));
-    storeLe64(kvx.data() + 72,
-              dra::indexFileChecksum(kvx.data(), kvx.data() + 80, kvx.size() - 80));
+    // Entries as far as the head's count reaches; the rest is settings text.
+    const size_t entryBytes =
+        std::min<size_t>(size_t(loadLe32(kvx.data() + 24)) * 32, kvx.size() - 104);
+    storeLe64(kvx.data() + 88, dra::indexEntriesChecksum(kvx.data() + 104, entryBytes));
+    storeLe64(kvx.data() + 96, dra::indexHeadChecksum(kvx.data(), kvx.data() + 104 + entryBytes,
+                                                      kvx.size() - 104 - entryBytes));
   }
   fuzz::writeFile(dra::indexFileName(file), kvx.data(), kvx.size());
 

@@ -122,6 +122,9 @@ TEST_F(DraIndex, readersThroughTheIndexFileSeeWhatTheWalkSees) {
 
 // Missing, stale and damaged index files are ignored: the reader walks the
 // drawing, answers as the walk does and leaves a valid index file behind.
+// The indexed reader opens by the index file's head alone: a damaged head is
+// refused at the open, damaged entries before their first use, and neither
+// the count, the bounds nor any object comes from a damaged file.
 TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
   const std::string f = save("b.dra", 1500, 5);
   const std::string kvx = dra::indexFileName(f);
@@ -129,38 +132,58 @@ TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
   // A drawing of another content under the same name, with the old file's
   // index file put back beside it.
   const std::string other = dir + "other.dra";
-  {
-    TgobArray o;
-    dratest::randomDrawing(o, 1400, 6);
-    ASSERT_TRUE(SaveDraFile(o, other));
-  }
+  TgobArray o;
+  dratest::randomDrawing(o, 1400, 6);
+  ASSERT_TRUE(SaveDraFile(o, other));
+  const auto flip = [&](size_t at, uint8_t bit) {
+    return [&, at, bit] {
+      std::string b = good;
+      b[at] = char(uint8_t(b[at]) ^ bit);
+      spit(kvx, b);
+    };
+  };
+  const auto cut = [&](size_t from) { return [&, from] { spit(kvx, good.substr(0, from)); }; };
+  const size_t entries = 104, entry10 = entries + 32 * 10;
   struct Case {
     const char* id;
     std::function<void()> damage;
-    std::string drawing; // the drawing the reader must see
+    TgobArray* objects; // the objects the reader must see; none: not checked
   } cases[] = {
-      {"missing", [&] { std::filesystem::remove(kvx); }, f},
-      {"cut-head", [&] { spit(kvx, good.substr(0, 40)); }, f},
-      {"cut-entries", [&] { spit(kvx, good.substr(0, good.size() - 7)); }, f},
-      {"flipped-entry-byte",
+      {"missing", [&] { std::filesystem::remove(kvx); }, g.get()},
+      {"cut-head", cut(40), g.get()},
+      {"cut-head-end", cut(103), g.get()},
+      {"cut-in-entries", cut(entry10 + 7), g.get()},
+      {"cut-entries", [&] { spit(kvx, good.substr(0, good.size() - 7)); }, g.get()},
+      {"flipped-stamp", flip(9, 1), g.get()},
+      {"flipped-entry-count", flip(24, 1), g.get()},
+      {"flipped-bounds", flip(44, 0x08), g.get()},
+      {"flipped-object-count", flip(68, 1), g.get()},
+      {"flipped-line-count", flip(76, 2), g.get()},
+      {"flipped-entries-sum", flip(88, 0x80), g.get()},
+      {"flipped-head-sum", flip(96, 1), g.get()},
+      {"flipped-entry-position", flip(entry10 + 1, 0x01), g.get()},
+      {"flipped-entry-bounds", flip(entry10 + 17, 0x40), g.get()},
+      {"flipped-entry-kind", flip(entry10 + 12, 0x02), g.get()},
+      {"flipped-last-entry",
        [&] {
          std::string b = good;
-         b[80 + 32 * 10 + 17] ^= 0x40;
+         b[entries + 32 * size_t(loadLe32(reinterpret_cast<const uint8_t*>(&b[24]))) - 3] ^= 4;
          spit(kvx, b);
        },
-       f},
-      {"flipped-stamp",
+       g.get()},
+      {"flipped-settings",
        [&] {
          std::string b = good;
-         b[9] ^= 1;
+         b[b.size() - 5] ^= 0x20;
          spit(kvx, b);
        },
-       f},
-      {"garbage", [&] { spit(kvx, std::string(good.size(), '\x5a')); }, f},
-      {"empty", [&] { spit(kvx, ""); }, f},
+       g.get()},
+      {"garbage", [&] { spit(kvx, std::string(good.size(), '\x5a')); }, g.get()},
+      {"empty", [&] { spit(kvx, ""); }, g.get()},
       {"stale-same-layout",
        [&] {
-         // An object's bounds changed in place: same size, same records.
+         // An object's bounds changed in place: same size, same records; the
+         // object's record is put back as it was after the index is read.
          std::string d = slurp(f);
          const size_t at = walked(f).a[walked(f).obList[3]].position + 6;
          d[at] ^= 0x10;
@@ -170,28 +193,48 @@ TEST_F(DraIndex, missingStaleAndDamagedIndexFilesAreReplaced) {
          std::filesystem::last_write_time(f, saved + std::chrono::seconds(1));
          spit(kvx, good);
        },
-       f},
+       nullptr},
       {"stale",
        [&] {
          std::filesystem::copy_file(other, f, std::filesystem::copy_options::overwrite_existing);
          spit(kvx, good);
        },
-       other},
+       &o},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     ASSERT_TRUE(SaveDraFile(*g, f));
     good = slurp(kvx);
-    ASSERT_GT(good.size(), 80u + 32 * 11);
+    ASSERT_GT(good.size(), entry10 + 32);
     c.damage();
-    const dra::Tindex want = walked(c.drawing);
+    const bool hasIndex = std::filesystem::exists(kvx);
+    const std::string damaged = hasIndex ? slurp(kvx) : "";
+    const dra::Tindex want = walked(f);
+    {
+      TreadDra2 r;
+      ASSERT_TRUE(r.Open(f));
+      EXPECT_EQ(r.count(), want.obList.size());
+      EXPECT_EQ(r.x1, want.x1);
+      EXPECT_EQ(r.y2, want.y2);
+      EXPECT_EQ(r.polyCnt, want.polyCnt);
+      EXPECT_EQ(r.lineCnt, want.lineCnt);
+      if (c.objects) {
+        ASSERT_EQ(int32_t(r.count()), c.objects->getcount());
+        for (int32_t i = 0; i < c.objects->getcount(); i += 37)
+          if (Tgob* ob = r.getOb(i)) {
+            dratest::expectSameObject(*c.objects->a[size_t(i)], *ob, std::to_string(i));
+          } else {
+            ADD_FAILURE() << "no object " << i;
+          }
+      }
+      expectSameIndex(want, r.index(), r.objectList());
+      EXPECT_TRUE(indexValid(f));
+    }
+    if (hasIndex) spit(kvx, damaged);
     TfastDra r;
     ASSERT_TRUE(r.Open(f));
     expectSameIndex(want, r.a, r.obList);
     EXPECT_TRUE(indexValid(f));
-    TreadDra2 r2;
-    ASSERT_TRUE(r2.Open(f));
-    expectSameIndex(want, r2.a, r2.obList);
   }
 }
 
@@ -208,9 +251,9 @@ std::string indexBytesOfWalk(const std::string& f) {
   const dra::Tindex ix = walked(f);
   dra::Tstamp st;
   EXPECT_TRUE(dra::fileStamp(f, st));
-  std::vector<uint8_t> b(80 + 32 * ix.a.size() + (ix.hasIni ? ix.iniText.size() : 0), 0);
+  std::vector<uint8_t> b(104 + 32 * ix.a.size() + (ix.hasIni ? ix.iniText.size() : 0), 0);
   std::memcpy(b.data(), "KVX1", 4);
-  storeLe32(&b[4], 1);
+  storeLe32(&b[4], 2);
   storeLe64(&b[8], uint64_t(st.size));
   storeLe64(&b[16], uint64_t(st.mtime));
   storeLe32(&b[24], uint32_t(ix.a.size()));
@@ -218,16 +261,21 @@ std::string indexBytesOfWalk(const std::string& f) {
   const double head[4] = {ix.x1, ix.y1, ix.x2, ix.y2};
   for (int k = 0; k < 4; ++k) storeLe64(&b[32 + 8 * k], std::bit_cast<uint64_t>(head[k]));
   storeLe32(&b[64], ix.hasIni ? uint32_t(ix.iniText.size()) : 0xFFFFFFFFu);
+  const uint32_t counts[5] = {uint32_t(ix.obList.size()), ix.polyCnt, ix.lineCnt, ix.pointCnt,
+                              ix.textCnt};
+  for (int k = 0; k < 5; ++k) storeLe32(&b[68 + 4 * k], counts[k]);
   for (size_t i = 0; i < ix.a.size(); ++i) {
-    uint8_t* e = &b[80 + 32 * i];
+    uint8_t* e = &b[104 + 32 * i];
     storeLe32(e, ix.a[i].position);
     storeLe32(e + 4, uint32_t(ix.a[i].size));
     storeLe32(e + 8, uint32_t(ix.a[i].obType));
     e[12] = ix.a[i].kind;
     for (int k = 0; k < 4; ++k) storeLe32(e + 16 + 4 * k, uint32_t(ix.a[i].v[k]));
   }
-  if (ix.hasIni) std::memcpy(&b[80 + 32 * ix.a.size()], ix.iniText.data(), ix.iniText.size());
-  storeLe64(&b[72], dra::indexFileChecksum(b.data(), b.data() + 80, b.size() - 80));
+  const size_t ini = 104 + 32 * ix.a.size();
+  if (ix.hasIni) std::memcpy(&b[ini], ix.iniText.data(), ix.iniText.size());
+  storeLe64(&b[88], dra::indexEntriesChecksum(b.data() + 104, 32 * ix.a.size()));
+  storeLe64(&b[96], dra::indexHeadChecksum(b.data(), b.data() + ini, b.size() - ini));
   return std::string(b.begin(), b.end());
 }
 
@@ -365,7 +413,8 @@ TEST_F(DraIndex, interruptedWritesLeaveTheOldIndexAndNoTemporaryFiles) {
   EXPECT_TRUE(indexValid(f));
 }
 
-// An index file cut at any length is refused whole, never partly used.
+// An index file cut at any length is refused whole, never partly used, also
+// when only its head is read.
 TEST_F(DraIndex, cutIndexFilesAreRefused) {
   const std::string f = save("cut.dra", 300, 12);
   const std::string kvx = dra::indexFileName(f);
@@ -377,11 +426,13 @@ TEST_F(DraIndex, cutIndexFilesAreRefused) {
   for (size_t len = 0; len < good.size(); len += len < 200 ? 1 : 97) {
     SCOPED_TRACE(len);
     spit(kvx, good.substr(0, len));
-    dra::Tindex got;
-    got.version = -7;
-    EXPECT_FALSE(dra::readIndexFile(f, st, got));
-    EXPECT_EQ(got.version, -7); // left untouched
-    EXPECT_TRUE(got.a.empty());
+    for (const auto read : {dra::readIndexFile, dra::openIndexFile}) {
+      dra::Tindex got;
+      got.version = -7;
+      EXPECT_FALSE(read(f, st, got));
+      EXPECT_EQ(got.version, -7); // left untouched
+      EXPECT_TRUE(got.a.empty());
+    }
   }
 }
 
@@ -436,6 +487,10 @@ TEST_F(DraIndex, inconsistentEntriesAreNotTrusted) {
     ASSERT_TRUE(dra::writeIndexFile(f, st, lying));
     dra::Tindex got;
     EXPECT_FALSE(dra::readIndexFile(f, st, got));
+    TreadDra2 lazy;
+    ASSERT_TRUE(lazy.Open(f));
+    expectSameIndex(want, lazy.index(), lazy.objectList());
+    ASSERT_TRUE(dra::writeIndexFile(f, st, lying));
     TfastDra r;
     ASSERT_TRUE(r.Open(f));
     expectSameIndex(want, r.a, r.obList);
