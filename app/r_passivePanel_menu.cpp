@@ -177,11 +177,12 @@ void TlayerPanel::doMenu(TmenuItem3* item) {
     row->closeMenu();
     p->live->append(g);
     p->layers->delete_(index);
+    // The rows follow at once: the freed layer's row must not paint again.
+    update();
+    rowLives = false;
     if (links.hideEditor) links.hideEditor();
     redraw();
     changed();
-    update();
-    rowLives = false;
     if (links.openLiveSection) links.openLiveSection();
     break;
   }
