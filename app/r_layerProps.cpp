@@ -298,7 +298,7 @@ void TlayerEdit::doClick(void* sender) {
   if (sender == this) {
     if (hooks.onHide) hooks.onHide(*this);
     if (hooks.deselectRow) hooks.deselectRow();
-    if (refreshBut->Enabled()) refreshStep();
+    if (refreshBut->enabled()) refreshStep();
     return;
   }
   if (sender == nameedit) {

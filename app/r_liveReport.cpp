@@ -8,8 +8,12 @@
 #include "foundation/r_units.h"
 #include "layers/r_layerReport.h"
 #include "platform/gdi/canvas.h"
-#include "project/r_livelayer.h"
 #include "platform/core/pl_save.h"
+#include "project/r_livelayer.h"
+#include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit2_scroll.h"
+#include "ui/controls/r_edit_combo.h"
+#include "ui/frame/r_pick.h"
 
 namespace korvane {
 
@@ -130,7 +134,25 @@ std::vector<std::pair<std::string, int32_t>> liveReportFields(Tlivelayer* live) 
 
 // ---------------------------------------------------------------------------
 
-TliveReport::TliveReport(Tcontrol* owner) : TZQcontrol(owner) {}
+TliveReport::TliveReport(Tcontrol* owner) : TZQcontrol(owner) {
+  withBackground = true;
+  colour = dlgColour;
+  fieldBox = new TcomboBox(this);
+  fieldBox->onClick = [this](void* sender) { doClick(sender); };
+  refreshBut = new Tbutton(this);
+  refreshBut->setCaption(os.wd("live", "Refresh summary"));
+  refreshBut->onClick = [this](void* sender) { doClick(sender); };
+  saveBut = new Tbutton(this);
+  saveBut->setCaption(os.wd("live", "Export to file"));
+  saveBut->onClick = [this](void* sender) { doClick(sender); };
+  saveBut->setEnabled(false);
+  panel = new TVscrollCanvas(this);
+  panel->onPaint = [this](void*) { doPaint(); };
+  panel->SetBounds(0, os.gp(50), os.gp(300), os.gp(200));
+  onResize = [this](Tcontrol&) { doResize(); };
+  doResize();
+}
+
 TliveReport::~TliveReport() = default;
 
 void TliveReport::setLive(Tlivelayer* live) {
@@ -140,21 +162,29 @@ void TliveReport::setLive(Tlivelayer* live) {
   fselected = fields.front().second;
   for (const auto& f : fields)
     if (f.second == keep) fselected = keep;
+  fieldBox->Clear();
+  for (const auto& f : fields) fieldBox->add(f.first, f.second);
+  fieldBox->setselid(fselected);
 }
 
 void TliveReport::selectField(int32_t id) {
   for (const auto& f : fields)
     if (f.second == id) fselected = id;
+  fieldBox->setselid(fselected);
 }
 
 void TliveReport::generateReport() {
   list.clear();
-  if (!flive) return;
-  flive->generateReport(fselected);
-  std::string name;
-  for (const auto& f : fields)
-    if (f.second == fselected) name = f.first;
-  list = liveReportLines(flive->report, name, fselected != col_obtype);
+  if (flive) {
+    flive->generateReport(fselected);
+    std::string name;
+    for (const auto& f : fields)
+      if (f.second == fselected) name = f.first;
+    list = liveReportLines(flive->report, name, fselected != col_obtype);
+  }
+  panel->setHeight(int32_t(list.size()) * os.gp(16) + os.gp(8));
+  saveBut->setEnabled(exportEnabled());
+  panel->refresh();
   Invalidate();
 }
 
@@ -174,21 +204,74 @@ bool TliveReport::exportTo(const std::string& filename, int32_t type, std::strin
   return type == 27 ? SaveAsCSV(filename, why) : liveWriteLines(filename, list, why);
 }
 
+void TliveReport::doClick(void* sender) {
+  if (sender == fieldBox) {
+    selectField(fieldBox->getselId());
+    generateReport();
+  } else if (sender == refreshBut) {
+    generateReport();
+  } else if (sender == saveBut) {
+    Tpick pick(this);
+    bSet types;
+    types.set(20);
+    types.set(27);
+    if (pick.Save(saveBut, "live", types) && !pick.filename().empty()) {
+      const std::string file = pick.filename();
+      const int32_t type = os.ExtractFileExt(file) == os.getEXT(27) ? 27 : 20;
+      std::string why;
+      if (!exportTo(file, type, &why) && !why.empty()) errmsg(why);
+    }
+  }
+  Invalidate();
+}
+
+void TliveReport::doResize() {
+  const int32_t w = Width();
+  fieldBox->SetBounds(os.gp(110), os.gp(4), std::max(0, w - os.gp(114)), os.gp(20));
+  refreshBut->SetBounds(os.gp(110), os.gp(28), refreshBut->Width(), os.gp(18));
+  saveBut->SetBounds(refreshBut->Left() + refreshBut->Width() + os.gp(4), os.gp(28),
+                     saveBut->Width(), os.gp(18));
+  const int32_t top = os.gp(28 + 22);
+  panel->SetBounds(0, top, w, std::max(0, Height() - top));
+}
+
 void TliveReport::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(0xF0FAFF); // RGB 255, 250, 240
+  canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  if (!flive || Width() <= 0 || Height() <= 0) return;
   canvas.Font.Name = os.fontname();
   canvas.Font.SetSize(os.fontsize());
   canvas.Font.Color = TColor(0);
   canvas.Brush.Style = bsClear;
+  canvas.TextOut(os.gp(4), os.gp(6), os.wd("data", "summarize by"));
+  canvas.Brush.Style = bsSolid;
+  canvas.Pen.Handle = os.dottedpen(0xC0C0C0); // RGB 192, 192, 192
+  canvas.MoveTo(0, panel->Top() - 1);
+  canvas.LineTo(Width(), panel->Top() - 1);
+  canvas.Pen.Handle.reset();
+}
+
+// The summary lines on the canvas, top-aligned from (4, 4) design pixels,
+// 16 apart; nothing before a live layer is set or while the canvas is empty.
+void TliveReport::doPaint() {
+  Tcanvas* c = panel->canvas();
+  if (!c) return;
+  const TRect r = panel->canvasRect();
+  c->Brush.Color = TColor(0xF0FAFF); // RGB 255, 250, 240
+  c->Brush.Style = bsSolid;
+  c->FillRect(r);
+  if (!flive || r.right <= 0 || r.bottom <= 0) return;
+  c->Font.Name = os.fontname();
+  c->Font.SetSize(os.fontsize());
+  c->Font.Color = TColor(0);
+  c->Font.Style = 0;
+  c->Brush.Style = bsClear;
   int32_t y = os.gp(4);
   for (const std::string& s : list) {
-    canvas.TextOut(os.gp(4), y, s);
+    c->TextOut(os.gp(4), y, s);
     y += os.gp(16);
   }
-  canvas.Brush.Style = bsSolid;
+  c->Brush.Style = bsSolid;
 }
 
 // ---------------------------------------------------------------------------

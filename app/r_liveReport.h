@@ -22,6 +22,9 @@ namespace korvane {
 class Tlivelayer;
 class TlayerReport;
 struct TreportLine;
+class TcomboBox;
+class Tbutton;
+class TVscrollCanvas;
 
 // The count phrase: n, a blank and the kind's term ("point", "line",
 // "polygon", "text object"; "s" appended when n > 1, then looked up).
@@ -48,6 +51,10 @@ bool liveWriteLines(const std::string& filename, const std::vector<std::string>&
 // attribute column by index.
 std::vector<std::pair<std::string, int32_t>> liveReportFields(Tlivelayer* live);
 
+// The "Report" page: the "summarize by" box, the refresh and export
+// buttons, and a scrolling canvas of the summary lines. The box and the
+// refresh button recompute the summary; the export button asks for a text
+// (20) or CSV (27) file and writes it, reporting a failure with errmsg.
 class TliveReport : public TZQcontrol {
 public:
   explicit TliveReport(Tcontrol* owner);
@@ -58,7 +65,8 @@ public:
   // Stores the live layer and rebuilds the entries, keeping the selected id
   // (else the first entry).
   void setLive(Tlivelayer* live);
-  // Recomputes the summary lines for the selected entry.
+  // Recomputes the summary lines for the selected entry; the canvas takes
+  // their height and the export button is enabled when there is a value.
   void generateReport();
   // Writes the summary as CSV; false when nothing was written.
   bool SaveAsCSV(const std::string& filename, std::string* why = nullptr);
@@ -67,13 +75,21 @@ public:
   void selectField(int32_t id);
   int32_t selectedField() const { return fselected; }
   bool exportEnabled() const;
+  // The box, the refresh button and the export button's clicks.
+  void doClick(void* sender);
   void Paint(Tcanvas& canvas) override;
 
   std::vector<std::string> list;                       // the summary lines as shown
   std::vector<std::pair<std::string, int32_t>> fields; // "summarize by" entries
   Tlivelayer* flive = nullptr;                         // not owned
+  TcomboBox* fieldBox = nullptr;                       // "summarize by"; child
+  Tbutton* saveBut = nullptr;                          // "Export to file"; child
+  Tbutton* refreshBut = nullptr;                       // "Refresh summary"; child
+  TVscrollCanvas* panel = nullptr;                     // the summary lines; child
 
 private:
+  void doResize();
+  void doPaint();
   int32_t fselected = -3;
 };
 

@@ -162,6 +162,30 @@ void TlayerPanel::doMenu(TmenuItem3* item) {
     row->Invalidate();
     break;
   }
+  case lpm_extractToLive: {
+    // The layer's objects in the current view are appended to the live
+    // layer, which then stands in for the layer: it leaves the project (its
+    // files stay as they are).
+    if (!p->view || !p->live) break;
+    TgobArray g;
+    if (!l.saveExtract(*p->view, g)) {
+      message(l.err().empty() ? l.name : l.err(), true);
+      row->Invalidate();
+      break;
+    }
+    log("extract to live layer: " + l.name + ", " + std::to_string(g.count()) + " objects");
+    row->closeMenu();
+    p->live->append(g);
+    p->layers->delete_(index);
+    // The rows follow at once: the freed layer's row must not paint again.
+    update();
+    rowLives = false;
+    if (links.hideEditor) links.hideEditor();
+    redraw();
+    changed();
+    if (links.openLiveSection) links.openLiveSection();
+    break;
+  }
   case lpm_zoom:
     if (links.navCommand) links.navCommand(300 + index);
     row->Invalidate();

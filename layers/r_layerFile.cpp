@@ -396,7 +396,10 @@ bool TlayerFile::updatefile() {
   ProcGuard guard(*this);
   bool ok = true;
   if (ftype == file_dra && fdrawName != fname) {
-    return true; // a DXF layer is read-only
+    // A DXF layer is read-only: edits of its objects cannot reach the file.
+    if (!changed) return true;
+    seterr("the changes are not written: a DXF layer is read-only");
+    return guard.fail();
   } else if (ftype == file_dra && fg) {
     TwriteDra w;
     try {
@@ -422,7 +425,13 @@ bool TlayerFile::updatefile() {
       seterr(std::string("shapefile not written: ") + e.what());
     }
   } else {
-    return true;
+    // Other files (GeoPackage tables, GPX, CSV) are not written back: with
+    // edits pending that is a failure, never a success.
+    if (!changed) return true;
+    seterr(std::string("the changes are not written: ") +
+           (ftype == file_gpkg ? "a GeoPackage table" : "a file of this type") +
+           " is not updated in place");
+    return guard.fail();
   }
   if (!ok) return guard.fail();
   changed = false;

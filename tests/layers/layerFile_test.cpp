@@ -236,9 +236,12 @@ TEST(LayerFile, GeoPackageTablesOfOursAndOgr2ogr) {
     TgobArray* one = f.viewG(f.x1 - 10, f.y1 - 10, f.x1 + 20, f.y1 + 20);
     EXPECT_EQ(one, all);
     EXPECT_EQ(one->getcount(), 1);
-    // GeoPackage tables are never written back; changed stays.
-    f.changed = true;
+    // GeoPackage tables are never written back: with edits pending that is
+    // reported as a failure, and changed stays.
     EXPECT_TRUE(f.updatefile());
+    f.changed = true;
+    EXPECT_FALSE(f.updatefile());
+    EXPECT_EQ(f.err(), "the changes are not written: a GeoPackage table is not updated in place");
     EXPECT_TRUE(f.changed);
     f.changed = false;
   }
@@ -352,10 +355,13 @@ TEST(LayerFile, DxfGpxAndLiveFiles) {
   TlayerFile again(dir + "a.dxf");
   EXPECT_EQ(conversions, 1);
   EXPECT_EQ(again.count(), 2);
-  // A DXF layer is read-only: nothing is written back, the DXF file is untouched.
+  // A DXF layer is read-only: nothing is written back, the DXF file is
+  // untouched, and pending edits are reported as not written.
   again.changed = true;
-  ASSERT_TRUE(again.updatefile()) << again.err();
+  EXPECT_FALSE(again.updatefile());
+  EXPECT_EQ(again.err(), "the changes are not written: a DXF layer is read-only");
   EXPECT_EQ(kvtest::readFile(dir + "a.dxf"), "0\nEOF\n");
+  again.changed = false;
   // A changed DXF file reloads through a new conversion, not as a drawing.
   boxes = 3;
   lfTouchLater(dir + "a.dxf");
@@ -399,9 +405,10 @@ TEST(LayerFile, DxfGpxAndLiveFiles) {
   EXPECT_EQ(gpx.ftype, file_gpx);
   EXPECT_EQ(gpx.count(), 1);
   lfExpectBounds(gpx, {450000, 290000, 450000, 290000}, 0.02);
-  // GPX files are never written back.
-  gpx.changed = true;
+  // GPX files are never written back: pending edits are a failure.
   EXPECT_TRUE(gpx.updatefile());
+  gpx.changed = true;
+  EXPECT_FALSE(gpx.updatefile());
   EXPECT_TRUE(gpx.changed);
   gpx.changed = false;
 

@@ -17,7 +17,7 @@ namespace {
 struct ThelpEntry {
   const char* name;
   const char* text;    // what the command does
-  const char* example; // a block that runs, lines separated by '\n'
+  const char* example; // a block that runs, lines separated by '\n'; empty: none
 };
 
 constexpr ThelpEntry kEntries[] = {
@@ -38,8 +38,8 @@ constexpr ThelpEntry kEntries[] = {
     {"amend marker", "Changes the marker named name.", "command=amend marker\nname=Start"},
     {"delete marker", "Deletes the marker named name, or every marker.",
      "command=delete marker\nname=Start"},
-    {"save markers", "Saves the markers into filename.",
-     "command=save markers\nfilename=markers.txt"},
+    {"save markers", "Saves the markers into filename, a full name in a folder that exists.",
+     "command=save markers\nfilename=/tmp/markers.txt"},
     {"show markers", "Shows the markers.", "command=show markers"},
     {"hide markers", "Hides the markers.", "command=hide markers"},
     {"markers to line", "Joins the markers into a line on the live layer.",
@@ -65,8 +65,8 @@ constexpr ThelpEntry kEntries[] = {
      "command=append layer to live layer\nlayer=Roads"},
     {"load live layer", "Loads the live layer from filename.",
      "command=load live layer\nfilename=live.gpkg"},
-    {"save live layer", "Saves the live layer into filename.",
-     "command=save live layer\nfilename=live.gpkg"},
+    {"save live layer", "Saves the live layer into filename, a full name in a folder that exists.",
+     "command=save live layer\nfilename=/tmp/live.gpkg"},
     {"clear live layer", "Removes every object from the live layer.", "command=clear live layer"},
     {"add object",
      "Adds an object of object type (point, line or polygon) at xy to the live "
@@ -76,18 +76,27 @@ constexpr ThelpEntry kEntries[] = {
      "command=modify object\ncriteria=name=Mill"},
     {"delete object", "Deletes the live-layer objects that meet criteria.",
      "command=delete object\ncriteria=name=Mill"},
-    {"tool", "Picks the map tool named tool.", "command=tool\ntool=pan"},
+    {"tool",
+     "Recognised, but nothing carries it out: a script holding it stops at that block with "
+     "\"the parameters of \"tool\" are missing or invalid\". Map tools are picked on the "
+     "palette.",
+     ""},
     {"select", "Selects the objects that meet criteria.", "command=select\ncriteria=name=Mill"},
     {"load project", "Opens the project filename.", "command=load project\nfilename=town.geo"},
     {"save project", "Saves the project, into filename when given.", "command=save project"},
     {"save screen",
-     "Saves the map as an image into filename, width by height pixels, centred "
-     "on x, y at scale when given; a world file goes beside it.",
-     "command=save screen\nfilename=map.png\nwidth=800\nheight=600"},
+     "Saves the map as an image into filename (a full name in a folder that exists), "
+     "width by height pixels, centred on x, y at scale when given; a world file goes "
+     "beside it.",
+     "command=save screen\nfilename=/tmp/map.png\nwidth=800\nheight=600"},
     {"print", "Prints the page.", "command=print"},
     {"load template", "Loads the page template filename.",
      "command=load template\nfilename=a4.template"},
-    {"zoom", "Sets the map scale.", "command=zoom\nscale=10000"},
+    {"zoom",
+     "Recognised, but nothing carries it out: a script holding it stops at that block with "
+     "\"the parameters of \"zoom\" are missing or invalid\". The map scale is set by "
+     "\"goto\" with scale alone, as below, or changed by \"zoom relative\".",
+     "command=goto\nscale=10000"},
     {"exit", "Ends the program.", "command=exit"},
 };
 
@@ -129,7 +138,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     body += "<h2><a name=\"" + escaped(name) + "\">" + escaped(name) + "</a></h2>\n<p>" +
-            escaped(e->text) + "</p>\n<pre>" + escaped(e->example) + "</pre>\n";
+            escaped(e->text) + "</p>\n" +
+            (*e->example ? "<pre>" + escaped(e->example) + "</pre>\n" : std::string());
   }
   for (const ThelpEntry& x : kEntries)
     if (!named.count(x.name)) {

@@ -13,6 +13,7 @@
 
 #include "foundation/r_ini.h"
 #include "graphics/r_Monitors.h"
+#include "page/output/r_print.h"
 #include "platform/gdi/canvas.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_sysinfo.h"
@@ -108,6 +109,17 @@ TsystemFacts gatherSystemFacts() {
     f.country = systemUtf8(c);
   }
   f.decimalComma = os.decimalseparator == ",";
+  TPrint& p = print();
+  p.refresh();
+  f.printing = p.available;
+  if (f.printing) {
+    f.printerName = p.getPrinterName();
+    f.paperWidthMM = p.getpaperwidth();
+    f.paperLengthMM = p.getpaperheight();
+    f.printerDpi = p.dpi;
+    f.landscape = p.landscape;
+  }
+  f.printers = p.printerNames();
   return f;
 }
 
@@ -146,6 +158,21 @@ void systemDataLines(const TsystemFacts& f, TStrings& lines) {
   lines.push_back(wd("Log file") + S + shownFolder(os.configdir()) + "log.txt");
   lines.push_back(wd("Configuration directory") + S + shownFolder(os.configdir()));
   lines.push_back(wd("Temporary data directory") + S + shownFolder(os.tempdir()));
+  auto wp = [](const char* t) { return os.wd("print", t); };
+  if (f.printing) {
+    const auto mm = [](double v) { return std::to_string(int64_t(std::llround(v))) + " mm"; };
+    lines.push_back(systemDivider());
+    lines.push_back(wp("Current Printer") + S + f.printerName);
+    lines.push_back(wp("Paper width") + S + mm(f.paperWidthMM));
+    lines.push_back(wp("Paper length") + S + mm(f.paperLengthMM));
+    lines.push_back(wp("dpi") + S + std::to_string(f.printerDpi));
+    lines.push_back(wp("Paper orientation") + S + wp(f.landscape ? "Landscape" : "Portrait"));
+    lines.push_back("");
+    lines.push_back(wp("Installed printer drivers"));
+  }
+  if (f.printers.size() > 1)
+    for (size_t i = 0; i < f.printers.size(); ++i)
+      lines.push_back(wp("printer") + " " + std::to_string(i + 1) + S + f.printers[i]);
   lines.push_back(systemDivider());
   lines.push_back(f.root ? wd("Running with administrator rights")
                          : wd("Not running with administrator rights"));

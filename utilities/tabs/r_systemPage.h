@@ -48,6 +48,14 @@ struct TsystemFacts {
   double zoneHours = 0; // its standard offset east of UTC, hours
   std::string country;  // the locale country's English name
   bool decimalComma = false;
+  // The printer block: shown when a printer answers (`printing`).
+  bool printing = false;
+  std::string printerName; // the current printer
+  double paperWidthMM = 0; // its paper as used, mm
+  double paperLengthMM = 0;
+  int32_t printerDpi = 0;
+  bool landscape = false;
+  std::vector<std::string> printers; // every printer the print server lists
 };
 // The facts of this computer and run.
 TsystemFacts gatherSystemFacts();

@@ -6,9 +6,12 @@
 // enables "Run", an invalid block disables it, "Clear" empties the memo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/r_base.h"
 #include "platform/vcl/application.h"
@@ -55,11 +58,50 @@ TEST(MacroHelpText, TheTextUnderTheAnchorUpToTheNext) {
   }
 }
 
+namespace {
+
+// The example block of a command's section of the page, unescaped; empty
+// when the section has none.
+std::string helpExample(const std::string& page, const std::string& name) {
+  const size_t at = page.find("<a name=\"" + name + "\">");
+  if (at == std::string::npos) return {};
+  const size_t end = std::min(page.find("<h2>", at), page.size());
+  const size_t pre = page.find("<pre>", at);
+  if (pre == std::string::npos || pre > end) return {};
+  const size_t stop = page.find("</pre>", pre);
+  std::string raw = page.substr(pre + 5, stop - pre - 5), out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    bool matched = false;
+    for (const auto& [entity, c] : {std::pair<const char*, char>{"&quot;", '"'},
+                                    {"&amp;", '&'},
+                                    {"&lt;", '<'},
+                                    {"&gt;", '>'}})
+      if (raw.compare(i, std::strlen(entity), entity) == 0) {
+        out += c;
+        i += std::strlen(entity) - 1;
+        matched = true;
+        break;
+      }
+    if (!matched) out += raw[i];
+  }
+  return out;
+}
+
+} // namespace
+
 // The build's page holds each named command under its own anchor, with its
-// name first and an example block that the language accepts.
+// name first. Its example block passes the language's check (run from a
+// folder holding the files the examples read), so that a user who copies it
+// gets a script that runs; a command that nothing carries out says so and
+// shows no block of its own.
 TEST(MacroHelpText, TheBuiltPageHasEveryNamedCommand) {
   const std::string page = kvtest::readFile(KV_SCRIPTS_HTM);
   ASSERT_FALSE(page.empty()) << KV_SCRIPTS_HTM;
+  const std::string dir = kvtest::freshDir("macro-help");
+  for (const char* f : {"markers.txt", "roads.dra", "live.gpkg", "town.geo", "a4.template"})
+    ASSERT_TRUE(kvtest::writeFile(dir + f, "x"));
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
   int32_t named = 0;
   for (int32_t c = 0; c < 200; ++c) {
     const std::string name = Tmacro::macroName(c);
@@ -69,8 +111,18 @@ TEST(MacroHelpText, TheBuiltPageHasEveryNamedCommand) {
     std::string why;
     const std::string text = macroHelpText(page, name, why);
     ASSERT_EQ(text.rfind(name + "\n", 0), 0u) << text << why;
-    EXPECT_NE(text.find("command=" + name), std::string::npos) << text;
+    const std::string example = helpExample(page, name);
+    if (name == "tool" || name == "zoom") {
+      EXPECT_NE(text.find("nothing carries it out"), std::string::npos) << text;
+      EXPECT_EQ(example.find("command=" + name + "\n"), std::string::npos) << example;
+      Tmacro own;
+      EXPECT_FALSE(own.Valid("command=" + name + "\n" + name + "=1"));
+    }
+    if (example.empty()) continue;
+    Tmacro m;
+    EXPECT_TRUE(m.Valid(example)) << example;
   }
+  std::filesystem::current_path(was);
   EXPECT_GT(named, 30);
 }
 
