@@ -263,7 +263,9 @@ bool TGpkgLayerDirect::read(TgobArray& g, double x1, double y1, double x2, doubl
                 // a real column shows as many decimals as its values need
                 const int32_t places =
                     gpkgSetValue(*db, st, attrPos[a], attrType[a], *ob, int32_t(a));
-                Tcolumn* col = places > 2 ? g.getColumns().getitem(int32_t(a)) : nullptr;
+                Tcolumns& cols = g.getColumns();
+                Tcolumn* col =
+                    places > 2 && int32_t(a) < cols.getcount() ? cols.getitem(int32_t(a)) : nullptr;
                 if (col && col->fttype == ftDouble && col->decplaces < places)
                   col->decplaces = places;
               }

@@ -95,6 +95,7 @@ std::string helpExample(const std::string& page, const std::string& name) {
 // gets a script that runs; a command that nothing carries out says so and
 // shows no block of its own.
 TEST(MacroHelpText, TheBuiltPageHasEveryNamedCommand) {
+  createOs(); // the script checker reads the environment object
   const std::string page = kvtest::readFile(KV_SCRIPTS_HTM);
   ASSERT_FALSE(page.empty()) << KV_SCRIPTS_HTM;
   const std::string dir = kvtest::freshDir("macro-help");
