@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "foundation/r_date.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_csv_internal.h"
@@ -165,22 +166,14 @@ std::string xlsxDateText(double serial, bool from1904) {
   secs %= 86400;
   // days since 1970-01-01 (the 1900 system counts the missing day before 1 March 1900)
   days += from1904 ? -24107 : serial < 60 ? -25568 : -25569;
-  // civil date from days (H. Hinnant's algorithm)
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t dd = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t mm = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t yy = yoe + era * 400 + (mm <= 2);
+  int32_t yy = 0, mm = 0, dd = 0;
+  if (!civilFromDays(days + 719163, yy, mm, dd)) return {}; // 719163: 1970-01-01
   char b[40];
   if (secs == 0)
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", int(yy), int(mm), int(dd));
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", yy, mm, dd);
   else
-    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", int(yy), int(mm), int(dd),
-                  int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", yy, mm, dd, int(secs / 3600),
+                  int(secs / 60 % 60), int(secs % 60));
   return b;
 }
 
