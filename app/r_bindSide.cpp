@@ -313,8 +313,10 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
     }
     TlayerEdit& ed = **liveEditor;
     const TPoint at = page.ScreenToClient({x + 1, y});
-    ed.SetBounds(at.x, at.y, std::max(ed.Width(), ed.minwidth),
-                 std::max(ed.Height(), ed.minheight));
+    const int32_t w = std::max(ed.Width(), ed.minwidth), h = std::max(ed.Height(), ed.minheight);
+    // Wholly inside the page, its header below the page's top.
+    ed.SetBounds(std::max(0, std::min(at.x, page.Width() - w)),
+                 std::max(0, std::min(at.y, page.Height() - h)), w, h);
     ed.setlayer(project->live.get());
     ed.isHidden = false;
     ed.Show();

@@ -451,6 +451,12 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
     break;
   case lvp_rowProps:
     sidemenu->highlight(lvp_rowProps);
+    // A function key gives no place: the editor opens beside its row.
+    if (x == 0 && y == 0) {
+      sidemenu->getScreenXY(sidemenu->find(lvp_rowProps));
+      x = sidemenu->screenx();
+      y = sidemenu->screeny();
+    }
     if (onProperties) onProperties(x, y);
     break;
   case lvp_rowReport: {
