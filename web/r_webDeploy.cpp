@@ -1,6 +1,7 @@
 // The deployment file of the web services and the Data Hub key.
 #include "web/r_webDeploy.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -58,6 +59,17 @@ bool webDeployServer(const std::string& value, std::string& out, std::string& wh
 }
 
 std::unique_ptr<TwebDeploy> webDeployCurrent;
+
+// A number of seconds from 1 to `most` written in digits alone; 0 for any
+// other text.
+int32_t webDeploySeconds(const std::string& value, int32_t most) {
+  int32_t v = 0;
+  for (unsigned char c : value) {
+    if (!std::isdigit(c)) return 0;
+    v = std::min(v * 10 + (c - '0'), most + 1);
+  }
+  return v <= most ? v : 0;
+}
 
 } // namespace
 
@@ -136,22 +148,19 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
       out.caFile = value;
     } else if (name == "data hub key file") {
       out.dataHubKeyFile = value;
-    } else if (name == "connect limit" || name == "stall limit") {
-      int32_t v = 0;
-      for (unsigned char c : value) v = std::isdigit(c) && v < 1000 ? v * 10 + (c - '0') : 1000;
-      if (v < 1 || v > 600) {
-        why = at + name + " is not a number of seconds from 1 to 600";
+    } else if (name == "connect limit" || name == "stall limit" || name == "download limit" ||
+               name == "lookup limit") {
+      const bool whole = name == "download limit" || name == "lookup limit";
+      const int32_t most = whole ? 3600 : 600;
+      const int32_t v = webDeploySeconds(value, most);
+      if (v < 1) {
+        why = at + name + " is not a number of seconds from 1 to " + std::to_string(most);
         return false;
       }
-      (name == "connect limit" ? out.connectLimit : out.stallLimit) = v;
-    } else if (name == "download limit" || name == "lookup limit") {
-      int32_t v = 0;
-      for (unsigned char c : value) v = std::isdigit(c) && v < 10000 ? v * 10 + (c - '0') : 10000;
-      if (v < 1 || v > 3600) {
-        why = at + name + " is not a number of seconds from 1 to 3600";
-        return false;
-      }
-      (name == "download limit" ? out.downloadLimit : out.lookupLimit) = v;
+      (name == "connect limit"    ? out.connectLimit
+       : name == "stall limit"    ? out.stallLimit
+       : name == "download limit" ? out.downloadLimit
+                                  : out.lookupLimit) = v;
     } else {
       why = at + "unknown name \"" + name.substr(0, 40) + "\"";
       return false;
