@@ -52,6 +52,20 @@ bool processSocketUp(const std::string& runtime) {
   return false;
 }
 
+// A command run on a thread of its own until it ends; joined when the run
+// goes out of scope.
+struct ProcessRun {
+  explicit ProcessRun(const std::vector<std::string>& args)
+      : runner([this, args] {
+          result = kvtest::runTool(args);
+          ended = true;
+        }) {}
+  ~ProcessRun() { runner.join(); }
+  kvtest::ToolResult result;
+  std::atomic<bool> ended{false};
+  std::thread runner;
+};
+
 } // namespace
 
 TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
@@ -79,16 +93,9 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
        {"timeout", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KORVANE5_EXE})
     first.push_back(a);
   first.push_back(home + "work/start.geo");
-  kvtest::ToolResult firstResult;
-  std::atomic<bool> firstEnded{false};
-  std::thread runner([&] {
-    firstResult = kvtest::runTool(first);
-    firstEnded = true;
-  });
-  struct Joiner {
-    std::thread& t;
-    ~Joiner() { t.join(); }
-  } joiner{runner};
+  ProcessRun firstRun(first);
+  const kvtest::ToolResult& firstResult = firstRun.result;
+  const std::atomic<bool>& firstEnded = firstRun.ended;
   ASSERT_TRUE(processWait([&] { return processSocketUp(home + "runtime") || firstEnded; }, 60000));
   ASSERT_FALSE(firstEnded) << firstResult.out << firstResult.err;
   EXPECT_TRUE(processWait(
@@ -346,16 +353,9 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
   for (const char* a :
        {"timeout", "180", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", KORVANE5_EXE})
     first.push_back(a);
-  kvtest::ToolResult firstResult;
-  std::atomic<bool> firstEnded{false};
-  std::thread runner([&] {
-    firstResult = kvtest::runTool(first);
-    firstEnded = true;
-  });
-  struct Joiner {
-    std::thread& t;
-    ~Joiner() { t.join(); }
-  } joiner{runner};
+  ProcessRun firstRun(first);
+  const kvtest::ToolResult& firstResult = firstRun.result;
+  const std::atomic<bool>& firstEnded = firstRun.ended;
   ASSERT_TRUE(processWait([&] { return processSocketUp(home + "runtime") || firstEnded; }, 60000));
   ASSERT_FALSE(firstEnded) << firstResult.out << firstResult.err;
   ASSERT_TRUE(kvtest::writeFile(home + "work/end.script", "command=exit\n"));
