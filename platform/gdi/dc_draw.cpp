@@ -533,23 +533,43 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
     const double margin = 10.0 * w * std::max(1.0, transformScale(st.xf)) + 4;
     const double bx0 = clip.left - margin, by0 = clip.top - margin, bx1 = clip.right + margin,
                  by1 = clip.bottom + margin;
+    double period = 0;
+    for (size_t i = 0; i + 1 < pattern.size(); i += 2) period += pattern[i] + pattern[i + 1];
+    if (!(period > 0) || clip.isEmpty()) return;
+    const size_t n = logicalPts.size();
+    const size_t segs = closed && n > 2 ? n : n - 1;
+    // A line within the margin whose dashes are about as many as the clip's
+    // pixels is dashed whole. A wide pen widens the margin with it, so a line
+    // of many more dashes (a pattern far shorter than the width) takes the
+    // trimmed path below, whose work follows the visible length.
+    const double dashBudget = 4.0 * (double(clip.width()) + double(clip.height())) + 64;
     bool inside = true;
-    for (const TPointF& p : logicalPts) {
-      const TPointF q = toDevice(p.x, p.y);
-      if (!(q.x >= bx0 && q.x <= bx1 && q.y >= by0 && q.y <= by1)) {
-        inside = false;
-        break;
+    double dashes = 0;
+    for (size_t i = 0; i < n && inside; ++i) {
+      const TPointF q = toDevice(logicalPts[i].x, logicalPts[i].y);
+      inside = q.x >= bx0 && q.x <= bx1 && q.y >= by0 && q.y <= by1;
+      if (inside && i < segs) {
+        const TPointF& a = logicalPts[i];
+        const TPointF& b = logicalPts[(i + 1) % n];
+        dashes += std::hypot(b.x - a.x, b.y - a.y) / period;
+        inside = dashes <= dashBudget;
       }
     }
     if (inside) {
       strokeDashed(ps, 0);
       return;
     }
-    // Only the parts of the line within the margin are dashed, each starting
-    // at the pattern's phase for its distance along the line.
-    double period = 0;
-    for (size_t i = 0; i + 1 < pattern.size(); i += 2) period += pattern[i] + pattern[i + 1];
-    if (!(period > 0) || clip.isEmpty()) return;
+    // Only the parts of the line that can show are dashed, each starting at
+    // the pattern's phase for its distance along the line. Of a segment, that
+    // is the part within the margin (Liang-Barsky) and, of that, the stretch
+    // facing the clip with one period more on either side: every dash spans
+    // the pen's whole width, so a dash whose stretch along the line lies
+    // beyond the clip's shows only by its end cap, and the nearest such dash
+    // on each side covers whatever the farther ones' caps would. Near a
+    // vertex within the margin one period on either side is kept too, for
+    // the join of a dash across it.
+    const double ex0 = clip.left - 2.0, ey0 = clip.top - 2.0, ex1 = clip.right + 2.0,
+                 ey1 = clip.bottom + 2.0;
     agg::path_storage run;
     bool open = false;
     double runStart = 0, along = 0;
@@ -558,13 +578,10 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
       run.remove_all();
       open = false;
     };
-    const size_t n = logicalPts.size();
-    const size_t segs = closed && n > 2 ? n : n - 1;
     for (size_t i = 0; i < segs; ++i) {
       const TPointF a = logicalPts[i], b = logicalPts[(i + 1) % n];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       const TPointF da = toDevice(a.x, a.y), db = toDevice(b.x, b.y);
-      // Liang-Barsky: the part of the device segment within the box.
       double t0 = 0, t1 = 1;
       const double ddx = db.x - da.x, ddy = db.y - da.y;
       const double pq[4][2] = {
@@ -588,16 +605,57 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
         along += std::isfinite(len) ? len : 0;
         continue;
       }
-      const double ax = a.x + t0 * (b.x - a.x), ay = a.y + t0 * (b.y - a.y);
-      const double ex = a.x + t1 * (b.x - a.x), ey = a.y + t1 * (b.y - a.y);
-      if (!open || t0 > 0) {
-        finish();
-        run.move_to(ax, ay);
-        runStart = along + t0 * len;
-        open = true;
+      // The stretches of [t0, t1] to dash, in order along the segment.
+      struct Span {
+        double from, to;
+      };
+      Span ranges[3];
+      int nr = 0;
+      const double dd2 = ddx * ddx + ddy * ddy;
+      const double pt = len > 0 ? period / len : 1;
+      if (!(dd2 > 0) || !(pt < 1)) {
+        ranges[nr++] = {t0, t1};
+      } else {
+        double lo = 1e300, hi = -1e300;
+        const double cx[2] = {ex0, ex1}, cy[2] = {ey0, ey1};
+        for (double x : cx)
+          for (double y : cy) {
+            const double t = ((x - da.x) * ddx + (y - da.y) * ddy) / dd2;
+            lo = std::min(lo, t);
+            hi = std::max(hi, t);
+          }
+        Span raw[3];
+        int nraw = 0;
+        auto add = [&](double from, double to) {
+          from = std::max(from, t0);
+          to = std::min(to, t1);
+          if (!(from <= to)) return;
+          raw[nraw++] = {from, to};
+        };
+        if (t0 == 0) add(0, pt);
+        add(lo - pt, hi + pt);
+        if (t1 == 1) add(1 - pt, 1);
+        for (int k = 1; k < nraw; ++k) // at most three: in order of their starts
+          for (int j = k; j > 0 && raw[j].from < raw[j - 1].from; --j)
+            std::swap(raw[j], raw[j - 1]);
+        for (int k = 0; k < nraw; ++k) {
+          if (nr > 0 && raw[k].from <= ranges[nr - 1].to)
+            ranges[nr - 1].to = std::max(ranges[nr - 1].to, raw[k].to);
+          else
+            ranges[nr++] = raw[k];
+        }
       }
-      run.line_to(ex, ey);
-      if (t1 < 1) finish();
+      for (int k = 0; k < nr; ++k) {
+        const double r0 = ranges[k].from, r1 = ranges[k].to;
+        if (!open || r0 > 0) {
+          finish();
+          run.move_to(a.x + r0 * (b.x - a.x), a.y + r0 * (b.y - a.y));
+          runStart = along + r0 * len;
+          open = true;
+        }
+        run.line_to(a.x + r1 * (b.x - a.x), a.y + r1 * (b.y - a.y));
+        if (r1 < 1) finish();
+      }
       along += len;
     }
     finish();

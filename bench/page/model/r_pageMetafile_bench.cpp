@@ -37,9 +37,12 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 // A metafile of bounds 0..side, a frame of frameMm millimetres (device and
 // millimetre sizes left 0 when `refSize` is false), and a polyline of three
-// points with a geometric pen of the style and width.
+// points with a geometric pen of the style and width (and, for a user style,
+// its dash and gap lengths), reaching `reach` (0: the bounds).
 std::vector<uint8_t> farLine(int32_t side, int32_t frameMm, bool refSize, uint32_t style,
-                             uint32_t width) {
+                             uint32_t width, const std::vector<uint32_t>& dashes = {},
+                             int32_t reach = 0) {
+  const int32_t r = reach > 0 ? reach : side;
   std::vector<uint8_t> b;
   add32(b, 1);
   add32(b, 88);
@@ -53,10 +56,13 @@ std::vector<uint8_t> farLine(int32_t side, int32_t frameMm, bool refSize, uint32
   for (int i = 0; i < 3; ++i) add32(b, 0);
   for (int32_t v : {refSize ? 1000 : 0, refSize ? 1000 : 0, refSize ? 100 : 0, refSize ? 100 : 0})
     add32(b, uint32_t(v));
-  const uint32_t pen[] = {95, 52, 1, 0, 0, 0, 0, 0x10000 | style, width, 0, 0xFF, 0, 0};
+  const uint32_t pen[] = {
+      95, 52 + 4 * uint32_t(dashes.size()), 1, 0, 0, 0, 0, 0x10000 | style, width, 0, 0xFF,
+      0,  uint32_t(dashes.size())};
   for (uint32_t v : pen) add32(b, v);
+  for (uint32_t v : dashes) add32(b, v);
   for (uint32_t v : {37u, 12u, 1u}) add32(b, v);
-  const int32_t poly[] = {4, 52, 0, 0, side, side, 3, 0, 0, side, side / 2, 0, side};
+  const int32_t poly[] = {4, 52, 0, 0, r, r, 3, 0, 0, r, r / 2, 0, r};
   for (int32_t v : poly) add32(b, uint32_t(v));
   for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) add32(b, v);
   put32(b, 48, uint32_t(b.size()));
@@ -110,6 +116,17 @@ int main(int argc, char** argv) {
       {"dashed 10000, bounds 2e6, frame 200 mm", farLine(2000000, 200, true, 1, 10000)},
       {"dotted flat 10000, bounds 2e9, frame 200 mm",
        farLine(2000000000, 200, false, 2 | 0x200, 10000)},
+      // A pattern far shorter than the pen is wide (a unit is 0.1 mm, 4.7
+      // pixels): the width widens the margin round the page, so the whole
+      // line, some two million pixels long, lies within it.
+      {"user dash 1,1 width 20000, bounds 2e6, 200 m",
+       farLine(2000000, 200000, true, 7, 20000, {1, 1}, 200000)},
+      {"user dash 1,1 flat width 20000, bounds 2e6, 200 m",
+       farLine(2000000, 200000, true, 7 | 0x200, 20000, {1, 1}, 200000)},
+      {"user dash 1,1 width 2000, bounds 2e6, 200 m",
+       farLine(2000000, 200000, true, 7, 2000, {1, 1}, 20000)},
+      {"user dash 2,2 width 500, bounds 2e6, 200 m",
+       farLine(2000000, 200000, true, 7, 500, {2, 2}, 6000)},
   };
   std::printf("A4 at %.0f px/mm (%d x %d), bands of %d rows\n", ppmm, pageW, pageH, band);
   for (const Case& c : cases) {

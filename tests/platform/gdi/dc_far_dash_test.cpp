@@ -99,4 +99,57 @@ TEST(DcFarDash, farDashedLinesDrawTheirVisiblePartAsTheNearOnesDo) {
   }
 }
 
+// The picture of a polyline in the top left 40 x 40 pixels of a picture
+// `side` pixels square.
+std::vector<std::string> cornerPicture(const Tpen& pen, const std::vector<TPoint>& pts, bool aa,
+                                       int32_t side) {
+  TdibSection dib(side, side, 24);
+  dib.fill(clWhite);
+  Tdc dc(&dib);
+  dc.SetAntiAlias(aa);
+  dc.SelectPen(pen);
+  dc.Polyline(pts.data(), int32_t(pts.size()));
+  std::vector<std::string> rows = farDashRows(dib);
+  rows.resize(40);
+  for (std::string& r : rows) r.resize(40);
+  return rows;
+}
+
+TEST(DcFarDash, aWidePenWithAShortPatternDashesOnlyWhatShows) {
+  // A pen 600 units wide widens the margin round the clip to 6,000 units,
+  // so a line 4,000 units long lies wholly within it; with a pattern of 8
+  // that is 500 dashes, each as wide as the pen. A 40-pixel picture dashes
+  // only the stretch facing it; a 600-pixel one, whose budget is larger,
+  // dashes the line whole: their common corner is the same.
+  struct Case {
+    const char* id;
+    uint32_t style;
+    bool aa;
+    std::vector<TPoint> pts;
+  };
+  const std::vector<TPoint> straight = {{-6000, 20}, {60, 20}};
+  const std::vector<TPoint> bend = {{-6000, 20}, {20, 20}, {20, 6000}};
+  const std::vector<TPoint> diagonal = {{-3000, -2980}, {3000, 3020}};
+  // A sharp turn out of the picture whose mitred tip points into it.
+  const std::vector<TPoint> tip = {{-4000, -509}, {-1000, 20}, {-4000, 549}};
+  const Case cases[] = {
+      {"flat", PS_ENDCAP_FLAT, false, straight},       {"round", PS_ENDCAP_ROUND, false, straight},
+      {"square-aa", PS_ENDCAP_SQUARE, true, straight}, {"bend", PS_JOIN_MITER, false, bend},
+      {"diagonal", PS_ENDCAP_ROUND, true, diagonal},   {"tip", PS_JOIN_MITER, false, tip}};
+  // Patterns of 8 and 15 units: 750 and 400 dashes on the straight line.
+  const std::vector<uint32_t> patterns[] = {{7, 1}, {3, 12}};
+  for (const Case& c : cases)
+    for (const std::vector<uint32_t>& pattern : patterns) {
+      SCOPED_TRACE(std::string(c.id) + " gap " + std::to_string(pattern[1]));
+      Tpen pen;
+      pen.style = PS_GEOMETRIC | PS_USERSTYLE | c.style;
+      pen.width = 600;
+      pen.userDash = pattern;
+      pen.colour = farDashInk;
+      const auto trimmed = cornerPicture(pen, c.pts, c.aa, 40);
+      const auto whole = cornerPicture(pen, c.pts, c.aa, 600);
+      EXPECT_EQ(trimmed, whole);
+    }
+}
+
 } // namespace
