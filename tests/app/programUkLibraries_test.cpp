@@ -183,6 +183,11 @@ ukmenu 295 139 200 12 60
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
 waitfor "[ \$(drawn) -gt $n ]"
+step the view at 1:50,000 on 400000, 500000
+n=$(drawn)
+printf 'command=goto\nx=400000\ny=500000\nscale=50000\n' > "$D/goto.script"
+"$EXE" "$D/goto.script"
+waitfor "[ \$(drawn) -gt $n ]"
 step the save menu of the Project section
 xdotool mousemove --window "$wid" 800 900
 sideclick 100 42
