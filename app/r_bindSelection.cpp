@@ -260,7 +260,8 @@ public:
     if (!st || !live()) return;
     // The tool's selection emptied by an action of the page itself (a
     // delete or a transform) is no gesture of the user's.
-    if (live()->ap->running) return;
+    // The copies a copy to the live layer appends are its new selection.
+    if (live()->ap->running && live()->ap->action != 4) return;
     // The query layer may have changed in the palette since the page was shown.
     setlayer(fbar.selPageLayer());
     TgobArray picked;
@@ -285,6 +286,8 @@ public:
     if (!st || !live()) return;
     st->selectedG = live()->getsel();
     st->UpdateSelection();
+    // The highlight drawn outside a paint reaches the screen with the next one.
+    if (fpage.viewpanel) fpage.viewpanel->refresh();
   }
   bool hasSelection() override { return live() && live()->getsel()->count() > 0; }
   void clearSelection() override {

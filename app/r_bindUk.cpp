@@ -52,6 +52,10 @@ void bindUkHooks() {
     TukRender* r = bindUkRenderer();
     if (po && r) r->Draw(*po, view);
   };
+  libraryLayerExtent = [](Tlayer& layer, double& x1, double& y1, double& x2, double& y2) {
+    TukData* uk = getProjection().ukdata();
+    return uk && uk->libraryExtent(layer.predefined, x1, y1, x2, y2);
+  };
   extractLibraryLayer = [](Tlayer& layer, Tview& view, TgobArray& g) {
     if (layer.predefined != uklib::os_zoomStack) return false;
     TukData* uk = getProjection().ukdata();

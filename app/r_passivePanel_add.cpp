@@ -268,7 +268,13 @@ void TlayerPanel::firstLayerView(const std::string& file) {
     return;
   }
   if (l.predefined != 0) {
-    // A library layer opens on its data set's own place at its code's scale.
+    // A library layer frames its files' extent; one without files opens on
+    // its data set's own place at its code's scale.
+    l.UpdateBounds();
+    if (l.fx2 > l.fx1 && l.fy2 > l.fy1 && links.zoomToBox) {
+      links.zoomToBox(l.fx1, l.fy1, l.fx2, l.fy2);
+      return;
+    }
     double x = 400000, y = 500000;
     if (TukData* uk = getProjection().ukdata()) uk->defaultCentreOf(l.predefined, x, y);
     setView(x, y, lpLibraryScale(l.predefined));

@@ -39,6 +39,8 @@ namespace korvane {
 std::function<void(Tlayer& layer, Tview& view)> drawLibraryLayer;
 std::function<bool(Tlayer& layer, Tview& view, TgobArray& g)> extractLibraryLayer;
 std::function<void(Tlayer& layer, Tview& view)> drawLayerBorders;
+std::function<bool(Tlayer& layer, double& x1, double& y1, double& x2, double& y2)>
+    libraryLayerExtent;
 std::function<bool(const std::string& name)> layerTokenExists;
 std::function<std::string(const std::string& name)> layerGetToken;
 std::function<bool(TgobArray& source, double x1, double y1, double x2, double y2, bool includeBox,
@@ -379,7 +381,12 @@ bool Tlayer::moveDown(int32_t index) {
 
 void Tlayer::UpdateBounds() {
   boundsInitialized = true;
-  if (a.empty()) return;
+  if (a.empty()) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (predefined > 0 && libraryLayerExtent && libraryLayerExtent(*this, x1, y1, x2, y2))
+      fx1 = x1, fy1 = y1, fx2 = x2, fy2 = y2;
+    return;
+  }
   bool first = true;
   for (const auto& f : a) {
     f->updateBounds();

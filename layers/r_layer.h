@@ -50,6 +50,10 @@ public:
 extern std::function<void(Tlayer& layer, Tview& view)> drawLibraryLayer;
 // The extract of a library layer (ZoomStack) for the view's box, cut to it.
 extern std::function<bool(Tlayer& layer, Tview& view, TgobArray& g)> extractLibraryLayer;
+// The extent of a library layer's files in world units; false when the
+// library has no files on this machine or they hold no extent.
+extern std::function<bool(Tlayer& layer, double& x1, double& y1, double& x2, double& y2)>
+    libraryLayerExtent;
 // The border pass: the polygon network of the first file and its border
 // lines drawn in the style choice's border styles.
 extern std::function<void(Tlayer& layer, Tview& view)> drawLayerBorders;

@@ -310,6 +310,11 @@ void TactionPage::doClearSelection(bool refresh, bool restore) {
       if (bul) bul->save("restore previous live layer");
     }
     log("TactionPage.doClick restore " + std::to_string(live->count()));
+    // The criteria rows and counts follow the drawing brought back.
+    if (gsp) {
+      gsp->update();
+      gsp->Invalidate();
+    }
     if (onRedrawLive) onRedrawLive();
   } else if (refresh && onRefreshMap) {
     action = 6;

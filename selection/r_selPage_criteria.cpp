@@ -143,7 +143,8 @@ void TselDataPage::doTimer() {
 void TselDataPage::Resize() {
   const int32_t room =
       Parent() ? std::max(os.gp(40), Parent()->Height() - (si ? si->capHt : 16)) : Height();
-  dataEntry->SetBounds(0, 0, Width(), std::min(dataEntry->NaturalHeight(), room));
+  dataEntry->SetBounds(0, 0, Width(),
+                       std::min(dataEntry->NaturalHeight(), std::max(room, Height())));
 }
 
 void TselDataPage::Paint(Tcanvas& c) {

@@ -1,6 +1,7 @@
 // The UK data libraries (see r_ukData.h).
 #include "uk/r_ukData.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -270,6 +271,51 @@ bool TukData::defaultCentre(double& x, double& y) const {
   return true;
 }
 
+TvecDir* TukData::vecDirOf(int32_t code) {
+  switch (code) {
+  case os_openmap:
+    return getOpen();
+  case os_vectormaplocal:
+    return getLocal();
+  case os_mastermap:
+    return getMaster();
+  case os_extra:
+    return getExtra();
+  case os_water:
+    return getWater();
+  case uk_landregistry:
+    return getReg();
+  default:
+    return nullptr;
+  }
+}
+
+bool TukData::libraryExtent(int32_t code, double& x1, double& y1, double& x2, double& y2) {
+  const auto take = [&](double a, double b, double c, double d) {
+    if (!(a <= c && b <= d) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) ||
+        !std::isfinite(d))
+      return false;
+    x1 = a, y1 = b, x2 = c, y2 = d;
+    return true;
+  };
+  if (code == os_zoomStack) {
+    TzoomStack* zs = getZoomStack();
+    double a = 0, b = 0, c = 0, d = 0;
+    return zs && zs->extent(a, b, c, d) && take(a, b, c, d);
+  }
+  if (code == ni_tif) {
+    TimageDir* dir = getNI();
+    return dir && dir->count() > 0 && take(dir->x1, dir->y1, dir->x2, dir->y2);
+  }
+  if (code == os_terrain || code == ni_ter) {
+    TterSet* t = code == os_terrain ? getTer() : getNiTer();
+    return t && (t->UsingSingleFile() || !t->files.empty()) && t->x2 > t->x1 &&
+           take(t->x1, t->y1, t->x2, t->y2);
+  }
+  TvecDir* vd = vecDirOf(code);
+  return vd && vd->count() > 0 && take(vd->x1, vd->y1, vd->x2, vd->y2);
+}
+
 void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
   if (code == ni_tif)
     if (TimageDir* d = getNI(); d && defaultCentre(*d, x, y)) return;
@@ -287,30 +333,7 @@ void TukData::defaultCentreOf(int32_t code, double& x, double& y) {
       return;
     }
   }
-  TvecDir* vd = nullptr;
-  switch (code) {
-  case os_openmap:
-    vd = getOpen();
-    break;
-  case os_vectormaplocal:
-    vd = getLocal();
-    break;
-  case os_mastermap:
-    vd = getMaster();
-    break;
-  case os_extra:
-    vd = getExtra();
-    break;
-  case os_water:
-    vd = getWater();
-    break;
-  case uk_landregistry:
-    vd = getReg();
-    break;
-  default:
-    break;
-  }
-  if (vd && defaultCentre(*vd, x, y)) return;
+  if (TvecDir* vd = vecDirOf(code); vd && defaultCentre(*vd, x, y)) return;
   defaultCentre(x, y);
 }
 

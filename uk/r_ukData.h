@@ -110,6 +110,11 @@ public:
   bool defaultCentre(double& x, double& y) const;
   // The centre for a library code: its data set's, else the fixed point.
   void defaultCentreOf(int32_t code, double& x, double& y);
+  // The extent of library `code`'s files in world units: the ZoomStack
+  // GeoPackage's layers, the union of a tile folder's or an image folder's
+  // tiles, a terrain set's tiles or database; false for a code without
+  // files, or when they are missing or hold no extent.
+  bool libraryExtent(int32_t code, double& x1, double& y1, double& x2, double& y2);
   bool imagery() const { return fwithImagery; }
   // The Ordnance Survey cartography, made on first ask and kept for the run.
   TosDraw* osDraw();
@@ -122,6 +127,9 @@ private:
   std::unique_ptr<TosDraw> fosDraw;
   std::unique_ptr<TvecDir> fextraVd, fOpenVd, fRegVd, flocalVd, fmasterVd;
   TvecDir* openVector(std::unique_ptr<TvecDir>& vd, int32_t code);
+  // The vector tile folder of a library code, opened on first ask; none for
+  // a code without one or a missing library.
+  TvecDir* vecDirOf(int32_t code);
   bool fwithImagery = false;
   std::string fterDir, fExtraDir, fniDir, fForest, fForestRoads;
   std::string fRegDirOpen; // the folder fRegVd was opened on

@@ -166,6 +166,31 @@ bool TzoomStack::layerInfo(TliteDB& d, const std::string& layer, Tcols& c) {
   return true;
 }
 
+bool TzoomStack::extent(double& x1, double& y1, double& x2, double& y2) {
+  if (!fvalid) return false;
+  bool any = false;
+  for (const char* name : zoomStackLayers) {
+    Tcols c;
+    if (!layerInfo(*db, name, c)) continue;
+    // An extent left NULL in the contents table says nothing.
+    sqlite3_stmt* st = db->start("SELECT 1 FROM \"gpkg_contents\" WHERE \"table_name\" = ? AND "
+                                 "\"min_x\" IS NOT NULL AND \"min_y\" IS NOT NULL AND "
+                                 "\"max_x\" IS NOT NULL AND \"max_y\" IS NOT NULL",
+                                 {TsqlParam::Text(name)});
+    const bool stated = st && db->getnext(st);
+    db->finish(st);
+    if (!stated || !(c.x1 <= c.x2 && c.y1 <= c.y2)) continue;
+    if (!any) {
+      x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+      any = true;
+    } else {
+      x1 = std::min(x1, c.x1), y1 = std::min(y1, c.y1);
+      x2 = std::max(x2, c.x2), y2 = std::max(y2, c.y2);
+    }
+  }
+  return any;
+}
+
 bool TzoomStack::doWantText(double scale, const std::string& feature) const {
   if (!wantText) return false;
   if (feature == "Country" || feature == "Capital" || feature == "City") return true;

@@ -45,6 +45,9 @@ public:
                    double y2) {
     return MakeExtract(nullptr, g, theme, x1, y1, x2, y2);
   }
+  // The union of the extents the file's contents table states for the
+  // ZoomStack layers it holds (world units); false when it states none.
+  bool extent(double& x1, double& y1, double& x2, double& y2);
   bool doWantText(double scale, const std::string& feature) const;
   bool doWantRoad(double scale, const std::string& feature) const;
 

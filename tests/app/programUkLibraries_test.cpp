@@ -101,6 +101,11 @@ step add the Northern Ireland tiles
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 283; click 330 289
 waitfor "[ \$(drawn) -gt $n ]"
+step the view at 1:10,000 on the first tile centre
+n=$(drawn)
+printf 'command=goto\nx=300500\ny=400375\nscale=10000\n' > "$D/goto.script"
+"$EXE" "$D/goto.script"
+waitfor "[ \$(drawn) -gt $n ]"
 steady "$D/ni.png"
 step close the program through its window, discarding the project
 click 1268 10
@@ -117,7 +122,7 @@ wait "$pid" || true
     fs::copy_file(dir + "ni.png", keep + "ni.png", fs::copy_options::overwrite_existing);
   ASSERT_TRUE(r.ok) << r.report;
 
-  // The layer opens on the first tile's centre at 1:10,000; the map's
+  // The view is on the first tile's centre at 1:10,000; the map's
   // centre is at (785, 521.5) of the window, 96 pixels to the inch.
   const double mp = 10000 / (96 / 25.4 * 1000);
   const int x0 = 600, y0 = 385, w = 670, h = 273;
@@ -182,6 +187,11 @@ step add ZoomStack from the UK basemap menu
 ukmenu 295 139 200 12 60
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
+waitfor "[ \$(drawn) -gt $n ]"
+step the view at 1:50,000 on 400000, 500000
+n=$(drawn)
+printf 'command=goto\nx=400000\ny=500000\nscale=50000\n' > "$D/goto.script"
+"$EXE" "$D/goto.script"
 waitfor "[ \$(drawn) -gt $n ]"
 step the save menu of the Project section
 xdotool mousemove --window "$wid" 800 900
