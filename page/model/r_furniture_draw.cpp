@@ -313,6 +313,8 @@ std::function<std::string(const std::string&)> Tfurniture::pageDetoken() {
   // main map's centre and scale as its view.
   return [this](const std::string& text) {
     Tview v;
+    // The project's view names the coordinate system of the page's maps.
+    if (projectView) v.projection = projectView->projection;
     const TboxRecPlus* mm = mainMap();
     if (mm) {
       v.setppmm(1);
