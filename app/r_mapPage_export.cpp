@@ -16,8 +16,10 @@
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
 #include "ui/frame/r_pick.h"
@@ -124,14 +126,24 @@ bool TmapPage2::exportImage(int32_t screenx, int32_t screeny, int32_t format) {
     const std::string name = pick(format);
     if (name.empty()) return true;
     TexportBusy busy;
-    if (!BMsave(target, name)) {
+    const int32_t epsg = project && project->layers ? project->layers->epsgCode : 0;
+    // A TIFF carries its place and system as GeoTIFF tags as well.
+    bool written = false;
+    if (format == mapExport_tiff) {
+      const int32_t code = epsg > 0 ? epsg : project ? epsgOfProjType(project->projType) : 0;
+      TimageWriteOptions o;
+      o.tiffTags = geoTiffTags(left, top, m, m, std::max(code, 0));
+      written = writeTiff(name, target.Dib(), &o);
+    } else {
+      written = BMsave(target, name);
+    }
+    if (!written) {
       seterr("cannot write \"" + name + "\"");
       return false;
     }
     // The ".prj" beside the image names the map's system in every
     // projection, as the scripted image does.
     std::string error;
-    const int32_t epsg = project && project->layers ? project->layers->epsgCode : 0;
     if (!ZQcalibrate(name, tw, th, left, top, m) || !MakeWorldFile(name, tw, th, left, bottom, m) ||
         !writeImagePrj(name, project ? project->projType : 0, epsg, error)) {
       seterr(error.empty() ? "cannot calibrate \"" + name + "\"" : error);

@@ -19,6 +19,7 @@
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_stream.h"
+#include "platform/imaging/image_codec.h"
 
 namespace korvane {
 
@@ -675,6 +676,28 @@ bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, dou
   int32_t w = 0, h = 0;
   std::string d;
   return GetGeoTiff(name, x1, y1, x2, y2, mp, w, h, d);
+}
+
+std::vector<TtiffTag> geoTiffTags(double x1, double y2, double mpx, double mpy, int32_t epsg) {
+  // GeoKeyDirectory: a header (version 1, revision 1.0, key count), then
+  // one entry of key id, location 0 (the value itself), count 1, value.
+  std::vector<double> keys = {1, 1, 0, 0};
+  auto key = [&](double id, double v) {
+    keys.insert(keys.end(), {id, 0, 1, v});
+    keys[3] += 1;
+  };
+  const bool geographic = epsg == 4326;
+  if (epsg > 0) key(1024, geographic ? 2 : 1); // GTModelTypeGeoKey
+  key(1025, 1);                                // GTRasterTypeGeoKey: PixelIsArea
+  if (geographic) {
+    key(2048, 4326); // GeographicTypeGeoKey
+    key(2054, 9102); // GeogAngularUnitsGeoKey: degrees
+  } else if (epsg > 0 && epsg <= 65535) {
+    key(3072, epsg); // ProjectedCSTypeGeoKey
+  }
+  return {{33550, TtiffTagType::doubleFloat, {mpx, mpy, 0}, ""},
+          {33922, TtiffTagType::doubleFloat, {0, 0, 0, x1, y2, 0}, ""},
+          {34735, TtiffTagType::shortInt, keys, ""}};
 }
 
 // ---- tile names ----

@@ -18,8 +18,11 @@
 // Failures return false with the cause in imageFileError() (r_imageFiles.h).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane {
+
+struct TtiffTag;
 
 // The full search. width and height are in/out: for types whose header is not
 // read here (getfiletype 0, PNG among them) the values passed in are the size.
@@ -86,6 +89,15 @@ bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, dou
                 int32_t& width, int32_t& height, std::string& description);
 bool GetGeoTiff(const std::string& name, double& x1, double& y1, double& x2, double& y2,
                 double& mp);
+
+// The GeoTIFF tags that place an image whose top-left corner is (x1, y2)
+// with pixels mpx wide and mpy high (map units): the pixel scale (33550),
+// the tie point of the top-left pixel corner (33922) and the key directory
+// (34735) with a PixelIsArea raster type and, for `epsg` 4326 (geographic
+// latitude/longitude), a geographic model with that system, for any other
+// code above 0 a projected model with it as ProjectedCSTypeGeoKey; 0 names
+// no system.
+std::vector<TtiffTag> geoTiffTags(double x1, double y2, double mpx, double mpy, int32_t epsg);
 
 // British National Grid tile name (the file name without folder and
 // extension) as a box in metres. width > 0 is the pixel width, 0 means read it

@@ -65,7 +65,9 @@ TprintPanel::~TprintPanel() = default;
 void TprintPanel::refreshDpi() {
   if (!si) return;
   printer = TprinterInfo{};
-  if (getPrinter) getPrinter(printer);
+  // The box shows the orientation the paper text names, however the
+  // printer was turned since (the page turns it to itself before printing).
+  if (getPrinter && getPrinter(printer)) landBox->setchecked(printer.landscape);
   dpiBox->Clear();
   for (int32_t q : printQualities(printer.dpi)) dpiBox->add(std::to_string(q), q);
   dpi = printQuality(printer.dpi, dpi);

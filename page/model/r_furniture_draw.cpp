@@ -200,8 +200,12 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     scalebar->assign(*p->scaleData);
     const TscaleData& sd = *p->scaleData;
     const double sc = sd.mapdata && sd.mapdata->scale > 0 ? sd.mapdata->scale : 10000;
+    // The bar's length comes from the box's width on the paper, not from
+    // its pixels, so that the screen shows the length the page prints.
+    const double widthmm =
+        p->fwidth - std::max(p->marginmm, p->leftMargin4) - std::max(p->marginmm, p->rightMargin4);
     scalebar->Draw(*view.canvas, sc, view.ppmm() * magnify, sd.option, inner.left, inner.top,
-                   inner.right - inner.left);
+                   inner.right - inner.left, std::max(widthmm, 1e-6));
   } else if (t == t_north && p->northData && view.canvas) {
     if (!north) north = std::make_unique<Tnorth>();
     north->assign(*p->northData);
@@ -309,6 +313,8 @@ std::function<std::string(const std::string&)> Tfurniture::pageDetoken() {
   // main map's centre and scale as its view.
   return [this](const std::string& text) {
     Tview v;
+    // The project's view names the coordinate system of the page's maps.
+    if (projectView) v.projection = projectView->projection;
     const TboxRecPlus* mm = mainMap();
     if (mm) {
       v.setppmm(1);

@@ -268,11 +268,19 @@ void TmapBox::DrawMap(Tview& view, const TRect& b, const Tview* projectView, boo
       ++mapCalls;
       onDrawMap(v, TRect{0, 0, pw, ph}, inner, pendingX, pendingY, pendingMp, other);
       log("onDrawMap b");
+      // Whatever the layers drew (lines, captions and live objects as well
+      // as fills) shows only inside the map frame; the collar's room round
+      // it stays white for the collar.
       const TdibSection* src = part.getBitmap();
-      if (src && src->ok())
-        for (int32_t y = 0; y < ph; ++y)
-          std::copy_n(src->scanLine(y), size_t(pw) * 3,
-                      bm->scanLine(pendingBox.top + y) + size_t(pendingBox.left) * 3);
+      const TRect frame = mapboxEmpty(pendingInnerBox) ? b : pendingInnerBox;
+      const int32_t fx0 = std::clamp(frame.left - pendingBox.left, 0, pw);
+      const int32_t fx1 = std::clamp(frame.right - pendingBox.left, fx0, pw);
+      const int32_t fy0 = std::clamp(frame.top - pendingBox.top, 0, ph);
+      const int32_t fy1 = std::clamp(frame.bottom - pendingBox.top, fy0, ph);
+      if (src && src->ok() && src->width() >= pw && src->height() >= ph && fx1 > fx0)
+        for (int32_t y = fy0; y < fy1; ++y)
+          std::copy_n(src->scanLine(y) + size_t(fx0) * 3, size_t(fx1 - fx0) * 3,
+                      bm->scanLine(pendingBox.top + y) + size_t(pendingBox.left + fx0) * 3);
       if (!printing && rec && showPreview) {
         rec->previewBm->create(pw, ph, 24);
         for (int32_t y = 0; y < ph && rec->previewBm->ok(); ++y)

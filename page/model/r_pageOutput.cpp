@@ -1,6 +1,6 @@
 // Page output in bands. Operations: pageImageHeight, renderPageBands,
 // savePage (PDF, georeferenced PDF, BMP/TIF/JPG with world file and
-// ".prj", zip), pageEpsgCode, readPdfCorrection.
+// ".prj", GeoTIFF tags in a TIF, zip), pageEpsgCode, readPdfCorrection.
 #include "page/model/r_pageOutput.h"
 
 #include <algorithm>
@@ -53,24 +53,34 @@ TgeoFrame pageMapFrame(const TboxRecPlus& m) {
   return f;
 }
 
-// The world file of an image `width` x `height` pixels of the page: the
-// paper placed on the ground by the main map box's centre, scale and place.
+// Where an image `width` x `height` pixels of the page lies on the ground:
+// the paper placed by the main map box's centre, scale and place; x1, y1
+// the image's bottom-left corner and mp its pixel size, map units. False,
+// `why` saying why, when the box has no finite scale or centre.
 // The rows hold the paper's height rounded to whole pixels with the paper
 // centred on them, as renderPageRows draws it, so the image's bottom edge
 // lies half the rounding above the paper's.
-bool pageWorldFile(Tfurniture& f, const std::string& image, int32_t width, int32_t height,
+bool pagePlacement(Tfurniture& f, int32_t width, int32_t height, double& x1, double& y1, double& mp,
                    std::string& why) {
   const TboxRecPlus& m = *f.mainMap();
   const double ppmm = width / f.root->fwidth;
-  const double mp = m.scale / (ppmm * 1000);
+  mp = m.scale / (ppmm * 1000);
   const double left = m.x, top = m.y, right = m.x + m.widthmm, bottom = m.y - m.heightmm;
-  const double x1 = m.centrex - (left + right) / 2 * mp * ppmm;
+  x1 = m.centrex - (left + right) / 2 * mp * ppmm;
   const double paperBottom = m.centrey - (top + bottom) / 2 * mp * ppmm;
-  const double y1 = paperBottom + (f.root->fheight * ppmm - height) / 2 * mp;
+  y1 = paperBottom + (f.root->fheight * ppmm - height) / 2 * mp;
   if (!(mp > 0) || !std::isfinite(mp) || !std::isfinite(x1) || !std::isfinite(y1)) {
     why = "the main map box has no scale or centre for a world file";
     return false;
   }
+  return true;
+}
+
+// The world file of such an image.
+bool pageWorldFile(Tfurniture& f, const std::string& image, int32_t width, int32_t height,
+                   std::string& why) {
+  double x1 = 0, y1 = 0, mp = 0;
+  if (!pagePlacement(f, width, height, x1, y1, mp, why)) return false;
   if (!MakeWorldFile(image, width, height, x1, y1, mp)) {
     why = imageFileError();
     if (why.empty()) why = "the world file of " + image + " cannot be written";
@@ -105,7 +115,14 @@ TimageFormat pageImageFormat(int32_t fileType) {
 // file and ".prj".
 bool pageImage(Tfurniture& f, const TpageSaveRequest& rq, const std::string& target, int32_t h,
                std::string& why) {
-  auto w = openBandWriter(pageImageFormat(rq.fileType), target, rq.width, h, why);
+  // A TIFF carries its place and system as GeoTIFF tags too.
+  std::vector<TtiffTag> tags;
+  if (rq.fileType == file_tif && f.mainMap()) {
+    double x1 = 0, y1 = 0, mp = 0;
+    if (!pagePlacement(f, rq.width, h, x1, y1, mp, why)) return false;
+    tags = geoTiffTags(x1, y1 + h * mp, mp, mp, pageEpsgCode(f));
+  }
+  auto w = openBandWriter(pageImageFormat(rq.fileType), target, rq.width, h, why, 75, tags);
   if (!w) return false;
   const TbandSink sink = [&](const TdibSection& band, int32_t, std::string& e) {
     return w->rows(band, e);
@@ -339,6 +356,7 @@ int32_t pageEpsgCode(Tfurniture& f) {
   if (code == p_irish) return 29902;
   if (code == p_irishtm) return 2157;
   if (code == 69) return 3857;
+  if (code == p_latlong_wgs84) return 4326;
   if (code >= p_utmZone1 && code <= p_utmZone60) return 32600 + code;
   if (code >= p_utmZone1_south && code <= p_utmZone60_south) return 32700 + code - 200;
   if (code == p_epsg) return f.epsgCode;

@@ -31,6 +31,8 @@ constexpr double kScaleFoot = 0.304800609;
 constexpr double kScaleFeetMark = 10000000;
 constexpr int32_t kScaleMaxSteps = 100000; // more whole steps than this are not drawn
 constexpr int32_t kScaleMaxText = 4000;    // texts taller than this (pixels) are not drawn
+constexpr double kScaleMeasurePpmm = 20;   // pixels a mm at which label widths are measured
+constexpr double kScaleSlackMM = 0.3;      // room kept for the label's rounding at the output
 constexpr std::streamoff kNorthMaxMetafile = 64LL * 1024 * 1024; // larger pictures are not read
 
 std::string scalebarTrim(const std::string& s) {
@@ -206,14 +208,20 @@ std::string TscaleBar::feetText(double f) {
 }
 
 TscaleLayout TscaleBar::layout(double scale, double ppmm, int32_t choice, int32_t maxwidth) const {
+  const double mp = scale / (ppmm * 1000);
+  return layoutWithin(scale, ppmm, choice, maxwidth >= 1 ? maxwidth * mp : 0);
+}
+
+TscaleLayout TscaleBar::layoutWithin(double scale, double ppmm, int32_t choice,
+                                     double limit) const {
   TscaleLayout out;
   const bool feet = step > kScaleFeetMark;
   double fs = feet ? (step - kScaleFeetMark) * kScaleFoot : step;
   double fm = feet ? (max - kScaleFeetMark) * kScaleFoot : max;
   const double mp = scale / (ppmm * 1000);
   if (!(fs > 0) || !(fm > 0) || !(mp > 0) || !std::isfinite(fs + fm + mp)) return out;
-  const double L = maxwidth >= 1 ? maxwidth * mp : 2147483647.0;
-  if (!(L > 0)) return out;
+  const double L = limit > 0 ? limit : 2147483647.0;
+  if (!(L > 0) || !std::isfinite(L)) return out;
   while (fs > L && fs > 0) { // at most a few hundred rounds: a power of ten each
     fs /= 10;
     fm /= 10;
@@ -256,9 +264,55 @@ TscaleLayout TscaleBar::layout(double scale, double ppmm, int32_t choice, int32_
   return out;
 }
 
+TscaleLayout TscaleBar::fitLayout(Tcanvas& cv, double scale, double ppmm, int32_t choice,
+                                  double widthmm) {
+  if (!(widthmm > 0) || !std::isfinite(widthmm) || !(scale > 0) || !std::isfinite(scale))
+    return TscaleLayout{};
+  const double u = fontsizeMM;
+  cv.Font.Name = fontname;
+  cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
+  cv.Font.Orientation = 0;
+  // Text widths in mm, measured at kScaleMeasurePpmm whatever the output's
+  // resolution; a label taller than the drawer writes takes no room.
+  const int32_t keep = cv.Font.Height;
+  const int32_t ref = scalebarPx(u, kScaleMeasurePpmm);
+  const bool lettering = scalebarPx(u, ppmm) <= kScaleMaxText && ref <= kScaleMaxText;
+  if (lettering) cv.Font.Height = fontman->fontHeight(cv, ref);
+  auto textmm = [&](const std::string& s) {
+    return lettering ? cv.TextWidth(s) / kScaleMeasurePpmm : 0.0;
+  };
+  const double zero = textmm("0") / 2;
+  const double inset = justify == 0 || justify == 2 ? 0.3 * u : 0;
+  const double perMM = scale / 1000; // ground metres a paper millimetre
+  double limit = (widthmm - inset) * perMM;
+  TscaleLayout lay;
+  for (int32_t round = 0; round < 64 && limit > 0; ++round) {
+    lay = layoutWithin(scale, ppmm, choice, limit);
+    if (!lay.drawn) break;
+    const double barmm = lay.fm / perMM;
+    const double total = textmm(lay.totalText);
+    // The room the bracket and the labels take from the box's left edge.
+    double need = 0;
+    if (justify == 2)
+      need = inset + std::max(barmm + zero, total);
+    else if (justify == 6)
+      need = barmm + 2 * std::max(zero, total / 2);
+    else
+      need = inset + barmm + total / 2;
+    if (need + kScaleSlackMM <= widthmm) break;
+    // One whole step less (or a tenfold shorter step) and measure again.
+    limit = lay.fm * (1 - 1e-9);
+    lay = TscaleLayout{};
+  }
+  cv.Font.Height = keep;
+  return lay;
+}
+
 void TscaleBar::Draw(Tcanvas& cv, double scale, double ppmm, int32_t choice, int32_t x, int32_t y,
-                     int32_t maxwidth) {
-  const TscaleLayout lay = layout(scale, ppmm, choice, maxwidth);
+                     int32_t maxwidth, double widthmm) {
+  drawn = widthmm > 0 ? fitLayout(cv, scale, ppmm, choice, widthmm)
+                      : layout(scale, ppmm, choice, maxwidth);
+  const TscaleLayout lay = drawn;
   if (!lay.drawn) return;
   const double u = fontsizeMM;
   auto U = [&](double k) { return scalebarPx(k * u, ppmm); };

@@ -53,11 +53,25 @@ public:
   // The lengths a bar of type `choice` takes for the map scale at `ppmm`,
   // within `maxwidth` pixels (below 1: no limit).
   TscaleLayout layout(double scale, double ppmm, int32_t choice, int32_t maxwidth) const;
-  // Draws into the band from (x, y), in the canvas pen's colour.
+  // The same within a limit of `limit` metres on the ground (not above 0:
+  // no limit).
+  TscaleLayout layoutWithin(double scale, double ppmm, int32_t choice, double limit) const;
+  // The lengths of a bar in a box `widthmm` wide on the paper: the longest
+  // whose bracket and labels ("0" and the total length, in the canvas's
+  // font as Draw sets it) lie inside the box. Text widths are measured at
+  // one fixed resolution, so the screen, the PDF and images of a page
+  // choose the same length whatever their pixels per millimetre.
+  TscaleLayout fitLayout(Tcanvas& canvas, double scale, double ppmm, int32_t choice,
+                         double widthmm);
+  // Draws into the band from (x, y), in the canvas pen's colour. With
+  // `widthmm` above 0 (the box's width on the paper) the lengths are
+  // fitLayout's, else layout's for `maxwidth` pixels. `drawn` keeps them.
   void Draw(Tcanvas& canvas, double scale, double ppmm, int32_t choice, int32_t x, int32_t y,
-            int32_t maxwidth);
+            int32_t maxwidth, double widthmm = 0);
   static std::string metricText(double metres);
   static std::string feetText(double feet);
+
+  TscaleLayout drawn; // the lengths and texts of the last Draw; not drawn before one
 };
 
 constexpr int32_t n_arrow0 = 0, n_arrow3 = 3, n_arrow4 = 4, n_rose0 = 5, n_rose7 = 12, n_font = 14,

@@ -183,7 +183,7 @@ std::string TtokenMan::getToken(const std::string& key) {
     if (k == "scale") return units ? units->scalestr(view->scale()) : tokenValue(fixed[size_t(f)]);
     if (k == "centre x") return os.DoubleToStr(view->centrex, 0);
     if (k == "centre y") return os.DoubleToStr(view->centrey, 0);
-    if (k == "projection") return view->projection;
+    if (k == "projection") return view->projection.empty() ? "unknown" : view->projection;
     if (units && (k == "os6" || k == "os8" || k == "os10"))
       return units->OrdnanceSurveyStr(view->centrex, view->centrey,
                                       k == "os6"   ? u_os6

@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "platform/core/pl_save.h"
+#include "platform/core/pl_error.h"
 #include "platform/imaging/bmp_header.h"
+#include "platform/imaging/image_internal.h"
 
 namespace korvane {
 
@@ -125,7 +127,8 @@ public:
   ~TtiffBands() override {
     if (tif) TIFFClose(tif);
   }
-  bool open(const std::string& target, int32_t w, int32_t h, std::string& why) {
+  bool open(const std::string& target, int32_t w, int32_t h, const std::vector<TtiffTag>& tags,
+            std::string& why) {
     width = w;
     height = h;
     if (!save.begin(target, why, true)) return false;
@@ -153,6 +156,11 @@ public:
     TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
     TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::max(TIFFDefaultStripSize(tif, 0), 1u));
+    for (const TtiffTag& t : tags)
+      if (!imaging::tiffSetExtraTag(tif, t)) {
+        why = platform::lastError();
+        return false;
+      }
     row.resize(size_t(w) * 3);
     return true;
   }
@@ -361,7 +369,8 @@ bool bandFormatHolds(TimageFormat format, int32_t width, int32_t height, std::st
 
 std::unique_ptr<TbandImageWriter> openBandWriter(TimageFormat format, const std::string& target,
                                                  int32_t width, int32_t height, std::string& why,
-                                                 int32_t jpegQuality) {
+                                                 int32_t jpegQuality,
+                                                 const std::vector<TtiffTag>& tiffTags) {
   if (!bandFormatHolds(format, width, height, why)) return nullptr;
   bool ok = false;
   std::unique_ptr<TbandImageWriter> w;
@@ -371,7 +380,7 @@ std::unique_ptr<TbandImageWriter> openBandWriter(TimageFormat format, const std:
     w = std::move(b);
   } else if (format == TimageFormat::tiff) {
     auto t = std::make_unique<TtiffBands>();
-    ok = t->open(target, width, height, why);
+    ok = t->open(target, width, height, tiffTags, why);
     w = std::move(t);
   } else {
     auto j = std::make_unique<TjpegBands>();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/imaging/image_codec.h"
 
@@ -38,9 +39,11 @@ public:
 bool bandFormatHolds(TimageFormat format, int32_t width, int32_t height, std::string& why);
 
 // Opens a writer of `target`: none, `why` saying why, for another format, a
-// size the format cannot hold or a temporary file that cannot be made.
+// size the format cannot hold, a temporary file that cannot be made or an
+// extra TIFF tag (`tiffTags`, TIFF only) that cannot be set.
 std::unique_ptr<TbandImageWriter> openBandWriter(TimageFormat format, const std::string& target,
                                                  int32_t width, int32_t height, std::string& why,
-                                                 int32_t jpegQuality = 75);
+                                                 int32_t jpegQuality = 75,
+                                                 const std::vector<TtiffTag>& tiffTags = {});
 
 } // namespace korvane

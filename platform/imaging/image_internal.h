@@ -9,6 +9,8 @@
 #include "platform/core/byte_order.h"
 #include "platform/imaging/image_codec.h"
 
+struct tiff; // libtiff's handle (TIFF)
+
 namespace korvane::imaging {
 
 // Random access to the bytes of an image: a file read with pread, or memory.
@@ -123,6 +125,10 @@ bool encodeBmp(const TdibSection& bm, const TimageWriteOptions& options, std::ve
 bool encodePng(const TdibSection& bm, const TimageWriteOptions& options, std::vector<uint8_t>& out);
 bool encodeJpeg(const TdibSection& bm, const TimageWriteOptions& options,
                 std::vector<uint8_t>& out);
+// Sets one extra tag on an open libtiff directory, registering it when
+// libtiff does not know it; false, the cause recorded, for a tag the encoder
+// writes itself, a value its type cannot hold or a tag without values.
+bool tiffSetExtraTag(::tiff* tif, const TtiffTag& t);
 bool encodeTiff(const TdibSection& bm, const TimageWriteOptions& options,
                 std::vector<uint8_t>& out);
 bool encodeGif(const TdibSection& bm, const TimageWriteOptions& options, std::vector<uint8_t>& out);

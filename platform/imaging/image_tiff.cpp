@@ -966,10 +966,8 @@ bool decodeTiff(const uint8_t* data, size_t len, const TimageReadOptions& option
   return true;
 }
 
-namespace {
-
 // Registers an extra tag with libtiff (when it does not know it) and sets it.
-bool setExtraTag(TIFF* tif, const TtiffTag& t) {
+bool tiffSetExtraTag(TIFF* tif, const TtiffTag& t) {
   static char name[] = "KorvaneExtraTag";
   const TIFFField* known = TIFFFindField(tif, t.tag, TIFF_ANY);
   if (t.type == TtiffTagType::ascii) {
@@ -1017,6 +1015,8 @@ bool setExtraTag(TIFF* tif, const TtiffTag& t) {
   }
   return ok == 1 ? true : fail("TIFF: cannot set tag " + std::to_string(t.tag));
 }
+
+namespace {
 
 struct TiffWriter {
   TIFF* tif = nullptr;
@@ -1101,7 +1101,7 @@ bool encodeTiff(const TdibSection& bm, const TimageWriteOptions& options,
   const uint32_t rowsPerStrip = std::max(TIFFDefaultStripSize(tif, 0), 1u);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
   for (const auto& t : options.tiffTags)
-    if (!setExtraTag(tif, t)) return false;
+    if (!tiffSetExtraTag(tif, t)) return false;
 
   // Whole strips go to libtiff at once: rows are reordered straight into the
   // strip, uncompressed strips are appended as they are, and the memory file

@@ -300,6 +300,10 @@ public:
 protected:
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  // Typed characters go to the first row whose text begins with them (case
+  // ignored), as arrow keys go to a row; a character that no row continues
+  // starts the search again from itself.
+  void TextInput(const std::string& text) override;
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
   void DoExit() override;
 
@@ -307,6 +311,8 @@ private:
   friend class TComboList;
   void choose(int32_t index);
   void closeUp(bool choose);
+  int32_t rowStarting(const std::string& prefix) const; // -1: none
+  std::string ftyped; // the characters typed since the last other key or click
   std::vector<TListItem> fitems;
   int32_t fitemIndex = -1;
   int32_t fitemHeight = 16;

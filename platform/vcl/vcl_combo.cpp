@@ -243,13 +243,53 @@ void TComboBox::Paint(Tcanvas& c) {
 
 void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   Tcontrol::MouseDown(button, shift, x, y);
+  ftyped.clear();
   if (button != TMouseButton::mbLeft || !EnabledInTree()) return;
   if (CanFocus() && !Focused()) SetFocus();
   SetDroppedDown(!fdropped);
 }
 
+int32_t TComboBox::rowStarting(const std::string& prefix) const {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (int32_t i = 0; i < Count(); ++i) {
+    const std::string& t = fitems[size_t(i)].text;
+    if (t.size() < prefix.size()) continue;
+    bool same = true;
+    for (size_t k = 0; same && k < prefix.size(); ++k) same = lower(t[k]) == lower(prefix[k]);
+    if (same) return i;
+  }
+  return -1;
+}
+
+void TComboBox::TextInput(const std::string& text) {
+  Tcontrol::TextInput(text);
+  if (text.empty() || Count() == 0 || !EnabledInTree()) return;
+  std::string prefix = ftyped + text;
+  int32_t row = rowStarting(prefix);
+  if (row < 0) {
+    prefix = text;
+    row = rowStarting(prefix);
+  }
+  ftyped = row >= 0 ? prefix : std::string();
+  if (row < 0) return;
+  if (fdropped && flist) {
+    flist->SetItemIndex(row);
+    if (row < flist->TopIndex() || row >= flist->TopIndex() + DropDownCount)
+      flist->SetTopIndex(std::max(0, row - DropDownCount / 2));
+    return;
+  }
+  const std::string keep = ftyped;
+  if (row != fitemIndex) choose(row);
+  ftyped = keep;
+}
+
 void TComboBox::KeyDown(uint16_t& key, TShiftState shift) {
   Tcontrol::KeyDown(key, shift);
+  // Moving by keys ends a typed search (a typed character's own key press,
+  // which comes before its text, does not).
+  if (key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END || key == VK_PRIOR ||
+      key == VK_NEXT || key == VK_ESCAPE || key == VK_RETURN || key == VK_BACK)
+    ftyped.clear();
   const bool alt = shift & ssAlt;
   if (fdropped) {
     switch (key) {

@@ -567,6 +567,15 @@ TEST_F(MapPageTest, ExportedImageIsCalibratedWithItsPrj) {
     EXPECT_NEAR(px, m, 1e-6);
     EXPECT_NEAR(py, -m, 1e-6);
     EXPECT_NEAR(m, viewMp, 1e-9);
+    // The TIFF places itself: GDAL reading its GeoTIFF tags alone (no world
+    // file, no ".prj") finds the same system and origin.
+    const kvtest::ToolResult own =
+        kvtest::runTool({"gdalinfo", "--config", "GDAL_GEOREF_SOURCES", "INTERNAL", "-nofl", name});
+    EXPECT_NE(own.out.find("ID[\"EPSG\"," + std::to_string(c.epsg) + "]]"), std::string::npos)
+        << own.out;
+    ASSERT_TRUE(mpGdalPair(own.out, "Origin", ox, oy)) << own.out;
+    EXPECT_NEAR(ox, v.centrex - tw / 2.0 * m, 1e-6);
+    EXPECT_NEAR(oy, v.centrey + th / 2.0 * m, 1e-6);
   }
   // A cancelled dialog or picker leaves no file and no failure.
   TZQdlg::answer = [](TZQdlg&) { return mrCancel; };

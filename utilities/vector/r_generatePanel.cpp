@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_shp.h"
 #include "graphics/r_view.h"
+#include "layers/r_projChoose.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick_buttons.h"
@@ -101,8 +103,12 @@ bool generateCells(const TcellGrid& p, TgobArray& g, std::string& why) {
   const double e = p.edge, h = p.cellheight, gap = p.gap, W = p.wid;
   g.ignoreUpdateBounds = true;
   if (p.option == 0) {
-    const double x0 = p.xc - (n * s.dx - gap) / 2, y0 = p.yc - (m * s.dy + e / 2) / 2;
+    // The pattern's outline is centred on (xc, yc): full odd rows reach half
+    // a step further right than the even ones.
     const bool shortOdd = s.dx / 2 > W - (n * s.dx - gap);
+    const double width = n * s.dx - gap + (m > 1 && !shortOdd ? s.dx / 2 : 0);
+    const double height = (m - 1) * s.dy + 2 * e;
+    const double x0 = p.xc - width / 2, y0 = p.yc - height / 2;
     for (int32_t i = 0; i < m; ++i) {
       const bool odd = (i % 2) == 1;
       const int32_t cnt = odd && shortOdd ? n - 1 : n;
@@ -118,7 +124,8 @@ bool generateCells(const TcellGrid& p, TgobArray& g, std::string& why) {
       }
     }
   } else if (p.option == 1) {
-    const double x0 = p.xc - (n * s.dx - gap / kRoot3GP) / 2, y0 = p.yc - (m * s.dy - gap) / 2;
+    // n triangles a column step apart span (n - 1) steps and one edge.
+    const double x0 = p.xc - ((n - 1) * s.dx + e) / 2, y0 = p.yc - (m * s.dy - gap) / 2;
     const double th = e * kRoot3GP / 2;
     for (int32_t i = 0; i < m; ++i)
       for (int32_t j = 0; j < n; ++j) {
@@ -251,7 +258,12 @@ bool TgeneratePanel::saveTo(const std::string& filename) {
     yo(status);
     return false;
   }
-  if (!SaveVectorFile(*g, filename)) {
+  // A shapefile names the program's chosen system (the National Grid unless
+  // another is chosen) in its ".prj".
+  int32_t projType = p_UKgrid, epsg = 0;
+  projCode(settings().readString("preferences", "projection", "UK National Grid"), projType, epsg);
+  if (epsg <= 0) epsg = std::max(0, epsgOfProjType(projType));
+  if (!SaveVectorFile(*g, epsg, filename)) {
     const std::string why = g->err().empty() ? os.err : g->err();
     yo(os.wd("utility", "could not write") + " " + filename + (why.empty() ? "" : ": " + why));
     return false;

@@ -473,10 +473,18 @@ void TexportPanel::setType(int32_t type) {
       epsgBox->onChange = [this](void*) { doClick(epsgBox); };
       epsgBox->Hide();
     }
+    // The drawing's own system when it names one, else the last one chosen.
     int32_t t = 0, code = 27700;
-    projCode(settings().readString("preferences", "projection", "UK National Grid"), t, code);
+    const std::string def =
+        fg && !fg->projectionDef.empty()
+            ? fg->projectionDef
+            : settings().readString("preferences", "projection", "UK National Grid");
+    projCode(def, t, code);
     bool listed = false;
     for (const TprojRowSP& r : kExportSystemsSP) listed = listed || r.id == t;
+    // A system without a row of its own (latitude/longitude among them) is
+    // chosen by its EPSG code.
+    if (!listed && code <= 0) code = std::max(0, epsgOfProjType(t));
     if (!listed) t = code > 0 ? p_epsg : 0;
     projType = t;
     epsgcode = t == p_epsg ? code : choiceEpsg(t, code);
