@@ -11,6 +11,7 @@
 //   r_gpkg_bench [folder] [rounds] [ours|ogr]
 // (the third argument times one side only, for a profiler)
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gdal.h>
@@ -186,14 +188,19 @@ Result readOurs(const std::string& file, double* freeSeconds = nullptr) {
       r.points += int64_t(part.size());
       for (const xyrec& p : part) r.sum += p.x + p.y;
     }
-    if (ob->fdataList && ob->fdataList->size() >= 3) {
-      const TStrings& d = *ob->fdataList;
-      r.textSum += int64_t(d[0].size());
-      r.rankSum += std::atoll(d[1].c_str());
-      r.valueSum += std::atof(d[2].c_str());
+    // the values as they are held, without making a list of them
+    if (ob->fdataList.size() >= 3) {
+      r.textSum += int64_t(ob->fdataList.at(0).size());
+      const std::string_view rank = ob->fdataList.at(1), value = ob->fdataList.at(2);
+      int64_t n = 0;
+      double d = 0;
+      std::from_chars(rank.data(), rank.data() + rank.size(), n);
+      std::from_chars(value.data(), value.data() + value.size(), d);
+      r.rankSum += n;
+      r.valueSum += d;
     }
   }
-  if (g.getcount() > 7) r.name7 = g.a[7]->getcol(0);
+  if (g.getcount() > 7) r.name7 = std::string(g.a[7]->fdataList.at(0));
   return r;
 }
 
