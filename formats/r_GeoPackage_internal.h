@@ -2,6 +2,7 @@
 // Helpers shared by the GeoPackage sources only.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/r_types.h"
 #include "platform/core/text_case.h"
@@ -31,5 +32,12 @@ int32_t gpkgFieldType(const std::string& declared, int32_t code);
 // else as its text. Gives the decimals a fixed-point text of that real
 // needs (at most 20), -1 for a value that is no real.
 int32_t gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a);
+// The text gpkgSetValue stores for column c, without storing it: `v` views
+// `buf` (a number, "yes" or "no") or the statement's own text, valid until
+// the statement steps or the buffer is reused. Gives the same decimals.
+int32_t gpkgValueText(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, char (&buf)[64],
+                      std::string_view& v);
+// Whether a value text must go through Tgob::setcol (a comma or a line break).
+bool gpkgNeedsSetcol(std::string_view v);
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "drawing/r_Data.h"
@@ -86,12 +87,11 @@ int32_t gpkgFieldType(const std::string& declared, int32_t code) {
   return code == 15 ? ftString : code;
 }
 
-int32_t gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
+int32_t gpkgValueText(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, char (&buf)[64],
+                      std::string_view& v) {
   constexpr int kInteger = 1, kFloat = 2, kNull = 5;
   constexpr int32_t kMostDecimals = 20;
   const int kind = q->pcolType(st, c);
-  char buf[64];
-  std::string_view v;
   int32_t decimals = -1;
   if (kind == kNull) {
     v = {};
@@ -122,7 +122,18 @@ int32_t gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgo
     v = t ? std::string_view(reinterpret_cast<const char*>(t), size_t(q->pcolbytes(st, c)))
           : std::string_view();
   }
-  if (v.find_first_of(",\r\n") != std::string_view::npos) {
+  return decimals;
+}
+
+bool gpkgNeedsSetcol(std::string_view v) {
+  return v.find_first_of(",\r\n") != std::string_view::npos;
+}
+
+int32_t gpkgSetValue(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, Tgob& ob, int32_t a) {
+  char buf[64];
+  std::string_view v;
+  const int32_t decimals = gpkgValueText(db, st, c, type, buf, v);
+  if (gpkgNeedsSetcol(v)) {
     ob.setcol(a, std::string(v));
     return decimals;
   }
@@ -311,6 +322,10 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
   const bool own = fversion >= 1;
   const bool textTable = kind == o_text;
   std::vector<TgpkgShape> shapes;
+  // one row's value texts: views of the statement's texts or of `numbers`
+  std::vector<std::string_view> views(values);
+  const auto numbers = std::make_unique<char[][64]>(std::max<size_t>(values, 1));
+  std::vector<std::pair<int32_t, std::string>> special; // values that go through setcol
   while (db->getnext(st)) {
     const uint8_t* p = nullptr;
     int32_t n = 0;
@@ -346,7 +361,8 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
     ob->groupId = uint8_t(index & 0xFF);
     ob->xy = std::move(shapes[0].xy);
     ob->updateBounds();
-    if (values > 0) ob->getDataList().resize(values);
+    std::fill(views.begin(), views.end(), std::string_view());
+    special.clear();
     for (int32_t c = 0; c < ncol; ++c) {
       if (c == gpos || c == kpos) continue;
       const std::string& nm = names[size_t(c)];
@@ -389,12 +405,25 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
       const int32_t a = attrIndex[size_t(c)];
       if (a < 0) continue;
       // a real column shows as many decimals as its values need, 2 at least
-      const int32_t places = gpkgSetValue(*db, st, c, attrType[size_t(c)], *ob, a);
+      std::string_view v;
+      const int32_t places = gpkgValueText(*db, st, c, attrType[size_t(c)], numbers[size_t(a)], v);
+      if (gpkgNeedsSetcol(v)) {
+        special.emplace_back(a, std::string(v));
+        v = {};
+      }
+      views[size_t(a)] = v;
       Tcolumn* col = places > 2 ? cols.getitem(a) : nullptr;
       if (col && col->fttype == ftDouble && col->decplaces < places) col->decplaces = places;
     }
-    // the row's values in one block of the object's own
-    if (ob->fdataList) ob->fdataList.pack(*ob->fdataList);
+    // the row's values in one block of the object's own, packed straight
+    // from the statement's texts and the number buffers
+    if (values > 0) {
+      ob->fdataList.pack(views.data(), values);
+      if (!special.empty()) {
+        for (const auto& [a, text] : special) ob->setcol(a, text);
+        ob->fdataList.pack(*ob->fdataList);
+      }
+    }
     if (own && ob->fobtype == o_point && !ob->xy.empty() && !ob->xy[0].empty()) {
       ob->x1 = ob->x2 = ob->xy[0][0].x;
       ob->y1 = ob->y2 = ob->xy[0][0].y;

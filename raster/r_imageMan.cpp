@@ -53,6 +53,77 @@ double imPixelHeight(const TimageOb& ob) {
 
 } // namespace
 
+// What a plain draw's pixels depend on: the decoder and its file, the
+// image's calibration (the manager's and the decoder's), the view, and the
+// filter's settings.
+struct TimageDrawKey {
+  const Twic* wic = nullptr;
+  std::filesystem::file_time_type modified{};
+  uintmax_t bytes = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 0;
+  int32_t width = 0, height = 0;
+  double leftx = 0, topy = 0, bottomy = 0, viewMp = 0, rotation = 0;
+  TRect box;
+  double multiplyLimit = 0;
+  bool forceNotSmooth = false;
+  bool operator==(const TimageDrawKey&) const = default;
+};
+
+struct TimageDrawn {
+  bool valid = false; // false while a draw is under way or after it failed
+  TimageDrawKey key;
+  TRect area;                  // the view pixels the image covers
+  std::vector<uint8_t> pixels; // their rows top-down, 3 bytes a pixel
+};
+
+namespace {
+
+// The key of a draw of `ob` into `view` whose pixels the image alone decides,
+// and the view pixels it covers (those whose centres lie on the image); false
+// when the draw blends with what lies below, goes elsewhere than a 24-bit
+// bitmap, or covers nothing.
+bool imDrawKey(const Tview& view, const TimageOb& ob, TimageDrawKey& key, TRect& area) {
+  if ((ob.depth != 8 && ob.depth != 24) || !ob.wic || view.bm24() || !view.bm() ||
+      view.rotation != 0 || ob.mp <= 0 || ob.width <= 0 || ob.height <= 0)
+    return false;
+  TwicBase& base = wicBaseGet();
+  if (!base.smooth || base.smooth->mask().maskUsed() || base.smooth->suppliedCanvas) return false;
+  const TdibSection& vd = view.bm()->Dib();
+  if (vd.bitCount() != 24 || view.box.left < 0 || view.box.top < 0 || view.box.right > vd.width() ||
+      view.box.bottom > vd.height() || view.width() <= 0 || view.height() <= 0)
+    return false;
+  std::error_code ec;
+  key.modified = std::filesystem::last_write_time(ob.filename, ec);
+  if (ec) return false;
+  key.bytes = std::filesystem::file_size(ob.filename, ec);
+  if (ec) return false;
+  key.wic = ob.wic.get();
+  key.x1 = ob.x1, key.y1 = ob.y1, key.x2 = ob.x2, key.y2 = ob.y2, key.mp = ob.mp;
+  // the decoder draws by its own calibration, set when it was made
+  if (ob.wic->x1() != ob.x1 || ob.wic->y1() != ob.y1 || ob.wic->x2() != ob.x2 ||
+      ob.wic->y2() != ob.y2)
+    return false;
+  key.width = ob.width, key.height = ob.height;
+  key.leftx = view.leftx(), key.topy = view.topy(), key.bottomy = view.bottomy();
+  key.viewMp = view.mp(), key.rotation = view.rotation;
+  key.box = view.box;
+  key.multiplyLimit = base.smooth->multiplyLimit;
+  key.forceNotSmooth = base.smooth->forceNotSmooth;
+  const double vmx = view.mp(), vmy = (view.topy() - view.bottomy()) / view.height();
+  if (!(vmx > 0) || !(vmy > 0)) return false;
+  auto firstCentre = [](double edge, int32_t lo, int32_t hi) {
+    return int32_t(std::clamp(std::ceil(edge - 0.5), double(lo), double(hi)));
+  };
+  area = TRect{
+      firstCentre(view.box.left + (ob.x1 - view.leftx()) / vmx, view.box.left, view.box.right),
+      firstCentre(view.box.top + (view.topy() - ob.y2) / vmy, view.box.top, view.box.bottom),
+      firstCentre(view.box.left + (ob.x2 - view.leftx()) / vmx, view.box.left, view.box.right),
+      firstCentre(view.box.top + (view.topy() - ob.y1) / vmy, view.box.top, view.box.bottom)};
+  return !area.isEmpty();
+}
+
+} // namespace
+
 TimageOb::TimageOb() = default;
 TimageOb::~TimageOb() = default;
 
@@ -130,6 +201,7 @@ void TimageMan::updateFromFile(TimageOb& ob) {
     ob.mp = (ob.zqTiles->mp1() + ob.zqTiles->mp2()) / 2;
   }
   ob.wic.reset();
+  ob.drawn.reset();
 }
 
 void TimageMan::getbounds(const std::string& filename, double& x1, double& y1, double& x2,
@@ -163,7 +235,33 @@ void TimageMan::Draw(Tview& view, TimageOb& ob, int32_t opacity) {
   const uint32_t d = ob.depth;
   if (imDirectType(ob.filetype) && (d == 1 || d == 8 || d == 24 || d == 32)) {
     if (!ensureWic(ob)) return;
+    // The same view of the unchanged file again: its pixels as last drawn.
+    TimageDrawKey key;
+    TRect area;
+    const bool plain = imDrawKey(view, ob, key, area);
+    TdibSection* vd = plain ? &view.bm()->Dib() : nullptr;
+    const size_t rowBytes = size_t(area.width()) * 3;
+    if (plain && ob.drawn && ob.drawn->valid && ob.drawn->key == key && ob.drawn->area == area) {
+      for (int32_t y = area.top; y < area.bottom; y++)
+        std::memcpy(vd->scanLine(y) + size_t(area.left) * 3,
+                    ob.drawn->pixels.data() + size_t(y - area.top) * rowBytes, rowBytes);
+      return;
+    }
+    if (ob.drawn) ob.drawn->valid = false;
     if (!drawAligned(view, ob)) ob.wic->Draw(view);
+    // kept only after a whole draw: a failed decode leaves its cause behind;
+    // the pixel store of the last draw is used again (a pan keeps its size)
+    if (plain && ob.wic->err().empty()) {
+      if (!ob.drawn) ob.drawn = std::make_unique<TimageDrawn>();
+      TimageDrawn& drawn = *ob.drawn;
+      drawn.key = key;
+      drawn.area = area;
+      drawn.pixels.resize(rowBytes * size_t(area.height()));
+      for (int32_t y = area.top; y < area.bottom; y++)
+        std::memcpy(drawn.pixels.data() + size_t(y - area.top) * rowBytes,
+                    vd->scanLine(y) + size_t(area.left) * 3, rowBytes);
+      drawn.valid = true;
+    }
     return;
   }
   drawGeneral(view, ob, opacity);

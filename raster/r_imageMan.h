@@ -24,6 +24,7 @@ class Tview;
 class Twic;
 class TzqTiles;
 class TbmSmooth;
+struct TimageDrawn;
 
 class TimageOb : public TzqObject {
 public:
@@ -42,6 +43,10 @@ public:
   std::unique_ptr<TzqTiles> zqTiles;
   std::unique_ptr<Twic> wic;
   std::unique_ptr<TecwLite> ecw; // ECW file view, made on the first ECW draw
+  // The last draw into a view that nothing but the image decides (8- or
+  // 24-bit, no mask): its view and the pixels it gave, copied back when the
+  // same view of the unchanged file is drawn again; none until then.
+  std::unique_ptr<TimageDrawn> drawn;
   std::string filename;
   TNotifyEvent onChanged; // free for the owner; the manager never raises it
 };

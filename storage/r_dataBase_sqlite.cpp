@@ -27,6 +27,11 @@ bool TsqliteSource::open(const std::string& filename) {
     fdb.reset();
     return false;
   }
+  // The view scans its table again for every sort, filter and statistic: a
+  // page cache of up to 64 MB (filled only as pages are read) keeps the
+  // pages of a table of that size between scans instead of reading each
+  // page from the file again.
+  fdb->RawExecSQL("PRAGMA cache_size=-65536");
   fdbColumns.clear();
   fdbId.clear();
   fidsRead = true;

@@ -9,7 +9,9 @@
 // target).
 //
 //   r_imageMan_bench [tiff]   the image is made there when missing
-//                             (default: $TMPDIR/kv_bench_20000.tif)
+//                             (default: $TMPDIR/kv_bench_20000.tif); the warm
+//                             case's 10,000 x 10,000 image beside it
+//                             (kv_bench_10000.tif)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,7 @@ using kvbench::wallSeconds;
 namespace {
 
 constexpr int32_t kSize = 20000, kW = 1920, kH = 1080;
+constexpr int32_t kWarmSize = 10000, kWhole = 1250; // the warm image; its whole view's side
 
 uint8_t pat(int32_t x, int32_t y, int band) {
   return band == 0   ? uint8_t(x * 7 + y)
@@ -43,7 +46,7 @@ uint8_t pat(int32_t x, int32_t y, int band) {
                      : uint8_t((x ^ y) >> 3);
 }
 
-bool makeImage(const std::string& path) {
+bool makeImage(const std::string& path, int32_t size) {
   GDALDriverH drv = GDALGetDriverByName("GTiff");
   char** opts = nullptr;
   opts = CSLSetNameValue(opts, "TILED", "YES");
@@ -52,22 +55,129 @@ bool makeImage(const std::string& path) {
   opts = CSLSetNameValue(opts, "COMPRESS", "DEFLATE");
   opts = CSLSetNameValue(opts, "ZLEVEL", "1");
   opts = CSLSetNameValue(opts, "INTERLEAVE", "PIXEL");
-  GDALDatasetH ds = GDALCreate(drv, path.c_str(), kSize, kSize, 3, GDT_Byte, opts);
+  GDALDatasetH ds = GDALCreate(drv, path.c_str(), size, size, 3, GDT_Byte, opts);
   CSLDestroy(opts);
   if (!ds) return false;
-  double gt[6] = {100000, 1, 0, 100000 + kSize, 0, -1};
+  double gt[6] = {100000, 1, 0, 100000.0 + size, 0, -1};
   GDALSetGeoTransform(ds, gt);
-  std::vector<uint8_t> row(size_t(kSize) * 3 * 256);
+  std::vector<uint8_t> row(size_t(size) * 3 * 256);
   bool ok = true;
-  for (int32_t y0 = 0; ok && y0 < kSize; y0 += 256) {
-    const int32_t h = std::min(256, kSize - y0);
+  for (int32_t y0 = 0; ok && y0 < size; y0 += 256) {
+    const int32_t h = std::min(256, size - y0);
     for (int32_t y = 0; y < h; y++)
-      for (int32_t x = 0; x < kSize; x++)
-        for (int b = 0; b < 3; b++) row[(size_t(y) * kSize + x) * 3 + b] = pat(x, y0 + y, b);
-    ok = GDALDatasetRasterIO(ds, GF_Write, 0, y0, kSize, h, row.data(), kSize, h, GDT_Byte, 3,
-                             nullptr, 3, kSize * 3, 1) == CE_None;
+      for (int32_t x = 0; x < size; x++)
+        for (int b = 0; b < 3; b++) row[(size_t(y) * size + x) * 3 + b] = pat(x, y0 + y, b);
+    ok = GDALDatasetRasterIO(ds, GF_Write, 0, y0, size, h, row.data(), size, h, GDT_Byte, 3,
+                             nullptr, 3, size * 3, 1) == CE_None;
   }
   GDALClose(ds);
+  return ok;
+}
+
+// The warm case: a 10,000 x 10,000 image drawn again at the view of its last
+// draw, ours through the image manager, GDAL's RasterIO of the same window at
+// the same output size from the dataset kept open (its blocks cached by the
+// first read). Two views: the whole image into 1250 x 1250 pixels (a triangle
+// filter as wide as the shrink factor: GDAL's bilinear), and a 1920 x 1080
+// window at 1:1 (nearest). Each is drawn once by both and compared, then
+// seven rounds of each, interleaved, and the picture drawn again compared.
+bool warmRuns(const std::string& path) {
+  if (!std::filesystem::exists(path)) {
+    std::printf("making %s ...\n", path.c_str());
+    if (!makeImage(path, kWarmSize)) {
+      std::printf("FAIL: cannot make the image\n");
+      return false;
+    }
+  }
+  TimageMan& man = imageManGet();
+  const int32_t k = man.add(path);
+  if (k < 0 || man.getItem(k)->width != kWarmSize) {
+    std::printf("FAIL: the image manager cannot open %s\n", path.c_str());
+    return false;
+  }
+  TimageOb& ob = *man.getItem(k);
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) {
+    std::printf("FAIL: GDAL cannot open %s\n", path.c_str());
+    return false;
+  }
+  bool ok = true;
+  for (const bool whole : {true, false}) {
+    const int32_t w = whole ? kWhole : kW, h = whole ? kWhole : kH;
+    const int32_t x0 = whole ? 0 : 3000, y0 = whole ? 0 : 4000;
+    const int32_t sw = whole ? kWarmSize : w, sh = whole ? kWarmSize : h;
+    Tbitmap out(w, h);
+    Tview v;
+    v.box = TRect{0, 0, w, h};
+    v.setppmm(1);
+    v.setmp(ob.mp * sw / w);
+    v.setbm(&out);
+    v.centrex = ob.x1 + (x0 + sw / 2.0) * ob.mp;
+    v.centrey = ob.y2 - (y0 + sh / 2.0) * ob.mp;
+    std::vector<uint8_t> buf(size_t(w) * h * 3);
+    GDALRasterIOExtraArg extra;
+    INIT_RASTERIO_EXTRA_ARG(extra);
+    extra.eResampleAlg = whole ? GRIORA_Bilinear : GRIORA_NearestNeighbour;
+    auto gdal = [&] {
+      return GDALDatasetRasterIOEx(ds, GF_Read, x0, y0, sw, sh, buf.data(), w, h, GDT_Byte, 3,
+                                   nullptr, 3, w * 3LL, 1, &extra) == CE_None;
+    };
+    man.Draw(v, ob);
+    if (!gdal()) {
+      std::printf("FAIL: GDAL RasterIO failed\n");
+      ok = false;
+      break;
+    }
+    // the same pixels at 1:1; through the two filters, within a level or two
+    const auto agree = [&](const char* when) {
+      int64_t sum = 0, worst = 0, differ = 0;
+      for (int32_t y = 0; y < h; y++) {
+        const uint8_t* p = out.Dib().scanLine(y);
+        const uint8_t* g = buf.data() + size_t(y) * w * 3;
+        for (int32_t x = 0; x < w; x++)
+          for (int b = 0; b < 3; b++) {
+            const int64_t d = std::abs(int(p[3 * x + b]) - int(g[3 * x + 2 - b]));
+            sum += d;
+            worst = std::max(worst, d);
+            differ += d != 0;
+          }
+      }
+      const double mean = double(sum) / (double(w) * h * 3);
+      std::printf("warm %s, %s: against GDAL mean difference %.3f levels, largest %lld, %lld "
+                  "channel values differ\n",
+                  whole ? "whole image" : "1:1 window", when, mean, (long long)worst,
+                  (long long)differ);
+      if (whole ? mean <= 1.0 : differ == 0) return true;
+      std::printf("FAIL: the views differ\n");
+      return false;
+    };
+    if (!agree("first draw")) {
+      ok = false;
+      break;
+    }
+    std::vector<double> to, tg;
+    for (int run = 0; run < 7; run++) {
+      double t = wallSeconds();
+      man.Draw(v, ob);
+      to.push_back(wallSeconds() - t);
+      t = wallSeconds();
+      gdal();
+      tg.push_back(wallSeconds() - t);
+    }
+    // the picture drawn again is the same
+    out.Dib().scanLine(h / 2)[0] ^= 0xFF;
+    man.Draw(v, ob);
+    if (!agree("drawn again")) {
+      ok = false;
+      break;
+    }
+    const double mo = median(to), mg = median(tg);
+    std::printf("warm %s (%dx%d of %dx%d): image manager %.5f s  GDAL RasterIO %.5f s  ratio "
+                "%.3f\n",
+                whole ? "whole image" : "1:1 window", w, h, sw, sh, mo, mg, mo / mg);
+  }
+  GDALClose(ds);
+  freeImageMan();
   return ok;
 }
 
@@ -81,7 +191,7 @@ int main(int argc, char** argv) {
       argc > 1 ? argv[1] : std::string(tmp ? tmp : "/tmp") + "/kv_bench_20000.tif";
   if (!std::filesystem::exists(path)) {
     std::printf("making %s ...\n", path.c_str());
-    if (!makeImage(path)) {
+    if (!makeImage(path, kSize)) {
       std::printf("FAIL: cannot make the image\n");
       return 1;
     }
@@ -155,6 +265,6 @@ int main(int argc, char** argv) {
               kSize);
   std::printf("image manager: %.4f s  GDAL RasterIO: %.4f s  ratio %.2f\n", mo, mg, mo / mg);
   GDALClose(ds);
-  freeImageMan();
-  return 0;
+  return warmRuns(std::filesystem::path(path).replace_filename("kv_bench_10000.tif").string()) ? 0
+                                                                                               : 1;
 }

@@ -17,7 +17,8 @@
 //  - over the SQLite table: an ascending sort of a real column, a text
 //    "equals" filter and the column's statistics, against the same ORDER BY,
 //    WHERE and aggregate run by SQLite in the same process (TliteDB,
-//    stepping every row). Outputs are compared before any figure is given:
+//    stepping every row; the filter's rows fetched with their cells, as the
+//    view fetches them). Outputs are compared before any figure is given:
 //    the sorted column's values row by row, the rows filtered row by row, and the
 //    statistics against SQLite's count, sum, min, max and mean.
 // The fixtures are made once in the folder with sqlite3 and ogr2ogr.
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,6 +62,13 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The thread's processor time in ms (less disturbed by a loaded machine).
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
 double median(std::vector<double> v) {
@@ -312,6 +321,7 @@ int main(int argc, char** argv) {
     t->doCommand(id);
   };
   std::vector<double> oursSort, peerSort, oursFilter, peerFilter, oursStats, peerStats;
+  std::vector<double> oursFilterCpu, peerFilterCpu;
   for (int r = 0; r < runs; ++r) {
     // Sort by v ascending.
     command(d_clearfilters, "v");
@@ -354,18 +364,28 @@ int main(int argc, char** argv) {
       return true;
     };
     t0 = Clock::now();
+    double c0 = cpuMs();
     command(d_addfilter, "name");
     oursFilter.push_back(msSince(t0));
+    oursFilterCpu.push_back(cpuMs() - c0);
     t0 = Clock::now();
+    c0 = cpuMs();
+    // the rows and their cells, as the view takes them
     std::vector<int64_t> hits;
-    st = peer.start("SELECT rowid FROM t WHERE name = 'n7'");
-    while (st && peer.getnext(st)) hits.push_back(peer.getint64(st, 0));
+    std::vector<std::string> hitCells;
+    st = peer.start("SELECT rowid, name FROM t WHERE name = 'n7'");
+    while (st && peer.getnext(st)) {
+      hits.push_back(peer.getint64(st, 0));
+      hitCells.push_back(peer.getstr(st, 1));
+    }
     peer.finish(st);
     peerFilter.push_back(msSince(t0));
+    peerFilterCpu.push_back(cpuMs() - c0);
     // The same rows: source row r is ROWID r + 1, both in ROWID order.
     const TiList& found = t->filter()->fList;
     bool sameRows = found.size() == hits.size();
-    for (size_t k = 0; sameRows && k < hits.size(); ++k) sameRows = found[k] + 1 == hits[k];
+    for (size_t k = 0; sameRows && k < hits.size(); ++k)
+      sameRows = found[k] + 1 == hits[k] && hitCells[k] == "n7";
     if (!sameRows) {
       std::fprintf(stderr, "filter: %zu rows shown, SQLite %zu, or other rows\n", found.size(),
                    hits.size());
@@ -408,6 +428,9 @@ int main(int argc, char** argv) {
   for (const auto& row : rows)
     std::printf("SQLite %-17s view %.0f ms, SQLite %.0f ms, ratio %.2f\n", row.what,
                 median(*row.ours), median(*row.sqlite), median(*row.ours) / median(*row.sqlite));
+  std::printf("SQLite filter name = n7  processor time: view %.1f ms, SQLite %.1f ms, ratio %.2f\n",
+              median(oursFilterCpu), median(peerFilterCpu),
+              median(oursFilterCpu) / median(peerFilterCpu));
   delete t;
   return 0;
 }

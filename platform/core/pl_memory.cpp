@@ -83,6 +83,16 @@ void setHeapForManyBlocks() {
   // into the ordinary bins, merging it with its neighbours at once.
   mallopt(M_MXFAST, 0);
 #endif
+#if defined(__GLIBC__) && defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+  // The limits glibc's own sliding thresholds reach (32 MB for a block of its
+  // own mapping on 64-bit systems, 512 KB on 32-bit; twice that kept free at
+  // the heap's top), fixed from the start: the memory of a drawing just freed
+  // stays with the process for the next one read, instead of going back to
+  // the system and each of its pages being faulted in and cleared again.
+  constexpr int kOwnMapping = sizeof(void*) >= 8 ? 32 << 20 : 512 << 10;
+  mallopt(M_MMAP_THRESHOLD, kOwnMapping);
+  mallopt(M_TRIM_THRESHOLD, 2 * kOwnMapping);
+#endif
 }
 
 } // namespace korvane::platform

@@ -30,7 +30,9 @@ void discardPages(void* p, size_t bytes);
 // block is merged with its free neighbours when it is freed, instead of being
 // kept on a quick list that the next large request must then sort through
 // all at once, touching every such block again long after it left the cache.
-// The heap's per-thread caches of recently freed blocks stay. Called once at
+// The heap's per-thread caches of recently freed blocks stay, and up to 64 MB
+// freed at the top of the heap stays with the process (on 64-bit systems), so
+// that reading the next drawing finds its pages ready. Called once at
 // program start; where the system's heap has no such setting nothing changes.
 void setHeapForManyBlocks();
 

@@ -3,8 +3,11 @@
 // merging to a pixel limit, saving with calibration and tile sets at an opacity.
 #include "raster/r_imageMan.h"
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_georef.h"
@@ -441,4 +444,69 @@ TEST(ImageMan, blackColourAndTransparency) {
   m.transparent = false;
   EXPECT_EQ(g.out.Dib().pixel(15, 5), RGB(100, 100, 100)); // white shows the background
   EXPECT_EQ(g.out.Dib().pixel(5, 5), RGB(163, 163, 163));  // 100 + (27 / 55) x 128, rounded
+}
+
+// A view drawn again gives the picture a fresh draw gives: the image's own
+// pixels where it covers the view, what lay below elsewhere; a file written
+// again is read again.
+TEST(ImageMan, sameViewDrawnAgainAsFresh) {
+  const std::string dir = kvtest::freshDir("imagain");
+  const std::string file = imSave(dir + "a.bmp", 40, 30, 24, 1000, 2000, 1);
+  TimageMan m;
+  const int32_t k = m.add(file);
+  ASSERT_GE(k, 0);
+  TimageOb& ob = *m.getItem(k);
+  const double cx = (ob.x1 + ob.x2) / 2, cy = (ob.y1 + ob.y2) / 2;
+  // the picture of a manager that has drawn nothing yet, over a background
+  auto fresh = [&](double x, double y, double mp, uint32_t below) {
+    TimageMan other;
+    const int32_t j = other.add(file);
+    auto w = std::make_unique<ImView>(50, 40, x, y, mp);
+    w->out.Dib().fill(below);
+    if (j >= 0) other.Draw(w->v, *other.getItem(j));
+    return w;
+  };
+  auto same = [](const Tbitmap& a, const Tbitmap& b) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < 40; y++)
+      n += std::memcmp(a.Dib().scanLine(y), b.Dib().scanLine(y), 50 * 3) != 0;
+    return n;
+  };
+  const struct {
+    const char* id;
+    double dx, dy, mp;
+  } views[] = {{"again-1 1:1 on the grid, image wholly in view", 0, 0, 1},
+               {"again-2 1:1 on the grid, image cut by the view's edge", 30, 0, 1},
+               {"again-3 enlarged, cut at two edges", 12.3, -8.1, 0.5},
+               {"again-4 shrunk", 0.4, 0.2, 1.7}};
+  for (const auto& s : views) {
+    SCOPED_TRACE(s.id);
+    ImView w(50, 40, cx + s.dx, cy + s.dy, s.mp);
+    m.Draw(w.v, ob);
+    w.out.Dib().fill(0x123456);
+    m.Draw(w.v, ob);
+    EXPECT_EQ(same(w.out, fresh(cx + s.dx, cy + s.dy, s.mp, 0x123456)->out), 0);
+    // one view pixel further
+    w.v.centrex += s.mp;
+    w.out.Dib().fill(0x123456);
+    m.Draw(w.v, ob);
+    EXPECT_EQ(same(w.out, fresh(w.v.centrex, cy + s.dy, s.mp, 0x123456)->out), 0);
+  }
+  // the file written again, other pixels, and read again: a view drawn
+  // before shows them
+  ImView w(50, 40, cx, cy, 1);
+  m.Draw(w.v, ob);
+  {
+    TdibSection d;
+    d.create(40, 30, 24);
+    d.fill(0x0000FF);
+    ASSERT_TRUE(getBitman().savetofile(d, file, 1000, 2000, 1));
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
+                                               std::chrono::seconds(2));
+  }
+  m.updateFromFile(ob);
+  m.Draw(w.v, ob);
+  EXPECT_EQ(same(w.out, fresh(cx, cy, 1, 0)->out), 0);
+  EXPECT_EQ(w.out.Dib().pixel(25, 20), fresh(cx, cy, 1, 0)->out.Dib().pixel(25, 20));
+  EXPECT_EQ(w.out.Dib().pixel(25, 20), TColorRef(0x0000FF));
 }

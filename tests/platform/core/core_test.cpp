@@ -128,3 +128,23 @@ TEST(HeapMode, FreedSmallBlocksWaitOnNoQuickList) {
   }
 #endif
 }
+
+// A drawing freed leaves its memory with the process: 24 MB of 400-byte
+// blocks freed stay in the heap, not handed back to the system at once.
+TEST(HeapMode, FreedDrawingMemoryStaysForTheNextRead) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "the heap's thresholds are glibc's own";
+#else
+  if (kvtest::addressSanitized)
+    GTEST_SKIP() << "the thresholds are glibc's own heap's, which the sanitizer replaces";
+  setHeapForManyBlocks();
+  // as a reader fills a drawing: its list of objects grows as they are made
+  std::vector<void*> blocks;
+  for (int i = 0; i < 60000; ++i) blocks.push_back(std::malloc(400));
+  const size_t grown = mallinfo2().arena;
+  ASSERT_GE(grown, size_t(20) << 20);
+  for (void* p : blocks) std::free(p);
+  blocks = {};
+  EXPECT_GE(mallinfo2().arena, size_t(20) << 20) << "of " << grown << " bytes";
+#endif
+}
