@@ -63,6 +63,23 @@ struct VdFound {
   bool has(VdKind k) const { return any[int(k)]; }
 };
 
+// doAllLines for an object in slot `index` of `from`: the lines of a drawing
+// that stays in memory are referred to (TgobArray::addLineOf) and copied only
+// when a tool asks for them; those of the live drawing, which the tools edit
+// in place, are copied as drawn.
+void vdCollectLines(TvecDraw& d, Tgob& ob, TgobArray& from, int32_t index) {
+  if (!d.allLines || !d.wantallLines) return;
+  if (d.isLiveLayer || index < 0 || index >= from.getcount() || from.a[size_t(index)] != &ob) {
+    d.doAllLines(ob);
+    return;
+  }
+  if (ob.obType() == o_line || ob.obType() == o_multiline) {
+    if (!ob.xy.empty()) d.allLines->addLineOf(from, index, 0);
+  } else if (ob.obType() == o_polyGon) {
+    for (size_t k = 0; k < ob.xy.size(); ++k) d.allLines->addLineOf(from, index, int32_t(k));
+  }
+}
+
 } // namespace
 
 int32_t stylePriority(const Tpoints* style) {
@@ -105,6 +122,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
   std::vector<Tentry> entries;
+  entries.reserve(size_t(g.getcount()));
   std::vector<int32_t> levels{0};
   VdFound found;
   for (int32_t i = 0; i < g.getcount(); ++i) {
@@ -141,7 +159,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
         selected = ob;
       } else if (!onlyShowLabels) {
         if (ms) ms->Draw(view, *ob, ob->state, e.styles);
-        doAllLines(*ob);
+        vdCollectLines(*this, *ob, g, e.index);
       }
       os.partialDraw(view.bm());
     }
@@ -240,7 +258,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
           !(isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) && !onlyShowLabels) {
         try {
           if (ms) ms->Draw(view, *ob, ob->state, e.styles);
-          doAllLines(*ob);
+          vdCollectLines(*this, *ob, g, e.index);
         } catch (const std::exception&) {
           log("ms.draw failed " + std::to_string(e.index));
         }

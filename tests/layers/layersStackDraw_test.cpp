@@ -380,6 +380,22 @@ TEST(LayersStackDraw, DrawnLinesHoldTheLatestDrawOnly) {
   EXPECT_EQ(drawAt(500, 500, 20), both);
   EXPECT_EQ(drawAt(500, 500, 20), both);
   EXPECT_EQ(drawAt(5000, 5000, 1), std::vector<Tshape>{});
+
+  // The lines of a layer removed after the draw are not made from its freed
+  // objects: the slots stay empty, the others keep their lines.
+  s.v.setmp(20);
+  s.v.centrex = 500;
+  s.v.centrey = 500;
+  ls.Draw(s.v);
+  ls.delete_(0);
+  std::vector<Tshape> bOnly(both.begin(), both.end());
+  bOnly.erase(std::remove_if(bOnly.begin(), bOnly.end(),
+                             [&](const Tshape& sh) {
+                               return std::find(nearOnly.begin(), nearOnly.end(), sh) !=
+                                      nearOnly.end();
+                             }),
+              bOnly.end());
+  EXPECT_EQ(shapes(*ls.allLines), bOnly);
 }
 
 // A fill without an outline covers the pixels whose centres lie inside the
