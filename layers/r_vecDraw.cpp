@@ -150,11 +150,12 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
     if (isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) return true;
     return !groupIds.empty() && !groupIds.count(ob->groupId);
   };
+  // The abort is asked about for the entries a pass draws only: the others
+  // cost a comparison, not a look at the clock.
   auto objectPass = [&](VdKind kind, int32_t level) {
     for (const Tentry& e : entries) {
-      if (os.getabort()) continue;
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(ob, kind) || e.level != level) continue;
+      if (e.level != level || skipped(ob, kind) || os.getabort()) continue;
       if (ob->state == gob_select) {
         selected = ob;
       } else if (!onlyShowLabels) {
@@ -166,9 +167,8 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   };
   auto labelPass = [&](VdKind kind) {
     for (const Tentry& e : entries) {
-      if (os.getabort()) continue;
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(ob, kind)) continue;
+      if (skipped(ob, kind) || os.getabort()) continue;
       doLabel(view, *ob);
       os.partialDraw(view.bm());
     }
