@@ -5,7 +5,10 @@
 # the program on its own Xvfb screen (1280 x 1024), with a fresh home folder:
 #   first map   seconds from the start to the end of the first draw after
 #               the window shows (the program's log: the first "layers end"
-#               after "shown"), the median of ROUNDS starts;
+#               after "shown"), the median of ROUNDS starts, with the
+#               processor time the program had taken by then (user and
+#               system: the part of the figure a busy machine does not
+#               change);
 #   pan         each of ROUNDS drags of the map by the pan tool, from the
 #               program's "layers count" to its "layers end" lines (the
 #               stack's draw; the drawing is in memory by then);
@@ -42,7 +45,8 @@ unset SDL_VIDEODRIVER
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true' EXIT
 # Starts the program on the drawing with a fresh home folder and waits for
-# its first map: sets pid, first (seconds) and rss (kB, after the first map).
+# its first map: sets pid, first (seconds), cpu (seconds of processor time by
+# then) and rss (kB, after the first map).
 start() {
   rm -rf "$home"
   mkdir -p "$home/run"
@@ -56,6 +60,9 @@ start() {
     sleep 0.02
   done
   first=$(echo "$(date +%s.%N) - $t0" | bc)
+  # Fields 14 and 15 of /proc/PID/stat (after the name in parentheses):
+  # user and system time in clock ticks.
+  cpu=$(sed 's/.*) //' "/proc/$pid/stat" | awk -v hz="$(getconf CLK_TCK)" '{print ($12 + $13) / hz}')
   rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
 }
 stop() {
@@ -64,11 +71,13 @@ stop() {
   pid=
 }
 firsts=
+cpus=
 rsss=
 hwms=
 for ((r = 0; r < rounds; r++)); do
   start
   firsts="$firsts $first"
+  cpus="$cpus $cpu"
   rsss="$rsss $rss"
   if ((r < rounds - 1)); then
     hwms="$hwms $(awk '/VmHWM/{print $2}' "/proc/$pid/status")"
@@ -111,6 +120,7 @@ first=$(echo $firsts | tr ' ' '\n' | median)
 rss=$(echo $rsss | tr ' ' '\n' | median)
 hwm=$(echo $hwms | tr ' ' '\n' | median)
 echo "first map (s): $(echo $firsts)   median $first"
+echo "first map, processor time (s): $(echo $cpus)   median $(echo $cpus | tr ' ' '\n' | median)"
 echo "pan redraws (s): $(echo $pans)   median $pan"
 echo "headless draws (s): $(echo $heads)   median $head"
 echo "pan / headless: $(echo "scale=2; $pan / $head" | bc)"
