@@ -69,7 +69,8 @@ struct VdFound {
 // in place, are copied as drawn.
 void vdCollectLines(TvecDraw& d, Tgob& ob, TgobArray& from, int32_t index) {
   if (!d.allLines || !d.wantallLines) return;
-  if (d.isLiveLayer || index < 0 || index >= from.getcount() || from.a[size_t(index)] != &ob) {
+  if (!d.referLines || d.isLiveLayer || index < 0 || index >= from.getcount() ||
+      from.a[size_t(index)] != &ob) {
     d.doAllLines(ob);
     return;
   }
