@@ -25,6 +25,7 @@ class TZQini;
 class Tgob;
 class TgobArray;
 class Tcolumns;
+struct TlineRefs;
 class TsymbolElements;
 class Tview;
 
@@ -796,6 +797,16 @@ public:
   int32_t addPoint(double x, double y);               // a point object
   int32_t add(int32_t type, const TpolyXyValues& parts);
   int32_t add(int32_t index, int32_t type, const TpolyXyValues& parts); // slots as add(index)
+  // Appends a slot whose object is made when getItem first asks for it: a
+  // line holding a copy of part `part` of the object in slot `index` of
+  // `source`, as add(o_line, that part) would make it then. Until then the
+  // slot is empty and holds a reference of a few bytes instead of the copy,
+  // so that a collection of a large drawing's lines costs no copy of them.
+  // The copy is of the part as it is when asked for. The slot stays empty
+  // when the source has been freed by then, or its slot no longer holds that
+  // object or part. Slots moved by insert, delete_, Exchange or MoveItem are
+  // made first. -1, nothing added, when the slot or part does not exist.
+  int32_t addLineOf(TgobArray& source, int32_t index, int32_t part);
   // Appends an outside object by reference and returns its slot; the caller
   // keeps ownership and must keep it alive while the drawing holds it. Turns
   // `owned` off (see above). Sets the object's index and uid to the slot,
@@ -977,6 +988,12 @@ private:
                  const TiList& rows);
   bool saveColumns(const std::string& filename, const TiList& columns);
   std::string finiName;
+  // Lines referred to by addLineOf, by slot; none until the first.
+  std::unique_ptr<TlineRefs> flineRefs;
+  // Expires when the drawing is freed; made on first use (addLineOf).
+  std::shared_ptr<const TgobArray*> flife;
+  void makeLineRef(int32_t slot);
+  void makeAllLineRefs();
 };
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
+#include "drawing/r_Data_internal.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
 
@@ -116,6 +117,7 @@ void freeObjects(std::vector<Tgob*>& a) {
 void TgobArray::clearObjects() {
   if (owned) freeObjects(a);
   a.clear();
+  flineRefs.reset();
   setChanged(true);
 }
 
@@ -129,10 +131,12 @@ void TgobArray::clearObjectsButNotArray() {
 
 void TgobArray::setlengthOfArray(int32_t n) {
   a.resize(size_t(std::max(n, 0)), nullptr);
+  if (flineRefs && flineRefs->refs.size() > a.size()) flineRefs->refs.resize(a.size());
 }
 
 Tgob* TgobArray::getItem(int32_t index) {
   if (index < 0 || index >= getcount()) return nullptr;
+  if (!a[size_t(index)] && flineRefs) makeLineRef(index);
   if (!a[size_t(index)] && onGetItem) {
     pendingIndex = index;
     onGetItem(this);
@@ -178,6 +182,8 @@ int32_t TgobArray::placeNew(int32_t index) {
   // holding a freed object.
   std::unique_ptr<Tgob> made(newGob(index));
   if (index >= getcount()) a.resize(size_t(index) + 1, nullptr);
+  if (flineRefs && size_t(index) < flineRefs->refs.size())
+    flineRefs->refs[size_t(index)].ob = nullptr;
   if (a[size_t(index)] && owned) delete a[size_t(index)];
   a[size_t(index)] = made.release();
   return index;
@@ -236,6 +242,8 @@ int32_t TgobArray::add(Tgob* ob) {
 int32_t TgobArray::add(Tgob* ob, int32_t index) {
   if (index < 0) return -1;
   if (index >= getcount()) a.resize(size_t(index) + 1, nullptr);
+  if (flineRefs && size_t(index) < flineRefs->refs.size())
+    flineRefs->refs[size_t(index)].ob = nullptr;
   a[size_t(index)] = ob;
   owned = false;
   return index;
@@ -243,6 +251,7 @@ int32_t TgobArray::add(Tgob* ob, int32_t index) {
 
 int32_t TgobArray::insert(int32_t index) {
   index = std::clamp(index, 0, getcount());
+  makeAllLineRefs();
   // made first: a failure leaves the drawing as it was
   std::unique_ptr<Tgob> ob(newGob(index));
   a.insert(a.begin() + index, ob.get());
@@ -255,6 +264,7 @@ int32_t TgobArray::insert(int32_t index) {
 // ---------------------------------------------------------------------------
 bool TgobArray::delete_(int32_t index) {
   if (index < 0 || index >= getcount()) return false;
+  makeAllLineRefs();
   Tgob* ob = a[size_t(index)];
   // A slot not loaded yet is reported too (with no object) when objects load
   // on demand: the loader must drop that slot's record, or every later slot
@@ -272,6 +282,7 @@ bool TgobArray::delete_(int32_t index) {
 }
 
 void TgobArray::Exchange(int32_t i, int32_t j) {
+  makeAllLineRefs();
   std::swap(a[size_t(i)], a[size_t(j)]);
   setChanged(true);
 }
@@ -279,6 +290,7 @@ void TgobArray::Exchange(int32_t i, int32_t j) {
 void TgobArray::MoveItem(int32_t from, int32_t to) {
   const int32_t n = getcount();
   if (from == to || from < 0 || to < 0 || from >= n || to >= n) return;
+  makeAllLineRefs();
   Tgob* ob = a[size_t(from)];
   a.erase(a.begin() + from);
   a.insert(a.begin() + to, ob);
@@ -535,6 +547,16 @@ void TgobArray::updateBounds(bool positiveOnly) {
       y1 = std::min(y1, ob->y1);
       x2 = std::max(x2, ob->x2);
       y2 = std::max(y2, ob->y2);
+    }
+  }
+  // The slots not made yet count with the box their parts had when added.
+  if (flineRefs && flineRefs->any && (!positiveOnly || (flineRefs->x1 > 0 && flineRefs->y1 > 0))) {
+    const TlineRefs& r = *flineRefs;
+    if (!any) {
+      x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
+    } else {
+      x1 = std::min(x1, r.x1), y1 = std::min(y1, r.y1);
+      x2 = std::max(x2, r.x2), y2 = std::max(y2, r.y2);
     }
   }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the drawing model's sources; not part of its interface.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 
@@ -28,5 +31,26 @@ void giveValueBlock(void* p, size_t bytes);
 // One RFC 4180 CSV field: quoted when it holds a comma, a double quote, CR or
 // LF, inner quotes doubled; `always` quotes every field.
 std::string csvField(const std::string& s, bool always);
+
+// The slots of a drawing filled on demand by TgobArray::addLineOf: for each
+// slot, the drawing, slot and part whose copy it is to hold. The drawings are
+// few (one a layer): each is kept once, with the token that expires when it
+// is freed, and a reference names it by its place in that list.
+struct TlineRefs {
+  struct Tsource {
+    const TgobArray* g = nullptr;
+    std::weak_ptr<const TgobArray*> life;
+  };
+  struct Tref {
+    const Tgob* ob = nullptr; // the object referred to; none: not a reference
+    uint32_t index = 0;       // its slot in the source
+    uint16_t source = 0;      // place in `sources`
+    uint16_t part = 0;        // the part copied
+  };
+  std::vector<Tsource> sources;
+  std::vector<Tref> refs;                // by slot; may be shorter than the slots
+  bool any = false;                      // a referred part has points
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // box of the referred parts' points
+};
 
 } // namespace korvane

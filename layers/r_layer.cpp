@@ -526,7 +526,13 @@ void Tlayer::drawFile(Tview& view, TlayerFile& f) {
     break;
   case file_gpkg:
     log("gpkg vecdraw a");
-    if (TgobArray* g = f.viewG(view)) vecDraw->Draw(view, *g);
+    if (TgobArray* g = f.viewG(view)) {
+      // The table's objects are read again for every box asked for (a hit
+      // test's too): the drawn lines are copied, not referred to.
+      vecDraw->referLines = false;
+      vecDraw->Draw(view, *g);
+      vecDraw->referLines = true;
+    }
     log("gpkg vecdraw b");
     break;
   case file_bmp:

@@ -63,6 +63,24 @@ struct VdFound {
   bool has(VdKind k) const { return any[int(k)]; }
 };
 
+// doAllLines for an object in slot `index` of `from`: the lines of a drawing
+// that stays in memory are referred to (TgobArray::addLineOf) and copied only
+// when a tool asks for them; those of the live drawing, which the tools edit
+// in place, are copied as drawn.
+void vdCollectLines(TvecDraw& d, Tgob& ob, TgobArray& from, int32_t index) {
+  if (!d.allLines || !d.wantallLines) return;
+  if (!d.referLines || d.isLiveLayer || index < 0 || index >= from.getcount() ||
+      from.a[size_t(index)] != &ob) {
+    d.doAllLines(ob);
+    return;
+  }
+  if (ob.obType() == o_line || ob.obType() == o_multiline) {
+    if (!ob.xy.empty()) d.allLines->addLineOf(from, index, 0);
+  } else if (ob.obType() == o_polyGon) {
+    for (size_t k = 0; k < ob.xy.size(); ++k) d.allLines->addLineOf(from, index, int32_t(k));
+  }
+}
+
 } // namespace
 
 int32_t stylePriority(const Tpoints* style) {
@@ -105,6 +123,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
   std::vector<Tentry> entries;
+  entries.reserve(size_t(g.getcount()));
   std::vector<int32_t> levels{0};
   VdFound found;
   for (int32_t i = 0; i < g.getcount(); ++i) {
@@ -132,25 +151,25 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
     if (isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) return true;
     return !groupIds.empty() && !groupIds.count(ob->groupId);
   };
+  // The abort is asked about for the entries a pass draws only: the others
+  // cost a comparison, not a look at the clock.
   auto objectPass = [&](VdKind kind, int32_t level) {
     for (const Tentry& e : entries) {
-      if (os.getabort()) continue;
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(ob, kind) || e.level != level) continue;
+      if (e.level != level || skipped(ob, kind) || os.getabort()) continue;
       if (ob->state == gob_select) {
         selected = ob;
       } else if (!onlyShowLabels) {
         if (ms) ms->Draw(view, *ob, ob->state, e.styles);
-        doAllLines(*ob);
+        vdCollectLines(*this, *ob, g, e.index);
       }
       os.partialDraw(view.bm());
     }
   };
   auto labelPass = [&](VdKind kind) {
     for (const Tentry& e : entries) {
-      if (os.getabort()) continue;
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(ob, kind)) continue;
+      if (skipped(ob, kind) || os.getabort()) continue;
       doLabel(view, *ob);
       os.partialDraw(view.bm());
     }
@@ -240,7 +259,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
           !(isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) && !onlyShowLabels) {
         try {
           if (ms) ms->Draw(view, *ob, ob->state, e.styles);
-          doAllLines(*ob);
+          vdCollectLines(*this, *ob, g, e.index);
         } catch (const std::exception&) {
           log("ms.draw failed " + std::to_string(e.index));
         }

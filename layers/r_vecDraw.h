@@ -116,6 +116,12 @@ public:
   TgroupLabels* groupLabels = nullptr; // group labeller; not owned
   int32_t idIndex = 0;                 // colour of the current object in idbm
 
+  // Lines of an in-memory drawing go into allLines by reference, copied when
+  // a tool asks for them (TgobArray::addLineOf); off for a drawing whose
+  // objects are read again for each box asked for: its lines are copied as
+  // drawn.
+  bool referLines = true;
+
 private:
   struct Tentry {
     int32_t index = 0;         // object index in the drawing

@@ -560,7 +560,10 @@ void TtoolMan::doredraw() {
   if (fops && fops->onViewChanged) fops->onViewChanged(&v);
   Refresh();
   lastRedraw = ticks();
-  fredrawnOnce = true;
+  // A map drawn in a window not shown yet (while the window is laid out)
+  // holds back no redraw: the first one on screen follows at once.
+  const Tform* form = fpanel ? fpanel->ParentForm() : nullptr;
+  if (!form || form->Visible()) fredrawnOnce = true;
   ++fullRedraws;
   tmFire(onDrawn, this);
 }

@@ -3,13 +3,18 @@
 # draw without a window. A drawing of N objects (default 1,000,000, about
 # 325 MB, made once by r_Dra_bench --make) is opened on the command line in
 # the program on its own Xvfb screen (1280 x 1024), with a fresh home folder:
-#   first map   seconds from the start to the end of the first draw that
-#               holds the drawing (the program's log, "layers end");
+#   first map   seconds from the start to the end of the first draw after
+#               the window shows (the program's log: the first "layers end"
+#               after "shown"), the median of ROUNDS starts, with the
+#               processor time the program had taken by then (user and
+#               system: the part of the figure a busy machine does not
+#               change);
 #   pan         each of ROUNDS drags of the map by the pan tool, from the
 #               program's "layers count" to its "layers end" lines (the
 #               stack's draw; the drawing is in memory by then);
-#   memory      the program's peak resident set after the draws, over the
-#               drawing file's size;
+#   memory      the program's resident set after the first map and its
+#               peak after the pans, over the drawing file's size (medians
+#               of the starts);
 # and, without a window (korvane5 --script, the same map size), the same
 # drawing added and drawn (save screen) less the same script without the
 # draw: the headless draw, reading included. Prints each figure, the medians,
@@ -35,21 +40,52 @@ if [ "${KV_WINDOW_BENCH_INNER:-}" != 1 ]; then
 fi
 
 home=$work/home
-rm -rf "$home"
-mkdir -p "$home/run"
-chmod 700 "$home/run"
 log="$home/Documents/Korvane/configuration/korvane5/instance 1/log.txt"
 unset SDL_VIDEODRIVER
-t0=$(date +%s.%N)
-HOME=$home XDG_RUNTIME_DIR=$home/run "$exe" "$dra" >"$work/out.txt" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-# The first draw that holds the drawing is the first that takes over 10 ms.
-until grep -E "layers (count|end)" "$log" 2>/dev/null |
-  awk '/layers count/{s=$1} /layers end/{if ($1-s > 10) f=1} END{exit !f}'; do
-  sleep 0.02
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true' EXIT
+# Starts the program on the drawing with a fresh home folder and waits for
+# its first map: sets pid, first (seconds), cpu (seconds of processor time by
+# then) and rss (kB, after the first map).
+start() {
+  rm -rf "$home"
+  mkdir -p "$home/run"
+  chmod 700 "$home/run"
+  local t0
+  t0=$(date +%s.%N)
+  HOME=$home XDG_RUNTIME_DIR=$home/run "$exe" "$dra" >"$work/out.txt" 2>&1 &
+  pid=$!
+  until awk '/TOxbelForm.shown/{s=1} s && /layers count/{c=1} c && /layers end/{f=1} END{exit !f}' \
+    "$log" 2>/dev/null; do
+    sleep 0.02
+  done
+  first=$(echo "$(date +%s.%N) - $t0" | bc)
+  # Fields 14 and 15 of /proc/PID/stat (after the name in parentheses):
+  # user and system time in clock ticks.
+  cpu=$(sed 's/.*) //' "/proc/$pid/stat" | awk -v hz="$(getconf CLK_TCK)" '{print ($12 + $13) / hz}')
+  rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
+}
+stop() {
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+firsts=
+cpus=
+rsss=
+hwms=
+for ((r = 0; r < rounds; r++)); do
+  start
+  firsts="$firsts $first"
+  cpus="$cpus $cpu"
+  rsss="$rsss $rss"
+  if ((r < rounds - 1)); then
+    hwms="$hwms $(awk '/VmHWM/{print $2}' "/proc/$pid/status")"
+    stop
+  fi
 done
-first=$(echo "$(date +%s.%N) - $t0" | bc)
+# The pans, in the last start. A redraw asked for within 200 ms of the last
+# one runs when that time is over: each drag waits for the draws it caused.
 wid=$(xdotool search --sync --onlyvisible --name '^Korvane$' | head -1)
 for ((i = 0; i < rounds; i++)); do
   k=$(grep -c "layers end" "$log")
@@ -59,9 +95,8 @@ for ((i = 0; i < rounds; i++)); do
 done
 pans=$(grep -E "layers (count|end)" "$log" | awk '/layers count/{s=$1} /layers end/{print ($1-s)/1000}' |
   tail -n "$rounds")
-hwm=$(awk '/VmHWM/{print $2}' "/proc/$pid/status")
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+hwms="$hwms $(awk '/VmHWM/{print $2}' "/proc/$pid/status")"
+stop
 trap - EXIT
 
 printf 'command=add layer\nfilename=%s\n' "$dra" >"$work/add.script"
@@ -81,8 +116,13 @@ pan=$(echo "$pans" | median)
 head=$(echo "$heads" | median)
 size=$(stat -c %s "$dra")
 echo "objects $n, rounds $rounds"
-echo "first map (s): $first"
+first=$(echo $firsts | tr ' ' '\n' | median)
+rss=$(echo $rsss | tr ' ' '\n' | median)
+hwm=$(echo $hwms | tr ' ' '\n' | median)
+echo "first map (s): $(echo $firsts)   median $first"
+echo "first map, processor time (s): $(echo $cpus)   median $(echo $cpus | tr ' ' '\n' | median)"
 echo "pan redraws (s): $(echo $pans)   median $pan"
 echo "headless draws (s): $(echo $heads)   median $head"
 echo "pan / headless: $(echo "scale=2; $pan / $head" | bc)"
+echo "resident after the first map / file: $(echo "scale=2; $rss * 1024 / $size" | bc) ($((rss / 1024)) MB)"
 echo "peak resident / file: $(echo "scale=2; $hwm * 1024 / $size" | bc) ($((hwm / 1024)) MB, file $((size / 1048576)) MB)"

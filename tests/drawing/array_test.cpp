@@ -227,3 +227,72 @@ TEST_F(Drawing, attachedFiles) {
   EXPECT_TRUE(os.FileExists(copy));
   EXPECT_TRUE(g.FindOrAddFile(0, dir + "missing.txt", false).empty());
 }
+
+// A slot added by addLineOf holds, once asked for, what add(o_line, part)
+// makes; the drawing's bounds count the slots not made yet.
+TEST_F(Drawing, lineOfAnotherDrawingIsMadeOnDemand) {
+  TgobArray src;
+  src.add(o_multiline, TpolyXyValues{Txyvalues{{1, 2}, {5, 3}}, Txyvalues{{50, 60}, {70, 80}}});
+  src.add(o_polyGon, Txyvalues{{-10, -20}, {0, -20}, {0, 0}, {-10, -20}});
+  TgobArray eager, lazy;
+  for (int32_t part : {0, 1}) {
+    eager.add(o_line, src.a[0]->xy[size_t(part)]);
+    EXPECT_EQ(lazy.addLineOf(src, 0, part), part);
+  }
+  eager.add(o_line, src.a[1]->xy[0]);
+  EXPECT_EQ(lazy.addLineOf(src, 1, 0), 2);
+  EXPECT_EQ(lazy.addLineOf(src, 1, 1), -1); // no such part
+  EXPECT_EQ(lazy.addLineOf(src, 2, 0), -1); // no such slot
+  ASSERT_EQ(lazy.getcount(), 3);
+  EXPECT_EQ(lazy.a[0], nullptr);
+  lazy.updateBounds();
+  eager.updateBounds();
+  EXPECT_EQ((std::vector<double>{lazy.x1, lazy.y1, lazy.x2, lazy.y2}),
+            (std::vector<double>{-10, -20, 70, 80}));
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Tgob* l = lazy.getItem(i);
+    Tgob* e = eager.getItem(i);
+    ASSERT_TRUE(l && e);
+    EXPECT_EQ(l->obType(), o_line);
+    EXPECT_EQ(l->xy, e->xy);
+    EXPECT_EQ((std::vector<double>{l->x1, l->y1, l->x2, l->y2}),
+              (std::vector<double>{e->x1, e->y1, e->x2, e->y2}));
+    EXPECT_EQ(l->index, uint32_t(i));
+    EXPECT_EQ(l->g, &lazy);
+  }
+  lazy.updateBounds();
+  EXPECT_EQ((std::vector<double>{lazy.x1, lazy.y1, lazy.x2, lazy.y2}),
+            (std::vector<double>{-10, -20, 70, 80}));
+}
+
+// A slot is made only from the object it referred to in a live source;
+// slots about to move are made first; clear drops the references.
+TEST_F(Drawing, lineOfAnotherDrawingNeverOutlivesItsSource) {
+  auto src = std::make_unique<TgobArray>();
+  for (int32_t k = 0; k < 4; ++k) src->add(o_line, Txyvalues{{double(k), 0}, {double(k), 1}});
+  TgobArray lines;
+  for (int32_t k = 0; k < 4; ++k) lines.addLineOf(*src, k, 0);
+  src->a[3]->xy[0][0].x = 9; // an edit before the line is asked for
+  ASSERT_TRUE(lines.getItem(3));
+  EXPECT_EQ(lines.getItem(3)->xy[0][0].x, 9);
+  ASSERT_TRUE(src->delete_(1)); // slot 1's object freed, slot 2's moved
+  EXPECT_EQ(lines.getItem(1), nullptr);
+  EXPECT_EQ(lines.getItem(2), nullptr);
+  lines.Exchange(0, 3); // every slot is made before it moves
+  src.reset();
+  ASSERT_TRUE(lines.getItem(0) && lines.getItem(3));
+  EXPECT_EQ(lines.getItem(0)->xy[0][0].x, 9);
+  EXPECT_EQ(lines.getItem(3)->xy[0][0].x, 0);
+  EXPECT_EQ(lines.getItem(1), nullptr);
+
+  auto gone = std::make_unique<TgobArray>();
+  gone->add(o_line, Txyvalues{{0, 0}, {1, 1}});
+  lines.clear();
+  lines.addLineOf(*gone, 0, 0);
+  gone.reset();
+  EXPECT_EQ(lines.getItem(0), nullptr); // freed before it was asked for
+  lines.clear();
+  lines.setlengthOfArray(1);
+  EXPECT_EQ(lines.getItem(0), nullptr);
+}

@@ -380,6 +380,54 @@ TEST(LayersStackDraw, DrawnLinesHoldTheLatestDrawOnly) {
   EXPECT_EQ(drawAt(500, 500, 20), both);
   EXPECT_EQ(drawAt(500, 500, 20), both);
   EXPECT_EQ(drawAt(5000, 5000, 1), std::vector<Tshape>{});
+
+  // The lines of a layer removed after the draw are not made from its freed
+  // objects: the slots stay empty, the others keep their lines.
+  s.v.setmp(20);
+  s.v.centrex = 500;
+  s.v.centrey = 500;
+  ls.Draw(s.v);
+  ls.delete_(0);
+  std::vector<Tshape> bOnly(both.begin(), both.end());
+  bOnly.erase(std::remove_if(bOnly.begin(), bOnly.end(),
+                             [&](const Tshape& sh) {
+                               return std::find(nearOnly.begin(), nearOnly.end(), sh) !=
+                                      nearOnly.end();
+                             }),
+              bOnly.end());
+  EXPECT_EQ(shapes(*ls.allLines), bOnly);
+}
+
+// A GeoPackage layer's objects are read again for each box asked for (a hit
+// test's too): the lines its draw collected stay those drawn.
+TEST(LayersStackDraw, DrawnLinesOfAGeoPackageOutliveItsNextRead) {
+  LdSheet s("ld-gpkglines", 100, 80, 50, 40);
+  Tlayers& ls = s.layers;
+  TgobArray g;
+  for (int32_t k = 0; k < 3; ++k)
+    g.add(o_line, Txyvalues{{10.0 + 30 * k, 10}, {20.0 + 30 * k, 60}});
+  ls.epsgCode = 27700;
+  Tlayer live;
+  ASSERT_GE(live.add(ldDrawing(s.dir + "live.dra", g)), 0);
+  live.fIsLive = true;
+  ls.livelayer = &live;
+  const int32_t li = ls.SaveLiveAsLayer(s.dir + "lines.gpkg");
+  ASSERT_GE(li, 0);
+  ls.livelayer = nullptr;
+  s.v.setmp(1);
+  s.v.centrex = 50;
+  s.v.centrey = 40;
+  ls.Draw(s.v);
+  ASSERT_EQ(ls.allLines->getcount(), 3);
+  // A box around the first line only, as a click there reads it.
+  TgobArray* again = ls.getLayer(li)->getItem(0)->viewG(5, 5, 25, 65);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->count(), 1);
+  int32_t made = 0;
+  for (int32_t i = 0; i < ls.allLines->getcount(); ++i)
+    if (Tgob* ob = ls.allLines->getItem(i); ob && ob->xy.size() == 1 && ob->xy[0].size() == 2)
+      ++made;
+  EXPECT_EQ(made, 3);
 }
 
 // A fill without an outline covers the pixels whose centres lie inside the
