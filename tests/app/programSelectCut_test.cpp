@@ -190,8 +190,14 @@ waitfor 'cell | grep -q culvert || { click 1066 664; false; }'
 click 900 255
 typetext bridge
 key Return
-# Opening the Project section closes the child panel as its cross does.
+shot "$D/typed-again.png"
+# The selection page closed by its cross, the side bar's Project section
+# opened: that closes the child panel as its own cross does.
+click 281 44
+waitfor sidestill
+shot "$D/selection-closed.png"
 sideclick 100 42
+shot "$D/project-opened.png"
 waitfor '[ "$(grep -c "TselTable written back" "$log")" -ge 2 ]'
 ogrinfo -ro -al "$D/work/drains.shp" | grep -q "name (String) = bridge$"
 quit
