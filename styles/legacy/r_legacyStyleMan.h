@@ -57,6 +57,9 @@ public:
   int32_t defOpacity = 60;          // percent
   std::string defFontName = "Arial";
   std::string defLegendCaption = "Abc";
+  // A style file whose [styles] lines are the default style lines
+  // (SaveDefaultStyles); empty: "default styles.ZQstyles" in the program folder.
+  std::string defaultStylefile;
   double defFontSize = 2.0;         // mm
   double defSymbolSize = 4.0;       // mm
   int32_t defSymbolCode = 1;        // "solid circle"
