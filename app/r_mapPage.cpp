@@ -171,8 +171,12 @@ public:
       if ((*setEditor)->onHide) (*setEditor)->onHide(setEditor->get());
       setEditor->reset();
     };
+    // Closed as its close box closes it: the hosted table goes back and its
+    // close handler writes a changed layer back.
     h.hideFloating = [&page] {
-      if (page.childPanel && page.childPanel->Visible()) page.childPanel->Hide();
+      if (!page.childPanel || !page.childPanel->Visible()) return;
+      log("floating panel closed");
+      page.childPanel->hide();
     };
     h.repaintScaleBar = [&page] {
       if (page.scalePanel) page.scalePanel->Invalidate();

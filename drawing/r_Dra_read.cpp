@@ -107,9 +107,11 @@ bool TreadDra2::Open(const std::string& filename) {
   y1 = g->y1 = ix.y1;
   x2 = g->x2 = ix.x2;
   y2 = g->y2 = ix.y2;
+  g->projectionDef.clear();
   if (ix.hasIni) {
     TZQini& ini = g->getIni();
     ini.assign(*TZQini::fromText(ix.iniText));
+    g->projectionDef = ini.readString("context", "projection", "");
     g->getColumns().loadFromIni(ini);
     g->getColumns().setname = filename;
     g->HaDecPlaces = ini.readInteger("settings", "hectare dec places", 2);
@@ -303,6 +305,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.linearDecPlaces = g->linearDecPlaces;
   if (g->fcolumns && g->fcolumns->getcount() > 0) target.getColumns().assign(*g->fcolumns);
   target.highestDataId = std::max(target.highestDataId, g->highestDataId);
+  target.projectionDef = g->projectionDef;
   dra::reserveLarge(target.a, fObCount);
   target.setlengthOfArray(int32_t(fObCount));
   // Objects follow each other in the file: read it in large blocks. The

@@ -35,7 +35,7 @@ void importRows(TmicroStyle& set, int32_t type, const TmicroSearch* search,
   const TmicroLibrary& lib = set.library();
   for (int32_t i = 0; i < lib.getcount(); ++i) {
     TmicroLibraryItem* s = lib.getItem(i);
-    if (s->obtype != type || s->uid % 10000 == 0) continue;
+    if (s->obtype != type || s->isDefault()) continue;
     if (search != nullptr && !search->valid(*s)) continue;
     rows.push_back(s);
   }

@@ -65,7 +65,7 @@ void TpredefinedStyleList::setType(int32_t type) {
     const bool filtered = getwith(type);
     for (int32_t i = 0; i < lib.getcount(); ++i) {
       TmicroLibraryItem* s = lib.getItem(i);
-      if (s->obtype != type || s->uid % 10000 == 0) continue;
+      if (s->obtype != type || s->isDefault()) continue;
       if (filtered && !search->valid(*s)) continue;
       listBox->Add(s->name, reinterpret_cast<intptr_t>(s));
     }

@@ -42,12 +42,12 @@ TmicroLibraryItem* styleSetItem(const TlistBox* box, int32_t i) {
   return reinterpret_cast<TmicroLibraryItem*>(box->Objects(i));
 }
 
-// Styles the list never shows: the built-in defaults and the reserved uids.
+// Styles the list never shows: the built-in defaults (a block start's uid).
 bool styleSetListed(const TmicroLibrary& lib, int32_t position) {
   const TmicroLibraryItem* s = lib.getItem(position);
   if (s == nullptr) return false;
   if (lib.withDefaults() && position < 4) return false;
-  return s->uid % 10000 != 0;
+  return !s->isDefault();
 }
 
 } // namespace

@@ -71,7 +71,7 @@ constexpr int32_t kDxfStretched = 32; // horizontal justification: from the firs
 
 // Entity kinds while reading; after closing they are the object types
 // o_point, o_line, o_polyGon and o_text, or an insert.
-struct DxfEnt {
+struct Tentity {
   int32_t kind = 0;
   int32_t block = -1; // block whose definition holds it; -1 outside definitions
   int32_t layer = 0;  // index into the reader's layer names
@@ -164,7 +164,7 @@ void dxfHatchArc(const xyrec& c, const xyrec& ax, const xyrec& ay, double t0, do
   }
 }
 
-struct DxfBlock {
+struct Tblock {
   std::string name;
   double bx = 0, by = 0, bz = 0;
   bool paper = false;
@@ -205,6 +205,16 @@ struct DxfAff {
   }
 };
 
+// One entity placed in the drawing: the entity, the transform from its own
+// coordinates (a block's, for a member placed through inserts) to the
+// drawing's, and the tag=value list its object takes (the entity's own, or
+// that of the insert placing it); none when there are no values.
+struct Tresolved {
+  const Tentity& e;
+  DxfAff m;
+  const DxfAtts* attvalues;
+};
+
 // The object coordinate system of extrusion (nx, ny, nz) by the arbitrary
 // axis algorithm; identity for (0, 0, 1) and for a normal that is zero or not
 // finite.
@@ -230,7 +240,7 @@ DxfAff dxfOcs(double nx, double ny, double nz) {
 
 // The transform of an INSERT placing a block with base point b, its grid
 // cell shifted by (gx, gy) in the insert's own plane before rotation.
-DxfAff dxfInsertAff(const DxfEnt& ins, const DxfExtra* x, const DxfBlock& b, double gx, double gy) {
+DxfAff dxfInsertAff(const Tentity& ins, const DxfExtra* x, const Tblock& b, double gx, double gy) {
   const double r = ins.rotation * M_PI / 180.0;
   const double cs = std::cos(r), sn = std::sin(r);
   const double sz = x ? x->zscale : 1;
@@ -352,8 +362,8 @@ public:
 
   TReadDxf& rd;
   TgobArray& g;
-  std::vector<DxfEnt> ents;
-  std::vector<DxfBlock> blocks;
+  std::vector<Tentity> ents;
+  std::vector<Tblock> blocks;
   std::unordered_map<std::string, int32_t> blockIndex; // upper-case name
   std::vector<DxfAtts> atts;
   std::vector<DxfExtra> extras;
@@ -385,10 +395,10 @@ private:
   std::map<std::string, int64_t> unread; // entity types not read, with their counts
   void endAtt();
   void problem(const std::string& text);
-  const DxfExtra* extraOf(const DxfEnt& e) const {
+  const DxfExtra* extraOf(const Tentity& e) const {
     return e.extra >= 0 ? &extras[size_t(e.extra)] : nullptr;
   }
-  int64_t cellsOf(const DxfEnt& ins) const {
+  int64_t cellsOf(const Tentity& ins) const {
     const DxfExtra* x = extraOf(ins);
     if (!x) return 1;
     return dxfSatMul(dxfGridCount(x->cols, x->colSpacing), dxfGridCount(x->rows, x->rowSpacing),
@@ -398,9 +408,9 @@ private:
   void countBlockDefs();
   bool startStream();
   void flushTop();
-  void expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values, int32_t depth, bool make);
-  void emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bool make);
-  void makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* values);
+  void expand(const Tentity& ins, const DxfAff& m, const DxfAtts* values, int32_t depth, bool make);
+  void emit(const Tentity& e, const DxfAff& m, const DxfAtts* values, bool make);
+  void makeObject(const Tresolved& r);
   void fixLayers();
 
   int32_t open = -1;     // the open entity
@@ -469,7 +479,7 @@ int32_t DxfParser::layerOf(const std::string& name) {
 void DxfParser::closeOpen() {
   inVertex = false;
   if (open < 0) return;
-  DxfEnt& e = ents[size_t(open)];
+  Tentity& e = ents[size_t(open)];
   open = -1;
   switch (e.kind) {
   case 2: // POLYLINE
@@ -595,7 +605,7 @@ void DxfParser::endAtt() {
   if (attDef) {
     if (curBlock >= 0) blocks[size_t(curBlock)].attdefs.emplace_back(tag, attValue);
   } else if (lastInsert >= 0) {
-    DxfEnt& ins = ents[size_t(lastInsert)];
+    Tentity& ins = ents[size_t(lastInsert)];
     if (ins.att < 0) {
       ins.att = int32_t(atts.size());
       atts.emplace_back();
@@ -660,7 +670,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
       lwBeyond = false;
       open = int32_t(ents.size());
       ents.emplace_back();
-      DxfEnt& e = ents.back();
+      Tentity& e = ents.back();
       e.kind = kind;
       e.block = curBlock;
       e.layer = layerOf("0");
@@ -681,7 +691,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     return d;
   };
   if (header >= 0) {
-    DxfBlock& b = blocks[size_t(header)];
+    Tblock& b = blocks[size_t(header)];
     switch (code) {
     case 2: {
       b.name = decode(dxfTrim(value));
@@ -706,7 +716,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     return;
   }
   if (open < 0) return;
-  DxfEnt& e = ents[size_t(open)];
+  Tentity& e = ents[size_t(open)];
   if (e.kind == kDxfHatch && hatchPair(code, value)) return;
   if (inVertex) {
     // The pairs of a VERTEX record: its position and its bulge.
@@ -1121,13 +1131,13 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
 // place a block inside itself, and the longest chain of inserts below each
 // block. Iterative, so a long chain of blocks cannot exhaust the stack.
 void DxfParser::countBlockDefs() {
-  for (DxfEnt& e : ents)
+  for (Tentity& e : ents)
     if (e.kind == kDxfInsert) {
       auto it = blockIndex.find(e.text);
       e.target = it == blockIndex.end() ? -1 : it->second;
       if (e.target >= 0 && blocks[size_t(e.target)].paper) e.target = -1;
     }
-  for (DxfBlock& b : blocks) b.members.clear();
+  for (Tblock& b : blocks) b.members.clear();
   for (size_t i = 0; i < ents.size(); ++i)
     if (ents[i].block >= 0 && !blocks[size_t(ents[i].block)].paper)
       blocks[size_t(ents[i].block)].members.push_back(int32_t(i));
@@ -1144,9 +1154,9 @@ void DxfParser::countBlockDefs() {
     colour[root] = 1;
     while (!stack.empty()) {
       Frame& fr = stack.back();
-      DxfBlock& b = blocks[size_t(fr.block)];
+      Tblock& b = blocks[size_t(fr.block)];
       if (fr.next < b.members.size()) {
-        DxfEnt& m = ents[size_t(b.members[fr.next++])];
+        Tentity& m = ents[size_t(b.members[fr.next++])];
         if (m.kind != kDxfInsert || m.target < 0 || m.cyclic) continue;
         if (colour[size_t(m.target)] == 1) {
           m.cyclic = true;
@@ -1163,12 +1173,12 @@ void DxfParser::countBlockDefs() {
       int32_t height = 0;
       bool unresolved = false;
       for (int32_t mi : b.members) {
-        const DxfEnt& m = ents[size_t(mi)];
+        const Tentity& m = ents[size_t(mi)];
         if (m.kind == kDxfInsert) {
           if (m.target < 0 && blockIndex.find(m.text) == blockIndex.end()) unresolved = true;
           if (m.target < 0 || m.cyclic) continue;
           unresolved = unresolved || blocks[size_t(m.target)].unresolved;
-          const DxfBlock& t = blocks[size_t(m.target)];
+          const Tblock& t = blocks[size_t(m.target)];
           const int64_t cells = cellsOf(m);
           count = std::min(cap, count + dxfSatMul(t.count, cells, cap));
           points = std::min(pointCap, points + dxfSatMul(t.points, cells, pointCap));
@@ -1193,11 +1203,11 @@ bool DxfParser::countBlocks() {
   const int64_t cap = rd.maxPlaced + 1, pointCap = rd.maxPoints + 1;
   toPlace = streamedPlaced;
   int64_t points = streamedPoints;
-  for (const DxfEnt& e : ents) {
+  for (const Tentity& e : ents) {
     if (e.block >= 0) continue;
     if (e.kind == kDxfInsert) {
       if (e.target >= 0 && !e.paper) {
-        const DxfBlock& t = blocks[size_t(e.target)];
+        const Tblock& t = blocks[size_t(e.target)];
         const int64_t cells = cellsOf(e);
         toPlace = std::min(cap, toPlace + dxfSatMul(t.count, cells, cap));
         points = std::min(pointCap, points + dxfSatMul(t.points, cells, pointCap));
@@ -1218,7 +1228,7 @@ bool DxfParser::countBlocks() {
   return true;
 }
 
-void DxfParser::emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bool make) {
+void DxfParser::emit(const Tentity& e, const DxfAff& m, const DxfAtts* values, bool make) {
   if (e.dropped) return;
   if (!make) {
     if (layerUsed.size() <= size_t(e.layer)) layerUsed.resize(layerNames.size(), false);
@@ -1229,7 +1239,7 @@ void DxfParser::emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bo
   // Points, lines (flags -1) and 3-D polylines (flag 8) are in world coordinates.
   const DxfExtra* x = extraOf(e);
   const bool ocs = x && x->tilted() && e.kind != o_point && (e.flags & 8) == 0;
-  makeObject(e, ocs ? m.then(dxfOcs(x->nx, x->ny, x->nz)) : m, values);
+  makeObject(Tresolved{e, ocs ? m.then(dxfOcs(x->nx, x->ny, x->nz)) : m, values});
   ++placed;
   if ((placed & 1023) == 0) {
     if (osExists() && os.getabort()) aborted = true;
@@ -1237,9 +1247,9 @@ void DxfParser::emit(const DxfEnt& e, const DxfAff& m, const DxfAtts* values, bo
   }
 }
 
-void DxfParser::expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values, int32_t depth,
+void DxfParser::expand(const Tentity& ins, const DxfAff& m, const DxfAtts* values, int32_t depth,
                        bool make) {
-  const DxfBlock& b = blocks[size_t(ins.target)];
+  const Tblock& b = blocks[size_t(ins.target)];
   if (b.count == 0) return;
   if (depth > rd.maxInsertDepth) {
     if (!reportedDepth[size_t(ins.target)]) {
@@ -1259,7 +1269,7 @@ void DxfParser::expand(const DxfEnt& ins, const DxfAff& m, const DxfAtts* values
           x ? dxfInsertAff(ins, x, b, double(col) * x->colSpacing, double(row) * x->rowSpacing)
             : dxfInsertAff(ins, nullptr, b, 0, 0));
       for (int32_t mi : b.members) {
-        const DxfEnt& e = ents[size_t(mi)];
+        const Tentity& e = ents[size_t(mi)];
         if (e.kind == kDxfInsert) {
           if (e.target < 0 || e.cyclic || e.paper) continue;
           const DxfAtts* inner = e.att >= 0 ? &atts[size_t(e.att)] : values;
@@ -1291,7 +1301,10 @@ void dxfKindStyle(int32_t kind, int32_t& offset, int32_t& bit) {
   }
 }
 
-void DxfParser::makeObject(const DxfEnt& e, const DxfAff& m, const DxfAtts* values) {
+void DxfParser::makeObject(const Tresolved& r) {
+  const Tentity& e = r.e;
+  const DxfAff& m = r.m;
+  const DxfAtts* values = r.attvalues;
   TpolyXyValues parts(1);
   Txyvalues& part = parts[0];
   double rotation = 0, height = e.height;
@@ -1415,7 +1428,7 @@ void DxfParser::flushTop() {
   }
   if (!streamOn && !startStream()) return;
   if (streamOff) return;
-  DxfEnt& e = ents[i];
+  Tentity& e = ents[i];
   if (e.kind == kDxfInsert) {
     auto it = blockIndex.find(e.text);
     // a block that is not defined yet, or one that inserts such a block, may
@@ -1431,7 +1444,7 @@ void DxfParser::flushTop() {
   int64_t count = 0, points = 0;
   if (e.kind == kDxfInsert) {
     if (e.target >= 0 && !e.paper) {
-      const DxfBlock& t = blocks[size_t(e.target)];
+      const Tblock& t = blocks[size_t(e.target)];
       const int64_t cells = cellsOf(e);
       count = dxfSatMul(t.count, cells, cap);
       points = dxfSatMul(t.points, cells, pointCap);
@@ -1516,7 +1529,7 @@ bool DxfParser::place() {
       }
     }
     const DxfAff identity;
-    for (const DxfEnt& e : ents) {
+    for (const Tentity& e : ents) {
       if (e.block >= 0) continue;
       if (e.kind == kDxfInsert) {
         if (e.target >= 0 && !e.paper)

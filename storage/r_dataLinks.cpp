@@ -72,8 +72,11 @@ void readLiveFieldOptions(TZQini& ini, TStrings& options) {
   }
 }
 
+// The kinds the data link page offers and setfname opens: dBase, CSV,
+// workbooks and SQLite tables (".db" comes under either SQLite code).
 bool linkable(int32_t type) {
-  return type == file_dbf || type == file_csv || type == file_xlsx || type == file_xls;
+  return type == file_dbf || type == file_csv || type == file_xlsx || type == file_xls ||
+         type == file_sqlite || type == file_db;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Data links: the objects of a drawing joined to the rows of an external
-// table (dBase, CSV or workbook) by serial order or by a key field
+// table (dBase, CSV, workbook or SQLite) by serial order or by a key field
 // (`TdataLinkLite`), stored as a one-line link text in settings files; and
 // `TdataLink`, a pairing of the rows of two tables by a column. Main thread
 // only.

@@ -122,7 +122,7 @@ public:
   }
   // The positions (0..1, ascending, ends included) where the segment p-q
   // meets the outline's edges.
-  void cuts(const xyrec& p, const xyrec& q, std::vector<double>& ts) {
+  void cuts(const xyrec& p, const xyrec& q, Tdlist& ts) {
     ts.assign({0.0, 1.0});
     if (fa.empty()) return;
     const double b[4] = {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
@@ -167,7 +167,7 @@ void clipLineCR(ToutlineCR& o, const Txyvalues& line, TpolyXyValues& pieces) {
     return;
   }
   Txyvalues cur;
-  std::vector<double> ts;
+  Tdlist ts;
   auto at = [](const xyrec& a, const xyrec& b, double t) {
     return t <= 0 ? a : t >= 1 ? b : xyrec{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
   };
@@ -498,7 +498,7 @@ void Tcrop::addBoundingBox(TgobArray& g) {
     const double eq = getTrig().equality;
     const int32_t n = g.count();
     for (int side = 0; side < 4; side++) {
-      std::vector<double> offs, mids;
+      Tdlist offs, mids;
       const bool vertical = side == 0 || side == 2;
       const double len = vertical ? y2 - y1 : x2 - x1;
       for (int32_t i = 0; i < n; i++) {

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   page->SetBounds(0, 0, 360, 680);
   int32_t listed = 0;
   for (int32_t i = 0; i < lib.getcount(); ++i)
-    if (lib.getItem(i)->obtype == o_polyGon && lib.getItem(i)->uid % 10000 != 0) ++listed;
+    if (lib.getItem(i)->obtype == o_polyGon && !lib.getItem(i)->isDefault()) ++listed;
   Tbitmap bm(page->listBox->Width(), page->listBox->Height());
   std::vector<double> ms;
   for (int r = 0; r < repeats; ++r) {

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < importPage->listBox->Count(); ++i) {
       const TmicroLibraryItem* s = importPage->row(i);
       if (s == nullptr || s->obtype != type) fail("an import row of another type", file);
-      if (s->uid % 10000 == 0) fail("a reserved uid offered for import", std::to_string(s->uid));
+      if (s->isDefault()) fail("a built-in default offered for import", std::to_string(s->uid));
     }
   }
   importPage->open("");

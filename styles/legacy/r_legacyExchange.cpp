@@ -8,6 +8,7 @@
 #include "foundation/r_ini.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
 
@@ -367,6 +368,20 @@ bool importStyles(const std::string& source, const std::string& targetFile, std:
 
 void SaveDefaultStyles(TZQini& ini) {
   ini.EraseSection("styles");
+  // The first source that exists gives its [styles] lines whole.
+  std::string source = styleman().defaultStylefile;
+  if (source.empty() || !os.FileExists(source)) source = os.basedir() + "default styles.ZQstyles";
+  if (os.FileExists(source)) {
+    TZQini from(source, true);
+    TStrings lines;
+    from.ReadSectionWithValues("styles", lines);
+    for (const std::string& line : lines) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      ini.writestring("styles", line.substr(0, eq), line.substr(eq + 1));
+    }
+    return;
+  }
   const struct {
     const char* uid;
     const char* type;
@@ -379,6 +394,51 @@ void SaveDefaultStyles(TZQini& ini) {
     ini.writestring("styles", std::string(p.uid) + ".type", p.type);
     ini.writestring("styles", std::string(p.uid) + ".name", os.wd("styles", p.name));
   }
+}
+
+bool SaveDefaultStyles(const std::string& filename, std::string& err) {
+  TZQini ini(filename);
+  if (!ini.valid && !ini.err().empty()) {
+    err = ini.err();
+    return false;
+  }
+  SaveDefaultStyles(ini);
+  if (!ini.save()) {
+    err = ini.err().empty() ? "cannot write " + filename : ini.err();
+    return false;
+  }
+  return true;
+}
+
+void getTypeList(int32_t obType, const Tstylesetrec* ssr,
+                 std::vector<std::pair<std::string, Tstylerec*>>& list) {
+  getTypeList(std::set<int32_t>{obType}, ssr, list);
+}
+
+void getTypeList(const std::set<int32_t>& obTypes, const Tstylesetrec* ssr,
+                 std::vector<std::pair<std::string, Tstylerec*>>& list) {
+  list.clear();
+  if (!ssr) return;
+  for (const auto& s : ssr->list)
+    if (obTypes.count(s->obType)) list.emplace_back(s->uid, s.get());
+}
+
+void getStyleList(const Tstylesetrec* ssr, std::vector<std::pair<std::string, int32_t>>& list) {
+  if (!ssr) return;
+  list.clear();
+  for (const auto& s : ssr->list) list.emplace_back(s->read("name"), s->obType);
+}
+
+Tstylerec* addRange(const std::string& typestr, Tstylesetrec& ssr, const std::string& definition) {
+  Tstylerec* s = ssr.add(vocabCode(Tvocab::object, typestr));
+  size_t pos = 0;
+  while (pos <= definition.size()) {
+    size_t end = definition.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = definition.size();
+    if (end > pos) s->a.push_back(definition.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return s;
 }
 
 std::string ChartName(int32_t code) {

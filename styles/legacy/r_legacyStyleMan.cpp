@@ -174,6 +174,13 @@ TlineDraw& TstyleMan::line() {
   return *fline;
 }
 
+ThierarchyLines& TstyleMan::LineHierarchy() {
+  if (!fLineHierarchy) fLineHierarchy = std::make_unique<ThierarchyLines>();
+  fLineHierarchy->line = &line();
+  fLineHierarchy->styledef = fstyleDef;
+  return *fLineHierarchy;
+}
+
 TtextDraw& TstyleMan::text() {
   if (!ftext) {
     ftext = std::make_unique<TtextDraw>();

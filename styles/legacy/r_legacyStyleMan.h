@@ -39,6 +39,7 @@ class TsymbolDraw;
 class TlineDraw;
 class TtextDraw;
 class TcaptionDraw;
+class ThierarchyLines;
 class TcolourRange;
 
 class TstyleMan : public TzqObject {
@@ -57,6 +58,9 @@ public:
   int32_t defOpacity = 60;          // percent
   std::string defFontName = "Arial";
   std::string defLegendCaption = "Abc";
+  // A style file whose [styles] lines are the default style lines
+  // (SaveDefaultStyles); empty: "default styles.ZQstyles" in the program folder.
+  std::string defaultStylefile;
   double defFontSize = 2.0;         // mm
   double defSymbolSize = 4.0;       // mm
   int32_t defSymbolCode = 1;        // "solid circle"
@@ -177,6 +181,9 @@ public:
   TlineDraw& line();
   TtextDraw& text();
   TcaptionDraw& caption();
+  // The hierarchy-line drawer, made on first use, drawing with line() and
+  // the current style.
+  ThierarchyLines& LineHierarchy();
   // Draws a symbol for the symbol drawer; the element painter
   // (drawSymbolElements) from the start. Without one a silver disc is drawn.
   std::function<void(TsymbolDraw&)> onSymbolDraw;
@@ -275,6 +282,7 @@ private:
   std::unique_ptr<TlineDraw> fline;
   std::unique_ptr<TtextDraw> ftext;
   std::unique_ptr<TcaptionDraw> fcaption;
+  std::unique_ptr<ThierarchyLines> fLineHierarchy;
   std::unique_ptr<Tsymbol> fsym; // the work symbol getSymbol hands out
   Tstyledef* fstyleDef = nullptr;
 };

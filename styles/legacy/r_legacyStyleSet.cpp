@@ -395,6 +395,7 @@ void Tstylesetrec::savetofile(TZQini& ini, const std::set<std::string>* uids) {
     for (const std::string& line : s->a) sec->add(s->uid + "." + line);
   }
   sec->endUpdate();
+  for (const std::string& gone : fremovedBitmaps) ini.EraseValue("bitmaps", gone);
   for (const Tbitmap& b : fBitmaps) {
     std::vector<uint8_t> bytes;
     if (encodeImage(TimageFormat::bmp, *b.bm, bytes))
@@ -437,7 +438,10 @@ bool Tstylesetrec::savetofile(const std::string& filename, const std::set<std::s
     ferr = ini.err().empty() ? "cannot write " + filename : ini.err();
     return false;
   }
-  if (filename == fname) changed = false;
+  if (filename == fname) {
+    changed = false;
+    fremovedBitmaps.clear();
+  }
   return true;
 }
 
@@ -478,6 +482,16 @@ Tstylerec* Tstylesetrec::add(int32_t obType) {
   s->globalUid = newGlobalUid();
   changed = true;
   return s;
+}
+
+Tstylerec* Tstylesetrec::insert(int32_t index, int32_t obType) {
+  add(obType);
+  const int32_t at = std::clamp(index, 0, getcount() - 1);
+  std::unique_ptr<Tstylerec> s = std::move(list.back());
+  list.pop_back();
+  list.insert(list.begin() + at, std::move(s));
+  fuidIndexed = SIZE_MAX;
+  return list[size_t(at)].get();
 }
 
 void Tstylesetrec::delete_(int32_t index) {
@@ -678,6 +692,7 @@ TStrings Tstylesetrec::resolvedLines(int32_t index, const TStrings& modifiers) c
 
 void Tstylesetrec::reload() {
   fBitmaps.clear();
+  fremovedBitmaps.clear();
   customFields.clear();
   fCapSymb.clear();
   if (!fname.empty()) {

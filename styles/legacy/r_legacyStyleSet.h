@@ -77,8 +77,12 @@ public:
     std::unique_ptr<TdibSection> bm;
   };
   std::vector<Tbitmap> fBitmaps; // named bitmaps; the set owns them
-  bool changed = false;          // edited since read or saved
-  std::string ferr;              // cause of the last failure
+  // Names of bitmaps taken out of fBitmaps since the set was read or saved:
+  // saving removes them from the file's [bitmaps] (case ignored).
+  std::set<std::string> fremovedBitmaps;
+  bool bitmapschanged = false; // bitmaps added or removed since the last purge
+  bool changed = false;        // edited since read or saved
+  std::string ferr;            // cause of the last failure
 
   int32_t getcount() const { return int32_t(list.size()); }
   Tstylerec* getrec(int32_t index) const;
@@ -94,6 +98,8 @@ public:
 
   std::string NextFreeName(int32_t obType);
   Tstylerec* add(int32_t obType);
+  // As add, at a position (clamped to the list).
+  Tstylerec* insert(int32_t index, int32_t obType);
   void delete_(int32_t index);
   int32_t IndexOf(int32_t obtype, const std::string& name) const;
   int32_t IndexOfUid(const std::string& uid) const;

@@ -19,6 +19,7 @@ class TdibSection;
 namespace korvane::r_style {
 
 class Tsymbol;
+class Tstylerec;
 class Tstylesetrec;
 
 struct TsymbolPoint {
@@ -101,7 +102,9 @@ public:
 };
 
 // The basic symbols, built from the built-in table and kept in memory: the
-// program settings file is not touched.
+// program settings file is not touched. The style-set operations work on the
+// symbol records of a set (its styles of type 17), found by their "name"
+// value compared exactly; a name no record holds makes them do nothing.
 class TsymbolMan {
 public:
   TsymbolMan();
@@ -116,6 +119,49 @@ public:
   Tsymbol& getbasic(const std::string& name);
   // The lines of a basic definition; true when there is at least one.
   bool GetBasicSymbolDef(const std::string& name, std::vector<std::string>& lines) const;
+
+  // ---- symbol records of a style set ----
+  // The uid text and record of every symbol record in set order; a set
+  // without a file name leaves `list` untouched.
+  void SymbolList(Tstylesetrec& ssr, std::vector<std::pair<std::string, Tstylerec*>>& list) const;
+  void DeleteAllSymbols(Tstylesetrec& ssr) const;
+  // The values of the record's lines that hold "symbol=" (the symbols its
+  // symbol elements draw), joined by "~"; empty for an unknown name.
+  std::string SymbolRefs(Tstylesetrec& ssr, const std::string& name) const;
+  std::string getdesc(Tstylesetrec& ssr, const std::string& name) const;
+  void setdesc(Tstylesetrec& ssr, const std::string& name, const std::string& value) const;
+  void DeleteSymbol(Tstylesetrec& ssr, const std::string& name) const;
+  // A copy of the named record appended under a name no symbol record of
+  // the set holds ("name (n)"), with an identity of its own; returns the new
+  // name, empty for an unknown name.
+  std::string DuplicateSymbol(Tstylesetrec& ssr, const std::string& name) const;
+  // A new record right after sr (first in the set when sr is none) holding
+  // sr's lines, or without sr the basic definition predefinedName; the name
+  // is kept. None when neither gives a line.
+  Tstylerec* DuplicateSymbol(Tstylesetrec& ssr, const Tstylerec* sr,
+                             const std::string& predefinedName) const;
+  // A new record under a unique name made from `name`, holding the basic
+  // definition of `name` when isPredefined, else a copy of the set's record
+  // of that name (just the name line when there is none); returns the name.
+  std::string DuplicateSymbol(Tstylesetrec& ssr, const std::string& name, bool isPredefined) const;
+  // A record holding only "name=" and a unique name made from the word
+  // "New"; returns the name.
+  std::string NewSymbol(Tstylesetrec& ssr) const;
+  bool symbolExists(const Tstylesetrec& ssr, const std::string& name) const;
+  void RenameSymbol(Tstylesetrec& ssr, const std::string& oldname,
+                    const std::string& newname) const;
+  // With a bitmap: the set takes it under `name` (replacing the bitmap of
+  // that name, case ignored) and bm becomes none. Without one: the set's
+  // bitmap of that name is removed, also from its file at the next save.
+  void UpdateBitmap(Tstylesetrec& ssr, const std::string& name,
+                    std::unique_ptr<TdibSection>& bm) const;
+  // The names of the set's bitmaps; true when there is at least one.
+  bool BitmapList(const Tstylesetrec& ssr, std::vector<std::string>& list) const;
+  // Frees the set's bitmaps that no line of its styles names (a value equal
+  // to the bitmap's name, case ignored), also from its file at the next
+  // save; the named ones stay, as the styles that draw them need them.
+  // Clears the set's bitmapschanged.
+  void PurgeBitmaps(Tstylesetrec& ssr) const;
 
 private:
   std::map<std::string, std::string> stored;

@@ -8,7 +8,8 @@
 // ogrinfo); the palette's undo brings the two rectangles back, and the
 // pop-out opened again shows the width and mode it stored. "edit
 // attributes" shows the table in the Map tab's child panel: the line's name
-// typed over, the panel closed, the shapefile holds the new name.
+// typed over, the panel closed, the shapefile holds the new name; typed over
+// again and another side-bar section opened, it holds that name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -181,6 +182,24 @@ shot "$D/typed.png"
 click 1083 163
 waitfor 'grep -q "TselTable written back" "$log"'
 ogrinfo -ro -al "$D/work/drains.shp" | grep -q "name (String) = culvert$"
+step a second value typed, then another side-bar section opened
+click 240 162
+waitfor sidestill
+toend
+waitfor 'cell | grep -q culvert || { click 1066 664; false; }'
+click 900 255
+typetext bridge
+key Return
+shot "$D/typed-again.png"
+# The selection page closed by its cross, the side bar's Project section
+# opened: that closes the child panel as its own cross does.
+click 281 44
+waitfor sidestill
+shot "$D/selection-closed.png"
+sideclick 100 42
+shot "$D/project-opened.png"
+waitfor '[ "$(grep -c "TselTable written back" "$log")" -ge 2 ]'
+ogrinfo -ro -al "$D/work/drains.shp" | grep -q "name (String) = bridge$"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -307,6 +307,35 @@ TEST_F(DraRead, highestIdComesBackWithTheDrawing) {
   }
 }
 
+// The drawing's projection, kept in its embedded settings, comes back with a
+// whole read and with the indexed reader, and a drawing read whole and
+// saved again keeps it; a file without one reads none.
+TEST_F(DraRead, projectionComesBackWithTheDrawing) {
+  const std::string def = "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000";
+  TgobArray g;
+  g.add(o_point, TpolyXyValues{{{1, 2}}});
+  g.projectionDef = def;
+  const std::string a = dir + "proj.dra", b = dir + "again.dra", none = dir + "none.dra";
+  ASSERT_TRUE(SaveDraFile(g, a));
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, a));
+  EXPECT_EQ(back.projectionDef, def);
+  ASSERT_TRUE(SaveDraFile(back, b));
+  TgobArray again;
+  ASSERT_TRUE(ReadDra(again, b));
+  EXPECT_EQ(again.projectionDef, def) << "read then saved";
+  TreadDra2 r;
+  ASSERT_TRUE(r.Open(b));
+  EXPECT_EQ(r.gobArray().projectionDef, def);
+  TgobArray plain;
+  plain.add(o_point, TpolyXyValues{{{1, 2}}});
+  ASSERT_TRUE(SaveDraFile(plain, none));
+  ASSERT_TRUE(r.Open(none));
+  EXPECT_EQ(r.gobArray().projectionDef, "");
+  ASSERT_TRUE(ReadDra(again, none));
+  EXPECT_EQ(again.projectionDef, "");
+}
+
 TEST_F(DraRead, changedReaderRewritesItsFileOnClose) {
   TgobArray g;
   g.add(o_point, TpolyXyValues{{{1, 1}}});

@@ -51,7 +51,8 @@ protected:
     engine.reset();
   }
   // Three polygon styles (the second with a custom symbol fill), two line
-  // styles, a point style, and a polygon whose uid is a multiple of 10000.
+  // styles, a point style, and a polygon whose uid is a multiple of 10000
+  // (a user style's uid like any other: only a block start is a default).
   static void writeOther(const std::string& to) {
     TmicroStyle set("");
     TmicroLibrary& lib = set.library();
@@ -64,7 +65,7 @@ protected:
     } rows[] = {{o_polyGon, "Oak wood", 11}, {o_polyGon, "Star field", 12},
                 {o_polyGon, "Reed bed", 13}, {o_line, "Canal", 21},
                 {o_line, "Hedge", 22},       {o_point, "Well", 31},
-                {o_polyGon, "Hidden", 14}};
+                {o_polyGon, "Round", 14}};
     for (const auto& r : rows) {
       TmicroLibraryItem* s = lib.getItem(lib.add(r.type));
       s->name = r.name;
@@ -74,7 +75,7 @@ protected:
         s->setvalue(fill_type, f_symbols);
         s->setvalue(fill_symbol_type, importTestSymbol);
       }
-      if (std::string(r.name) == "Hidden") s->uid = 20000;
+      if (std::string(r.name) == "Round") s->uid = 20000;
     }
     ASSERT_TRUE(lib.savetofile(to)) << lib.err();
   }
@@ -93,7 +94,7 @@ TEST_F(ImportPageTest, ListsTheOpenedSetsStylesOfTheType) {
   auto* page = new TimportPage(form.get());
   page->SetBounds(0, 0, 400, 600);
   page->open(file);
-  EXPECT_EQ(names(*page->listBox), "Oak wood|Star field|Reed bed") << "no uid of 10000s";
+  EXPECT_EQ(names(*page->listBox), "Oak wood|Star field|Reed bed|Round");
   page->FillList(o_point);
   EXPECT_EQ(names(*page->listBox), "Well");
   page->FillList(o_line);

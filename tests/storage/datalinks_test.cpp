@@ -183,7 +183,7 @@ TEST_F(DataLinksTest, LinkTexts) {
   // "close", a missing file and kinds a link cannot open leave no table
   back.loadFromStr("close");
   EXPECT_FALSE(back.data);
-  back.loadFromStr("file=" + dir + "x.sqlite,table=t");
+  back.loadFromStr("file=" + dir + "x.gpkg,table=t");
   EXPECT_FALSE(back.data);
   for (const char* text : {"table=t", "ext field=CODE,field=col_id", "file&roads.dbf"}) {
     SCOPED_TRACE(text);
@@ -226,6 +226,35 @@ TEST_F(DataLinksTest, LinkTexts) {
   ASSERT_TRUE(copy.data);
   EXPECT_EQ(copy.externalField(), "CODE");
   EXPECT_EQ(copy.fieldOptions, (TStrings{"ZQ:caption=yes"}));
+}
+
+// A link to an SQLite table, as the data link page makes it, reads back from
+// its link text with its table and keys (the file made by the sqlite3 shell).
+TEST_F(DataLinksTest, AnSqliteTableLinkReadsBackFromItsText) {
+  KV_NEED_TOOL("sqlite3");
+  const std::string file = dir + "trees.db";
+  const kvtest::ToolResult made =
+      kvtest::runTool({"sqlite3", file,
+                       "CREATE TABLE other(x TEXT); CREATE TABLE t(code TEXT, name TEXT);"
+                       "INSERT INTO t VALUES('A1','Ash'),('b2','Birch'),('C3','Cedar');"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  TdataLinkLite link;
+  link.setfname(file + "[t]");
+  ASSERT_TRUE(link.data);
+  link.setInternal("col_id");
+  link.setExternal("code");
+  const std::string text = link.saveToStr(nullptr);
+  EXPECT_EQ(text, "file=" + file + ",table=t,ext field=code,field=col_id");
+
+  TdataLinkLite back;
+  back.loadFromStr(text);
+  ASSERT_TRUE(back.data) << back.err();
+  EXPECT_EQ(back.data->table(), "t");
+  EXPECT_EQ(back.idList, (TStrings{"A1", "b2", "C3"}));
+  const int32_t name = back.data->getcolumns().indexOf("name");
+  ASSERT_GE(name, 0);
+  EXPECT_EQ(back.getValueOfKey("c3", name), "Cedar");
+  EXPECT_EQ(back.saveToStr(nullptr), text);
 }
 
 TEST_F(DataLinksTest, SettingsGroups) {

@@ -21,6 +21,10 @@ namespace korvane {
 
 namespace {
 
+// A copyright text file larger than this is refused: attribution lines come
+// to a few hundred bytes, and a large file would become the map's text.
+constexpr size_t kCopyrightFileMax = 64 * 1024;
+
 // The grid spacing list: caption and metres (0: automatic spacing).
 struct copyPanelStep {
   const char* caption;
@@ -117,8 +121,13 @@ bool TcopyRightPanel::importFile(const std::string& file) {
   }
   if (type == file_txt) {
     std::string text, why;
-    if (!platform::readRegularFile(file, text, why)) {
+    if (!platform::readRegularFile(file, text, why, kCopyrightFileMax + 1)) {
       seterr(os.wd("general", "cannot read") + " " + file + ": " + why);
+      return false;
+    }
+    if (text.size() > kCopyrightFileMax) {
+      seterr(os.wd("general", "cannot read") + " " + file + ": " +
+             "larger than 64 KB, too large for a copyright text");
       return false;
     }
     std::istringstream in(text);

@@ -41,7 +41,8 @@ public:
   void doClick(void* sender);
   // Reads a project file's section "copyright messages" (non-empty values,
   // in order) or a text file's non-empty lines into the memo; other types
-  // change nothing. False, cause in seterr, when the file cannot be read.
+  // change nothing. False, cause in seterr, when the file cannot be read
+  // or a text file is larger than 64 KB; the memo is then left as it was.
   bool importFile(const std::string& file);
   // Writes the lines to a text file through a temporary file renamed over
   // it; false, cause in seterr, when it could not be written.

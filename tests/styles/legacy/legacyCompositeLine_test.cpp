@@ -284,3 +284,14 @@ TEST(LegacyCompositeLine, ALineWithoutItsOwnSecondSymbolForgetsTheLastOne) {
   EXPECT_GT(im.count(clBlack), 0);
   styleman().setStyleDef(nullptr);
 }
+
+// The manager's hierarchy-line drawer is one, drawing with the manager's
+// line drawer and whatever style is current when it is asked for.
+TEST(LegacyCompositeLine, TheManagersHierarchyLinesUseItsLineAndCurrentStyle) {
+  TstyleMan& m = styleman();
+  ThierarchyLines& h = m.LineHierarchy();
+  EXPECT_EQ(&h, &m.LineHierarchy());
+  EXPECT_EQ(h.line, &m.line());
+  EXPECT_EQ(h.styledef, m.styleDef());
+  ASSERT_NE(h.styledef, nullptr);
+}

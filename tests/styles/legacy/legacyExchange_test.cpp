@@ -5,6 +5,7 @@
 
 #include "foundation/r_ini.h"
 #include "styles/legacy/r_legacyExchange.h"
+#include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "tests/common/kvtest.h"
 
@@ -159,6 +160,72 @@ TEST(LegacyExchange, DefaultStylesAndChartKinds) {
   EXPECT_EQ(ChartCode("x"), 3);
   EXPECT_EQ(ChartName(0), "single pie");
   EXPECT_EQ(ChartName(8), "split circle");
+}
+
+// The default style lines come whole from the manager's default style file
+// when it exists (read back by Python's configparser from the file written);
+// without one, and with none beside the program, the four built-in pairs.
+TEST(LegacyExchange, DefaultStylesComeFromTheDefaultStyleFile) {
+  const std::string dir = kvtest::freshDir("defaultstyles");
+  const std::string own = dir + "mine.ZQstyles", out = dir + "out.ZQstyles";
+  ASSERT_TRUE(kvtest::writeFile(own, "[styles]\r\n5.type=polygon\r\n5.name=Heath\r\n"
+                                     "5.fill.colour=0,128,0\r\n[other]\r\nx=1\r\n"));
+  TstyleMan& sm = styleman();
+  const std::string kept = sm.defaultStylefile;
+  sm.defaultStylefile = own;
+  std::string err;
+  ASSERT_TRUE(SaveDefaultStyles(out, err)) << err;
+  const kvtest::ToolResult r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
+       "c.read(sys.argv[1])\nprint(sorted(c.items('styles')), c.sections())",
+       out});
+  EXPECT_EQ(r.out, "[('5.fill.colour', '0,128,0'), ('5.name', 'Heath'), ('5.type', 'polygon')] "
+                   "['styles']\n")
+      << r.err;
+  sm.defaultStylefile = dir + "missing.ZQstyles";
+  ASSERT_FALSE(os.FileExists(os.basedir() + "default styles.ZQstyles"));
+  TZQini ini;
+  SaveDefaultStyles(ini);
+  Tstylesetrec set;
+  set.loadFromFile(ini);
+  EXPECT_EQ(set.getcount(), 4);
+  sm.defaultStylefile = kept;
+  EXPECT_FALSE(SaveDefaultStyles(dir + "no/such/folder/x.ZQstyles", err));
+}
+
+// Listing by type and by name, and a style added from a definition text.
+TEST(LegacyExchange, TypeAndStyleListsAndAStyleFromADefinition) {
+  TZQini ini;
+  ini.writestring("styles", "3.type", "polygon");
+  ini.writestring("styles", "3.name", "wood");
+  ini.writestring("styles", "10004.type", "line");
+  ini.writestring("styles", "10004.name", "path");
+  ini.writestring("styles", "20002.type", "point");
+  ini.writestring("styles", "20002.name", "tree");
+  Tstylesetrec set;
+  set.loadFromFile(ini);
+  std::vector<std::pair<std::string, Tstylerec*>> types{{"stale", nullptr}};
+  getTypeList(2, &set, types);
+  ASSERT_EQ(types.size(), 1u);
+  EXPECT_EQ(types[0].first, "10004");
+  EXPECT_EQ(types[0].second->read("name"), "path");
+  getTypeList(std::set<int32_t>{1, 6}, &set, types);
+  ASSERT_EQ(types.size(), 2u);
+  EXPECT_EQ(types[0].first + " " + types[1].first, "3 20002");
+  getTypeList(2, nullptr, types);
+  EXPECT_TRUE(types.empty());
+
+  Tstylerec* added = addRange("line", set, "name=lane\r\nline.width=0.5\n\nline.colour=red");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->obType, 2);
+  EXPECT_EQ(added->a, (TStrings{"name=lane", "line.width=0.5", "line.colour=red"}));
+  std::vector<std::pair<std::string, int32_t>> names{{"kept", 0}};
+  getStyleList(nullptr, names);
+  EXPECT_EQ(names.size(), 1u);
+  getStyleList(&set, names);
+  EXPECT_EQ(names, (std::vector<std::pair<std::string, int32_t>>{
+                       {"wood", 6}, {"path", 2}, {"tree", 1}, {"lane", 2}}));
 }
 
 // A table's text written in the code page or in UTF-8 reads back as it was,

@@ -108,6 +108,41 @@ TEST(LegendDrop, ItemsLandInSourceOrderWhereDropped) {
   }
 }
 
+// A dropped item takes its source style's property pairs whole, and the
+// saved legend writes them as the source has them. A "codes" value with a
+// comma after its last value ("100,40,") is not the file's form: its value
+// "40," is no whole number and reads 0 already in the source set, so the
+// legend takes (100, 0) from there.
+TEST(LegendDrop, ItemsKeepTheirSourcesPropertyPairs) {
+  createOs();
+  const std::string dir = kvtest::freshDir("legendcodes");
+  const std::string set = dir + "system.styles";
+  ASSERT_TRUE(kvtest::writeFile(set, "[legend]\n\n[0]\ntype=polygon\nuid=1\nname=Wood\n"
+                                     "codes=100,40 10007,255\n\n[1]\ntype=polygon\nuid=2\n"
+                                     "name=Field\ncodes=100,40,\n\n"));
+  TmicroStyle ms(set);
+  TmicroLibrary& src = ms.library();
+  ASSERT_GE(src.find("Wood"), 0);
+  ASSERT_GE(src.find("Field"), 0);
+  const TmicroLibraryItem* wood = src.getItem(src.find("Wood"));
+  const TmicroLibraryItem* field = src.getItem(src.find("Field"));
+  EXPECT_EQ(field->codes, (Tpoints{TPoint{100, 0}}));
+  TmicroLibrary legend("", &ms);
+  legend.clearDefaults();
+  legendDropItems(legend, 0, {wood, field}, set);
+  EXPECT_EQ(legend.getItem(0)->codes, wood->codes);
+  std::string why;
+  const std::string saved = dir + "dropped.legend";
+  ASSERT_TRUE(legendSaveFile(legend, saved, why)) << why;
+  const auto r = kvtest::runTool(
+      {"python3", "-c",
+       "import configparser,sys\nc=configparser.ConfigParser(interpolation=None,strict=False)\n"
+       "c.read(sys.argv[1])\n"
+       "print([(c.get(s,'name'),c.get(s,'codes')) for s in c.sections() if s!='legend'])",
+       saved});
+  EXPECT_EQ(r.out, "[('Wood', '100,40 10007,255'), ('Field', '100,0')]\n") << r.err;
+}
+
 // A legend file beginning with the four defaults loads as its items only,
 // and a save as then a load gives equal items and settings.
 TEST(LegendFile, LoadsItemsOnlyAndSavesBackEqual) {

@@ -160,6 +160,39 @@ TEST(CopyrightText, ImportsKeepTheNonEmptyLinesAndAnExportReadsBack) {
   EXPECT_FALSE(panel->importFile(dir + "missing.txt"));
   EXPECT_NE(panel->err().find("missing.txt"), std::string::npos) << panel->err();
   EXPECT_EQ(panel->getBarText(), "One|Two|Three");
+  // A text file past 64 KB is refused with its name and the text kept; one
+  // of exactly 64 KB is read.
+  std::string big(64 * 1024, 'x');
+  big[100] = '\n';
+  ASSERT_TRUE(kvtest::writeFile(dir + "big.txt", big + "y"));
+  EXPECT_FALSE(panel->importFile(dir + "big.txt"));
+  EXPECT_NE(panel->err().find("big.txt: larger than 64 KB"), std::string::npos) << panel->err();
+  EXPECT_EQ(panel->getBarText(), "One|Two|Three");
+  ASSERT_TRUE(kvtest::writeFile(dir + "big.txt", big));
+  ASSERT_TRUE(panel->importFile(dir + "big.txt")) << panel->err();
+  EXPECT_EQ(panel->getBarText().size(), big.size());
+}
+
+// The copyright text is kept as lines joined by "|", and the map draws it
+// split at every "|": a "|" typed inside one line already shows as two lines
+// on the map, and those two lines are what a saved text reads back. Only the
+// blanks beside the bar go, as the memo trims the ends of every line.
+TEST(CopyrightText, ABarInsideALineIsTheLineBreakTheMapAlreadyDraws) {
+  createOs();
+  const std::string dir = kvtest::freshDir("copyrightbar");
+  TZQcontrol host(nullptr);
+  host.SetBounds(0, 0, 400, 300);
+  auto* panel = new TcopyRightPanel(&host);
+  panel->SetBounds(0, 0, 300, 200);
+  ASSERT_TRUE(kvtest::writeFile(dir + "bar.txt", "Data A | data B\nSecond\n"));
+  ASSERT_TRUE(panel->importFile(dir + "bar.txt")) << panel->err();
+  const std::string shown = panel->getBarText();
+  EXPECT_EQ(shown, "Data A | data B|Second");
+  panel->setBarText(shown);
+  std::vector<std::string> lines;
+  panel->memo->getLines(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Data A", "data B", "Second"}));
+  EXPECT_EQ(panel->getBarText(), "Data A|data B|Second");
 }
 
 TEST(AutoIdPrefix, KeepsItsBlanksBetweenQuotes) {
