@@ -121,6 +121,8 @@ bool ThttpDownload::getmem(const std::string& url, std::string& body, int64_t li
 
 bool ThttpDownload::fetch(const std::string& url, const std::string* target, std::string* body,
                           int64_t limit) {
+  setproc(target ? "getfile" : "getmem");
+  ProcGuard g(*this);
   furl = webWithScheme(url);
   lastError.clear();
   abort = false;
@@ -172,7 +174,7 @@ bool ThttpDownload::fetch(const std::string& url, const std::string* target, std
     seterr(lastError);
     webLog("download failed: " + lastError);
   }
-  return ok && !abort;
+  return g.result(ok && !abort);
 }
 
 std::unique_ptr<TdibSection> ThttpDownload::getimage(const std::string& url) {
