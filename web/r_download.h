@@ -1,11 +1,12 @@
 #pragma once
 // Downloads behind the download window: Tdownload (the program's one
 // downloader, ThttpDownload) fetches one URL into a file or memory with
-// progress events and an abort flag; Tdownloader shows a small borderless stay-on-top window with
-// the item word, the progress bar and the percentage while it drives Tdownload for one file, a
-// numbered series or a list; DownloadFile and DownloadFiles run one of each. Escape (the
-// process-wide abort flag) stops a running transfer. Without a display the same downloads run
-// without a window and report to the log.
+// progress events and an abort flag; Tdownloader shows a small borderless
+// stay-on-top window with the item word, what it waits for, the progress bar
+// and the percentage while it drives Tdownload for one file, a numbered
+// series or a list; DownloadFile and DownloadFiles run one of each. Escape
+// (the process-wide abort flag) stops a running transfer. Without a display
+// the same downloads run without a window and report to the log.
 #include <chrono>
 #include <cstdint>
 #include <functional>
