@@ -19,6 +19,8 @@
 #include "layers/r_layerPredefined.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"
+#include "layers/r_webFiles.h"
+#include "web/r_Http.h"
 #include "web/r_gbWmts.h"
 #include "web/r_webTilesMan.h"
 #include "web/r_wms.h"
@@ -111,6 +113,8 @@ void bindWebProjectPanel(TprojectPanel& pp) {
 }
 
 void bindWebHooks() {
+  // The web files' cache downloads through the program's one downloader.
+  webFilesDownloader() = [] { return std::make_unique<ThttpDownload>(); };
   openWms = [](const std::string& url) -> std::unique_ptr<TlayerWms> {
     auto s = std::make_unique<TbindWebWms>();
     if (!s->w.setUrl(url)) log(s->w.lastError);

@@ -1,6 +1,7 @@
 // Twebman: the cache of web files (getFile, getformat, getbounds).
 #include "layers/r_webFiles.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "drawing/r_Dra.h"
@@ -62,10 +63,23 @@ std::string webAddress(const std::string& webFile) {
   return ini.readString("settings", "url", "");
 }
 
+// A date-time in the 2-second steps that file dates are kept in (0 stays 0).
+double webFileDateStep(double dateTime) {
+  if (dateTime == 0) return 0;
+  int64_t t = std::llround((dateTime - 25569.0) * 86400.0); // Unix seconds
+  t -= ((t % 2) + 2) % 2;
+  return double(t) / 86400.0 + 25569.0;
+}
+
 } // namespace
 
+std::function<std::unique_ptr<TwebDownload>()>& webFilesDownloader() {
+  static std::function<std::unique_ptr<TwebDownload>()> make;
+  return make;
+}
+
 Twebman::Twebman(std::unique_ptr<TwebDownload> downloader) : http(std::move(downloader)) {
-  if (!http) http = std::make_unique<TwebDownload>();
+  if (!http && webFilesDownloader()) http = webFilesDownloader()();
   // Without a configuration folder there is no cache: getFile then fails
   // rather than writing below the working folder.
   if (!os.configdir().empty()) {
@@ -98,13 +112,17 @@ std::string Twebman::getFile(const std::string& webFile) {
     seterr("no configuration folder for the web files' cache");
     return "";
   }
+  if (!http) {
+    seterr("no downloader for web files");
+    return "";
+  }
   const std::string url = webBlanksEscaped(address);
   const std::string folder = cacheFolderOf(address);
   os.MakeDirectory(folder);
   const std::string result = folder + name;
   if (os.FileExists(result)) {
     const double cached = os.FileDateTime(result);
-    const double server = http->URLdate(url);
+    const double server = webFileDateStep(http->URLdate(url));
     if (!(server > cached)) return result;
   }
   if (!http->getfile(url, result)) {

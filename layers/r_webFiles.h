@@ -13,6 +13,7 @@
 // name from an address can never leave the cache (a name that is empty,
 // "." or "..", or holds a control character is refused).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,34 +21,36 @@
 
 namespace korvane {
 
-// A synchronous HTTP(S) downloader. Only http and https addresses are
-// fetched (also after redirects), certificates and host names are verified,
-// and a download larger than maxBytes fails. A download lands in a
-// temporary file beside the target that replaces it only when complete, so
-// a failure leaves an earlier copy as it was.
+// What the web files' cache asks of a downloader: synchronous HTTP(S) of
+// http and https addresses only (also after redirects), certificates and host
+// names verified, a size limit, and a download that lands in a temporary file
+// beside the target and replaces it only when complete, so a failure leaves
+// an earlier copy as it was. The program's downloader is ThttpDownload
+// (web/r_Http.h), made through webFilesDownloader.
 class TwebDownload : public TzqObject {
 public:
-  TwebDownload();
-  ~TwebDownload() override;
+  TwebDownload() = default;
+  explicit TwebDownload(const std::string& id) : TzqObject(id) {}
+  ~TwebDownload() override = default;
   const char* moduleName() const override { return "r_webFiles"; }
 
   // Downloads `url` into `localName`; false with the cause in err().
-  virtual bool getfile(const std::string& url, const std::string& localName);
-  // The Last-Modified date of `url` as a date-time (days, UTC, in the
-  // 2-second steps of file dates); 0 when it cannot be read.
-  virtual double URLdate(const std::string& url);
+  virtual bool getfile(const std::string& url, const std::string& localName) = 0;
+  // The Last-Modified date of `url` as a date-time (days since 30 December
+  // 1899, UTC); 0 when it cannot be read.
+  virtual double URLdate(const std::string& url) = 0;
 
-  std::string caFile;                  // extra certificate authorities (PEM); empty: the system's
-  int64_t maxBytes = int64_t(2) << 30; // largest download, bytes
-  int32_t connectTimeout = 30;         // seconds to connect
-  int32_t stallTimeout = 60;           // seconds below 1 byte/s before giving up
-  int32_t downloads = 0;               // data transfers begun (GET requests)
+  int32_t downloads = 0; // data transfers begun (GET requests)
 };
+
+// Makes the downloader of a Twebman made without one; the program sets it at
+// start-up. Unset, such a Twebman has none and every fetch fails with a cause.
+std::function<std::unique_ptr<TwebDownload>()>& webFilesDownloader();
 
 class Twebman : public TzqObject {
 public:
-  // Creates the cache folder; `http` is the downloader to use (none: a new
-  // TwebDownload).
+  // Creates the cache folder; `http` is the downloader to use (none: one
+  // from webFilesDownloader, when set).
   explicit Twebman(std::unique_ptr<TwebDownload> http = nullptr);
   ~Twebman() override;
   const char* moduleName() const override { return "r_webFiles"; }

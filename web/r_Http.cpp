@@ -2,6 +2,7 @@
 // UpdateExists, and the options every web request shares.
 #include "web/r_Http.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/r_waitpump.h"
@@ -86,50 +87,103 @@ Thttp::~Thttp() = default;
 bool Thttp::saveimage(const std::string& url, const std::string& filename) {
   setproc("saveimage");
   ProcGuard g(*this);
-  platform::ThttpOptions o = webHttpOptions(kWebFileLimit, true);
-  o.deadline = 0; // a file has the stall limit and Escape, as in Tdownload
+  if (!fdl) fdl = std::make_unique<ThttpDownload>();
+  totalsize = 0;
+  fpercent = 0;
   if (onWait) {
-    auto pumpAbort = o.progress;
-    o.progress = [this, pumpAbort](int64_t received, int64_t total) {
-      totalsize = total > 0 ? total : 0;
-      fpercent = totalsize > 0 ? int32_t((received * 100 + totalsize / 2) / totalsize) : 0;
+    fdl->onPercent = [this](TzqObject*) {
+      totalsize = fdl->fsize > 0 ? fdl->fsize : 0;
+      fpercent = fdl->percent();
       onWait(this);
-      return !pumpAbort || pumpAbort(received, total);
     };
+  } else {
+    fdl->onPercent = nullptr;
   }
-  platform::ThttpReply reply;
-  const bool ok = platform::httpGetFile(webWithScheme(url), filename, o, reply);
-  ftotal = reply.size;
-  if (!ok) seterr(platform::redactSecrets(platform::lastError()));
+  const bool ok = fdl->getfile(url, filename);
+  ftotal = fdl->fsize;
+  if (!ok) seterr(fdl->lastError);
   return g.result(ok);
 }
 
 // ---- ThttpDownload ----------------------------------------------------------
 
 ThttpDownload::ThttpDownload()
-    : TzqObject("httpDownload"), fsession(std::make_unique<platform::ThttpSession>()) {}
+    : TwebDownload("httpDownload"), fsession(std::make_unique<platform::ThttpSession>()) {}
 ThttpDownload::~ThttpDownload() = default;
 
 bool ThttpDownload::getfile(const std::string& url, const std::string& target) {
+  return fetch(url, &target, nullptr, maxBytes);
+}
+
+bool ThttpDownload::getmem(const std::string& url, std::string& body, int64_t limit) {
+  return fetch(url, nullptr, &body, limit);
+}
+
+bool ThttpDownload::fetch(const std::string& url, const std::string* target, std::string* body,
+                          int64_t limit) {
+  setproc(target ? "getfile" : "getmem");
+  ProcGuard g(*this);
   furl = webWithScheme(url);
   lastError.clear();
+  abort = false;
+  fsize = -1;
+  fpercent = 0;
+  status = 0;
+  timedOut = false;
+  cancelled = false;
+  if (platform::isHttpAddress(furl)) ++downloads;
+  if (onPercent) onPercent(this);
+  platform::ThttpOptions o = webHttpOptions(limit, false);
+  if (target) o.deadline = 0;
+  o.httpsOnly = httpsOnly;
+  o.durable = durable;
+  int32_t shown = 0; // the last percentage reported
+  o.progress = [this, &shown](int64_t received, int64_t total) {
+    if (total > 0) fsize = total;
+    if (fsize > 0 && onPercent) {
+      const int32_t now = int32_t(std::min<int64_t>(100, (received * 100 + fsize / 2) / fsize));
+      // a known size reports every fifth it passes, so that even a small
+      // file moves the bar in at least five steps
+      for (int32_t step = (shown / 20 + 1) * 20; step < now && !abort; step += 20) {
+        fpercent = step;
+        onPercent(this);
+      }
+      if (now != shown && !abort) {
+        fpercent = now;
+        onPercent(this);
+      }
+      shown = now;
+    }
+    if (osExists()) abort = abort || os.getabort();
+    return !abort;
+  };
   platform::ThttpReply reply;
-  platform::ThttpOptions o = webHttpOptions(kWebFileLimit, true);
-  o.deadline = 0; // a file has the stall limit and Escape, as in Tdownload
-  if (fsession->getFile(furl, target, o, reply)) return true;
-  lastError = platform::redactSecrets(platform::lastError());
-  return false;
+  const bool ok = target ? fsession->getFile(furl, *target, o, reply)
+                         : fsession->getMemory(furl, o, reply, *body);
+  if (reply.size >= 0) fsize = reply.size;
+  status = reply.status;
+  timedOut = reply.timedOut;
+  cancelled = reply.cancelled || abort;
+  // The Escape that stopped the transfer is taken: its presses still queued
+  // would otherwise stop whatever polls the abort request next (the layers
+  // drawn after a web layer).
+  if (abort && osExists() && os.getabort()) discardEscapeKeys();
+  if (ok && fsize > 0 && shown < 100 && onPercent) {
+    fpercent = 100;
+    onPercent(this);
+  }
+  if (!ok) {
+    lastError =
+        reply.incomplete ? "Incomplete download" : platform::redactSecrets(platform::lastError());
+    seterr(lastError);
+    webLog("download failed: " + lastError);
+  }
+  return g.result(ok && !abort);
 }
 
 std::unique_ptr<TdibSection> ThttpDownload::getimage(const std::string& url) {
-  furl = webWithScheme(url);
-  lastError.clear();
-  platform::ThttpReply reply;
   std::string body;
-  if (!fsession->getMemory(furl, webHttpOptions(64 << 20, true), reply, body)) {
-    lastError = platform::redactSecrets(platform::lastError());
-    return nullptr;
-  }
+  if (!getmem(url, body, 64 << 20)) return nullptr;
   auto bm = std::make_unique<TdibSection>();
   TimageReadOptions ro;
   ro.force24 = true;
@@ -141,28 +195,33 @@ std::unique_ptr<TdibSection> ThttpDownload::getimage(const std::string& url) {
   return bm;
 }
 
-bool ThttpDownload::URLexists(const std::string& url) {
+bool ThttpDownload::headOf(const std::string& url, platform::ThttpReply& reply) {
   furl = webWithScheme(url);
   lastError.clear();
-  platform::ThttpReply reply;
   if (fsession->head(furl, webHttpOptions(kWebFileLimit, false), reply)) return true;
   lastError = reply.status > 0 ? "url does not exist" : "Failed to open URL";
   return false;
 }
 
-double ThttpDownload::URLdate(const std::string& url) {
-  furl = webWithScheme(url);
-  lastError.clear();
+bool ThttpDownload::URLexists(const std::string& url) {
   platform::ThttpReply reply;
-  if (!fsession->head(furl, webHttpOptions(kWebFileLimit, false), reply)) {
-    lastError = reply.status > 0 ? "url does not exist" : "Failed to open URL";
-    return 0;
-  }
+  return headOf(url, reply);
+}
+
+double ThttpDownload::URLdate(const std::string& url) {
+  platform::ThttpReply reply;
+  if (!headOf(url, reply)) return 0;
   if (reply.fileTime < 0) {
     lastError = "Failed to read date";
     return 0;
   }
   return httpDateTime(reply.fileTime);
+}
+
+int64_t ThttpDownload::getFileSize(const std::string& url) {
+  platform::ThttpReply reply;
+  if (!headOf(url, reply)) return -1;
+  return reply.size;
 }
 
 bool UpdateExists(const std::string& url, double current, double& urlDate,

@@ -39,99 +39,6 @@ void downloadSplit(const std::string& line, char sep, std::string& url, std::str
 
 } // namespace
 
-// ---- Tdownload --------------------------------------------------------------
-
-Tdownload::Tdownload()
-    : TzqObject("download"), fsession(std::make_unique<platform::ThttpSession>()) {}
-Tdownload::~Tdownload() = default;
-
-bool Tdownload::getfile(const std::string& url, const std::string& target) {
-  return fetch(url, &target, nullptr, kWebFileLimit);
-}
-
-bool Tdownload::getmem(const std::string& url, std::string& body, int64_t maxBytes) {
-  return fetch(url, nullptr, &body, maxBytes);
-}
-
-bool Tdownload::fetch(const std::string& url, const std::string* target, std::string* body,
-                      int64_t maxBytes) {
-  furl = webWithScheme(url);
-  lastError.clear();
-  abort = false;
-  fsize = -1;
-  fpercent = 0;
-  if (onPercent) onPercent(this);
-  platform::ThttpOptions o = webHttpOptions(maxBytes, false);
-  // A file (an archive of up to kWebFileLimit bytes) may rightly take longer
-  // than a tile: it has the stall limit and Escape, not the download limit.
-  if (target) o.deadline = 0;
-  o.httpsOnly = httpsOnly;
-  o.durable = durable;
-  status = 0;
-  int32_t shown = 0; // the last percentage reported
-  o.progress = [this, &shown](int64_t received, int64_t total) {
-    if (total > 0) fsize = total;
-    if (fsize > 0 && onPercent) {
-      const int32_t now = int32_t(std::min<int64_t>(100, (received * 100 + fsize / 2) / fsize));
-      // a known size reports every fifth it passes, so that even a small
-      // file moves the bar in at least five steps
-      for (int32_t step = (shown / 20 + 1) * 20; step < now && !abort; step += 20) {
-        fpercent = step;
-        onPercent(this);
-      }
-      if (now != shown && !abort) {
-        fpercent = now;
-        onPercent(this);
-      }
-      shown = now;
-    } else if (osExists()) {
-      abort = abort || os.getabort();
-    }
-    return !abort;
-  };
-  platform::ThttpReply reply;
-  const bool ok = target ? fsession->getFile(furl, *target, o, reply)
-                         : fsession->getMemory(furl, o, reply, *body);
-  if (reply.size >= 0) fsize = reply.size;
-  status = reply.status;
-  timedOut = reply.timedOut;
-  cancelled = reply.cancelled || abort;
-  if (ok && fsize > 0 && shown < 100 && onPercent) {
-    fpercent = 100;
-    onPercent(this);
-  }
-  if (!ok) {
-    lastError =
-        reply.incomplete ? "Incomplete download" : platform::redactSecrets(platform::lastError());
-    webLog("download failed: " + lastError);
-  }
-  return ok && !abort;
-}
-
-int64_t Tdownload::getFileSize(const std::string& url) {
-  furl = webWithScheme(url);
-  platform::ThttpReply reply;
-  if (!fsession->head(furl, webHttpOptions(kWebFileLimit, false), reply)) {
-    lastError = platform::redactSecrets(platform::lastError());
-    return -1;
-  }
-  return reply.size;
-}
-
-bool Tdownload::URLexists(const std::string& url) {
-  furl = webWithScheme(url);
-  platform::ThttpReply reply;
-  return fsession->head(furl, webHttpOptions(kWebFileLimit, false), reply);
-}
-
-double Tdownload::URLdate(const std::string& url) {
-  furl = webWithScheme(url);
-  platform::ThttpReply reply;
-  if (!fsession->head(furl, webHttpOptions(kWebFileLimit, false), reply) || reply.fileTime < 0)
-    return 0;
-  return double(reply.fileTime) / 86400.0 + 25569.0;
-}
-
 // ---- the window -------------------------------------------------------------
 
 // The borderless stay-on-top window; painted from the progress handler.
@@ -187,8 +94,19 @@ private:
     c.Brush.Style = bsClear;
     c.Font.Style = 0;
     c.Font.SetSize(9);
+    // what it waits for beside the percentage, the host cut short in the
+    // middle when the line is wider than the window
     const std::string pcText = std::to_string(pc) + "%";
-    c.TextOut((w - c.TextWidth(pcText)) / 2, box.top - c.TextHeight(pcText) - 1, pcText);
+    const std::string waiting = fowner.waitingFor();
+    const std::string full = waiting.empty() ? pcText : waiting + "   " + pcText;
+    std::string line = full;
+    const size_t from = std::string("Waiting for ").size();
+    const size_t to = std::min(waiting.find(':'), waiting.size());
+    const int32_t room = w - os.gp(16);
+    if (!waiting.empty() && to > from + 6)
+      for (size_t keep = (to - from) / 2; keep > 2 && c.TextWidth(line) > room; --keep)
+        line = full.substr(0, from + keep) + "..." + full.substr(to - keep);
+    c.TextOut((w - c.TextWidth(line)) / 2, box.top - c.TextHeight(line) - 1, line);
     const std::string hint = "Press the \"Escape\" key to abort";
     c.TextOut((w - c.TextWidth(hint)) / 2, h - os.gp(8) - c.TextHeight(hint), hint);
   }
@@ -208,6 +126,15 @@ Tdownloader::~Tdownloader() {
 
 std::string Tdownloader::title() const {
   return "Downloading " + fileStr + (numberOfFiles != 1 ? "s" : "");
+}
+
+std::string Tdownloader::waitingFor() const {
+  if (!dw || dw->furl.empty()) return "";
+  std::string text = "Waiting for " + platform::httpHostOf(platform::redactSecrets(dw->furl));
+  if (numberOfFiles > 1)
+    text += ": " + fileStr + " " + std::to_string(std::min(fcnt + 1, numberOfFiles)) + " of " +
+            std::to_string(numberOfFiles);
+  return text;
 }
 
 int32_t Tdownloader::Width() const {
@@ -341,7 +268,7 @@ void TtileFailures::tell(const std::string& key, const std::string& text) {
 }
 
 void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
-                           const Tdownload& dw, const std::string& notTile) {
+                           const ThttpDownload& dw, const std::string& notTile) {
   if (notTile.empty() && dw.cancelled) return;
   const auto until = Tclock::now() + std::chrono::seconds(kTileRetrySeconds);
   ftiles[{zoom, col, row}] = until;

@@ -1,12 +1,12 @@
 #pragma once
-// Downloads behind the download window: Tdownload fetches one URL into a file
-// with progress events and an abort flag, over one connection kept alive for
-// the life of the object (a series or list of tiles costs one connection);
-// Tdownloader shows a small borderless stay-on-top window with the item word,
-// the progress bar and the percentage while it drives Tdownload for one file,
-// a numbered series or a list; DownloadFile and DownloadFiles run one of each.
-// Escape (the process-wide abort flag) stops a running transfer. Without a
-// display the same downloads run without a window and report to the log.
+// Downloads behind the download window: Tdownload (the program's one
+// downloader, ThttpDownload) fetches one URL into a file or memory with
+// progress events and an abort flag; Tdownloader shows a small borderless
+// stay-on-top window with the item word, what it waits for, the progress bar
+// and the percentage while it drives Tdownload for one file, a numbered
+// series or a list; DownloadFile and DownloadFiles run one of each. Escape
+// (the process-wide abort flag) stops a running transfer. Without a display
+// the same downloads run without a window and report to the log.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,49 +17,15 @@
 #include <tuple>
 
 #include "foundation/r_base.h"
+#include "web/r_Http.h"
 
 namespace korvane {
 
-namespace platform {
-class ThttpSession;
-}
-
-class Tdownload : public TzqObject {
+// The download window's downloader: ThttpDownload, the program's one
+// downloader (progress events, the abort flag, sizes), under this name.
+class Tdownload : public ThttpDownload {
 public:
-  Tdownload();
-  ~Tdownload() override;
   const char* moduleName() const override { return "r_download"; }
-
-  // Downloads the URL (https when it has no scheme) into the file. onPercent
-  // is called at the start and as bytes arrive; a known size gives at least
-  // five steps and 100 with the last byte. True only for a final 2xx whose
-  // whole body arrived: else false with `lastError` ("Incomplete download",
-  // "cancelled", the status), no partial file, and an earlier file kept.
-  bool getfile(const std::string& url, const std::string& target);
-  // The same into memory: `body` holds the whole answer (at most `maxBytes`).
-  bool getmem(const std::string& url, std::string& body, int64_t maxBytes);
-  // The URL's Content-Length; -1 when it cannot be read or has none.
-  int64_t getFileSize(const std::string& url);
-  bool URLexists(const std::string& url);
-  double URLdate(const std::string& url);
-
-  int64_t filesize() const { return fsize; }
-
-  std::string furl;       // URL of the last request
-  int64_t fsize = -1;     // Content-Length of the current download; -1 when missing
-  bool abort = false;     // set by the onPercent handler to stop the download
-  bool nocache = false;   // kept for callers; every request asks the server
-  bool httpsOnly = false; // fetch only over https, redirects included
-  bool durable = true;    // getfile flushes the file to the disk (ThttpOptions::durable)
-  int32_t status = 0;     // HTTP status of the last answer; 0 when none came
-  bool timedOut = false;  // the last request ran out of time (connect, stall or download limit)
-  bool cancelled = false; // the last request was stopped by Escape or the abort flag
-  std::string lastError;  // text of the last failure
-
-private:
-  bool fetch(const std::string& url, const std::string* target, std::string* body,
-             int64_t maxBytes);
-  std::unique_ptr<platform::ThttpSession> fsession;
 };
 
 class TdownloadWindow;
@@ -87,6 +53,11 @@ public:
   int32_t overallPercent() const { return fpercentAll; }
   // The title: "Downloading " + fileStr, with "s" for more than one file.
   std::string title() const;
+  // What the window says it waits for: "Waiting for <host>: <fileStr> <n> of
+  // <count>" in a series or list, "Waiting for <host>" for one file, the
+  // host (and port) of the request running now, its secrets hidden; empty
+  // before the first request.
+  std::string waitingFor() const;
   // Whether the window is on the screen now.
   bool windowShowing() const;
   // The window's size in screen pixels (400 x 80 design pixels).
@@ -133,8 +104,8 @@ public:
   void fetched(int32_t zoom, int32_t col, int32_t row);
   // A fetch of `url` by `dw` failed; `notTile`, when not empty, is why an
   // answer that arrived is no tile.
-  void failed(int32_t zoom, int32_t col, int32_t row, const std::string& url, const Tdownload& dw,
-              const std::string& notTile = "");
+  void failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
+              const ThttpDownload& dw, const std::string& notTile = "");
 
   std::string lastNotice; // the last text told
   int32_t told = 0;       // notices told

@@ -76,7 +76,7 @@ const TwMatrix* TwMatrixset::find(const std::string& n) const {
 
 TgbWmts::TgbWmts() : TzqObject("gbWmts") {
   fetch = [this](const std::string& url, std::string& body, int64_t maxBytes) {
-    Tdownload dw;
+    ThttpDownload dw;
     if (dw.getmem(url, body, maxBytes)) return true;
     lastError = dw.lastError;
     return false;
@@ -296,21 +296,36 @@ bool TgbWmts::Draw(Tview& view, const std::string& viewName) {
   const TRect clip = view.box;
   tri.clipBox = &clip;
   TdibSection tile;
+  // the failures of this server's layer and matrix set; a matrix by its place in the set
+  TtileFailures& failed = failures[server + " " + layername + " " + set->name];
+  const int32_t level = int32_t(m - set->a.data());
+  failed.startDraw();
   int32_t i = 0;
-  for (int32_t r = r1; r <= r2 && i < n; ++r)
+  bool stop = false;
+  for (int32_t r = r1; r <= r2 && i < n && !stop; ++r)
     for (int32_t c = c1; c <= c2 && i < n; ++c, ++i) {
-      if (i > 0 && dr.dw->abort) break;
+      if ((i > 0 && dr.dw->abort) || failed.serverHeld()) {
+        stop = true;
+        break;
+      }
+      if (failed.heldBack(level, c, r)) continue;
       const std::string url =
           server + "?" + credentials() + "&service=WMTS&REQUEST=GetTile&version=" + version +
           "&layer=" + layername + "&TileMatrixSet=" + set->name + "&TileMatrix=" + m->name +
           "&TILECOL=" + std::to_string(c) + "&TILEROW=" + std::to_string(r);
       std::string body, why;
       ++lastDrawRequests;
-      if (!dr.execute(i, n, url, body, kTileMaxBytes)) continue;
+      if (!dr.execute(i, n, url, body, kTileMaxBytes)) {
+        failed.failed(level, c, r, url, *dr.dw);
+        continue;
+      }
       int32_t format = 5;
       if (!checkTileImage(reinterpret_cast<const uint8_t*>(body.data()), body.size(), format, why,
-                          &tile))
+                          &tile)) {
+        failed.failed(level, c, r, url, *dr.dw, why);
         continue;
+      }
+      failed.fetched(level, c, r);
       if (!bm) continue;
       double sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
       view.screenXYd(m->leftx + c * w, m->topy - r * h, sx1, sy1);

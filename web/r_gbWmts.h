@@ -10,14 +10,18 @@
 // password (a failed fetch is tried again at the next draw) and read within
 // limits: 32 MiB, 100,000 matrices, identifiers matched by element path.
 // Tile columns and rows are clamped to the matrix; tiles are fetched into
-// memory for each draw and never written to the temporary folder.
+// memory for each draw and never written to the temporary folder. A failing
+// server is told once (TtileFailures): its failed tiles are not asked again
+// for a while, and a draw gives up on a server whose tiles keep timing out.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "web/r_download.h"
 
 namespace korvane {
 
@@ -61,6 +65,9 @@ public:
   std::string loadedFor; // server, user and password of the loaded capabilities
   std::string lastError;
   int32_t lastDrawRequests = 0, lastDrawTiles = 0;
+  // The failures of each server's layer and matrix set (by "server layer
+  // set"): tiles not asked again for a while, a stalling server given up on.
+  std::map<std::string, TtileFailures> failures;
 
 private:
   bool readView(const std::string& viewName);

@@ -137,7 +137,7 @@ bool TosWmtsDB::getTiles(const Tview& view, std::vector<TtileRef>& missing) {
         have = q->pstep(s) == SQLITE_ROW_;
         q->preset(s);
       }
-      if (!have) missing.push_back({zoomLevel, c, r});
+      if (!have && !failures.heldBack(zoomLevel, c, r)) missing.push_back({zoomLevel, c, r});
     }
   if (s) db->finish(s);
   return true;
@@ -162,12 +162,21 @@ bool TosWmtsDB::doDownload(Tdownloader& dr, int32_t index, int32_t count, int32_
     return false;
   }
   std::string body;
-  if (!dr.execute(index, count, tileUrl(zoomLevel, col, row) + "&key=" + key, body, kTileMaxBytes))
+  const std::string url = tileUrl(zoomLevel, col, row);
+  if (!dr.execute(index, count, url + "&key=" + key, body, kTileMaxBytes)) {
+    failures.failed(zoomLevel, col, row, url, *dr.dw);
     return false;
+  }
   int32_t format = 140;
-  if (body.size() < 8 || body.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
-      !checkTileImage(reinterpret_cast<const uint8_t*>(body.data()), body.size(), format, why))
+  if (body.size() < 8 || body.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+    failures.failed(zoomLevel, col, row, url, *dr.dw, "not a PNG image");
     return false;
+  }
+  if (!checkTileImage(reinterpret_cast<const uint8_t*>(body.data()), body.size(), format, why)) {
+    failures.failed(zoomLevel, col, row, url, *dr.dw, why);
+    return false;
+  }
+  failures.fetched(zoomLevel, col, row);
   const std::string t = TsqlBase::qn(std::to_string(zoomLevel));
   db->ExecSQL("DELETE FROM " + t + " WHERE col = ? AND row = ?",
               {TsqlParam::Int(col), TsqlParam::Int(row)}, true);
@@ -191,8 +200,10 @@ void TosWmtsDB::draw(Tview& view) {
     Tdownloader dr;
     dr.fileStr = "basemap tile";
     const int32_t n = int32_t(missing.size());
+    failures.startDraw();
     for (int32_t i = 0; i < n; ++i) {
       if (i > 0 && dr.dw->abort) break;
+      if (failures.serverHeld()) break;
       doDownload(dr, i, n, missing[size_t(i)].col, missing[size_t(i)].row);
       ++lastDrawRequests;
     }

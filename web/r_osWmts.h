@@ -9,7 +9,9 @@
 // user key", opens the four premium levels, whose tiles are removed at the
 // next creation of a source. Keys are added to requests only as they are
 // sent and never logged. A view wholly outside the tile matrix asks for no
-// tile.
+// tile. A failing server is told once (TtileFailures): its failed tiles are
+// not asked again for a while, and a draw gives up on a server whose tiles
+// keep timing out.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
+#include "web/r_download.h"
 #include "web/r_xyzTiles.h"
 
 namespace korvane {
@@ -44,7 +47,8 @@ public:
   // level when none is).
   int32_t getLevel(double mp) const;
   // The view's tiles at the level chosen (or locked): into `tiles`, and the
-  // missing ones into `missing`. False when the cache is not open.
+  // missing ones that `failures` does not hold back into `missing`. False
+  // when the cache is not open.
   bool getTiles(const Tview& view, std::vector<TtileRef>& missing);
   // Fetches one tile of the current level and stores it; true when stored.
   bool doDownload(Tdownloader& dr, int32_t index, int32_t count, int32_t col, int32_t row);
@@ -68,6 +72,7 @@ public:
   bool withCredit = false;
   bool purge = false; // every tile of a view is fetched again
   int32_t lastDrawRequests = 0, lastDrawTiles = 0;
+  TtileFailures failures; // the server's failures: tiles not asked again for a while
 
 private:
   void ensureTable(int32_t level);

@@ -110,8 +110,10 @@ int32_t TwebTilesMan::finishDownloadCheck() {
     Tdownloader dr;
     dr.fileStr = "basemap tile";
     const int32_t n = int32_t(download.size());
-    for (const Tjob& j : download)
+    for (const Tjob& j : download) {
       if (j.source) j.source->failures.startDraw();
+      if (j.hub) j.hub->failures.startDraw();
+    }
     for (int32_t i = 0; i < n; ++i) {
       if (i > 0 && dr.dw->abort) break;
       const Tjob& j = download[size_t(i)];
@@ -121,6 +123,7 @@ int32_t TwebTilesMan::finishDownloadCheck() {
           j.source->setZoom(j.tile.zoom);
           if (j.source->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
         } else if (j.hub) {
+          if (j.hub->failures.serverHeld()) continue;
           j.hub->zoomLevel = j.tile.zoom;
           if (j.hub->doDownload(dr, i, n, j.tile.col, j.tile.row)) ++stored;
         }

@@ -51,7 +51,7 @@ struct TwmsTemp {
 
 bool wmsDefaultFetch(const std::string& url, std::string& body, int64_t maxBytes,
                      std::string& why) {
-  Tdownload dw;
+  ThttpDownload dw;
   if (dw.getmem(url, body, maxBytes)) return true;
   why = dw.lastError;
   return false;

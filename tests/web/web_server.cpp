@@ -51,9 +51,14 @@ namespace {
 //                          <name>.release is in the root (60 s at most)
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
-//                          tile (below) with the matrix's identifier as level
+//                          tile (below) with the matrix's identifier as level;
+//                          when the file <name>.tilefail holds a status, every
+//                          GetTile is answered with it, and "stall" stalls it
+//                          as /stall does
 //   /maps/raster/v1/wmts?...  the Data Hub's GetTile: a colour tile (below) of
-//                          its level, column and row; 401 without a key
+//                          its level, column and row; 401 without a key; a
+//                          status or "stall" in the file hub.tilefail of root
+//                          answers every GetTile as for /gbwmts
 //   /maps/raster/v1/zxy/<layer>/<z>/<x>/<y>.png?key=...  the Data Hub's XYZ
 //                          tile: a colour tile (below); 401 without a key
 //   /colour/<z>/<x>/<y>.png  a 256 x 256 PNG of one colour naming its tile:
@@ -112,6 +117,24 @@ def w3w_answer(h, q):
             'nearestPlace': 'Bayswater, London', 'coordinates': {'lng': -0.195543, 'lat': 51.520833},
             'words': words, 'language': 'en'}
     return h.answer(200, json.dumps(body).encode())
+def tile_failure(h, name):
+    # The failure a tile file names: a status answered, or "stall"; False
+    # when there is no such file.
+    if not os.path.isfile(name):
+        return False
+    with open(name) as fh:
+        what = fh.read().strip()
+    if what == 'stall':
+        h.send_response(200)
+        h.send_header('Content-Length', '1000')
+        h.end_headers()
+        h.wfile.write(b's' * 10)
+        h.wfile.flush()
+        time.sleep(120)
+    else:
+        h.answer(int(what), b'<html><body>tile refused</body></html>', 'text/html')
+    return True
+
 def wms_warp(tif, req):
     # GDAL's warper cuts the asked box from the GeoTIFF; 1.3.0 gives EPSG:4326
     # boxes latitude first.
@@ -263,6 +286,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if kind == 'getcapabilities' and os.path.isfile(f):
                 with open(f, 'rb') as fh:
                     self.answer(200, fh.read(), 'text/xml')
+            elif kind == 'gettile' and tile_failure(self, f[:-4] + '.tilefail'):
+                pass
             elif kind == 'gettile':
                 self.answer(200, colour_png(int(req['TILEMATRIX']), int(req['TILECOL']),
                                             int(req['TILEROW'])), 'image/png')
@@ -272,6 +297,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             req = {k.lower(): v[0] for k, v in q.items()}
             if 'key' not in req:
                 self.answer(401, b'{"error":"no key"}')
+            elif tile_failure(self, os.path.join(root, 'hub.tilefail')):
+                pass
             else:
                 level = int(req['tilematrix'].split(':')[-1])
                 self.answer(200, colour_png(level, int(req['tilecol']), int(req['tilerow'])),

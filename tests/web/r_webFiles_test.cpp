@@ -1,5 +1,6 @@
-// Twebman and its downloader against a loopback HTTPS server (python3 with a
-// certificate made for the run): files cached once, fetched again only when
+// Twebman with the program's downloader (ThttpDownload) against a loopback
+// HTTPS server (python3 with a certificate made for the run) that the
+// deployment trusts: files cached once, fetched again only when
 // the server's copy is newer, side files, failures leaving the cache alone,
 // one cached copy per address, and bounds from the web file or the data.
 #include "layers/r_webFiles.h"
@@ -21,6 +22,8 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "tests/common/kvtest.h"
+#include "web/r_Http.h"
+#include "web/r_webDeploy.h"
 
 extern char** environ;
 
@@ -76,12 +79,19 @@ struct WebFiles : ::testing::Test {
     port = kvtest::readFile(dir + "port");
     ASSERT_FALSE(port.empty()) << "the test server did not start";
     base = "https://127.0.0.1:" + port;
-    auto d = std::make_unique<TwebDownload>();
-    d->caFile = dir + "cert.pem";
+    os.setconfig(dir + "config/");
+    fs::create_directories(dir + "config/");
+    ASSERT_TRUE(
+        kvtest::writeFile(dir + "config/deployment.ini", "[web]\nca file = " + dir + "cert.pem\n"));
+    reloadWebDeploy();
+    auto d = std::make_unique<ThttpDownload>();
     http = d.get();
     man = std::make_unique<Twebman>(std::move(d));
   }
   void TearDown() override {
+    std::error_code ec;
+    fs::remove(dir + "config/deployment.ini", ec);
+    reloadWebDeploy();
     if (server > 0) {
       kill(server, SIGTERM);
       waitpid(server, nullptr, 0);
@@ -112,7 +122,7 @@ struct WebFiles : ::testing::Test {
   std::string dir, www, port, base;
   pid_t server = 0;
   size_t seen = 0;
-  TwebDownload* http = nullptr;
+  ThttpDownload* http = nullptr;
   std::unique_ptr<Twebman> man;
 };
 
@@ -216,9 +226,23 @@ TEST_F(WebFiles, BlanksUnknownTypesAndRefusedAddresses) {
 
 TEST_F(WebFiles, CertificatesAreVerified) {
   serve("v.dra", "v");
-  Twebman plain; // the system's authorities do not know the test certificate
+  // Made without a downloader, the cache takes the program's (unset: none).
+  Twebman none;
+  EXPECT_EQ(none.getFile(webFile("v.ZQweb", base + "/v.dra")), "");
+  EXPECT_NE(none.err().find("no downloader"), std::string::npos) << none.err();
+  webFilesDownloader() = [] { return std::make_unique<ThttpDownload>(); };
+  Twebman plain;
+  webFilesDownloader() = nullptr;
+  ASSERT_NE(dynamic_cast<ThttpDownload*>(plain.http.get()), nullptr);
+  // Without the deployment's authorities the test certificate is unknown.
+  ASSERT_TRUE(kvtest::writeFile(dir + "config/deployment.ini", "[web]\n"));
+  reloadWebDeploy();
   EXPECT_EQ(plain.getFile(webFile("v.ZQweb", base + "/v.dra")), "");
+  EXPECT_NE(plain.err().find("certificate"), std::string::npos) << plain.err();
   EXPECT_EQ(requests(), "");
+  ASSERT_TRUE(
+      kvtest::writeFile(dir + "config/deployment.ini", "[web]\nca file = " + dir + "cert.pem\n"));
+  reloadWebDeploy();
   EXPECT_FALSE(man->getFile(webFile("v.ZQweb", base + "/v.dra")).empty());
 }
 
