@@ -73,7 +73,7 @@ start
 step line
 # The new line is confirmed in its edit panel, which gives the side bar back.
 drawline
-step F2 opens the Styles section and the project style set's editor
+step F2 opens the Styles section and the editor of the project style set
 if bluish 200 260; then step 'the Styles section was open before F2'; exit 1; fi
 key F2
 waitfor 'bluish 200 260'
