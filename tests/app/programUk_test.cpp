@@ -294,5 +294,5 @@ quit
   // The section's band in the page's colour, with its caption.
   EXPECT_EQ(kvtest::readFile(dir + "band11.txt"), "band 11 80 20 62\n");
   const std::string band = kvtest::readFile(dir + "band11-text.txt");
-  EXPECT_NE(band.find("UK basemap"), std::string::npos) << band;
+  EXPECT_NE(band.find("UK BASEMAP LIBRARY"), std::string::npos) << band; // captions in capitals
 }
