@@ -107,6 +107,8 @@ ukmenu 295 139 200 12 60
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
 waitfor "[ \$(drawn) -gt $n ]"
+waitfor '[ "$(darkin 290 22 990 999)" -gt 100 ]'
+steadygrab "$D/steady-before.ppm" 990x999+290+22
 "$SHOT" "$wid" > "$D/before.png"
 step a new style in the project style set
 sideclick 100 162
