@@ -68,11 +68,16 @@ Tmarkers* bindSideMarkers(TmapPage2& page) {
 }
 
 // The palette, the markers and the drawing manager follow a new project.
+// The old project's style set may be gone: the palette takes the new
+// project's set before it lays out its options again.
 void bindSideProjectSteps(TmapPage2& page) {
-  if (TtoolPick* tp = bindSidePalette(page)) tp->projectChanged();
+  TmicroStyle* ms = project && project->layers ? project->layers->projectStyles.get() : nullptr;
+  if (TtoolPick* tp = bindSidePalette(page)) {
+    if (project && project->layers) tp->setms(ms);
+    tp->projectChanged();
+  }
   if (Tmarkers* m = bindSideMarkers(page)) m->clear();
-  if (page.drawman && project && project->layers)
-    page.drawman->setms(project->layers->projectStyles.get());
+  if (page.drawman && project && project->layers) page.drawman->setms(ms);
 }
 
 // The drawing manager and the palette draw with the live layer's style set.

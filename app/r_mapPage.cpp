@@ -166,8 +166,11 @@ public:
       }
       return (*setEditor)->Visible();
     };
+    // Hidden first: its onHide redraws the map, which must not paint a list
+    // whose styles may already be gone.
     h.freeStyleEditor = [setEditor] {
       if (!*setEditor) return;
+      (*setEditor)->SetVisible(false);
       if ((*setEditor)->onHide) (*setEditor)->onHide(setEditor->get());
       setEditor->reset();
     };

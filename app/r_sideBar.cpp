@@ -310,7 +310,10 @@ void TsidePanel::doProjectChanged(Tcontrol* sender) {
   setproc("");
 }
 
+// A style set read again in place frees the styles an open style set editor
+// lists: the editor is let go before anything is painted again.
 void TsidePanel::doStylesChanged(Tcontrol*) {
+  sideCall(hooks.freeStyleEditor);
   sideCall(hooks.paletteChanged, this);
   sideCall(hooks.setDrawStyles);
   if (setPanel) sideCall(setHooks.reenter);
@@ -319,7 +322,6 @@ void TsidePanel::doStylesChanged(Tcontrol*) {
     project->stylesHaveChanged = false;
   }
   os.setChanged(nullptr);
-  sideCall(hooks.freeStyleEditor);
 }
 
 // The select button's share of doSelectBut: makes the page on first use,

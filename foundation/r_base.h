@@ -1382,7 +1382,8 @@ public:
   // An ellipse in the canvas pen and brush, drawn at double size on the
   // scratch bitmap `ebm` and shrunk back with averaging.
   void Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  // True when the user's locale names the United Kingdom as its country.
+  // True when the user's locale names the United Kingdom as its country, or
+  // is C or POSIX (no preference: the program's home market).
   bool isUK() const;
   // ---- end canvas ----
 

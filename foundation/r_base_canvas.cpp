@@ -341,6 +341,9 @@ void Tos::Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y
   dc->SetStretchBltMode(mode);
 }
 
+// The country comes from the first of LC_ALL, LC_ADDRESS, LC_CTYPE and LANG
+// that is set. The C and POSIX locales (and none set at all) state no
+// preference and count as the program's home market, the United Kingdom.
 bool Tos::isUK() const {
   const char* names[] = {"LC_ALL", "LC_ADDRESS", "LC_CTYPE", "LANG"};
   std::string id;
@@ -352,7 +355,7 @@ bool Tos::isUK() const {
     }
   }
   id = id.substr(0, id.find_first_of(".@"));
-  if (id.empty() || id == "C" || id == "POSIX") return false;
+  if (id.empty() || id == "C" || id == "POSIX") return true;
   icu::UnicodeString country;
   icu::Locale(id.c_str()).getDisplayCountry(icu::Locale::getEnglish(), country);
   std::string name;

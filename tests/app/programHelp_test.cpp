@@ -444,7 +444,7 @@ done
 // A vendor site that accepts and never answers: the update row reads
 // "checking for updates" while the window goes on answering ("About your
 // computer" opens before the check ends), then "No updates available" after
-// the time limit. Under LANG=C the UK panel stays hidden.
+// the time limit. Under a non-UK locale the UK panel stays hidden.
 TEST(XvfbProgramHelp, ASilentSiteLeavesTheWindowAnswering) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -456,7 +456,7 @@ TEST(XvfbProgramHelp, ASilentSiteLeavesTheWindowAnswering) {
   const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
   const kvprog::SessionResult r =
       kvprog::runProgramSession(dir, "CONFIG='" + config + "' CERT='" + srv.cert + "'\n" + R"SH(
-export LANG=C PATH="$D/bin:$PATH"
+export LANG=en_US.UTF-8 PATH="$D/bin:$PATH"
 unset LC_ADDRESS LC_ALL
 # A listener that takes connections and never says a word.
 python3 -c 'import socket, sys, time
@@ -478,7 +478,7 @@ grep -q "update row:" "$log" && { step "the check ended before the click was han
 shot "$D/silent-about.png"
 step the time limit gives no update
 waitfor 'grep -q "update row: No updates available" "$log"'
-grep -q "UK panel height" "$log" && { step "the UK panel shows under LANG=C"; exit 1; }
+grep -q "UK panel height" "$log" && { step "the UK panel shows under en_US.UTF-8"; exit 1; }
 quit
 kill $silent
 )SH");

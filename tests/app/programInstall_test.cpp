@@ -1,8 +1,9 @@
 // The program as built and as installed finds its data beside itself: the
 // EPSG database that turns the cursor's grid position into the latitude and
 // longitude of the status text, and the resources folder; the installed
-// layout has the program, its data, the start link, the desktop entry and
-// the icon.
+// layout has the program, its data (with the system style set that a first
+// start copies into the configuration folder), the start link, the desktop
+// entry and the icon.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,9 +46,10 @@ TEST(ProgramInstall, BuiltAndInstalledProgramsShowTheCursorsLatitude) {
   const kvtest::ToolResult in =
       kvtest::runTool({"cmake", "--install", KORVANE_BUILD_DIR, "--prefix", prefix});
   ASSERT_EQ(in.exitCode, 0) << in.out << in.err;
-  for (const char* f : {"bin/korvane5", "lib/korvane5/korvane5", "lib/korvane5/epsg.db",
-                        "lib/korvane5/resources/symbols.ini", "share/applications/korvane5.desktop",
-                        "share/icons/hicolor/scalable/apps/korvane5.svg"})
+  for (const char* f :
+       {"bin/korvane5", "lib/korvane5/korvane5", "lib/korvane5/epsg.db", "lib/korvane5/styles.ini",
+        "lib/korvane5/resources/symbols.ini", "share/applications/korvane5.desktop",
+        "share/icons/hicolor/scalable/apps/korvane5.svg"})
     EXPECT_TRUE(fs::exists(prefix + "/" + f)) << f;
   if (kvtest::haveTool("desktop-file-validate")) {
     const kvtest::ToolResult v = kvtest::runTool(
@@ -57,4 +59,12 @@ TEST(ProgramInstall, BuiltAndInstalledProgramsShowTheCursorsLatitude) {
   const kvprog::SessionResult installed = kvprog::runProgramSession(
       dir + "installed/", "EXE='" + prefix + "/bin/korvane5'\n" + installStatusSteps);
   EXPECT_TRUE(installed.ok) << installed.report;
+  // The first start took the installed system style set into the new
+  // configuration folder, as shipped.
+  const std::string shipped = kvtest::readFile(kvtest::sourceDir() + "resources/styles.ini");
+  ASSERT_FALSE(shipped.empty());
+  EXPECT_EQ(kvtest::readFile(prefix + "/lib/korvane5/styles.ini"), shipped);
+  EXPECT_EQ(
+      kvtest::readFile(dir + "installed/home/Documents/Korvane/configuration/korvane5/styles.ini"),
+      shipped);
 }

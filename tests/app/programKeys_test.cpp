@@ -73,10 +73,15 @@ start
 step line
 # The new line is confirmed in its edit panel, which gives the side bar back.
 drawline
-step F2 opens the Styles section
+step F2 opens the Styles section and the editor of the project style set
 if bluish 200 260; then step 'the Styles section was open before F2'; exit 1; fi
 key F2
 waitfor 'bluish 200 260'
+# The new project's set (a copy of the system set) opens beside the map,
+# its dark title strip along the top; its close cross gives the map back.
+waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
+click 1037 38
+waitfor '[ "$(rootdark 300 30 760 16)" -lt 200 ]'
 step one Right press pans a fifth of the map width
 xdotool mousemove --window "$wid" 700 600
 bar "$D/bar1.png"

@@ -156,18 +156,22 @@ TEST(XvfbPageDesign, ALegendBoxOpensItsLegendInTheResourcesTab) {
   const std::string dir = kvtest::freshDir("programpagelegend");
   const std::string work = dir + "work/";
   std::filesystem::create_directories(work);
-  // The system style set, which the new project copies: two polygon styles.
+  // The system style set and the project's own set: two polygon styles. The
+  // headless run that makes the project keeps a configuration folder of its
+  // own, whose set is the shipped one: the project's ".styles" file beside
+  // it gives the project these two.
   const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
   std::filesystem::create_directories(config);
-  ASSERT_TRUE(kvtest::writeFile(
-      config + "styles.ini",
+  const std::string twoStyles =
       "[legend]\r\nfont size=2.50\r\n\r\n"
       "[1]\r\ntype=polygon\r\nuid=1\r\nname=Moor\r\nheight=12\r\ncodes=100,40\r\n\r\n"
-      "[2]\r\ntype=polygon\r\nuid=2\r\nname=Bog\r\nheight=12\r\ncodes=100,80\r\n\r\n"));
+      "[2]\r\ntype=polygon\r\nuid=2\r\nname=Bog\r\nheight=12\r\ncodes=100,80\r\n\r\n";
+  ASSERT_TRUE(kvtest::writeFile(config + "styles.ini", twoStyles));
   ASSERT_TRUE(kvtest::writeFile(work + "key.legend", "[legend]\nfont size=2.50\ntitle=Key\n\n"));
   ASSERT_TRUE(pageDesignMakeProject(
       dir, "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
                pageDesignBox(1, 40, 40, 120, 100, "legend", "filename=" + work + "key.legend\n")));
+  ASSERT_TRUE(kvtest::writeFile(work + "p.styles", twoStyles));
   const std::string steps = std::string(kPageDesignHelpers) + R"SH(
 step start
 start "$D/work/p.geo"

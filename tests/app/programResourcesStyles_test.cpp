@@ -31,6 +31,17 @@ stylerow() { click 150 $((78 + 18 * $1)); }
 others() { xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$wid$" | head -1; }
 bright() { set -- $(pixel_at "$1" "$2"); [ "$1" -gt 200 ] && [ "$2" -gt 200 ] && [ "$3" -gt 200 ]; }
 config="$HOME/Documents/Korvane/configuration/korvane5"
+# The program installed in $D/inst (links to the built program, its
+# resources and its EPSG database) without the system style set the build
+# puts beside it; EXE then starts it from there.
+installbare() {
+  local exe_dir; exe_dir=$(dirname "$EXE")
+  mkdir -p "$D/inst"
+  ln "$EXE" "$D/inst/korvane5" 2>/dev/null || cp "$EXE" "$D/inst/korvane5"
+  cp -al "$exe_dir/resources" "$D/inst/resources" 2>/dev/null || cp -r "$exe_dir/resources" "$D/inst/resources"
+  [ -e "$exe_dir/epsg.db" ] && { ln "$exe_dir/epsg.db" "$D/inst/epsg.db" 2>/dev/null || cp "$exe_dir/epsg.db" "$D/inst/"; }
+  EXE="$D/inst/korvane5"
+}
 # Starts the program and opens the Styles section.
 openstyles() {
   start
@@ -79,6 +90,8 @@ TEST(ProgramResourcesStyles, PropertiesSaveAsReplaceAndRevert) {
   ASSERT_TRUE(kvtest::writeFile(dir + kStylesConfig + "styles.ini",
                                 "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
   const std::string steps = std::string(stylesHelpers) + R"SH(
+step the program installed without a system style set
+installbare
 step start
 openstyles
 step export the list of style properties
@@ -128,6 +141,7 @@ cmp "$config/styles.ini" "$D/user.ini" && echo "after yes: same" >> "$D/revert.t
 grep "yo: cannot copy" "$log" >> "$D/revert.txt"
 quit
 sha256sum "$D/work/mine.styles" > "$D/after.sha"
+rm -rf "$D/inst"
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
@@ -166,14 +180,9 @@ TEST(ProgramResourcesStyles, RevertCopiesTheInstalledSetAndKeepsTheOld) {
                                 "[legend]\r\nfont=Lato\r\nfont size=3.00\r\n\r\n"));
   const std::string steps = std::string(stylesHelpers) + R"SH(
 step install the program with a style set beside it
-exe_dir=$(dirname "$EXE")
-mkdir -p "$D/inst"
-ln "$EXE" "$D/inst/korvane5" 2>/dev/null || cp "$EXE" "$D/inst/korvane5"
-cp -al "$exe_dir/resources" "$D/inst/resources" 2>/dev/null || cp -r "$exe_dir/resources" "$D/inst/resources"
-[ -e "$exe_dir/epsg.db" ] && { ln "$exe_dir/epsg.db" "$D/inst/epsg.db" 2>/dev/null || cp "$exe_dir/epsg.db" "$D/inst/"; }
+installbare
 printf '[legend]\r\nfont=Arial\r\nfont size=2.50\r\n\r\n[1]\r\ntype=polygon\r\nuid=1\r\nname=installed\r\ncodes=\r\n\r\n' > "$D/inst/styles.ini"
 cp "$config/styles.ini" "$D/user.ini"
-EXE="$D/inst/korvane5"
 step start
 openstyles
 step revert answered OK

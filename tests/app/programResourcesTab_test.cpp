@@ -94,10 +94,10 @@ std::string bandOf(const std::string& text, int i) {
 
 } // namespace
 
-// Without the UK features: the header, eleven sections (the pick lists'
-// data section after them) and no UK basemap library, every band in the
-// page's colour (red 80, green 20, blue 62). Gazetteers opened, shut and
-// opened again makes its panel once.
+// Without the UK features (a non-UK locale, "is uk" off): the header,
+// eleven sections (the pick lists' data section after them) and no UK
+// basemap library, every band in the page's colour (red 80, green 20,
+// blue 62). Gazetteers opened, shut and opened again makes its panel once.
 TEST(ProgramResourcesTab, SectionsInOrderInThePagesColourAndPanelsMadeOnce) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -106,6 +106,7 @@ TEST(ProgramResourcesTab, SectionsInOrderInThePagesColourAndPanelsMadeOnce) {
   const std::string dir = resourcesSession("programresourcestab", false);
   ASSERT_FALSE(dir.empty());
   const std::string steps = std::string(resourcesTabHelpers) + R"SH(
+export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
 openresources
 bands page
 step gazetteers opened, shut and opened again

@@ -73,10 +73,10 @@ echo "$rc" > "$D/exit.txt"
 }
 
 // A run ended by SIGKILL keeps what the user did before it: the ZoomStack
-// file chosen on the UK basemap library page, a style made in the system
-// style set and the project just saved, whose ZoomStack layer draws again
-// when the next start's "Open an existing project" offers it among the
-// recent projects.
+// file chosen on the UK basemap library page, a style made in the project's
+// style set (a new project's copy of the system set) and the project just
+// saved with it, whose ZoomStack layer draws again when the next start's
+// "Open an existing project" offers it among the recent projects.
 TEST(ProgramSurvivesKill, SettingsStylesAndTheRecentProjectOutliveAKill) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -107,17 +107,21 @@ ukmenu 295 139 200 12 60
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
 waitfor "[ \$(drawn) -gt $n ]"
+waitfor '[ "$(darkin 290 22 990 999)" -gt 100 ]'
+steadygrab "$D/steady-before.ppm" 990x999+290+22
 "$SHOT" "$wid" > "$D/before.png"
-step a new style in the system style set
+step a new style in the project style set
 sideclick 100 162
 hovermenu 230 197 295 190 150 14
 entry 330 197
-waitfor 'grep -q "Copy of" "$config/styles.ini"'
+settle
 step the project saved
 savemenu
 click 330 113
 name '^Select or name new "geo" file$' one
 waitfor 'grep -q "/work/one.geo=" "$config/korvane5-recent.ini"'
+waitfor 'cat "$D/work/one.geo" "$D/work/one.styles" 2>/dev/null | grep -q "^name=Copy of"'
+cat "$D/work/one.geo" "$D/work/one.styles" 2>/dev/null | grep -c "^name=Copy of" > "$D/copies.txt" || true
 step killed, started again
 killnow
 start
@@ -139,8 +143,7 @@ quit
   EXPECT_NE(
       kvtest::readFile(config + "settings.ini").find("zoomstack=" + dir + "work/zoomstack.gpkg"),
       std::string::npos);
-  EXPECT_NE(kvtest::readFile(config + "styles.ini").find("Copy of"), std::string::npos)
-      << "the style made before the kill";
+  EXPECT_EQ(kvtest::readFile(dir + "copies.txt"), "1\n") << "the style made before the kill";
   // The reopened project's ZoomStack layer draws as it did before the kill.
   const long before =
       kvprog::countPixels(dir + "before.png", "990x999+290+22", {0, 0, 0}, {80, 80, 80});

@@ -260,3 +260,39 @@ quit
   EXPECT_GT(red, 100);
   EXPECT_LT(green, 60);
 }
+
+// A C locale states no country: the program takes its home market, so with
+// "is uk" off the add-layer menu's third row is "Add a UK basemap library
+// layer" and the Resources tab's twelfth section is the UK basemap library.
+TEST(ProgramUk, ACLocaleShowsTheLibraryRowAndTheResourcesSection) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("tesseract");
+  const std::string dir = kvtest::freshDir("programuk-c");
+  const std::string steps = ukSessionSetup("", false) + R"SH(
+export LANG=C.UTF-8
+unset LC_ALL LC_ADDRESS LC_CTYPE
+step start
+start
+waitfor menuup
+step the Passive layers section
+click 100 415
+waitfor '[ "$(darkin 100 120 175 12)" -gt 20 ] && sidestill'
+ocrline 95 117 200 18 > "$D/row3.txt"
+step the Resources tab
+click 405 13
+waitfor '[ "$(pixel_at 150 25)" = "238 232 236" ] && sidestill'
+echo "band 11 $(pixel_at 150 229)" > "$D/band11.txt"
+ocrline 5 230 280 16 > "$D/band11-text.txt"
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string row = kvtest::readFile(dir + "row3.txt");
+  EXPECT_NE(row.find("UK basemap"), std::string::npos) << row;
+  // The section's band in the page's colour, with its caption.
+  EXPECT_EQ(kvtest::readFile(dir + "band11.txt"), "band 11 80 20 62\n");
+  const std::string band = kvtest::readFile(dir + "band11-text.txt");
+  EXPECT_NE(band.find("UK BASEMAP LIBRARY"), std::string::npos) << band; // captions in capitals
+}

@@ -217,7 +217,17 @@ hovermenu() {
 # "Browse for file", chosen. A click on the row itself browses only while the
 # row's menu has not been filled, and a rest on the row fills it, so a click
 # that comes a little late would do nothing.
-importset() { hovermenu 230 124 300 118 100 14; entry 330 126; }
+# The start-up menu may open again under a pointer that rested on its row
+# while the section opened: the menu shown must be the row's own (at 288,116).
+importset() {
+  local i
+  for i in 1 2 3; do
+    hovermenu 230 124 300 118 100 14
+    grep "quick menu shown" "$log" | tail -1 | grep -q "at 288,116" && break
+    xdotool mousemove --window "$wid" 700 600; settle
+  done
+  entry 330 126
+}
 # Rests on the side-menu row at height Y (x 200) until its quick menu shows
 # ink at height Y2 beside it.
 menuhover() { hovermenu 200 "$1" 300 $(($2-7)) 100 14; }

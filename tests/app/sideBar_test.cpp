@@ -449,8 +449,9 @@ TEST_F(SideBarTest, ScaleAndStylesChangesReachTheMapTab) {
   clearChanged();
   calls.clear();
   b.doStylesChanged(nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"palette.doChanged bar", "setms", "styles.reenter",
-                                             "freeStyleEditor"}));
+  // The style set editor goes first: it may list styles of the set just read.
+  EXPECT_EQ(calls, (std::vector<std::string>{"freeStyleEditor", "palette.doChanged bar", "setms",
+                                             "styles.reenter"}));
   EXPECT_FALSE(proj->stylesHaveChanged);
   EXPECT_EQ(settings().readString("settings", "changed", "no"), "yes");
 }

@@ -246,7 +246,8 @@ quit
 
 // A new project replaces the project style set: the editor of the old set
 // is let go (leaving the Styles section frees it), and the program goes on
-// with the new project, whose Styles section offers no set to edit.
+// with the new project, whose own set (a copy of the system set) is offered
+// for editing.
 TEST(XvfbEditors, ANewProjectLetsTheOldSetsEditorGo) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -268,8 +269,10 @@ key F2
 waitfor '[ "$(rootdark 150 95 140 14)" -gt 20 ] && sidestill'
 kill -0 "$pid"
 rootgrab "$D/after.png"
-# "Edit the project style set" is greyed again: no black ink on the row.
-[ "$("$SHOT" root | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)" -lt 10 ]
+# "Edit the project style set" is enabled for the new project's set: black
+# ink on the row.
+rowink() { "$SHOT" root | convert - -crop 130x14+150+100 +repage -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:; }
+waitfor '[ "$(rowink)" -gt 60 ]'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -2,6 +2,9 @@
 // point lists, polygons with opacity, the glyph boxes and fold arrows, the
 // mini scale bar, text heights, single characters and partial-draw notices.
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "foundation/r_base.h"
 #include "foundation/r_units.h"
@@ -176,14 +179,48 @@ TEST_F(Canvas, pensDotBoxAndSmoothEllipse) {
   EXPECT_TRUE(grey);
 }
 
+// The locale's country decides; C and POSIX state none and count as the UK.
+// The variables are read, so a locale the machine lacks is judged too.
 TEST_F(Canvas, ukLocale) {
-  setenv("LC_ALL", "en_GB.UTF-8", 1);
-  EXPECT_TRUE(os.isUK());
-  setenv("LC_ALL", "en_US.UTF-8", 1);
-  EXPECT_FALSE(os.isUK());
-  setenv("LC_ALL", "C", 1);
-  EXPECT_FALSE(os.isUK());
-  unsetenv("LC_ALL");
+  struct Case {
+    const char* id;
+    const char* lcAll; // nullptr: unset
+    const char* lang;  // nullptr: unset
+    bool uk;
+  };
+  const Case cases[] = {
+      {"gb", "en_GB.UTF-8", nullptr, true},
+      {"gb-welsh", "cy_GB.UTF-8", nullptr, true},
+      {"us", "en_US.UTF-8", nullptr, false},
+      {"de", "de_DE.UTF-8", nullptr, false},
+      {"ie", "en_IE@euro", nullptr, false},
+      {"c", "C", nullptr, true},
+      {"c-utf8", "C.UTF-8", nullptr, true},
+      {"posix", "POSIX", nullptr, true},
+      {"lang-c", nullptr, "C.UTF-8", true},
+      {"lang-us", nullptr, "en_US.UTF-8", false},
+      {"lc-all-first", "en_US.UTF-8", "en_GB.UTF-8", false},
+      {"none", nullptr, nullptr, true},
+  };
+  const char* const names[] = {"LC_ALL", "LC_ADDRESS", "LC_CTYPE", "LANG"};
+  std::optional<std::string> saved[4];
+  for (int i = 0; i < 4; ++i)
+    if (const char* v = getenv(names[i])) saved[i] = v;
+  unsetenv("LC_ADDRESS");
+  unsetenv("LC_CTYPE");
+  const auto put = [](const char* name, const char* v) {
+    if (v)
+      setenv(name, v, 1);
+    else
+      unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    put("LC_ALL", c.lcAll);
+    put("LANG", c.lang);
+    EXPECT_EQ(os.isUK(), c.uk);
+  }
+  for (int i = 0; i < 4; ++i) put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
 namespace {

@@ -214,6 +214,37 @@ public:
 
 TlegendSourceList::TlegendSourceList(Tcontrol* owner) : TlistBox(owner) {}
 
+// The rows, or with none the note saying why, wrapped at word breaks
+// within the list's width.
+void TlegendSourceList::Paint(Tcanvas& canvas) {
+  TlistBox::Paint(canvas);
+  if (Count() > 0 || emptyNote.empty()) return;
+  canvas.Font = Font;
+  canvas.Font.Color = clGray;
+  canvas.Brush.Style = bsClear;
+  const int32_t margin = os.gp(6);
+  const int32_t width = std::max(1, ClientWidth() - 2 * margin);
+  const int32_t lineHeight = canvas.TextHeight("Ay") + os.gp(2);
+  int32_t y = margin;
+  std::string line;
+  size_t at = 0;
+  while (at < emptyNote.size()) {
+    size_t end = emptyNote.find(' ', at);
+    if (end == std::string::npos) end = emptyNote.size();
+    const std::string word = emptyNote.substr(at, end - at);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && canvas.TextWidth(longer) > width) {
+      canvas.TextOut(margin, y, line);
+      y += lineHeight;
+      line = word;
+    } else {
+      line = longer;
+    }
+    at = end + 1;
+  }
+  if (!line.empty()) canvas.TextOut(margin, y, line);
+}
+
 void TlegendSourceList::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   fpressed = button == TMouseButton::mbLeft;
   fdragging = false;
@@ -362,18 +393,39 @@ void TlegendPage::fillSource() {
   search->update();
   listedNotes = search->notes;
   listBox2->Clear();
+  const int32_t tab = tabs->getid();
+  const char* setName = tab == resLegendTabSystem    ? "The system style set"
+                        : tab == resLegendTabProject ? "The project style set"
+                                                     : "The style file";
+  bool ofType = false; // the set holds styles of the type, searched or not
   if (lib) {
     sourceStyleFile = lib->filename().empty() && project ? project->fname : lib->filename();
     projectStyles = resLegendProjectLibrary();
     projectStylefile = sourceStyleFile;
     for (int32_t i = 0; i < lib->count(); ++i) {
       TmicroLibraryItem* s = lib->getItem(i);
-      if (s->isDefault() || s->obtype != type || !search->valid(*s)) continue;
-      listBox2->Add(s->name, reinterpret_cast<intptr_t>(s));
+      if (s->isDefault() || s->obtype != type) continue;
+      ofType = true;
+      if (search->valid(*s)) listBox2->Add(s->name, reinterpret_cast<intptr_t>(s));
     }
   } else {
     sourceStyleFile.clear();
   }
+  const std::string typeName = type == o_line    ? "line"
+                               : type == o_point ? "point"
+                               : type == o_text  ? "text"
+                                                 : "polygon";
+  if (!lib && tab == resLegendTabFile)
+    listBox2->emptyNote = os.wd("styles", "No style file chosen: \"Choose style file\" opens one.");
+  else if (!lib && tab == resLegendTabProject)
+    listBox2->emptyNote = os.wd("styles", "This project has no style set of its own.");
+  else if (!lib)
+    listBox2->emptyNote = os.wd("styles", "There is no system style set.");
+  else if (ofType)
+    listBox2->emptyNote = os.wd("styles", "No " + typeName + " style matches the search.");
+  else
+    listBox2->emptyNote =
+        os.wd("styles", std::string(setName) + " has no " + typeName + " styles.");
   search->setactive(true);
 }
 

@@ -79,6 +79,10 @@ public:
   // Runs on a release after a drag, at the release's screen point.
   std::function<void(TPoint screen)> onDrop;
   bool dragging() const { return fdragging; }
+  // Why the list has no rows, written over it while it has none; empty:
+  // nothing is written.
+  std::string emptyNote;
+  void Paint(Tcanvas& canvas) override;
 
 protected:
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;

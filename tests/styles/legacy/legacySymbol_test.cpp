@@ -168,7 +168,8 @@ TEST(LegacySymbol, ElementKeysRotationAndBoxes) {
 TEST(LegacySymbol, BasicListByLocaleAndTheSettingsFileUntouched) {
   const char* old = std::getenv("LC_ALL");
   const std::string keep = old ? old : "";
-  for (const auto& [lang, count] : {std::pair<const char*, size_t>{"en_GB.UTF-8", 41}, {"C", 40}}) {
+  for (const auto& [lang, count] :
+       {std::pair<const char*, size_t>{"en_GB.UTF-8", 41}, {"C", 41}, {"de_DE.UTF-8", 40}}) {
     SCOPED_TRACE(lang);
     setenv("LC_ALL", lang, 1);
     TsymbolMan m;

@@ -286,6 +286,53 @@ TEST(LegendPage, RowsAreDrawnAgainOnlyWhenTheyChange) {
   EXPECT_EQ(page->rowsDrawn, first + 1);
 }
 
+// A source list without rows says why: no style file chosen, no style of
+// the type in the set, or none matching the search; the note is drawn in
+// the empty list and gone once rows show.
+TEST(LegendPage, AnEmptySourceListSaysWhy) {
+  createOs();
+  TmicroStyle ms("");
+  TmicroLibraryItem* s = ms.library().getItem(ms.library().add(o_polyGon));
+  s->name = "Heath";
+  TZQcontrol host(nullptr);
+  auto* page = new TlegendPage(&host, &ms);
+  page->SetBounds(0, 0, 900, 700);
+  struct Case {
+    const char* id;
+    int32_t tab, type;
+    const char* search;
+    int32_t rows;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"empty-1 rows", 1, o_polyGon, "", 1, ""},
+      {"empty-2 no lines", 1, o_line, "", 0, "The system style set has no line styles."},
+      {"empty-3 search", 1, o_polyGon, "moor", 0, "No polygon style matches the search."},
+      {"empty-4 no file", 3, o_polyGon, "", 0,
+       "No style file chosen: \"Choose style file\" opens one."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    page->tabs->setid(c.tab);
+    page->subTabs->setid(c.type);
+    page->doClick(page->subTabs);
+    page->search->nameEdit->setText(c.search);
+    page->search->doClick(page->search->nameEdit);
+    ASSERT_EQ(page->listBox2->Count(), c.rows);
+    Tbitmap bm(page->listBox2->Width(), page->listBox2->Height());
+    page->listBox2->Paint(bm.Canvas());
+    int32_t ink = 0; // the note's text inside the list's frame, above any row
+    const TColor ground = TColor(page->listBox2->Color());
+    for (int32_t y = 3; y < 20; ++y)
+      for (int32_t x = 3; x < page->listBox2->Width() - 3; ++x)
+        ink += bm.Canvas().Pixel(x, y) != ground;
+    if (c.rows == 0) {
+      EXPECT_EQ(page->listBox2->emptyNote, c.note);
+      EXPECT_GT(ink, 20);
+    }
+  }
+}
+
 // Each object type keeps its own search: a name typed on "Point" narrows the
 // points, "Line" lists every line with an empty search, and "Point" again
 // shows the kept text with the points it found. The range works the same.

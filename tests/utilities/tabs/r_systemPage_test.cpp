@@ -64,8 +64,8 @@ struct SystemPageHome : ::testing::Test {
 
 } // namespace
 
-// Hidden outside the UK; 250 design pixels with both data sets missing, 190
-// with only Zoomstack missing (its block at the top), hidden with both.
+// Hidden outside the UK (a C locale counts as the UK); 250 design pixels with both data sets
+// missing, 190 with only Zoomstack missing (its block at the top), hidden with both.
 TEST_F(SystemPageHome, TheUkPanelFollowsTheLocaleAndTheDataPresent) {
   struct Case {
     const char* id;
@@ -76,7 +76,7 @@ TEST_F(SystemPageHome, TheUkPanelFollowsTheLocaleAndTheDataPresent) {
     bool need;
   };
   const Case cases[] = {
-      {"uk-1 C locale", "C", false, false, false, 0, false},
+      {"uk-1 C locale: the home market", "C", false, false, true, 250, true},
       {"uk-2 German locale", "de_DE.UTF-8", false, false, false, 0, false},
       {"uk-3 both missing", "en_GB.UTF-8", false, false, true, 250, true},
       {"uk-4 Zoomstack missing", "en_GB.UTF-8", true, false, true, 190, false},
