@@ -13,11 +13,12 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
+#include "platform/core/pl_random.h"
 
 namespace korvane {
 
 int32_t newSymbolCode() {
-  static std::mt19937 gen{std::random_device{}()};
+  static std::mt19937 gen{uint32_t(platform::randomWord())};
   std::uniform_int_distribution<int32_t> d(0, 1999999999);
   return customSymbolBase + d(gen);
 }

@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <exception>
 
 #include "drawing/r_DataSymbols.h"
@@ -26,6 +25,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_random.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -131,9 +131,8 @@ void putPoints(Tbytes& b, const TpolyXyValues& xy) {
 constexpr const char* partMark = ".part-"; // temporary files: target + mark + 16 hex digits
 
 std::string makeTempName(const std::string& target) {
-  std::random_device rd;
   char hex[17];
-  snprintf(hex, sizeof hex, "%08x%08x", rd(), rd());
+  snprintf(hex, sizeof hex, "%016llx", (unsigned long long)platform::randomWord());
   return target + partMark + hex;
 }
 

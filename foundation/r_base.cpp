@@ -21,6 +21,7 @@
 #include "foundation/r_slotPool.h"
 #include "foundation/r_units.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_random.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
@@ -452,8 +453,7 @@ void Tos::lastUnassignSet(const std::string& cls) {
 Tos::Tos(double magnify) {
   logging = true;
   appTitle = "Korvane";
-  std::random_device rd;
-  std::mt19937 gen(rd());
+  std::mt19937 gen{uint32_t(platform::randomWord())};
   sessionID = std::uniform_int_distribution<uint32_t>(0, 9999998)(gen);
   wm_korvane = Application().RegisterWindowMessage("wm_korvane");
   dlgColour = fade(0xEAC8AC, 0xFFFFFF, 70);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 #include "foundation/r_ini.h"
 #include "foundation/r_zip.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
+#include "platform/core/pl_random.h"
 #include "raster/r_imageMan.h"
 #include "storage/r_dataLinks.h"
 
@@ -58,9 +58,8 @@ std::string zpPrivateFolder(std::string& cause) {
     return "";
   }
   if (base.back() != '/') base += '/';
-  std::random_device rd;
   for (int attempt = 0; attempt < 20; attempt++) {
-    const std::string dir = base + "zip-" + std::to_string(rd()) + "/";
+    const std::string dir = base + "zip-" + std::to_string(uint32_t(platform::randomWord())) + "/";
     if (fs::create_directory(dir, ec)) {
       fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
       return dir;

@@ -17,6 +17,7 @@
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_random.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/jp2_codec.h"
@@ -159,7 +160,7 @@ uint32_t TbitMan::findOrAdd(const std::string& filename) {
     }
     ++it;
   }
-  static std::mt19937 rng(std::random_device{}());
+  static std::mt19937 rng{uint32_t(platform::randomWord())};
   std::uniform_int_distribution<uint32_t> pick(0, 999999998);
   uint32_t uid = pick(rng);
   while (find(uid)) uid = pick(rng);

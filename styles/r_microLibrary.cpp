@@ -7,6 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
+#include "platform/core/pl_random.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_internal.h"
 #include "styles/r_styleCodes.h"
@@ -21,7 +22,7 @@ namespace ms_internal {
 uint32_t drawUid(int32_t obType) {
   // One generator for the whole unit, seeded once: seeding from the clock on
   // every call would hand one uid to all styles made within a clock tick.
-  static std::mt19937 gen{std::random_device{}()};
+  static std::mt19937 gen{uint32_t(platform::randomWord())};
   std::uniform_int_distribution<uint32_t> d(0, 999999997u);
   // A multiple of 10,000 is a built-in style's uid, left out of every list:
   // a new style given one would never be shown.

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <random>
 
 #include "foundation/r_ini.h"
 #include "platform/core/pl_memory.h"
+#include "platform/core/pl_random.h"
 #include "raster/r_cntBuf.h"
 #include "terrain/r_slopeTrig.h"
 #if defined(__x86_64__)
@@ -215,7 +215,7 @@ const std::vector<std::string>& Tslope::saveOrder() {
 }
 
 Tslope::Tslope() : cntBuf(std::make_unique<TcntBuf>()) {
-  grain = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+  grain = platform::randomWord();
   maxslope = 40.0 * kSlopePi / 180.0;
   emphasisBear = 0.5;
   emphasisSlope = 0.5;

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
+#include "platform/core/pl_random.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -53,10 +53,10 @@ struct TwmsTileTemp {
     std::filesystem::create_directories(base, ec);
     // A new folder of a random name, made by this run alone (creating a
     // folder that exists fails), readable by the user only.
-    std::random_device rd;
     for (int attempt = 0; attempt < 16 && dir.empty(); ++attempt) {
       char name[40];
-      std::snprintf(name, sizeof name, "wms-export-%08x%08x", rd(), rd());
+      std::snprintf(name, sizeof name, "wms-export-%016llx",
+                    (unsigned long long)platform::randomWord());
       const std::string d = base + name;
       if (std::filesystem::create_directory(d, ec)) {
         std::filesystem::permissions(d, std::filesystem::perms::owner_all,

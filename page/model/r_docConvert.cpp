@@ -7,13 +7,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "foundation/r_base.h"
 #include "page/model/r_textBox.h"
+#include "platform/core/pl_random.h"
 #include "platform/shell/sh_process.h"
 #include "styles/r_emf.h"
 
@@ -60,10 +60,10 @@ const char* const kDocPrefix = "the document could not be converted: ";
 // trailing slash; empty when none could be made.
 std::string docPrivateFolder() {
   std::error_code ec;
-  std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
-    std::snprintf(name, sizeof name, "korvane-convert-%08x%08x", unsigned(rd()), unsigned(rd()));
+    std::snprintf(name, sizeof name, "korvane-convert-%016llx",
+                  (unsigned long long)platform::randomWord());
     const std::string d = os.getTempDir() + name;
     if (std::filesystem::create_directory(d, ec)) {
       std::filesystem::permissions(d, std::filesystem::perms::owner_all,

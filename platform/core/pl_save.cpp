@@ -3,6 +3,7 @@
 // notes of the temporary files and their clean-up.
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/pl_random.h"
 #include "platform/core/pl_saveSet.h"
 
 #include <algorithm>
@@ -11,11 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +25,7 @@ namespace {
 constexpr const char* saveMark = ".part-"; // then 16 lower-case hex digits
 
 uint64_t saveRandom() {
-  uint64_t v = 0;
-  if (::getrandom(&v, sizeof v, GRND_NONBLOCK) == ssize_t(sizeof v)) return v;
-  std::random_device rd;
-  return (uint64_t(rd()) << 32) ^ rd();
+  return randomWord();
 }
 
 // The file that saving over `target` replaces: the file a symbolic link

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "foundation/r_ini.h"
+#include "platform/core/pl_random.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/bmp_header.h"
 #include "platform/imaging/image_codec.h"
@@ -206,7 +207,7 @@ void Tstylerec::refreshPreview() {
 }
 
 // ---------------------------------------------------------------------------
-Tstylesetrec::Tstylesetrec() : gen(std::random_device{}()) {}
+Tstylesetrec::Tstylesetrec() : gen(uint32_t(platform::randomWord())) {}
 
 Tstylesetrec::Tstylesetrec(const std::string& filename) : Tstylesetrec() {
   loadFromFile(filename);
