@@ -1,7 +1,20 @@
 #include "fuzz/common/fuzz_common.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +26,56 @@ namespace korvane::fuzz {
 namespace {
 std::string home;
 std::string input;
+
+// KVFUZZ_FIXED=1 (scripts/fuzz's runs of a fixed count): what the program
+// reads of the clock and of the system's randomness is made a fixed
+// sequence, so that the same inputs take the same paths on every run and
+// machine. Otherwise the number of digits of a log line's milliseconds,
+// the name of a save's temporary file or the moment a 20 ms poll falls due
+// changes what a run covers, and with it every mutation after.
+bool fixedRun() {
+  static const bool on = [] {
+    const char* v = std::getenv("KVFUZZ_FIXED");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+std::atomic<uint64_t> monotonicReads{0};
+constexpr uint64_t kFixedFileEpoch = 1767225600; // 2026-01-01 00:00:00 UTC
+std::atomic<uint64_t> randomDraws{0};
+
+uint64_t splitMix64(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// A folder of the target's own name when no other run of it holds one
+// (a lock on a file beside it says which are held), else a fresh one.
+std::string homeFolder() {
+  const std::string fixed =
+      std::string("/tmp/kvfuzz-") + program_invocation_short_name + "-" + std::to_string(getuid());
+  if (fixedRun()) {
+    std::error_code ec;
+    std::filesystem::create_directories(fixed, ec);
+    const int fd = ::open((fixed + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // Held until the run ends; what an earlier run left is cleared.
+      for (const auto& e : std::filesystem::directory_iterator(fixed, ec))
+        std::filesystem::remove_all(e.path(), ec);
+      removeAtExit(fixed);
+      return fixed;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  char pattern[] = "/tmp/kvfuzz-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (!dir) std::abort();
+  removeAtExit(dir);
+  return dir;
+}
 } // namespace
 
 void removeAtExit(const std::string& folder) {
@@ -29,11 +92,7 @@ void removeAtExit(const std::string& folder) {
 }
 
 void setUp() {
-  char pattern[] = "/tmp/kvfuzz-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (!dir) std::abort();
-  home = dir;
-  removeAtExit(home);
+  home = homeFolder();
   for (const char* sub : {"config", "data", "cache", "runtime", "tmp"})
     std::filesystem::create_directories(home + "/" + sub);
   setenv("HOME", home.c_str(), 1);
@@ -43,6 +102,17 @@ void setUp() {
   setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
   setenv("TMPDIR", (home + "/tmp").c_str(), 1);
   createOs();
+  if (fixedRun()) {
+    os.sessionID = 1234567;
+    // SQLite (loaded by the storage layer) draws its temporary names and
+    // some choices from a generator it seeds from /dev/urandom: seeded here.
+    if (void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_GLOBAL)) {
+      using TestControl = int (*)(int, ...);
+      constexpr int kPrngSeed = 28; // SQLITE_TESTCTRL_PRNG_SEED
+      if (auto control = reinterpret_cast<TestControl>(dlsym(lib, "sqlite3_test_control")))
+        control(kPrngSeed, 1, nullptr);
+    }
+  }
   // Bad records are logged: lines go straight to nowhere instead of the whole
   // log being rewritten after each one.
   log("fuzzing");
@@ -54,6 +124,18 @@ void writeFile(const std::string& name, const uint8_t* data, size_t size) {
   if (!f) std::abort();
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
+  if (fixedRun()) {
+    // The file system stamps a write with a coarse clock (a tick of a few
+    // milliseconds), so two inputs written within one tick would carry one
+    // time, and a reader that keeps what it read of an unchanged file would
+    // take the one for the other as often as the machine is fast: each
+    // input is given a time of its own.
+    static uint64_t written = 0;
+    const struct timespec times[2] = {{time_t(kFixedFileEpoch + written), 0},
+                                      {time_t(kFixedFileEpoch + written), 0}};
+    ++written;
+    ::utimensat(AT_FDCWD, name.c_str(), times, 0);
+  }
 }
 
 const std::string& inputFile(const uint8_t* data, size_t size, const char* extension) {
@@ -86,3 +168,56 @@ void fail(const char* what, const std::string& a, const std::string& b) {
 }
 
 } // namespace korvane::fuzz
+
+// The clocks (steady_clock, which the program's timers and log read, and
+// the real-time one of its dates) and getrandom, which names temporary
+// files. In a fixed run both clocks advance 50 microseconds a reading from a
+// fixed moment; libFuzzer's alarm is off there (scripts/fuzz), the only one
+// of its parts that measured time to act on it.
+namespace {
+constexpr uint64_t kFixedEpochSeconds = 1780272000; // 2026-06-01 00:00:00 UTC
+
+uint64_t fixedNanoseconds() {
+  return 50000ull * korvane::fuzz::monotonicReads.fetch_add(1);
+}
+} // namespace
+
+extern "C" int clock_gettime(clockid_t clk, struct timespec* ts) {
+  if (korvane::fuzz::fixedRun()) {
+    const bool monotonic = clk == CLOCK_MONOTONIC || clk == CLOCK_MONOTONIC_RAW ||
+                           clk == CLOCK_MONOTONIC_COARSE || clk == CLOCK_BOOTTIME;
+    if (monotonic || clk == CLOCK_REALTIME || clk == CLOCK_REALTIME_COARSE) {
+      const uint64_t ns = fixedNanoseconds() + (monotonic ? 1000000000ull : 0);
+      ts->tv_sec = time_t((monotonic ? 0 : kFixedEpochSeconds) + ns / 1000000000ull);
+      ts->tv_nsec = long(ns % 1000000000ull);
+      return 0;
+    }
+  }
+  return int(syscall(SYS_clock_gettime, clk, ts));
+}
+
+extern "C" int gettimeofday(struct timeval* tv, void* tz) {
+  if (!korvane::fuzz::fixedRun()) return int(syscall(SYS_gettimeofday, tv, tz));
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tv->tv_sec = ts.tv_sec;
+  tv->tv_usec = ts.tv_nsec / 1000;
+  return 0;
+}
+
+extern "C" time_t time(time_t* out) {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  if (out) *out = ts.tv_sec;
+  return ts.tv_sec;
+}
+
+extern "C" ssize_t getrandom(void* buf, size_t n, unsigned flags) {
+  if (!korvane::fuzz::fixedRun()) return ssize_t(syscall(SYS_getrandom, buf, n, flags));
+  auto* out = static_cast<unsigned char*>(buf);
+  for (size_t i = 0; i < n; i += 8) {
+    const uint64_t v = korvane::fuzz::splitMix64(korvane::fuzz::randomDraws.fetch_add(1));
+    std::memcpy(out + i, &v, std::min<size_t>(8, n - i));
+  }
+  return ssize_t(n);
+}
