@@ -152,9 +152,10 @@ template <class F> void TsegGridNO::cellsOf(size_t i, F&& f) const {
 }
 
 void TsegGridNO::buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends,
-                               size_t count, double margin) {
+                               size_t count, double margin, double cellsPerSegment) {
   fends = &ends;
   fmargin = margin;
+  fperSegment = cellsPerSegment > 0 ? cellsPerSegment : 8;
   build(boxes, count);
 }
 
@@ -180,7 +181,8 @@ void TsegGridNO::layOut(const std::vector<double>& boxes, size_t count) {
   double aw, ah;
   if (fends) {
     // Lines: cells a fraction of the average length, some 4 per segment in all.
-    const double cell = std::max(suml / n / 8, std::sqrt(std::max(w * h, 1e-300) / (4 * n)));
+    const double cell =
+        std::max(suml / n / fperSegment, std::sqrt(std::max(w * h, 1e-300) / (4 * n)));
     aw = ah = cell;
   } else {
     // Boxes: cells about the size of an average box, at most a few per box.
@@ -422,7 +424,10 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
     y2 = std::max(y2, fboxes[4 * i + 3]);
   }
   const double hair = fa.empty() ? 0 : 1e-9 * std::max(x2 - x1, y2 - y1);
-  fgrid.buildSegments(fboxes, fends, fa.size(), std::isfinite(hair) ? hair : 0);
+  // A point question reads one cell: many small cells keep it short where
+  // long edges lie close side by side (a star's spikes), at no more than
+  // some 64 entries an edge.
+  fgrid.buildSegments(fboxes, fends, fa.size(), std::isfinite(hair) ? hair : 0, 64);
   feps = 1000 * (std::isfinite(hair) ? hair : 0);
 }
 
