@@ -413,7 +413,11 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
                                    std::max(r[i].x, r[i + 1].x), std::max(r[i].y, r[i + 1].y)});
     }
   fends.reserve(2 * edges);
-  for (size_t i = 0; i < fa.size(); i++) fends.insert(fends.end(), {fa[i], fb[i]});
+  flen.reserve(edges);
+  for (size_t i = 0; i < fa.size(); i++) {
+    fends.insert(fends.end(), {fa[i], fb[i]});
+    flen.push_back(std::hypot(fb[i].x - fa[i].x, fb[i].y - fa[i].y));
+  }
   // Cells hold the edges whose lines pass them, widened by a hair of the
   // extent so that rounding at a cell's side loses none.
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
@@ -498,9 +502,9 @@ bool TringIndexNO::inside(double x, double y) {
       // edges its callers rely on.
       const double oq = orientNO(a, b, q);
       auto onEdge = [&](double o, const xyrec& t) {
-        return std::fabs(o) <= feps * std::hypot(b.x - a.x, b.y - a.y) &&
-               t.x >= std::min(a.x, b.x) - feps && t.x <= std::max(a.x, b.x) + feps &&
-               t.y >= std::min(a.y, b.y) - feps && t.y <= std::max(a.y, b.y) + feps;
+        return std::fabs(o) <= feps * flen[size_t(k)] && t.x >= std::min(a.x, b.x) - feps &&
+               t.x <= std::max(a.x, b.x) + feps && t.y >= std::min(a.y, b.y) - feps &&
+               t.y <= std::max(a.y, b.y) + feps;
       };
       if (onEdge(op, p) || onEdge(oq, q)) {
         sure = false;

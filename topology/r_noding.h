@@ -149,6 +149,7 @@ private:
   bool fclosed = true; // every ring ends where it starts
   double feps = 0;     // nearer an edge than this, a point is asked by the ray (1e-6 of the extent)
   std::vector<int32_t> fring; // the ring of each edge
+  std::vector<double> flen;   // the length of each edge
   std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)
   std::vector<int32_t> fhit;  // rings crossed by a query
   std::vector<double> fboxes;
