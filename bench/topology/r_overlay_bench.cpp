@@ -10,6 +10,8 @@
 // same number of pieces (but for slivers under the vertex snap), then times
 // both, alternating, and prints the medians and their ratios.
 //
+// Beyond 20,000 vertices the stars are drawn larger by n / 20,000.
+//
 //   r_overlay_bench                  20,000 vertices each, 5 runs each
 //   r_overlay_bench --n N --runs R
 //   r_overlay_bench --random 1       the random stars' intersection only
@@ -141,11 +143,16 @@ int main(int argc, char** argv) {
     const char* name;
     Txyvalues a, b;
   };
+  // Beyond 20,000 vertices the stars grow with n, so that their vertices lie
+  // as far apart as at 20,000: denser stars put their crossings within the
+  // topology's millimetre vertex snap of each other, where the answer is the
+  // snap's and no longer GEOS's.
+  const double k = std::max(1.0, n / 20000.0);
   const Tpair pairs[] = {
-      {"regular stars", starOB(n, 0, 0, 1000, 900, 0),
-       starOB(n, 3.7, 2.9, 1000, 900, 0.5 * 2 * M_PI / n)},
-      {"random stars", randomStarOB(n, 0, 0, 500, 1000, 11),
-       randomStarOB(n, 37, 29, 500, 1000, 12)},
+      {"regular stars", starOB(n, 0, 0, 1000 * k, 900 * k, 0),
+       starOB(n, 3.7 * k, 2.9 * k, 1000 * k, 900 * k, 0.5 * 2 * M_PI / n)},
+      {"random stars", randomStarOB(n, 0, 0, 500 * k, 1000 * k, 11),
+       randomStarOB(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12)},
   };
   int failed = 0;
   for (const Tpair& pr : pairs) {
