@@ -171,6 +171,17 @@ void shiftBP(TpolyXyValues& parts, double dx, double dy) {
     }
 }
 
+// The vertex snap for zones whose narrowest width is w world units: the
+// tidy's millimetre, or a hundred-thousandth of the width where that is less,
+// so that no vertex of an offset curve moves by more than the geometry
+// allows; in metres on the ground (a degree drawing's width in degrees).
+double zoneSnapBP(double w, bool degrees) {
+  constexpr double kTidySnap = 0.001, kOfWidth = 1e-5;
+  const double metres = degrees ? w * metresPerDegree : w;
+  if (!(metres > 0) || !std::isfinite(metres)) return kTidySnap;
+  return std::min(kTidySnap, kOfWidth * metres);
+}
+
 int32_t addPolysBP(TgobArray& results, const TpolyPolyXYvalues& polys, Tgob* from) {
   int32_t n = 0;
   for (const TpolyXyValues& p : polys) {
@@ -269,6 +280,7 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
     // offset (on a coverage, a few rings instead of every cell's).
     std::vector<TpolyXyValues> areas;
     std::vector<double> widths;
+    double narrowest = INFINITY; // the least width buffered, world units
     if (polygons) {
       for (int32_t i = 0; i < n; i++) {
         Tgob* ob = g.getItem(i);
@@ -312,6 +324,7 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         for (const Txyvalues& r : rings) lineNet->xy.push_back(r);
         offsetRingsBP(rings, w, false, lineNet->xy);
         sources.add(rings, w);
+        narrowest = std::min(narrowest, w);
       }
     }
     for (int32_t i = 0; i < n && !polygons; i++) {
@@ -342,7 +355,10 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
         parts.push_back(std::move(c));
         if (t == o_point) break;
       }
-      if (!parts.empty()) sources.add(parts, w);
+      if (!parts.empty()) {
+        sources.add(parts, w);
+        narrowest = std::min(narrowest, w);
+      }
     }
     if (lineNet->xy.empty()) return;
     sources.build();
@@ -355,7 +371,7 @@ bool TbufferPolys::doBuffers(TgobArray& g, int32_t field, double bufferwidth, Tg
           if (polygons && cutOut.inside(x, y)) return -1;
           return sources.within(x, y) ? 0 : -1;
         },
-        1, out, topo::geographic(g));
+        1, out, topo::geographic(g), zoneSnapBP(narrowest, topo::geographic(g)));
     busyBP(90);
     results.clearObjects();
     any = addPolysBP(results, out[0], nullptr) > 0;

@@ -152,9 +152,10 @@ template <class F> void TsegGridNO::cellsOf(size_t i, F&& f) const {
 }
 
 void TsegGridNO::buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends,
-                               size_t count, double margin) {
+                               size_t count, double margin, double cellsPerSegment) {
   fends = &ends;
   fmargin = margin;
+  fperSegment = cellsPerSegment > 0 ? cellsPerSegment : 8;
   build(boxes, count);
 }
 
@@ -180,7 +181,8 @@ void TsegGridNO::layOut(const std::vector<double>& boxes, size_t count) {
   double aw, ah;
   if (fends) {
     // Lines: cells a fraction of the average length, some 4 per segment in all.
-    const double cell = std::max(suml / n / 8, std::sqrt(std::max(w * h, 1e-300) / (4 * n)));
+    const double cell =
+        std::max(suml / n / fperSegment, std::sqrt(std::max(w * h, 1e-300) / (4 * n)));
     aw = ah = cell;
   } else {
     // Boxes: cells about the size of an average box, at most a few per box.
@@ -411,7 +413,11 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
                                    std::max(r[i].x, r[i + 1].x), std::max(r[i].y, r[i + 1].y)});
     }
   fends.reserve(2 * edges);
-  for (size_t i = 0; i < fa.size(); i++) fends.insert(fends.end(), {fa[i], fb[i]});
+  flen.reserve(edges);
+  for (size_t i = 0; i < fa.size(); i++) {
+    fends.insert(fends.end(), {fa[i], fb[i]});
+    flen.push_back(std::hypot(fb[i].x - fa[i].x, fb[i].y - fa[i].y));
+  }
   // Cells hold the edges whose lines pass them, widened by a hair of the
   // extent so that rounding at a cell's side loses none.
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
@@ -422,7 +428,10 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
     y2 = std::max(y2, fboxes[4 * i + 3]);
   }
   const double hair = fa.empty() ? 0 : 1e-9 * std::max(x2 - x1, y2 - y1);
-  fgrid.buildSegments(fboxes, fends, fa.size(), std::isfinite(hair) ? hair : 0);
+  // A point question reads one cell: many small cells keep it short where
+  // long edges lie close side by side (a star's spikes), at no more than
+  // some 64 entries an edge.
+  fgrid.buildSegments(fboxes, fends, fa.size(), std::isfinite(hair) ? hair : 0, 64);
   feps = 1000 * (std::isfinite(hair) ? hair : 0);
 }
 
@@ -493,9 +502,9 @@ bool TringIndexNO::inside(double x, double y) {
       // edges its callers rely on.
       const double oq = orientNO(a, b, q);
       auto onEdge = [&](double o, const xyrec& t) {
-        return std::fabs(o) <= feps * std::hypot(b.x - a.x, b.y - a.y) &&
-               t.x >= std::min(a.x, b.x) - feps && t.x <= std::max(a.x, b.x) + feps &&
-               t.y >= std::min(a.y, b.y) - feps && t.y <= std::max(a.y, b.y) + feps;
+        return std::fabs(o) <= feps * flen[size_t(k)] && t.x >= std::min(a.x, b.x) - feps &&
+               t.x <= std::max(a.x, b.x) + feps && t.y >= std::min(a.y, b.y) - feps &&
+               t.y <= std::max(a.y, b.y) + feps;
       };
       if (onEdge(op, p) || onEdge(oq, q)) {
         sure = false;

@@ -46,8 +46,12 @@ public:
   // Straight segments (ends[2i], ends[2i+1]) with their boxes: each goes only
   // into the cells its line, widened by margin, passes through, on cells
   // small beside the segments, so that long slanting segments meet few others.
+  // Cells are about 1 / cellsPerSegment of the average segment's length, or
+  // smaller where the segments are many: about 4 cells a segment over the
+  // extent. Point questions, which read one cell, want many cells a segment;
+  // segment pairs, which read all of a segment's cells, few.
   void buildSegments(const std::vector<double>& boxes, const std::vector<xyrec>& ends, size_t count,
-                     double margin);
+                     double margin, double cellsPerSegment = 8);
   // The indices of the boxes whose cells meet box i's and whose box meets
   // it, each once, excluding i itself.
   void near(size_t i, std::vector<int32_t>& out);
@@ -87,6 +91,7 @@ private:
   const std::vector<double>* fboxes = nullptr;
   const std::vector<xyrec>* fends = nullptr;
   double fmargin = 0;
+  double fperSegment = 8; // buildSegments: cells along a segment of average length
   double fx1 = 0, fy1 = 0, fcw = 1, fch = 1;
   int64_t fcols = 1, frows = 1;
   std::vector<int32_t> fstart; // per cell: first entry in fitems; size cells + 1
@@ -144,6 +149,7 @@ private:
   bool fclosed = true; // every ring ends where it starts
   double feps = 0;     // nearer an edge than this, a point is asked by the ray (1e-6 of the extent)
   std::vector<int32_t> fring; // the ring of each edge
+  std::vector<double> flen;   // the length of each edge
   std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)
   std::vector<int32_t> fhit;  // rings crossed by a query
   std::vector<double> fboxes;

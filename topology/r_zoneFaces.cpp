@@ -110,7 +110,8 @@ namespace {
 
 // Puts back onto the given vertices every traced vertex that the network's
 // coordinate grid moved by less than the noding tolerance, so that vertices
-// of the input come out exactly as they went in.
+// of the input (and the crossings the noding made) come out exactly as they
+// went in.
 class TexactVerticesZF {
 public:
   explicit TexactVerticesZF(const TpolyXyValues& lines) {
@@ -226,7 +227,7 @@ void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
 
 void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
-                   std::vector<TpolyPolyXYvalues>& out, bool degrees) {
+                   std::vector<TpolyPolyXYvalues>& out, bool degrees, double snap) {
   out.assign(size_t(std::max(classes, 0)), {});
   TkeepEquality keepTol;
   TgobArray work;
@@ -238,9 +239,13 @@ void dissolveFaces(const TpolyXyValues& lines,
   {
     TvertexTidy vt;
     vt.degrees = degrees;
+    if (snap > 0 && std::isfinite(snap)) vt.snap = snap;
     vt.setg(&work);
     vt.SaveAsLines(noded);
   }
+  // The network rounds to its coordinate grid; the noded lines as the tidy
+  // left them give the crossings back exactly.
+  const TpolyXyValues crossings = noded;
   TlinksLite net;
   net.MakeFromLines(noded);
   TgobArray& faces = net.allPolys();
@@ -268,8 +273,12 @@ void dissolveFaces(const TpolyXyValues& lines,
     }
     if (anyLink) out[size_t(c)] = topo::boundaryPolygons(net, way);
   }
-  const TexactVerticesZF exact(lines);
-  for (TpolyPolyXYvalues& polys : out) exact.apply(polys);
+  // The crossings first, then the input's own vertices over them.
+  const TexactVerticesZF nodes(crossings), exact(lines);
+  for (TpolyPolyXYvalues& polys : out) {
+    nodes.apply(polys);
+    exact.apply(polys);
+  }
 }
 
 } // namespace korvane::zone

@@ -58,10 +58,11 @@ private:
 // of each face (0 .. classes - 1; -1 none) at a point strictly inside it, and
 // gives in out[c] the polygons, outer ring first then its holes, of the
 // regions of class c. The lines are not changed. degrees: the lines are
-// longitude and latitude (the vertex snap is a ground distance).
+// longitude and latitude (the vertex snap is a ground distance). snap: the
+// vertex snap in metres on the ground; 0 the vertex tidy's own millimetre.
 void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
-                   std::vector<TpolyPolyXYvalues>& out, bool degrees = false);
+                   std::vector<TpolyPolyXYvalues>& out, bool degrees = false, double snap = 0);
 
 // Every vertex of the polygons within the noding tolerance of a vertex of the
 // lines becomes that vertex exactly (undoing the network grid's rounding).

@@ -6,11 +6,15 @@
 // their intersection and their union, against GEOSIntersection and GEOSUnion
 // of the same two polygons; and the two outlines as lines polygonized (vertex
 // tidy, network, trace) against GEOSNode + GEOSPolygonize. Checks first that
-// each pair gives the same area (to 1e-6 of the larger input), then times
+// each pair gives the same area (to 1e-6 of GEOS's) and the intersection the
+// same number of pieces (but for slivers under the vertex snap), then times
 // both, alternating, and prints the medians and their ratios.
+//
+// Beyond 20,000 vertices the stars are drawn larger by n / 20,000.
 //
 //   r_overlay_bench                  20,000 vertices each, 5 runs each
 //   r_overlay_bench --n N --runs R
+//   r_overlay_bench --random 1       the random stars' intersection only
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,8 @@ using kvbench::privateHome;
 using kvbench::timeMs;
 
 namespace {
+
+constexpr double kSnapOB = 0.001; // the vertex tidy's snap, world units
 
 // A clockwise star of n vertices round (cx, cy), radii alternating r1 and r2,
 // turned by `turn` radians, closed.
@@ -71,7 +77,9 @@ GEOSGeometry* polygonOB(GEOSContextHandle_t h, const Txyvalues& ring) {
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
 }
 
-double oursOB(const Txyvalues& a, const Txyvalues& b, char op) {
+// The area of our intersection ('i') or union ('u') of a and b; pieces, when
+// given, the number of polygons of the result.
+double oursOB(const Txyvalues& a, const Txyvalues& b, char op, size_t* pieces = nullptr) {
   TTwoPolys tp;
   tp.load(TpolyXyValues{a}, TpolyXyValues{b});
   TpolyPolyXYvalues polys;
@@ -82,6 +90,7 @@ double oursOB(const Txyvalues& a, const Txyvalues& b, char op) {
     tp.Union(u);
     polys.push_back(u);
   }
+  if (pieces) *pieces = polys.size();
   double area = 0;
   for (const TpolyXyValues& p : polys)
     for (const Txyvalues& r : p) area += getLineman().area(r);
@@ -123,23 +132,31 @@ GEOSGeometry* linesOB(GEOSContextHandle_t h, const Txyvalues& a, const Txyvalues
 int main(int argc, char** argv) {
   privateHome();
   int n = 20000, runs = 5;
+  bool randomOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--n") == 0) n = std::max(8, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--random") == 0) randomOnly = std::atoi(argv[i + 1]) != 0;
   }
   GEOSContextHandle_t h = GEOS_init_r();
   struct Tpair {
     const char* name;
     Txyvalues a, b;
   };
+  // Beyond 20,000 vertices the stars grow with n, so that their vertices lie
+  // as far apart as at 20,000: denser stars put their crossings within the
+  // topology's millimetre vertex snap of each other, where the answer is the
+  // snap's and no longer GEOS's.
+  const double k = std::max(1.0, n / 20000.0);
   const Tpair pairs[] = {
-      {"regular stars", starOB(n, 0, 0, 1000, 900, 0),
-       starOB(n, 3.7, 2.9, 1000, 900, 0.5 * 2 * M_PI / n)},
-      {"random stars", randomStarOB(n, 0, 0, 500, 1000, 11),
-       randomStarOB(n, 37, 29, 500, 1000, 12)},
+      {"regular stars", starOB(n, 0, 0, 1000 * k, 900 * k, 0),
+       starOB(n, 3.7 * k, 2.9 * k, 1000 * k, 900 * k, 0.5 * 2 * M_PI / n)},
+      {"random stars", randomStarOB(n, 0, 0, 500 * k, 1000 * k, 11),
+       randomStarOB(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12)},
   };
   int failed = 0;
   for (const Tpair& pr : pairs) {
+    if (randomOnly && &pr == &pairs[0]) continue;
     const Txyvalues& a = pr.a;
     const Txyvalues& b = pr.b;
     GEOSGeometry* ga = polygonOB(h, a);
@@ -188,11 +205,48 @@ int main(int argc, char** argv) {
       // The random stars are the overlay's case; their outlines polygonized
       // are timed on the regular stars only.
       if (&pr != &pairs[0] && &j == &jobs[2]) continue;
-      const double got = j.mine(), want = j.peer();
-      if (!(std::fabs(got - want) <= 1e-6 * size)) {
-        std::printf("FAILED %s: area %.6f against GEOS %.6f\n", j.ours, got, want);
+      if (randomOnly && &j != &jobs[0]) continue;
+      const bool pieces = &j == &jobs[0];
+      size_t ourPieces = 0;
+      const double got = pieces ? oursOB(a, b, 'i', &ourPieces) : j.mine(), want = j.peer();
+      // GEOS's pieces of the intersection narrower than the vertex snap (4
+      // area / perimeter below a millimetre) are slivers that the snap may
+      // close: ours are as many as GEOS's wider pieces plus at most that
+      // many slivers, and the area may lack at most theirs.
+      int theirPieces = 0, slivers = 0;
+      double sliverArea = 0;
+      if (pieces) {
+        GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
+        for (int k = 0; k < GEOSGetNumGeometries_r(h, x); k++) {
+          const GEOSGeometry* piece = GEOSGetGeometryN_r(h, x, k);
+          double pa = 0, pl = 0;
+          GEOSArea_r(h, piece, &pa);
+          GEOSLength_r(h, piece, &pl);
+          if (4 * pa < kSnapOB * pl) {
+            slivers++;
+            sliverArea += pa;
+          } else {
+            theirPieces++;
+          }
+        }
+        GEOSGeom_destroy_r(h, x);
+      }
+      if (!(std::fabs(got - want) <= 1e-6 * std::max(want, 1e-9 * size) + sliverArea)) {
+        std::printf("FAILED %s: area %.6f against GEOS %.6f (slivers %.6f)\n", j.ours, got, want,
+                    sliverArea);
         failed++;
         continue;
+      }
+      if (pieces) {
+        if (int(ourPieces) < theirPieces || int(ourPieces) > theirPieces + slivers) {
+          std::printf("FAILED %s: %zu pieces against GEOS %d (and %d slivers)\n", j.ours, ourPieces,
+                      theirPieces, slivers);
+          failed++;
+          continue;
+        }
+        std::printf("%s: %zu pieces, GEOS %d and %d slivers under the snap of %.6f in all; "
+                    "area %.6f, GEOS %.6f\n",
+                    j.ours, ourPieces, theirPieces, slivers, sliverArea, got, want);
       }
       std::vector<double> ours, theirs;
       for (int r = 0; r < runs; r++) {

@@ -383,52 +383,63 @@ TEST(BufferPolys, RingsWithoutAreaAndSpikesMatchGeos) {
 
 // Random lines, some drawn twice, with lines 1e-7 long among them, at the
 // origin and at national-grid coordinates: the zone is GEOS's union of their
-// round buffers, within 1e-5 of its area. (A single line's zone agrees to
-// 1e-9; where two zones' outlines pass within the vertex tidy's millimetre
-// snap, a vertex is moved onto an edge hundreds of metres long, 4e-6 here.)
+// round buffers, within 1e-6 of its area, for zones of metres over a square
+// kilometre and zones of a centimetre or a few over a square metre, where
+// the vertex snap is a good part of the width.
 TEST(BufferPolys, ZonesOfRepeatedAndTinyLinesMatchGeos) {
   kvtopo::Geos geos;
+  struct Tcase {
+    const char* id;
+    double width, extent; // width of the zone, side of the square the lines lie in
+    int count;            // sets of lines
+  };
+  const Tcase cases[] = {{"lines-1 width 10..30 m", 10, 1000, 60},
+                         {"lines-2 width 1 cm", 0.01, 1, 40},
+                         {"lines-3 width 1 cm, far apart", 0.01, 1000, 20},
+                         {"lines-4 width 3 mm", 0.003, 0.5, 20}};
   std::mt19937 rng(1459);
-  std::uniform_real_distribution<double> pos(0, 1000);
-  for (int t = 0; t < 60; t++) {
-    std::vector<Txyvalues> lines;
-    for (int k = 0; k < 4; k++) {
-      Txyvalues l;
-      for (int j = 0; j < 2 + k % 3; j++) l.push_back({pos(rng), pos(rng)});
-      lines.push_back(l);
-      if (k % 2 == 0) lines.push_back(l); // drawn twice
-    }
-    const xyrec p{pos(rng), pos(rng)};
-    lines.push_back({p, {p.x + 1e-7, p.y}});
-    const double w = 10.0 * (1 + t % 3);
-    GEOSGeometry* want = nullptr;
-    for (const Txyvalues& l : lines) {
-      GEOSGeometry* gl = geos.line(l);
-      GEOSGeometry* b = bufferBF(geos, gl, w, 6);
-      geos.free(gl);
-      if (!want) {
-        want = b;
-        continue;
+  for (const Tcase& cs : cases) {
+    std::uniform_real_distribution<double> pos(0, cs.extent);
+    for (int t = 0; t < cs.count; t++) {
+      std::vector<Txyvalues> lines;
+      for (int k = 0; k < 4; k++) {
+        Txyvalues l;
+        for (int j = 0; j < 2 + k % 3; j++) l.push_back({pos(rng), pos(rng)});
+        lines.push_back(l);
+        if (k % 2 == 0) lines.push_back(l); // drawn twice
       }
-      GEOSGeometry* u = GEOSUnion_r(geos.h, want, b);
+      const xyrec p{pos(rng), pos(rng)};
+      lines.push_back({p, {p.x + 1e-7, p.y}});
+      const double w = cs.width * (1 + t % 3);
+      GEOSGeometry* want = nullptr;
+      for (const Txyvalues& l : lines) {
+        GEOSGeometry* gl = geos.line(l);
+        GEOSGeometry* b = bufferBF(geos, gl, w, 6);
+        geos.free(gl);
+        if (!want) {
+          want = b;
+          continue;
+        }
+        GEOSGeometry* u = GEOSUnion_r(geos.h, want, b);
+        geos.free(want);
+        geos.free(b);
+        want = u;
+      }
+      const double area = geos.area(want);
       geos.free(want);
-      geos.free(b);
-      want = u;
-    }
-    const double area = geos.area(want);
-    geos.free(want);
-    for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
-      SCOPED_TRACE(testing::Message() << "case " << t << " at " << off.x);
-      TgobArray g;
-      for (Txyvalues l : lines) {
-        for (xyrec& q : l) q = {q.x + off.x, q.y + off.y};
-        addLine(g, l);
+      for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+        SCOPED_TRACE(testing::Message() << cs.id << " case " << t << " at " << off.x);
+        TgobArray g;
+        for (Txyvalues l : lines) {
+          for (xyrec& q : l) q = {q.x + off.x, q.y + off.y};
+          addLine(g, l);
+        }
+        g.updateBounds();
+        TbufferPolys bp;
+        TgobArray res;
+        ASSERT_TRUE(bp.LineBuffers(g, col_none, w, res));
+        EXPECT_NEAR(resultArea(res), area, 1e-6 * area);
       }
-      g.updateBounds();
-      TbufferPolys bp;
-      TgobArray res;
-      ASSERT_TRUE(bp.LineBuffers(g, col_none, w, res));
-      EXPECT_NEAR(resultArea(res), area, 1e-5 * area);
     }
   }
 }

@@ -98,9 +98,9 @@ public:
   void checkMono(TdibSection& bm);
   // Option 0 keeps outline pixels, 1 thins to one-pixel lines (Zhang and
   // Suen with Lü and Wang's three-neighbour rule, which keeps diagonal
-  // strokes two pixels thick), 2 removes redundant corner pixels and marks
-  // junctions. One-bit
-  // bitmaps only; stops between rows on Escape.
+  // strokes two pixels thick; each line end then runs on along the line to
+  // the end of its stroke), 2 removes redundant corner pixels and marks
+  // junctions. One-bit bitmaps only; stops between rows on Escape.
   void Thin(TdibSection& bm, int32_t option);
   // Traces a bitmap thinned by options 1 and 2 into line objects appended
   // to g (none: only the point stores are filled). Clears every traced pixel.

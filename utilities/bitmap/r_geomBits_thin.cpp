@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -58,6 +61,90 @@ double polyAreaGB(const TpolyXyValues& rings) {
 
 inline bool rowBitGB(const uint8_t* row, int32_t c, int32_t w) {
   return row && c >= 0 && c < w && ((row[c >> 3] >> (7 - (c & 7))) & 1);
+}
+
+// A copy of a one-bit bitmap's rows, outside pixels background.
+struct TbitsGB {
+  std::vector<uint8_t> bits; // h rows of ceil(w / 8) bytes, MSB leftmost
+  int32_t w = 0, h = 0, row = 0;
+  explicit TbitsGB(TdibSection& bm) : w(bm.width()), h(bm.height()), row((bm.width() + 7) / 8) {
+    bits.resize(size_t(row) * size_t(h));
+    for (int32_t r = 0; r < h; r++)
+      std::memcpy(bits.data() + size_t(r) * size_t(row), bm.scanLine(r), size_t(row));
+  }
+  bool get(int32_t c, int32_t r) const {
+    if (c < 0 || r < 0 || c >= w || r >= h) return false;
+    return (bits[size_t(r) * size_t(row) + size_t(c >> 3)] >> (7 - (c & 7))) & 1;
+  }
+};
+
+// Whether the thinned pixel (c, r) ends a line: one neighbour, or two that
+// touch side to side (a staircase corner, which the corner pass removes).
+bool lineEndGB(const TmonoGB& m, int32_t c, int32_t r) {
+  int32_t n = 0, x[2] = {}, y[2] = {};
+  for (int32_t i = 0; i < 8; i++) {
+    if (!m.get(c + kRingDx[i], r + kRingDy[i])) continue;
+    if (n == 2) return false;
+    x[n] = c + kRingDx[i], y[n] = r + kRingDy[i];
+    n++;
+  }
+  return n == 1 || (n == 2 && std::abs(x[0] - x[1]) + std::abs(y[0] - y[1]) == 1);
+}
+
+// Parallel thinning erodes a thick stroke's end along with its sides, by
+// about half the stroke's width. Each line end of the thinned image m runs
+// on, a pixel at a time, along the line's direction over its last six
+// pixels (the end less the mean of the pixels six steps along the line),
+// through pixels of the stroke as given (orig) until the next would leave
+// the stroke or touch any pixel of m but the last one added and its
+// neighbours. Adds pixels only; components and holes stay as they were.
+void extendEndsGB(TmonoGB& m, const TbitsGB& orig) {
+  constexpr int32_t kBack = 6;
+  std::vector<std::pair<int32_t, int32_t>> ends, seen, layer, next;
+  for (int32_t r = 0; r < m.h; r++)
+    for (int32_t c = 0; c < m.w; c++)
+      if (m.get(c, r) && lineEndGB(m, c, r)) ends.push_back({c, r});
+  for (const auto& [ec, er] : ends) {
+    if (!lineEndGB(m, ec, er)) continue; // an earlier end ran into this one's neighbourhood
+    seen.assign(1, {ec, er});
+    layer = seen;
+    int32_t steps = 0;
+    for (; steps < kBack; steps++) {
+      next.clear();
+      for (const auto& [pc, pr] : layer)
+        for (int32_t i = 0; i < 8; i++) {
+          const std::pair<int32_t, int32_t> q{pc + kRingDx[i], pr + kRingDy[i]};
+          if (!m.get(q.first, q.second) || std::find(seen.begin(), seen.end(), q) != seen.end())
+            continue;
+          seen.push_back(q);
+          next.push_back(q);
+        }
+      if (next.empty()) break;
+      layer.swap(next);
+    }
+    if (steps < 2) continue;
+    double mx = 0, my = 0;
+    for (const auto& [pc, pr] : layer) mx += pc, my += pr;
+    double vx = ec - mx / double(layer.size()), vy = er - my / double(layer.size());
+    const double major = std::max(std::fabs(vx), std::fabs(vy));
+    if (!(major > 0)) continue;
+    vx /= major, vy /= major;
+    double fx = ec, fy = er;
+    int32_t lc = ec, lr = er;
+    for (int32_t k = 0; k < m.w + m.h; k++) {
+      fx += vx, fy += vy;
+      const int32_t nc = int32_t(std::lround(fx)), nr = int32_t(std::lround(fy));
+      if (!orig.get(nc, nr) || m.get(nc, nr)) break;
+      bool touches = false;
+      for (int32_t i = 0; i < 8 && !touches; i++) {
+        const int32_t qc = nc + kRingDx[i], qr = nr + kRingDy[i];
+        touches = m.get(qc, qr) && (std::abs(qc - lc) > 1 || std::abs(qr - lr) > 1);
+      }
+      if (touches) break;
+      m.set(nc, nr, true);
+      lc = nc, lr = nr;
+    }
+  }
 }
 
 } // namespace
@@ -152,6 +239,8 @@ void Tr2v::Thin(TdibSection& bm, int32_t option) {
       for (int32_t r = 0; r < H; r++) m.set(0, r, true), m.set(W - 1, r, true);
     }
   }
+  std::unique_ptr<TbitsGB> given;
+  if (option == 1) given = std::make_unique<TbitsGB>(bm);
   std::vector<uint8_t> outCur(size_t(w), 0), outPrev(size_t(w), 0);
   bool finished = option != 1;
   bool removed = false;
@@ -199,7 +288,8 @@ void Tr2v::Thin(TdibSection& bm, int32_t option) {
           } else if (option == 1) {
             // Zhang and Suen (1984) with Lü and Wang's correction (1986): a
             // pixel needs three neighbours, not two, to go, so that diagonal
-            // strokes two pixels thick stay connected and line ends stay.
+            // strokes two pixels thick stay connected and line ends stay;
+            // the ends of thick strokes are run on afterwards (extendEndsGB).
             if (A == 1 && B >= 3 && B <= 6) {
               const bool cond = pass % 2 == 0 ? (P2 + P4 + P6 < 3 && P4 + P6 + P8 < 3)
                                               : (P2 + P4 + P8 < 3 && P2 + P6 + P8 < 3);
@@ -252,6 +342,7 @@ void Tr2v::Thin(TdibSection& bm, int32_t option) {
     if (pass % 2 == 1 && !removed) finished = true;
     if (finished || os.getabort()) break;
   }
+  if (option == 1 && !os.getabort()) extendEndsGB(m, *given);
 }
 
 // ---- tracing ----

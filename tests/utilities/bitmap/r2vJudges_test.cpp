@@ -124,8 +124,8 @@ protected:
 // same 8-connected components and holes, and the pixels of each lie within
 // one pixel of the other's but on the spurs at line ends, on letters, lines of
 // 1 to 9 pixels at five angles, rings and road crossings; straight strokes 1
-// to 5 pixels wide every 7 degrees each thin to one connected line whose ends
-// lie within 3 pixels of those of skimage's thinning.
+// to 5 pixels wide every 7 degrees and on both diagonals each thin to one
+// connected line whose ends lie within a pixel of those of skimage's thinning.
 TEST_F(Judged, ThinningAgreesWithSkimage) {
   KV_NEED_JUDGES();
   const std::string dir = kvtest::freshDir("thin");

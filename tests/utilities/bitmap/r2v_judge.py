@@ -80,11 +80,12 @@ def thin_fixtures(d):
             y2 = 100 - 80 * math.sin(math.radians(ang))
             draw += ["-draw", "line 100,100 %.2f,%.2f" % (x2, y2)]
         emit("lines%d" % width, magick_mono(raw, "200x200", draw))
-    # Straight strokes 1 to 5 pixels wide, 60 long, every 7 degrees, one to
-    # a 90-pixel cell: the stroke-end judge reads each component as one stroke.
+    # Straight strokes 1 to 5 pixels wide, 60 long, every 7 degrees and the
+    # two diagonals, one to a 90-pixel cell: the stroke-end judge reads each
+    # component as one stroke.
     for width in range(1, 6):
         draw = ["-fill", "none", "-strokewidth", str(width)]
-        for k, ang in enumerate(range(0, 180, 7)):
+        for k, ang in enumerate(list(range(0, 180, 7)) + [45, 135]):
             import math
             cx, cy = 45 + 90 * (k % 6), 45 + 90 * (k // 6)
             dx, dy = 30 * math.cos(math.radians(ang)), 30 * math.sin(math.radians(ang))
@@ -136,7 +137,7 @@ def read_ours(path):
 
 def stroke_ends(img, ours):
     """Each component of img a straight stroke: along its axis our centre line
-    reaches within 3 pixels of each end of skimage's thinning (skimage.morphology.thin)."""
+    reaches within a pixel of each end of skimage's thinning (skimage.morphology.thin)."""
     from skimage.measure import label
     from skimage.morphology import thin
     ref = thin(img)
@@ -154,7 +155,7 @@ def stroke_ends(img, ours):
         (o1, o2), (r1, r2) = extent(ours), extent(ref)
         if label(ours & (lab == k), connectivity=2).max() != 1:
             problems.append("stroke at (%d,%d) broken" % tuple(centre))
-        elif o1 - r1 > 3 or r2 - o2 > 3:
+        elif o1 - r1 > 1 or r2 - o2 > 1:
             problems.append("stroke at (%d,%d) short by %.1f and %.1f pixels" %
                             (centre[0], centre[1], o1 - r1, r2 - o2))
     return problems
