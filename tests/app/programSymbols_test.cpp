@@ -94,9 +94,12 @@ click 230 107
 waitfor '[ "$(rootdark 300 30 760 16)" -gt 2000 ]'
 step the custom symbols tab
 # The tab is chosen again while its page has not shown: a click that came
-# before the editor's tab strip was laid out is lost.
+# before the editor's tab strip was laid out is lost. Its page is known by
+# the tab itself filled (the Style set page's own row of kind tabs lies
+# where the symbols page's row does, so that row alone would pass for it).
 click 391 59
-waitfor '[ "$(rootdark 320 80 400 16)" -gt 300 ] || { click 391 59; sleep 1; false; }'
+waitfor '[ "$(rootdark 356 53 70 12)" -gt 600 ] && [ "$(rootdark 320 80 400 16)" -gt 300 ] ||
+         { click 391 59; sleep 1; false; }'
 rootgrab "$D/tab.png"
 step the set keeps its own symbols
 # The choice is clicked again while its page has not shown: a click that is
