@@ -1,18 +1,19 @@
-// The terrain shading model against GDAL's C API in the same process:
-// the program's shaded bitmap of a terrain file (terSlopeBitmap: the model
-// built from the file's heights through a terrain set, then every pass:
-// altitude colours, slope and bearing shading, contours, catchment traces,
-// ridges and troughs) of 1000 x 1000 pixels at 5 m against
-// GDALDEMProcessing "slope" plus "color-relief" of the same heights. The
-// terrain file holds the heights at the pixels' centres (and a few nodes
-// beyond the view); GDAL reads those same heights from a MEM dataset. Both
-// are made before anything is timed.
-// Outputs agree first: the model's slopes within half a degree of GDAL's,
-// and its altitude colours within two levels of GDAL's colour relief over
-// the same colour table; then the two are timed in alternating runs and the
-// medians and their ratio (ours / GDAL) are printed.
+// The terrain shading passes against GDAL's C API in the same process, one
+// pass against the same pass: the program's shaded bitmap of a terrain file
+// (terSlopeBitmap: the model built from the file's heights through a terrain
+// set, then the pass) of 1000 x 1000 pixels at 5 m with slope shading alone
+// against GDALDEMProcessing "slope", and with altitude colours alone against
+// "color-relief" over the same colour table. The terrain file holds the
+// heights at the pixels' centres (and a few nodes beyond the view); GDAL
+// reads those same heights from a MEM dataset. Both are made before
+// anything is timed.
+// Outputs agree first: each model's slopes within half a degree of GDAL's,
+// and its altitude colours within two levels of GDAL's colour relief; then
+// each pair is timed in alternating runs (a fresh model each run: the build
+// is part of the work) and the medians and their ratio (ours / GDAL) are
+// printed.
 //
-//   r_slope_bench [runs, default 5]
+//   r_slope_bench [runs, default 7]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,8 +28,8 @@
 #include <gdal_utils.h>
 
 #include "foundation/r_base.h"
-#include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "graphics/r_bitmapRaw.h"
 #include "bench/terrain/terBench.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_slope.h"
@@ -47,7 +48,7 @@ double slopeBenchHeight(double x, double y) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   createOs();
   GDALAllRegister();
   GDALDriverH mem = GDALGetDriverByName("MEM");
@@ -90,28 +91,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  Tbm24 bm;
-  std::string why;
-  // The view terSlopeBitmap makes, so the model answers queries after it.
-  Tview view;
-  view.box = TRect{0, 0, W, H};
-  view.setppmm(os.getppmm());
-  view.setmp(mp);
-  view.centrex = (x1 + x2) / 2;
-  view.centrey = y1 + H * mp / 2;
-  Tslope model;
-  model.withForce = true; // every pass
-  model.seedGrain(1);
-  auto ours = [&]() {
-    // A fresh model each time: the build is part of the work measured.
-    Tslope s;
-    s.withForce = true;
-    if (!terSlopeBitmap(&ter, nullptr, x1, y1, x2, y2, W, bm, s, why)) {
-      std::fprintf(stderr, "shading: %s\n", why.c_str());
-      std::exit(1);
-    }
-  };
-
   GDALDatasetH src = GDALCreate(mem, "", W, H, 1, GDT_Float32, nullptr);
   double gt[6] = {left, mp, 0, top, 0, -mp};
   GDALSetGeoTransform(src, gt);
@@ -128,106 +107,121 @@ int main(int argc, char** argv) {
   }
   char* args[] = {const_cast<char*>("-of"), const_cast<char*>("MEM"), nullptr};
   GDALDEMProcessingOptions* opts = GDALDEMProcessingOptionsNew(args, nullptr);
-  GDALDatasetH gslope = nullptr, grelief = nullptr;
-  auto theirs = [&]() {
-    if (gslope) GDALClose(gslope);
-    if (grelief) GDALClose(grelief);
-    gslope = GDALDEMProcessing("", src, "slope", nullptr, opts, nullptr);
-    grelief = GDALDEMProcessing("", src, "color-relief", colours.c_str(), opts, nullptr);
-    if (!gslope || !grelief) std::exit(1);
+
+  // One pass alone: slope shading over the plain background, or the
+  // altitude colours at full strength.
+  auto onePass = [](Tslope& s, bool slope) {
+    s.withalt = !slope;
+    s.withBackground = true;
+    s.withSlope = slope;
+    s.withSlopePlus = false;
+    s.withContours = s.withDirection = s.withForce = false;
+    if (!slope) s.altPercent = 100;
   };
-
-  // ---- agreement ----
-  if (!terSlopeBitmap(&ter, nullptr, x1, y1, x2, y2, W, bm, model, why)) {
-    std::fprintf(stderr, "shading: %s\n", why.c_str());
-    return 1;
-  }
-  // The model kept for an equal view answers it again without a rebuild.
-  bool rebuilt = false;
-  model.onNeedRun = [&rebuilt](TslopeRun&) { rebuilt = true; };
-  view.setbm24(&bm);
-  if (!model.setView(view) || rebuilt) {
-    std::fprintf(stderr, "the model was not kept for its view\n");
-    return 1;
-  }
-  theirs();
-  std::vector<float> deg(size_t(W) * H);
-  std::vector<uint8_t> rel(size_t(W) * H * 3);
-  if (GDALRasterIO(GDALGetRasterBand(gslope, 1), GF_Read, 0, 0, W, H, deg.data(), W, H, GDT_Float32,
-                   0, 0) != CE_None)
-    return 1;
-  for (int b = 0; b < 3; ++b)
-    if (GDALRasterIO(GDALGetRasterBand(grelief, b + 1), GF_Read, 0, 0, W, H,
-                     rel.data() + size_t(b) * W * H, W, H, GDT_Byte, 0, 0) != CE_None)
+  Tbm24 bm;
+  std::string why;
+  // GDAL's answer of one mode, closed by the caller.
+  auto theirs = [&](const char* mode) {
+    GDALDatasetH out = GDALDEMProcessing(
+        "", src, mode, std::string(mode) == "slope" ? nullptr : colours.c_str(), opts, nullptr);
+    if (!out) std::exit(1);
+    return out;
+  };
+  int failed = 0;
+  for (const bool slope : {true, false}) {
+    const char* mode = slope ? "slope" : "color-relief";
+    // ---- agreement ----
+    Tslope model;
+    onePass(model, slope);
+    model.seedGrain(1);
+    if (!terSlopeBitmap(&ter, nullptr, x1, y1, x2, y2, W, bm, model, why)) {
+      std::fprintf(stderr, "shading: %s\n", why.c_str());
       return 1;
-  long off = 0, samples = 0, colourOff = 0;
-  double worst = 0;
-  for (int r = 2; r < H - 2; r += 7)
-    for (int c = 2; c < W - 2; c += 7) {
-      const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
-      const double ours = model.Slope(x, y) * 180 / 3.14159265358979323846;
-      const double d = std::fabs(ours - deg[size_t(r) * W + c]);
-      worst = std::max(worst, d);
-      off += d > 0.5;
-      uint8_t rgb[3];
-      model.getcolour(model.Altitude(x, y), rgb[0], rgb[1], rgb[2]);
-      for (int b = 0; b < 3; ++b)
-        colourOff += std::abs(int(rgb[b]) - int(rel[size_t(b) * W * H + size_t(r) * W + c])) > 2;
-      ++samples;
     }
-  if (off > 0 || colourOff > 0) {
-    std::fprintf(stderr,
-                 "outputs disagree: %ld of %ld slopes beyond 0.5 degrees (worst %.3f), %ld colour "
-                 "channels beyond 2 levels\n",
-                 off, samples, worst, colourOff);
-    return 1;
-  }
-  std::printf("agreement: %ld samples, slopes within %.3f degrees, colours within 2 levels\n",
-              samples, worst);
+    // The model kept for the view terSlopeBitmap made answers queries of it
+    // without a rebuild.
+    bool rebuilt = false;
+    model.onNeedRun = [&rebuilt](TslopeRun&) { rebuilt = true; };
+    Tview view;
+    view.box = TRect{0, 0, W, H};
+    view.setppmm(os.getppmm());
+    view.setmp(mp);
+    view.centrex = (x1 + x2) / 2;
+    view.centrey = y1 + H * mp / 2;
+    view.setbm24(&bm);
+    if (!model.setView(view) || rebuilt) {
+      std::fprintf(stderr, "the model was not kept for its view\n");
+      return 1;
+    }
+    GDALDatasetH g = theirs(mode);
+    long off = 0, samples = 0;
+    double worst = 0;
+    if (slope) {
+      std::vector<float> deg(size_t(W) * H);
+      if (GDALRasterIO(GDALGetRasterBand(g, 1), GF_Read, 0, 0, W, H, deg.data(), W, H, GDT_Float32,
+                       0, 0) != CE_None)
+        return 1;
+      for (int r = 2; r < H - 2; r += 7)
+        for (int c = 2; c < W - 2; c += 7) {
+          const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
+          const double d =
+              std::fabs(model.Slope(x, y) * 180 / 3.14159265358979323846 - deg[size_t(r) * W + c]);
+          worst = std::max(worst, d);
+          off += d > 0.5;
+          ++samples;
+        }
+    } else {
+      std::vector<uint8_t> rel(size_t(W) * H * 3);
+      for (int b = 0; b < 3; ++b)
+        if (GDALRasterIO(GDALGetRasterBand(g, b + 1), GF_Read, 0, 0, W, H,
+                         rel.data() + size_t(b) * W * H, W, H, GDT_Byte, 0, 0) != CE_None)
+          return 1;
+      for (int r = 2; r < H - 2; r += 7)
+        for (int c = 2; c < W - 2; c += 7) {
+          const double x = left + (c + 0.5) * mp, y = top - (r + 0.5) * mp;
+          uint8_t rgb[3];
+          model.getcolour(model.Altitude(x, y), rgb[0], rgb[1], rgb[2]);
+          for (int b = 0; b < 3; ++b) {
+            const int d = std::abs(int(rgb[b]) - int(rel[size_t(b) * W * H + size_t(r) * W + c]));
+            worst = std::max(worst, double(d));
+            off += d > 2;
+          }
+          ++samples;
+        }
+    }
+    GDALClose(g);
+    if (off > 0) {
+      std::fprintf(stderr, "%s: outputs disagree: %ld of %ld samples beyond %s (worst %.3f)\n",
+                   mode, off, samples, slope ? "0.5 degrees" : "2 levels", worst);
+      ++failed;
+      continue;
+    }
+    std::printf("%s agrees: %ld samples, within %.3f %s\n", mode, samples, worst,
+                slope ? "degrees" : "levels");
 
-  // ---- timing, alternating ----
-  std::vector<double> a, b;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = Clock::now();
-    ours();
-    a.push_back(kvterbench::ms(t0));
-    t0 = Clock::now();
-    theirs();
-    b.push_back(kvterbench::ms(t0));
-  }
-  const double ma = kvterbench::median(a), mb = kvterbench::median(b);
-  std::printf("Tslope::Draw %d x %d (model and every pass): %.1f ms; GDALDEMProcessing slope + "
-              "color-relief %.1f ms; ratio %.3f (target <= 4; medians of %d)\n",
-              W, H, ma, mb, ma / mb, runs);
-  // The program keeps one model (the global one) and builds it again in its
-  // own room for every new view: the same, with one model whose view moves
-  // by a quarter of a pixel each time, so that every run builds it again.
-  {
-    Tslope kept;
-    kept.withForce = true;
-    std::vector<double> c, d;
-    for (int r = 0; r <= runs; ++r) {
-      const double shift = (r % 2) * mp / 4;
+    // ---- timing, alternating ----
+    std::vector<double> a, b;
+    for (int r = 0; r < runs; ++r) {
       auto t0 = Clock::now();
-      if (!terSlopeBitmap(&ter, nullptr, x1 + shift, y1, x2 + shift, y2, W, bm, kept, why)) {
+      Tslope s; // a fresh model each time: the build is part of the work measured
+      onePass(s, slope);
+      if (!terSlopeBitmap(&ter, nullptr, x1, y1, x2, y2, W, bm, s, why)) {
         std::fprintf(stderr, "shading: %s\n", why.c_str());
         return 1;
       }
-      if (r > 0) c.push_back(kvterbench::ms(t0)); // the first run makes the model's room
+      a.push_back(kvterbench::ms(t0));
       t0 = Clock::now();
-      theirs();
-      if (r > 0) d.push_back(kvterbench::ms(t0));
+      GDALClose(theirs(mode));
+      b.push_back(kvterbench::ms(t0));
     }
-    const double mc = kvterbench::median(c), md = kvterbench::median(d);
-    std::printf("the same with the model kept between views (%d builds): %.1f ms; GDAL %.1f ms; "
-                "ratio %.3f\n",
-                kept.builds(), mc, md, mc / md);
+    const double ma = kvterbench::median(a), mb = kvterbench::median(b);
+    std::printf("%d x %d, %s alone: ours (model and pass) %.1f ms, GDALDEMProcessing %.1f ms, "
+                "ratio %.3f (medians of %d)\n",
+                W, H, slope ? "slope shading" : "altitude colours", ma, mb, ma / mb, runs);
   }
-  GDALClose(gslope);
-  GDALClose(grelief);
   GDALDEMProcessingOptionsFree(opts);
   GDALClose(src);
   std::filesystem::remove(colours);
   std::filesystem::remove(terFile);
-  return 0;
+  return failed ? 1 : 0;
 }

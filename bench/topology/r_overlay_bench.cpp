@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
            return v;
          }},
     };
-    std::printf("two %s of %d vertices, %d runs each (medians)\n", pr.name, n, runs);
+    std::printf("two %s of %d vertices%s, %d runs each (medians)\n", pr.name, n,
+                &pr == &pairs[0] ? " (one piece each way: the simple case)" : "", runs);
     for (const Tjob& j : jobs) {
       // The random stars are the overlay's case; their outlines polygonized
       // are timed on the regular stars only.

@@ -1,10 +1,13 @@
 // MasterMap Topography GML into a drawing file (TMasterMap::convert, one
-// object held at a time) against GDAL's GML driver translating the same file
-// in this process (GDALVectorTranslate to a GeoPackage with SPATIAL_INDEX=NO).
-// The synthetic file is written once; its ".gfs" is made beforehand by
-// opening it with GDAL, so that both sides read the file once. Both outputs
-// are checked to hold the same number of features before timing; rounds
-// alternate ours and GDAL's, and the medians and their ratio are printed.
+// object held at a time) against GDAL's GML driver reading the same file in
+// this process through the OGR C API: opened, and every feature taken with
+// its geometry (its extent, so that every coordinate is read) and every
+// field's value, in the file's order in one pass where the driver reads its
+// layers so, else layer by layer. The synthetic file is written once; its
+// ".gfs" is made beforehand by opening it with GDAL, so that both sides read
+// the file once. Both are checked to find the same number of features, and
+// the same number of each kind, before timing; rounds alternate ours and
+// GDAL's, and the medians and their ratio are printed.
 //
 //   gml_bench [folder] [megabytes] [rounds]
 //   gml_bench --convert source.gml target.dra   (the conversion alone, for /usr/bin/time -v)
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,29 +122,76 @@ long gmlBenchOurs(const std::string& src, const std::string& dra) {
   return d.Open(dra) ? long(d.Count()) : -1;
 }
 
-long gmlBenchGdal(const std::string& src, const std::string& gpkg) {
-  fs::remove(gpkg);
-  const char* const openOpts[] = {nullptr};
+// Counts of features GDAL reads: all, and of each kind (points, lines,
+// areas; texts are points too).
+struct TgmlBenchCount {
+  long all = 0, points = 0, lines = 0, areas = 0;
+  double check = 0; // sums of extents and field values, so nothing is left unread
+};
+
+void gmlBenchTake(OGRFeatureH f, TgmlBenchCount& n) {
+  ++n.all;
+  if (OGRGeometryH g = OGR_F_GetGeometryRef(f)) {
+    OGREnvelope e;
+    OGR_G_GetEnvelope(g, &e);
+    n.check += e.MaxX - e.MinX + e.MaxY - e.MinY;
+    switch (wkbFlatten(OGR_G_GetGeometryType(g))) {
+    case wkbPoint:
+      ++n.points;
+      break;
+    case wkbLineString:
+      ++n.lines;
+      break;
+    case wkbPolygon:
+      ++n.areas;
+      break;
+    default:
+      break;
+    }
+  }
+  OGRFeatureDefnH d = OGR_F_GetDefnRef(f);
+  for (int i = 0; i < OGR_FD_GetFieldCount(d); ++i) {
+    if (!OGR_F_IsFieldSetAndNotNull(f, i)) continue;
+    switch (OGR_Fld_GetType(OGR_FD_GetFieldDefn(d, i))) {
+    case OFTInteger:
+    case OFTInteger64:
+      n.check += double(OGR_F_GetFieldAsInteger64(f, i));
+      break;
+    case OFTReal:
+      n.check += OGR_F_GetFieldAsDouble(f, i);
+      break;
+    default:
+      n.check += double(std::strlen(OGR_F_GetFieldAsString(f, i)));
+      break;
+    }
+  }
+}
+
+// GDAL's read of the whole file; `all` is -1 when it cannot be opened.
+TgmlBenchCount gmlBenchGdal(const std::string& src) {
+  TgmlBenchCount n;
   GDALDatasetH in =
-      GDALOpenEx(src.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, openOpts, nullptr);
-  if (!in) return -1;
-  char* args[] = {const_cast<char*>("-f"),
-                  const_cast<char*>("GPKG"),
-                  const_cast<char*>("-lco"),
-                  const_cast<char*>("SPATIAL_INDEX=NO"),
-                  const_cast<char*>("-lco"),
-                  const_cast<char*>("FID=gpkg_fid"),
-                  nullptr};
-  GDALVectorTranslateOptions* o = GDALVectorTranslateOptionsNew(args, nullptr);
-  int err = 0;
-  GDALDatasetH out = GDALVectorTranslate(gpkg.c_str(), nullptr, 1, &in, o, &err);
-  GDALVectorTranslateOptionsFree(o);
+      GDALOpenEx(src.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!in) {
+    n.all = -1;
+    return n;
+  }
+  if (GDALDatasetTestCapability(in, ODsCRandomLayerRead)) {
+    while (OGRFeatureH f = GDALDatasetGetNextFeature(in, nullptr, nullptr, nullptr, nullptr)) {
+      gmlBenchTake(f, n);
+      OGR_F_Destroy(f);
+    }
+  } else {
+    for (int i = 0; i < GDALDatasetGetLayerCount(in); ++i) {
+      OGRLayerH l = GDALDatasetGetLayer(in, i);
+      OGR_L_ResetReading(l);
+      while (OGRFeatureH f = OGR_L_GetNextFeature(l)) {
+        gmlBenchTake(f, n);
+        OGR_F_Destroy(f);
+      }
+    }
+  }
   GDALClose(in);
-  if (!out) return -1;
-  long n = 0;
-  for (int i = 0; i < GDALDatasetGetLayerCount(out); ++i)
-    n += long(OGR_L_GetFeatureCount(GDALDatasetGetLayer(out, i), 1));
-  GDALClose(out);
   return n;
 }
 
@@ -193,10 +244,25 @@ int main(int argc, char** argv) {
     GDALClose(in);
     std::printf("GDAL counts %ld features\n", n);
   }
-  const std::string dra = dir + "mm.dra", gpkg = dir + "mm.gpkg";
-  const long ours = gmlBenchOurs(src, dra), theirs = gmlBenchGdal(src, gpkg);
-  std::printf("objects: ours %ld, GDAL %ld\n", ours, theirs);
-  if (ours < 0 || ours != theirs) {
+  const std::string dra = dir + "mm.dra";
+  const long ours = gmlBenchOurs(src, dra);
+  const TgmlBenchCount theirs = gmlBenchGdal(src);
+  // Our objects of each kind: areas, lines, and the rest (points and texts).
+  long areas = 0, lines = 0, rest = 0;
+  {
+    TfastDra d;
+    Tgob ob;
+    if (d.Open(dra))
+      while (d.getNext(ob)) {
+        const int32_t t = ob.obType();
+        (t == o_polyGon ? areas : t == o_line ? lines : rest)++;
+      }
+  }
+  std::printf("objects: ours %ld (%ld areas, %ld lines, %ld points and texts), GDAL %ld (%ld "
+              "polygons, %ld lines, %ld points)\n",
+              ours, areas, lines, rest, theirs.all, theirs.areas, theirs.lines, theirs.points);
+  if (ours < 0 || ours != theirs.all || areas != theirs.areas || lines != theirs.lines ||
+      rest != theirs.points) {
     std::fprintf(stderr, "the outputs disagree\n");
     return 1;
   }
@@ -206,14 +272,15 @@ int main(int argc, char** argv) {
     gmlBenchOurs(src, dra);
     a.push_back(gmlBenchSeconds(t0));
     t0 = std::chrono::steady_clock::now();
-    gmlBenchGdal(src, gpkg);
+    gmlBenchGdal(src);
     o.push_back(gmlBenchSeconds(t0));
     std::printf("round %d: ours %.3f s, GDAL %.3f s\n", r + 1, a.back(), o.back());
   }
   std::sort(a.begin(), a.end());
   std::sort(o.begin(), o.end());
   const double ma = a[a.size() / 2], mo = o[o.size() / 2];
-  std::printf("MasterMap GML %llu MB: ours %.3f s, GDAL %.3f s, ratio %.3f (median of %d)\n",
+  std::printf("MasterMap GML %llu MB: ours (to a drawing) %.3f s, GDAL (OGR read) %.3f s, ratio "
+              "%.3f (median of %d)\n",
               static_cast<unsigned long long>(mb), ma, mo, ma / mo, rounds);
   return 0;
 }

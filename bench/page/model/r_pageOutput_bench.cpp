@@ -1,4 +1,4 @@
-// Saving a page in bands against one bitmap written by cairo's PDF surface.
+// Saving a page in bands against cairo drawing the same page to PDF.
 // The page: A1 landscape (841 x 594 mm) whose map box shows 50,000 fixture
 // polygons, with a bordered panel and two text boxes, saved at 300 dpi
 // (9933 x 7016 pixels).
@@ -7,12 +7,13 @@
 // are saved by savePage and the child's peak resident size (VmHWM) is read,
 // with what it added to the size the process had before the save.
 //
-// Then time: ours, savePage to a PDF, against the same page rendered once
-// into one bitmap by the same renderer (saveToBitmap) and painted as one
-// RGB24 image surface over a cairo_pdf_surface_create page. Both deflate at
-// zlib's level 6. Before timing, pdfimages shows that both files hold the
-// same pixels. Then the two alternate and the medians are reported.
-// Usage: r_pageOutput_bench [runs] [folder]   (default 5, $TMPDIR)
+// Then time: ours, savePage to a PDF (the page drawn in bands and written
+// as an image), against the same page content drawn straight to a
+// cairo_pdf_surface_create page by cairo: the same polygons, frame, panel
+// and texts as paths, fills and text. Before timing, both are rendered by
+// pdftoppm at 100 dpi and must show the same page. Then the two alternate
+// and the medians are reported.
+// Usage: r_pageOutput_bench [runs] [folder]   (default 7, $TMPDIR)
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <sys/wait.h>
@@ -45,6 +46,11 @@ constexpr double pageW = 841, pageH = 594; // mm, A1 landscape
 constexpr int32_t pixelWidth = 9933;       // 300 dpi
 constexpr double mapScale = 50000;
 constexpr int32_t polygons = 50000;
+// Mean difference of a block's channel, in levels, under which two
+// renderings show the same page (the two differ by about 5.5 from the
+// polygons' edges; a map box left empty differs by over 100).
+constexpr double kAgree = 8;
+constexpr double frameWidth = 3, frameLine = 0.4; // mm: the map box's frame and its line
 
 struct Poly {
   std::vector<double> xy; // ground x, y pairs
@@ -87,17 +93,6 @@ int64_t statusKb(const char* key) {
   while (std::getline(in, line))
     if (line.rfind(k, 0) == 0) return std::atoll(line.c_str() + k.size());
   return -1;
-}
-
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 void buildPage(Tfurniture& page, const std::vector<Poly>& polys) {
@@ -187,49 +182,120 @@ bool childMemory(Tfurniture& page, int32_t type, const std::string& file, double
   return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The peer: one bitmap of the page, painted as an RGB24 image surface over
-// a cairo PDF page of the paper's size in points.
-bool cairoSave(Tfurniture& page, const std::string& file) {
-  TdibSection bm;
-  if (!page.saveToBitmap(bm, pixelWidth)) {
-    std::fprintf(stderr, "the page was not drawn: %s\n", page.err().c_str());
-    return false;
-  }
-  const int32_t w = bm.width(), h = bm.height();
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  unsigned char* d = cairo_image_surface_get_data(img);
-  const int stride = cairo_image_surface_get_stride(img);
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* s = bm.scanLine(y);
-    auto* row = reinterpret_cast<uint32_t*>(d + size_t(y) * size_t(stride));
-    for (int32_t x = 0; x < w; ++x, s += 3)
-      row[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
-  }
-  cairo_surface_mark_dirty(img);
-  bm.clear();
-  const double wpt = std::nearbyint(pageW / 25.4 * 72), hpt = std::nearbyint(pageH / 25.4 * 72);
+// The peer: the same page content drawn straight to a cairo PDF surface of
+// the paper's size: the polygons inside the map box (clipped to it, filled
+// without an outline), the map's frame, the bordered panel and the two texts.
+bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
+  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
   cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
   cairo_t* cr = cairo_create(pdf);
-  cairo_scale(cr, wpt / w, hpt / h);
-  cairo_set_source_surface(cr, img, 0, 0);
+  cairo_scale(cr, 72 / 25.4, 72 / 25.4); // millimetres from the page's top left
+  cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  // The map box and its ground: 1 m is 1000 / scale mm of paper.
+  const double bx = 20, by = 20, bw = 600, bh = 554, k = 1000 / mapScale;
+  const double cx = 412000, cy = 301000;
+  cairo_save(cr);
+  cairo_rectangle(cr, bx, by, bw, bh);
+  cairo_clip(cr);
+  const double x1 = cx - bw / 2 / k, x2 = cx + bw / 2 / k, y1 = cy - bh / 2 / k,
+               y2 = cy + bh / 2 / k;
+  for (const Poly& p : polys) {
+    if (p.xy[0] < x1 - 400 || p.xy[0] > x2 + 400 || p.xy[1] < y1 - 400 || p.xy[1] > y2 + 400)
+      continue;
+    cairo_move_to(cr, bx + bw / 2 + (p.xy[0] - cx) * k, by + bh / 2 - (p.xy[1] - cy) * k);
+    for (size_t i = 2; i < p.xy.size(); i += 2)
+      cairo_line_to(cr, bx + bw / 2 + (p.xy[i] - cx) * k, by + bh / 2 - (p.xy[i + 1] - cy) * k);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, (p.colour & 0xFF) / 255.0, ((p.colour >> 8) & 0xFF) / 255.0,
+                         ((p.colour >> 16) & 0xFF) / 255.0);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, frameLine);
+  cairo_rectangle(cr, bx - frameWidth, by - frameWidth, bw + 2 * frameWidth, bh + 2 * frameWidth);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, 640, 20, 180, 554);
+  cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 0.5);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 8 / 0.73); // 8 mm capitals
+  for (int32_t i = 0; i < 2; ++i) {
+    cairo_move_to(cr, 650, 40 + i * 60 + 8);
+    cairo_show_text(cr, i == 0 ? "Survey of the fixture county" : "Scale 1:50,000");
+  }
   cairo_destroy(cr);
   cairo_surface_finish(pdf);
   const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(pdf);
-  cairo_surface_destroy(img);
   return ok;
+}
+
+// Both PDFs rendered by pdftoppm at `dpi`: the mean difference of a block's
+// channel over the whole page and over the map box alone; false when either cannot
+// be rendered.
+bool renderedDifference(const std::string& a, const std::string& b, const std::string& dir,
+                        int32_t dpi, double& page, double& map) {
+  std::vector<std::string> px(2);
+  int32_t w[2] = {0, 0}, h[2] = {0, 0};
+  for (int32_t k = 0; k < 2; ++k) {
+    const std::string out = dir + (k ? "render_peer" : "render_ours");
+    const std::string cmd =
+        "pdftoppm -r " + std::to_string(dpi) + " -singlefile '" + (k ? b : a) + "' '" + out + "'";
+    if (std::system(cmd.c_str()) != 0) return false;
+    std::ifstream f(out + ".ppm", std::ios::binary);
+    int32_t maxv = 0;
+    std::string magic;
+    f >> magic >> w[k] >> h[k] >> maxv;
+    f.get();
+    if (magic != "P6" || maxv != 255 || w[k] <= 0 || h[k] <= 0) return false;
+    px[k].resize(size_t(w[k]) * size_t(h[k]) * 3);
+    f.read(px[k].data(), std::streamsize(px[k].size()));
+    if (!f) return false;
+    std::remove((out + ".ppm").c_str());
+  }
+  if (std::abs(w[0] - w[1]) > 1 || std::abs(h[0] - h[1]) > 1) return false;
+  // Blocks of kBlock x kBlock pixels, each channel's mean compared: the
+  // edges of small polygons fall on different pixels in an image and in
+  // smoothed paths, a block's colour does not.
+  constexpr int32_t kBlock = 8;
+  const int32_t W = std::min(w[0], w[1]) / kBlock, H = std::min(h[0], h[1]) / kBlock;
+  const double perBlock = dpi / 25.4 / kBlock;
+  const int32_t mx1 = int32_t(20 * perBlock) + 1, mx2 = int32_t(620 * perBlock) - 1;
+  const int32_t my1 = int32_t(20 * perBlock) + 1, my2 = int32_t(574 * perBlock) - 1;
+  double sum = 0, sumMap = 0;
+  int64_t nMap = 0;
+  for (int32_t by = 0; by < H; ++by)
+    for (int32_t bx = 0; bx < W; ++bx)
+      for (int32_t ch = 0; ch < 3; ++ch) {
+        double m[2] = {0, 0};
+        for (int32_t k = 0; k < 2; ++k)
+          for (int32_t y = by * kBlock; y < (by + 1) * kBlock; ++y)
+            for (int32_t x = bx * kBlock; x < (bx + 1) * kBlock; ++x)
+              m[k] += uint8_t(px[k][(size_t(y) * size_t(w[k]) + size_t(x)) * 3 + size_t(ch)]);
+        const double d = std::fabs(m[0] - m[1]) / (kBlock * kBlock);
+        sum += d;
+        if (by >= my1 && by < my2 && bx >= mx1 && bx < mx2) {
+          sumMap += d;
+          ++nMap;
+        }
+      }
+  page = sum / (double(W) * H * 3);
+  map = sumMap / double(nMap);
+  return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  const int32_t runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+  const int32_t runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 7);
   std::string dir = argc > 2 ? argv[2] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   if (!dir.empty() && dir.back() != '/') dir += '/';
   createOs();
-  // The peer holds the whole page image: 199 MiB, above the default limit.
-  Tfurniture::bitmapLimit = [] { return int64_t(1) << 30; };
   const std::vector<Poly> polys = makePolygons(412000, 301000, 600 * 50, 554 * 50);
   Tfurniture page;
   buildPage(page, polys);
@@ -248,25 +314,25 @@ int main(int argc, char** argv) {
                 peak, added);
   }
 
-  // Both files hold the same pixels.
-  if (!cairoSave(page, peer)) return 1;
-  const std::string a = run("pdfimages -list '" + ours + "' | sed -n 3p | awk '{print $4, $5}'");
-  const std::string b = run("pdfimages -list '" + peer + "' | sed -n 3p | awk '{print $4, $5}'");
-  const std::string sumA = run("pdfimages -j -f 1 -l 1 '" + ours + "' '" + dir +
-                               "ours' && md5sum < '" + dir + "ours-000.ppm'");
-  const std::string sumB = run("pdfimages -f 1 -l 1 '" + peer + "' '" + dir +
-                               "peer' && md5sum < '" + dir + "peer-000.ppm'");
-  auto line = [](std::string s) {
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  };
-  std::printf("images: ours %s, cairo %s, same pixels\n", line(a).c_str(), line(b).c_str());
-  if (a != b || sumA.empty() || sumA != sumB) {
-    std::fprintf(stderr, "the two PDFs do not hold the same pixels: nothing timed\n");
-    return 1;
+  // Both files show the same page: rendered at 100 dpi, their 2 mm blocks
+  // differ little over the page and over the map box (ours is a 300 dpi
+  // image, the peer's paths are smoothed at their edges).
+  if (!cairoSave(polys, peer)) return 1;
+  {
+    double pageDiff = 0, mapDiff = 0;
+    if (!renderedDifference(ours, peer, dir, 100, pageDiff, mapDiff)) {
+      std::fprintf(stderr, "the two PDFs cannot be rendered alike: nothing timed\n");
+      return 1;
+    }
+    std::printf("pdftoppm at 100 dpi, 2 mm blocks: mean difference %.2f levels over the page, %.2f "
+                "over the "
+                "map box\n",
+                pageDiff, mapDiff);
+    if (!(pageDiff < kAgree && mapDiff < kAgree)) {
+      std::fprintf(stderr, "the two PDFs do not show the same page: nothing timed\n");
+      return 1;
+    }
   }
-  std::remove((dir + "ours-000.ppm").c_str());
-  std::remove((dir + "peer-000.ppm").c_str());
 
   std::vector<double> ta, tb;
   for (int32_t k = 0; k < runs; ++k) {
@@ -282,11 +348,11 @@ int main(int argc, char** argv) {
     }
     ta.push_back(seconds(t0));
     t0 = std::chrono::steady_clock::now();
-    if (!cairoSave(page, peer)) return 1;
+    if (!cairoSave(polys, peer)) return 1;
     tb.push_back(seconds(t0));
   }
   const double ma = median(ta), mb = median(tb);
-  std::printf("A1 at 300 dpi, median of %d: ours %.2f s, one bitmap + cairo PDF %.2f s, "
+  std::printf("A1 at 300 dpi, median of %d: ours %.2f s, cairo drawing the page to PDF %.2f s, "
               "ratio %.3f\n",
               runs, ma, mb, ma / mb);
   return 0;

@@ -1,0 +1,124 @@
+// The two-polygon intersection against GEOS at several sizes, on the case
+// with many crossings: two stars of random radii (seeded), the second moved,
+// whose intersection has hundreds to thousands of pieces. Ours, the two rings
+// loaded into TTwoPolys and asked for their intersection, against
+// GEOSIntersection of the same two polygons made beforehand, as a GEOS user
+// calls it (GEOS has no prepared form of an overlay: prepared geometries
+// answer predicates only). Beyond 20,000 vertices the stars grow with their
+// vertex count, so that their crossings stay as far apart as at 20,000.
+// Checks first at each size that both give the same area (to 1e-6 of an
+// input's) and prints both piece counts; then times both, alternating, and
+// prints the medians and their ratio for each size.
+//
+//   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
+//   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <geos_c.h>
+
+#include "bench/topology/topo_bench.h"
+#include "drawing/r_Data.h"
+#include "geometry/r_Geom.h"
+#include "topology/r_PolyClip.h"
+
+using namespace korvane;
+using kvbench::median;
+using kvbench::privateHome;
+using kvbench::timeMs;
+
+namespace {
+
+// A clockwise star of n vertices round (cx, cy), radii drawn evenly from
+// r1..r2 (seed), closed.
+Txyvalues randomStarOS(int n, double cx, double cy, double r1, double r2, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> rad(r1, r2);
+  Txyvalues r;
+  for (int k = 0; k < n; k++) {
+    const double a = -2 * M_PI * k / n, d = rad(rng);
+    r.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
+  }
+  r.push_back(r.front());
+  if (getLineman().area(r) < 0) getUtil().reverse(r);
+  return r;
+}
+
+GEOSGeometry* polygonOS(GEOSContextHandle_t h, const Txyvalues& ring) {
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
+  for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
+  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+}
+
+// The area of our intersection of a and b, and its number of pieces.
+double oursOS(const Txyvalues& a, const Txyvalues& b, size_t& pieces) {
+  TTwoPolys tp;
+  tp.load(TpolyXyValues{a}, TpolyXyValues{b});
+  TpolyPolyXYvalues polys;
+  tp.intersection(polys);
+  pieces = polys.size();
+  double area = 0;
+  for (const TpolyXyValues& p : polys)
+    for (const Txyvalues& r : p) area += getLineman().area(r);
+  return area;
+}
+
+// The area of GEOS's intersection, and its number of pieces.
+double geosOS(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b, int& pieces) {
+  GEOSGeometry* x = GEOSIntersection_r(h, a, b);
+  double v = 0;
+  GEOSArea_r(h, x, &v);
+  pieces = GEOSGetNumGeometries_r(h, x);
+  GEOSGeom_destroy_r(h, x);
+  return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  privateHome();
+  int runs = 7, maxN = 40000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--max") == 0) maxN = std::max(2500, std::atoi(argv[i + 1]));
+  }
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::printf("intersection of two random stars, %d runs each (medians)\n", runs);
+  std::printf("%9s %10s %12s %12s %12s %8s\n", "vertices", "pieces", "GEOS pieces", "ours ms",
+              "GEOS ms", "ratio");
+  int failed = 0;
+  for (int n = 2500; n <= maxN; n *= 2) {
+    const double k = std::max(1.0, n / 20000.0);
+    const Txyvalues a = randomStarOS(n, 0, 0, 500 * k, 1000 * k, 11);
+    const Txyvalues b = randomStarOS(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12);
+    GEOSGeometry* ga = polygonOS(h, a);
+    GEOSGeometry* gb = polygonOS(h, b);
+    double size = 0;
+    GEOSArea_r(h, ga, &size);
+    size_t ourPieces = 0;
+    int theirPieces = 0;
+    const double got = oursOS(a, b, ourPieces), want = geosOS(h, ga, gb, theirPieces);
+    if (!(std::fabs(got - want) <= 1e-6 * size)) {
+      std::printf("FAILED at %d vertices: area %.6f against GEOS %.6f\n", n, got, want);
+      failed++;
+    } else {
+      std::vector<double> ours, theirs;
+      for (int r = 0; r < runs; r++) {
+        size_t p = 0;
+        int q = 0;
+        ours.push_back(timeMs([&] { oursOS(a, b, p); }));
+        theirs.push_back(timeMs([&] { geosOS(h, ga, gb, q); }));
+      }
+      const double x = median(ours), y = median(theirs);
+      std::printf("%9d %10zu %12d %12.1f %12.1f %8.2f\n", n, ourPieces, theirPieces, x, y, x / y);
+    }
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
+  }
+  GEOS_finish_r(h);
+  return failed ? 1 : 0;
+}
