@@ -398,6 +398,11 @@ step add Land Registry
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 247; click 330 253
 waitfor "[ \$(drawn) -gt $n ]"
+step the view at 1:10,000 between the parcels of the two folders
+n=$(drawn)
+printf 'command=goto\nx=400350\ny=300150\nscale=10000\n' > "$D/goto.script"
+"$EXE" "$D/goto.script"
+waitfor "[ \$(drawn) -gt $n ]"
 steady "$D/lr1.png"
 step show Land Registry IDs
 tick "$D/lr2.png" 202

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A hill whose top (825.6 m) is clear of a contour level, and a knoll
-// (top 455.0 m) where a Terrain 50 layer added in the window first opens,
-// the centre of tile SU00.
+// (top 455.0 m) at the centre of tile SU00, where the session in the window
+// looks at the tiles.
 const char* kProgTerHill =
     "200 + 0.002 * (X - 400000) + 605 * exp(-((X - 410300) ** 2 + (Y - 109700) ** 2) / "
     "(2 * 1500.0 ** 2)) + 245 * exp(-((X - 404975) ** 2 + (Y - 104975) ** 2) / (2 * 700.0 ** 2))";
@@ -287,11 +287,16 @@ printf '[settings]\nis uk=yes\n' > "$cfg/settings.ini"
 export LC_ADDRESS=en_GB.UTF-8
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
-# The library menu's Terrain 50 row, added as the first layer and drawn.
+# The library menu's Terrain 50 row, added as the first layer and drawn,
+# then the view moved to 1:25,000 on X Y.
 addterrain() {
   ukmenu 300 211 200 14 20
   local n; n=$(drawn)
   xdotool mousemove --window "$wid" 320 211; click 330 217
+  waitfor "[ \$(drawn) -gt $n ]"
+  n=$(drawn)
+  printf 'command=goto\nx=%s\ny=%s\nscale=25000\n' "$1" "$2" > "$D/goto.script"
+  "$EXE" "$D/goto.script"
   waitfor "[ \$(drawn) -gt $n ]"
 }
 # The first layer's Options page: the check box at each height given
@@ -337,10 +342,10 @@ savetif() {
   name '^Select or name new' "$1"
   waitfor "[ -s \"\$D/work/$1.tif\" ] && [ -s \"\$D/work/$1.tfw\" ]"
 }
-step the tiles: add Terrain 50
+step the tiles: add Terrain 50, the view on the knoll
 start
 waitfor menuup
-addterrain
+addterrain 404975 104975
 step untick slope shading and tick contours
 options 270 202
 savetif lines
@@ -355,7 +360,7 @@ step the terrain database beside the tiles
 cp "$D/db/GBterrain.db" "$HOME/Documents/Korvane/UK tiles/"
 start
 waitfor menuup
-addterrain
+addterrain 409975 109975
 step the shading at full strength
 options full
 savetif dbshade

@@ -258,9 +258,10 @@ TEST(ProgramUkLibraryPanel, ImportedMasterMapAndARepointedLandRegistryDrawAtOnce
   {
     // a parcel drawing in the folder the Land Registry page is pointed at
     korvane::TgobArray g;
-    // beside the MasterMap fixture's square, in the view the library opens on
+    // beside the MasterMap fixture's square, inside the box of its features
+    // (0-210 x 0-100), which the first layer's view frames
     g.add(korvane::o_polyGon,
-          korvane::TpolyXyValues{{{260, 20}, {420, 20}, {420, 180}, {260, 180}, {260, 20}}});
+          korvane::TpolyXyValues{{{120, 20}, {190, 20}, {190, 90}, {120, 90}, {120, 20}}});
     g.updateBounds();
     ASSERT_TRUE(korvane::SaveDraFile(g, dir + "work/parcels.dra"));
   }

@@ -2,12 +2,14 @@
 // settings pointing MasterMap at drawing tiles converted from GML,
 // VectorMap Local at two GeoPackage tiles and OpenMap Local at an empty
 // folder, the Passive layers section's "Add a UK basemap library layer"
-// enables MasterMap and VectorMap Local and not OpenMap; MasterMap opens the
-// map at 1:5,000 on the centre of its first tile (the extent GDAL gives its
-// source), which the project saved afterwards holds; with the VectorMap
-// Local GML choice on, a folder of converted drawings is found again.
+// enables MasterMap and VectorMap Local and not OpenMap; MasterMap, the
+// first layer, opens the map framing its two tiles (the union of the extents
+// GDAL gives their sources), which the project saved afterwards holds; with
+// the VectorMap Local GML choice on, a folder of converted drawings is found
+// again and framed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -77,20 +79,23 @@ long utInk(const std::string& png, int x, int y, int w, int h) {
   return std::atol(r.out.c_str());
 }
 
-// A shell condition: map.png's scale bar is the reference one of the first
-// MasterMap tile's view (centre and "1: 5,000").
-std::string utBarIs5000() {
-  return "[ \"$(convert \"$D/map.png\" -crop 290x36+0+645 +repage png:- | compare -metric AE - '" +
-         kvtest::sourceDir() + "tests/app/ref/uk_tiles_scalebar_5000.png' null: 2>&1)\" = 0 ]";
+// Expects the view a project file holds to frame the box: centred on it,
+// the map area (990 x 999 pixels of 96 to the inch) holding all of it, at no
+// more than two and a half times the scale that fits it exactly.
+void utExpectFramed(const std::string& geo, double x1, double y1, double x2, double y2) {
+  SCOPED_TRACE(geo);
+  EXPECT_NEAR(utMapKey(geo, "centre x"), (x1 + x2) / 2, 1e-6);
+  EXPECT_NEAR(utMapKey(geo, "centre y"), (y1 + y2) / 2, 1e-6);
+  const double mp = utMapKey(geo, "scale") / (96 / 25.4 * 1000);
+  const double fit = std::max((x2 - x1) / 990, (y2 - y1) / 999);
+  EXPECT_GE(mp, fit);
+  EXPECT_LE(mp, 2.5 * fit);
 }
 
 // Starts the program with the settings, adds the library row at `rowY` of
 // the UK basemap menu (grabbed to menu.png) and saves the project as `name`.
-// The map is grabbed to map.png once it holds still and, when `mapReady`
-// (a shell condition on map.png) is given, once that holds: a layer that
-// opens on its own view draws once where the map was and again there.
-std::string utSession(const std::string& settings, int rowY, const std::string& name,
-                      const std::string& mapReady = "true") {
+// The map is grabbed to map.png once it holds still.
+std::string utSession(const std::string& settings, int rowY, const std::string& name) {
   return "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
          "printf '" +
          settings + "' > \"$cfg/settings.ini\"\n" + R"SH(
@@ -113,9 +118,7 @@ n=$(drawn)
 )SH" + "xdotool mousemove --window \"$wid\" 320 " +
          std::to_string(rowY - 6) + "; click 330 " + std::to_string(rowY) + "\n" + R"SH(
 waitfor "[ \$(drawn) -gt $n ]"
-)SH" + "mapready() { " +
-         mapReady + "; }\n" + R"SH(
-waitfor 'steady "$D/map.png" && mapready'
+waitfor 'steady "$D/map.png"'
 step save the project
 savemenu
 entry 330 113
@@ -143,8 +146,10 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
     korvane::TMasterMap r;
     ASSERT_TRUE(r.convert(gml, mm + "SU" + std::to_string(t) + ".dra")) << r.err();
   }
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, a1 = 0, b1 = 0, a2 = 0, b2 = 0;
   ASSERT_TRUE(utExtent(dir + "gml/SU0.gml", x1, y1, x2, y2));
+  ASSERT_TRUE(utExtent(dir + "gml/SU1.gml", a1, b1, a2, b2));
+  x1 = std::min(x1, a1), y1 = std::min(y1, b1), x2 = std::max(x2, a2), y2 = std::max(y2, b2);
   // VectorMap Local: two GeoPackage tiles of the product's Area table.
   for (int t = 0; t < 2; ++t) {
     ASSERT_TRUE(kvtest::writeFile(dir + "Area.csv",
@@ -163,7 +168,7 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
   const std::string libs = "[settings]\\nis uk=yes\\n[libraries]\\nmastermap=" + mm +
                            "\\nopen map=" + om + "\\nvector map local=";
   const kvprog::SessionResult r =
-      kvprog::runProgramSession(dir, utSession(libs + vml + "\\n", 199, "mm", utBarIs5000()));
+      kvprog::runProgramSession(dir, utSession(libs + vml + "\\n", 199, "mm"));
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programUkTiles/";
   fs::create_directories(keep);
   for (const char* f : {"menu.png", "map.png"})
@@ -184,14 +189,7 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
     else
       EXPECT_LT(ink, 20) << row.name;
   }
-  const std::string geo = dir + "work/mm.geo";
-  EXPECT_NEAR(utMapKey(geo, "centre x"), (x1 + x2) / 2, 1e-6);
-  EXPECT_NEAR(utMapKey(geo, "centre y"), (y1 + y2) / 2, 1e-6);
-  EXPECT_NEAR(utMapKey(geo, "scale"), 5000, 1e-6);
-  // The scale bar shows the centre and "1: 5,000".
-  const std::string bar = dir + "bar.png";
-  kvtest::runTool({"convert", dir + "map.png", "-crop", "290x36+0+645", "+repage", bar});
-  EXPECT_TRUE(kvtest::matchesReference(bar, "tests/app/ref/uk_tiles_scalebar_5000.png", 0, 0));
+  utExpectFramed(dir + "work/mm.geo", x1, y1, x2, y2);
 
   // The GML choice on: VectorMap Local as drawings converted from GML.
   const std::string vgml = dir + "gml/vml.gml";
@@ -215,8 +213,5 @@ TEST(ProgramUkTiles, LibraryRowsFollowTheirFoldersAndMasterMapOpensOnItsFirstTil
                       181, "vml"));
   ASSERT_TRUE(r2.ok) << r2.report;
   EXPECT_GT(utInk(dir2 + "menu.png", 295, 175, 200, 12), 60);
-  const std::string geo2 = dir2 + "work/vml.geo";
-  EXPECT_NEAR(utMapKey(geo2, "centre x"), (x1 + x2) / 2, 1e-6);
-  EXPECT_NEAR(utMapKey(geo2, "centre y"), (y1 + y2) / 2, 1e-6);
-  EXPECT_NEAR(utMapKey(geo2, "scale"), 10000, 1e-6);
+  utExpectFramed(dir2 + "work/vml.geo", x1, y1, x2, y2);
 }

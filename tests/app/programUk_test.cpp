@@ -2,7 +2,7 @@
 // the UK features on and a ZoomStack GeoPackage named in the settings, the
 // Passive layers section's "Add a UK basemap library layer" lists the
 // libraries (enabled only where installed) and adds ZoomStack, which the map
-// draws at 1:50,000 around (400000, 500000); the layer editor's Options page
+// draws, moved to 1:50,000 around (400000, 500000); the layer editor's Options page
 // switches its names off; the project saved and opened again keeps the
 // library and its option; the headless road renders the same project.
 #include <gtest/gtest.h>
@@ -109,6 +109,11 @@ steady "$D/menu.png"
 step add ZoomStack
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
+waitfor "[ \$(drawn) -gt $n ]"
+step the view at 1:50,000 on 400000, 500000
+n=$(drawn)
+printf 'command=goto\nx=400000\ny=500000\nscale=50000\n' > "$D/goto.script"
+"$EXE" "$D/goto.script"
 waitfor "[ \$(drawn) -gt $n ]"
 steady "$D/map1.png"
 step names off on the Options page
