@@ -97,9 +97,11 @@ private:
 // layer's own: on `style` when it belongs to that set, else on the set's
 // first polygon style. The live layer's set is saved to its style file when
 // the editor closes. "Refresh map" puts the edited styles on the objects
-// that use them and redraws the map.
+// that use them and redraws the map. `setChanged` runs after every change
+// to the set (a style renamed, added or deleted), for the lists showing it.
 void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& editor,
-                           TmicroLibraryItem* style, bool live) {
+                           TmicroLibraryItem* style, bool live,
+                           const std::function<void()>& setChanged) {
   if (!project || !project->layers) return;
   TmicroStyle* engine = project->layers->projectStyles.get();
   std::string caption;
@@ -117,7 +119,10 @@ void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& edit
       project->redraw();
     };
     e->onNeedRefreshMap = [refresh](void*) { refresh(); };
-    e->onStyleSetChanged = [](void*) { os.setChanged(nullptr); };
+    e->onStyleSetChanged = [setChanged](void*) {
+      os.setChanged(nullptr);
+      if (setChanged) setChanged();
+    };
     // The live layer's set is held read-only in memory: its edits reach
     // its file only here, when the editor is closed or let go.
     e->onHide = [refresh, e, engine](void*) {
@@ -236,8 +241,11 @@ public:
         extra.paletteSetStyle = [pal](TmicroLibraryItem* style) { pal->palette().setStyle(style); };
       // Names are searched without regard to case over all letters.
       extra.searchValid = styleNameHolds;
-      extra.openEditor = [&page, setEditor](TmicroLibraryItem* style, bool live) {
-        openMapStyleSetEditor(page, *setEditor, style, live);
+      // The Styles list follows the editor: a renamed style shows its new name.
+      extra.openEditor = [&page, setEditor, &b](TmicroLibraryItem* style, bool live) {
+        openMapStyleSetEditor(page, *setEditor, style, live, [&b] {
+          if (b.setPanel && b.setHooks.update) b.setHooks.update();
+        });
       };
       return makeStyleSetsPanel(b, s, sh, std::move(extra));
     };

@@ -9,7 +9,6 @@
 
 #include "app/r_sideBar.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
@@ -40,8 +39,7 @@ std::string ssLower(std::string s) {
 } // namespace
 
 TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
-    : TZQcontrol(owner), toolsIni(ti), project(p), hooks(std::move(h)),
-      delays(std::make_unique<TdelayedOwner>()) {
+    : TZQcontrol(owner), toolsIni(ti), project(p), hooks(std::move(h)) {
   sideMenu = new Tsidemenu(this);
   struct Row {
     int32_t id;
@@ -109,6 +107,7 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
     set->DrawScreenLegendItem(*c, box, os.gp(kSetNotesWidth), lit, lit, s);
   };
   listBox->onMouseDown2 = [this](void*) { doMouseDown(listBox->downx, listBox->downy); };
+  listBox->onDblClick = [this](Tcontrol&) { doDoubleClick(); };
   listBox->onMouseMove = [this](Tcontrol& c, TShiftState, int32_t x, int32_t y) {
     if (!dragMli) return;
     const TPoint s = c.ClientToScreen({x, y});
@@ -140,9 +139,7 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
   reenter();
 }
 
-TsetPanel::~TsetPanel() {
-  delays->cancelAll();
-}
+TsetPanel::~TsetPanel() = default;
 
 TstyleChoice* TsetPanel::liveChoice() const {
   if (!project || !project->live) return nullptr;
@@ -222,10 +219,6 @@ bool TsetPanel::searchPasses(const TmicroLibraryItem& s) const {
 
 bool TsetPanelHooks::nameHoldsText(const TmicroLibraryItem& s, const std::string& text) {
   return ssLower(s.name).find(ssLower(text)) != std::string::npos;
-}
-
-bool TsetPanel::buttonHeld() {
-  return os.isMouseButtonDown();
 }
 
 void TsetPanel::doPopulate() {

@@ -3,9 +3,11 @@
 // imports and exports the project style set, changes the live layer's own
 // style set and creates new styles; four tabs (polygon, line, point, text)
 // listing the styles of that type in the style set the live layer draws
-// with, optionally filtered by a search box. A click on a style makes it the
-// current style for new objects of its type and selects the matching drawing
-// tool; dragging a style onto a live object in the map gives it that style.
+// with, optionally filtered by a search box. A click on a style selects it
+// and makes it the current style for new objects of its type; a double click
+// also picks the drawing tool of its type; a right click opens the style-set
+// editor on it; dragging a style onto a live object in the map gives it that
+// style.
 //
 // The palette, the Map tab's redraws, the file chooser, the style search of
 // the style library editors and the style-set editors are reached through
@@ -41,7 +43,6 @@ class TeditPlus;
 class TsidePanel;
 class TsideItem;
 struct TsectionHooks;
-class TdelayedOwner;
 
 // Side-menu rows.
 constexpr int32_t setRow_editProject = 2, setRow_import = 3, setRow_export = 4, setRow_editLive = 5,
@@ -109,9 +110,13 @@ public:
   int32_t tabType() const;
 
   // A press at list point (x, y): selects the style there and makes it
-  // current for its type. The left release runs the tool step 200 ms later.
+  // current for its type. A right release opens the style-set editor on it
+  // (or says why there is none to open); a left release changes no tool.
   void doMouseDown(int32_t x, int32_t y);
   void doMouseUp(bool rightButton);
+  // A double click on the selected style: picks the drawing tool of the
+  // style's type (see the tool table); nothing without a selected style.
+  void doDoubleClick();
   // The pointer moved to / was released at a screen point while a style is
   // pressed (the list holds the mouse capture): the map under it is asked
   // through mapAt; a release over an accepted object drops the style.
@@ -169,10 +174,6 @@ public:
   Tproject* project = nullptr;          // not owned
   TmicroLibraryItem* dragMli = nullptr; // the pressed style; not owned
   TsetPanelHooks hooks;
-  // Whether a mouse button is held when the delayed tool step comes due
-  // (by default the application's mouse state).
-  std::function<bool()> mouseButtonDown = buttonHeld;
-  static bool buttonHeld();
 
 private:
   // Selects the tab of `type` without the user's tool step.
@@ -184,8 +185,6 @@ private:
   bool restyle(Tgob& ob, TmicroLibraryItem& style);
   uint32_t currentUid(int32_t type) const;
   bool fquietTab = false; // a tab is being selected by the panel itself
-  // The pending tool step; freed first, so it never runs on a freed panel.
-  std::unique_ptr<TdelayedOwner> delays;
 };
 
 // The Styles section's factory for the side bar: a TsetPanel bound to the

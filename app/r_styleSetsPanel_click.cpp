@@ -7,7 +7,6 @@
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -254,19 +253,24 @@ void TsetPanel::dragReleaseAt(int32_t sx, int32_t sy) {
 }
 
 void TsetPanel::doMouseUp(bool rightButton) {
-  if (rightButton) {
-    if (selectedStyle() && dragMli && hooks.openEditor) {
-      TstyleChoice* c = liveChoice();
-      hooks.openEditor(dragMli, c && !c->stylefile().empty());
-    }
+  if (!rightButton || !selectedStyle() || !dragMli) return;
+  TstyleChoice* c = liveChoice();
+  const bool live = c && !c->stylefile().empty();
+  const bool hasProjectSet = project && project->layers && project->layers->projectStyles;
+  if (!live && !hasProjectSet) {
+    say(os.wd("styles", "The project has no style set: \"Import a style set file as the project "
+                        "style set\" gives it one (the system style set, or a file)"));
     return;
   }
-  // The tool step comes 200 ms later and only when no button is held then,
-  // so that a second press (a drag starting) does not change the tool.
-  delays->delay(200, [this](TzqObject*) {
-    const bool held = mouseButtonDown ? mouseButtonDown() : buttonHeld();
-    if (!held) toolStep();
-  });
+  if (hooks.openEditor) hooks.openEditor(dragMli, live);
+}
+
+void TsetPanel::doDoubleClick() {
+  TmicroLibraryItem* s = selectedStyle();
+  if (!s) return;
+  const int32_t current = hooks.paletteTool ? hooks.paletteTool() : 0;
+  const int32_t t = toolFor(s->obtype, current);
+  if (t >= 0 && hooks.paletteSetTool) hooks.paletteSetTool(t);
 }
 
 // ---------------------------------------------------------------------------

@@ -500,7 +500,9 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   mse = new TmicroStyleEdit(this, fms, true);
   mse->fmicroNum = microNum.get();
   mse->onchange = [this](void* sender) { definitionChanged(sender); };
-  mse->onNameChange = [this](void*) { listpage->refreshList(); };
+  // A new name or number is a change of the set like any other: its owner
+  // saves it and the lists showing the set follow.
+  mse->onNameChange = [this](void* sender) { definitionChanged(sender); };
   ma = mse->fma;
   if (fms != nullptr && fms->fsymbols) fms->fsymbols->StyleSetSymbols = fms->library().getSSS();
   listpage->onSelected = [this](void* sender) { doSelected(sender); };
@@ -778,6 +780,15 @@ void TstyleSetEdit::setCaption(const std::string& text) {
   Invalidate();
 }
 
+std::string TstyleSetEdit::title() const {
+  std::string name = fcaption;
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
 void TstyleSetEdit::setMli(TmicroLibraryItem* style) {
   if (style == nullptr)
     se->setIndex(-1);
@@ -851,14 +862,15 @@ void TstyleSetEdit::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(0x800000);
   canvas.FillRect(TRect{1, 1, W - 1, capH});
-  canvas.Pen.Color = TColor(0xFFFFFF);
+  // The cross takes the font's colour: white on the navy header.
+  canvas.Font.Color = TColor(0xFFFFFF);
   os.drawCloseCross(canvas, closeBox);
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = os.ffontname;
   canvas.Font.SetSize(os.fontsize());
   canvas.Font.Color = TColor(0xFFFFFF);
   const std::string text = fcaption.empty() ? os.wd("styles", "Edit the project style set")
-                                            : os.wd("styles", "Edit") + ": " + fcaption;
+                                            : os.wd("styles", "Edit") + ": " + title();
   if (fontman)
     fontman->VCentredText(canvas, os.gp(4), 1, capH, text);
   else

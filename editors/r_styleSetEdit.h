@@ -171,8 +171,13 @@ public:
   const char* moduleName() const override { return "r_styleSetEdit"; }
 
   void show();
+  // `text`: the file of a set with a file of its own (its owner saves the
+  // set there), empty for the project style set.
   void setCaption(const std::string& text);
   const std::string& caption() const { return fcaption; }
+  // The set's name in the header: the caption's file name without folder
+  // and extension.
+  std::string title() const;
   void setMli(TmicroLibraryItem* style);
   void setIndex(int32_t n);
   TmicroStyle* ms() const { return fms; }

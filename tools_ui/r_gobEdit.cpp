@@ -377,6 +377,8 @@ void TgobEdit::doMenuRow(int32_t id) {
 }
 
 void TgobEdit::finishAction() {
+  // The drawing-order menu belongs to the edit: it goes with it.
+  closeMenu();
   if (!fgob) return;
   SetCursor(crArrow);
   SetHint("");

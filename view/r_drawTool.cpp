@@ -100,6 +100,19 @@ void TdrawOps::clear() {
   }
 }
 
+void TdrawOps::finishOpen() {
+  if (xy.empty()) return;
+  const int32_t tool = fview ? fview->tool : 0;
+  if (tool == tool_polygon && polyMode == 0 && xy.size() > 2) {
+    if (xy.back().x != xy.front().x || xy.back().y != xy.front().y) xy.push_back(xy.front());
+    finish();
+  } else if (tool == tool_line && xy.size() > 1) {
+    finish();
+  } else {
+    clearingStep();
+  }
+}
+
 void TdrawOps::clearingStep() {
   clear();
   if (snapper) snapper->snapType = snap_none;
@@ -155,6 +168,13 @@ void TdrawOps::doMouseDown2(TzqObject*) {
     const int32_t rx = snapper ? snapper->rawCursorx : v.cursorx;
     const int32_t ry = snapper ? snapper->rawCursory : v.cursory;
     if (std::abs(v.downx - rx) > 3 || std::abs(v.downy - ry) > 3) return;
+  }
+
+  // The second press of a double click ends the figure: its first press
+  // already placed the last vertex.
+  if ((tool == tool_polygon || tool == tool_line) && (v.shiftState & ssDouble) && !xy.empty()) {
+    finishOpen();
+    return;
   }
 
   if (tool == tool_polygon || tool == tool_line) {

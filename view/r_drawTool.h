@@ -53,6 +53,12 @@ public:
 
   // Turns the collected vertices into a new object; nothing when none.
   void finish();
+  // Ends the figure under construction as its tool would: a polygon of
+  // three or more vertices is closed and finished, a line of two or more
+  // finished; anything less (and a rectangle or circle still being
+  // dragged out) is dropped. Reads the tool from the view: call it before
+  // the view's tool changes.
+  void finishOpen();
   // Drops the object under construction and the tape readout.
   void clear();
   // onNeedRefresh with the tool as sender.

@@ -385,6 +385,10 @@ void TtoolMan::settool(int32_t tool) {
   setproc("settool");
   ProcGuard guard(*this);
   seterr(std::string("ini ") + (ftoolsini ? "yes" : "no") + " panel " + (fpanel ? "yes" : "no"));
+  // A figure still being drawn is finished by the tool that draws it, not
+  // dropped: the view still holds that tool here.
+  if (auto* d = dynamic_cast<TdrawOps*>(ops(tk_draw)); d && fview && kindOf(fview->tool) == tk_draw)
+    d->finishOpen();
   ftool = tool;
   if (fview) fview->tool = tool;
   snapper->setGrid(0);

@@ -7,7 +7,10 @@
 #include "app/r_livePanel.h"
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
+#include "editors/r_styleEdit.h"
+#include "editors/r_styleSetEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -644,6 +647,56 @@ TEST(MapPageParts, RealPaletteAndSideBar) {
     ASSERT_TRUE(bool(live->onDrawmanCommand));
     live->command(lvp_rowClear, lvp_rowClear, nullptr, 0, 0);
     EXPECT_EQ(g.count(), 0);
+  }
+  navman.reset();
+  project.reset();
+  Application().ProcessMessages();
+}
+
+// A style renamed in the style set editor that the Styles section opened
+// is listed there under its new name at once.
+TEST(MapPageParts, TheStylesListFollowsARenameInTheSetEditor) {
+  Application().Initialize();
+  Application().ResetTerminated();
+  Application().ProcessMessages();
+  if (!units) units = std::make_unique<Tunits>();
+  settings().writestring("preferences", "start project", "none");
+  startUpProject.clear();
+  Tview scratch;
+  project = std::make_unique<Tproject>(&scratch, nullptr);
+  project->layers->projectStyles = std::make_unique<TmicroStyle>("");
+  TmicroLibrary& lib = project->layers->projectStyles->library();
+  TmicroLibraryItem* heath = lib.getItem(lib.add(o_polyGon));
+  heath->name = "Heath";
+  heath->UserStyleNum = 1;
+  {
+    TmapPage2 page(nullptr, nullptr, kvtest::freshDir("mappage-rename"));
+    page.SetBounds(0, 0, 1000, 700);
+    auto& side = static_cast<TsidePanel&>(page.sidepanel->control());
+    side.open(side_styles);
+    auto* styles = dynamic_cast<TsetPanel*>(side.setPanel.get());
+    ASSERT_NE(styles, nullptr);
+    styles->reenter();
+    auto names = [&] {
+      std::vector<std::string> out;
+      for (TmicroLibraryItem* s : styles->listed()) out.push_back(s ? s->name : "");
+      return out;
+    };
+    const std::vector<std::string> before = names();
+    ASSERT_NE(std::find(before.begin(), before.end(), "Heath"), before.end());
+    ASSERT_TRUE(bool(styles->hooks.openEditor));
+    styles->hooks.openEditor(heath, false);
+    TstyleSetEdit* editor = nullptr;
+    for (int32_t i = 0; i < page.ControlCount() && !editor; ++i)
+      editor = dynamic_cast<TstyleSetEdit*>(page.Controls(i));
+    ASSERT_NE(editor, nullptr);
+    TmicroStyleEdit& mse = *editor->se->mse;
+    ASSERT_EQ(mse.mli, heath);
+    mse.nameedit->setText("Moorland");
+    mse.doClick(mse.nameedit);
+    const std::vector<std::string> now = names();
+    EXPECT_NE(std::find(now.begin(), now.end(), "Moorland"), now.end());
+    EXPECT_EQ(std::find(now.begin(), now.end(), "Heath"), now.end());
   }
   navman.reset();
   project.reset();

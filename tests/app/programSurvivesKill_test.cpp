@@ -218,10 +218,10 @@ TEST(ProgramSurvivesKill, APassiveLayersStyleOutlivesTheLiveLayersSetChanging) {
   ASSERT_TRUE(kvtest::writeFile(work + "fields.geo", geo));
   ASSERT_TRUE(kvtest::writeFile(work + "fields.styles", "[legend]\nfont size=3\n\n[1]\n"
                                                         "type=polygon\nname=Heath\nuid=7\n"
-                                                        "codes=100,40\n"));
+                                                        "codes=602,100 603,255\n"));
   ASSERT_TRUE(kvtest::writeFile(work + "other.styles", "[legend]\nfont size=3\n\n[1]\n"
                                                        "type=polygon\nname=Moor\nuid=9\n"
-                                                       "codes=100,200\n"));
+                                                       "codes=602,100 603,16711680\n"));
   const std::string steps = std::string(kKillHelpers) + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 step start
@@ -255,6 +255,7 @@ waitfor props
 "$SHOT" "$wid" > "$D/props1.png"
 click 918 148
 waitfor '[ "$(pixel_at 600 300)" = "$map" ]'
+"$SHOT" "$wid" > "$D/map1.png"
 step the live layer takes the other style file
 sideclick 100 162
 was=$(darkin 0 152 140 18)
@@ -264,6 +265,14 @@ f=$(win '^Choose file')
 pickfile "$f" 300 107
 waitfor '[ "$(darkin 0 152 140 18)" != "$was" ]'
 "$SHOT" "$wid" > "$D/styles.png"
+step the passive layer is drawn in its own style still, the red fill of Heath
+isred() { set -- $1; [ "$1" -gt 200 ] && [ "$2" -lt 60 ] && [ "$3" -lt 60 ]; }
+for xy in "600 300" "500 250" "700 350"; do
+  set -- $xy
+  isred "$(pixel "$D/map1.png" $1 $2)" || { echo "map pixel $1 $2 not red before"; exit 1; }
+  [ "$(pixel "$D/map1.png" $1 $2)" = "$(pixel "$D/styles.png" $1 $2)" ] ||
+    { echo "map pixel $1 $2 changed: $(pixel "$D/map1.png" $1 $2) -> $(pixel "$D/styles.png" $1 $2)"; exit 1; }
+done
 step the layer properties again
 waitfor sect
 waitfor props

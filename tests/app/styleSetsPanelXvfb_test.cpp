@@ -1,7 +1,8 @@
 // The style sets panel in a real window on an X server: a polygon style
 // clicked with xdotool becomes the current polygon style in the tool options
-// and picks the polygon tool; the panel with the clicked style highlighted
-// is compared with its golden screenshot.
+// and changes no tool; a double click picks the polygon tool, a right click
+// opens the style-set editor on the style; the panel with the clicked style
+// highlighted is compared with its golden screenshot.
 #include <gtest/gtest.h>
 
 #include "app/r_styleSetsPanel.h"
@@ -33,7 +34,7 @@ TEST(XvfbStyleSets, StyleClickedOnARealXServer) {
   EXPECT_TRUE(kvui::runRealXChild("RealXStyleSets.*"));
 }
 
-TEST_F(RealXStyleSets, ClickedStyleBecomesCurrentWithThePolygonTool) {
+TEST_F(RealXStyleSets, ClickSelectsDoubleClickPicksTheToolRightClickEdits) {
   settings().writestring("preferences", "start project", "none");
   Tview view;
   view.box = TRect{0, 0, 400, 300};
@@ -49,6 +50,7 @@ TEST_F(RealXStyleSets, ClickedStyleBecomesCurrentWithThePolygonTool) {
   }
   TZQini toolsIni(kvtest::freshDir("tools") + "tool options.ini");
   std::vector<int32_t> tools;
+  std::vector<std::string> edited;
 
   Tform form;
   form.SetCaption("Styles");
@@ -67,13 +69,28 @@ TEST_F(RealXStyleSets, ClickedStyleBecomesCurrentWithThePolygonTool) {
   TmicroLibraryItem* woodland = listed[2];
   ASSERT_EQ(woodland->name, "Woodland");
   const TRect r = panel->listBox->ItemRect(2);
-  ASSERT_TRUE(kvui::xClick(*panel->listBox, 60, (r.top + r.bottom) / 2));
+  const int32_t mid = (r.top + r.bottom) / 2;
+  ASSERT_TRUE(kvui::xClick(*panel->listBox, 60, mid));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return panel->selectedStyle() == woodland; }));
+  EXPECT_EQ(toolsIni.readCardinal("options", "polygon uid", 7), woodland->uid);
+  kvui::pumpUntil([] { return false; }, 400);
+  EXPECT_TRUE(tools.empty()) << "a single click only selects";
+  EXPECT_TRUE(kvui::matchesGolden(form, "tests/app/ref/", "stylesets_clicked", 150));
+
+  // A double click: the polygon tool.
+  ASSERT_TRUE(kvui::xClick(*panel->listBox, 60, mid)); // paced: the pointer is there
+  kvui::pumpUntil([] { return false; }, 700);
+  ASSERT_TRUE(kvui::xdo({"click", "--repeat", "2", "--delay", "60", "1"}));
   ASSERT_TRUE(kvui::pumpUntil([&] { return !tools.empty(); }));
   EXPECT_EQ(tools, (std::vector<int32_t>{tool_polygon}));
-  EXPECT_EQ(toolsIni.readCardinal("options", "polygon uid", 7), woodland->uid);
-  EXPECT_EQ(panel->selectedStyle(), woodland);
-  kvui::pumpUntil([] { return false; }, 400);
-  EXPECT_TRUE(kvui::matchesGolden(form, "tests/app/ref/", "stylesets_clicked", 150));
+
+  // A right click on the first style: its editor (bound only now: the
+  // golden shows the editor rows waiting for it).
+  panel->hooks.openEditor = [&](TmicroLibraryItem* s, bool) { edited.push_back(s ? s->name : ""); };
+  const TRect r0 = panel->listBox->ItemRect(1);
+  ASSERT_TRUE(kvui::xClick(*panel->listBox, 60, (r0.top + r0.bottom) / 2, 3));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return !edited.empty(); }));
+  EXPECT_EQ(edited, std::vector<std::string>{"Arable"});
   form.SetVisible(false);
   Application().ProcessMessages();
 }

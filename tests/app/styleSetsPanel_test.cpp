@@ -151,15 +151,15 @@ TEST_F(StyleSetsPanelTest, TheSearchFiltersTheList) {
 }
 
 // A press makes the style current for its type (its uid key in the tool
-// options); the release then picks the type's drawing tool.
-TEST_F(StyleSetsPanelTest, APressMakesTheStyleCurrentAndPicksItsTool) {
+// options) and changes no tool; a double click picks the type's drawing tool.
+TEST_F(StyleSetsPanelTest, APressMakesTheStyleCurrentADoubleClickPicksItsTool) {
   struct Case {
     const char* id;
     int32_t type;
     const char* style;
     const char* key;
     int32_t current; // the palette's tool before
-    int32_t tool;    // chosen; -1 none
+    int32_t tool;    // chosen by the double click; -1 none
   };
   static const Case cases[] = {
       {"click-1 polygon from pan", o_polyGon, "Arable", "polygon uid", tool_pan, tool_polygon},
@@ -175,7 +175,6 @@ TEST_F(StyleSetsPanelTest, APressMakesTheStyleCurrentAndPicksItsTool) {
   TsetPanel& p = make();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    tools.clear();
     currentTool = c.current;
     p.selectTab(c.type);
     tools.clear(); // the tab change's own tool step is not under test here
@@ -186,26 +185,24 @@ TEST_F(StyleSetsPanelTest, APressMakesTheStyleCurrentAndPicksItsTool) {
     EXPECT_EQ(toolsIni->readCardinal("options", c.key, 7), named(c.style)->uid);
     EXPECT_EQ(p.selectedStyle(), named(c.style));
     p.doMouseUp(false);
-    EXPECT_TRUE(tools.empty()) << "the tool step waits 200 ms";
-    kvui::pumpUntil([&] { return !tools.empty(); }, c.tool < 0 ? 400 : 2000);
+    kvui::pumpUntil([&] { return !tools.empty(); }, 300);
+    EXPECT_TRUE(tools.empty()) << "a single click only selects";
+    p.doDoubleClick();
     if (c.tool < 0)
       EXPECT_TRUE(tools.empty());
     else
       EXPECT_EQ(tools, (std::vector<int32_t>{c.tool}));
     p.cancelDrag();
   }
-  // A button held when the step comes due: no tool change.
-  p.mouseButtonDown = [] { return true; };
-  tools.clear();
-  currentTool = tool_pan;
-  press(p, 0);
-  p.doMouseUp(false);
-  kvui::pumpUntil([&] { return !tools.empty(); }, 400);
-  EXPECT_TRUE(tools.empty());
 
-  // A press below the last entry picks nothing.
+  // A press below the last entry picks nothing; a double click there
+  // changes no tool either.
+  p.listBox->SetItemIndex(-1);
   p.doMouseDown(10, p.listBox->ContentHeight() + 20);
   EXPECT_EQ(p.dragMli, nullptr);
+  tools.clear();
+  p.doDoubleClick();
+  EXPECT_TRUE(tools.empty());
 }
 
 // The Map tab's tool change shows its type's tab with its current style.
@@ -375,6 +372,36 @@ TEST_F(StyleSetsPanelTest, EditorRowsWaitForTheEditors) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{"Arable", false},
                                                                {"Copy of default style", false}}));
+}
+
+// A right click on a style opens the editor of the set the list shows;
+// without a project style set (and no live style file) it says how to get one.
+TEST_F(StyleSetsPanelTest, ARightClickOpensTheEditorOrSaysWhyNot) {
+  std::vector<std::string> opened;
+  TsetPanel& p = make();
+  p.hooks.openEditor = [&](TmicroLibraryItem* s, bool) { opened.push_back(s ? s->name : ""); };
+  press(p, 1);
+  p.doMouseUp(true);
+  EXPECT_EQ(opened, std::vector<std::string>{"Arable"});
+  EXPECT_TRUE(messages.empty());
+
+  // The list then shows the system style set.
+  TmicroStyle system("");
+  system.library().getItem(system.library().add(o_polyGon))->name = "Grass";
+  TmicroStyle* const savedSystem = korvane::systemStyles;
+  korvane::systemStyles = &system;
+  proj->layers->projectStyles.reset();
+  p.reenter();
+  ASSERT_FALSE(p.listed().empty());
+  opened.clear();
+  press(p, 0);
+  p.doMouseUp(true);
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("The project has no style set"), std::string::npos) << messages[0];
+  p.cancelDrag();
+  korvane::systemStyles = savedSystem;
+  p.reenter();
 }
 
 // The project style set reloaded under the list (before the side bar tells

@@ -16,6 +16,7 @@
 #include "foundation/r_ini.h"
 #include "editors/r_styleSetEdit.h"
 #include "editors/r_symbolPage.h"
+#include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
@@ -222,6 +223,64 @@ TEST_F(StyleEditTest, StyleSetEditorOpensOnTheFirstPolygonStyle) {
   EXPECT_FALSE(se.mse->Visible());
   EXPECT_TRUE(se.emptyPage->Visible());
   EXPECT_FALSE(se.mse->bound());
+}
+
+// A style renamed in the set editor is a change of the set: the library is
+// marked changed (its owner saves it) and the owner is told.
+TEST_F(StyleEditTest, RenamingAStyleInTheSetEditorReportsTheChange) {
+  TmicroLibraryItem* woods = add(o_polyGon);
+  woods->name = "Woods";
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  int32_t reports = 0;
+  panel->onStyleSetChanged = [&](void*) { ++reports; };
+  panel->show();
+  Application().ProcessMessages();
+  engine->library().changed = false;
+  TmicroStyleEdit& mse = *panel->se->mse;
+  ASSERT_EQ(mse.mli, woods);
+  ASSERT_NE(mse.nameedit, nullptr);
+  mse.nameedit->setText("Heath");
+  mse.doClick(mse.nameedit);
+  EXPECT_EQ(woods->name, "Heath");
+  EXPECT_GE(reports, 1);
+  EXPECT_TRUE(engine->library().changed);
+}
+
+// The header: the set's name (its file's name without folder and
+// extension) and a white close cross on the navy band.
+TEST_F(StyleEditTest, TheSetEditorsHeaderNamesTheSetWithAWhiteCross) {
+  add(o_polyGon);
+  auto* panel = new TstyleSetEdit(form.get(), engine.get(), true);
+  panel->show();
+  Application().ProcessMessages();
+  struct Case {
+    const char* id;
+    const char* file;
+    const char* title;
+  };
+  static const Case cases[] = {
+      {"title-1 folder and extension", "/home/user/maps/Roads and rail.styles", "Roads and rail"},
+      {"title-2 bare name", "heath", "heath"},
+      {"title-3 dotted folder", "/data/v1.2/own", "own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    panel->setCaption(c.file);
+    EXPECT_EQ(panel->title(), c.title);
+  }
+  Tbitmap bm(panel->Width(), panel->Height());
+  panel->Paint(bm.Canvas());
+  const TRect b = panel->closeBox;
+  ASSERT_GT(b.right - b.left, 4);
+  int32_t white = 0, dark = 0;
+  for (int32_t x = b.left; x < b.right; ++x)
+    for (int32_t y = b.top; y < b.bottom; ++y) {
+      const TColorRef p = TColorRef(bm.Canvas().Pixel(x, y));
+      if (GetRValue(p) > 200 && GetGValue(p) > 200 && GetBValue(p) > 200) ++white;
+      if (GetRValue(p) < 40 && GetGValue(p) < 40 && GetBValue(p) < 40) ++dark;
+    }
+  EXPECT_GT(white, 10) << "the cross is white";
+  EXPECT_EQ(dark, 0) << "no black on the navy band";
 }
 
 TEST_F(StyleEditTest, StyleSetEditorWithoutPolygonsShowsTheEmptyPage) {

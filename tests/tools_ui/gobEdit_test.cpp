@@ -15,6 +15,7 @@
 #include "tools_ui/r_pointEdit.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
+#include "ui/frame/r_sidePanel_menus.h"
 
 using namespace korvane;
 
@@ -279,4 +280,27 @@ TEST_F(GobEdit, AFinishedEditLeavesNoObjectToTheCaptionTab) {
   g.delete_(0);
   kvui::pumpUntil([] { return false; }, 700);
   EXPECT_EQ(changes, 0);
+}
+
+// The drawing-order menu opened from the header's arrow goes with the edit:
+// finishing through the button (the pointer never back over the header to
+// close it) leaves no menu on screen.
+TEST_F(GobEdit, TheDrawingOrderMenuClosesWithTheEdit) {
+  Tgob* a = line(0);
+  line(1);
+  panel->setGob(a);
+  host->Show();
+  ASSERT_TRUE(kvui::pumpUntil([&] { return host->Showing(); }));
+  kvui::pumpUntil([] { return false; }, 100);
+  const TRect m = panel->menuBox;
+  panel->doMouseMove((m.left + m.right) / 2, (m.top + m.bottom) / 2);
+  ASSERT_NE(panel->qm, nullptr);
+  TquickMenu* menu = panel->qm;
+  EXPECT_TRUE(menu->Visible());
+  ticks += 600;
+  panel->doClick(panel->finishBut);
+  EXPECT_EQ(panel->gob(), nullptr);
+  EXPECT_EQ(panel->qm, nullptr);
+  EXPECT_FALSE(menu->Visible()) << "hidden now; freed at the next pass of the message loop";
+  Application().ProcessMessages();
 }

@@ -179,6 +179,49 @@ TEST(DrawTool, ClicksAndARightClickFinishOrAbandon) {
   }
 }
 
+// A double click puts the last vertex with its first press and ends the
+// figure with its second, as a right click would.
+TEST(DrawTool, ADoubleClickOnTheLastVertexFinishesTheFigure) {
+  struct Case {
+    const char* id;
+    int32_t tool;
+    std::vector<xyrec> clicks; // the last one is double-clicked
+    int32_t obType;            // 0: nothing stored
+    Txyvalues stored;
+  };
+  const std::vector<Case> cases = {
+      {"dbl-1 polygon of three closed",
+       tool_polygon,
+       {{400, 400}, {450, 420}, {480, 380}},
+       o_polyGon,
+       {{400, 400}, {450, 420}, {480, 380}, {400, 400}}},
+      {"dbl-2 line of three",
+       tool_line,
+       {{400, 400}, {450, 420}, {480, 380}},
+       o_line,
+       {{400, 400}, {450, 420}, {480, 380}}},
+      {"dbl-3 polygon of two abandoned", tool_polygon, {{400, 400}, {450, 420}}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DrawRig r(c.tool);
+    for (const xyrec& p : c.clicks) r.click(p.x, p.y);
+    int32_t px, py;
+    r.pixel(c.clicks.back().x, c.clicks.back().y, px, py);
+    r.panel.doMouseDown(TMouseButton::mbLeft, ssLeft | ssDouble, px, py);
+    r.panel.doMouseUp(TMouseButton::mbLeft, 0, px, py);
+    EXPECT_TRUE(r.tool.xy.empty());
+    if (!c.obType) {
+      EXPECT_EQ(r.live.count(), 0);
+      continue;
+    }
+    ASSERT_EQ(r.live.count(), 1);
+    EXPECT_EQ(r.live.getItem(0)->obType(), c.obType);
+    expectRing(r.ring(0), c.stored);
+    EXPECT_EQ(r.steps(), std::vector<std::string>{"new object"});
+  }
+}
+
 // Without an undo store the object is still added.
 TEST(DrawTool, WithoutAnUndoStoreTheObjectIsStillAdded) {
   DrawRig r(tool_line);

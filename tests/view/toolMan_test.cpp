@@ -228,6 +228,52 @@ TEST(ToolMan, ASettingChangeReachesTheDrawingTool) {
   EXPECT_FALSE(draw->showPolyArea);
 }
 
+// Another tool chosen while a figure is being drawn: a figure that can
+// stand is finished as its tool would finish it, one that cannot is dropped.
+TEST(ToolMan, ChangingToolFinishesTheFigureBeingDrawn) {
+  struct Case {
+    const char* id;
+    int32_t tool;
+    Txyvalues vertices;
+    int32_t obType; // 0: nothing stored
+    size_t stored;  // vertices of the stored figure
+  };
+  const Case cases[] = {
+      {"change-1 polygon of three",
+       tool_polygon,
+       {{990, 1990}, {1010, 1990}, {1000, 2010}},
+       o_polyGon,
+       4},
+      {"change-2 line of two", tool_line, {{990, 1990}, {1010, 1990}}, o_line, 2},
+      {"change-3 polygon of two dropped", tool_polygon, {{990, 1990}, {1010, 1990}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    kvtm::ToolManFixture f;
+    f.man.settool(c.tool);
+    auto* draw = dynamic_cast<TdrawOps*>(f.man.currentOps());
+    ASSERT_NE(draw, nullptr);
+    for (const xyrec& p : c.vertices) {
+      int32_t px, py;
+      f.view().screenXY(p.x, p.y, px, py);
+      f.panel.doMouseMove(0, px, py);
+      f.panel.doMouseDown(TMouseButton::mbLeft, ssLeft, px, py);
+      f.panel.doMouseUp(TMouseButton::mbLeft, 0, px, py);
+    }
+    ASSERT_EQ(draw->xy.size(), c.vertices.size());
+    f.man.settool(tool_pan);
+    EXPECT_TRUE(draw->xy.empty());
+    if (!c.obType) {
+      EXPECT_EQ(f.g.count(), 0);
+      continue;
+    }
+    ASSERT_EQ(f.g.count(), 1);
+    EXPECT_EQ(f.g.getItem(0)->obType(), c.obType);
+    ASSERT_FALSE(f.g.getItem(0)->xy.empty());
+    EXPECT_EQ(f.g.getItem(0)->xy[0].size(), c.stored);
+  }
+}
+
 TEST(ToolMan, TheLiveOverlayUsesTheProjectMaskOrItsOwn) {
   kvtm::ToolManFixture f;
   f.man.settool(tool_pan);
