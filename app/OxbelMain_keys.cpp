@@ -52,11 +52,16 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
   c.projectTool = project ? project->currentTool : 0;
   c.selectionCount = map.selectionCount ? map.selectionCount() : 0;
   if (key == vk_W) c.hasW3wKey = what3wordsOffered();
+  if (key == vk_escape) c.popOutOpen = map.popOutOpen && map.popOutOpen();
   if (key >= vk_F1 && key <= vk_F12 && fkeys) c.fkeyAction = fkeys->getkey(key - vk_F1 + 1);
   // F8 copies the selection to the live layer unless the user bound it.
   if (key == vk_F1 + 7 && c.fkeyAction == 0) c.fkeyAction = 8;
   switch (routeKeyUp(c, key, shift)) {
   case TkeyAction::none:
+    break;
+  case TkeyAction::closePopOut:
+    if (map.closePopOut) map.closePopOut();
+    key = 0;
     break;
   case TkeyAction::endSelect:
     if (map.endManualSelect) map.endManualSelect();
