@@ -230,6 +230,9 @@ public:
   // The Page tab's key-up (arrows while the Page tab is selected).
   std::function<void(uint16_t& key, TShiftState shift)> pageKeyUp;
   std::string lastCoordText; // the coordinate text handed to the scale bar last
+  // The window saw the press of the Escape being released: an Escape whose
+  // press closed a dialog or menu closes no pop-out when released here.
+  bool escapePressedHere = false;
 
   // ---- project switching (OxbelMain_project.cpp) ----
 
