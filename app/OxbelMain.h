@@ -70,14 +70,18 @@ struct TmapTabLinks {
   std::function<void()> doRedrawLiveLayer;
   std::function<void()> doNavigate; // sets the first view of the session
   std::function<void()> doDrawFinished;
-  std::function<void()> doPostMacro;                      // after each command of the executor
-  std::function<void(int32_t tool)> setTool;              // the palette shows this tool
-  std::function<void()> projectChanged;                   // the palette learns of a new project
-  std::function<void()> sideProjectChanged;               // the side bar learns of a new project
-  std::function<void()> sideStylesChanged;                // the side bar learns of changed styles
-  std::function<void(int32_t action)> doFkey;             // the side bar runs a function-key action
-  std::function<int32_t()> selectionCount;                // objects on the selection page
-  std::function<void()> endManualSelect;                  // the side bar ends the manual selection
+  std::function<void()> doPostMacro;          // after each command of the executor
+  std::function<void(int32_t tool)> setTool;  // the palette shows this tool
+  std::function<void()> projectChanged;       // the palette learns of a new project
+  std::function<void()> sideProjectChanged;   // the side bar learns of a new project
+  std::function<void()> sideStylesChanged;    // the side bar learns of changed styles
+  std::function<void(int32_t action)> doFkey; // the side bar runs a function-key action
+  std::function<int32_t()> selectionCount;    // objects on the selection page
+  std::function<void()> endManualSelect;      // the side bar ends the manual selection
+  // A pop-out editor is open over the Map tab; closePopOut closes the topmost
+  // one as its close cross does.
+  std::function<bool()> popOutOpen;
+  std::function<void()> closePopOut;
   std::function<void()> hover;                            // the live layer panel's hover report
   std::function<void(const std::string& coord)> setCoord; // the scale bar's coordinate text
   std::function<void(uint32_t colour)> setColourV; // the palette shows the colour under the pointer
@@ -226,6 +230,9 @@ public:
   // The Page tab's key-up (arrows while the Page tab is selected).
   std::function<void(uint16_t& key, TShiftState shift)> pageKeyUp;
   std::string lastCoordText; // the coordinate text handed to the scale bar last
+  // The window saw the press of the Escape being released: an Escape whose
+  // press closed a dialog or menu closes no pop-out when released here.
+  bool escapePressedHere = false;
 
   // ---- project switching (OxbelMain_project.cpp) ----
 

@@ -36,6 +36,7 @@ bool oxbelMouseInView(const TOxbelForm& f) {
 } // namespace
 
 void TOxbelForm::FormKeyDown(uint16_t& key, TShiftState shift) {
+  if (key == vk_escape) escapePressedHere = true;
   if (oxbelEditFocused(*this) || !fsel || fsel->id != tab_map || !map.viewpanel) return;
   map.viewpanel->doKeyDown(key, shift);
 }
@@ -52,11 +53,19 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
   c.projectTool = project ? project->currentTool : 0;
   c.selectionCount = map.selectionCount ? map.selectionCount() : 0;
   if (key == vk_W) c.hasW3wKey = what3wordsOffered();
+  if (key == vk_escape) {
+    c.popOutOpen = escapePressedHere && map.popOutOpen && map.popOutOpen();
+    escapePressedHere = false;
+  }
   if (key >= vk_F1 && key <= vk_F12 && fkeys) c.fkeyAction = fkeys->getkey(key - vk_F1 + 1);
   // F8 copies the selection to the live layer unless the user bound it.
   if (key == vk_F1 + 7 && c.fkeyAction == 0) c.fkeyAction = 8;
   switch (routeKeyUp(c, key, shift)) {
   case TkeyAction::none:
+    break;
+  case TkeyAction::closePopOut:
+    if (map.closePopOut) map.closePopOut();
+    key = 0;
     break;
   case TkeyAction::endSelect:
     if (map.endManualSelect) map.endManualSelect();

@@ -343,6 +343,20 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
   };
 }
 
+// The topmost shown layer editor (the live layer's or a passive layer's
+// pop-out) among the children of the Map tab's page and of the side bar's
+// host; none when no editor is open.
+TlayerEdit* topPopOut(TmapPage2& page, TsidePanel& bar) {
+  for (Tcontrol* host : {static_cast<Tcontrol*>(&page), bar.Parent()}) {
+    if (!host) continue;
+    for (int32_t i = host->ControlCount() - 1; i >= 0; --i) {
+      auto* ed = dynamic_cast<TlayerEdit*>(host->Controls(i));
+      if (ed && ed->Visible() && !ed->isHidden) return ed;
+    }
+  }
+  return nullptr;
+}
+
 } // namespace
 
 void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
@@ -374,6 +388,13 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
     if (bar->backupStore) bar->backupStore->purgeLive();
   };
   page.links.reloadLast = [&f, bar] { bindSideReloadLast(f, *bar); };
+
+  // Escape closes the topmost pop-out editor as its close cross does (its
+  // row deselected, a pending refresh run).
+  f.map.popOutOpen = [&page, bar] { return topPopOut(page, *bar) != nullptr; };
+  f.map.closePopOut = [&page, bar] {
+    if (TlayerEdit* ed = topPopOut(page, *bar)) ed->doClick(ed);
+  };
 
   // ---- the side bar's own seams ----
   TsideHooks& h = bar->hooks;

@@ -16,6 +16,8 @@ TkeyAction routeKeyUp(const TkeyContext& c, uint16_t key, TShiftState shift) {
   const bool onMap = c.tab == tab_map;
   switch (key) {
   case vk_escape:
+    // Escape closes an open pop-out first, whatever has the focus.
+    if (onMap && c.popOutOpen) return TkeyAction::closePopOut;
     return onMap && c.currentTool == tool_select && c.selectionCount > 0 ? TkeyAction::endSelect
                                                                          : TkeyAction::none;
   case vk_home:

@@ -12,14 +12,15 @@ namespace korvane {
 
 // What a key release does in the main window.
 enum class TkeyAction {
-  none,       // nothing here
-  endSelect,  // the side bar ends the manual selection; the Map view refreshes
-  navKeyUp,   // the navigation tool's key-up with the same key and shift
-  navCtrlR,   // the navigation tool's key-up with R and Ctrl alone
-  pageKeyUp,  // the Page tab's key-up
-  threeWords, // the three-word marker at the cursor
-  fkeySide,   // the side bar runs the function key's action
-  beep,       // a function key with no place to go
+  none,        // nothing here
+  endSelect,   // the side bar ends the manual selection; the Map view refreshes
+  closePopOut, // the topmost open pop-out closes as its close cross does
+  navKeyUp,    // the navigation tool's key-up with the same key and shift
+  navCtrlR,    // the navigation tool's key-up with R and Ctrl alone
+  pageKeyUp,   // the Page tab's key-up
+  threeWords,  // the three-word marker at the cursor
+  fkeySide,    // the side bar runs the function key's action
+  beep,        // a function key with no place to go
 };
 
 // The state of the window a key release is judged in.
@@ -33,6 +34,7 @@ struct TkeyContext {
   int32_t selectionCount = 0;  // objects on the selection page
   bool hasW3wKey = false;      // a three-word address key is stored
   int32_t fkeyAction = 0;      // the function-key table's action for F1..F12
+  bool popOutOpen = false;     // a pop-out editor is open over the Map tab
 };
 
 // Virtual-key codes the routing knows.

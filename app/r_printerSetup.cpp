@@ -40,6 +40,7 @@ public:
     landBox->setchecked(print.landscape);
     printerBox->onClick = [this](void*) { choosePrinter(); };
     okBut->onClick = [this](void*) { confirm(); };
+    DefaultButton = okBut;
     cancelBut->onClick = [this](void*) { SetModalResult(mrCancel); };
     const int32_t w = os.gp(360), h = os.gp(230);
     SetBounds((Screen().Width() - w) / 2, (Screen().Height() - h) / 3, w, h);

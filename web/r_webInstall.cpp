@@ -11,6 +11,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_waitpump.h"
+#include "platform/vcl/application.h"
 #include "formats/r_csv.h"
 #include "project/r_navCommands.h"
 #include "web/r_what3words.h"
@@ -81,8 +82,8 @@ bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
   Twhat3words w; // the key is read here, on the calling thread
   std::atomic<bool> stop{false};
   w.cancel = [&stop] { return stop.load(); };
-  // The request runs on a thread of its own: the window's thread keeps the
-  // windows drawn meanwhile and Escape ends the request.
+  // The request runs on a thread of its own: the window's thread keeps
+  // answering clicks and keys meanwhile and Escape ends the request.
   std::mutex m;
   std::condition_variable cv;
   bool done = false, ok = false;
@@ -99,7 +100,10 @@ bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
       std::unique_lock<std::mutex> hold(m);
       if (cv.wait_for(hold, std::chrono::milliseconds(20), [&] { return done; })) break;
     }
-    pollWaitPump();
+    if (Application().IsMainThread())
+      Application().ProcessMessages();
+    else
+      pollWaitPump();
     if (!stop && osExists() && os.getabort()) stop = true;
   }
   worker.join();

@@ -53,6 +53,12 @@ public:
   // The form holding this control (the control itself when it is a form).
   Tform* ParentForm() const;
   virtual bool IsForm() const { return false; }
+  // The keyboard's press of a button: does what a completed click does. The
+  // default calls Click.
+  virtual void Press();
+  // True for a control that takes Return as its own input (a multi-line
+  // text), so that its form does not take Return as its default button.
+  virtual bool WantsReturn() const { return false; }
 
   // Bounds in pixels relative to the parent's client area (screen pixels for a form).
   int32_t Left() const { return fleft; }
@@ -284,6 +290,11 @@ public:
   void SelectNext(bool forward);
   // The form sees key events before the focused control.
   bool KeyPreview = false;
+  // In a modal form, a Return that the focused control leaves unhandled
+  // presses DefaultButton (when it is visible and enabled), unless the
+  // focused control wants Return itself; an unhandled Escape closes the form
+  // as Cancel. Other forms leave both keys to their controls.
+  Tcontrol* DefaultButton = nullptr;
 
   // The painted client area (32-bit BGRA, one pixel per client pixel).
   const TdibSection& BackBuffer() const { return fbuffer; }
@@ -311,6 +322,8 @@ private:
   friend void presentRect(SDL_Window* window, const TdibSection& buffer, const TRect& r);
   void addInvalid(const TRect& rectInForm);
   bool closeModal();
+  // A modal form's Return and Escape (see DefaultButton); key becomes 0 when taken.
+  void dialogKey(uint16_t& key, bool focusWantsReturn);
   void windowResized(int32_t w, int32_t h);
   void windowMoved(int32_t x, int32_t y);
   void ensureWindow();

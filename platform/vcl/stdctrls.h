@@ -339,6 +339,7 @@ public:
   void SetText(const std::string& utf8);
   int32_t Length() const { return int32_t(ftext.size()); }
   bool MultiLine() const { return fmultiLine; }
+  bool WantsReturn() const override { return fmultiLine; }
 
   // Caret and selection in code points. SelStart is the selection's start
   // (the caret when nothing is selected).

@@ -500,6 +500,11 @@ void Tcontrol::WndProc(Tmsg& m) {
       KeyDown(key, ks);
     else
       KeyUp(key, ks);
+    if (m.message == WM_KEYDOWN && (key == VK_RETURN || key == VK_ESCAPE) &&
+        Tcontrol::FromHandle(self) == this) {
+      if (Tform* pf = ParentForm()) pf->dialogKey(key, WantsReturn());
+      if (key == 0) return;
+    }
     if (key == VK_TAB && m.message == WM_KEYDOWN && Tcontrol::FromHandle(self) == this &&
         !(ks & (ssCtrl | ssAlt))) {
       if (Tform* pf = ParentForm()) pf->SelectNext(!(ks & ssShift));
@@ -537,6 +542,9 @@ bool Tcontrol::MouseWheel(TShiftState s, int32_t delta, TPoint pos) {
   bool handled = false;
   if (onMouseWheel) onMouseWheel(*this, s, delta, pos, handled);
   return handled;
+}
+void Tcontrol::Press() {
+  Click();
 }
 void Tcontrol::Click() {
   if (onClick) onClick(*this);

@@ -294,6 +294,21 @@ void Tform::SelectNext(bool forward) {
   SetActiveControl(list[i]);
 }
 
+void Tform::dialogKey(uint16_t& key, bool focusWantsReturn) {
+  if (!fmodal || fkind != TWindowKind::wkNormal || fmodalResult != mrNone) return;
+  if (key == VK_ESCAPE) {
+    key = 0;
+    Close();
+    return;
+  }
+  if (key != VK_RETURN || focusWantsReturn || !DefaultButton) return;
+  if (DefaultButton->ParentForm() != this || !DefaultButton->Showing() ||
+      !DefaultButton->EnabledInTree())
+    return;
+  key = 0;
+  DefaultButton->Press();
+}
+
 bool Tform::Close() {
   Tapplication::Impl& d = formApp();
   if (fmodal) {

@@ -59,6 +59,18 @@ TEST(OxbelKeys, RoutingTable) {
        with([](TkeyContext& c) { c.currentTool = tool_select; }), vk_escape, 0, TkeyAction::none},
       {"esc-3 other tool", with([](TkeyContext& c) { c.selectionCount = 2; }), vk_escape, 0,
        TkeyAction::none},
+      {"esc-4 an open pop-out goes before the selection", with([](TkeyContext& c) {
+         c.currentTool = tool_select;
+         c.selectionCount = 2;
+         c.popOutOpen = true;
+         c.editFocused = true;
+       }),
+       vk_escape, 0, TkeyAction::closePopOut},
+      {"esc-5 a pop-out is not the Page tab's", with([](TkeyContext& c) {
+         c.tab = tab_page;
+         c.popOutOpen = true;
+       }),
+       vk_escape, 0, TkeyAction::none},
       {"home-1 map", map(), vk_home, 0, TkeyAction::navKeyUp},
       {"home-2 page tab still reaches the map", with([](TkeyContext& c) { c.tab = tab_page; }),
        vk_home, 0, TkeyAction::navKeyUp},

@@ -159,6 +159,8 @@ public:
   void redraw();
   // The button and its parent are both enabled.
   bool live() const;
+  // Return on a dialog whose default button this is: a click's action.
+  void Press() override;
 
   void Paint(Tcanvas& canvas) override;
   // Paints the whole face into `canvas` at (0, 0) (the shared bitmap's).

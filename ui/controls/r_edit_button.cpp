@@ -727,6 +727,20 @@ void TZQbutton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
   doMouseUp(shift, x, y);
 }
 
+void TZQbutton::Press() {
+  if (!live() || isQuickBut) return;
+  const HWND self = Handle();
+  auto alive = [&] { return Tcontrol::FromHandle(self) == this; };
+  fshift = 0;
+  // What was typed into an edit just before the key counts.
+  flushWaitingEdits();
+  if (!alive()) return;
+  if (onClick)
+    onClick(this);
+  else if (modalResult != mrNone && Parent() && Parent()->IsForm())
+    static_cast<Tform*>(Parent())->SetModalResult(modalResult);
+}
+
 void TZQbutton::doMouseUp(TShiftState shift, int32_t x, int32_t y) {
   if (!isStateBut) fstate = butUp;
   moveTp = {x, y};

@@ -38,6 +38,7 @@ TZQdlg::TZQdlg(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));
   okbut->onClick = [this](void*) { ok(); };
+  DefaultButton = okbut;
   cancelBut = new Tbutton(this);
   cancelBut->setCaption(os.wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
@@ -291,6 +292,7 @@ TmodalControl::TmodalControl() : Tform(TWindowKind::wkNormal) {
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));
   okbut->modalResult = mrOk;
+  DefaultButton = okbut;
   cancelBut = new Tbutton(this);
   cancelBut->setCaption(os.wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;

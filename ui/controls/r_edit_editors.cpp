@@ -22,6 +22,7 @@ void edsForm(Tform& f, Tbutton*& ok, Tbutton*& cancel) {
   ok = new Tbutton(&f);
   ok->setCaption(os.wd("general", "OK"));
   ok->modalResult = mrOk;
+  f.DefaultButton = ok;
   cancel = new Tbutton(&f);
   cancel->setCaption(os.wd("general", "Cancel"));
   cancel->modalResult = mrCancel;

@@ -68,6 +68,7 @@ void TnewField::build() {
   okbut->setCaption(os.wd("general", "OK"));
   okbut->modalResult = mrOk;
   okbut->setEnabled(false);
+  DefaultButton = okbut;
   cancelBut = new Tbutton(this);
   cancelBut->setCaption(os.wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;

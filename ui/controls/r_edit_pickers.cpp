@@ -105,6 +105,7 @@ void TPopFontChar::build() {
   okBut = new Tbutton(this);
   okBut->setCaption(os.wd("general", "OK"));
   okBut->modalResult = mrOk;
+  DefaultButton = okBut;
   okBut->setBounds(Width() - okBut->Width() - m, Height() - os.gp(24), okBut->Width(), os.gp(20));
 }
 

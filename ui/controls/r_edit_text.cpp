@@ -171,6 +171,7 @@ void Tedit::KeyDown(uint16_t& key, TShiftState shift) {
   if (key == VK_RETURN && onReturn) {
     if (Tform* f = ParentForm()) f->SetActiveControl(Parent() == f ? nullptr : Parent());
     if (Tcontrol::FromHandle(self) != this) return;
+    key = 0;
     onReturn(this);
   }
 }
