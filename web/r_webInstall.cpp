@@ -2,6 +2,7 @@
 #include "web/r_webInstall.h"
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -71,27 +72,18 @@ bool webInstallWordsPosition(const std::string& words, double& Long, double& lat
 
 } // namespace
 
-bool webThreeWords(const std::string& key, double Long, double lat, std::string& words) {
-  Twhat3words w(key);
-  words = w.getThreeWords(Long, lat);
-  if (words.empty() && !w.lastError.empty()) log(w.lastError);
-  return !words.empty();
-}
+namespace {
 
-bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
-  Twhat3words w; // the key is read here, on the calling thread
-  std::atomic<bool> stop{false};
-  w.cancel = [&stop] { return stop.load(); };
-  // The request runs on a thread of its own: the window's thread keeps
-  // answering clicks and keys meanwhile and Escape ends the request.
+// Runs `work` on a thread of its own while the window's thread keeps
+// answering clicks and keys; Escape sets `stop`, which the work's cancel
+// reads. The Escape presses that stopped it are taken.
+void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>& stop) {
   std::mutex m;
   std::condition_variable cv;
-  bool done = false, ok = false;
-  double lo = 0, la = 0;
+  bool done = false;
   std::thread worker([&] {
-    const bool got = w.getCoords(words, lo, la);
+    work();
     std::lock_guard<std::mutex> hold(m);
-    ok = got;
     done = true;
     cv.notify_one();
   });
@@ -108,6 +100,34 @@ bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
   }
   worker.join();
   if (stop) discardEscapeKeys();
+}
+
+} // namespace
+
+bool webThreeWords(const std::string& key, double Long, double lat, std::string& words) {
+  Twhat3words w(key);
+  std::atomic<bool> stop{false};
+  w.cancel = [&stop] { return stop.load(); };
+  std::string got;
+  webInstallOffTheWindow([&] { got = w.getThreeWords(Long, lat); }, stop);
+  words = got;
+  if (stop && words.empty()) {
+    log("what3words: the lookup was cancelled");
+    return false;
+  }
+  if (words.empty() && !w.lastError.empty()) log(w.lastError);
+  return !words.empty();
+}
+
+bool webWordsToPosition(const std::string& words, double& Long, double& lat) {
+  Twhat3words w; // the key is read here, on the calling thread
+  std::atomic<bool> stop{false};
+  w.cancel = [&stop] { return stop.load(); };
+  // The request runs off the window's thread: the window keeps answering
+  // clicks and keys meanwhile and Escape ends the request.
+  bool ok = false;
+  double lo = 0, la = 0;
+  webInstallOffTheWindow([&] { ok = w.getCoords(words, lo, la); }, stop);
   if (stop && !ok) {
     log("what3words: the lookup was cancelled");
     return false;
