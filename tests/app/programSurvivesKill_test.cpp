@@ -264,6 +264,9 @@ entry 330 179
 f=$(win '^Choose file')
 pickfile "$f" 300 107
 waitfor '[ "$(darkin 0 152 140 18)" != "$was" ]'
+# The new set redraws the map: the picture is taken once the map is drawn
+# again (white while it is cleared), whatever style that draw gives.
+waitfor '[ "$(pixel_at 600 300)" != "255 255 255" ]'
 "$SHOT" "$wid" > "$D/styles.png"
 step the passive layer is drawn in its own style still, the red fill of Heath
 isred() { set -- $1; [ "$1" -gt 200 ] && [ "$2" -lt 60 ] && [ "$3" -lt 60 ]; }
