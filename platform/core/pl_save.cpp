@@ -24,10 +24,6 @@ namespace {
 
 constexpr const char* saveMark = ".part-"; // then 16 lower-case hex digits
 
-uint64_t saveRandom() {
-  return randomWord();
-}
-
 // The file that saving over `target` replaces: the file a symbolic link
 // names (through any chain of links); the target itself otherwise.
 std::string saveRealTarget(const std::string& target) {
@@ -88,7 +84,7 @@ bool TsaveFile::noteTemporary(const std::string& path) {
   }
   ::mkdir(reg.c_str(), 0700);
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)randomWord());
   const std::string fresh = reg + hex + ".new", note = reg + hex + ".note";
   const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -244,7 +240,7 @@ bool TsaveFile::begin(const std::string& target, std::string& why, bool extensio
   const mode_t createMode = fexisted ? 0600 : 0666;
   for (int attempt = 0; attempt < (tag.empty() ? 32 : 1); ++attempt) {
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+    std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)randomWord());
     if (!tag.empty()) std::snprintf(hex, sizeof hex, "%.16s", tag.c_str());
     const std::string temp = base + stem + saveMark + hex + ext;
     // noted before it exists: a kill from here on leaves it findable
@@ -304,7 +300,7 @@ bool TsaveFile::beginAt(int folderFd, const std::string& name, const std::string
   const std::string folder = saveFolderOfFd(fdir);
   for (int attempt = 0; attempt < 32; ++attempt) {
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)saveRandom());
+    std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)randomWord());
     const std::string temp = name + saveMark + hex;
     if (!folder.empty()) noteTemporary(folder + "/" + temp);
     const int fd = ::openat(fdir, temp.c_str(),
