@@ -3,8 +3,6 @@
 // rectangles, extracts, resizing, merging and saving with calibration.
 #include "raster/r_imageMan.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,8 +58,8 @@ double imPixelHeight(const TimageOb& ob) {
 // filter's settings.
 struct TimageDrawKey {
   const Twic* wic = nullptr;
-  int64_t modifiedNs = 0;
-  int64_t bytes = 0;
+  std::filesystem::file_time_type modified{};
+  uintmax_t bytes = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 0;
   int32_t width = 0, height = 0;
   double leftx = 0, topy = 0, bottomy = 0, viewMp = 0; // an unrotated view
@@ -94,10 +92,11 @@ bool imDrawKey(const Tview& view, const TimageOb& ob, TimageDrawKey& key, TRect&
   if (vd.bitCount() != 24 || view.box.left < 0 || view.box.top < 0 || view.box.right > vd.width() ||
       view.box.bottom > vd.height() || view.width() <= 0 || view.height() <= 0)
     return false;
-  struct stat st {};
-  if (::stat(ob.filename.c_str(), &st) != 0) return false;
-  key.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  key.bytes = int64_t(st.st_size);
+  std::error_code ec;
+  key.modified = std::filesystem::last_write_time(ob.filename, ec);
+  if (ec) return false;
+  key.bytes = std::filesystem::file_size(ob.filename, ec);
+  if (ec) return false;
   key.wic = ob.wic.get();
   key.x1 = ob.x1, key.y1 = ob.y1, key.x2 = ob.x2, key.y2 = ob.y2, key.mp = ob.mp;
   // the decoder draws by its own calibration, set when it was made
