@@ -61,6 +61,15 @@ constexpr int32_t vec_generate = 15;
 constexpr int32_t vec_text = 16, vec_texttopoints = 1601, vec_pointtotext = 1602,
                   vec_textheight = 1603, vec_textrotation = 1604, vec_textjustify = 1605;
 
+// The "fixed value" choice of a field list: the operation takes the value
+// typed in the panel (dr, strValue) instead of a column's.
+constexpr int32_t vec_fixedValue = 999;
+// The "style's justification" choice of the label justification lists.
+constexpr int32_t vec_styleJustify = 99;
+// Text justification choices from this id up are a fixed code plus it (left
+// 0, right 2, centre 6, stretch 32; top 0, bottom 8); ids below name a column.
+constexpr int32_t vec_justifyCode = 1000;
+
 // Duplicate rules of mergeFiles.
 constexpr int32_t dup_allow = 1, dup_first = 2, dup_last = 3;
 

@@ -63,14 +63,14 @@ void TutilityVec::prepareLabels(int32_t group) {
   iValue2 = 6;
   if (group == vec_text) {
     if (id == vec_textheight || id == vec_textrotation) {
-      iValue = 999;
+      iValue = vec_fixedValue;
       dr = 10;
     }
     return;
   }
   switch (id) {
   case vec_labelrotate:
-    iValue = 999;
+    iValue = vec_fixedValue;
     dr = 0;
     break;
   case vec_labelshift:
@@ -117,7 +117,7 @@ TgobArray& TutilityVec::labelTarget(TgobArray& g, int32_t code) {
 }
 
 double TutilityVec::valueOf(Tgob& ob, double fixed, double scale) {
-  if (iValue == 999) return fixed * scale;
+  if (iValue == vec_fixedValue) return fixed * scale;
   return createOs().StrToDoubleUK(ob.getcol(iValue));
 }
 
@@ -128,7 +128,8 @@ void TutilityVec::doLabels(TgobArray& g, int32_t code) {
     height = std::max(g.x2 - g.x1, g.y2 - g.y1) / 100;
   }
   const int32_t every = std::max(1, iValue);
-  const int32_t h = iValue == 99 ? -1 : iValue, v = iValue2 == 99 ? -1 : iValue2;
+  const int32_t h = iValue == vec_styleJustify ? -1 : iValue,
+                v = iValue2 == vec_styleJustify ? -1 : iValue2;
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob) continue;
@@ -152,7 +153,7 @@ void TutilityVec::doLabels(TgobArray& g, int32_t code) {
       if (i % every > 0) ob->fcaption = std::string();
       break;
     case vec_labelset:
-      g.setCaption(*ob, iValue == 999 ? strValue : ob->getcol(iValue));
+      g.setCaption(*ob, iValue == vec_fixedValue ? strValue : ob->getcol(iValue));
       break;
     case vec_labelinside:
       if (ob->fobtype == o_polyGon) restoreLabelUL(*ob);
@@ -203,14 +204,14 @@ void TutilityVec::doLabels(TgobArray& g, int32_t code) {
       break;
     case vec_textjustify:
       if (!text) break;
-      if (iValue >= 1000) {
-        ob->setHjustify(iValue - 1000);
+      if (iValue >= vec_justifyCode) {
+        ob->setHjustify(iValue - vec_justifyCode);
       } else {
         const std::string s = lowerUL(ob->getcol(iValue));
         ob->setHjustify(s == "stretch" ? 32 : s == "left" ? 0 : s == "right" ? 2 : 6);
       }
-      if (iValue2 >= 1000) {
-        ob->setVjustify(iValue2 - 1000);
+      if (iValue2 >= vec_justifyCode) {
+        ob->setVjustify(iValue2 - vec_justifyCode);
       } else {
         const std::string s = lowerUL(ob->getcol(iValue2));
         ob->setVjustify(s == "top" ? 0 : s == "bottom" ? 8 : 6);

@@ -3,6 +3,8 @@
 // (doClick, the refresh runs and the saves).
 #include "utilities/vector/r_vecParam.h"
 
+#include "utilities/vector/r_vecParam_ops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,48 +37,6 @@ std::string num2VP(double v) {
   return os.DoubleToStr(v, 2);
 }
 
-bool needsTypesVP(int32_t topid, int32_t id, TtypeSet& types) {
-  auto set = [&](std::initializer_list<int32_t> t) {
-    types = typeSet(t);
-    return true;
-  };
-  switch (topid) {
-  case vec_topology:
-  case vec_intersect:
-    return set({o_polyGon});
-  case vec_buffer:
-    return id == vec_bufferlines ? set({o_point, o_line}) : set({o_polyGon});
-  case vec_transform:
-    switch (id) {
-    case vec_polygonstopoints:
-    case vec_polystolinegood:
-    case vec_polystolinebad:
-    case vec_merge:
-    case vec_square:
-      return set({o_polyGon});
-    case vec_linestopoints:
-    case vec_linestopoints2:
-      return set({o_line, o_polyGon});
-    case vec_pointstoline:
-      return set({o_point});
-    case vec_stitchlines:
-      return set({o_line});
-    default:
-      return false;
-    }
-  case vec_resample:
-    return set({o_line, o_polyGon});
-  case vec_text:
-    if (id == vec_pointtotext) return set({o_point});
-    if (id == vec_texttopoints || id == vec_textheight || id == vec_textrotation ||
-        id == vec_textjustify)
-      return set({o_text});
-    return false;
-  default:
-    return false;
-  }
-}
-
 } // namespace
 
 bool vecFileUsable(int32_t topid, int32_t id, const std::string& filename, std::string& why) {
@@ -92,8 +52,15 @@ bool vecFileUsable(int32_t topid, int32_t id, const std::string& filename, std::
     if (!DraBounds(filename, a, b, c, d)) why = filename + ": cannot be read";
     return false;
   }
+  const auto& needs = vecOperation(topid, id).needs;
   TtypeSet types;
-  if (needsTypesVP(topid, id, types) && !DRAcontains(filename, types)) {
+  bool any = false;
+  for (int32_t t : needs)
+    if (t != 0) {
+      types.set(t);
+      any = true;
+    }
+  if (any && !DRAcontains(filename, types)) {
     why = filename + ": " +
           (topid == vec_topology || topid == vec_intersect
                ? std::string("this file does not contain any polygons")
@@ -194,14 +161,161 @@ TcheckBox* TvecParam::makeCheck(const std::string& caption, bool radio) {
   return b;
 }
 
-void TvecParam::fillListB(TcomboBox& c) {
-  c.Clear();
-  TgobArray* g = utilVec ? utilVec->drawing() : nullptr;
-  if (!g || g->columns().count() == 0) return;
-  c.add("fixed value", 999);
-  for (int32_t k = 0; k < g->columns().count(); ++k) c.add(g->columns().getName(k), k);
-  c.setselid(999);
+const TvecOperation& TvecParam::operation() const {
+  return vecOperation(topid, id);
 }
+
+void TvecParam::fillList(TlistBox& box, TvecFill fill) {
+  if (!utilVec) return;
+  TutilityVec& u = *utilVec;
+  auto columns = [&](TgobArray* g) {
+    if (g)
+      for (int32_t k = 0; k < g->columns().count(); ++k) box.add(g->columns().getName(k), k);
+  };
+  auto builtIn = [&](bool styleNumber) {
+    box.add(os.wd("general", "default caption"), col_caption);
+    box.add(os.wd("general", "zq id"), col_id);
+    if (styleNumber) box.add(os.wd("general", "style number"), -2);
+  };
+  switch (fill) {
+  case TvecFill::hierarchyFields:
+    box.Clear();
+    builtIn(false);
+    columns(u.g1());
+    box.SetSelected(0, true);
+    u.colList.assign(1, col_caption);
+    break;
+  case TvecFill::mergeFields:
+    box.Clear();
+    builtIn(true);
+    columns(u.g1());
+    u.colList.clear();
+    if (refreshBut) refreshBut->setEnabled(false);
+    break;
+  case TvecFill::bufferFields:
+    box.Clear();
+    box.add(os.wd("utility", "use fixed buffer width"), col_none);
+    builtIn(false);
+    columns(u.drawing());
+    box.SetItemIndex(0);
+    break;
+  case TvecFill::inheritFields:
+    box.Clear();
+    box.add(os.wd("general", "default caption"), col_caption);
+    box.add(os.wd("general", "default id"), col_id);
+    box.add(os.wd("general", "default style number"), -2);
+    columns(u.g2());
+    u.colList.clear();
+    for (int32_t k = 0; k < box.Count(); ++k) {
+      box.SetSelected(k, true);
+      u.colList.push_back(box.getID(k));
+    }
+    break;
+  case TvecFill::justifyH:
+  case TvecFill::justifyV: {
+    const bool h = fill == TvecFill::justifyH;
+    box.Clear();
+    box.add(os.wd("utility", "style's justification"), vec_styleJustify);
+    box.add(os.wd("utility", h ? "left justify" : "top justify"), 0);
+    box.add(os.wd("utility", "centre justify"), 6);
+    box.add(os.wd("utility", h ? "right justify" : "bottom justify"), h ? 2 : 8);
+    box.setItemID(6);
+    (h ? u.iValue : u.iValue2) = 6;
+    break;
+  }
+  case TvecFill::duplicateFields:
+    box.Clear();
+    builtIn(false);
+    columns(u.drawing());
+    u.colList.clear();
+    if (saveBut) saveBut->setEnabled(false);
+    break;
+  case TvecFill::mergeFileFields:
+    LoadFields(box);
+    if (saveBut) saveBut->setEnabled(u.g2() != nullptr);
+    break;
+  default:
+    break;
+  }
+}
+
+void TvecParam::fillCombo(TcomboBox& c, TvecFill fill) {
+  if (!utilVec) return;
+  TutilityVec& u = *utilVec;
+  TgobArray* g = u.drawing();
+  switch (fill) {
+  case TvecFill::thinCounts:
+    c.Clear();
+    for (int32_t k = 1; k <= 10; ++k) c.add(std::to_string(k), k);
+    c.setselid(u.iValue);
+    break;
+  case TvecFill::duplicateRules:
+    c.Clear();
+    c.add(os.wd("utility", "Allow duplicates"), dup_allow);
+    c.add(os.wd("utility", "Do not allow duplicates - keep first instance"), dup_first);
+    c.add(os.wd("utility", "Do not allow duplicates - keep last instance"), dup_last);
+    c.setIndex(0);
+    break;
+  case TvecFill::fieldOrFixed:
+    // Without columns the list stays empty and the typed value applies.
+    c.Clear();
+    if (!g || g->columns().count() == 0) break;
+    c.add("fixed value", vec_fixedValue);
+    for (int32_t k = 0; k < g->columns().count(); ++k) c.add(g->columns().getName(k), k);
+    c.setselid(vec_fixedValue);
+    break;
+  case TvecFill::arrows:
+    c.Clear();
+    c.add(os.wd("style", "Use style definition"), -1);
+    c.add("none", 8);
+    c.add("simple", 1);
+    c.add("arrow", 3);
+    c.add("sharp arrow", 4);
+    c.add("blob", 5);
+    c.add("ring", 6);
+    c.add(os.wd("style", "grocer's label"), 7);
+    c.setIndex(0);
+    break;
+  case TvecFill::textJustifyH:
+  case TvecFill::textJustifyV: {
+    const bool h = fill == TvecFill::textJustifyH;
+    c.Clear();
+    c.add("center", vec_justifyCode + 6);
+    c.add(h ? "left" : "top", vec_justifyCode + 0);
+    c.add(h ? "right" : "bottom", vec_justifyCode + (h ? 2 : 8));
+    if (h) c.add("stretch", vec_justifyCode + 32);
+    if (g)
+      for (int32_t k = 0; k < g->columns().count(); ++k)
+        c.add("data: " + g->columns().getName(k), k);
+    c.setIndex(0);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+namespace {
+
+// When a fill is made: at step 1 (0), by refreshFields from the drawings
+// read (1), or at step 2 (2).
+int32_t fillStageVP(TvecFill f) {
+  switch (f) {
+  case TvecFill::hierarchyFields:
+  case TvecFill::bufferFields:
+  case TvecFill::justifyH:
+  case TvecFill::justifyV:
+  case TvecFill::thinCounts:
+  case TvecFill::duplicateRules:
+    return 0;
+  case TvecFill::inheritFields:
+    return 2;
+  default:
+    return 1;
+  }
+}
+
+} // namespace
 
 void TvecParam::setStep(int32_t step) {
   if (supress) return;
@@ -239,253 +353,73 @@ void TvecParam::setStep(int32_t step) {
       makeSave();
     }
   }
-  auto listOf = [this](bool check) {
-    auto* l = new TlistBox(this);
-    l->setcheckList(check);
-    l->onClick = [this, l](Tcontrol&) { doClick(l); };
-    return l;
-  };
-  auto combo = [this] {
-    auto* c = new TcomboBox(this);
-    // A pick from the list raises onClick (onChange follows typed text only).
-    c->onClick = [this, c](void*) { doClick(c); };
-    return c;
-  };
-  auto button = [this](const char* caption) {
-    auto* b = new Tbutton(this);
-    b->setCaption(os.wd("utility", caption));
-    b->onClick = [this, b](void*) { doClick(b); };
-    return b;
-  };
-  auto second = [&](const char* caption) {
-    secondBut = new r_pick::TopenFileButton(this, "topology", file_dra, draTypes);
-    secondBut->setCaption(os.wd("utility", caption));
-    secondBut->onResult = [this](void*) { doClick(secondBut); };
-  };
-  TgobArray* g1 = u.g1();
+  const TvecOperation& op = operation();
   if (step == 1) {
-    switch (id) {
-    case vec_topotidy:
-      minEdit = makeEdit(50, 0, true);
-      maxEdit = makeEdit(500, 0, true);
-      narrowEdit = makeEdit(7, 0, true);
-      snapEdit = makeEdit(2, 0, true);
-      minEdit->setText("50");
-      maxEdit->setText("500");
-      narrowEdit->setText("7");
-      snapEdit->setText("2");
-      sliverBox = makeCheck("eliminate slivers", false);
-      sliverBox->setchecked(true);
-      sliverBox->Hide();
-      break;
-    case vec_topoheirarchy:
-    case vec_topomerge: {
-      fieldBox = listOf(true);
-      fieldBox->add(os.wd("general", "default caption"), col_caption);
-      fieldBox->add(os.wd("general", "zq id"), col_id);
-      if (id == vec_topomerge) fieldBox->add(os.wd("general", "style number"), -2);
-      if (g1)
-        for (int32_t k = 0; k < g1->columns().count(); ++k)
-          fieldBox->add(g1->columns().getName(k), k);
-      if (id == vec_topoheirarchy) {
-        fieldBox->SetSelected(0, true);
-        u.colList.assign(1, col_caption);
-      } else {
-        u.colList.clear();
-        refreshBut->setEnabled(false);
-      }
-      break;
+    // The operation's controls, in layout order.
+    if (op.secondFile) {
+      secondBut = new r_pick::TopenFileButton(this, "topology", file_dra, draTypes);
+      secondBut->setCaption(os.wd("utility", op.secondFile));
+      secondBut->onResult = [this](void*) { doClick(secondBut); };
     }
-    case vec_cliptobox:
-      if (TgobArray* g = u.drawing()) {
-        g->updateBounds();
-        ex1 = g->x1;
-        ey1 = g->y1;
-        ex2 = g->x2;
-        ey2 = g->y2;
-      }
-      xedit = makeEdit(u.clipx1, 0, true);
-      yedit = makeEdit(u.clipy1, 0, true);
-      x2edit = makeEdit(u.clipx2, 0, true);
-      y2edit = makeEdit(u.clipy2, 0, true);
-      break;
-    case vec_cliptopoly:
-      second("Choose clipping file");
-      break;
-    case vec_intersect:
-      second("Choose second file");
-      allbox = makeCheck("Save all polygons", true);
-      bothBox = makeCheck("Only save polygons in both files", true);
-      Abox = makeCheck("Only save polygons in first file", true);
-      Bbox = makeCheck("Only save polygons in second file", true);
-      notAbox = makeCheck("Only save polygons not in first file", true);
-      notBbox = makeCheck("Only save polygons not in second file", true);
-      inheritAbox = makeCheck("Inherit attributes from first file", false);
-      inheritBbox = makeCheck("Inherit attributes from second file", false);
-      allbox->setchecked(true);
-      u.intersectResult = ir_all;
-      for (TcheckBox* b : {allbox, bothBox, Abox, Bbox, notAbox, notBbox, inheritAbox, inheritBbox})
-        b->setenabled(false);
-      saveBut->setEnabled(false);
-      break;
-    case vec_inheritFromPoly:
-    case vec_inheritFromLine:
-    case vec_inheritFromPoint:
-      second(id == vec_inheritFromPoly   ? "Choose polygon file with attributes"
-             : id == vec_inheritFromLine ? "Choose line file with attributes"
-                                         : "Choose point file with attributes");
-      fieldBox = listOf(true);
-      fieldBox->SetEnabled(false);
-      mergeBox = makeCheck("Preserve original attributes", false);
-      mergeBox->setenabled(false);
-      u.merge = false;
-      saveBut->setEnabled(false);
-      break;
-    case vec_bufferlines:
-    case vec_bufferinternal:
-    case vec_bufferexternal:
-      fieldBox = listOf(false);
-      fieldBox->add(os.wd("utility", "use fixed buffer width"), col_none);
-      fieldBox->add(os.wd("general", "default caption"), col_caption);
-      fieldBox->add(os.wd("general", "zq id"), col_id);
-      if (TgobArray* g = u.drawing())
-        for (int32_t k = 0; k < g->columns().count(); ++k)
-          fieldBox->add(g->columns().getName(k), k);
-      fieldBox->SetItemIndex(0);
-      refreshBut = button("Apply");
-      widEdit = makeEdit(u.dw, 0, true);
-      if (id == vec_bufferinternal) {
-        residualBox = makeCheck("preserve residual areas", false);
-        residualBox->setchecked(true);
-      }
-      refreshBut->setEnabled(u.dw > 0);
-      // Nothing to save before a buffer run has made something.
-      saveBut->setEnabled(false);
-      break;
-    case vec_shift:
-      xedit = makeEdit(u.dx, 0, false);
-      yedit = makeEdit(u.dy, 0, false);
-      break;
-    case vec_stretch:
-      xedit = makeEdit(u.dx, 0, false);
-      yedit = makeEdit(u.dy, 0, false);
-      fEdit = makeEdit(u.df, 0, false);
-      Redit = makeEdit(u.dr, 0, false);
-      break;
-    case vec_linestopoints2:
-    case vec_resamplefixed:
-    case vec_resamplelossless:
-      xedit = makeEdit(u.dx, 0, true);
-      refreshBut = button("Refresh preview");
-      refreshBut->setEnabled(false);
-      break;
-    case vec_labelrotate:
-      Redit = makeEdit(u.dr / radPerDegVP, 500, true);
-      fieldCombo = combo();
-      break;
-    case vec_labelshift:
-      xedit = makeEdit(u.dx, 500, true);
-      yedit = makeEdit(u.dy, 500, true);
-      break;
-    case vec_labeljustify:
-      fieldBox = listOf(false);
-      fieldBox2 = listOf(false);
-      fieldBox->add(os.wd("utility", "style's justification"), 99);
-      fieldBox->add(os.wd("utility", "left justify"), 0);
-      fieldBox->add(os.wd("utility", "centre justify"), 6);
-      fieldBox->add(os.wd("utility", "right justify"), 2);
-      fieldBox2->add(os.wd("utility", "style's justification"), 99);
-      fieldBox2->add(os.wd("utility", "top justify"), 0);
-      fieldBox2->add(os.wd("utility", "centre justify"), 6);
-      fieldBox2->add(os.wd("utility", "bottom justify"), 8);
-      fieldBox->setItemID(6);
-      fieldBox2->setItemID(6);
-      u.iValue = 6;
-      u.iValue2 = 6;
-      break;
-    case vec_labelthin:
-      numBox = combo();
-      for (int32_t k = 1; k <= 10; ++k) numBox->add(std::to_string(k), k);
-      numBox->setselid(u.iValue);
-      break;
-    case vec_labelset:
+    for (const TvecBox& b : op.boxes) {
+      if (!b.field) continue;
+      Tedit* e = makeEdit(b.value ? u.*b.value / b.shownPer : 0, b.delay, b.reports);
+      if (b.text) e->setText(b.text);
+      this->*b.field = e;
+    }
+    if (op.captionBox) {
       snapEdit = new Tedit(this);
       snapEdit->setText(u.strValue);
       snapEdit->delay = 1000;
       snapEdit->onChange = [this](void*) { doClick(snapEdit); };
-      fieldCombo = combo();
-      break;
-    case vec_linelabel:
-      lineslider = new TsliderLite(this);
-      lineslider->min = -500;
-      lineslider->max = 500;
-      lineslider->units = "%";
-      lineslider->setPos(0);
-      lineslider->onChange = [this](void*) { doClick(lineslider); };
-      percentSlider = new TsliderLite(this);
-      percentSlider->min = 0;
-      percentSlider->max = 100;
-      percentSlider->units = "%";
-      percentSlider->setPos(50);
-      percentSlider->onChange = [this](void*) { doClick(percentSlider); };
-      u.iValue2 = 50;
-      break;
-    case vec_labelarrow:
-      fieldCombo = combo();
-      break;
-    case vec_duplicates:
-      firstBox = makeCheck("Retain first occurrence", true);
-      lastBox = makeCheck("Retain last occurrence", true);
-      lastBox->setchecked(true);
-      u.iValue = 0;
-      fieldBox2 = listOf(false);
-      break;
-    case vec_mergefiles:
-      second("Choose second file");
-      duplicateBox = combo();
-      duplicateBox->add(os.wd("utility", "Allow duplicates"), dup_allow);
-      duplicateBox->add(os.wd("utility", "Do not allow duplicates - keep first instance"),
-                        dup_first);
-      duplicateBox->add(os.wd("utility", "Do not allow duplicates - keep last instance"), dup_last);
-      duplicateBox->setIndex(0);
-      fieldBox2 = listOf(false);
-      fieldBox2->SetEnabled(false);
-      break;
-    case vec_textheight:
-    case vec_textrotation:
-      Redit = makeEdit(u.dr, 500, true);
-      fieldCombo = combo();
-      break;
-    case vec_textjustify:
-      Hcombo = combo();
-      Vcombo = combo();
-      break;
-    default:
-      break;
     }
+    for (const TvecCombo& c : op.combos) {
+      if (!c.field) continue;
+      auto* box = new TcomboBox(this);
+      // A pick from the list raises onClick (onChange follows typed text only).
+      box->onClick = [this, box](void*) { doClick(box); };
+      this->*c.field = box;
+      if (fillStageVP(c.fill) == 0) fillCombo(*box, c.fill);
+    }
+    for (const TvecCheck& c : op.checks) {
+      if (!c.field) continue;
+      TcheckBox* b = makeCheck(c.caption, c.radio);
+      b->setchecked(c.checked);
+      if (!c.shown) b->Hide();
+      if (c.checked && c.value) u.*c.value = c.choice;
+      this->*c.field = b;
+    }
+    for (const TvecList& l : op.lists) {
+      if (!l.field) continue;
+      auto* box = new TlistBox(this);
+      box->setcheckList(l.checkList);
+      box->onClick = [this, box](Tcontrol&) { doClick(box); };
+      if (!l.enabled) box->SetEnabled(false);
+      this->*l.field = box;
+      if (fillStageVP(l.fill) == 0) fillList(*box, l.fill);
+    }
+    for (const TvecSlider& s : op.sliders) {
+      if (!s.field) continue;
+      auto* slider = new TsliderLite(this);
+      slider->min = s.min;
+      slider->max = s.max;
+      slider->units = "%";
+      slider->setPos(s.pos);
+      slider->onChange = [this, slider](void*) { doClick(slider); };
+      if (s.value) u.*s.value = s.pos;
+      this->*s.field = slider;
+    }
+    if (op.refresh) {
+      refreshBut = new Tbutton(this);
+      refreshBut->setCaption(os.wd("utility", op.refresh));
+      refreshBut->onClick = [this](void*) { doClick(refreshBut); };
+    }
+    if (refreshBut && !op.refreshAtStart) refreshBut->setEnabled(false);
+    if (saveBut && !op.saveAtStart) saveBut->setEnabled(false);
+    if (op.start) op.start(*this, u);
     refreshFields();
-  } else if (step == 2) {
-    if (id == vec_intersect) {
-      for (TcheckBox* b : {allbox, bothBox, Abox, Bbox, notAbox, notBbox, inheritAbox, inheritBbox})
-        if (b) b->setenabled(true);
-      if (saveBut) saveBut->setEnabled(true);
-    } else if (topid == vec_inherit && fieldBox) {
-      mergeBox->setenabled(true);
-      fieldBox->SetEnabled(true);
-      fieldBox->Clear();
-      fieldBox->add(os.wd("general", "default caption"), col_caption);
-      fieldBox->add(os.wd("general", "default id"), col_id);
-      fieldBox->add(os.wd("general", "default style number"), -2);
-      if (TgobArray* g2 = u.g2())
-        for (int32_t k = 0; k < g2->columns().count(); ++k)
-          fieldBox->add(g2->columns().getName(k), k);
-      u.colList.clear();
-      for (int32_t k = 0; k < fieldBox->Count(); ++k) {
-        fieldBox->SetSelected(k, true);
-        u.colList.push_back(fieldBox->getID(k));
-      }
-      if (saveBut) saveBut->setEnabled(true);
-    }
+  } else if (step == 2 && op.step2) {
+    op.step2(*this, u);
   }
   if (sidepopOut) sidepopOut->refreshSize();
   doResize();
@@ -494,77 +428,11 @@ void TvecParam::setStep(int32_t step) {
 
 void TvecParam::refreshFields() {
   if (!utilVec) return;
-  TutilityVec& u = *utilVec;
-  TgobArray* g = u.drawing();
-  switch (id) {
-  case vec_duplicates:
-    if (!fieldBox2) break;
-    fieldBox2->Clear();
-    fieldBox2->add(os.wd("general", "default caption"), col_caption);
-    fieldBox2->add(os.wd("general", "zq id"), col_id);
-    if (g)
-      for (int32_t k = 0; k < g->columns().count(); ++k) fieldBox2->add(g->columns().getName(k), k);
-    u.colList.clear();
-    if (saveBut) saveBut->setEnabled(false);
-    break;
-  case vec_mergefiles:
-    if (!fieldBox2) break;
-    LoadFields(*fieldBox2);
-    if (saveBut) saveBut->setEnabled(u.g2() != nullptr);
-    break;
-  case vec_topomerge:
-    if (!fieldBox) break;
-    fieldBox->Clear();
-    fieldBox->add(os.wd("general", "default caption"), col_caption);
-    fieldBox->add(os.wd("general", "zq id"), col_id);
-    fieldBox->add(os.wd("general", "style number"), -2);
-    if (TgobArray* g1 = u.g1())
-      for (int32_t k = 0; k < g1->columns().count(); ++k)
-        fieldBox->add(g1->columns().getName(k), k);
-    u.colList.clear();
-    if (refreshBut) refreshBut->setEnabled(false);
-    break;
-  case vec_labelrotate:
-  case vec_labelset:
-  case vec_textheight:
-  case vec_textrotation:
-    if (fieldCombo) fillListB(*fieldCombo);
-    break;
-  case vec_labelarrow:
-    if (!fieldCombo) break;
-    fieldCombo->Clear();
-    fieldCombo->add(os.wd("style", "Use style definition"), -1);
-    fieldCombo->add("none", 8);
-    fieldCombo->add("simple", 1);
-    fieldCombo->add("arrow", 3);
-    fieldCombo->add("sharp arrow", 4);
-    fieldCombo->add("blob", 5);
-    fieldCombo->add("ring", 6);
-    fieldCombo->add(os.wd("style", "grocer's label"), 7);
-    fieldCombo->setIndex(0);
-    break;
-  case vec_textjustify:
-    if (!Hcombo || !Vcombo) break;
-    Hcombo->Clear();
-    Vcombo->Clear();
-    Hcombo->add("center", 1006);
-    Hcombo->add("left", 1000);
-    Hcombo->add("right", 1002);
-    Hcombo->add("stretch", 1032);
-    Vcombo->add("center", 1006);
-    Vcombo->add("top", 1000);
-    Vcombo->add("bottom", 1008);
-    if (g)
-      for (int32_t k = 0; k < g->columns().count(); ++k) {
-        Hcombo->add("data: " + g->columns().getName(k), k);
-        Vcombo->add("data: " + g->columns().getName(k), k);
-      }
-    Hcombo->setIndex(0);
-    Vcombo->setIndex(0);
-    break;
-  default:
-    break;
-  }
+  const TvecOperation& op = operation();
+  for (const TvecList& l : op.lists)
+    if (l.field && this->*l.field && fillStageVP(l.fill) == 1) fillList(*(this->*l.field), l.fill);
+  for (const TvecCombo& c : op.combos)
+    if (c.field && this->*c.field && fillStageVP(c.fill) == 1) fillCombo(*(this->*c.field), c.fill);
 }
 
 void TvecParam::LoadFields(TlistBox& box) {
@@ -623,6 +491,7 @@ void TvecParam::doChanged(void* sender) {
 // ---- layout and painting -------------------------------------------------------------
 
 void TvecParam::doResize() {
+  const TvecOperation& op = operation();
   const int32_t w = Width();
   const int32_t m = os.gp(4);
   int32_t y = m;
@@ -632,21 +501,6 @@ void TvecParam::doResize() {
     secondBut->SetBounds(m, y, os.gp(160), os.gp(20));
     y += os.gp(44);
   }
-  auto editRow = [&](Tedit* e) {
-    if (!e) return;
-    e->SetBounds(os.gp(120), y, os.gp(80), os.gp(20));
-    y += os.gp(24);
-  };
-  auto comboRow = [&](TcomboBox* c) {
-    if (!c) return;
-    c->SetBounds(os.gp(120), y, std::max(os.gp(60), w - os.gp(124)), os.gp(20));
-    y += os.gp(38);
-  };
-  auto checkRow = [&](TcheckBox* b, int32_t hgt, int32_t step) {
-    if (!b || !b->Visible()) return;
-    b->SetBounds(m, y, w - 2 * m, os.gp(hgt));
-    y += os.gp(step);
-  };
   auto listRow = [&](TlistBox* l, int32_t left) {
     if (!l) return;
     y += os.gp(16);
@@ -654,39 +508,34 @@ void TvecParam::doResize() {
     l->SetBounds(left, y, w - left - m, h);
     y += h + os.gp(8);
   };
-  for (Tedit* e : {minEdit, maxEdit, narrowEdit}) editRow(e);
-  if (id == vec_topotidy) editRow(snapEdit);
-  editRow(xedit);
-  editRow(yedit);
-  editRow(x2edit);
-  editRow(y2edit);
-  if (topid == vec_buffer) {
-    editRow(widEdit);
-    if (fieldBox) listRow(fieldBox, os.gp(120));
-  }
-  editRow(fEdit);
-  editRow(Redit);
-  if (id == vec_labelset && snapEdit) {
+  for (const TvecBox& b : op.boxes)
+    if (Tedit* e = b.field ? this->*b.field : nullptr) {
+      e->SetBounds(os.gp(120), y, os.gp(80), os.gp(20));
+      y += os.gp(24);
+    }
+  for (const TvecList& l : op.lists)
+    if (l.field && l.secondColumn) listRow(this->*l.field, os.gp(120));
+  if (op.captionBox && snapEdit) {
     y += os.gp(16);
     snapEdit->SetBounds(m, y, w - 2 * m, os.gp(20));
     y += os.gp(28);
   }
-  comboRow(fieldCombo);
-  comboRow(numBox);
-  comboRow(duplicateBox);
-  comboRow(Hcombo);
-  comboRow(Vcombo);
-  for (TcheckBox* b : {allbox, bothBox, Abox, Bbox, notAbox, notBbox, inheritAbox, inheritBbox,
-                       mergeBox, residualBox})
-    checkRow(b, 18, 20);
-  checkRow(firstBox, 16, 16);
-  checkRow(lastBox, 16, 16);
-  if (topid != vec_buffer && fieldBox) listRow(fieldBox, m);
-  if (fieldBox2) listRow(fieldBox2, m);
-  for (TsliderLite* s : {lineslider, percentSlider})
-    if (s) {
+  for (const TvecCombo& c : op.combos)
+    if (TcomboBox* box = c.field ? this->*c.field : nullptr) {
+      box->SetBounds(os.gp(120), y, std::max(os.gp(60), w - os.gp(124)), os.gp(20));
+      y += os.gp(38);
+    }
+  for (const TvecCheck& c : op.checks)
+    if (TcheckBox* b = c.field ? this->*c.field : nullptr; b && b->Visible()) {
+      b->SetBounds(m, y, w - 2 * m, os.gp(c.compact ? 16 : 18));
+      y += os.gp(c.compact ? 16 : 20);
+    }
+  for (const TvecList& l : op.lists)
+    if (l.field && !l.secondColumn) listRow(this->*l.field, m);
+  for (const TvecSlider& s : op.sliders)
+    if (TsliderLite* slider = s.field ? this->*s.field : nullptr) {
       y += os.gp(16);
-      s->SetBounds(m, y, w - 2 * m, os.gp(20));
+      slider->SetBounds(m, y, w - 2 * m, os.gp(20));
       y += os.gp(28);
     }
   if (refreshBut) {
@@ -697,7 +546,7 @@ void TvecParam::doResize() {
   if (saveBut) saveBut->SetBounds(m, y, os.gp(120), os.gp(20));
   if (quickBut) quickBut->SetBounds(m, y, os.gp(120), os.gp(20));
   y += os.gp(28);
-  const int32_t h = std::max(y, id == vec_topotidy ? os.gp(200) : os.gp(80));
+  const int32_t h = std::max(y, os.gp(op.minHeight));
   if (Height() != h) {
     SetBounds(Left(), Top(), w, h);
     if (sidepopOut && sidepopOut->win() == this) sidepopOut->refreshSize();
@@ -723,116 +572,44 @@ void TvecParam::Paint(Tcanvas& canvas) {
   };
   if (utilVec) fileName(openBut, utilVec->filename);
   fileName(secondBut, secondName);
-  auto left = [&](Tcontrol* c, const std::string& caption, bool enabled) {
-    if (!c || !c->Visible()) return;
-    const std::string s = os.wd("utility", caption);
-    canvas.Font.Color = enabled ? clBlack : clSilver;
-    canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(s), c->Top() + (c->Height() - th) / 2,
-                   s);
-  };
-  auto right = [&](Tcontrol* c, const std::string& caption) {
-    if (!c || !c->Visible()) return;
-    canvas.Font.Color = clBlack;
-    canvas.TextOut(c->Left() + c->Width() + os.gp(4), c->Top() + (c->Height() - th) / 2,
-                   os.wd("utility", caption));
-  };
-  auto above = [&](Tcontrol* c, const std::string& caption) {
-    if (!c || !c->Visible()) return;
-    canvas.Font.Color = clBlack;
-    canvas.TextOut(c->Left(), c->Top() - os.gp(15), os.wd("utility", caption));
-  };
-  auto on = [](Tedit* e) { return e && e->enabled(); };
-  switch (topid) {
-  case vec_topology:
-    left(minEdit, "minimum sliver area", true);
-    right(minEdit, "m2");
-    left(maxEdit, "maximum sliver area", true);
-    right(maxEdit, "m2");
-    left(narrowEdit, "narrowness", true);
-    if (id == vec_topotidy) {
-      left(snapEdit, "maximum snap", true);
-      right(snapEdit, "m");
-    }
-    above(fieldBox, id == vec_topoheirarchy ? "attribute or attributes containing name"
-                                            : "attribute or attributes on which to merge");
-    break;
-  case vec_clip:
-    left(xedit, "minimum X", true);
-    left(yedit, "minimum Y", true);
-    left(x2edit, "maximum X", true);
-    left(y2edit, "maximum Y", true);
-    for (Tedit* e : {xedit, yedit, x2edit, y2edit}) right(e, "m");
-    break;
-  case vec_inherit:
-    above(fieldBox, "attributes");
-    break;
-  case vec_buffer:
-    left(widEdit, "fixed buffer width", on(widEdit));
-    right(widEdit, "m");
-    if (fieldBox) {
-      const std::string s = os.wd("utility", "or use data field");
-      canvas.Font.Color = clBlack;
-      canvas.TextOut(fieldBox->Left() - os.gp(4) - canvas.TextWidth(s), fieldBox->Top() + os.gp(22),
+  // Captions stand only beside controls that exist and show; a disabled
+  // control's caption is silver.
+  auto caption = [&](Tcontrol* c, const char* text, TvecCaptionAt at) {
+    if (!c || !text || !c->Visible()) return;
+    const std::string s = os.wd("utility", text);
+    canvas.Font.Color = c->Enabled() ? clBlack : clSilver;
+    switch (at) {
+    case TvecCaptionAt::left:
+      canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(s), c->Top() + (c->Height() - th) / 2,
                      s);
+      break;
+    case TvecCaptionAt::above:
+      canvas.Font.Color = clBlack;
+      canvas.TextOut(c->Left(), c->Top() - os.gp(15), s);
+      break;
+    case TvecCaptionAt::band:
+      canvas.Font.Color = clBlack;
+      canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(s), c->Top() + os.gp(22), s);
+      break;
     }
-    break;
-  case vec_transform:
-    left(fEdit, "multiply by", true);
-    left(Redit, "rotate clockwise by", true);
-    right(Redit, "degrees");
-    right(xedit, "m");
-    right(yedit, "m");
-    if (id == vec_shift) {
-      left(xedit, "shift east by", true);
-      left(yedit, "shift north by", true);
-    } else if (id == vec_stretch) {
-      left(xedit, "centre X", true);
-      left(yedit, "centre Y", true);
-    } else if (id == vec_linestopoints2) {
-      left(xedit, "spacing of points", true);
+  };
+  const TvecOperation& op = operation();
+  for (const TvecBox& b : op.boxes) {
+    Tedit* e = b.field ? this->*b.field : nullptr;
+    caption(e, b.caption, TvecCaptionAt::left);
+    if (e && b.unit && e->Visible()) {
+      canvas.Font.Color = clBlack;
+      canvas.TextOut(e->Left() + e->Width() + os.gp(4), e->Top() + (e->Height() - th) / 2,
+                     os.wd("utility", b.unit));
     }
-    break;
-  case vec_labels:
-    left(Redit, "clockwise rotation", on(Redit));
-    right(Redit, "degrees");
-    left(fieldCombo, id == vec_labelarrow ? "arrow type" : "set from data field", true);
-    left(xedit, "X shift", true);
-    right(xedit, "m");
-    left(yedit, "Y shift", true);
-    right(yedit, "m");
-    above(fieldBox, "horizontal justification");
-    above(fieldBox2, "vertical justification");
-    if (id == vec_labelset) above(snapEdit, "new caption");
-    left(numBox, "keep 1 caption in", true);
-    above(lineslider, "label position above or below line");
-    above(percentSlider, "label position along line");
-    break;
-  case vec_duplicates:
-    above(fieldBox2, "attribute to test for duplicates");
-    break;
-  case vec_mergefiles:
-    above(duplicateBox, "Duplicates");
-    above(fieldBox2, "attribute to test for duplicates");
-    break;
-  case vec_resample:
-    left(xedit, "maximum spacing of vertices", true);
-    right(xedit, "m");
-    break;
-  case vec_text:
-    if (id == vec_textheight) {
-      left(Redit, "fixed height", on(Redit));
-      right(Redit, "m");
-    } else if (id == vec_textrotation) {
-      left(Redit, "fixed angle", on(Redit));
-      right(Redit, "degrees");
-    }
-    left(fieldCombo, "set from data field", true);
-    left(Hcombo, "horizontal", true);
-    left(Vcombo, "vertical", true);
-    break;
-  default:
-    break;
   }
+  if (op.captionBox) caption(snapEdit, "new caption", TvecCaptionAt::above);
+  for (const TvecCombo& c : op.combos)
+    if (c.field) caption(this->*c.field, c.caption, c.at);
+  for (const TvecList& l : op.lists)
+    if (l.field) caption(this->*l.field, l.caption, l.at);
+  for (const TvecSlider& s : op.sliders)
+    if (s.field) caption(this->*s.field, s.caption, TvecCaptionAt::above);
   canvas.Brush.Style = bsSolid;
 }
 
@@ -926,6 +703,37 @@ bool TvecParam::loadSecond(const std::string& filename) {
   return true;
 }
 
+bool TvecParam::readBoxes(const TvecOperation& op) {
+  TutilityVec& u = *utilVec;
+  double v[4] = {};
+  // All boxes are read before any value is set.
+  for (size_t k = 0; k < op.boxes.size(); ++k) {
+    const TvecBox& b = op.boxes[k];
+    Tedit* e = b.field ? this->*b.field : nullptr;
+    if (!e || b.read == TvecRead::none || !e->enabled()) continue;
+    if (!boxValue(e, b.caption, v[k])) return false;
+  }
+  for (size_t k = 0; k < op.boxes.size(); ++k) {
+    const TvecBox& b = op.boxes[k];
+    Tedit* e = b.field ? this->*b.field : nullptr;
+    if (!e || !b.value || !e->enabled()) continue;
+    if (b.read == TvecRead::set || (b.read == TvecRead::above && v[k] > 0))
+      u.*b.value = v[k] * b.toEngine;
+  }
+  return true;
+}
+
+void TvecParam::readChoices(const TvecOperation& op) {
+  TutilityVec& u = *utilVec;
+  for (const TvecCombo& c : op.combos) {
+    TcomboBox* box = c.field ? this->*c.field : nullptr;
+    if (!c.value) continue;
+    const int32_t chosen = box ? box->getselId() : -1;
+    u.*c.value = chosen >= 0 ? chosen : c.noChoice;
+  }
+  if (op.captionBox) u.strValue = snapEdit ? snapEdit->text() : std::string();
+}
+
 // A buffer run into the second drawing; false, with the box named, when
 // the width box does not read (nothing ran).
 bool TvecParam::bufferRun() {
@@ -934,9 +742,7 @@ bool TvecParam::bufferRun() {
   if (!g) return true;
   // The width takes a value as it is typed; one that does not read refuses
   // the run rather than buffer by the last width unseen.
-  double typed = 0;
-  if (widEdit && widEdit->enabled() && !boxValue(widEdit, "fixed buffer width", typed))
-    return false;
+  if (!readBoxes(operation())) return false;
   auto out = std::make_unique<TgobArray>();
   out->copy(*g);
   const int32_t field = fieldBox ? fieldBox->getItemId() : col_none;
@@ -967,44 +773,23 @@ void TvecParam::refresh() {
   if (!utilVec) return;
   TutilityVec& u = *utilVec;
   TgobArray* g = u.drawing();
-  auto restore = [&] {
-    if (g && u.original()) g->copy(*u.original());
-  };
-  switch (id) {
-  case vec_topotidy: {
-    double mn = 0, mx = 0, narrow = 0, snap = 0;
-    if (!boxValue(minEdit, "minimum sliver area", mn) ||
-        !boxValue(maxEdit, "maximum sliver area", mx) ||
-        !boxValue(narrowEdit, "narrowness", narrow) || !boxValue(snapEdit, "maximum snap", snap))
-      return;
-    u.minsize = mn;
-    u.maxsize = mx;
-    u.narrowness = narrow;
-    u.snap = snap;
-    if (g) u.Transform(*g, vec_topotidy);
+  const TvecOperation& op = operation();
+  switch (op.refreshRun) {
+  case TvecRun::tidy:
+    if (!readBoxes(op)) return;
+    if (g) u.Transform(*g, id);
     break;
-  }
-  case vec_topomerge:
+  case TvecRun::merge:
     mergeRun();
     break;
-  case vec_bufferlines:
-  case vec_bufferinternal:
-  case vec_bufferexternal:
+  case TvecRun::buffer:
     if (!bufferRun()) return;
     break;
-  case vec_linestopoints2:
-  case vec_resamplefixed:
-  case vec_resamplelossless: {
-    double d = 0;
-    if (!boxValue(xedit,
-                  id == vec_linestopoints2 ? "spacing of points" : "maximum spacing of vertices",
-                  d))
-      return;
-    if (d > 0) u.dx = d;
-    restore();
+  case TvecRun::fromOriginal:
+    if (!readBoxes(op)) return;
+    if (g && u.original()) g->copy(*u.original());
     if (g && !u.Transform(*g, id)) message(u.err());
     break;
-  }
   default:
     return;
   }
@@ -1016,23 +801,19 @@ void TvecParam::refresh() {
 TgobArray* TvecParam::result() {
   if (!utilVec) return nullptr;
   TutilityVec& u = *utilVec;
-  switch (topid) {
-  case vec_topology:
-  case vec_buffer:
+  switch (operation().written) {
+  case TvecOut::g2:
     return u.g2();
-  case vec_clip:
+  case TvecOut::g1:
     return u.g1();
-  case vec_mergefiles:
-  case vec_duplicates:
-  case vec_transform:
-  case vec_resample:
+  case TvecOut::drawing:
     return u.drawing();
-  case vec_text:
-    if ((id == vec_textheight || id == vec_textrotation) && u.g1()) return u.g1();
-    return u.drawing();
-  default:
-    return u.getG();
+  case TvecOut::g1OrDrawing:
+    return u.g1() ? u.g1() : u.drawing();
+  case TvecOut::getG:
+    break;
   }
+  return u.getG();
 }
 
 bool TvecParam::save(const std::string& filename) {
@@ -1040,99 +821,56 @@ bool TvecParam::save(const std::string& filename) {
   TutilityVec& u = *utilVec;
   log("saveBut " + std::to_string(topid));
   TgobArray* g = u.drawing();
+  const TvecOperation& op = operation();
   std::unique_ptr<TgobArray> inherited;
   bool restoreAfter = false;
-  switch (topid) {
-  case vec_topology:
-    if (id == vec_topomerge) {
-      mergeRun();
-    } else if (!u.g2() && id == vec_topotidy) {
-      refresh();
-    }
-    if (u.g2()) log("fg2.count " + std::to_string(u.g2()->count()));
+  switch (op.saveRun) {
+  case TvecRun::none:
     break;
-  case vec_clip: {
-    // The box edges take a value as it is typed; one that does not read
-    // refuses the clip rather than leave the last edge in force unseen.
-    const std::pair<Tedit*, const char*> edges[] = {
-        {xedit, "minimum X"}, {yedit, "minimum Y"}, {x2edit, "maximum X"}, {y2edit, "maximum Y"}};
-    double v = 0;
-    for (const auto& [e, caption] : edges)
-      if (e && !boxValue(e, caption, v)) return false;
-    if (g && !u.Transform(*g, id)) {
+  case TvecRun::tidy:
+    // A save before any refresh refreshes first.
+    if (!u.g2()) refresh();
+    break;
+  case TvecRun::merge:
+    mergeRun();
+    break;
+  case TvecRun::buffer:
+    break;
+  case TvecRun::transform:
+    // The boxes take a value as it is typed; one that does not read refuses
+    // the run rather than leave the last value in force unseen.
+    if (!readBoxes(op)) return false;
+    if (!g) break;
+    readChoices(op);
+    if (!u.Transform(*g, id)) {
       message(u.err());
       return false;
     }
     break;
-  }
-  case vec_intersect:
-    if ((inheritAbox && inheritAbox->checked()) || (inheritBbox && inheritBbox->checked()))
-      if (TgobArray* r = u.getG(); r && u.overlay())
-        u.overlay()->inheritAttributes(*r, inherited, inheritAbox->checked(),
-                                       inheritBbox->checked());
+  case TvecRun::fromOriginal:
+    if (!g) break;
+    if (!readBoxes(op)) return false;
+    if (u.original()) g->copy(*u.original());
+    if (!u.Transform(*g, id)) {
+      message(u.err());
+      return false;
+    }
+    restoreAfter = op.restoreAfterSave;
     break;
-  case vec_inherit:
+  case TvecRun::inherit:
     u.colList.clear();
     if (fieldBox)
       for (int32_t k = 0; k < fieldBox->Count(); ++k)
         if (fieldBox->Selected(k)) u.colList.push_back(fieldBox->getID(k));
     u.step3();
     break;
-  case vec_transform:
-    if (!g) break;
-    if (id == vec_shift || id == vec_stretch || id == vec_linestopoints2) {
-      if (id == vec_linestopoints2) {
-        double d = 0;
-        if (!boxValue(xedit, "spacing of points", d)) return false;
-        if (d > 0) u.dx = d;
-      } else {
-        const bool shift = id == vec_shift;
-        double x = 0, y = 0, f = u.df, r = 0;
-        if (!boxValue(xedit, shift ? "shift east by" : "centre X", x) ||
-            !boxValue(yedit, shift ? "shift north by" : "centre Y", y))
-          return false;
-        if (!shift &&
-            (!boxValue(fEdit, "multiply by", f) || !boxValue(Redit, "rotate clockwise by", r)))
-          return false;
-        u.dx = x;
-        u.dy = y;
-        if (!shift) {
-          u.df = f;
-          u.dr = r * radPerDegVP;
-        }
-      }
-      if (u.original()) g->copy(*u.original());
-      if (!u.Transform(*g, id)) {
-        message(u.err());
-        return false;
-      }
-      restoreAfter = true;
-    }
+  case TvecRun::intersect:
+    if ((inheritAbox && inheritAbox->checked()) || (inheritBbox && inheritBbox->checked()))
+      if (TgobArray* r = u.getG(); r && u.overlay())
+        u.overlay()->inheritAttributes(*r, inherited, inheritAbox->checked(),
+                                       inheritBbox->checked());
     break;
-  case vec_labels:
-    if (!g) break;
-    if (id == vec_labelrotate) {
-      double r = 0;
-      if (!boxValue(Redit, "clockwise rotation", r)) return false;
-      u.dr = -r * radPerDegVP;
-      u.iValue = fieldCombo && fieldCombo->getselId() >= 0 ? fieldCombo->getselId() : 999;
-    } else if (id == vec_labelshift) {
-      double x = 0, y = 0;
-      if (!boxValue(xedit, "X shift", x) || !boxValue(yedit, "Y shift", y)) return false;
-      u.dx = x;
-      u.dy = y;
-    } else if (id == vec_labelset) {
-      u.strValue = snapEdit ? snapEdit->text() : std::string();
-      u.iValue = fieldCombo && fieldCombo->getselId() >= 0 ? fieldCombo->getselId() : 999;
-    } else if (id == vec_labelarrow) {
-      u.iValue = fieldCombo ? fieldCombo->getselId() : -1;
-    }
-    u.Transform(*g, id);
-    break;
-  case vec_duplicates:
-    if (g) u.Transform(*g, vec_duplicates);
-    break;
-  case vec_mergefiles: {
+  case TvecRun::mergeFiles: {
     const int32_t col = fieldBox2 && fieldBox2->ItemIndex() >= 0 ? fieldBox2->getItemId() : -1;
     const int32_t dup = duplicateBox ? duplicateBox->getselId() : dup_allow;
     if (!g || !u.g2()) {
@@ -1149,31 +887,8 @@ bool TvecParam::save(const std::string& filename) {
     }
     break;
   }
-  case vec_resample: {
-    if (!g) break;
-    double d = 0;
-    if (!boxValue(xedit, "maximum spacing of vertices", d)) return false;
-    if (d > 0) u.dx = d;
-    if (u.original()) g->copy(*u.original());
-    if (!u.Transform(*g, id)) {
-      message(u.err());
-      return false;
-    }
-    break;
   }
-  case vec_text:
-    if (!g) break;
-    if (id == vec_texttopoints || id == vec_pointtotext) {
-      u.Transform(*g, id);
-    } else if (id == vec_textjustify) {
-      u.iValue = Hcombo ? Hcombo->getselId() : 1006;
-      u.iValue2 = Vcombo ? Vcombo->getselId() : 1006;
-      u.Transform(*g, id);
-    }
-    break;
-  default:
-    break;
-  }
+  if (topid == vec_topology && u.g2()) log("fg2.count " + std::to_string(u.g2()->count()));
   TgobArray* out = inherited ? inherited.get() : result();
   bool written = false;
   if (!out || out->count() == 0) {
@@ -1258,9 +973,9 @@ void TvecParam::applyRedit() {
   if (id == vec_labelrotate) {
     u.dr = v * radPerDegVP;
   } else if (id == vec_textheight || id == vec_textrotation) {
-    u.iValue = fieldCombo && fieldCombo->getselId() >= 0 ? fieldCombo->getselId() : 999;
+    u.iValue = fieldCombo && fieldCombo->getselId() >= 0 ? fieldCombo->getselId() : vec_fixedValue;
     // A height of 0 or below changes nothing.
-    if (id == vec_textheight && u.iValue == 999 && !(v > 0)) return;
+    if (id == vec_textheight && u.iValue == vec_fixedValue && !(v > 0)) return;
     u.dr = v;
     if (g) u.Transform(*g, id);
   }
@@ -1343,7 +1058,7 @@ void TvecParam::doClick(void* sender) {
     }
   } else if (sender == fieldCombo) {
     u.iValue = fieldCombo->getselId();
-    const bool fixed = u.iValue == 999 || u.iValue < 0;
+    const bool fixed = u.iValue == vec_fixedValue || u.iValue < 0;
     if (topid == vec_labels) {
       if (id == vec_labelrotate && Redit) Redit->setEnabled(fixed);
       if (id == vec_labelset && snapEdit) snapEdit->setEnabled(fixed);
@@ -1400,23 +1115,20 @@ void TvecParam::doClick(void* sender) {
     if (saveBut) saveBut->setEnabled(u.g2() != nullptr && (!unique || fieldBox2->ItemIndex() >= 0));
     Invalidate();
   } else if (auto* b = dynamic_cast<TcheckBox*>(static_cast<Tcontrol*>(sender))) {
-    if (id == vec_intersect) {
-      TcheckBox* group[] = {allbox, bothBox, Abox, Bbox, notAbox, notBbox};
-      const int32_t results[] = {ir_all, ir_both, ir_first, ir_second, ir_notFirst, ir_notSecond};
-      for (int32_t k = 0; k < 6; ++k)
-        if (b == group[k]) {
-          for (TcheckBox* c : group) c->setchecked(c == b);
-          u.intersectResult = results[k];
-          redraw();
-        }
+    const TvecOperation& op = operation();
+    const TvecCheck* radio = nullptr;
+    for (const TvecCheck& c : op.checks)
+      if (c.radio && c.field && this->*c.field == b) radio = &c;
+    if (radio) {
+      // The panel keeps exactly one of a radio group checked.
+      for (const TvecCheck& c : op.checks)
+        if (c.radio && c.field && this->*c.field) (this->*c.field)->setchecked(&c == radio);
+      if (radio->value) u.*radio->value = radio->choice;
+      redraw();
     } else if (topid == vec_inherit) {
       u.merge = mergeBox && mergeBox->checked();
     } else if (topid == vec_buffer) {
       if (refreshBut) refreshBut->setEnabled(true);
-    } else if (id == vec_duplicates && (b == firstBox || b == lastBox)) {
-      firstBox->setchecked(b == firstBox);
-      lastBox->setchecked(b == lastBox);
-      u.iValue = firstBox->checked() ? 1 : 0;
     }
   } else if (auto* e = dynamic_cast<Tedit*>(static_cast<Tcontrol*>(sender))) {
     if (e->Parent() == this) editChanged(e);

@@ -3,7 +3,8 @@
 // worked on, the operation's values as edit boxes, lists, combo boxes, check
 // boxes and sliders, and the buttons that refresh the preview and save the
 // result. The engine that owns it (through TvecParamLink) builds it step by
-// step (setStep); every control reports to doClick. Saves write a drawing
+// step (setStep) from the operation's row of the operation table
+// (r_vecParam_ops.h); every control reports to doClick. Saves write a drawing
 // file by a temporary file renamed over the target, and only when there is
 // a result.
 //
@@ -29,6 +30,8 @@ class TsidePopOut;
 class TsliderLite;
 class Tview;
 class TviewPanelBox;
+struct TvecOperation;
+enum class TvecFill : uint8_t;
 namespace r_pick {
 class TopenFileButton;
 class TsaveFileButton;
@@ -58,6 +61,10 @@ public:
   void doClick(void* sender);
   void doResize();
   void Paint(Tcanvas& canvas) override;
+  // Fills a list or a combo box of the operation with the choices `fill`
+  // names (with the engine values that go with them).
+  void fillList(TlistBox& box, TvecFill fill);
+  void fillCombo(TcomboBox& box, TvecFill fill);
 
   // ---- the actions behind the controls, callable as a click would ----
   // Reopens the operation on another file; a file the operation cannot use
@@ -118,9 +125,14 @@ private:
   // The number in box e, captioned `caption` in the panel; false, with the
   // box named to the user, when its text does not read as a finite number.
   bool boxValue(Tedit* e, const char* caption, double& v);
+  // A run's reading of the operation's enabled boxes into the engine; false,
+  // with the box named and nothing set, when one holds no number.
+  bool readBoxes(const TvecOperation& op);
+  // The combo boxes' choices and the caption box into the engine.
+  void readChoices(const TvecOperation& op);
+  const TvecOperation& operation() const;
   Tedit* makeEdit(double value, int32_t delay, bool events);
   TcheckBox* makeCheck(const std::string& caption, bool radio);
-  void fillListB(TcomboBox& c);
 };
 
 // The engine's step panel: forwards setStep and frees the panel it holds

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -935,4 +936,51 @@ TEST_F(VecParamFixture, HierarchySaveMenuAndLevelSaves) {
   TreadDra2 r;
   ASSERT_TRUE(r.Read(outline, dir + "outline.dra"));
   EXPECT_EQ(outline.count(), 1);
+}
+
+// Each operation refuses a file without the object types it works on, by
+// the file's name, and takes a file with one of them.
+TEST(VecFileTypes, EachOperationRefusesAFileWithoutItsObjectTypes) {
+  createOs();
+  std::map<int32_t, std::string> files;
+  for (int32_t type : {o_point, o_line, o_polyGon, o_text}) {
+    TgobArray g;
+    if (type == o_polyGon)
+      g.add(o_polyGon, TpolyXyValues{rectVP(0, 0, 10, 10)});
+    else if (type == o_point)
+      g.addPoint(5, 5);
+    else
+      g.add(type, Txyvalues{{0, 0}, {10, 5}});
+    files[type] = draFileVP(g, "only" + std::to_string(type) + ".dra");
+  }
+  struct Row {
+    int32_t topid, id;
+    std::set<int32_t> takes; // the types whose file the operation takes
+  } rows[] = {
+      {vec_topology, vec_topotidy, {o_polyGon}},
+      {vec_topology, vec_topoouter, {o_polyGon}},
+      {vec_intersect, vec_intersect, {o_polyGon}},
+      {vec_buffer, vec_bufferlines, {o_point, o_line}},
+      {vec_buffer, vec_bufferexternal, {o_polyGon}},
+      {vec_transform, vec_merge, {o_polyGon}},
+      {vec_transform, vec_linestopoints2, {o_line, o_polyGon}},
+      {vec_transform, vec_pointstoline, {o_point}},
+      {vec_transform, vec_stitchlines, {o_line}},
+      {vec_transform, vec_shift, {o_point, o_line, o_polyGon, o_text}},
+      {vec_resample, vec_resamplefixed, {o_line, o_polyGon}},
+      {vec_text, vec_pointtotext, {o_point}},
+      {vec_text, vec_textjustify, {o_text}},
+      {vec_labels, vec_labelshift, {o_point, o_line, o_polyGon, o_text}},
+      {vec_clip, vec_cliptobox, {o_point, o_line, o_polyGon, o_text}},
+  };
+  for (const Row& r : rows)
+    for (const auto& [type, file] : files) {
+      SCOPED_TRACE(std::to_string(r.id) + " on type " + std::to_string(type));
+      std::string why;
+      const bool takes = r.takes.count(type) > 0;
+      EXPECT_EQ(vecFileUsable(r.topid, r.id, file, why), takes) << why;
+      if (!takes) {
+        EXPECT_EQ(why.rfind(file + ": this file does not contain ", 0), 0u) << why;
+      }
+    }
 }
