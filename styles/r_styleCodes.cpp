@@ -301,120 +301,116 @@ constexpr TcodeRow kCodeRows[] = {
     {99005, nullptr, 3},
 };
 
-struct TenumRow {
-  int32_t value;
-  const char* text;
-};
-
-constexpr TenumRow kObjectTypes[] = {{1, "point"}, {2, "line"}, {6, "polygon"}, {20, "text"}};
-constexpr TenumRow kFillTypes[] = {{0, "empty"},
-                                   {1, "solid"},
-                                   {2, "left hatch"},
-                                   {3, "right hatch"},
-                                   {4, "diamond hatch"},
-                                   {5, "vertical hatch"},
-                                   {6, "horizontal hatch"},
-                                   {7, "cross hatch"},
-                                   {8, "offset horizontal hatch"},
-                                   {9, "symbols"},
-                                   {10, "dots"},
-                                   {11, "bitmap"},
-                                   {20, "deciduous"},
-                                   {21, "conifer"},
-                                   {22, "orchard"},
-                                   {23, "mixed woodland"},
-                                   {24, "pasture"},
-                                   {25, "rocks"},
-                                   {26, "marsh"},
-                                   {27, "sand"}};
-constexpr TenumRow kLineTypes[] = {{19, "none"}, {20, "solid"},    {21, "dashed"},
-                                   {22, "dots"}, {23, "dot dash"}, {24, "dot dot dash"}};
-constexpr TenumRow kSymbolTypes[] = {{1, "solid circle"},
-                                     {2, "empty circle"},
-                                     {3, "solid square"},
-                                     {4, "empty square"},
-                                     {5, "solid triangle"},
-                                     {6, "empty triangle"},
-                                     {7, "solid star"},
-                                     {8, "empty star"},
-                                     {9, "arrow"},
-                                     {10, "narrow arrow 75%"},
-                                     {11, "narrow arrow 50%"},
-                                     {12, "narrow arrow 25%"},
-                                     {13, "arrow head"},
-                                     {14, "question mark"},
-                                     {15, "font"},
-                                     {16, "target"},
-                                     {17, "diagonal cross"},
-                                     {18, "bitmap"},
-                                     {20, "split circle"},
-                                     {100, "deciduous tree"},
-                                     {101, "deciduous tree group"},
-                                     {102, "coniferous tree"},
-                                     {103, "coniferous tree group"},
-                                     {104, "pasture"},
-                                     {105, "pasture group"},
-                                     {106, "rock"},
-                                     {107, "rock group"},
-                                     {108, "marsh"},
-                                     {109, "marsh group"},
-                                     {110, "radio tower"},
-                                     {111, "lighthouse"},
-                                     {112, "wind generator"},
-                                     {113, "mound"},
-                                     {114, "airstrip"},
-                                     {115, "airport"},
-                                     {116, "heliport"},
-                                     {117, "lightship"},
-                                     {118, "windmill"},
-                                     {119, "battle"},
-                                     {120, "benchmark"},
-                                     {121, "flow arrow"},
-                                     {122, "cross"},
-                                     {123, "boundary post"},
-                                     {124, "pylon"},
-                                     {125, "flow direction"},
-                                     {1000, "none"}};
-constexpr TenumRow kPanelTypes[] = {{0, "none"},    {1, "panel"},  {2, "panel and border"},
-                                    {3, "halo"},    {4, "circle"}, {5, "split circle"},
-                                    {6, "no label"}};
-constexpr TenumRow kLineEnds[] = {{0, "none"},      {1, "blob"},        {2, "ring"},
-                                  {3, "arrow"},     {4, "squat arrow"}, {5, "medium arrow"},
-                                  {6, "fine arrow"}};
-constexpr TenumRow kLineEffects[] = {{0, "none"},
-                                     {1, "zigzag"},
-                                     {2, "diamonds"},
-                                     {3, "zipper"},
-                                     {4, "beads"},
-                                     {5, "crosses"},
-                                     {6, "diagonal crosses"},
-                                     {7, "hedge"},
-                                     {8, "arrow head"},
-                                     {20, "band"},
-                                     {21, "variable band"},
-                                     {22, "embankment"},
-                                     {23, "variable embankment"},
-                                     {24, "lines"},
-                                     {25, "random lines"},
-                                     {26, "sloped lines"},
-                                     {27, "dots"},
-                                     {28, "footsteps"}};
-constexpr TenumRow kArrowTypes[] = {{1, "simple"}, {2, "bubble"}, {3, "arrow"},  {4, "sharp arrow"},
-                                    {5, "blob"},   {6, "ring"},   {7, "grocer"}, {8, "none"}};
-constexpr TenumRow kVJustify[] = {{0, "top"}, {6, "centre"}, {8, "bottom"}, {24, "baseline"}};
-constexpr TenumRow kHJustify[] = {
+constexpr TenumWord kObjectTypes[] = {{1, "point"}, {2, "line"}, {6, "polygon"}, {20, "text"}};
+constexpr TenumWord kFillTypes[] = {{0, "empty"},
+                                    {1, "solid"},
+                                    {2, "left hatch"},
+                                    {3, "right hatch"},
+                                    {4, "diamond hatch"},
+                                    {5, "vertical hatch"},
+                                    {6, "horizontal hatch"},
+                                    {7, "cross hatch"},
+                                    {8, "offset horizontal hatch"},
+                                    {9, "symbols"},
+                                    {10, "dots"},
+                                    {11, "bitmap"},
+                                    {20, "deciduous"},
+                                    {21, "conifer"},
+                                    {22, "orchard"},
+                                    {23, "mixed woodland"},
+                                    {24, "pasture"},
+                                    {25, "rocks"},
+                                    {26, "marsh"},
+                                    {27, "sand"}};
+constexpr TenumWord kLineTypes[] = {{19, "none"}, {20, "solid"},    {21, "dashed"},
+                                    {22, "dots"}, {23, "dot dash"}, {24, "dot dot dash"}};
+constexpr TenumWord kSymbolTypes[] = {{1, "solid circle"},
+                                      {2, "empty circle"},
+                                      {3, "solid square"},
+                                      {4, "empty square"},
+                                      {5, "solid triangle"},
+                                      {6, "empty triangle"},
+                                      {7, "solid star"},
+                                      {8, "empty star"},
+                                      {9, "arrow"},
+                                      {10, "narrow arrow 75%"},
+                                      {11, "narrow arrow 50%"},
+                                      {12, "narrow arrow 25%"},
+                                      {13, "arrow head"},
+                                      {14, "question mark"},
+                                      {15, "font"},
+                                      {16, "target"},
+                                      {17, "diagonal cross"},
+                                      {18, "bitmap"},
+                                      {20, "split circle"},
+                                      {100, "deciduous tree"},
+                                      {101, "deciduous tree group"},
+                                      {102, "coniferous tree"},
+                                      {103, "coniferous tree group"},
+                                      {104, "pasture"},
+                                      {105, "pasture group"},
+                                      {106, "rock"},
+                                      {107, "rock group"},
+                                      {108, "marsh"},
+                                      {109, "marsh group"},
+                                      {110, "radio tower"},
+                                      {111, "lighthouse"},
+                                      {112, "wind generator"},
+                                      {113, "mound"},
+                                      {114, "airstrip"},
+                                      {115, "airport"},
+                                      {116, "heliport"},
+                                      {117, "lightship"},
+                                      {118, "windmill"},
+                                      {119, "battle"},
+                                      {120, "benchmark"},
+                                      {121, "flow arrow"},
+                                      {122, "cross"},
+                                      {123, "boundary post"},
+                                      {124, "pylon"},
+                                      {125, "flow direction"},
+                                      {1000, "none"}};
+constexpr TenumWord kPanelTypes[] = {{0, "none"},    {1, "panel"},  {2, "panel and border"},
+                                     {3, "halo"},    {4, "circle"}, {5, "split circle"},
+                                     {6, "no label"}};
+constexpr TenumWord kLineEnds[] = {{0, "none"},      {1, "blob"},        {2, "ring"},
+                                   {3, "arrow"},     {4, "squat arrow"}, {5, "medium arrow"},
+                                   {6, "fine arrow"}};
+constexpr TenumWord kLineEffects[] = {{0, "none"},
+                                      {1, "zigzag"},
+                                      {2, "diamonds"},
+                                      {3, "zipper"},
+                                      {4, "beads"},
+                                      {5, "crosses"},
+                                      {6, "diagonal crosses"},
+                                      {7, "hedge"},
+                                      {8, "arrow head"},
+                                      {20, "band"},
+                                      {21, "variable band"},
+                                      {22, "embankment"},
+                                      {23, "variable embankment"},
+                                      {24, "lines"},
+                                      {25, "random lines"},
+                                      {26, "sloped lines"},
+                                      {27, "dots"},
+                                      {28, "footsteps"}};
+constexpr TenumWord kArrowTypes[] = {{1, "simple"},      {2, "bubble"}, {3, "arrow"},
+                                     {4, "sharp arrow"}, {5, "blob"},   {6, "ring"},
+                                     {7, "grocer"},      {8, "none"}};
+constexpr TenumWord kVJustify[] = {{0, "top"}, {6, "centre"}, {8, "bottom"}, {24, "baseline"}};
+constexpr TenumWord kHJustify[] = {
     {0, "left"}, {2, "right"}, {6, "centre"}, {32, "stretched"}, {64, "curve"}};
 // Both justification kinds read all eight words.
-constexpr TenumRow kJustifyWords[] = {{0, "top"},        {6, "centre"}, {8, "bottom"},
-                                      {24, "baseline"},  {0, "left"},   {2, "right"},
-                                      {32, "stretched"}, {64, "curve"}};
+constexpr TenumWord kJustifyWords[] = {{0, "top"},        {6, "centre"}, {8, "bottom"},
+                                       {24, "baseline"},  {0, "left"},   {2, "right"},
+                                       {32, "stretched"}, {64, "curve"}};
 
 struct TenumTable {
-  const TenumRow* rows;
+  const TenumWord* rows;
   size_t count;
 };
 
-template <size_t N> constexpr TenumTable tableOf(const TenumRow (&rows)[N]) {
+template <size_t N> constexpr TenumTable tableOf(const TenumWord (&rows)[N]) {
   return {rows, N};
 }
 
@@ -444,6 +440,15 @@ TenumTable enumTable(int32_t kind) {
     return {nullptr, 0};
   }
 }
+
+} // namespace
+
+std::span<const TenumWord> enumerationWords(int32_t kind) {
+  const TenumTable t = enumTable(kind);
+  return {t.rows, t.count};
+}
+
+namespace {
 
 const TcodeRow* findCode(int32_t code) {
   const auto* end = std::end(kCodeRows);
@@ -541,7 +546,7 @@ int32_t EnumerationStrToCode(int32_t kind, const std::string& text) {
   std::string s = text;
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  const TenumRow* rows = nullptr;
+  const TenumWord* rows = nullptr;
   size_t count = 0;
   int32_t fallback = 0;
   switch (kind) {

@@ -6,6 +6,7 @@
 // a list of (code, value) pairs; the typed records of r_styleData.h decode it.
 // The conversions are pure functions: no state, no file but the reference file.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "foundation/r_base.h"
@@ -374,6 +375,15 @@ std::string codeToEnumerationStr(int32_t kind, int32_t value);
 // a text that matches nothing gives the kind's fallback (20 for line types,
 // 3 for symbol types, 8 for arrow types, 0 otherwise).
 int32_t EnumerationStrToCode(int32_t kind, const std::string& text);
+// One value of an enumeration and its text.
+struct TenumWord {
+  int32_t value;
+  const char* text;
+};
+// The values and texts of enumeration kind `kind` (90..99) in their table's
+// order; empty for a kind without one. The symbol types' rows are the one
+// table that both style engines name symbols by.
+std::span<const TenumWord> enumerationWords(int32_t kind);
 // Writes the reference list of property names and enumeration texts (ASCII,
 // CR LF lines) over `filename`. False when the file cannot be written; the
 // cause is recorded with seterr on `os` and the file is left as it was.

@@ -3,8 +3,10 @@
 #include "styles/legacy/r_legacyVocab.h"
 
 #include <cctype>
+#include <optional>
 
 #include "foundation/r_base.h"
+#include "styles/r_styleCodes.h"
 
 namespace korvane::r_style {
 
@@ -27,6 +29,15 @@ struct TvocabFamily {
   int32_t otherCode;     // code for other names
   bool anyCase = false;
 };
+
+// The rows of a style-code enumeration; the value writtenOnly, when given,
+// is a word written but not read back.
+std::vector<TvocabRow> wordsOf(int32_t kind, std::optional<int32_t> writtenOnly = {}) {
+  std::vector<TvocabRow> rows;
+  for (const TenumWord& w : enumerationWords(kind))
+    rows.push_back({w.value, w.text, uint8_t(writtenOnly == w.value ? W : 0)});
+  return rows;
+}
 
 const std::vector<TvocabFamily>& legacyVocabTable() {
   static const std::vector<TvocabFamily> t = {
@@ -118,30 +129,7 @@ const std::vector<TvocabFamily>& legacyVocabTable() {
        {{0, "upright", W}, {1, "vertical axis follows line"}, {2, "horizontal axis follows line"}},
        "",
        0},
-      {"FillName",
-       "FillCode",
-       {{0, "empty"},
-        {1, "solid"},
-        {2, "left hatch"},
-        {3, "right hatch"},
-        {4, "diamond hatch"},
-        {5, "vertical hatch"},
-        {6, "horizontal hatch"},
-        {7, "cross hatch"},
-        {8, "offset horizontal hatch"},
-        {9, "symbols"},
-        {10, "dots"},
-        {11, "bitmap"},
-        {20, "deciduous"},
-        {21, "conifer"},
-        {22, "orchard"},
-        {23, "mixed woodland"},
-        {24, "pasture"},
-        {25, "rocks"},
-        {26, "marsh"},
-        {27, "sand"}},
-       "",
-       0},
+      {"FillName", "FillCode", wordsOf(kind_filltype), "", 0},
       {"JustifyName",
        "JustifyCode",
        {{0, "centre"},
@@ -215,57 +203,9 @@ const std::vector<TvocabFamily>& legacyVocabTable() {
         {10, "A0 portrait"}},
        "",
        0},
-      {"SymbolName",
-       "SymbolCode",
-       {{1, "solid circle"},
-        {2, "empty circle"},
-        {3, "solid square"},
-        {4, "empty square"},
-        {5, "solid triangle"},
-        {6, "empty triangle"},
-        {7, "solid star"},
-        {8, "empty star"},
-        {9, "arrow"},
-        {10, "narrow arrow 75%"},
-        {11, "narrow arrow 50%"},
-        {12, "narrow arrow 25%"},
-        {13, "arrow head"},
-        {14, "question mark"},
-        {15, "font"},
-        {16, "target"},
-        {17, "diagonal cross"},
-        {18, "bitmap"},
-        {20, "split circle"},
-        {100, "deciduous tree"},
-        {101, "deciduous tree group"},
-        {102, "coniferous tree"},
-        {103, "coniferous tree group"},
-        {104, "pasture"},
-        {105, "pasture group"},
-        {106, "rock"},
-        {107, "rock group"},
-        {108, "marsh"},
-        {109, "marsh group"},
-        {110, "radio tower"},
-        {111, "lighthouse"},
-        {112, "wind generator"},
-        {113, "mound"},
-        {114, "airstrip"},
-        {115, "airport"},
-        {116, "heliport"},
-        {117, "lightship"},
-        {118, "windmill"},
-        {119, "battle"},
-        {120, "benchmark"},
-        {121, "flow arrow"},
-        {122, "cross"},
-        {123, "boundary post"},
-        {124, "pylon"},
-        {125, "flow direction"},
-        {1000, "none"}},
-       "",
-       3,
-       true},
+      {"SymbolName", "SymbolCode",
+       // The fill and symbol types are the style codes' own tables.
+       wordsOf(kind_symboltype), "", 3, true},
       {"TreeFromCode",
        "TreeFromName",
        {{0, "conic"}, {1, "globe"}, {2, "bell"}, {3, "spreading"}},
@@ -323,28 +263,9 @@ const std::vector<TvocabFamily>& legacyVocabTable() {
         {12, "os grid ref 100m"}},
        "caption",
        1},
-      {"EffectFromCode",
-       "EffectFromName",
-       {{0, "none", W},
-        {1, "zigzag"},
-        {2, "diamonds"},
-        {3, "zipper"},
-        {4, "beads"},
-        {5, "crosses"},
-        {6, "diagonal crosses"},
-        {7, "hedge"},
-        {8, "arrow head"},
-        {20, "band"},
-        {21, "variable band"},
-        {22, "embankment"},
-        {23, "variable embankment"},
-        {24, "lines"},
-        {25, "random lines"},
-        {26, "sloped lines"},
-        {27, "dots"},
-        {28, "footsteps"}},
-       "",
-       0},
+      {"EffectFromCode", "EffectFromName",
+       // The style codes' line effects; "none" is written only.
+       wordsOf(kind_lineeffect, 0), "", 0},
       {"TextEffectFromCode",
        "TextEffectFromName",
        {{0, "none", W},
