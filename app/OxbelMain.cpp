@@ -8,6 +8,7 @@
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
 #include "project/r_project.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -19,8 +20,7 @@ std::string oxbelLineName(const std::string& line) {
   const size_t eq = line.find('=');
   if (eq == std::string::npos) return "";
   std::string name = line.substr(0, eq);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  asciiLowerInPlace(name);
   const size_t cmt = name.find("//");
   if (cmt != std::string::npos) name.erase(cmt);
   return os.Trim(name);

@@ -23,6 +23,7 @@
 #include "project/r_macro.h"
 #include "project/r_project.h"
 #include "styles/r_microStyle.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -122,13 +123,13 @@ void installPageOutput() {
   layerTokenExists = [](const std::string& name) {
     if (!tokenman) return false;
     std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    asciiLowerInPlace(lower);
     return lower == "project name" || tokenman->tokenExists(name);
   };
   layerGetToken = [](const std::string& name) {
     if (tokenman) return tokenman->getToken(name);
     std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    asciiLowerInPlace(lower);
     return lower;
   };
 }

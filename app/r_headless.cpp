@@ -25,6 +25,7 @@
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "view/r_drawMan.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -52,8 +53,7 @@ void headlessCopyLines(TZQini& from, TZQini& to, const std::string& section,
   if (!out) return;
   auto keyOf = [](const std::string& line) {
     std::string k = line.substr(0, line.find('='));
-    for (char& c : k)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    asciiLowerInPlace(k);
     return k;
   };
   for (int32_t i = 0; i < in->count(); ++i) {

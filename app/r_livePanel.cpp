@@ -25,6 +25,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -34,7 +35,7 @@ namespace {
 
 std::string lpLowerExt(const std::string& file) {
   std::string e = fs::path(file).extension().string();
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(e);
   return e;
 }
 

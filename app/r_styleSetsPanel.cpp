@@ -23,6 +23,7 @@
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "view/r_toolOptions.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int32_t kSetNotesWidth = 110; // legend entry notes width, design pixels
 constexpr int32_t kSetBandHeight = 12;  // the live style choice band below the menu
-
-std::string ssLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 } // namespace
 
@@ -218,7 +214,7 @@ bool TsetPanel::searchPasses(const TmicroLibraryItem& s) const {
 }
 
 bool TsetPanelHooks::nameHoldsText(const TmicroLibraryItem& s, const std::string& text) {
-  return ssLower(s.name).find(ssLower(text)) != std::string::npos;
+  return asciiLower(s.name).find(asciiLower(text)) != std::string::npos;
 }
 
 void TsetPanel::doPopulate() {

@@ -11,6 +11,7 @@
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "storage/r_sqlite.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -19,11 +20,6 @@ namespace {
 constexpr const char* kDefaultSpheroid = "6377563.396,299.3249646";
 constexpr double kDegree = 0.017453292519943;
 constexpr int kMaxLevel = 10;
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 TStrings splitLines(const std::string& text) {
   TStrings out;
@@ -42,7 +38,7 @@ TStrings splitLines(const std::string& text) {
 
 // "epsg,a,rf,k": the three numbers; false when the reference is another form.
 bool epsgEllipsoid(const std::string& ref, double& a, double& rf, double& k) {
-  const size_t at = lower(ref).find("epsg,");
+  const size_t at = asciiLower(ref).find("epsg,");
   if (at == std::string::npos) return false;
   std::string s = ref.substr(at + 5);
   a = os.StrToDoubleUK(os.getnext(s));
@@ -373,7 +369,7 @@ std::string Tepsg2::WKTtoList(const std::string& wkt, TStrings& list) {
     } else if (ch == ']') {
       const std::string kw = keyword[level];
       if (!content[level].empty() && kw != "AUTHORITY" && kw != "AXIS") {
-        std::string key = lower(kw);
+        std::string key = asciiLower(kw);
         std::string c = content[level];
         std::string value;
         if (key == "spheroid") {

@@ -6,6 +6,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -75,7 +76,7 @@ std::string TlatLong::getMIF() {
 
 void TlatLong::setMIF(const std::string& clause) {
   std::string s = os.Trim(clause);
-  for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  asciiLowerInPlace(s);
   if (s.rfind("coordsys", 0) == 0) s = s.size() > 9 ? s.substr(9) : "";
   s = os.Trim(s);
   if (s.rfind("nonearth", 0) == 0) {

@@ -14,17 +14,13 @@
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "foundation/r_ini.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
 
 bool readingDefault = false; // a record is reading "default projection"
-
-std::string lowerParams(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The shortest text that reads back as v: plain digits from 1e-5 to 1e17,
 // the exponent form ("1e-300") outside, "0" for either zero. A value that is
@@ -48,7 +44,7 @@ struct Tfield {
 
 // Lowercases the text and splits it into the name and key=value fields.
 std::string parseDef(const std::string& text, std::vector<Tfield>& fields) {
-  std::string s = lowerParams(text);
+  std::string s = asciiLower(text);
   const std::string name = os.GetnextEx(s, ',');
   while (!s.empty()) {
     std::string f = os.GetnextEx(s, ',');
@@ -215,8 +211,8 @@ void TProjParams::setdef(const std::string& text) {
 
 // ---------------------------------------------------------------------------
 Tdatum* TlatLong::findDatum(const std::string& ref, bool epsgForm) {
-  if (epsgForm && lowerParams(ref).find("epsg,") != std::string::npos) {
-    std::string s = ref.substr(lowerParams(ref).find("epsg,") + 5);
+  if (epsgForm && asciiLower(ref).find("epsg,") != std::string::npos) {
+    std::string s = ref.substr(asciiLower(ref).find("epsg,") + 5);
     const double a = readNum(os.getnext(s));
     const double rf = readNum(os.getnext(s));
     const double k = readNum(os.getnext(s));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coords/r_LL_projections.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -48,12 +49,7 @@ constexpr Tprojection kProjections[] = {
 } // namespace
 // clang-format on
 
-namespace {
-std::string lowerProjections(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-} // namespace
+namespace {} // namespace
 
 const TprojOps kNoOps = {};
 
@@ -96,7 +92,7 @@ const Tprojection* findProjection(int32_t code) {
 
 const Tprojection* findProjectionByName(const std::string& lowerName) {
   for (const auto& p : kProjections)
-    if (p.name && lowerProjections(p.name) == lowerName) return &p;
+    if (p.name && asciiLower(p.name) == lowerName) return &p;
   return nullptr;
 }
 

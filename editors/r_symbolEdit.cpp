@@ -22,6 +22,7 @@
 #include "ui/controls/r_edit_pickers.h"
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -35,13 +36,6 @@ int32_t symbolEditFade(int32_t colour, int32_t percent) {
     return (c + (255 - c) * percent / 100) << shift;
   };
   return ch(0) | ch(8) | ch(16);
-}
-
-std::string symbolEditLower(const std::string& s) {
-  std::string r = s;
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return r;
 }
 
 std::string symbolEditStem(const std::string& name) {
@@ -413,7 +407,7 @@ void TsymManage::sortByName() {
   std::vector<Row> rows;
   for (int32_t i = 0; i < symbols->getcount(); ++i)
     if (TsymbolElements* s = symbols->getItem(i))
-      rows.push_back({symbolEditLower(s->name), s->getdef()});
+      rows.push_back({asciiLower(s->name), s->getdef()});
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a.key < b.key; });
   symbols->clear();

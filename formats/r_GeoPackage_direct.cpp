@@ -15,6 +15,7 @@
 #include "formats/r_formats_internal.h"
 #include "formats/r_GeoPackage_internal.h"
 #include "storage/r_sqlite.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -80,7 +81,7 @@ bool gpkgShapeMeets(const TpolyXyValues& parts, int32_t type, double x1, double 
 
 bool gpkgHasText(const std::string& name) {
   std::string low = name;
-  for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(low);
   return low.find("text") != std::string::npos;
 }
 

@@ -9,18 +9,13 @@
 #include "formats/r_csv.h"
 #include "formats/r_csv_internal.h"
 #include "formats/r_gpxWords.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr size_t kCsvMaxLookups = 1000; // three-word addresses looked up per import
-
-std::string csvImportLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 // Justification words of the text placement columns; -1 for another word.
 int32_t csvImportHjust(const std::string& w) {
@@ -66,9 +61,9 @@ double TGobCsv::strToDouble(const std::string& text) {
 
 int32_t TGobCsv::fieldIndex(const std::string& name) const {
   if (name.empty()) return -1;
-  const std::string want = csvImportLower(name);
+  const std::string want = asciiLower(name);
   for (size_t i = 0; i < fields.size(); i++)
-    if (csvImportLower(fields[i]) == want) return int32_t(i);
+    if (asciiLower(fields[i]) == want) return int32_t(i);
   return -1;
 }
 
@@ -94,7 +89,7 @@ bool TGobCsv::setFilename(const std::string& name) {
   for (const std::string& field : fields) {
     if (!ffirstLineIsHeader) break;
     if (field.empty()) continue;
-    const std::string n = csvImportLower(field);
+    const std::string n = asciiLower(field);
     if (createOs().IsNumeric(n)) {
       setFirstLineIsHeader(false);
       break;
@@ -186,7 +181,7 @@ bool TGobCsv::readAxis(const std::vector<std::string>& f, int32_t col, int32_t h
   if (col < 0 || size_t(col) >= f.size()) return false;
   if (!readCoordinate(f[size_t(col)], v) || !std::isfinite(v)) return false;
   if (hemCol >= 0 && size_t(hemCol) < f.size() && !f[size_t(hemCol)].empty()) {
-    const char h = csvImportLower(f[size_t(hemCol)])[0];
+    const char h = asciiLower(f[size_t(hemCol)])[0];
     if (isX ? (h == 'w' || h == 'o') : h == 's') v = -v;
   }
   return true;
@@ -374,11 +369,11 @@ bool TGobCsv::doImport() {
     if (cc >= 0) ob->setcol(col_caption, csvImportField(f, cc));
     if (sc >= 0) ob->styleNumber = createOs().StrToInt(csvImportField(f, sc));
     if (hjc >= 0) {
-      const int32_t j = csvImportHjust(csvImportLower(csvImportField(f, hjc)));
+      const int32_t j = csvImportHjust(asciiLower(csvImportField(f, hjc)));
       if (j >= 0) ob->setHjustify(j);
     }
     if (vjc >= 0) {
-      const int32_t j = csvImportVjust(csvImportLower(csvImportField(f, vjc)));
+      const int32_t j = csvImportVjust(asciiLower(csvImportField(f, vjc)));
       if (j >= 0) ob->setVjustify(j);
     }
     double v = 0;

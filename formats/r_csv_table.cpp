@@ -10,6 +10,7 @@
 #include "platform/core/pl_save.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dbase.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -18,8 +19,7 @@ namespace {
 bool csvTableYesNo(const std::string& s) {
   if (s.size() != 2 && s.size() != 3) return false;
   std::string l = s;
-  for (char& c : l)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  asciiLowerInPlace(l);
   return l == "yes" || l == "no";
 }
 

@@ -58,6 +58,7 @@
 #include "formats/r_dxf_internal.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -600,7 +601,7 @@ void DxfParser::endAtt() {
   attOn = false;
   if (attTag.empty()) return;
   std::string tag = attTag;
-  for (char& c : tag) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(tag);
   g.getColumns().findOrAdd(tag, ftString);
   if (attDef) {
     if (curBlock >= 0) blocks[size_t(curBlock)].attdefs.emplace_back(tag, attValue);

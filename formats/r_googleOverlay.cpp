@@ -17,6 +17,7 @@
 #include "foundation/r_zip.h"
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_process.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -32,11 +33,6 @@ struct GoogleFound {
 GoogleFound& googleFound() {
   static GoogleFound f;
   return f;
-}
-
-std::string googleLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The desktop entry file of a desktop file id, searched in the XDG data folders.
@@ -167,8 +163,8 @@ bool isGooglePresent() {
   }
   const std::vector<std::string> args = desktopExecArgs(exec, "");
   if (args.empty()) return false;
-  if (googleLower(name).find("google") == std::string::npos &&
-      googleLower(args[0]).find("google") == std::string::npos)
+  if (asciiLower(name).find("google") == std::string::npos &&
+      asciiLower(args[0]).find("google") == std::string::npos)
     return false;
   const std::string program = platform::findProgram(args[0]);
   if (program.empty()) return false;
@@ -195,9 +191,9 @@ bool TgoogleOverlay::saveOverlay(const std::string& target, const std::string& t
   setproc("saveOverlay");
   ProcGuard guard(*this);
   const fs::path t(target);
-  const std::string ext = googleLower(t.extension().string());
+  const std::string ext = asciiLower(t.extension().string());
   const std::string base = (t.parent_path() / t.stem()).string();
-  const std::string copy = base + "_Google" + googleLower(fs::path(source).extension().string());
+  const std::string copy = base + "_Google" + asciiLower(fs::path(source).extension().string());
   std::error_code ec;
   fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
   if (ec) {

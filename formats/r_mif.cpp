@@ -30,17 +30,13 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string mifLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string mifTrim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -150,9 +146,9 @@ std::string mifFindMid(const std::string& mif) {
   if (fs::is_regular_file(want, ec)) return want;
   const fs::path p(want);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-  const std::string target = mifLower(p.filename().string());
+  const std::string target = asciiLower(p.filename().string());
   for (const auto& e : fs::directory_iterator(dir, ec))
-    if (mifLower(e.path().filename().string()) == target && e.is_regular_file(ec))
+    if (asciiLower(e.path().filename().string()) == target && e.is_regular_file(ec))
       return (p.has_parent_path() ? (dir / e.path().filename()) : e.path().filename()).string();
   return "";
 }
@@ -257,7 +253,7 @@ bool TwriteMif::write(TgobArray& g, const std::string& filename, const std::stri
   g.updateBounds();
   std::string clause = mifTrim(projectionStr);
   if (clause.empty()) clause = "CoordSys NonEarth Units \"m\"";
-  const std::string lc = mifLower(clause);
+  const std::string lc = asciiLower(clause);
   decplaces = lc.find("earth projection 1,") != std::string::npos ||
                       lc.find("earth projection 1 ") != std::string::npos
                   ? 8
@@ -383,7 +379,7 @@ bool TwriteMif::write(TgobArray& g, const std::string& filename, const std::stri
         break;
       }
       case ftBoolean: {
-        const std::string l = mifLower(mifTrim(v));
+        const std::string l = asciiLower(mifTrim(v));
         mid += l == "yes" || l == "true" || l == "1" || l == "y" || l == "t" ? "T" : "F";
         break;
       }
@@ -437,10 +433,10 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
     while (!data && lines.nextNonEmpty(line)) {
       const std::string t = mifTrim(line);
       const size_t sp = t.find_first_of(" \t");
-      const std::string key = mifLower(t.substr(0, sp));
+      const std::string key = asciiLower(t.substr(0, sp));
       const std::string rest = sp == std::string::npos ? "" : mifTrim(t.substr(sp));
       if (key == "coordsys") {
-        std::string l = mifLower(rest);
+        std::string l = asciiLower(rest);
         const size_t b = l.find("bounds");
         fcoordstr = mifTrim(b == std::string::npos ? l : l.substr(0, b));
       } else if (key == "delimiter") {
@@ -465,7 +461,7 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
               std::remove_if(type.begin(), type.end(),
                              [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
               type.end());
-          declared.emplace_back(d.substr(0, s2), mifLower(type));
+          declared.emplace_back(d.substr(0, s2), asciiLower(type));
         }
       } else if (key == "data") {
         data = true;
@@ -473,8 +469,8 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
     }
     dxftext::TcodePage cp(dxftext::mifCharsetToIconv(charset));
     // This program's own pairs carry the caption and style first.
-    const bool own = declared.size() >= 2 && mifLower(declared[0].first) == "zq_caption" &&
-                     mifLower(declared[1].first) == "zq_style";
+    const bool own = declared.size() >= 2 && asciiLower(declared[0].first) == "zq_caption" &&
+                     asciiLower(declared[1].first) == "zq_style";
     const size_t first = own ? 2 : 0;
     Tcolumns& cols = g.getColumns();
     std::vector<int32_t> types;
@@ -552,7 +548,7 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
     while (lines.nextNonEmpty(line)) {
       const std::vector<std::string> it = mifItems(line);
       if (it.empty()) continue;
-      const std::string key = mifLower(it[0]);
+      const std::string key = asciiLower(it[0]);
       int32_t type = 0;
       TpolyXyValues parts;
       bool object = true;
@@ -575,7 +571,7 @@ bool TreadMif::read(TgobArray& g, const std::string& source) {
         type = o_line;
       } else if (key == "pline") {
         type = o_line;
-        if (it.size() >= 2 && mifLower(it[1]) == "multiple") {
+        if (it.size() >= 2 && asciiLower(it[1]) == "multiple") {
           int64_t k = 1;
           if (it.size() >= 3 && !dxftext::parseInt(it[2], k)) k = 1;
           if (k < 0 || uint64_t(k) > lines.left() / 4 + 1) {

@@ -36,6 +36,7 @@
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -95,7 +96,7 @@ int32_t shpTypeOfName(const std::string& filename) {
   if (osExists()) return os.getFileType(filename);
   const size_t dot = filename.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : filename.substr(dot + 1);
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(ext);
   return ext == "shp" ? file_shp : ext == "dra" ? file_dra : 0;
 }
 
@@ -164,7 +165,7 @@ bool shpReadHeader(Treadstream& f, uint8_t* header) {
 std::string shpReadPrj(const std::string& name) {
   std::string s, why;
   if (!platform::readRegularFile(name, s, why, size_t(1) << 20)) return "";
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(s);
   return s;
 }
 

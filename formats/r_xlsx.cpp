@@ -35,6 +35,7 @@
 #include "storage/r_dataBase.h"
 #include "storage/r_dbase.h"
 #include "storage/r_sqlite.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -1049,15 +1050,13 @@ bool TxlsxRead::setSheet(const std::string& name) {
     // unique among the names before it, ignoring case: "x", "x (1)", ...
     auto taken = [&used](const std::string& cand) {
       std::string l = cand;
-      for (char& ch : l)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+      asciiLowerInPlace(l);
       return std::find(used.begin(), used.end(), l) != used.end();
     };
     std::string unique = n;
     for (int32_t k = 1; taken(unique); k++) unique = n + " (" + std::to_string(k) + ")";
     std::string lower = unique;
-    for (char& ch : lower)
-      if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    asciiLowerInPlace(lower);
     used.push_back(lower);
     const int32_t kindCode =
         size_t(c) < kinds.size() && kinds[size_t(c)] ? kinds[size_t(c)] : ftString;

@@ -26,6 +26,7 @@
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace fs = std::filesystem;
 
@@ -216,7 +217,7 @@ std::string appNameFromPath(const std::string& path) {
   std::string name = fs::path(path).filename().string();
   if (name.size() > 4) {
     std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    asciiLowerInPlace(ext);
     if (ext == ".exe") name.erase(name.size() - 4);
   }
   for (char& c : name)

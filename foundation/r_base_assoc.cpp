@@ -20,18 +20,13 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_process.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 std::string envOr(const char* name, const std::string& def) {
   const char* v = getenv(name);
@@ -86,7 +81,7 @@ std::string mimeOfKey(const std::string& key) {
       if (b == std::string::npos) continue;
       std::string pattern = line.substr(b + 1);
       pattern = pattern.substr(0, pattern.find(':'));
-      if (lower(pattern) != glob) continue;
+      if (asciiLower(pattern) != glob) continue;
       const int weight = atoi(line.substr(0, a).c_str());
       if (weight > bestWeight) {
         bestWeight = weight;
@@ -405,7 +400,7 @@ std::string Tos::UnzipGZ(const std::string& source, const std::string& ext) {
 std::string Tos::GetAssociation(const std::string& FileName) const {
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
-  const std::string key = "." + lower(dot == std::string::npos ? name : name.substr(dot + 1));
+  const std::string key = "." + asciiLower(dot == std::string::npos ? name : name.substr(dot + 1));
   const std::string mime = mimeOfKey(key);
   if (mime.empty()) return "";
   std::vector<std::string> lists;
@@ -478,7 +473,7 @@ void Tos::RefreshAssociations() {
 // the generic icon the MIME database names for it, then "<media>-x-generic",
 // looked up as PNG files in the hicolor and Adwaita themes of every data folder.
 std::unique_ptr<TdibSection> Tos::getIcon(int32_t fType, bool small) const {
-  const std::string ext = lower(getEXT(fType));
+  const std::string ext = asciiLower(getEXT(fType));
   if (ext.empty() || ext == "*" || ext.find_first_of("/\\") != std::string::npos) return nullptr;
   const std::string mime = mimeOfKey("." + ext);
   const size_t slash = mime.find('/');

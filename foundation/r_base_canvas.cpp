@@ -19,6 +19,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "foundation/r_units.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -361,7 +362,7 @@ bool Tos::isUK() const {
   std::string name;
   country.toUTF8String(name);
   if (name.size() > 128) name.resize(128);
-  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(name);
   return name == "united kingdom";
 }
 

@@ -22,6 +22,7 @@
 #include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +34,6 @@ constexpr double unixEpochDays = 25569.0; // 1 January 1970 in days since 30 Dec
 
 bool isSep(char c) {
   return c == '/' || c == '\\';
-}
-
-std::string lowerFiles(std::string s) {
-  for (char& c : s) c = char(std::tolower((unsigned char)c));
-  return s;
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {
@@ -257,7 +253,7 @@ std::string Tos::ExtractFileExt(const std::string& FileName) const {
   // only the last component counts: the extension of "dir.v2/name" is empty
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : lowerFiles(name.substr(dot + 1));
+  return dot == std::string::npos ? std::string() : asciiLower(name.substr(dot + 1));
 }
 
 std::string Tos::ExtractFilePrefix(const std::string& FileName) const {
@@ -337,9 +333,9 @@ bool Tos::checkpath(const std::string& refname, std::string& filename, bool asDi
 }
 
 std::string Tos::checkPathReverse(const std::string& refname, const std::string& filename) {
-  const std::string lf = lowerFiles(filename);
+  const std::string lf = asciiLower(filename);
   auto tryPrefix = [&](const std::string& folder, const char* token, std::string& out) {
-    if (folder.empty() || !startsWith(lf, lowerFiles(folder))) return false;
+    if (folder.empty() || !startsWith(lf, asciiLower(folder))) return false;
     out = token + filename.substr(folder.size());
     return true;
   };

@@ -25,12 +25,6 @@ constexpr int32_t kMaxPlaces = 1000;       // more decimals than any 64-bit floa
 constexpr int kSignificant = 18;           // digits of a value that DoubleToStr uses
 constexpr int32_t kNotANumber = -99999999; // what StrToInt(s, i) stores for bad text
 
-std::string lowerAscii(const std::string& s) {
-  std::string r = s;
-  for (char& c : r) c = asciiFold(c);
-  return r;
-}
-
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -360,7 +354,7 @@ int32_t Tos::strToRGB(const std::string& s) const {
 }
 
 bool Tos::StrAsBool(const std::string& s) const {
-  std::string t = lowerAscii(s);
+  std::string t = asciiLower(s);
   return t == "yes" || t == "true" || t == "1" || t == "y" || t == "t";
 }
 
@@ -371,7 +365,7 @@ std::string Tos::fuzzyBoolAsStr(uint8_t v) const {
 
 uint8_t Tos::StrAsFuzzyBool(const std::string& s) const {
   if (StrAsBool(s)) return 1;
-  std::string t = lowerAscii(s);
+  std::string t = asciiLower(s);
   if (t == "no" || t == "false" || t == "0" || t == "n" || t == "f") return 0;
   if (t == "maybe") return 3;
   return 2;

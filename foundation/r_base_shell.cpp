@@ -38,16 +38,10 @@ constexpr uint32_t kWaitPollMs = 20;
 constexpr uint32_t kHintReshowMs = 50; // every hint is checked again this long after it shows
 constexpr int32_t kMaxBlobName = 4096; // UTF-16 units of a "ZQBLOB" name
 
-std::string lowerShell(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 std::string replaceAllNoCase(const std::string& s, const std::string& what,
                              const std::string& with) {
   std::string out;
-  const std::string ls = lowerShell(s), lw = lowerShell(what);
+  const std::string ls = asciiLower(s), lw = asciiLower(what);
   size_t i = 0;
   while (i < s.size()) {
     if (ls.compare(i, lw.size(), lw) == 0) {

@@ -93,12 +93,6 @@ icu::UnicodeString foldedTail(const std::string& s, size_t from) {
   return u;
 }
 
-std::string lowerAsciiText(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 void replaceChar(std::string& s, char from, char to) {
   std::replace(s.begin(), s.end(), from, to);
 }
@@ -402,13 +396,13 @@ std::string Tos::UniqueName(const std::string& dir, const std::string& rawname) 
   const size_t dot = rawname.rfind('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const std::string base = hasExt ? rawname.substr(0, dot) : rawname;
-  const std::string ext = hasExt ? lowerAsciiText(rawname.substr(dot + 1)) : std::string();
+  const std::string ext = hasExt ? asciiLower(rawname.substr(dot + 1)) : std::string();
   TStrings names; // base names of the folder's files with that extension
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     size_t d = name.rfind('.');
-    std::string e = d == std::string::npos ? std::string() : lowerAsciiText(name.substr(d + 1));
+    std::string e = d == std::string::npos ? std::string() : asciiLower(name.substr(d + 1));
     if (e == ext) names.push_back(d == std::string::npos ? name : name.substr(0, d));
   }
   std::string unique = UniqueName(names, base);

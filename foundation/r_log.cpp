@@ -11,6 +11,7 @@
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
+#include "platform/core/text_case.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,7 @@ void deleteOldLogs(const std::string& dir, double days) {
     const std::string name = p.filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::string ext = p.extension().string();
-    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    asciiLowerInPlace(ext);
     if (ext != ".txt") continue;
     std::error_code e2;
     if (!fs::is_regular_file(fs::symlink_status(p, e2))) continue;

@@ -13,6 +13,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -103,12 +104,6 @@ const UnitNames* namesOf(int32_t code) {
 // Short names that are written as they stand (symbols).
 bool shortAsIs(int32_t code) {
   return code >= 200 && code <= 207;
-}
-
-std::string lowerUnits(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 // Names read by unitNameToCode, in the order they are compared.
@@ -330,7 +325,7 @@ std::string Tunits::LongUnitsName(int32_t code) {
 }
 
 int32_t Tunits::unitNameToCode(const std::string& name) const {
-  std::string n = lowerUnits(name.empty() ? std::string("metres") : name);
+  std::string n = asciiLower(name.empty() ? std::string("metres") : name);
   if (n.rfind("per ", 0) == 0) {
     const std::string rest = n.substr(4);
     if (rest == "foot") return 1053;
@@ -348,10 +343,10 @@ int32_t Tunits::unitNameToCode(const std::string& name) const {
   n = os.Trim(n);
   for (const auto& e : kAreaNames)
     if (n == e.name) return e.code;
-  if (!customAreaUnit.empty() && n == lowerUnits(customAreaUnit)) return u_custom_area;
+  if (!customAreaUnit.empty() && n == asciiLower(customAreaUnit)) return u_custom_area;
   for (const auto& e : kLengthNames)
     if (n == e.name) return e.code;
-  if (!customLengthUnit.empty() && n == lowerUnits(customLengthUnit)) return u_custom_length;
+  if (!customLengthUnit.empty() && n == asciiLower(customLengthUnit)) return u_custom_length;
   for (const auto& e : kAngleNames)
     if (n == e.name) return e.code;
   return u_no_unit;

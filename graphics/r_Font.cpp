@@ -29,11 +29,6 @@ namespace {
 constexpr int32_t refPoints = 100; // size at which fonts are measured
 constexpr double screenDpi = 96;   // resolution of every raster canvas
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower((unsigned char)c));
-  return s;
-}
-
 // Letter case ignored; names that differ only by it in byte order.
 bool lessNoCase(const std::string& a, const std::string& b) {
   const int c = compareTextIgnoringCase(a, b);
@@ -106,11 +101,11 @@ TfontMan::~TfontMan() = default;
 
 void TfontMan::index() {
   fslots.clear();
-  for (size_t i = 0; i < ffonts.size(); ++i) fslots.emplace(lower(ffonts[i]), i);
+  for (size_t i = 0; i < ffonts.size(); ++i) fslots.emplace(asciiLower(ffonts[i]), i);
 }
 
 size_t TfontMan::slotOf(const std::string& name) const {
-  const auto it = fslots.find(lower(name));
+  const auto it = fslots.find(asciiLower(name));
   return it == fslots.end() ? ffonts.size() : it->second;
 }
 

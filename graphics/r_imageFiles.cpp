@@ -16,6 +16,7 @@
 #include "platform/core/pl_error.h"
 #include "platform/imaging/bmp_header.h"
 #include "platform/core/pl_stream.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -146,12 +147,12 @@ const std::string& imageFileError() {
 int32_t getfiletype(const std::string& name) {
   if (name.size() >= 4) {
     std::string t4 = name.substr(name.size() - 4);
-    for (char& c : t4) c = char(std::tolower(static_cast<unsigned char>(c)));
+    asciiLowerInPlace(t4);
     if (t4 == "jpeg") return 5;
   }
   if (name.size() < 3) return 0;
   std::string t = name.substr(name.size() - 3);
-  for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(t);
   if (t == "tif" || t == "iff") return 4;
   if (t == "jpg") return 5;
   if (t == "bmp") return 3;

@@ -20,6 +20,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -138,7 +139,7 @@ int32_t imageTypeOf(const std::string& name) {
   const int32_t t = getfiletype(name);
   if (t != 0 || name.size() < 3) return t;
   std::string e = name.substr(name.size() - 3);
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(e);
   if (e == "png") return file_png;
   if (e == "gif") return file_gif;
   return 0;

@@ -37,11 +37,6 @@ bool clickStartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
 }
 
-std::string clickLower(std::string s) {
-  for (char& c : s) c = char(std::tolower((unsigned char)c));
-  return s;
-}
-
 // The first part of a command: the text between its leading double quote and
 // the next one (to the end when unclosed), else the text up to the first
 // blank. `rest` gets what follows, trimmed.
@@ -172,7 +167,7 @@ bool TclickChoice::tokenValue(const std::string& name, const std::vector<Tgob*>*
         v = std::to_string(ob.styleNumber);
       else if (layerColumn)
         v = ob.getdata(name);
-      if (v.empty()) v = sources.getToken ? sources.getToken(name) : clickLower(name);
+      if (v.empty()) v = sources.getToken ? sources.getToken(name) : asciiLower(name);
     }
     value += (i ? "," : "") + v;
   }

@@ -33,6 +33,7 @@
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -149,7 +150,7 @@ namespace {
 int32_t layerColumnIndex(Tcolumns* cols, const std::string& name) {
   if (!cols) return -1;
   auto lower = [](std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    asciiLowerInPlace(s);
     return s;
   };
   const std::string want = lower(name);
@@ -207,7 +208,7 @@ void Tlayer::makeVectorObjects() {
     src.getToken = [](const std::string& name) {
       if (layerGetToken) return layerGetToken(name);
       std::string lower = name;
-      for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+      asciiLowerInPlace(lower);
       return lower;
     };
   }

@@ -39,6 +39,7 @@
 #include "layers/r_layerReport.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -49,11 +50,6 @@ const char* const arcGisAttribution =
     "CNES/Airbus DS, USDA, USGS, AeroGRID, IGN, and the GIS User Community";
 
 namespace {
-
-std::string stackLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string stackTrim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t");
@@ -108,9 +104,9 @@ int32_t Tlayers::indexOf(const Tlayer* layer) const {
 }
 
 int32_t Tlayers::indexOf(const std::string& name) const {
-  const std::string key = stackLower(name);
+  const std::string key = asciiLower(name);
   for (size_t i = 0; i < a.size(); ++i)
-    if (stackLower(a[i]->name) == key) return int32_t(i);
+    if (asciiLower(a[i]->name) == key) return int32_t(i);
   return -1;
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/r_util.h"
 #include "graphics/r_colour.h"
 #include "project/r_fkeys.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -110,12 +111,6 @@ constexpr TmacroKeyword kMacroKeywords[] = {
     {291, "get calibration", true},
 };
 
-std::string macroLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 std::string macroNoQuotes(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
   return s;
@@ -124,7 +119,7 @@ std::string macroNoQuotes(std::string s) {
 // The name of a line (text before its first '='; empty without '='), lower case.
 std::string macroLineName(const std::string& line) {
   const size_t eq = line.find('=');
-  return eq == std::string::npos ? std::string() : macroLower(line.substr(0, eq));
+  return eq == std::string::npos ? std::string() : asciiLower(line.substr(0, eq));
 }
 
 // Frees the process-wide command record and function-key table at exit when
@@ -386,7 +381,7 @@ bool Tmacro::check() {
     const std::string& f = mr.filename;
     const size_t dot = f.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : f.substr(dot + 1);
-    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    asciiLowerInPlace(ext);
     if (ext != "zqstyles") return false;
     if (!os.FileExists(f)) return false;
     TZQini ini(f, true);
@@ -438,7 +433,7 @@ int32_t Tmacro::parseBlock(const TStrings& block, bool& ok) {
   ferrline = 0;
   clear();
   if (block.empty()) return -1;
-  commandStr = macroLower(block[0]);
+  commandStr = asciiLower(block[0]);
   const size_t eq0 = commandStr.find('=');
   const std::string firstKey = macroNoQuotes(os.Trim(commandStr.substr(0, eq0)));
   commandStr = eq0 == std::string::npos ? std::string() : os.Trim(commandStr.substr(eq0 + 1));

@@ -29,6 +29,7 @@
 #include "project/r_project.h"
 #include "storage/r_dataLinks.h"
 #include "styles/r_styleCodes.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -46,12 +47,6 @@ double mhPpmm(const Tview& v) {
 
 std::string mhTrim(const std::string& s) {
   return os.Trim(s);
-}
-
-std::string mhLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 // Splits at the first '='; false when there is none.
@@ -712,7 +707,7 @@ void TmacroHub::doModifystyle(TgobArray& g, const TiList& sel) {
     if (kind == kind_integer) {
       v = os.StrToInt(value);
     } else if (kind == kind_boolean) {
-      v = mhLower(value) == "yes" ? 1 : 0;
+      v = asciiLower(value) == "yes" ? 1 : 0;
     } else if (kind == kind_real) {
       if (!roundHalfAwayToInt32(os.StrToDoubleUK(value) * 100, v)) v = 0;
     } else if (kind == kind_font) {
@@ -746,7 +741,7 @@ void TmacroHub::doLoadProject() {
     project->clear();
     return;
   }
-  if (mhLower(mr->filename) == "reload last") {
+  if (asciiLower(mr->filename) == "reload last") {
     project->reloadLast();
   } else if (project->LoadFromFile(mr->filename)) {
     project->fname = mr->filename;

@@ -24,6 +24,7 @@
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -71,7 +72,7 @@ bool prBackupNameDate(const std::string& name, double& days) {
 bool prEndsWithGeo(const std::string& name) {
   if (name.size() < 4) return false;
   std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(ext);
   return ext == ".geo";
 }
 

@@ -297,8 +297,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
     // Tool.
     std::string tool = form == 3 ? ini.readString("Project", "tool", "pan")
                                  : ini.readString(mapSec, "tool", "pan");
-    if (form == 3)
-      for (char& c : tool) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (form == 3) asciiLowerInPlace(tool);
     currentTool = os.toolcode(tool);
     if (currentTool == 0) currentTool = tool_pan;
     queryLayer = ini.readString(mapSec, "query layer", "live");

@@ -231,7 +231,7 @@ void TdbfWriter::addRow(const TStrings& cells) {
     }
     case 'L': {
       std::string l = v;
-      for (char& c : l) c = char(std::tolower(static_cast<unsigned char>(c)));
+      asciiLowerInPlace(l);
       if (l == "yes" || l == "true" || l == "t" || l == "y" || l == "1")
         cell[0] = 'T';
       else if (l == "no" || l == "false" || l == "f" || l == "n" || l == "0")

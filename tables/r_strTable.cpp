@@ -11,6 +11,7 @@
 #include "platform/gdi/canvas.h"
 #include "tables/r_gridHeaders.h"
 #include "tables/r_pickLists.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -44,8 +45,7 @@ int32_t strTypeColour(int32_t type) {
 }
 
 std::string strLower(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  asciiLowerInPlace(s);
   return s;
 }
 

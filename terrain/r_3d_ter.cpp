@@ -22,6 +22,7 @@
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
 #include "terrain/r_3d.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -41,12 +42,6 @@ bool terReadAt(Treadstream& s, uint64_t pos, uint8_t* p, uint64_t n) {
     n -= part;
   }
   return true;
-}
-
-std::string terLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 } // namespace
@@ -258,7 +253,7 @@ bool TerBounds(const std::string& filename, double& x1, double& y1, double& x2, 
   const size_t slash = filename.find_last_of("/\\");
   const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
                               ? ""
-                              : terLower(filename.substr(dot + 1));
+                              : asciiLower(filename.substr(dot + 1));
   if (ext == "ter") {
     Treadstream s(filename);
     uint8_t hb[terHeadSize] = {};

@@ -14,6 +14,7 @@
 #include "foundation/r_stream.h"
 #include "platform/core/pl_file.h"
 #include "terrain/r_3d.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -59,8 +60,7 @@ void arcHeader(const std::string& t, ArcHeader& h) {
     const size_t blank = line.find(' ');
     if (blank == std::string::npos) break;
     std::string key = line.substr(0, blank);
-    for (char& k : key)
-      if (k >= 'A' && k <= 'Z') k = char(k - 'A' + 'a');
+    asciiLowerInPlace(key);
     const std::string value = line.substr(blank + 1);
     double v = 0;
     const bool known = key == "ncols" || key == "nrows" || key == "cellsize" ||

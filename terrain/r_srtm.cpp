@@ -21,6 +21,7 @@
 #include "geometry/r_Geom_map.h"
 #include "platform/core/byte_order.h"
 #include "terrain/r_3d.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -41,12 +42,6 @@ bool srtmDigits(const std::string& s, size_t at, size_t n, int32_t& v) {
     v = v * 10 + (s[i] - '0');
   }
   return true;
-}
-
-std::string srtmLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 std::string srtmPad(int32_t v, int width) {
@@ -84,7 +79,7 @@ bool srtmLoad(TzqObject& ob, const std::string& filename, std::vector<uint8_t>& 
 } // namespace
 
 bool tileName(const std::string& name, bool dted, double& lat, double& Long) {
-  const std::string n = srtmLower(name);
+  const std::string n = asciiLower(name);
   int32_t la = 0, lo = 0;
   const size_t ew = dted ? 4 : 3;
   if (n.size() < ew + 4 || (n[0] != 'n' && n[0] != 's') || !srtmDigits(n, 1, 2, la) ||
@@ -278,10 +273,10 @@ TdemTile* Tsrtm::find(bool dted, double lat, double Long) {
   else
     name = std::string(lat < 0 ? "S" : "N") + srtmPad(la, 2) + (Long < 0 ? "W" : "E") +
            srtmPad(lo, 3) + ".hgt";
-  const std::string want = srtmLower(name);
+  const std::string want = asciiLower(name);
   for (size_t i = 0; i < list.size(); i++) {
     Tentry& e = list[i];
-    if (srtmLower(r_fileBase::ExtractFileName(e.name)) != want) continue;
+    if (asciiLower(r_fileBase::ExtractFileName(e.name)) != want) continue;
     if (e.tried) return e.tile.get();
     e.tried = true;
     std::unique_ptr<TdemTile> t;

@@ -13,6 +13,7 @@
 #include "storage/r_sqlite.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_Geom3D.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -74,11 +75,6 @@ int32_t terLiteClamp(double v, int32_t hi) {
   if (!(v >= 1)) return 0;
   if (v >= double(hi)) return hi;
   return int32_t(v);
-}
-
-std::string terLiteLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 } // namespace
@@ -680,7 +676,7 @@ void TterLite2::reLoad() {
       Key k;
       k.name = st.s(0);
       k.key = terLiteKey(cs, k.name);
-      k.lower = terLiteLower(k.key);
+      k.lower = asciiLower(k.key);
       k.db = d;
       keys.push_back(std::move(k));
     }

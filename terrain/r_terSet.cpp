@@ -8,6 +8,7 @@
 #include "graphics/r_georef.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terLite.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -52,7 +53,7 @@ void terSetFitToBox(TterTile& t, Tgrid& g) {
 TterSet::TterSet(const std::string& dir, const std::string& ext) {
   fext = ext;
   std::string lower = ext;
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(lower);
   ftype = lower == "ter" ? file_ter : os.getFileType("a." + lower);
   fdir = dir;
   cellsize = 50;

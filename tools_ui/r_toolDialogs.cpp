@@ -17,6 +17,7 @@
 #include "view/r_editActions.h"
 #include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -35,11 +36,6 @@ std::string tdDot(double v) {
 // A number key written with '.' and at most 6 decimals, trailing zeros dropped.
 void tdWriteNumber(TZQini& ini, const char* key, double v) {
   ini.writestring(tdOptions, key, os.DoubleToStringUK(v, 6));
-}
-
-std::string tdLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The stored number of a key as the dialog shows it.
@@ -327,18 +323,18 @@ void TmergeDlg::layout() {
   optBox->SetBounds(os.gp(4), os.gp(44), w - os.gp(8), h);
   placeButtons();
   const std::string stored = ini.readString(tdOptions, "merge", "all");
-  allBox->setchecked(tdLower(stored) == "all");
+  allBox->setchecked(asciiLower(stored) == "all");
   optBox->ClearSelection();
   size_t a = 0;
   while (a <= stored.size()) {
     size_t b = stored.find(',', a);
     if (b == std::string::npos) b = stored.size();
-    const std::string item = tdLower(stored.substr(a, b - a));
+    const std::string item = asciiLower(stored.substr(a, b - a));
     int32_t id = item == "caption" ? -10 : item == "id" ? -4 : item == "style number" ? -2 : -1000;
     if (id == -1000 && g && !item.empty()) {
       Tcolumns& cols = g->columns();
       for (int32_t i = 0; i < cols.count(); ++i)
-        if (tdLower(cols.getName(i)) == item) {
+        if (asciiLower(cols.getName(i)) == item) {
           id = i;
           break;
         }

@@ -12,6 +12,7 @@
 #include "topology/r_nodesLinks.h"
 #include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -55,12 +56,6 @@ std::string nextFieldPN(std::string& s, char sep) {
   if (f.size() >= 2 && (f.front() == '"' || f.front() == '\'') && f.back() == f.front())
     f = f.substr(1, f.size() - 2);
   return f;
-}
-
-std::string lowerPN(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
 }
 
 void busyPN(double pc) {
@@ -293,7 +288,7 @@ void TpolyNet::JoinOnAttributes(TgobArray& src, TgobArray& target, const TiList&
     if (!ob || ob->fobtype != o_polyGon || ob->xy.empty()) continue;
     std::string key;
     for (size_t k = 0; k < columns.size(); k++) key += (k ? "|" : "") + ob->getcol(columns[k]);
-    const std::string low = lowerPN(key);
+    const std::string low = asciiLower(key);
     auto it = groupOf.find(low);
     if (it == groupOf.end()) {
       it = groupOf.emplace(low, keys.size()).first;

@@ -19,6 +19,7 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -254,7 +255,7 @@ void Tmarkers::loadCsv(const std::string& filename) {
   int32_t fName = -1, fx = -1, fy = -1, fRadius = -1, fColour = -1, fUnits = -1;
   for (int32_t i = 0; i < int32_t(recs[0].size()); ++i) {
     std::string h = recs[0][i];
-    for (char& c : h) c = char(std::tolower(static_cast<unsigned char>(c)));
+    asciiLowerInPlace(h);
     if (h == "id" || h == "name" || h == "caption") fName = i;
     if (h == "x") fx = i;
     if (h == "y") fy = i;

@@ -15,6 +15,7 @@
 #include "raster/r_bmTriangle2.h"
 #include "web/r_download.h"
 #include "web/r_xyzTiles.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -144,7 +145,7 @@ bool TgbWmts::readView(const std::string& viewName) {
     return false;
   }
   std::string lower = server.substr(0, 8);
-  for (char& c : lower) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(lower);
   if (lower != "https://") {
     lastError = "the view \"" + viewName +
                 "\" sends a password and is fetched only over https, not from " + server;

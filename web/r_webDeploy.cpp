@@ -8,6 +8,7 @@
 #include "foundation/r_base.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_secrets.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -20,11 +21,6 @@ std::string webDeployTrim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-std::string webDeployLower(std::string s) {
-  for (char& c : s) c = char(std::tolower((unsigned char)c));
-  return s;
-}
-
 bool webDeployPrintable(const std::string& v) {
   for (unsigned char c : v)
     if (c <= ' ' || c >= 127) return false;
@@ -35,7 +31,7 @@ bool webDeployPrintable(const std::string& v) {
 // and every character printable and not blank; the trailing '/' is dropped.
 bool webDeployServer(const std::string& value, std::string& out, std::string& why) {
   std::string v = value;
-  const std::string lower = webDeployLower(v);
+  const std::string lower = asciiLower(v);
   if (lower.find("://") == std::string::npos)
     v = "https://" + v;
   else if (lower.rfind("https://", 0) != 0 && lower.rfind("http://", 0) != 0) {
@@ -90,7 +86,7 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
       why = at + "not \"name = value\"";
       return false;
     }
-    const std::string name = webDeployLower(webDeployTrim(line.substr(0, eq)));
+    const std::string name = asciiLower(webDeployTrim(line.substr(0, eq)));
     const std::string value = webDeployTrim(line.substr(eq + 1));
     std::string* server = nullptr;
     if (name == "what3words")
@@ -136,7 +132,7 @@ bool parseWebDeploy(const std::string& text, TwebDeploy& out, std::string& why) 
       }
       (name == "terrain length" ? out.terrainLength : out.terrainUnpacked) = v;
     } else if (name == "terrain sha256") {
-      std::string h = webDeployLower(value);
+      std::string h = asciiLower(value);
       bool hex = h.size() == 64;
       for (unsigned char c : h) hex = hex && std::isxdigit(c);
       if (!hex) {

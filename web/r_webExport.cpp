@@ -10,13 +10,14 @@
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "web/r_imagePrj.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 std::string webExportExt(const std::string& filename) {
   std::string e = std::filesystem::path(filename).extension().string();
   if (!e.empty()) e.erase(0, 1);
-  for (char& c : e) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(e);
   return e;
 }
 

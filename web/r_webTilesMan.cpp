@@ -7,6 +7,7 @@
 #include "web/r_download.h"
 #include "web/r_gbWmts.h"
 #include "web/r_webDeploy.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -14,11 +15,6 @@ namespace {
 
 std::unique_ptr<TwebTilesMan> fWebTilesMan;
 std::unique_ptr<TgbWmts> fGbWmts;
-
-std::string webTilesManLower(std::string s) {
-  for (char& c : s) c = char(std::tolower((unsigned char)c));
-  return s;
-}
 
 } // namespace
 
@@ -31,9 +27,9 @@ TosWmtsDB* TwebTilesMan::OpenMap() {
 }
 
 TwebTilesDb* TwebTilesMan::getItem(const std::string& name) const {
-  const std::string n = webTilesManLower(name);
+  const std::string n = asciiLower(name);
   for (const Titem& i : names)
-    if (webTilesManLower(i.name) == n) return i.source.get();
+    if (asciiLower(i.name) == n) return i.source.get();
   return nullptr;
 }
 

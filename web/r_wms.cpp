@@ -17,6 +17,7 @@
 #include "storage/r_sqlite.h"
 #include "formats/r_xmlLite.h"
 #include "web/r_download.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -168,7 +169,7 @@ bool Twms2::setUrl(const std::string& address) {
 bool Twms2::setCapabilities(const std::string& address, const std::string& text) {
   furl = address;
   std::string lower = furl.substr(0, 8);
-  for (char& c : lower) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(lower);
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) furl = "http://" + furl;
   const size_t q = furl.find('?');
   if (q == std::string::npos)
@@ -452,7 +453,7 @@ bool Twms2::webAddress(const std::string& address) {
     if ((unsigned char)c < 32) return false;
   const size_t colon = a.find(':'), slash = a.find('/');
   std::string scheme = colon == std::string::npos ? "" : a.substr(0, colon);
-  for (char& c : scheme) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(scheme);
   // "host:port/path" has no scheme; "name:" before any "/" that is not a
   // number is one.
   const bool hasScheme =
@@ -468,7 +469,7 @@ std::string Twms2::exportFormat() const {
   const auto has = [this](const char* want) {
     for (const std::string& f : mapFormats) {
       std::string l = f;
-      for (char& c : l) c = char(std::tolower((unsigned char)c));
+      asciiLowerInPlace(l);
       if (l == want) return f;
     }
     return std::string();
@@ -670,7 +671,7 @@ bool TwmsImage2::saveImage(const std::string& layer, int32_t epsg, double cx, do
       height > kWmsMaxImageSide)
     return false;
   std::string ext = std::filesystem::path(filename).extension().string();
-  for (char& c : ext) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(ext);
   const std::string format = ext == ".tif" || ext == ".tiff" ? "tiff"
                              : ext == ".png"                 ? "png"
                                                              : "jpeg";

@@ -7,6 +7,7 @@
 
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -21,11 +22,6 @@ std::string wmtsTrim(std::string s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   return s.substr(i);
-}
-
-std::string wmtsLower(std::string s) {
-  for (char& c : s) c = char(std::tolower((unsigned char)c));
-  return s;
 }
 
 } // namespace
@@ -48,13 +44,13 @@ bool wmtsUrlValid(const std::string& url) {
   if (url.empty()) return true;
   for (char c : url)
     if ((unsigned char)c < 32 || c == 127 || c == '|') return false;
-  const std::string l = wmtsLower(url.substr(0, 8));
+  const std::string l = asciiLower(url.substr(0, 8));
   const size_t at = l.rfind("https://", 0) == 0 ? 8 : l.rfind("http://", 0) == 0 ? 7 : 0;
   return at > 0 && url.size() > at && url[at] != '/';
 }
 
 bool wmtsSameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && wmtsLower(a) == wmtsLower(b);
+  return a.size() == b.size() && asciiLower(a) == asciiLower(b);
 }
 
 std::string wmtsUniqueName(const std::vector<std::string>& names, const std::string& name) {
@@ -111,7 +107,7 @@ void wmtsReadServices(const std::string& text, std::vector<TwmtsService>& list, 
     if (!open) continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    const std::string key = wmtsLower(wmtsTrim(line.substr(0, eq)));
+    const std::string key = asciiLower(wmtsTrim(line.substr(0, eq)));
     const std::string value = wmtsTrim(line.substr(eq + 1));
     if (key == "url" && !seenUrl) {
       cur.url = value;

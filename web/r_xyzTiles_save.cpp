@@ -12,6 +12,7 @@
 #include "web/r_download.h"
 #include "web/r_imagePrj.h"
 #include "web/r_xyzTiles.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -21,7 +22,7 @@ namespace {
 std::string xyzSaveExt(const std::string& filename) {
   std::string e = std::filesystem::path(filename).extension().string();
   if (!e.empty()) e.erase(0, 1);
-  for (char& c : e) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(e);
   return e;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/gdi/dib.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit2_scroll.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -562,7 +563,7 @@ std::string TtemplateView::doDetoken(const std::string& text) {
   bool open = false;
   auto value = [&](const std::string& n) -> std::string {
     std::string lower = n;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    asciiLowerInPlace(lower);
     const TboxRecPlus* mm = nullptr;
     if (lower == "scale" || lower == "centre x" || lower == "centre y") {
       f->UpdateMapViews();

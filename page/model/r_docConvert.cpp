@@ -16,6 +16,7 @@
 #include "platform/core/pl_random.h"
 #include "platform/shell/sh_process.h"
 #include "styles/r_emf.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -188,7 +189,7 @@ bool doc2emf(const std::string& source, std::vector<uint8_t>& emf, std::string& 
   std::filesystem::create_directory(emfDir, ec);
   const std::string stem = src.stem().string();
   std::string lower = src.extension().string();
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(lower);
   // The document is laid out as pages (a PDF), whose first page the
   // drawing program then writes as an Enhanced Metafile.
   std::string pdf = src.string(), cause;

@@ -19,6 +19,7 @@
 #include "page/model/r_textBox.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_scaleBar.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -584,10 +585,7 @@ bool Tfurniture::LoadFromFile(Tpageitem* p, const std::string& filename) {
   fname = filename;
   bool hasPage = false;
   for (const auto& s : ini.sections()) {
-    std::string lower = s.name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower == "page") hasPage = true;
+    if (asciiLower(s.name) == "page") hasPage = true;
   }
   if (!hasPage) {
     seterr("the page file " + filename + " has no page section");

@@ -24,6 +24,7 @@
 #include "page/model/r_scaleBar.h"
 #include "page/model/r_textBox.h"
 #include "styles/r_microStyle.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -243,7 +244,7 @@ bool Tfurniture::LoadFromV4(const std::string& filename) {
          !ec && it != end; it.increment(ec)) {
       const fs::path& p = it->path();
       std::string ext = p.extension().string();
-      for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+      asciiLowerInPlace(ext);
       if (ext != ".legend" || p.string().find(stem) == std::string::npos) continue;
       TZQini f(p.string(), true);
       if (f.readString(kLegacyMark, "project", "") == filename) stale.push_back(p);

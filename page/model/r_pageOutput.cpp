@@ -26,6 +26,7 @@
 #include "platform/imaging/image_bands.h"
 #include "platform/shell/sh_sysinfo.h"
 #include "web/r_imagePrj.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -372,9 +373,7 @@ void readPdfCorrection(const std::string& file, double& leftMM, double& topMM) {
   for (int32_t n = 0; n < 1000 && std::getline(in, line); ++n) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = os.Trim(line.substr(0, eq));
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string key = asciiLower(os.Trim(line.substr(0, eq)));
     const std::string text = os.Trim(line.substr(eq + 1));
     double v = 0;
     if (!os.StrToDoubleUK(text, v) || !std::isfinite(v) || std::fabs(v) > 1000) continue;

@@ -13,18 +13,13 @@
 #include "graphics/r_view.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 std::unique_ptr<TtokenMan> tokenman;
 
 namespace {
-
-std::string tokenLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 bool tokenValidUtf8(const std::string& s) {
   size_t i = 0;
@@ -85,9 +80,9 @@ std::string tokenValue(const std::string& line) {
 } // namespace
 
 int32_t tokenLine(const TStrings& lines, const std::string& name) {
-  const std::string want = tokenLower(name);
+  const std::string want = asciiLower(name);
   for (size_t i = 0; i < lines.size(); ++i)
-    if (tokenLower(tokenName(lines[i])) == want) return int32_t(i);
+    if (asciiLower(tokenName(lines[i])) == want) return int32_t(i);
   return -1;
 }
 
@@ -164,7 +159,7 @@ std::string TtokenMan::getToken(const std::string& key) {
     if (i >= 0) return tokenValue((*projectTokens)[size_t(i)]);
   }
   if (const int32_t i = tokenLine(list, key); i >= 0) return tokenValue(list[size_t(i)]);
-  const std::string k = tokenLower(key);
+  const std::string k = asciiLower(key);
   if (k == "project name" || k == "project title") return projectName;
   if (k == "project file") return projectFile;
   if (k == "project file short") {

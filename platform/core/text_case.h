@@ -6,6 +6,7 @@
 // part with asciiFold too, and goes on to the Unicode folding for text
 // past it.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -36,6 +37,16 @@ constexpr int compareTextIgnoringCase(std::string_view a, std::string_view b) {
 
 constexpr bool lessTextIgnoringCase(std::string_view a, std::string_view b) {
   return compareTextIgnoringCase(a, b) < 0;
+}
+
+// s with A..Z made a..z and every other byte as it is (UTF-8 past ASCII is
+// left whole): the lower-case copy of a name, key or extension.
+inline std::string asciiLower(std::string s) {
+  for (char& c : s) c = asciiFold(c);
+  return s;
+}
+inline void asciiLowerInPlace(std::string& s) {
+  for (char& c : s) c = asciiFold(c);
 }
 
 // s starts with prefix, A..Z folded.

@@ -15,6 +15,7 @@
 
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::platform {
 
@@ -137,7 +138,7 @@ CURLcode httpPerform(CURL* h, ThttpReply& reply) {
 
 bool httpIsSecretName(const std::string& name) {
   std::string n = name;
-  for (char& c : n) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(n);
   if (n == "pwd") return true;
   for (const char* word : {"key", "token", "secret", "password", "signature"})
     if (n.find(word) != std::string::npos) return true;
@@ -355,7 +356,7 @@ bool ThttpSession::getMemory(const std::string& url, const ThttpOptions& options
 
 bool isHttpAddress(const std::string& url) {
   std::string head = url.substr(0, 8);
-  for (char& c : head) c = char(std::tolower((unsigned char)c));
+  asciiLowerInPlace(head);
   return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
 }
 

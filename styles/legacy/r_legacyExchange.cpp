@@ -11,6 +11,7 @@
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacyVocab.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::r_style {
 
@@ -137,11 +138,6 @@ std::string exQuote(const std::string& f) {
   std::string q = "\"";
   for (char c : f) q += c == '"' ? std::string("\"\"") : std::string(1, c);
   return q + "\"";
-}
-
-std::string exLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string exKey(const std::string& line) {
@@ -327,7 +323,7 @@ bool ExportStyles(Tstylesetrec& ssr, const std::string& filename, const std::set
       if (have.insert(k).second) columns.push_back(k);
     }
   std::stable_sort(columns.begin(), columns.end(), [](const std::string& a, const std::string& b) {
-    return exLower(a) < exLower(b);
+    return asciiLower(a) < asciiLower(b);
   });
   std::string text = "id,type";
   for (const std::string& c : columns) text += "," + exQuote(c);

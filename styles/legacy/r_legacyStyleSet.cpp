@@ -16,15 +16,11 @@
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::r_style {
 
 namespace {
-
-std::string setLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string setTrim(const std::string& s) {
   size_t a = 0, b = s.size();
@@ -159,7 +155,7 @@ int32_t uidBase(int32_t obType) {
 
 // ---------------------------------------------------------------------------
 std::string Tstylerec::read(const std::string& key) const {
-  const std::string k = setLower(key);
+  const std::string k = asciiLower(key);
   for (const std::string& line : a)
     if (setKeyIs(line, k)) {
       const size_t eq = line.find('=');
@@ -169,9 +165,9 @@ std::string Tstylerec::read(const std::string& key) const {
 }
 
 void Tstylerec::write(const std::string& key, const std::string& value) {
-  const std::string k = setLower(key);
+  const std::string k = asciiLower(key);
   for (size_t i = 0; i < a.size(); ++i)
-    if (setLower(setKey(a[i])) == k) {
+    if (asciiLower(setKey(a[i])) == k) {
       if (value.empty())
         a.erase(a.begin() + std::ptrdiff_t(i));
       else
@@ -284,7 +280,7 @@ bool Tstylesetrec::loadFromFile(TZQini& ini) {
       if (hex.empty()) continue;
       bool held = false;
       for (const Tbitmap& b : fBitmaps)
-        if (setLower(b.name) == setLower(name)) held = true;
+        if (asciiLower(b.name) == asciiLower(name)) held = true;
       if (held) continue;
       std::string why;
       std::unique_ptr<TdibSection> bm = setDecodeBitmap(hex, why);
@@ -406,7 +402,7 @@ void Tstylesetrec::savetofile(TZQini& ini, const std::set<std::string>* uids) {
 
 const TdibSection* Tstylesetrec::getBitmap(const std::string& name) {
   for (const Tbitmap& b : fBitmaps)
-    if (setLower(b.name) == setLower(name)) return b.bm.get();
+    if (asciiLower(b.name) == asciiLower(name)) return b.bm.get();
   // Only a relative name whose parts never climb out of the set's folder.
   if (name.empty() || name[0] == '/' || fname.empty()) return nullptr;
   size_t pos = 0;
@@ -619,7 +615,7 @@ bool Tstylesetrec::select(const std::set<int32_t>& obTypes, bool sortByType, boo
                           const std::string& IdStartsWith) {
   selection.clear();
   if (list.empty()) return false;
-  const std::string pattern = setLower(nameStartsWith);
+  const std::string pattern = asciiLower(nameStartsWith);
   std::vector<std::set<int32_t>> passes;
   if (sortByType) {
     for (int32_t t : {6, 2, 1, 20})
@@ -644,10 +640,10 @@ bool Tstylesetrec::select(const std::set<int32_t>& obTypes, bool sortByType, boo
       if (sortByName || (!pattern.empty() && pattern != "*")) {
         const std::string name = s.read("name");
         sortText += name;
-        if (!pattern.empty() && !matches(setLower(name), pattern)) continue;
+        if (!pattern.empty() && !matches(asciiLower(name), pattern)) continue;
       }
       if (!IdStartsWith.empty() && IdStartsWith != "*" && !matches(s.uid, IdStartsWith)) continue;
-      found.emplace_back(setLower(sortText), i);
+      found.emplace_back(asciiLower(sortText), i);
     }
     if (sortByName || sortByCat)
       std::stable_sort(found.begin(), found.end(),
@@ -668,12 +664,12 @@ TStrings Tstylesetrec::resolvedLines(int32_t index, const TStrings& modifiers) c
   auto take = [&thisdef, &keys](const TStrings& lines, bool skipEmpty) {
     for (const std::string& line : lines) {
       if (skipEmpty && setTrim(line).empty()) continue;
-      if (keys.insert(setLower(setKey(line))).second) thisdef.push_back(line);
+      if (keys.insert(asciiLower(setKey(line))).second) thisdef.push_back(line);
     }
   };
   if (modifiers.empty()) {
     thisdef = s->a;
-    for (const std::string& line : thisdef) keys.insert(setLower(setKey(line)));
+    for (const std::string& line : thisdef) keys.insert(asciiLower(setKey(line)));
   } else {
     take(modifiers, false);
     take(s->a, true);
@@ -726,7 +722,7 @@ void TstyleSetMan::Update(const std::string& filename) {
 std::string styleSetFileRefused(const std::string& filename) {
   if (filename.empty()) return "no style file named";
   const size_t dot = filename.rfind('.');
-  if (dot == std::string::npos || setLower(filename.substr(dot + 1)) != "zqstyles")
+  if (dot == std::string::npos || asciiLower(filename.substr(dot + 1)) != "zqstyles")
     return "not a style file (.ZQstyles): " + filename;
   if (!os.FileExists(filename)) return "style file not found: " + filename;
   TZQini ini(filename, true);

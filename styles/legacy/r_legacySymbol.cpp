@@ -12,6 +12,7 @@
 #include "styles/legacy/r_legacyColour.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::r_style {
 
@@ -62,11 +63,6 @@ std::string symFmt2(double v) {
   char buf[512];
   std::snprintf(buf, sizeof buf, "%.2f", v);
   return buf;
-}
-
-std::string symLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool symOn(const std::string& v) {
@@ -549,7 +545,7 @@ TsymbolMan::TsymbolMan() {
       }
     }
     basicSymbols.emplace_back(row.name, row.code);
-    stored[symLower(row.name)] = os.Bartext(s.getdef());
+    stored[asciiLower(row.name)] = os.Bartext(s.getdef());
   }
 }
 
@@ -557,7 +553,7 @@ TsymbolMan::~TsymbolMan() = default;
 
 std::string TsymbolMan::storedDef(const std::string& name) const {
   // Names are found whatever their case, as settings keys are.
-  const auto it = stored.find(symLower(name));
+  const auto it = stored.find(asciiLower(name));
   return it == stored.end() ? std::string() : it->second;
 }
 
@@ -565,9 +561,9 @@ Tsymbol& TsymbolMan::getbasic(const std::string& name) {
   symb.fname = name;
   symb.setdef(os.deBarText(storedDef(name)));
   symb.isPredefined = true;
-  const std::string want = symLower(name);
+  const std::string want = asciiLower(name);
   for (const auto& [n, code] : basicSymbols)
-    if (symLower(n) == want) symb.uid = code;
+    if (asciiLower(n) == want) symb.uid = code;
   return symb;
 }
 

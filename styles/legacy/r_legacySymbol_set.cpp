@@ -9,17 +9,13 @@
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacySymbol.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::r_style {
 
 namespace {
 
 constexpr int32_t kSymbolRecord = 17; // object type of a symbol record
-
-std::string symSetLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The record of a symbol name; none when no symbol record holds it.
 Tstylerec* symSetFind(Tstylesetrec& ssr, const std::string& name) {
@@ -150,10 +146,10 @@ void TsymbolMan::RenameSymbol(Tstylesetrec& ssr, const std::string& oldname,
 
 void TsymbolMan::UpdateBitmap(Tstylesetrec& ssr, const std::string& name,
                               std::unique_ptr<TdibSection>& bm) const {
-  const std::string key = symSetLower(name);
+  const std::string key = asciiLower(name);
   auto held =
       std::find_if(ssr.fBitmaps.begin(), ssr.fBitmaps.end(),
-                   [&key](const Tstylesetrec::Tbitmap& b) { return symSetLower(b.name) == key; });
+                   [&key](const Tstylesetrec::Tbitmap& b) { return asciiLower(b.name) == key; });
   if (bm) {
     if (held != ssr.fBitmaps.end())
       held->bm = std::move(bm);
@@ -186,13 +182,13 @@ void TsymbolMan::PurgeBitmaps(Tstylesetrec& ssr) const {
       std::string v = line.substr(eq + 1);
       while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
       v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
-      values.push_back(symSetLower(v));
+      values.push_back(asciiLower(v));
     }
   std::sort(values.begin(), values.end());
   bool dropped = false;
   for (size_t i = ssr.fBitmaps.size(); i-- > 0;) {
     const std::string& name = ssr.fBitmaps[i].name;
-    if (std::binary_search(values.begin(), values.end(), symSetLower(name))) continue;
+    if (std::binary_search(values.begin(), values.end(), asciiLower(name))) continue;
     ssr.fremovedBitmaps.insert(name);
     ssr.fBitmaps.erase(ssr.fBitmaps.begin() + std::ptrdiff_t(i));
     dropped = true;

@@ -7,6 +7,7 @@
 
 #include "foundation/r_base.h"
 #include "styles/r_styleCodes.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::r_style {
 
@@ -400,12 +401,6 @@ const TvocabFamily& legacyVocabFamily(Tvocab f) {
   return legacyVocabTable()[size_t(f)];
 }
 
-std::string legacyVocabLower(const std::string& s) {
-  std::string r = s;
-  for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
 } // namespace
 
 std::string vocabName(Tvocab family, int32_t code) {
@@ -419,7 +414,7 @@ std::string vocabName(Tvocab family, int32_t code) {
 int32_t vocabCode(Tvocab family, const std::string& name) {
   if (family == Tvocab::tool) return os.toolcode(name);
   const TvocabFamily& f = legacyVocabFamily(family);
-  const std::string text = f.anyCase ? legacyVocabLower(name) : name;
+  const std::string text = f.anyCase ? asciiLower(name) : name;
   if (family == Tvocab::captionChoice) {
     // Rows up to 20 exactly; then "data…" and "external data…" whatever follows
     // (a column name after a colon).
@@ -430,7 +425,7 @@ int32_t vocabCode(Tvocab family, const std::string& name) {
     return f.otherCode;
   }
   for (const TvocabRow& r : f.rows)
-    if (!(r.flags & W) && text == (f.anyCase ? legacyVocabLower(r.name) : std::string(r.name)))
+    if (!(r.flags & W) && text == (f.anyCase ? asciiLower(r.name) : std::string(r.name)))
       return r.code;
   return f.otherCode;
 }

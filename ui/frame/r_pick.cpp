@@ -18,6 +18,7 @@
 #include "ui/frame/r_pick_internal.h"
 #include "ui/frame/r_pick_parts.h"
 #include "ui/frame/r_recent2.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -207,7 +208,7 @@ void Tpick::setExt(const std::string& extensions) {
   }
   if (fext.empty()) fextstr.clear();
   lfextstr = fextstr;
-  for (char& c : lfextstr) c = char(std::tolower(static_cast<unsigned char>(c)));
+  asciiLowerInPlace(lfextstr);
 }
 
 // ---- request overloads ----

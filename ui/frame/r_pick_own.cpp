@@ -18,6 +18,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_pick_internal.h"
 #include "ui/frame/r_pick_parts.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -27,11 +28,6 @@ constexpr int32_t kPickNoTable = 99; // the "default table" row: no table
 
 std::string ownSlash(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
-  return s;
-}
-
-std::string ownLower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -53,9 +49,9 @@ std::string withFirstExt(std::string typed, bool accepted, const std::string& ex
 int32_t rowNamed(const TDirList& list, const std::string& name) {
   for (int32_t i = 0; i < list.count(); ++i)
     if (!list.rows[size_t(i)].isDir && list.rows[size_t(i)].caption == name) return i;
-  const std::string want = ownLower(name);
+  const std::string want = asciiLower(name);
   for (int32_t i = 0; i < list.count(); ++i)
-    if (!list.rows[size_t(i)].isDir && ownLower(list.rows[size_t(i)].caption) == want) return i;
+    if (!list.rows[size_t(i)].isDir && asciiLower(list.rows[size_t(i)].caption) == want) return i;
   return -1;
 }
 
@@ -94,7 +90,7 @@ bool Tpick::endsInAcceptedExt(const std::string& name) const {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   if (lfextstr.find(",*,") != std::string::npos) return true;
-  const std::string e = "," + ownLower(name.substr(dot + 1)) + ",";
+  const std::string e = "," + asciiLower(name.substr(dot + 1)) + ",";
   return lfextstr.find(e) != std::string::npos || lofferstr.find(e) != std::string::npos;
 }
 
@@ -115,7 +111,7 @@ bool Tpick::doAddFolder(const std::string& name, bool isDir) const {
   if (isDir || name.find('.') == std::string::npos) return false;
   const size_t dot = name.rfind('.');
   if (!lfextstr.empty() && lfextstr.find(",*,") == std::string::npos &&
-      lfextstr.find("," + ownLower(name.substr(dot + 1)) + ",") == std::string::npos)
+      lfextstr.find("," + asciiLower(name.substr(dot + 1)) + ",") == std::string::npos)
     return false;
   if (wantedBitDepth > 0) {
     const int32_t ft = os.getFileType(name);
@@ -473,11 +469,11 @@ void Tpick::nameTyped() {
   }
   const std::string typed =
       withFirstExt(saveedit->text(), endsInAcceptedExt(saveedit->text()), firstExt());
-  const std::string want = ownLower(typed);
+  const std::string want = asciiLower(typed);
   fileList->itemIndex = -1;
   for (int32_t i = 0; i < fileList->count(); ++i) {
     TdirRow& r = fileList->rows[size_t(i)];
-    r.selected = !want.empty() && ownLower(r.caption) == want;
+    r.selected = !want.empty() && asciiLower(r.caption) == want;
     if (r.selected) fileList->itemIndex = i;
   }
   fileList->Invalidate();
@@ -490,9 +486,9 @@ bool Tpick::takeTypedName() {
   if (typed.empty() || nameFromList) return !ffiles.empty();
   // The row that typing chose stands for the name typed.
   if (ffiles.size() == 1 && typed.find('/') == std::string::npos) {
-    const std::string chosen = ownLower(ffiles.front());
-    if (ownLower(typed) == chosen ||
-        ownLower(withFirstExt(typed, endsInAcceptedExt(typed), firstExt())) == chosen) {
+    const std::string chosen = asciiLower(ffiles.front());
+    if (asciiLower(typed) == chosen ||
+        asciiLower(withFirstExt(typed, endsInAcceptedExt(typed), firstExt())) == chosen) {
       nameFromList = true;
       return true;
     }
@@ -529,12 +525,12 @@ bool Tpick::takeTypedName() {
   }
   // A file of another offered type switches the type list to its type.
   const size_t dot = name.rfind('.');
-  const std::string ext = ownLower(name.substr(dot + 1));
+  const std::string ext = asciiLower(name.substr(dot + 1));
   if (lfextstr.find(",*,") == std::string::npos &&
       lfextstr.find("," + ext + ",") == std::string::npos && typeBox) {
     for (int32_t i = 0; i < typeBox->Count(); ++i) {
       const int32_t code = typeBox->getID(i);
-      if (code == file_any || ownLower(os.getEXT(code)) == ext) {
+      if (code == file_any || asciiLower(os.getEXT(code)) == ext) {
         typeBox->SetItemIndex(i);
         doClick(typeBox);
         break;
@@ -572,11 +568,11 @@ bool Tpick::findFromClipboard() {
   }
   // A bare name is looked up among the listed files ignoring case, since
   // names on this system differ by case where the list does not.
-  const std::string want = ownLower(text);
+  const std::string want = asciiLower(text);
   int32_t found = -1;
   for (int32_t i = 0; i < fileList->count(); ++i) {
     TdirRow& r = fileList->rows[size_t(i)];
-    r.selected = ownLower(r.caption) == want;
+    r.selected = asciiLower(r.caption) == want;
     if (r.selected) found = i;
   }
   if (found < 0) return false;

@@ -11,6 +11,7 @@
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_pick_buttons.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -88,12 +89,6 @@ attPanelEntry attPanelSplit(const std::string& value) {
   return e;
 }
 
-std::string attPanelLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 } // namespace
 
 namespace {
@@ -136,11 +131,11 @@ std::string liveFieldNameError(const std::string& name, const std::vector<std::s
     return os.wd("data", "A field name cannot hold \"=\", \",\", \"|\" or a line break");
   if (!attPanelCleanText(name))
     return os.wd("data", "A field name cannot hold a control character");
-  if (attPanelLower(name).rfind("zq:", 0) == 0)
+  if (asciiLower(name).rfind("zq:", 0) == 0)
     return os.wd("data", "A field name cannot begin with \"ZQ:\"");
-  const std::string low = attPanelLower(name);
+  const std::string low = asciiLower(name);
   for (const std::string& o : others)
-    if (attPanelLower(o) == low) return os.wd("data", "There is already a field of that name");
+    if (asciiLower(o) == low) return os.wd("data", "There is already a field of that name");
   return std::string();
 }
 

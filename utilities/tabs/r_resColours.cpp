@@ -16,6 +16,7 @@
 #include "ui/controls/r_edit_colour.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -39,12 +40,6 @@ std::string resColoursTrim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-std::string resColoursLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 std::string resColoursKey(const std::string& line) {
   return line.substr(0, line.find('='));
 }
@@ -54,7 +49,7 @@ std::string resColoursKey(const std::string& line) {
 void resColoursSort(TiniLines& lines) {
   TStrings all = lines.strings();
   std::stable_sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
-    return resColoursLower(resColoursKey(a)) < resColoursLower(resColoursKey(b));
+    return asciiLower(resColoursKey(a)) < asciiLower(resColoursKey(b));
   });
   lines.assign(all);
 }
@@ -101,10 +96,10 @@ int32_t importColours(TZQini& library, TZQini& source) {
     if (eq == std::string::npos) continue;
     const std::string name = colourNameMended(line.substr(0, eq));
     const std::string text = resColoursTrim(line.substr(eq + 1));
-    const std::string key = resColoursLower(name);
+    const std::string key = asciiLower(name);
     int32_t at = -1;
     for (int32_t j = 0; j < lines->count() && at < 0; ++j)
-      if (resColoursLower(resColoursTrim(resColoursKey((*lines)[j]))) == key) at = j;
+      if (asciiLower(resColoursTrim(resColoursKey((*lines)[j]))) == key) at = j;
     if (at >= 0)
       lines->set(at, name + "=" + text);
     else

@@ -16,14 +16,14 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_pick.h"
 #include "utilities/tabs/r_systemPage.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
 
 bool prefYes(const std::string& v) {
-  std::string l;
-  for (char c : v) l += char(std::tolower((unsigned char)c));
+  const std::string l = asciiLower(v);
   return l == "yes" || l == "true" || l == "1" || l == "y" || l == "t";
 }
 

@@ -16,6 +16,7 @@
 #include "ui/frame/r_pick_buttons.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/vector/r_vecImport.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -51,8 +52,7 @@ constexpr const char* kFormatsSP[] = {"n.nnnn",     "dmm.mmmm",   "dmmss.ss",
                                       "d:mm:ss.ss", "d-mm-ss.ss", "d mm ss.ss"};
 
 std::string lowerSP(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  asciiLowerInPlace(s);
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "utilities/vector/r_utilityVec.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -15,12 +16,6 @@ namespace {
 
 constexpr double degPerRadUL = 57.29577951308232;
 constexpr double radPerDegUL = 0.017453292519943295;
-
-std::string lowerUL(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
 
 // The label point of a polygon from its outline.
 void polygonSeedUL(Tgob& ob) {
@@ -207,13 +202,13 @@ void TutilityVec::doLabels(TgobArray& g, int32_t code) {
       if (iValue >= vec_justifyCode) {
         ob->setHjustify(iValue - vec_justifyCode);
       } else {
-        const std::string s = lowerUL(ob->getcol(iValue));
+        const std::string s = asciiLower(ob->getcol(iValue));
         ob->setHjustify(s == "stretch" ? 32 : s == "left" ? 0 : s == "right" ? 2 : 6);
       }
       if (iValue2 >= vec_justifyCode) {
         ob->setVjustify(iValue2 - vec_justifyCode);
       } else {
-        const std::string s = lowerUL(ob->getcol(iValue2));
+        const std::string s = asciiLower(ob->getcol(iValue2));
         ob->setVjustify(s == "top" ? 0 : s == "bottom" ? 8 : 6);
       }
       break;
