@@ -2,7 +2,7 @@
 // The attribute filter engine and the drawing attribute filter. The engine is
 // the one rule set of every filter of the program: a condition
 // (`TfilterCondition`) on a column of rows (`TfilterRows`: a drawing's
-// objects here, a table's rows in storage/r_dataFilter.h), and the order,
+// objects here, a table's rows in storage/r_tableFilter.h), and the order,
 // lookups and column setting over a list of rows. The drawing filter:
 // conditions (`TfilterItem`) on attribute and built-in columns of one
 // drawing's objects, and `TgobFilter`, which finds the objects that pass them

@@ -24,7 +24,7 @@
 #include "layers/r_layerMask.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "graphics/r_wic.h"
 #include "layers/r_clickAction.h"
 #include "layers/r_layerFile.h"

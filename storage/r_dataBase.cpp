@@ -11,7 +11,7 @@
 
 #include "platform/core/pl_save.h"
 #include "storage/r_dataBase_internal.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 
 namespace korvane {
 

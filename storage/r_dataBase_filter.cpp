@@ -10,7 +10,7 @@
 
 #include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 
 namespace korvane {
 

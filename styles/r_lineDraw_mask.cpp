@@ -10,7 +10,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "styles/r_lineDraw.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 
 namespace korvane {
 

@@ -13,7 +13,7 @@
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle_internal.h"
 #include "styles/r_microSymbols.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_styleData.h"
 
 namespace korvane {

@@ -17,7 +17,7 @@
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_draw_internal.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "tables/r_dataTable.h"
 #include "tables/r_grid.h"
 #include "tables/r_pickListPanel.h"

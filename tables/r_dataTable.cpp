@@ -13,7 +13,7 @@
 #include "platform/vcl/application.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "storage/r_dataLinks.h"
 #include "tables/r_dataOptions.h"
 #include "tables/r_grid.h"

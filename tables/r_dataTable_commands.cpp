@@ -6,7 +6,7 @@
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "storage/r_dataLinks.h"
 #include "tables/r_attEdit.h"
 #include "tables/r_columnDialogs.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "ui/controls/r_edit_combo.h"
 
 namespace korvane {

@@ -11,7 +11,7 @@
 #include "platform/gdi/dc.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_styleCodes.h"
 #include "uk/r_simpleText.h"
 #include "uk/r_osDraw_internal.h"

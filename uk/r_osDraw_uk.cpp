@@ -11,7 +11,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "styles/r_microStyle.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "terrain/r_terSet.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_osDraw_internal.h"

@@ -17,7 +17,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "raster/r_bufLine.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "view/r_groupLabels.h"
 #include "view/r_markers.h"
 

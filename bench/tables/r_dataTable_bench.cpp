@@ -45,7 +45,7 @@
 #include "platform/vcl/controls.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "storage/r_dbase.h"
 #include "storage/r_sqlite.h"
 #include "tables/r_dataTable.h"

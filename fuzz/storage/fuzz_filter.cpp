@@ -15,7 +15,7 @@
 #include "drawing/r_DataFilter.h"
 #include "foundation/r_fileTypes.h"
 #include "fuzz/common/fuzz_common.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 
 using namespace korvane;
 

@@ -13,7 +13,7 @@
 #include "page/model/r_scaleBar.h"
 #include "page/model/r_legend.h"
 #include "page/model/r_textBox.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {

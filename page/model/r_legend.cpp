@@ -10,7 +10,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_types.h"
 #include "styles/r_microStyle.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_microSymbols.h"
 
 namespace korvane {

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "drawing/r_Dra.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "storage/r_dbase.h"
 #include "storage/r_sqlite.h"
 #include "tests/common/kvtest.h"

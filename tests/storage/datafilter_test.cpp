@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "foundation/r_date.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "storage/r_dbase.h"
 #include "tests/common/kvtest.h"
 

@@ -14,7 +14,7 @@
 #include "graphics/r_view.h"
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_styleCodes.h"
 
 using namespace korvane;

@@ -16,7 +16,7 @@
 #include "graphics/r_view.h"
 #include "platform/imaging/image_codec.h"
 #include "styles/r_microStyle.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_styleData.h"
 #include "tests/common/kvtest.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "styles/r_polyClip.h" // shares the fill and trim codes; both headers build together
+#include "styles/r_polyRaster.h" // shares the fill and trim codes; both headers build together
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"
 

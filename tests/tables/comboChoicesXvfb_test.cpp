@@ -8,7 +8,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "tables/r_attEdit.h"
 #include "tables/r_columnDialogs.h"
 #include "tables/r_filterDlg.h"

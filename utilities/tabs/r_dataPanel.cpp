@@ -11,7 +11,7 @@
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 #include "tables/r_dataPage.h"
 #include "tables/r_dataTable.h"
 #include "ui/controls/r_edit_ask.h"

@@ -27,7 +27,7 @@
 
 #include "foundation/r_base.h"
 #include "storage/r_dataBase.h"
-#include "storage/r_dataFilter.h"
+#include "storage/r_tableFilter.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;

@@ -64,7 +64,7 @@ public:
   // The same unrounded; a positive length gives at least 1.0.
   double pxd(double d) const;
 
-  // ---- fills of the last Polygon into a 24-bit bitmap (r_polyClip_fill.cpp).
+  // ---- fills of the last Polygon into a 24-bit bitmap (r_polyRaster_fill.cpp).
   // Colours 0x00BBGGRR; lengths in pixels unless said otherwise. ----
   // Every inside pixel in colour; bounds is narrowed to the bitmap.
   void Fill(TrawBitmap24& bm, int32_t colour);

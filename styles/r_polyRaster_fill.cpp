@@ -1,4 +1,4 @@
-// Polygon fills of TpolyClip (r_polyClip.h): plain and blended fills with
+// Polygon fills of TpolyClip (r_polyRaster.h): plain and blended fills with
 // edge bands, the callback fill, the pixel hatch, the two-hatch pen fill,
 // landscape symbols, symbol fills, dot fills and vertex markers. Every fill
 // paints the pixels the mask of the last Polygon marks inside (stamps of the
@@ -15,7 +15,7 @@
 #include "platform/gdi/region.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 #include "styles/r_styleData.h"
 
 namespace korvane {

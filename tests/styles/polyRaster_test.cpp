@@ -13,7 +13,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/region.h"
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 
 using namespace korvane;
 

@@ -1,7 +1,7 @@
-// The polygon rasteriser (r_polyClip.h): Polygon, makeMask, the edge step, outline pieces and the
+// The polygon rasteriser (r_polyRaster.h): Polygon, makeMask, the edge step, outline pieces and the
 // length conversions px and pxd. Rounding is to the nearest pixel with halves to even (nearbyint
 // under the default rounding mode).
-#include "styles/r_polyClip.h"
+#include "styles/r_polyRaster.h"
 
 #include <algorithm>
 #include <cmath>
