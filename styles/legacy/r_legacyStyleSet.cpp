@@ -192,9 +192,12 @@ void Tstylerec::assign(const Tstylerec& sr) {
   if (sr.preview) preview = std::make_shared<TdibSection>(*sr.preview);
 }
 
+Tstylerec::Tstylerec(Tstylesetrec* ssr) : fssr(ssr) {
+  if (ssr) onChange = [ssr](Tstylerec*) { ssr->doChange(); };
+}
+
 void Tstylerec::doChange() {
   preview.reset();
-  if (fssr) fssr->doChange();
   if (onChange) onChange(this);
 }
 
@@ -800,7 +803,10 @@ void Tstylesetrec::setName(int32_t index, const std::string& value) {
 Tstylerec* Tstylesetrec::place(int32_t index, std::unique_ptr<Tstylerec> sr,
                                bool overwriteIfExists) {
   if (!sr) return nullptr;
-  sr->fssr = this;
+  if (sr->fssr != this || !sr->onChange) {
+    sr->fssr = this;
+    sr->onChange = [this](Tstylerec*) { doChange(); };
+  }
   const std::string name = sr->read("name");
   const int32_t held = name.empty() ? -1 : IndexOf(sr->obType, name);
   if (held >= 0) {

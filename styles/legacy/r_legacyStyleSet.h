@@ -30,7 +30,10 @@ class Tstyledef;
 // One style: its uid, identity across sets, object type and own lines.
 class Tstylerec {
 public:
-  explicit Tstylerec(Tstylesetrec* ssr = nullptr) : fssr(ssr) {}
+  // Made for a set, its onChange marks the set changed.
+  explicit Tstylerec(Tstylesetrec* ssr = nullptr);
+  Tstylerec(const Tstylerec&) = delete;
+  Tstylerec& operator=(const Tstylerec&) = delete;
   Tstylesetrec* fssr = nullptr; // owning set; none for a loose style
   std::string uid;              // number in the set, in decimal
   uint32_t globalUid = 0;       // 0 none yet
@@ -48,7 +51,8 @@ public:
   // Copies type, lines, and the identity of a symbol style; not the uid.
   // onChange does not fire.
   void assign(const Tstylerec& sr);
-  // Fired after every change of the lines (the owning set is marked changed first).
+  // Fired after every change of the lines; the set's own link when the
+  // style belongs to one.
   std::function<void(Tstylerec*)> onChange;
 
 private:

@@ -333,11 +333,16 @@ TEST(LegacyStyleSet, OrderingAddingAndCopying) {
                                    "10001.type=line\n10001.name=path\n");
   Tstylesetrec set(path);
   ASSERT_EQ(set.getcount(), 3);
-  int32_t changes = 0;
-  set.getrec(0)->onChange = [&](Tstylerec*) { ++changes; };
+  // A style of the set marks it changed; a loose style tells its own handler.
+  EXPECT_FALSE(set.changed);
   set.setName(0, "forest");
-  EXPECT_EQ(changes, 1);
   EXPECT_TRUE(set.changed);
+  Tstylerec loose;
+  int32_t changes = 0;
+  loose.onChange = [&](Tstylerec*) { ++changes; };
+  loose.write("name", "x");
+  loose.write("name", "");
+  EXPECT_EQ(changes, 2);
 
   EXPECT_EQ(set.IndexOf("path"), 2);
   EXPECT_EQ(set.IndexOf(set.getrec(1)), 1);
@@ -379,6 +384,9 @@ TEST(LegacyStyleSet, OrderingAddingAndCopying) {
   };
   Tstylerec* copy = set.add(style(6, "field", "red"), false);
   EXPECT_EQ(copy->read("name"), "field (1)");
+  set.changed = false;
+  copy->write("fill.colour", "green");
+  EXPECT_TRUE(set.changed);
   EXPECT_EQ(copy->globalUid, 4242u);
   EXPECT_EQ(set.getrec(set.getcount() - 1), copy);
   EXPECT_EQ(set.add(style(6, "field", "red"), false)->read("name"), "field (2)");
