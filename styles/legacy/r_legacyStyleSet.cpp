@@ -270,6 +270,14 @@ void Tstylesetrec::noteKey(const std::string& uid, const std::string& key) {
 }
 
 bool Tstylesetrec::loadFromFile(const std::string& filename) {
+  if (filename.empty()) {
+    // The program's default styles, else those of the program settings file;
+    // the set keeps no name, so it is never written back.
+    const std::string defaults = os.basedir() + "default styles.ZQstyles";
+    const bool ok = os.FileExists(defaults) ? loadFromFile(defaults) : loadFromFile(settings());
+    fname.clear();
+    return ok;
+  }
   TZQini ini(filename, true);
   if (!ini.valid && !ini.err().empty()) {
     ferr = ini.err();

@@ -143,7 +143,9 @@ public:
   std::string getText();
   Tstylerec* getrec(int32_t index) const;
   // Reads [styles] of a settings file; false (cause in ferr) when the file
-  // cannot be read. The set is not marked changed.
+  // cannot be read. The set is not marked changed. Without a name: the
+  // program folder's "default styles.ZQstyles" when it exists, else the
+  // program settings file, and the set stays unnamed.
   bool loadFromFile(const std::string& filename) override;
   bool loadFromFile(TZQini& ini);
   // Writes the set into a settings file (other sections kept); only the

@@ -463,6 +463,19 @@ TEST(LegacyStyleSet, SetsOverOpenSettingsFiles) {
     EXPECT_EQ(set.fname, without);
     EXPECT_EQ(registered(&set), without);
   }
+  // Without a name (and no program-folder defaults) the program settings
+  // file's [styles] are read, and the set stays unnamed.
+  initSettings(kvtest::freshDir("styleset_settings") + "program.ini");
+  const TStrings lines{"7.type=line", "7.name=lane"};
+  settings().WriteSection("styles", &lines);
+  {
+    Tstylesetrec fromSettings;
+    EXPECT_TRUE(fromSettings.loadFromFile(std::string()));
+    ASSERT_EQ(fromSettings.getcount(), 1);
+    EXPECT_EQ(fromSettings.getrec(0)->read("name"), "lane");
+    EXPECT_TRUE(fromSettings.fname.empty());
+  }
+  settings().EraseSection("styles");
   Tstylesetrec none(nullptr);
   EXPECT_TRUE(none.fname.empty());
   EXPECT_EQ(registered(&none), "(none)");
