@@ -195,16 +195,17 @@ public:
   // (false), else the basic symbol of that name or "solid circle" (true).
   bool getSymbol(Tstylesetrec* ssr, const std::string& name, Tsymbol*& sym);
 
-  // The one fill drawer, made on first use; callers load it from the style
-  // they draw.
+  // The one fill drawer, made with the manager; callers load it from the
+  // style they draw.
   TfillDraw& fill();
-  // The symbol, line, text and caption drawers, made on first use.
+  // The symbol, line, text (of text objects) and caption drawers, made with
+  // the manager.
   TsymbolDraw& symbol();
   TlineDraw& line();
   TtextDraw& text();
   TcaptionDraw& caption();
-  // The hierarchy-line drawer, made on first use, drawing with line() and
-  // the current style.
+  // The hierarchy-line drawer, made with the manager, drawing with line()
+  // and the current style.
   ThierarchyLines& LineHierarchy();
   // Draws a symbol for the symbol drawer; the element painter
   // (drawSymbolElements) from the start. Without one a silver disc is drawn.
