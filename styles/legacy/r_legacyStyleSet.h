@@ -102,6 +102,10 @@ public:
 
   int32_t getcount() const { return int32_t(list.size()); }
   int32_t count() const { return getcount(); }
+  Tstylerec* item(int32_t index) const { return getrec(index); }
+  const TStrings& StylesWithCapSymbols() const { return fCapSymb; }
+  bool sortDescending() const { return getDesc(); }
+  void setSortDescending(bool value) { setDesc(value); }
   const std::string& filename() const { return fname; }
   // The default uids back to "0", "10000", "20000", "30000", not changed,
   // then reload.

@@ -406,8 +406,10 @@ TEST(LegacyStyleSet, OrderingAddingAndCopying) {
   EXPECT_EQ(set.getrec(set.IndexOfUid("options"))->read("descending"), "yes");
   set.getrec(set.IndexOfUid("options"))->write("descending", "TRUE");
   EXPECT_TRUE(set.getDesc());
-  set.setDesc(false);
-  EXPECT_FALSE(set.getDesc());
+  set.setSortDescending(false);
+  EXPECT_FALSE(set.sortDescending());
+  EXPECT_EQ(set.item(0), set.getrec(0));
+  EXPECT_EQ(set.count(), set.getcount());
 
   // Default style names; a default uid that names no style of its type falls back.
   EXPECT_EQ(set.getPoly(), "forest");
