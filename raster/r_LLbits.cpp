@@ -11,6 +11,7 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
+#include "raster/r_stretch.h"
 
 namespace korvane {
 
@@ -139,6 +140,7 @@ void TLLbits::pass(int32_t n, int32_t pcStart) {
       }
     }
   const double W = sbm->width(), H = sbm->height();
+  Tstretch stretch;
   for (int32_t r = 0; r < n; r++) {
     setpercent(pcStart + int32_t(std::nearbyint(50.0 * r / n)));
     // Source pixel rows of the cell: y counted down from the top.
@@ -155,10 +157,10 @@ void TLLbits::pass(int32_t n, int32_t pcStart) {
       const double left = W * k / n, right = W * (k + 1) / n;
       const double t1[3][2] = {{p1.x, p1.y}, {p2.x, p2.y}, {p3.x, p3.y}};
       const double s1[3][2] = {{left, bottom}, {left, top}, {right, top}};
-      rasterint::warpTriangle(*sbm, *tbm, t1, s1);
+      stretch.warp(*sbm, *tbm, t1, s1);
       const double t2[3][2] = {{p1.x, p1.y}, {p3.x, p3.y}, {p4.x, p4.y}};
       const double s2[3][2] = {{left, bottom}, {right, top}, {right, bottom}};
-      rasterint::warpTriangle(*sbm, *tbm, t2, s2);
+      stretch.warp(*sbm, *tbm, t2, s2);
     }
   }
 }

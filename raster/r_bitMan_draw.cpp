@@ -10,6 +10,7 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
+#include "raster/r_stretch.h"
 #include "raster/r_tile.h"
 
 namespace korvane {
@@ -51,6 +52,7 @@ TRect drawPixelBox(const TdrawPlace& p, int32_t w, int32_t h, double wx1, double
 void drawQuad(const TdibSection& part, TdibSection& target, const double (&tl)[2],
               const double (&tr)[2], const double (&bl)[2], const double (&br)[2], int32_t ox,
               int32_t oy, TdibSection* cover) {
+  Tstretch stretch;
   if (cover) {
     static const TdibSection* solid = [] {
       auto* s = new TdibSection(); // lives to the end of the process
@@ -63,18 +65,18 @@ void drawQuad(const TdibSection& part, TdibSection& target, const double (&tl)[2
     const double c2[3][2] = {
         {bl[0] - ox, bl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {br[0] - ox, br[1] - oy}};
     const double z[3][2] = {{0, 0}, {0, 0}, {0, 0}};
-    rasterint::warpTriangle(*solid, *cover, c1, z);
-    rasterint::warpTriangle(*solid, *cover, c2, z);
+    stretch.warp(*solid, *cover, c1, z);
+    stretch.warp(*solid, *cover, c2, z);
   }
   const double w = part.width(), h = part.height();
   const double t1[3][2] = {
       {tl[0] - ox, tl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {bl[0] - ox, bl[1] - oy}};
   const double s1[3][2] = {{0, 0}, {w, 0}, {0, h}};
-  rasterint::warpTriangle(part, target, t1, s1);
+  stretch.warp(part, target, t1, s1);
   const double t2[3][2] = {
       {bl[0] - ox, bl[1] - oy}, {tr[0] - ox, tr[1] - oy}, {br[0] - ox, br[1] - oy}};
   const double s2[3][2] = {{0, h}, {w, 0}, {w, h}};
-  rasterint::warpTriangle(part, target, t2, s2);
+  stretch.warp(part, target, t2, s2);
 }
 
 // drawQuad for a part with transparency: alpha (8 bits, the part's size)

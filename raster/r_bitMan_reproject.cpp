@@ -8,6 +8,7 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
+#include "raster/r_stretch.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {
@@ -77,6 +78,7 @@ bool TbitMan::Reproject(const TdibSection* b, TProjParams* source, double x1, do
   const double ox = minx - 2 * res, top = maxy + 2 * res;
   for (Tpt& p : pts) p.x = (p.x - ox) / res, p.y = (top - p.y) / res;
   const double W = b->width(), H = b->height();
+  Tstretch stretch;
   for (int32_t r = 0; r + 1 < n; r++) {
     if (stopped(20 + r * 80.0 / (n - 2))) return g.fail();
     for (int32_t c = 0; c + 1 < n; c++) {
@@ -89,10 +91,10 @@ bool TbitMan::Reproject(const TdibSection* b, TProjParams* source, double x1, do
       const double tp = H * r / (n - 1), bt = H * (r + 1) / (n - 1);
       const double t1[3][2] = {{tl.x, tl.y}, {tr.x, tr.y}, {bl.x, bl.y}};
       const double s1[3][2] = {{l, tp}, {rt, tp}, {l, bt}};
-      rasterint::warpTriangle(*b, out, t1, s1);
+      stretch.warp(*b, out, t1, s1);
       const double t2[3][2] = {{bl.x, bl.y}, {tr.x, tr.y}, {br.x, br.y}};
       const double s2[3][2] = {{l, bt}, {rt, tp}, {rt, bt}};
-      rasterint::warpTriangle(*b, out, t2, s2);
+      stretch.warp(*b, out, t2, s2);
     }
   }
   setpercent(0);

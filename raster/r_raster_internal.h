@@ -36,17 +36,14 @@ private:
 // coordinate system.
 std::vector<TtiffTag> geoTiffTags(double mp, double mpy, double x1, double y2, int32_t epsg);
 
-// Copies the pixels of target triangle t[0..2] from the source positions
-// s[0..2] (fractional pixels, x right, y down): each target pixel whose
-// centre lies in the triangle (edges included) takes the source pixel under
-// the affine image of that centre, clamped to the source. Both bitmaps of one
-// depth (1, 8, 24 or 32 bits); a degenerate triangle draws nothing.
+// The kernel of Tstretch (raster/r_stretch.h), through which the program
+// warps: copies the pixels of target triangle t[0..2] from the source
+// positions s[0..2] (fractional pixels, x right, y down): each target pixel
+// whose centre lies in the triangle (edges included) takes the source pixel
+// under the affine image of that centre, clamped to the source. Both bitmaps
+// of one depth (1, 8, 24 or 32 bits); a degenerate triangle draws nothing.
 // Below 100 percent each pixel moves towards the source pixel by that
-// percentage (24- and 32-bit targets).
-void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
-                  const double (&s)[3][2], int32_t percent = 100);
-
-// The same with the triangle widened: pixels whose centre lies within
+// percentage (24- and 32-bit targets). Pixels whose centre lies within
 // `widen` pixels of an edge are drawn too (0: not widened).
 void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
                   const double (&s)[3][2], int32_t percent, double widen);

@@ -1,4 +1,4 @@
-// Triangle warping: triD and tri with their subdivision.
+// Triangle warping: triD and tri with their subdivision, and warp.
 #include "raster/r_stretch.h"
 
 #include <algorithm>
@@ -76,6 +76,12 @@ void Tstretch::tri(const TdibSection& source, TdibSection& target, int32_t sx1, 
   const int32_t sw = *std::max_element(sx, sx + 3) - *std::min_element(sx, sx + 3);
   const int32_t sh = *std::max_element(sy, sy + 3) - *std::min_element(sy, sy + 3);
   if (sw == 0 || sh == 0) return; // a degenerate source draws nothing
+  rasterint::warpTriangle(source, target, t, s, std::clamp(percent, 0, 100), widen ? 1.5 : 0);
+  drawn++;
+}
+
+void Tstretch::warp(const TdibSection& source, TdibSection& target, const double (&t)[3][2],
+                    const double (&s)[3][2]) {
   rasterint::warpTriangle(source, target, t, s, std::clamp(percent, 0, 100), widen ? 1.5 : 0);
   drawn++;
 }

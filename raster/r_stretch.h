@@ -1,9 +1,12 @@
 #pragma once
-// Triangle warping: a triangle of one bitmap mapped affinely onto a triangle
-// of another. The target triangle's topmost and leftmost vertices move out
-// by one pixel so that neighbouring triangles overlap instead of leaving
-// seams; triangles more than 500 pixels across are cut into steps^2 smaller
-// ones of about 300 pixels; below 100 percent the triangle is blended.
+// Triangle warping, the program's one warp: a triangle of one bitmap mapped
+// affinely onto a triangle of another. tri and triD work in whole pixels:
+// the target triangle's topmost and leftmost vertices move out by one pixel
+// so that neighbouring triangles overlap instead of leaving seams, and
+// triangles more than 500 pixels across are cut into steps^2 smaller ones of
+// about 300 pixels. warp keeps sub-pixel corners as they are (the raster
+// reprojections, whose cells already meet). Below 100 percent the triangle
+// is blended.
 #include <cstdint>
 
 #include "platform/gdi/gdi_types.h"
@@ -23,6 +26,14 @@ public:
   void tri(const TdibSection& source, TdibSection& target, int32_t sx1, int32_t sy1, int32_t sx2,
            int32_t sy2, int32_t sx3, int32_t sy3, int32_t tx1, int32_t ty1, int32_t tx2,
            int32_t ty2, int32_t tx3, int32_t ty3);
+
+  // Maps the source triangle s (fractional pixels, x right, y down) onto the
+  // target triangle t: each target pixel whose centre lies in t (edges
+  // included) takes the source pixel under the affine image of that centre,
+  // clamped to the source; no vertex moves and nothing is cut. Both bitmaps
+  // of one depth (1, 8, 24 or 32 bits); nothing for a degenerate triangle.
+  void warp(const TdibSection& source, TdibSection& target, const double (&t)[3][2],
+            const double (&s)[3][2]);
 
   int32_t xi = 0, yi = 0, wi = 0, hi = 0; // target box of the last triangle
   int32_t percent = 100;                  // opacity 0..100

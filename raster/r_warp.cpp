@@ -1,4 +1,4 @@
-// The affine triangle warper shared by the raster reprojections.
+// The affine triangle kernel of Tstretch (raster/r_stretch.h).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,16 +7,6 @@
 #include "raster/r_raster_internal.h"
 
 namespace korvane::rasterint {
-
-// Copies the pixels of target triangle t[0..2] from the source positions
-// s[0..2] (fractional pixels, x right, y down): each target pixel whose centre
-// lies in the triangle (edges included) takes the source pixel under the
-// affine image of that centre, clamped to the source. Pixels of 1, 8, 24 and
-// 32 bits; both bitmaps of one depth.
-void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3][2],
-                  const double (&s)[3][2], int32_t percent) {
-  warpTriangle(src, dst, t, s, percent, 0);
-}
 
 namespace {
 

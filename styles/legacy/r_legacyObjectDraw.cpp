@@ -131,13 +131,13 @@ void TstyleMan::ArrowPath(Tcanvas&, int32_t tipsize, int32_t x, int32_t y, int32
 }
 
 void TstyleMan::Polygon(Tview& vw, const TpolyPoints& rings) {
-  Tpoints pts;
-  TiList parts;
+  a.clear();
+  polys.clear();
   for (const Tpoints& r : rings) {
-    pts.insert(pts.end(), r.begin(), r.end());
-    parts.push_back(int32_t(r.size()));
+    a.insert(a.end(), r.begin(), r.end());
+    polys.push_back(int32_t(r.size()));
   }
-  Polygon(vw, pts, parts);
+  Polygon(vw, a, polys);
 }
 
 void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
@@ -159,6 +159,16 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
     total += n;
   }
   const TRect xyBox = vw.xyBox.right > vw.xyBox.left ? vw.xyBox : vw.box;
+  // The polygon's region as the clip (or taken out of it), within clipR.
+  auto clipTo = [&](const Trgn& rgn, int32_t mode) {
+    dc->ExtSelectClipRgn(&rgn, mode);
+    if (clipR) dc->ExtSelectClipRgn(clipR, RGN_AND);
+  };
+  // The clip before, or clipR when one is set.
+  auto restoreClip = [&](int32_t level) {
+    dc->RestoreDC(level);
+    if (clipR) dc->ExtSelectClipRgn(clipR, RGN_COPY);
+  };
   auto selectionMark = [&] {
     if (!selected || selectedShowVertices) return;
     objectDrawPen(c, objectDrawYellow, 8);
@@ -171,14 +181,14 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
       const int32_t level = dc->SaveDC();
       Trgn rgn;
       if (objectDrawRegion(c, pts, ps, rgn)) {
-        dc->ExtSelectClipRgn(&rgn, RGN_AND);
+        clipTo(rgn, RGN_AND);
         selectionMark();
         TRect clip{};
         dc->GetClipBox(clip);
-        if (!blendWork) blendWork = std::make_unique<Tblend>();
-        Tint(*blendWork, c, clip, int32_t(c.Brush.Color), 50);
+        if (!blend) blend = std::make_unique<Tblend>();
+        Tint(*blend, c, clip, int32_t(c.Brush.Color), 50);
       }
-      dc->RestoreDC(level);
+      restoreClip(level);
       c.applyPen();
       std::vector<uint32_t> counts(ps.begin(), ps.end());
       dc->PolyPolyline(pts.data(), counts.data(), int32_t(counts.size()));
@@ -191,10 +201,10 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
         const int32_t level = dc->SaveDC();
         Trgn rgn;
         if (objectDrawRegion(c, pts, ps, rgn)) {
-          dc->ExtSelectClipRgn(&rgn, RGN_AND);
+          clipTo(rgn, RGN_AND);
           selectionMark();
         }
-        dc->RestoreDC(level);
+        restoreClip(level);
       }
     }
   };
@@ -223,7 +233,7 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
           selected = false;
           return;
         }
-        dc->ExtSelectClipRgn(&rgn, RGN_DIFF);
+        clipTo(rgn, RGN_DIFF);
         f.DrawPerimeter(c, pts, ps, xyBox);
         dc->RestoreDC(level);
       }
@@ -235,7 +245,7 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
         selected = false;
         return;
       }
-      dc->ExtSelectClipRgn(&rgn, RGN_AND);
+      clipTo(rgn, RGN_AND);
       step = "poly d";
       if (!selectedShowVertices) {
         f.view = &vw;
@@ -251,7 +261,7 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
       }
       step = "poly e";
       selectionMark();
-      dc->RestoreDC(level);
+      restoreClip(level);
     } else if (fr->opacity > 0) {
       step = "poly f";
       objectDrawPen(c, clBlack, 1, psClear);

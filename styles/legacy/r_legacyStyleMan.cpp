@@ -11,6 +11,8 @@
 #include "platform/gdi/dib.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
+#include "graphics/r_rgnMake.h"
+#include "graphics/r_trans.h"
 #include "platform/gdi/canvas.h"
 #include "styles/legacy/r_legacyCaptionDraw.h"
 #include "styles/legacy/r_legacyColour.h"
@@ -37,15 +39,8 @@ TstyleMan* legacyStyleManLive = nullptr;
 } // namespace
 
 TstyleMan::TstyleMan() {
+  // The definitions made below find this manager as the global one.
   legacyStyleManLive = this;
-  for (int32_t c = 0; c <= 15; ++c)
-    if (std::string n = vocabName(Tvocab::fill, c); !n.empty()) ffillTypes.emplace_back(c, n);
-  flineTypes.emplace_back(19, vocabName(Tvocab::line, 19));
-  for (int32_t c = 20; c <= 30; ++c) {
-    const std::string n = vocabName(Tvocab::line, c);
-    // Codes without a row of their own answer "none": not a line type.
-    if (n != vocabName(Tvocab::line, 19)) flineTypes.emplace_back(c, n);
-  }
   defStyleDef = std::make_unique<Tstyledef>();
   Tstyledef* d = defStyleDef.get();
   defLine = std::make_unique<TLineData>(d);
@@ -56,14 +51,58 @@ TstyleMan::TstyleMan() {
   defFont = std::make_unique<TFontData>(d);
   defArrow = std::make_unique<TarrowData>(d);
   fstyleDef = d;
+  blend = std::make_unique<Tblend>();
+  rm = std::make_unique<TrgnMake>();
   fsym = std::make_unique<Tsymbol>();
+  for (int32_t c = 0; c <= 15; ++c)
+    if (std::string n = vocabName(Tvocab::fill, c); !n.empty()) ffillTypes.emplace_back(c, n);
+  flineTypes.emplace_back(19, vocabName(Tvocab::line, 19));
+  for (int32_t c = 20; c <= 30; ++c) {
+    const std::string n = vocabName(Tvocab::line, c);
+    // Codes without a row of their own answer "none": not a line type.
+    if (n != vocabName(Tvocab::line, 19)) flineTypes.emplace_back(c, n);
+  }
+  ffill = std::make_unique<TfillDraw>();
+  fline = std::make_unique<TlineDraw>();
+  fsymbol = std::make_unique<TsymbolDraw>();
+  text(); // a text drawer of text objects
+  fcaption = std::make_unique<TcaptionDraw>();
   basicStyle = std::make_unique<Tstyledef>();
+  LineHierarchy();
+  trans = std::make_unique<Ttrans>();
   onSymbolDraw = drawSymbolElements;
 }
 
 TstyleMan::~TstyleMan() {
   legacyStyleManLive = nullptr;
   fstyleDef = nullptr;
+  clipR = nullptr;
+  rm.reset();
+  basicStyle.reset();
+  basicstyles.clear();
+  fsym.reset();
+  fsymbolMan.reset();
+  blend.reset();
+  fLineHierarchy.reset();
+  defFill.reset();
+  defLine.reset();
+  defBlankLine.reset();
+  defFont.reset();
+  defArrow.reset();
+  defSymbol.reset();
+  defStyleDef.reset();
+  ffillTypes.clear();
+  flineTypes.clear();
+  styleSetMan.close();
+  styleSetMan.list.clear();
+  ffill.reset();
+  fline.reset();
+  fsymbol.reset();
+  ftext.reset();
+  fcaption.reset();
+  vertexBM.reset();
+  vertexBM2.reset();
+  trans.reset();
 }
 
 void TstyleMan::setStyleDef(Tstyledef* sd) {

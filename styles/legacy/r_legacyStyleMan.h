@@ -21,6 +21,9 @@ class Tblend;
 class Tcanvas;
 class Tcontrol;
 class TdibSection;
+class TrgnMake;
+class Trgn;
+class Ttrans;
 class Tview;
 } // namespace korvane
 
@@ -83,6 +86,25 @@ public:
               currentTextStyle = "none";
   // Fill names 0..11 and line names 19..27, 29, 30 with their codes.
   std::vector<std::pair<int32_t, std::string>> ffillTypes, flineTypes;
+  const std::vector<std::pair<int32_t, std::string>>& filltypes() const { return ffillTypes; }
+  const std::vector<std::pair<int32_t, std::string>>& linetypes() const { return flineTypes; }
+  // The current style's name.
+  const std::string& stylename() const { return fstyle; }
+  void setstylename(const std::string& name) { fstyle = name; }
+  bool focused = false;
+  // Switches for polygons, lines, points and text; all on.
+  bool withpolys = true, withlines = true, withpoints = true, withtext = true;
+  TStrings basicstyles; // empty
+  // The working point list of the drawing operations and its part lengths.
+  Tpoints a;
+  TiList polys;
+  // A clip region (not owned) that polygon drawing intersects its clip with
+  // and leaves as the canvas's clip afterwards; none: the canvas's own clip
+  // comes back.
+  const Trgn* clipR = nullptr;
+  std::unique_ptr<Tblend> blend; // blending and tinting of canvases
+  std::unique_ptr<TrgnMake> rm;  // region maker
+  std::unique_ptr<Ttrans> trans; // canvas transforms and clips
 
   // ---- colours ----
   // Reads a colour text (grey when `grayscale` is set); always true.
@@ -173,16 +195,17 @@ public:
   // (false), else the basic symbol of that name or "solid circle" (true).
   bool getSymbol(Tstylesetrec* ssr, const std::string& name, Tsymbol*& sym);
 
-  // The one fill drawer, made on first use; callers load it from the style
-  // they draw.
+  // The one fill drawer, made with the manager; callers load it from the
+  // style they draw.
   TfillDraw& fill();
-  // The symbol, line, text and caption drawers, made on first use.
+  // The symbol, line, text (of text objects) and caption drawers, made with
+  // the manager.
   TsymbolDraw& symbol();
   TlineDraw& line();
   TtextDraw& text();
   TcaptionDraw& caption();
-  // The hierarchy-line drawer, made on first use, drawing with line() and
-  // the current style.
+  // The hierarchy-line drawer, made with the manager, drawing with line()
+  // and the current style.
   ThierarchyLines& LineHierarchy();
   // Draws a symbol for the symbol drawer; the element painter
   // (drawSymbolElements) from the start. Without one a silver disc is drawn.
@@ -274,7 +297,7 @@ private:
   void vertexMarks(Tcanvas& c, const Tpoints& xy, bool closed);
   void drawingFailed(const std::string& step, const std::string& why);
   std::string fnotice;
-  std::unique_ptr<Tblend> blendWork;
+  std::string fstyle;
   std::unique_ptr<TdibSection> vertexBM, vertexBM2; // the arrow marks, made on first use
   std::unique_ptr<TsymbolMan> fsymbolMan;
   std::unique_ptr<TfillDraw> ffill;

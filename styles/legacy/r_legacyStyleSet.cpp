@@ -188,9 +188,13 @@ void Tstylerec::assign(const Tstylerec& sr) {
   if (sr.preview) preview = std::make_shared<TdibSection>(*sr.preview);
 }
 
+Tstylerec::Tstylerec(Tstylesetrec* ssr) : fssr(ssr) {
+  if (ssr) onChange = [ssr](Tstylerec*) { ssr->doChange(); };
+}
+
 void Tstylerec::doChange() {
   preview.reset();
-  if (fssr) fssr->doChange();
+  if (onChange) onChange(this);
 }
 
 const TdibSection* Tstylerec::getPreview() {
@@ -208,6 +212,17 @@ Tstylesetrec::Tstylesetrec() : gen(uint32_t(platform::randomWord())) {}
 Tstylesetrec::Tstylesetrec(const std::string& filename) : Tstylesetrec() {
   loadFromFile(filename);
   styleSetMan().doCreate(this, filename);
+}
+
+Tstylesetrec::Tstylesetrec(TZQini* ini, bool allowEmpty_) : Tstylesetrec() {
+  allowEmpty = allowEmpty_;
+  if (!ini) return;
+  const std::string name = ini->filename().empty() ? ini->source() : ini->filename();
+  if (allowEmpty && !ini->sectionExists("styles"))
+    fname = name;
+  else
+    loadFromFile(*ini);
+  styleSetMan().doCreate(this, name);
 }
 
 Tstylesetrec::~Tstylesetrec() {
@@ -251,6 +266,14 @@ void Tstylesetrec::noteKey(const std::string& uid, const std::string& key) {
 }
 
 bool Tstylesetrec::loadFromFile(const std::string& filename) {
+  if (filename.empty()) {
+    // The program's default styles, else those of the program settings file;
+    // the set keeps no name, so it is never written back.
+    const std::string defaults = os.basedir() + "default styles.ZQstyles";
+    const bool ok = os.FileExists(defaults) ? loadFromFile(defaults) : loadFromFile(settings());
+    fname.clear();
+    return ok;
+  }
   TZQini ini(filename, true);
   if (!ini.valid && !ini.err().empty()) {
     ferr = ini.err();
@@ -701,7 +724,172 @@ void Tstylesetrec::reload() {
   changed = false;
 }
 
+void Tstylesetrec::clear() {
+  polystyleID = "0", linestyleID = "10000", pointstyleID = "20000", textstyleID = "30000";
+  changed = false;
+  reload();
+}
+
+void Tstylesetrec::assign(const Tstylesetrec& o) {
+  if (&o == this) return;
+  fBitmaps.clear();
+  list.clear();
+  fuidIndexed = SIZE_MAX;
+  fCapSymb.clear();
+  customFields.clear();
+  polystyleID = o.polystyleID, linestyleID = o.linestyleID, pointstyleID = o.pointstyleID,
+  textstyleID = o.textstyleID;
+  for (const auto& sr : o.list) appendStyle(sr->uid, sr->obType)->assign(*sr);
+  for (const Tbitmap& b : o.fBitmaps)
+    if (b.bm) fBitmaps.push_back({b.name, std::make_unique<TdibSection>(*b.bm)});
+  changed = true;
+}
+
+bool Tstylesetrec::loaddefaults() {
+  if (allowEmpty) return false;
+  const std::string file = os.basedir() + "default styles.ZQstyles";
+  if (!os.FileExists(file)) return false;
+  return loadFromFile(file);
+}
+
+bool Tstylesetrec::getDesc() const {
+  const int32_t i = IndexOfUid("options");
+  if (i < 0) return false;
+  const std::string v = setLower(list[size_t(i)]->read("descending"));
+  return v == "yes" || v == "true" || v == "1";
+}
+
+void Tstylesetrec::setDesc(bool value) {
+  int32_t i = IndexOfUid("options");
+  if (i < 0) {
+    appendStyle("options", 0);
+    i = getcount() - 1;
+    changed = true;
+  }
+  list[size_t(i)]->write("descending", value ? "yes" : "no");
+}
+
+int32_t Tstylesetrec::IndexOf(const Tstylerec* sr) const {
+  for (int32_t i = 0; i < getcount(); ++i)
+    if (list[size_t(i)].get() == sr) return i;
+  return -1;
+}
+
+bool Tstylesetrec::ContainsType(int32_t obType) const {
+  for (const auto& sr : list)
+    if (sr->obType == obType) return true;
+  return false;
+}
+
+void Tstylesetrec::swap(const Tstylerec* a, const Tstylerec* b) {
+  swap(IndexOf(a), IndexOf(b));
+}
+
+void Tstylesetrec::swap(int32_t i, int32_t j) {
+  if (i < 0 || j < 0 || i >= getcount() || j >= getcount()) return;
+  std::swap(list[size_t(i)], list[size_t(j)]);
+  fuidIndexed = SIZE_MAX;
+  changed = true;
+}
+
+void Tstylesetrec::moveup(int32_t index) {
+  if (index >= 0 && index + 1 < getcount()) swap(index, index + 1);
+}
+
+void Tstylesetrec::movedown(int32_t index) {
+  if (index > 0 && index < getcount()) swap(index, index - 1);
+}
+
+void Tstylesetrec::setName(int32_t index, const std::string& value) {
+  if (Tstylerec* sr = getrec(index)) sr->write("name", value);
+}
+
+Tstylerec* Tstylesetrec::place(int32_t index, std::unique_ptr<Tstylerec> sr,
+                               bool overwriteIfExists) {
+  if (!sr) return nullptr;
+  if (sr->fssr != this || !sr->onChange) {
+    sr->fssr = this;
+    sr->onChange = [this](Tstylerec*) { doChange(); };
+  }
+  const std::string name = sr->read("name");
+  const int32_t held = name.empty() ? -1 : IndexOf(sr->obType, name);
+  if (held >= 0) {
+    if (overwriteIfExists) {
+      sr->uid = list[size_t(held)]->uid;
+      list[size_t(held)] = std::move(sr);
+      fuidIndexed = SIZE_MAX;
+      changed = true;
+      return list[size_t(held)].get();
+    }
+    for (int32_t n = 1;; ++n) {
+      const std::string other = name + " (" + std::to_string(n) + ")";
+      if (IndexOf(sr->obType, other) < 0) {
+        sr->write("name", other);
+        break;
+      }
+    }
+  }
+  sr->uid = NextFreeName(sr->obType);
+  const int32_t at = std::clamp(index, 0, getcount());
+  list.insert(list.begin() + at, std::move(sr));
+  fuidIndexed = SIZE_MAX;
+  changed = true;
+  return list[size_t(at)].get();
+}
+
+Tstylerec* Tstylesetrec::add(std::unique_ptr<Tstylerec> sr, bool overwriteIfExists) {
+  return place(getcount(), std::move(sr), overwriteIfExists);
+}
+
+Tstylerec* Tstylesetrec::insert(int32_t index, std::unique_ptr<Tstylerec> sr,
+                                bool overwriteIfExists) {
+  return place(index, std::move(sr), overwriteIfExists);
+}
+
+std::string Tstylesetrec::defaultName(std::string& id, int32_t obType,
+                                      const std::string& unclassified, const char* word) {
+  for (const auto& sr : list)
+    if (sr->uid == id && sr->obType == obType) return sr->read("name");
+  id = unclassified;
+  return os.wd("style", word);
+}
+
+std::string Tstylesetrec::getPoly() {
+  return defaultName(polystyleID, 6, "0", "unclassified polygon");
+}
+std::string Tstylesetrec::getLine() {
+  return defaultName(linestyleID, 2, "10000", "unclassified line");
+}
+std::string Tstylesetrec::getPoint() {
+  return defaultName(pointstyleID, 1, "20000", "unclassified point");
+}
+std::string Tstylesetrec::getText() {
+  return defaultName(textstyleID, 20, "30000", "unclassified text");
+}
+
 // ---------------------------------------------------------------------------
+TstyleSetMan::~TstyleSetMan() {
+  close();
+}
+
+bool TstyleSetMan::close() {
+  if (!ini) {
+    ssr.reset();
+    return true;
+  }
+  if (ssr) {
+    ssr->savetofile(*ini);
+    ssr->changed = false;
+  }
+  ssr.reset();
+  const std::string name = ini->filename().empty() ? ini->source() : ini->filename();
+  const bool ok = ini->save();
+  if (!ok) ferr = ini->err().empty() ? "cannot write " + name : ini->err();
+  ini.reset();
+  if (ok) Update(name);
+  return ok;
+}
+
 void TstyleSetMan::doCreate(Tstylesetrec* ssr, const std::string& filename) {
   if (!filename.empty()) list.emplace_back(filename, ssr);
 }
@@ -733,17 +921,24 @@ std::string styleSetFileRefused(const std::string& filename) {
 bool TstyleSetMan::Macro(int32_t code, const TStrings& lines, const std::string& filename) {
   ferr.clear();
   if (code != 192) return true;
+  close();
+  Tstylesetrec* edited = defaultSSR;
   if (const std::string why = styleSetFileRefused(filename); !why.empty()) {
-    ferr = why;
-    return false;
+    if (!edited) {
+      ferr = why;
+      return false;
+    }
+  } else {
+    ini = std::make_unique<TZQini>(filename);
+    if (!ini->valid) {
+      ferr = ini->err().empty() ? "not a settings file: " + filename : ini->err();
+      ini.reset();
+      return false;
+    }
+    ssr = std::make_unique<Tstylesetrec>(ini.get());
+    edited = ssr.get();
   }
-  TZQini ini(filename);
-  if (!ini.valid) {
-    ferr = ini.err().empty() ? "not a settings file: " + filename : ini.err();
-    return false;
-  }
-  Tstylesetrec set;
-  set.loadFromFile(ini);
+  Tstylesetrec& set = *edited;
   std::string lastNew;
   for (const std::string& line : lines) {
     const size_t eq = line.find('=');
@@ -780,14 +975,8 @@ bool TstyleSetMan::Macro(int32_t code, const TStrings& lines, const std::string&
     set.getrec(to)->assign(*set.getrec(from));
     set.changed = true;
   }
-  set.savetofile(ini);
-  set.changed = false;
-  if (!ini.save()) {
-    ferr = ini.err().empty() ? "cannot write " + filename : ini.err();
-    return false;
-  }
-  Update(filename);
-  return true;
+  // The file written back, and the other sets open on it read it again.
+  return !ssr || close();
 }
 
 TstyleSetMan& styleSetMan() {

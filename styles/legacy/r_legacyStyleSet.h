@@ -6,6 +6,7 @@
 // The [bitmaps] section holds named BMP images as hexadecimal text, read with
 // limits (sides up to 8,192 pixels, sizes that fit the bytes). Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -29,7 +30,10 @@ class Tstyledef;
 // One style: its uid, identity across sets, object type and own lines.
 class Tstylerec {
 public:
-  explicit Tstylerec(Tstylesetrec* ssr = nullptr) : fssr(ssr) {}
+  // Made for a set, its onChange marks the set changed.
+  explicit Tstylerec(Tstylesetrec* ssr = nullptr);
+  Tstylerec(const Tstylerec&) = delete;
+  Tstylerec& operator=(const Tstylerec&) = delete;
   Tstylesetrec* fssr = nullptr; // owning set; none for a loose style
   std::string uid;              // number in the set, in decimal
   uint32_t globalUid = 0;       // 0 none yet
@@ -45,7 +49,11 @@ public:
   // Replaces the key's line or appends it; an empty value removes it.
   void write(const std::string& key, const std::string& value);
   // Copies type, lines, and the identity of a symbol style; not the uid.
+  // onChange does not fire.
   void assign(const Tstylerec& sr);
+  // Fired after every change of the lines; the set's own link when the
+  // style belongs to one.
+  std::function<void(Tstylerec*)> onChange;
 
 private:
   void doChange();
@@ -58,6 +66,10 @@ public:
   // Reads the file (read only) and takes its name.
   // Registered under the file name while it lives.
   explicit Tstylesetrec(const std::string& filename);
+  // Reads an open settings file (none: an empty, unnamed, unregistered set)
+  // and takes its name; with allowEmpty a file without [styles] is only
+  // named. Registered under the file's name while it lives.
+  explicit Tstylesetrec(TZQini* ini, bool allowEmpty = false);
   // Writes itself back into its file when it was edited; a failed write is
   // logged with its cause.
   ~Tstylesetrec() override;
@@ -84,10 +96,60 @@ public:
   bool changed = false;        // edited since read or saved
   std::string ferr;            // cause of the last failure
 
+  bool edited = false;              // no operation sets it
+  std::set<std::string> stylesUsed; // no operation fills it
+  TStrings temp;                    // scratch lines of a resolution
+
   int32_t getcount() const { return int32_t(list.size()); }
+  int32_t count() const { return getcount(); }
+  Tstylerec* item(int32_t index) const { return getrec(index); }
+  const TStrings& StylesWithCapSymbols() const { return fCapSymb; }
+  bool sortDescending() const { return getDesc(); }
+  void setSortDescending(bool value) { setDesc(value); }
+  const std::string& filename() const { return fname; }
+  // The default uids back to "0", "10000", "20000", "30000", not changed,
+  // then reload.
+  void clear();
+  // This set's bitmaps and styles replaced by copies of those of o (same
+  // uids), its default uids taken; fname stays. Marks the set changed.
+  void assign(const Tstylesetrec& o);
+  // Unless allowEmpty: reads "default styles.ZQstyles" of the program folder
+  // when it exists, which becomes fname. False when it was not read.
+  bool loaddefaults();
+  // "descending" of the style "options" ("yes", "true", "1" in any case);
+  // false without that style. setDesc writes "yes" or "no" there, adding the
+  // style (type 0) when missing.
+  bool getDesc() const;
+  void setDesc(bool value);
+  int32_t IndexOf(const std::string& name) const { return IndexOf(0, name); }
+  int32_t IndexOf(const Tstylerec* sr) const;
+  bool ContainsType(int32_t obType) const;
+  // Exchange two entries (positions outside the list: nothing); changed.
+  void swap(const Tstylerec* a, const Tstylerec* b);
+  void swap(int32_t i, int32_t j);
+  // One place towards the end unless last / towards the start unless first.
+  void moveup(int32_t index);
+  void movedown(int32_t index);
+  void setName(int32_t index, const std::string& value);
+  // A style made by the caller: with overwriteIfExists it takes the place
+  // (and uid) of a style of its type and name, which is freed; otherwise a
+  // name held by its type becomes "name (n)" with the smallest free n, and
+  // the style gets the next free uid of its type and is appended (insert: at
+  // a position, clamped). Its globalUid is left as it is.
+  Tstylerec* add(std::unique_ptr<Tstylerec> sr, bool overwriteIfExists);
+  Tstylerec* insert(int32_t index, std::unique_ptr<Tstylerec> sr, bool overwriteIfExists);
+  // The name of the default style of polygons, lines, points or texts; when
+  // the default uid names no such style it goes back to the unclassified uid
+  // and that wording is returned.
+  std::string getPoly();
+  std::string getLine();
+  std::string getPoint();
+  std::string getText();
   Tstylerec* getrec(int32_t index) const;
   // Reads [styles] of a settings file; false (cause in ferr) when the file
-  // cannot be read. The set is not marked changed.
+  // cannot be read. The set is not marked changed. Without a name: the
+  // program folder's "default styles.ZQstyles" when it exists, else the
+  // program settings file, and the set stays unnamed.
   bool loadFromFile(const std::string& filename) override;
   bool loadFromFile(TZQini& ini);
   // Writes the set into a settings file (other sections kept); only the
@@ -162,6 +224,9 @@ private:
   std::vector<const Tstylerec*> fresolving; // styles being resolved, outermost first
   int32_t fresolveBudget = 0;               // nested resolutions left in this call
   Tstylerec* appendStyle(const std::string& uid, int32_t obType);
+  Tstylerec* place(int32_t index, std::unique_ptr<Tstylerec> sr, bool overwriteIfExists);
+  std::string defaultName(std::string& id, int32_t obType, const std::string& unclassified,
+                          const char* word);
   void noteKey(const std::string& uid, const std::string& key);
   std::mt19937 gen;
   // Positions of the uids (the first of each), for IndexOfUid; built again
@@ -173,8 +238,22 @@ private:
 // The registry of open sets by file, and the script command "edit style".
 class TstyleSetMan {
 public:
+  TstyleSetMan() = default;
+  ~TstyleSetMan();
+  TstyleSetMan(const TstyleSetMan&) = delete;
+  TstyleSetMan& operator=(const TstyleSetMan&) = delete;
+
+  std::unique_ptr<Tstylesetrec> ssr;                       // the set the command edits
+  std::unique_ptr<TZQini> ini;                             // its settings file, while open
   std::vector<std::pair<std::string, Tstylesetrec*>> list; // file name, set (not owned)
-  std::string ferr;                                        // why the last command failed
+  Tstylesetrec* defaultSSR = nullptr; // edited when the command names no file; none
+  std::string ferr;                   // why the last command failed
+
+  // With a settings file open: the edited set written into it, both freed
+  // (the file written), and every open set of that file reads it again.
+  // Else only forgets the set. False, cause in ferr, when the file cannot be
+  // written.
+  bool close();
 
   void doCreate(Tstylesetrec* ssr, const std::string& filename);
   void doDestroy(Tstylesetrec* ssr);

@@ -33,6 +33,8 @@ public:
   TRect fextent{}; // what the last call drew or measured
   const TRect& extent() const { return fextent; }
   TRect t{};                 // the working area of the last special line
+  int32_t pass = 0;          // Draw_old: the pass under way, or the last one
+  int32_t strWidth = 0;      // Draw_old: the widest line of the last text, pixels
   bool isTextObject = false; // else every draw is opaque
   std::string font = "Arial";
   bool bold = false, italic = false, outline = false, underline = false, selected = false;
@@ -62,6 +64,21 @@ public:
   // Centred both ways on (x, y), drawn.
   bool Draw(Tcanvas& canvas, int32_t x, int32_t y, double TextHeight, const std::string& value,
             const TRect* pbox);
+  // The earlier form of Draw, with the same arguments and result; nothing in
+  // the program calls it. TextHeight is the height itself (no percentsize).
+  // Pass 1 measures translucent text with a box, haloed text and justExtent,
+  // and draws any other text; pass 2 saves the background of the text's area
+  // (within pbox, nothing when that is empty), draws the halo and the text
+  // and blends the background back at 100 - opacity per cent; pass 3 strokes
+  // the outline of translucent outlined text. Soft halos blend back at
+  // round(40 - (15n - 45) / 7) per cent after each of their n strokes and at
+  // 20, 50 or 35 per cent last. The extent is the box of the text block's
+  // four corners turned with it; each pass outlines it in red (1 pixel), pass
+  // 2 also the blended area in yellow. Curved text is drawn character by
+  // character through Draw. justExtent only measures and draws nothing.
+  bool Draw_old(Tcanvas& canvas, const std::vector<TPoint>& a, double TextHeight, int32_t hjustify,
+                int32_t vjustify, double rotation, const std::string& value, const Tview* view,
+                const TRect* pbox, double maxgap, bool justExtent);
 
 private:
   std::unique_ptr<Tblend> fblend;
@@ -77,6 +94,8 @@ private:
                 int32_t hjustify, const std::string& s);
   void strokeOutline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s, int32_t width,
                      int32_t colour);
+  void oldCurved(Tcanvas& canvas, const std::vector<TPoint>& a, double TextHeight, int32_t vjustify,
+                 const std::string& value, const Tview* view, const TRect* pbox, bool justExtent);
   void shortLine(Tcanvas& canvas, const TPoint& p, double rotation, int32_t hjustify,
                  const std::string& s);
 };

@@ -124,6 +124,32 @@ TEST(Tile, trianglesSubdividedBlendedClipped) {
     s.triD(src, dst, 0, 0, 50, 0, 100, 0, 0, 0, 100, 0, 0, 100);
     EXPECT_EQ(s.drawn, 0);
   }
+  {
+    SCOPED_TRACE("tri-2.4 warp keeps sub-pixel corners and cuts nothing");
+    const double t[3][2] = {{2.6, 2.6}, {12.4, 2.6}, {2.6, 12.4}};
+    const double st[3][2] = {{0, 0}, {10, 0}, {0, 10}};
+    dst.create(20, 20, 24);
+    dst.fill(0xFFFFFF);
+    Tstretch w;
+    w.warp(src, dst, t, st);
+    // Only pixels whose centre lies in the triangle: (2, 2)'s is outside.
+    EXPECT_EQ(dst.pixel(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(dst.pixel(3, 3), 0u);
+    EXPECT_EQ(dst.pixel(10, 3), 0u);
+    EXPECT_EQ(dst.pixel(12, 3), 0xFFFFFFu);
+    EXPECT_EQ(w.drawn, 1);
+    // The whole-pixel form moves the top-left corner out over (2, 2).
+    dst.fill(0xFFFFFF);
+    Tstretch r;
+    r.triD(src, dst, 2.6, 2.6, 12.4, 2.6, 2.6, 12.4, 2.6, 2.6, 12.4, 2.6, 2.6, 12.4);
+    EXPECT_EQ(dst.pixel(2, 2), 0u);
+    // A triangle 1200 pixels across is warped whole.
+    dst.create(1300, 700, 24);
+    const double big[3][2] = {{0, 0}, {1200, 0}, {0, 400}};
+    Tstretch b;
+    b.warp(src, dst, big, big);
+    EXPECT_EQ(b.drawn, 1);
+  }
 }
 
 namespace {

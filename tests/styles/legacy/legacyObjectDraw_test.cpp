@@ -12,7 +12,9 @@
 
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/region.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "tests/common/kvtest.h"
@@ -198,4 +200,44 @@ TEST(LegacyObjectDraw, LineCaptionsStayUprightAndAbove) {
   EXPECT_EQ(m.BasicStyleName(8), "");
   EXPECT_EQ(m.BasicStyleCode("road"), 10);
   EXPECT_EQ(m.BasicStyleCode("Road"), 0);
+}
+
+// A clip region set on the manager bounds every polygon fill, plain or
+// translucent, and is the canvas's clip afterwards; without one the
+// canvas's own clip comes back.
+TEST(LegacyObjectDraw, PolygonsDrawWithinTheManagersClipRegion) {
+  TstyleMan& m = styleman();
+  auto sd = objectStyle(6, {"fill.colour=red", "fill.opacity=50"});
+  m.setStyleDef(sd.get());
+  m.supressBoundaries = true;
+  const Trgn left(TRect{0, 0, 50, 100});
+  const Tpoints square{{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}};
+  const struct {
+    const char* id;
+    const Trgn* clip;
+    bool quicktransparent;
+    TRect clipAfter;
+  } cases[] = {
+      {"styled fill within clipR", &left, false, {0, 0, 50, 100}},
+      {"translucent route within clipR", &left, true, {0, 0, 50, 100}},
+      {"no clipR", nullptr, false, {0, 0, 100, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ObjectView v;
+    m.clipR = c.clip;
+    m.quicktransparent = c.quicktransparent;
+    m.Polygon(v.vw, square, TiList{5});
+    EXPECT_NE(v.dib.pixel(30, 50), clWhite);
+    EXPECT_EQ(v.dib.pixel(70, 50) == clWhite, c.clip != nullptr);
+    TRect after{};
+    v.canvas.Handle()->GetClipBox(after);
+    EXPECT_EQ(after.left, c.clipAfter.left);
+    EXPECT_EQ(after.right, c.clipAfter.right);
+    EXPECT_EQ(after.bottom, c.clipAfter.bottom);
+  }
+  m.clipR = nullptr;
+  m.quicktransparent = false;
+  m.supressBoundaries = false;
+  m.setStyleDef(nullptr);
 }

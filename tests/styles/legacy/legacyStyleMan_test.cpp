@@ -25,6 +25,22 @@ TEST(LegacyStyleMan, OneManagerWithItsDefaultsAndTypeLists) {
   EXPECT_EQ(a.defFontSize, 2.0);
   EXPECT_EQ(a.defPointLabelOffset, 8.0);
   EXPECT_EQ(a.lastcolour, -1);
+  EXPECT_EQ(a.mintextheight, 6);
+  EXPECT_EQ(a.ghostcolour, 0xDCDCDC);
+  EXPECT_TRUE(a.withpolys && a.withlines && a.withpoints && a.withtext);
+  EXPECT_FALSE(a.focused);
+  EXPECT_TRUE(a.basicstyles.empty());
+  EXPECT_EQ(a.currentPolygonStyle, "none");
+  EXPECT_EQ(a.currentTextStyle, "none");
+  EXPECT_EQ(a.defBlankLine->linetype, 19);
+  EXPECT_TRUE(a.text().isTextObject);
+  EXPECT_TRUE(a.blend && a.rm && a.trans && a.basicStyle);
+  EXPECT_EQ(a.clipR, nullptr);
+  EXPECT_EQ(&a.filltypes(), &a.ffillTypes);
+  EXPECT_EQ(&a.linetypes(), &a.flineTypes);
+  a.setstylename("roads");
+  EXPECT_EQ(a.stylename(), "roads");
+  a.setstylename("");
 
   ASSERT_EQ(a.ffillTypes.size(), 12u);
   EXPECT_EQ(a.ffillTypes.front(), std::make_pair(0, std::string("empty")));

@@ -321,3 +321,170 @@ TEST(LegacyStyleSet, MarkedLinesReadBackTheSame) {
     EXPECT_EQ(again.getrec(i)->a, set.getrec(i)->a);
   }
 }
+
+// The set's ordering, naming and copying operations: positions move and swap,
+// a caller's style is added under a free name or in place of its namesake,
+// the sort order lives in the style "options", and the default style names
+// fall back to the unclassified uids.
+TEST(LegacyStyleSet, OrderingAddingAndCopying) {
+  const std::string path =
+      styleSetFile("ops.ZQstyles", "[styles]\npolygon style=1\nline style=10009\n"
+                                   "1.type=polygon\n1.name=wood\n2.type=polygon\n2.name=field\n"
+                                   "10001.type=line\n10001.name=path\n");
+  Tstylesetrec set(path);
+  ASSERT_EQ(set.getcount(), 3);
+  // A style of the set marks it changed; a loose style tells its own handler.
+  EXPECT_FALSE(set.changed);
+  set.setName(0, "forest");
+  EXPECT_TRUE(set.changed);
+  Tstylerec loose;
+  int32_t changes = 0;
+  loose.onChange = [&](Tstylerec*) { ++changes; };
+  loose.write("name", "x");
+  loose.write("name", "");
+  EXPECT_EQ(changes, 2);
+
+  EXPECT_EQ(set.IndexOf("path"), 2);
+  EXPECT_EQ(set.IndexOf(set.getrec(1)), 1);
+  EXPECT_EQ(set.IndexOf(static_cast<const Tstylerec*>(nullptr)), -1);
+  EXPECT_TRUE(set.ContainsType(2));
+  EXPECT_FALSE(set.ContainsType(20));
+
+  // Moving "up" goes towards the end, "down" towards the start; the ends stay.
+  const struct {
+    const char* id;
+    void (*move)(Tstylesetrec&);
+    std::vector<std::string> uids;
+  } moves[] = {
+      {"moveup 0", [](Tstylesetrec& s) { s.moveup(0); }, {"2", "1", "10001"}},
+      {"moveup the last", [](Tstylesetrec& s) { s.moveup(2); }, {"2", "1", "10001"}},
+      {"movedown 2", [](Tstylesetrec& s) { s.movedown(2); }, {"2", "10001", "1"}},
+      {"movedown the first", [](Tstylesetrec& s) { s.movedown(0); }, {"2", "10001", "1"}},
+      {"swap by style",
+       [](Tstylesetrec& s) { s.swap(s.getrec(0), s.getrec(2)); },
+       {"1", "10001", "2"}},
+      {"swap outside", [](Tstylesetrec& s) { s.swap(0, 7); }, {"1", "10001", "2"}},
+  };
+  for (const auto& c : moves) {
+    SCOPED_TRACE(c.id);
+    c.move(set);
+    std::vector<std::string> uids;
+    for (const auto& s : set.list) uids.push_back(s->uid);
+    EXPECT_EQ(uids, c.uids);
+  }
+
+  // A caller's style whose name its type holds: renamed, or put in place.
+  auto style = [](int32_t type, const std::string& name, const std::string& colour) {
+    auto sr = std::make_unique<Tstylerec>();
+    sr->obType = type;
+    sr->globalUid = 4242;
+    sr->write("name", name);
+    sr->write("fill.colour", colour);
+    return sr;
+  };
+  Tstylerec* copy = set.add(style(6, "field", "red"), false);
+  EXPECT_EQ(copy->read("name"), "field (1)");
+  set.changed = false;
+  copy->write("fill.colour", "green");
+  EXPECT_TRUE(set.changed);
+  EXPECT_EQ(copy->globalUid, 4242u);
+  EXPECT_EQ(set.getrec(set.getcount() - 1), copy);
+  EXPECT_EQ(set.add(style(6, "field", "red"), false)->read("name"), "field (2)");
+  const int32_t before = set.getcount();
+  Tstylerec* over = set.add(style(6, "field", "blue"), true);
+  EXPECT_EQ(set.getcount(), before);
+  EXPECT_EQ(over->uid, "2");
+  EXPECT_EQ(set.getrec(set.IndexOfUid("2"))->read("fill.colour"), "blue");
+  EXPECT_EQ(set.add(style(2, "field", "red"), false)->read("name"), "field"); // another type
+  Tstylerec* first = set.insert(0, style(20, "label", "red"), false);
+  EXPECT_EQ(set.getrec(0), first);
+
+  // The sort order of the set.
+  EXPECT_FALSE(set.getDesc());
+  set.setDesc(true);
+  EXPECT_TRUE(set.getDesc());
+  EXPECT_EQ(set.getrec(set.IndexOfUid("options"))->read("descending"), "yes");
+  set.getrec(set.IndexOfUid("options"))->write("descending", "TRUE");
+  EXPECT_TRUE(set.getDesc());
+  set.setSortDescending(false);
+  EXPECT_FALSE(set.sortDescending());
+  EXPECT_EQ(set.item(0), set.getrec(0));
+  EXPECT_EQ(set.count(), set.getcount());
+
+  // Default style names; a default uid that names no style of its type falls back.
+  EXPECT_EQ(set.getPoly(), "forest");
+  EXPECT_EQ(set.getLine(), "path"); // read: the first line style, as 10009 is none
+  set.linestyleID = "10009";
+  EXPECT_EQ(set.getLine(), os.wd("style", "unclassified line"));
+  EXPECT_EQ(set.linestyleID, "10000");
+  EXPECT_EQ(set.getText(), os.wd("style", "unclassified text"));
+
+  // A copy keeps uids, lines and defaults; the copy is changed, not named.
+  Tstylesetrec other;
+  other.assign(set);
+  ASSERT_EQ(other.getcount(), set.getcount());
+  for (int32_t i = 0; i < set.getcount(); ++i) {
+    EXPECT_EQ(other.getrec(i)->uid, set.getrec(i)->uid);
+    EXPECT_EQ(other.getrec(i)->a, set.getrec(i)->a);
+    EXPECT_EQ(other.getrec(i)->fssr, &other);
+  }
+  EXPECT_EQ(other.polystyleID, set.polystyleID);
+  EXPECT_TRUE(other.changed);
+  EXPECT_TRUE(other.fname.empty());
+
+  // clear reads the file again: the edits are gone and the set is not changed.
+  set.clear();
+  EXPECT_EQ(set.getcount(), 3);
+  EXPECT_EQ(set.getrec(0)->read("name"), "wood");
+  EXPECT_FALSE(set.changed);
+}
+
+// A set over an open settings file: read and registered under its name; with
+// allowEmpty a file without [styles] is only named; without a file the set
+// stays empty and unregistered.
+TEST(LegacyStyleSet, SetsOverOpenSettingsFiles) {
+  const std::string withStyles =
+      styleSetFile("open.ZQstyles", "[styles]\n4.type=polygon\n4.name=heath\n");
+  const std::string without = styleSetFile("plain.ini", "[other]\nkey=value\n");
+  TstyleSetMan& reg = styleSetMan();
+  auto registered = [&](const Tstylesetrec* s) {
+    for (const auto& [name, set] : reg.list)
+      if (set == s) return name;
+    return std::string("(none)");
+  };
+  {
+    TZQini ini(withStyles, true);
+    Tstylesetrec set(&ini);
+    EXPECT_EQ(set.getcount(), 1);
+    EXPECT_EQ(registered(&set), withStyles);
+  }
+  {
+    TZQini ini(without, true);
+    Tstylesetrec set(&ini, true);
+    EXPECT_EQ(set.getcount(), 0);
+    EXPECT_EQ(set.fname, without);
+    EXPECT_EQ(registered(&set), without);
+  }
+  // Without a name (and no program-folder defaults) the program settings
+  // file's [styles] are read, and the set stays unnamed.
+  initSettings(kvtest::freshDir("styleset_settings") + "program.ini");
+  const TStrings lines{"7.type=line", "7.name=lane"};
+  settings().WriteSection("styles", &lines);
+  {
+    Tstylesetrec fromSettings;
+    EXPECT_TRUE(fromSettings.loadFromFile(std::string()));
+    ASSERT_EQ(fromSettings.getcount(), 1);
+    EXPECT_EQ(fromSettings.getrec(0)->read("name"), "lane");
+    EXPECT_TRUE(fromSettings.fname.empty());
+  }
+  settings().EraseSection("styles");
+  Tstylesetrec none(nullptr);
+  EXPECT_TRUE(none.fname.empty());
+  EXPECT_EQ(registered(&none), "(none)");
+  // Without a program-folder default styles file there is nothing to load.
+  none.allowEmpty = true;
+  EXPECT_FALSE(none.loaddefaults());
+  // The registry forgets what it does not hold open.
+  EXPECT_TRUE(reg.close());
+  EXPECT_FALSE(reg.ssr);
+}

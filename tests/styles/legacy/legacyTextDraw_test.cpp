@@ -256,3 +256,169 @@ TEST(LegacyTextDraw, InkBoxesAreThoseOfPango) {
     EXPECT_NEAR(ours.bottom, pango.bottom, 1);
   }
 }
+
+namespace {
+
+constexpr TColorRef legacyTextOldRed = RGB(255, 0, 0);
+
+// Whether the 1-pixel frame of r is drawn in colour c all round.
+bool legacyTextOldFramed(const TdibSection& dib, const TRect& r, TColorRef c) {
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  for (int32_t x = r.left; x < r.right; ++x)
+    if (dib.pixel(x, r.top) != c || dib.pixel(x, r.bottom - 1) != c) return false;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    if (dib.pixel(r.left, y) != c || dib.pixel(r.right - 1, y) != c) return false;
+  return true;
+}
+
+} // namespace
+
+// The earlier routine's extent is the box of the text block's corners turned
+// with the text, outlined in red: turned a quarter its sides swap, turned by
+// 30 degrees it is the box of the turned rectangle.
+TEST(LegacyTextDraw, DrawOldFramesTheTurnedBlockInRed) {
+  styleman();
+  TtextDraw d;
+  loadedText(d);
+  TextImage level;
+  EXPECT_TRUE(
+      d.Draw_old(level.canvas, {TPoint{120, 80}}, 24, 0, 0, 0, "HHHH", nullptr, nullptr, 0, false));
+  const TRect e0 = d.extent();
+  const double w0 = e0.right - e0.left, h0 = e0.bottom - e0.top;
+  ASSERT_GT(w0, h0);
+  EXPECT_EQ(d.pass, 1);
+  EXPECT_TRUE(legacyTextOldFramed(level.dib, e0, legacyTextOldRed));
+  // The ink lies within the frame, and black text is drawn in the first pass.
+  int32_t black = 0;
+  for (int32_t y = e0.top + 1; y < e0.bottom - 1; ++y)
+    for (int32_t x = e0.left + 1; x < e0.right - 1; ++x) black += level.dib.pixel(x, y) == clBlack;
+  EXPECT_GT(black, 50);
+  const double pi = legacyTextDrawTestPi;
+  const struct {
+    const char* id;
+    std::vector<TPoint> at;
+    double rotation;
+    double w, h;
+  } cases[] = {
+      {"along a line going down", {TPoint{120, 80}, TPoint{120, 150}}, 0, h0, w0},
+      {"turned 30 degrees",
+       {TPoint{120, 80}},
+       pi / 6,
+       w0 * std::cos(pi / 6) + h0 * std::sin(pi / 6),
+       w0 * std::sin(pi / 6) + h0 * std::cos(pi / 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TextImage im;
+    d.Draw_old(im.canvas, c.at, 24, 0, 0, c.rotation, "HHHH", nullptr, nullptr, 0, false);
+    const TRect e = d.extent();
+    EXPECT_NEAR(e.right - e.left, c.w, 2.5);
+    EXPECT_NEAR(e.bottom - e.top, c.h, 2.5);
+    EXPECT_TRUE(legacyTextOldFramed(im.dib, e, legacyTextOldRed));
+    // Centred both ways, the frame is centred on the point as it turns.
+    EXPECT_NEAR((e.left + e.right) / 2.0, (e0.left + e0.right) / 2.0, 2.5);
+  }
+  // Measuring draws nothing.
+  TextImage m;
+  d.Draw_old(m.canvas, {TPoint{120, 80}}, 24, 0, 0, 0, "HHHH", nullptr, nullptr, 0, true);
+  EXPECT_EQ(m.changed(clWhite), 0);
+  EXPECT_EQ(d.extent().left, e0.left);
+}
+
+// Translucent text with a box: the second pass draws it and blends the saved
+// background back at 100 - opacity per cent, framing the blended area in
+// yellow; outside its box nothing of it is drawn; without a box the first
+// pass draws it as it is.
+TEST(LegacyTextDraw, DrawOldBlendsTheBackgroundBackAtTheRestOfItsOpacity) {
+  styleman();
+  const TColorRef ground = RGB(40, 160, 200);
+  TtextDraw d;
+  loadedText(d);
+  TextImage ref(ground);
+  d.Draw_old(ref.canvas, {TPoint{120, 80}}, 40, 0, 0, 0, "HIH", nullptr, nullptr, 0, false);
+  const TRect e = d.extent();
+  const TRect all{0, 0, 240, 160};
+  for (const int32_t opacity : {40, 75}) {
+    SCOPED_TRACE(opacity);
+    d.opacity = opacity;
+    TextImage im(ground);
+    d.Draw_old(im.canvas, {TPoint{120, 80}}, 40, 0, 0, 0, "HIH", nullptr, &all, 0, false);
+    EXPECT_EQ(d.pass, 2);
+    EXPECT_TRUE(legacyTextOldFramed(im.dib, d.t, RGB(255, 255, 0)));
+    const double keep = (100 - opacity) / 100.0;
+    int32_t solid = 0, off = 0;
+    for (int32_t y = e.top + 1; y < e.bottom - 1; ++y)
+      for (int32_t x = e.left + 1; x < e.right - 1; ++x) {
+        if (ref.dib.pixel(x, y) == clBlack) {
+          ++solid;
+          const TColorRef p = im.dib.pixel(x, y);
+          off += std::abs(int32_t(GetRValue(p)) - int32_t(std::lround(40 * keep))) > 1 ||
+                 std::abs(int32_t(GetGValue(p)) - int32_t(std::lround(160 * keep))) > 1 ||
+                 std::abs(int32_t(GetBValue(p)) - int32_t(std::lround(200 * keep))) > 1;
+        } else if (ref.dib.pixel(x, y) == ground) {
+          off += im.dib.pixel(x, y) != ground;
+        }
+      }
+    EXPECT_GT(solid, 100);
+    EXPECT_EQ(off, 0);
+  }
+  // Outlined, a third pass strokes the outline over the blend.
+  d.opacity = 40;
+  d.outline = true;
+  d.outlinePixelwidth = 2;
+  TextImage o(ground);
+  d.Draw_old(o.canvas, {TPoint{120, 80}}, 40, 0, 0, 0, "HIH", nullptr, &all, 0, false);
+  EXPECT_EQ(d.pass, 3);
+  // Outside its box nothing of the text is drawn; the frame of the extent is.
+  const TRect far{0, 0, 20, 20};
+  TextImage out(ground);
+  d.Draw_old(out.canvas, {TPoint{120, 80}}, 40, 0, 0, 0, "HIH", nullptr, &far, 0, false);
+  EXPECT_TRUE(legacyTextOldFramed(out.dib, d.extent(), legacyTextOldRed));
+  int32_t inked = 0;
+  for (int32_t y = e.top + 1; y < e.bottom - 1; ++y)
+    for (int32_t x = e.left + 1; x < e.right - 1; ++x) inked += out.dib.pixel(x, y) != ground;
+  EXPECT_EQ(inked, 0);
+  // Without a box translucency is not drawn: the text is black.
+  TextImage nobox(ground);
+  d.Draw_old(nobox.canvas, {TPoint{120, 80}}, 40, 0, 0, 0, "HIH", nullptr, nullptr, 0, false);
+  EXPECT_EQ(d.pass, 1);
+  int32_t black = 0;
+  for (int32_t y = e.top + 1; y < e.bottom - 1; ++y)
+    for (int32_t x = e.left + 1; x < e.right - 1; ++x) black += nobox.dib.pixel(x, y) == clBlack;
+  EXPECT_GT(black, 100);
+}
+
+// A soft halo of n strokes blends the background back at
+// round(40 - (15n - 45) / 7) per cent after each stroke and at 20 (halo) or
+// 50 (grey halo) per cent last: on a black ground the brightest halo pixel,
+// covered by every stroke, keeps pen x (1 - p) x (1 - last).
+TEST(LegacyTextDraw, DrawOldSoftHalosBlendByTheirStrokes) {
+  styleman();
+  const struct {
+    const char* id;
+    int32_t effect;
+    double height;
+    int32_t strokes;
+    double brightest; // of the blue channel
+  } cases[] = {
+      {"halo, 3 strokes at 40 per cent", 1, 12, 3, 255 * 0.60 * 0.80},
+      {"halo, 10 strokes at 25 per cent", 1, 80, 10, 255 * 0.75 * 0.80},
+      {"grey halo, 10 strokes", 2, 80, 10, 192 * 0.75 * 0.50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TtextDraw d;
+    loadedText(d);
+    d.effect = c.effect;
+    TextImage im(clBlack);
+    d.Draw_old(im.canvas, {TPoint{120, 80}}, c.height, 0, 0, 0, "HIH", nullptr, nullptr, 0, false);
+    EXPECT_EQ(d.pass, 2);
+    EXPECT_EQ(d.haloStrokes, c.strokes);
+    // The red and yellow frames carry no blue.
+    int32_t brightest = 0;
+    for (int32_t y = 0; y < im.dib.height(); ++y)
+      for (int32_t x = 0; x < im.dib.width(); ++x)
+        brightest = std::max(brightest, int32_t(GetBValue(im.dib.pixel(x, y))));
+    EXPECT_NEAR(brightest, c.brightest, 4);
+  }
+}
