@@ -755,7 +755,7 @@ bool Tstylesetrec::loaddefaults() {
 bool Tstylesetrec::getDesc() const {
   const int32_t i = IndexOfUid("options");
   if (i < 0) return false;
-  const std::string v = setLower(list[size_t(i)]->read("descending"));
+  const std::string v = asciiLower(list[size_t(i)]->read("descending"));
   return v == "yes" || v == "true" || v == "1";
 }
 
