@@ -78,6 +78,8 @@ void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
   // Tos::reportPercent, a worker's setpercent without its own handler): the
   // busy window shows it.
   os.onPercent = [](TzqObject* sender) { waitShowPercent(sender); };
+  // Engines' work (Tprogress) shows in the busy window, and Escape stops it.
+  setProgressSink(&busyWindowSink());
   if (auto* pick = page.toolPick ? dynamic_cast<TtoolPick*>(&page.toolPick->control()) : nullptr)
     pick->onNeedLinkColumns = bindLowerLinkColumns;
   if (!page.drawman) return;

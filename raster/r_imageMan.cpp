@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"
 #include "graphics/r_bmSmooth.h"
@@ -482,7 +483,7 @@ void TimageDir::refresh(const std::string& dir, const std::string& ext, bool wit
   else
     os.FileList(dir, ext, list);
   TimageMan& man = imageManGet();
-  TbusyWindow busy("loading tiles");
+  const Tprogress busy("loading tiles");
   for (size_t i = 0; i < list.size(); i++) {
     const std::string& name = list[i];
     os.reportPercent(double(i) * 100 / double(list.size()));

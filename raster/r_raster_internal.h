@@ -49,25 +49,3 @@ void warpTriangle(const TdibSection& src, TdibSection& dst, const double (&t)[3]
                   const double (&s)[3][2], int32_t percent, double widen);
 
 } // namespace korvane::rasterint
-
-namespace korvane {
-
-void waitHide();
-void waitFree();
-void wait(const std::string& caption);
-
-// The busy window for the length of a scope: shown with its caption on
-// construction, hidden and freed on every way out. Percentages are reported
-// with wait(percent) meanwhile.
-class TbusyWindow {
-public:
-  explicit TbusyWindow(const std::string& caption) { wait(caption); }
-  ~TbusyWindow() {
-    waitHide();
-    waitFree();
-  }
-  TbusyWindow(const TbusyWindow&) = delete;
-  TbusyWindow& operator=(const TbusyWindow&) = delete;
-};
-
-} // namespace korvane

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_progress.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
@@ -44,7 +45,7 @@ bool TtileMaker::makeFile(const std::string& dir, const std::string& filename, i
   setproc("makeFile");
   ProcGuard g(*this);
   ftype = fType;
-  TbusyWindow busy("loading files");
+  const Tprogress busy("loading files");
   os.reportPercent(0);
   TStrings files;
   os.FileList(dir, os.getEXT(fType), files);
@@ -134,7 +135,7 @@ bool TtileMaker::addlayer(double mp) {
   double lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
   bool ok = true;
   std::vector<uint8_t> tileBytes;
-  TbusyWindow busy("tiling " + name);
+  const Tprogress busy("tiling " + name);
   for (int32_t row = 0; ok && row < rows; row++)
     for (int32_t col = 0; ok && col < cols; col++) {
       os.reportPercent(double(row * cols + col) * 100 / (double(rows) * cols));
@@ -218,7 +219,7 @@ bool TtileMaker::makeFile(const std::string& sourceFile, const std::string& targ
     Twic src(sourceFile);
     Tbitmap tile(ts, ts);
     int32_t count = 0;
-    TbusyWindow busy("extracting tiles");
+    const Tprogress busy("extracting tiles");
     for (int32_t row = 0; ok && row < rows; row++)
       for (int32_t col = 0; ok && col < cols; col++) {
         os.reportPercent(double(row * cols + col) * 100 / (double(rows) * cols));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
@@ -156,7 +157,7 @@ bool TzqTiles::add(const std::string& group, const std::vector<std::string>& fil
   }
   int32_t k = 1;
   double lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
-  TbusyWindow busy("processing");
+  const Tprogress busy("processing");
   for (size_t n = 0; ok && n < files.size(); n++) {
     os.reportPercent(double(n * 100 + 100) / double(files.size()));
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, fmp = 0;

@@ -4,6 +4,7 @@
 // and previous-live-layer snapshots around them.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_gpxWords.h"
+#include "foundation/r_progress.h"
 #include "platform/core/pl_save.h"
 #include "selection/r_selCriteria.h"
 #include "selection/r_selPage.h"
@@ -23,7 +25,6 @@
 #include "geometry/r_Geom.h"
 #include "topology/r_crop.h"
 #include "ui/controls/r_edit_editors.h"
-#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -526,13 +527,11 @@ bool TactionPage::threeWordCaptions(TgobArray& live) {
   TexportWords words;
   if (threeWords) words.service = threeWords;
   // The busy window shows the progress once the user has said yes.
-  bool busy = false, declined = false;
+  std::optional<Tprogress> busy;
+  bool declined = false;
   words.ask = [this, &busy, &declined](const std::string& question) {
     const bool yes = onAsk ? onAsk(question) : confirm(question);
-    if (yes) {
-      wait(os.wd("select", "three-word addresses"));
-      busy = true;
-    }
+    if (yes && !busy) busy.emplace(os.wd("select", "three-word addresses"));
     declined = !yes;
     return yes;
   };
@@ -540,7 +539,7 @@ bool TactionPage::threeWordCaptions(TgobArray& live) {
   fg->updateBounds();
   selActBefore(&live);
   const int32_t changed = selThreeWordCaptions(*fg, words, &ll, why);
-  if (busy) waitHide();
+  busy.reset();
   log("TactionPage.doClick three words " + std::to_string(words.asked) + " asked, " +
       std::to_string(std::max(changed, 0)) + " captions");
   if (changed <= 0) {

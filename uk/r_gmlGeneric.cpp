@@ -8,7 +8,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
-#include "ui/controls/r_wait2.h"
+#include "foundation/r_progress.h"
 #include "uk/r_gml.h"
 #include "uk/r_gml_internal.h"
 
@@ -182,43 +182,46 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow,
   }
   fformat = gmlDetect(filename);
   if (!allow.empty() && !allow.has(fformat)) return;
-  wait(os.wd("utility", "importing"));
-  switch (fformat) {
-  case gml_openmap:
-    openMap = std::make_unique<TOpenMap>();
-    if (styleOf)
-      openMap->onNeedStyle = [styleOf](TOpenMap* m) { m->pendingStyle = styleOf(m->pendingName); };
-    fok = openMap->setName(filename);
-    if (!fok) seterr(openMap->err());
-    fg = openMap->g();
-    ffeatures = &openMap->ffeatures;
-    break;
-  case gml_local:
-    vectorMap = std::make_unique<TVectorMapLocal>();
-    fok = vectorMap->setName(filename);
-    if (!fok) seterr(vectorMap->err());
-    fg = vectorMap->g();
-    ffeatures = &vectorMap->ffeatures;
-    break;
-  case gml_master:
-    masterMap = std::make_unique<TMasterMap>();
-    if (styleOf)
-      masterMap->onNeedStyle = [styleOf](TMasterMap* m) {
-        m->pendingStyle = styleOf(m->pendingName);
-      };
-    fok = masterMap->setName(filename);
-    if (!fok) seterr(masterMap->err());
-    fg = masterMap->g();
-    ffeatures = &masterMap->ffeatures;
-    break;
-  default:
-    generic = std::make_unique<TgenericGML>();
-    fok = generic->setname(filename);
-    if (!fok) seterr(generic->err());
-    fg = generic->g();
-    break;
+  {
+    Tprogress busy(os.wd("utility", "importing"));
+    switch (fformat) {
+    case gml_openmap:
+      openMap = std::make_unique<TOpenMap>();
+      if (styleOf)
+        openMap->onNeedStyle = [styleOf](TOpenMap* m) {
+          m->pendingStyle = styleOf(m->pendingName);
+        };
+      fok = openMap->setName(filename);
+      if (!fok) seterr(openMap->err());
+      fg = openMap->g();
+      ffeatures = &openMap->ffeatures;
+      break;
+    case gml_local:
+      vectorMap = std::make_unique<TVectorMapLocal>();
+      fok = vectorMap->setName(filename);
+      if (!fok) seterr(vectorMap->err());
+      fg = vectorMap->g();
+      ffeatures = &vectorMap->ffeatures;
+      break;
+    case gml_master:
+      masterMap = std::make_unique<TMasterMap>();
+      if (styleOf)
+        masterMap->onNeedStyle = [styleOf](TMasterMap* m) {
+          m->pendingStyle = styleOf(m->pendingName);
+        };
+      fok = masterMap->setName(filename);
+      if (!fok) seterr(masterMap->err());
+      fg = masterMap->g();
+      ffeatures = &masterMap->ffeatures;
+      break;
+    default:
+      generic = std::make_unique<TgenericGML>();
+      fok = generic->setname(filename);
+      if (!fok) seterr(generic->err());
+      fg = generic->g();
+      break;
+    }
   }
-  waitHide();
   if (!fok) {
     fg = nullptr;
     ffeatures = nullptr;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_zip.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_sysinfo.h"
-#include "ui/controls/r_wait2.h"
 #include "uk/r_ukData.h"
 #include "web/r_download.h"
 #include "web/r_webDeploy.h"
@@ -38,16 +38,6 @@ struct TterrainWork {
 // The busy window "installing" while the archive is unpacked and moved into
 // place; hidden and freed however the install ends. Nothing without a main
 // window.
-struct TterrainBusy {
-  TterrainBusy() {
-    wait(os.wd("general", "installing"));
-    if (ww) log("terrain install: the busy window says " + ww->caption());
-  }
-  ~TterrainBusy() {
-    waitHide();
-    waitFree();
-  }
-};
 
 std::string terrainMb(int64_t bytes) {
   return std::to_string((bytes + (int64_t(1) << 20) - 1) >> 20) + " MB";
@@ -225,7 +215,8 @@ bool installTerrainArchive(const TterrainArchive& archive, const std::string& ti
     return false;
   }
 
-  const TterrainBusy busy;
+  const Tprogress busy(os.wd("general", "installing"));
+  if (!busy.shown().empty()) log("terrain install: the busy window says " + busy.shown());
   const std::string stage = work.dir + "files/";
   fs::create_directory(stage, ec);
   Tzip zip;

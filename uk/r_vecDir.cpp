@@ -11,13 +11,13 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
 #include "uk/r_gml.h"
 #include "uk/r_ukData.h"
-#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 
@@ -173,9 +173,9 @@ void TvecDir::convertGml(const std::string& gml, TvecTile& t) {
   if (e2 || (!e1 && gmlTime > draTime)) {
     std::filesystem::create_directories(productDir(subType), ec);
     log("Importing " + gml);
-    wait("Importing " + gml);
     bool ok = false;
     std::string why;
+    Tprogress busy("Importing " + gml);
     switch (subType) {
     case gml_openmap: {
       TOpenMap r;
@@ -204,7 +204,6 @@ void TvecDir::convertGml(const std::string& gml, TvecTile& t) {
     default:
       break;
     }
-    waitHide();
     if (!ok && !why.empty()) log("conversion failed: " + gml + ": " + why);
   }
   double a = 0, b = 0, c = 0, d = 0;

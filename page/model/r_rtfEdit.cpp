@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "page/model/r_docConvert.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
@@ -15,7 +16,6 @@
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_font.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick_buttons.h"
 
 namespace korvane {
@@ -132,9 +132,8 @@ bool TRtfEdit::loadfromfile(const std::string& filename) {
     }
     if (!ok) why = os.wd("general", "cannot read") + " " + filename;
   } else if (type == file_doc || type == file_docx) {
-    wait(os.wd("general", "importing"));
+    const Tprogress busy(os.wd("general", "importing"));
     ok = doc2rtf(filename, bytes, why);
-    waitHide();
   } else {
     return fail(filename + ": " + os.wd("general", "not a file of a type the editor reads"));
   }

@@ -498,4 +498,39 @@ void waitPump() {
   if (ww) ww->present();
 }
 
+// ---- the progress sink -------------------------------------------------------
+
+std::string TbusyWindowSink::begin(const std::string& what) {
+  fcaptions.push_back(what);
+  wait(what);
+  return ww ? ww->caption() : std::string();
+}
+
+void TbusyWindowSink::percent(double p) {
+  // A window hidden meanwhile comes back with its work's caption.
+  if (!ww && !fcaptions.empty())
+    wait(fcaptions.back(), p);
+  else
+    wait(p);
+}
+
+void TbusyWindowSink::end() {
+  if (!fcaptions.empty()) fcaptions.pop_back();
+  if (fcaptions.empty()) {
+    waitHide();
+    waitFree();
+  } else {
+    wait(fcaptions.back());
+  }
+}
+
+bool TbusyWindowSink::cancelRequested() {
+  return os.getabort();
+}
+
+TbusyWindowSink& busyWindowSink() {
+  static TbusyWindowSink sink;
+  return sink;
+}
+
 } // namespace korvane

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/r_base_controls.h"
+#include "foundation/r_progress.h"
 
 namespace korvane {
 
@@ -168,5 +169,21 @@ void waitShowPercent(TzqObject* sender);
 // Lets the desktop talk to the windows while the main thread is busy and shows
 // the busy window's newest frame; every message stays queued.
 void waitPump();
+
+// The busy window as the program's progress sink: work shows its caption
+// (work inside other work its own, until it ends), percentages as the bar,
+// and Escape is the cancel request (Tos::getabort). The application sets it
+// with setProgressSink at start.
+class TbusyWindowSink : public TprogressSink {
+public:
+  std::string begin(const std::string& what) override;
+  void percent(double p) override;
+  void end() override;
+  bool cancelRequested() override;
+
+private:
+  std::vector<std::string> fcaptions; // of the work begun, innermost last
+};
+TbusyWindowSink& busyWindowSink();
 
 } // namespace korvane

@@ -2,10 +2,12 @@
 // queued event, polling only the abort request still shows the busy window's
 // frames, and the progress manager's small text window.
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/screen.h"
@@ -164,4 +166,47 @@ TEST_F(Pump, progressReportsShowInTheBusyWindow) {
   EXPECT_EQ(ww->caption(), "Loading tiles");
   waitHide();
   EXPECT_EQ(ww, nullptr);
+}
+
+// Engines' work through the progress path: each piece of work shows its own
+// caption in the busy window (work inside other work until it ends), its
+// percentage as the bar, and the window goes when the outermost work ends;
+// Escape is the cancel request, and once given the answer stays.
+TEST_F(Pump, workThroughTheProgressPathShowsInTheBusyWindow) {
+  setProgressSink(&busyWindowSink());
+  os.setabort(false);
+  {
+    Tprogress outer("Importing files");
+    EXPECT_EQ(outer.shown(), "Importing files");
+    ASSERT_NE(ww, nullptr);
+    EXPECT_TRUE(ww->running());
+    {
+      Tprogress inner("Reading the index");
+      ASSERT_NE(ww, nullptr);
+      EXPECT_EQ(ww->caption(), "Reading the index");
+      inner.percent(40);
+      EXPECT_TRUE(ww->showPercent());
+      EXPECT_EQ(ww->percent(), 40);
+      inner.percent(std::nan(""));
+      EXPECT_EQ(ww->percent(), 0);
+    }
+    ASSERT_NE(ww, nullptr);
+    EXPECT_EQ(ww->caption(), "Importing files");
+    EXPECT_FALSE(outer.cancelled());
+    // A piece's first question always reaches the sink.
+    os.setabort(true);
+    Tprogress next("Writing");
+    EXPECT_TRUE(next.cancelled());
+    os.setabort(false);
+    EXPECT_TRUE(next.cancelled()) << "a cancelled piece of work stays cancelled";
+  }
+  EXPECT_EQ(ww, nullptr);
+  // Without a sink nothing shows and nothing cancels.
+  setProgressSink(nullptr);
+  Tprogress quiet("Exporting");
+  EXPECT_TRUE(quiet.shown().empty());
+  EXPECT_EQ(ww, nullptr);
+  os.setabort(true);
+  EXPECT_FALSE(quiet.cancelled());
+  os.setabort(false);
 }
