@@ -2,10 +2,13 @@
 // The pieces of an overlay of ours judged against GEOS's under the topology's
 // vertex snap. The snap joins a vertex to an edge it lies within the snap of,
 // so a neck of a piece narrower than the snap is pinched to a point and the
-// piece comes back as two pieces touching there, and a gap narrower than the
-// snap may close (where a spike's tip is joined to an edge across it, the
-// pieces either side of the gap may lie a few times the snap apart along
-// the spike). Neither count alone is then the judge; the pieces are matched:
+// piece comes back as two pieces touching there (at 80,000 vertices of two
+// random stars, 36 of GEOS's 921,567 pieces, at spike tips within the snap
+// of an edge), and a gap narrower than the snap may close. Pieces are not
+// grouped by their distance: where a spike's tip is joined to an edge, the
+// pieces either side of it may lie a few times the snap apart along the
+// spike in GEOS's answer. Neither count alone is the judge; the pieces are
+// matched:
 // - each of our pieces lies (by a point on its surface) inside a piece of
 //   GEOS's, and each piece of GEOS's inside one of ours or holds one of ours,
 //   but slivers (4 area / perimeter under the snap), which the snap may close
