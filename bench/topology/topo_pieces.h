@@ -11,8 +11,8 @@
 // matched:
 // - each of our pieces lies (by a point on its surface) inside a piece of
 //   GEOS's, and each piece of GEOS's inside one of ours or holds one of ours,
-//   but slivers (4 area / perimeter under the snap), which the snap may close
-//   or open;
+//   but slivers (4 area / perimeter under the snap, or no point farther than
+//   the snap from the outline), which the snap may close or open;
 // - the pieces of ours that lie in one piece of GEOS's touch each other
 //   (within the snap, a chain of them) and are no larger together than it
 //   but for the snap's band along its outline: its necks under the snap
@@ -47,11 +47,21 @@ inline int findPM(std::vector<int>& up, int i) {
   return i;
 }
 
+// A sliver: 4 area / perimeter under the snap, or no point of it farther
+// than the snap from its outline (its largest inscribed circle's radius under
+// the snap: a thin triangle whose widest end is just over the snap).
 inline bool sliverPM(GEOSContextHandle_t h, const GEOSGeometry* g, double snap) {
   double a = 0, l = 0;
   GEOSArea_r(h, g, &a);
   GEOSLength_r(h, g, &l);
-  return 4 * a < snap * l;
+  if (4 * a < snap * l) return true;
+  GEOSGeometry* radius = GEOSMaximumInscribedCircle_r(h, g, snap / 100);
+  double r = INFINITY;
+  if (radius) {
+    GEOSLength_r(h, radius, &r);
+    GEOSGeom_destroy_r(h, radius);
+  }
+  return r < snap;
 }
 
 // A GEOS polygon of one of our pieces: the ring of the largest area its
