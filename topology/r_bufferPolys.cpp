@@ -240,7 +240,7 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
             if (!inP.inside(x, y)) return -1;
             return topo::distanceToRings(rings, x, y) <= w ? 0 : 1;
           },
-          2, out, topo::geographic(g));
+          2, out, topo::geographic(g), zoneSnapBP(w, topo::geographic(g)));
       for (TpolyPolyXYvalues& polys : out) {
         for (TpolyXyValues& p : polys) shiftBP(p, o.x, o.y);
         zone::snapBackVertices(given, polys);

@@ -235,6 +235,12 @@ void dissolveFaces(const TpolyXyValues& lines,
     if (l.size() >= 2) work.add(o_line, l);
   if (work.count() == 0) return;
   work.updateBounds();
+  // The shared tolerance no coarser than the noding's: the faces are traced
+  // and judged at the scale of the zone, so that a zone narrower than the
+  // default tolerance (a centimetre is 1e-7 in a drawing in degrees) comes
+  // out as the same zone drawn in metres.
+  getTrig().equality =
+      std::min(getTrig().equality, topo::nodingTolerance(work.x1, work.y1, work.x2, work.y2));
   TpolyXyValues noded;
   {
     TvertexTidy vt;

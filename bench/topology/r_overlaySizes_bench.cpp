@@ -7,8 +7,10 @@
 // answer predicates only). Beyond 20,000 vertices the stars grow with their
 // vertex count, so that their crossings stay as far apart as at 20,000.
 // Checks first at each size that both give the same area (to 1e-6 of an
-// input's) and prints both piece counts; then times both, alternating, and
-// prints the medians and their ratio for each size.
+// input's) and the same pieces, matched each in the other's where a neck
+// under the vertex snap may be pinched in two (bench/topology/topo_pieces.h),
+// and prints both piece counts; then times both, alternating, and prints the
+// medians and their ratio for each size.
 //
 //   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
 //   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
@@ -22,6 +24,7 @@
 #include <geos_c.h>
 
 #include "bench/topology/topo_bench.h"
+#include "bench/topology/topo_pieces.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
@@ -54,8 +57,12 @@ GEOSGeometry* polygonOS(GEOSContextHandle_t h, const Txyvalues& ring) {
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
 }
 
-// The area of our intersection of a and b, and its number of pieces.
-double oursOS(const Txyvalues& a, const Txyvalues& b, size_t& pieces) {
+constexpr double kSnapOS = 0.001; // the vertex tidy's snap, world units
+
+// The area of our intersection of a and b, and its number of pieces; out,
+// when given, the pieces.
+double oursOS(const Txyvalues& a, const Txyvalues& b, size_t& pieces,
+              TpolyPolyXYvalues* out = nullptr) {
   TTwoPolys tp;
   tp.load(TpolyXyValues{a}, TpolyXyValues{b});
   TpolyPolyXYvalues polys;
@@ -64,6 +71,7 @@ double oursOS(const Txyvalues& a, const Txyvalues& b, size_t& pieces) {
   double area = 0;
   for (const TpolyXyValues& p : polys)
     for (const Txyvalues& r : p) area += getLineman().area(r);
+  if (out) *out = std::move(polys);
   return area;
 }
 
@@ -88,8 +96,10 @@ int main(int argc, char** argv) {
   }
   GEOSContextHandle_t h = GEOS_init_r();
   std::printf("intersection of two random stars, %d runs each (medians)\n", runs);
-  std::printf("%9s %10s %12s %12s %12s %8s\n", "vertices", "pieces", "GEOS pieces", "ours ms",
-              "GEOS ms", "ratio");
+  // pinched: pieces of GEOS's that ours gives as two or more, pinched at a
+  // neck under the snap.
+  std::printf("%9s %10s %12s %8s %12s %12s %8s\n", "vertices", "pieces", "GEOS pieces", "pinched",
+              "ours ms", "GEOS ms", "ratio");
   int failed = 0;
   for (int n = 2500; n <= maxN; n *= 2) {
     const double k = std::max(1.0, n / 20000.0);
@@ -100,10 +110,20 @@ int main(int argc, char** argv) {
     double size = 0;
     GEOSArea_r(h, ga, &size);
     size_t ourPieces = 0;
-    int theirPieces = 0;
-    const double got = oursOS(a, b, ourPieces), want = geosOS(h, ga, gb, theirPieces);
+    TpolyPolyXYvalues ourPolys;
+    const double got = oursOS(a, b, ourPieces, &ourPolys);
+    GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
+    double want = 0;
+    GEOSArea_r(h, x, &want);
+    const int theirPieces = GEOSGetNumGeometries_r(h, x);
+    const kvbench::TpieceMatch match = kvbench::matchPieces(h, ourPolys, x, kSnapOS);
+    GEOSGeom_destroy_r(h, x);
     if (!(std::fabs(got - want) <= 1e-6 * size)) {
       std::printf("FAILED at %d vertices: area %.6f against GEOS %.6f\n", n, got, want);
+      failed++;
+    } else if (!match.agree()) {
+      std::printf("FAILED at %d vertices: %d breaches of the match of the pieces\n", n,
+                  match.wrong);
       failed++;
     } else {
       std::vector<double> ours, theirs;
@@ -114,7 +134,8 @@ int main(int argc, char** argv) {
         theirs.push_back(timeMs([&] { geosOS(h, ga, gb, q); }));
       }
       const double x = median(ours), y = median(theirs);
-      std::printf("%9d %10zu %12d %12.1f %12.1f %8.2f\n", n, ourPieces, theirPieces, x, y, x / y);
+      std::printf("%9d %10zu %12d %8d %12.1f %12.1f %8.2f\n", n, ourPieces, theirPieces,
+                  match.split, x, y, x / y);
     }
     GEOSGeom_destroy_r(h, ga);
     GEOSGeom_destroy_r(h, gb);

@@ -7,8 +7,9 @@
 // of the same two polygons; and the two outlines as lines polygonized (vertex
 // tidy, network, trace) against GEOSNode + GEOSPolygonize. Checks first that
 // each pair gives the same area (to 1e-6 of GEOS's) and the intersection the
-// same number of pieces (but for slivers under the vertex snap), then times
-// both, alternating, and prints the medians and their ratios.
+// same pieces as GEOS's, matched each in the other's, where a neck under the
+// vertex snap may be pinched in two (bench/topology/topo_pieces.h); then
+// times both, alternating, and prints the medians and their ratios.
 //
 // Beyond 20,000 vertices the stars are drawn larger by n / 20,000.
 //
@@ -26,6 +27,7 @@
 #include <geos_c.h>
 
 #include "bench/topology/topo_bench.h"
+#include "bench/topology/topo_pieces.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
@@ -78,8 +80,9 @@ GEOSGeometry* polygonOB(GEOSContextHandle_t h, const Txyvalues& ring) {
 }
 
 // The area of our intersection ('i') or union ('u') of a and b; pieces, when
-// given, the number of polygons of the result.
-double oursOB(const Txyvalues& a, const Txyvalues& b, char op, size_t* pieces = nullptr) {
+// given, the number of polygons of the result, and out the polygons.
+double oursOB(const Txyvalues& a, const Txyvalues& b, char op, size_t* pieces = nullptr,
+              TpolyPolyXYvalues* out = nullptr) {
   TTwoPolys tp;
   tp.load(TpolyXyValues{a}, TpolyXyValues{b});
   TpolyPolyXYvalues polys;
@@ -94,6 +97,7 @@ double oursOB(const Txyvalues& a, const Txyvalues& b, char op, size_t* pieces = 
   double area = 0;
   for (const TpolyXyValues& p : polys)
     for (const Txyvalues& r : p) area += getLineman().area(r);
+  if (out) *out = std::move(polys);
   return area;
 }
 
@@ -208,29 +212,30 @@ int main(int argc, char** argv) {
       if (&pr != &pairs[0] && &j == &jobs[2]) continue;
       if (randomOnly && &j != &jobs[0]) continue;
       const bool pieces = &j == &jobs[0];
-      size_t ourPieces = 0;
-      const double got = pieces ? oursOB(a, b, 'i', &ourPieces) : j.mine(), want = j.peer();
-      // GEOS's pieces of the intersection narrower than the vertex snap (4
-      // area / perimeter below a millimetre) are slivers that the snap may
-      // close: ours are as many as GEOS's wider pieces plus at most that
-      // many slivers, and the area may lack at most theirs.
-      int theirPieces = 0, slivers = 0;
-      double sliverArea = 0;
+      // The intersection's pieces are matched with GEOS's (kvbench::matchPieces:
+      // each lies in one of the other's, and the pieces of ours in one of
+      // GEOS's touch, pinched at necks under the vertex snap), and the area
+      // may lack at most that of GEOS's slivers under the snap (4 area /
+      // perimeter below it).
+      TpolyPolyXYvalues ourPolys;
+      double got = 0, want = 0, sliverArea = 0;
+      kvbench::TpieceMatch match;
       if (pieces) {
+        got = oursOB(a, b, 'i', nullptr, &ourPolys);
         GEOSGeometry* x = GEOSIntersection_r(h, ga, gb);
+        GEOSArea_r(h, x, &want);
         for (int k = 0; k < GEOSGetNumGeometries_r(h, x); k++) {
           const GEOSGeometry* piece = GEOSGetGeometryN_r(h, x, k);
           double pa = 0, pl = 0;
           GEOSArea_r(h, piece, &pa);
           GEOSLength_r(h, piece, &pl);
-          if (4 * pa < kSnapOB * pl) {
-            slivers++;
-            sliverArea += pa;
-          } else {
-            theirPieces++;
-          }
+          if (4 * pa < kSnapOB * pl) sliverArea += pa;
         }
+        match = kvbench::matchPieces(h, ourPolys, x, kSnapOB);
         GEOSGeom_destroy_r(h, x);
+      } else {
+        got = j.mine();
+        want = j.peer();
       }
       if (!(std::fabs(got - want) <= 1e-6 * std::max(want, 1e-9 * size) + sliverArea)) {
         std::printf("FAILED %s: area %.6f against GEOS %.6f (slivers %.6f)\n", j.ours, got, want,
@@ -239,15 +244,17 @@ int main(int argc, char** argv) {
         continue;
       }
       if (pieces) {
-        if (int(ourPieces) < theirPieces || int(ourPieces) > theirPieces + slivers) {
-          std::printf("FAILED %s: %zu pieces against GEOS %d (and %d slivers)\n", j.ours, ourPieces,
-                      theirPieces, slivers);
+        std::printf("%s: %d pieces, GEOS %d; %d of GEOS's pinched in two or more at necks under "
+                    "the snap, %d of ours holding two or more of GEOS's, slivers under the snap "
+                    "unmatched %d of ours and %d of GEOS's; area %.6f, GEOS %.6f\n",
+                    j.ours, match.ours, match.theirs, match.split, match.joined, match.ourSlivers,
+                    match.theirSlivers, got, want);
+        if (!match.agree()) {
+          std::printf("FAILED %s: %d breaches of the one-to-one match of the groups\n", j.ours,
+                      match.wrong);
           failed++;
           continue;
         }
-        std::printf("%s: %zu pieces, GEOS %d and %d slivers under the snap of %.6f in all; "
-                    "area %.6f, GEOS %.6f\n",
-                    j.ours, ourPieces, theirPieces, slivers, sliverArea, got, want);
       }
       std::vector<double> ours, theirs;
       for (int r = 0; r < runs; r++) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_trig.h"
@@ -439,6 +441,62 @@ TEST(BufferPolys, ZonesOfRepeatedAndTinyLinesMatchGeos) {
         TgobArray res;
         ASSERT_TRUE(bp.LineBuffers(g, col_none, w, res));
         EXPECT_NEAR(resultArea(res), area, 1e-6 * area);
+      }
+    }
+  }
+}
+
+// Several polygons in one drawing, each with its number: overlapping stars,
+// a cell sharing part of its neighbour's side and a strip thinner than the
+// band, at the origin and at national-grid coordinates. Each number's pieces
+// hold GEOS's band of its own polygon (and with the core, GEOS's core), so no
+// piece is given to a neighbour.
+TEST(BufferPolys, EachPolygonsBandCarriesItsOwnValuesAmongNeighbours) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(14545);
+  for (int t = 0; t < 12; t++) {
+    std::uniform_real_distribution<double> pos(100, 400);
+    std::vector<Txyvalues> shapes;
+    for (int k = 0; k < 4; k++) shapes.push_back(starBF(rng, pos(rng), pos(rng), 20, 120, 6 + k));
+    const double x = std::floor(pos(rng)), y = std::floor(pos(rng));
+    shapes.push_back(kvtopo::rect(x, y, x + 60, y + 40));
+    shapes.push_back(kvtopo::rect(x + 60, y + 10, x + 75, y + 25));
+    shapes.push_back(kvtopo::rect(x - 50, y - 20, x + 90, y - 17));
+    const double w = 4 + t % 5;
+    std::vector<double> band, core;
+    for (const Txyvalues& s : shapes) {
+      GEOSGeometry* P = geos.polygon({s});
+      GEOSGeometry* c = bufferBF(geos, P, -w, 6);
+      core.push_back(geos.area(c));
+      band.push_back(geos.area(P) - core.back());
+      geos.free(c);
+      geos.free(P);
+    }
+    for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+      SCOPED_TRACE(testing::Message() << "case " << t << " width " << w << " at " << off.x);
+      TgobArray g;
+      g.addColumn("n", "", ftString);
+      for (size_t k = 0; k < shapes.size(); k++) {
+        Txyvalues r = shapes[k];
+        for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+        g.getItem(addPoly(g, {r}))->setcol(0, std::to_string(k));
+      }
+      g.updateBounds();
+      std::vector<double> got[2];
+      for (const bool residue : {false, true}) {
+        TbufferPolys bp;
+        TgobArray res;
+        res.inheritColumns(g);
+        ASSERT_TRUE(bp.PolygonBuffers(g, col_none, w, res, residue));
+        got[residue].assign(shapes.size(), 0);
+        for (int32_t i = 0; i < res.count(); i++)
+          got[residue][size_t(std::stoi(res.getItem(i)->getcol(0)))] +=
+              kvtopo::polyArea(res.getItem(i)->xy);
+      }
+      for (size_t k = 0; k < shapes.size(); k++) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(got[0][k], band[k], 1e-6 * band[k]);
+        EXPECT_NEAR(got[1][k] - got[0][k], core[k], 1e-6 * band[k]);
       }
     }
   }
