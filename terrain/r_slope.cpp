@@ -352,8 +352,9 @@ bool Tslope::fail(const std::string& text) {
 }
 
 void Tslope::freeModel() {
-  fstore.reset();
+  for (auto& st : fstore) st.reset();
   fcap = fnodes = 0;
+  fhas = 0;
   fp = Tplanes{};
   fsb = nullptr;
   wid = hei = 0;
@@ -363,9 +364,10 @@ void Tslope::freeModel() {
 std::optional<pixRec> Tslope::node(int32_t c, int32_t r) const {
   if (c < 0 || r < 0 || c >= wid || r >= hei || fnodes == 0) return std::nullopt;
   const size_t k = size_t(r) * size_t(wid) + size_t(c);
+  auto at = [k](const double* plane) { return plane ? plane[k] : 0.0; };
   pixRec n;
-  n.z = fp.z[k], n.slope = fp.slope[k], n.bearing = fp.bearing[k], n.curve = fp.curve[k];
-  n.A = fp.A[k], n.B = fp.B[k], n.C = fp.C[k];
+  n.z = at(fp.z), n.slope = at(fp.slope), n.bearing = at(fp.bearing), n.curve = at(fp.curve);
+  n.A = at(fp.A), n.B = at(fp.B), n.C = at(fp.C);
   n.valid = fp.valid[k] != 0;
   return n;
 }
@@ -394,12 +396,21 @@ void Tslope::answerRun(TslopeRun& run) {
 }
 
 bool Tslope::setView(Tview& view) {
+  // An equal view keeps its model, whatever a drawing built it with.
+  return build(view, fnodes != 0 && view.equalView(vr) ? 0 : kHoldAll);
+}
+
+bool Tslope::build(Tview& view, uint32_t holds) {
   seterr("");
-  if (fnodes != 0 && view.equalView(vr)) {
+  const bool same = fnodes != 0 && view.equalView(vr);
+  if (same && (holds & ~fhas) == 0) {
     fview = &view;
     setAffine(view);
     return true;
   }
+  if (same) holds |= fhas;
+  const bool whole = (holds & ~(kHoldZ | kHoldSB | kHoldTraces)) != 0;
+  if (whole) holds = kHoldAll;
   const int64_t w = int64_t(view.box.right) - view.box.left;
   const int64_t h = int64_t(view.box.bottom) - view.box.top;
   // A model of the same size or smaller is built in the room of the last one.
@@ -424,22 +435,29 @@ bool Tslope::setView(Tview& view) {
   view.saveView(vr);
   wid = int32_t(w);
   hei = int32_t(h);
-  // The model is large: huge pages spare most of the faults of its first filling.
   const size_t N = size_t(w) * size_t(h);
-  if (!fstore) {
-    // Seven planes of doubles, the slopes and bearings for the traces (two
-    // floats a node), then the validity bytes.
-    const size_t doubles = 8 * N + (N + 7) / 8;
-    fstore.reset(new double[doubles]);
-    fcap = N;
-    platform::adviseHugePages(fstore.get(), doubles * sizeof(double));
-  }
-  double* planes = fstore.get();
-  fp.z = planes, fp.slope = planes + N, fp.bearing = planes + 2 * N, fp.curve = planes + 3 * N;
-  fp.A = planes + 4 * N, fp.B = planes + 5 * N, fp.C = planes + 6 * N;
-  fsb = reinterpret_cast<float*>(planes + 7 * N);
-  fp.valid = reinterpret_cast<uint8_t*>(planes + 8 * N);
+  if (fcap == 0) fcap = N;
+  // Seven planes of doubles, the slopes and bearings for the traces (two
+  // floats a node) and the validity bytes, each made when a build first
+  // needs it. The model is large: huge pages spare most of the faults of
+  // its first filling.
+  auto store = [this](int32_t i) {
+    if (!fstore[i]) {
+      const size_t doubles = i == kStores - 1 ? (fcap + 7) / 8 : fcap;
+      fstore[i].reset(new double[doubles]);
+      platform::adviseHugePages(fstore[i].get(), doubles * sizeof(double));
+    }
+    return fstore[i].get();
+  };
+  fp = Tplanes{};
+  fsb = nullptr;
+  if (holds & kHoldZ) fp.z = store(0);
+  if (holds & kHoldSB) fp.slope = store(1), fp.bearing = store(2);
+  if (whole) fp.curve = store(3), fp.A = store(4), fp.B = store(5), fp.C = store(6);
+  if (holds & kHoldTraces) fsb = reinterpret_cast<float*>(store(7));
+  fp.valid = reinterpret_cast<uint8_t*>(store(kStores - 1));
   fnodes = N;
+  fhas = holds;
   ++fbuilds;
   const double R = curvatureRadius;
   const bool answers = onNeedRun || onNeedZplus;
@@ -458,11 +476,26 @@ bool Tslope::setView(Tview& view) {
   double *px = buf.data(), *py = px + 3 * W, *pz = py + 3 * W, *pq = pz + W;
   double *ps = pq + 2 * W, *pb = ps + W, *pa = pb + W, *pB = pa + W, *pC = pB + W;
   std::vector<int32_t> probed(W * 2);
-  std::vector<double> trig(W * 6); // bearings and slopes, their sines, their cosines
+  std::vector<double> trig(whole ? W * 6 : 0); // bearings and slopes, their sines, their cosines
   // Row by row, in the order the nodes are kept.
   for (int32_t r = 0; r < hei; ++r) {
     os.reportPercent(double(r) * 100.0 / hei);
     const size_t base = size_t(r) * W;
+    if (!whole) {
+      if (!answers) {
+        std::fill_n(ok.data(), W, uint8_t(0));
+        buildLeanRow(r, nullptr, nullptr, pz, ps, pb, pa, pB, pC, ok.data());
+        continue;
+      }
+      const double rx = r * drx, ry = r * dry;
+      int32_t placed = 0;
+#if defined(__x86_64__)
+      if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
+#endif
+      slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
+      buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, ok.data());
+      continue;
+    }
     if (!answers) {
       for (size_t c = 0; c < W; ++c) {
         const size_t k = base + c;
@@ -571,6 +604,44 @@ bool Tslope::setView(Tview& view) {
   return true;
 }
 
+void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double* pz, double* ps,
+                          double* pb, double* pa, double* pB, double* pC, uint8_t* ok) {
+  const size_t W = size_t(wid), base = size_t(r) * W;
+  if (px) {
+    // The row's answers: a node's height, slope and bearing only as held.
+    const bool angles = (fhas & (kHoldSB | kHoldTraces)) != 0;
+    std::fill_n(pz, W, 0.0);
+    std::fill_n(ps, W, 0.0);
+    std::fill_n(pb, W, 0.0);
+    std::fill_n(pa, W, 0.0);
+    std::fill_n(pB, W, 0.0);
+    std::fill_n(pC, W, 0.0);
+    std::fill_n(ok, W, uint8_t(1));
+    TslopeRun run;
+    run.n = wid, run.plus = true, run.heightsOnly = !angles, run.x = px, run.y = py, run.z = pz;
+    run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok;
+    answerRun(run);
+  }
+  // As the whole model's nodes: a place without ground or without a height
+  // that is a number holds 0 everywhere, a slope or bearing that is no
+  // number 0.
+  uint8_t* valid = fp.valid + base;
+  for (size_t c = 0; c < W; ++c) valid[c] = ok[c] && std::isfinite(pz[c]);
+  if (double* z = fp.z ? fp.z + base : nullptr)
+    for (size_t c = 0; c < W; ++c) z[c] = valid[c] ? pz[c] : 0;
+  if (fp.slope) {
+    double *s = fp.slope + base, *b = fp.bearing + base;
+    for (size_t c = 0; c < W; ++c) {
+      s[c] = valid[c] && std::isfinite(ps[c]) ? ps[c] : 0;
+      b[c] = valid[c] && std::isfinite(pb[c]) ? pb[c] : 0;
+    }
+    if (fsb) {
+      float* sb = fsb + 2 * base;
+      for (size_t c = 0; c < W; ++c) sb[2 * c] = float(s[c]), sb[2 * c + 1] = float(b[c]);
+    }
+  }
+}
+
 double Tslope::measure(double x, double y, int32_t which) const {
   if (!fview || fnodes == 0) return 0;
   const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
@@ -584,6 +655,7 @@ double Tslope::measure(double x, double y, int32_t which) const {
                         : which == kMeasureSlope ? fp.slope
                         : which == kMeasureCurve ? fp.curve
                                                  : fp.bearing;
+  if (!plane) return 0; // not held by this build
   double sum = 0, wsum = 0, ref = 0;
   bool first = true;
   for (int32_t q = 0; q < 4; ++q) {

@@ -398,7 +398,14 @@ bool Tslope::Draw(Tview& view) {
     seterr("the view has no 24- or 32-bit bitmap to shade");
     return false;
   }
-  if (!setView(view)) return false;
+  // The model holds what the passes read: heights for the altitude
+  // colours, slopes and bearings for the shading and the traces, all of it
+  // for the contours' planes; without a pass, its ground.
+  uint32_t holds = withalt ? kHoldZ : 0;
+  if (withSlope) holds |= kHoldSB;
+  if (withDirection || withForce) holds |= kHoldSB | kHoldTraces;
+  if (withContours) holds = kHoldAll;
+  if (!build(view, holds ? holds : kHoldZ)) return false;
   os.setstatus(os.wd("general", "Updating"));
   const double mp = view.mp();
   if (withalt) {

@@ -306,6 +306,20 @@ void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, dou
     valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing[i]) : getZ(x[i], y[i], z[i]);
 }
 
+void TterSet::getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid) {
+  if (imposedTer && !fIsSingle) {
+    // the file's box either way: its heights do not depend on the slopes
+    imposedTer->getRun(n, x, y, z, nullptr, nullptr, valid, true);
+    return;
+  }
+  // A grid's or a database's plain height takes a wider box than the form
+  // with the slope: the form with it.
+  for (int32_t i = 0; i < n; ++i) {
+    double slope = 0, bearing = 0;
+    valid[i] = getZ(x[i], y[i], z[i], slope, bearing);
+  }
+}
+
 double TterSet::gridZ(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0;
   if (fIsSingle) {

@@ -91,6 +91,9 @@ public:
   // valid[i] is what getZ returns for place i.
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
               double* bearing, uint8_t* valid);
+  // The heights and validity of getRun with slope and bearing, without
+  // working out the slopes where the source allows.
+  void getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid);
   double gridZ(double x, double y);
   TterTile* getItem(int32_t index);
   void clear();
