@@ -409,7 +409,7 @@ bool Tslope::build(Tview& view, uint32_t holds) {
     return true;
   }
   if (same) holds |= fhas;
-  const bool whole = (holds & ~(kHoldZ | kHoldSB | kHoldTraces)) != 0;
+  const bool whole = (holds & ~(kHoldZ | kHoldSlope | kHoldBearing | kHoldTraces)) != 0;
   if (whole) holds = kHoldAll;
   const int64_t w = int64_t(view.box.right) - view.box.left;
   const int64_t h = int64_t(view.box.bottom) - view.box.top;
@@ -452,7 +452,8 @@ bool Tslope::build(Tview& view, uint32_t holds) {
   fp = Tplanes{};
   fsb = nullptr;
   if (holds & kHoldZ) fp.z = store(0);
-  if (holds & kHoldSB) fp.slope = store(1), fp.bearing = store(2);
+  if (holds & kHoldSlope) fp.slope = store(1);
+  if (holds & kHoldBearing) fp.bearing = store(2);
   if (whole) fp.curve = store(3), fp.A = store(4), fp.B = store(5), fp.C = store(6);
   if (holds & kHoldTraces) fsb = reinterpret_cast<float*>(store(7));
   fp.valid = reinterpret_cast<uint8_t*>(store(kStores - 1));
@@ -609,7 +610,7 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
   const size_t W = size_t(wid), base = size_t(r) * W;
   if (px) {
     // The row's answers: a node's height, slope and bearing only as held.
-    const bool angles = (fhas & (kHoldSB | kHoldTraces)) != 0;
+    const bool angles = (fhas & (kHoldSlope | kHoldBearing | kHoldTraces)) != 0;
     std::fill_n(pz, W, 0.0);
     std::fill_n(ps, W, 0.0);
     std::fill_n(pb, W, 0.0);
@@ -630,15 +631,17 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
   if (double* z = fp.z ? fp.z + base : nullptr)
     for (size_t c = 0; c < W; ++c) z[c] = valid[c] ? pz[c] : 0;
   if (fp.slope) {
-    double *s = fp.slope + base, *b = fp.bearing + base;
-    for (size_t c = 0; c < W; ++c) {
-      s[c] = valid[c] && std::isfinite(ps[c]) ? ps[c] : 0;
-      b[c] = valid[c] && std::isfinite(pb[c]) ? pb[c] : 0;
-    }
-    if (fsb) {
-      float* sb = fsb + 2 * base;
-      for (size_t c = 0; c < W; ++c) sb[2 * c] = float(s[c]), sb[2 * c + 1] = float(b[c]);
-    }
+    double* s = fp.slope + base;
+    for (size_t c = 0; c < W; ++c) s[c] = valid[c] && std::isfinite(ps[c]) ? ps[c] : 0;
+  }
+  if (fp.bearing) {
+    double* b = fp.bearing + base;
+    for (size_t c = 0; c < W; ++c) b[c] = valid[c] && std::isfinite(pb[c]) ? pb[c] : 0;
+  }
+  if (fsb) { // held with the slopes and bearings
+    const double *s = fp.slope + base, *b = fp.bearing + base;
+    float* sb = fsb + 2 * base;
+    for (size_t c = 0; c < W; ++c) sb[2 * c] = float(s[c]), sb[2 * c + 1] = float(b[c]);
   }
 }
 

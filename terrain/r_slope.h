@@ -222,9 +222,10 @@ private:
   // Answers a run through onNeedRun, or point by point through the events.
   void answerRun(TslopeRun& run);
   bool fail(const std::string& text);
-  // What a build holds: the heights, the slopes and bearings (both with
-  // validity), the traces' floats, or all of the model.
-  static constexpr uint32_t kHoldZ = 1, kHoldSB = 2, kHoldTraces = 4, kHoldAll = 15;
+  // What a build holds besides the validity: the heights, the slopes, the
+  // bearings, the traces' floats, or all of the model.
+  static constexpr uint32_t kHoldZ = 1, kHoldSlope = 2, kHoldBearing = 4, kHoldTraces = 8,
+                            kHoldAll = 31;
   // Builds the model for the view with at least `holds`, unless the model
   // built for an equal view holds them already.
   bool build(Tview& view, uint32_t holds);

@@ -402,8 +402,8 @@ bool Tslope::Draw(Tview& view) {
   // colours, slopes and bearings for the shading and the traces, all of it
   // for the contours' planes; without a pass, its ground.
   uint32_t holds = withalt ? kHoldZ : 0;
-  if (withSlope) holds |= kHoldSB;
-  if (withDirection || withForce) holds |= kHoldSB | kHoldTraces;
+  if (withSlope) holds |= withSlopePlus ? kHoldSlope | kHoldBearing : kHoldSlope;
+  if (withDirection || withForce) holds |= kHoldSlope | kHoldBearing | kHoldTraces;
   if (withContours) holds = kHoldAll;
   if (!build(view, holds ? holds : kHoldZ)) return false;
   os.setstatus(os.wd("general", "Updating"));
@@ -413,11 +413,14 @@ bool Tslope::Draw(Tview& view) {
   } else if (withBackground) {
     const uint8_t r = uint8_t(backColour & 0xFF), g = uint8_t((backColour >> 8) & 0xFF),
                   b = uint8_t((backColour >> 16) & 0xFF);
-    for (int32_t y = 0; y < pix.h; ++y)
-      for (int32_t x = 0; x < pix.w; ++x) {
-        uint8_t* p = pix.px(x, y);
+    const size_t bpp = size_t(pix.bpp);
+    for (int32_t y = 0; y < pix.h; ++y) {
+      uint8_t* row = pix.px(0, y);
+      for (size_t x = 0; x < size_t(pix.w); ++x) {
+        uint8_t* p = row + x * bpp;
         p[0] = b, p[1] = g, p[2] = r;
       }
+    }
   }
   if (withSlope)
     ApplyShade(pix, withSlopePlus ? terrain_slopebear : terrain_slope, int32_t(slopePercent),
@@ -624,7 +627,9 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
     const size_t base = size_t(r) * size_t(wid);
     const uint8_t* valid = fp.valid + base;
-    const double *slope = fp.slope + base, *bearing = fp.bearing + base;
+    const double* slope = fp.slope + base;
+    // The plain slope shading reads no bearing, and a model drawn for it alone holds none.
+    const double* bearing = fp.bearing ? fp.bearing + base : slope;
     uint8_t* row = bm.px(0, r);
     int32_t c = 0;
 #if defined(__x86_64__)
