@@ -798,29 +798,65 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     return;
   }
   const int32_t nx = int32_t(nxd), ny = int32_t(nyd);
-  values.assign(size_t(nx), std::vector<double>(size_t(ny), 0));
-  for (int32_t i = 0; i < nx; ++i)
-    for (int32_t j = 0; j < ny; ++j)
-      values[size_t(i)][size_t(j)] = shadeValue(sx + i * d, sy + j * d, choice);
+  if (choice != ter_slope && choice != ter_hybrid) return; // shadeValue: nothing darkens
+  // The lattice two rows at a time (j and j + 1), each row's values from
+  // one run of the set's heights: shadeValue of each node.
+  const size_t across = size_t(nx);
+  values.assign(2, std::vector<double>(across, 0));
+  std::vector<double> xs(across), ys(across), zs(across), slopes(across), bearings(across);
+  std::vector<uint8_t> ok(across);
+  for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
+  auto latticeRow = [&](int32_t j, std::vector<double>& out) {
+    std::fill(ys.begin(), ys.end(), sy + j * d);
+    getRun(nx, xs.data(), ys.data(), zs.data(), slopes.data(), bearings.data(), ok.data());
+    for (size_t i = 0; i < across; ++i) {
+      if (!ok[i]) {
+        out[i] = 0;
+        continue;
+      }
+      const double s = std::min(std::fabs(slopes[i]) * kTerDrawDeg, 30.0);
+      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, slopes[i], bearings[i]);
+    }
+  };
+  // A value's darkening factor, and each channel darkened by it: a table a
+  // factor, made when first met.
+  std::vector<uint8_t> tables(256 * 256);
+  std::vector<char> made(256);
+  auto darkened = [&](int32_t f) {
+    uint8_t* m = &tables[size_t(f) * 256];
+    if (!made[size_t(f)]) {
+      for (int32_t v = 0; v < 256; ++v) m[v] = channel(v, f);
+      made[size_t(f)] = 1;
+    }
+    return m;
+  };
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
-  for (int32_t i = 0; i + 1 < nx; ++i) {
-    const double cx1 = sx + i * d, cx2 = cx1 + d;
-    const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
-                  c2 = int32_t(std::trunc((cx2 - lx) / mpp));
-    for (int32_t j = 0; j + 1 < ny; ++j) {
-      const double cy1 = sy + j * d, cy2 = cy1 + d;
-      const double v00 = values[size_t(i)][size_t(j)], v10 = values[size_t(i) + 1][size_t(j)];
-      const double v01 = values[size_t(i)][size_t(j) + 1],
-                   v11 = values[size_t(i) + 1][size_t(j) + 1];
+  if (ny > 0) latticeRow(0, values[1]);
+  for (int32_t j = 0; j + 1 < ny; ++j) {
+    std::swap(values[0], values[1]);
+    latticeRow(j + 1, values[1]);
+    const double* lo = values[0].data();
+    const double* hi = values[1].data();
+    const double cy1 = sy + j * d, cy2 = cy1 + d;
+    const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                  r2 = int32_t(std::trunc((ty - cy2) / mpp));
+    for (int32_t i = 0; i + 1 < nx; ++i) {
+      const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
       if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
-                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      const double cx1 = sx + i * d, cx2 = cx1 + d;
+      const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
+                    c2 = int32_t(std::trunc((cx2 - lx) / mpp));
       for (int32_t r = r1; r > r2; --r) {
         if (r < 0 || r >= bh) continue;
+        const int32_t pr = box.top + r;
+        if (pr < 0 || pr >= px.h) continue;
+        uint8_t* row = px.row(pr);
         const double y = ty - r * mpp;
         const double uy = (y - cy1) / d;
         for (int32_t c = c1; c < c2; ++c) {
           if (c < 0 || c >= bw) continue;
+          const int32_t pc = box.left + c;
+          if (pc < 0 || pc >= px.w) continue;
           const double x = lx + c * mpp;
           const double ux = (x - cx1) / d;
           double v = 0;
@@ -835,7 +871,11 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
             const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
             v = zc + ((1 - ux) / (1 - uy)) * (zb - zc);
           }
-          darken(box.left + c, box.top + r, v);
+          const int32_t f = shadeFactor(v, choice, inten);
+          if (f == 255) continue;
+          uint8_t* p = row + 3 * size_t(pc);
+          const uint8_t* m = darkened(f);
+          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
         }
       }
     }
