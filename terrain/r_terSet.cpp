@@ -302,8 +302,10 @@ void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, dou
     imposedTer->getRun(n, x, y, z, slope, bearing, valid, true);
     return;
   }
+  double unused = 0;
   for (int32_t i = 0; i < n; ++i)
-    valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing[i]) : getZ(x[i], y[i], z[i]);
+    valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing ? bearing[i] : unused)
+                     : getZ(x[i], y[i], z[i]);
 }
 
 void TterSet::getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid) {

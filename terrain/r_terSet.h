@@ -87,8 +87,9 @@ public:
   void initView(double x1, double y1, double x2, double y2);
   bool getZ(double x, double y, double& z);
   bool getZ(double x, double y, double& z, double& slope, double& bearing);
-  // getZ at n places (with slope and bearing not null, the form with them):
-  // valid[i] is what getZ returns for place i.
+  // getZ at n places (with slope not null, the form with slope and
+  // bearing; bearing may then be null for the slopes alone): valid[i] is
+  // what getZ returns for place i.
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
               double* bearing, uint8_t* valid);
   // The heights and validity of getRun with slope and bearing, without
