@@ -827,18 +827,11 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, slopes[i], bearings[i]);
     }
   };
-  // A value's darkening factor, and each channel darkened by it: a table a
-  // factor, made when first met.
+  // Each channel darkened by each factor: a table a factor.
   std::vector<uint8_t> tables(256 * 256);
-  std::vector<char> made(256);
-  auto darkened = [&](int32_t f) {
-    uint8_t* m = &tables[size_t(f) * 256];
-    if (!made[size_t(f)]) {
-      for (int32_t v = 0; v < 256; ++v) m[v] = channel(v, f);
-      made[size_t(f)] = 1;
-    }
-    return m;
-  };
+  for (int32_t f = 0; f < 256; ++f)
+    for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
+  const uint8_t* darkened = tables.data();
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
   // The pixel columns each lattice column covers, inside the view and the
   // bitmap, and their places across it: the same for every lattice row.
@@ -889,7 +882,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
           const int32_t f = terShadeFactor(v, choice, inten);
           if (f == 255) continue;
           uint8_t* p = row + 3 * size_t(c);
-          const uint8_t* m = darkened(f);
+          const uint8_t* m = darkened + size_t(f) * 256;
           p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
         }
       }
