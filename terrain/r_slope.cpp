@@ -611,15 +611,15 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
   if (px) {
     // The row's answers: a node's height, slope and bearing only as held.
     const bool angles = (fhas & (kHoldSlope | kHoldBearing | kHoldTraces)) != 0;
+    const bool bearings = (fhas & (kHoldBearing | kHoldTraces)) != 0;
+    // (the planes and what the run need not answer are never read)
     std::fill_n(pz, W, 0.0);
-    std::fill_n(ps, W, 0.0);
-    std::fill_n(pb, W, 0.0);
-    std::fill_n(pa, W, 0.0);
-    std::fill_n(pB, W, 0.0);
-    std::fill_n(pC, W, 0.0);
+    if (angles) std::fill_n(ps, W, 0.0);
+    if (bearings) std::fill_n(pb, W, 0.0);
     std::fill_n(ok, W, uint8_t(1));
     TslopeRun run;
-    run.n = wid, run.plus = true, run.heightsOnly = !angles, run.x = px, run.y = py, run.z = pz;
+    run.n = wid, run.plus = true, run.heightsOnly = !angles, run.bearings = bearings;
+    run.x = px, run.y = py, run.z = pz;
     run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok;
     answerRun(run);
   }

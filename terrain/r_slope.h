@@ -67,12 +67,14 @@ struct bandrec {
 // `plus` also slope[i], bearing[i] and its facet's plane a/b/c[i] (all
 // three left 0: no facet named). Answers come filled as the events' pending
 // fields start: 0, and valid 1; a probe's z holds the node's height. With
-// heightsOnly (only with plus) the model reads only z and valid: a handler
-// may leave the rest, but answers the heights and the ground of a plus run.
+// heightsOnly (only with plus) the model reads only z and valid, and
+// without bearings it reads no bearing (nor plane): a handler may leave
+// what is not read, but answers the heights and the ground of a plus run.
 struct TslopeRun {
   int32_t n = 0;
   bool plus = false;
   bool heightsOnly = false;
+  bool bearings = true;
   const double* x = nullptr;
   const double* y = nullptr;
   double* z = nullptr;
