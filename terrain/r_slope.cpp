@@ -627,21 +627,17 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
   // that is a number holds 0 everywhere, a slope or bearing that is no
   // number 0.
   uint8_t* valid = fp.valid + base;
-  for (size_t c = 0; c < W; ++c) valid[c] = ok[c] && std::isfinite(pz[c]);
-  if (double* z = fp.z ? fp.z + base : nullptr)
-    for (size_t c = 0; c < W; ++c) z[c] = valid[c] ? pz[c] : 0;
-  if (fp.slope) {
-    double* s = fp.slope + base;
-    for (size_t c = 0; c < W; ++c) s[c] = valid[c] && std::isfinite(ps[c]) ? ps[c] : 0;
-  }
-  if (fp.bearing) {
-    double* b = fp.bearing + base;
-    for (size_t c = 0; c < W; ++c) b[c] = valid[c] && std::isfinite(pb[c]) ? pb[c] : 0;
-  }
-  if (fsb) { // held with the slopes and bearings
-    const double *s = fp.slope + base, *b = fp.bearing + base;
-    float* sb = fsb + 2 * base;
-    for (size_t c = 0; c < W; ++c) sb[2 * c] = float(s[c]), sb[2 * c + 1] = float(b[c]);
+  double* z = fp.z ? fp.z + base : nullptr;
+  double* s = fp.slope ? fp.slope + base : nullptr;
+  double* b = fp.bearing ? fp.bearing + base : nullptr;
+  float* sb = fsb ? fsb + 2 * base : nullptr; // held with the slopes and bearings
+  for (size_t c = 0; c < W; ++c) {
+    const bool v = ok[c] && std::isfinite(pz[c]);
+    valid[c] = v;
+    if (z) z[c] = v ? pz[c] : 0;
+    if (s) s[c] = v && std::isfinite(ps[c]) ? ps[c] : 0;
+    if (b) b[c] = v && std::isfinite(pb[c]) ? pb[c] : 0;
+    if (sb) sb[2 * c] = float(s[c]), sb[2 * c + 1] = float(b[c]);
   }
 }
 

@@ -465,19 +465,23 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   // old channel is a table of the two.
   // drawFade's step (v - old) x opacity / 100 depends on the difference
   // alone: one division for each of them rather than each pair.
-  double stepOf[511];
-  for (int32_t d = -255; d <= 255; ++d) stepOf[d + 255] = double(d) * double(opacity) / 100.0;
-  std::vector<uint8_t> fade(65536);
-  for (int32_t old = 0; old < 256; ++old)
-    for (int32_t v = 0; v < 256; ++v)
-      fade[size_t(old) * 256 + size_t(v)] =
-          opacity >= 100 ? drawByte(v) : drawByte(old + stepOf[v - old + 255]);
+  // At full opacity a channel takes the level (drawByte of a whole number
+  // within 0..255 is that number): no table.
+  const bool full = opacity >= 100;
+  std::vector<uint8_t> fade(full ? 0 : 65536);
+  if (!full) {
+    double stepOf[511];
+    for (int32_t d = -255; d <= 255; ++d) stepOf[d + 255] = double(d) * double(opacity) / 100.0;
+    for (int32_t old = 0; old < 256; ++old)
+      for (int32_t v = 0; v < 256; ++v)
+        fade[size_t(old) * 256 + size_t(v)] = drawByte(old + stepOf[v - old + 255]);
+  }
   const uint8_t* fd = fade.data();
   const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
   // A pixel's channel k blended with level v of its grained colour.
-  auto blend = [fd, bpp](uint8_t* row, int32_t c, int32_t k, int32_t v) {
+  auto blend = [fd, bpp, full](uint8_t* row, int32_t c, int32_t k, int32_t v) {
     uint8_t& ch = row[size_t(c) * size_t(bpp) + size_t(2 - k)]; // blue, green, red in memory
-    ch = fd[size_t(ch) * 256 + size_t(v)];
+    ch = full ? uint8_t(v) : fd[size_t(ch) * 256 + size_t(v)];
   };
   uint64_t g = grain;
 #if defined(__x86_64__)
@@ -544,9 +548,18 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
         af[i] = grainStep(g);
       }
       drawAltitudeN(n, az, ae, af, av);
-      for (int32_t i = 0; i < n; i += 4)
-        for (int32_t l = 0; l < 4; ++l)
-          for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+      if (full) {
+        for (int32_t i = 0; i < n; i += 4)
+          for (int32_t l = 0; l < 4; ++l) {
+            uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
+            p[2] = uint8_t(av[i / 4 * 3][l]), p[1] = uint8_t(av[i / 4 * 3 + 1][l]);
+            p[0] = uint8_t(av[i / 4 * 3 + 2][l]);
+          }
+      } else {
+        for (int32_t i = 0; i < n; i += 4)
+          for (int32_t l = 0; l < 4; ++l)
+            for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+      }
       c += n;
     }
 #endif
