@@ -194,6 +194,32 @@ __attribute__((target("avx2"))) int32_t slopeRowAnglesAvx2(int32_t w, const uint
 }
 #endif
 
+// A row of a lean model (Tslope::buildLeanRow): its answers and the planes
+// it holds (the others null).
+struct TslopeLean {
+  size_t w;
+  const uint8_t* ok;
+  const double *pz, *ps, *pb;
+  uint8_t* valid;
+  double *z, *s, *b;
+  float* sb;
+};
+
+// The row's nodes as the whole model's: a place without ground or without
+// a height that is a number holds 0 everywhere, a slope or bearing that is
+// no number 0; heights (Z), slopes (S), bearings (B) and the traces' floats
+// (T) as held.
+template <bool Z, bool S, bool B, bool T> void slopeLeanRow(const TslopeLean& r) {
+  for (size_t c = 0; c < r.w; ++c) {
+    const bool v = r.ok[c] && std::isfinite(r.pz[c]);
+    r.valid[c] = v;
+    if (Z) r.z[c] = v ? r.pz[c] : 0;
+    if (S) r.s[c] = v && std::isfinite(r.ps[c]) ? r.ps[c] : 0;
+    if (B) r.b[c] = v && std::isfinite(r.pb[c]) ? r.pb[c] : 0;
+    if (T) r.sb[2 * c] = float(r.s[c]), r.sb[2 * c + 1] = float(r.b[c]);
+  }
+}
+
 } // namespace
 
 const std::vector<std::string>& Tslope::loadOrder() {
@@ -626,19 +652,28 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
   // As the whole model's nodes: a place without ground or without a height
   // that is a number holds 0 everywhere, a slope or bearing that is no
   // number 0.
-  uint8_t* valid = fp.valid + base;
-  double* z = fp.z ? fp.z + base : nullptr;
-  double* s = fp.slope ? fp.slope + base : nullptr;
-  double* b = fp.bearing ? fp.bearing + base : nullptr;
-  float* sb = fsb ? fsb + 2 * base : nullptr; // held with the slopes and bearings
-  for (size_t c = 0; c < W; ++c) {
-    const bool v = ok[c] && std::isfinite(pz[c]);
-    valid[c] = v;
-    if (z) z[c] = v ? pz[c] : 0;
-    if (s) s[c] = v && std::isfinite(ps[c]) ? ps[c] : 0;
-    if (b) b[c] = v && std::isfinite(pb[c]) ? pb[c] : 0;
-    if (sb) sb[2 * c] = float(s[c]), sb[2 * c + 1] = float(b[c]);
-  }
+  const TslopeLean row{W,
+                       ok,
+                       pz,
+                       ps,
+                       pb,
+                       fp.valid + base,
+                       fp.z ? fp.z + base : nullptr,
+                       fp.slope ? fp.slope + base : nullptr,
+                       fp.bearing ? fp.bearing + base : nullptr,
+                       fsb ? fsb + 2 * base : nullptr};
+  // One loop for each kind of lean model; bearings come with slopes, and
+  // the traces' floats with both.
+  const bool z = row.z != nullptr;
+  if (row.sb)
+    z ? slopeLeanRow<true, true, true, true>(row) : slopeLeanRow<false, true, true, true>(row);
+  else if (row.b)
+    z ? slopeLeanRow<true, true, true, false>(row) : slopeLeanRow<false, true, true, false>(row);
+  else if (row.s)
+    z ? slopeLeanRow<true, true, false, false>(row) : slopeLeanRow<false, true, false, false>(row);
+  else
+    z ? slopeLeanRow<true, false, false, false>(row)
+      : slopeLeanRow<false, false, false, false>(row);
 }
 
 double Tslope::measure(double x, double y, int32_t which) const {

@@ -130,15 +130,26 @@ struct TaltitudeEnds {
   double lo, hi, from[3], to[3];
 };
 
+// x / y to the same bits as the division, y's reciprocal yi = 1 / y
+// rounded given: the quotient x yi is within an ulp of x / y, and one step
+// by its remainder (exact with the fused multiply-add) rounds it correctly
+// (Markstein's theorem), in a few cycles where the division takes many.
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256d
+drawDiv4(__m256d x, __m256d y, __m256d yi) {
+  const __m256d q = _mm256_mul_pd(x, yi);
+  return _mm256_fmadd_pd(_mm256_fnmadd_pd(q, y, x), yi, q);
+}
+
 // The grained altitude channels of four pixels, operation for operation as
 // the plain form of ApplyAltitude: lane l has the height z, its band's ends
 // e (the bounds lo and hi, the end channels from[k] and to[k]) and the grain
 // f; out[k][l] is the level of channel k its blend looks up. The ends are
 // read as whole vectors and turned into lanes in registers.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline void
 drawAltitude4(const double (&z)[4], const TaltitudeEnds* const (&e)[4], const double (&f)[4],
               int32_t (*out)[4]) {
   const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
+  const __m256d perHundred = _mm256_set1_pd(1.0 / 100), perThree = _mm256_set1_pd(1.0 / 3);
   const __m256d head[4] = {_mm256_loadu_pd(&e[0]->lo), _mm256_loadu_pd(&e[1]->lo),
                            _mm256_loadu_pd(&e[2]->lo), _mm256_loadu_pd(&e[3]->lo)};
   const __m256d tail[4] = {_mm256_loadu_pd(&e[0]->from[2]), _mm256_loadu_pd(&e[1]->from[2]),
@@ -158,21 +169,21 @@ drawAltitude4(const double (&z)[4], const TaltitudeEnds* const (&e)[4], const do
   for (int32_t k = 0; k < 3; ++k) {
     const __m256d a = from[k], b = to[k];
     const __m256d v =
-        _mm256_add_pd(a, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), pct), hundred));
+        _mm256_add_pd(a, drawDiv4(_mm256_mul_pd(_mm256_sub_pd(b, a), pct), hundred, perHundred));
     __m128i level = _mm256_cvttpd_epi32(drawRint4(v));
     level = _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), _mm_set1_epi32(255));
     const __m256d rgb = _mm256_cvtepi32_pd(level);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out[k]),
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(rgb, grain), three), half)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]),
+                     _mm256_cvttpd_epi32(_mm256_add_pd(
+                         drawDiv4(_mm256_mul_pd(rgb, grain), three, perThree), half)));
   }
 }
 
 // drawAltitude4 of the n / 4 groups of a stretch, in one call: heights z,
 // ends e and grains f of each pixel, the levels of group g from out[3 g].
-__attribute__((target("avx2"))) void drawAltitudeN(int32_t n, const double* z,
-                                                   const TaltitudeEnds* const* e, const double* f,
-                                                   int32_t (*out)[4]) {
+__attribute__((target("avx2,fma"))) void drawAltitudeN(int32_t n, const double* z,
+                                                       const TaltitudeEnds* const* e,
+                                                       const double* f, int32_t (*out)[4]) {
   for (int32_t i = 0; i < n; i += 4)
     drawAltitude4(*reinterpret_cast<const double(*)[4]>(z + i),
                   *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(e + i),
@@ -413,9 +424,20 @@ bool Tslope::Draw(Tview& view) {
   } else if (withBackground) {
     const uint8_t r = uint8_t(backColour & 0xFF), g = uint8_t((backColour >> 8) & 0xFF),
                   b = uint8_t((backColour >> 16) & 0xFF);
-    const size_t bpp = size_t(pix.bpp);
-    for (int32_t y = 0; y < pix.h; ++y) {
+    // The first row pixel by pixel (a 32-bit pixel's fourth byte kept),
+    // the others copied from it.
+    const size_t bpp = size_t(pix.bpp), bytes = size_t(pix.w) * bpp;
+    uint8_t* first = pix.px(0, 0);
+    for (size_t x = 0; x < size_t(pix.w); ++x) {
+      uint8_t* p = first + x * bpp;
+      p[0] = b, p[1] = g, p[2] = r;
+    }
+    for (int32_t y = 1; y < pix.h; ++y) {
       uint8_t* row = pix.px(0, y);
+      if (bpp == 3) {
+        std::memcpy(row, first, bytes);
+        continue;
+      }
       for (size_t x = 0; x < size_t(pix.w); ++x) {
         uint8_t* p = row + x * bpp;
         p[0] = b, p[1] = g, p[2] = r;
@@ -485,7 +507,8 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   };
   uint64_t g = grain;
 #if defined(__x86_64__)
-  const bool wide = vec4Avx2();
+  // (the four-pixel form divides with the fused multiply-add)
+  const bool wide = vec4Avx2() && vec4Fma();
   // Each band's bounds and end channels as the four-pixel form reads them,
   // and after them the colour above the bands (a blend of it with itself).
   std::vector<TaltitudeEnds> ends(nb + 1);
