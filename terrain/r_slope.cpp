@@ -209,13 +209,57 @@ struct TslopeLean {
 // a height that is a number holds 0 everywhere, a slope or bearing that is
 // no number 0; heights (Z), slopes (S), bearings (B) and the traces' floats
 // (T) as held.
+#if defined(__x86_64__)
+// slopeLeanRow four nodes at a time, to the same bits (a node without
+// ground holds all zero bits, as the plain 0); the number done (w rounded
+// down to four).
+template <bool Z, bool S, bool B, bool T>
+__attribute__((target("avx2"))) size_t slopeLeanRowAvx2(const TslopeLean& r) {
+  const __m256i none = _mm256_setzero_si256();
+  size_t c = 0;
+  for (; c + 4 <= r.w; c += 4) {
+    uint32_t ok4 = 0;
+    std::memcpy(&ok4, r.ok + c, 4);
+    const __m256d answered = _mm256_castsi256_pd(_mm256_xor_si256(
+        _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(ok4))), none),
+        _mm256_set1_epi64x(-1)));
+    const __m256d z = _mm256_loadu_pd(r.pz + c);
+    const __m256d v = _mm256_and_pd(answered, vec4Finite(z));
+    const int32_t bits = _mm256_movemask_pd(v);
+    for (int32_t l = 0; l < 4; ++l) r.valid[c + size_t(l)] = uint8_t((bits >> l) & 1);
+    if (Z) _mm256_storeu_pd(r.z + c, _mm256_and_pd(z, v));
+    __m256d sl = _mm256_setzero_pd(), be = sl;
+    if (S || T) {
+      sl = _mm256_loadu_pd(r.ps + c);
+      sl = _mm256_and_pd(sl, _mm256_and_pd(v, vec4Finite(sl)));
+      _mm256_storeu_pd(r.s + c, sl);
+    }
+    if (B || T) {
+      be = _mm256_loadu_pd(r.pb + c);
+      be = _mm256_and_pd(be, _mm256_and_pd(v, vec4Finite(be)));
+      _mm256_storeu_pd(r.b + c, be);
+    }
+    if (T) {
+      const __m128 s4 = _mm256_cvtpd_ps(sl), b4 = _mm256_cvtpd_ps(be);
+      _mm_storeu_ps(r.sb + 2 * c, _mm_unpacklo_ps(s4, b4));
+      _mm_storeu_ps(r.sb + 2 * c + 4, _mm_unpackhi_ps(s4, b4));
+    }
+  }
+  return c;
+}
+#endif
+
 template <bool Z, bool S, bool B, bool T> void slopeLeanRow(const TslopeLean& r) {
-  for (size_t c = 0; c < r.w; ++c) {
-    const bool v = r.ok[c] && std::isfinite(r.pz[c]);
+  size_t c = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) c = slopeLeanRowAvx2<Z, S, B, T>(r);
+#endif
+  for (; c < r.w; ++c) {
+    const bool v = (r.ok[c] != 0) & std::isfinite(r.pz[c]);
     r.valid[c] = v;
     if (Z) r.z[c] = v ? r.pz[c] : 0;
-    if (S) r.s[c] = v && std::isfinite(r.ps[c]) ? r.ps[c] : 0;
-    if (B) r.b[c] = v && std::isfinite(r.pb[c]) ? r.pb[c] : 0;
+    if (S) r.s[c] = v & std::isfinite(r.ps[c]) ? r.ps[c] : 0;
+    if (B) r.b[c] = v & std::isfinite(r.pb[c]) ? r.pb[c] : 0;
     if (T) r.sb[2 * c] = float(r.s[c]), r.sb[2 * c + 1] = float(r.b[c]);
   }
 }
