@@ -258,8 +258,8 @@ template <bool Z, bool S, bool B, bool T> void slopeLeanRow(const TslopeLean& r)
     const bool v = (r.ok[c] != 0) & std::isfinite(r.pz[c]);
     r.valid[c] = v;
     if (Z) r.z[c] = v ? r.pz[c] : 0;
-    if (S) r.s[c] = v & std::isfinite(r.ps[c]) ? r.ps[c] : 0;
-    if (B) r.b[c] = v & std::isfinite(r.pb[c]) ? r.pb[c] : 0;
+    if (S) r.s[c] = (v & std::isfinite(r.ps[c])) ? r.ps[c] : 0;
+    if (B) r.b[c] = (v & std::isfinite(r.pb[c])) ? r.pb[c] : 0;
     if (T) r.sb[2 * c] = float(r.s[c]), r.sb[2 * c + 1] = float(r.b[c]);
   }
 }
