@@ -130,10 +130,12 @@ struct TaltitudeEnds {
   double lo, hi, from[3], to[3];
 };
 
-// x / y to the same bits as the division, y's reciprocal yi = 1 / y
-// rounded given: the quotient x yi is within an ulp of x / y, and one step
-// by its remainder (exact with the fused multiply-add) rounds it correctly
-// (Markstein's theorem), in a few cycles where the division takes many.
+// x / y to the same bits as the division, for y = 3 or 100 with yi = 1 / y
+// rounded: yi lies within half (3) and a fifth (100) of 2^-53 of 1 / y
+// relatively, so x yi rounded is within an ulp of x / y, and one step by
+// its remainder (exact with the fused multiply-add) rounds it correctly
+// (Markstein's theorem); a few cycles where the division takes many. Not
+// for any divisor: its rounded reciprocal must keep x yi within an ulp.
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256d
 drawDiv4(__m256d x, __m256d y, __m256d yi) {
   const __m256d q = _mm256_mul_pd(x, yi);
