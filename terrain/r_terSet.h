@@ -124,7 +124,7 @@ public:
   std::string fdir, fext;
   bool fIsSingle = false;
   int32_t lastG = -1;
-  std::vector<std::vector<double>> values; // shading lattice, one list per column
+  std::vector<std::vector<double>> values; // the shading lattice's last two rows
   std::vector<uint8_t> bm8;                // contour mask, one byte per view pixel
   int32_t bm8w = 0, bm8h = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
