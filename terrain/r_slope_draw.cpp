@@ -196,15 +196,15 @@ __attribute__((target("avx2,fma"))) void drawAltitudeN(int32_t n, const double* 
 // operation (kind, then max slope, bearing and slope emphases, opacity as a
 // fraction and in percent); false where a bearing lies beyond 540 degrees
 // either way, which the plain form takes.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline bool
 drawShade4In(int32_t kind, const double* slope, const double* bearing, const double (&k)[5],
              double* d) {
   const __m256d s = _mm256_loadu_pd(slope), one = _mm256_set1_pd(1), zero = _mm256_setzero_pd();
   const __m256d ms = _mm256_set1_pd(k[0]);
   __m256d v;
   if (kind == terrain_slope) {
-    v = _mm256_sub_pd(one, _mm256_div_pd(_mm256_mul_pd(_mm256_div_pd(s, ms), _mm256_set1_pd(k[4])),
-                                         _mm256_set1_pd(100.0)));
+    v = _mm256_sub_pd(one, drawDiv4(_mm256_mul_pd(_mm256_div_pd(s, ms), _mm256_set1_pd(k[4])),
+                                    _mm256_set1_pd(100.0), _mm256_set1_pd(1.0 / 100)));
     v = _mm256_max_pd(v, zero);
   } else if (kind == terrain_slopebear) {
     __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(bearing), _mm256_set1_pd(kDrawDeg)),
@@ -232,17 +232,17 @@ drawShade4In(int32_t kind, const double* slope, const double* bearing, const dou
 }
 
 // The same as a call of its own, for the masked pass's groups.
-__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
-                                                const double* bearing, const double (&k)[5],
-                                                double* d) {
+__attribute__((target("avx2,fma"))) bool drawShade4(int32_t kind, const double* slope,
+                                                    const double* bearing, const double (&k)[5],
+                                                    double* d) {
   return drawShade4In(kind, slope, bearing, k, d);
 }
 
 // drawShade4 of the n / 4 groups of a stretch, in one call: served[g] tells
 // whether it served group g.
-__attribute__((target("avx2"))) void drawShadeN(int32_t n, int32_t kind, const double* slope,
-                                                const double* bearing, const double (&k)[5],
-                                                double* d, uint8_t* served) {
+__attribute__((target("avx2,fma"))) void drawShadeN(int32_t n, int32_t kind, const double* slope,
+                                                    const double* bearing, const double (&k)[5],
+                                                    double* d, uint8_t* served) {
   for (int32_t i = 0; i < n; i += 4)
     served[i / 4] = drawShade4In(kind, slope + i, bearing + i, k, d + i);
 }
@@ -646,7 +646,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     }
   };
 #if defined(__x86_64__)
-  const bool wide = vec4Avx2();
+  // (the four-pixel forms divide with the fused multiply-add)
+  const bool wide = vec4Avx2() && vec4Fma();
   const double consts[5] = {ms, eb, es, op, double(opacity)};
   constexpr int32_t kShadeStretch = 256;
   double sd[kShadeStretch];
