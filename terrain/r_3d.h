@@ -225,7 +225,8 @@ public:
   double CurvedZ(double col, double row);
   bool getZ(double x, double y, double& z);
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
-  // getZ at n places (with slope and bearing not null, GetZ): valid[i] is
+  // getZ at n places (with slope not null, GetZ; bearing may then be null
+  // for the slopes alone): valid[i] is
   // what the call returns for place i, and z (slope, bearing) are 0 where it
   // is false. inBox: only the places inside the file's box have ground, as
   // with GetZ (getZ takes a metre more on every side).

@@ -272,7 +272,8 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
   auto none = [&](int32_t i) {
     valid[i] = 0;
     z[i] = 0;
-    if (slope) slope[i] = bearing[i] = 0;
+    if (slope) slope[i] = 0;
+    if (bearing) bearing[i] = 0;
   };
   if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) {
     for (int32_t i = 0; i < n; ++i) none(i);
@@ -313,16 +314,17 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
     }
     if (k == from - start) {
       g.curvedRun(k, cf, rf, z + start, slope ? slope + start : nullptr,
-                  slope ? bearing + start : nullptr);
+                  slope && bearing ? bearing + start : nullptr);
       std::fill(valid + start, valid + from, uint8_t(1));
       continue;
     }
-    g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope ? bs : nullptr);
+    g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope && bearing ? bs : nullptr);
     for (int32_t j = 0; j < k; ++j) {
       const int32_t i = j < straight ? start + j : at[j];
       valid[i] = 1;
       z[i] = zs[j];
-      if (slope) slope[i] = ss[j], bearing[i] = bs[j];
+      if (slope) slope[i] = ss[j];
+      if (slope && bearing) bearing[i] = bs[j];
     }
   }
 }

@@ -184,6 +184,14 @@ void geom3dSlopesAndBearings(const double* a, const double* b, const double* c, 
 #endif
   for (int32_t i = from; i < n; ++i) h[i] = std::sqrt(a[i] * a[i] + b[i] * b[i]);
   arcTanClassicMany(c, h, slope, n);
+  if (!bearing) {
+    // The slopes alone.
+    for (int32_t i = 0; i < n; ++i) {
+      const double s = slope[i] < 0 ? halfPi + slope[i] : halfPi - slope[i];
+      slope[i] = std::fabs(s) < 1e-6 ? 0 : s;
+    }
+    return;
+  }
   arcTanClassicMany(a, b, bearing, n);
   int32_t i = 0;
 #if defined(__x86_64__)
@@ -380,9 +388,10 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
   if (!fixedNodes || smoothen) {
+    double unused = 0;
     for (int32_t i = 0; i < n; ++i)
-      z[i] =
-          slope ? getCurvedZ(colf[i], rowf[i], slope[i], bearing[i]) : getCurvedZ(colf[i], rowf[i]);
+      z[i] = slope ? getCurvedZ(colf[i], rowf[i], slope[i], bearing ? bearing[i] : unused)
+                   : getCurvedZ(colf[i], rowf[i]);
     return;
   }
   if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
@@ -463,7 +472,7 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
       pc[k] = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
       z[from + k] = zb[k];
     }
-    geom3dSlopesAndBearings(pa, pb, pc, slope + from, bearing + from, m);
+    geom3dSlopesAndBearings(pa, pb, pc, slope + from, bearing ? bearing + from : nullptr, m);
   }
 }
 

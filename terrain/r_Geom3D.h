@@ -45,8 +45,9 @@ public:
   // The height on the cell's two flat triangles (split along the diagonal
   // from (c, r + 1) to (c + 1, r)).
   double facetZ(double col, double row);
-  // getCurvedZ at n places, with slope and bearing (not null) the
-  // three-point form: each answer the same to the bit as its own call. The
+  // getCurvedZ at n places, with slope (not null) the three-point form:
+  // each answer the same to the bit as its own call; bearing may be null
+  // with slope for the slopes alone. The
   // places of a slope run that share a row read each column of nodes once
   // for the stretch; nearby places without slopes read their band of cells
   // at once.

@@ -194,6 +194,76 @@ __attribute__((target("avx2"))) int32_t slopeRowAnglesAvx2(int32_t w, const uint
 }
 #endif
 
+// A row of a lean model (Tslope::buildLeanRow): its answers and the planes
+// it holds (the others null).
+struct TslopeLean {
+  size_t w;
+  const uint8_t* ok;
+  const double *pz, *ps, *pb;
+  uint8_t* valid;
+  double *z, *s, *b;
+  float* sb;
+};
+
+// The row's nodes as the whole model's: a place without ground or without
+// a height that is a number holds 0 everywhere, a slope or bearing that is
+// no number 0; heights (Z), slopes (S), bearings (B) and the traces' floats
+// (T) as held.
+#if defined(__x86_64__)
+// slopeLeanRow four nodes at a time, to the same bits (a node without
+// ground holds all zero bits, as the plain 0); the number done (w rounded
+// down to four).
+template <bool Z, bool S, bool B, bool T>
+__attribute__((target("avx2"))) size_t slopeLeanRowAvx2(const TslopeLean& r) {
+  const __m256i none = _mm256_setzero_si256();
+  size_t c = 0;
+  for (; c + 4 <= r.w; c += 4) {
+    uint32_t ok4 = 0;
+    std::memcpy(&ok4, r.ok + c, 4);
+    const __m256d answered = _mm256_castsi256_pd(_mm256_xor_si256(
+        _mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(int32_t(ok4))), none),
+        _mm256_set1_epi64x(-1)));
+    const __m256d z = _mm256_loadu_pd(r.pz + c);
+    const __m256d v = _mm256_and_pd(answered, vec4Finite(z));
+    const int32_t bits = _mm256_movemask_pd(v);
+    for (int32_t l = 0; l < 4; ++l) r.valid[c + size_t(l)] = uint8_t((bits >> l) & 1);
+    if (Z) _mm256_storeu_pd(r.z + c, _mm256_and_pd(z, v));
+    __m256d sl = _mm256_setzero_pd(), be = sl;
+    if (S || T) {
+      sl = _mm256_loadu_pd(r.ps + c);
+      sl = _mm256_and_pd(sl, _mm256_and_pd(v, vec4Finite(sl)));
+      _mm256_storeu_pd(r.s + c, sl);
+    }
+    if (B || T) {
+      be = _mm256_loadu_pd(r.pb + c);
+      be = _mm256_and_pd(be, _mm256_and_pd(v, vec4Finite(be)));
+      _mm256_storeu_pd(r.b + c, be);
+    }
+    if (T) {
+      const __m128 s4 = _mm256_cvtpd_ps(sl), b4 = _mm256_cvtpd_ps(be);
+      _mm_storeu_ps(r.sb + 2 * c, _mm_unpacklo_ps(s4, b4));
+      _mm_storeu_ps(r.sb + 2 * c + 4, _mm_unpackhi_ps(s4, b4));
+    }
+  }
+  return c;
+}
+#endif
+
+template <bool Z, bool S, bool B, bool T> void slopeLeanRow(const TslopeLean& r) {
+  size_t c = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) c = slopeLeanRowAvx2<Z, S, B, T>(r);
+#endif
+  for (; c < r.w; ++c) {
+    const bool v = (r.ok[c] != 0) & std::isfinite(r.pz[c]);
+    r.valid[c] = v;
+    if (Z) r.z[c] = v ? r.pz[c] : 0;
+    if (S) r.s[c] = (v & std::isfinite(r.ps[c])) ? r.ps[c] : 0;
+    if (B) r.b[c] = (v & std::isfinite(r.pb[c])) ? r.pb[c] : 0;
+    if (T) r.sb[2 * c] = float(r.s[c]), r.sb[2 * c + 1] = float(r.b[c]);
+  }
+}
+
 } // namespace
 
 const std::vector<std::string>& Tslope::loadOrder() {
@@ -352,8 +422,9 @@ bool Tslope::fail(const std::string& text) {
 }
 
 void Tslope::freeModel() {
-  fstore.reset();
+  for (auto& st : fstore) st.reset();
   fcap = fnodes = 0;
+  fhas = 0;
   fp = Tplanes{};
   fsb = nullptr;
   wid = hei = 0;
@@ -363,9 +434,10 @@ void Tslope::freeModel() {
 std::optional<pixRec> Tslope::node(int32_t c, int32_t r) const {
   if (c < 0 || r < 0 || c >= wid || r >= hei || fnodes == 0) return std::nullopt;
   const size_t k = size_t(r) * size_t(wid) + size_t(c);
+  auto at = [k](const double* plane) { return plane ? plane[k] : 0.0; };
   pixRec n;
-  n.z = fp.z[k], n.slope = fp.slope[k], n.bearing = fp.bearing[k], n.curve = fp.curve[k];
-  n.A = fp.A[k], n.B = fp.B[k], n.C = fp.C[k];
+  n.z = at(fp.z), n.slope = at(fp.slope), n.bearing = at(fp.bearing), n.curve = at(fp.curve);
+  n.A = at(fp.A), n.B = at(fp.B), n.C = at(fp.C);
   n.valid = fp.valid[k] != 0;
   return n;
 }
@@ -394,12 +466,21 @@ void Tslope::answerRun(TslopeRun& run) {
 }
 
 bool Tslope::setView(Tview& view) {
+  // An equal view keeps its model, whatever a drawing built it with.
+  return build(view, fnodes != 0 && view.equalView(vr) ? 0 : kHoldAll);
+}
+
+bool Tslope::build(Tview& view, uint32_t holds) {
   seterr("");
-  if (fnodes != 0 && view.equalView(vr)) {
+  const bool same = fnodes != 0 && view.equalView(vr);
+  if (same && (holds & ~fhas) == 0) {
     fview = &view;
     setAffine(view);
     return true;
   }
+  if (same) holds |= fhas;
+  const bool whole = (holds & ~(kHoldZ | kHoldSlope | kHoldBearing | kHoldTraces)) != 0;
+  if (whole) holds = kHoldAll;
   const int64_t w = int64_t(view.box.right) - view.box.left;
   const int64_t h = int64_t(view.box.bottom) - view.box.top;
   // A model of the same size or smaller is built in the room of the last one.
@@ -424,22 +505,30 @@ bool Tslope::setView(Tview& view) {
   view.saveView(vr);
   wid = int32_t(w);
   hei = int32_t(h);
-  // The model is large: huge pages spare most of the faults of its first filling.
   const size_t N = size_t(w) * size_t(h);
-  if (!fstore) {
-    // Seven planes of doubles, the slopes and bearings for the traces (two
-    // floats a node), then the validity bytes.
-    const size_t doubles = 8 * N + (N + 7) / 8;
-    fstore.reset(new double[doubles]);
-    fcap = N;
-    platform::adviseHugePages(fstore.get(), doubles * sizeof(double));
-  }
-  double* planes = fstore.get();
-  fp.z = planes, fp.slope = planes + N, fp.bearing = planes + 2 * N, fp.curve = planes + 3 * N;
-  fp.A = planes + 4 * N, fp.B = planes + 5 * N, fp.C = planes + 6 * N;
-  fsb = reinterpret_cast<float*>(planes + 7 * N);
-  fp.valid = reinterpret_cast<uint8_t*>(planes + 8 * N);
+  if (fcap == 0) fcap = N;
+  // Seven planes of doubles, the slopes and bearings for the traces (two
+  // floats a node) and the validity bytes, each made when a build first
+  // needs it. The model is large: huge pages spare most of the faults of
+  // its first filling.
+  auto store = [this](int32_t i) {
+    if (!fstore[i]) {
+      const size_t doubles = i == kStores - 1 ? (fcap + 7) / 8 : fcap;
+      fstore[i].reset(new double[doubles]);
+      platform::adviseHugePages(fstore[i].get(), doubles * sizeof(double));
+    }
+    return fstore[i].get();
+  };
+  fp = Tplanes{};
+  fsb = nullptr;
+  if (holds & kHoldZ) fp.z = store(0);
+  if (holds & kHoldSlope) fp.slope = store(1);
+  if (holds & kHoldBearing) fp.bearing = store(2);
+  if (whole) fp.curve = store(3), fp.A = store(4), fp.B = store(5), fp.C = store(6);
+  if (holds & kHoldTraces) fsb = reinterpret_cast<float*>(store(7));
+  fp.valid = reinterpret_cast<uint8_t*>(store(kStores - 1));
   fnodes = N;
+  fhas = holds;
   ++fbuilds;
   const double R = curvatureRadius;
   const bool answers = onNeedRun || onNeedZplus;
@@ -458,11 +547,26 @@ bool Tslope::setView(Tview& view) {
   double *px = buf.data(), *py = px + 3 * W, *pz = py + 3 * W, *pq = pz + W;
   double *ps = pq + 2 * W, *pb = ps + W, *pa = pb + W, *pB = pa + W, *pC = pB + W;
   std::vector<int32_t> probed(W * 2);
-  std::vector<double> trig(W * 6); // bearings and slopes, their sines, their cosines
+  std::vector<double> trig(whole ? W * 6 : 0); // bearings and slopes, their sines, their cosines
   // Row by row, in the order the nodes are kept.
   for (int32_t r = 0; r < hei; ++r) {
     os.reportPercent(double(r) * 100.0 / hei);
     const size_t base = size_t(r) * W;
+    if (!whole) {
+      if (!answers) {
+        std::fill_n(ok.data(), W, uint8_t(0));
+        buildLeanRow(r, nullptr, nullptr, pz, ps, pb, pa, pB, pC, ok.data());
+        continue;
+      }
+      const double rx = r * drx, ry = r * dry;
+      int32_t placed = 0;
+#if defined(__x86_64__)
+      if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
+#endif
+      slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
+      buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, ok.data());
+      continue;
+    }
     if (!answers) {
       for (size_t c = 0; c < W; ++c) {
         const size_t k = base + c;
@@ -571,6 +675,51 @@ bool Tslope::setView(Tview& view) {
   return true;
 }
 
+void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double* pz, double* ps,
+                          double* pb, double* pa, double* pB, double* pC, uint8_t* ok) {
+  const size_t W = size_t(wid), base = size_t(r) * W;
+  if (px) {
+    // The row's answers: a node's height, slope and bearing only as held.
+    const bool angles = (fhas & (kHoldSlope | kHoldBearing | kHoldTraces)) != 0;
+    const bool bearings = (fhas & (kHoldBearing | kHoldTraces)) != 0;
+    // (the planes and what the run need not answer are never read)
+    std::fill_n(pz, W, 0.0);
+    if (angles) std::fill_n(ps, W, 0.0);
+    if (bearings) std::fill_n(pb, W, 0.0);
+    std::fill_n(ok, W, uint8_t(1));
+    TslopeRun run;
+    run.n = wid, run.plus = true, run.heightsOnly = !angles, run.bearings = bearings;
+    run.x = px, run.y = py, run.z = pz;
+    run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok;
+    answerRun(run);
+  }
+  // As the whole model's nodes: a place without ground or without a height
+  // that is a number holds 0 everywhere, a slope or bearing that is no
+  // number 0.
+  const TslopeLean row{W,
+                       ok,
+                       pz,
+                       ps,
+                       pb,
+                       fp.valid + base,
+                       fp.z ? fp.z + base : nullptr,
+                       fp.slope ? fp.slope + base : nullptr,
+                       fp.bearing ? fp.bearing + base : nullptr,
+                       fsb ? fsb + 2 * base : nullptr};
+  // One loop for each kind of lean model; bearings come with slopes, and
+  // the traces' floats with both.
+  const bool z = row.z != nullptr;
+  if (row.sb)
+    z ? slopeLeanRow<true, true, true, true>(row) : slopeLeanRow<false, true, true, true>(row);
+  else if (row.b)
+    z ? slopeLeanRow<true, true, true, false>(row) : slopeLeanRow<false, true, true, false>(row);
+  else if (row.s)
+    z ? slopeLeanRow<true, true, false, false>(row) : slopeLeanRow<false, true, false, false>(row);
+  else
+    z ? slopeLeanRow<true, false, false, false>(row)
+      : slopeLeanRow<false, false, false, false>(row);
+}
+
 double Tslope::measure(double x, double y, int32_t which) const {
   if (!fview || fnodes == 0) return 0;
   const double u = faff.u0 + faff.ux * (x - faff.cx) + faff.uy * (y - faff.cy);
@@ -584,6 +733,7 @@ double Tslope::measure(double x, double y, int32_t which) const {
                         : which == kMeasureSlope ? fp.slope
                         : which == kMeasureCurve ? fp.curve
                                                  : fp.bearing;
+  if (!plane) return 0; // not held by this build
   double sum = 0, wsum = 0, ref = 0;
   bool first = true;
   for (int32_t q = 0; q < 4; ++q) {

@@ -19,6 +19,14 @@
 // model hands it a run of points (a row of the view, then the row's
 // curvature probes) and it fills an answer for each, as the events would.
 //
+// setView builds the whole model. Draw builds only what its passes read:
+// the heights for the altitude colours, the slopes and bearings for the
+// shading and the traces, and the whole model (planes and curvatures too)
+// for the contours; a field it did not build reads as 0 (node and the
+// measures). For an equal view Draw keeps a model that holds what its
+// passes read, and otherwise builds it again with what it held and what
+// they read.
+//
 // A model larger than memoryLimit bytes is never built: setView fails with
 // a message and Draw leaves the bitmap as it was. Main thread only.
 #include <cstdint>
@@ -58,10 +66,15 @@ struct bandrec {
 // n the handler sets z[i] and valid[i] (0 where it has no ground); with
 // `plus` also slope[i], bearing[i] and its facet's plane a/b/c[i] (all
 // three left 0: no facet named). Answers come filled as the events' pending
-// fields start: 0, and valid 1; a probe's z holds the node's height.
+// fields start: 0, and valid 1; a probe's z holds the node's height. With
+// heightsOnly (only with plus) the model reads only z and valid, and
+// without bearings it reads no bearing (nor plane): a handler may leave
+// what is not read, but answers the heights and the ground of a plus run.
 struct TslopeRun {
   int32_t n = 0;
   bool plus = false;
+  bool heightsOnly = false;
+  bool bearings = true;
   const double* x = nullptr;
   const double* y = nullptr;
   double* z = nullptr;
@@ -93,9 +106,9 @@ public:
   void loadLimit(TZQini& ini, const std::string& section);
   void saveToIni(TZQini& ini, const std::string& section) const;
   void initcolours();
-  // Builds the model for the view unless it was built for an equal view.
-  // False (the model emptied, the cause in err()) when the view has no
-  // pixels or its model would need more than memoryLimit bytes.
+  // Builds the whole model for the view unless one was built for an equal
+  // view (also by Draw, holding only what its passes read). False (the model emptied, the cause in
+  // err()) when the view has no pixels or its model would need more than memoryLimit bytes.
   bool setView(Tview& view);
   Tview* view() const { return fview; }
   // Lets go of the view before it is freed; the model stays for an equal view.
@@ -211,6 +224,16 @@ private:
   // Answers a run through onNeedRun, or point by point through the events.
   void answerRun(TslopeRun& run);
   bool fail(const std::string& text);
+  // What a build holds besides the validity: the heights, the slopes, the
+  // bearings, the traces' floats, or all of the model.
+  static constexpr uint32_t kHoldZ = 1, kHoldSlope = 2, kHoldBearing = 4, kHoldTraces = 8,
+                            kHoldAll = 31;
+  // Builds the model for the view with at least `holds`, unless the model
+  // built for an equal view holds them already.
+  bool build(Tview& view, uint32_t holds);
+  // The nodes of row r of a model without planes and curvatures.
+  void buildLeanRow(int32_t r, const double* px, const double* py, double* pz, double* ps,
+                    double* pb, double* pa, double* pB, double* pC, uint8_t* ok);
 
   Tview* fview = nullptr;
   std::unique_ptr<TcntBuf> mono;
@@ -223,10 +246,14 @@ private:
     double *A = nullptr, *B = nullptr, *C = nullptr;
     uint8_t* valid = nullptr;
   } fp;
-  std::unique_ptr<double[]> fstore; // the planes' memory
-  size_t fcap = 0;                  // nodes it has room for
-  size_t fnodes = 0;                // nodes of the model; 0: none built
-  float* fsb = nullptr;             // slope and bearing of each node, in the same order (in fstore)
+  // Each plane's memory, kept from build to build: z, slope, bearing,
+  // curve, A, B, C, the traces' floats, the validity bytes.
+  static constexpr int32_t kStores = 9;
+  std::unique_ptr<double[]> fstore[kStores];
+  size_t fcap = 0;      // nodes each store has room for
+  size_t fnodes = 0;    // nodes of the model; 0: none built
+  uint32_t fhas = 0;    // what the model holds (kHold...)
+  float* fsb = nullptr; // slope and bearing of each node, in the same order
   std::vector<bandrec> band;
   uint64_t grain = 0; // state of the altitude grain's generator
   // The view's world-to-pixel map, affine: u = u0 + ux (x - cx) + uy (y - cy).

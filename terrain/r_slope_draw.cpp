@@ -130,15 +130,28 @@ struct TaltitudeEnds {
   double lo, hi, from[3], to[3];
 };
 
+// x / y to the same bits as the division, for y = 3 or 100 with yi = 1 / y
+// rounded: yi lies within half (3) and a fifth (100) of 2^-53 of 1 / y
+// relatively, so x yi rounded is within an ulp of x / y, and one step by
+// its remainder (exact with the fused multiply-add) rounds it correctly
+// (Markstein's theorem); a few cycles where the division takes many. Not
+// for any divisor: its rounded reciprocal must keep x yi within an ulp.
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256d
+drawDiv4(__m256d x, __m256d y, __m256d yi) {
+  const __m256d q = _mm256_mul_pd(x, yi);
+  return _mm256_fmadd_pd(_mm256_fnmadd_pd(q, y, x), yi, q);
+}
+
 // The grained altitude channels of four pixels, operation for operation as
 // the plain form of ApplyAltitude: lane l has the height z, its band's ends
 // e (the bounds lo and hi, the end channels from[k] and to[k]) and the grain
 // f; out[k][l] is the level of channel k its blend looks up. The ends are
 // read as whole vectors and turned into lanes in registers.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline void
 drawAltitude4(const double (&z)[4], const TaltitudeEnds* const (&e)[4], const double (&f)[4],
               int32_t (*out)[4]) {
   const __m256d zero = _mm256_setzero_pd(), hundred = _mm256_set1_pd(100);
+  const __m256d perHundred = _mm256_set1_pd(1.0 / 100), perThree = _mm256_set1_pd(1.0 / 3);
   const __m256d head[4] = {_mm256_loadu_pd(&e[0]->lo), _mm256_loadu_pd(&e[1]->lo),
                            _mm256_loadu_pd(&e[2]->lo), _mm256_loadu_pd(&e[3]->lo)};
   const __m256d tail[4] = {_mm256_loadu_pd(&e[0]->from[2]), _mm256_loadu_pd(&e[1]->from[2]),
@@ -158,21 +171,21 @@ drawAltitude4(const double (&z)[4], const TaltitudeEnds* const (&e)[4], const do
   for (int32_t k = 0; k < 3; ++k) {
     const __m256d a = from[k], b = to[k];
     const __m256d v =
-        _mm256_add_pd(a, _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(b, a), pct), hundred));
+        _mm256_add_pd(a, drawDiv4(_mm256_mul_pd(_mm256_sub_pd(b, a), pct), hundred, perHundred));
     __m128i level = _mm256_cvttpd_epi32(drawRint4(v));
     level = _mm_min_epi32(_mm_max_epi32(level, _mm_setzero_si128()), _mm_set1_epi32(255));
     const __m256d rgb = _mm256_cvtepi32_pd(level);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out[k]),
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(rgb, grain), three), half)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k]),
+                     _mm256_cvttpd_epi32(_mm256_add_pd(
+                         drawDiv4(_mm256_mul_pd(rgb, grain), three, perThree), half)));
   }
 }
 
 // drawAltitude4 of the n / 4 groups of a stretch, in one call: heights z,
 // ends e and grains f of each pixel, the levels of group g from out[3 g].
-__attribute__((target("avx2"))) void drawAltitudeN(int32_t n, const double* z,
-                                                   const TaltitudeEnds* const* e, const double* f,
-                                                   int32_t (*out)[4]) {
+__attribute__((target("avx2,fma"))) void drawAltitudeN(int32_t n, const double* z,
+                                                       const TaltitudeEnds* const* e,
+                                                       const double* f, int32_t (*out)[4]) {
   for (int32_t i = 0; i < n; i += 4)
     drawAltitude4(*reinterpret_cast<const double(*)[4]>(z + i),
                   *reinterpret_cast<const TaltitudeEnds* const(*)[4]>(e + i),
@@ -183,15 +196,15 @@ __attribute__((target("avx2"))) void drawAltitudeN(int32_t n, const double* z,
 // operation (kind, then max slope, bearing and slope emphases, opacity as a
 // fraction and in percent); false where a bearing lies beyond 540 degrees
 // either way, which the plain form takes.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline bool
 drawShade4In(int32_t kind, const double* slope, const double* bearing, const double (&k)[5],
              double* d) {
   const __m256d s = _mm256_loadu_pd(slope), one = _mm256_set1_pd(1), zero = _mm256_setzero_pd();
   const __m256d ms = _mm256_set1_pd(k[0]);
   __m256d v;
   if (kind == terrain_slope) {
-    v = _mm256_sub_pd(one, _mm256_div_pd(_mm256_mul_pd(_mm256_div_pd(s, ms), _mm256_set1_pd(k[4])),
-                                         _mm256_set1_pd(100.0)));
+    v = _mm256_sub_pd(one, drawDiv4(_mm256_mul_pd(_mm256_div_pd(s, ms), _mm256_set1_pd(k[4])),
+                                    _mm256_set1_pd(100.0), _mm256_set1_pd(1.0 / 100)));
     v = _mm256_max_pd(v, zero);
   } else if (kind == terrain_slopebear) {
     __m256d a = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(bearing), _mm256_set1_pd(kDrawDeg)),
@@ -219,17 +232,17 @@ drawShade4In(int32_t kind, const double* slope, const double* bearing, const dou
 }
 
 // The same as a call of its own, for the masked pass's groups.
-__attribute__((target("avx2"))) bool drawShade4(int32_t kind, const double* slope,
-                                                const double* bearing, const double (&k)[5],
-                                                double* d) {
+__attribute__((target("avx2,fma"))) bool drawShade4(int32_t kind, const double* slope,
+                                                    const double* bearing, const double (&k)[5],
+                                                    double* d) {
   return drawShade4In(kind, slope, bearing, k, d);
 }
 
 // drawShade4 of the n / 4 groups of a stretch, in one call: served[g] tells
 // whether it served group g.
-__attribute__((target("avx2"))) void drawShadeN(int32_t n, int32_t kind, const double* slope,
-                                                const double* bearing, const double (&k)[5],
-                                                double* d, uint8_t* served) {
+__attribute__((target("avx2,fma"))) void drawShadeN(int32_t n, int32_t kind, const double* slope,
+                                                    const double* bearing, const double (&k)[5],
+                                                    double* d, uint8_t* served) {
   for (int32_t i = 0; i < n; i += 4)
     served[i / 4] = drawShade4In(kind, slope + i, bearing + i, k, d + i);
 }
@@ -398,7 +411,14 @@ bool Tslope::Draw(Tview& view) {
     seterr("the view has no 24- or 32-bit bitmap to shade");
     return false;
   }
-  if (!setView(view)) return false;
+  // The model holds what the passes read: heights for the altitude
+  // colours, slopes and bearings for the shading and the traces, all of it
+  // for the contours' planes; without a pass, its ground.
+  uint32_t holds = withalt ? kHoldZ : 0;
+  if (withSlope) holds |= withSlopePlus ? kHoldSlope | kHoldBearing : kHoldSlope;
+  if (withDirection || withForce) holds |= kHoldSlope | kHoldBearing | kHoldTraces;
+  if (withContours) holds = kHoldAll;
+  if (!build(view, holds ? holds : kHoldZ)) return false;
   os.setstatus(os.wd("general", "Updating"));
   const double mp = view.mp();
   if (withalt) {
@@ -406,11 +426,25 @@ bool Tslope::Draw(Tview& view) {
   } else if (withBackground) {
     const uint8_t r = uint8_t(backColour & 0xFF), g = uint8_t((backColour >> 8) & 0xFF),
                   b = uint8_t((backColour >> 16) & 0xFF);
-    for (int32_t y = 0; y < pix.h; ++y)
-      for (int32_t x = 0; x < pix.w; ++x) {
-        uint8_t* p = pix.px(x, y);
+    // The first row pixel by pixel (a 32-bit pixel's fourth byte kept),
+    // the others copied from it.
+    const size_t bpp = size_t(pix.bpp), bytes = size_t(pix.w) * bpp;
+    uint8_t* first = pix.px(0, 0);
+    for (size_t x = 0; x < size_t(pix.w); ++x) {
+      uint8_t* p = first + x * bpp;
+      p[0] = b, p[1] = g, p[2] = r;
+    }
+    for (int32_t y = 1; y < pix.h; ++y) {
+      uint8_t* row = pix.px(0, y);
+      if (bpp == 3) {
+        std::memcpy(row, first, bytes);
+        continue;
+      }
+      for (size_t x = 0; x < size_t(pix.w); ++x) {
+        uint8_t* p = row + x * bpp;
         p[0] = b, p[1] = g, p[2] = r;
       }
+    }
   }
   if (withSlope)
     ApplyShade(pix, withSlopePlus ? terrain_slopebear : terrain_slope, int32_t(slopePercent),
@@ -455,23 +489,28 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
   // old channel is a table of the two.
   // drawFade's step (v - old) x opacity / 100 depends on the difference
   // alone: one division for each of them rather than each pair.
-  double stepOf[511];
-  for (int32_t d = -255; d <= 255; ++d) stepOf[d + 255] = double(d) * double(opacity) / 100.0;
-  std::vector<uint8_t> fade(65536);
-  for (int32_t old = 0; old < 256; ++old)
-    for (int32_t v = 0; v < 256; ++v)
-      fade[size_t(old) * 256 + size_t(v)] =
-          opacity >= 100 ? drawByte(v) : drawByte(old + stepOf[v - old + 255]);
+  // At full opacity a channel takes the level (drawByte of a whole number
+  // within 0..255 is that number): no table.
+  const bool full = opacity >= 100;
+  std::vector<uint8_t> fade(full ? 0 : 65536);
+  if (!full) {
+    double stepOf[511];
+    for (int32_t d = -255; d <= 255; ++d) stepOf[d + 255] = double(d) * double(opacity) / 100.0;
+    for (int32_t old = 0; old < 256; ++old)
+      for (int32_t v = 0; v < 256; ++v)
+        fade[size_t(old) * 256 + size_t(v)] = drawByte(old + stepOf[v - old + 255]);
+  }
   const uint8_t* fd = fade.data();
   const int32_t bpp = bm.bpp, w = bm.w, mw = std::min(bm.w, wid);
   // A pixel's channel k blended with level v of its grained colour.
-  auto blend = [fd, bpp](uint8_t* row, int32_t c, int32_t k, int32_t v) {
+  auto blend = [fd, bpp, full](uint8_t* row, int32_t c, int32_t k, int32_t v) {
     uint8_t& ch = row[size_t(c) * size_t(bpp) + size_t(2 - k)]; // blue, green, red in memory
-    ch = fd[size_t(ch) * 256 + size_t(v)];
+    ch = full ? uint8_t(v) : fd[size_t(ch) * 256 + size_t(v)];
   };
   uint64_t g = grain;
 #if defined(__x86_64__)
-  const bool wide = vec4Avx2();
+  // (the four-pixel form divides with the fused multiply-add)
+  const bool wide = vec4Avx2() && vec4Fma();
   // Each band's bounds and end channels as the four-pixel form reads them,
   // and after them the colour above the bands (a blend of it with itself).
   std::vector<TaltitudeEnds> ends(nb + 1);
@@ -534,9 +573,18 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
         af[i] = grainStep(g);
       }
       drawAltitudeN(n, az, ae, af, av);
-      for (int32_t i = 0; i < n; i += 4)
-        for (int32_t l = 0; l < 4; ++l)
-          for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+      if (full) {
+        for (int32_t i = 0; i < n; i += 4)
+          for (int32_t l = 0; l < 4; ++l) {
+            uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
+            p[2] = uint8_t(av[i / 4 * 3][l]), p[1] = uint8_t(av[i / 4 * 3 + 1][l]);
+            p[0] = uint8_t(av[i / 4 * 3 + 2][l]);
+          }
+      } else {
+        for (int32_t i = 0; i < n; i += 4)
+          for (int32_t l = 0; l < 4; ++l)
+            for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+      }
       c += n;
     }
 #endif
@@ -598,7 +646,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     }
   };
 #if defined(__x86_64__)
-  const bool wide = vec4Avx2();
+  // (the four-pixel forms divide with the fused multiply-add)
+  const bool wide = vec4Avx2() && vec4Fma();
   const double consts[5] = {ms, eb, es, op, double(opacity)};
   constexpr int32_t kShadeStretch = 256;
   double sd[kShadeStretch];
@@ -617,7 +666,9 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
     const uint8_t* m = mask ? &mask->depth[size_t(r) * size_t(mask->cols)] : nullptr;
     const size_t base = size_t(r) * size_t(wid);
     const uint8_t* valid = fp.valid + base;
-    const double *slope = fp.slope + base, *bearing = fp.bearing + base;
+    const double* slope = fp.slope + base;
+    // The plain slope shading reads no bearing, and a model drawn for it alone holds none.
+    const double* bearing = fp.bearing ? fp.bearing + base : slope;
     uint8_t* row = bm.px(0, r);
     int32_t c = 0;
 #if defined(__x86_64__)

@@ -303,8 +303,24 @@ void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, dou
     imposedTer->getRun(n, x, y, z, slope, bearing, valid, true);
     return;
   }
+  double unused = 0;
   for (int32_t i = 0; i < n; ++i)
-    valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing[i]) : getZ(x[i], y[i], z[i]);
+    valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing ? bearing[i] : unused)
+                     : getZ(x[i], y[i], z[i]);
+}
+
+void TterSet::getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid) {
+  if (imposedTer && !fIsSingle) {
+    // the file's box either way: its heights do not depend on the slopes
+    imposedTer->getRun(n, x, y, z, nullptr, nullptr, valid, true);
+    return;
+  }
+  // A grid's or a database's plain height takes a wider box than the form
+  // with the slope: the form with it.
+  for (int32_t i = 0; i < n; ++i) {
+    double slope = 0, bearing = 0;
+    valid[i] = getZ(x[i], y[i], z[i], slope, bearing);
+  }
 }
 
 double TterSet::gridZ(double x, double y) {

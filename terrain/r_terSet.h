@@ -87,10 +87,14 @@ public:
   void initView(double x1, double y1, double x2, double y2);
   bool getZ(double x, double y, double& z);
   bool getZ(double x, double y, double& z, double& slope, double& bearing);
-  // getZ at n places (with slope and bearing not null, the form with them):
-  // valid[i] is what getZ returns for place i.
+  // getZ at n places (with slope not null, the form with slope and
+  // bearing; bearing may then be null for the slopes alone): valid[i] is
+  // what getZ returns for place i.
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
               double* bearing, uint8_t* valid);
+  // The heights and validity of getRun with slope and bearing, without
+  // working out the slopes where the source allows.
+  void getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid);
   double gridZ(double x, double y);
   TterTile* getItem(int32_t index);
   void clear();
@@ -120,7 +124,7 @@ public:
   std::string fdir, fext;
   bool fIsSingle = false;
   int32_t lastG = -1;
-  std::vector<std::vector<double>> values; // shading lattice, one list per column
+  std::vector<std::vector<double>> values; // the shading lattice's last two rows
   std::vector<uint8_t> bm8;                // contour mask, one byte per view pixel
   int32_t bm8w = 0, bm8h = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

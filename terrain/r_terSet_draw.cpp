@@ -11,6 +11,7 @@
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terLite.h"
+#include "terrain/r_slopeTrig.h"
 #include "terrain/r_terSet.h"
 
 namespace korvane {
@@ -44,6 +45,18 @@ struct TerPixels {
   Tbitmap* bm = nullptr;
   int32_t w = 0, h = 0;
 };
+
+// TterSet::shadeFactor in line: the nearest integer (halves to even) as
+// std::nearbyint in the default rounding mode.
+inline int32_t terShadeFactor(double v, int32_t choice, int32_t inten) {
+  double f = 255;
+  if (choice == ter_slope)
+    f = 255 - slopeRint(v * 5 * inten / 100.0);
+  else if (choice == ter_hybrid)
+    f = 255 - slopeRint(v * inten * 255 / 10000.0);
+  if (!std::isfinite(f)) return 255;
+  return int32_t(std::clamp(f, 0.0, 255.0));
+}
 
 // The walk's start and end aligned to multiples of cs.
 void terDrawAlign(double lo, double hi, double cs, double& start, double& end) {
@@ -651,13 +664,7 @@ double TterSet::shadeValue(double x, double y, int32_t choice) {
 }
 
 int32_t TterSet::shadeFactor(double v, int32_t choice, int32_t inten) {
-  double f = 255;
-  if (choice == ter_slope)
-    f = 255 - std::nearbyint(v * 5 * inten / 100.0);
-  else if (choice == ter_hybrid)
-    f = 255 - std::nearbyint(v * inten * 255 / 10000.0);
-  if (!std::isfinite(f)) return 255;
-  return int32_t(std::clamp(f, 0.0, 255.0));
+  return terShadeFactor(v, choice, inten);
 }
 
 void TterSet::Draw(Tview& view) {
@@ -798,44 +805,85 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     return;
   }
   const int32_t nx = int32_t(nxd), ny = int32_t(nyd);
-  values.assign(size_t(nx), std::vector<double>(size_t(ny), 0));
-  for (int32_t i = 0; i < nx; ++i)
-    for (int32_t j = 0; j < ny; ++j)
-      values[size_t(i)][size_t(j)] = shadeValue(sx + i * d, sy + j * d, choice);
+  if (choice != ter_slope && choice != ter_hybrid) return; // shadeValue: nothing darkens
+  // The lattice two rows at a time (j and j + 1), each row's values from
+  // one run of the set's heights: shadeValue of each node.
+  const size_t across = size_t(nx);
+  values.assign(2, std::vector<double>(across, 0));
+  std::vector<double> xs(across), ys(across), zs(across), slopes(across), bearings(across);
+  std::vector<uint8_t> ok(across);
+  for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
+  auto latticeRow = [&](int32_t j, std::vector<double>& out) {
+    std::fill(ys.begin(), ys.end(), sy + j * d);
+    // (the slope shading reads no bearings)
+    getRun(nx, xs.data(), ys.data(), zs.data(), slopes.data(),
+           choice == ter_slope ? nullptr : bearings.data(), ok.data());
+    for (size_t i = 0; i < across; ++i) {
+      if (!ok[i]) {
+        out[i] = 0;
+        continue;
+      }
+      const double s = std::min(std::fabs(slopes[i]) * kTerDrawDeg, 30.0);
+      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, slopes[i], bearings[i]);
+    }
+  };
+  // Each channel darkened by each factor: a table a factor.
+  std::vector<uint8_t> tables(256 * 256);
+  for (int32_t f = 0; f < 256; ++f)
+    for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
+  const uint8_t* darkened = tables.data();
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+  // The pixel columns each lattice column covers, inside the view and the
+  // bitmap, and their places across it: the same for every lattice row.
+  const int32_t cLo = std::max(0, -box.left), cHi = std::min(bw, px.w - box.left);
+  std::vector<int32_t> colFrom(across), colTo(across), uxAt(across);
+  std::vector<double> uxs;
   for (int32_t i = 0; i + 1 < nx; ++i) {
     const double cx1 = sx + i * d, cx2 = cx1 + d;
     const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
                   c2 = int32_t(std::trunc((cx2 - lx) / mpp));
-    for (int32_t j = 0; j + 1 < ny; ++j) {
-      const double cy1 = sy + j * d, cy2 = cy1 + d;
-      const double v00 = values[size_t(i)][size_t(j)], v10 = values[size_t(i) + 1][size_t(j)];
-      const double v01 = values[size_t(i)][size_t(j) + 1],
-                   v11 = values[size_t(i) + 1][size_t(j) + 1];
-      if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
-                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
-      for (int32_t r = r1; r > r2; --r) {
-        if (r < 0 || r >= bh) continue;
-        const double y = ty - r * mpp;
-        const double uy = (y - cy1) / d;
-        for (int32_t c = c1; c < c2; ++c) {
-          if (c < 0 || c >= bw) continue;
-          const double x = lx + c * mpp;
-          const double ux = (x - cx1) / d;
+    const int32_t from = std::max(c1, cLo), to = std::max(from, std::min(c2, cHi));
+    colFrom[size_t(i)] = from, colTo[size_t(i)] = to, uxAt[size_t(i)] = int32_t(uxs.size());
+    for (int32_t c = from; c < to; ++c) uxs.push_back((lx + c * mpp - cx1) / d);
+  }
+  if (ny > 0) latticeRow(0, values[1]);
+  for (int32_t j = 0; j + 1 < ny; ++j) {
+    std::swap(values[0], values[1]);
+    latticeRow(j + 1, values[1]);
+    const double* lo = values[0].data();
+    const double* hi = values[1].data();
+    const double cy1 = sy + j * d, cy2 = cy1 + d;
+    const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                  r2 = int32_t(std::trunc((ty - cy2) / mpp));
+    for (int32_t r = r1; r > r2; --r) {
+      if (r < 0 || r >= bh) continue;
+      const int32_t pr = box.top + r;
+      if (pr < 0 || pr >= px.h) continue;
+      uint8_t* row = px.row(pr) + 3 * size_t(box.left);
+      const double y = ty - r * mpp;
+      const double uy = (y - cy1) / d;
+      for (int32_t i = 0; i + 1 < nx; ++i) {
+        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
+        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
+        const double* ux = uxs.data() + uxAt[size_t(i)];
+        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
           double v = 0;
           if (uy <= 0) {
-            v = v00 + ux * (v10 - v00);
+            v = v00 + *ux * (v10 - v00);
           } else if (uy >= 1) {
-            v = v01 + ux * (v11 - v01);
-          } else if (ux < uy) {
+            v = v01 + *ux * (v11 - v01);
+          } else if (*ux < uy) {
             const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-            v = za + (ux / uy) * (zb - za);
+            v = za + (*ux / uy) * (zb - za);
           } else {
             const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-            v = zc + ((1 - ux) / (1 - uy)) * (zb - zc);
+            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
           }
-          darken(box.left + c, box.top + r, v);
+          const int32_t f = terShadeFactor(v, choice, inten);
+          if (f == 255) continue;
+          uint8_t* p = row + 3 * size_t(c);
+          const uint8_t* m = darkened + size_t(f) * 256;
+          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
         }
       }
     }

@@ -9,10 +9,15 @@
 
 namespace korvane {
 
-// Whether the processor has AVX2, asked once.
+// Whether the processor has AVX2 (and the fused multiply-add), asked once.
 inline bool vec4Avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
+}
+
+inline bool vec4Fma() {
+  static const bool fma = __builtin_cpu_supports("fma");
+  return fma;
 }
 
 // All ones in the lanes that hold a finite number.

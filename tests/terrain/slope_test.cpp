@@ -738,3 +738,78 @@ TEST(Slope, DirectionAndTroughsFromOneWalkDrawAsEachAlone) {
   EXPECT_NE(apart.bytes(), direction);
   EXPECT_EQ(together.bytes(), apart.bytes());
 }
+
+// A drawing builds only what its passes read; each pass alone, and the
+// passes together, paint what they paint from the whole model, to the
+// byte, and the fields it holds are those of the whole model.
+TEST(Slope, EachPassDrawsFromTheFieldsItHoldsAsFromTheWholeModel) {
+  createOs();
+  Tsurface waves = [](double x, double y, double& z, double& gx, double& gy) {
+    z = 60 * std::sin(0.2 * x) * std::cos(0.15 * y) + 200;
+    gx = 12 * std::cos(0.2 * x) * std::cos(0.15 * y);
+    gy = -9 * std::sin(0.2 * x) * std::sin(0.15 * y);
+  };
+  auto bind = [&](Tslope& s, int32_t& heightsOnly) {
+    s.onNeedRun = [&, waves](TslopeRun& run) {
+      heightsOnly += run.heightsOnly;
+      for (int32_t i = 0; i < run.n; ++i) {
+        double gx = 0, gy = 0;
+        waves(run.x[i], run.y[i], run.z[i], gx, gy);
+        if (std::fmod(run.x[i] + 2 * run.y[i], 13.0) < 1.5) run.valid[i] = 0;
+        if (!run.plus || run.heightsOnly) continue;
+        run.slope[i] = std::atan(std::hypot(gx, gy));
+        run.bearing[i] = std::atan2(-gx, -gy);
+      }
+    };
+  };
+  struct Passes {
+    const char* name;
+    bool alt, slope, plus, contours, direction, force;
+  };
+  const Passes table[] = {
+      {"altitude", true, false, false, false, false, false},
+      {"slope", false, true, false, false, false, false},
+      {"slope and bearing", false, true, true, false, false, false},
+      {"altitude and slope", true, true, true, false, false, false},
+      {"catchment", false, false, false, false, true, false},
+      {"ridges", false, false, false, false, false, true},
+      {"contours", false, false, false, true, false, false},
+  };
+  for (const Passes& p : table) {
+    SCOPED_TRACE(p.name);
+    SlopeSurface fa, fb;
+    Tslope a, b;
+    int32_t onlyA = 0, onlyB = 0;
+    for (Tslope* s : {&a, &b}) {
+      allOff(*s);
+      s->withBackground = true;
+      s->withalt = p.alt, s->withSlope = p.slope, s->withSlopePlus = p.plus;
+      s->withContours = p.contours, s->withDirection = p.direction, s->withForce = p.force;
+      s->altPercent = 60;
+      s->seedGrain(3);
+    }
+    bind(a, onlyA);
+    bind(b, onlyB);
+    ASSERT_TRUE(a.Draw(fa.view));
+    ASSERT_TRUE(b.setView(fb.view)); // the whole model first
+    ASSERT_TRUE(b.Draw(fb.view));
+    EXPECT_EQ(b.builds(), 1);
+    EXPECT_EQ(fa.bytes(), fb.bytes());
+    EXPECT_EQ(onlyA > 0, p.alt && !p.slope) << onlyA;
+    for (int32_t r = 0; r < 48; r += 3)
+      for (int32_t c = 0; c < 64; c += 3) {
+        const pixRec m = *a.node(c, r), w = *b.node(c, r);
+        ASSERT_EQ(m.valid, w.valid) << c << "," << r;
+        if (p.alt || p.contours) EXPECT_EQ(m.z, w.z);
+        if (p.slope || p.direction || p.force || p.contours) EXPECT_EQ(m.slope, w.slope);
+      }
+    // The same view asks nothing more of a model that holds its passes;
+    // a pass that needs more builds it again with both.
+    ASSERT_TRUE(a.Draw(fa.view));
+    EXPECT_EQ(a.builds(), 1);
+    a.withContours = true;
+    ASSERT_TRUE(a.Draw(fa.view));
+    EXPECT_EQ(a.builds(), p.contours ? 1 : 2);
+    EXPECT_NE(a.node(20, 20)->C, 0);
+  }
+}

@@ -396,7 +396,8 @@ TEST(TerRead, CurvedSurfaceEqualsAPlainSurfaceOverTheSamples) {
 // cell inside a cell's sides (where the slope's probes cross into the next
 // cell), nodes, places beside the sample that is not a number and the cells
 // of zeros, beyond the box and not numbers; smoothed and not, with and
-// without slopes, through the file and through a set imposing it.
+// without slopes (and bearings), through the file and through a set
+// imposing it.
 TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
   const std::string dir = kvtest::freshDir("terrun");
   constexpr int32_t cols = 23, rows = 17;
@@ -426,23 +427,31 @@ TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
     auto same = [](double a, double b) {
       return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
     };
+    // Kinds of run: plain heights, slopes alone (no bearings asked),
+    // slopes and bearings, and through the set the heights of the form
+    // with slopes (getHeightRun).
+    const char* const kinds[] = {"", " slopes alone", " slopes", " heights of slopes"};
     for (bool smooth : {false, true})
-      for (bool plus : {false, true})
+      for (int32_t kind = 0; kind < 4; ++kind)
         for (bool viaSet : {false, true}) {
-          SCOPED_TRACE(std::string(smooth ? "smoothed" : "plain") + (plus ? " slopes" : "") +
+          if (kind == 3 && !viaSet) continue;
+          SCOPED_TRACE(std::string(smooth ? "smoothed" : "plain") + kinds[kind] +
                        (viaSet ? " set" : ""));
+          const bool plus = kind > 0, bearings = kind == 2;
           TTerRead run(dir + "s.ter"), alone(dir + "s.ter");
           run.smoothen = alone.smoothen = smooth;
           TterSet runSet("", "ter"), aloneSet("", "ter");
           runSet.imposedTer = &run, aloneSet.imposedTer = &alone;
           std::vector<double> z(size_t(n), -1), sl(size_t(n), -1), b(size_t(n), -1);
           std::vector<uint8_t> ok(size_t(n), 9);
-          if (viaSet)
-            runSet.getRun(n, xs.data(), ys.data(), z.data(), plus ? sl.data() : nullptr,
-                          plus ? b.data() : nullptr, ok.data());
+          double* slopes = kind == 1 || kind == 2 ? sl.data() : nullptr;
+          double* bears = bearings ? b.data() : nullptr;
+          if (kind == 3)
+            runSet.getHeightRun(n, xs.data(), ys.data(), z.data(), ok.data());
+          else if (viaSet)
+            runSet.getRun(n, xs.data(), ys.data(), z.data(), slopes, bears, ok.data());
           else
-            run.getRun(n, xs.data(), ys.data(), z.data(), plus ? sl.data() : nullptr,
-                       plus ? b.data() : nullptr, ok.data());
+            run.getRun(n, xs.data(), ys.data(), z.data(), slopes, bears, ok.data());
           int32_t answered = 0;
           for (int32_t i = 0; i < n; ++i) {
             double z2 = 0, sl2 = 0, b2 = 0;
@@ -457,10 +466,9 @@ TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
             answered += ok2;
             ASSERT_EQ(ok[size_t(i)], ok2 ? 1 : 0) << xs[size_t(i)] << "," << ys[size_t(i)];
             ASSERT_TRUE(same(z[size_t(i)], z2)) << xs[size_t(i)] << "," << ys[size_t(i)];
-            if (plus) {
-              ASSERT_TRUE(same(sl[size_t(i)], sl2) && same(b[size_t(i)], b2))
-                  << xs[size_t(i)] << "," << ys[size_t(i)];
-            }
+            if (slopes)
+              ASSERT_TRUE(same(sl[size_t(i)], sl2)) << xs[size_t(i)] << "," << ys[size_t(i)];
+            if (bears) ASSERT_TRUE(same(b[size_t(i)], b2)) << xs[size_t(i)] << "," << ys[size_t(i)];
           }
           EXPECT_GT(answered, n / 2);
         }

@@ -598,8 +598,12 @@ bool terSlopeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2
     return false;
   TterSet* s = run.set;
   model.onNeedRun = [s](TslopeRun& pts) {
+    if (pts.plus && pts.heightsOnly) {
+      s->getHeightRun(pts.n, pts.x, pts.y, pts.z, pts.valid);
+      return;
+    }
     s->getRun(pts.n, pts.x, pts.y, pts.z, pts.plus ? pts.slope : nullptr,
-              pts.plus ? pts.bearing : nullptr, pts.valid);
+              pts.plus && pts.bearings ? pts.bearing : nullptr, pts.valid);
   };
   const bool ok = model.Draw(run.view);
   model.onNeedRun = nullptr;
