@@ -620,3 +620,49 @@ TEST_F(ToolPick, OptionCaptionsFitInsideThePalette) {
     }
   }
 }
+
+// The tools' small captions keep every stroke of their letters: the hook of
+// "J" turns left of its stem at the foot (one-colour glyphs dropped it and
+// left a bare stem).
+TEST_F(ToolPick, SmallCaptionsKeepEveryStroke) {
+  PickFixture f("toolpick-strokes");
+  TtoolPick& p = *f.pick;
+  p.setTool(tool_pan);
+  f.paint();
+  int32_t join = -1;
+  for (size_t i = 0; i < p.list.size(); ++i)
+    if (p.list[i].caption == os.wd("tools", "join")) join = int32_t(i);
+  ASSERT_GE(join, 0);
+  const TRect r = p.box[size_t(join)];
+  const TColor face = f.at(r.left + 2, r.top + 2);
+  const auto ink = [&](int32_t x, int32_t y) {
+    const TColor c = f.at(x, y);
+    return std::abs(rgbR(c) - rgbR(face)) + std::abs(rgbG(c) - rgbG(face)) +
+               std::abs(rgbB(c) - rgbB(face)) >
+           90;
+  };
+  // The J: the first run of columns with ink inside the button's face.
+  int32_t first = -1, last = -1;
+  for (int32_t x = r.left + 2; x < r.right - 2; ++x) {
+    bool any = false;
+    for (int32_t y = r.top + 2; y < r.bottom - 2; ++y) any = any || ink(x, y);
+    if (any && first < 0) first = x;
+    if (!any && first >= 0) break;
+    if (any) last = x;
+  }
+  ASSERT_GE(first, 0) << "no caption";
+  int32_t stem = -1, stemInk = 0; // the J's fullest column
+  for (int32_t x = first; x <= last; ++x) {
+    int32_t n = 0;
+    for (int32_t y = r.top + 2; y < r.bottom - 2; ++y) n += ink(x, y);
+    if (n > stemInk) stem = x, stemInk = n;
+  }
+  int32_t foot = -1;
+  for (int32_t y = r.top + 2; y < r.bottom - 2; ++y)
+    if (ink(stem, y)) foot = y;
+  bool hook = false;
+  for (int32_t x = first; x < stem; ++x)
+    for (int32_t y = foot - 1; y <= foot + 1; ++y) hook = hook || ink(x, y);
+  EXPECT_TRUE(hook) << "columns " << first << ".." << last << ", stem " << stem << ", foot "
+                    << foot;
+}
