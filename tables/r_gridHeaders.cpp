@@ -45,12 +45,18 @@ void headFrame(Tcanvas& c, int32_t w, int32_t h) {
   c.FrameRect(TRect{0, 0, w, h});
 }
 
+// The menu mark: a black triangle pointing down, as wide as `r` and centred
+// in it (a glyph of that size was clipped by the box to a stray comma).
 void headArrow(Tcanvas& c, const TRect& r) {
-  c.Font.Name = "Arial";
-  c.Font.SetSize(6);
-  c.Font.Color = TColor(0);
+  const int32_t w = r.width() - (r.width() % 2 == 0 ? 1 : 0);
+  if (w <= 0) return;
+  const int32_t rowsDown = (w + 1) / 2;
+  const int32_t top = r.top + (r.height() - rowsDown) / 2;
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = TColor(0);
+  for (int32_t k = 0; k < rowsDown; ++k)
+    c.FillRect(TRect{r.left + k, top + k, r.left + w - k, top + k + 1});
   c.Brush.Style = bsClear;
-  c.TextRect(r, r.left, r.top, "\u25BC");
 }
 
 } // namespace
