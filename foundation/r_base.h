@@ -1547,8 +1547,9 @@ void log(const std::string& s);
 // (from its first setproc until the trace is empty again). Outside both,
 // every message is shown.
 void yo(const std::string& text);
-// A yes/no question with its dialog's top-left corner at screen x, y; true
-// only for yes (false when no one can answer).
+// A yes/no question with its dialog's top-left corner at screen x, y, or
+// without a position (0, 0) centred over the main window, and wholly on the
+// work area either way; true only for yes (false when no one can answer).
 bool confirm(const std::string& question, int32_t x = 0, int32_t y = 0);
 // An error report with a second button "copy to clipboard"; that button, a
 // right click or a key puts the text on the clipboard.
