@@ -557,7 +557,9 @@ std::string userText(const std::string& text) {
 }
 
 void errmsg(TzqObject* sender, const std::string& text) {
-  errmsg(sender ? sender->getClassName() + " " + text : text);
+  // The sender's class is for the log: the window says what failed.
+  if (sender) log("errmsg of " + sender->getClassName() + ":");
+  errmsg(text);
 }
 
 void winYo(const std::string& text) {

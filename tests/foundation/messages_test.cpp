@@ -323,7 +323,9 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
     EXPECT_NE(logged.find("yo: headless info"), std::string::npos) << logged;
     EXPECT_NE(logged.find("confirm (answered no): headless question?"), std::string::npos);
     EXPECT_NE(logged.find("errmsg: headless error"), std::string::npos);
-    EXPECT_NE(logged.find("errmsg: TzqObject went wrong"), std::string::npos);
+    // The window's text names no class; the log keeps the sender's.
+    EXPECT_NE(logged.find("errmsg of TzqObject:"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("errmsg: went wrong"), std::string::npos) << logged;
     EXPECT_EQ(Clipboard().AsText(), "kept");
   }
   // from another thread: logged, never shown, whatever the mode
