@@ -249,7 +249,7 @@ void TcolList::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   const TRect corner{1, 1, leftMargin, Height() - 1};
   canvas.TextRect(corner, 2, os.gp(2), std::to_string(g->rows));
-  canvas.TextRect(corner, 2, os.gp(14), os.wd("data", "records"));
+  canvas.TextRect(corner, 2, os.gp(14), os.wd("data", g->rows == 1 ? "record" : "records"));
   if (g->filtered()) {
     const std::string f = os.wd("data", "filtered");
     const int32_t tw = canvas.TextWidth(f), th = canvas.TextHeight(f);

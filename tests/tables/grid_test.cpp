@@ -417,3 +417,28 @@ TEST_F(GridTest, RowHeadsShowTheMenuMarkWholeAndEachNumberAlike) {
   }
   delete g;
 }
+
+// The corner's count reads "1 record" for one row and "records" for more:
+// its second line is one letter shorter.
+TEST_F(GridTest, TheCornerCountsOneRecord) {
+  TZQgrid* g = makeGrid(400, 300, 2, 1);
+  TcolList cl(form.get(), g);
+  cl.SetBounds(0, 0, 300, 60);
+  const auto lineRight = [&](int32_t rows) {
+    g->rows = rows;
+    Tbitmap b(300, 60, pf24bit);
+    b.Canvas().Brush.Color = TColor(0xFFFFFF);
+    b.Canvas().FillRect(TRect{0, 0, 300, 60});
+    cl.Paint(b.Canvas());
+    int32_t right = -1;
+    for (int32_t y = os.gp(14); y < os.gp(26) - 1; ++y)
+      for (int32_t x = 2; x < cl.leftMargin; ++x)
+        if (b.Canvas().Pixel(x, y) != b.Canvas().Pixel(cl.leftMargin - 2, os.gp(14)))
+          right = std::max(right, x);
+    return right;
+  };
+  const int32_t one = lineRight(1), two = lineRight(2);
+  EXPECT_GT(one, 10);
+  EXPECT_LT(one, two - 2) << "\"record\" for one row";
+  delete g;
+}
