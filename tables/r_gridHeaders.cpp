@@ -45,8 +45,9 @@ void headFrame(Tcanvas& c, int32_t w, int32_t h) {
   c.FrameRect(TRect{0, 0, w, h});
 }
 
-// The menu mark: a black triangle pointing down, as wide as `r` and centred
-// in it (a glyph of that size was clipped by the box to a stray comma).
+// The menu mark: a black triangle pointing down, as wide as `r` (less one
+// when even) and centred in it, drawn in whole pixels (an arrow glyph does
+// not fit a box this small).
 void headArrow(Tcanvas& c, const TRect& r) {
   const int32_t w = r.width() - (r.width() % 2 == 0 ? 1 : 0);
   if (w <= 0) return;
