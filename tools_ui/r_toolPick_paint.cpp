@@ -122,10 +122,8 @@ void TtoolPick::paintAll(Tcanvas& c) {
   c.Brush.Color = backColour;
   c.FillRect({0, rowsBottom + 1, w, h});
 
-  // Tool buttons: their captions spaced by 4 % of the font's height, and
-  // smoothed: at this size one-colour glyphs drop strokes (the hook of "J").
+  // Tool buttons: their captions spaced by 4 % of the font's height.
   c.Font.SetSize(std::max(5, os.fontsize(7.0)));
-  c.Font.Quality = ANTIALIASED_QUALITY;
   if (fontman) fontman->fontSpace(c, 4);
   for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
     const TRect r = box[i];
@@ -158,7 +156,6 @@ void TtoolPick::paintAll(Tcanvas& c) {
     tpCentred(c, r, upper(list[i].caption), 2);
   }
   if (fontman) fontman->fontSpace(c, 0);
-  c.Font.Quality = DEFAULT_QUALITY;
   c.Font.Style = 0;
   c.Font.SetSize(os.fontsize());
 
