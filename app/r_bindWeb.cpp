@@ -98,6 +98,10 @@ int32_t addXyzLayer(Tlayers& layers, const std::string& name) {
   l->preDefinedOptions->dataset = name;
   l->preDefinedOptions->url = url;
   l->preDefinedOptions->zoomLevel = level;
+  // Named after its service, so that two tile layers are told apart in the
+  // layer list (the library's name is the same for all).
+  l->name = name;
+  l->id = name;
   return k;
 }
 

@@ -76,7 +76,7 @@ void TgobArray::clear() {
   try {
     clearObjects();
   } catch (...) {
-    errmsg(this, "Tgobarray.clear objects");
+    errmsg(this, "The drawing's objects could not be freed");
   }
   try {
     x1 = y1 = x2 = y2 = 0;
@@ -87,7 +87,7 @@ void TgobArray::clear() {
     freeIni();
     if (fcolumns) fcolumns->reset();
   } catch (...) {
-    errmsg(this, "clear");
+    errmsg(this, "The drawing could not be emptied");
   }
 }
 

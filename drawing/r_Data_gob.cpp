@@ -4,6 +4,8 @@
 // typeSet, ObTypeStr, ObTypeStrs, colTypeStr, colTypeType, gobValue,
 // gobColIndex, gobOK.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -136,6 +138,29 @@ int32_t colTypeType(int32_t code) {
   }
 }
 
+namespace {
+
+// More decimal places than the table's places pop-up offers come from the
+// file (a dBase field written as 24 digits with 15 decimals) and hold no
+// choice of the user's.
+constexpr int32_t kChosenPlacesMax = 8;
+
+// A decimal value as its column shows it: with the column's places, or for
+// a column of more places than a user chooses, as the shortest text that
+// reads back as the value, cut to those places (12.5, not 12.500000000000000).
+std::string shownDouble(Tos& o, double v, int32_t places) {
+  if (places <= kChosenPlacesMax || !std::isfinite(v)) return o.DoubleToStr(v, places);
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (res.ec != std::errc()) return o.DoubleToStr(v, places);
+  const std::string shortest(buf, res.ptr);
+  const size_t point = shortest.find('.');
+  const int32_t needed = point == std::string::npos ? 0 : int32_t(shortest.size() - point - 1);
+  return o.DoubleToString(v, std::min(places, needed));
+}
+
+} // namespace
+
 std::string gobValue(Tgob& ob, int32_t code) {
   Tos& o = createOs();
   if (code >= 0) {
@@ -145,7 +170,7 @@ std::string gobValue(Tgob& ob, int32_t code) {
     if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (ob.g && ob.g->fcolumns && code < ob.g->fcolumns->getcount()) {
       const Tcolumn* c = ob.g->fcolumns->getitem(code);
-      if (c && c->fttype == ftDouble) v = o.DoubleToStr(o.StrToDoubleUK(v), c->decplaces);
+      if (c && c->fttype == ftDouble) v = shownDouble(o, o.StrToDoubleUK(v), c->decplaces);
     }
     return v;
   }

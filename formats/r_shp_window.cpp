@@ -243,7 +243,7 @@ bool TReadShp::Refresh(double bx1, double by1, double bx2, double by2) {
   ProcGuard guard(*this);
   if (!g || !f || obType == 0) {
     seterr(!g || !f ? "no shapefile open" : "windowed reading takes point, line and polygon files");
-    errmsg("TreadShp.refresh: " + err());
+    errmsg("The shapefile's objects in view could not be read: " + err());
     return guard.fail();
   }
   try {
@@ -262,7 +262,7 @@ bool TReadShp::Refresh(double bx1, double by1, double bx2, double by2) {
     return true;
   } catch (const std::bad_alloc&) {
     seterr("out of memory");
-    errmsg("TreadShp.refresh: " + err());
+    errmsg("The shapefile's objects in view could not be read: " + err());
     return guard.fail();
   }
 }

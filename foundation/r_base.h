@@ -1547,13 +1547,14 @@ void log(const std::string& s);
 // (from its first setproc until the trace is empty again). Outside both,
 // every message is shown.
 void yo(const std::string& text);
-// A yes/no question with its dialog's top-left corner at screen x, y; true
-// only for yes (false when no one can answer).
+// A yes/no question with its dialog's top-left corner at screen x, y, or
+// without a position (0, 0) centred over the main window, and wholly on the
+// work area either way; true only for yes (false when no one can answer).
 bool confirm(const std::string& question, int32_t x = 0, int32_t y = 0);
 // An error report with a second button "copy to clipboard"; that button, a
 // right click or a key puts the text on the clipboard.
 void errmsg(const std::string& text);
-// errmsg of the sender's class name, " " and the text.
+// errmsg of the text; the sender's class name goes to the log only.
 void errmsg(TzqObject* sender, const std::string& text);
 // What a message window shows of a text: an error text's leading chain of
 // "module.Class." names (r_Data.TgobArray.r_Dra.TwriteDra.cannot ...), which

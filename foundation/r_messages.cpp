@@ -471,6 +471,26 @@ void yo(const std::string& text) {
   runDialog(dlg);
 }
 
+namespace {
+
+// Where a question of `w` x `h` pixels opens: its top-left corner at (x, y),
+// or with no position (0, 0) centred over the main window (the work area's
+// centre without one); either way moved wholly inside the work area.
+TPoint questionPlace(int32_t x, int32_t y, int32_t w, int32_t h) {
+  const TRect area = Screen().WorkAreaRect();
+  if (x == 0 && y == 0) {
+    TRect over = area;
+    if (Tform* m = Application().MainForm(); m && m->Visible()) over = m->BoundsRect();
+    x = over.left + (over.width() - w) / 2;
+    y = over.top + (over.height() - h) / 2;
+  }
+  x = std::max(area.left, std::min(x, area.right - w));
+  y = std::max(area.top, std::min(y, area.bottom - h));
+  return {x, y};
+}
+
+} // namespace
+
 bool confirm(const std::string& question, int32_t x, int32_t y) {
   const std::string key = "confirm\n" + question;
   bool answer = false;
@@ -487,7 +507,8 @@ bool confirm(const std::string& question, int32_t x, int32_t y) {
   dlg.cap2 = wdx("general", "No");
   dlg.setcaption(question);
   dlg.centred = false;
-  dlg.SetBounds(x, y, dlg.Width(), dlg.Height());
+  const TPoint at = questionPlace(x, y, dlg.Width(), dlg.Height());
+  dlg.SetBounds(at.x, at.y, dlg.Width(), dlg.Height());
   answer = runDialog(dlg) == mrOk;
   remember(key, answer);
   log(std::string(answer ? "confirm (yes): " : "confirm (no): ") + question);
@@ -536,7 +557,9 @@ std::string userText(const std::string& text) {
 }
 
 void errmsg(TzqObject* sender, const std::string& text) {
-  errmsg(sender ? sender->getClassName() + " " + text : text);
+  // The sender's class is for the log: the window says what failed.
+  if (sender) log("errmsg of " + sender->getClassName() + ":");
+  errmsg(text);
 }
 
 void winYo(const std::string& text) {

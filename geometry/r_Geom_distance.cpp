@@ -354,7 +354,7 @@ bool TlineMan::PointOnLine(double x, double y, double snap, const Txyvalues& xy,
       if (f < 1) vud.push_back({double(n), f, fvc});
     }
   } catch (const std::exception&) {
-    errmsg(this, "PointOnLine");
+    errmsg(this, "The nearest point on the line could not be found");
     return false;
   }
   if (vud.empty()) return false;

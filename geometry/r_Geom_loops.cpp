@@ -219,7 +219,7 @@ bool TlineMan::splitIntoLoops(const Txyvalues& xy, TpolyXyValues& pxy) {
     step = "c";
     if (pxy[0].empty()) pxy.erase(pxy.begin());
   } catch (const std::exception&) {
-    yo("Tlineman splitintoloops: " + step);
+    yo("The line could not be split into closed parts (at step " + step + ")");
   }
   return result;
 }

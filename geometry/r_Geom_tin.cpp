@@ -402,7 +402,7 @@ void Ttriangles::setXY(const Txyvalues& xy) {
     fbuild.reset();
     clear();
     fxy = xy;
-    geom::report("Ttriangles: numbers not finite or beyond 1e12");
+    geom::report("The triangle network was not made: a coordinate is not a number or beyond 1e12");
     fxy.clear();
     return;
   }
@@ -416,7 +416,7 @@ void Ttriangles::setXY(const Txyvalues& xy) {
   if (!ok) {
     fbuild.reset();
     clear();
-    geom::report("Ttriangles: " + step);
+    geom::report("The triangle network could not be made (at step " + step + ")");
   }
   fbuild.reset();
 }

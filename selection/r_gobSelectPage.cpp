@@ -105,8 +105,10 @@ int32_t TgobSelectPage::selectedCount() const {
 std::string TgobSelectPage::totalLine() const {
   if (!fg) return "";
   if (getall()) return os.wd("data", "all objects selected");
+  const int32_t total = gspObjects(fg);
   return std::to_string(selectedCount()) + " " + os.wd("general", "of") + " " +
-         std::to_string(gspObjects(fg)) + " " + os.wd("data", "objects selected");
+         std::to_string(total) + " " +
+         os.wd("data", total == 1 ? "object selected" : "objects selected");
 }
 
 void TgobSelectPage::manualSelect(int32_t kind, const Txyvalues& xy, double radius, double snap,

@@ -420,7 +420,9 @@ void TgobSelectItem::Paint(Tcanvas& c) {
   c.Font.Color = 0;
   if (colIndex == manual_select) {
     c.TextOut(os.gp(4), (Height() - c.TextHeight("A")) / 2,
-              std::to_string(manualCnt) + " " + os.wd("data", "objects manually selected"));
+              std::to_string(manualCnt) + " " +
+                  os.wd("data",
+                        manualCnt == 1 ? "object manually selected" : "objects manually selected"));
     return;
   }
   auto rowTop = [](int32_t n) { return os.gp(4) + n * os.gp(24) + os.gp(3); };

@@ -322,11 +322,13 @@ std::vector<std::string> TgobSelectPage2::countLines() {
   const int32_t m = usable == 0 && invertBox->checked() ? total - manual : manual;
   if (manual > 0)
     lines.push_back(std::to_string(m) + " " +
-                    os.wd("select", "manually selected objects from a total of") + " " +
-                    std::to_string(total));
+                    os.wd("select", m == 1 ? "manually selected object from a total of"
+                                           : "manually selected objects from a total of") +
+                    " " + std::to_string(total));
   if (!a.empty()) {
-    std::string s =
-        std::to_string(fg ? fg->count() : 0) + " " + os.wd("select", "objects selected from");
+    const int32_t n = fg ? fg->count() : 0;
+    std::string s = std::to_string(n) + " " +
+                    os.wd("select", n == 1 ? "object selected from" : "objects selected from");
     if (manual == 0 || invertBox->checked())
       s += " " + os.wd("select", "a total of") + " " + std::to_string(total);
     else

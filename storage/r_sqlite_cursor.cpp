@@ -205,7 +205,7 @@ bool TliteRead::StartPartialRead(const std::string& columns, const std::string& 
       const int32_t i = colIndex(n);
       if (i < 0) {
         fstartcols.clear();
-        if (!db->suppressErrorMessages) errmsg(this, "column list: " + n);
+        if (!db->suppressErrorMessages) errmsg(this, "The table has no column \"" + n + "\"");
         db->lastError = "column list: " + n;
         seterr("column list: " + n);
         return g.fail();

@@ -309,7 +309,7 @@ bool TliteDB::getColumnNotes(const std::string& table, const std::string& column
     return false;
   notes.clear();
   if (!notes.LoadFromMem(mem)) {
-    if (!suppressErrorMessages) yo("Tlitedb getcolumnnotes 2");
+    if (!suppressErrorMessages) yo("The notes stored in the table could not be read");
   }
   return true;
 }

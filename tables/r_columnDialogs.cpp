@@ -19,6 +19,11 @@ namespace {
 constexpr int32_t kColPaleRed = 0xF2F2FF;   // (255, 242, 242)
 constexpr int32_t kColPaleGreen = 0xFAFFFA; // (250, 255, 250)
 
+// The caption left of a pop-up's box, silver while the box is disabled.
+void colCaption(Tcanvas& c, const Tcontrol* box, const std::string& caption) {
+  if (fontman && box) fontman->CaptionL(c, box, caption);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,8 +140,12 @@ TnameCol::TnameCol(Tcolumns* cols, int32_t type) : columns(cols), fileType(type)
   edit->onChange = [this](void*) { doChange(); };
   SetBounds(Left(), Top(), os.gp(300), os.gp(94));
   edit->SetBounds(os.gp(80), os.gp(28), Width() - os.gp(88), os.gp(20));
-  edit->setText("?");
   doChange();
+}
+
+void TnameCol::Paint(Tcanvas& c) {
+  TmodalControl::Paint(c);
+  colCaption(c, edit, edit->leftCaption);
 }
 
 TnameCol::~TnameCol() {
@@ -170,6 +179,11 @@ TplacesCol::TplacesCol() {
 
 TplacesCol::~TplacesCol() = default;
 
+void TplacesCol::Paint(Tcanvas& c) {
+  TmodalControl::Paint(c);
+  colCaption(c, placesBox, os.wd("general", "Decimal places"));
+}
+
 bool TplacesCol::execute(const TRect& r, int32_t& places) {
   title = os.wd("data", "Change decimal places");
   placesBox->setIndex(std::clamp(places, 0, 8));
@@ -201,9 +215,16 @@ TnewCol::TnewCol(Tcontrol*, Tcolumns* cols) : columns(cols) {
   defEdit->onChange = [this](void* s) { doChange(s); };
   typeBox->onClick = [this](void* s) { doChange(s); };
   placesBox->onClick = [this](void* s) { doChange(s); };
-  edit->setText("?");
   prepare();
   onPreShow = [this](void*) { update(); };
+}
+
+void TnewCol::Paint(Tcanvas& c) {
+  TmodalControl::Paint(c);
+  colCaption(c, edit, edit->leftCaption);
+  colCaption(c, typeBox, os.wd("data", "data type"));
+  colCaption(c, placesBox, os.wd("data", "decimal places"));
+  colCaption(c, defEdit, defEdit->leftCaption);
 }
 
 TnewCol::~TnewCol() = default;

@@ -2,7 +2,8 @@
 // The small editors of the attribute table family: the multi-line editor
 // that opens over a cell or a form row (TmultiLine), and the pop-ups that
 // ask for a new column name (TnameCol), a number of decimal places
-// (TplacesCol) and a whole new column (TnewCol).
+// (TplacesCol) and a whole new column (TnewCol). Each box of a pop-up has
+// its caption to its left; a name box starts empty.
 //
 // A name is accepted only when no column has it as the source will store
 // it: for a dBase table upper-cased, blanks made "_" and cut to the field
@@ -65,6 +66,7 @@ public:
   bool execute(const TRect& r);
   // The box's text changed (also the typing of the user).
   void doChange();
+  void Paint(Tcanvas& canvas) override;
 
   Tedit* edit = nullptr;
   Tcolumns* columns = nullptr; // not owned
@@ -83,6 +85,7 @@ public:
   const char* ClassName() const override { return "TplacesCol"; }
   // Opens with `places` chosen; on OK the chosen number is written back.
   bool execute(const TRect& r, int32_t& places);
+  void Paint(Tcanvas& canvas) override;
 
   TcomboBox* placesBox = nullptr;
 };
@@ -96,6 +99,7 @@ public:
   // Fills the type and places boxes (before the pop-up shows).
   void prepare();
   void doChange(void* sender);
+  void Paint(Tcanvas& canvas) override;
   // The name and the default both acceptable: OK is enabled.
   bool valid() const { return fnameValid && fdefaultValid; }
 

@@ -45,12 +45,19 @@ void headFrame(Tcanvas& c, int32_t w, int32_t h) {
   c.FrameRect(TRect{0, 0, w, h});
 }
 
+// The menu mark: a black triangle pointing down, as wide as `r` (less one
+// when even) and centred in it, drawn in whole pixels (an arrow glyph does
+// not fit a box this small).
 void headArrow(Tcanvas& c, const TRect& r) {
-  c.Font.Name = "Arial";
-  c.Font.SetSize(6);
-  c.Font.Color = TColor(0);
+  const int32_t w = r.width() - (r.width() % 2 == 0 ? 1 : 0);
+  if (w <= 0) return;
+  const int32_t rowsDown = (w + 1) / 2;
+  const int32_t top = r.top + (r.height() - rowsDown) / 2;
+  c.Brush.Style = bsSolid;
+  c.Brush.Color = TColor(0);
+  for (int32_t k = 0; k < rowsDown; ++k)
+    c.FillRect(TRect{r.left + k, top + k, r.left + w - k, top + k + 1});
   c.Brush.Style = bsClear;
-  c.TextRect(r, r.left, r.top, "\u25BC");
 }
 
 } // namespace
@@ -243,7 +250,7 @@ void TcolList::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   const TRect corner{1, 1, leftMargin, Height() - 1};
   canvas.TextRect(corner, 2, os.gp(2), std::to_string(g->rows));
-  canvas.TextRect(corner, 2, os.gp(14), os.wd("data", "records"));
+  canvas.TextRect(corner, 2, os.gp(14), os.wd("data", g->rows == 1 ? "record" : "records"));
   if (g->filtered()) {
     const std::string f = os.wd("data", "filtered");
     const int32_t tw = canvas.TextWidth(f), th = canvas.TextHeight(f);

@@ -152,7 +152,7 @@ int32_t TnodeLite::spokeOf(const TlinkLite* link, bool goingForward) const {
 void TnodeLite::delete_(TlinkLite* link, bool goingForward) {
   const int32_t i = spokeOf(link, goingForward);
   if (i < 0) {
-    yo("TnodeList delete spoke - no");
+    yo("The network link to remove was not found at its node");
     return;
   }
   spokes.erase(size_t(i));

@@ -42,7 +42,9 @@ TEST(BindWeb, AnXyzLayerKeepsItsLevelAndReopensDrawingFromTheCache) {
   ASSERT_TRUE(kvtest::writeFile(home + "config/deployment.ini", "ca file = " + srv.cert + "\n"));
   reloadWebDeploy();
   const std::string url = srv.base + "/colour/{z}/{x}/{y}.png";
-  ASSERT_TRUE(kvtest::writeFile(home + "config/WMTS.ini", "[Loop]\nurl=" + url + "\nlevel=12\n\n"));
+  ASSERT_TRUE(kvtest::writeFile(home + "config/WMTS.ini", "[Loop]\nurl=" + url +
+                                                              "\nlevel=12\n\n[Other]\nurl=" + url +
+                                                              "\nlevel=10\n\n"));
   epsgDatabasePath() = KV_EPSG_DB_APP;
   bindUkHooks();
   bindWebHooks();
@@ -51,8 +53,15 @@ TEST(BindWeb, AnXyzLayerKeepsItsLevelAndReopensDrawingFromTheCache) {
   EXPECT_EQ(addXyzLayer(stack, "None"), -1);
   const int32_t k = addXyzLayer(stack, "Loop");
   ASSERT_GE(k, 0);
+  // Each tile layer is named after its service, also in the project.
+  Tlayer* loop = stack.getLayer(k);
+  const int32_t other = addXyzLayer(stack, "Other");
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(loop->name, "Loop");
+  EXPECT_EQ(stack.getLayer(other)->name, "Other");
   TZQini ini;
-  stack.getLayer(k)->savetoIni("L", ini);
+  loop->savetoIni("L", ini);
+  EXPECT_EQ(ini.readString("L", "name", ""), "Loop");
   EXPECT_EQ(ini.readString("L", "library", ""), "Web Map Tile Service (XYZ)");
   EXPECT_EQ(ini.readString("L", "dataset", ""), "Loop");
   EXPECT_EQ(ini.readString("L", "url", ""), url);

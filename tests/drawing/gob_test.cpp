@@ -55,6 +55,39 @@ TEST_F(Gob, setTypeTakesTheNextDataId) {
   EXPECT_EQ(text->dataid, 0u);
 }
 
+// A decimal column shows its own places; one of more places than a user
+// chooses (GDAL writes shapefile reals as 24 digits with 15 decimals; the
+// texts below are those it stored) shows the shortest text that reads back
+// as the stored value.
+TEST_F(Gob, decimalsOfAFileColumnShowAsTheValueNeeds) {
+  const struct {
+    const char* id;
+    int32_t places;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"dec-15.1", 15, "12.500000000000000", "12.5"},
+      {"dec-15.2", 15, "0.300000000000000", "0.3"},
+      {"dec-15.3", 15, "123456789.12299999594688", "123456789.123"},
+      {"dec-15.4", 15, "-333.374485596332988", "-333.374485596333"},
+      {"dec-15.5", 15, "7.000000000000000", "7"},
+      {"dec-12.1", 12, "0.000000000000001", "0"},
+      {"dec-2.1", 2, "12.5", "12.50"},
+      {"dec-8.1", 8, "12.5", "12.50000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TgobArray g;
+    g.addColumn("v", "", ftDouble, c.places);
+    Tgob& ob = *g.a[size_t(g.add())];
+    ob.getDataList() = {c.stored};
+    const std::string shown = ob.getcol(0);
+    EXPECT_EQ(shown, c.shown);
+    if (c.places > 8 && std::string(c.id) != "dec-12.1")
+      EXPECT_EQ(std::stod(shown), std::stod(c.stored)); // reads back as stored
+  }
+}
+
 TEST_F(Gob, attributeValues) {
   TgobArray g;
   g.addColumn("a", "", ftString);

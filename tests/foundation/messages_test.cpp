@@ -15,6 +15,7 @@
 #include "foundation/r_base_yo.h"
 #include "foundation/r_log.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/screen.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/clipboard.h"
 #include "tests/common/kvtest.h"
@@ -254,6 +255,41 @@ TEST_F(Messages, CloseRulesReturnTheirResults) {
   }
 }
 
+// A question asked with no position opens centred over the main window; one
+// asked at a position near the screen's edge is moved wholly onto it.
+TEST_F(Messages, AQuestionOpensOverTheWindowAndWhollyOnScreen) {
+  Tform main(TWindowKind::wkNormal);
+  main.SetBounds(200, 150, 600, 400);
+  main.Show();
+  Application().SetMainForm(&main);
+  const TRect area = Screen().WorkAreaRect();
+  const struct {
+    const char* id;
+    int32_t x, y;
+    bool centred;
+  } cases[] = {
+      {"confirm-no-position", 0, 0, true},
+      {"confirm-bottom-right", area.right - 10, area.bottom - 10, false},
+      {"confirm-left-above", area.left - 50, area.top - 50, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TmessageOperation op;
+    drive([&] { confirm(std::string("Question ") + c.id, c.x, c.y); },
+          [](Tyo& d) { tap(d, SDLK_ESCAPE); });
+    ASSERT_NE(seen, nullptr);
+    EXPECT_GE(seenSize.left, area.left);
+    EXPECT_GE(seenSize.top, area.top);
+    EXPECT_LE(seenSize.left + seenSize.width, area.right);
+    EXPECT_LE(seenSize.top + seenSize.height, area.bottom);
+    if (c.centred) {
+      EXPECT_NEAR(seenSize.left + seenSize.width / 2, 200 + 600 / 2, 1);
+      EXPECT_NEAR(seenSize.top + seenSize.height / 2, 150 + 400 / 2, 1);
+    }
+  }
+  Application().SetMainForm(nullptr);
+}
+
 TEST_F(Messages, DraggingMovesTheDialogWithoutClosingIt) {
   drive([] { yo("Drag me"); },
         [](Tyo& d) {
@@ -287,7 +323,9 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
     EXPECT_NE(logged.find("yo: headless info"), std::string::npos) << logged;
     EXPECT_NE(logged.find("confirm (answered no): headless question?"), std::string::npos);
     EXPECT_NE(logged.find("errmsg: headless error"), std::string::npos);
-    EXPECT_NE(logged.find("errmsg: TzqObject went wrong"), std::string::npos);
+    // The window's text names no class; the log keeps the sender's.
+    EXPECT_NE(logged.find("errmsg of TzqObject:"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("errmsg: went wrong"), std::string::npos) << logged;
     EXPECT_EQ(Clipboard().AsText(), "kept");
   }
   // from another thread: logged, never shown, whatever the mode

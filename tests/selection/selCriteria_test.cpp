@@ -272,6 +272,14 @@ TEST_F(SelCriteria, ManualSetInvertSelectAllAndTheirCountLines) {
        {"3 manually selected objects from a total of 6",
         "2 objects selected from the sub-set of 3"}},
       {"criterion", {}, false, 1, {2, 5}, {"2 objects selected from a total of 6"}},
+      {"one-manual", {3}, false, -1, {3}, {"1 manually selected object from a total of 6"}},
+      {"one-criterion",
+       {0, 1, 2},
+       false,
+       1,
+       {2},
+       {"3 manually selected objects from a total of 6",
+        "1 object selected from the sub-set of 3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

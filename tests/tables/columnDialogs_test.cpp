@@ -7,6 +7,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/gdi/canvas.h"
 #include "tables/r_columnDialogs.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_combo.h"
@@ -59,11 +60,12 @@ TEST_F(ColumnDialogsTest, DefaultsSuitTheirType) {
   for (const auto& c : cases) EXPECT_EQ(columnDefaultFits(c.text, c.type), c.fits) << c.text;
 }
 
-// The new-column dialog starts with "?" and OK disabled; a type choice sets
+// The new-column dialog starts with an empty name and OK disabled; a type choice sets
 // its default and the places box; a default that does not suit keeps OK
 // disabled.
 TEST_F(ColumnDialogsTest, NewColumnDialog) {
   TnewCol d(nullptr, &cols);
+  EXPECT_EQ(d.edit->text(), "");
   EXPECT_FALSE(d.valid());
   EXPECT_EQ(d.typeBox->Count(), 5);
   d.edit->setText("height");
@@ -88,5 +90,43 @@ TEST_F(ColumnDialogsTest, NewColumnDialog) {
   TnameCol n(&cols, file_dbf);
   n.edit->setText("POPULATION_2099");
   n.doChange();
+  EXPECT_FALSE(n.valid());
+}
+
+namespace {
+
+// Pixels of the strip left of `box` (from x 4 to 2 pixels before it) that
+// differ from the pop-up's colour: its caption's ink.
+int inkLeftOf(Tcanvas& c, const Tcontrol& box) {
+  const TRect r = box.BoundsRect();
+  const TColor back = c.Pixel(2, r.top + r.height() / 2);
+  int ink = 0;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = 4; x < r.left - 2; ++x) ink += c.Pixel(x, y) != back;
+  return ink;
+}
+
+} // namespace
+
+// Every box of the column pop-ups has its caption drawn to its left.
+TEST_F(ColumnDialogsTest, EveryBoxOfThePopUpsHasItsCaption) {
+  TnewCol d(nullptr, &cols);
+  TnameCol n(&cols, file_dbf);
+  TplacesCol p;
+  const struct {
+    const char* id;
+    Tform* popUp;
+    Tcontrol* box;
+  } cases[] = {
+      {"new-name", &d, d.edit},       {"new-type", &d, d.typeBox}, {"new-places", &d, d.placesBox},
+      {"new-default", &d, d.defEdit}, {"rename", &n, n.edit},      {"places", &p, p.placesBox},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Tbitmap bm(c.popUp->Width(), c.popUp->Height(), pf24bit);
+    c.popUp->Paint(bm.Canvas());
+    EXPECT_GT(inkLeftOf(bm.Canvas(), *c.box), 20);
+  }
+  EXPECT_EQ(n.edit->text(), "");
   EXPECT_FALSE(n.valid());
 }

@@ -374,3 +374,71 @@ TEST_F(GridTest, RowMenuItems) {
   EXPECT_EQ(ids(2), (std::vector<int32_t>{11, 10, 13, 14}));
   delete g;
 }
+
+// A row head with a menu shows its mark as a whole triangle pointing down
+// (the glyph it was drawn with came out clipped to a stray comma), and
+// every row's number in the same font.
+TEST_F(GridTest, RowHeadsShowTheMenuMarkWholeAndEachNumberAlike) {
+  TZQgrid* g = makeGrid(400, 300, 2, 3);
+  TrowList rl(form.get(), g);
+  rl.withEditing = true;
+  rl.onmenu = [](int32_t) {};
+  rl.SetBounds(0, 0, 40, 100);
+  rl.redraw();
+  Tbitmap b(40, 100, pf24bit);
+  rl.Paint(b.Canvas());
+  const auto ink = [&](int32_t x, int32_t y) {
+    const TColor c = b.Canvas().Pixel(x, y);
+    return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200;
+  };
+  int32_t numberHeight = -1;
+  for (int32_t row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const int32_t top = row * g->rowHt, bottom = top + g->rowHt;
+    // The mark's box: the widest ink row is its base, each row below it two
+    // pixels narrower, down to one.
+    std::vector<int32_t> widths;
+    for (int32_t y = bottom - 12; y < bottom - 2; ++y) {
+      int32_t n = 0;
+      for (int32_t x = 40 - 9; x < 40 - 4; ++x) n += ink(x, y);
+      if (n > 0) widths.push_back(n);
+    }
+    EXPECT_EQ(widths, (std::vector<int32_t>{5, 3, 1}));
+    int32_t first = -1, last = -1;
+    for (int32_t y = top + 1; y < bottom - 1; ++y)
+      for (int32_t x = 2; x < 20; ++x)
+        if (ink(x, y)) {
+          if (first < 0) first = y;
+          last = y;
+        }
+    ASSERT_GE(first, 0) << "no number";
+    if (numberHeight < 0) numberHeight = last - first + 1;
+    EXPECT_EQ(last - first + 1, numberHeight);
+  }
+  delete g;
+}
+
+// The corner's count reads "1 record" for one row and "records" for more:
+// its second line is one letter shorter.
+TEST_F(GridTest, TheCornerCountsOneRecord) {
+  TZQgrid* g = makeGrid(400, 300, 2, 1);
+  TcolList cl(form.get(), g);
+  cl.SetBounds(0, 0, 300, 60);
+  const auto lineRight = [&](int32_t rows) {
+    g->rows = rows;
+    Tbitmap b(300, 60, pf24bit);
+    b.Canvas().Brush.Color = TColor(0xFFFFFF);
+    b.Canvas().FillRect(TRect{0, 0, 300, 60});
+    cl.Paint(b.Canvas());
+    int32_t right = -1;
+    for (int32_t y = os.gp(14); y < os.gp(26) - 1; ++y)
+      for (int32_t x = 2; x < cl.leftMargin; ++x)
+        if (b.Canvas().Pixel(x, y) != b.Canvas().Pixel(cl.leftMargin - 2, os.gp(14)))
+          right = std::max(right, x);
+    return right;
+  };
+  const int32_t one = lineRight(1), two = lineRight(2);
+  EXPECT_GT(one, 10);
+  EXPECT_LT(one, two - 2) << "\"record\" for one row";
+  delete g;
+}

@@ -534,7 +534,7 @@ void TcolourPick::setcolour(int32_t value) {
     rgbEdit->setText(RGBstr());
     hexedit->setText(Hexstr());
   } else {
-    fileNotice("TcolourPick, set colour failed");
+    fileNotice("The colour could not be shown in the colour picker");
   }
   updatespot();
   supress = false;

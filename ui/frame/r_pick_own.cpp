@@ -139,9 +139,14 @@ bool Tpick::runForm(int32_t x, int32_t y, int32_t width) {
   dlg->onPreShow = [this](void* sender) {
     if (sender == dlg.get()) doPreShow();
   };
+  // Beside a control near the screen's right edge the picker keeps its
+  // width, narrowed only to the work area less the dialog's frame and the
+  // margin it keeps from the edge (2 + 24 pixels, and one to spare); the
+  // dialog moves left to stay on screen.
   int32_t w = os.gp(width + (withExtrawidth ? extrawidth : 0));
   const TRect wa = Screen().WorkAreaRect();
-  if (x >= 0 && x + w > wa.right) w = std::max(os.gp(200), wa.right - x);
+  constexpr int32_t kScreenSpare = 28;
+  w = std::max(std::min(w, wa.width() - kScreenSpare), std::min(w, os.gp(200)));
   SetBounds(0, 0, w, os.gp(400));
   dlg->SetBorderStyle(x >= 0 ? TBorderStyle::bsNone : TBorderStyle::bsSingle);
   dlg->SetCaption(caption);

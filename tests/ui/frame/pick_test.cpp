@@ -16,6 +16,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/menus.h"
+#include "platform/vcl/screen.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_file.h"
@@ -1082,6 +1083,38 @@ TEST_F(PickButtonTest, openButtonBrowsesThroughThePickerBesideIt) {
   step = [](Tpick&) { return false; };
   b->click();
   EXPECT_EQ(results.size(), 1u);
+}
+
+// A button at the screen's right edge opens its picker at full width, its
+// file list in view, moved left to lie wholly on the work area (it was cut
+// to the room right of the button and showed only its folder tree).
+TEST_F(PickButtonTest, aButtonAtTheRightEdgeOpensAWholePickerOnScreen) {
+  touch(dir + "e/a.dra");
+  folders["edge"] = dir + "e/";
+  const TRect wa = Screen().WorkAreaRect();
+  host->SetBounds(wa.right - 120, 100, 110, 120);
+  kvframe::pump();
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    r_edit::TopenFileButton* b =
+        save ? static_cast<r_edit::TopenFileButton*>(
+                   new r_pick::TsaveFileButton(host.get(), "edge", file_dra, types({file_dra})))
+             : new r_pick::TopenFileButton(host.get(), "edge", file_dra, types({file_dra}));
+    b->SetBounds(60, 20, 40, 20);
+    TRect shown, list;
+    step = [&](Tpick& p) {
+      shown = p.dlg->BoundsRect();
+      list = p.fileList->BoundsRect();
+      return false;
+    };
+    b->click();
+    ASSERT_TRUE(stepRan);
+    EXPECT_GE(shown.width(), os.gp(662));
+    EXPECT_GE(shown.left, wa.left);
+    EXPECT_LE(shown.right, wa.right);
+    EXPECT_GT(list.width(), os.gp(200)) << "the file list in view";
+    delete b;
+  }
 }
 
 TEST_F(PickButtonTest, saveButtonOffersItsPrefixAndHintsItsTypes) {
