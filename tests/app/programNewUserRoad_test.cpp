@@ -4,7 +4,7 @@
 // grids) taken in through the Resources tab's UK basemap library pages and
 // added from the Passive layers section's library menu; a shapefile, a
 // GeoPackage and a GeoTIFF through the add-layer rows; a captioned live
-// polygon and a restyle of the live layer; the attribute table; a selection
+// polygon and the live layer restyled; the attribute table; a selection
 // by criteria; a page with map box, scale bar, north point, text and legend,
 // saved as a georeferenced PDF, the map as an image with its world file, and
 // the page printed on a print server of the test's own. Each step is judged
@@ -150,6 +150,8 @@ std::string roadFixtures(const std::string& work) {
 // The road's shell helpers, beside the sessions' own.
 const char* const kRoadHelpers = R"SH(
 # A fresh configuration folder on a C locale: the program's home market.
+# With UK data in the project the side bar ends with its copyright notice,
+# which lifts the tool box 36 pixels above where the other sessions find it.
 export LANG=C.UTF-8
 unset LC_ALL LC_ADDRESS LC_CTYPE LC_MESSAGES
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
@@ -252,27 +254,6 @@ since() { tail -n +$((marked + 1)) "$log" | grep -q "update $1"; }
 # The last logged place "X Y W H" of a control.
 place() { grep "$1" "$log" | tail -1 | tr -d '\r' | awk '{print $(NF-3), $(NF-2), $(NF-1), $NF}'; }
 mapgrab() { steadygrab "$1" 990x999+290+22; }
-square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
-# The first layer's Options page: the check box at each height given
-# (contours 202, slope shading 270 of a terrain layer) clicked in turn, the
-# map refreshed and the editor closed.
-layeroptions() {
-  click 150 146
-  waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
-  click 367 176
-  waitfor "[ \"\$(darkin 350 196 120 12)\" -gt 10 ]"
-  local y before n
-  for y in "$@"; do
-    before=$(square 333 $((y - 6)))
-    click 339 $y
-    waitfor "[ \"\$(square 333 $((y - 6)))\" != '$before' ]"
-  done
-  n=$(drawn)
-  click 860 150
-  waitfor "[ \$(drawn) -gt $n ]"
-  click 917 148
-  waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
-}
 )SH";
 
 } // namespace
@@ -303,7 +284,6 @@ ukrow 1
 waitfor '[ "$(shown "Ordnance Survey Open Map")" -ge 1 ]'
 waitfor sidestill
 pageat "Ordnance Survey Open Map"
-shot "$D/ompage.png"
 opendialog gml 60 76
 w=$(win gml)
 pickfile "$w" 300 90
@@ -368,20 +348,27 @@ waitfor '! editpanel'
 # Its caption drawn inside it.
 waitfor '[ "$(darkin 340 265 110 40)" -gt 10 ]'
 mapgrab "$D/live.png"
-step the live layer restyled: one style per object type
+step the live layer restyled: its polygons in the Woodland style
 click 100 58
 waitfor sidestill
-shot "$D/beforestyle.png"
 tabs() { [ "$(rootdark 300 98 360 14)" -gt 40 ]; }
 caption() { darkin 822 72 80 14; }
 waitfor 'tabs || { hoveron 230 74; click 230 74; end=$((SECONDS+10)); until tabs || [ $SECONDS -ge $end ]; do sleep 0.2; done; tabs; }'
 click 322 204
 waitfor '[ "$(caption)" -gt 15 ]'
+# The polygon style's picker, its Woodland row.
+click 916 242
+waitfor '[ "$(darkin 1040 305 60 12)" -gt 10 ] || { click 916 242; sleep 1; false; }'
+click 1066 311
+# Its green swatch shown as the chosen style.
+waitfor 'rgbat 700 253 && [ "$G" -gt $((R + 15)) ]'
 hoveron 860 79
 click 860 79
 waitfor '[ "$(caption)" -lt 5 ]'
 click 917 79
 waitfor '! tabs'
+# The polygon filled in the Woodland style's green.
+waitfor 'rgbat 395 262 && [ "$G" -gt $((R + 15)) ]'
 mapgrab "$D/restyled.png"
 step the Passive layers section again
 click 100 620
