@@ -11,8 +11,10 @@
 #include <string>
 
 #include "app/OxbelMain.h"
+#include "app/r_layerProps.h"
 #include "app/r_system.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
 #include "project/r_project.h"
 #include "tests/app/oxbel_test_util.h"
@@ -101,6 +103,21 @@ protected:
     f.setBounds(0, 0, 1280, 960);
     ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(onChangedChanged); }));
     fitSettle();
+    // A passive layer whose table has a date column, made by GDAL.
+    const std::string dir = kvtest::freshDir("textfit-" + std::to_string(magnification));
+    ASSERT_TRUE(kvtest::writeFile(
+        dir + "parks.geojson",
+        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+        R"({"name":"Riverside","opened":"2008-09-01"},"geometry":{"type":"Polygon",)"
+        R"("coordinates":[[[445000,115000],[445500,115000],[445500,115400],)"
+        R"([445000,115000]]]}}]})"));
+    const kvtest::ToolResult made = kvtest::runTool(
+        {"ogr2ogr", "-a_srs", "EPSG:27700", dir + "parks.shp", dir + "parks.geojson"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(f.doMacros({"command=add layer", "filename=" + dir + "parks.shp"}).ok);
+    ASSERT_EQ(project->layers->count(), 1);
+    Tlayer* parks = project->layers->getLayer(0);
+    fitSettle();
     const std::string at = std::to_string(magnification) + " %";
     fit.check(f, at + " main window");
 
@@ -131,6 +148,13 @@ protected:
         fitSettle();
         fit.check(f, where + " / live layer properties (F3)");
         fitTabStrips(fit, f, f, where + " / live layer properties (F3)");
+        // The same editor bound to the passive layer.
+        TlayerEdit* editor = nullptr;
+        fitEach<TlayerEdit>(f, [&](TlayerEdit& e) { editor = &e; });
+        ASSERT_NE(editor, nullptr);
+        editor->setlayer(parks);
+        fitSettle();
+        fitTabStrips(fit, *editor, f, where + " / passive layer properties");
         kvui::tap(f, SDLK_ESCAPE);
         fitSettle();
       }

@@ -9,6 +9,8 @@
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "foundation/r_fileTypes.h"
+#include "tables/r_grid.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -107,12 +109,13 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
       else
         fit(b->caption(), x + tw, 0);
     } else {
-      // A wrapped caption: its longest word on a line, and the control as
-      // wide as it shows.
+      // A wrapped caption: each word on a line right of the mark, the lines
+      // within the control's height, and the control as wide as it shows.
       std::istringstream words(b->caption());
       std::string word;
-      while (words >> word) fit(word, x + textWidth(word, face, b->fontsize, false), os.gp(18) - x);
+      while (words >> word) fit(word, x + textWidth(word, face, b->fontsize, false), 0);
       fit(b->caption(), c.Width(), 0);
+      add(where, fitPath(c) + " height", b->caption(), b->NaturalHeight(), c.Height());
     }
   } else if (auto* l = dynamic_cast<ThitLabel*>(&c)) {
     fit(l->caption(), os.gp(6) + textWidth(l->caption(), face, os.fontsize(), false), 0);
@@ -180,6 +183,24 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
     const bool arrow =
         mi->caption.find("->") != std::string::npos || mi->caption.find("<-") != std::string::npos;
     fit(text, x + tw + (arrow ? os.gp(20) : 0), mi->count() > 0 ? 13 : 0);
+  } else if (auto* g = dynamic_cast<TZQgrid*>(&c)) {
+    // A date cell shows whole: its text from 4 pixels into the cell.
+    for (int32_t k = 0; k < g->colCount(); ++k) {
+      const TgridCol* col = g->col(k);
+      if (!col || col->ftType != ftDate) continue;
+      for (int32_t n = 0; n < g->colCount() && !g->inView(k, g->toprow); ++n) {
+        g->scrollIntoView(k, g->toprow);
+        g->redraw();
+      }
+      for (int32_t r = g->toprow; r < g->toprow + g->pageRows(); ++r) {
+        TRect box{};
+        if (!g->inView(k, r) || !g->getCellRect(box, k, r)) continue;
+        const std::string v = g->cachedValue(k, r);
+        if (v.empty()) continue;
+        add(where, fitPath(c) + " date column " + std::to_string(k), v,
+            4 + textWidth(v, os.ffontname, os.fontsize(), false), box.width() - 1);
+      }
+    }
   } else if (auto* y = dynamic_cast<TyoLabel*>(&c)) {
     for (const std::string& line : y->lines())
       fit(line, textWidth(line, y->fontName, y->fontSize, false), 0);
