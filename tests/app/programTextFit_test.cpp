@@ -11,16 +11,24 @@
 #include <string>
 
 #include "app/OxbelMain.h"
+#include "app/r_exitDlg.h"
+#include "app/r_imageSizeDlg.h"
 #include "app/r_layerProps.h"
 #include "app/r_system.h"
+#include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
+#include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "project/r_project.h"
+#include "tables/r_columnDialogs.h"
+#include "tables/r_dataOptions.h"
 #include "tests/app/oxbel_test_util.h"
 #include "tests/app/textFit.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
+#include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -73,6 +81,28 @@ void fitQuickMenus(kvfit::TextFit& fit, Tcontrol& root, const std::string& where
       fitSettle();
     }
   }
+}
+
+// Runs `open`, which shows a modal dialog and returns once it has closed:
+// while the dialog is up its texts are checked, then it is cancelled.
+void fitModal(kvfit::TextFit& fit, const std::string& where, const std::function<void()>& open) {
+  bool seen = false;
+  uint64_t pending = 0;
+  std::function<void()> poll = [&] {
+    pending = 0;
+    Tform* m = Application().ActiveForm();
+    if (m && m->Modal() && m->Showing()) {
+      fit.check(*m, where);
+      seen = true;
+      m->SetModalResult(mrCancel);
+      return;
+    }
+    pending = Application().CallLater(20, poll);
+  };
+  pending = Application().CallLater(20, poll);
+  open();
+  if (pending) Application().CancelCall(pending);
+  EXPECT_TRUE(seen) << where << ": no dialog came up";
 }
 
 class ProgramTextFit : public kvui::VclTest {
@@ -157,8 +187,48 @@ protected:
         fitTabStrips(fit, *editor, f, where + " / passive layer properties");
         kvui::tap(f, SDLK_ESCAPE);
         fitSettle();
+        kvui::tap(f, SDLK_ESCAPE);
+        fitSettle();
       }
     }
+    dialogs(at, parks);
+  }
+
+  // The dialogs the program's rows and buttons open, each built as they
+  // build it, checked while up.
+  void dialogs(const std::string& at, Tlayer* parks) {
+    TOxbelForm& f = *form;
+    f.selectTab(0);
+    fitSettle();
+    askExit(project.get(), [&](TcloseBox& box) {
+      box.Show();
+      fitSettle();
+      fit.check(box, at + " exit dialog");
+      box.Hide();
+      return false;
+    });
+    fitModal(fit, at + " question",
+             [] { AreYouSure(300, 200, "Delete the 12 selected objects?"); });
+    fitModal(fit, at + " image size dialog", [] {
+      Tbitmap shown(800, 600); // the map as shown, which the dialog scales
+      TimagePage page;
+      page.setSourcebm(&shown);
+      page.execute(300, 200);
+    });
+    Tcolumns* cols = parks ? parks->getcols() : nullptr;
+    ASSERT_NE(cols, nullptr);
+    fitModal(fit, at + " new column dialog", [&] {
+      TnewCol dlg(&f, cols);
+      dlg.execute(TRect{300, 200, 400, 220});
+    });
+    fitModal(fit, at + " column name dialog", [&] {
+      TnameCol dlg(cols, file_shp);
+      dlg.execute(TRect{300, 200, 400, 220});
+    });
+    fitModal(fit, at + " table options dialog", [&] {
+      TdataOptions dlg(nullptr, nullptr, "", cols);
+      dlg.execute(300, 200);
+    });
   }
 
   std::unique_ptr<Tsystem> sys;

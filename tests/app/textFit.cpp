@@ -183,6 +183,22 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
     const bool arrow =
         mi->caption.find("->") != std::string::npos || mi->caption.find("<-") != std::string::npos;
     fit(text, x + tw + (arrow ? os.gp(20) : 0), mi->count() > 0 ? 13 : 0);
+  } else if (auto* e = dynamic_cast<Tedit*>(&c); e && c.Parent()) {
+    // Side captions, painted by the parent beside the box: the left one
+    // ends half a point size before it, the right one starts a quarter after.
+    const int32_t pts = os.fontsize();
+    if (!e->leftCaption.empty())
+      add(where, fitPath(c) + " left caption", e->leftCaption,
+          textWidth(e->leftCaption, os.ffontname, pts, false) + pts / 2, c.Left());
+    // (a unit keyword becomes the unit's name when painted: not measured here)
+    const std::string& rc = e->rightCaption;
+    const bool unitWord =
+        rc.size() >= 4 && (rc.compare(rc.size() - 4, 4, "unit") == 0 ||
+                           (rc.size() >= 5 && rc.compare(rc.size() - 5, 5, "units") == 0));
+    if (!rc.empty() && !unitWord)
+      add(where, fitPath(c) + " right caption", e->rightCaption,
+          c.Left() + c.Width() + pts / 4 + textWidth(e->rightCaption, os.ffontname, pts, false),
+          c.Parent()->Width());
   } else if (auto* g = dynamic_cast<TZQgrid*>(&c)) {
     // A date cell shows whole: its text from 4 pixels into the cell.
     for (int32_t k = 0; k < g->colCount(); ++k) {
