@@ -32,6 +32,8 @@
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "uk/r_gbPages.h"
+#include "uk/r_ukData.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;
@@ -171,6 +173,18 @@ protected:
           fit.check(f, section);
           fitTabStrips(fit, *tab->page, f, section);
           fitQuickMenus(fit, *tab->page, section);
+          // The UK library's rows open their pages beside the bar (all but
+          // ZoomStack's, which asks for its file).
+          std::vector<TgbPanel*> gb;
+          fitEach<TgbPanel>(*item, [&](TgbPanel& p) { gb.push_back(&p); });
+          for (TgbPanel* p : gb)
+            for (int32_t r = 0; r < p->count(); ++r) {
+              Tsidemenuitem* row = p->getitem(r);
+              if (!row || row->id == uklib::os_zoomStack) continue;
+              p->open(row->id);
+              fitSettle();
+              fit.check(f, section + " / " + row->caption());
+            }
         }
       if (i == 0) {
         // The live layer's properties over the Map tab, each of their tabs.

@@ -15,6 +15,7 @@
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_tabForm.h"
+#include "uk/r_gbPages.h"
 
 using namespace korvane;
 
@@ -216,6 +217,19 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
         add(where, fitPath(c) + " date column " + std::to_string(k), v,
             4 + textWidth(v, os.ffontname, os.fontsize(), false), box.width() - 1);
       }
+    }
+  } else if (auto* t = dynamic_cast<TGBterpage*>(&c)) {
+    // The painted "Or..." divider: clear of the page's buttons, inside it.
+    const TRect o = t->orBox();
+    if (o.right <= o.left) return;
+    fit("Or...", o.right, 0);
+    for (int32_t i = 0; i < t->ControlCount(); ++i) {
+      const Tcontrol* b = t->Controls(i);
+      if (!b || !b->Visible()) continue;
+      const TRect r = b->BoundsRect();
+      const int32_t overlap = std::max(0, std::min(o.bottom, r.bottom) - std::max(o.top, r.top)) *
+                              (std::min(o.right, r.right) > std::max(o.left, r.left) ? 1 : 0);
+      add(where, fitPath(c) + " over " + b->ClassName(), "Or...", overlap, 0);
     }
   } else if (auto* y = dynamic_cast<TyoLabel*>(&c)) {
     for (const std::string& line : y->lines())
