@@ -11,6 +11,7 @@
 #include "platform/gdi/dc.h"
 #include "foundation/r_fileTypes.h"
 #include "tables/r_grid.h"
+#include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -217,6 +218,19 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
         add(where, fitPath(c) + " date column " + std::to_string(k), v,
             4 + textWidth(v, os.ffontname, os.fontsize(), false), box.width() - 1);
       }
+    }
+  } else if (auto* tp = dynamic_cast<TtoolPick*>(&c)) {
+    // The tool buttons: upper-case captions spaced by 4 % of the font's
+    // height, bold when selected, centred in their boxes.
+    const int32_t pts = std::max(7, os.fontsize(7.0));
+    for (size_t i = 0; i < tp->list.size() && i < tp->box.size(); ++i) {
+      std::string cap = tp->list[i].caption;
+      for (char& ch : cap)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+      const TRect& r = tp->box[i];
+      add(where, fitPath(c) + " tool", cap,
+          textWidth(cap, face, pts, true, false, fitSpacing(pts, 4)) + 2,
+          std::min(r.right, c.Width()) - r.left);
     }
   } else if (auto* t = dynamic_cast<TGBterpage*>(&c)) {
     // The painted "Or..." divider: clear of the page's buttons, inside it.
