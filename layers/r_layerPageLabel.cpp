@@ -268,10 +268,11 @@ void TlabelPage2::doResize() {
     const int32_t w = std::max(0, W - backRight - os.gp(8));
     const int32_t x = backRight + os.gp(8);
     const int32_t hideBottom = lpPlaceCheck(HideBox, x, backBottom + os.gp(8), w);
+    // The live layer shows the blue dots box in place of the show box.
     const int32_t showBottom = lpPlaceCheck(showBox, x, hideBottom + os.gp(8), w);
-    lpPlaceCheck(blueBox, x, showBox->Top(), w);
-    rowY = std::max(HideBox->Top() + os.gp(48),
-                    std::max(showBottom, blueBox->Top() + blueBox->Height()) + os.gp(8));
+    const int32_t blueBottom = lpPlaceCheck(blueBox, x, showBox->Top(), w);
+    const bool live = flayer && flayer->fIsLive;
+    rowY = std::max(HideBox->Top() + os.gp(48), (live ? blueBottom : showBottom) + os.gp(8));
   }
   const int32_t ex = W - os.gp(84);
   dropInEdit->SetBounds(ex, rowY, os.gp(80), os.gp(20));

@@ -8,7 +8,6 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_collate.h"
-#include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/application.h"
@@ -69,16 +68,6 @@ bool dataTableNumber(const std::string& w, double& out) {
 int32_t dataTableTextWidth(const std::string& s) {
   return fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), s)
                  : int32_t(s.size()) * os.gp(6);
-}
-
-// The widest date a date column shows ("2008 September 01": year, the
-// month's name, day), pixels.
-int32_t dataTableDateWidth() {
-  TdateMan& dm = createDateMan();
-  int32_t w = 0;
-  for (int32_t i = 0; i < 12; ++i)
-    w = std::max(w, dataTableTextWidth("0000 " + dm.MonthName(i) + " 00"));
-  return w;
 }
 
 } // namespace
@@ -406,9 +395,13 @@ void TdataTable::addOwnColumns() {
     c->tag = i;
     const int32_t w = dataTableTextWidth(c->getdisplay()) + 6;
     if (c->width < w || !c->customWidth) c->width = std::max(c->width, w);
-    // A date shows whole unless the user set the column's width.
-    if (c->fttype == ftDate && !c->customWidth)
-      c->width = std::max(c->width, dataTableDateWidth() + 8);
+    // A date shows whole ("2008 September 01" from a dBase table) unless the
+    // user set the column's width: as wide as the widest of its first rows.
+    if (c->fttype == ftDate && !c->customWidth) {
+      const int32_t rows = std::min<int32_t>(fdata->getDisplayedRecords(), 20);
+      for (int32_t r = 0; r < rows; ++r)
+        c->width = std::max(c->width, dataTableTextWidth(fdata->getitem(i, r)) + 8);
+    }
   }
 }
 

@@ -97,10 +97,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-int32_t toolCaptionPoints() {
-  return std::max(7, os.fontsize(7.0));
-}
-
 } // namespace toolpick
 
 using namespace toolpick;
@@ -316,8 +312,7 @@ void TtoolPick::doResize() {
     Tbitmap measure(4, 4);
     Tcanvas& mc = measure.Canvas();
     mc.Font.Name = os.fontname();
-    mc.Font.SetSize(toolCaptionPoints());
-    mc.Font.Style = fsBold; // as the selected tool's caption
+    mc.Font.SetSize(os.fontsize(7.0));
     for (size_t i = 0; i < list.size(); ++i)
       natural[i] = mc.TextWidth(upper(list[i].caption)) + os.gp(16);
     int32_t first = 0, row = 0, running = 0;

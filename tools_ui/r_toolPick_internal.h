@@ -29,9 +29,6 @@ std::string numberText(double v, int32_t decimals);
 bool parseNumber(const std::string& text, double& v);
 bool inRect(const TRect& r, int32_t x, int32_t y);
 std::string upper(std::string s);
-// Points of the tool buttons' captions: 7 design points, never under 7 (a
-// thinner regular stroke than a pixel fades: "J", "I").
-int32_t toolCaptionPoints();
 
 } // namespace toolpick
 } // namespace korvane

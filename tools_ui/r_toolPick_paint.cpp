@@ -122,9 +122,8 @@ void TtoolPick::paintAll(Tcanvas& c) {
   c.Brush.Color = backColour;
   c.FillRect({0, rowsBottom + 1, w, h});
 
-  // Tool buttons: their captions spaced by 4 % of the font's height, in
-  // toolCaptionPoints.
-  c.Font.SetSize(toolCaptionPoints());
+  // Tool buttons: their captions spaced by 4 % of the font's height.
+  c.Font.SetSize(std::max(5, os.fontsize(7.0)));
   if (fontman) fontman->fontSpace(c, 4);
   for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
     const TRect r = box[i];
