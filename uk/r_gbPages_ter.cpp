@@ -215,7 +215,11 @@ TRect TGBterpage::orBox() const {
   Tcanvas& c = scratch.Canvas();
   terOrFont(c);
   const TSize e = c.TextExtent(kTerOr);
-  const int32_t top = downBut->Top() + downBut->Height() + os.gp(4);
+  // centred between the download button and the folder buttons, which keep
+  // their place while the divider has room above them
+  const int32_t above = downBut->Top() + downBut->Height();
+  const int32_t below = std::max(os.gp(84), above + os.gp(8) + e.cy);
+  const int32_t top = (above + below - e.cy) / 2;
   return TRect{os.gp(20), top, os.gp(20) + e.cx, top + e.cy};
 }
 
@@ -225,7 +229,8 @@ void TGBterpage::layout() {
   if (dataset == os_terrain) {
     downBut->setBounds(x, y);
     downBut->Show();
-    y = orBox().bottom + os.gp(4);
+    const TRect o = orBox();
+    y = std::max(os.gp(84), o.bottom + (o.top - downBut->Top() - downBut->Height()));
   } else {
     downBut->Hide();
   }
