@@ -1,8 +1,10 @@
 // Every text of the assembled main window fits its control, at the default
 // interface magnification and at 150 %: each tab's side-bar sections opened
-// in turn with the quick menus of their rows, the tab strips of their pages,
-// and the live layer's properties that F3 opens with each of their tabs.
-// Texts are measured with the program's own fonts (tests/app/textFit.h).
+// in turn with the quick menus of their rows, the tab strips of their pages
+// and the UK library's pages; the layer editor that F3 opens, with each of
+// its tabs, for the live layer and for a passive shapefile layer with a date
+// column; and the dialogs the rows open, each checked while it is up. Texts
+// are measured with the program's own fonts (tests/app/textFit.h).
 #include <gtest/gtest.h>
 
 #include <filesystem>
