@@ -149,8 +149,9 @@ TdataLinkPage::TdataLinkPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
   colour = dlgColour;
   openBut = new Tbutton(this);
-  openBut->setCaption(os.wd("data", "Choose database"));
+  // the arrow first: the caption sizes the button with its room
   openBut->hasrightarrow = true;
+  openBut->setCaption(os.wd("data", "Choose database"));
   openBut->onClick = [this](void* sender) { doClick(sender); };
   tableBox = new TcomboBox(this);
   tableBox->onClick = [this](void* sender) { doClick(sender); };

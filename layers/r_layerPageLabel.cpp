@@ -31,6 +31,20 @@ TcheckBox* lpCheck(TlabelPage2* page, const std::string& caption) {
   return b;
 }
 
+// Places a check box at (x, y) in `w` pixels: its caption on one line when
+// it fits, else wrapped over the lines it needs. Answers its bottom.
+int32_t lpPlaceCheck(TcheckBox* b, int32_t x, int32_t y, int32_t w) {
+  b->setAutosize(true);
+  if (b->NaturalWidth() > w) {
+    b->setAutosize(false);
+    b->SetBounds(x, y, w, os.gp(16));
+    b->SetBounds(x, y, w, b->NaturalHeight());
+  } else {
+    b->SetBounds(x, y, w, os.gp(16));
+  }
+  return y + b->Height();
+}
+
 Tedit* lpEdit(TlabelPage2* page) {
   auto* e = new Tedit(page);
   e->onChange = [page](void* sender) { page->doClick(sender); };
@@ -252,10 +266,13 @@ void TlabelPage2::doResize() {
   int32_t rowY = backBottom + os.gp(8) + os.gp(48);
   if (sc) {
     const int32_t w = std::max(0, W - backRight - os.gp(8));
-    HideBox->SetBounds(backRight + os.gp(8), backBottom + os.gp(8), w, os.gp(16));
-    showBox->SetBounds(backRight + os.gp(8), HideBox->Top() + os.gp(24), w, os.gp(16));
-    blueBox->SetBounds(showBox->Left(), showBox->Top(), w, os.gp(16));
-    rowY = HideBox->Top() + os.gp(48);
+    const int32_t x = backRight + os.gp(8);
+    const int32_t hideBottom = lpPlaceCheck(HideBox, x, backBottom + os.gp(8), w);
+    // The live layer shows the blue dots box in place of the show box.
+    const int32_t showBottom = lpPlaceCheck(showBox, x, hideBottom + os.gp(8), w);
+    const int32_t blueBottom = lpPlaceCheck(blueBox, x, showBox->Top(), w);
+    const bool live = flayer && flayer->fIsLive;
+    rowY = std::max(HideBox->Top() + os.gp(48), (live ? blueBottom : showBottom) + os.gp(8));
   }
   const int32_t ex = W - os.gp(84);
   dropInEdit->SetBounds(ex, rowY, os.gp(80), os.gp(20));

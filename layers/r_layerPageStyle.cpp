@@ -59,8 +59,9 @@ TstylePage2::TstylePage2(Tcontrol* owner) : TZQcontrol(owner) {
   colour = dlgColour;
   auto bind = [this](void* sender) { doClick(sender); };
   setBut = new Tbutton(this);
-  setBut->setCaption(os.wd("layers", "Change style set"));
+  // the arrow first: the caption sizes the button with its room
   setBut->hasrightarrow = true;
+  setBut->setCaption(os.wd("layers", "Change style set"));
   setBut->onClick = bind;
   defBox = spRadio(this, os.wd("layers", "Use each objects default style number"), true);
   oneBox =

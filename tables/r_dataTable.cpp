@@ -395,6 +395,13 @@ void TdataTable::addOwnColumns() {
     c->tag = i;
     const int32_t w = dataTableTextWidth(c->getdisplay()) + 6;
     if (c->width < w || !c->customWidth) c->width = std::max(c->width, w);
+    // A date shows whole ("2008 September 01" from a dBase table) unless the
+    // user set the column's width: as wide as the widest of its first rows.
+    if (c->fttype == ftDate && !c->customWidth) {
+      const int32_t rows = std::min<int32_t>(fdata->getDisplayedRecords(), 20);
+      for (int32_t r = 0; r < rows; ++r)
+        c->width = std::max(c->width, dataTableTextWidth(fdata->getitem(i, r)) + 8);
+    }
   }
 }
 

@@ -82,6 +82,10 @@ public:
   bool importZippedASC(const std::string& dir);
   // Installs the deployment's terrain database; false with the cause shown.
   bool download();
+  // The "Or..." divider between the download button and the folder buttons
+  // (GB terrain only): its text's box, centred on the divider's rule, in
+  // page pixels; empty for the other dataset.
+  TRect orBox() const;
   void Paint(Tcanvas& c) override;
   void Resize() override;
 

@@ -199,13 +199,38 @@ bool TGBterpage::download() {
   return true;
 }
 
+namespace {
+// The divider's text in its font: twice the dialog font's size.
+constexpr const char* kTerOr = "Or...";
+void terOrFont(Tcanvas& c) {
+  c.Font.Name = os.fontname();
+  c.Font.SetSize(os.fontsize() * 2);
+  c.Font.Style = 0;
+}
+} // namespace
+
+TRect TGBterpage::orBox() const {
+  if (dataset != os_terrain || !downBut) return TRect{};
+  Tbitmap scratch(4, 4);
+  Tcanvas& c = scratch.Canvas();
+  terOrFont(c);
+  const TSize e = c.TextExtent(kTerOr);
+  // centred between the download button and the folder buttons, which keep
+  // their place while the divider has room above them
+  const int32_t above = downBut->Top() + downBut->Height();
+  const int32_t below = std::max(os.gp(84), above + os.gp(8) + e.cy);
+  const int32_t top = (above + below - e.cy) / 2;
+  return TRect{os.gp(20), top, os.gp(20) + e.cx, top + e.cy};
+}
+
 void TGBterpage::layout() {
   const int32_t x = os.gp(4);
   int32_t y = os.gp(4);
   if (dataset == os_terrain) {
     downBut->setBounds(x, y);
     downBut->Show();
-    y = os.gp(84);
+    const TRect o = orBox();
+    y = std::max(os.gp(84), o.bottom + (o.top - downBut->Top() - downBut->Height()));
   } else {
     downBut->Hide();
   }
@@ -232,15 +257,16 @@ void TGBterpage::Paint(Tcanvas& c) {
   const int32_t textColour = onDatabase ? 0xC0C0C0 : 0;
   if (dataset == os_terrain) {
     paintPicture(c, g, 0x0000FF, 1);
+    const TRect o = orBox();
+    const int32_t ruleY = (o.top + o.bottom) / 2;
     c.Pen.Color = TColor(textColour);
-    c.MoveTo(os.gp(4), os.gp(80));
-    c.LineTo(xdivide - os.gp(4), os.gp(80));
-    c.Font.Name = os.fontname();
-    c.Font.SetSize(os.fontsize() * 2);
+    c.MoveTo(os.gp(4), ruleY);
+    c.LineTo(xdivide - os.gp(4), ruleY);
+    terOrFont(c);
     c.Font.Color = TColor(textColour);
     c.Brush.Style = bsSolid;
     c.Brush.Color = TColor(dlgColour);
-    c.TextOut(os.gp(20), os.gp(80) - c.TextHeight("O") / 2, "Or...");
+    c.TextOut(o.left, o.top, kTerOr);
   }
   TukData* uk = ukdata();
   TterSet* set = uk ? (dataset == os_terrain ? uk->getTer() : uk->getNiTer()) : nullptr;

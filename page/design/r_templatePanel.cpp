@@ -290,6 +290,8 @@ void TtemplatePanel::updatemenu() {
   for (int32_t id : {pm_delete, pm_retype, pm_order}) sidemenu->enable(id, isBox);
   sidemenu->enable(pm_saveAs, f && f->root && f->root->getCount() > 0);
   if (zoomsmi) {
+    // An open quick menu shows rows of the old list: it closes first.
+    if (zoomsmi->qm) closeQuickMenu(zoomsmi->qm);
     zoomsmi->menu->clear();
     zoomsmi->menu->add(os.wd("general", "Zoom to extent"), 1);
     if (isBox) zoomsmi->menu->add(os.wd("general", "Zoom to selected item"), 2);

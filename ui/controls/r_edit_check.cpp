@@ -226,7 +226,7 @@ int32_t TcheckBox::NaturalHeight() {
   cv.Font.SetSize(fontsize);
   TwordWrapLite wr;
   wr.canvas = &cv;
-  wr.fwidth = Width() - os.gp(18);
+  wr.fwidth = Width() - chkRound(2.5 * fontsize); // the lines start right of the mark
   wr.setvalue(fcaption);
   return std::max(wr.height() + os.gp(8), int32_t(os.gp(18)));
 }
@@ -291,7 +291,7 @@ void TcheckBox::redraw() {
     } else {
       TwordWrapLite wr;
       wr.canvas = &cv;
-      wr.fwidth = w - os.gp(18);
+      wr.fwidth = w - x;
       wr.fontColour = capColour;
       wr.setvalue(fcaption);
       wr.draw(x, os.gp(4));

@@ -62,8 +62,18 @@ void paintQuickCaption(Tcanvas& canvas, int32_t x, int32_t ty, const std::string
   canvas.TextOut(x, ty, "]");
 }
 
-Tcanvas& quickMeasureCanvas() {
-  return fontman->refCanvas(os.fontname(), os.fontsize());
+// The width of a row's text in the font its Paint draws it in: bold for a
+// bold item, the heading's italic serif for a title row.
+int32_t quickTextWidth(const TmenuItem3* item, const std::string& text) {
+  const bool title = item && item->id == -10 && !item->enabled;
+  const std::string face = title ? std::string("Times New Roman") : os.fontname();
+  const int32_t size = title ? int32_t(os.fontsize() * 1.1 + 0.5) : os.fontsize();
+  Tcanvas& c = fontman->refCanvas(face, size);
+  const TfontStyles keep = c.Font.Style;
+  c.Font.Style = item && item->bold ? fsBold : title ? fsItalic : 0;
+  const int32_t w = c.TextWidth(text);
+  c.Font.Style = keep;
+  return w;
 }
 
 } // namespace
@@ -285,7 +295,7 @@ Tquickmenuitem::Tquickmenuitem(TquickMenu* menu, TmenuItem3* item)
     : TZQcontrol(menu), ownerqm(menu), parentqm(menu), mi(item) {
   const bool title = item && item->id == -10;
   const std::string text = shownText(item ? item->caption : std::string());
-  int32_t w = fontman ? quickMeasureCanvas().TextWidth(text) : int32_t(text.size()) * 7;
+  int32_t w = fontman ? quickTextWidth(item, text) : int32_t(text.size()) * 7;
   w += os.gp(12);
   if (item) {
     if (item->caption.find("<-") != std::string::npos ||

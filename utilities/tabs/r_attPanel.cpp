@@ -355,8 +355,8 @@ void TattPanel::doResize() {
     b->SetBounds(x, by, std::max(b->Width(), os.gp(50)), os.gp(20));
     x += b->Width() + os.gp(2);
   }
-  upBut->SetBounds(x, by, os.gp(20), os.gp(20));
-  downBut->SetBounds(x + os.gp(22), by, os.gp(20), os.gp(20));
+  upBut->SetBounds(x, by, os.gp(22), os.gp(20));
+  downBut->SetBounds(x + os.gp(24), by, os.gp(22), os.gp(20));
   const int32_t ly = by + os.gp(22);
   listBox->SetBounds(os.gp(4), ly, std::max(1, w - os.gp(8)),
                      std::max(os.gp(20), Height() - os.gp(28) - ly));

@@ -720,9 +720,20 @@ void TlegendPage::Resize() {
   const int32_t c = columnPixels();
   const int32_t listW = c + os.gp(40);
   listBox->SetBounds(0, os.gp(20), listW, std::max(os.gp(40), Height() - os.gp(20)));
+  // The buttons' width from their captions, at least as wide as the font
+  // they paint them in needs.
   Tcanvas& cv = bm->Canvas();
-  const int32_t bw =
-      std::max(cv.TextWidth(delBut->caption()), cv.TextWidth(renameBut->caption())) + os.gp(16);
+  auto widest = [&] {
+    return std::max(cv.TextWidth(delBut->caption()), cv.TextWidth(renameBut->caption()));
+  };
+  int32_t tw = widest();
+  const TcanvasFont keep = cv.Font;
+  cv.Font.Name = os.ffontname;
+  cv.Font.SetSize(renameBut->fontsize());
+  cv.Font.Style = 0;
+  tw = std::max(tw, widest());
+  cv.Font = keep;
+  const int32_t bw = tw + os.gp(16);
   const int32_t bx = listW + os.gp(4);
   delBut->SetBounds(bx, os.gp(4), bw, os.gp(20));
   upBut->SetBounds(bx, os.gp(26), bw / 2, os.gp(20));

@@ -96,10 +96,18 @@ TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
   log("Utilities sections: " + order);
 }
 
-// The script editor's menu is the page's: it leaves its section when freed.
+// Every section's panel is the page's (doNeedPanel made it): a section lets
+// go of its panel when freed, so the page frees them first.
 TutilityPage::~TutilityPage() {
-  delete macroPanel;
+  if (TsideBar* bar = sidebar())
+    for (int32_t k = 0; k < bar->count(); ++k)
+      if (TsideItem* s = bar->getitem(k); s && s->panel()) {
+        Tcontrol* panel = s->panel();
+        s->fpanel = nullptr;
+        delete panel;
+      }
   macroPanel = nullptr;
+  wmsPanel = nullptr;
 }
 
 void TutilityPage::doNeedPanel(Tcontrol* section) {

@@ -3,6 +3,7 @@
 // holds at the time.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,10 +21,12 @@ TEST(UtilityPage, AClosingSectionEndsTheWorkOfThePanelsThatKeepIt) {
   const auto makersBefore = TutilityPage::panelMakers;
   const auto closersBefore = TutilityPage::panelClosers;
   std::vector<Tcontrol*> made, closed;
+  std::map<Tcontrol*, HWND> handles; // a freed control's handle finds none
   TutilityPage::panelMakers[us_vector] = [&](TutilityPage&, TsideItem& s) -> Tcontrol* {
     auto* p = new TZQcontrol(&s);
     p->SetBounds(0, 0, 100, 60);
     made.push_back(p);
+    handles[p] = p->Handle();
     return p;
   };
   TutilityPage::panelClosers[us_vector] = [&](Tcontrol& p) { closed.push_back(&p); };
@@ -46,8 +49,8 @@ TEST(UtilityPage, AClosingSectionEndsTheWorkOfThePanelsThatKeepIt) {
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0], made[0]);
   }
-  // A section lets go of its panel when it goes; the panel's maker frees it.
-  for (Tcontrol* p : made) delete p;
+  // The page frees the panels its sections were given when it goes.
+  for (Tcontrol* p : made) EXPECT_EQ(Tcontrol::FromHandle(handles[p]), nullptr);
   TutilityPage::panelMakers = makersBefore;
   TutilityPage::panelClosers = closersBefore;
 }
