@@ -127,8 +127,10 @@ killnow
 start
 step the start offers the project among the recent ones
 # The start-up project menu opens "Open an existing project" at once when
-# there are recent projects: the project is its last entry.
-waitfor '[ "$(darkin 295 106 200 14)" -gt 10 ]'
+# there are recent projects: the project is its last entry. It is clicked
+# once the program has shown it (the window's pixels before its first paint
+# can be dark, and a click before the menu does nothing).
+waitfor 'grep -q "quick menu shown" "$log" && [ "$(darkin 295 106 200 14)" -gt 10 ]'
 n=$(drawn)
 entry 330 113
 waitfor "[ \$(drawn) -gt $n ]"

@@ -55,14 +55,32 @@ steady() {
   n=$(compare -metric AE -fuzz 5% "$D/c1.png" "$D/c2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -lt 5 ] 2>/dev/null
 }
-# Whether the table's cells (a box of the main window) now differ from a shot.
+# Whether the table's cells (a box of the main window) now differ from a
+# shot, by more than FUZZ percent (default 5) in more than 200 pixels, and
+# hold still. The table redraws its cells a frame after the input that
+# scrolled it, so a still table alone can be the one from before the input.
 moved() {
   shot "$D/now.png"
   convert "$D/now.png" -crop 600x210+300+256 +repage "$D/n1.png" &&
     convert "$1" -crop 600x210+300+256 +repage "$D/n2.png" || return 1
   local n
-  n=$(compare -metric AE -fuzz 5% "$D/n1.png" "$D/n2.png" null: 2>&1 >/dev/null)
+  n=$(compare -metric AE -fuzz "${2:-5}%" "$D/n1.png" "$D/n2.png" null: 2>&1 >/dev/null)
   [ "${n%% *}" -gt 200 ] 2>/dev/null && steady 300 200 620 280
+}
+# Shoots the main window to FILE and tells whether tesseract reads at least
+# N words beginning with PREFIX in the table's cells of the column at window
+# x X, W wide (read as the test reads them afterwards): the rows the test
+# needs are drawn, not those of a moment of a drag. Without tesseract the
+# shot alone.
+reads() {
+  shot "$1"
+  command -v tesseract >/dev/null || return 0
+  convert "$1" -crop "$3x210+$2+256" +repage -colorspace Gray -resize 500% \
+    -bordercolor white -border 40 "$D/reads.png" || return 1
+  local n
+  n=$(tesseract "$D/reads.png" - --psm 6 2>/dev/null | LC_ALL=C grep -o '[A-Za-z0-9]*' |
+    LC_ALL=C grep -c "^$4")
+  [ "$n" -ge "$5" ] 2>/dev/null
 }
 # The horizontal bar's thumb dragged to the end of its track, and back.
 hright() {
@@ -254,7 +272,9 @@ f=$(win '^Choose file'); geom "$f"
 pickfile "$f" 300 89
 waitfor '[ "$(darkin 20 140 240 12)" -gt 20 ]'
 )SH";
-  std::string steps = std::string(tableViewHelpers) + R"SH(
+  // The first two digits of the last ten ids, which the end of the table shows.
+  const std::string lead = std::to_string(rows - 10).substr(0, 2);
+  std::string steps = std::string(tableViewHelpers) + "lead=" + lead + "\n" + R"SH(
 step start
 start
 waitfor menuup
@@ -284,40 +304,41 @@ click 454 176
 waitfor '[ "$(darkin 297 212 40 12)" -gt 10 ] && steady 300 200 620 280'
 shot "$D/top.png"
 step the own columns of the file at the top, and back
+# Each step waits for what its input draws: the cells changed from the shot
+# before it and, where the test reads them, the rows it reads.
 hright
-waitfor 'moved "$D/top.png"'
-shot "$D/topright.png"
+waitfor 'moved "$D/top.png" && reads "$D/topright.png" 667 190 place 10'
 hleft
 waitfor 'moved "$D/topright.png"'
 step hover
+# The hovered row's tint is faint: any change counts.
 xdotool mousemove --window "$wid" 500 300
-waitfor 'steady 300 200 620 280'
+waitfor 'moved "$D/top.png" 0'
 shot "$D/hover.png"
 step wheel
 xdotool mousemove --window "$wid" 600 350
 for n in 1 2 3; do xdotool click 5; done
-waitfor 'steady 300 200 620 280'
+waitfor 'moved "$D/hover.png"'
 shot "$D/wheel.png"
 step page down in the track of the bar
 click 918 445
-waitfor 'steady 300 200 620 280'
+waitfor 'moved "$D/wheel.png"'
 shot "$D/page.png"
 step thumb to the end
 xdotool mousemove --window "$wid" 918 278 mousedown 1 mousemove --window "$wid" 918 330 \
   mousemove --window "$wid" 918 470 mouseup 1
-waitfor 'steady 300 200 620 280'
-shot "$D/end.png"
+waitfor 'moved "$D/page.png" && reads "$D/end.png" 548 80 "$lead" 10'
 step the own columns of the file at the end, and back
 hright
-waitfor 'moved "$D/end.png"'
-shot "$D/endright.png"
+waitfor 'moved "$D/end.png" && reads "$D/endright.png" 587 74 "$lead" 10'
 hleft
 waitfor 'moved "$D/endright.png"'
 step column width drag
 # The border between the first two columns: the drawing's object type and id.
+shot "$D/predrag.png"
 xdotool mousemove --window "$wid" 543 230 mousedown 1 mousemove --window "$wid" 556 230 \
   mousemove --window "$wid" 606 230 mouseup 1
-waitfor 'steady 300 200 620 280'
+waitfor 'moved "$D/predrag.png"'
 shot "$D/drag.png"
 quit
 )SH";
@@ -344,7 +365,6 @@ quit
   if (!kvtest::haveTool("tesseract")) GTEST_SKIP() << "tesseract is not installed";
   std::vector<std::string> lastIds;
   for (int i = rows - 10; i < rows; ++i) lastIds.push_back(std::to_string(i));
-  const std::string lead = std::to_string(rows - 10).substr(0, 2);
   EXPECT_EQ(tableViewTokens(dir, "end.png", 548, 80, lead), lastIds);
   EXPECT_EQ(tableViewTokens(dir, "endright.png", 587, 74, lead), lastIds);
   const auto field = [](const std::string& info, const std::string& key) {

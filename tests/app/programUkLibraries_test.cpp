@@ -83,47 +83,9 @@ TEST(ProgramUkLibraries, NorthernIrelandTilesDrawWhereGdalPutsThemAndTheExitFree
   ASSERT_TRUE(kvtest::writeFile(config + "settings.ini", "[settings]\nis uk=yes\n[libraries]\n"
                                                          "terrain50=" +
                                                              dir + "home/t50/\n"));
-  const std::string steps = R"SH(
-export LC_ADDRESS=en_GB.UTF-8
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
-step start with the UK features on
-start
-waitfor menuup
-step the UK basemap menu
-# The Northern Ireland tiles row, enabled: black text.
-ukmenu 295 283 200 12 60
-step add the Northern Ireland tiles
-n=$(drawn)
-xdotool mousemove --window "$wid" 320 283; click 330 289
-waitfor "[ \$(drawn) -gt $n ]"
-step the view at 1:10,000 on the first tile centre
-n=$(drawn)
-printf 'command=goto\nx=300500\ny=400375\nscale=10000\n' > "$D/goto.script"
-"$EXE" "$D/goto.script"
-waitfor "[ \$(drawn) -gt $n ]"
-steady "$D/ni.png"
-step close the program through its window, discarding the project
-click 1268 10
-waitfor 'dlg=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$dlg" ]'
-# The exit question's second choice: discard the changes and exit.
-clickin "$dlg" 174 81
-waitfor '! kill -0 "$pid" 2>/dev/null'
-wait "$pid" || true
-)SH";
-  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
-  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programUkLibraries/";
-  fs::create_directories(keep);
-  if (fs::exists(dir + "ni.png"))
-    fs::copy_file(dir + "ni.png", keep + "ni.png", fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(r.ok) << r.report;
-
-  // The view is on the first tile's centre at 1:10,000; the map's
-  // centre is at (785, 521.5) of the window, 96 pixels to the inch.
+  // GDAL's picture of the tiles in a box of the map, the view on the first
+  // tile's centre at 1:10,000: the map's centre is at (785, 521.5) of the
+  // window, 96 pixels to the inch.
   const double mp = 10000 / (96 / 25.4 * 1000);
   const int x0 = 600, y0 = 385, w = 670, h = 273;
   const double ulx = 300500 + (x0 - 785) * mp, uly = 400375 + (521.5 - y0) * mp;
@@ -145,10 +107,61 @@ wait "$pid" || true
                                          dir + "ni.vrt",
                                          dir + "gdal.png"};
   ASSERT_EQ(kvtest::runTool(args).exitCode, 0);
-  kvtest::runTool({"convert", dir + "ni.png", "-crop",
-                   std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x0) + "+" +
-                       std::to_string(y0),
-                   "+repage", dir + "ours.png"});
+  const std::string box = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x0) +
+                          "+" + std::to_string(y0);
+  const std::string steps = "box=" + box + "\n" + R"SH(
+export LC_ADDRESS=en_GB.UTF-8
+drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+# Whether the box of the map shows what GDAL puts there, near enough to tell
+# the view the goto asks for from the one before it. The screen holds still
+# while a draw runs: a still map alone can be the view from before.
+ontiles() {
+  shot "$D/now.png"
+  convert "$D/now.png" -crop "$box" +repage "$D/nowbox.png" || return 1
+  local e
+  e=$(compare -metric RMSE "$D/nowbox.png" "$D/gdal.png" null: 2>&1)
+  e=${e#*(}
+  awk -v e="${e%%)*}" 'BEGIN { exit !(e != "" && e + 0 < 0.05) }'
+}
+steady() {
+  shot "$D/s1.png"
+  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
+  cp "$D/s2.png" "$1"
+}
+step start with the UK features on
+start
+waitfor menuup
+step the UK basemap menu
+# The Northern Ireland tiles row, enabled: black text.
+ukmenu 295 283 200 12 60
+step add the Northern Ireland tiles
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 283; click 330 289
+waitfor "[ \$(drawn) -gt $n ]"
+step the view at 1:10,000 on the first tile centre
+n=$(drawn)
+printf 'command=goto\nx=300500\ny=400375\nscale=10000\n' > "$D/goto.script"
+"$EXE" "$D/goto.script"
+# The start hands the script over and ends; the running program goes there
+# when it takes the script, and a draw may come before that one.
+waitfor "[ \$(drawn) -gt $n ] && ontiles"
+steady "$D/ni.png"
+step close the program through its window, discarding the project
+click 1268 10
+waitfor 'dlg=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$dlg" ]'
+# The exit question's second choice: discard the changes and exit.
+clickin "$dlg" 174 81
+waitfor '! kill -0 "$pid" 2>/dev/null'
+wait "$pid" || true
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programUkLibraries/";
+  fs::create_directories(keep);
+  if (fs::exists(dir + "ni.png"))
+    fs::copy_file(dir + "ni.png", keep + "ni.png", fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+
+  kvtest::runTool({"convert", dir + "ni.png", "-crop", box, "+repage", dir + "ours.png"});
   EXPECT_LT(ukLibRmse(dir + "ours.png", dir + "gdal.png"), 0.02);
 
   // The settings file written at exit: the terrain key is gone, the rest kept.

@@ -80,6 +80,13 @@ TEST(ProgramSeams, SiteMaskTabOfTheLiveLayerEditorAndItsClipButton) {
 start
 waitfor menuup
 key Escape
+# The start-up menu, once it has shown, is closed by the pointer leaving it:
+# its rows stand where the editor's tabs are looked for, and on a loaded
+# machine it can show after the pointer has gone on.
+waitfor 'grep -q "quick menu shown" "$log"'
+xdotool mousemove --window "$wid" 700 600
+settle
+waitfor '[ "$(rootdark 300 98 360 14)" -lt 5 ]'
 step the Live layer section, then its properties
 click 100 399
 # The editor stands over the map with its row of tabs; the row is tried

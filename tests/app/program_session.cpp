@@ -219,14 +219,26 @@ hovermenu() {
 # that comes a little late would do nothing.
 # The start-up menu may open again under a pointer that rested on its row
 # while the section opened: the menu shown must be the row's own (at 288,116).
+# A menu shown can still go before the click on its entry (the side bar
+# remade under it): the click is taken once the program logs the choice,
+# which it does while handling the click, and the menu is asked for again
+# while it does not.
 importset() {
-  local i
-  for i in 1 2 3; do
-    hovermenu 230 124 300 118 100 14
-    grep "quick menu shown" "$log" | tail -1 | grep -q "at 288,116" && break
+  local i j clicks
+  for j in 1 2 3; do
+    for i in 1 2 3; do
+      hovermenu 230 124 300 118 100 14
+      grep "quick menu shown" "$log" | tail -1 | grep -q "at 288,116" && break
+      xdotool mousemove --window "$wid" 700 600; settle
+    done
+    clicks=$(grep -c "domenuClick" "$log" || true)
+    entry 330 126
+    answered
+    [ "$(grep -c "domenuClick" "$log" || true)" -gt "$clicks" ] && return 0
+    step "the entry's click was not taken: the menu again"
     xdotool mousemove --window "$wid" 700 600; settle
   done
-  entry 330 126
+  return 1
 }
 # Rests on the side-menu row at height Y (x 200) until its quick menu shows
 # ink at height Y2 beside it.

@@ -218,7 +218,8 @@ waitfor '[ "$(rootdark 940 306 200 12)" -gt 1000 ]'
 rootgrab "$D/picking.png"
 step Blue lake chosen, the properties closed
 click 1064 422
-waitfor '[ "$(rootdark 940 306 200 12)" -lt 100 ]'
+# The list closes before the control shows the chosen style.
+waitfor '[ "$(rootdark 940 306 200 12)" -lt 100 ] && [ "$(boxdiff "$D/before.png" 260x36+650+306 10)" -gt 200 ]'
 rootgrab "$D/picked.png"
 click 917 150
 waitfor 'rootgrab "$D/restyled.png"; [ "$(pixel "$D/restyled.png" 1100 700)" = "0 0 255" ]'
