@@ -19,6 +19,7 @@
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "project/r_shortcutEditor.h"
+#include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tools_ui/r_markerEdit.h"
@@ -183,6 +184,20 @@ TEST_F(DialogDefaults, ReturnAcceptsAndEscapeCancelsEveryDialog) {
          return chosen ? int32_t(p.filename() == dir + "map.geo") : 0;
        },
        1, 0},
+      {"pick-2 save picker with a name typed just before the key",
+       [&](SDL_Keycode k) {
+         Tpick p;
+         p.setInitialdir(dir);
+         whenShown([&p]() -> Tform* { return p.dlg.get(); },
+                   [&p, k](Tform& f) {
+                     f.SetActiveControl(p.saveedit);
+                     kvui::text(f, "typed");
+                     kvui::tap(f, k);
+                   });
+         const bool chosen = p.Save(100, 100, "projects", file_geo);
+         return chosen ? int32_t(p.filename() == dir + "typed.geo") : 0;
+       },
+       1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -208,4 +223,80 @@ TEST_F(DialogDefaults, ShortcutEditorOkAndDeleteClicksEndTheWindow) {
               });
     EXPECT_EQ(f.execute(50, 50), del ? 7 : 1);
   }
+}
+
+// In the assembled window, as a user meets them: the add-layer picker of the
+// Passive layers section closes on Escape without a layer and opens the
+// chosen shapefile on Return; the exit question goes back to the program on
+// Escape and saves the project on Return, through the project's and the
+// live layer's save pickers, each named and confirmed with Return.
+TEST(XvfbProgramDialogDefaults, AddLayerPickerAndExitQuestionTakeEscapeAndReturn) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("ogr2ogr");
+  const std::string dir = kvtest::freshDir("programdlgdefaults");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  ASSERT_TRUE(kvtest::writeFile(dir + "trees.csv", "num,x,y\n1,100000,100000\n2,100030,100010\n"));
+  ASSERT_EQ(kvtest::runTool({"ogr2ogr", "-f", "ESRI Shapefile", "-a_srs", "EPSG:27700",
+                             work + "trees.shp", dir + "trees.csv", "-oo", "X_POSSIBLE_NAMES=x",
+                             "-oo", "Y_POSSIBLE_NAMES=y"})
+                .exitCode,
+            0);
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, R"SH(
+pickershown() { xdotool search --onlyvisible --name '^Choose file' >/dev/null 2>&1; }
+asked() { xdotool search --onlyvisible --name '^The project has not been saved$' >/dev/null 2>&1; }
+layered() { grep -q 'layers count [1-9]' "$log"; }
+step start
+start
+waitfor menuup
+step the add-layer picker, a file chosen, then Escape
+addmenu
+entry 330 109
+f=$(win '^Choose file')
+clickin "$f" 300 89
+waitfor "okup $f || { clickin $f 300 89; sleep 1; false; }"
+key Escape
+waitfor '! pickershown'
+settle
+if layered; then echo "Escape added the layer" >&2; exit 1; fi
+step the picker again, the file chosen, then Return
+click 250 90
+waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
+entry 330 109
+f=$(win '^Choose file')
+clickin "$f" 300 89
+waitfor "okup $f || { clickin $f 300 89; sleep 1; false; }"
+key Return
+waitfor '! pickershown'
+waitfor layered
+step a line on the live layer
+drawline
+step the exit question, then Escape
+click 1268 11
+q=$(win '^The project has not been saved$')
+# A click on the question's blank top left gives it the keyboard.
+clickin "$q" 6 6
+key Escape
+waitfor '! asked'
+kill -0 "$pid" || { echo "Escape ended the program" >&2; exit 1; }
+step the exit question again, then Return: the save pickers, each named and Return
+click 1268 11
+q=$(win '^The project has not been saved$')
+clickin "$q" 6 6
+key Return
+for t in geo dra; do
+  f=$(win "^Select or name new \"$t\" file\$"); geom "$f"
+  clickin "$f" $((WIDTH-119)) 31
+  typetext kept
+  key Return
+  waitfor "! xdotool search --onlyvisible --name '^Select or name new \"$t\" file\$' >/dev/null"
+done
+waitfor '! kill -0 $pid 2>/dev/null'
+wait $pid || true
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = kvtest::readFile(work + "kept.geo");
+  EXPECT_NE(geo.find("trees.shp"), std::string::npos) << "the project keeps the layer";
+  EXPECT_TRUE(std::filesystem::exists(work + "kept.dra"));
 }
