@@ -265,6 +265,11 @@ void TeditOps::keepAtPress(int32_t index) {
 
 void TeditOps::keepAtPress(const Tgob* ob) {
   if (!ob || !g) return;
+  // Its slot as last numbered, else a search of the drawing.
+  if (g->getItem(int32_t(ob->index)) == ob) {
+    keepAtPress(int32_t(ob->index));
+    return;
+  }
   for (int32_t i = 0; i < g->count(); ++i)
     if (g->getItem(i) == ob) keepAtPress(i);
 }
