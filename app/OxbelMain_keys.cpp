@@ -10,6 +10,7 @@
 #include "project/r_navCommands.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
+#include "ui/frame/r_sidePanel_menus.h"
 #include "view/r_markers.h"
 #include "view/r_navTools.h"
 #include "view/r_snapper.h"
@@ -31,6 +32,14 @@ bool oxbelMouseInView(const TOxbelForm& f) {
   if (!vp || !vp->Showing()) return false;
   const TPoint p = vp->ScreenToClient(GetCursorPos());
   return p.x >= 0 && p.y >= 0 && p.x < vp->Width() && p.y < vp->Height();
+}
+
+// A quick menu is on the screen.
+bool quickMenuShown() {
+  if (!QuickMenuMonitor) return false;
+  for (const TquickMenu* m : QuickMenuMonitor->a)
+    if (m && m->Visible()) return true;
+  return false;
 }
 
 } // namespace
@@ -55,6 +64,7 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
   if (key == vk_W) c.hasW3wKey = what3wordsOffered();
   if (key == vk_escape) {
     c.popOutOpen = escapePressedHere && map.popOutOpen && map.popOutOpen();
+    c.quickMenuOpen = escapePressedHere && quickMenuShown();
     escapePressedHere = false;
   }
   if (key >= vk_F1 && key <= vk_F12 && fkeys) c.fkeyAction = fkeys->getkey(key - vk_F1 + 1);
@@ -62,6 +72,10 @@ void TOxbelForm::FormKeyUp(uint16_t& key, TShiftState shift) {
   if (key == vk_F1 + 7 && c.fkeyAction == 0) c.fkeyAction = 8;
   switch (routeKeyUp(c, key, shift)) {
   case TkeyAction::none:
+    break;
+  case TkeyAction::closeMenus:
+    if (QuickMenuMonitor) QuickMenuMonitor->clear();
+    key = 0;
     break;
   case TkeyAction::closePopOut:
     if (map.closePopOut) map.closePopOut();

@@ -60,6 +60,7 @@ TcloseBox::TcloseBox(Tproject* aproject) : Tform(TWindowKind::wkNormal), project
   tempBut = make("Preserve changes for next session and exit");
   noBut = make("Discard any changes to the project and exit");
   cancelBut = make("Cancel exit and return to program");
+  DefaultButton = projBut;
   int32_t widest = 0;
   for (TZQbutton* b : {projBut, yesbut, tempBut, noBut, cancelBut})
     if (b) widest = std::max(widest, b->Width());

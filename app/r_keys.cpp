@@ -16,8 +16,10 @@ TkeyAction routeKeyUp(const TkeyContext& c, uint16_t key, TShiftState shift) {
   const bool onMap = c.tab == tab_map;
   switch (key) {
   case vk_escape:
-    // Escape closes an open pop-out first, whatever has the focus.
+    // Escape closes an open pop-out, else the quick menus on the screen
+    // (the edit panel's drawing-order menu), whatever has the focus.
     if (onMap && c.popOutOpen) return TkeyAction::closePopOut;
+    if (c.quickMenuOpen) return TkeyAction::closeMenus;
     return onMap && c.currentTool == tool_select && c.selectionCount > 0 ? TkeyAction::endSelect
                                                                          : TkeyAction::none;
   case vk_home:

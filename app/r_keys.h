@@ -15,6 +15,7 @@ enum class TkeyAction {
   none,        // nothing here
   endSelect,   // the side bar ends the manual selection; the Map view refreshes
   closePopOut, // the topmost open pop-out closes as its close cross does
+  closeMenus,  // the open quick menus close
   navKeyUp,    // the navigation tool's key-up with the same key and shift
   navCtrlR,    // the navigation tool's key-up with R and Ctrl alone
   pageKeyUp,   // the Page tab's key-up
@@ -35,6 +36,7 @@ struct TkeyContext {
   bool hasW3wKey = false;      // a three-word address key is stored
   int32_t fkeyAction = 0;      // the function-key table's action for F1..F12
   bool popOutOpen = false;     // a pop-out editor is open over the Map tab
+  bool quickMenuOpen = false;  // a quick menu is shown (side menus, the edit panel's order menu)
 };
 
 // Virtual-key codes the routing knows.

@@ -296,6 +296,7 @@ public:
   }
   bool getwith(int32_t kind) override { return list->getwith(kind); }
   void switchFilter() override { list->filterSwitched(!list->getwith(list->ftype)); }
+  int32_t count() const override { return list->listBox->Count(); }
 
 private:
   TpredefinedStyleList* list;

@@ -233,6 +233,14 @@ bool TstylePickForm::execute() {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
       close(false);
       handled = true;
+    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && result == 0) {
+      // Return takes the highlighted row, as a press on it does.
+      const int32_t i = listBox->ItemIndex();
+      if (i >= 0) {
+        fselected = row(i);
+        close(true);
+      }
+      handled = true;
     } else if (press && !inside) {
       // Its release is swallowed too: nothing under the list sees half a click.
       close(false);

@@ -24,6 +24,8 @@ struct ApplyStyleKind {
 };
 constexpr ApplyStyleKind applyStyleKinds[] = {
     {o_polyGon, "polygons"}, {o_line, "lines"}, {o_point, "points"}, {o_text, "text"}};
+// The kinds' names in a sentence, in slot order.
+constexpr const char* applyStyleKindNames[] = {"polygon", "line", "point", "text"};
 
 // A whole decimal number, nothing else.
 bool applyStyleWhole(const std::string& s, int32_t& out) {
@@ -140,11 +142,36 @@ int32_t* TapplyStyle2::indexOfKind(int32_t kind) {
 
 void TapplyStyle2::SetType(int32_t kind) {
   fobType = kind;
-  if (!pp) return;
-  pp->setKind(kind);
-  const int32_t* at = indexOfKind(kind);
-  pp->setIndex(at ? *at : -1);
-  filterBox->setchecked(pp->getwith(kind));
+  if (pp) {
+    pp->setKind(kind);
+    const int32_t* at = indexOfKind(kind);
+    pp->setIndex(at ? *at : -1);
+    filterBox->setchecked(pp->getwith(kind));
+  }
+  showEmptyNote();
+}
+
+std::string TapplyStyle2::emptyReason(int32_t kind) const {
+  const int32_t slot = slotOfKind(kind);
+  if (slot < 0) return std::string();
+  const std::string typeName = applyStyleKindNames[slot];
+  if (!ms) return os.wd("styles", "There is no style set to choose a style from.");
+  bool ofKind = false;
+  TmicroLibrary& lib = ms->library();
+  for (int32_t i = 0; i < lib.getcount() && !ofKind; ++i) {
+    const TmicroLibraryItem* st = lib.getItem(i);
+    ofKind = st && st->obtype == kind && !st->isDefault();
+  }
+  if (!ofKind) return os.wd("styles", "The style set has no " + typeName + " styles.");
+  if (pp && pp->count() == 0)
+    return os.wd("styles", "No " + typeName + " style matches the filter.");
+  return std::string();
+}
+
+void TapplyStyle2::showEmptyNote() {
+  emptyNote = emptyReason(fobType);
+  if (Tcontrol* list = pp ? pp->control() : nullptr) list->SetVisible(emptyNote.empty());
+  Invalidate();
 }
 
 void TapplyStyle2::doPreShow() {
@@ -176,6 +203,7 @@ void TapplyStyle2::doPreShow() {
   if (pp) filterBox->setchecked(pp->getwith(fobType));
   filterBox->onClick = [this](void*) {
     if (pp) pp->switchFilter();
+    showEmptyNote();
   };
 }
 
@@ -253,6 +281,30 @@ void TapplyStyle2::Paint(Tcanvas& canvas) {
       fontman->VCentredText(canvas, os.gp(4), 1, os.gp(18), os.wd("style", "Apply style"));
     canvas.Pen.Color = 0xFFFFFF;
     os.drawCloseCross(canvas, closeBox);
+    if (!emptyNote.empty()) {
+      // In place of the list, its words wrapped to the dialog's width.
+      const int32_t top = (tabs ? tabs->Top() + tabs->Height() : 2 * os.gp(18)) + os.gp(8);
+      const int32_t left = os.gp(8), right = W - os.gp(8);
+      canvas.Font.Color = 0;
+      int32_t y = top;
+      std::string line;
+      size_t at = 0;
+      while (at <= emptyNote.size()) {
+        size_t end = emptyNote.find(' ', at);
+        if (end == std::string::npos) end = emptyNote.size();
+        const std::string word = emptyNote.substr(at, end - at);
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (!line.empty() && left + canvas.TextWidth(joined) > right) {
+          canvas.TextOut(left, y, line);
+          y += canvas.TextHeight("Ag") + os.gp(2);
+          line = word;
+        } else {
+          line = joined;
+        }
+        at = end + 1;
+      }
+      if (!line.empty()) canvas.TextOut(left, y, line);
+    }
   } catch (...) {
     // The title band stays as far as it was drawn.
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/controls/r_edit.h"
@@ -39,6 +40,8 @@ public:
   // of it (stored in the settings, the list reloaded).
   virtual bool getwith(int32_t kind) = 0;
   virtual void switchFilter() = 0;
+  // The rows listed now; -1 when the list cannot tell.
+  virtual int32_t count() const { return -1; }
   // After the user picked a style in the list.
   std::function<void()> onChange;
 };
@@ -67,6 +70,10 @@ public:
   void SetType(int32_t kind);
   // Restyles every object of a kind that has a chosen style.
   void apply();
+  // Why the list of a kind (o_* code) offers no style, in the user's words:
+  // no style set, none of the kind in the set, none through the filter;
+  // empty when it offers some.
+  std::string emptyReason(int32_t kind) const;
 
   // The pre-show layout, the clicks and the pointer over the close cross.
   void doPreShow();
@@ -85,6 +92,8 @@ public:
   TmicroLibraryItem* p[4] = {nullptr, nullptr, nullptr, nullptr};
   int32_t polyIndex = -1, lineIndex = -1, pointIndex = -1, textIndex = -1;
   std::vector<int32_t> polys, lines, points, texts;
+  // Shown in place of the list while it offers nothing (emptyReason).
+  std::string emptyNote;
 
 protected:
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
@@ -93,6 +102,8 @@ protected:
 private:
   int32_t* indexOfKind(int32_t kind);
   int32_t slotOfKind(int32_t kind) const;
+  // The note and the list follow the list shown now.
+  void showEmptyNote();
 };
 
 } // namespace korvane

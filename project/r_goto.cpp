@@ -94,6 +94,7 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
   cancelBut = new Tbutton(this);
   cancelBut->setCaption(os.wd("general", "Cancel"));
   cancelBut->onClick = click;
+  DefaultButton = okBut;
 
   const auto newEdit = [&]() {
     Tedit* e = new Tedit(this);

@@ -27,10 +27,12 @@ Tshort2Form::Tshort2Form(Tshort2& m) : model(m) {
     b->option = option;
     if (!caption.empty()) b->setCaption(caption);
     b->modalResult = result;
-    b->onClick = [this](void* s) { doClick(s); };
+    // A button with a modal result ends the window; a click handler would stop it.
+    if (result == mrNone) b->onClick = [this](void* s) { doClick(s); };
     return b;
   };
   okBut = button("OK", but_normal, mrOk);
+  DefaultButton = okBut;
   delBut = button(os.wd("navigate", "Delete"), but_normal, mrNo);
   upBut = button("", but_up, mrNone);
   downBut = button("", but_down, mrNone);

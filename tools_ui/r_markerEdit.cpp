@@ -45,6 +45,7 @@ TmarkerEdit::TmarkerEdit(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));
   okbut->modalResult = mrOk;
+  DefaultButton = okbut;
   cancelBut = new Tbutton(this);
   cancelBut->setCaption(os.wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;

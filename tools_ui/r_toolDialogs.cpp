@@ -65,6 +65,7 @@ TtoolDlgBase::TtoolDlgBase(TZQini& anIni) : ini(anIni) {
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));
   okbut->modalResult = mrOk;
+  DefaultButton = okbut;
   cancelBut = new Tbutton(this);
   cancelBut->setCaption(os.wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;

@@ -242,10 +242,97 @@ void TeditOps::doViewChanged(TzqObject*) {
 // ---------------------------------------------------------------------------
 // Press
 
+void TeditOps::keepAtPress(int32_t index) {
+  if (!g) return;
+  const Tgob* ob = g->getItem(index);
+  if (!ob) return;
+  for (const TatPress& kept : fatPress)
+    if (kept.index == index) return;
+  TatPress k;
+  k.index = index;
+  k.xy = ob->xy;
+  k.tipx = ob->tipx;
+  k.tipy = ob->tipy;
+  k.labelx = ob->labelx;
+  k.labely = ob->labely;
+  k.labelRotation = ob->labelRotation;
+  k.textheight = ob->textheight;
+  k.textrotation = ob->textrotation;
+  k.seedx = ob->seedx;
+  k.seedy = ob->seedy;
+  fatPress.push_back(std::move(k));
+}
+
+void TeditOps::keepAtPress(const Tgob* ob) {
+  if (!ob || !g) return;
+  // Its slot as last numbered, else a search of the drawing.
+  if (g->getItem(int32_t(ob->index)) == ob) {
+    keepAtPress(int32_t(ob->index));
+    return;
+  }
+  for (int32_t i = 0; i < g->count(); ++i)
+    if (g->getItem(i) == ob) keepAtPress(i);
+}
+
+bool TeditOps::abandonDrag() {
+  if (!fdragging || fatPress.empty() || !g || !snapper) return false;
+  TliveMan* lm = snapper->liveman();
+  for (TatPress& k : fatPress) {
+    Tgob* ob = g->getItem(k.index);
+    if (!ob) continue;
+    if (lm) lm->addToRedrawrect(ob);
+    ob->xy = std::move(k.xy);
+    ob->tipx = k.tipx;
+    ob->tipy = k.tipy;
+    ob->labelx = k.labelx;
+    ob->labely = k.labely;
+    ob->labelRotation = k.labelRotation;
+    ob->textheight = k.textheight;
+    ob->textrotation = k.textrotation;
+    ob->seedx = k.seedx;
+    ob->seedy = k.seedy;
+    ob->updateBounds();
+    if (lm) lm->addToRedrawrect(ob);
+  }
+  fatPress.clear();
+  fabandoned = true;
+  fdragging = false;
+  confine(false);
+  hits->clear();
+  edgerecs.clear();
+  edgeIndices.clear();
+  edgeEditing = false;
+  alreadyMoved = false;
+  draggingMarker = false;
+  oldx = -999;
+  snapper->dragIndex = -1;
+  snapper->snapType = snap_none;
+  if (lm && lm->edgeG) lm->edgeG->a.clear();
+  g->updateBounds();
+  redrawLive();
+  refresh();
+  return true;
+}
+
 void TeditOps::doMouseDown2(TzqObject* sender) {
   setproc("doMouseDown2");
   ProcGuard guard(*this);
   if (!fview || !snapper) return;
+  // What the press can change, as it is now (abandonDrag); the objects the
+  // influence drag carries are added once they are known.
+  fatPress.clear();
+  fabandoned = false;
+  if (g) {
+    for (int32_t i = 0; i < g->hits().count(); ++i) keepAtPress(g->hits().getitem(i)->index);
+    keepAtPress(editIndex);
+    for (const Tgob* o : eg->a) keepAtPress(o);
+    if (snapper->snapG == g) keepAtPress(snapper->snapBox.gob);
+  }
+  pressDown(sender);
+  for (int32_t i : edgeIndices) keepAtPress(i);
+}
+
+void TeditOps::pressDown(TzqObject* sender) {
   Tview& v = *fview;
   alreadyMoved = shiftKeyDown && shiftKeyDown();
   draggingMarker = false;
@@ -805,6 +892,11 @@ void TeditOps::doMouseUp2(TzqObject* sender) {
   setproc("doMouseUp2");
   ProcGuard guard(*this);
   confine(false);
+  fatPress.clear();
+  if (fabandoned) {
+    fabandoned = false;
+    return;
+  }
   if (!fview || !snapper || !g) return;
   if (snapper->inEditModePlus) {
     doMouseUpEditModePlus(sender);

@@ -89,6 +89,11 @@ public:
   void intoEditMode(Tgob& ob);
   // Ends edit mode as a release away from every object would.
   void doQuitEdit(TzqObject* sender);
+  // Abandons the drag of the button held down now: the objects it changed
+  // go back to their state at the press, and the release that ends it does
+  // nothing (edit mode stays as it was). False when no press of this tool is
+  // under way.
+  bool abandonDrag();
   // Another tool replaced this one: objects in edit return to normal.
   void doDisconnect(TzqObject* sender);
   void doMouseLeave(TzqObject* sender);
@@ -174,6 +179,7 @@ public:
   std::vector<Tgob*> editObjects() const;
 
 private:
+  void pressDown(TzqObject* sender); // the press rules of doMouseDown2
   void gatherInfluence(double px, double py);
   void influenceRecord(int32_t index, int32_t loop, int32_t vertex, double r, double R);
   void influenceMove();
@@ -194,6 +200,18 @@ private:
   void captionMarks(Tcanvas& cv);
   TRect fdirty{0, 0, 0, 0}; // pixels a drag changed since the last live redraw
   bool fhasDirty = false;
+  // What a drag can change of one object, as it was at the press
+  // (abandonDrag): its geometry and its caption's and callout's placing.
+  struct TatPress {
+    int32_t index = -1; // slot in the live drawing
+    TpolyXyValues xy;
+    double tipx = 0, tipy = 0, labelx = 0, labely = 0, labelRotation = 0;
+    double textheight = 0, textrotation = 0, seedx = 0, seedy = 0;
+  };
+  void keepAtPress(int32_t index);
+  void keepAtPress(const Tgob* ob);
+  std::vector<TatPress> fatPress;
+  bool fabandoned = false; // the press was abandoned: its release does nothing
 
   // ---- helpers of the extended edit mode, caption drags and keys ----
   // (r_editTool_mode.cpp, r_editTool_labels.cpp, r_editTool_keys.cpp)

@@ -311,6 +311,11 @@ void TeditOps::doKeyUp(TzqObject* sender, uint16_t& key, TShiftState shift) {
   ProcGuard guard(*this);
   korvane::log("doKeyUp " + std::to_string(key));
   if (!snapper || !g) return;
+  // Esc with the button still down abandons that drag; edit mode stays.
+  if (key == etkEsc && abandonDrag()) {
+    key = 0;
+    return;
+  }
   if (key == 36 || key == 77 || key == 107 || key == 109) {
     if (navOps) navOps->doKeyUp(sender, key, shift);
   } else if (key >= 37 && key <= 40) {

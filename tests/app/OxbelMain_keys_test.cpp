@@ -71,6 +71,22 @@ TEST(OxbelKeys, RoutingTable) {
          c.popOutOpen = true;
        }),
        vk_escape, 0, TkeyAction::none},
+      {"esc-6 a pop-out goes before a quick menu", with([](TkeyContext& c) {
+         c.popOutOpen = true;
+         c.quickMenuOpen = true;
+       }),
+       vk_escape, 0, TkeyAction::closePopOut},
+      {"esc-7 a quick menu goes before the selection and the tool", with([](TkeyContext& c) {
+         c.currentTool = tool_select;
+         c.selectionCount = 2;
+         c.quickMenuOpen = true;
+       }),
+       vk_escape, 0, TkeyAction::closeMenus},
+      {"esc-8 a quick menu on the Page tab", with([](TkeyContext& c) {
+         c.tab = tab_page;
+         c.quickMenuOpen = true;
+       }),
+       vk_escape, 0, TkeyAction::closeMenus},
       {"home-1 map", map(), vk_home, 0, TkeyAction::navKeyUp},
       {"home-2 page tab still reaches the map", with([](TkeyContext& c) { c.tab = tab_page; }),
        vk_home, 0, TkeyAction::navKeyUp},

@@ -255,6 +255,11 @@ TEST_F(StylePickTest, PickerOpensInTheWindowAndChoosesARow) {
   EXPECT_EQ(pick->selected(), numbered(o_polyGon, 3));
   EXPECT_EQ(results, 1);
   EXPECT_FALSE(pick->open);
+  // Return takes the highlighted row: the style chosen before.
+  kvui::tap(*form, SDLK_RETURN);
+  EXPECT_TRUE(pick->openList());
+  EXPECT_EQ(pick->selected(), numbered(o_polyGon, 3));
+  EXPECT_EQ(results, 2);
   // A press outside the list closes it and reaches nothing else.
   int formClicks = 0;
   form->onMouseUp = [&](Tcontrol&, TMouseButton, TShiftState, int32_t, int32_t) { ++formClicks; };

@@ -29,6 +29,7 @@ public:
   TmicroLibraryItem* current() override { return at == 0 ? &numbered : at == 1 ? &named : nullptr; }
   bool getwith(int32_t) override { return false; }
   void switchFilter() override {}
+  int32_t count() const override { return rows; }
   // The user picks a row.
   void pick(int32_t i) {
     at = i;
@@ -37,6 +38,7 @@ public:
   TZQcontrol* box;
   TmicroLibraryItem numbered, named;
   int32_t kind = 0, at = -1;
+  int32_t rows = -1; // the rows it says it lists
 };
 
 struct AsInstall {
@@ -159,4 +161,56 @@ TEST_F(ApplyStyleTest, CloseCrossCancels) {
     kvui::click(f, c.x, c.y);
   };
   EXPECT_EQ(d.execute(10, 10), mrCancel);
+}
+
+// A list that offers nothing says why in its place, and "Apply" stays off:
+// no style set, no style of the kind in the set, none through the filter.
+// With polygons and lines selected each tab says its own.
+TEST_F(ApplyStyleTest, AnEmptyListSaysWhyAndApplyStaysOff) {
+  AsInstall fake;
+  TmicroStyle lineStyles{""}, polygonStyles{""};
+  lineStyles.library().add(o_line);
+  polygonStyles.library().add(o_polyGon);
+  struct Case {
+    const char* id;
+    TmicroStyle* engine;
+    int32_t rows; // what the list says it lists
+    const char* note;
+  } const cases[] = {
+      {"empty-1 no style set", nullptr, -1, "There is no style set to choose a style from."},
+      {"empty-2 no style of the kind", &lineStyles, 0, "The style set has no polygon styles."},
+      {"empty-3 none through the filter", &polygonStyles, 0,
+       "No polygon style matches the filter."},
+      {"empty-4 styles listed", &polygonStyles, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TstyleChoice sc;
+    TgobArray g;
+    asFill(g, {o_polyGon});
+    TapplyStyle2 d;
+    d.setSc(&sc);
+    d.setms(c.engine);
+    ASSERT_NE(fake.last, nullptr);
+    fake.last->rows = c.rows;
+    d.setG(&g);
+    d.doPreShow();
+    EXPECT_EQ(d.emptyNote, c.note);
+    EXPECT_EQ(fake.last->box->Visible(), d.emptyNote.empty()) << "the note shows in its place";
+    EXPECT_FALSE(d.okbut->ffenabled);
+  }
+  TstyleChoice sc;
+  TgobArray g;
+  asFill(g, {o_polyGon, o_line});
+  TapplyStyle2 d;
+  d.setSc(&sc);
+  d.setms(&lineStyles);
+  fake.last->rows = 1;
+  d.setG(&g);
+  d.doPreShow();
+  ASSERT_NE(d.tabs, nullptr);
+  EXPECT_EQ(d.emptyNote, "The style set has no polygon styles.");
+  d.SetType(o_line);
+  EXPECT_EQ(d.emptyNote, "");
+  EXPECT_TRUE(fake.last->box->Visible());
 }

@@ -67,9 +67,14 @@ TEST_F(RealXApplyStyle, tabsAndCloseCross) {
   g.add(o_polyGon, Txyvalues{{0, 0}, {1, 0}, {1, 1}, {0, 0}});
   TstyleChoice sc;
   sc.option = style_stylenumber;
+  // A style set with styles of both kinds: the list shows for each tab.
+  TmicroStyle engine{""};
+  engine.library().add(o_point);
+  engine.library().add(o_polyGon);
   TapplyStyle2 d;
   d.SetBounds(0, 0, os.gp(350), os.gp(300));
   d.setSc(&sc);
+  d.setms(&engine);
   d.setG(&g);
   ASSERT_NE(d.tabs, nullptr);
 

@@ -334,6 +334,66 @@ TEST(EditTool, QuitAndDisconnectLeaveEditMode) {
   EXPECT_FALSE(f.dm.toolMan().snapperRef().inEditMode);
 }
 
+// Esc with the button still down puts back what the drag changed (the
+// dragged vertex, a vertex the press inserted, the vertices the influence
+// range carried) and the release that follows does nothing: no undo step,
+// edit mode as it was. Esc after the release ends edit mode.
+TEST(EditTool, EscapeDuringADragPutsTheObjectsBack) {
+  struct Case {
+    const char* id;
+    int32_t range;   // drag influence range, pixels
+    int32_t x0, y0;  // the press
+    bool inEditMode; // the line is in edit mode before the press
+  } const cases[] = {
+      {"esc-1 vertex", 0, 100, 75, false},
+      {"esc-2 segment (inserted vertex)", 0, 75, 75, false},
+      {"esc-3 influence range", 20, 50, 75, false},
+      {"esc-4 vertex in edit mode", 0, 100, 75, true},
+  };
+  const uint16_t esc = 27;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DragFixture f(c.range);
+    Tgob& line = f.add(o_line, Txyvalues{{950, 2000}, {1000, 2000}, {1050, 2000}});
+    Tgob& pt = f.add(o_point, Txyvalues{{950, 2006}});
+    TeditOps& e = f.tool();
+    if (c.inEditMode) f.drag(100, 75, {});
+    ASSERT_EQ(f.dm.toolMan().snapperRef().inEditMode, c.inEditMode);
+    const Txyvalues lineBefore = line.xy[0], ptBefore = pt.xy[0];
+    const int32_t steps = f.steps();
+    const size_t editModeCalls = f.editModeCalls.size();
+    f.view.doMouseMove(0, c.x0, c.y0);
+    f.view.doMouseDown(TMouseButton::mbLeft, ssLeft, c.x0, c.y0);
+    for (const TPoint& p : {TPoint{c.x0 + 5, c.y0 - 10}, TPoint{c.x0 + 10, c.y0 - 30}})
+      f.view.doMouseMove(ssLeft, p.x, p.y);
+    ASSERT_TRUE(f.view.onKeyUp);
+    uint16_t k = esc;
+    f.view.onKeyUp(f.view, k, 0);
+    f.view.doMouseMove(ssLeft, c.x0 + 20, c.y0 - 40);
+    f.view.doMouseUp(TMouseButton::mbLeft, 0, c.x0 + 20, c.y0 - 40);
+    ASSERT_EQ(line.xy[0].size(), lineBefore.size());
+    for (size_t i = 0; i < lineBefore.size(); ++i)
+      etExpectAt(line.xy[0][i], lineBefore[i].x, lineBefore[i].y, "line vertex");
+    etExpectAt(pt.xy[0][0], ptBefore[0].x, ptBefore[0].y, "point");
+    EXPECT_DOUBLE_EQ(line.y2, 2000) << "bounds follow";
+    EXPECT_EQ(f.steps(), steps) << "an abandoned drag stores no undo step";
+    EXPECT_EQ(f.dm.toolMan().snapperRef().inEditMode, c.inEditMode);
+    EXPECT_EQ(line.state, c.inEditMode ? gob_edit : gob_normal);
+    EXPECT_EQ(f.editModeCalls.size(), editModeCalls) << "edit mode neither began nor ended";
+    EXPECT_EQ(f.clips.back(), false) << "the pointer is let go";
+    // The next drag works as ever.
+    f.drag(100, 75, {{105, 70}, {110, 60}});
+    etExpectAt(line.xy[0][1], etWx(110), etWy(60), "dragged after the abandoned drag");
+    // Esc with no button down ends edit mode.
+    if (c.inEditMode) {
+      k = esc;
+      f.view.onKeyUp(f.view, k, 0);
+      EXPECT_FALSE(f.dm.toolMan().snapperRef().inEditMode);
+      EXPECT_EQ(e.editIndex, -1);
+    }
+  }
+}
+
 TEST(EditTool, HelpAndOptions) {
   DragFixture f(25);
   TeditOps& e = f.tool();

@@ -628,6 +628,7 @@ void TPopList2::build() {
   SetColor(TColorRef(dlgColour));
   lb = new TlistBox(this);
   lb->onClick = [this](Tcontrol&) { clickStep(); };
+  KeyPreview = true;
   SetBounds(t.left, t.bottom, os.gp(200), os.gp(300));
   Resize();
 }
@@ -672,6 +673,15 @@ void TPopList2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 void TPopList2::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   Tform::MouseUp(button, shift, x, y);
   if (x > Width() - os.gp(16)) SetModalResult(lb->asCheckList() ? mrOk : mrCancel);
+}
+
+void TPopList2::KeyDown(uint16_t& key, TShiftState shift) {
+  if (key == VK_RETURN && ModalResult() == mrNone) {
+    key = 0;
+    SetModalResult(lb->asCheckList() || lb->ItemIndex() >= 0 ? mrOk : mrCancel);
+    return;
+  }
+  Tform::KeyDown(key, shift);
 }
 
 void TPopList2::Paint(Tcanvas& c) {

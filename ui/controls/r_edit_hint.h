@@ -165,6 +165,8 @@ protected:
   void Resize() override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // Return picks the selected row (a check list: closes as its cross does).
+  void KeyDown(uint16_t& key, TShiftState shift) override;
 
 private:
   void build();

@@ -194,6 +194,7 @@ TcolumnDlg::TcolumnDlg(Tcolumns& columns) {
   okbut->setCaption("OK");
   okbut->SetBounds(Width() - os.gp(64), Height() - os.gp(24), os.gp(60), os.gp(20));
   okbut->onClick = [this](void*) { SetModalResult(TModalResult(1)); };
+  DefaultButton = okbut;
 }
 
 std::vector<int32_t> TcolumnDlg::columnsToBeDeleted() const {
