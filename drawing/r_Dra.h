@@ -235,7 +235,7 @@ public:
   static constexpr uint32_t closeDelay = 100;
   bool fileOpen() const;
 
-  TgobArray& gobArray() { return *g; }
+  TgobArray& gobArray() { return slots(); }
   Tcolumns& columns() { return g->getColumns(); }
   bool largefile() const { return flargefile; }
   // The index and the object list, checked first (see a).
@@ -266,6 +266,13 @@ private:
   // Makes a and obList checked; false when the drawing cannot be indexed
   // again (they are then empty).
   bool entriesReady() const;
+  // Open, with the reader's drawing sized to one empty slot per object
+  // (`ownSlots`) or left so until slots() is first asked for (Read, whose
+  // objects go to another drawing).
+  bool open(const std::string& filename, bool ownSlots);
+  // The reader's drawing, sized first when Read left it unsized.
+  TgobArray& slots();
+  bool fslotsPending = false;
   mutable bool funchecked = false;        // a shows an index file's entries not yet checked
   int64_t fstampSize = 0, fstampTime = 0; // the drawing's size and time when opened
   uint64_t fentriesSum = 0;               // the index file's checksum of its entries

@@ -1,8 +1,12 @@
 // TreadDra2: Open, getOb, getType, inView, getgob, getAttribute, Read, SaveTo,
 // doGetItem, doDelete; ReadDra, ReadDraFile and the model's read hook.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
@@ -25,6 +29,95 @@ uint32_t draReadHighestId(const TZQini& ini) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   return ec == std::errc() && end == text.data() + text.size() ? v : 0;
 }
+
+// The slots of a read's objects, handed out in order. For a large read a
+// second thread takes them from the pool ahead of the reader, a run at a
+// time, and touches each once: the system's zeroing of the pool's fresh
+// pages then runs beside the decoding rather than inside it. That thread
+// handles raw memory only, never an object or a drawing. A run the helper
+// has not reached (or could not take) is taken by the reader itself, so the
+// slots come out the same with or without the helper. Slots taken and not
+// handed out go back when the read ends.
+class TslotsAhead {
+public:
+  explicit TslotsAhead(uint32_t count)
+      : n(count), runs((count + kRun - 1) / kRun), slot(new void*[count]),
+        state(new std::atomic<uint8_t>[runs]) {
+    for (uint32_t r = 0; r < runs; ++r) state[r].store(run_free, std::memory_order_relaxed);
+    if (count < kAheadFrom || std::thread::hardware_concurrency() < 2) return;
+    try {
+      helper = std::thread([this] { takeAhead(); });
+    } catch (const std::system_error&) {
+      // No second thread: the reader takes every run itself.
+    }
+  }
+  ~TslotsAhead() {
+    stop.store(true, std::memory_order_relaxed);
+    if (helper.joinable()) helper.join();
+    for (uint32_t r = handed / kRun; r < runs; ++r) {
+      if (state[r].load(std::memory_order_acquire) != run_ready) continue;
+      const uint32_t from = std::max(handed, r * kRun);
+      const uint32_t to = runEnd(r);
+      if (from < to) Tgob::giveSlots(slot.get() + from, to - from);
+    }
+  }
+  TslotsAhead(const TslotsAhead&) = delete;
+  TslotsAhead& operator=(const TslotsAhead&) = delete;
+
+  // The next slot; throws std::bad_alloc when memory runs out.
+  void* next() {
+    const uint32_t r = handed / kRun;
+    if (handed % kRun == 0) ready(r);
+    return slot[handed++];
+  }
+
+private:
+  static constexpr uint32_t kRun = 4096;
+  static constexpr uint32_t kAheadFrom = 8 * kRun;
+  enum : uint8_t { run_free, run_taking, run_ready, run_failed };
+
+  uint32_t runEnd(uint32_t r) const { return std::min(n, (r + 1) * kRun); }
+  void take(uint32_t r) { Tgob::takeSlots(slot.get() + size_t(r) * kRun, runEnd(r) - r * kRun); }
+  // Makes run r ready: takes it here when no one has, else waits for the
+  // helper to finish it. (Taking a later run meanwhile would gain nothing:
+  // the pool makes its fresh slabs one at a time.)
+  void ready(uint32_t r) {
+    for (;;) {
+      const uint8_t s = state[r].load(std::memory_order_acquire);
+      if (s == run_ready) return;
+      if (s == run_failed || (s == run_free && claim(r))) {
+        take(r);
+        state[r].store(run_ready, std::memory_order_release);
+        return;
+      }
+      std::this_thread::yield();
+    }
+  }
+  bool claim(uint32_t r) {
+    uint8_t s = run_free;
+    return state[r].compare_exchange_strong(s, run_taking, std::memory_order_acquire);
+  }
+  void takeAhead() {
+    for (uint32_t r = 0; r < runs && !stop.load(std::memory_order_relaxed); ++r) {
+      if (!claim(r)) continue;
+      try {
+        take(r);
+      } catch (const std::bad_alloc&) {
+        state[r].store(run_failed, std::memory_order_release);
+        return;
+      }
+      for (uint32_t k = r * kRun; k < runEnd(r); ++k) *static_cast<volatile char*>(slot[k]) = 0;
+      state[r].store(run_ready, std::memory_order_release);
+    }
+  }
+
+  const uint32_t n, runs;
+  std::unique_ptr<void*[]> slot;
+  std::unique_ptr<std::atomic<uint8_t>[]> state;
+  uint32_t handed = 0; // slots handed out, by the reader's thread only
+  std::atomic<bool> stop{false};
+  std::thread helper;
+};
 
 } // namespace
 
@@ -57,9 +150,25 @@ void TreadDra2::doTimer() {
 }
 
 bool TreadDra2::Open(const std::string& filename) {
+  return open(filename, true);
+}
+
+TgobArray& TreadDra2::slots() {
+  if (fslotsPending) {
+    fslotsPending = false;
+    const bool changed = g->changed();
+    dra::reserveLarge(g->a, fObCount);
+    g->setlengthOfArray(int32_t(fObCount));
+    g->setChanged(changed);
+  }
+  return *g;
+}
+
+bool TreadDra2::open(const std::string& filename, bool ownSlots) {
   setproc("Open");
   ProcGuard guard(*this);
   fbad = true;
+  fslotsPending = false;
   mem.reset();
   timer->SetEnabled(false);
   g->clear();
@@ -122,8 +231,12 @@ bool TreadDra2::Open(const std::string& filename) {
     g->highestDataId = draReadHighestId(ini);
     dra::mergeSymbols(ini);
   }
-  dra::reserveLarge(g->a, fObCount);
-  g->setlengthOfArray(int32_t(fObCount));
+  if (ownSlots) {
+    dra::reserveLarge(g->a, fObCount);
+    g->setlengthOfArray(int32_t(fObCount));
+  } else {
+    fslotsPending = true;
+  }
   g->setChanged(false);
   if (fObCount == 0) {
     seterr("no objects in " + filename);
@@ -167,13 +280,13 @@ bool TreadDra2::entriesReady() const {
   obList = std::move(walked.obList);
   if (obList.size() != fObCount) {
     fObCount = uint32_t(obList.size());
-    g->setlengthOfArray(int32_t(fObCount));
+    if (!fslotsPending) g->setlengthOfArray(int32_t(fObCount));
   }
   return true;
 }
 
 Tgob* TreadDra2::getOb(int32_t index) {
-  return g->getItem(index);
+  return slots().getItem(index);
 }
 
 int32_t TreadDra2::getType(int32_t index) const {
@@ -298,7 +411,7 @@ void TreadDra2::doDelete(Tgob*) {
 
 bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   target.clear();
-  if (!Open(filename)) return false;
+  if (!open(filename, false)) return false;
   entriesReady();
   target.HaDecPlaces = g->HaDecPlaces;
   target.areaDecPlaces = g->areaDecPlaces;
@@ -314,22 +427,11 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   dra::Tblocks blocks(*mem, 256 << 10);
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-  // The objects' slots are taken a run at a time; those of a run not yet
-  // used go back should the read end early.
-  constexpr uint32_t kRun = 256;
-  struct Tslots {
-    void* slot[kRun];
-    uint32_t have = 0, used = 0;
-    ~Tslots() { Tgob::giveSlots(slot + used, have - used); }
-  } slots;
+  // The objects' slots are taken a run at a time; those not yet used go
+  // back should the read end early.
+  TslotsAhead slots(fObCount);
   for (uint32_t i = 0; i < fObCount; ++i) {
-    if (slots.used == slots.have) {
-      const uint32_t n = std::min(kRun, fObCount - i);
-      Tgob::takeSlots(slots.slot, n);
-      slots.have = n;
-      slots.used = 0;
-    }
-    auto* ob = ::new (slots.slot[slots.used++]) Tgob;
+    auto* ob = ::new (slots.next()) Tgob;
     target.a[i] = ob;
     ob->g = &target;
     load(*ob, int32_t(obList[i]), &blocks);
@@ -360,6 +462,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
 }
 
 void TreadDra2::appendTo(TgobArray& target) {
+  slots();
   const int32_t first = target.getcount();
   target.setlengthOfArray(first + int32_t(fObCount));
   for (uint32_t i = 0; i < fObCount; ++i) {
@@ -378,6 +481,7 @@ ThitList& TreadDra2::getHitList() {
 }
 
 bool TreadDra2::SaveTo(const std::string& filename) {
+  slots();
   for (int32_t i = 0; i < g->getcount(); ++i) g->getItem(i);
   const bool own = createOs().StrEqual(filename, fname);
   if (own) mem.reset();

@@ -192,20 +192,25 @@ std::string demangledClassName(const std::type_info& info) {
 // ends a procedure per object drawn, so the names made are kept. The store is
 // never freed: objects freed at exit still ask for their names.
 // The stored name of a type. The store's strings never move (its nodes are
-// never erased), so each thread keeps the last type asked for and its name
-// and answers a repeat without the lock.
+// never erased), so each thread keeps the last few types asked for and their
+// names and answers a repeat without the lock: a drawing's style and the
+// line drawer under it begin a procedure in turn for every object.
 static const std::string& storedClassName(const std::type_info& info) {
-  thread_local const std::type_info* lastInfo = nullptr;
-  thread_local const std::string* lastName = nullptr;
-  if (lastInfo && *lastInfo == info) return *lastName;
+  constexpr size_t kept = 4;
+  thread_local const std::type_info* lastInfo[kept] = {};
+  thread_local const std::string* lastName[kept] = {};
+  thread_local size_t oldest = 0;
+  for (size_t k = 0; k < kept; ++k)
+    if (lastInfo[k] && *lastInfo[k] == info) return *lastName[k];
   static auto* names = new std::unordered_map<std::type_index, std::string>();
   static auto* guard = new std::mutex();
   std::lock_guard<std::mutex> lock(*guard);
   auto it = names->find(std::type_index(info));
   if (it == names->end())
     it = names->emplace(std::type_index(info), demangledClassName(info)).first;
-  lastInfo = &info;
-  lastName = &it->second;
+  lastInfo[oldest] = &info;
+  lastName[oldest] = &it->second;
+  oldest = (oldest + 1) % kept;
   return it->second;
 }
 

@@ -219,15 +219,27 @@ void TlayerFile::boundsFromG() {
   fcolumns = &fg->getColumns();
 }
 
-// Reads a drawing file whole into fg; a failure is logged and what was read stays.
+// Reads a drawing file whole into fg; a failure is logged and what was read
+// stays. A whole read leaves fg's bounds set; after a failure they are
+// gathered from what was read.
 void TlayerFile::readDrawing(const std::string& filename) {
+  bool whole = false;
   try {
     TreadDra2 rd;
-    if (!rd.Read(*fg, filename)) log(procname() + "." + rd.err() + " " + filename);
+    whole = rd.Read(*fg, filename);
+    if (!whole) log(procname() + "." + rd.err() + " " + filename);
   } catch (const std::exception& e) {
     log(procname() + "." + e.what() + " " + filename);
   }
-  boundsFromG();
+  if (!whole) {
+    boundsFromG();
+    return;
+  }
+  x1 = fg->x1;
+  y1 = fg->y1;
+  x2 = fg->x2;
+  y2 = fg->y2;
+  fcolumns = &fg->getColumns();
 }
 
 void TlayerFile::openShp() {

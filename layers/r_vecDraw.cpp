@@ -81,6 +81,18 @@ void vdCollectLines(TvecDraw& d, Tgob& ob, TgobArray& from, int32_t index) {
   }
 }
 
+// The abort request of a long pass: the program is asked once per `every`
+// objects, and the last answer holds between; once aborted it stays so.
+struct VdAbortCheck {
+  static constexpr uint32_t every = 64;
+  uint32_t calls = 0;
+  bool aborted = false;
+  bool operator()() {
+    if (!aborted && calls++ % every == 0) aborted = os.getabort();
+    return aborted;
+  }
+};
+
 } // namespace
 
 int32_t stylePriority(const Tpoints* style) {
@@ -151,12 +163,14 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
     if (isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) return true;
     return !groupIds.empty() && !groupIds.count(ob->groupId);
   };
-  // The abort is asked about for the entries a pass draws only: the others
-  // cost a comparison, not a look at the clock.
+  // The abort is asked about for the entries a pass draws only, and then
+  // once per run of them: the others cost a comparison, not a look at the
+  // clock.
+  VdAbortCheck aborted;
   auto objectPass = [&](VdKind kind, int32_t level) {
     for (const Tentry& e : entries) {
       Tgob* ob = g.a[size_t(e.index)];
-      if (e.level != level || skipped(ob, kind) || os.getabort()) continue;
+      if (e.level != level || skipped(ob, kind) || aborted()) continue;
       if (ob->state == gob_select) {
         selected = ob;
       } else if (!onlyShowLabels) {
@@ -169,7 +183,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   auto labelPass = [&](VdKind kind) {
     for (const Tentry& e : entries) {
       Tgob* ob = g.a[size_t(e.index)];
-      if (skipped(ob, kind) || os.getabort()) continue;
+      if (skipped(ob, kind) || aborted()) continue;
       doLabel(view, *ob);
       os.partialDraw(view.bm());
     }
@@ -178,12 +192,13 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   for (int32_t level : levels) {
     if (found.has(VdKind::polygons)) objectPass(VdKind::polygons, level);
     if (found.has(VdKind::lines)) {
-      if (!entries.empty() && !os.getabort())
+      // The road bases take the style each entry was given above.
+      if (ms && !entries.empty() && !aborted())
         for (const Tentry& e : entries) {
           Tgob* ob = g.a[size_t(e.index)];
           if (!ob || e.level != level || !vdKindMatches(VdKind::lines, ob->obType())) continue;
           if (isLiveLayer && ob->state == gob_edit) continue;
-          doDrawRoadBase(view, *ob);
+          ms->DrawRoadBase(view, *ob, e.styles);
         }
       objectPass(VdKind::lines, level);
     }

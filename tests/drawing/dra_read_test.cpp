@@ -101,6 +101,50 @@ TEST_F(DraRead, randomDrawingRoundTripsThroughEveryReader) {
   EXPECT_EQ(n, 10000);
 }
 
+// A read of more objects than its slots are taken a run at a time for, with
+// a last run cut short: the slots may come from a second thread, the objects
+// must be those written, each in its own slot, and the reader used after the
+// read still answers from its own drawing.
+TEST_F(DraRead, largeReadKeepsEveryObjectAndTheReader) {
+  constexpr int32_t n = 45001;
+  TgobArray g;
+  dratest::randomDrawing(g, n, 29);
+  const std::string f = dir + "large.dra";
+  ASSERT_TRUE(SaveDraFile(g, f)) << g.err();
+  g.updateBounds();
+  ASSERT_LT(g.x1, g.x2);
+
+  for (int round = 0; round < 2; ++round) { // the second takes slots the first gave back
+    TgobArray back;
+    TreadDra2 r;
+    ASSERT_TRUE(r.Read(back, f)) << r.err();
+    ASSERT_EQ(back.getcount(), n);
+    std::vector<Tgob*> at(back.a.begin(), back.a.end());
+    std::sort(at.begin(), at.end());
+    EXPECT_EQ(std::adjacent_find(at.begin(), at.end()), at.end()) << "a slot given twice";
+    for (int32_t i = 0; i < n; i += round == 0 ? 1 : 13) {
+      ASSERT_EQ(back.a[size_t(i)]->g, &back);
+      ASSERT_EQ(back.a[size_t(i)]->index, uint32_t(i));
+      dratest::expectSameObject(*g.a[size_t(i)], *back.a[size_t(i)], "Read " + std::to_string(i));
+    }
+    const double readBox[4] = {back.x1, back.y1, back.x2, back.y2};
+    back.updateBounds();
+    EXPECT_EQ(readBox[0], back.x1);
+    EXPECT_EQ(readBox[1], back.y1);
+    EXPECT_EQ(readBox[2], back.x2);
+    EXPECT_EQ(readBox[3], back.y2);
+    // The boxes read are the index's, in whole hundredths.
+    EXPECT_NEAR(back.x1, g.x1, 0.011);
+    EXPECT_NEAR(back.y1, g.y1, 0.011);
+    EXPECT_NEAR(back.x2, g.x2, 0.011);
+    EXPECT_NEAR(back.y2, g.y2, 0.011);
+
+    EXPECT_EQ(r.gobArray().getcount(), n);
+    dratest::expectSameObject(*g.a[size_t(n - 1)], *r.getOb(n - 1), "getOb after Read");
+    EXPECT_EQ(r.gobArray().a[0], nullptr); // never asked for
+  }
+}
+
 // Streaming reads share blocks of the file: objects longer than a block, a
 // random read between two streamed ones and a rest in the middle must not
 // disturb what getNext returns.
