@@ -800,8 +800,12 @@ TEST(Slope, EachPassDrawsFromTheFieldsItHoldsAsFromTheWholeModel) {
       for (int32_t c = 0; c < 64; c += 3) {
         const pixRec m = *a.node(c, r), w = *b.node(c, r);
         ASSERT_EQ(m.valid, w.valid) << c << "," << r;
-        if (p.alt || p.contours) EXPECT_EQ(m.z, w.z);
-        if (p.slope || p.direction || p.force || p.contours) EXPECT_EQ(m.slope, w.slope);
+        if (p.alt || p.contours) {
+          EXPECT_EQ(m.z, w.z);
+        }
+        if (p.slope || p.direction || p.force || p.contours) {
+          EXPECT_EQ(m.slope, w.slope);
+        }
       }
     // The same view asks nothing more of a model that holds its passes;
     // a pass that needs more builds it again with both.

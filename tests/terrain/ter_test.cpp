@@ -466,9 +466,12 @@ TEST(TerRead, RunsOfPlacesAnswerAsEachPlaceAlone) {
             answered += ok2;
             ASSERT_EQ(ok[size_t(i)], ok2 ? 1 : 0) << xs[size_t(i)] << "," << ys[size_t(i)];
             ASSERT_TRUE(same(z[size_t(i)], z2)) << xs[size_t(i)] << "," << ys[size_t(i)];
-            if (slopes)
+            if (slopes) {
               ASSERT_TRUE(same(sl[size_t(i)], sl2)) << xs[size_t(i)] << "," << ys[size_t(i)];
-            if (bears) ASSERT_TRUE(same(b[size_t(i)], b2)) << xs[size_t(i)] << "," << ys[size_t(i)];
+            }
+            if (bears) {
+              ASSERT_TRUE(same(b[size_t(i)], b2)) << xs[size_t(i)] << "," << ys[size_t(i)];
+            }
           }
           EXPECT_GT(answered, n / 2);
         }

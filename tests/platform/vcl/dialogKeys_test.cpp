@@ -74,7 +74,9 @@ TEST_F(DialogKeys, EscapeCancelsAndReturnPressesTheDefaultButtonOutsideAMemo) {
     EXPECT_EQ(dlg.ShowModal(), c.result);
     Application().CancelCall(later);
     EXPECT_EQ(ok.presses, c.presses);
-    if (c.focus == 2 && c.key == SDLK_RETURN) EXPECT_NE(memo.Text().find('\n'), std::string::npos);
+    if (c.focus == 2 && c.key == SDLK_RETURN) {
+      EXPECT_NE(memo.Text().find('\n'), std::string::npos);
+    }
   }
 }
 
