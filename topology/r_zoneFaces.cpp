@@ -225,6 +225,12 @@ void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
   TexactVerticesZF(lines).apply(polys);
 }
 
+void snapBackVertices(const TpolyXyValues& lines, const TpolyXyValues& noded,
+                      TpolyPolyXYvalues& polys) {
+  TexactVerticesZF(noded).apply(polys);
+  TexactVerticesZF(lines).apply(polys);
+}
+
 void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
                    std::vector<TpolyPolyXYvalues>& out, bool degrees, double snap) {

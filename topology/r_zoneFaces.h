@@ -67,5 +67,10 @@ void dissolveFaces(const TpolyXyValues& lines,
 // Every vertex of the polygons within the noding tolerance of a vertex of the
 // lines becomes that vertex exactly (undoing the network grid's rounding).
 void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys);
+// The same after putting back, first, the vertices of the noded lines (as the
+// vertex tidy gave them to the network): the crossings the noding computed
+// from the lines' own coordinates, where the network's grid rounded them.
+void snapBackVertices(const TpolyXyValues& lines, const TpolyXyValues& noded,
+                      TpolyPolyXYvalues& polys);
 
 } // namespace korvane::zone
