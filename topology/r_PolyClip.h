@@ -101,6 +101,11 @@ private:
   void openCoveredGaps(TgobArray& covering);
 
   TpolyXyValues fa, fb; // A and B as last loaded
+  // The lines of the last full load as given, and as the vertex tidy noded
+  // them: the network's coordinate grid rounds both, and what is handed out
+  // takes their own coordinates back.
+  TpolyXyValues fgiven, fnoded;
+  void exactVertices(TpolyPolyXYvalues& polys) const;
   TgobArray* fbg = nullptr;
   bool fApoly = false, fBpoly = false;
   bool floaded = false;  // a full load holds faces

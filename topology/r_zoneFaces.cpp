@@ -171,25 +171,44 @@ public:
           if (holds(find(key(cx, cy)), p)) continue;
           double best = ftol;
           const xyrec* pick = nullptr;
+          auto scan = [&](int64_t x, int64_t y) {
+            const int32_t b = find(key(x, y));
+            if (b < 0) return;
+            for (uint32_t j = fstart[size_t(b)]; j < fstart[size_t(b) + 1]; j++) {
+              const xyrec& q = fpoints[j];
+              const double ex = q.x - p.x, ey = q.y - p.y;
+              // A square well beyond best's cannot give a distance within
+              // it; only the others are measured exactly.
+              if (best > 1e-150 && ex * ex + ey * ey > best * best * (1 + 1e-6)) continue;
+              const double d = std::hypot(ex, ey);
+              if (d <= best) {
+                best = d;
+                pick = &q;
+              }
+            }
+          };
+          // The point's own cell first: what it finds there (most often the
+          // vertex the grid moved by a fraction of the tolerance) rules out
+          // the neighbouring cells farther than that from the point.
+          scan(cx, cy);
+          const double toLeft = p.x - double(cx) * ftol, toRight = double(cx + 1) * ftol - p.x;
+          const double toBottom = p.y - double(cy) * ftol, toTop = double(cy + 1) * ftol - p.y;
           for (int64_t dx = -1; dx <= 1; dx++)
             for (int64_t dy = -1; dy <= 1; dy++) {
-              const int32_t b = find(key(cx + dx, cy + dy));
-              if (b < 0) continue;
-              for (uint32_t j = fstart[size_t(b)]; j < fstart[size_t(b) + 1]; j++) {
-                const xyrec& q = fpoints[j];
-                const double ex = q.x - p.x, ey = q.y - p.y;
-                // A square well beyond best's cannot give a distance within
-                // it; only the others are measured exactly.
-                if (best > 1e-150 && ex * ex + ey * ey > best * best * (1 + 1e-6)) continue;
-                const double d = std::hypot(ex, ey);
-                if (d <= best) {
-                  best = d;
-                  pick = &q;
-                }
-              }
+              if (dx == 0 && dy == 0) continue;
+              const double gx = dx < 0 ? toLeft : dx > 0 ? toRight : 0;
+              const double gy = dy < 0 ? toBottom : dy > 0 ? toTop : 0;
+              // A margin for the cell bounds' rounding.
+              if (gx * gx + gy * gy > best * best * (1 + 1e-6) + 1e-6 * ftol * ftol) continue;
+              scan(cx + dx, cy + dy);
             }
           if (pick) p = *pick;
         }
+  }
+
+  // Whether p is one of the vertices, exactly.
+  bool holds(const xyrec& p) const {
+    return !fpoints.empty() && holds(find(key(cell(p.x), cell(p.y))), p);
   }
 
 private:
@@ -227,8 +246,15 @@ void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
 
 void snapBackVertices(const TpolyXyValues& lines, const TpolyXyValues& noded,
                       TpolyPolyXYvalues& polys) {
-  TexactVerticesZF(noded).apply(polys);
-  TexactVerticesZF(lines).apply(polys);
+  const TexactVerticesZF nodes(noded);
+  nodes.apply(polys);
+  // Only the given vertices the vertex tidy moved can change a vertex the
+  // noded lines put back; those it kept are there already.
+  TpolyXyValues moved(1);
+  for (const Txyvalues& l : lines)
+    for (const xyrec& p : l)
+      if (!nodes.holds(p)) moved[0].push_back(p);
+  if (!moved[0].empty()) TexactVerticesZF(moved).apply(polys);
 }
 
 void dissolveFaces(const TpolyXyValues& lines,
