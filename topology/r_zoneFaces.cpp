@@ -219,7 +219,13 @@ private:
       if (fpoints[j].x == p.x && fpoints[j].y == p.y) return true;
     return false;
   }
-  int64_t cell(double v) const { return int64_t(std::floor(v / ftol)); }
+  // A coordinate's cell; one that is not a number, or beyond any cell, takes
+  // the cell at that end (its vertex is then equal to no other).
+  int64_t cell(double v) const {
+    const double c = std::floor(v / ftol);
+    if (!(c > -4e18)) return int64_t(-4e18);
+    return c < 4e18 ? int64_t(c) : int64_t(4e18);
+  }
   static uint64_t key(int64_t x, int64_t y) {
     return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
   }
