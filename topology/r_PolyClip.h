@@ -21,6 +21,9 @@ class Tgob;
 class TgobArray;
 class TlinksLite;
 class TvertexTidy;
+namespace zone {
+class TexactVertices;
+}
 class TpolyIntersect;
 class TgobArrays;
 
@@ -101,10 +104,10 @@ private:
   void openCoveredGaps(TgobArray& covering);
 
   TpolyXyValues fa, fb; // A and B as last loaded
-  // The lines of the last full load as given, and as the vertex tidy noded
-  // them: the network's coordinate grid rounds both, and what is handed out
-  // takes their own coordinates back.
-  TpolyXyValues fgiven, fnoded;
+  // The vertices of the last full load as the vertex tidy noded them, and
+  // those given that it moved: the network's coordinate grid rounds both,
+  // and what is handed out takes their own coordinates back.
+  std::unique_ptr<zone::TexactVertices> fnoded, fgiven;
   void exactVertices(TpolyPolyXYvalues& polys) const;
   TgobArray* fbg = nullptr;
   bool fApoly = false, fBpoly = false;

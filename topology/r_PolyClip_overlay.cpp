@@ -111,8 +111,8 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
   ProcGuard guard(*this);
   fintersects = fcuts = ftouch = false;
   fAinB = fBinA = true;
-  fgiven.clear();
-  fnoded.clear();
+  fgiven.reset();
+  fnoded.reset();
   g1 = nullptr;
   floaded = fearly = false;
   if (a.empty()) {
@@ -169,12 +169,15 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     } else {
       source->add(fBpoly ? o_polyGon : o_line, fb);
     }
+    TpolyXyValues given;
     for (const Tgob* ob : source->a)
-      if (ob) fgiven.insert(fgiven.end(), ob->xy.begin(), ob->xy.end());
+      if (ob) given.insert(given.end(), ob->xy.begin(), ob->xy.end());
     vt->setg(source.get());
     TpolyXyValues lines;
     vt->SaveAsLines(lines);
-    fnoded = lines;
+    fnoded = std::make_unique<zone::TexactVertices>(lines);
+    fgiven = std::make_unique<zone::TexactVertices>();
+    fgiven->build(given, fnoded.get());
     lil->clear();
     lil->MakeFromLines(std::move(lines));
     fcuts = int32_t(fa.size() + fb.size()) != int32_t(lil->links.size());
@@ -275,7 +278,9 @@ bool TTwoPolys::selectFaces(TpolyPolyXYvalues& polys, int32_t c1, int32_t c2, bo
 }
 
 void TTwoPolys::exactVertices(TpolyPolyXYvalues& polys) const {
-  if (!polys.empty()) zone::snapBackVertices(fgiven, fnoded, polys);
+  if (!fnoded || polys.empty()) return;
+  fnoded->apply(polys);
+  fgiven->apply(polys);
 }
 
 bool TTwoPolys::Aonly(TpolyPolyXYvalues& polys) {
