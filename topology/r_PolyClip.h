@@ -21,6 +21,9 @@ class Tgob;
 class TgobArray;
 class TlinksLite;
 class TvertexTidy;
+namespace zone {
+class TexactVertices;
+}
 class TpolyIntersect;
 class TgobArrays;
 
@@ -101,6 +104,11 @@ private:
   void openCoveredGaps(TgobArray& covering);
 
   TpolyXyValues fa, fb; // A and B as last loaded
+  // The vertices of the last full load as the vertex tidy noded them, and
+  // those given that it moved: the network's coordinate grid rounds both,
+  // and what is handed out takes their own coordinates back.
+  std::unique_ptr<zone::TexactVertices> fnoded, fgiven;
+  void exactVertices(TpolyPolyXYvalues& polys) const;
   TgobArray* fbg = nullptr;
   bool fApoly = false, fBpoly = false;
   bool floaded = false;  // a full load holds faces

@@ -12,6 +12,7 @@
 #include "topology/r_nodesLinks.h"
 #include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
+#include "topology/r_zoneFaces.h"
 
 namespace korvane {
 
@@ -110,6 +111,8 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
   ProcGuard guard(*this);
   fintersects = fcuts = ftouch = false;
   fAinB = fBinA = true;
+  fgiven.reset();
+  fnoded.reset();
   g1 = nullptr;
   floaded = fearly = false;
   if (a.empty()) {
@@ -166,11 +169,17 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
     } else {
       source->add(fBpoly ? o_polyGon : o_line, fb);
     }
+    TpolyXyValues given;
+    for (const Tgob* ob : source->a)
+      if (ob) given.insert(given.end(), ob->xy.begin(), ob->xy.end());
     vt->setg(source.get());
     TpolyXyValues lines;
     vt->SaveAsLines(lines);
+    fnoded = std::make_unique<zone::TexactVertices>(lines);
+    fgiven = std::make_unique<zone::TexactVertices>();
+    fgiven->build(given, fnoded.get());
     lil->clear();
-    lil->MakeFromLines(lines);
+    lil->MakeFromLines(std::move(lines));
     fcuts = int32_t(fa.size() + fb.size()) != int32_t(lil->links.size());
     lil->DeleteDangles();
     g1 = &lil->allPolys();
@@ -264,7 +273,14 @@ bool TTwoPolys::selectFaces(TpolyPolyXYvalues& polys, int32_t c1, int32_t c2, bo
     else if (logRejects)
       log("reject " + std::to_string(f.styleNumber));
   }
+  exactVertices(polys);
   return !polys.empty();
+}
+
+void TTwoPolys::exactVertices(TpolyPolyXYvalues& polys) const {
+  if (!fnoded || polys.empty()) return;
+  fnoded->apply(polys);
+  fgiven->apply(polys);
 }
 
 bool TTwoPolys::Aonly(TpolyPolyXYvalues& polys) {
@@ -309,6 +325,7 @@ bool TTwoPolys::assemble(TpolyXyValues& xy, int32_t mode, double seedx, double s
   }
   TpolyPolyXYvalues polys = topo::boundaryPolygons(*lil, way);
   if (polys.empty()) return false;
+  exactVertices(polys);
   std::vector<double> areas;
   for (const TpolyXyValues& p : polys) areas.push_back(lm.area(p[0]));
   size_t pick = 0;
@@ -363,12 +380,16 @@ bool TTwoPolys::SnapAtoLine(TpolyXyValues& xy, double seedx, double seedy, TgobA
 void TTwoPolys::PostCheckVertices(TpolyXyValues& xy) {
   TlineMan& lm = getLineman();
   const double tol = getTrig().equality;
-  for (const auto& n : lil->nodes)
+  // The nodes where the loaded lines and the noding had them, as the faces handed out.
+  TpolyPolyXYvalues at(1, TpolyXyValues(1));
+  for (const auto& n : lil->nodes) at[0][0].push_back({n->x, n->y});
+  exactVertices(at);
+  for (const xyrec& n : at[0][0])
     for (Txyvalues& part : xy) {
       int32_t vertex = 0;
       double u = 0;
-      if (lm.PointOnLine(n->x, n->y, tol, part, vertex, u) && u > 0)
-        getUtil().insert(part, vertex, n->x, n->y);
+      if (lm.PointOnLine(n.x, n.y, tol, part, vertex, u) && u > 0)
+        getUtil().insert(part, vertex, n.x, n.y);
     }
 }
 

@@ -199,7 +199,12 @@ public:
 private:
   void trace();
   void sideIds(const TlinkLite& l, int32_t& left, int32_t& right) const;
+  // Puts the vertices of g's objects that the network's coordinate grid
+  // moved back where the loaded polygons and the vertex tidy had them.
+  void exactVertices(TgobArray& g) const;
   TiList fcurIds;                    // source polygon of each face of allPolys as it now stands
+  TpolyXyValues fgiven;              // the rings of the loaded polygons as given
+  TpolyXyValues fnoded;              // the vertex tidy's lines: the crossings as computed
   std::unique_ptr<TgobArray> fgroup; // the last group of a merge
 };
 

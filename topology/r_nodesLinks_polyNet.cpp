@@ -12,6 +12,7 @@
 #include "topology/r_nodesLinks.h"
 #include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
+#include "topology/r_zoneFaces.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -130,10 +131,25 @@ void TpolyNet::trace() {
       idList[size_t(l.rightIndex)] = before[k].second;
   }
   fcurIds = idList;
+  exactVertices(*allPolys);
+}
+
+void TpolyNet::exactVertices(TgobArray& g) const {
+  if (fgiven.empty() && fnoded.empty()) return;
+  TpolyPolyXYvalues parts;
+  parts.reserve(g.a.size());
+  for (Tgob* ob : g.a) parts.push_back(ob ? std::move(ob->xy) : TpolyXyValues{});
+  zone::snapBackVertices(fgiven, fnoded, parts);
+  for (size_t i = 0; i < g.a.size(); i++)
+    if (g.a[i]) g.a[i]->xy = std::move(parts[i]);
 }
 
 void TpolyNet::load(TgobArray& src, bool wellFormed) {
   source = &src;
+  fgiven.clear();
+  fnoded.clear();
+  for (const Tgob* ob : src.a)
+    if (ob && ob->fobtype == o_polyGon) fgiven.insert(fgiven.end(), ob->xy.begin(), ob->xy.end());
   if (wellFormed) {
     lil->MakeFromPolys2(src);
   } else {
@@ -150,6 +166,7 @@ void TpolyNet::load(TgobArray& src, bool wellFormed) {
       vt.setObjects(&work);
       vt.SaveAsLines(lines);
     }
+    fnoded = lines;
     lil->MakeFromLines(std::move(lines));
   }
   trace();
@@ -197,6 +214,7 @@ TgobArray& TpolyNet::OutsideEdge() {
     if ((a < 0) != (b < 0)) way[k] = b >= 0 ? 1 : -1;
   }
   for (TpolyXyValues& p : topo::boundaryPolygons(*lil, way)) temp->add(o_polyGon, p);
+  exactVertices(*temp);
   temp->updateBounds();
   return *temp;
 }
@@ -211,6 +229,7 @@ TgobArray& TpolyNet::InternalBorders() {
     const int32_t k = temp->add(o_line, l->xy);
     temp->a[size_t(k)]->fcaption = std::to_string(a) + "|" + std::to_string(b);
   }
+  exactVertices(*temp);
   temp->updateBounds();
   return *temp;
 }
@@ -224,6 +243,7 @@ TgobArray& TpolyNet::AllBorders() {
     const int32_t k = temp->add(o_line, l->xy);
     temp->a[size_t(k)]->fcaption = std::to_string(a) + "|" + std::to_string(b);
   }
+  exactVertices(*temp);
   temp->updateBounds();
   return *temp;
 }

@@ -69,6 +69,7 @@ bool isLinePT(const Tgob* ob) {
 // The network of the lines (vertex tidy, then nodes and links) and its faces.
 struct TnetPT {
   TlinksLite net;
+  TpolyXyValues noded; // the vertex tidy's lines: the crossings as computed, before the grid
   // degrees: the lines are longitude and latitude.
   void build(const TpolyXyValues& lines, bool degrees) {
     TgobArray work;
@@ -76,14 +77,14 @@ struct TnetPT {
       if (l.size() >= 2) work.add(o_line, l);
     if (work.count() == 0) return;
     work.updateBounds();
-    TpolyXyValues noded;
+    noded.clear();
     {
       TvertexTidy vt;
       vt.degrees = degrees;
       vt.setg(&work);
       vt.SaveAsLines(noded);
     }
-    net.MakeFromLines(noded);
+    net.MakeFromLines(TpolyXyValues(noded)); // a copy: the network snaps its lines
   }
 };
 
@@ -189,7 +190,7 @@ void TpolyTidy::eliminateOverlaps(TgobArray& g, double minSliver, const std::vec
       pieces.push_back(f->xy);
       owner.push_back(k);
     }
-    zone::snapBackVertices(lines, pieces);
+    zone::snapBackVertices(lines, nw.noded, pieces);
     for (size_t p = 0; p < pieces.size(); p++) {
       Tgob* n = r.getItem(r.add(o_polyGon, pieces[p]));
       if (owner[p] >= 0) {
@@ -247,7 +248,7 @@ void TpolyTidy::linesToPolygons(TgobArray& g, bool deleteDangles) {
       TpolyPolyXYvalues pieces;
       for (int32_t i = 0; i < faces.getcount(); i++)
         if (Tgob* f = faces.getItem(i); f && !f->xy.empty()) pieces.push_back(f->xy);
-      zone::snapBackVertices(lines, pieces);
+      zone::snapBackVertices(lines, nw.noded, pieces);
       size_t p = 0;
       for (int32_t i = 0; i < faces.getcount(); i++) {
         Tgob* f = faces.getItem(i);

@@ -363,7 +363,10 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       }
       seterr("d");
       lil->onPercent = [this](TzqObject* s) { doPercent(s); };
-      lil->stepTexts = false;               // the faces' rings and link sides are all it needs
+      lil->stepTexts = false; // the faces' rings and link sides are all it needs
+      // The network rounds to its coordinate grid; the noded lines as the
+      // tidy left them give the crossings back exactly.
+      const TpolyXyValues crossings = noded;
       lil->MakeFromLines(std::move(noded)); // the network takes the noded lines
       seterr("e");
       TgobArray& faces = lil->allPolys();
@@ -393,7 +396,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
         }
       }
       seterr("f");
-      zone::snapBackVertices(lines, pieces);
+      zone::snapBackVertices(lines, crossings, pieces);
       for (size_t p = 0; p < pieces.size(); p++) {
         movePiece(std::move(pieces[p]), labels[p].first, labels[p].second);
         if (labels[p].first >= 0 && labels[p].second >= 0) result = true;

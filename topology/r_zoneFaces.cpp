@@ -106,123 +106,157 @@ bool TnearIndex::within(double x, double y) {
   return false;
 }
 
-namespace {
+TexactVertices::TexactVertices(const TpolyXyValues& lines) {
+  build(lines, nullptr);
+}
 
-// Puts back onto the given vertices every traced vertex that the network's
-// coordinate grid moved by less than the noding tolerance, so that vertices
-// of the input (and the crossings the noding made) come out exactly as they
-// went in.
-class TexactVerticesZF {
-public:
-  explicit TexactVerticesZF(const TpolyXyValues& lines) {
-    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-    size_t n = 0;
-    for (const Txyvalues& l : lines) {
-      n += l.size();
-      for (const xyrec& p : l) {
-        x1 = std::min(x1, p.x);
-        y1 = std::min(y1, p.y);
-        x2 = std::max(x2, p.x);
-        y2 = std::max(y2, p.y);
-      }
+void TexactVertices::build(const TpolyXyValues& lines, const TexactVertices* skip) {
+  ftol = 0;
+  fmask = 0;
+  fcells.clear();
+  fpoints.clear();
+  auto kept = [&](const xyrec& p) { return !skip || !skip->holds(p); };
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  size_t n = 0;
+  // The tolerance is that of all the lines, whichever of their vertices are kept.
+  for (const Txyvalues& l : lines) {
+    for (const xyrec& p : l) {
+      n += kept(p);
+      x1 = std::min(x1, p.x);
+      y1 = std::min(y1, p.y);
+      x2 = std::max(x2, p.x);
+      y2 = std::max(y2, p.y);
     }
-    if (!(x1 <= x2)) return;
-    ftol = topo::nodingTolerance(x1, y1, x2, y2);
-    if (!(ftol > 0) || !std::isfinite(ftol)) return;
-    // One bucket per cell key, its vertices in input order: a flat table of
-    // keys (open addressing) over runs of one vertex array.
-    size_t size = 16;
-    while (size < 2 * n) size *= 2;
-    fmask = size - 1;
-    fkeys.assign(size, 0);
-    fslot.assign(size, -1);
-    std::vector<int32_t> bucketOf;
-    bucketOf.reserve(n);
-    std::vector<uint32_t> counts;
-    for (const Txyvalues& l : lines)
-      for (const xyrec& p : l) {
-        const uint64_t k = key(cell(p.x), cell(p.y));
-        size_t at = home(k);
-        while (fslot[at] >= 0 && fkeys[at] != k) at = (at + 1) & fmask;
-        if (fslot[at] < 0) {
-          fkeys[at] = k;
-          fslot[at] = int32_t(counts.size());
-          counts.push_back(0);
-        }
-        ++counts[size_t(fslot[at])];
-        bucketOf.push_back(fslot[at]);
-      }
-    fstart.assign(counts.size() + 1, 0);
-    for (size_t b = 0; b < counts.size(); b++) fstart[b + 1] = fstart[b] + counts[b];
-    fpoints.resize(n);
-    std::vector<uint32_t> next(fstart.begin(), fstart.end() - 1);
-    size_t i = 0;
-    for (const Txyvalues& l : lines)
-      for (const xyrec& p : l) fpoints[next[size_t(bucketOf[i++])]++] = p;
   }
-  void apply(TpolyPolyXYvalues& polys) const {
-    if (fpoints.empty()) return;
-    for (TpolyXyValues& poly : polys)
-      for (Txyvalues& ring : poly)
-        for (xyrec& p : ring) {
-          const int64_t cx = cell(p.x), cy = cell(p.y);
-          // Most traced vertices are input vertices as they were: an equal
-          // one is the nearest, and putting it back changes nothing.
-          if (holds(find(key(cx, cy)), p)) continue;
-          double best = ftol;
-          const xyrec* pick = nullptr;
-          for (int64_t dx = -1; dx <= 1; dx++)
-            for (int64_t dy = -1; dy <= 1; dy++) {
-              const int32_t b = find(key(cx + dx, cy + dy));
-              if (b < 0) continue;
-              for (uint32_t j = fstart[size_t(b)]; j < fstart[size_t(b) + 1]; j++) {
-                const xyrec& q = fpoints[j];
-                const double ex = q.x - p.x, ey = q.y - p.y;
-                // A square well beyond best's cannot give a distance within
-                // it; only the others are measured exactly.
-                if (best > 1e-150 && ex * ex + ey * ey > best * best * (1 + 1e-6)) continue;
-                const double d = std::hypot(ex, ey);
-                if (d <= best) {
-                  best = d;
-                  pick = &q;
-                }
-              }
+  if (!(x1 <= x2) || n == 0) return;
+  ftol = topo::nodingTolerance(x1, y1, x2, y2);
+  if (!(ftol > 0) || !std::isfinite(ftol)) return;
+  // One bucket per cell key, its vertices in input order: a flat table of
+  // keys (open addressing) over runs of one vertex array.
+  size_t size = 16;
+  while (size < n + n / 2) size *= 2; // at most two thirds full
+  fmask = size - 1;
+  std::vector<uint64_t> keys(size, 0);
+  std::vector<int32_t> slot(size, -1);
+  std::vector<int32_t> bucketOf;
+  bucketOf.reserve(n);
+  std::vector<uint32_t> counts;
+  for (const Txyvalues& l : lines)
+    for (const xyrec& p : l) {
+      if (!kept(p)) continue;
+      const uint64_t k = key(cell(p.x), cell(p.y));
+      size_t at = home(k);
+      while (slot[at] >= 0 && keys[at] != k) at = (at + 1) & fmask;
+      if (slot[at] < 0) {
+        keys[at] = k;
+        slot[at] = int32_t(counts.size());
+        counts.push_back(0);
+      }
+      ++counts[size_t(slot[at])];
+      bucketOf.push_back(slot[at]);
+    }
+  std::vector<uint32_t> fstart(counts.size() + 1, 0);
+  for (size_t b = 0; b < counts.size(); b++) fstart[b + 1] = fstart[b] + counts[b];
+  fpoints.resize(n);
+  std::vector<uint32_t> next(fstart.begin(), fstart.end() - 1);
+  size_t i = 0;
+  for (const Txyvalues& l : lines)
+    for (const xyrec& p : l)
+      if (kept(p)) fpoints[next[size_t(bucketOf[i++])]++] = p;
+  // Each cell's key and run of points in one entry: a look-up reads one place.
+  fcells.assign(size, Tcell{});
+  for (size_t at = 0; at < size; at++)
+    if (slot[at] >= 0)
+      fcells[at] = {keys[at], fstart[size_t(slot[at])], fstart[size_t(slot[at]) + 1]};
+}
+
+void TexactVertices::apply(TpolyPolyXYvalues& polys) const {
+  if (fpoints.empty()) return;
+  for (TpolyXyValues& poly : polys)
+    for (Txyvalues& ring : poly)
+      for (xyrec& p : ring) {
+        const int64_t cx = cell(p.x), cy = cell(p.y);
+        double best = ftol;
+        const xyrec* pick = nullptr;
+        auto scan = [&](int64_t x, int64_t y) {
+          const Tcell* c = find(key(x, y));
+          if (!c) return;
+          for (uint32_t j = c->first; j < c->last; j++) {
+            const xyrec& q = fpoints[j];
+            const double ex = q.x - p.x, ey = q.y - p.y;
+            // A square well beyond best's cannot give a distance within
+            // it; only the others are measured exactly.
+            if (best > 1e-150 && ex * ex + ey * ey > best * best * (1 + 1e-6)) continue;
+            const double d = std::hypot(ex, ey);
+            if (d <= best) {
+              best = d;
+              pick = &q;
             }
-          if (pick) p = *pick;
-        }
-  }
+          }
+        };
+        // The point's own cell first: what it finds there (the vertex itself,
+        // or most often the one the grid moved by a fraction of the
+        // tolerance) rules out the neighbouring cells farther than that.
+        scan(cx, cy);
+        const double toLeft = p.x - double(cx) * ftol, toRight = double(cx + 1) * ftol - p.x;
+        const double toBottom = p.y - double(cy) * ftol, toTop = double(cy + 1) * ftol - p.y;
+        for (int64_t dx = -1; dx <= 1; dx++)
+          for (int64_t dy = -1; dy <= 1; dy++) {
+            if (dx == 0 && dy == 0) continue;
+            const double gx = dx < 0 ? toLeft : dx > 0 ? toRight : 0;
+            const double gy = dy < 0 ? toBottom : dy > 0 ? toTop : 0;
+            // A margin for the cell bounds' rounding.
+            if (gx * gx + gy * gy > best * best * (1 + 1e-6) + 1e-6 * ftol * ftol) continue;
+            scan(cx + dx, cy + dy);
+          }
+        if (pick) p = *pick;
+      }
+}
 
-private:
-  // Whether bucket b holds a vertex equal to p.
-  bool holds(int32_t b, const xyrec& p) const {
-    if (b < 0) return false;
-    for (uint32_t j = fstart[size_t(b)]; j < fstart[size_t(b) + 1]; j++)
-      if (fpoints[j].x == p.x && fpoints[j].y == p.y) return true;
-    return false;
-  }
-  int64_t cell(double v) const { return int64_t(std::floor(v / ftol)); }
-  static uint64_t key(int64_t x, int64_t y) {
-    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
-  }
-  size_t home(uint64_t k) const { return size_t((k * 0xBF58476D1CE4E5B9ull) >> 17) & fmask; }
-  int32_t find(uint64_t k) const {
-    for (size_t at = home(k);; at = (at + 1) & fmask) {
-      if (fslot[at] < 0) return -1;
-      if (fkeys[at] == k) return fslot[at];
-    }
-  }
-  double ftol = 0;
-  size_t fmask = 0;
-  std::vector<uint64_t> fkeys;
-  std::vector<int32_t> fslot;
-  std::vector<uint32_t> fstart;
-  std::vector<xyrec> fpoints;
-};
+bool TexactVertices::holds(const xyrec& p) const {
+  return !fpoints.empty() && holds(find(key(cell(p.x), cell(p.y))), p);
+}
 
-} // namespace
+bool TexactVertices::holds(const Tcell* c, const xyrec& p) const {
+  if (!c) return false;
+  for (uint32_t j = c->first; j < c->last; j++)
+    if (fpoints[j].x == p.x && fpoints[j].y == p.y) return true;
+  return false;
+}
+
+int64_t TexactVertices::cell(double v) const {
+  const double c = std::floor(v / ftol);
+  if (!(c > -4e18)) return int64_t(-4e18);
+  return c < 4e18 ? int64_t(c) : int64_t(4e18);
+}
+
+uint64_t TexactVertices::key(int64_t x, int64_t y) {
+  return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
+}
+
+size_t TexactVertices::home(uint64_t k) const {
+  return size_t((k * 0xBF58476D1CE4E5B9ull) >> 17) & fmask;
+}
+
+const TexactVertices::Tcell* TexactVertices::find(uint64_t k) const {
+  for (size_t at = home(k);; at = (at + 1) & fmask) {
+    const Tcell& c = fcells[at];
+    if (c.last == 0) return nullptr;
+    if (c.key == k) return &c;
+  }
+}
 
 void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys) {
-  TexactVerticesZF(lines).apply(polys);
+  TexactVertices(lines).apply(polys);
+}
+
+void snapBackVertices(const TpolyXyValues& lines, const TpolyXyValues& noded,
+                      TpolyPolyXYvalues& polys) {
+  const TexactVertices nodes(noded);
+  nodes.apply(polys);
+  TexactVertices given;
+  given.build(lines, &nodes);
+  given.apply(polys);
 }
 
 void dissolveFaces(const TpolyXyValues& lines,
@@ -280,7 +314,7 @@ void dissolveFaces(const TpolyXyValues& lines,
     if (anyLink) out[size_t(c)] = topo::boundaryPolygons(net, way);
   }
   // The crossings first, then the input's own vertices over them.
-  const TexactVerticesZF nodes(crossings), exact(lines);
+  const TexactVertices nodes(crossings), exact(lines);
   for (TpolyPolyXYvalues& polys : out) {
     nodes.apply(polys);
     exact.apply(polys);

@@ -4,6 +4,7 @@
 // its interior point and the faces of each class dissolved into polygons;
 // even-odd point tests; and an index of objects for "inside any" and
 // "within its width of any" questions.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -64,8 +65,46 @@ void dissolveFaces(const TpolyXyValues& lines,
                    const std::function<int32_t(double x, double y)>& classOf, int32_t classes,
                    std::vector<TpolyPolyXYvalues>& out, bool degrees = false, double snap = 0);
 
+// The vertices of lines by their places, to put back onto them every vertex
+// that the network's coordinate grid moved by less than the noding tolerance
+// of the lines' extent, so that vertices of the input (and the crossings the
+// noding made) come out exactly as they went in.
+class TexactVertices {
+public:
+  TexactVertices() = default;
+  explicit TexactVertices(const TpolyXyValues& lines);
+  // The vertices of lines, less those skip holds exactly (skip may be nil).
+  void build(const TpolyXyValues& lines, const TexactVertices* skip);
+  // Each vertex of the polygons becomes the nearest vertex within the tolerance.
+  void apply(TpolyPolyXYvalues& polys) const;
+  // Whether p is one of the vertices, exactly.
+  bool holds(const xyrec& p) const;
+
+private:
+  // A cell of the table: its key and its points [first, last) in fpoints;
+  // last 0 an empty entry.
+  struct Tcell {
+    uint64_t key = 0;
+    uint32_t first = 0, last = 0;
+  };
+  bool holds(const Tcell* c, const xyrec& p) const;
+  int64_t cell(double v) const;
+  static uint64_t key(int64_t x, int64_t y);
+  size_t home(uint64_t k) const;
+  const Tcell* find(uint64_t k) const;
+  double ftol = 0;
+  size_t fmask = 0;
+  std::vector<Tcell> fcells; // open addressing by key
+  std::vector<xyrec> fpoints;
+};
+
 // Every vertex of the polygons within the noding tolerance of a vertex of the
 // lines becomes that vertex exactly (undoing the network grid's rounding).
 void snapBackVertices(const TpolyXyValues& lines, TpolyPolyXYvalues& polys);
+// The same after putting back, first, the vertices of the noded lines (as the
+// vertex tidy gave them to the network): the crossings the noding computed
+// from the lines' own coordinates, where the network's grid rounded them.
+void snapBackVertices(const TpolyXyValues& lines, const TpolyXyValues& noded,
+                      TpolyPolyXYvalues& polys);
 
 } // namespace korvane::zone

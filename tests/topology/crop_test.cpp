@@ -349,3 +349,94 @@ TEST(Crop, ToADrawingGivesEachSourceItsOwnPiecesAnywhere) {
     }
   }
 }
+
+// A strip 5 cm by 300 m, crossed by the edges of overlapping source stars,
+// cropped to a drawing that holds it whole or cuts it: each source keeps
+// GEOS's area to 1e-6 with its own values, at the origin and at national-grid
+// coordinates, and the strip's corners inside the clipper come out exactly as
+// given (the network's coordinate grid moved crossings by up to a step, which
+// along 300 m is 2e-6 of the strip's area).
+TEST(Crop, AThinStripKeepsGeosAreaAndItsCornersExactly) {
+  kvtopo::Geos geos;
+  struct TcaseCR {
+    const char* what;
+    double angle; // of the strip's long axis, radians
+    double cx;    // the strip's centre (y 500)
+    bool boxClip; // the clipper a box holding the strip, or overlapping stars
+    double boxX1; // the box's left edge: under cx - 150 holds the strip
+  };
+  const TcaseCR cases[] = {
+      {"inside a box", 0, 500, true, 0},
+      {"inside a box, slanting", 0.3, 500, true, 0},
+      {"across a box's edge", 0, 500, true, 433.21},
+      {"across a box's edge, slanting", 0.3, 500, true, 433.21},
+      {"across stars", 0, 300, false, 0},
+      {"across stars, slanting", 0.3, 500, false, 0},
+  };
+  for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}})
+    for (const TcaseCR& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " at " << off.x << ", " << off.y);
+      std::mt19937 rng(1452);
+      TgobArray g, clipper;
+      g.addColumn("n", "", ftString);
+      auto shifted = [&](Txyvalues r) {
+        for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+        return r;
+      };
+      Txyvalues strip;
+      for (const auto& [u, v] : {std::pair{-150.0, -0.025},
+                                 {-150.0, 0.025},
+                                 {150.0, 0.025},
+                                 {150.0, -0.025},
+                                 {-150.0, -0.025}})
+        strip.push_back({c.cx + u * std::cos(c.angle) - v * std::sin(c.angle),
+                         500 + u * std::sin(c.angle) + v * std::cos(c.angle)});
+      strip = shifted(kvtopo::clockwise(strip, true));
+      addPoly(g, {strip});
+      g.getItem(0)->setcol(0, "strip");
+      for (int k = 0; k < 5; k++) {
+        addPoly(g, {shifted(starCR(rng, 200 + 120 * k, 500, 30, 150, 7 + k))});
+        g.getItem(k + 1)->setcol(0, std::to_string(k));
+      }
+      if (c.boxClip) {
+        addPoly(clipper, {shifted(kvtopo::rect(c.boxX1, 0, 1000, 1000))});
+      } else {
+        for (int k = 0; k < 3; k++)
+          addPoly(clipper, {shifted(starCR(rng, 300 + 200 * k, 500, 100, 300, 9 + k))});
+      }
+      g.updateBounds();
+      clipper.updateBounds();
+      GEOSGeometry* all = geos.collection(clipper);
+      GEOSGeometry* C = GEOSUnaryUnion_r(geos.h, all);
+      geos.free(all);
+      std::map<std::string, double> want;
+      for (int32_t i = 0; i < g.count(); i++) {
+        GEOSGeometry* s = geos.polygon(g.getItem(i)->xy);
+        GEOSGeometry* x = GEOSIntersection_r(geos.h, s, C);
+        want[g.getItem(i)->getcol(0)] = geos.area(x);
+        geos.free(x);
+        geos.free(s);
+      }
+      // The strip's corners strictly inside the clipper.
+      std::vector<xyrec> corners;
+      for (size_t k = 0; k + 1 < strip.size(); k++) {
+        GEOSGeometry* pt = geos.point(strip[k].x, strip[k].y);
+        if (GEOSContains_r(geos.h, C, pt) == 1) corners.push_back(strip[k]);
+        geos.free(pt);
+      }
+      geos.free(C);
+      ASSERT_TRUE(Tcrop().crop(g, clipper));
+      auto got = measuresCR(g);
+      for (const auto& [key, a] : want) {
+        SCOPED_TRACE(key);
+        EXPECT_NEAR(got[key].first, a, 1e-6 * a);
+      }
+      for (const xyrec& q : corners) {
+        bool kept = false;
+        for (int32_t i = 0; i < g.count(); i++)
+          if (g.getItem(i)->getcol(0) == "strip")
+            for (const xyrec& p : g.getItem(i)->xy[0]) kept = kept || (p.x == q.x && p.y == q.y);
+        EXPECT_TRUE(kept) << "corner " << q.x << ", " << q.y;
+      }
+    }
+}

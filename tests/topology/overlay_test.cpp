@@ -316,6 +316,64 @@ TEST(TTwoPolys, loadsWithoutParts) {
   EXPECT_TRUE(tp.loadForA(sq, bg, 0, 0, 10, 10));
 }
 
+// A strip 5 cm by 300 m against a comb whose forty teeth cross it, at the
+// origin and at national-grid coordinates: each piece keeps GEOS's area to
+// 1e-6 of the strip's, and the strip's corners come out bit for bit (the
+// network's coordinate grid moved every vertex and crossing by up to half a
+// step, 2e-6 of the strip's area along its length).
+TEST(TTwoPolys, aThinStripAcrossACombKeepsGeosAreasAndItsCorners) {
+  kvtopo::Geos geos;
+  for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}})
+    for (const double turn : {0.0, 0.3}) {
+      SCOPED_TRACE(testing::Message() << "at " << off.x << ", " << off.y << " turned " << turn);
+      auto placed = [&](double u, double v, double a) {
+        return xyrec{off.x + 500 + u * std::cos(a) - v * std::sin(a),
+                     off.y + 500 + u * std::sin(a) + v * std::cos(a)};
+      };
+      Txyvalues strip;
+      for (const auto& [u, v] : {std::pair{-150.0, -0.025},
+                                 {-150.0, 0.025},
+                                 {150.0, 0.025},
+                                 {150.0, -0.025},
+                                 {-150.0, -0.025}})
+        strip.push_back(placed(u, v, turn));
+      strip = clockwise(strip);
+      // The comb: a back below the strip and teeth 7 wide reaching past it.
+      Txyvalues comb{placed(-170, -30, turn + 0.1)};
+      for (int k = 0; k < 20; k++) {
+        const double u = -160 + 15.5 * k;
+        comb.push_back(placed(u, -20, turn + 0.1));
+        comb.push_back(placed(u, 20, turn + 0.1));
+        comb.push_back(placed(u + 7, 20, turn + 0.1));
+        comb.push_back(placed(u + 7, -20, turn + 0.1));
+      }
+      comb.push_back(placed(170, -20, turn + 0.1));
+      comb.push_back(placed(170, -30, turn + 0.1));
+      comb.push_back(comb.front());
+      comb = clockwise(comb);
+      const TpolyXyValues a{strip}, b{comb};
+      TTwoPolys tp;
+      ASSERT_TRUE(tp.load(a, b));
+      GEOSGeometry* ga = geos.polygon(a);
+      GEOSGeometry* gb = geos.polygon(b);
+      const double stripArea = geos.area(ga);
+      TpolyPolyXYvalues inter, only;
+      ASSERT_TRUE(tp.intersection(inter));
+      ASSERT_TRUE(tp.Aonly(only));
+      EXPECT_NEAR(areaOfPolys(inter), geos.areaOf('i', ga, gb), 1e-6 * stripArea);
+      EXPECT_NEAR(areaOfPolys(only), geos.areaOf('d', ga, gb), 1e-6 * stripArea);
+      GEOSGeom_destroy_r(geos.h, ga);
+      GEOSGeom_destroy_r(geos.h, gb);
+      for (size_t k = 0; k + 1 < strip.size(); k++) {
+        bool kept = false;
+        for (const TpolyPolyXYvalues* pieces : {&inter, &only})
+          for (const TpolyXyValues& p : *pieces)
+            for (const xyrec& v : p[0]) kept = kept || (v.x == strip[k].x && v.y == strip[k].y);
+        EXPECT_TRUE(kept) << "corner " << k;
+      }
+    }
+}
+
 TEST(TTwoPolys, postCheckVerticesTakesTheCrossings) {
   TTwoPolys tp;
   const TpolyXyValues a = {square(0, 0, 10)};

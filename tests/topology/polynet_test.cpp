@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "geometry/r_Geom.h"
@@ -295,3 +296,61 @@ TEST(TpolyNet, handedOutFacesListTheirLinks) {
 }
 
 } // namespace
+
+// Thin strips (5 cm by 300 m) crossing each other and a square apart, at the
+// origin and at national-grid coordinates: the union and the outer edge keep
+// GEOS's area, and every vertex of theirs is a vertex of the input or a
+// crossing, with the input's corners bit for bit (the network's coordinate
+// grid moved every vertex by up to half a step).
+TEST(TpolyNet, unionOfThinStripsKeepsTheirVerticesExactly) {
+  kvtopo::Geos geos;
+  for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}})
+    for (const double turn : {0.0, 0.3}) {
+      SCOPED_TRACE(testing::Message() << "at " << off.x << ", " << off.y << " turned " << turn);
+      TgobArray g;
+      auto strip = [&](double cx, double cy, double a, double len, double w) {
+        Txyvalues s;
+        for (const auto& [u, v] : {std::pair{-len / 2, -w / 2},
+                                   {-len / 2, w / 2},
+                                   {len / 2, w / 2},
+                                   {len / 2, -w / 2},
+                                   {-len / 2, -w / 2}})
+          s.push_back({off.x + cx + u * std::cos(a) - v * std::sin(a),
+                       off.y + cy + u * std::sin(a) + v * std::cos(a)});
+        return clockwise(s, true);
+      };
+      addPoly(g, {strip(500, 500, turn, 300, 0.05)});
+      addPoly(g, {strip(500, 500, turn + 1.2, 300, 0.05)});
+      addPoly(g, {strip(520, 480, turn + 0.7, 200, 0.05)});
+      addPoly(g, {strip(450, 530, turn + 2.2, 300, 0.05)});
+      addPoly(g, {strip(200, 200, turn, 30, 30)});
+      g.updateBounds();
+      const double want = kvtopo::unionArea(geos, g);
+      TgobArray merged;
+      TpolyNet().UnionOf(g, merged);
+      TpolyNet net;
+      net.load(g, false);
+      TgobArray edge;
+      edge.copy(net.OutsideEdge());
+      for (TgobArray* out : {&merged, &edge}) {
+        SCOPED_TRACE(out == &merged ? "union" : "outer edge");
+        double got = 0;
+        for (int32_t i = 0; i < out->count(); i++) got += polyArea(out->getItem(i)->xy);
+        EXPECT_NEAR(got, want, 1e-6 * want);
+        // Every corner of the input that lies on the outline comes out as given;
+        // a vertex that is none of them is a crossing, metres from any corner.
+        std::set<std::pair<double, double>> corners;
+        for (int32_t i = 0; i < out->count(); i++)
+          for (const xyrec& p : out->getItem(i)->xy[0]) {
+            double nearest = INFINITY;
+            for (int32_t j = 0; j < g.count(); j++)
+              for (const xyrec& q : g.getItem(j)->xy[0])
+                nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y));
+            if (nearest == 0) corners.insert({p.x, p.y});
+            EXPECT_TRUE(nearest == 0 || nearest > 0.01)
+                << p.x << ", " << p.y << " off by " << nearest;
+          }
+        EXPECT_EQ(corners.size(), 5u * 4u);
+      }
+    }
+}
