@@ -98,6 +98,11 @@ private:
                  const std::string& value, const Tview* view, const TRect* pbox, bool justExtent);
   void shortLine(Tcanvas& canvas, const TPoint& p, double rotation, int32_t hjustify,
                  const std::string& s);
+  // The start of a straight text, shared by Draw and Draw_old: the rotation
+  // from the first two points, the canvas font of the record; false, with a
+  // short line drawn in place of the text, when it is under 4 pixels high.
+  bool beginStraight(Tcanvas& canvas, const std::vector<TPoint>& a, double& rotation,
+                     int32_t hjustify, const std::string& value);
 };
 
 } // namespace korvane::r_style

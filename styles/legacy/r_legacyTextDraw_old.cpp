@@ -78,24 +78,7 @@ bool TtextDraw::Draw_old(Tcanvas& canvas, const std::vector<TPoint>& a, double T
     return result;
   }
   const TcanvasFont saved = canvas.Font;
-  if (a.size() >= 2) {
-    const double dx = double(a[1].x) - a[0].x, dy = double(a[1].y) - a[0].y;
-    if (dx != 0 || dy != 0) rotation = std::atan2(dy, dx);
-  }
-  if (!std::isfinite(rotation)) rotation = 0;
-  if (!isTextObject) opacity = 100;
-  canvas.Font.Name = font.empty() ? std::string("Arial") : font;
-  canvas.Font.Height = -100;
-  canvas.Font.Orientation = 0;
-  canvas.Font.Color = TColor(std::max(colour, 0));
-  canvas.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0) | (underline ? fsUnderline : 0);
-  if (outline || outlinePixelwidth > 0) outline = true;
-  if (fh < 4) {
-    shortLine(canvas, a[0], rotation, hjustify, value);
-    return false;
-  }
-  canvas.Font.Height = fontman->fontHeight(canvas, fh);
-  dc->SetBkMode(TRANSPARENT);
+  if (!beginStraight(canvas, a, rotation, hjustify, value)) return false;
   if (nchars == 1 && hjustify == 1000) hjustify = 1;
   if (hjustify >= 0 && hjustify <= 2 && maxgap != 0 && nchars > 1)
     dc->SetTextCharacterExtra(legacyTextOldRound(fh / 100.0 * maxgap));
