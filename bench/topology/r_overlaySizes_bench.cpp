@@ -36,27 +36,6 @@ using kvbench::timeMs;
 
 namespace {
 
-// A clockwise star of n vertices round (cx, cy), radii drawn evenly from
-// r1..r2 (seed), closed.
-Txyvalues randomStarOS(int n, double cx, double cy, double r1, double r2, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> rad(r1, r2);
-  Txyvalues r;
-  for (int k = 0; k < n; k++) {
-    const double a = -2 * M_PI * k / n, d = rad(rng);
-    r.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
-  }
-  r.push_back(r.front());
-  if (getLineman().area(r) < 0) getUtil().reverse(r);
-  return r;
-}
-
-GEOSGeometry* polygonOS(GEOSContextHandle_t h, const Txyvalues& ring) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
-  for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
-  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-}
-
 constexpr double kSnapOS = 0.001; // the vertex tidy's snap, world units
 
 // The area of our intersection of a and b, and its number of pieces; out,
@@ -103,10 +82,10 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int n = 2500; n <= maxN; n *= 2) {
     const double k = std::max(1.0, n / 20000.0);
-    const Txyvalues a = randomStarOS(n, 0, 0, 500 * k, 1000 * k, 11);
-    const Txyvalues b = randomStarOS(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12);
-    GEOSGeometry* ga = polygonOS(h, a);
-    GEOSGeometry* gb = polygonOS(h, b);
+    const Txyvalues a = kvbench::randomStar(n, 0, 0, 500 * k, 1000 * k, 11);
+    const Txyvalues b = kvbench::randomStar(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12);
+    GEOSGeometry* ga = kvbench::geosPolygon(h, a);
+    GEOSGeometry* gb = kvbench::geosPolygon(h, b);
     double size = 0;
     GEOSArea_r(h, ga, &size);
     size_t ourPieces = 0;

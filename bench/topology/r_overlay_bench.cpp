@@ -58,27 +58,6 @@ Txyvalues starOB(int n, double cx, double cy, double r1, double r2, double turn)
   return r;
 }
 
-// A clockwise star of n vertices round (cx, cy), radii drawn evenly from
-// r1..r2 (seed), closed.
-Txyvalues randomStarOB(int n, double cx, double cy, double r1, double r2, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> rad(r1, r2);
-  Txyvalues r;
-  for (int k = 0; k < n; k++) {
-    const double a = -2 * M_PI * k / n, d = rad(rng);
-    r.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
-  }
-  r.push_back(r.front());
-  if (getLineman().area(r) < 0) getUtil().reverse(r);
-  return r;
-}
-
-GEOSGeometry* polygonOB(GEOSContextHandle_t h, const Txyvalues& ring) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
-  for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
-  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
-}
-
 // The area of our intersection ('i') or union ('u') of a and b; pieces, when
 // given, the number of polygons of the result, and out the polygons.
 double oursOB(const Txyvalues& a, const Txyvalues& b, char op, size_t* pieces = nullptr,
@@ -155,16 +134,16 @@ int main(int argc, char** argv) {
   const Tpair pairs[] = {
       {"regular stars", starOB(n, 0, 0, 1000 * k, 900 * k, 0),
        starOB(n, 3.7 * k, 2.9 * k, 1000 * k, 900 * k, 0.5 * 2 * M_PI / n)},
-      {"random stars", randomStarOB(n, 0, 0, 500 * k, 1000 * k, 11),
-       randomStarOB(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12)},
+      {"random stars", kvbench::randomStar(n, 0, 0, 500 * k, 1000 * k, 11),
+       kvbench::randomStar(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12)},
   };
   int failed = 0;
   for (const Tpair& pr : pairs) {
     if (randomOnly && &pr == &pairs[0]) continue;
     const Txyvalues& a = pr.a;
     const Txyvalues& b = pr.b;
-    GEOSGeometry* ga = polygonOB(h, a);
-    GEOSGeometry* gb = polygonOB(h, b);
+    GEOSGeometry* ga = kvbench::geosPolygon(h, a);
+    GEOSGeometry* gb = kvbench::geosPolygon(h, b);
     GEOSGeometry* gl = linesOB(h, a, b);
     double size = 0;
     GEOSArea_r(h, ga, &size);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include <geos_c.h>
@@ -29,6 +30,29 @@
 #include "geometry/r_Geom.h"
 
 namespace kvbench {
+
+// A clockwise star of n vertices round (cx, cy), radii drawn evenly from
+// r1..r2 (seed), closed: the overlay benches' random stars.
+inline korvane::Txyvalues randomStar(int n, double cx, double cy, double r1, double r2,
+                                     uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> rad(r1, r2);
+  korvane::Txyvalues r;
+  for (int k = 0; k < n; k++) {
+    const double a = -2 * M_PI * k / n, d = rad(rng);
+    r.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
+  }
+  r.push_back(r.front());
+  if (korvane::getLineman().area(r) < 0) korvane::getUtil().reverse(r);
+  return r;
+}
+
+// A GEOS polygon of one closed ring.
+inline GEOSGeometry* geosPolygon(GEOSContextHandle_t h, const korvane::Txyvalues& ring) {
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, unsigned(ring.size()), 2);
+  for (unsigned i = 0; i < ring.size(); i++) GEOSCoordSeq_setXY_r(h, s, i, ring[i].x, ring[i].y);
+  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+}
 
 struct TpieceMatch {
   int ours = 0, theirs = 0; // pieces
