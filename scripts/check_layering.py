@@ -2,7 +2,7 @@
 """The layering checks that scripts/test runs before it builds, and CTest runs
 as tests of their own (tests/CMakeLists.txt). Python 3 standard library only.
 
-  scripts/check_layering.py [includes|headers|format|links|all]...
+  scripts/check_layering.py [includes|headers|widgets|format|links|all]...
 
 includes  An #include "x/..." of a folder that comes after the including file's
           folder in KORVANE_FOLDERS (the root CMakeLists.txt, the one list of
@@ -11,6 +11,11 @@ includes  An #include "x/..." of a folder that comes after the including file's
 headers   An #include <...> outside platform/ of a header that is not part of
           the C++ standard library fails: operating-system and third-party
           headers belong behind the platform layer.
+widgets   An #include of a widget header (platform/vcl/, ui/) in a file of an
+          engine folder (KORVANE_WIDGET_FREE of the root CMakeLists.txt) fails:
+          engines report progress, ask for a cancel and give their errors
+          through foundation's interfaces, and a panel of a subsystem lives in
+          its ui/ sub-folder (tables/ui ...), a layer of its own.
 format    Every tracked .cpp/.h file must be as clang-format leaves it (the
           project's .clang-format).
 links     `cmake --graphviz` of a configure of the source tree (in a temporary
@@ -78,15 +83,22 @@ class Problems:
 # The tree
 
 
-def layer_list():
-    """KORVANE_FOLDERS of the root CMakeLists.txt, lowest first."""
+def cmake_list(name, required=True):
+    """A set(NAME ...) list of the root CMakeLists.txt."""
     path = os.path.join(ROOT, "CMakeLists.txt")
     with open(path, encoding="utf-8") as f:
         text = "\n".join(line.split("#", 1)[0] for line in f)
-    m = re.search(r"set\s*\(\s*KORVANE_FOLDERS\s+([^)]*)\)", text)
+    m = re.search(r"set\s*\(\s*" + name + r"\s+([^)]*)\)", text)
     if not m:
-        raise SystemExit(f"{path}: no set(KORVANE_FOLDERS ...): cannot read the layers")
+        if required:
+            raise SystemExit(f"{path}: no set({name} ...): cannot read the layers")
+        return []
     return m.group(1).split()
+
+
+def layer_list():
+    """KORVANE_FOLDERS of the root CMakeLists.txt, lowest first."""
+    return cmake_list("KORVANE_FOLDERS")
 
 
 def source_files():
@@ -157,7 +169,8 @@ def resolve(includer, name):
 class AllowList:
     """scripts/layering_allow.txt: one exception a line,
          <rule> <what> <where> <reason...>
-    rule: include (what: the included path) or header (what: the header name);
+    rule: include or widget (what: the included path) or header (what: the
+    header name);
     what: a pattern (fnmatch: '*' also crosses '/');
     where: a file, or a folder ending in '/' for the files of that layer;
     reason: required."""
@@ -175,9 +188,10 @@ class AllowList:
                 if not text or text.startswith("#"):
                     continue
                 parts = text.split(None, 3)
-                if len(parts) < 4 or parts[0] not in ("include", "header"):
+                if len(parts) < 4 or parts[0] not in ("include", "header", "widget"):
                     self.errors.append((f"{ALLOW_FILE}:{n}",
-                                        "an entry is <include|header> <what> <where> <reason>"))
+                                        "an entry is <include|header|widget> <what> <where> "
+                                        "<reason>"))
                     continue
                 self.entries.append({"line": n, "rule": parts[0], "what": parts[1],
                                      "where": parts[2], "reason": parts[3], "used": False})
@@ -268,6 +282,33 @@ def check_headers(args):
                          f"use or add a platform/ interface for it, or list it in {ALLOW_FILE}: "
                          f"header {name} {path} <reason>")
     allow.report("header", problems)
+    return problems.count
+
+
+WIDGET_FOLDERS = ("platform/vcl/", "ui/")
+
+
+def check_widgets(args):
+    problems = Problems("widget")
+    layers = layer_list()
+    engines = set(cmake_list("KORVANE_WIDGET_FREE", required=False))
+    allow = AllowList(layers)
+    for path in source_files():
+        if outside_rules(path) or layer_of(path, layers) not in engines:
+            continue
+        for n, kind, name in includes_of(path):
+            target = resolve(path, name) if kind == '"' else None
+            if target is None or not target.startswith(WIDGET_FOLDERS):
+                continue
+            if allow.allows("widget", target, path):
+                continue
+            problems.add(f"{path}:{n}",
+                         f'#include "{name}": a widget header in {layer_of(path, layers)}/, an '
+                         f"engine folder (KORVANE_WIDGET_FREE)",
+                         f"report progress and cancels through foundation/r_progress.h, errors "
+                         f"through the error path, move a panel class to its subsystem's ui/ "
+                         f"folder, or list it in {ALLOW_FILE}: widget {target} {path} <reason>")
+    allow.report("widget", problems)
     return problems.count
 
 
@@ -482,7 +523,7 @@ def check_links(args):
     return problems.count
 
 
-CHECKS = {"includes": check_includes, "headers": check_headers,
+CHECKS = {"includes": check_includes, "headers": check_headers, "widgets": check_widgets,
           "format": check_format, "links": check_links}
 
 
@@ -491,7 +532,7 @@ def main():
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("checks", nargs="*", default=["all"],
                    choices=list(CHECKS) + ["all"], metavar="check",
-                   help="includes, headers, format, links or all (the default)")
+                   help="includes, headers, widgets, format, links or all (the default)")
     p.add_argument("--root", help="the source tree (default: the one holding this script)")
     p.add_argument("--cmake", help="the cmake program (default: from PATH)")
     p.add_argument("--clang-format", dest="clang_format",

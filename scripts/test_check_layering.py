@@ -25,8 +25,9 @@ function(korvane_library name)
 endfunction()
 # the layers, lowest first
 set(KORVANE_FOLDERS
-  platform/core low mid mid/sub # a comment
+  platform/core platform/vcl low ui/controls mid mid/sub mid/ui # a comment
   high)
+set(KORVANE_WIDGET_FREE low mid mid/sub)
 foreach(folder IN LISTS KORVANE_FOLDERS)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${folder})
@@ -139,6 +140,38 @@ class Headers(Tree):
                       "tests/low/"):
             self.assertNotIn(quiet, out)
         self.assertIn("check headers: 6 problem(s)", out)
+
+
+class Widgets(Tree):
+    def test_widget_headers_in_engine_folders_fail_unless_allowed(self):
+        make_tree(self.root, {
+            "platform/vcl/w.h": "#pragma once\n",
+            "platform/core/c.h": "#pragma once\n",
+            "ui/controls/e.h": "#pragma once\n",
+            "low/a.h": "#pragma once\n",
+            # wid-1: engine files including the widget set, or a control
+            "low/bad.cpp": '#include "platform/core/c.h"\n#include "platform/vcl/w.h"\n',
+            "mid/sub/bad.cpp": '#include "low/a.h"\n#include "ui/controls/e.h"\n',
+            # wid-2: a subsystem's ui/ folder and a later layer may
+            "mid/ui/panel.cpp": '#include "ui/controls/e.h"\n#include "platform/vcl/w.h"\n',
+            "high/h.cpp": '#include "ui/controls/e.h"\n',
+            # wid-3: an allowed exception, and one matching nothing any more
+            "mid/allowed.cpp": '#include "platform/vcl/w.h"\n',
+            "tests/mid/m_test.cpp": '#include "ui/controls/e.h"\n',
+            "scripts/layering_allow.txt":
+                "widget platform/vcl/* mid/allowed.cpp the fixture's own exception\n"
+                "widget ui/*           mid/gone.cpp    matches nothing any more\n",
+        })
+        code, out = run_check(self.root, "widgets")
+        self.assertEqual(code, 1, out)
+        self.assertIn('low/bad.cpp:2: [widget] #include "platform/vcl/w.h": a widget header in '
+                      'low/', out)
+        self.assertIn('mid/sub/bad.cpp:2: [widget] #include "ui/controls/e.h"', out)
+        self.assertIn("widget ui/controls/e.h mid/sub/bad.cpp <reason>", out)
+        self.assertIn("scripts/layering_allow.txt:2: note: exception no longer needed", out)
+        for quiet in ("low/bad.cpp:1", "mid/ui/", "high/", "mid/allowed.cpp", "tests/"):
+            self.assertNotIn(quiet, out)
+        self.assertIn("check widgets: 2 problem(s)", out)
 
 
 @unittest.skipUnless(shutil.which("clang-format"), "clang-format is not installed")
