@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/pl_error.h"
 #include "foundation/r_progress.h"
+#include "platform/core/pl_error.h"
 #include "platform/net/nt_http.h"
 #include "web/r_Http.h"
 
@@ -35,7 +35,7 @@ void downloadSplit(const std::string& line, char sep, std::string& url, std::str
 }
 
 // The user's request to stop, from the application's progress sink (Escape in
-// the window); nothing stops a transfer without one.
+// the window); false without a sink.
 bool downloadCancelRequested() {
   TprogressSink* sink = progressSink();
   return sink && sink->cancelRequested();
