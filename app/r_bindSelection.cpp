@@ -16,7 +16,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
 #include "foundation/r_ini.h"
-#include "layers/r_applyStyle.h"
+#include "layers/ui/r_applyStyle.h"
 #include "layers/r_clickAction.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers.h"
