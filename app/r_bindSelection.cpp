@@ -26,7 +26,7 @@
 #include "project/r_navCommands.h"
 #include "storage/r_dataLinks.h"
 #include "project/r_project.h"
-#include "selection/r_selPage.h"
+#include "selection/ui/r_selPage.h"
 #include "selection/r_selTable.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
