@@ -16,7 +16,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/text_case.h"
 #include "terrain/r_3d.h"
