@@ -714,10 +714,36 @@ int32_t TterSet::shadeFactor(double v, int32_t choice, int32_t inten) {
   return terShadeFactor(v, choice, inten);
 }
 
+void TterSet::drawLayer(Tview& view, const TterLayerStyle& style) {
+  if (!style.shading && !style.contours) return;
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  initView(vx1, vy1, vx2, vy2);
+  if (style.shading) {
+    const double s = view.scale();
+    const int32_t res = style.resolution > 0 ? style.resolution
+                        : s >= 25000         ? 1
+                        : s >= 10000         ? 2
+                        : s >= 1250          ? 5
+                                             : 10;
+    generateShade(view, res, style.choice, style.intensity);
+  }
+  if (style.contours) generateContours(view, style.contourStep, 128, 35);
+}
+
 void TterSet::Draw(Tview& view) {
-  const double s = view.scale();
-  const int32_t res = s >= 25000 ? 1 : s >= 10000 ? 2 : s >= 1250 ? 5 : 10;
-  generateShade(view, res, option, intensity);
+  TterLayerStyle style;
+  style.choice = option;
+  style.intensity = intensity;
+  drawLayer(view, style);
+}
+
+std::unique_ptr<TterSet> TterSet::overFile(TTerRead& ter) {
+  auto set = std::make_unique<TterSet>("", "");
+  set->imposedTer = &ter;
+  set->cellsize = ter.cellsize;
+  set->x1 = ter.minx, set->y1 = ter.miny, set->x2 = ter.maxx, set->y2 = ter.maxy;
+  return set;
 }
 
 void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten) {
