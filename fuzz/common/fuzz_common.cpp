@@ -282,12 +282,16 @@ extern "C" struct passwd* getpwuid(uid_t uid) {
     return real ? real(uid) : nullptr;
   }
   if (uid != kFixedUid) return nullptr;
+  // Plain buffers: the program asks for its user on the way out too, after
+  // the static objects are gone.
   static char user[] = "kvfuzz", none[] = "x", shell[] = "/bin/sh";
-  static std::string home;
+  static char home[4096];
+  char now[sizeof home];
   const char* h = std::getenv("HOME");
-  home = h ? h : "/";
+  std::snprintf(now, sizeof now, "%s", h ? h : "/");
+  std::memcpy(home, now, sizeof home);
   static struct passwd pw {};
-  pw = {user, none, kFixedUid, kFixedUid, none, home.data(), shell};
+  pw = {user, none, kFixedUid, kFixedUid, none, home, shell};
   return &pw;
 }
 
