@@ -135,10 +135,6 @@ void writeFile(const std::string& name, const uint8_t* data, size_t size) {
   }
 }
 
-bool fixedNames() {
-  return fixedRun() && std::getenv("KVFUZZ_HOME");
-}
-
 std::string buildFile(const char* name) {
   if (const char* h = std::getenv("KVFUZZ_HOME"); h && *h == '/') {
     const std::string home = h;

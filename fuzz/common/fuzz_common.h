@@ -9,9 +9,6 @@ namespace korvane::fuzz {
 
 // Points HOME, the XDG folders and TMPDIR at a fresh folder; makes the program's environment.
 void setUp();
-// True in scripts/fuzz's fixed runs (KVFUZZ_FIXED=1 with KVFUZZ_HOME): the
-// folders a target makes are then named the same on every machine and run.
-bool fixedNames();
 // A file this build made at the top of its build folder (for example
 // "epsg.db"): the copy in the run folder of scripts/fuzz's runs, else the
 // build's own, found from the executable's place (<build>/fuzz/<folder>/).
