@@ -291,10 +291,13 @@ extern "C" struct passwd* getpwuid(uid_t uid) {
   return &pw;
 }
 
+// One processor: a reader that would hand part of its work to a second
+// thread then does it all itself, so that no thread's timing decides the
+// order of the allocations.
 extern "C" int get_nprocs() {
-  return korvane::fuzz::fixedRun() ? 2 : int(sysconf(_SC_NPROCESSORS_ONLN));
+  return korvane::fuzz::fixedRun() ? 1 : int(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 extern "C" int get_nprocs_conf() {
-  return korvane::fuzz::fixedRun() ? 2 : int(sysconf(_SC_NPROCESSORS_CONF));
+  return korvane::fuzz::fixedRun() ? 1 : int(sysconf(_SC_NPROCESSORS_CONF));
 }
