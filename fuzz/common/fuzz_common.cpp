@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <pwd.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/syscall.h>
@@ -52,23 +54,18 @@ uint64_t splitMix64(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// A folder of the target's own name when no other run of it holds one
-// (a lock on a file beside it says which are held), else a fresh one.
+// The private home: in scripts/fuzz's runs the folder KVFUZZ_HOME names, of
+// a fixed name, which the script holds for this run alone (what an earlier
+// run left there is cleared); else a fresh folder.
 std::string homeFolder() {
-  const std::string fixed =
-      std::string("/tmp/kvfuzz-") + program_invocation_short_name + "-" + std::to_string(getuid());
-  if (fixedRun()) {
+  if (const char* given = std::getenv("KVFUZZ_HOME"); given && *given == '/') {
+    const std::string fixed = given;
     std::error_code ec;
     std::filesystem::create_directories(fixed, ec);
-    const int fd = ::open((fixed + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      // Held until the run ends; what an earlier run left is cleared.
-      for (const auto& e : std::filesystem::directory_iterator(fixed, ec))
-        std::filesystem::remove_all(e.path(), ec);
-      removeAtExit(fixed);
-      return fixed;
-    }
-    if (fd >= 0) ::close(fd);
+    for (const auto& e : std::filesystem::directory_iterator(fixed, ec))
+      std::filesystem::remove_all(e.path(), ec);
+    removeAtExit(fixed);
+    return fixed;
   }
   char pattern[] = "/tmp/kvfuzz-XXXXXX";
   const char* dir = mkdtemp(pattern);
@@ -136,6 +133,17 @@ void writeFile(const std::string& name, const uint8_t* data, size_t size) {
     ++written;
     ::utimensat(AT_FDCWD, name.c_str(), times, 0);
   }
+}
+
+std::string buildFile(const char* name) {
+  if (const char* h = std::getenv("KVFUZZ_HOME"); h && *h == '/') {
+    const std::string home = h;
+    return home.substr(0, home.rfind('/') + 1) + name;
+  }
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return name;
+  return (exe.parent_path().parent_path().parent_path() / name).string();
 }
 
 const std::string& inputFile(const uint8_t* data, size_t size, const char* extension) {
@@ -220,4 +228,76 @@ extern "C" ssize_t getrandom(void* buf, size_t n, unsigned flags) {
     std::memcpy(out + i, &v, std::min<size_t>(8, n - i));
   }
   return ssize_t(n);
+}
+
+// The names and numbers of the machine and its user: in a fixed run the same
+// on every machine (the user's and host's names, the uid, the kernel's
+// release and the number of processors), so that the lengths of the texts
+// the program makes from them, and the values it compares, do not change
+// what a run reaches.
+namespace {
+constexpr uid_t kFixedUid = 1000;
+} // namespace
+
+extern "C" uid_t getuid() {
+  return korvane::fuzz::fixedRun() ? kFixedUid : uid_t(syscall(SYS_getuid));
+}
+
+extern "C" uid_t geteuid() {
+  return korvane::fuzz::fixedRun() ? kFixedUid : uid_t(syscall(SYS_geteuid));
+}
+
+extern "C" int gethostname(char* name, size_t len) {
+  struct utsname u {};
+  if (uname(&u) != 0) return -1;
+  const size_t n = std::strlen(u.nodename);
+  if (n >= len) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(name, u.nodename, n + 1);
+  return 0;
+}
+
+extern "C" int uname(struct utsname* u) {
+  if (syscall(SYS_uname, u) != 0) return -1;
+  if (korvane::fuzz::fixedRun()) {
+    std::snprintf(u->nodename, sizeof u->nodename, "%s", "kvfuzz");
+    std::snprintf(u->release, sizeof u->release, "%s", "6.1.0");
+    std::snprintf(u->version, sizeof u->version, "%s", "#1 SMP");
+    std::snprintf(u->domainname, sizeof u->domainname, "%s", "(none)");
+  }
+  return 0;
+}
+
+extern "C" struct passwd* getpwuid(uid_t uid) {
+  if (!korvane::fuzz::fixedRun()) {
+    // The C library's own, found past this definition.
+    using Tlookup = struct passwd* (*)(uid_t);
+    static const auto real = reinterpret_cast<Tlookup>(dlsym(RTLD_NEXT, "getpwuid"));
+    return real ? real(uid) : nullptr;
+  }
+  if (uid != kFixedUid) return nullptr;
+  // Plain buffers: the program asks for its user on the way out too, after
+  // the static objects are gone.
+  static char user[] = "kvfuzz", none[] = "x", shell[] = "/bin/sh";
+  static char home[4096];
+  char now[sizeof home];
+  const char* h = std::getenv("HOME");
+  std::snprintf(now, sizeof now, "%s", h ? h : "/");
+  std::memcpy(home, now, sizeof home);
+  static struct passwd pw {};
+  pw = {user, none, kFixedUid, kFixedUid, none, home, shell};
+  return &pw;
+}
+
+// One processor: a reader that would hand part of its work to a second
+// thread then does it all itself, so that no thread's timing decides the
+// order of the allocations.
+extern "C" int get_nprocs() {
+  return korvane::fuzz::fixedRun() ? 1 : int(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+extern "C" int get_nprocs_conf() {
+  return korvane::fuzz::fixedRun() ? 1 : int(sysconf(_SC_NPROCESSORS_CONF));
 }

@@ -9,6 +9,12 @@ namespace korvane::fuzz {
 
 // Points HOME, the XDG folders and TMPDIR at a fresh folder; makes the program's environment.
 void setUp();
+// A file this build made at the top of its build folder (for example
+// "epsg.db"): the copy in the run folder of scripts/fuzz's runs, else the
+// build's own, found from the executable's place (<build>/fuzz/<folder>/).
+// No path is built into the executable, so that its layout is the same
+// whatever the checkout's path.
+std::string buildFile(const char* name);
 // Removes `folder` and what it holds when the fuzzer exits (a crashed run's
 // folders stay, with the files it was writing).
 void removeAtExit(const std::string& folder);

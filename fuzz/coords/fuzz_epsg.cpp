@@ -19,13 +19,14 @@ Tepsg2* epsg = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
   os.decimalseparator = ".";
-  FILE* f = std::fopen(KV_EPSG_DB, "rb");
+  const std::string db = fuzz::buildFile("epsg.db");
+  FILE* f = std::fopen(db.c_str(), "rb");
   if (f) {
     std::fclose(f);
-    epsgDatabasePath() = KV_EPSG_DB;
-    epsg = new Tepsg2(KV_EPSG_DB);
+    epsgDatabasePath() = db;
+    epsg = new Tepsg2(db);
   } else {
-    std::fprintf(stderr, "no %s: the look-ups in the database are left out\n", KV_EPSG_DB);
+    std::fprintf(stderr, "no %s: the look-ups in the database are left out\n", db.c_str());
     epsgDatabasePath() = "/nonexistent/epsg.db";
   }
   return 0;

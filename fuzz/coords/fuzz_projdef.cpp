@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   os.decimalseparator = ".";
   // Definitions of the form "epsg,<code>" are looked up in the generated
   // database when this build made it, else in none.
-  FILE* f = std::fopen(KV_EPSG_DB, "rb");
-  epsgDatabasePath() = f ? KV_EPSG_DB : "/nonexistent/epsg.db";
+  const std::string db = fuzz::buildFile("epsg.db");
+  FILE* f = std::fopen(db.c_str(), "rb");
+  epsgDatabasePath() = f ? db : std::string("/nonexistent/epsg.db");
   if (f) std::fclose(f);
   getProjMan();
   // The program frees them on the way out, closing the database.

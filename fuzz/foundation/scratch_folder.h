@@ -1,8 +1,10 @@
 #pragma once
 // A folder for the files a fuzz target writes on every run: in memory
 // (/dev/shm) where there is one, so that runs are not held up by the disk,
-// else the private home folder. Made on first use and removed when the fuzzer
-// exits. Call after fuzz::setUp().
+// else the private home folder. scripts/fuzz names it (KVFUZZ_SCRATCH: in
+// memory where it can be, and of the same length either way), so that its
+// name is the same on every run. Made on first use and removed when the
+// fuzzer exits. Call after fuzz::setUp().
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,7 +18,8 @@ namespace korvane::fuzz {
 inline const std::string& scratchFolder() {
   static const std::string folder = [] {
     char pattern[] = "/dev/shm/kvfuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    const char* given = std::getenv("KVFUZZ_SCRATCH");
+    const char* dir = given && *given == '/' ? given : mkdtemp(pattern);
     std::string f = dir ? dir : inputFile(nullptr, 0, "") + ".d";
     std::filesystem::create_directories(f);
     removeAtExit(f);

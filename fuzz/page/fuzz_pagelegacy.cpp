@@ -27,9 +27,9 @@ void pageLegacyWrite(const std::string& name, const uint8_t* data, size_t size) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
     fuzz::setUp();
+    // TMPDIR is the run's private folder (fuzz::setUp).
     const char* t = std::getenv("TMPDIR");
-    std::string d =
-        std::string(t && *t ? t : "/tmp") + "/fuzz-pagelegacy-" + std::to_string(getpid()) + "/";
+    std::string d = std::string(t && *t ? t : "/tmp") + "/fuzz-pagelegacy/";
     os.MakeDirectory(d);
     return d;
   }();
