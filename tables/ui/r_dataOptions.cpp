@@ -1,13 +1,13 @@
 // The data options: their keys, defaults and storage, and the dialog that
 // edits one group.
-#include "tables/r_dataOptions.h"
+#include "tables/ui/r_dataOptions.h"
 
 #include <algorithm>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
 #include "storage/r_File.h"
-#include "tables/r_dataEntry.h"
+#include "tables/ui/r_dataEntry.h"
 
 namespace korvane {
 
