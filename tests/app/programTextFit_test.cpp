@@ -34,7 +34,7 @@
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 #include "uk/r_ukData.h"
 
 using namespace korvane;

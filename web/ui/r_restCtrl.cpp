@@ -1,5 +1,5 @@
 // The XYZ tile-service editor.
-#include "web/r_restCtrl.h"
+#include "web/ui/r_restCtrl.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The WMS image export.
-#include "web/r_wmsTileCtrl.h"
+#include "web/ui/r_wmsTileCtrl.h"
 
 #include <algorithm>
 #include <charconv>

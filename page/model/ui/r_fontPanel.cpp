@@ -1,7 +1,7 @@
 // The font panel: layout, reading back and painting.
 // Operations: TfontPanel (construction, naturalHeight, setEnable, update,
 // layout, Paint).
-#include "page/model/r_fontPanel.h"
+#include "page/model/ui/r_fontPanel.h"
 
 #include <cmath>
 

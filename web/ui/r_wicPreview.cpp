@@ -1,5 +1,5 @@
 // The image preview.
-#include "web/r_wicPreview.h"
+#include "web/ui/r_wicPreview.h"
 
 #include <cmath>
 

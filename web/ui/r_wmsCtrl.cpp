@@ -1,19 +1,20 @@
 // The Web Map Services section: its side menu and the ".wms" file editor.
-#include "web/r_wmsCtrl.h"
+#include "web/ui/r_wmsCtrl.h"
 
 #include <algorithm>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/frame/r_pick.h"
-#include "web/r_restCtrl.h"
+#include "web/ui/r_restCtrl.h"
 #include "web/r_wms.h"
-#include "web/r_wmsTileCtrl.h"
-#include "web/r_wmtsImageCtrl.h"
+#include "web/ui/r_wmsTileCtrl.h"
+#include "web/ui/r_wmtsImageCtrl.h"
 #include "web/r_wmtsList.h"
 
 namespace korvane {

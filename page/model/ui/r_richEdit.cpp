@@ -1,5 +1,5 @@
 // The rich-text edit control (see r_richEdit.h).
-#include "page/model/r_richEdit.h"
+#include "page/model/ui/r_richEdit.h"
 
 #include <algorithm>
 #include <cmath>

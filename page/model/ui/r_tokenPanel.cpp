@@ -1,5 +1,5 @@
 // The token lists' side menu and page (see r_tokenPanel.h).
-#include "page/model/r_tokenPanel.h"
+#include "page/model/ui/r_tokenPanel.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "ui/controls/r_edit_strip.h"
 #include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick_buttons.h"
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 #include "uk/r_gml.h"
 #include "uk/r_ukData.h"
 #include "uk/r_ukImport.h"

@@ -1,5 +1,5 @@
 // The rich-text box editor (see r_rtfEdit.h).
-#include "page/model/r_rtfEdit.h"
+#include "page/model/ui/r_rtfEdit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The XYZ tile-service image export.
-#include "web/r_wmtsImageCtrl.h"
+#include "web/ui/r_wmtsImageCtrl.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +18,7 @@
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick.h"
 #include "web/r_webExport.h"
-#include "web/r_wicPreview.h"
+#include "web/ui/r_wicPreview.h"
 #include "web/r_wmtsList.h"
 #include "web/r_xyzTiles.h"
 

@@ -2,7 +2,7 @@
 // r_gbPages.h). Operations: gbPicture, TgbPageBase (pictureRect, toScreen,
 // message, ukdata, paintPicture, paintText, paintBlue, makeLink), TgbPanel
 // (create, open, doMenuClick, show, doClose).
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/r_base_controls.h"
-#include "page/model/r_richEdit.h"
+#include "page/model/ui/r_richEdit.h"
 
 namespace korvane {
 
