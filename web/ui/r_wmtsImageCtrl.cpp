@@ -12,7 +12,7 @@
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "ui/controls/r_edit.h"

@@ -1,7 +1,7 @@
 // The drawing restyle panel: a tab per object type of the drawing with a
 // template object and its style editor, the criteria page on "select", and
 // the preview refresh and file update.
-#include "selection/r_draStylePanel.h"
+#include "selection/ui/r_draStylePanel.h"
 
 #include <initializer_list>
 
@@ -10,7 +10,7 @@
 #include "editors/r_styleEdit.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
-#include "selection/r_gobSelectPage.h"
+#include "selection/ui/r_gobSelectPage.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_filebtn.h"

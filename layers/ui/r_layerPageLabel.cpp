@@ -1,4 +1,4 @@
-#include "layers/r_layerPageLabel.h"
+#include "layers/ui/r_layerPageLabel.h"
 
 #include <cmath>
 

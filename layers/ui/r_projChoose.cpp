@@ -1,4 +1,4 @@
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The label amendment pop-out and the cutter pop-out of the "Actions"
 // section.
-#include "selection/r_selPopOuts.h"
+#include "selection/ui/r_selPopOuts.h"
 
 #include <algorithm>
 #include <cmath>

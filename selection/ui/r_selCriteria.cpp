@@ -1,6 +1,6 @@
 // Selection criteria: the criterion row (columns, operators, options, value,
 // its look) and the criteria file's reader and writer.
-#include "selection/r_selCriteria.h"
+#include "selection/ui/r_selCriteria.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "layers/r_layerPageData.h"
+#include "layers/ui/r_layerPageData.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The select side page (TselPage2) and its "Actions" section (TactionPage).
-#include "selection/r_selPage.h"
+#include "selection/ui/r_selPage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +12,8 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "platform/gdi/canvas.h"
-#include "selection/r_selCriteria.h"
-#include "selection/r_selPopOuts.h"
+#include "selection/ui/r_selCriteria.h"
+#include "selection/ui/r_selPopOuts.h"
 #include "tables/ui/r_multiDataEntry.h"
 #include "tools_ui/r_overPanel.h"
 #include "ui/controls/r_edit.h"

@@ -1,4 +1,4 @@
-#include "layers/r_applyStyle.h"
+#include "layers/ui/r_applyStyle.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "layers/r_layerPageStyle.h"
+#include "layers/ui/r_layerPageStyle.h"
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"

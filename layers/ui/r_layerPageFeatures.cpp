@@ -1,4 +1,4 @@
-#include "layers/r_layerPageFeatures.h"
+#include "layers/ui/r_layerPageFeatures.h"
 
 #include <algorithm>
 

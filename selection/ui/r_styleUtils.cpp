@@ -1,7 +1,7 @@
 // The style list utility: opening a set by option, the list with previews,
 // picking and saving styles, renaming, deleting, moving and sorting, and
 // writing option 5's edits back.
-#include "selection/r_styleUtils.h"
+#include "selection/ui/r_styleUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The criteria selection page: rows, the manual set from gestures,
 // evaluation through the criteria's one routine, scrolling and its look.
-#include "selection/r_gobSelectPage.h"
+#include "selection/ui/r_gobSelectPage.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
-#include "selection/r_selCriteria.h"
+#include "selection/ui/r_selCriteria.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

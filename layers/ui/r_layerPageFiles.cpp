@@ -1,4 +1,4 @@
-#include "layers/r_layerPageFiles.h"
+#include "layers/ui/r_layerPageFiles.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Split by field: the field and value lists, the value texts, the file
 // names made of values and the writing of one drawing file per value.
-#include "selection/r_fieldSelectPage.h"
+#include "selection/ui/r_fieldSelectPage.h"
 
 #include <algorithm>
 #include <filesystem>

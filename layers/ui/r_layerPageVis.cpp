@@ -1,4 +1,4 @@
-#include "layers/r_layerPageVis.h"
+#include "layers/ui/r_layerPageVis.h"
 
 #include <cmath>
 

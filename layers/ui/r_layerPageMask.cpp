@@ -1,4 +1,4 @@
-#include "layers/r_layerPageMask.h"
+#include "layers/ui/r_layerPageMask.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The symbol list utility: rows of the custom symbol store and of a symbol
 // file, import, export, rename, delete, move, sort, and new symbols from a
 // drawing file or a font character.
-#include "selection/r_symbolUtils.h"
+#include "selection/ui/r_symbolUtils.h"
 
 #include <algorithm>
 #include <cmath>
