@@ -2,7 +2,7 @@
 #include "app/r_bindUtilities.h"
 
 #include "app/OxbelMain.h"
-#include "tables/r_dataPage.h"
+#include "tables/ui/r_dataPage.h"
 #include "utilities/tabs/r_dataPanel.h"
 #include "utilities/tabs/r_helpPage.h"
 #include "utilities/tabs/r_legacyPanel.h"

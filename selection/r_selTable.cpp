@@ -3,8 +3,8 @@
 
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
-#include "tables/r_dataTable.h"
-#include "tables/r_strTable.h"
+#include "tables/ui/r_dataTable.h"
+#include "tables/ui/r_strTable.h"
 
 namespace korvane {
 

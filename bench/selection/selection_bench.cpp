@@ -33,7 +33,7 @@
 #include "platform/vcl/controls.h"
 #include "selection/ui/r_selCriteria.h"
 #include "selection/ui/r_selPage.h"
-#include "tables/r_multiDataEntry.h"
+#include "tables/ui/r_multiDataEntry.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"
 

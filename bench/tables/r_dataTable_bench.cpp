@@ -49,10 +49,10 @@
 #include "storage/r_tableFilter.h"
 #include "storage/r_dbase.h"
 #include "storage/r_sqlite.h"
-#include "tables/r_dataTable.h"
-#include "tables/r_filterDlg.h"
-#include "tables/r_grid.h"
-#include "tables/r_strTable.h"
+#include "tables/ui/r_dataTable.h"
+#include "tables/ui/r_filterDlg.h"
+#include "tables/ui/r_grid.h"
+#include "tables/ui/r_strTable.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "storage/r_dataBase.h"
-#include "tables/r_grid.h"
+#include "tables/ui/r_grid.h"
 
 using namespace korvane;
 

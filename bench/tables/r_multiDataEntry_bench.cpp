@@ -18,8 +18,8 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/controls.h"
-#include "tables/r_dataEntry.h"
-#include "tables/r_multiDataEntry.h"
+#include "tables/ui/r_dataEntry.h"
+#include "tables/ui/r_multiDataEntry.h"
 
 using namespace korvane;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/common/fuzz_common.h"
-#include "tables/r_pickListPanel.h"
+#include "tables/ui/r_pickListPanel.h"
 
 using namespace korvane;
 

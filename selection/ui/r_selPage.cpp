@@ -14,7 +14,7 @@
 #include "platform/gdi/canvas.h"
 #include "selection/ui/r_selCriteria.h"
 #include "selection/ui/r_selPopOuts.h"
-#include "tables/r_multiDataEntry.h"
+#include "tables/ui/r_multiDataEntry.h"
 #include "tools_ui/r_overPanel.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_editors.h"

@@ -10,7 +10,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "foundation/r_fileTypes.h"
-#include "tables/r_grid.h"
+#include "tables/ui/r_grid.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel.h"

@@ -17,7 +17,7 @@
 #include "platform/vcl/controls.h"
 #include "selection/ui/r_selCriteria.h"
 #include "selection/ui/r_selPage.h"
-#include "tables/r_multiDataEntry.h"
+#include "tables/ui/r_multiDataEntry.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tools_ui/r_overPanel.h"

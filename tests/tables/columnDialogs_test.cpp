@@ -8,7 +8,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
-#include "tables/r_columnDialogs.h"
+#include "tables/ui/r_columnDialogs.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_combo.h"
 

@@ -9,9 +9,9 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "storage/r_tableFilter.h"
-#include "tables/r_attEdit.h"
-#include "tables/r_columnDialogs.h"
-#include "tables/r_filterDlg.h"
+#include "tables/ui/r_attEdit.h"
+#include "tables/ui/r_columnDialogs.h"
+#include "tables/ui/r_filterDlg.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_combo.h"
 

@@ -11,8 +11,8 @@
 #include "foundation/r_ini.h"
 #include "platform/vcl/controls.h"
 #include "storage/r_File.h"
-#include "tables/r_dataEntry.h"
-#include "tables/r_dataOptions.h"
+#include "tables/ui/r_dataEntry.h"
+#include "tables/ui/r_dataOptions.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
 

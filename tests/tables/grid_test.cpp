@@ -15,9 +15,9 @@
 #include "foundation/r_log.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
-#include "tables/r_grid.h"
-#include "tables/r_gridHeaders.h"
-#include "tables/r_strTable.h"
+#include "tables/ui/r_grid.h"
+#include "tables/ui/r_gridHeaders.h"
+#include "tables/ui/r_strTable.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/r_base.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/controls.h"
-#include "tables/r_pickListPanel.h"
+#include "tables/ui/r_pickListPanel.h"
 #include "tables/r_pickLists.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"

@@ -7,7 +7,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
-#include "tables/r_dataOptions.h"
+#include "tables/ui/r_dataOptions.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_editors.h"
 #include "ui/frame/r_pick_buttons.h"

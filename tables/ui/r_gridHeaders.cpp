@@ -1,7 +1,7 @@
 // The row header (TrowList) and the column header (TcolList) of the string
 // table: their pictures, row menu, column and corner menus and the
 // column-width drag.
-#include "tables/r_gridHeaders.h"
+#include "tables/ui/r_gridHeaders.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The string table control: layout, the column rebuild with colours, rules
 // and menus, the header cell text, the row store and the command routing.
-#include "tables/r_strTable.h"
+#include "tables/ui/r_strTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
-#include "tables/r_gridHeaders.h"
+#include "tables/ui/r_gridHeaders.h"
 #include "tables/r_pickLists.h"
 #include "platform/core/text_case.h"
 

@@ -1,6 +1,6 @@
 // The multi-record attribute form: its bar, record choice, "All" view,
 // options and object menu around one attribute form.
-#include "tables/r_multiDataEntry.h"
+#include "tables/ui/r_multiDataEntry.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/menus.h"
-#include "tables/r_dataEntry.h"
-#include "tables/r_dataOptions.h"
+#include "tables/ui/r_dataEntry.h"
+#include "tables/ui/r_dataOptions.h"
 #include "ui/controls/r_edit_slider.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 // The grid's columns, window, scroll bars, redraw pacing, redraw, cell
 // painting, hover and hit tests. Editing is in r_grid_edit.cpp.
-#include "tables/r_grid.h"
+#include "tables/ui/r_grid.h"
 
 #include <algorithm>
 #include <exception>
@@ -14,8 +14,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
-#include "tables/r_columnDialogs.h"
-#include "tables/r_gridEdit_internal.h"
+#include "tables/ui/r_columnDialogs.h"
+#include "tables/ui/r_gridEdit_internal.h"
 #include "tables/r_pickLists.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/r_grid.h"
+#include "tables/ui/r_grid.h"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 // The pick-list dialog of a table column (see r_picklistDlg.h).
-#include "tables/r_picklistDlg.h"
+#include "tables/ui/r_picklistDlg.h"
 
 #include "storage/r_dataBase.h"
-#include "tables/r_dataTable.h"
+#include "tables/ui/r_dataTable.h"
 #include "tables/r_pickLists.h"
 
 namespace korvane {

@@ -1,5 +1,5 @@
 // The pick-list section of the Resources tab (see r_pickListPanel.h).
-#include "tables/r_pickListPanel.h"
+#include "tables/ui/r_pickListPanel.h"
 
 #include <algorithm>
 

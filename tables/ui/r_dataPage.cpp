@@ -1,5 +1,5 @@
 // The data page, data control and table chooser (see r_dataPage.h).
-#include "tables/r_dataPage.h"
+#include "tables/ui/r_dataPage.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
 #include "storage/r_tableFilter.h"
-#include "tables/r_dataTable.h"
-#include "tables/r_grid.h"
-#include "tables/r_pickListPanel.h"
-#include "tables/r_strTable.h"
+#include "tables/ui/r_dataTable.h"
+#include "tables/ui/r_grid.h"
+#include "tables/ui/r_pickListPanel.h"
+#include "tables/ui/r_strTable.h"
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"

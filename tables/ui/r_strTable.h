@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/r_delayed.h"
-#include "tables/r_grid.h"
+#include "tables/ui/r_grid.h"
 
 namespace korvane {
 

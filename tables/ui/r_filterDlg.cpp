@@ -1,5 +1,5 @@
 // The filter dialog of a table column (see r_filterDlg.h).
-#include "tables/r_filterDlg.h"
+#include "tables/ui/r_filterDlg.h"
 
 #include <algorithm>
 

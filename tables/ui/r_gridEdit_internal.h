@@ -1,7 +1,7 @@
 #pragma once
 // The grid's single-line cell editor: the toolkit's edit box, with Escape
 // closing the edit unwritten. Shared by the grid's sources only.
-#include "tables/r_grid.h"
+#include "tables/ui/r_grid.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

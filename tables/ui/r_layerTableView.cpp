@@ -1,5 +1,5 @@
 // The plain, read-only attribute table of a layer (see r_layerTableView.h).
-#include "tables/r_layerTableView.h"
+#include "tables/ui/r_layerTableView.h"
 
 #include <filesystem>
 
@@ -8,10 +8,10 @@
 #include "layers/r_layerFile.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
-#include "tables/r_dataOptions.h"
-#include "tables/r_dataTable.h"
-#include "tables/r_grid.h"
-#include "tables/r_strTable.h"
+#include "tables/ui/r_dataOptions.h"
+#include "tables/ui/r_dataTable.h"
+#include "tables/ui/r_grid.h"
+#include "tables/ui/r_strTable.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 // The attribute table view: sources, columns, cells and edits (see
 // r_dataTable.h); the commands are in r_dataTable_commands.cpp.
-#include "tables/r_dataTable.h"
+#include "tables/ui/r_dataTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +15,11 @@
 #include "storage/r_dataBase.h"
 #include "storage/r_tableFilter.h"
 #include "storage/r_dataLinks.h"
-#include "tables/r_dataOptions.h"
-#include "tables/r_grid.h"
-#include "tables/r_gridHeaders.h"
+#include "tables/ui/r_dataOptions.h"
+#include "tables/ui/r_grid.h"
+#include "tables/ui/r_gridHeaders.h"
 #include "tables/r_pickLists.h"
-#include "tables/r_strTable.h"
+#include "tables/ui/r_strTable.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

@@ -1,5 +1,5 @@
 // The attribute setter (see r_attEdit.h).
-#include "tables/r_attEdit.h"
+#include "tables/ui/r_attEdit.h"
 
 #include <cmath>
 #include <exception>

@@ -1,6 +1,6 @@
 // The attribute form: rows built from the data options and the drawing's
 // columns, their values, painting, scrolling and in-place editing.
-#include "tables/r_dataEntry.h"
+#include "tables/ui/r_dataEntry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
-#include "tables/r_columnDialogs.h"
-#include "tables/r_dataOptions.h"
+#include "tables/ui/r_columnDialogs.h"
+#include "tables/ui/r_dataOptions.h"
 #include "tables/r_pickLists.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/controls/r_edit_pickers.h"

@@ -1,5 +1,5 @@
 // The multi-line cell editor and the column pop-ups of the attribute table.
-#include "tables/r_columnDialogs.h"
+#include "tables/ui/r_columnDialogs.h"
 
 #include <algorithm>
 #include <cerrno>
