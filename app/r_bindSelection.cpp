@@ -27,7 +27,7 @@
 #include "storage/r_dataLinks.h"
 #include "project/r_project.h"
 #include "selection/ui/r_selPage.h"
-#include "selection/r_selTable.h"
+#include "selection/ui/r_selTable.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
 #include "utilities/vector/r_utilityVec.h"

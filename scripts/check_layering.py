@@ -11,7 +11,8 @@ includes  An #include "x/..." of a folder that comes after the including file's
 headers   An #include <...> outside platform/ of a header that is not part of
           the C++ standard library fails: operating-system and third-party
           headers belong behind the platform layer.
-widgets   An #include of a widget header (platform/vcl/, ui/) in a file of an
+widgets   An #include of a widget header (platform/vcl/, ui/, a subsystem's
+          panels in a .../ui layer such as tables/ui) in a file of an
           engine folder (KORVANE_WIDGET_FREE of the root CMakeLists.txt) fails:
           engines report progress, ask for a cancel and give their errors
           through foundation's interfaces, and a panel of a subsystem lives in
@@ -285,7 +286,11 @@ def check_headers(args):
     return problems.count
 
 
-WIDGET_FOLDERS = ("platform/vcl/", "ui/")
+def is_widget_layer(layer):
+    """The widget set (platform/vcl), the toolkit (ui/...) and a subsystem's
+    panels (a layer named .../ui)."""
+    return layer is not None and (layer == "platform/vcl" or layer.startswith("ui/")
+                                  or layer.endswith("/ui"))
 
 
 def check_widgets(args):
@@ -298,7 +303,7 @@ def check_widgets(args):
             continue
         for n, kind, name in includes_of(path):
             target = resolve(path, name) if kind == '"' else None
-            if target is None or not target.startswith(WIDGET_FOLDERS):
+            if target is None or not is_widget_layer(layer_of(target, layers)):
                 continue
             if allow.allows("widget", target, path):
                 continue

@@ -26,8 +26,8 @@ endfunction()
 # the layers, lowest first
 set(KORVANE_FOLDERS
   platform/core platform/vcl low ui/controls mid mid/sub mid/ui # a comment
-  high)
-set(KORVANE_WIDGET_FREE low mid mid/sub)
+  high top)
+set(KORVANE_WIDGET_FREE low mid mid/sub top)
 foreach(folder IN LISTS KORVANE_FOLDERS)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${folder})
@@ -155,7 +155,10 @@ class Widgets(Tree):
             # wid-2: a subsystem's ui/ folder and a later layer may
             "mid/ui/panel.cpp": '#include "ui/controls/e.h"\n#include "platform/vcl/w.h"\n',
             "high/h.cpp": '#include "ui/controls/e.h"\n',
-            # wid-3: an allowed exception, and one matching nothing any more
+            # wid-3: an engine folder including a subsystem's panels
+            "mid/ui/p.h": "#pragma once\n",
+            "top/t.cpp": '#include "low/a.h"\n#include "mid/ui/p.h"\n',
+            # wid-4: an allowed exception, and one matching nothing any more
             "mid/allowed.cpp": '#include "platform/vcl/w.h"\n',
             "tests/mid/m_test.cpp": '#include "ui/controls/e.h"\n',
             "scripts/layering_allow.txt":
@@ -168,10 +171,11 @@ class Widgets(Tree):
                       'low/', out)
         self.assertIn('mid/sub/bad.cpp:2: [widget] #include "ui/controls/e.h"', out)
         self.assertIn("widget ui/controls/e.h mid/sub/bad.cpp <reason>", out)
+        self.assertIn('top/t.cpp:2: [widget] #include "mid/ui/p.h"', out)
         self.assertIn("scripts/layering_allow.txt:2: note: exception no longer needed", out)
-        for quiet in ("low/bad.cpp:1", "mid/ui/", "high/", "mid/allowed.cpp", "tests/"):
+        for quiet in ("low/bad.cpp:1", "mid/ui/panel.cpp", "high/", "mid/allowed.cpp", "tests/"):
             self.assertNotIn(quiet, out)
-        self.assertIn("check widgets: 2 problem(s)", out)
+        self.assertIn("check widgets: 3 problem(s)", out)
 
 
 @unittest.skipUnless(shutil.which("clang-format"), "clang-format is not installed")

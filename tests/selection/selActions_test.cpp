@@ -20,7 +20,7 @@
 #include "platform/vcl/controls.h"
 #include "selection/ui/r_selPage.h"
 #include "selection/ui/r_selPopOuts.h"
-#include "selection/r_selTable.h"
+#include "selection/ui/r_selTable.h"
 #include "tables/ui/r_dataTable.h"
 #include "tables/ui/r_strTable.h"
 #include "ui/controls/r_edit_combo.h"

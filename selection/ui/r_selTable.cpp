@@ -1,5 +1,5 @@
 // The selected objects' attribute table.
-#include "selection/r_selTable.h"
+#include "selection/ui/r_selTable.h"
 
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
