@@ -1565,8 +1565,8 @@ std::string userText(const std::string& text);
 void winYo(const std::string& text);
 
 // When the message routines show windows: automatic (the default) shows them
-// when a display is usable, the program has a main form, `testing` is off
-// and the video driver is not SDL's dummy or offscreen one; windows shows
+// when a display is usable, the program has a main form and the video driver
+// is not SDL's dummy or offscreen one; windows shows
 // them whenever a display (also a dummy one) is usable; headless never.
 // Never from a thread other than the main one, nor after the application ended.
 enum class TmessageMode { automatic, headless, windows };

@@ -155,7 +155,7 @@ bool messageWindowsPossible() {
   Tapplication& app = Application();
   if (!app.IsMainThread() || app.Terminated()) return false;
   if (messageMode == TmessageMode::automatic) {
-    if (testing || !app.MainForm()) return false;
+    if (!app.MainForm()) return false;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
       return false;

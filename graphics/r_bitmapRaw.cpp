@@ -13,13 +13,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/r_desktop.h"
 #include "foundation/r_fileBase.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/bmp_header.h"
-#include "platform/vcl/clipboard.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -804,7 +804,7 @@ bool TrawBitmap24::loadFromResource(const std::string& name) {
 
 bool TrawBitmap24::saveToClipboard() {
   if (fImageSize <= 0 || !h || !fpt) return false;
-  if (!Clipboard().SetAsBitmap(*h)) {
+  if (!desktopCopyBitmap(*h)) {
     seterr("no clipboard for bitmaps");
     return false;
   }

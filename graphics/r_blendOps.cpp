@@ -9,12 +9,12 @@
 #include <cmath>
 #include <functional>
 
+#include "foundation/r_desktop.h"
 #include "graphics/r_ColourBase.h"
 #include "graphics/r_blend.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
-#include "platform/vcl/application.h"
 
 namespace korvane {
 
@@ -282,10 +282,10 @@ void PercentBlend(Tblend& b, Tcanvas& target, int32_t width, int32_t height, int
   const TRect area{0, 0, width, height};
   copy.CopyMode = SRCCOPY;
   copy.CopyRect(area, target, area);
-  Application().ProcessMessages();
+  desktopProcessMessages();
   if (onDraw) onDraw(copy);
   PercentBlend(b, target, copy, width, height, percent);
-  Application().ProcessMessages();
+  desktopProcessMessages();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/r_desktop.h"
 #include "foundation/r_log.h"
 #include "graphics/r_ecwSdk.h"
 #include "graphics/r_georef.h"
@@ -18,8 +19,6 @@
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_library.h"
 #include "platform/shell/sh_process.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/controls.h"
 #include "platform/core/pl_stream.h"
 
 namespace korvane {
@@ -422,19 +421,17 @@ void TecwWrite::run(const std::string& source, const std::string& target, bool w
   os.deletefile(target);
   std::vector<std::string> args{writer, source, target};
   if (withWindow) {
-    Tform* main = Application().MainForm();
-    args.push_back(std::to_string(main ? uint64_t(main->Handle()) : 0));
+    args.push_back(std::to_string(desktopMainWindowHandle()));
   }
   const int64_t pid = platform::startProgram(args);
   if (pid < 0) {
     log("ecwWrite failed to start: " + platform::lastError());
     return;
   }
-  Tapplication& app = Application();
   int32_t code = -1;
   platform::TwaitResult w = platform::TwaitResult::running;
   while ((w = platform::waitProgram(pid, 20, &code)) == platform::TwaitResult::running)
-    app.ProcessMessages();
+    desktopProcessMessages();
   if (w == platform::TwaitResult::ended) fsuccess = code == 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_desktop.h"
 #include "graphics/r_webTiles.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_error.h"
@@ -14,7 +15,6 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "platform/imaging/bmp_header.h"
-#include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_stream.h"
@@ -617,7 +617,7 @@ bool Tbmp::saveToClipboard() {
     seterr("no bitmap to put on the clipboard");
     return false;
   }
-  if (!Clipboard().SetAsBitmap(*h)) {
+  if (!desktopCopyBitmap(*h)) {
     seterr("cannot put the bitmap on the clipboard: " + platform::lastError());
     return false;
   }

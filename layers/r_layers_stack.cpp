@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_trig.h"
 #include "layers/r_layerPredefined.h"
@@ -38,8 +39,6 @@
 #include "geometry/r_Geom.h"
 #include "layers/r_layerReport.h"
 #include "topology/r_intersect.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/screen.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -306,17 +305,11 @@ void Tlayers::release(Tlayer& layer) {
 
 namespace {
 
-// The busy counter and the hourglass for the time of a draw.
+// The busy counter and the busy pointer for the time of a draw.
 struct StackBusy {
-  TCursor keep;
-  StackBusy() : keep(Screen().Cursor()) {
-    ++busyCnt;
-    Screen().SetCursor(crHourGlass);
-  }
-  ~StackBusy() {
-    Screen().SetCursor(keep);
-    --busyCnt;
-  }
+  TbusyPointer pointer;
+  StackBusy() { ++busyCnt; }
+  ~StackBusy() { --busyCnt; }
 };
 
 } // namespace

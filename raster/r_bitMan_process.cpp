@@ -10,28 +10,43 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/r_base.h"
+#include "foundation/r_waitpump.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/tiff_tags.h"
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
 #include "raster/r_tile.h"
-#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
 void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
 
-namespace {
-
-// Shows a whole percentage in the progress window when it changes (each
-// report lets the desktop talk to the windows, so not one a row).
-void processPercent(TwaitMan& wm, double percent) {
-  const double p = std::nearbyint(percent);
-  if (p != wm.getPercent()) wm.setpercent(p);
+rasterint::TrasterProgress::TrasterProgress() {
+  os.setabort(false);
+  os.reportPercent(0);
+  runWaitPump();
 }
 
-} // namespace
+void rasterint::TrasterProgress::percent(double percent) {
+  if (std::nearbyint(percent) != flast) setpercent(percent);
+}
+
+void rasterint::TrasterProgress::setpercent(double percent) {
+  flast = std::nearbyint(percent);
+  os.reportPercent(percent);
+  runWaitPump();
+}
+
+bool rasterint::TrasterProgress::aborted() {
+  return os.getabort();
+}
+
+void rasterint::TrasterProgress::quit() {
+  setpercent(0);
+  os.setabort(false);
+}
 
 int32_t TbitMan::doSmoothen(const TdibSection& bm, double x, double y, bool smoothen,
                             bool continuous) const {
@@ -66,15 +81,14 @@ bool TbitMan::Smoothen(TdibSection& bm, double magnify) {
     seterr("cannot make a bitmap of the new size");
     return g.fail();
   }
+  rasterint::TrasterProgress wm;
   if (magnify < 1 && !mono && bm.bitCount() == 24) {
     bitmanStretch24(bm, out);
   } else {
-    TwaitMan& wm = waitMan();
-    wm.clear();
     for (int32_t d = 0; d < out.height(); d++) {
-      processPercent(wm, d * 100.0 / out.height());
+      wm.percent(d * 100.0 / out.height());
       if (wm.aborted()) {
-        // Stopped from the progress window: the bitmap stays as it was.
+        // Stopped by the user: the bitmap stays as it was.
         wm.quit();
         seterr("stopped");
         return g.fail();
@@ -90,7 +104,7 @@ bool TbitMan::Smoothen(TdibSection& bm, double magnify) {
       }
     }
   }
-  waitMan().quit();
+  wm.quit();
   bm = std::move(out);
   return true;
 }
@@ -224,11 +238,10 @@ bool TbitMan::removeDots(TdibSection& b) {
       {dotMask({5, 6, 7, 8, 9, 10}), dotMask({0, 1, 2, 3, 4, 11}), dotMask({2, 3, 4, 5, 6, 7}),
        dotMask({0, 1, 8, 9, 10, 11})}};
   bool result = false, stopped = false;
-  TwaitMan& wm = waitMan();
-  wm.clear();
+  rasterint::TrasterProgress wm;
   const int32_t step = std::max(1, H / 20);
   for (int32_t r = 0; r < H && !stopped; r++) {
-    processPercent(wm, r * 50.0 / H);
+    wm.percent(r * 50.0 / H);
     if (wm.aborted()) {
       stopped = true;
       break;
@@ -268,7 +281,7 @@ bool TbitMan::removeDots(TdibSection& b) {
   // Second pass: black regions of at most 12 pixels, followed depth first.
   std::vector<std::pair<int32_t, int32_t>> region, stack;
   for (int32_t r = 0; r < H && !stopped; r++) {
-    processPercent(wm, 50 + r * 50.0 / H);
+    wm.percent(50 + r * 50.0 / H);
     if (wm.aborted()) {
       stopped = true;
       break;
@@ -399,8 +412,7 @@ std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const
   setproc("multiChannel");
   ProcGuard g(*this);
   abort = false;
-  TwaitMan& wm = waitMan();
-  wm.clear();
+  rasterint::TrasterProgress wm;
   auto done = [&](std::unique_ptr<TdibSection> r) {
     abort = false;
     wm.quit();
@@ -432,7 +444,7 @@ std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const
   const int32_t step = std::max(1, h / 25);
   bool stopped = false;
   for (int32_t y = 0; y < h && !abort && !stopped; y++) {
-    processPercent(wm, y * 100.0 / h);
+    wm.percent(y * 100.0 / h);
     if (wm.aborted()) {
       stopped = true;
       break;
@@ -446,7 +458,7 @@ std::unique_ptr<TdibSection> TbitMan::multiChannel(const std::string& red, const
     }
     if ((y % step == 0 || y == h - 1) && onPreview) abort = !onPreview(out.get());
   }
-  // A stop from the preview or the progress window leaves no half-made image.
+  // A stop from the preview or by the user leaves no half-made image.
   if (abort || stopped) {
     seterr("stopped");
     return g.fail(), done(nullptr);
@@ -500,10 +512,9 @@ bool TbitMan::doSharpen(TdibSection& b, int32_t gw, int32_t gh,
     for (int32_t x = 0; x < b.width(); x++) src.setPixel(x, y, b.pixel(x, y));
   bitmanStretch24(src, out);
   const int32_t step = std::max(1, out.height() / 25);
-  TwaitMan& wm = waitMan();
-  wm.clear();
+  rasterint::TrasterProgress wm;
   for (int32_t y = 0; y < out.height() && !abort; y++) {
-    processPercent(wm, y * 100.0 / out.height());
+    wm.percent(y * 100.0 / out.height());
     if (wm.aborted()) {
       abort = true;
       break;

@@ -9,7 +9,6 @@
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
 #include "raster/r_stretch.h"
-#include "ui/controls/r_edit.h"
 
 namespace korvane {
 
@@ -34,10 +33,9 @@ bool TbitMan::Reproject(const TdibSection* b, TProjParams* source, double x1, do
   std::vector<Tpt> pts(size_t(n) * n);
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
   bool any = false;
-  // Progress goes to the progress window too; a stop there ends the
+  // Progress goes to the busy window too; a stop by the user ends the
   // reprojection with no result rather than a part-drawn image.
-  TwaitMan& wm = waitMan();
-  wm.clear();
+  rasterint::TrasterProgress wm;
   auto stopped = [&](double percent) {
     setpercent(int32_t(std::nearbyint(percent)));
     wm.setpercent(percent);

@@ -25,7 +25,6 @@
 #include "raster/r_bitOps.h"
 #include "raster/r_raster_internal.h"
 #include "raster/r_zqTiles.h"
-#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 

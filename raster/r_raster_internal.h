@@ -29,6 +29,27 @@ private:
   bool fok = false;
 };
 
+// The progress of a long raster loop (the process-wide percentage and abort
+// flag of the raster routines). Each change of the whole percentage goes to
+// the environment's progress handlers (the busy window's bar) and lets the
+// desktop talk to the windows; the user's stop is Escape, polled through
+// Tos::getabort. Made at the loop's start, which clears a stale stop.
+class TrasterProgress {
+public:
+  TrasterProgress();
+  // Reports percent (0..100) when its whole value differs from the last.
+  void percent(double percent);
+  // Reports percent every call.
+  void setpercent(double percent);
+  // True once the user has asked to stop.
+  bool aborted();
+  // Ends the display: percentage 0, no stop pending.
+  void quit();
+
+private:
+  double flast = 0; // the whole percentage last reported
+};
+
 // The three GeoTIFF tags of an image whose west edge is x1 and north edge y2
 // at pixels mp wide and mpy high: ModelPixelScale (33550), ModelTiepoint
 // (33922) on the outer corner of pixel (0, 0), and the geo keys (34735) with

@@ -15,7 +15,6 @@
 #include "raster/r_zqTiles.h"
 #include "storage/r_sqlite.h"
 #include "raster/r_raster_internal.h"
-#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 

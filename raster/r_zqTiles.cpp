@@ -12,7 +12,6 @@
 #include "platform/core/pl_file.h"
 #include "storage/r_sqlite.h"
 #include "raster/r_raster_internal.h"
-#include "ui/controls/r_wait2.h"
 
 namespace korvane {
 

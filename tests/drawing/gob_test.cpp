@@ -83,8 +83,9 @@ TEST_F(Gob, decimalsOfAFileColumnShowAsTheValueNeeds) {
     ob.getDataList() = {c.stored};
     const std::string shown = ob.getcol(0);
     EXPECT_EQ(shown, c.shown);
-    if (c.places > 8 && std::string(c.id) != "dec-12.1")
+    if (c.places > 8 && std::string(c.id) != "dec-12.1") {
       EXPECT_EQ(std::stod(shown), std::stod(c.stored)); // reads back as stored
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include "coords/r_LL.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
-#include "ui/controls/r_edit.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 #include "tests/raster/rasterFixtures.h"
 
@@ -61,17 +61,17 @@ TEST(Process, removeDots) {
   b.onPreview = [](TdibSection*) { return false; };
   EXPECT_FALSE(b.removeDots(bm));
   EXPECT_EQ(b.err(), "stopped");
-  // Stopped from the progress window after the first rows: the rest of the
+  // Stopped by the user (Escape) after the first rows: the rest of the
   // bitmap is left alone and the window closes.
   bm = dots(24, 40, {{5, 0}, {5, 30}});
   b.onPreview = [](TdibSection* p) {
-    if (p) waitMan().abort();
+    if (p) os.setabort(true);
     return true;
   };
   EXPECT_FALSE(b.removeDots(bm));
   EXPECT_EQ(bm.pixel(5, 0), 0xFFFFFFu); // the first row was done
   EXPECT_EQ(bm.pixel(5, 30), 0u);
-  EXPECT_FALSE(waitMan().aborted());
+  EXPECT_FALSE(os.getabort());
 }
 
 // Rotation: sizes, where pixels go (clockwise), and the fixed point keeping
@@ -166,15 +166,15 @@ TEST(Process, reprojectControlPoints) {
   EXPECT_FALSE(b.Reproject(nullptr, &p, 0, 0, 1, &q, t, tx1, ty1, tmp));
   EXPECT_FALSE(b.Reproject(&src, &p, 0, 0, 1, nullptr, t, tx1, ty1, tmp));
   EXPECT_EQ(t.width(), 124);
-  // Stopped from the progress window part way: no result, t untouched.
+  // Stopped by the user part way: no result, t untouched.
   b.onPercent = [&b](TzqObject*) {
-    if (b.percent() >= 10) waitMan().abort();
+    if (b.percent() >= 10) os.setabort(true);
   };
   EXPECT_FALSE(b.Reproject(&src, &p, 0, 0, 0.01, &q, t, tx1, ty1, tmp));
   EXPECT_EQ(b.err(), "stopped");
   EXPECT_EQ(t.width(), 124);
   EXPECT_NEAR(tx1, -2.02, 1e-9);
-  EXPECT_FALSE(waitMan().aborted());
+  EXPECT_FALSE(os.getabort());
 }
 
 // Three grey bands make one colour bitmap: 80% of the blue band's largest
@@ -205,7 +205,7 @@ TEST(Process, multiChannel) {
 
 // 16-bit bands: a blue band whose largest value is 1000 maps 800 and above
 // to 255, in either byte order; a compressed band read through the loader
-// keeps its high byte. A stop from the progress window gives no image.
+// keeps its high byte. A stop by the user gives no image.
 TEST(Process, multiChannel16BitBands) {
   KV_NEED_TOOL("gdal_translate");
   const std::string dir = kvtest::freshDir("bands16");
@@ -263,12 +263,12 @@ TEST(Process, multiChannel16BitBands) {
   TbitMan m;
   const std::string f = band("stop", {});
   m.onPreview = [](TdibSection* bm) {
-    if (bm) waitMan().abort();
+    if (bm) os.setabort(true);
     return true;
   };
   EXPECT_FALSE(m.multiChannel(f, f, f));
   EXPECT_EQ(m.err(), "stopped");
-  EXPECT_FALSE(waitMan().aborted()); // the progress window is closed
+  EXPECT_FALSE(os.getabort()); // no stop is left pending
 }
 
 // Sharpening: the colour image takes the grey image's size and fades towards
