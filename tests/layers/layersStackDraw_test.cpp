@@ -15,6 +15,7 @@
 #include "geometry/r_Geom.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "foundation/r_desktop.h"
 #include "layers/r_clickAction.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layerReport.h"
@@ -284,15 +285,24 @@ TEST(LayersStackDraw, SavesTheLiveLayerAsALayer) {
 TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   LdSheet s("ld-busy", 100, 80, 50, 40);
   Tlayers& ls = s.layers;
+  // The desktop the program sets: the busy pointer while the stack draws.
+  struct PointerDesktop : Tdesktop {
+    int32_t pointer = 7;
+    void processMessages() override {}
+    uint64_t mainWindowHandle() override { return 0; }
+    bool copyBitmap(const TdibSection&) override { return false; }
+    int32_t showBusyPointer() override { return std::exchange(pointer, int32_t(crHourGlass)); }
+    void restorePointer(int32_t p) override { pointer = p; }
+  } desktop;
+  setDesktop(&desktop);
   int32_t busyInside = -1;
-  TCursor cursorInside = crDefault;
+  int32_t cursorInside = crDefault;
   drawLibraryLayer = [&](Tlayer&, Tview&) {
     busyInside = busyCnt;
-    cursorInside = Screen().Cursor();
+    cursorInside = desktop.pointer;
   };
   ls.add(10);
   const int32_t busyBefore = busyCnt;
-  const TCursor cursorBefore = Screen().Cursor();
 
   TgobArray g;
   g.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 0}});
@@ -306,12 +316,14 @@ TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   EXPECT_EQ(busyInside, busyBefore + 1);
   EXPECT_EQ(cursorInside, crHourGlass);
   EXPECT_EQ(busyCnt, busyBefore);
-  EXPECT_EQ(Screen().Cursor(), cursorBefore);
+  EXPECT_EQ(desktop.pointer, 7);
   EXPECT_EQ(rebuilt, 0);
   ls.liveReport->active = true;
   ls.Draw(s.v);
   EXPECT_EQ(rebuilt, 1);
   EXPECT_EQ(ls.liveReport->count(), 1);
+
+  setDesktop(nullptr);
 
   ls.snapLayers.add(&g);
   ls.refreshSnapLayers();
