@@ -12,10 +12,10 @@
 
 #include "backup/r_backUp.h"
 #include "foundation/r_fileTypes.h"
-#include "graphics/r_Font.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_numberText.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -288,7 +288,13 @@ void TtoolPick::closeRow(int32_t first, int32_t end, int32_t row, int32_t& runni
                          const std::vector<int32_t>& natural) {
   const int32_t n = end - first;
   if (n <= 0) return;
-  const int32_t grow = justified ? (Width() - running) / n : 0;
+  int32_t grow = justified ? (Width() - running) / n : 0;
+  if (!justified && row == bottomrow) {
+    // Undo and redo keep room for their arrows: where the row leaves less,
+    // its buttons give up part of their margins.
+    const int32_t want = 2 * os.gp(28) + 6, spare = Width() - running;
+    if (spare < want) grow = std::max(os.gp(6) - os.gp(16), (spare - want) / n);
+  }
   int32_t x = 0;
   const int32_t top = capH + row * toolHt;
   for (int32_t i = first; i < end; ++i) {

@@ -144,8 +144,10 @@ TEST_F(ToolPick, PaintsThreeRowsWithUndoRedoAndTheChosenTool) {
   EXPECT_EQ(f.at(pan.left + 3, pan.top + 3), TColor(0xFFFFFF));   // row 0 face: white
   const TRect edit = p.box[6];
   EXPECT_NE(f.at(edit.left + 3, edit.top + 3), TColor(0xFFFFFF)); // row 1 is faded to blue
-  EXPECT_EQ(f.at(p.undoRect.left, p.undoRect.top + 4) & 0xFFFFFF, TColor(0x808080))
-      << "nothing to undo: gray dotted outline";
+  int32_t grayDots = 0; // along the undo button's left edge
+  for (int32_t y = p.undoRect.top; y < p.undoRect.bottom; ++y)
+    grayDots += (f.at(p.undoRect.left, y) & 0xFFFFFF) == TColor(0x808080);
+  EXPECT_GT(grayDots, 2) << "nothing to undo: gray dotted outline";
   EXPECT_EQ(f.at(1, 1), TColor(0x500000)); // navy caption bar
   const TRect arrow{p.minimBox.left + 1, p.minimBox.top + 1, p.minimBox.right - 2,
                     p.minimBox.bottom - 1};
