@@ -26,7 +26,6 @@
 #include "styles/r_lineDraw.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleData.h"
-#include "topology/r_intersect.h"
 #include "topology/r_nodesLinks.h"
 #include "tools_ui/r_gobEdit.h"
 #include "app/r_bindStyleEditors.h"
@@ -249,7 +248,6 @@ void bindDrawBorders(Tlayer& layer, Tview& view) {
 } // namespace
 
 void installLayerEngines() {
-  makeIntersectEngine = [] { return std::shared_ptr<void>(std::make_shared<Tintersect2024>()); };
   drawLayerBorders = bindDrawBorders;
 }
 
@@ -281,9 +279,6 @@ void unbindDrawManMacros(TOxbelForm& f) {
 
 void bindDrawManHooks(TOxbelForm& f, TmapPage2& page) {
   installLayerEngines();
-  // The project's stack was made before the engines were installed.
-  if (project && project->layers && !project->layers->ict)
-    project->layers->ict = makeIntersectEngine();
   TdrawMan& dm = *page.drawman;
   bindDrawManMacros(f, dm);
 

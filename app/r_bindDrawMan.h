@@ -20,9 +20,9 @@ void bindDrawManHooks(TOxbelForm& form, TmapPage2& page);
 void bindDrawManMacros(TOxbelForm& form, TdrawMan& dm);
 void unbindDrawManMacros(TOxbelForm& form);
 
-// Installs the topology engines the layer stack reaches through its seams:
-// the intersection engine and the border pass of layers whose style choice
-// names a border field. Idempotent; the window and the headless road call it.
+// Installs the border pass of layers whose style choice names a border field,
+// which the layers reach through their seam. Idempotent; the window and the
+// headless road call it.
 void installLayerEngines();
 
 } // namespace korvane

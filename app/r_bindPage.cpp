@@ -14,7 +14,7 @@
 #include "app/r_system.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
-#include "layers/r_layerPageData.h"
+#include "layers/ui/r_layerPageData.h"
 #include "page/model/r_furniture.h"
 #include "layers/r_mapCore.h"
 #include "page/model/r_mapBox.h"

@@ -11,7 +11,7 @@
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
-#include "page/model/r_tokenPanel.h"
+#include "page/model/ui/r_tokenPanel.h"
 #include "project/r_gazPanel.h"
 #include "project/r_goto.h"
 #include "project/r_project.h"

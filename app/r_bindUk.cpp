@@ -10,7 +10,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
-#include "layers/r_layerPageFiles.h"
+#include "layers/ui/r_layerPageFiles.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"
 #include "uk/r_ukData.h"

@@ -3,7 +3,7 @@
 // the Resources page's pop-out.
 #include "app/r_bindUkLibrary.h"
 
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 #include "utilities/tabs/r_resourcePage.h"
 
 namespace korvane {

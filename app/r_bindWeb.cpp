@@ -12,20 +12,25 @@
 #include "coords/r_LL.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_waitpump.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
-#include "layers/r_layerPageVis.h"
+#include "layers/ui/r_layerPageVis.h"
 #include "layers/r_layerPredefined.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_webFiles.h"
+#include "platform/vcl/application.h"
 #include "web/r_Http.h"
+#include "web/r_download.h"
 #include "web/r_gbWmts.h"
+#include "web/r_webInstall.h"
 #include "web/r_webTilesMan.h"
 #include "web/r_wms.h"
 #include "web/r_wmtsList.h"
 #include "web/r_xyzTiles.h"
+#include "web/ui/r_downloadWindow.h"
 
 namespace korvane {
 
@@ -119,6 +124,15 @@ void bindWebProjectPanel(TprojectPanel& pp) {
 void bindWebHooks() {
   // The web files' cache downloads through the program's one downloader.
   webFilesDownloader() = [] { return std::make_unique<ThttpDownload>(); };
+  // Downloads with a display show the download window.
+  downloadViewMaker() = makeDownloadWindow;
+  // A web lookup off the window's thread keeps the window answering.
+  webWindowTurn() = [] {
+    if (Application().IsMainThread())
+      Application().ProcessMessages();
+    else
+      pollWaitPump();
+  };
   openWms = [](const std::string& url) -> std::unique_ptr<TlayerWms> {
     auto s = std::make_unique<TbindWebWms>();
     if (!s->w.setUrl(url)) log(s->w.lastError);

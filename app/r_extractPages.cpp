@@ -2,8 +2,8 @@
 // field page behind the panel's page interface.
 #include "app/r_extractPages.h"
 
-#include "selection/r_fieldSelectPage.h"
-#include "selection/r_gobSelectPage.h"
+#include "selection/ui/r_fieldSelectPage.h"
+#include "selection/ui/r_gobSelectPage.h"
 #include "utilities/vector/r_extractPanel.h"
 
 namespace korvane {

@@ -16,7 +16,7 @@
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
 #include "layers/r_layers_stack.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"

@@ -14,7 +14,7 @@
 #include "foundation/r_ini.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"

@@ -1,7 +1,7 @@
 #include "editors/r_labelStyleEditor.h"
 
 #include "editors/r_labelPage.h"
-#include "layers/r_layerPageLabel.h"
+#include "layers/ui/r_layerPageLabel.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 

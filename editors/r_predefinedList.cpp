@@ -6,7 +6,7 @@
 #include "editors/r_styleSearch.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
-#include "layers/r_applyStyle.h"
+#include "layers/ui/r_applyStyle.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
 #include "view/r_liveMan.h"

@@ -6,7 +6,7 @@
 #include "editors/r_styleSearch.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
-#include "layers/r_layerPageStyle.h"
+#include "layers/ui/r_layerPageStyle.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"

@@ -37,6 +37,7 @@
 #include "foundation/r_log.h"
 #include "geometry/r_Geom.h"
 #include "layers/r_layerReport.h"
+#include "topology/r_intersect.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "platform/core/text_case.h"
@@ -44,7 +45,6 @@
 namespace korvane {
 
 std::function<std::string(int32_t code)> libraryName;
-std::function<std::shared_ptr<void>()> makeIntersectEngine;
 const char* const arcGisAttribution =
     "Contains ArcGIS Online copyright data: Sources: Esri, Maxar, GeoEye, Earthstar Geographics, "
     "CNES/Airbus DS, USDA, USGS, AeroGRID, IGN, and the GIS User Community";
@@ -62,10 +62,9 @@ std::string stackTrim(const std::string& s) {
 
 Tlayers::Tlayers()
     : TzqObject("layers"), hitList(std::make_unique<ThitList>()),
-      liveReport(std::make_unique<TlayerReport>()), allLines(std::make_unique<TgobArray>()),
-      pc(std::make_unique<TpolyClip>()) {
+      liveReport(std::make_unique<TlayerReport>()), ict(std::make_unique<Tintersect2024>()),
+      allLines(std::make_unique<TgobArray>()), pc(std::make_unique<TpolyClip>()) {
   gridcolour = settings().readInteger("live", "grid colour", 0);
-  if (makeIntersectEngine) ict = makeIntersectEngine();
 }
 
 Tlayers::~Tlayers() {

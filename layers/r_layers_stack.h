@@ -22,6 +22,7 @@ class TBitOps;
 class Tbm24;
 class TgobArray;
 class ThitList;
+class Tintersect2024;
 class TlayerReport;
 class TmaskBase;
 class TmicroStyle;
@@ -129,7 +130,7 @@ public:
            double radius, double tolerance, const Txyvalues& points);
   std::unique_ptr<ThitList> hitList;        // the result of the last hit
   std::unique_ptr<TlayerReport> liveReport; // the live layer's report; rebuilt by Draw while active
-  std::shared_ptr<void> ict;                // the intersection engine (makeIntersectEngine)
+  std::unique_ptr<Tintersect2024> ict;      // the intersection engine, made with the stack
 
   // The host of every layer.
   bool abort() override { return getabort(); }
@@ -190,10 +191,6 @@ double gridSpacing(double scale, double step);
 // The text of a grid number: the value / 1000 cut to its whole part, and
 // when that has a fraction its three decimals after "." (else empty).
 void gridNumberText(double value, std::string& whole, std::string& decimals);
-
-// Makes the stack's intersection engine (Tintersect2024 of the topology
-// subsystem, which installs this); until then a stack has none.
-extern std::function<std::shared_ptr<void>()> makeIntersectEngine;
 
 // The smallest attribution font in points: on a view too narrow for any size
 // the lines are drawn at it (and cut at the edge) rather than shrinking on.

@@ -5,7 +5,7 @@
 // table beside it; the live layer shows its drawing. Main thread only.
 #include <memory>
 
-#include "layers/r_layerPageData.h"
+#include "layers/ui/r_layerPageData.h"
 
 namespace korvane {
 

@@ -75,6 +75,16 @@ private:
 
 constexpr int32_t ter_slope = 3, ter_hybrid = 5;
 
+// How a view draws a terrain set: hill shading by `choice` (ter_slope or
+// ter_hybrid) at `intensity` percent on a lattice of `resolution` nodes a
+// cell (0: as many as the view's scale asks), and raster contours every
+// `contourStep` metres.
+struct TterLayerStyle {
+  bool shading = true, contours = false;
+  int32_t choice = ter_slope, intensity = 100, resolution = 0;
+  double contourStep = 5;
+};
+
 class TterSet : public TzqObject {
 public:
   // A folder set over every file of the extension in dir and its sub-folders.
@@ -107,8 +117,14 @@ public:
   void generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                               double maxy, double step, int32_t steps, bool oneOnly,
                               bool includeZero);
-  // Hill shading with the set's option and intensity.
+  // The terrain drawn into a view as the style asks: the one road of every
+  // drawing of a set (the base maps' terrain layers, the shaded bitmaps).
+  void drawLayer(Tview& view, const TterLayerStyle& style);
+  // drawLayer's hill shading with the set's option and intensity.
   void Draw(Tview& view);
+  // A set over one terrain file, read where it is (not owned): the file's
+  // box at its cell size.
+  static std::unique_ptr<TterSet> overFile(TTerRead& ter);
   void generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t intensity);
   // The shade value at a point (0 without a height).
   double shadeValue(double x, double y, int32_t choice);

@@ -14,6 +14,12 @@
 #include "terrain/r_slopeTrig.h"
 #include "terrain/r_terSet.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "terrain/r_vec4.h"
+#endif
+
 namespace korvane {
 
 namespace {
@@ -56,6 +62,47 @@ inline int32_t terShadeFactor(double v, int32_t choice, int32_t inten) {
     f = 255 - slopeRint(v * inten * 255 / 10000.0);
   if (!std::isfinite(f)) return 255;
   return int32_t(std::clamp(f, 0.0, 255.0));
+}
+
+// terShadeFactor of n values into f as bytes. Four at a time where the
+// processor has AVX2, operation for operation as the plain form: the same
+// products and quotient, the rounding to the nearest (halves to even), and
+// 255 for a value that is not finite.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t
+terShadeFactorsAvx2(const double* v, int32_t n, int32_t choice, int32_t inten, uint8_t* f) {
+  const bool slope = choice == ter_slope;
+  const __m256d m1 = _mm256_set1_pd(slope ? 5.0 : double(inten)),
+                m2 = _mm256_set1_pd(slope ? double(inten) : 255.0),
+                q = _mm256_set1_pd(slope ? 100.0 : 10000.0), top = _mm256_set1_pd(255),
+                zero = _mm256_setzero_pd();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d x =
+        _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(v + i), m1), m2), q);
+    const __m256d r =
+        _mm256_sub_pd(top, _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    const __m256d c =
+        _mm256_blendv_pd(top, _mm256_min_pd(_mm256_max_pd(r, zero), top), vec4Finite(r));
+    const __m128i k = _mm256_cvttpd_epi32(c);
+    alignas(16) int32_t out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), k);
+    for (int l = 0; l < 4; ++l) f[i + l] = uint8_t(out[l]);
+  }
+  return i;
+}
+#endif
+
+void terShadeFactors(const double* v, int32_t n, int32_t choice, int32_t inten, uint8_t* f) {
+  int32_t i = 0;
+  if (choice != ter_slope && choice != ter_hybrid) {
+    std::fill(f, f + n, uint8_t(255));
+    return;
+  }
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = terShadeFactorsAvx2(v, n, choice, inten, f);
+#endif
+  for (; i < n; ++i) f[i] = uint8_t(terShadeFactor(v[i], choice, inten));
 }
 
 // The walk's start and end aligned to multiples of cs.
@@ -667,10 +714,36 @@ int32_t TterSet::shadeFactor(double v, int32_t choice, int32_t inten) {
   return terShadeFactor(v, choice, inten);
 }
 
+void TterSet::drawLayer(Tview& view, const TterLayerStyle& style) {
+  if (!style.shading && !style.contours) return;
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  initView(vx1, vy1, vx2, vy2);
+  if (style.shading) {
+    const double s = view.scale();
+    const int32_t res = style.resolution > 0 ? style.resolution
+                        : s >= 25000         ? 1
+                        : s >= 10000         ? 2
+                        : s >= 1250          ? 5
+                                             : 10;
+    generateShade(view, res, style.choice, style.intensity);
+  }
+  if (style.contours) generateContours(view, style.contourStep, 128, 35);
+}
+
 void TterSet::Draw(Tview& view) {
-  const double s = view.scale();
-  const int32_t res = s >= 25000 ? 1 : s >= 10000 ? 2 : s >= 1250 ? 5 : 10;
-  generateShade(view, res, option, intensity);
+  TterLayerStyle style;
+  style.choice = option;
+  style.intensity = intensity;
+  drawLayer(view, style);
+}
+
+std::unique_ptr<TterSet> TterSet::overFile(TTerRead& ter) {
+  auto set = std::make_unique<TterSet>("", "");
+  set->imposedTer = &ter;
+  set->cellsize = ter.cellsize;
+  set->x1 = ter.minx, set->y1 = ter.miny, set->x2 = ter.maxx, set->y2 = ter.maxy;
+  return set;
 }
 
 void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten) {
@@ -846,10 +919,21 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     colFrom[size_t(i)] = from, colTo[size_t(i)] = to, uxAt[size_t(i)] = int32_t(uxs.size());
     for (int32_t c = from; c < to; ++c) uxs.push_back((lx + c * mpp - cx1) / d);
   }
-  if (ny > 0) latticeRow(0, values[1]);
+  // Each lattice row's factors at its nodes, for the pixels that fall on
+  // them: the same factor as the pixel's own sum, which adds nothing there.
+  std::vector<uint8_t> nodeLo(across), nodeHi(across);
+  auto nodeFactors = [&](const std::vector<double>& v, std::vector<uint8_t>& f) {
+    terShadeFactors(v.data(), nx, choice, inten, f.data());
+  };
+  if (ny > 0) {
+    latticeRow(0, values[1]);
+    nodeFactors(values[1], nodeHi);
+  }
   for (int32_t j = 0; j + 1 < ny; ++j) {
     std::swap(values[0], values[1]);
+    std::swap(nodeLo, nodeHi);
     latticeRow(j + 1, values[1]);
+    nodeFactors(values[1], nodeHi);
     const double* lo = values[0].data();
     const double* hi = values[1].data();
     const double cy1 = sy + j * d, cy2 = cy1 + d;
@@ -862,6 +946,28 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       uint8_t* row = px.row(pr) + 3 * size_t(box.left);
       const double y = ty - r * mpp;
       const double uy = (y - cy1) / d;
+      if (uy <= 0 || uy >= 1) {
+        // A row along the lattice row: between its nodes, and on them their
+        // own factors (where the next node's value is finite, as the sum
+        // then gives the node's value to the bit).
+        const double* v = uy <= 0 ? lo : hi;
+        const uint8_t* nf = uy <= 0 ? nodeLo.data() : nodeHi.data();
+        for (int32_t i = 0; i + 1 < nx; ++i) {
+          const double v0 = v[i], v1 = v[i + 1];
+          if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
+          const double* ux = uxs.data() + uxAt[size_t(i)];
+          const bool exact = std::isfinite(v1);
+          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
+            const int32_t f =
+                *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
+            if (f == 255) continue;
+            uint8_t* p = row + 3 * size_t(c);
+            const uint8_t* m = darkened + size_t(f) * 256;
+            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+          }
+        }
+        continue;
+      }
       for (int32_t i = 0; i + 1 < nx; ++i) {
         const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
         if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;

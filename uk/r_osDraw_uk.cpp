@@ -213,15 +213,14 @@ void TosDraw::DrawWater(Tview& view, TvecDir& vd) {
 }
 
 void TosDraw::DrawTerrain(Tview& view, TterSet* ter) {
-  if (!ter || (!withShading && !withContours)) return;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  view.bounds(x1, y1, x2, y2);
-  ter->initView(x1, y1, x2, y2);
-  if (withShading) {
-    ter->intensity = shadeIntensity;
-    ter->Draw(view);
-  }
-  if (withContours) ter->generateContours(view, contourSpacing, 128, 35);
+  if (!ter) return;
+  TterLayerStyle style;
+  style.shading = withShading;
+  style.contours = withContours;
+  style.choice = ter->option;
+  style.intensity = shadeIntensity;
+  style.contourStep = contourSpacing;
+  ter->drawLayer(view, style);
 }
 
 } // namespace korvane

@@ -4,7 +4,7 @@
 // this one takes them from the mask when bound and hands them back before
 // every operation and after every change, so the mask the map draws and the
 // project saves is the one the page shows. Main thread only.
-#include "layers/r_layerPageMask.h"
+#include "layers/ui/r_layerPageMask.h"
 
 namespace korvane {
 

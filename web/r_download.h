@@ -1,12 +1,14 @@
 #pragma once
 // Downloads behind the download window: Tdownload (the program's one
 // downloader, ThttpDownload) fetches one URL into a file or memory with
-// progress events and an abort flag; Tdownloader shows a small borderless
-// stay-on-top window with the item word, what it waits for, the progress bar
-// and the percentage while it drives Tdownload for one file, a numbered
-// series or a list; DownloadFile and DownloadFiles run one of each. Escape
-// (the process-wide abort flag) stops a running transfer. Without a display
-// the same downloads run without a window and report to the log.
+// progress events and an abort flag; Tdownloader shows the download window
+// (web/ui: a small borderless stay-on-top window with the item word, what it
+// waits for, the progress bar and the percentage) while it drives Tdownload
+// for one file, a numbered series or a list; DownloadFile and DownloadFiles
+// run one of each. The user's cancel request (the application's progress
+// sink: Escape) stops a running transfer. Without a display, or without the
+// window's maker, the same downloads run without a window and report to the
+// log.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,25 @@ public:
   const char* moduleName() const override { return "r_download"; }
 };
 
-class TdownloadWindow;
+class Tdownloader;
+
+// What shows a download run: the download window. It reads what it shows from
+// its Tdownloader (title, waitingFor, overallPercent) whenever it paints.
+class TdownloadView {
+public:
+  virtual ~TdownloadView() = default;
+  // Placed (centred across the screen, its top at a third of the height left
+  // over), shown and painted.
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual bool showing() const = 0;
+  // Painted again at once, with the downloader's new state.
+  virtual void redraw() = 0;
+};
+
+// Makes the download window of a downloader; set by the application. Unset,
+// downloads run without a window.
+std::function<std::unique_ptr<TdownloadView>(Tdownloader&)>& downloadViewMaker();
 
 class Tdownloader : public TzqObject {
 public:
@@ -76,7 +96,7 @@ private:
   void progress();
   void finish();
   int32_t fpercentAll = 0;
-  std::unique_ptr<TdownloadWindow> fwin; // none without a display
+  std::unique_ptr<TdownloadView> fwin; // none without a display
 };
 
 constexpr int32_t kTileRetrySeconds = 300; // a failed tile is not asked again for this long

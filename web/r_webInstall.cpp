@@ -12,7 +12,6 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_waitpump.h"
-#include "platform/vcl/application.h"
 #include "formats/r_csv.h"
 #include "project/r_navCommands.h"
 #include "web/r_what3words.h"
@@ -92,8 +91,8 @@ void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>
       std::unique_lock<std::mutex> hold(m);
       if (cv.wait_for(hold, std::chrono::milliseconds(20), [&] { return done; })) break;
     }
-    if (Application().IsMainThread())
-      Application().ProcessMessages();
+    if (webWindowTurn())
+      webWindowTurn()();
     else
       pollWaitPump();
     if (!stop && osExists() && os.getabort()) stop = true;
@@ -103,6 +102,11 @@ void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>
 }
 
 } // namespace
+
+std::function<void()>& webWindowTurn() {
+  static std::function<void()> turn;
+  return turn;
+}
 
 bool webThreeWords(const std::string& key, double Long, double lat, std::string& words) {
   Twhat3words w(key);

@@ -19,4 +19,9 @@ void releaseWeb();
 bool webThreeWords(const std::string& key, double Long, double lat, std::string& words);
 bool webWordsToPosition(const std::string& words, double& Long, double& lat);
 
+// One turn of the window's loop while a lookup runs off the window's thread
+// (its clicks, keys and paints answered); set by the application. Unset, the
+// desktop's events are only read into the queue (pollWaitPump).
+std::function<void()>& webWindowTurn();
+
 } // namespace korvane

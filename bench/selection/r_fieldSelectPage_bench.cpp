@@ -14,7 +14,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "platform/vcl/application.h"
-#include "selection/r_fieldSelectPage.h"
+#include "selection/ui/r_fieldSelectPage.h"
 
 using namespace korvane;
 namespace fs = std::filesystem;

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -120,14 +121,20 @@ int viscolOf(TdataTable& t, const std::string& name) {
   return -1;
 }
 
-// The regular files under the folder and their sizes, the fixtures aside.
+// The regular files under the folder and their sizes, the fixtures aside. A
+// file another process removes during the walk is left out.
 std::vector<std::string> filesUnder(const std::string& dir, const std::string& skip) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
     const std::string p = it->path().string();
-    if (p.rfind(skip, 0) == 0 || !it->is_regular_file()) continue;
-    out.push_back(p + " " + std::to_string(it->file_size()));
+    std::error_code fileEc;
+    if (p.rfind(skip, 0) == 0 || !it->is_regular_file(fileEc)) continue;
+    const uintmax_t size = it->file_size(fileEc);
+    if (fileEc) continue;
+    out.push_back(p + " " + std::to_string(size));
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -1,10 +1,10 @@
 // The terrain layer's hill shading of a terrain file against GDAL's
 // hillshade in the same process: the shaded render a map view of n x n
 // pixels at one 10 m cell a pixel gets from a terrain set over a ".ter" file
-// (TterSet::Draw, as the base map's terrain layer draws it: slope shading
-// at full intensity) against GDALDEMProcessing "hillshade" (azimuth 315,
-// altitude 45, z factor 1, Horn's gradient) of the same heights from a MEM
-// dataset into a MEM dataset. The file and GDAL's raster are made before
+// (TterSet::drawLayer, as the base map's terrain layer draws it: slope
+// shading at full intensity) against GDALDEMProcessing "hillshade"
+// (azimuth 315, altitude 45, z factor 1, Horn's gradient) of the same
+// heights from a MEM dataset into a MEM dataset. The file and GDAL's raster are made before
 // anything is timed, and the file is read as the program reads it (kept
 // out of memory from its size on).
 // Outputs agree first: at every seventh pixel of the inner view our grey
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,9 @@ int main(int argc, char** argv) {
   };
 
   // Ours: the terrain layer's set over the file, a view of n x n pixels.
-  TterSet set("", "");
-  set.imposedTer = &ter;
-  set.cellsize = ter.cellsize;
-  set.x1 = ter.minx, set.y1 = ter.miny, set.x2 = ter.maxx, set.y2 = ter.maxy;
-  set.option = ter_slope;
-  set.intensity = 100;
+  std::unique_ptr<TterSet> set = TterSet::overFile(ter);
+  TterLayerStyle style; // slope shading at full intensity, one node a pixel
+  style.resolution = 1;
   Tbm24 bm;
   bm.setsize(n, n);
   Tview view;
@@ -102,10 +100,7 @@ int main(int argc, char** argv) {
   view.setbm24(&bm);
   auto ours = [&]() {
     bm.fillAll(Tbgr{255, 255, 255});
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    view.bounds(x1, y1, x2, y2);
-    set.initView(x1, y1, x2, y2);
-    set.generateShade(view, 1, ter_slope, 100);
+    set->drawLayer(view, style);
   };
 
   // ---- agreement ----

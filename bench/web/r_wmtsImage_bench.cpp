@@ -30,7 +30,7 @@
 #include "platform/vcl/controls.h"
 #include "graphics/r_view.h"
 #include "ui/controls/r_edit.h"
-#include "web/r_wmtsImageCtrl.h"
+#include "web/ui/r_wmtsImageCtrl.h"
 #include "web/r_xyzTiles.h"
 
 using namespace korvane;

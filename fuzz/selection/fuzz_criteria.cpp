@@ -13,7 +13,7 @@
 #include "foundation/r_ini.h"
 #include "fuzz/common/fuzz_common.h"
 #include "platform/vcl/application.h"
-#include "selection/r_selCriteria.h"
+#include "selection/ui/r_selCriteria.h"
 
 using namespace korvane;
 

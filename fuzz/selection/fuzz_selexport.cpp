@@ -13,7 +13,7 @@
 #include "formats/r_csv.h"
 #include "fuzz/common/fuzz_common.h"
 #include "platform/vcl/application.h"
-#include "selection/r_selPage.h"
+#include "selection/ui/r_selPage.h"
 #include "storage/r_dbase.h"
 
 using namespace korvane;

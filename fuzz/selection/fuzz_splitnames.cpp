@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/common/fuzz_common.h"
-#include "selection/r_fieldSelectPage.h"
+#include "selection/ui/r_fieldSelectPage.h"
 
 using namespace korvane;
 

@@ -12,7 +12,7 @@
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_pageEdits.h"
-#include "page/model/r_fontPanel.h"
+#include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_scaleBar.h"
 #include "platform/gdi/canvas.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "page/design/r_textPages.h"
-#include "page/model/r_fontPanel.h"
+#include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "platform/gdi/canvas.h"

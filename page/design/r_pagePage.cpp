@@ -16,7 +16,7 @@
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_tokenMan.h"
-#include "page/model/r_tokenPanel.h"
+#include "page/model/ui/r_tokenPanel.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"

@@ -20,7 +20,7 @@
 #include "page/design/r_textPages.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
-#include "page/model/r_rtfEdit.h"
+#include "page/model/ui/r_rtfEdit.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_tabs.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "page/model/r_fontPanel.h"
+#include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"
-#include "page/model/r_rtfEdit.h"
+#include "page/model/ui/r_rtfEdit.h"
 #include "page/model/r_textBox.h"
 #include "page/model/r_tokenMan.h"
 #include "platform/gdi/canvas.h"

@@ -21,7 +21,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "styles/r_emf.h"
-#include "ui/controls/r_edit.h"
+#include "graphics/r_symbolMarks.h"
 
 namespace korvane {
 

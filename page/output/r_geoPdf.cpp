@@ -7,6 +7,7 @@
 // Web Mercator, EPSG systems) would get no system at all.
 #include "page/output/r_geoPdf.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "page/output/r_pdf.h"
@@ -91,13 +92,17 @@ bool TgeoPdf::startPage(const TgeoProjection& pp, double wmm, double hmm, const 
   }
   widthmm = wmm;
   heightmm = hmm;
-  const int64_t W = int64_t(std::nearbyint(wmm * kGeoPointsPerMM));
-  const int64_t H = int64_t(std::nearbyint(hmm * kGeoPointsPerMM));
-  // Ground metres per page mm; the page points W, H are the page's corners.
+  // The media box is whole points (beginDoc) and the page's picture is
+  // stretched over all of it, so the box's corner W, H holds the paper's
+  // corner wmm, hmm: the registration and the neatline follow the picture,
+  // not the paper's exact size in points (up to half a point apart).
+  const int64_t W = std::max<int64_t>(1, int64_t(std::nearbyint(wmm * kGeoPointsPerMM)));
+  const int64_t H = std::max<int64_t>(1, int64_t(std::nearbyint(hmm * kGeoPointsPerMM)));
+  // Ground metres per page mm.
   const double k = scale / 1000;
   const double x1 = centrex - (f.left + f.right) / 2 * k;
   const double y1 = centrey - std::fabs(f.top + f.bottom) / 2 * k;
-  const double x2 = x1 + W / kGeoPointsPerMM * k, y2 = y1 + H / kGeoPointsPerMM * k;
+  const double x2 = x1 + wmm * k, y2 = y1 + hmm * k;
   std::string d = "<< /Type /LGIDict\n/Version (2.1)\n";
   const std::string proj = projectionDictionary(pp);
   if (!proj.empty()) d += "/Projection " + proj + "\n";
@@ -105,10 +110,11 @@ bool TgeoPdf::startPage(const TgeoProjection& pp, double wmm, double hmm, const 
        pdfTextString(geopdfNum(y1)) + " ] [ (" + std::to_string(W) + ") (" + std::to_string(H) +
        ") " + pdfTextString(geopdfNum(x2)) + " " + pdfTextString(geopdfNum(y2)) + " ] ]\n";
   if (!(f.right - f.left == wmm && f.top - f.bottom == hmm)) {
-    const double q = 2.834645669291339;
-    auto n = [&](double v) { return pdfTextString(geopdfNum(v * q)); };
-    d += "/Neatline [ " + n(f.left) + " " + n(f.top) + " " + n(f.right) + " " + n(f.top) + " " +
-         n(f.right) + " " + n(f.bottom) + " " + n(f.left) + " " + n(f.bottom) + " ]\n";
+    const double qx = double(W) / wmm, qy = double(H) / hmm; // points per page mm
+    auto nx = [&](double v) { return pdfTextString(geopdfNum(v * qx)); };
+    auto ny = [&](double v) { return pdfTextString(geopdfNum(v * qy)); };
+    d += "/Neatline [ " + nx(f.left) + " " + ny(f.top) + " " + nx(f.right) + " " + ny(f.top) + " " +
+         nx(f.right) + " " + ny(f.bottom) + " " + nx(f.left) + " " + ny(f.bottom) + " ]\n";
   }
   d += ">>";
   lgi = d;

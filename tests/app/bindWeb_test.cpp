@@ -16,7 +16,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
-#include "layers/r_layerPageVis.h"
+#include "layers/ui/r_layerPageVis.h"
 #include "layers/r_layerPredefined.h"
 #include "layers/r_layerSettings.h"
 #include "layers/r_layers_stack.h"

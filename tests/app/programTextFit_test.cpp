@@ -46,7 +46,7 @@
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel_menus.h"
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 #include "uk/r_ukData.h"
 
 using namespace korvane;

@@ -16,7 +16,7 @@
 #include "project/r_fkeys.h"
 #include "project/r_gaz.h"
 #include "project/r_macro.h"
-#include "layers/r_layerPageData.h"
+#include "layers/ui/r_layerPageData.h"
 #include "layers/r_mapCore.h"
 #include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"

@@ -16,7 +16,7 @@
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_tabForm.h"
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 
 using namespace korvane;
 

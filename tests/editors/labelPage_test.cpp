@@ -11,7 +11,7 @@
 #include "editors/r_insertionControl.h"
 #include "editors/r_labelPage.h"
 #include "editors/r_labelStyleEditor.h"
-#include "layers/r_layerPageLabel.h"
+#include "layers/ui/r_layerPageLabel.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"

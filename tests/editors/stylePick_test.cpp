@@ -14,7 +14,7 @@
 #include "editors/r_styleSearch.h"
 #include "editors/r_stylePick.h"
 #include "foundation/r_ini.h"
-#include "layers/r_applyStyle.h"
+#include "layers/ui/r_applyStyle.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"

@@ -3,7 +3,7 @@
 // back, and the close cross cancelling. The style library's list is stood in
 // for by a list of two styles per kind.
 #include "drawing/r_Data.h"
-#include "layers/r_applyStyle.h"
+#include "layers/ui/r_applyStyle.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "tests/layers/page_host.h"

@@ -11,7 +11,7 @@
 #include "layers/r_clickAction.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
-#include "layers/r_layerPageData.h"
+#include "layers/ui/r_layerPageData.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"

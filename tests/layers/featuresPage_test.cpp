@@ -8,7 +8,7 @@
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
-#include "layers/r_layerPageFeatures.h"
+#include "layers/ui/r_layerPageFeatures.h"
 #include "tests/layers/page_host.h"
 
 using namespace korvane;

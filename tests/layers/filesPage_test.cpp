@@ -9,7 +9,7 @@
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
-#include "layers/r_layerPageFiles.h"
+#include "layers/ui/r_layerPageFiles.h"
 #include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
 #include "raster/r_imageMan.h"

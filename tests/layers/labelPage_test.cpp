@@ -11,7 +11,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
-#include "layers/r_layerPageLabel.h"
+#include "layers/ui/r_layerPageLabel.h"
 #include "layers/r_layers_stack.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"

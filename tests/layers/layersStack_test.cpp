@@ -14,6 +14,7 @@
 #include "raster/r_imageMan.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
+#include "topology/r_intersect.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -81,6 +82,11 @@ struct LsSheet : LsOs {
 TEST(LayersStack, AddsFindsAndReorders) {
   LsSheet s("ls-order");
   Tlayers& ls = s.layers;
+  // The stack makes its own intersection engine, with nothing installed.
+  ASSERT_NE(ls.ict, nullptr);
+  double u1 = 0, u2 = 0;
+  EXPECT_TRUE(ls.ict->intersects(0, 0, 10, 10, 0, 10, 10, 0, u1, u2));
+  EXPECT_DOUBLE_EQ(u1, 0.5);
   EXPECT_EQ(ls.add(s.square("Roads.dra", 0, 0, 10, 10, 5)), 0);
   EXPECT_EQ(ls.add(s.square("rivers.dra", 0, 0, 10, 10, 5)), 1);
   // A file that passes the check but cannot be read leaves an empty layer;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
-#include "layers/r_layerPageMask.h"
+#include "layers/ui/r_layerPageMask.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_styleCodes.h"
 #include "tests/layers/page_host.h"

@@ -15,7 +15,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
-#include "layers/r_layerPageStyle.h"
+#include "layers/ui/r_layerPageStyle.h"
 #include "layers/r_layers_stack.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"

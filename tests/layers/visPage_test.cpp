@@ -9,7 +9,7 @@
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerMask.h"
-#include "layers/r_layerPageVis.h"
+#include "layers/ui/r_layerPageVis.h"
 #include "layers/r_layers_stack.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "drawing/r_Data.h"
-#include "layers/r_applyStyle.h"
+#include "layers/ui/r_applyStyle.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "tests/layers/page_host.h"

@@ -7,7 +7,7 @@
 #include "coords/r_LL.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "storage/r_File.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit.h"

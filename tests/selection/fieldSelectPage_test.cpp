@@ -16,7 +16,7 @@
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
 #include "platform/vcl/controls.h"
-#include "selection/r_fieldSelectPage.h"
+#include "selection/ui/r_fieldSelectPage.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"

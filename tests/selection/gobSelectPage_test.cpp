@@ -15,8 +15,8 @@
 #include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
-#include "selection/r_gobSelectPage.h"
-#include "selection/r_selCriteria.h"
+#include "selection/ui/r_gobSelectPage.h"
+#include "selection/ui/r_selCriteria.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 
 using namespace korvane;

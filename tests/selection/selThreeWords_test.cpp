@@ -22,7 +22,7 @@
 #include "platform/shell/sh_secrets.h"
 #include "platform/vcl/controls.h"
 #include "project/r_navCommands.h"
-#include "selection/r_selPage.h"
+#include "selection/ui/r_selPage.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_env.h"
 #include "ui/frame/r_sidePanel_menus.h"

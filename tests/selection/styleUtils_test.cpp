@@ -10,7 +10,7 @@
 
 #include "foundation/r_base.h"
 #include "platform/vcl/controls.h"
-#include "selection/r_styleUtils.h"
+#include "selection/ui/r_styleUtils.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/common/kvtest.h"

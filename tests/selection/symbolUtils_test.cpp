@@ -15,7 +15,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_base.h"
 #include "platform/vcl/controls.h"
-#include "selection/r_symbolUtils.h"
+#include "selection/ui/r_symbolUtils.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"

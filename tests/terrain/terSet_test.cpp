@@ -770,6 +770,72 @@ TEST(TerSet, HillShadingDarkensByTheSlopeOfGdaldem) {
     }
 }
 
+// A terrain file's shading lattice whose nodes fall on pixels (one node a
+// pixel, and one every tenth pixel) gives each such pixel its node's own
+// shade value darkened, for both kinds of shading and two intensities; the
+// layer's road (drawLayer, over a set made by overFile) draws the same.
+TEST(TerSet, ShadingLatticeNodesOnPixelsTakeTheirOwnShade) {
+  createOs();
+  Tgrid g(120, 100, 300000, 500000, 10);
+  for (int r = 0; r < 100; ++r)
+    for (int c = 0; c < 120; ++c) {
+      const double x = c * 10.0, y = r * 10.0;
+      g.setItem(c, r,
+                float(250 * std::exp(-((x - 600) * (x - 600) + (y - 500) * (y - 500)) / 1.2e5) +
+                      15 * std::sin(x / 60) * std::cos(y / 45)));
+    }
+  const std::string dir = kvtest::freshDir("terSetNodes");
+  TTer w;
+  ASSERT_TRUE(w.saveAs(g, dir + "hill.ter"));
+  TTerRead rd(dir + "hill.ter");
+  ASSERT_TRUE(rd.valid());
+  const uint8_t grey = 200;
+  struct Case {
+    double mp;
+    int32_t resolution, step, choice, intensity;
+  } cases[] = {{10, 1, 1, ter_slope, 100},
+               {10, 1, 1, ter_hybrid, 100},
+               {10, 1, 1, ter_slope, 37},
+               {1, 1, 10, ter_slope, 100},
+               {1, 1, 10, ter_hybrid, 60}};
+  for (const Case& k : cases) {
+    std::unique_ptr<TterSet> set = TterSet::overFile(rd), alone = TterSet::overFile(rd);
+    // The view's corner on a multiple of the lattice's spacing.
+    TerSetSurface s(80, 60, 300200, 500800, k.mp, grey);
+    ASSERT_EQ(std::fmod(s.view.leftx(), 10.0), 0);
+    set->generateShade(s.view, k.resolution, k.choice, k.intensity);
+    alone->initView(300000, 500000, 301200, 501000);
+    int32_t off = 0, dark = 0;
+    for (int32_t r = 0; r < 60; r += k.step)
+      for (int32_t c = 0; c < 80; c += k.step) {
+        const double x = s.view.leftx() + c * k.mp, y = s.view.topy() - r * k.mp;
+        const int32_t f =
+            TterSet::shadeFactor(alone->shadeValue(x, y, k.choice), k.choice, k.intensity);
+        const int want = (grey * f + 127) / 255;
+        const Tbgr p = s.at(c, r);
+        off += p.red != want || p.green != want || p.blue != want;
+        dark += want < grey;
+      }
+    EXPECT_EQ(off, 0) << k.mp << " " << k.choice << " " << k.intensity;
+    EXPECT_GT(dark, 20) << k.mp << " " << k.choice << " " << k.intensity;
+    if (k.resolution == 1 && k.mp == 10) {
+      TterLayerStyle style;
+      style.choice = k.choice;
+      style.intensity = k.intensity;
+      style.resolution = 1;
+      TerSetSurface t(80, 60, 300200, 500800, k.mp, grey);
+      TterSet::overFile(rd)->drawLayer(t.view, style);
+      int32_t differ = 0;
+      for (int32_t r = 0; r < 60; ++r)
+        for (int32_t c = 0; c < 80; ++c) {
+          const Tbgr a = s.at(c, r), b = t.at(c, r);
+          differ += a.red != b.red || a.green != b.green || a.blue != b.blue;
+        }
+      EXPECT_EQ(differ, 0) << k.choice << " " << k.intensity;
+    }
+  }
+}
+
 TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
   createOs();
   // A plane rising 1 m a metre eastwards: level z is the column x = z.

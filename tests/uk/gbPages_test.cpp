@@ -26,7 +26,7 @@
 #include "tests/web/web_env.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_pick_buttons.h"
-#include "uk/r_gbPages.h"
+#include "uk/ui/r_gbPages.h"
 #include "uk/r_terrainInstall.h"
 #include "uk/r_ukData.h"
 #include "uk/r_ukImport.h"

@@ -14,6 +14,8 @@
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/web/web_realx.h"
+#include "ui/controls/r_wait2.h"
+#include "web/ui/r_downloadWindow.h"
 
 namespace korvane {
 namespace {
@@ -51,7 +53,19 @@ TEST_F(DownloadWeb, WithoutADisplayTheListRunsWithoutAWindow) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
-struct DownloadRealX : kvweb::WebRealXTest {};
+// The program's window: the download window and Escape as the cancel request.
+struct DownloadRealX : kvweb::WebRealXTest {
+  void SetUp() override {
+    kvweb::WebRealXTest::SetUp();
+    downloadViewMaker() = makeDownloadWindow;
+    setProgressSink(&busyWindowSink());
+  }
+  void TearDown() override {
+    setProgressSink(nullptr);
+    downloadViewMaker() = nullptr;
+    kvweb::WebRealXTest::TearDown();
+  }
+};
 
 TEST_F(DownloadRealX, EscapeDuringTheSecondOfFourStopsTheList) {
   messageMode = TmessageMode::windows;

@@ -22,9 +22,9 @@
 #include "tests/web/web_realx.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
-#include "web/r_restCtrl.h"
-#include "web/r_wicPreview.h"
-#include "web/r_wmtsImageCtrl.h"
+#include "web/ui/r_restCtrl.h"
+#include "web/ui/r_wicPreview.h"
+#include "web/ui/r_wmtsImageCtrl.h"
 #include "web/r_wmtsList.h"
 #include "web/r_wmtsServices.h"
 

@@ -15,7 +15,7 @@
 #include "tests/web/web_env.h"
 #include "ui/controls/r_edit.h"
 #include "web/r_wms.h"
-#include "web/r_wmsCtrl.h"
+#include "web/ui/r_wmsCtrl.h"
 
 namespace korvane {
 namespace {

@@ -21,7 +21,7 @@
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/web/web_env.h"
 #include "web/r_wms.h"
-#include "web/r_wmsTileCtrl.h"
+#include "web/ui/r_wmsTileCtrl.h"
 
 namespace korvane {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "graphics/r_symbolMarks.h"
 #include "platform/vcl/stdctrls.h"
 
 namespace korvane {
@@ -63,16 +64,6 @@ constexpr int32_t but_normal = 0, but_plus = 1, but_diamond = 2, but_left = 3, b
 
 // Button states.
 constexpr int32_t butDown = 513, butUp = 514;
-
-// ---- symbol marks ----
-// The desktop has no Wingdings or Webdings: each mark the toolkit draws in
-// them is looked up by font and character code and drawn as the Unicode
-// symbol of the same meaning in `face`. False for a code not in the table.
-struct TsymbolMark {
-  std::string text; // UTF-8
-  std::string face; // "DejaVu Sans" or "Symbola"
-};
-bool symbolMark(const std::string& symbolFont, char16_t code, TsymbolMark& out);
 
 // ---------------------------------------------------------------------------
 // The light control base of the toolkit.

@@ -5,7 +5,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
 #include "foundation/r_fileTypes.h"
-#include "selection/r_symbolUtils.h"
+#include "selection/ui/r_symbolUtils.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "ui/controls/r_edit.h"

@@ -8,7 +8,7 @@
 
 #include "coords/r_LL.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_fkeys.h"
 #include "project/r_navCommands.h"

@@ -9,7 +9,7 @@
 #include "ui/frame/r_baseForm.h"
 #include "utilities/tabs/r_macroPanel.h"
 #include "view/r_scrollStrip.h"
-#include "web/r_wmsCtrl.h"
+#include "web/ui/r_wmsCtrl.h"
 
 namespace korvane {
 

@@ -16,7 +16,7 @@
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/text_case.h"
 #include "terrain/r_3d.h"
@@ -563,13 +563,7 @@ struct TterShadeRun {
     view.setbm24(&out);
     set = s;
     if (!set) {
-      own = std::make_unique<TterSet>("", "");
-      own->imposedTer = ter;
-      own->cellsize = ter->cellsize;
-      own->x1 = ter->minx;
-      own->y1 = ter->miny;
-      own->x2 = ter->maxx;
-      own->y2 = ter->maxy;
+      own = TterSet::overFile(*ter);
       set = own.get();
     }
     // The model asks a little beyond the area for its curvature.
@@ -587,7 +581,11 @@ bool terShadeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2
                     int32_t option, int32_t intensity) {
   TterShadeRun run;
   if (!run.start(ter, set, x1, y1, x2, y2, width, out, why, under, 0)) return false;
-  run.set->generateShade(run.view, 1, option, intensity);
+  TterLayerStyle style;
+  style.choice = option;
+  style.intensity = intensity;
+  style.resolution = 1;
+  run.set->drawLayer(run.view, style);
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "storage/r_dbase.h"
 #include "terrain/r_srtm.h"

@@ -17,7 +17,7 @@
 #include "platform/gdi/canvas.h"
 #include "project/r_project.h"
 #include "layers/r_layers_stack.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_conTer.h"
 #include "terrain/r_gridRender.h"

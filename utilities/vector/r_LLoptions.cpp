@@ -11,7 +11,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"

@@ -10,7 +10,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "raster/r_LLbits.h"
 #include "ui/controls/r_edit.h"

@@ -9,7 +9,7 @@
 #include "foundation/r_fileTypes.h"
 #include "formats/r_shp.h"
 #include "graphics/r_view.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick_buttons.h"

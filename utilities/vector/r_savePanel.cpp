@@ -8,7 +8,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_csv.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_navCommands.h"
 #include "ui/controls/r_edit_combo.h"

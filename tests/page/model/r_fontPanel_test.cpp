@@ -1,6 +1,6 @@
 // The font panel: its heights with and without the name row and
 // justification, and the sizes it takes back from its size box.
-#include "page/model/r_fontPanel.h"
+#include "page/model/ui/r_fontPanel.h"
 
 #include "foundation/r_base.h"
 #include "platform/vcl/application.h"

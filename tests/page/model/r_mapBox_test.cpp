@@ -944,13 +944,15 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
       // The map rectangle: 23..217 mm across, 18..162 mm down.
       EXPECT_NE(g.neatline.find("POLYGON"), std::string::npos) << g.wkt.substr(1500);
     }
-    // The two ground control points are the page's corners.
+    // The two ground control points are the page's corners: the page's
+    // picture fills the media box of whole points (842 x 595 for the
+    // 841.9 x 595.3 of A4), so its far corner is the paper's, 297 x 210 mm.
     ASSERT_EQ(g.gcps.size(), 8u);
-    const double k = 25000 / 1000.0, ptmm = 72 / 25.4;
+    const double k = 25000 / 1000.0;
     const double fx = c.whole ? 148.5 : 120, fy = c.whole ? 105 : 120; // frame centre, y up
     const double gx1 = c.cx - fx * k, gy1 = c.cy - fy * k;
-    const double gx2 = gx1 + std::nearbyint(297 * ptmm) / ptmm * k;
-    const double gy2 = gy1 + std::nearbyint(210 * ptmm) / ptmm * k;
+    const double gx2 = gx1 + 297 * k;
+    const double gy2 = gy1 + 210 * k;
     std::set<std::pair<double, double>> grounds{{g.gcps[2], g.gcps[3]}, {g.gcps[6], g.gcps[7]}};
     EXPECT_EQ(grounds.size(), 2u);
     for (auto [x, y] : grounds) {

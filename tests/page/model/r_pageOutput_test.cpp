@@ -233,7 +233,9 @@ TEST(PageOutput, GeoreferencedPdfAtTheChosenWidth) {
   EXPECT_NEAR(left + 20 * k, kCx - 100 * k, 0.1);
   EXPECT_NEAR(left + 220 * k, kCx + 100 * k, 0.1);
   EXPECT_NEAR(bottom + 45 * k, kCy - 75 * k, 0.1);
-  EXPECT_NEAR(std::max(grounds[0], grounds[2]), left + std::nearbyint(297 * ptmm) / ptmm * k, 0.1);
+  // The far corner of the media box (842 points, the picture's right edge)
+  // is the paper's, 297 mm from the left.
+  EXPECT_NEAR(std::max(grounds[0], grounds[2]), left + 297 * k, 0.1);
   // The content matrix: the picture covers the page; shifted, it moves 2 mm.
   auto matrix = [&](const std::string& file) {
     const auto q =

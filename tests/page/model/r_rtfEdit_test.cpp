@@ -4,7 +4,7 @@
 // alignment boxes, a token and a special character inserted, the RTF read
 // back by unrtf; and, without a window, the first empty text, the caret's
 // lines and a word document imported through LibreOffice.
-#include "page/model/r_rtfEdit.h"
+#include "page/model/ui/r_rtfEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // custom and fixed rows are not; imports merge by name; the export row
 // follows the project's tokens; the only token deleted leaves nothing
 // selected.
-#include "page/model/r_tokenPanel.h"
+#include "page/model/ui/r_tokenPanel.h"
 
 #include <gtest/gtest.h>
 

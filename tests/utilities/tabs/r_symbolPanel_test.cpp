@@ -16,7 +16,7 @@
 #include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
-#include "selection/r_symbolUtils.h"
+#include "selection/ui/r_symbolUtils.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"

@@ -11,7 +11,7 @@
 #include "coords/r_LL.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "tests/common/kvtest.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"

@@ -22,7 +22,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/vcl/application.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/coords_fixture.h"

@@ -12,7 +12,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"

@@ -29,7 +29,7 @@
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "layers/r_styleChoice.h"
 #include "project/r_navCommands.h"
 #include "utilities/vector/r_utilityVec.h"
