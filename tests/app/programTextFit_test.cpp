@@ -22,7 +22,7 @@
 #include "app/r_system.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
-#include "layers/r_projChoose.h"
+#include "layers/ui/r_projChoose.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "page/output/r_print.h"
