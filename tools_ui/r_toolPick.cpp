@@ -15,6 +15,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_numberText.h"
+#include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -95,6 +96,10 @@ bool inRect(const TRect& r, int32_t x, int32_t y) {
 std::string upper(std::string s) {
   for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
   return s;
+}
+
+int32_t toolCaptionPoints() {
+  return os.fontsize();
 }
 
 } // namespace toolpick
@@ -283,7 +288,13 @@ void TtoolPick::closeRow(int32_t first, int32_t end, int32_t row, int32_t& runni
                          const std::vector<int32_t>& natural) {
   const int32_t n = end - first;
   if (n <= 0) return;
-  const int32_t grow = justified ? (Width() - running) / n : 0;
+  int32_t grow = justified ? (Width() - running) / n : 0;
+  if (!justified && row == bottomrow) {
+    // Undo and redo keep room for their arrows: where the row leaves less,
+    // its buttons give up part of their margins.
+    const int32_t want = 2 * os.gp(28) + 6, spare = Width() - running;
+    if (spare < want) grow = std::max(os.gp(6) - os.gp(16), (spare - want) / n);
+  }
   int32_t x = 0;
   const int32_t top = capH + row * toolHt;
   for (int32_t i = first; i < end; ++i) {
@@ -308,24 +319,42 @@ void TtoolPick::doResize() {
   undoRect = redoRect = TRect{};
   rows = 0;
   if (!list.empty()) {
+    // Natural widths in the bold of the selected tool. A row also ends
+    // before a caption that would leave fewer than `tight` pixels beside
+    // each caption of the row, so that every caption fits its button; the
+    // last row, which is not justified, before one that would run past the
+    // palette's right edge.
     std::vector<int32_t> natural(list.size());
+    std::vector<int32_t> text(list.size());
     Tbitmap measure(4, 4);
     Tcanvas& mc = measure.Canvas();
     mc.Font.Name = os.fontname();
-    mc.Font.SetSize(os.fontsize(7.0));
-    for (size_t i = 0; i < list.size(); ++i)
-      natural[i] = mc.TextWidth(upper(list[i].caption)) + os.gp(16);
-    int32_t first = 0, row = 0, running = 0;
+    mc.Font.SetSize(toolCaptionPoints());
+    mc.Font.Style = fsBold;
+    if (fontman) fontman->fontSpace(mc, 4);
+    for (size_t i = 0; i < list.size(); ++i) {
+      text[i] = mc.TextWidth(upper(list[i].caption));
+      natural[i] = text[i] + os.gp(16);
+    }
+    if (fontman) fontman->fontSpace(mc, 0);
+    const int32_t tight = os.gp(4);
+    int32_t first = 0, row = 0, running = 0, least = 0;
     for (int32_t i = 0; i < int32_t(list.size()); ++i) {
-      if ((i == 6 || i == 13) && i > first) {
+      const size_t k = size_t(i);
+      const bool full = i > 13 ? running + natural[k] > Width() : least + text[k] + tight > Width();
+      if (((i == 6 || i == 13) || full) && i > first) {
         closeRow(first, i, row, running, true, natural);
         ++row;
         first = i;
-        running = natural[size_t(i)];
+        running = natural[k];
+        least = text[k] + tight;
       } else {
-        running += natural[size_t(i)];
+        running += natural[k];
+        least += text[k] + tight;
       }
     }
+    // Undo and redo follow the last row.
+    bottomrow = row;
     closeRow(first, int32_t(list.size()), row, running, false, natural);
     rows = row + 1;
   }

@@ -122,8 +122,10 @@ void TtoolPick::paintAll(Tcanvas& c) {
   c.Brush.Color = backColour;
   c.FillRect({0, rowsBottom + 1, w, h});
 
-  // Tool buttons: their captions spaced by 4 % of the font's height.
-  c.Font.SetSize(std::max(5, os.fontsize(7.0)));
+  // Tool buttons: their captions spaced by 4 % of the font's height, the
+  // selected tool's bold caption smoothed (its one-colour hinted glyphs fill
+  // the counters of "A" and "P" at this size).
+  c.Font.SetSize(toolCaptionPoints());
   if (fontman) fontman->fontSpace(c, 4);
   for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
     const TRect r = box[i];
@@ -153,8 +155,10 @@ void TtoolPick::paintAll(Tcanvas& c) {
       c.Font.Color = fenabled ? clBlack : clGray;
     }
     c.Brush.Style = bsClear;
+    c.Font.Quality = int32_t(i) == selected ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
     tpCentred(c, r, upper(list[i].caption), 2);
   }
+  c.Font.Quality = DEFAULT_QUALITY;
   if (fontman) fontman->fontSpace(c, 0);
   c.Font.Style = 0;
   c.Font.SetSize(os.fontsize());

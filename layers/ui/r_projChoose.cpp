@@ -367,6 +367,8 @@ void TprojPanelLite::Paint(Tcanvas& canvas) {
 // TepsgPopup
 
 TepsgPopup::TepsgPopup() : Tform(TWindowKind::wkPopup) {
+  // A pop-up window gets no dialog keys of its own: it sees them first.
+  KeyPreview = true;
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
   SetCursor(crHandPoint);
@@ -399,6 +401,25 @@ void TepsgPopup::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
   Tform::MouseUp(button, shift, x, y);
   // Any click on the window itself (its title strip or close cross) cancels.
   SetModalResult(mrCancel);
+}
+
+void TepsgPopup::KeyDown(uint16_t& key, TShiftState shift) {
+  const bool dropped = ep && ep->epsgBox && ep->epsgBox->DroppedDown();
+  if (!dropped && ModalResult() == mrNone) {
+    if (key == VK_ESCAPE) {
+      key = 0;
+      SetModalResult(mrCancel);
+      return;
+    }
+    if (key == VK_RETURN) {
+      key = 0;
+      if (ep) ep->chooseRow();
+      // With no row to choose (no database) nothing is chosen.
+      if (ModalResult() == mrNone) SetModalResult(mrCancel);
+      return;
+    }
+  }
+  Tform::KeyDown(key, shift);
 }
 
 void TepsgPopup::Paint(Tcanvas& canvas) {

@@ -129,7 +129,7 @@ public:
   int32_t getCode() const;
   // Shows the window modally with its top-left corner at a screen point
   // over the codes of `epsg`; true when the user chose a code, false when a
-  // click on the title strip or its close cross ended it.
+  // click on the title strip or its close cross, or Escape, ended it.
   bool execute(Tepsg2* epsg, int32_t screenx, int32_t screeny);
   void Paint(Tcanvas& canvas) override;
 
@@ -141,6 +141,9 @@ public:
 
 protected:
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // Escape cancels as the close cross does; Return takes the list's chosen
+  // row. While the list is dropped down both go to the list first.
+  void KeyDown(uint16_t& key, TShiftState shift) override;
 };
 
 } // namespace korvane

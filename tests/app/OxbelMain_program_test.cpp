@@ -84,12 +84,14 @@ TEST(XvfbProgram, StartsOnTheMapTab) {
   }
   // The small text of the menu rows and of the tool buttons reads letter for
   // letter (drawn from unhinted outlines it ran letters together and lost
-  // strokes: "Save thts project", "PO-1GON LE FONT").
+  // strokes: "Save thts project", "PO-1GON LE FONT"). The tool buttons are
+  // read as their whole row, 734 to 756: a strip cut through their captions
+  // is misread.
   const struct {
     const char* crop;
     std::vector<std::string> words;
   } rows[] = {{"110x14+165+87", {"Save this project"}},
-              {"280x16+0+735", {"PAN", "POLYGON", "LINE", "POINT", "TEXT"}}};
+              {"280x22+0+734", {"PAN", "ZOOM", "POLYGON", "LINE", "POINT", "TEXT"}}};
   for (const auto& row : rows) {
     const std::string text = dir + "row.png";
     ASSERT_EQ(

@@ -3,7 +3,9 @@
 // in turn with the quick menus of their rows, the tab strips of their pages
 // and the UK library's pages; the layer editor that F3 opens, with each of
 // its tabs, for the live layer and for a passive shapefile layer with a date
-// column; and the dialogs the rows open, each checked while it is up. Texts
+// column; and the dialogs the rows open, each checked while it is up: the
+// table's filter and pick-list dialogs, the file, folder, colour and font
+// pickers, the printer set-up dialog and the EPSG chooser among them. Texts
 // are measured with the program's own fonts (tests/app/textFit.h).
 #include <gtest/gtest.h>
 
@@ -16,23 +18,33 @@
 #include "app/r_exitDlg.h"
 #include "app/r_imageSizeDlg.h"
 #include "app/r_layerProps.h"
+#include "app/r_printerSetup.h"
 #include "app/r_system.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
+#include "layers/ui/r_projChoose.h"
+#include "page/output/r_print.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "project/r_project.h"
 #include "tables/ui/r_columnDialogs.h"
 #include "tables/ui/r_dataOptions.h"
+#include "tables/ui/r_filterDlg.h"
+#include "tables/ui/r_picklistDlg.h"
 #include "tests/app/oxbel_test_util.h"
 #include "tests/app/textFit.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
+#include "storage/r_dataBase.h"
+#include "storage/r_tableFilter.h"
 #include "ui/controls/r_edit_ask.h"
+#include "ui/controls/r_edit_colour.h"
+#include "ui/controls/r_edit_pickers.h"
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel.h"
+#include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "uk/ui/r_gbPages.h"
 #include "uk/r_ukData.h"
@@ -88,13 +100,15 @@ void fitQuickMenus(kvfit::TextFit& fit, Tcontrol& root, const std::string& where
 }
 
 // Runs `open`, which shows a modal dialog and returns once it has closed:
-// while the dialog is up its texts are checked, then it is cancelled.
-void fitModal(kvfit::TextFit& fit, const std::string& where, const std::function<void()>& open) {
+// while the dialog is up its texts are checked, then it is cancelled. A
+// pop-up window, which is never the active form, is named by `shown`.
+void fitModal(kvfit::TextFit& fit, const std::string& where, const std::function<void()>& open,
+              const std::function<Tform*()>& shown = nullptr) {
   bool seen = false;
   uint64_t pending = 0;
   std::function<void()> poll = [&] {
     pending = 0;
-    Tform* m = Application().ActiveForm();
+    Tform* m = shown ? shown() : Application().ActiveForm();
     if (m && m->Modal() && m->Showing()) {
       fit.check(*m, where);
       seen = true;
@@ -207,12 +221,12 @@ protected:
         fitSettle();
       }
     }
-    dialogs(at, parks);
+    dialogs(at, parks, dir);
   }
 
   // The dialogs the program's rows and buttons open, each built as they
   // build it, checked while up.
-  void dialogs(const std::string& at, Tlayer* parks) {
+  void dialogs(const std::string& at, Tlayer* parks, const std::string& dir) {
     TOxbelForm& f = *form;
     f.selectTab(0);
     fitSettle();
@@ -245,6 +259,60 @@ protected:
       TdataOptions dlg(nullptr, nullptr, "", cols);
       dlg.execute(300, 200);
     });
+    // The table's filter and pick-list dialogs over the layer's own table.
+    Tdata table;
+    table.setname(dir + "parks.dbf");
+    ASSERT_NE(table.dbf(), nullptr);
+    TdataFilter filter;
+    filter.setData(&table);
+    fitModal(fit, at + " filter dialog", [&] {
+      TfilterDlg dlg(&filter, 0);
+      dlg.addCondition();
+      dlg.run(TRect{300, 200, 400, 220});
+      dlg.restore();
+    });
+    fitModal(fit, at + " pick-list dialog", [&] {
+      TpicklistDlg dlg(&table, 0);
+      dlg.prepare();
+      dlg.run(TRect{300, 200, 400, 220});
+    });
+    // The pickers the program opens: a file to open, a name to save, a
+    // folder, a colour, a character of a font.
+    const std::string work = kvtest::freshDir("textfit-pick-" + at.substr(0, 3));
+    fitModal(fit, at + " open-file picker", [&] {
+      Tpick pick;
+      pick.setInitialdir(work);
+      pick.Open(300, 200, "textfit", file_shp);
+    });
+    fitModal(fit, at + " save picker", [&] {
+      Tpick pick;
+      pick.setInitialdir(work);
+      pick.setFilename("map");
+      pick.Save(300, 200, "textfit", file_geo);
+    });
+    fitModal(fit, at + " folder picker", [&] {
+      Tpick pick;
+      pick.setInitialdir(work);
+      pick.chooseDir(300, 200, "textfit");
+    });
+    fitModal(fit, at + " colour picker", [&] {
+      TcolourPick pick(nullptr);
+      pick.setcolour(0x3060C0);
+      pick.execute(TRect{300, 200, 340, 220});
+    });
+    fitModal(fit, at + " font character picker", [&] {
+      TPopFontChar pick(300, 200);
+      pick.execute();
+    });
+    fitModal(fit, at + " printer set-up dialog", [&] { showPrinterSetup(print()); });
+    TepsgPopup epsg;
+    fitModal(
+        fit, at + " EPSG chooser",
+        [&] {
+          epsg.setCode(27700);
+          epsg.execute(&getLL2().getEpsg(), 300, 200);
+        },
+        [&]() -> Tform* { return epsg.Showing() && epsg.Modal() ? &epsg : nullptr; });
   }
 
   std::unique_ptr<Tsystem> sys;

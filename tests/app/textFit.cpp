@@ -220,9 +220,9 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
       }
     }
   } else if (auto* tp = dynamic_cast<TtoolPick*>(&c)) {
-    // The tool buttons: upper-case captions spaced by 4 % of the font's
-    // height, bold when selected, centred in their boxes.
-    const int32_t pts = std::max(5, os.fontsize(7.0));
+    // The tool buttons: upper-case captions at the menu rows' size, spaced
+    // by 4 % of the font's height, bold when selected, centred in their boxes.
+    const int32_t pts = os.fontsize();
     for (size_t i = 0; i < tp->list.size() && i < tp->box.size(); ++i) {
       std::string cap = tp->list[i].caption;
       for (char& ch : cap)

@@ -318,25 +318,38 @@ TEST_F(ProjChooseTest, ChosenCodeShowsTheConvertersSystem) {
 }
 
 // The pop-up returns true with the chosen code; a click on its title strip
-// or its close cross makes it return false.
+// or its close cross, or Escape, makes it return false; Return takes the
+// list's chosen row.
 TEST_F(ProjChooseTest, PopupEndsWithAChoiceOrCancel) {
   struct Case {
     const char* id;
     int x, y; // where the click goes; negative: choose the third row instead
     bool want;
+    SDL_Keycode key = 0; // sent instead of the click, after the row is selected
   };
   const int w = os.gp(400);
   const Case cases[] = {
       {"title strip", 40, 5, false},
       {"close cross", w - 8, 8, false},
       {"row", -1, -1, true},
+      {"Escape", 0, 0, false, SDLK_ESCAPE},
+      {"Return", 0, 0, true, SDLK_RETURN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     TepsgPopup pop;
     pop.setCode(4326);
+    bool stillOpen = false;
     pop.onShown = [&](TepsgPopup& f) {
-      if (c.x >= 0) {
+      if (c.key) {
+        f.ep->epsgBox->setselid(2157);
+        kvui::tap(f, c.key);
+        // The key is handled here; a chooser it did not end is ended so
+        // that the case fails instead of waiting.
+        for (int i = 0; i < 5 && f.ModalResult() == mrNone; ++i) Application().ProcessMessages();
+        stillOpen = f.ModalResult() == mrNone;
+        if (stillOpen) f.SetModalResult(mrAbort);
+      } else if (c.x >= 0) {
         kvui::click(f, c.x, c.y);
       } else {
         f.ep->epsgBox->setIndex(2);
@@ -344,6 +357,7 @@ TEST_F(ProjChooseTest, PopupEndsWithAChoiceOrCancel) {
       }
     };
     EXPECT_EQ(pop.execute(epsg.get(), 10, 10), c.want);
+    EXPECT_FALSE(stillOpen) << "the key did not end the chooser";
     EXPECT_EQ(pop.getCode(), c.want ? 2157 : 4326);
   }
 }

@@ -4,6 +4,7 @@
 // disk at once and in the tool object without a tool change.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -143,8 +144,10 @@ TEST_F(ToolPick, PaintsThreeRowsWithUndoRedoAndTheChosenTool) {
   EXPECT_EQ(f.at(pan.left + 3, pan.top + 3), TColor(0xFFFFFF));   // row 0 face: white
   const TRect edit = p.box[6];
   EXPECT_NE(f.at(edit.left + 3, edit.top + 3), TColor(0xFFFFFF)); // row 1 is faded to blue
-  EXPECT_EQ(f.at(p.undoRect.left, p.undoRect.top + 4) & 0xFFFFFF, TColor(0x808080))
-      << "nothing to undo: gray dotted outline";
+  int32_t grayDots = 0; // along the undo button's left edge
+  for (int32_t y = p.undoRect.top; y < p.undoRect.bottom; ++y)
+    grayDots += (f.at(p.undoRect.left, y) & 0xFFFFFF) == TColor(0x808080);
+  EXPECT_GT(grayDots, 2) << "nothing to undo: gray dotted outline";
   EXPECT_EQ(f.at(1, 1), TColor(0x500000)); // navy caption bar
   const TRect arrow{p.minimBox.left + 1, p.minimBox.top + 1, p.minimBox.right - 2,
                     p.minimBox.bottom - 1};
@@ -564,8 +567,8 @@ TEST_F(ToolPick, LaidOutAtItsCreatedSizeAndWithoutOptionsFile) {
   Tform host;
   auto* p = new TtoolPick(&host, nullptr, nullptr);
   const int32_t w = p->Width();
-  p->defaultToolSet(); // no resize follows
-  EXPECT_EQ(p->rows, 3);
+  p->defaultToolSet();   // no resize follows
+  EXPECT_EQ(p->rows, 4); // 240 pixels: the captions of edit to select need two rows
   EXPECT_EQ(p->tool(), tool_pan);
   EXPECT_EQ(p->Width(), w);
   // Without an options file the options stay empty and clicks store nothing.
@@ -618,5 +621,84 @@ TEST_F(ToolPick, OptionCaptionsFitInsideThePalette) {
         EXPECT_LE(b->Left() + b->NaturalWidth(), width) << "the caption runs off the palette";
       }
     }
+  }
+}
+
+// The tools' captions are drawn at the menu rows' size, where one-colour
+// glyphs keep every stroke (at 7 design points the hook of "J" in JOIN was
+// dropped, leaving a bare stem), and the rows are laid out so that every
+// caption fits its button at the default size and at 150 %.
+TEST_F(ToolPick, CaptionsKeepEveryStrokeAndFitTheirButtons) {
+  const struct {
+    const char* id;
+    double magnification;
+    int32_t width;
+    int32_t rows;
+  } cases[] = {{"caption-1 default, 300 px", 1.0, 300, 3},
+               {"caption-2 default, 290 px (the side bar)", 1.0, 290, 3},
+               {"caption-3 150 %, 435 px", 1.5, 435, 3},
+               {"caption-4 150 %, 300 px: more rows", 1.5, 300, 4}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    os.userFontMagnification = k.magnification;
+    {
+      PickFixture f("toolpick-strokes");
+      TtoolPick& p = *f.pick;
+      p.SetBounds(0, 0, k.width, 400);
+      p.setTool(tool_pan);
+      f.paint();
+      EXPECT_GE(p.rows, k.rows);
+      // Every caption inside its button, in the bold of the selected tool.
+      Tbitmap measure(4, 4);
+      Tcanvas& mc = measure.Canvas();
+      mc.Font.Name = os.fontname();
+      mc.Font.SetSize(os.fontsize());
+      mc.Font.Style = fsBold;
+      for (size_t i = 0; i < p.list.size(); ++i) {
+        std::string cap = p.list[i].caption;
+        for (char& ch : cap) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        const TRect& r = p.box[i];
+        EXPECT_LE(mc.TextWidth(cap) + 2, r.right - r.left) << cap;
+        EXPECT_LE(r.right, k.width) << cap;
+      }
+      // The J: the first run of columns with ink inside the button's face;
+      // its hook turns left of its fullest column at the foot.
+      int32_t join = -1;
+      for (size_t i = 0; i < p.list.size(); ++i)
+        if (p.list[i].caption == os.wd("tools", "join")) join = int32_t(i);
+      ASSERT_GE(join, 0);
+      const TRect r = p.box[size_t(join)];
+      const TColor face = f.at(r.left + 2, r.top + 2);
+      const auto ink = [&](int32_t x, int32_t y) {
+        const TColor c = f.at(x, y);
+        return std::abs(rgbR(c) - rgbR(face)) + std::abs(rgbG(c) - rgbG(face)) +
+                   std::abs(rgbB(c) - rgbB(face)) >
+               90;
+      };
+      int32_t first = -1, last = -1;
+      for (int32_t x = r.left + 2; x < r.right - 2; ++x) {
+        bool any = false;
+        for (int32_t y = r.top + 2; y < r.bottom - 2; ++y) any = any || ink(x, y);
+        if (any && first < 0) first = x;
+        if (!any && first >= 0) break;
+        if (any) last = x;
+      }
+      ASSERT_GE(first, 0) << "no caption";
+      int32_t stem = -1, stemInk = 0;
+      for (int32_t x = first; x <= last; ++x) {
+        int32_t n = 0;
+        for (int32_t y = r.top + 2; y < r.bottom - 2; ++y) n += ink(x, y);
+        if (n > stemInk) stem = x, stemInk = n;
+      }
+      int32_t foot = -1;
+      for (int32_t y = r.top + 2; y < r.bottom - 2; ++y)
+        if (ink(stem, y)) foot = y;
+      bool hook = false;
+      for (int32_t x = first; x < stem; ++x)
+        for (int32_t y = foot - 1; y <= foot + 1; ++y) hook = hook || ink(x, y);
+      EXPECT_TRUE(hook) << "columns " << first << ".." << last << ", stem " << stem << ", foot "
+                        << foot;
+    }
+    os.userFontMagnification = 1;
   }
 }

@@ -65,12 +65,12 @@ void TPopFontChar::build() {
   fp = new TfontPick(this);
   fp->SetBounds(m, os.gp(20), iw, os.gp(30));
   fp->setname("Arial");
+  // One-line captions, centred in the boxes' 16 pixels (a wrapped caption
+  // starts 4 pixels down and needs 20).
   boldBox = new TcheckBox(this);
-  boldBox->setAutosize(false);
   boldBox->setcaption(os.wd("styles", "bold"));
   boldBox->SetBounds(m, os.gp(56), iw / 2, os.gp(16));
   italicBox = new TcheckBox(this);
-  italicBox->setAutosize(false);
   italicBox->setcaption(os.wd("styles", "italic"));
   italicBox->SetBounds(iw / 2, os.gp(56), iw / 2 - 2, os.gp(16));
   charBox = new TcomboBox(this);
