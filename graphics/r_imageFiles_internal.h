@@ -1,38 +1,15 @@
 #pragma once
-// Shared by the image probing and georeferencing sources: a bounds-checked
-// reader over a byte stream, the TIFF directory chain (read through the
-// imaging layer's walk) and the module's error text. Not for use outside
-// graphics/.
+// Shared by the image probing and georeferencing sources: the TIFF directory
+// chain (read through the imaging layer's walk) over the bounds-checked reader
+// and error text of graphics/r_imageSource.h. Not for use outside graphics/.
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <vector>
 
+#include "graphics/r_imageSource.h"
 #include "platform/imaging/tiff_tags.h"
 
 namespace korvane::imgfile {
-
-// Records the cause of a failure for imageFileError() (and os.err when the
-// environment object exists); returns false.
-bool fail(const std::string& text);
-void clearError();
-
-// Reads a seekable stream by absolute positions; every read is checked against
-// the stream's size, so a header that points past the end fails cleanly.
-class Tsource {
-public:
-  explicit Tsource(std::istream& s);
-  int64_t size() const { return fsize; }
-  // Reads n bytes at pos. False (and no bytes) when they do not all lie in the stream.
-  bool readAt(int64_t pos, void* out, size_t n);
-  // The position after the last read.
-  int64_t position() const { return fpos; }
-
-private:
-  std::istream& fs;
-  int64_t fsize = 0;
-  int64_t fpos = 0;
-};
 
 // One entry of a TIFF image directory, as the imaging layer's walk reads it.
 using TtifEntry = TtiffEntry;

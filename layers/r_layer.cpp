@@ -18,7 +18,7 @@
 #include "geometry/r_trig.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_bmSmooth.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
 #include "layers/r_clickAction.h"

@@ -33,7 +33,7 @@
 #include "foundation/r_ini.h"
 #include "raster/r_bitOps.h"
 #include "raster/r_imageMan.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "styles/r_microStyle.h"
 #include "foundation/r_log.h"
 #include "geometry/r_Geom.h"

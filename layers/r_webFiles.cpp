@@ -8,7 +8,7 @@
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 
 namespace korvane {

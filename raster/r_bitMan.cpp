@@ -13,7 +13,7 @@
 #include <random>
 
 #include "foundation/r_fileTypes.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "platform/core/pl_error.h"
@@ -24,7 +24,6 @@
 #include "platform/shell/sh_library.h"
 #include "raster/r_geoTiff.h"
 #include "raster/r_sid.h"
-#include "raster/r_ecw.h"
 #include "raster/r_tile.h"
 
 namespace korvane {

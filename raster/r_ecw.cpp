@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/r_ecw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"

@@ -13,7 +13,7 @@
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"
 #include "graphics/r_bmSmooth.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"

@@ -15,7 +15,7 @@
 #include "fuzz/common/fuzz_common.h"
 #include "fuzz/foundation/scratch_folder.h"
 #include "graphics/r_bitmapRaw.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_webTiles.h"
 #include "graphics/r_wic.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/r_base.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_webTiles.h"

@@ -1,6 +1,6 @@
-// ECW files through the stand-in SDK that the graphics tests build: the
-// calibration search reads their extent (feet converted), the loader reads
-// them whole, and without the SDK they are refused with "ecw absent".
+// ECW files through the stand-in SDK (ecwsdk/): the calibration search reads
+// their extent (feet converted), the loader reads them whole, and without the
+// SDK they are refused with "ecw absent".
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -10,10 +10,9 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
-#include "raster/r_ecw.h"
 #include "raster/r_ecwCompress.h"
 #include "raster/r_tile.h"
 #include "graphics/r_view.h"

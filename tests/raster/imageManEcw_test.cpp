@@ -12,7 +12,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

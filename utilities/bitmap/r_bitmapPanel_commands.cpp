@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "foundation/r_fileTypes.h"
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_wic.h"

@@ -1,6 +1,6 @@
 // ECW and JPEG 2000 images: GetJP2Size, the run-time binding of the ECW SDK,
 // TecwLite, TecwMan, TecwWrite, ecwManGet, ecwValid, getBounds.
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 
 #include "foundation/r_desktop.h"
 #include "foundation/r_log.h"
-#include "graphics/r_ecwSdk.h"
+#include "raster/r_ecwSdk.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
-#include "graphics/r_imageFiles_internal.h"
+#include "graphics/r_imageSource.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_library.h"

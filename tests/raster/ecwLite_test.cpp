@@ -1,7 +1,7 @@
 // ECW and JPEG 2000 images: JPEG 2000 sizes judged by gdalinfo; without the
 // SDK ECW files are unreadable; with a stand-in SDK (ecwsdk/) the binding,
 // extents, windows and row placement of extracts, and the external writer.
-#include "graphics/r_ecw.h"
+#include "raster/r_ecw.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/r_ecwSdk.h"
+#include "raster/r_ecwSdk.h"
 
 using korvane::ecwsdk::TViewInfo;
 
