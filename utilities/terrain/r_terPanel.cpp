@@ -341,15 +341,16 @@ void TterPanel::run(int32_t topid, int32_t id) {
       std::string dir;
       if (!pick("dir", dir)) break;
       if (!dir.empty() && dir.back() != '/') dir += '/';
-      wait(os.wd("general", "importing"));
       int32_t made = 0;
-      for (size_t i = 0; i < files.size(); ++i) {
-        const double pct = (double(i) + 0.5) / double(files.size()) * 100;
-        wait(pct);
-        log("importing " + os.DoubleToStringUK(pct, 0) + "%");
-        made += importSurface(files[i], dir + fileTitleTP(files[i]) + ".ter", false);
+      {
+        Tprogress busy(os.wd("general", "importing"));
+        for (size_t i = 0; i < files.size(); ++i) {
+          const double pct = (double(i) + 0.5) / double(files.size()) * 100;
+          busy.percent(pct);
+          log("importing " + os.DoubleToStringUK(pct, 0) + "%");
+          made += importSurface(files[i], dir + fileTitleTP(files[i]) + ".ter", false);
+        }
       }
-      waitHide();
       log("imported " + std::to_string(made) + " of " + std::to_string(files.size()) +
           " grids into " + dir);
     }
