@@ -10,6 +10,7 @@
 #include "app/r_mapPage.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_georef.h"
@@ -30,12 +31,6 @@
 namespace korvane {
 
 namespace {
-
-// The hourglass while a chosen file is written; the default cursor after.
-struct TexportBusy {
-  TexportBusy() { Screen().SetCursor(crHourGlass); }
-  ~TexportBusy() { Screen().SetCursor(crDefault); }
-};
 
 // The name the user chose in the program's file picker for saving; empty
 // when cancelled. At (0, 0) the picker opens at its default place.
@@ -93,7 +88,7 @@ bool TmapPage2::exportExtract(int32_t screenx, int32_t screeny) {
   const std::string name = exports.pickSave ? exports.pickSave(screenx, screeny, "image", file_dra)
                                             : mapPickSave(screenx, screeny, "image", file_dra);
   if (name.empty() || !project || !project->layers) return true;
-  TexportBusy busy;
+  TbusyPointer busy;
   TgobArray g;
   project->layers->saveVectorExtract(*view, g);
   if (!SaveDraFile(g, name)) {
@@ -125,7 +120,7 @@ bool TmapPage2::exportImage(int32_t screenx, int32_t screeny, int32_t format) {
   case mapExport_jpeg: {
     const std::string name = pick(format);
     if (name.empty()) return true;
-    TexportBusy busy;
+    TbusyPointer busy;
     const int32_t epsg = project && project->layers ? project->layers->epsgCode : 0;
     // A TIFF carries its place and system as GeoTIFF tags as well.
     bool written = false;
@@ -155,7 +150,7 @@ bool TmapPage2::exportImage(int32_t screenx, int32_t screeny, int32_t format) {
   case mapExport_pdf: {
     const std::string name = pick(file_pdf);
     if (name.empty()) return true;
-    TexportBusy busy;
+    TbusyPointer busy;
     if (!exports.pdf) {
       seterr("PDF output is not available");
       return false;

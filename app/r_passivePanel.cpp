@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
 #include "coords/r_projectionBase.h"
 #include "foundation/r_ini.h"
@@ -34,12 +35,6 @@ uint32_t TlayerPanelLinks::layerPanelTicks() {
 }
 
 namespace {
-
-// The hourglass pointer while a step runs.
-struct TlpBusy {
-  TlpBusy() { Screen().SetCursor(crHourGlass); }
-  ~TlpBusy() { Screen().SetCursor(crDefault); }
-};
 
 const int32_t kLpRowHeight = 18;        // design pixels
 const int32_t kLpBaseColour = 0xEAC8AC; // (172, 200, 234) as a colour value (BGR)
@@ -231,7 +226,7 @@ void TlayerPanel::doPopulate(Tsidemenuitem* row) {
 }
 
 void TlayerPanel::update() {
-  TlpBusy busy;
+  TbusyPointer busy;
   log("layer panel update start");
   clear();
   buildAddMenus();

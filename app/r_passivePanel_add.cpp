@@ -6,6 +6,7 @@
 #include "app/r_passivePanel.h"
 #include "coords/r_projectionBase.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_desktop.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -25,11 +26,6 @@
 namespace korvane {
 
 namespace {
-
-struct TlpAddBusy {
-  TlpAddBusy() { Screen().SetCursor(crHourGlass); }
-  ~TlpAddBusy() { Screen().SetCursor(crDefault); }
-};
 
 // "folder|a|b" or a single path into the folder and the "|"-separated names.
 void lpSplitChosen(const std::string& chosen, std::string& folder, std::string& names) {
@@ -184,7 +180,7 @@ void TlayerPanel::addFiles(int32_t type, int32_t sx, int32_t sy) {
       start = end + 1;
     }
   }
-  TlpAddBusy busy;
+  TbusyPointer busy;
   const int32_t k = type == 211 && names.find('|') == std::string::npos
                         ? p->layers->addEx(folder + names, table)
                         : p->layers->add(folder, names);
@@ -208,7 +204,7 @@ void TlayerPanel::addRecent(const std::string& entry) {
     message(os.wd("general", "file not found") + ": \"" + s + "\"", false);
     return;
   }
-  TlpAddBusy busy;
+  TbusyPointer busy;
   if (recent) recent->add("layers", s);
   if (s.find('|') != std::string::npos) {
     directoryRule(s);
@@ -334,7 +330,7 @@ void TlayerPanel::doClick(Tlayer* layer) {
 void TlayerPanel::doDrop(TlayerItem* target) {
   Tproject* p = proj();
   if (target && dropLayer && target != dropLayer && p && p->layers) {
-    TlpAddBusy busy;
+    TbusyPointer busy;
     int32_t t = p->layers->indexOf(target->layer());
     const int32_t d = p->layers->indexOf(dropLayer->layer());
     if (t >= 0 && d >= 0) {

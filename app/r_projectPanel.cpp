@@ -8,6 +8,7 @@
 
 #include "app/r_bindPage.h"
 #include "coords/r_LL.h"
+#include "foundation/r_desktop.h"
 #include "page/model/r_furniture.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -72,12 +73,6 @@ TmenuItem3* ppEndGroup(TmenuItem3* m) {
   m->endOfGroup = true;
   return m;
 }
-
-// Restores the screen cursor when the busy part of a command ends.
-struct TppBusy {
-  TppBusy() { Screen().SetCursor(crHourGlass); }
-  ~TppBusy() { Screen().SetCursor(crDefault); }
-};
 
 } // namespace
 
@@ -528,7 +523,7 @@ void TprojectPanel::newFromRecent(const std::string& e) {
     if (!table.empty() && table.back() == ']') table.pop_back();
   }
   file = os.Trim(file);
-  TppBusy busy;
+  TbusyPointer busy;
   bool toLL = false;
   if (file.find('|') == std::string::npos && os.getFileType(file) == file_gpx)
     toLL = !gpxInside(file);
@@ -570,7 +565,7 @@ bool TprojectPanel::newFromType(int32_t type, int32_t x, int32_t y) {
       type != file_gpx && type != file_zqlayer && type != file_wms && type != file_gpkg;
   std::string chosen, table;
   if (!onPick(x, y, "layers", type, false, multi, chosen, table)) return false;
-  TppBusy busy;
+  TbusyPointer busy;
   std::string folder, names;
   const size_t bar = chosen.find('|');
   if (bar == std::string::npos) {

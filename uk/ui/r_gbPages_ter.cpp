@@ -4,13 +4,14 @@
 // Resize, Paint).
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_terSet.h"
 #include "ui/controls/r_edit_strip.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick_buttons.h"
 #include "uk/ui/r_gbPages.h"
 #include "uk/r_terrainInstall.h"
@@ -41,24 +42,13 @@ std::string terCoord(double v) {
   return fixedText(v, 2);
 }
 
-// The busy window for an import: shown by the first report, hidden and freed
-// however the import ends. Escape stops the import.
-struct TgbBusy {
-  std::string caption;
-  bool shown = false;
-  // an Escape pressed before the import began does not stop it
-  explicit TgbBusy(std::string c) : caption(std::move(c)) { os.setabort(false); }
-  bool report(int32_t percent) {
-    wait(caption, double(percent));
-    shown = true;
-    return !os.getabort();
-  }
-  ~TgbBusy() {
-    if (!shown) return;
-    waitHide();
-    waitFree();
-  }
-};
+// One report of an import's work: the work is shown from its first report
+// on, and ends with `work`'s scope. False once the user pressed Escape.
+bool reportGB(std::optional<Tprogress>& work, const std::string& caption, int32_t percent) {
+  if (!work) work.emplace(caption);
+  work->percent(percent);
+  return !work->cancelled();
+}
 
 } // namespace
 
@@ -145,12 +135,16 @@ void TGBterpage::refresh() {
 bool TGBterpage::importASC(const std::string& folder) {
   TukImportResult r;
   {
-    TgbBusy busy(os.wd("gb", "Importing ASC files"));
-    r = ukImportAscFolder(folder, UKdataDir(dataset), [&](int32_t p) { return busy.report(p); });
+    const std::string caption = os.wd("gb", "Importing ASC files");
+    std::optional<Tprogress> busy;
+    os.setabort(false); // an Escape pressed before the import does not stop it
+    r = ukImportAscFolder(folder, UKdataDir(dataset),
+                          [&](int32_t p) { return reportGB(busy, caption, p); });
   }
   if (r.converted > 0) {
-    TgbBusy busy(os.wd("gb", "Loading terrain files"));
-    busy.report(0);
+    os.setabort(false);
+    Tprogress busy(os.wd("gb", "Loading terrain files"));
+    busy.percent(0);
     if (TukData* uk = ukdata()) {
       if (dataset == os_terrain)
         uk->setTer(UKdataDir(dataset));
@@ -166,13 +160,16 @@ bool TGBterpage::importASC(const std::string& folder) {
 bool TGBterpage::importZippedASC(const std::string& folder) {
   TukImportResult r;
   {
-    TgbBusy busy(os.wd("gb", "Importing zipped ASC files"));
+    const std::string caption = os.wd("gb", "Importing zipped ASC files");
+    std::optional<Tprogress> busy;
+    os.setabort(false); // an Escape pressed before the import does not stop it
     r = ukImportZippedAscFolder(folder, UKdataDir(dataset), {},
-                                [&](int32_t p) { return busy.report(p); });
+                                [&](int32_t p) { return reportGB(busy, caption, p); });
   }
   if (r.converted > 0) {
-    TgbBusy busy(os.wd("gb", "Loading terrain files"));
-    busy.report(0);
+    os.setabort(false);
+    Tprogress busy(os.wd("gb", "Loading terrain files"));
+    busy.percent(0);
     if (TukData* uk = ukdata()) {
       if (dataset == os_terrain)
         uk->setTer(UKdataDir(dataset));

@@ -5,12 +5,12 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "selection/ui/r_draStylePanel.h"
 #include "selection/ui/r_gobSelectPage.h"
 #include "selection/ui/r_styleUtils.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "view/r_scrollStrip.h"
@@ -113,14 +113,7 @@ void TstylesPanel::doClick(Tcontrol*) {
     const std::string caption = os.wd("general", "exporting");
     log("style codes: the busy window says " + caption);
     {
-      // The busy window while the list is written, gone on every way out.
-      struct Busy {
-        explicit Busy(const std::string& text) { wait(text); }
-        ~Busy() {
-          waitHide();
-          waitFree();
-        }
-      } busy(caption);
+      const Tprogress busy(caption);
       written = savestylecodes(file);
     }
     if (!written) {

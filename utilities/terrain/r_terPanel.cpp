@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
@@ -53,15 +54,6 @@ namespace {
 std::string fileTitleTP(const std::string& file) {
   return os.ExtractFilePrefix(file);
 }
-
-// The busy window's caption while an operation runs.
-class TbusyTP {
-public:
-  explicit TbusyTP(const std::string& caption) { wait(caption); }
-  ~TbusyTP() { waitHide(); }
-  TbusyTP(const TbusyTP&) = delete;
-  TbusyTP& operator=(const TbusyTP&) = delete;
-};
 
 } // namespace
 
@@ -349,15 +341,16 @@ void TterPanel::run(int32_t topid, int32_t id) {
       std::string dir;
       if (!pick("dir", dir)) break;
       if (!dir.empty() && dir.back() != '/') dir += '/';
-      wait(os.wd("general", "importing"));
       int32_t made = 0;
-      for (size_t i = 0; i < files.size(); ++i) {
-        const double pct = (double(i) + 0.5) / double(files.size()) * 100;
-        wait(pct);
-        log("importing " + os.DoubleToStringUK(pct, 0) + "%");
-        made += importSurface(files[i], dir + fileTitleTP(files[i]) + ".ter", false);
+      {
+        Tprogress busy(os.wd("general", "importing"));
+        for (size_t i = 0; i < files.size(); ++i) {
+          const double pct = (double(i) + 0.5) / double(files.size()) * 100;
+          busy.percent(pct);
+          log("importing " + os.DoubleToStringUK(pct, 0) + "%");
+          made += importSurface(files[i], dir + fileTitleTP(files[i]) + ".ter", false);
+        }
       }
-      waitHide();
       log("imported " + std::to_string(made) + " of " + std::to_string(files.size()) +
           " grids into " + dir);
     }
@@ -643,7 +636,7 @@ bool TterPanel::doPreview() {
   std::string why;
   bool ok = false;
   {
-    TbusyTP busy(os.wd("utility", "updating"));
+    Tprogress busy(os.wd("utility", "updating"));
     TterSet* set = isGB ? terGBSet() : nullptr;
     if (op == ter_opBitmap && slope)
       ok = terSlopeBitmap(isGB ? nullptr : ter.get(), set, x1, y1, x2, y2, width, *previewBm,
@@ -849,7 +842,7 @@ bool TterPanel::importSurface(const std::string& source, const std::string& targ
   std::string why;
   bool ok = false;
   {
-    TbusyTP busy(os.wd("general", "importing"));
+    Tprogress busy(os.wd("general", "importing"));
     ok = terImportAsc(source, target, why);
   }
   if (!ok) {
@@ -869,8 +862,9 @@ bool TterPanel::importPoints(const std::string& file, const std::string& xField,
   TspotHeights s;
   bool ok = false;
   {
-    TbusyTP busy(os.wd("general", "importing"));
-    ok = readSpotHeightsFile(file, xField, yField, zField, s, [](int32_t p) { wait(double(p)); });
+    Tprogress busy(os.wd("general", "importing"));
+    ok = readSpotHeightsFile(file, xField, yField, zField, s,
+                             [&busy](int32_t p) { busy.percent(p); });
   }
   if (!ok) {
     message(file + ": " + s.why);
@@ -896,9 +890,9 @@ bool TterPanel::TriToTer(const std::string& target, double x1, double y1, double
   std::string why;
   bool ok = false;
   {
-    TbusyTP busy(os.wd("general", "importing"));
+    Tprogress busy(os.wd("general", "importing"));
     ok = terTriToTer(*tri, target, x1, y1, x2, y2, cellsize, why,
-                     [](int32_t p) { wait(double(p)); });
+                     [&busy](int32_t p) { busy.percent(p); });
   }
   if (!ok) {
     message(why);
@@ -918,9 +912,9 @@ bool TterPanel::makeextract(const std::string& target) {
   std::string why;
   bool ok = false;
   {
-    TbusyTP busy(os.wd("utility", "making extract"));
+    Tprogress busy(os.wd("utility", "making extract"));
     ok = terMakeExtract(
-        s, target, e->x1(), e->y1(), e->x2(), e->y2(), why, [](int32_t p) { wait(double(p)); },
+        s, target, e->x1(), e->y1(), e->x2(), e->y2(), why, [&busy](int32_t p) { busy.percent(p); },
         set);
   }
   if (!ok) {
@@ -933,10 +927,10 @@ bool TterPanel::makeextract(const std::string& target) {
 
 bool TterPanel::MakeFromContours(const std::string& source, const std::string& target,
                                  int32_t dataCol, double cell) {
-  TbusyTP busy(os.wd("general", "Importing"));
+  Tprogress busy(os.wd("general", "Importing"));
   TconTer c;
   c.dataCol = dataCol;
-  c.onPercent = [&c](TzqObject*) { wait(double(c.percent())); };
+  c.onPercent = [&c, &busy](TzqObject*) { busy.percent(c.percent()); };
   if (!c.setFile(source) || !c.make(cell) || !c.ter()) {
     message(source + ": " + (c.err().empty() ? "no terrain could be made" : c.err()));
     return false;
@@ -956,7 +950,7 @@ bool TterPanel::generateContours() {
   std::string why;
   bool ok = false;
   {
-    TbusyTP busy(os.wd("utility", "generating contours"));
+    Tprogress busy(os.wd("utility", "generating contours"));
     const bool one = optPanel->singleBox->checked(), zero = optPanel->zeroBox->checked();
     if (isGB) {
       TterSet* set = terGBSet();

@@ -16,7 +16,6 @@
 #include "topology/r_nodesLinks.h"
 #include "topology/r_polyTidy.h"
 #include "topology/r_twoFiles.h"
-#include "ui/controls/r_wait2.h"
 #include "utilities/vector/r_utilityVec_internal.h"
 
 namespace korvane {
@@ -111,18 +110,12 @@ std::string VecCodetoStr(int32_t code) {
 // The frame of one operation.
 
 TvecFrame::TvecFrame(TutilityVec& e) : engine(e), saved(getTrig().equality) {
-  if (engine.fparam) {
-    busy = true;
-    wait(osExists() ? os.wd("utility", "processing") : std::string("processing"));
-  }
+  if (engine.fparam)
+    busy.emplace(osExists() ? os.wd("utility", "processing") : std::string("processing"));
 }
 
 TvecFrame::~TvecFrame() {
   getTrig().equality = saved;
-  if (busy) {
-    waitHide();
-    waitFree();
-  }
 }
 
 void TvecFrame::snapTo(TgobArray& g) {

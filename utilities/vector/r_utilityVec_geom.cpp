@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_step.h"
 #include "geometry/r_trig.h"
@@ -18,7 +20,6 @@
 #include "topology/r_polySquare.h"
 #include "topology/r_polyTidy.h"
 #include "topology/r_twoFiles.h"
-#include "ui/controls/r_wait2.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "utilities/vector/r_utilityVec_internal.h"
 
@@ -26,21 +27,10 @@ namespace korvane {
 
 namespace {
 
-// The busy window's caption of one operation, while a panel is attached.
-class TbusyGM {
-public:
-  TbusyGM(bool on, const char* caption) : fon(on) {
-    if (fon) wait(osExists() ? os.wd("utility", caption) : std::string(caption));
-  }
-  ~TbusyGM() {
-    if (fon) waitHide();
-  }
-  TbusyGM(const TbusyGM&) = delete;
-  TbusyGM& operator=(const TbusyGM&) = delete;
-
-private:
-  bool fon;
-};
+// The caption of one operation's work.
+std::string captionGM(const char* caption) {
+  return osExists() ? os.wd("utility", caption) : std::string(caption);
+}
 
 double partLengthGM(const Txyvalues& p) {
   double s = 0;
@@ -186,14 +176,16 @@ void TutilityVec::doGeometry(TgobArray& g, int32_t code) {
     pointsToLine(g);
     break;
   case vec_linetopolys: {
-    TbusyGM busy(panel, "line to polygons");
+    std::optional<Tprogress> busy; // shown while a panel is attached
+    if (panel) busy.emplace(captionGM("line to polygons"));
     TpolyTidy().linesToPolygons(g, true);
     merge = false;
     break;
   }
   case vec_polystolinegood:
   case vec_polystolinebad: {
-    TbusyGM busy(panel, "polygons to lines");
+    std::optional<Tprogress> busy; // shown while a panel is attached
+    if (panel) busy.emplace(captionGM("polygons to lines"));
     TgobArray out;
     {
       TpolyNet net;
@@ -231,12 +223,14 @@ void TutilityVec::doGeometry(TgobArray& g, int32_t code) {
     stretch(g);
     break;
   case vec_stitchlines: {
-    TbusyGM busy(panel, "stitching");
+    std::optional<Tprogress> busy; // shown while a panel is attached
+    if (panel) busy.emplace(captionGM("stitching"));
     TpolyTidy().stitchLines(g, 0.0);
     break;
   }
   case vec_spag: {
-    TbusyGM busy(panel, "spaghetti");
+    std::optional<Tprogress> busy; // shown while a panel is attached
+    if (panel) busy.emplace(captionGM("spaghetti"));
     TpolyTidy().spaghettiLines(g);
     break;
   }
@@ -252,7 +246,8 @@ void TutilityVec::doGeometry(TgobArray& g, int32_t code) {
     spacedPoints(g);
     break;
   case vec_duplicateobjects: {
-    TbusyGM busy(panel, "finding duplicates");
+    std::optional<Tprogress> busy; // shown while a panel is attached
+    if (panel) busy.emplace(captionGM("finding duplicates"));
     removeIdentical(g);
     break;
   }

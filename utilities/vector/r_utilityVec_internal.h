@@ -2,7 +2,10 @@
 // Shared parts of the engine's files: the frame of one operation and two
 // helpers over a drawing's slots.
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "foundation/r_progress.h"
 
 namespace korvane {
 
@@ -21,7 +24,7 @@ struct TvecFrame {
   void snapTo(TgobArray& g);
   TutilityVec& engine;
   double saved;
-  bool busy = false;
+  std::optional<Tprogress> busy; // the operation's work while a panel is attached
 };
 
 // Whether every coordinate and box of g is finite.
