@@ -10,6 +10,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_units.h"
 #include "tables/ui/r_grid.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
@@ -60,6 +61,20 @@ int32_t fitVisibleRight(const Tcontrol& c) {
   for (const Tcontrol* p = c.Parent(); p; p = p->Parent())
     right = std::min(right, p->ClientToScreen({p->Width(), 0}).x);
   return right;
+}
+
+// The text the control painter shows for a right-hand caption: the unit
+// keywords become the names of the units the program is set to.
+std::string paintedUnitWord(const std::string& caption) {
+  if (!units) return caption;
+  Tunits& u = *units;
+  if (caption == "area unit") return u.shortUnitName(u.AreaUnits);
+  if (caption == "area units") return u.LongUnitName(u.AreaUnits);
+  if (caption == "linear unit") return u.LinearUnitStr();
+  if (caption == "linear units") return u.LongUnitsName(u.LinearUnits);
+  if (caption == "paper unit") return u.PaperUnitStr();
+  if (caption == "paper units") return u.LongUnitsName(u.PaperUnits);
+  return caption;
 }
 
 } // namespace
@@ -192,14 +207,11 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
     if (!e->leftCaption.empty())
       add(where, fitPath(c) + " left caption", e->leftCaption,
           textWidth(e->leftCaption, os.ffontname, pts, false) + pts / 2, c.Left());
-    // (a unit keyword becomes the unit's name when painted: not measured here)
-    const std::string& rc = e->rightCaption;
-    const bool unitWord =
-        rc.size() >= 4 && (rc.compare(rc.size() - 4, 4, "unit") == 0 ||
-                           (rc.size() >= 5 && rc.compare(rc.size() - 5, 5, "units") == 0));
-    if (!rc.empty() && !unitWord)
-      add(where, fitPath(c) + " right caption", e->rightCaption,
-          c.Left() + c.Width() + pts / 4 + textWidth(e->rightCaption, os.ffontname, pts, false),
+    // A unit keyword is painted as the unit's name in the user's units.
+    const std::string rc = paintedUnitWord(e->rightCaption);
+    if (!rc.empty())
+      add(where, fitPath(c) + " right caption", rc,
+          c.Left() + c.Width() + pts / 4 + textWidth(rc, os.ffontname, pts, false),
           c.Parent()->Width());
   } else if (auto* g = dynamic_cast<TZQgrid*>(&c)) {
     // A date cell shows whole: its text from 4 pixels into the cell.
