@@ -107,6 +107,7 @@ steady() {
   cp "$D/s2.png" "$1"
 }
 square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
+redat() { "$SHOT" "$wid" | convert - -crop 8x8+$1+$2 +repage txt:- | grep -ci '#FF0000' || true; }
 tick() {
   local x=${3:-319}
   click 150 146
@@ -403,6 +404,9 @@ n=$(drawn)
 printf 'command=goto\nx=400350\ny=300150\nscale=10000\n' > "$D/goto.script"
 "$EXE" "$D/goto.script"
 waitfor "[ \$(drawn) -gt $n ]"
+# the first folder's outline where the go-to puts it (a draw of the framed
+# extent that the new layer asked for can come after the go-to's count)
+waitfor "[ \$(redat 649 518) -gt 0 ]"
 steady "$D/lr1.png"
 step show Land Registry IDs
 tick "$D/lr2.png" 202
