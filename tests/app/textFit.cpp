@@ -10,7 +10,6 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "foundation/r_fileTypes.h"
-#include "foundation/r_units.h"
 #include "tables/ui/r_grid.h"
 #include "tools_ui/r_toolPick.h"
 #include "ui/controls/r_edit.h"
@@ -61,20 +60,6 @@ int32_t fitVisibleRight(const Tcontrol& c) {
   for (const Tcontrol* p = c.Parent(); p; p = p->Parent())
     right = std::min(right, p->ClientToScreen({p->Width(), 0}).x);
   return right;
-}
-
-// The text the control painter shows for a right-hand caption: the unit
-// keywords become the names of the units the program is set to.
-std::string paintedUnitWord(const std::string& caption) {
-  if (!units) return caption;
-  Tunits& u = *units;
-  if (caption == "area unit") return u.shortUnitName(u.AreaUnits);
-  if (caption == "area units") return u.LongUnitName(u.AreaUnits);
-  if (caption == "linear unit") return u.LinearUnitStr();
-  if (caption == "linear units") return u.LongUnitsName(u.LinearUnits);
-  if (caption == "paper unit") return u.PaperUnitStr();
-  if (caption == "paper units") return u.LongUnitsName(u.PaperUnits);
-  return caption;
 }
 
 } // namespace
@@ -208,7 +193,7 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
       add(where, fitPath(c) + " left caption", e->leftCaption,
           textWidth(e->leftCaption, os.ffontname, pts, false) + pts / 2, c.Left());
     // A unit keyword is painted as the unit's name in the user's units.
-    const std::string rc = paintedUnitWord(e->rightCaption);
+    const std::string rc = cmUnitWord(e->rightCaption);
     if (!rc.empty())
       add(where, fitPath(c) + " right caption", rc,
           c.Left() + c.Width() + pts / 4 + textWidth(rc, os.ffontname, pts, false),

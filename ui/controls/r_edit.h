@@ -282,6 +282,11 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The text a right-hand caption is painted as: the unit keywords ("area
+// unit", "linear units", "paper unit" ...) become the names of the units the
+// program is set to; any other caption stays as it is.
+std::string cmUnitWord(const std::string& caption);
+
 // Draws the side captions of edit boxes.
 class TcontrolMan {
 public:

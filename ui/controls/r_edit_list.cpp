@@ -367,7 +367,6 @@ bool TlistBox::PopUp(const TRect& r, int32_t maxHeight) {
 // ---------------------------------------------------------------------------
 // TcontrolMan
 
-namespace {
 std::string cmUnitWord(const std::string& caption) {
   if (!units) return caption;
   Tunits& u = *units;
@@ -379,7 +378,6 @@ std::string cmUnitWord(const std::string& caption) {
   if (caption == "paper units") return u.LongUnitsName(u.PaperUnits);
   return caption;
 }
-} // namespace
 
 void TcontrolMan::paint(Tcontrol* win, Tcanvas& canvas) {
   if (!win || !fontman) return;
