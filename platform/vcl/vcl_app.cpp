@@ -4,6 +4,7 @@
 #include "platform/core/pl_loop.h"
 #include "platform/vcl/app_work.h"
 #include "platform/vcl/keyqueue.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_exception.h"
 #include "platform/vcl/vcl_internal.h"
 
@@ -21,6 +22,8 @@ Tapplication& Application() {
 
 Tapplication::Tapplication() : fimpl(std::make_unique<Impl>()) {
   platform::loopTicks(); // the clock starts no later than the application
+  // The display list below the window layer reads the desktop's displays here.
+  platform::setDisplayReader(&Tscreen::ReadDesktop);
 }
 
 Tapplication::~Tapplication() {

@@ -1,6 +1,7 @@
 #pragma once
-// State shared by the window layer's sources: the application's queues,
-// timers, control registry and input state, and the SDL window of a form.
+// State shared by the window layer's sources: the application's message queue,
+// control registry and input state, and the SDL window of a form. The
+// delayed calls and timers are the loop core's (platform/core/pl_loop.h).
 // Only platform/vcl sources include this header.
 #include <SDL.h>
 
