@@ -59,6 +59,12 @@ public:
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
   // The local plane at a map position (nothing outside the grid); the plane
   // is the grid's own and valid until the next call.
+  // getRun's places inside the file's box with slopes, short of their angles:
+  // the heights and the parts of each place's slope plane normal that
+  // TgridGeom2::curvedPlanes gives (0 where valid[i] is false). False, with
+  // nothing written, for an unusable or smoothed file.
+  bool planeRun(int32_t n, const double* x, const double* y, double* z, double* rise, double* up,
+                uint8_t* valid);
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
   TplaneMin* gridPlane(int32_t col, int32_t row);
   // newGrid at another cell size: every k-th node for a whole ratio k, else
@@ -232,6 +238,12 @@ public:
   // with GetZ (getZ takes a metre more on every side).
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
               double* bearing, uint8_t* valid, bool inBox = false);
+  // getRun's places inside the file's box with slopes, short of their angles:
+  // the heights and the parts of each place's slope plane normal that
+  // TgridGeom2::curvedPlanes gives (0 where valid[i] is false). False, with
+  // nothing written, for an unusable or smoothed file.
+  bool planeRun(int32_t n, const double* x, const double* y, double* z, double* rise, double* up,
+                uint8_t* valid);
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
 
   std::unique_ptr<Treadstream> fs;

@@ -267,6 +267,50 @@ __attribute__((target("avx2"))) int32_t terReadPlaces4(int32_t n, const double* 
 } // namespace
 #endif
 
+namespace {
+
+// The places of a run inside the box (m metres beyond the file's), a batch
+// at a time in node units: answer(k, cf, rf, out) answers k places into the
+// slots out(j) names, where slot j is place start + j for a batch whose
+// every place lies inside; none(i) marks place i outside.
+template <class None, class Answer>
+void terRunPlaces(TTerRead& t, int32_t n, const double* x, const double* y, double m, None&& none,
+                  Answer&& answer) {
+  constexpr int32_t kBatch = 256;
+  double cf[kBatch], rf[kBatch];
+  int32_t at[kBatch];
+#if defined(__x86_64__)
+  const bool wide = vec4Avx2();
+  const double box[4] = {t.minx - m, t.miny - m, t.maxx + m, t.maxy + m};
+#endif
+  for (int32_t from = 0; from < n;) {
+    const int32_t start = from;
+    int32_t k = 0;
+#if defined(__x86_64__)
+    if (wide) {
+      // the first k places of the batch, all inside: place j is start + j
+      k = terReadPlaces4(n, x, y, from, kBatch, box, t.minx, t.miny, t.head.stepX, t.head.stepY, cf,
+                         rf);
+      from += k;
+    }
+#endif
+    const int32_t straight = k;
+    for (; from < n && k < kBatch; ++from) {
+      const double px = x[from], py = y[from];
+      if (!(px >= t.minx - m && px <= t.maxx + m && py >= t.miny - m && py <= t.maxy + m)) {
+        none(from);
+        continue;
+      }
+      cf[k] = (px - t.minx) / t.head.stepX, rf[k] = (py - t.miny) / t.head.stepY;
+      at[k++] = from;
+    }
+    answer(k, cf, rf, start, k == from - start,
+           [&](int32_t j) { return j < straight ? start + j : at[j]; });
+  }
+}
+
+} // namespace
+
 void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
                       double* bearing, uint8_t* valid, bool inBox) {
   auto none = [&](int32_t i) {
@@ -281,52 +325,56 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
   }
   TgridGeom2& g = terReadSurface(*this);
   g.smoothen = smoothen;
-  // The places inside, a batch at a time; GetZ takes the file's box, getZ a
-  // metre more on every side. A batch with every place inside is answered
-  // in place.
+  // GetZ takes the file's box, getZ a metre more on every side. A batch with
+  // every place inside is answered in place.
   const double m = slope || inBox ? 0 : 1;
-  constexpr int32_t kBatch = 256;
-  double cf[kBatch], rf[kBatch], zs[kBatch], ss[kBatch], bs[kBatch];
-  int32_t at[kBatch];
-#if defined(__x86_64__)
-  const bool wide = vec4Avx2();
-  const double box[4] = {minx - m, miny - m, maxx + m, maxy + m};
-#endif
-  for (int32_t from = 0; from < n;) {
-    const int32_t start = from;
-    int32_t k = 0;
-#if defined(__x86_64__)
-    if (wide) {
-      // the first k places of the batch, all inside: place j is start + j
-      k = terReadPlaces4(n, x, y, from, kBatch, box, minx, miny, head.stepX, head.stepY, cf, rf);
-      from += k;
-    }
-#endif
-    const int32_t straight = k;
-    for (; from < n && k < kBatch; ++from) {
-      const double px = x[from], py = y[from];
-      if (!(px >= minx - m && px <= maxx + m && py >= miny - m && py <= maxy + m)) {
-        none(from);
-        continue;
-      }
-      cf[k] = (px - minx) / head.stepX, rf[k] = (py - miny) / head.stepY;
-      at[k++] = from;
-    }
-    if (k == from - start) {
-      g.curvedRun(k, cf, rf, z + start, slope ? slope + start : nullptr,
-                  slope && bearing ? bearing + start : nullptr);
-      std::fill(valid + start, valid + from, uint8_t(1));
-      continue;
-    }
-    g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope && bearing ? bs : nullptr);
-    for (int32_t j = 0; j < k; ++j) {
-      const int32_t i = j < straight ? start + j : at[j];
-      valid[i] = 1;
-      z[i] = zs[j];
-      if (slope) slope[i] = ss[j];
-      if (slope && bearing) bearing[i] = bs[j];
-    }
-  }
+  double zs[256], ss[256], bs[256];
+  terRunPlaces(
+      *this, n, x, y, m, none,
+      [&](int32_t k, const double* cf, const double* rf, int32_t start, bool all, auto&& place) {
+        if (all) {
+          g.curvedRun(k, cf, rf, z + start, slope ? slope + start : nullptr,
+                      slope && bearing ? bearing + start : nullptr);
+          std::fill(valid + start, valid + start + k, uint8_t(1));
+          return;
+        }
+        g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope && bearing ? bs : nullptr);
+        for (int32_t j = 0; j < k; ++j) {
+          const int32_t i = place(j);
+          valid[i] = 1;
+          z[i] = zs[j];
+          if (slope) slope[i] = ss[j];
+          if (slope && bearing) bearing[i] = bs[j];
+        }
+      });
+}
+
+bool TTerRead::planeRun(int32_t n, const double* x, const double* y, double* z, double* rise,
+                        double* up, uint8_t* valid) {
+  if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0) || smoothen) return false;
+  TgridGeom2& g = terReadSurface(*this);
+  g.smoothen = false;
+  auto none = [&](int32_t i) {
+    valid[i] = 0;
+    z[i] = rise[i] = up[i] = 0;
+  };
+  double zs[256], hs[256], us[256];
+  terRunPlaces(
+      *this, n, x, y, 0, none,
+      [&](int32_t k, const double* cf, const double* rf, int32_t start, bool all, auto&& place) {
+        if (all) {
+          g.curvedPlanes(k, cf, rf, z + start, rise + start, up + start);
+          std::fill(valid + start, valid + start + k, uint8_t(1));
+          return;
+        }
+        g.curvedPlanes(k, cf, rf, zs, hs, us);
+        for (int32_t j = 0; j < k; ++j) {
+          const int32_t i = place(j);
+          valid[i] = 1;
+          z[i] = zs[j], rise[i] = hs[j], up[i] = us[j];
+        }
+      });
+  return true;
 }
 
 TplaneMin* TTerRead::getPlane(double x, double y, int32_t resolution) {

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
+#include "geometry/r_arcTan.h"
 #include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -103,6 +105,164 @@ void terShadeFactors(const double* v, int32_t n, int32_t choice, int32_t inten, 
   if (vec4Avx2()) i = terShadeFactorsAvx2(v, n, choice, inten, f);
 #endif
   for (; i < n; ++i) f[i] = uint8_t(terShadeFactor(v[i], choice, inten));
+}
+
+// The slope shading's value (degrees, at most 30) of a slope plane with the
+// normal's level part `rise` and upright part `up`, as the surface's slope
+// from them and shadeValue take it.
+double terPlaneDegrees(double rise, double up) {
+  constexpr double halfPi = 1.5707963267948966;
+  const double t = arcTanClassic(up, rise);
+  double s = t < 0 ? halfPi + t : halfPi - t;
+  if (std::fabs(s) < 1e-6) s = 0;
+  return std::min(std::fabs(s) * kTerDrawDeg, 30.0);
+}
+
+// The slope shading's darkening factor of a plane (terShadeFactor of
+// terPlaneDegrees) from a table. With rise and up positive and finite the
+// factor is a function of q = up / rise alone (the arc tangent's own
+// quotient), rising with q: the table holds the q where it steps (found from
+// the factor itself, bit by bit), and bins q by the top twelve bits of its
+// mantissa. A bin within a billionth of a step, where the last bits of the
+// arc tangent decide, and every other plane take the factor itself.
+class TerSlopeFactors {
+public:
+  explicit TerSlopeFactors(int32_t inten) : finten(inten) {
+    // Below 2^-8 (steeper than 89 degrees) every slope is 30 degrees, and
+    // above 2^40 every slope below 1e-6 a radian is none.
+    const uint64_t a = std::bit_cast<uint64_t>(kSteep), b = std::bit_cast<uint64_t>(kFlat);
+    fsteep = ofQ(kSteep), fflat = ofQ(kFlat);
+    if (fsteep != fflat) steps(a, b, fsteep, fflat);
+    if (fat.empty()) return;
+    // Bins of whole octaves from the first step's to past the last's.
+    flo = std::bit_cast<uint64_t>(fat.front()) >> 52 << 52;
+    const uint64_t hi = (std::bit_cast<uint64_t>(fat.back()) >> 52 << 52) + (uint64_t(1) << 52);
+    fbin.assign(size_t((hi - flo) >> kShift), 0);
+    fhi = std::bit_cast<double>(hi);
+    size_t k = 0; // the steps at or below the bin's start
+    uint8_t f = fsteep;
+    for (size_t i = 0; i < fbin.size(); ++i) {
+      const double from = std::bit_cast<double>(flo + (uint64_t(i) << kShift));
+      while (k < fat.size() && fat[k] <= from) f = fto[k++];
+      fbin[i] = f;
+    }
+    // Bins near a step: the factor itself.
+    for (const double t : fat) {
+      const size_t i1 = binOf(t * (1 - 1e-9)), i2 = binOf(t * (1 + 1e-9));
+      for (size_t i = i1; i <= i2 && i < fbin.size(); ++i) fbin[i] = -1;
+    }
+  }
+  int32_t intensity() const { return finten; }
+  // at() of n planes into f, where ok (else 255), and into finite whether
+  // each plane's value (terPlaneDegrees) is a finite number; the quotients
+  // four at a time where the processor has AVX2.
+  void many(int32_t n, const double* rise, const double* up, const uint8_t* ok, uint8_t* f,
+            uint8_t* finite) const {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2()) i = manyAvx2(n, rise, up, ok, f, finite);
+#endif
+    for (; i < n; ++i) one(rise[i], up[i], ok[i], f[i], finite[i]);
+  }
+  static int32_t exact(double rise, double up, int32_t inten) {
+    return terShadeFactor(terPlaneDegrees(rise, up), ter_slope, inten);
+  }
+  int32_t at(double rise, double up) const {
+    if (!(rise > 0 && up > 0 && rise < kHuge && up < kHuge)) return exact(rise, up, finten);
+    if (fat.empty()) return fsteep;
+    const double q = up / rise;
+    if (q < fat.front()) return fsteep;
+    if (q >= fhi) return fflat;
+    const int16_t v = fbin[binOf(q)];
+    return v >= 0 ? v : exact(rise, up, finten);
+  }
+
+private:
+  void one(double h, double u, uint8_t ok, uint8_t& f, uint8_t& finite) const {
+    if (!ok) {
+      f = 255, finite = 1;
+      return;
+    }
+    f = uint8_t(at(h, u));
+    finite = (h > 0 && u > 0 && h < kHuge && u < kHuge) || std::isfinite(terPlaneDegrees(h, u));
+  }
+#if defined(__x86_64__)
+  // many's planes four at a time while all four are answered with positive
+  // finite parts; the number done (a multiple of four).
+  __attribute__((target("avx2"))) int32_t manyAvx2(int32_t n, const double* rise, const double* up,
+                                                   const uint8_t* ok, uint8_t* f,
+                                                   uint8_t* finite) const {
+    if (fat.empty()) return 0;
+    const __m256d zero = _mm256_setzero_pd(), huge = _mm256_set1_pd(kHuge),
+                  first = _mm256_set1_pd(fat.front()), top = _mm256_set1_pd(fhi);
+    const __m256i lo = _mm256_set1_epi64x(int64_t(flo));
+    const int16_t* bins = fbin.data();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t all = 0;
+      std::memcpy(&all, ok + i, 4);
+      if (all != 0x01010101u) break;
+      const __m256d h = _mm256_loadu_pd(rise + i), u = _mm256_loadu_pd(up + i);
+      const __m256d normal = _mm256_and_pd(
+          _mm256_and_pd(_mm256_cmp_pd(h, zero, _CMP_GT_OQ), _mm256_cmp_pd(u, zero, _CMP_GT_OQ)),
+          _mm256_and_pd(_mm256_cmp_pd(h, huge, _CMP_LT_OQ), _mm256_cmp_pd(u, huge, _CMP_LT_OQ)));
+      if (_mm256_movemask_pd(normal) != 0xF) break;
+      const __m256d q = _mm256_div_pd(u, h);
+      const int32_t steep = _mm256_movemask_pd(_mm256_cmp_pd(q, first, _CMP_LT_OQ));
+      const int32_t flat = _mm256_movemask_pd(_mm256_cmp_pd(q, top, _CMP_GE_OQ));
+      alignas(32) int64_t bin[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bin),
+                         _mm256_srli_epi64(_mm256_sub_epi64(_mm256_castpd_si256(q), lo), kShift));
+      for (int32_t l = 0; l < 4; ++l) {
+        int32_t v = 0;
+        if (steep >> l & 1)
+          v = fsteep;
+        else if (flat >> l & 1)
+          v = fflat;
+        else if ((v = bins[bin[l]]) < 0)
+          v = exact(rise[i + l], up[i + l], finten);
+        f[i + l] = uint8_t(v);
+      }
+      std::memset(finite + i, 1, 4);
+    }
+    return i;
+  }
+#endif
+  static constexpr double kSteep = 1.0 / 256, kFlat = 1099511627776.0, kHuge = 1e300;
+  static constexpr int kShift = 40; // twelve bits of mantissa a bin
+  int32_t ofQ(double q) const {
+    return exact(1.0, q, finten);
+  }
+  size_t binOf(double q) const {
+    const uint64_t b = std::bit_cast<uint64_t>(q);
+    return b < flo ? 0 : size_t((b - flo) >> kShift);
+  }
+  // The steps between the positive doubles of bits a and b (factors fa, fb).
+  void steps(uint64_t a, uint64_t b, int32_t fa, int32_t fb) {
+    if (b - a == 1) {
+      fat.push_back(std::bit_cast<double>(b));
+      fto.push_back(uint8_t(fb));
+      return;
+    }
+    const uint64_t m = a + (b - a) / 2;
+    const int32_t fm = ofQ(std::bit_cast<double>(m));
+    if (fm != fa) steps(a, m, fa, fm);
+    if (fm != fb) steps(m, b, fm, fb);
+  }
+  int32_t finten;
+  int32_t fsteep = 255, fflat = 255;
+  std::vector<double> fat;   // the q of each step, rising
+  std::vector<uint8_t> fto;  // the factor from each step on
+  uint64_t flo = 0;          // the bits of the first bin's start
+  double fhi = 0;            // the end of the last bin
+  std::vector<int16_t> fbin; // each bin's factor, or -1: the factor itself
+};
+
+// The table of an intensity, kept for the thread's next draw at it.
+const TerSlopeFactors& terSlopeFactors(int32_t inten) {
+  thread_local std::unique_ptr<TerSlopeFactors> kept;
+  if (!kept || kept->intensity() != inten) kept = std::make_unique<TerSlopeFactors>(inten);
+  return *kept;
 }
 
 // The walk's start and end aligned to multiples of cs.
@@ -925,6 +1085,67 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   auto nodeFactors = [&](const std::vector<double>& v, std::vector<uint8_t>& f) {
     terShadeFactors(v.data(), nx, choice, inten, f.data());
   };
+  // The pixel rows each lattice row j covers, and their places up it.
+  auto pixelRows = [&](int32_t j, int32_t& r1, int32_t& r2) {
+    const double cy1 = sy + j * d, cy2 = cy1 + d;
+    r1 = int32_t(std::trunc((ty - cy1) / mpp)), r2 = int32_t(std::trunc((ty - cy2) / mpp));
+  };
+  auto uyOf = [&](int32_t j, int32_t r) { return (ty - r * mpp - (sy + j * d)) / d; };
+  // Where every pixel lies on a node (the lattice at the pixels' own
+  // spacing), the slope shading of a terrain file takes each node's factor
+  // from its slope plane alone, without its angle.
+  bool onNodes = choice == ter_slope && imposedTer && !fIsSingle && !imposedTer->smoothen &&
+                 std::all_of(uxs.begin(), uxs.end(), [](double u) { return u == 0; });
+  for (int32_t j = 0; onNodes && j + 1 < ny; ++j) {
+    int32_t r1 = 0, r2 = 0;
+    pixelRows(j, r1, r2);
+    for (int32_t r = r1; r > r2 && onNodes; --r) {
+      const double uy = uyOf(j, r);
+      onNodes = uy <= 0 || uy >= 1;
+    }
+  }
+  if (onNodes) {
+    const TerSlopeFactors& table = terSlopeFactors(inten);
+    std::vector<double> rise(across), up(across);
+    // (finite: whether the node's value is, as the sum between it and the
+    // node west of it takes it)
+    std::vector<uint8_t> finLo(across), finHi(across);
+    auto planeRow = [&](int32_t j, std::vector<uint8_t>& f, std::vector<uint8_t>& finite) {
+      std::fill(ys.begin(), ys.end(), sy + j * d);
+      if (!imposedTer->planeRun(nx, xs.data(), ys.data(), zs.data(), rise.data(), up.data(),
+                                ok.data()))
+        std::fill(ok.begin(), ok.end(), uint8_t(0));
+      table.many(nx, rise.data(), up.data(), ok.data(), f.data(), finite.data());
+    };
+    if (ny > 0) planeRow(0, nodeHi, finHi);
+    for (int32_t j = 0; j + 1 < ny; ++j) {
+      std::swap(nodeLo, nodeHi);
+      std::swap(finLo, finHi);
+      planeRow(j + 1, nodeHi, finHi);
+      int32_t r1 = 0, r2 = 0;
+      pixelRows(j, r1, r2);
+      for (int32_t r = r1; r > r2; --r) {
+        if (r < 0 || r >= bh) continue;
+        const int32_t pr = box.top + r;
+        if (pr < 0 || pr >= px.h) continue;
+        uint8_t* row = px.row(pr) + 3 * size_t(box.left);
+        const bool low = uyOf(j, r) <= 0;
+        const uint8_t* nf = low ? nodeLo.data() : nodeHi.data();
+        const uint8_t* fin = low ? finLo.data() : finHi.data();
+        for (int32_t i = 0; i + 1 < nx; ++i) {
+          // a value beside that is not finite makes the pixel's sum none
+          const int32_t f = fin[i + 1] ? nf[i] : 255;
+          if (f == 255) continue;
+          const uint8_t* m = darkened + size_t(f) * 256;
+          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) {
+            uint8_t* p = row + 3 * size_t(c);
+            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+          }
+        }
+      }
+    }
+    return;
+  }
   if (ny > 0) {
     latticeRow(0, values[1]);
     nodeFactors(values[1], nodeHi);
