@@ -59,12 +59,6 @@ public:
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
   // The local plane at a map position (nothing outside the grid); the plane
   // is the grid's own and valid until the next call.
-  // getRun's places inside the file's box with slopes, short of their angles:
-  // the heights and the parts of each place's slope plane normal that
-  // TgridGeom2::curvedPlanes gives (0 where valid[i] is false). False, with
-  // nothing written, for an unusable or smoothed file.
-  bool planeRun(int32_t n, const double* x, const double* y, double* z, double* rise, double* up,
-                uint8_t* valid);
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
   TplaneMin* gridPlane(int32_t col, int32_t row);
   // newGrid at another cell size: every k-th node for a whole ratio k, else
@@ -242,8 +236,15 @@ public:
   // the heights and the parts of each place's slope plane normal that
   // TgridGeom2::curvedPlanes gives (0 where valid[i] is false). False, with
   // nothing written, for an unusable or smoothed file.
+  // With `surface` (from ownSurface), through that surface instead of the
+  // file's own.
   bool planeRun(int32_t n, const double* x, const double* y, double* z, double* rise, double* up,
-                uint8_t* valid);
+                uint8_t* valid, TgridGeom2* surface = nullptr);
+  // A surface of its own over the file's samples in place, for planeRun on
+  // another thread: runs through surfaces of their own read the samples
+  // alone and may run at once. nullptr for a file read from disk sample by
+  // sample, whose reads share the stream.
+  std::unique_ptr<TgridGeom2> ownSurface();
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
 
   std::unique_ptr<Treadstream> fs;

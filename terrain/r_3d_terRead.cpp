@@ -196,19 +196,24 @@ void terReadBlock(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t row
   });
 }
 
-// The file's curved surface, made on first use. Its cells and runs read
-// their nodes through terReadNodes.
-TgridGeom2& terReadSurface(TTerRead& t) {
-  if (t.g2) return *t.g2;
-  t.g2 = std::make_unique<TgridGeom2>(
+// A curved surface over the file's nodes. Its cells and runs read their
+// nodes through terReadNodes.
+std::unique_ptr<TgridGeom2> terReadNewSurface(TTerRead& t) {
+  auto g = std::make_unique<TgridGeom2>(
       t.head.stepX, [&t](TgridGeom2* s) { s->requestedZ = t.getrawz(s->col, s->row); });
-  t.g2->fixedNodes = true; // the file's heights
-  t.g2->keepColumns(std::min(t.cols, 1024));
-  t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
+  g->fixedNodes = true; // the file's heights
+  g->keepColumns(std::min(t.cols, 1024));
+  g->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
     terReadNodes(t, c0, 4, r0, n, [&z](int32_t i, int32_t j, double v) { z[i][j] = v; });
   };
-  t.g2->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
-                            int32_t stride) { terReadBlock(t, c0, cols, r0, rows, z, stride); };
+  g->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
+                         int32_t stride) { terReadBlock(t, c0, cols, r0, rows, z, stride); };
+  return g;
+}
+
+// The file's curved surface, made on first use.
+TgridGeom2& terReadSurface(TTerRead& t) {
+  if (!t.g2) t.g2 = terReadNewSurface(t);
   return *t.g2;
 }
 
@@ -349,10 +354,15 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
       });
 }
 
+std::unique_ptr<TgridGeom2> TTerRead::ownSurface() {
+  if (!fvalid || !fsamples) return nullptr;
+  return terReadNewSurface(*this);
+}
+
 bool TTerRead::planeRun(int32_t n, const double* x, const double* y, double* z, double* rise,
-                        double* up, uint8_t* valid) {
+                        double* up, uint8_t* valid, TgridGeom2* surface) {
   if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0) || smoothen) return false;
-  TgridGeom2& g = terReadSurface(*this);
+  TgridGeom2& g = surface ? *surface : terReadSurface(*this);
   g.smoothen = false;
   auto none = [&](int32_t i) {
     valid[i] = 0;

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -1105,45 +1107,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     }
   }
   if (onNodes) {
-    const TerSlopeFactors& table = terSlopeFactors(inten);
-    std::vector<double> rise(across), up(across);
-    // (finite: whether the node's value is, as the sum between it and the
-    // node west of it takes it)
-    std::vector<uint8_t> finLo(across), finHi(across);
-    auto planeRow = [&](int32_t j, std::vector<uint8_t>& f, std::vector<uint8_t>& finite) {
-      std::fill(ys.begin(), ys.end(), sy + j * d);
-      if (!imposedTer->planeRun(nx, xs.data(), ys.data(), zs.data(), rise.data(), up.data(),
-                                ok.data()))
-        std::fill(ok.begin(), ok.end(), uint8_t(0));
-      table.many(nx, rise.data(), up.data(), ok.data(), f.data(), finite.data());
-    };
-    if (ny > 0) planeRow(0, nodeHi, finHi);
-    for (int32_t j = 0; j + 1 < ny; ++j) {
-      std::swap(nodeLo, nodeHi);
-      std::swap(finLo, finHi);
-      planeRow(j + 1, nodeHi, finHi);
-      int32_t r1 = 0, r2 = 0;
-      pixelRows(j, r1, r2);
-      for (int32_t r = r1; r > r2; --r) {
-        if (r < 0 || r >= bh) continue;
-        const int32_t pr = box.top + r;
-        if (pr < 0 || pr >= px.h) continue;
-        uint8_t* row = px.row(pr) + 3 * size_t(box.left);
-        const bool low = uyOf(j, r) <= 0;
-        const uint8_t* nf = low ? nodeLo.data() : nodeHi.data();
-        const uint8_t* fin = low ? finLo.data() : finHi.data();
-        for (int32_t i = 0; i + 1 < nx; ++i) {
-          // a value beside that is not finite makes the pixel's sum none
-          const int32_t f = fin[i + 1] ? nf[i] : 255;
-          if (f == 255) continue;
-          const uint8_t* m = darkened + size_t(f) * 256;
-          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) {
-            uint8_t* p = row + 3 * size_t(c);
-            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-          }
-        }
-      }
-    }
+    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo);
     return;
   }
   if (ny > 0) {
@@ -1215,6 +1179,112 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       }
     }
   }
+}
+
+// The slope shading of a terrain file whose every pixel lies on a lattice
+// node (generateShade's lattice from sx, sy at spacing d, nx by ny nodes, the
+// pixel columns of lattice column i from colFrom[i] to colTo[i]). Bands of
+// lattice rows go to the processor's cores, each band through a surface of
+// its own: each pixel's value is its node's alone, so the picture is the
+// same on any number of them.
+void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
+                           int32_t inten, const std::vector<int32_t>& colFrom,
+                           const std::vector<int32_t>& colTo) {
+  TerPixels px(view);
+  const double mpp = view.mp(), ty = view.topy();
+  const TRect& box = view.box;
+  const int32_t bh = box.bottom - box.top;
+  if (ny < 2 || nx < 2) return;
+  const TerSlopeFactors& table = terSlopeFactors(inten);
+  auto channel = [](int32_t v, int32_t f) { return uint8_t((v * f + 127) / 255); };
+  std::vector<uint8_t> tables(256 * 256);
+  for (int32_t f = 0; f < 256; ++f)
+    for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
+  const uint8_t* darkened = tables.data();
+  // The picture's rows, found before any band starts.
+  std::vector<uint8_t*> rowAt(size_t(px.h));
+  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+  const size_t across = size_t(nx);
+  struct Band {
+    int32_t j0 = 0, j1 = 0;
+    std::unique_ptr<TgridGeom2> surface; // none: the file's own
+    std::vector<double> xs, ys, zs, rise, up;
+    std::vector<uint8_t> ok, nodeLo, nodeHi, finLo, finHi;
+  };
+  // A band of at least 32 lattice rows a core.
+  const int32_t rowsOf = ny - 1;
+  int32_t count = int32_t(std::min<unsigned>(std::thread::hardware_concurrency(), 16u));
+  count = std::clamp(std::min(count, rowsOf / 32), 1, 16);
+  std::vector<Band> bands(static_cast<size_t>(count));
+  for (int32_t b = 0; b < count; ++b) {
+    Band& k = bands[size_t(b)];
+    k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
+    if (b > 0) {
+      k.surface = imposedTer->ownSurface();
+      if (!k.surface) {
+        // the file is read through its stream: one band
+        bands.resize(1);
+        bands[0].j1 = rowsOf;
+        break;
+      }
+    }
+  }
+  for (Band& k : bands) {
+    k.xs.resize(across), k.ys.resize(across), k.zs.resize(across), k.rise.resize(across),
+        k.up.resize(across);
+    k.ok.resize(across), k.nodeLo.resize(across), k.nodeHi.resize(across), k.finLo.resize(across),
+        k.finHi.resize(across);
+    for (size_t i = 0; i < across; ++i) k.xs[i] = sx + int32_t(i) * d;
+  }
+  // (finite: whether the node's value is, as the sum between it and the
+  // node west of it takes it)
+  auto planeRow = [&](Band& k, int32_t j, std::vector<uint8_t>& f, std::vector<uint8_t>& finite) {
+    std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
+    if (!imposedTer->planeRun(nx, k.xs.data(), k.ys.data(), k.zs.data(), k.rise.data(), k.up.data(),
+                              k.ok.data(), k.surface.get()))
+      std::fill(k.ok.begin(), k.ok.end(), uint8_t(0));
+    table.many(nx, k.rise.data(), k.up.data(), k.ok.data(), f.data(), finite.data());
+  };
+  auto run = [&](Band& k) {
+    planeRow(k, k.j0, k.nodeHi, k.finHi);
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.nodeLo, k.nodeHi);
+      std::swap(k.finLo, k.finHi);
+      planeRow(k, j + 1, k.nodeHi, k.finHi);
+      const double cy1 = sy + j * d, cy2 = cy1 + d;
+      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      for (int32_t r = r1; r > r2; --r) {
+        if (r < 0 || r >= bh) continue;
+        const int32_t pr = box.top + r;
+        if (pr < 0 || pr >= px.h) continue;
+        uint8_t* row = rowAt[size_t(pr)] + 3 * size_t(box.left);
+        const bool low = (ty - r * mpp - cy1) / d <= 0;
+        const uint8_t* nf = low ? k.nodeLo.data() : k.nodeHi.data();
+        const uint8_t* fin = low ? k.finLo.data() : k.finHi.data();
+        for (int32_t i = 0; i + 1 < nx; ++i) {
+          // a value beside that is not finite makes the pixel's sum none
+          const int32_t f = fin[i + 1] ? nf[i] : 255;
+          if (f == 255) continue;
+          const uint8_t* m = darkened + size_t(f) * 256;
+          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) {
+            uint8_t* p = row + 3 * size_t(c);
+            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+          }
+        }
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t b = 1; b < bands.size(); ++b) {
+    try {
+      helpers.emplace_back([&run, &k = bands[b]] { run(k); });
+    } catch (const std::system_error&) {
+      run(bands[b]); // no thread to spare: this one draws the band
+    }
+  }
+  run(bands[0]);
+  for (std::thread& t : helpers) t.join();
 }
 
 } // namespace korvane
