@@ -267,6 +267,52 @@ const TerSlopeFactors& terSlopeFactors(int32_t inten) {
   return *kept;
 }
 
+// n pixels of three channels from p darkened each by its factor f[i]:
+// (v f + 127) / 255 for each channel's value v, which keeps every value at
+// the factor 255. Sixteen pixels at a time where the processor has AVX2
+// (x / 255 as (x + 1 + (x >> 8)) >> 8, the same for every x below 65,536
+// that v f + 127 reaches).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t terDarkenRowAvx2(uint8_t* p, const uint8_t* f, int32_t n) {
+  // the factor of each of the 48 bytes of sixteen pixels, a third at a time
+  const __m128i spread[3] = {
+      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+  auto scale = [&](__m128i v, __m128i k) __attribute__((target("avx2"))) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, k), half);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i fs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fs, _mm_set1_epi8(char(-1)))) == 0xFFFF) continue;
+    for (int t = 0; t < 3; ++t) {
+      __m128i* at = reinterpret_cast<__m128i*>(p + 3 * size_t(i) + 16 * size_t(t));
+      const __m128i v = _mm_loadu_si128(at), k = _mm_shuffle_epi8(fs, spread[t]);
+      const __m128i lo = scale(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(k, zero));
+      const __m128i hi = scale(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(k, zero));
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+  }
+  return i;
+}
+#endif
+
+void terDarkenRow(uint8_t* p, const uint8_t* f, int32_t n) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = terDarkenRowAvx2(p, f, n);
+#endif
+  for (; i < n; ++i) {
+    const int32_t k = f[i];
+    if (k == 255) continue;
+    uint8_t* q = p + 3 * size_t(i);
+    for (int c = 0; c < 3; ++c) q[c] = uint8_t((q[c] * k + 127) / 255);
+  }
+}
+
 // The walk's start and end aligned to multiples of cs.
 void terDrawAlign(double lo, double hi, double cs, double& start, double& end) {
   start = std::trunc(lo / cs) * cs;
@@ -1196,11 +1242,6 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
   const int32_t bh = box.bottom - box.top;
   if (ny < 2 || nx < 2) return;
   const TerSlopeFactors& table = terSlopeFactors(inten);
-  auto channel = [](int32_t v, int32_t f) { return uint8_t((v * f + 127) / 255); };
-  std::vector<uint8_t> tables(256 * 256);
-  for (int32_t f = 0; f < 256; ++f)
-    for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
-  const uint8_t* darkened = tables.data();
   // The picture's rows, found before any band starts.
   std::vector<uint8_t*> rowAt(size_t(px.h));
   for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
@@ -1210,7 +1251,14 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
     std::unique_ptr<TgridGeom2> surface; // none: the file's own
     std::vector<double> xs, ys, zs, rise, up;
     std::vector<uint8_t> ok, nodeLo, nodeHi, finLo, finHi;
+    std::vector<uint8_t> factors; // of the pixel columns cFirst..cEnd - 1 of a row
   };
+  // The pixel columns the lattice covers.
+  int32_t cFirst = INT32_MAX, cEnd = INT32_MIN;
+  for (int32_t i = 0; i + 1 < nx; ++i)
+    if (colFrom[size_t(i)] < colTo[size_t(i)])
+      cFirst = std::min(cFirst, colFrom[size_t(i)]), cEnd = std::max(cEnd, colTo[size_t(i)]);
+  if (cFirst >= cEnd) return;
   // A band of at least 32 lattice rows a core.
   const int32_t rowsOf = ny - 1;
   int32_t count = int32_t(std::min<unsigned>(std::thread::hardware_concurrency(), 16u));
@@ -1232,6 +1280,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
   for (Band& k : bands) {
     k.xs.resize(across), k.ys.resize(across), k.zs.resize(across), k.rise.resize(across),
         k.up.resize(across);
+    k.factors.assign(size_t(cEnd - cFirst), 255);
     k.ok.resize(across), k.nodeLo.resize(across), k.nodeHi.resize(across), k.finLo.resize(across),
         k.finHi.resize(across);
     for (size_t i = 0; i < across; ++i) k.xs[i] = sx + int32_t(i) * d;
@@ -1262,19 +1311,17 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
         const bool low = (ty - r * mpp - cy1) / d <= 0;
         const uint8_t* nf = low ? k.nodeLo.data() : k.nodeHi.data();
         const uint8_t* fin = low ? k.finLo.data() : k.finHi.data();
+        uint8_t* f = k.factors.data() - cFirst;
         for (int32_t i = 0; i + 1 < nx; ++i) {
           // a value beside that is not finite makes the pixel's sum none
-          const int32_t f = fin[i + 1] ? nf[i] : 255;
-          if (f == 255) continue;
-          const uint8_t* m = darkened + size_t(f) * 256;
-          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) {
-            uint8_t* p = row + 3 * size_t(c);
-            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-          }
+          const uint8_t v = fin[i + 1] ? nf[i] : 255;
+          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c] = v;
         }
+        terDarkenRow(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
       }
     }
   };
+
   std::vector<std::thread> helpers;
   for (size_t b = 1; b < bands.size(); ++b) {
     try {
