@@ -230,8 +230,10 @@ public:
   // what the call returns for place i, and z (slope, bearing) are 0 where it
   // is false. inBox: only the places inside the file's box have ground, as
   // with GetZ (getZ takes a metre more on every side).
+  // With `surface` (from ownSurface), through that surface instead of the
+  // file's own.
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
-              double* bearing, uint8_t* valid, bool inBox = false);
+              double* bearing, uint8_t* valid, bool inBox = false, TgridGeom2* surface = nullptr);
   // getRun's places inside the file's box with slopes, short of their angles:
   // the heights and the parts of each place's slope plane normal that
   // TgridGeom2::curvedPlanes gives (0 where valid[i] is false). False, with

@@ -317,7 +317,7 @@ void terRunPlaces(TTerRead& t, int32_t n, const double* x, const double* y, doub
 } // namespace
 
 void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
-                      double* bearing, uint8_t* valid, bool inBox) {
+                      double* bearing, uint8_t* valid, bool inBox, TgridGeom2* surface) {
   auto none = [&](int32_t i) {
     valid[i] = 0;
     z[i] = 0;
@@ -328,7 +328,7 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
     for (int32_t i = 0; i < n; ++i) none(i);
     return;
   }
-  TgridGeom2& g = terReadSurface(*this);
+  TgridGeom2& g = surface ? *surface : terReadSurface(*this);
   g.smoothen = smoothen;
   // GetZ takes the file's box, getZ a metre more on every side. A batch with
   // every place inside is answered in place.

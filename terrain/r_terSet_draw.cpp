@@ -12,6 +12,7 @@
 #include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terLite.h"
@@ -1261,8 +1262,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
   if (cFirst >= cEnd) return;
   // A band of at least 32 lattice rows a core.
   const int32_t rowsOf = ny - 1;
-  int32_t count = int32_t(std::min<unsigned>(std::thread::hardware_concurrency(), 16u));
-  count = std::clamp(std::min(count, rowsOf / 32), 1, 16);
+  const int32_t count = std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16);
   std::vector<Band> bands(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
     Band& k = bands[size_t(b)];
