@@ -734,7 +734,8 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
 }
 
 void Tslope::buildLeanBands(const double (&affine)[6], int32_t bands) {
-  const auto [ox, oy, dcx, dcy, drx, dry] = affine;
+  const double ox = affine[0], oy = affine[1], dcx = affine[2], dcy = affine[3], drx = affine[4],
+               dry = affine[5];
   const size_t W = size_t(wid);
   struct Band {
     int32_t r0 = 0, r1 = 0;
@@ -753,6 +754,8 @@ void Tslope::buildLeanBands(const double (&affine)[6], int32_t bands) {
     double *px = k.buf.data(), *py = px + W, *pz = py + W, *ps = pz + W, *pb = ps + W, *pa = pb + W,
            *pB = pa + W, *pC = pB + W;
     for (int32_t r = k.r0; r < k.r1; ++r) {
+      // (the calling thread's band tells the progress of all)
+      if (b == 0) os.reportPercent(double(r - k.r0) * 100.0 / (k.r1 - k.r0));
       const double rx = r * drx, ry = r * dry;
       int32_t placed = 0;
 #if defined(__x86_64__)
