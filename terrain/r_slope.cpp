@@ -6,14 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "foundation/r_ini.h"
 #include "platform/core/pl_memory.h"
 #include "platform/core/pl_random.h"
 #include "raster/r_cntBuf.h"
 #include "terrain/r_slopeTrig.h"
+#include "terrain/r_terBands.h"
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -765,16 +764,7 @@ void Tslope::buildLeanBands(const double (&affine)[6], int32_t bands) {
       buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, k.ok.data(), b);
     }
   };
-  std::vector<std::thread> helpers;
-  for (int32_t b = 1; b < bands; ++b) {
-    try {
-      helpers.emplace_back(run, b);
-    } catch (const std::system_error&) {
-      run(b); // no thread to spare: this one builds the band
-    }
-  }
-  run(0);
-  for (std::thread& t : helpers) t.join();
+  terRunBands(bands, run);
 }
 
 double Tslope::measure(double x, double y, int32_t which) const {

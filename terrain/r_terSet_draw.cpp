@@ -3,8 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -15,6 +13,7 @@
 #include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
+#include "terrain/r_terBands.h"
 #include "terrain/r_terLite.h"
 #include "terrain/r_slopeTrig.h"
 #include "terrain/r_terSet.h"
@@ -1322,16 +1321,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
     }
   };
 
-  std::vector<std::thread> helpers;
-  for (size_t b = 1; b < bands.size(); ++b) {
-    try {
-      helpers.emplace_back([&run, &k = bands[b]] { run(k); });
-    } catch (const std::system_error&) {
-      run(bands[b]); // no thread to spare: this one draws the band
-    }
-  }
-  run(bands[0]);
-  for (std::thread& t : helpers) t.join();
+  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
 }
 
 } // namespace korvane
