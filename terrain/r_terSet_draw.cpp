@@ -1310,11 +1310,11 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
         const bool low = (ty - r * mpp - cy1) / d <= 0;
         const uint8_t* nf = low ? k.nodeLo.data() : k.nodeHi.data();
         const uint8_t* fin = low ? k.finLo.data() : k.finHi.data();
-        uint8_t* f = k.factors.data() - cFirst;
+        uint8_t* f = k.factors.data();
         for (int32_t i = 0; i + 1 < nx; ++i) {
           // a value beside that is not finite makes the pixel's sum none
           const uint8_t v = fin[i + 1] ? nf[i] : 255;
-          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c] = v;
+          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c - cFirst] = v;
         }
         terDarkenRow(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
       }

@@ -2,6 +2,7 @@
 // height sources: a plane, a cone and a saddle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -885,4 +886,48 @@ TEST(Slope, BandsOfRowsAnsweredAtOnceGiveTheModelOfOneSource) {
       }
     EXPECT_EQ(differ, 0);
   }
+}
+
+// The altitude colours of a view tall enough to be drawn in bands of rows
+// at once take each pixel's grain in the order of one pass: every stretch
+// of 40 rows is the picture of that stretch alone, drawn with the grain as
+// far on as the pixels above it took it, and the next drawing goes on from
+// the last pixel's.
+TEST(Slope, AltitudeColoursInBandsTakeTheGrainOfOnePass) {
+  createOs();
+  constexpr int32_t W = 64, H = 240, kStretch = 40;
+  constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull; // the grain's step a pixel
+  auto bind = [](Tslope& s) {
+    allOff(s);
+    s.withalt = true;
+    s.altPercent = 100;
+    s.onNeedRun = [](TslopeRun& run) {
+      for (int32_t i = 0; i < run.n; ++i) run.z[i] = 5 * run.x[i] + 2 * run.y[i] + 40;
+    };
+  };
+  Tslope whole;
+  bind(whole);
+  whole.seedGrain(7);
+  SlopeSurface all(200, W, H);
+  ASSERT_TRUE(whole.Draw(all.view));
+  const std::vector<uint8_t> picture = all.bytes();
+  for (int32_t r0 = 0; r0 < H; r0 += kStretch) {
+    SCOPED_TRACE(r0);
+    Tslope part;
+    bind(part);
+    part.seedGrain(7 + uint64_t(r0) * W * kStep);
+    SlopeSurface s(200, W, kStretch);
+    s.view.centrey = (H - r0) - kStretch / 2.0; // the stretch's rows of the whole view
+    ASSERT_TRUE(part.Draw(s.view));
+    const std::vector<uint8_t> got = s.bytes();
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), picture.begin() + size_t(r0) * W * 3));
+  }
+  // The next drawing's grain: from where a single pass would leave it.
+  Tslope after;
+  bind(after);
+  after.seedGrain(7 + uint64_t(H) * W * kStep);
+  SlopeSurface a(200, W, 48), b(200, W, 48);
+  ASSERT_TRUE(whole.Draw(a.view));
+  ASSERT_TRUE(after.Draw(b.view));
+  EXPECT_EQ(a.bytes(), b.bytes());
 }
