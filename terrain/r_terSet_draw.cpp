@@ -1090,24 +1090,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   // The lattice two rows at a time (j and j + 1), each row's values from
   // one run of the set's heights: shadeValue of each node.
   const size_t across = size_t(nx);
-  values.assign(2, std::vector<double>(across, 0));
-  std::vector<double> xs(across), ys(across), zs(across), slopes(across), bearings(across);
-  std::vector<uint8_t> ok(across);
+  std::vector<double> xs(across);
   for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
-  auto latticeRow = [&](int32_t j, std::vector<double>& out) {
-    std::fill(ys.begin(), ys.end(), sy + j * d);
-    // (the slope shading reads no bearings)
-    getRun(nx, xs.data(), ys.data(), zs.data(), slopes.data(),
-           choice == ter_slope ? nullptr : bearings.data(), ok.data());
-    for (size_t i = 0; i < across; ++i) {
-      if (!ok[i]) {
-        out[i] = 0;
-        continue;
-      }
-      const double s = std::min(std::fabs(slopes[i]) * kTerDrawDeg, 30.0);
-      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, slopes[i], bearings[i]);
-    }
-  };
   // Each channel darkened by each factor: a table a factor.
   std::vector<uint8_t> tables(256 * 256);
   for (int32_t f = 0; f < 256; ++f)
@@ -1129,7 +1113,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   }
   // Each lattice row's factors at its nodes, for the pixels that fall on
   // them: the same factor as the pixel's own sum, which adds nothing there.
-  std::vector<uint8_t> nodeLo(across), nodeHi(across);
   auto nodeFactors = [&](const std::vector<double>& v, std::vector<uint8_t>& f) {
     terShadeFactors(v.data(), nx, choice, inten, f.data());
   };
@@ -1156,75 +1139,129 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo);
     return;
   }
-  if (ny > 0) {
-    latticeRow(0, values[1]);
-    nodeFactors(values[1], nodeHi);
+  if (ny < 2) return;
+  // Bands of lattice rows on the cores at once where the set is a terrain
+  // file's samples in place, each band through a surface of its own: a
+  // pixel's value is that of the nodes around it alone, so the picture is
+  // the same on any number of them.
+  struct LatticeBand {
+    int32_t j0 = 0, j1 = 0;
+    std::unique_ptr<TgridGeom2> surface; // none: the set's own runs
+    std::vector<double> ys, zs, slopes, bearings, lo, hi;
+    std::vector<uint8_t> ok, nodeLo, nodeHi;
+  };
+  const int32_t rowsOf = ny - 1;
+  const bool apart = imposedTer && !fIsSingle && imposedTer->samples();
+  const int32_t count =
+      apart ? std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16) : 1;
+  std::vector<LatticeBand> bands(static_cast<size_t>(count));
+  for (int32_t b = 0; b < count; ++b) {
+    LatticeBand& k = bands[size_t(b)];
+    k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
+    if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
+      bands.resize(1);
+      bands[0].j1 = rowsOf;
+      break;
+    }
   }
-  for (int32_t j = 0; j + 1 < ny; ++j) {
-    std::swap(values[0], values[1]);
-    std::swap(nodeLo, nodeHi);
-    latticeRow(j + 1, values[1]);
-    nodeFactors(values[1], nodeHi);
-    const double* lo = values[0].data();
-    const double* hi = values[1].data();
-    const double cy1 = sy + j * d, cy2 = cy1 + d;
-    const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
-                  r2 = int32_t(std::trunc((ty - cy2) / mpp));
-    for (int32_t r = r1; r > r2; --r) {
-      if (r < 0 || r >= bh) continue;
-      const int32_t pr = box.top + r;
-      if (pr < 0 || pr >= px.h) continue;
-      uint8_t* row = px.row(pr) + 3 * size_t(box.left);
-      const double y = ty - r * mpp;
-      const double uy = (y - cy1) / d;
-      if (uy <= 0 || uy >= 1) {
-        // A row along the lattice row: between its nodes, and on them their
-        // own factors (where the next node's value is finite, as the sum
-        // then gives the node's value to the bit).
-        const double* v = uy <= 0 ? lo : hi;
-        const uint8_t* nf = uy <= 0 ? nodeLo.data() : nodeHi.data();
+  for (LatticeBand& k : bands) {
+    for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
+      v->assign(across, 0);
+    for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
+  }
+  // The picture's rows, found before any band starts.
+  std::vector<uint8_t*> rowAt(size_t(px.h));
+  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+  // A lattice row's values, from one run of the set's heights (or of the
+  // band's surface): shadeValue of each node; the slope shading reads no
+  // bearings.
+  auto bandRow = [&](LatticeBand& k, int32_t j, std::vector<double>& out) {
+    std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
+    double* bearing = choice == ter_slope ? nullptr : k.bearings.data();
+    if (k.surface)
+      imposedTer->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing,
+                         k.ok.data(), true, k.surface.get());
+    else
+      getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
+    for (size_t i = 0; i < across; ++i) {
+      if (!k.ok[i]) {
+        out[i] = 0;
+        continue;
+      }
+      const double s = std::min(std::fabs(k.slopes[i]) * kTerDrawDeg, 30.0);
+      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, k.slopes[i], k.bearings[i]);
+    }
+  };
+  auto run = [&](LatticeBand& k) {
+    bandRow(k, k.j0, k.hi);
+    nodeFactors(k.hi, k.nodeHi);
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.lo, k.hi);
+      std::swap(k.nodeLo, k.nodeHi);
+      bandRow(k, j + 1, k.hi);
+      nodeFactors(k.hi, k.nodeHi);
+      const double* lo = k.lo.data();
+      const double* hi = k.hi.data();
+      const double cy1 = sy + j * d, cy2 = cy1 + d;
+      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      for (int32_t r = r1; r > r2; --r) {
+        if (r < 0 || r >= bh) continue;
+        const int32_t pr = box.top + r;
+        if (pr < 0 || pr >= px.h) continue;
+        uint8_t* row = rowAt[size_t(pr)] + 3 * size_t(box.left);
+        const double y = ty - r * mpp;
+        const double uy = (y - cy1) / d;
+        if (uy <= 0 || uy >= 1) {
+          // A row along the lattice row: between its nodes, and on them their
+          // own factors (where the next node's value is finite, as the sum
+          // then gives the node's value to the bit).
+          const double* v = uy <= 0 ? lo : hi;
+          const uint8_t* nf = uy <= 0 ? k.nodeLo.data() : k.nodeHi.data();
+          for (int32_t i = 0; i + 1 < nx; ++i) {
+            const double v0 = v[i], v1 = v[i + 1];
+            if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
+            const double* ux = uxs.data() + uxAt[size_t(i)];
+            const bool exact = std::isfinite(v1);
+            for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
+              const int32_t f =
+                  *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
+              if (f == 255) continue;
+              uint8_t* p = row + 3 * size_t(c);
+              const uint8_t* m = darkened + size_t(f) * 256;
+              p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+            }
+          }
+          continue;
+        }
         for (int32_t i = 0; i + 1 < nx; ++i) {
-          const double v0 = v[i], v1 = v[i + 1];
-          if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
+          const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
+          if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
           const double* ux = uxs.data() + uxAt[size_t(i)];
-          const bool exact = std::isfinite(v1);
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-            const int32_t f =
-                *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
+            double v = 0;
+            if (uy <= 0) {
+              v = v00 + *ux * (v10 - v00);
+            } else if (uy >= 1) {
+              v = v01 + *ux * (v11 - v01);
+            } else if (*ux < uy) {
+              const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+              v = za + (*ux / uy) * (zb - za);
+            } else {
+              const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+              v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
+            }
+            const int32_t f = terShadeFactor(v, choice, inten);
             if (f == 255) continue;
             uint8_t* p = row + 3 * size_t(c);
             const uint8_t* m = darkened + size_t(f) * 256;
             p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
           }
         }
-        continue;
-      }
-      for (int32_t i = 0; i + 1 < nx; ++i) {
-        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
-        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-        const double* ux = uxs.data() + uxAt[size_t(i)];
-        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-          double v = 0;
-          if (uy <= 0) {
-            v = v00 + *ux * (v10 - v00);
-          } else if (uy >= 1) {
-            v = v01 + *ux * (v11 - v01);
-          } else if (*ux < uy) {
-            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-            v = za + (*ux / uy) * (zb - za);
-          } else {
-            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
-          }
-          const int32_t f = terShadeFactor(v, choice, inten);
-          if (f == 255) continue;
-          uint8_t* p = row + 3 * size_t(c);
-          const uint8_t* m = darkened + size_t(f) * 256;
-          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-        }
       }
     }
-  }
+  };
+  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
 }
 
 // The slope shading of a terrain file whose every pixel lies on a lattice

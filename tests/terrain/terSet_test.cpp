@@ -841,7 +841,8 @@ TEST(TerSet, ShadingLatticeNodesOnPixelsTakeTheirOwnShade) {
 // file: every pixel of a coloured picture is darkened channel by channel by
 // its node's own shade value (none beyond the file and over a patch of
 // zeros), at intensities whose greys step at whole, fractional and tiny
-// slopes.
+// slopes; and a lattice with a node every fifth pixel, drawn in bands too,
+// gives the pixels on its nodes their own shade.
 TEST(TerSet, SlopeShadingOnNodesInBandsTakesEachNodesOwnShade) {
   createOs();
   Tgrid g(150, 400, 300000, 500000, 10);
@@ -885,6 +886,26 @@ TEST(TerSet, SlopeShadingOnNodesInBandsTakesEachNodesOwnShade) {
     EXPECT_EQ(off, 0);
     EXPECT_GT(dark, W * H / 3);
     EXPECT_GT(kept, 2000); // beyond the file and over the zeros
+  }
+  // A node every fifth pixel, between them the pixels' own sums, in bands
+  // too: each pixel on a node takes the node's own shade, for both kinds.
+  for (const int32_t choice : {ter_slope, ter_hybrid}) {
+    SCOPED_TRACE(choice);
+    TerSetSurface s(300, 1000, 300000, 503000, 2);
+    TterSet::overFile(rd)->generateShade(s.view, 1, choice, 60);
+    std::unique_ptr<TterSet> alone = TterSet::overFile(rd);
+    alone->initView(299900, 499900, 301600, 504200);
+    int32_t off = 0, dark = 0;
+    for (int32_t r = 0; r < 1000; r += 5)
+      for (int32_t c = 0; c < 300; c += 5) {
+        const double x = s.view.leftx() + c * 2.0, y = s.view.topy() - r * 2.0;
+        const int32_t f = TterSet::shadeFactor(alone->shadeValue(x, y, choice), choice, 60);
+        const int want = (200 * f + 127) / 255;
+        off += s.at(c, r).red != want;
+        dark += want < 200;
+      }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(dark, 2000);
   }
 }
 
