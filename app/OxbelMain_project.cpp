@@ -3,6 +3,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_projectSwitch.h"
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/vcl/screen.h"
 #include "project/r_livelayer.h"

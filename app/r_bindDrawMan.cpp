@@ -12,6 +12,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"

@@ -7,6 +7,7 @@
 
 #include "app/OxbelMain.h"
 #include "coords/r_projectionBase.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"

@@ -3,6 +3,7 @@
 #include "app/r_bindScripts.h"
 
 #include "app/OxbelMain.h"
+#include "foundation/r_base.h"
 #include "project/r_macroHub.h"
 #include "app/r_system.h"
 #include "coords/r_LL.h"

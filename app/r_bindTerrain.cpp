@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/r_system.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "terrain/r_slope.h"
 #include "ui/frame/r_sidePanel.h"

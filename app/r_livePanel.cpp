@@ -13,6 +13,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layerReport.h"
 #include "layers/r_layers_stack.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "layers/r_layerReport.h"
 #include "platform/gdi/canvas.h"

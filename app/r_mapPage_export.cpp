@@ -10,6 +10,7 @@
 #include "app/r_mapPage.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"

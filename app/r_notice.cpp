@@ -1,6 +1,7 @@
 // The data-source notice: Tnotice's provider scan, text, height and paint.
 #include "app/r_notice.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
 #include "coords/r_projectionBase.h"

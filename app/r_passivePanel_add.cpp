@@ -6,6 +6,7 @@
 #include "app/r_passivePanel.h"
 #include "coords/r_projectionBase.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"

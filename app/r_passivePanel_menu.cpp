@@ -1,6 +1,7 @@
 // The row menu of the Passive layers panel: what it offers for a layer and
 // the commands it runs.
 #include "app/r_passivePanel.h"
+#include "foundation/r_base.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"

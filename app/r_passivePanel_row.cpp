@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/r_passivePanel.h"
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "platform/gdi/canvas.h"

@@ -8,6 +8,7 @@
 
 #include "app/r_bindPage.h"
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "page/model/r_furniture.h"
 #include "drawing/r_Data.h"

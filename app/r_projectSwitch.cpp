@@ -1,5 +1,6 @@
 // Project switching texts: oldProjectMessage.
 #include "app/r_projectSwitch.h"
+#include "foundation/r_base.h"
 
 #include <filesystem>
 

@@ -9,6 +9,7 @@
 
 #include "app/r_sideBar.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"

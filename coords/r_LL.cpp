@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "coords/r_LL_internal.h"
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 #include "platform/core/text_case.h"
 

@@ -11,6 +11,7 @@
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "coords/r_OStn15.h"
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {

@@ -10,6 +10,7 @@
 #include "coords/r_LL_grid.h"
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/text_case.h"
 

@@ -6,6 +6,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/pl_save.h"
 

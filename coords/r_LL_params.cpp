@@ -13,6 +13,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/core/text_case.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coords/r_LL_projections.h"
+#include "foundation/r_base.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {

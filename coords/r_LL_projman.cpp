@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 
 namespace korvane {
 

@@ -8,6 +8,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_LL_grid.h"
 #include "coords/r_LL_internal.h"
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {

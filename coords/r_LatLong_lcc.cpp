@@ -6,6 +6,7 @@
 
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 
 namespace korvane {
 

@@ -15,6 +15,7 @@
 #include "coords/r_LL_math.h"
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 
 namespace korvane {
 

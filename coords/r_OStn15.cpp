@@ -13,6 +13,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_LL_math.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_trig.h"
 #include "platform/core/byte_order.h"

@@ -1,6 +1,7 @@
 #include "editors/r_dotPage.h"
 
 #include "editors/r_pageControls.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_styleCodes.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

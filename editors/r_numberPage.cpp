@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

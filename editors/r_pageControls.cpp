@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editors/r_stylePage.h"
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

@@ -6,6 +6,7 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_stylePage.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

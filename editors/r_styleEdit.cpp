@@ -10,6 +10,7 @@
 #include "editors/r_polyPage.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_symbolPage.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

@@ -1,5 +1,6 @@
 #include "editors/r_styleNamePage.h"
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

@@ -4,6 +4,7 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_layerPageStyle.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

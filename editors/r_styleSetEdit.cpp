@@ -11,6 +11,7 @@
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_styleChoice.h"
 #include "graphics/r_Font.h"

@@ -10,6 +10,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_symbolTrace.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/core/pl_save.h"

@@ -1,6 +1,7 @@
 // The symbol pick lists TpickSymbol and TpickSymbol2.
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microSymbols.h"
 #include "ui/controls/r_edit_hint.h"

@@ -7,6 +7,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_insertionControl.h"
 #include "editors/r_pageControls.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"

@@ -11,6 +11,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {

@@ -14,6 +14,7 @@
 #include "coords/r_LL.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_zip.h"
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_process.h"

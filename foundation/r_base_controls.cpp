@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 

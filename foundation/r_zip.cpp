@@ -19,6 +19,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {

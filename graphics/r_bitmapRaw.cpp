@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_fileBase.h"
 #include "platform/core/byte_order.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileBase.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_save.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"

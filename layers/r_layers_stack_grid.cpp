@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"

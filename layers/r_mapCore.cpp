@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"

@@ -11,6 +11,7 @@
 // label style (form 4).
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_styleChoice.h"
 #include "layers/r_styleChoice_internal.h"

@@ -6,6 +6,7 @@
 
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "raster/r_ecw.h"

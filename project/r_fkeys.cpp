@@ -2,6 +2,7 @@
 // and saveToIni.
 #include "project/r_fkeys.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 
 namespace korvane {

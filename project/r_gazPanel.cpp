@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_gaz.h"

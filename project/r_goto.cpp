@@ -10,6 +10,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_zip.h"
 #include "layers/r_layer.h"

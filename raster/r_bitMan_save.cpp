@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_library.h"

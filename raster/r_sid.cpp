@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_library.h"

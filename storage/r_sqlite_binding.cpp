@@ -3,6 +3,7 @@
 // and recognition.
 #include <cstring>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"

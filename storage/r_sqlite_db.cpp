@@ -8,6 +8,7 @@
 
 #include "storage/r_sqlite.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_numberText.h"
 #include "storage/r_sqlite_internal.h"

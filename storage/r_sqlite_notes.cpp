@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/pl_save.h"
 #include "storage/r_sqlite_internal.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_checked.h"
 #include "graphics/r_Font.h"

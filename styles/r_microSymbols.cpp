@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_trans.h"

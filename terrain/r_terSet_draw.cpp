@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"

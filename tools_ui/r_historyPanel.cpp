@@ -6,6 +6,7 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_vecDraw.h"
 #include "platform/gdi/canvas.h"

@@ -3,6 +3,7 @@
 #include "tools_ui/r_objectMenu.h"
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

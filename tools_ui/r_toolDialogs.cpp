@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "backup/r_backUp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"

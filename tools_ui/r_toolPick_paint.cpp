@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "backup/r_backUp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

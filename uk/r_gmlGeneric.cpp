@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
+#include "foundation/r_base.h"
 #include "foundation/r_progress.h"
 #include "uk/r_gml.h"
 #include "uk/r_gml_internal.h"

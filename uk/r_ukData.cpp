@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "raster/r_imageMan.h"
 #include "terrain/r_3d.h"

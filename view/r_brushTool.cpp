@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"

@@ -5,6 +5,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"

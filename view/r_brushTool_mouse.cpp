@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_brush.h"

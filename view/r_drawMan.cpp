@@ -4,6 +4,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"

@@ -6,6 +6,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_bufferPolys.h"

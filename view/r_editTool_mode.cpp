@@ -9,6 +9,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
 #include "platform/vcl/controls.h"

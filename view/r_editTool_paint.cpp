@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"

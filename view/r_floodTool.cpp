@@ -14,6 +14,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_pixelRuns.h"

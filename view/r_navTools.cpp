@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "backup/r_backUp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_ask.h"

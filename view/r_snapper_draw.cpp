@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"

@@ -1,6 +1,7 @@
 // The XYZ tile-service list and its default file.
 #include "web/r_wmtsList.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_save.h"
 #include "web/r_webDeploy.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 
 using namespace korvane;

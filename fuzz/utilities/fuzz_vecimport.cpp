@@ -13,6 +13,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "fuzz/common/fuzz_common.h"
 #include "utilities/vector/r_vecImport.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "layers/r_styleChoice.h"
 #include "platform/gdi/canvas.h"

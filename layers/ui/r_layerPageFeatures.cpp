@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"

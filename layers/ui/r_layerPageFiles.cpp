@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"

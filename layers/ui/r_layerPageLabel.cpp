@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "platform/gdi/canvas.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -1,6 +1,7 @@
 #include "layers/ui/r_layerPageStyle.h"
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"

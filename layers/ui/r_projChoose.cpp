@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "storage/r_File.h"

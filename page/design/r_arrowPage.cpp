@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_furniturePages.h"

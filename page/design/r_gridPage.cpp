@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "page/design/r_textPages.h"
 #include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"

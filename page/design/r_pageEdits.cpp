@@ -57,6 +57,7 @@ bool pageHoldsBox(const Tfurniture* f, const Tpageitem* box) {
 
 #include <charconv>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_slider.h"

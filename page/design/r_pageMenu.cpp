@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"

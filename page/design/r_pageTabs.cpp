@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "page/design/r_arrowPage.h"

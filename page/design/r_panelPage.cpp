@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "page/design/r_furniturePages.h"
 #include "page/design/r_papers.h"
 #include "page/model/r_furniture.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/ui/r_rtfEdit.h"

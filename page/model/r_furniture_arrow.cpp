@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"

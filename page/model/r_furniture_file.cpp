@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_colour.h"
 #include "page/model/r_furniture.h"

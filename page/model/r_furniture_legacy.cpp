@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "coords/r_projectionBase.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_colour.h"
 #include "layers/r_mapCore.h"

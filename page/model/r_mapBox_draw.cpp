@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"

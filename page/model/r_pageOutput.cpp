@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_zip.h"
 #include "graphics/r_georef.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "page/output/r_pdf.h"

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

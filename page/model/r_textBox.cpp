@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi_types.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "page/output/r_pdf.h"
 #include "platform/gdi/dib.h"
 

@@ -19,6 +19,7 @@
 
 #include <zlib.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_numberText.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_stream.h"

@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "editors/r_styleEdit.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
 #include "selection/ui/r_gobSelectPage.h"

@@ -6,6 +6,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

@@ -6,6 +6,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"

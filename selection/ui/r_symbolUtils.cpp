@@ -9,6 +9,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_symbolTrace.h"
+#include "foundation/r_base.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_save.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_random.h"
 #include "platform/gdi/dib.h"

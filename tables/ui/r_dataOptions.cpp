@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "storage/r_File.h"
 #include "tables/ui/r_dataEntry.h"
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"

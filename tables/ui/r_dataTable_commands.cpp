@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "storage/r_tableFilter.h"
 #include "ui/controls/r_edit_combo.h"
 

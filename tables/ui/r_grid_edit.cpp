@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"

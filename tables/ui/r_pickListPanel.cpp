@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"

@@ -1,6 +1,7 @@
 // The pick-list dialog of a table column (see r_picklistDlg.h).
 #include "tables/ui/r_picklistDlg.h"
 
+#include "foundation/r_base.h"
 #include "storage/r_dataBase.h"
 #include "tables/ui/r_dataTable.h"
 #include "tables/r_pickLists.h"

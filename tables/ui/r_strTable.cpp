@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"

@@ -13,6 +13,7 @@
 #include "app/r_notice.h"
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"

@@ -11,6 +11,7 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_mapPage.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "page/design/r_pagePage.h"

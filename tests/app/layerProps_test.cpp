@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layer.h"
 #include "layers/ui/r_layerPageFiles.h"

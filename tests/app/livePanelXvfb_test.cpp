@@ -6,6 +6,7 @@
 
 #include "app/r_livePanel.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerReport.h"

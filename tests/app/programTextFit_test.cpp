@@ -20,6 +20,7 @@
 #include "app/r_layerProps.h"
 #include "app/r_printerSetup.h"
 #include "app/r_system.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/r_projectPanel.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"

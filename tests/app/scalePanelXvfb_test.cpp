@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/r_scaleBar.h"
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "project/r_navCommands.h"

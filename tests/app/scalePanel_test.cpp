@@ -5,6 +5,7 @@
 
 #include "app/r_scaleBar.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"

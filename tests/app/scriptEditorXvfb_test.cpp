@@ -27,6 +27,7 @@
 #include "app/r_system.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"

@@ -6,6 +6,7 @@
 
 #include "app/r_projectPanel.h"
 #include "app/r_sideBar.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"

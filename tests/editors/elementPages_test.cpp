@@ -17,6 +17,7 @@
 #include "editors/r_pageControls.h"
 #include "editors/r_polyPage.h"
 #include "editors/r_symbolPage.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

@@ -13,6 +13,7 @@
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "editors/r_styleSetEdit.h"
 #include "editors/r_symbolPage.h"

@@ -13,6 +13,7 @@
 #include "editors/r_predefinedList.h"
 #include "editors/r_styleSearch.h"
 #include "editors/r_stylePick.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/ui/r_applyStyle.h"
 #include "platform/gdi/canvas.h"

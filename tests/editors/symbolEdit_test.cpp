@@ -15,6 +15,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -3,6 +3,7 @@
 // and the pop-up ending with a choice or with a click on its title strip.
 // Each runs on a small EPSG database made for the test.
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "layers/ui/r_projChoose.h"

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "layers/ui/r_applyStyle.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"

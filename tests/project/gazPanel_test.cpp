@@ -4,6 +4,7 @@
 // driven by a person's clicks and keys in a real window under Xvfb.
 #include <gtest/gtest.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/application.h"
 #include "project/r_gaz.h"

@@ -20,6 +20,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "graphics/r_bitmapRaw.h"

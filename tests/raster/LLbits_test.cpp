@@ -11,6 +11,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "raster/r_bitMan.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_georef.h"
 #include "platform/gdi/dib.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "foundation/r_base.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/storage/sqlite_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "foundation/r_base.h"
 #include "tests/storage/sqlite_fixture.h"
 
 using namespace korvane;

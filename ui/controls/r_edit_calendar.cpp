@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

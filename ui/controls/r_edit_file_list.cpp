@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"

@@ -1,5 +1,6 @@
 // TwinFilePicker: one open or save in the own file dialog, starting in the
 // folder remembered for a group and recording the chosen folder for it.
+#include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_file.h"
 

@@ -3,6 +3,7 @@
 // TsaveFileButton.
 #include "ui/controls/r_edit_filebtn.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"

@@ -2,6 +2,7 @@
 // helpers, the pop-up mode) and TcontrolMan (side captions of edit boxes).
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"

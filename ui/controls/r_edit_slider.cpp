@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 

@@ -1,5 +1,6 @@
 // The divider bar (TVsplit), the scroll bar with a range setter
 // (TZQscrollBar) and the dead panel (TdeadPanel).
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

@@ -2,6 +2,7 @@
 // toolkit's own file dialog, and the setting "last path".
 #include "ui/frame/r_pickWin.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "platform/shell/sh_folders.h"

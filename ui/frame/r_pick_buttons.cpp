@@ -2,6 +2,7 @@
 // makes one Tpick, asks it once beside the button and frees it.
 #include "ui/frame/r_pick_buttons.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/application.h"
 #include "ui/frame/r_pick.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"

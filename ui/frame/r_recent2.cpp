@@ -1,5 +1,6 @@
 // Trecent2: the table "files" made on construction, add (update the stamp or
 // insert the row), the local day number.
+#include "foundation/r_base.h"
 #include "ui/frame/r_recent2.h"
 
 #include <chrono>

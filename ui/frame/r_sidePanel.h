@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
 
 namespace korvane {

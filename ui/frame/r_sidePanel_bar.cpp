@@ -3,6 +3,7 @@
 // panel, banner, clear) and TsideHeader. Painting is in r_sidePanel_paint.cpp.
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_wic.h"

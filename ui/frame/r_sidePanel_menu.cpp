@@ -2,6 +2,7 @@
 // painting) and the menu (add, find, highlight, selection, dispatch, help).
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -1,5 +1,6 @@
 // The side page (bar on the left, the open section's page on the right) and
 // its side pop-out.
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "ui/frame/r_sidePanel.h"

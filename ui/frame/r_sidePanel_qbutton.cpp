@@ -1,5 +1,6 @@
 // The quick button: hover timer, filling and opening its quick menu with an
 // optional browse row, leaving, and the choice.
+#include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel_menus.h"

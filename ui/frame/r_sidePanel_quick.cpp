@@ -2,6 +2,7 @@
 // on entering a row, leaving, the delayed choice, and painting.
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -2,6 +2,7 @@
 // heights, layout, adding, deleting and reordering.
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

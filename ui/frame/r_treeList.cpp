@@ -2,6 +2,7 @@
 // select, and the drawing of group and sub-item rows.
 #include "ui/frame/r_treeList.h"
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 
 namespace korvane {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "coords/r_projectionBase.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"

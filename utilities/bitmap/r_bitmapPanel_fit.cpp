@@ -2,6 +2,7 @@
 // placed over the preview, and closing it.
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "ui/frame/r_pick_buttons.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/bitmap/r_bitmapPanel.h"

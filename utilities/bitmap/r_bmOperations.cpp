@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_Geom_map.h"
 #include "geometry/r_trig.h"

@@ -4,6 +4,7 @@
 
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "selection/ui/r_symbolUtils.h"
 #include "styles/r_microStyle.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"

@@ -3,6 +3,7 @@
 // the United Kingdom while they are missing. Operations: TukHelpPanel's
 // create, reenter, needtoshow, doClick, doResize, Paint.
 #include "coords/r_projectionBase.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_strip.h"

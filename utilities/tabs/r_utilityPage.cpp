@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_baseForm.h"
 #include "utilities/tabs/r_macroPanel.h"

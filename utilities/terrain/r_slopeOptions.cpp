@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"

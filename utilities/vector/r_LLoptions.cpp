@@ -9,6 +9,7 @@
 #include "coords/r_OStn15.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_projChoose.h"

@@ -7,6 +7,7 @@
 #include "coords/r_LatLong.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"

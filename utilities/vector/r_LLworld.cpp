@@ -15,6 +15,7 @@
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "utilities/vector/r_LLpanel.h"
 

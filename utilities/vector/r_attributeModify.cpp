@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_trans.h"
 #include "platform/gdi/dib.h"

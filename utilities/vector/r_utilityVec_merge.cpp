@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "topology/r_bufferPolys.h"
 #include "ui/controls/r_wait2.h"
 #include "utilities/vector/r_utilityVec.h"

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_blend.h"

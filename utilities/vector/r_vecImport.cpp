@@ -15,6 +15,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_csv.h"

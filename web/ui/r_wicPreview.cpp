@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_wic.h"

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "styles/legacy/r_legacyExchange.h"
 #include "styles/legacy/r_legacyStyleMan.h"

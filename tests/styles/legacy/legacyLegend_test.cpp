@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/screen.h"
 #include "tests/ui/controls/ui_util.h"

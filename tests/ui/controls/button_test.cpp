@@ -3,6 +3,7 @@
 // (clicks dragged off, state buttons, the options strip, modal results).
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

@@ -1,6 +1,7 @@
 // The month calendar Tpickdate2 (the grid and its weekday letters, the month
 // and year arrows, the day following the month's length, the time boxes, a
 // clicked day) and the number pop-up TpickValue.
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_combo.h"

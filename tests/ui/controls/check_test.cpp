@@ -3,6 +3,7 @@
 // small fonts, no canvas).
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

@@ -3,6 +3,7 @@
 // TdistanceEdit (the red bar at the map's scale).
 #include <functional>
 
+#include "foundation/r_base.h"
 #include "platform/vcl/screen.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_editors.h"

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
 #include "platform/gdi/canvas.h"

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/file_test_util.h"

@@ -3,6 +3,7 @@
 // "?", the change step) and TPopList2 (height, empty lists, above, a pick).
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/vcl/screen.h"
 #include "tests/ui/controls/ui_util.h"

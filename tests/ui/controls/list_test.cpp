@@ -3,6 +3,7 @@
 // ids, natural size and delayed scroll to the top.
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
 

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "tests/ui/controls/ui_util.h"

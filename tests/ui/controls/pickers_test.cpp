@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"

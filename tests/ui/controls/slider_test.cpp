@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_slider.h"

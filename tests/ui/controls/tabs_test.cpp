@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

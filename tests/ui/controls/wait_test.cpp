@@ -7,6 +7,7 @@
 
 #include "platform/gdi/font.h"
 
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

@@ -1,4 +1,5 @@
 // The caption row painted into the frame's back buffer, and the status strip.
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/frame/frame_util.h"

@@ -1,5 +1,6 @@
 // The tabbed main-window base: tab row layout, selection, pages, per-tab
 // status texts and the divider.
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_tabForm.h"

@@ -1,4 +1,5 @@
 // The two-level tree list: the click sequences and the tree's ownership.
+#include "foundation/r_base.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_treeList.h"
 

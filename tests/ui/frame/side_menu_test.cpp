@@ -3,6 +3,7 @@
 // ids, and the painted selected and highlighted rows.
 #include <chrono>
 
+#include "foundation/r_base.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_filebtn.h"

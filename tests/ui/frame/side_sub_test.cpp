@@ -2,6 +2,7 @@
 // its free height, items open one at a time, and the item boxes.
 #include <chrono>
 
+#include "foundation/r_base.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_sidePanel_menus.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"

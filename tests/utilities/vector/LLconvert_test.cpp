@@ -19,6 +19,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
