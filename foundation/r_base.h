@@ -10,6 +10,12 @@
 #include "foundation/r_baseGlobals.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_free.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -90,9 +96,19 @@ TosGraphicsMaker setOsGraphics(TosGraphicsMaker make);
 
 // ---------------------------------------------------------------------------
 // The environment object. Create it with createOs() (program start) and free
-// it with freeOs() (base module shut-down); `os` names it in between.
-class Tos : public TzqObject {
+// it with freeOs() (base module shut-down); `os` names it in between. It
+// holds every operation itself or through its topics (r_os_screen.h,
+// r_os_text.h, r_os_numbers.h, r_os_filetypes.h, r_os_blend.h, r_os_free.h),
+// each of which a source that needs only that topic reaches alone.
+class Tos : public TzqObject,
+            public TosScreen,
+            public TosFreeing,
+            public TosNumbers,
+            public TosText,
+            public TosFileTypes,
+            public TosBlend {
 public:
+  using TosNumbers::isEqual; // with the shell's isEqual of memory
   explicit Tos(double magnify = 1.0);
   ~Tos() override;
 
@@ -143,51 +159,6 @@ public:
   void procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
                  const std::string* errText);
 
-  // ---- freeing ----
-  // Frees the object held in `ob` and clears the variable, even when the
-  // destructor throws; never throws. False when freeing failed (logged, and
-  // shown when `showerror`).
-  template <class T>
-  bool unassign(std::unique_ptr<T>& ob, bool showerror = true, const std::string& context = "") {
-    if (!ob) return true;
-    T* p = ob.release();
-    std::string cls;
-    try {
-      cls = className(typeid(*p));
-    } catch (...) {
-      return unassignFailed(false, "casting to object", showerror, context, "");
-    }
-    try {
-      delete p;
-    } catch (const std::exception& e) {
-      return unassignFailed(true, cls, showerror, context, e.what());
-    } catch (...) {
-      return unassignFailed(true, cls, showerror, context, "");
-    }
-    lastUnassignSet(cls);
-    return true;
-  }
-  template <class T> bool unassign(std::unique_ptr<T>& ob, const std::string& context) {
-    return unassign(ob, true, context);
-  }
-  template <class T> bool unassign(std::unique_ptr<T>& ob, const char* context) {
-    return unassign(ob, true, std::string(context));
-  }
-  // Clears the variable now and frees the object `delay` ms later, from the
-  // main loop.
-  template <class T> void unassign(std::unique_ptr<T>& ob, int32_t delay) {
-    if (!ob) return;
-    std::shared_ptr<T> keep(ob.release());
-    unassignLater([keep]() mutable { keep.reset(); }, delay);
-  }
-  void unassignLater(std::function<void()> free, int32_t delay);
-  // Disables the timer, frees it and clears the variable in every case.
-  void unassignTimer(std::unique_ptr<Ttimer>& timer);
-  template <class T> bool unassign(std::shared_ptr<T>& ob) {
-    ob.reset();
-    return true;
-  }
-
   // ---- locale, settings change ----
   // The locale's decimal (`LC_NUMERIC` decimal point) or thousands separator;
   // `def` when the locale gives none or gives more than one character.
@@ -198,57 +169,6 @@ public:
   void loadFont(const std::string& name, const std::string& filename);
   // Marks the program settings file as changed (notify-event handler).
   void setChanged(TzqObject* sender);
-
-  // ---- screen scaling and font sizes (r_base_screen.cpp) ----
-  // Design pixels to screen pixels: p x M / fcorrect x userFontMagnification
-  // x A, M the combined magnification, A the automatic factor (1 when off).
-  double gpd(double pixels);
-  int32_t gp(int32_t pixels) { return gp(double(pixels)); }
-  int32_t gp(double pixels);
-  int32_t growPixels(int32_t pixels) { return gp(pixels); }
-  // Screen pixels back to design pixels (no user or automatic factor).
-  int32_t shrinkPixels(int32_t pixels);
-  // Millimetres to screen pixels; a positive length never gives 0.
-  int32_t pixels(double mms);
-  double getppmm();
-  // The primary monitor's dpi (at least 96) divided by fcorrect. The first
-  // call reads the display and sets fRawPpmm, fppmm and the magnification.
-  double getdpi();
-  double ffontMagnification();
-  void setMagnify(double value) {
-    getdpi(); // the dpi's own magnification must not replace this one later
-    fffontMagnification = value;
-  }
-  void setcorrect(double value) { fcorrect = value; }
-  // fauto := screen width / 1920 when value > 0, else 0.
-  void setdesignWidth(int32_t value);
-  // fauto := -(desktop scaling dpi) / 96.
-  void UseWindowsfontScaling();
-  // Chooses the dialog font (installed `value`, else the default face or the
-  // nearest installed one) and measures it.
-  void setfontname(const std::string& value);
-  const std::string& fontname() const {
-    settleDialogFont();
-    return ffontname;
-  }
-  const std::string& defFontName() const {
-    settleDialogFont();
-    return fdeffontname;
-  }
-  // Leaves the choice of the default face and dialog font (setfontname(""))
-  // to the first call that needs them: the graphics services call it in
-  // place of choosing at start, which would read the installed fonts.
-  void deferDialogFont() { fdialogFontPending = true; }
-  int32_t fontsize(const std::string& name, double height);
-  int32_t fontsize(double height);
-  int32_t fontsize(double fonttypefactor, double height);
-  int32_t fontsize();
-  int32_t ArialFontSize(double height);
-  // `filename` with leading folder names replaced by "..." one at a time
-  // (then the root or drive too) until it fits maxwidth pixels in the
-  // canvas's font; the file name itself is never cut, so the result may stay
-  // wider. Empty for an empty name.
-  std::string shortenedFilename(Tcanvas& canvas, int32_t maxwidth, const std::string& filename);
 
   // ---- files and folders (r_base_files.cpp) ----
   // Path parts; both '/' and '\' separate folders.
@@ -364,202 +284,6 @@ public:
   // Replaces an existing target; logs "** copy file failed: " on failure.
   bool copyfile(const std::string& source, const std::string& target);
 
-  // ---- number, boolean and key=value texts (r_base_numbers.cpp) ----
-  // Numbers written for the user ("locale forms") use decimalseparator and read
-  // thousandseparator; the "UK" forms, for files, write '.' and read '.' or ','.
-  // No form writes a thousands separator. Readers never throw: bad text gives
-  // false, 0 or the default as each routine says.
-  std::string decimalseparator = ".";  // the user's decimal separator, one character (UTF-8)
-  std::string thousandseparator = ","; // the user's thousands separator, one character (UTF-8)
-  bool UKformatDecimals = false;       // the locale forms behave as the '.' forms
-
-  // True when |a - b| < snap (strictly); snap 1e-6 by default.
-  bool isEqual(double a, double b, double snap = 1e-6) const;
-
-  // Fixed-point text of d with exactly `places` decimals (clamped to 0..1000),
-  // rounded half away from zero on the value's first 18 significant digits; no
-  // decimal point when places is 0; '-' for every negative d, also when the
-  // digits round to zero. Infinities and NaN give "INF", "-INF" and "NAN".
-  std::string DoubleToStr(double d, int32_t places, const std::string& separator) const;
-  std::string DoubleToStr(double d, int32_t places) const;
-  std::string DoubleToStr(double d) const { return DoubleToStr(d, 6); }
-  std::string DoubleToStr(double d, const std::string& separator) const {
-    return DoubleToStr(d, 6, separator);
-  }
-  // A character separator would be taken for a count of places: pass it as text.
-  template <class C, std::enable_if_t<std::is_same_v<C, char>, int> = 0>
-  std::string DoubleToStr(double d, C separator) const = delete;
-  std::string DoubleToStrUK(double d, int32_t places = 6) const;
-  // Decimals that d needs, at most `max` (0 for whole numbers or max <= 0).
-  int32_t getdecplaces(double d, int32_t max = 10) const;
-  // As many decimals as needed, at most maxdecplaces; no point for whole numbers.
-  std::string DoubleToString(double d, int32_t maxdecplaces, const std::string& separator) const;
-  std::string DoubleToString(double d, int32_t maxdecplaces) const;
-  std::string DoubleToStringUK(double d, int32_t maxdecplaces) const;
-  std::string CardinalToStr(uint32_t c) const { return std::to_string(c); }
-
-  // Locale form: thousandseparator dropped, decimalseparator read as '.'.
-  // False (d untouched) for empty or non-numeric text.
-  bool StrToDouble(const std::string& s, double& d) const;
-  double StrToDouble(const std::string& s) const; // 0 when not a number
-  bool IsNumeric(const std::string& s) const;
-  // '.' form: every ',' read as '.'.
-  bool StrToDoubleUK(const std::string& s, double& d) const;
-  double StrToDoubleUK(const std::string& s) const; // 0 when not a number
-  // Integer texts: blanks before, optional sign, decimal digits or hex digits
-  // after "$", "0x" or "x"; nothing after. Out of range is not a number.
-  int32_t StrToInt(const std::string& s) const; // 0 when not a number
-  // Stores the value, or -99999999 when not a number; true when it stored
-  // something else than -99999999.
-  bool StrToInt(const std::string& s, int32_t& i) const;
-  // Low 32 bits of a 64-bit integer text; 0 when not a number.
-  uint32_t StrToCardinal(const std::string& s) const;
-  // True and the low 32 bits in c for an integer text of a value >= 0; false,
-  // c untouched, otherwise.
-  bool StrToCardinal(const std::string& s, uint32_t& c) const;
-
-  // Colour of "r,g,b" (red in bits 0..7); empty or missing fields give 0.
-  int32_t strToRGB(const std::string& s) const;
-  std::string BoolAsStr(bool b) const { return b ? "yes" : "no"; }
-  // True for "yes", "true", "1", "y", "t" in any letter case (no trimming).
-  bool StrAsBool(const std::string& s) const;
-  // Fuzzy boolean: 0 no, 1 yes, 2 unknown, 3 maybe.
-  std::string fuzzyBoolAsStr(uint8_t v) const;
-  uint8_t StrAsFuzzyBool(const std::string& s) const;
-
-  // Key=value lines: a line's key is the text before its first '=', trimmed of
-  // characters below code 33 and compared with A..Z folded to lower case; its
-  // value is the text after the first '='. The first matching line wins.
-  int32_t IndexOfKey(const TStrings& list, const std::string& key) const;     // -1 when none
-  int32_t IndexOfValue(const TStrings& list, const std::string& value) const; // -1 when none
-  void clearKey(TStrings& list, const std::string& key) const;
-  // The trimmed value of the key; `def` unchanged when no line matches.
-  std::string ReadS(const TStrings& list, const std::string& key, const std::string& def) const;
-  // The same on the lines of `text` (split at CR LF, LF or CR).
-  std::string ReadS(const std::string& text, const std::string& key, const std::string& def) const;
-  // A present but empty or non-numeric value reads as 0.
-  int32_t ReadI(const TStrings& list, const std::string& key, int32_t def) const;
-  // A present value that is not a whole number >= 0 gives `def`.
-  uint32_t ReadC(const TStrings& list, const std::string& key, uint32_t def) const;
-  double ReadD(const TStrings& list, const std::string& key, double def) const;
-  double ReadDUK(const TStrings& list, const std::string& key, double def) const;
-  // Missing key gives black; an empty field takes the byte of `def`.
-  int32_t readRGB(const TStrings& list, const std::string& key, int32_t def) const;
-  // Replaces the first matching line by key=value, or appends it.
-  void WriteS(TStrings& list, const std::string& key, const std::string& value) const;
-  // The same on the lines of `text`, rebuilt with CR LF after every line.
-  void WriteS(std::string& text, const std::string& key, const std::string& value) const;
-  void WriteI(TStrings& list, const std::string& key, int32_t value) const;
-  void WriteDUK(TStrings& list, const std::string& key, double value) const;
-  // Numbers first (ascending), then the other texts, sorted without regard
-  // to case when alphaSort; number entries are rewritten.
-  void numberSort(TStrings& list, bool alphaSort) const;
-  // ---- end number texts ----
-
-  // ---- text routines and the wording lookup (r_base_text.cpp) ----
-  std::unique_ptr<TStrings> flingua; // the word list, may be none
-  std::string flinguafile;           // the file of the word list
-  TNotifyEvent onLingua;             // translation handler replacing the word list
-  std::string linguaGroup;           // question (group) to onLingua
-  std::string linguaTerm;            // question (term) and answer of onLingua
-
-  // The wording of `term` in `group`: asked of onLingua when set, else looked
-  // up in the word list (a missing term is added to it); the term itself when
-  // nothing translates it.
-  std::string wd(const std::string& group, const std::string& term);
-  std::string wd(const std::string& term) { return wd("", term); }
-  // Drops the word list unsaved and loads `filename` (UTF-8 lines) when it exists.
-  void setLanguage(const std::string& filename);
-
-  // s without leading and trailing characters below code 33.
-  std::string Trim(const std::string& s) const;
-  // s without every character of code 0..255 that the set holds (a bit set
-  // of 256 byte values, such as `charSet`).
-  template <class Set> std::string strip(const std::string& s, const Set& set) const {
-    return stripWhere(s, [&set](char32_t c) { return c <= 255 && set.test(c); });
-  }
-  std::string stripWhere(const std::string& s, const std::function<bool(char32_t)>& drop) const;
-  // Comparison without regard to letter case: both texts full case folded
-  // by Unicode's rules as the root locale applies them (Greek, Cyrillic,
-  // "ŵ" and "Ŵ", "ß" and "SS"; dotless and dotted Turkish i stay apart),
-  // then compared by code points: -1, 0 or 1. A byte that is not part of
-  // valid UTF-8 stands for the Latin-1 character of its value.
-  int32_t CompareText(const std::string& a, const std::string& b) const;
-  bool StrEqual(const std::string& a, const std::string& b) const { return CompareText(a, b) == 0; }
-  // The case-folded form of s (valid UTF-8): StrEqual(a, b) exactly when
-  // FoldCase(a) == FoldCase(b), so it serves as a key.
-  std::string FoldCase(const std::string& s) const;
-  // True when some character of s has a code above 255.
-  bool IsWideString(const std::string& s) const;
-
-  // The next field of s up to the separator ch, quote-aware; s keeps the rest.
-  std::string GetnextEx(std::string& s, char ch, bool removeQuotes = true) const;
-  std::string getnext(std::string& s) const { return GetnextEx(s, ','); }
-  std::string getnextdot(std::string& s) const { return GetnextEx(s, '.'); }
-  // The text after the last ch; s keeps the text before it (all of s and s
-  // emptied when s holds no ch).
-  std::string getLast(std::string& s, char ch) const;
-
-  // List identifiers. addListID appends the item and returns its index;
-  // ListID gives the id at an index (0 outside the list); ListIndexOfID the
-  // index of the first entry with that id, or -1; AmendListID replaces the id
-  // at an index (false outside the list).
-  int32_t addListID(TidStrings& list, const std::string& item, int64_t id) const;
-  int64_t ListID(const TidStrings& list, int32_t index) const;
-  int32_t ListIndexOfID(const TidStrings& list, int64_t id) const;
-  bool AmendListID(TidStrings& list, int32_t index, int64_t id) const;
-
-  // rawname, or rawname with "_n" (option 1), "n" (option 2) or " (n)"
-  // (other options) for the first n = 1, 2 ... that the list does not hold.
-  std::string UniqueName(const TStrings& list, const std::string& rawname,
-                         int32_t option = 0) const;
-  // A file name not yet used in folder `dir` by a file of the same extension:
-  // base name + " (n)" when needed + "." + extension in lower case.
-  std::string UniqueName(const std::string& dir, const std::string& rawname) const;
-
-  // Every character of code 256 or more as "&#code;".
-  std::string encodeToHTML(const std::string& s) const;
-  // Numeric references and &amp; &quot; &apos; &lt; &gt; decoded in one
-  // left-to-right pass; decoded text is never decoded again.
-  std::string decodeFromHTML(const std::string& s) const;
-  // A multi-line text on one line with '|' for line breaks, and back.
-  std::string Bartext(const std::string& s) const;
-  std::string deBarText(const std::string& s) const;
-
-  // Each character's code in upper-case hex, at least two digits.
-  std::string hexFromStr(const std::string& s) const;
-  // Each pair of hex digits as the character of that code (0 for a bad pair).
-  std::string hexToStr(const std::string& hex) const;
-  // Two upper-case hex digits per byte.
-  std::string hexFromMem(const std::vector<uint8_t>& mem) const;
-  // Bytes from digit pairs of s starting at 0-based `offset`; only '0'..'9'
-  // and 'A'..'F' count, any other character counts as 0.
-  void memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t offset = 0) const;
-
-  // Name of a tool code ("none" when it has none), and the code of a name
-  // (exact comparison; 0 when unknown).
-  std::string toolname(int32_t code) const;
-  int32_t toolcode(const std::string& name) const;
-  // ---- end text routines ----
-
-  // ---- file-type table (r_base_filetypes.cpp) ----
-  // File-type codes `file_*` and field data types `ft*` (foundation/r_fileTypes.h).
-  // Type of a file name, bare extension or pseudo-extension; 0 for "".
-  int32_t getFileType(const std::string& name) const { return getFileTypeEx(name, 0); }
-  // The same with `def` when no key matches; an existing file that matches
-  // nothing is tested for a USGS DOQ header when def is 0.
-  int32_t getFileTypeEx(const std::string& name, int32_t def) const;
-  // Extension written for the code, without the dot ("*" when it has none).
-  std::string getEXT(int32_t ftype) const;
-  // File-dialog description, through the wording lookup (group "file types").
-  std::string fileDescription(int32_t code);
-  int32_t FileClass(int32_t fType) const; // file_class_* 0..6
-  std::string fileclassName(int32_t value) const;
-  std::string dataTypeStr(int32_t ftType) const; // empty for unnamed codes
-  int32_t dataTypeFromStr(const std::string& s) const;
-  int32_t genericType(int32_t ftType) const; // the storage type
-  // ---- end file-type table ----
-
   // ---- shell, system services, input state, message hook (r_base_shell.cpp) ----
   // Programs start with argument lists (args[0] the program, searched on
   // PATH), never through a shell or a command-line string.
@@ -667,70 +391,11 @@ public:
   std::function<void(uintptr_t)> onMouseActivity;
   // ---- end shell ----
 
-  // ---- colour blending and picture fitting (r_base_blend.cpp) ----
-  // Colours: red bits 0..7, green 8..15, blue 16..23; percentages are reals.
-  // original + (target - original) x percent / 100, rounded (halves to
-  // even), limited to 0..255.
-  uint8_t fadeByte(int32_t original, int32_t target, double percent) const;
-  // Each channel faded from original (0 %) to target (100 %), percent limited
-  // to 0..100; a negative target (a system colour) gives -1.
-  int32_t FadeColour(int32_t original, int32_t target, double percent) const;
-  void FadeColour(int32_t original, int32_t target, double percent, uint8_t& r, uint8_t& g,
-                  uint8_t& b) const;
-  // baseColourHigh faded toward basecolour by level x 3 percent.
-  int32_t levelcolour(double level) const;
-  // The colour at real position (x, y), interpolated between the four
-  // neighbouring pixels; `continuous` wraps columns and rows round. White
-  // when bm is none or the position lies outside it.
-  int32_t SmoothenColour(const TdibSection* bm, double x, double y, bool continuous) const;
-  // Blends (r, g, b) into one pixel of a 24-bit bitmap with opacity in
-  // percent; positions outside the bitmap are ignored. The pt0 form takes
-  // the bottom-up bits starting at pt0 with rows rowL bytes apart.
-  void setPixel24(const TdibSection& bm, uint8_t* pt0, int32_t rowL, int32_t xi, int32_t yi,
-                  uint8_t r, uint8_t g, uint8_t b, double opacity) const;
-  void setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b,
-                  double opacity) const;
-  void setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b) const;
-  // Fits the area (0, 0, bmwidth, bmheight) of bm into box keeping its
-  // aspect ratio, centred; the margins are filled with the canvas brush and
-  // `used` gets the covered box. Nothing is drawn for an empty box or area.
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
-                   int32_t bmwidth, int32_t bmheight, int32_t stretchMode) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
-                   int32_t bmwidth, int32_t bmheight) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, int32_t bmwidth,
-                   int32_t bmheight) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box) const;
-  // false: the whole-bitmap form; true: fitted opaque with margins untouched.
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, bool transparent) const;
-  // Fitted through a half-tone scaled copy, margins untouched; pixels of
-  // transparentColour (when 0 or more) leave the canvas showing.
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
-                   int32_t transparentColour) const;
-  // The picture of `width` x `height` pixels held by the device context src
-  // (a raw 24-bit bitmap's getBMdc()) fitted through a half-tone scaled copy,
-  // margins untouched, drawn opaque. Nothing for no context or an empty size.
-  void BitmapToBox(Tcanvas& canvas, Tdc* src, int32_t width, int32_t height,
-                   const TRect& box) const;
+  // ---- linked documents (r_base_blend.cpp) ----
   // Linked documents (embedded OLE objects) have no counterpart on this
   // platform: both record the cause with seterr and return nothing.
   std::unique_ptr<Tbitmap> OLEtoBmp(const std::string& filename, double ppmm);
   std::unique_ptr<Tbitmap> OLEtoMetafile(const std::string& filename);
-  // Fits a picture into box keeping its aspect ratio: it is first laid on a
-  // bitmap of its own size filled with transparentColour (32-bit pictures
-  // through their alpha, as icons from getIcon), which is then fitted with
-  // the transparent-colour form, so that area leaves the canvas showing.
-  void GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
-                    int32_t transparentColour) const;
-  // The same without a transparent colour: the picture, scaled to its
-  // fitted size, with the margins filled by the canvas brush.
-  void GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) const;
-  // A new 24-bit 32 x 32 bitmap filled red for the screen cursor `cursor`.
-  // The window layer cannot read a cursor's image back, so nothing is drawn
-  // over the red yet. The caller owns it.
-  std::unique_ptr<Tbitmap> CursorToBitmap(int32_t cursor) const;
-  // ---- end blending ----
 
   // ---- file associations, viewing and decompression (r_base_assoc.cpp) ----
   // Shows a file with the user's program for it. A name containing ".zqlink"
@@ -885,14 +550,9 @@ public:
   // ---- end canvas ----
 
   // ---- fields (in declared order of the environment object) ----
-  double fppmm = 0;              // screen pixels per millimetre; 0 until getdpi
-  double fRawPpmm = 0;           // dpi / 25.4; 0 until getdpi
-  double fauto = 0;              // automatic size factor
   bool f64 = sizeof(void*) == 8; // 64-bit process
   int32_t fwinID = 90;           // platform version code (90 on this platform)
   std::unique_ptr<TdibSection> ebm, bbm;
-  std::string ffontname;               // the dialog font
-  std::string fdeffontname;            // the font manager's sans-serif face
   std::string ftempfiledir;            // the temporary-files folder; empty until first asked
   std::string fstatusStr;              // status text
   std::string fconfig;                 // configuration folder
@@ -914,12 +574,11 @@ public:
   std::string documents;      // the user's documents folder
   std::string percentCaption;
   int32_t minPercent = 0, maxPercent = 100;
-  std::string ftempdir;    // per-instance temporary folder
-  std::string parentdir;   // parent of the program folder
-  std::string addonDir;    // parentdir + "add-ons/"
-  std::string resourcedir; // basedir + "resources/" when present, else basedir
-  std::string epsgDir;     // folder of the EPSG data
-  int32_t basecolour = 0xC40000, baseColourHigh = 0xFFFFFF, selColour = 0x80503C;
+  std::string ftempdir;            // per-instance temporary folder
+  std::string parentdir;           // parent of the program folder
+  std::string addonDir;            // parentdir + "add-ons/"
+  std::string resourcedir;         // basedir + "resources/" when present, else basedir
+  std::string epsgDir;             // folder of the EPSG data
   bool supressPercent = false;     // doPercent does nothing when true
   std::shared_ptr<Trandom> random; // seeded random table, made by its module's service
 
@@ -938,15 +597,6 @@ public:
   std::function<std::unique_ptr<ThintWindow>()> hintclass;
   std::string err; // last error text of any object
 
-  // screen scaling
-  double ffdpi = 0; // primary monitor dpi; 0 until first asked
-  double fffontMagnification = 1;
-  double fcorrect = 1;
-  double fontTypeFactor = 1;
-  double fontTypeTopFactor = 0.25;
-  double fontTypeBaseline = 0;
-  double userFontMagnification = 1;
-
   // input state (used by the shell services and controls)
   bool fabort = false;
   int64_t fabortPolled = INT64_MIN; // steady-clock ms of the last desktop query of Escape
@@ -957,16 +607,7 @@ public:
   uint32_t drawCnt = 0; // tick count of the last partial-draw notice
 
 private:
-  // Makes the choice deferDialogFont left, once.
-  void settleDialogFont() const {
-    if (fdialogFontPending) const_cast<Tos*>(this)->chooseDialogFont();
-  }
-  void chooseDialogFont();
-  bool fdialogFontPending = false;
   std::string localeChar(bool decimal, const std::string& def) const;
-  bool unassignFailed(bool freeing, const std::string& step, bool showerror,
-                      const std::string& context, const std::string& what);
-  void lastUnassignSet(const std::string& cls);
 };
 
 // The environment object; valid only between createOs() and freeOs().
@@ -977,6 +618,14 @@ bool osExists();
 Tos& createOs(double magnify = 1.0);
 // Frees the environment object (running its destructor) when it exists.
 void freeOs();
+
+// The environment object that a topic is part of (every topic object is one).
+template <class Topic> Tos& envOf(Topic& topic) {
+  return static_cast<Tos&>(topic);
+}
+template <class Topic> const Tos& envOf(const Topic& topic) {
+  return static_cast<const Tos&>(topic);
+}
 
 // The application name from the executable's path: its file name less a
 // ".exe" ending, every blank replaced by '_' ("Survey Run" -> "Survey_Run").
