@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
 #include "foundation/r_date.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 
 namespace korvane {
@@ -16,7 +17,7 @@ namespace {
 constexpr double piView = 3.141592653589793;
 
 double screenPpmm() {
-  return os.getppmm();
+  return osScreen().getppmm();
 }
 
 } // namespace

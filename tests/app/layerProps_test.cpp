@@ -10,8 +10,8 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_filetypes.h"
 #include "layers/r_layer.h"
 #include "layers/ui/r_layerPageFiles.h"
 #include "layers/ui/r_layerPageMask.h"
@@ -124,7 +124,7 @@ TEST_F(LayerPropsTest, TabsEnabledByLayerKind) {
       {"WMS layer",
        [&](Tlayer& l) {
          l.ftype = file_wms;
-         l.fileClass = os.FileClass(file_wms);
+         l.fileClass = osFileTypes().FileClass(file_wms);
        },
        ltab_styles,
        {ltab_visibility, ltab_files},

@@ -2,8 +2,8 @@
 // makes one Tpick, asks it once beside the button and frees it.
 #include "ui/frame/r_pick_buttons.h"
 
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_filetypes.h"
 #include "platform/vcl/application.h"
 #include "ui/frame/r_pick.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 // A picker for one browse of a button, with the default type's extension.
 void pickBtnPrepare(Tpick& p, const r_edit::TopenFileButton& b) {
-  if (b.defaultext > 0) p.setExt(os.getEXT(b.defaultext));
+  if (b.defaultext > 0) p.setExt(osFileTypes().getEXT(b.defaultext));
   if (onButtonPicker) onButtonPicker(p);
 }
 
