@@ -250,6 +250,14 @@ TosGraphicsMaker setOsGraphics(TosGraphicsMaker make) {
 // The environment object's storage.
 Tos& os = *std::launder(reinterpret_cast<Tos*>(osStorage));
 
+TosFiles& osFiles() {
+  return os;
+}
+
+TosCanvas& osCanvas() {
+  return os;
+}
+
 TosScreen& osScreen() {
   return os;
 }

@@ -10,6 +10,8 @@
 #include "foundation/r_baseGlobals.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
 #include "foundation/r_os_blend.h"
 #include "foundation/r_os_filetypes.h"
 #include "foundation/r_os_free.h"
@@ -106,7 +108,9 @@ class Tos : public TzqObject,
             public TosNumbers,
             public TosText,
             public TosFileTypes,
-            public TosBlend {
+            public TosBlend,
+            public TosFiles,
+            public TosCanvas {
 public:
   using TosNumbers::isEqual; // with the shell's isEqual of memory
   explicit Tos(double magnify = 1.0);
@@ -118,14 +122,6 @@ public:
   void setTempDir(const std::string& value);
   void setconfig(const std::string& value);
   void initDirectories(const std::string& progName, bool inMyDocuments, bool underKorvane = false);
-  const std::string& basedir() const { return fbasedir; }
-  const std::string& appDataDir() const { return fappdir; }
-  const std::string& tempdir() const { return ftempdir; }
-  const std::string& configdir() const { return fconfig; }
-  const std::string& appname() const { return fapp; }
-  const std::string& tempfiledir() const { return ftempfiledir; }
-  bool is64bit() const { return f64; }
-  int32_t windowsVersion() const { return fwinID; }
   // The graphics services (see TosGraphics); none without them.
   TscreenInfo2* screenInfo() const { return fgraphics ? fgraphics->screenInfo() : nullptr; }
   Tblend* blend() const { return fgraphics ? fgraphics->blend() : nullptr; }
@@ -169,120 +165,6 @@ public:
   void loadFont(const std::string& name, const std::string& filename);
   // Marks the program settings file as changed (notify-event handler).
   void setChanged(TzqObject* sender);
-
-  // ---- files and folders (r_base_files.cpp) ----
-  // Path parts; both '/' and '\' separate folders.
-  std::string ExtractFilePath(const std::string& FileName) const;
-  std::string ExtractFileName(const std::string& FileName) const;
-  // The file name without its last '.' and what follows.
-  std::string ExtractFileExt(const std::string& FileName) const; // lower case, no dot
-  std::string ExtractFilePrefix(const std::string& FileName) const;
-  void appendBackslash(std::string& dir) const; // ensures the trailing '/'
-  // Path tokens "<root>", "<root parent>", "<mydocs>" against `rootdir`;
-  // the path unchanged when rootdir is empty.
-  std::string detoken(const std::string& rootdir, const std::string& path) const;
-  std::string enToken(const std::string& rootdir, const std::string& path) const;
-  // Resolves a stored name (tokens "<path>", "<my data>", "<root>",
-  // "<root parent>", "<mydocs>"); true when it exists. An untokened name that
-  // resolves to nothing is cleared.
-  bool checkpath(std::string& filename) { return checkpath("", filename, false); }
-  bool checkpath(const std::string& refname, std::string& filename) {
-    return checkpath(refname, filename, false);
-  }
-  bool checkpath(const std::string& refname, std::string& filename, bool asDir);
-  // A full name back to its token form (comparisons ignore case).
-  std::string checkPathReverse(const std::string& filename) {
-    return checkPathReverse("", filename);
-  }
-  std::string checkPathReverse(const std::string& refname, const std::string& filename);
-  // The folder behind "<my data>", set on first need.
-  const std::string& myDataDir();
-
-  bool DirectoryExists(const std::string& Dir) const;
-  // Creates the folder with all missing parents; true when the folder exists
-  // afterwards. Logs "?? make directory failed: " + folder for each level
-  // that could not be made.
-  bool MakeDirectory(const std::string& Dir);
-  // True for a name longer than 4 characters without " * < > ? | or ':' and
-  // whose folder exists (or was made, when NewDirAllowed).
-  bool ValidFilename(const std::string& Filename, bool NewDirAllowed);
-  // Copies the plain files and sub-folders of source into target.
-  void copyDirectory(const std::string& source, const std::string& target);
-  // Deletes the files and sub-folders in path (links are removed, never
-  // followed); then the folder itself when removeit. True when all went.
-  bool clearDirectory(const std::string& path, bool removeit);
-
-  // File lists (each clears items first; true when not empty). `ext` is a
-  // comma-separated list of extensions (case ignored, "*" for any); hidden
-  // files (names beginning with '.') and folders are skipped. Each extension's
-  // files come in name order.
-  bool FileListEx(const std::string& dir, const std::string& prefix, const std::string& ext,
-                  TStrings& items, bool shortformat);
-  bool FileList(const std::string& dir, const std::string& ext, TStrings& items);
-  bool ShortFileList(const std::string& dir, const std::string& ext, TStrings& items);
-  bool SubDirList(const std::string& dir, TStrings& items);
-  bool SubDirListShort(const std::string& dir, TStrings& items);
-  bool doSubDir(const std::string& dir, TStrings& items, bool longname);
-  void FileListWithSubdirs(const std::string& dir, const std::string& prefix,
-                           const std::string& ext, TStrings& items);
-  int32_t FileCountWithSubdirs(const std::string& dir, const std::string& ext);
-
-  // The temporary-files folder: a per-user folder of mode 0700 under the
-  // system's temporary folder, ending in "Korvane/" + appname + "/"; made on
-  // every call. Empty when no safe folder can be made.
-  std::string getTempDir();
-  // A new empty file in the temporary-files folder, created exclusively under
-  // an unpredictable name sessionID + "-" + random + "." + ext ("tmp" when
-  // empty); empty when none could be created.
-  std::string tempfilename(const std::string& ext = "");
-  // dir + prefix + "-" + n + "." + ext (dir + n + "." + ext without prefix)
-  // for the first n from 1 that does not exist; dir is made.
-  std::string autofilename(const std::string& dir, const std::string& prefix,
-                           const std::string& ext);
-  std::string autofilename(const std::string& dir, const std::string& ext) {
-    return autofilename(dir, "", ext);
-  }
-  void clearTempDir();
-
-  // ---- single-file routines (r_base_files.cpp) ----
-  bool FileExists(const std::string& FileName) const; // false for folders and ""
-  bool fileOpen(int32_t& f, const std::string& filename);
-  bool fileCreate(int32_t& f, const std::string& filename);
-  bool fileamend(int32_t& f, const std::string& filename);
-  bool FileClose(int32_t f);
-  uint32_t FileRead(int32_t f, void* v, uint32_t size);
-  bool FileWrite(int32_t f, const void* v, uint32_t size);
-  int32_t filesize(int32_t f);
-  bool FileSeek(int32_t f, int32_t position);
-  int32_t filePosition(int32_t f);
-  bool fileEnd(int32_t f);
-  // Dates as days since 30 December 1899: creation and last write in
-  // universal time, even to 2 seconds; 0 for a missing file.
-  double FileDateTime(const std::string& filename);
-  double FileLastModified(const std::string& filename);
-  // Sets access and last-write times (local date-times); creation cannot be
-  // set on this platform. False when the file cannot be changed.
-  bool SetDateTime(const std::string& FileName, double dtCreation, double dtLastAccessTime,
-                   double dtLastWriteTime);
-  // Last write of a folder or file in local time (2-second steps); 0 when none.
-  double GetDirectoryDate(const std::string& Folder);
-  uint32_t getfilesize(const std::string& filename);
-  std::string getfilesizeStr(const std::string& filename);
-  std::string getfilesizeStr(uint32_t size);
-  // True when another process holds an exclusive lock on the file.
-  bool FileInUse(const std::string& fName);
-  // The whole file as text; empty for a missing, unreadable or 0/1-byte file.
-  std::string ReadTextFile(const std::string& filename);
-  void WriteTextFile(const std::string& filename, const std::string& s);
-  // Appends under an exclusive lock; nothing when the file is in use.
-  void AppendToTextFile(const std::string& filename, const std::string& s);
-  bool readOnlyFile(const std::string& filename);
-  void clearReadOnly(const std::string& filename);
-  bool IsDirectoryWriteable(const std::string& dir);
-  // Logs "** delete file failed: " + name on failure.
-  bool deletefile(const std::string& filename);
-  // Replaces an existing target; logs "** copy file failed: " on failure.
-  bool copyfile(const std::string& source, const std::string& target);
 
   // ---- shell, system services, input state, message hook (r_base_shell.cpp) ----
   // Programs start with argument lists (args[0] the program, searched on
@@ -445,120 +327,9 @@ public:
   static bool desktopStart(const std::vector<std::string>& args);
   // ---- end associations ----
 
-  // ---- canvas drawing routines (r_base_canvas.cpp) ----
-  // Boxes: right and bottom lie outside. Pixel sizes are screen pixels.
-  bool PtInRect(const TRect& rect, int32_t x, int32_t y) const;
-  // Which part of the edge band of t (margin pixels each side) holds (x, y):
-  // a sum of `boxhit_*` flags; boxhit_none outside the grown box.
-  int32_t boxHit(const TRect& t, int32_t x, int32_t y, int32_t margin = 3) const;
-  bool bitset(uint32_t v, int32_t bit) const { return bit >= 0 && bit < 32 && ((v >> bit) & 1u); }
-  uint32_t setBit(uint32_t v, int32_t bit, bool setOn) const;
-  // The address Offset bytes after buf.
-  const void* GetOffset(const void* buf, intptr_t Offset) const {
-    return static_cast<const uint8_t*>(buf) + Offset;
-  }
-  // A check mark in the current pen at (x, y); and at the right end of box
-  // (returns the box it covers).
-  void tick(Tcanvas& canvas, int32_t x, int32_t y);
-  TRect tick(Tcanvas& canvas, const TRect& box);
-  // An anchor sign in the current pen (fixed pixels).
-  void anchor(Tcanvas& canvas, int32_t x, int32_t y) const;
-  // A close cross at the right end of box; returns the box it covers.
-  TRect drawCloseCross(Tcanvas& canvas, const TRect& box, int32_t semiwidth = 4);
-  // Hatch lines (`f_*` code) over box in the current pen, on multiples of
-  // the step so that neighbouring boxes line up; codes other than 2..7 draw
-  // nothing. Diagonal lines run past the box's sides.
-  void drawHatch(Tcanvas& canvas, const TRect& box, int32_t hatch, int32_t gap) const;
-  // Cross-hatch of colour on backColour over box ("holds nothing"); the
-  // brush is left solid in colour.
-  void NullFill(Tcanvas& canvas, const TRect& box, int32_t colour, int32_t backColour) const;
-  void NullFill(Tcanvas& canvas, const TRect& box) const;
-  void PaleFill(Tcanvas& canvas, const TRect& box) const;
-  // A white page with a shadow on a null background.
-  void drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) const;
-  // Lines of s split at CR or '|', each font height lower.
-  void textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const;
-  // value, then "  [" + bracketvalue + "]" with the bracketed text in blue.
-  int32_t TextWidthBracket(Tcanvas& canvas, const std::string& value,
-                           const std::string& bracketvalue) const;
-  void TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::string& value,
-                      const std::string& bracketvalue) const;
-  // The parts of a point list: several counts draw one multi-part call,
-  // otherwise every point is one polyline or polygon.
-  void polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
-                const std::vector<int32_t>& polys) const;
-  void polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
-               const std::vector<int32_t>& polys) const;
-  // The same on a bare device context with its own pen, brush and fill mode.
-  void polyline(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const;
-  void polygon(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const;
-  // A polygon filled with the brush colour at `opacity` percent (100 or more:
-  // the opaque polygon) inside cliprect (the screen for the first form), then
-  // outlined with the pen, each part open at its last point.
-  void polygon(Tcanvas& canvas, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
-               int32_t opacity) const;
-  void polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
-               const std::vector<int32_t>& polys, int32_t opacity) const;
-  // Fold arrows (U+25C4/U+25BA right, U+25B2/U+25BC down, open/closed) in
-  // Arial centred at right - gp(8), vertically on the box's middle; returns
-  // the box from right - gp(16). The font name and alignment are restored.
-  TRect drawRightArrow(Tcanvas& canvas, const TRect& box, bool open);
-  TRect drawDownArrow(Tcanvas& canvas, const TRect& box, bool open);
-  // A small scale bar for 1:scale from (x, y), at most about maxwidth pixels
-  // long, with "0" and the neat distance above its ends; returns its length
-  // in pixels (0 when no neat distance fits). The text alignment is left
-  // horizontally centred.
-  int32_t DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t maxwidth, double scale,
-                           bool isLL = false);
-  // The scale bar's end label: degrees ("0.005°"), "2km" from 2000 m, else metres.
-  std::string miniScaleText(double grid, bool isLL) const;
-  // Sizes the canvas font so that its ascent less internal leading is about
-  // h pixels (with a factor for Arial, Times New Roman and the symbol fonts).
-  void setTextHeight(Tcanvas& canvas, int32_t h) const;
-  // Writes s at (x, y) with the context's font, colour, alignment and
-  // background mode as they are.
-  void textOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const;
-  // One character (a code point) in fontname, transparent background; the
-  // font name is restored, the background mode stays transparent.
-  void CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const;
-  void CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
-               uint32_t code) const;
-  // Hands a view's drawing bitmap to onPartialDraw at most once every 500 ms
-  // during a long redraw; nothing without the event or a bitmap.
-  void partialDraw(Tbitmap* bm);
-  std::function<void(Tbitmap* bm)> onPartialDraw;
-  // Pens for the canvas's Pen.Handle, brushes solid in colour: cosmetic
-  // pens are one pixel wide; the others are geometric with flat caps and a
-  // repeating dash-and-gap pattern in pixels, or solid.
-  Tpen dottedpen(int32_t colour) const;
-  Tpen dottedpen(int32_t colour, int32_t width, int32_t gap) const;
-  Tpen dottedpensparse(int32_t colour, int32_t gap) const;
-  Tpen dashpen(int32_t colour, int32_t width, int32_t dash, int32_t gap) const;
-  Tpen dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot, int32_t gap) const;
-  Tpen solidpen(int32_t colour) const;
-  Tpen solidpen(int32_t colour, int32_t width) const; // round caps and joins
-  Tpen solidpenSquare(int32_t colour, int32_t width) const;
-  // Outlines box with the dotted pen and a clear brush; the pen is restored
-  // and the brush style left solid.
-  void dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const;
-  // An ellipse in the canvas pen and brush, drawn at double size on the
-  // scratch bitmap `ebm` and shrunk back with averaging.
-  void Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  // True when the user's locale names the United Kingdom as its country, or
-  // is C or POSIX (no preference: the program's home market).
-  bool isUK() const;
-  // ---- end canvas ----
-
   // ---- fields (in declared order of the environment object) ----
-  bool f64 = sizeof(void*) == 8; // 64-bit process
-  int32_t fwinID = 90;           // platform version code (90 on this platform)
   std::unique_ptr<TdibSection> ebm, bbm;
-  std::string ftempfiledir;            // the temporary-files folder; empty until first asked
   std::string fstatusStr;              // status text
-  std::string fconfig;                 // configuration folder
-  std::string fapp;                    // application name
-  std::string fbasedir;                // program folder
-  std::string fappdir;                 // per-user application data folder
   std::unique_ptr<TStrings> fsettings; // the environment's own key=value lines
   std::unique_ptr<TStrings> fOptions;  // key=value option lines
   TNotifyEvent onStatus;               // fired with `os` after every status change
@@ -574,7 +345,6 @@ public:
   std::string documents;      // the user's documents folder
   std::string percentCaption;
   int32_t minPercent = 0, maxPercent = 100;
-  std::string ftempdir;            // per-instance temporary folder
   std::string parentdir;           // parent of the program folder
   std::string addonDir;            // parentdir + "add-ons/"
   std::string resourcedir;         // basedir + "resources/" when present, else basedir
