@@ -10,6 +10,7 @@
 #include "foundation/r_baseGlobals.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
 #include "foundation/r_os_canvas.h"
 #include "foundation/r_os_files.h"
 #include "foundation/r_os_blend.h"
@@ -382,8 +383,6 @@ private:
 
 // The environment object; valid only between createOs() and freeOs().
 extern Tos& os;
-// True while the environment object exists.
-bool osExists();
 // Creates the environment object when it does not exist yet; returns it.
 Tos& createOs(double magnify = 1.0);
 // Frees the environment object (running its destructor) when it exists.
