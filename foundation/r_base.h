@@ -334,22 +334,14 @@ public:
   std::unique_ptr<TStrings> fsettings; // the environment's own key=value lines
   std::unique_ptr<TStrings> fOptions;  // key=value option lines
   TNotifyEvent onStatus;               // fired with `os` after every status change
-  std::string CommonAppDir;            // shared application folder
-  std::string commonDataDir;           // common data folder; empty until set
   uint32_t sessionID = 0;              // random 0..9999998 for this run
   // the graphics services (screen information, blending, monitors, fonts); may be none
   std::unique_ptr<TosGraphics> fgraphics;
   std::unique_ptr<TdibSection> refbm; // 1 x 1 reference bitmap
   std::unique_ptr<TdibSection> stripBM, commonBM1, commonBM2, tempbm;
   std::string WindowsUserName;
-  std::string defaultDataDir; // folder behind "<my data>"; empty until needed
-  std::string documents;      // the user's documents folder
   std::string percentCaption;
   int32_t minPercent = 0, maxPercent = 100;
-  std::string parentdir;           // parent of the program folder
-  std::string addonDir;            // parentdir + "add-ons/"
-  std::string resourcedir;         // basedir + "resources/" when present, else basedir
-  std::string epsgDir;             // folder of the EPSG data
   bool supressPercent = false;     // doPercent does nothing when true
   std::shared_ptr<Trandom> random; // seeded random table, made by its module's service
 
