@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_text.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
 #include "project/r_project.h"
@@ -23,7 +27,7 @@ std::string oxbelLineName(const std::string& line) {
   asciiLowerInPlace(name);
   const size_t cmt = name.find("//");
   if (cmt != std::string::npos) name.erase(cmt);
-  return os.Trim(name);
+  return osText().Trim(name);
 }
 
 } // namespace
@@ -140,15 +144,15 @@ TscriptResult TOxbelForm::doMacros(const TStrings& lines) {
 
 TscriptResult TOxbelForm::doChannelText(const std::string& text) {
   if (text.empty()) return TscriptResult();
-  if (os.FileExists(text)) return doMacros(textLines(os.ReadTextFile(text)));
+  if (osFiles().FileExists(text)) return doMacros(textLines(osFiles().ReadTextFile(text)));
   std::string t = text;
   std::replace(t.begin(), t.end(), '|', '\n');
   return doMacros(textLines(t));
 }
 
 bool takeStartupScript(std::string& paramstring, TStrings& lines) {
-  if (paramstring.empty() || os.getFileType(paramstring) != file_script) return false;
-  if (os.FileExists(paramstring)) lines = textLines(os.ReadTextFile(paramstring));
+  if (paramstring.empty() || osFileTypes().getFileType(paramstring) != file_script) return false;
+  if (osFiles().FileExists(paramstring)) lines = textLines(osFiles().ReadTextFile(paramstring));
   paramstring.clear();
   return true;
 }

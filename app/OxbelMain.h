@@ -26,7 +26,8 @@
 #include <vector>
 
 #include "app/r_imageSave.h"
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
 #include "ui/frame/r_tabForm.h"
 
 namespace korvane {

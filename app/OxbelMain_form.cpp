@@ -8,6 +8,7 @@
 #include "app/r_bindLegacy.h"
 #include "app/r_bindPage.h"
 #include "app/r_system.h"
+#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"

@@ -3,6 +3,7 @@
 #include "app/OxbelMain.h"
 #include "app/r_keys.h"
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"

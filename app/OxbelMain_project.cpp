@@ -4,6 +4,9 @@
 #include "app/r_projectSwitch.h"
 #include "coords/r_LL.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "platform/vcl/screen.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
@@ -66,7 +69,7 @@ bool TOxbelForm::openProjectFile(const std::string& filename) {
   }
   // A missing file leaves the open project as it is (loading empties the
   // project before it reads); one that cannot be read says why.
-  if (!os.FileExists(filename)) {
+  if (!osFiles().FileExists(filename)) {
     ferr = "cannot open the project \"" + filename + "\": the file does not exist";
     setRStatus(ferr);
     Screen().SetCursor(crDefault);

@@ -13,6 +13,10 @@
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
@@ -152,8 +156,8 @@ private:
     Tlivelayer* live = project ? project->live.get() : nullptr;
     fform->dataLink = live ? live->dataLink.get() : nullptr;
     fform->fieldOptions = fform->dataLink ? fform->dataLink->fieldOptions : TStrings();
-    const int32_t top = os.gp(22);
-    fform->SetBounds(0, top, ae->Width(), std::max(ae->Height() - top, os.gp(30)));
+    const int32_t top = osScreen().gp(22);
+    fform->SetBounds(0, top, ae->Width(), std::max(ae->Height() - top, osScreen().gp(30)));
     // The options may have changed since the last object, in the Resources
     // tab's default fields for one.
     fform->readOptions();
@@ -325,10 +329,10 @@ void bindDrawManHooks(TOxbelForm& f, TmapPage2& page) {
                          const std::string& extra, TPoint at) {
     TcaptionPopupResult r;
     TmemoEdit ed;
-    ed.caption = os.wd("general", title);
+    ed.caption = osText().wd("general", title);
     std::string text = caption;
     if (!extra.empty()) {
-      ed.abortBut->setCaption(os.wd("edit", extra));
+      ed.abortBut->setCaption(osText().wd("edit", extra));
       ed.onAbort = [&r, &ed](void*) {
         r.result = 2;
         r.text = ed.getBarText();

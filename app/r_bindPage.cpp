@@ -10,6 +10,7 @@
 #include "app/r_imageSave.h"
 #include "app/r_mapPage.h"
 #include "app/r_bindPrinting.h"
+#include "foundation/r_base.h"
 #include "layers/r_layers_stack.h"
 #include "app/r_system.h"
 #include "foundation/r_ini.h"

@@ -8,6 +8,7 @@
 #include "app/OxbelMain.h"
 #include "coords/r_projectionBase.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_text.h"
 #include "page/design/r_templatePanel.h"
 #include "page/design/r_templateView.h"
 #include "page/model/r_furniture.h"
@@ -220,7 +221,8 @@ void bindResourceStyles() {
   m.panel = [](TresourcePage& page, TsideItem& section) -> Tcontrol* {
     auto* p = new TstylesPage(&page, sysMs);
     p->si = &section;
-    section.setStatus(os.wd("general", "Editing") + ": " + os.wd("styles", "System styles"));
+    section.setStatus(osText().wd("general", "Editing") + ": " +
+                      osText().wd("styles", "System styles"));
     return p;
   };
   m.closed = [](TresourcePage& page, TsideItem&) {

@@ -3,6 +3,7 @@
 #include "app/r_bindScripts.h"
 
 #include "app/OxbelMain.h"
+#include "foundation/r_os_filetypes.h"
 #include "project/r_macroHub.h"
 #include "app/r_system.h"
 #include "coords/r_LL.h"
@@ -39,7 +40,7 @@ void bindScriptHooks() {
   TmacroHub::exportFile = [](TgobArray& g, int32_t epsgCode, const std::string& file,
                              std::string& why) {
     TexportChoice c;
-    c.ftype = os.getFileType(file);
+    c.ftype = osFileTypes().getFileType(file);
     c.projType = epsgCode <= 0 || epsgCode == 27700 ? 0 : p_epsg;
     c.epsgcode = epsgCode > 0 ? epsgCode : 27700;
     return exportDrawing(g, c, file, getLL2(), why);

@@ -375,7 +375,8 @@ void bindSelectionHooks(TOxbelForm& f, TmapPage2& page, TsidePanel& bar) {
     if (page.toolPick) {
       if (auto* tp = dynamic_cast<TtoolPick*>(&page.toolPick->control())) {
         // The project's query layer wins over the options file in the list.
-        if (tp->setProjectQueryLayer) tp->setProjectQueryLayer(os.wd("general", "live layer"));
+        if (tp->setProjectQueryLayer)
+          tp->setProjectQueryLayer(osText().wd("general", "live layer"));
         tp->setLiveQuery();
       }
     }

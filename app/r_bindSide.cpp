@@ -162,7 +162,7 @@ void bindSideProjectPanel(TOxbelForm& f, TmapPage2& page, TprojectPanel& pp) {
 // side bar brought into line as after any project opening.
 void bindSideReloadLast(TOxbelForm& f, TsidePanel& bar) {
   if (!f.project || f.project->projectStack.size() < 2) {
-    f.setRStatus(os.wd("project", "There is no previous project"));
+    f.setRStatus(osText().wd("project", "There is no previous project"));
     return;
   }
   // Opening the previous file as any other keeps the stack, the recent list
@@ -243,7 +243,7 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
   auto earlier = std::make_shared<TbackupPanel*>(nullptr);
   lp.onEarlier = [&page, earlier](int32_t x, int32_t y) {
     // One panel, a child of the Map tab freed with it, shown again each time.
-    if (!*earlier) *earlier = new TbackupPanel(&page, os.configdir() + "backup.db");
+    if (!*earlier) *earlier = new TbackupPanel(&page, osFiles().configdir() + "backup.db");
     TbackupPanel* panel = *earlier;
     panel->pickSaveName = [](const std::string& name) {
       Tpick p;
@@ -328,7 +328,7 @@ void bindSideLivePanel(TmapPage2& page, TsidePanel& bar, TlivelayerPanel& lp,
     ed.BringToFront();
   };
   lp.onOverwriteOK = [](const std::string& file) {
-    return confirm(os.wd("general", "Replace the existing file") + " \"" + file + "\"?");
+    return confirm(osText().wd("general", "Replace the existing file") + " \"" + file + "\"?");
   };
   // A live layer saved as a passive layer: the Passive layers section shows
   // it, the palette's options follow and the map redraws.
@@ -383,7 +383,7 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
   f.map.projectChanged = [&page] { bindSideProjectSteps(page); };
   f.map.sideStylesChanged = [bar] { bar->doStylesChanged(nullptr); };
   if (!bar->backupStore)
-    bar->backupStore = std::make_unique<TbackUpDB>(os.configdir() + "backup.db");
+    bar->backupStore = std::make_unique<TbackUpDB>(osFiles().configdir() + "backup.db");
   f.map.purgeLiveHistory = [bar] {
     if (bar->backupStore) bar->backupStore->purgeLive();
   };
@@ -402,7 +402,7 @@ void bindSideHooks(TOxbelForm& f, TmapPage2& page) {
   bindSelectionHooks(f, page, *bar);
   if (!h.makeSelPage)
     if (TtoolPick* tp = bindSidePalette(page); tp && tp->selectBut)
-      markNotAvailableYet(*tp->selectBut, os.wd("select", "Selection by criteria"));
+      markNotAvailableYet(*tp->selectBut, osText().wd("select", "Selection by criteria"));
   h.bindProjectPanel = [&f, &page](TprojectPanel& pp) { bindSideProjectPanel(f, page, pp); };
   h.redrawLive = [&page] { page.doRedrawLiveLayer(nullptr); };
   h.redraw = [] {

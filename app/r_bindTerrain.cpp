@@ -8,6 +8,7 @@
 
 #include "app/r_system.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_free.h"
 #include "terrain/r_slope.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_utilityPage.h"
@@ -49,7 +50,7 @@ void bindTerrainHooks() {
       if (free) free();
       if (!slope) return;
       slope->saveToIni(settings(), "terraform");
-      os.unassign(slope);
+      osFreeing().unassign(slope);
     };
   }
 }

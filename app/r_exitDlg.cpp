@@ -5,10 +5,13 @@
 #include <algorithm>
 
 #include "drawing/r_Dra.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "platform/vcl/screen.h"
@@ -36,7 +39,7 @@ std::string exitFailureText(const std::string& what, const std::string& file,
   const size_t colon = error.rfind(": ");
   std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
   if (reason.empty()) reason = "unknown error";
-  return os.wd("layers", what + " could not be saved") + ": " + file + " (" + reason + ")";
+  return osText().wd("layers", what + " could not be saved") + ": " + file + " (" + reason + ")";
 }
 
 } // namespace
@@ -44,14 +47,14 @@ std::string exitFailureText(const std::string& what, const std::string& file,
 TcloseBox::TcloseBox(Tproject* aproject) : Tform(TWindowKind::wkNormal), project(aproject) {
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetCaption(os.wd("layers", "The project has not been saved"));
+  SetCaption(osText().wd("layers", "The project has not been saved"));
   SetColor(0x000080); // maroon (0x00BBGGRR)
   livechanged = project && project->live && project->live->liveG().count() > 0;
   pickSave = exitPickerSave;
   auto make = [this](const std::string& caption) {
     auto* b = new TZQbutton(this);
-    b->setFontsize(os.fontsize(11));
-    b->setCaption(os.wd("layers", caption));
+    b->setFontsize(osScreen().fontsize(11));
+    b->setCaption(osText().wd("layers", caption));
     b->onClick = [this](void* sender) { doClick(static_cast<TZQbutton*>(sender)); };
     return b;
   };
@@ -64,7 +67,7 @@ TcloseBox::TcloseBox(Tproject* aproject) : Tform(TWindowKind::wkNormal), project
   int32_t widest = 0;
   for (TZQbutton* b : {projBut, yesbut, tempBut, noBut, cancelBut})
     if (b) widest = std::max(widest, b->Width());
-  w = widest + os.gp(40);
+  w = widest + osScreen().gp(40);
   setUselastProject(false);
 }
 
@@ -80,17 +83,17 @@ int32_t TcloseBox::designHeight() const {
 void TcloseBox::setUselastProject(bool value) {
   uselastProject = value;
   tempBut->SetVisible(value);
-  SetBounds(Left(), Top(), w + os.gp(40), os.gp(designHeight()));
+  SetBounds(Left(), Top(), w + osScreen().gp(40), osScreen().gp(designHeight()));
   doResize();
 }
 
 void TcloseBox::doResize() {
   const int32_t left = (ClientWidth() - w) / 2;
-  int32_t top = os.gp(40);
+  int32_t top = osScreen().gp(40);
   for (TZQbutton* b : {projBut, yesbut, tempBut, noBut, cancelBut}) {
     if (!b || !b->Visible()) continue;
-    b->SetBounds(left, top, w, os.gp(24));
-    top += os.gp(30);
+    b->SetBounds(left, top, w, osScreen().gp(24));
+    top += osScreen().gp(30);
   }
 }
 
@@ -98,17 +101,18 @@ void TcloseBox::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(0x000080);
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.fontname();
+  canvas.Font.Name = osScreen().fontname();
   canvas.Font.Color = TColor(0xFFFFFF);
-  canvas.Font.SetSize(os.fontsize(12));
-  const std::string heading = os.wd("layers", "The project has not been saved");
-  canvas.TextOut((ClientWidth() - canvas.TextWidth(heading)) / 2, os.gp(12), heading);
+  canvas.Font.SetSize(osScreen().fontsize(12));
+  const std::string heading = osText().wd("layers", "The project has not been saved");
+  canvas.TextOut((ClientWidth() - canvas.TextWidth(heading)) / 2, osScreen().gp(12), heading);
   if (!messageLines.empty()) {
-    canvas.Font.SetSize(os.fontsize(9));
-    int32_t y = ClientHeight() - os.gp(8 + 16 * int32_t(messageLines.size()));
+    canvas.Font.SetSize(osScreen().fontsize(9));
+    int32_t y = ClientHeight() - osScreen().gp(8 + 16 * int32_t(messageLines.size()));
     for (const std::string& line : messageLines) {
-      canvas.TextOut(std::max(os.gp(6), (ClientWidth() - canvas.TextWidth(line)) / 2), y, line);
-      y += os.gp(16);
+      canvas.TextOut(std::max(osScreen().gp(6), (ClientWidth() - canvas.TextWidth(line)) / 2), y,
+                     line);
+      y += osScreen().gp(16);
     }
   }
 }
@@ -139,7 +143,7 @@ bool TcloseBox::saveLive(TZQbutton* button) {
 
 bool TcloseBox::saveProject(TZQbutton* button) {
   if (!project) {
-    message = os.wd("layers", "The project could not be saved") + ": no project";
+    message = osText().wd("layers", "The project could not be saved") + ": no project";
     return false;
   }
   const std::string session = instanceFolder() + "current.geo";
@@ -182,9 +186,9 @@ void TcloseBox::showMessage() {
     TdibSection scratch;
     scratch.create(1, 1, 32);
     Tcanvas m(&scratch);
-    m.Font.Name = os.fontname();
-    m.Font.SetSize(os.fontsize(9));
-    const int32_t room = std::max(ClientWidth() - os.gp(12), os.gp(40));
+    m.Font.Name = osScreen().fontname();
+    m.Font.SetSize(osScreen().fontsize(9));
+    const int32_t room = std::max(ClientWidth() - osScreen().gp(12), osScreen().gp(40));
     std::string line;
     size_t lastBreak = std::string::npos;
     for (size_t i = 0; i < message.size();) {
@@ -206,7 +210,7 @@ void TcloseBox::showMessage() {
     if (!line.empty()) messageLines.push_back(line);
   }
   // The buttons stay where they are; the dialog grows or shrinks below them.
-  SetBounds(Left(), Top(), Width(), os.gp(designHeight()));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(designHeight()));
   doResize();
   Invalidate();
 }
@@ -232,7 +236,7 @@ void endSession(int32_t result) {
   if (result == exit_discard) {
     const std::string inst = instanceFolder();
     for (const char* f : {"current.geo", "current.livelayer"})
-      if (os.FileExists(inst + f) && !os.deletefile(inst + f))
+      if (osFiles().FileExists(inst + f) && !osFiles().deletefile(inst + f))
         log(std::string("cannot delete the session file ") + f);
   }
   settings().writestring("settings", "changed", "no");

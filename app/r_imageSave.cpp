@@ -7,6 +7,8 @@
 
 #include "coords/r_LL.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
@@ -83,7 +85,7 @@ bool TimageSave::saveImage(Tproject& project, const Tview& mapView, const Timage
   height = h;
 
   const int32_t epsg = project.layers ? project.layers->epsgCode : 0;
-  if (os.getFileType(rq.filename) == file_pdf) {
+  if (osFileTypes().getFileType(rq.filename) == file_pdf) {
     if (!pdfPageWriter) {
       seterr("PDF output is not available");
       return g.fail();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "web/r_imagePrj.h"
 
 namespace korvane {

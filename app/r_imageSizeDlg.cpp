@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
@@ -85,7 +88,7 @@ bool TimagePage::execute(int32_t screenx, int32_t screeny) {
   TZQdlg d;
   dlg = &d;
   d.onPreShow = [this](void*) { doPreshow(); };
-  d.SetCaption(os.wd("image", "Define extent of image"));
+  d.SetCaption(osText().wd("image", "Define extent of image"));
   const TModalResult result = screenx != 0
                                   ? d.showModal(TRect{screenx, screeny, screenx, screeny}, this)
                                   : d.showModal(this);
@@ -94,25 +97,25 @@ bool TimagePage::execute(int32_t screenx, int32_t screeny) {
 }
 
 std::string TimagePage::heightLine() const {
-  return os.wd("general", "height") + " = " + std::to_string(hei) + " " +
-         os.wd("general", "pixels");
+  return osText().wd("general", "height") + " = " + std::to_string(hei) + " " +
+         osText().wd("general", "pixels");
 }
 
 std::string TimagePage::sizeLine() const {
-  return os.wd("image", "uncompressed size") + " = " + imageSizeMb(wid, hei) + " Mb";
+  return osText().wd("image", "uncompressed size") + " = " + imageSizeMb(wid, hei) + " Mb";
 }
 
 void TimagePage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);
   canvas.FillRect(TRect{0, 0, Width(), Height()});
-  const std::string label = os.wd("image", "Width of image");
+  const std::string label = osText().wd("image", "Width of image");
   fontman->CaptionL(canvas, widedit.get(), label);
-  fontman->CaptionR(canvas, widedit.get(), os.wd("general", "pixels"));
+  fontman->CaptionR(canvas, widedit.get(), osText().wd("general", "pixels"));
   if (minibm->Width() <= 100) return;
   canvas.Draw(Width() - minibm->Width() - 8, 8, *minibm);
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(dlgFontColour);
   canvas.Brush.Style = bsClear;
   const int32_t x = widedit->Left() - canvas.TextWidth(label) - 8, y = widedit->Top() + 30;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "layers/ui/r_layerPageData.h"
@@ -67,7 +72,7 @@ std::vector<TlayerTabState> layerEditTabs(const Tlayer& layer) {
   for (const TlpTabDef& d : lpTabOrder) {
     TlayerTabState t;
     t.id = d.id;
-    t.caption = os.wd("layers", d.caption);
+    t.caption = osText().wd("layers", d.caption);
     if (!layer.valid) {
       t.enabled = d.id == ltab_files;
       out.push_back(t);
@@ -100,7 +105,8 @@ std::vector<TlayerTabState> layerEditTabs(const Tlayer& layer) {
       break;
     case ltab_files:
       t.enabled = !live && layer.predefined == 0;
-      if (t.enabled) t.caption = lpUpper(os.getEXT(type)) + " " + os.wd("layers", "Files");
+      if (t.enabled)
+        t.caption = lpUpper(osFileTypes().getEXT(type)) + " " + osText().wd("layers", "Files");
       break;
     case ltab_libOptions:
       t.enabled = lpLibraryOptions(layer.predefined);
@@ -121,12 +127,12 @@ TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
   nameedit = new Tedit(this);
   nameedit->onChange = [this](void* sender) { doClick(sender); };
   refreshBut = new Tbutton(this);
-  refreshBut->setCaption(os.wd("general", "Refresh map"));
+  refreshBut->setCaption(osText().wd("general", "Refresh map"));
   refreshBut->onClick = [this](void* sender) { doClick(sender); };
   // Grey until an edit leaves the map to be drawn again.
   refreshBut->setEnabled(false);
   tabs = new Ttabs(this);
-  for (const TlpTabDef& d : lpTabOrder) tabs->add(os.wd("layers", d.caption), d.id);
+  for (const TlpTabDef& d : lpTabOrder) tabs->add(osText().wd("layers", d.caption), d.id);
   lastTab = tabs->getIDtab(ltab_styles);
   tabs->onTab = [this](void* sender) { doClick(sender); };
   auto redButton = [this](const std::string& caption) {
@@ -138,13 +144,13 @@ TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
     b->SetVisible(false);
     return b;
   };
-  updateBut = redButton(os.wd("data", "Update file"));
-  updateExtBut = redButton(os.wd("data", "Update external data file"));
+  updateBut = redButton(osText().wd("data", "Update file"));
+  updateExtBut = redButton(osText().wd("data", "Update external data file"));
   // The row is measured on a strip wide enough for all twelve tabs.
-  tabs->SetBounds(1, os.gp(28), 4000, os.gp(300));
+  tabs->SetBounds(1, osScreen().gp(28), 4000, osScreen().gp(300));
   tabs->doResize();
-  minwidth = tabs->extent() + os.gp(8);
-  minheight = os.gp(350);
+  minwidth = tabs->extent() + osScreen().gp(8);
+  minheight = osScreen().gp(350);
   SetBounds(Left(), Top(), minwidth, minheight);
   onClick = [this](Tcontrol&) { doClick(this); };
   onResize = [this](Tcontrol&) { doResize(); };
@@ -273,10 +279,10 @@ void TlayerEdit::sizeFor(int32_t tabId) {
                            flayer->dataLink->data);
   if (tabId == ltab_attributes) {
     const TSize p = hooks.parentSize ? hooks.parentSize() : TSize{Width(), Height()};
-    SetBounds(Left(), Top(), std::max(minwidth, p.cx - Left() - os.gp(8)),
-              std::max(minheight, p.cy - Top() - os.gp(20)));
+    SetBounds(Left(), Top(), std::max(minwidth, p.cx - Left() - osScreen().gp(8)),
+              std::max(minheight, p.cy - Top() - osScreen().gp(20)));
   } else if (tabId == ltab_click) {
-    SetBounds(Left(), Top(), minwidth, os.gp(400));
+    SetBounds(Left(), Top(), minwidth, osScreen().gp(400));
   } else {
     SetBounds(Left(), Top(), minwidth, minheight);
   }
@@ -346,7 +352,7 @@ void TlayerEdit::bindPage(Ttab* tab) {
     visPage->layers = stack;
     visPage->setLayer(layer);
     visPage->reenter();
-    visPage->SetHeight(os.gp(340));
+    visPage->SetHeight(osScreen().gp(340));
     break;
   case ltab_styles:
     if (lpMake(stylePage, tab, this)) {
@@ -382,7 +388,7 @@ void TlayerEdit::bindPage(Ttab* tab) {
     }
     labelPage->isUK = isUK;
     labelPage->setLayer(layer);
-    labelPage->SetHeight(os.gp(350));
+    labelPage->SetHeight(osScreen().gp(350));
     break;
   case ltab_link:
     if (lpMake(linkPage, tab, this)) {
@@ -395,7 +401,7 @@ void TlayerEdit::bindPage(Ttab* tab) {
       clickPage->onChange = changed;
     }
     clickPage->setLayer(layer);
-    clickPage->SetHeight(os.gp(400));
+    clickPage->SetHeight(osScreen().gp(400));
     break;
   case ltab_attributes:
     if (lpMake(tablePage, tab, this, updateBut, updateExtBut)) {
@@ -488,19 +494,20 @@ void TlayerEdit::doChanged(void* sender) {
 }
 
 void TlayerEdit::doResize() {
-  const int32_t h = os.gp(20), y = os.gp(4);
-  const int32_t rw = os.gp(90);
-  refreshBut->SetBounds(Width() - os.gp(24) - rw, y, rw, h);
-  updateBut->SetBounds(refreshBut->Left() - os.gp(4) - rw, y, rw, h);
-  const int32_t nameLeft = os.gp(180);
-  nameedit->SetBounds(nameLeft, y, std::max(os.gp(40), minwidth - rw - os.gp(28) - nameLeft), h);
+  const int32_t h = osScreen().gp(20), y = osScreen().gp(4);
+  const int32_t rw = osScreen().gp(90);
+  refreshBut->SetBounds(Width() - osScreen().gp(24) - rw, y, rw, h);
+  updateBut->SetBounds(refreshBut->Left() - osScreen().gp(4) - rw, y, rw, h);
+  const int32_t nameLeft = osScreen().gp(180);
+  nameedit->SetBounds(nameLeft, y,
+                      std::max(osScreen().gp(40), minwidth - rw - osScreen().gp(28) - nameLeft), h);
   // The linked table's button stands left of "Update file", clear of the
   // name edit, so that neither hides the other on a narrow Map tab.
-  const int32_t extw = os.gp(160);
-  updateExtBut->SetBounds(std::max(nameedit->Left() + nameedit->Width() + os.gp(4),
-                                   updateBut->Left() - os.gp(4) - extw),
+  const int32_t extw = osScreen().gp(160);
+  updateExtBut->SetBounds(std::max(nameedit->Left() + nameedit->Width() + osScreen().gp(4),
+                                   updateBut->Left() - osScreen().gp(4) - extw),
                           y, extw, h);
-  tabs->SetBounds(1, os.gp(28), Width() - 3, Height() - os.gp(30));
+  tabs->SetBounds(1, osScreen().gp(28), Width() - 3, Height() - osScreen().gp(30));
 }
 
 void TlayerEdit::Paint(Tcanvas& canvas) {
@@ -511,22 +518,23 @@ void TlayerEdit::Paint(Tcanvas& canvas) {
   canvas.Pen.Width = 1;
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   if (isLive()) {
     canvas.Font.Color = clNavy;
     if (fontman) fontman->fontSpace(canvas, 8);
-    canvas.TextOut(os.gp(8), os.gp(8), lpUpper(os.wd("live", "Live layer properties")));
+    canvas.TextOut(osScreen().gp(8), osScreen().gp(8),
+                   lpUpper(osText().wd("live", "Live layer properties")));
     if (fontman) fontman->fontSpace(canvas, 0);
   } else {
-    const std::string title = lpUpper(os.wd("layers", "Layer properties")) + ": ";
+    const std::string title = lpUpper(osText().wd("layers", "Layer properties")) + ": ";
     const int32_t ty = nameedit->Top() + (nameedit->Height() - canvas.TextHeight("Ay")) / 2;
     canvas.Font.Color = clBlue;
-    canvas.TextOut(os.gp(4), ty, title);
+    canvas.TextOut(osScreen().gp(4), ty, title);
     canvas.Font.Color = clBlack;
-    canvas.TextOut(os.gp(4) + canvas.TextWidth(title), ty, os.wd("layers", "Name"));
+    canvas.TextOut(osScreen().gp(4) + canvas.TextWidth(title), ty, osText().wd("layers", "Name"));
   }
-  const int32_t cx = Width() - os.gp(12), cy = os.gp(12), a = os.gp(4);
+  const int32_t cx = Width() - osScreen().gp(12), cy = osScreen().gp(12), a = osScreen().gp(4);
   canvas.Pen.Color = clBlack;
   canvas.Pen.Width = 2;
   canvas.MoveTo(cx - a, cy - a);

@@ -14,6 +14,10 @@
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layerReport.h"
 #include "layers/r_layers_stack.h"
 #include "platform/gdi/canvas.h"
@@ -98,7 +102,7 @@ bool liveKeepPrior(const std::string& file, const std::string& sessionFolder, st
 TlivelayerPanel::TlivelayerPanel(Tcontrol* owner, Tproject* p) : TZQcontrol(owner), project(p) {
   SetBounds(0, 0, 300, 100);
   sidemenu = new Tsidemenu(this);
-  const auto wd = [](const char* s) { return os.wd("tools", s); };
+  const auto wd = [](const char* s) { return osText().wd("tools", s); };
   static const std::pair<const char*, int32_t> rows[] = {
       {"Live layer properties", lvp_rowProps},
       {"Clear the live layer", lvp_rowClear},
@@ -116,7 +120,7 @@ TlivelayerPanel::TlivelayerPanel(Tcontrol* owner, Tproject* p) : TZQcontrol(owne
       r->onPopulate = [this](Tcontrol* row) { doPopulate(static_cast<Tsidemenuitem*>(row)); };
     if (id == lvp_rowReport) {
       r->startOfGroup = true;
-      r->leftText = os.wd("live", "Live layer summary");
+      r->leftText = osText().wd("live", "Live layer summary");
     }
   }
   sidemenu->onClick = [this](Tcontrol*) { doClick(sidemenu); };
@@ -269,14 +273,14 @@ void TlivelayerPanel::updateButtons() {
     if (onSelectAll) {
       r->setEnabled(has);
     } else {
-      markRowNotAvailableYet(*r, os.wd("live", "Selecting all live objects"));
+      markRowNotAvailableYet(*r, osText().wd("live", "Selecting all live objects"));
     }
   }
   sidemenu->enable(lvp_rowHistory, p && p->bul && p->bul->count() > 0);
   if (Tsidemenuitem* r = sidemenu->find(lvp_rowProps)) {
     const int32_t option = p && p->live && p->live->styleChoice ? p->live->styleChoice->option : 0;
-    r->leftText = option == 1                  ? os.wd("style", "one style applied")
-                  : option == 2 || option == 3 ? os.wd("style", "styles from data values")
+    r->leftText = option == 1                  ? osText().wd("style", "one style applied")
+                  : option == 2 || option == 3 ? osText().wd("style", "styles from data values")
                                                : std::string();
     r->Invalidate();
   }
@@ -304,7 +308,7 @@ void TlivelayerPanel::populateSave(TmenuItem3& m) {
       p && p->layers && p->layers->liveReport ? p->layers->liveReport->getObType() : 0;
   wantshape = type == o_point || type == o_line || type == o_polyGon;
   const std::string filter = wantshape ? "dra,shp" : "*.dra";
-  TmenuItem3* b = m.add(os.wd("general", "Browse for file (" + filter + ")"), lvp_browseSave);
+  TmenuItem3* b = m.add(osText().wd("general", "Browse for file (" + filter + ")"), lvp_browseSave);
   b->bold = true;
   b->endOfGroup = true;
   if (recent) {
@@ -317,13 +321,14 @@ void TlivelayerPanel::populateSave(TmenuItem3& m) {
     }
     if (last) last->endOfGroup = true;
   }
-  TmenuItem3* l = m.add(os.wd("layer", "Load saved file as a passive layer"), lvp_saveAsLayer);
+  TmenuItem3* l =
+      m.add(osText().wd("layer", "Load saved file as a passive layer"), lvp_saveAsLayer);
   l->boolValue = &saveAsLayer;
 }
 
 void TlivelayerPanel::populateLoad(TmenuItem3& m) {
   Tproject* p = project ? project : korvane::project.get();
-  TmenuItem3* b = m.add(os.wd("general", "Browse for file (dra,shp,gpkg)"), lvp_browseLoad);
+  TmenuItem3* b = m.add(osText().wd("general", "Browse for file (dra,shp,gpkg)"), lvp_browseLoad);
   b->bold = true;
   b->endOfGroup = true;
   const TStrings files = recent ? recent->getGroup("live") : TStrings();
@@ -334,13 +339,14 @@ void TlivelayerPanel::populateLoad(TmenuItem3& m) {
   }
   if (last) last->endOfGroup = true;
   if (!priorFile().empty())
-    m.add(os.wd("general", "Retrieve prior version of") + ": " + lastSaved(), lvp_prior);
-  TmenuItem3* e = m.add(os.wd("live", "Retrieve earlier version of saved live layer"), lvp_earlier);
+    m.add(osText().wd("general", "Retrieve prior version of") + ": " + lastSaved(), lvp_prior);
+  TmenuItem3* e =
+      m.add(osText().wd("live", "Retrieve earlier version of saved live layer"), lvp_earlier);
   e->enabled = backupDB && !backupDB->tree().empty();
   if (liveSessionFileUsable(sessionFolder() + "prior live layer.dra"))
-    m.add(os.wd("general", "Retrieve last session's live layer"), lvp_lastSession);
+    m.add(osText().wd("general", "Retrieve last session's live layer"), lvp_lastSession);
   if (p && p->live && !p->live->empty()) {
-    TmenuItem3* a = m.add(os.wd("tools", "Append to existing live layer"), lvp_append);
+    TmenuItem3* a = m.add(osText().wd("tools", "Append to existing live layer"), lvp_append);
     a->boolValue = &p->live->appendToLive;
   }
 }
@@ -348,7 +354,7 @@ void TlivelayerPanel::populateLoad(TmenuItem3& m) {
 void TlivelayerPanel::populateMarkers(TmenuItem3& m) {
   const int32_t n = markerCount ? markerCount() : 0;
   const bool visible = markersVisible ? markersVisible() : true;
-  const auto wd = [](const char* s) { return os.wd("tools", s); };
+  const auto wd = [](const char* s) { return osText().wd("tools", s); };
   m.add(wd("Delete all markers"), lvp_markDelete)->enabled = n > 0;
   const bool hide = n > 0 && visible;
   m.add(wd(hide ? "Hide markers" : "Show markers"), hide ? lvp_markHide : lvp_markShow)->enabled =
@@ -401,7 +407,7 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
     if (id == lvp_saveAsLayer) break; // the mark only toggles
     if (id == lvp_recent && entry) {
       const std::string f = entry->hint;
-      if (onOverwriteOK && os.FileExists(f) && !onOverwriteOK(f)) return false;
+      if (onOverwriteOK && osFiles().FileExists(f) && !onOverwriteOK(f)) return false;
       ok = save(f);
       if (ok && recent) recent->add("live", f);
     } else {
@@ -417,8 +423,8 @@ bool TlivelayerPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_
     if (id == lvp_append) break; // the mark only toggles
     if (id == lvp_recent && entry) {
       const std::string f = entry->hint;
-      if (!os.FileExists(f)) {
-        message(os.wd("general", "file not found") + ": \"" + f + "\"");
+      if (!osFiles().FileExists(f)) {
+        message(osText().wd("general", "file not found") + ": \"" + f + "\"");
         return false;
       }
       purge();
@@ -498,11 +504,11 @@ bool TlivelayerPanel::save(const std::string& f) {
   setproc("TlivelayerPanel.save");
   Tproject* p = project ? project : korvane::project.get();
   if (!p || !p->live) return false;
-  if (!os.ValidFilename(f, false)) {
+  if (!osFiles().ValidFilename(f, false)) {
     message("invalid filename: \"" + f + "\"");
     return false;
   }
-  if (os.FileExists(f)) {
+  if (osFiles().FileExists(f)) {
     // The previous version goes to the session folder in its own format;
     // when it cannot be kept the file is not overwritten.
     std::string why;

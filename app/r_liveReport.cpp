@@ -5,6 +5,14 @@
 #include <fstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "layers/r_layerReport.h"
 #include "platform/gdi/canvas.h"
@@ -20,7 +28,7 @@ namespace korvane {
 namespace {
 
 std::string lrTwo(double v) {
-  return os.DoubleToStr(v, 2);
+  return osNumbers().DoubleToStr(v, 2);
 }
 
 // A CSV text cell: in double quotes, embedded quotes doubled.
@@ -44,7 +52,7 @@ std::string lrLengthText(double m) {
 } // namespace
 
 std::string liveCountPhrase(int32_t n, const std::string& kind) {
-  return std::to_string(n) + " " + os.wd("general", n > 1 ? kind + "s" : kind);
+  return std::to_string(n) + " " + osText().wd("general", n > 1 ? kind + "s" : kind);
 }
 
 std::vector<std::string> liveReportLines(const std::vector<TreportLine>& report,
@@ -66,15 +74,18 @@ std::vector<std::string> liveReportLines(const std::vector<TreportLine>& report,
   if (withTotals && !report.empty()) {
     const TreportItem& t = report[0].item;
     if (t.polycnt > 0)
-      out.push_back(os.wd("live", "total number of polygons") + " =  " + std::to_string(t.polycnt) +
-                    "    " + os.wd("general", "area") + " = " + lrTwo(t.area / 10000) + " ha");
+      out.push_back(osText().wd("live", "total number of polygons") + " =  " +
+                    std::to_string(t.polycnt) + "    " + osText().wd("general", "area") + " = " +
+                    lrTwo(t.area / 10000) + " ha");
     if (t.linecnt > 0)
-      out.push_back(os.wd("live", "total number of lines") + " =  " + std::to_string(t.linecnt) +
-                    "    " + os.wd("general", "length") + " = " + lrTwo(t.linelength) + "m");
+      out.push_back(osText().wd("live", "total number of lines") + " =  " +
+                    std::to_string(t.linecnt) + "    " + osText().wd("general", "length") + " = " +
+                    lrTwo(t.linelength) + "m");
     if (t.pointcnt > 0)
-      out.push_back(os.wd("live", "total number of points") + " =  " + std::to_string(t.pointcnt));
+      out.push_back(osText().wd("live", "total number of points") + " =  " +
+                    std::to_string(t.pointcnt));
     if (t.textcnt > 0)
-      out.push_back(os.wd("live", "total number of text objects") + " =  " +
+      out.push_back(osText().wd("live", "total number of text objects") + " =  " +
                     std::to_string(t.textcnt));
   }
   return out;
@@ -86,15 +97,15 @@ std::vector<std::string> liveReportCsv(const std::vector<TreportLine>& report) {
   const TreportItem& t = report[0].item;
   const bool polys = t.polycnt > 0, lines = t.linecnt > 0, points = t.pointcnt > 0,
              texts = t.textcnt > 0;
-  std::string h = lrQuote(os.wd("live", "value"));
+  std::string h = lrQuote(osText().wd("live", "value"));
   if (polys)
-    h += "," + lrQuote(os.wd("live", "polygon count")) + "," +
-         lrQuote(os.wd("live", "polygon hectares"));
+    h += "," + lrQuote(osText().wd("live", "polygon count")) + "," +
+         lrQuote(osText().wd("live", "polygon hectares"));
   if (lines)
-    h += "," + lrQuote(os.wd("live", "line count")) + "," +
-         lrQuote(os.wd("live", "line length metres"));
-  if (points) h += "," + lrQuote(os.wd("live", "points"));
-  if (texts) h += "," + lrQuote(os.wd("live", "text objects"));
+    h += "," + lrQuote(osText().wd("live", "line count")) + "," +
+         lrQuote(osText().wd("live", "line length metres"));
+  if (points) h += "," + lrQuote(osText().wd("live", "points"));
+  if (texts) h += "," + lrQuote(osText().wd("live", "text objects"));
   rows.push_back(h);
   for (size_t i = 1; i < report.size(); i++) {
     const TreportItem& r = report[i].item;
@@ -120,11 +131,12 @@ bool liveWriteLines(const std::string& filename, const std::vector<std::string>&
 }
 
 std::vector<std::pair<std::string, int32_t>> liveReportFields(Tlivelayer* live) {
-  std::vector<std::pair<std::string, int32_t>> out = {{os.wd("data", "object type"), col_obtype},
-                                                      {os.wd("data", "caption"), col_caption},
-                                                      {os.wd("data", "id"), col_id},
-                                                      {os.wd("data", "style number"), col_stylenum},
-                                                      {os.wd("data", "style name"), col_stylename}};
+  std::vector<std::pair<std::string, int32_t>> out = {
+      {osText().wd("data", "object type"), col_obtype},
+      {osText().wd("data", "caption"), col_caption},
+      {osText().wd("data", "id"), col_id},
+      {osText().wd("data", "style number"), col_stylenum},
+      {osText().wd("data", "style name"), col_stylename}};
   if (live) {
     Tcolumns& cols = live->liveG().columns();
     for (int32_t i = 0; i < cols.count(); i++) out.push_back({cols.getName(i), i});
@@ -140,15 +152,15 @@ TliveReport::TliveReport(Tcontrol* owner) : TZQcontrol(owner) {
   fieldBox = new TcomboBox(this);
   fieldBox->onClick = [this](void* sender) { doClick(sender); };
   refreshBut = new Tbutton(this);
-  refreshBut->setCaption(os.wd("live", "Refresh summary"));
+  refreshBut->setCaption(osText().wd("live", "Refresh summary"));
   refreshBut->onClick = [this](void* sender) { doClick(sender); };
   saveBut = new Tbutton(this);
-  saveBut->setCaption(os.wd("live", "Export to file"));
+  saveBut->setCaption(osText().wd("live", "Export to file"));
   saveBut->onClick = [this](void* sender) { doClick(sender); };
   saveBut->setEnabled(false);
   panel = new TVscrollCanvas(this);
   panel->onPaint = [this](void*) { doPaint(); };
-  panel->SetBounds(0, os.gp(50), os.gp(300), os.gp(200));
+  panel->SetBounds(0, osScreen().gp(50), osScreen().gp(300), osScreen().gp(200));
   onResize = [this](Tcontrol&) { doResize(); };
   doResize();
 }
@@ -182,7 +194,7 @@ void TliveReport::generateReport() {
       if (f.second == fselected) name = f.first;
     list = liveReportLines(flive->report, name, fselected != col_obtype);
   }
-  panel->setHeight(int32_t(list.size()) * os.gp(16) + os.gp(8));
+  panel->setHeight(int32_t(list.size()) * osScreen().gp(16) + osScreen().gp(8));
   saveBut->setEnabled(exportEnabled());
   panel->refresh();
   Invalidate();
@@ -217,7 +229,7 @@ void TliveReport::doClick(void* sender) {
     types.set(27);
     if (pick.Save(saveBut, "live", types) && !pick.filename().empty()) {
       const std::string file = pick.filename();
-      const int32_t type = os.ExtractFileExt(file) == os.getEXT(27) ? 27 : 20;
+      const int32_t type = osFiles().ExtractFileExt(file) == osFileTypes().getEXT(27) ? 27 : 20;
       std::string why;
       if (!exportTo(file, type, &why) && !why.empty()) errmsg(why);
     }
@@ -227,11 +239,13 @@ void TliveReport::doClick(void* sender) {
 
 void TliveReport::doResize() {
   const int32_t w = Width();
-  fieldBox->SetBounds(os.gp(110), os.gp(4), std::max(0, w - os.gp(114)), os.gp(20));
-  refreshBut->SetBounds(os.gp(110), os.gp(28), refreshBut->Width(), os.gp(18));
-  saveBut->SetBounds(refreshBut->Left() + refreshBut->Width() + os.gp(4), os.gp(28),
-                     saveBut->Width(), os.gp(18));
-  const int32_t top = os.gp(28 + 22);
+  fieldBox->SetBounds(osScreen().gp(110), osScreen().gp(4), std::max(0, w - osScreen().gp(114)),
+                      osScreen().gp(20));
+  refreshBut->SetBounds(osScreen().gp(110), osScreen().gp(28), refreshBut->Width(),
+                        osScreen().gp(18));
+  saveBut->SetBounds(refreshBut->Left() + refreshBut->Width() + osScreen().gp(4), osScreen().gp(28),
+                     saveBut->Width(), osScreen().gp(18));
+  const int32_t top = osScreen().gp(28 + 22);
   panel->SetBounds(0, top, w, std::max(0, Height() - top));
 }
 
@@ -239,13 +253,13 @@ void TliveReport::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(4), os.gp(6), os.wd("data", "summarize by"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(6), osText().wd("data", "summarize by"));
   canvas.Brush.Style = bsSolid;
-  canvas.Pen.Handle = os.dottedpen(0xC0C0C0); // RGB 192, 192, 192
+  canvas.Pen.Handle = osCanvas().dottedpen(0xC0C0C0); // RGB 192, 192, 192
   canvas.MoveTo(0, panel->Top() - 1);
   canvas.LineTo(Width(), panel->Top() - 1);
   canvas.Pen.Handle.reset();
@@ -261,15 +275,15 @@ void TliveReport::doPaint() {
   c->Brush.Style = bsSolid;
   c->FillRect(r);
   if (!flive || r.right <= 0 || r.bottom <= 0) return;
-  c->Font.Name = os.fontname();
-  c->Font.SetSize(os.fontsize());
+  c->Font.Name = osScreen().fontname();
+  c->Font.SetSize(osScreen().fontsize());
   c->Font.Color = TColor(0);
   c->Font.Style = 0;
   c->Brush.Style = bsClear;
-  int32_t y = os.gp(4);
+  int32_t y = osScreen().gp(4);
   for (const std::string& s : list) {
-    c->TextOut(os.gp(4), y, s);
-    y += os.gp(16);
+    c->TextOut(osScreen().gp(4), y, s);
+    y += osScreen().gp(16);
   }
   c->Brush.Style = bsSolid;
 }
@@ -293,12 +307,12 @@ void TreportPanel::doUpdate(TlayerReport* report, bool refresh) {
       e.name = name;
       e.obType = rec->obType;
       if (rec->cnt > 0) {
-        e.line = rec->cnt == 1 ? "1 " + os.wd("general", one)
-                               : std::to_string(rec->cnt) + " " + os.wd("general", many);
+        e.line = rec->cnt == 1 ? "1 " + osText().wd("general", one)
+                               : std::to_string(rec->cnt) + " " + osText().wd("general", many);
         if (rec->obType == o_line)
-          e.line += "   " + os.wd("general", "length") + ": " + lrLengthText(rec->linelength);
+          e.line += "   " + osText().wd("general", "length") + ": " + lrLengthText(rec->linelength);
         if (rec->obType == o_polyGon)
-          e.line += "   " + os.wd("general", "area") + ": " + lrAreaText(rec->area);
+          e.line += "   " + osText().wd("general", "area") + ": " + lrAreaText(rec->area);
       }
       if (rec->obType == o_polyGon) area += rec->area, polys += rec->cnt;
       entries.push_back(e);
@@ -311,10 +325,10 @@ void TreportPanel::doUpdate(TlayerReport* report, bool refresh) {
   if (area > 0) {
     TreportEntry t;
     t.textOnly = true;
-    t.name = os.wd("general", "total") + ": " +
-             (polys == 1 ? "1 " + os.wd("general", "polygon")
-                         : std::to_string(polys) + " " + os.wd("general", "polygons")) +
-             "   " + os.wd("general", "area") + ": " + lrAreaText(area);
+    t.name = osText().wd("general", "total") + ": " +
+             (polys == 1 ? "1 " + osText().wd("general", "polygon")
+                         : std::to_string(polys) + " " + osText().wd("general", "polygons")) +
+             "   " + osText().wd("general", "area") + ": " + lrAreaText(area);
     entries.push_back(t);
   }
   Invalidate();
@@ -322,19 +336,19 @@ void TreportPanel::doUpdate(TlayerReport* report, bool refresh) {
 
 void TreportPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   if (entries.empty()) {
     canvas.Brush.Color = TColor(0xF4F4F4);
     canvas.FillRect(ClientRect());
-    const std::string s = os.wd("live", "the live layer is empty");
+    const std::string s = osText().wd("live", "the live layer is empty");
     canvas.Font.Color = TColor(0x606060);
     canvas.Brush.Style = bsClear;
-    canvas.TextOut((Width() - canvas.TextWidth(s)) / 2, os.gp(8), s);
+    canvas.TextOut((Width() - canvas.TextWidth(s)) / 2, osScreen().gp(8), s);
     canvas.Brush.Style = bsSolid;
     return;
   }
-  const int32_t h = os.gp(40);
+  const int32_t h = osScreen().gp(40);
   int32_t top = 0;
   for (const TreportEntry& e : entries) {
     const TRect r{0, top, Width(), top + h};

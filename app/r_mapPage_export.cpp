@@ -12,6 +12,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
@@ -167,7 +168,7 @@ bool TmapPage2::exportImage(int32_t screenx, int32_t screeny, int32_t format) {
       seterr("Google Earth overlays are not available");
       return false;
     }
-    const std::string name = os.tempdir() + "google.jpg";
+    const std::string name = osFiles().tempdir() + "google.jpg";
     if (!BMsave(target, name)) {
       seterr("cannot write \"" + name + "\"");
       return false;

@@ -117,7 +117,7 @@ void TmapPage2::firstView() {
     ls->updateIsLL();
     scalePanel->setAsLL(ls->fIsLl);
   }
-  const double ppmm = os.getppmm();
+  const double ppmm = osScreen().getppmm();
   const double pw = view->width() / (ppmm * 1000), ph = view->height() / (ppmm * 1000);
   TbackUpLive* bul = drawman->undoStore();
   TrestoreLive* rest = bul ? &bul->restore() : nullptr;
@@ -416,7 +416,7 @@ void TmapPage2::leave() {
 }
 
 void TmapPage2::doSaveLiveasLayer(const std::string& filename) {
-  if (!os.ValidFilename(filename, false)) {
+  if (!osFiles().ValidFilename(filename, false)) {
     if (links.message) links.message("invalid filename: \"" + filename + "\"");
     return;
   }

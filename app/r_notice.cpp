@@ -2,6 +2,8 @@
 #include "app/r_notice.h"
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
@@ -80,13 +82,13 @@ bool Tnotice::refresh(Tlayers* layers) {
 }
 
 int32_t Tnotice::getHeight() {
-  if (!fontman) return os.gp(10);
+  if (!fontman) return osScreen().gp(10);
   Tbitmap scratch(1, 1);
   Tcanvas& c = scratch.Canvas();
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
-  const int32_t column = std::max(1, Width() - 2 * os.gp(6));
-  return fontman->WordWrap(c, 0, 0, column, fcaption, false, 1.5) + os.gp(10);
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
+  const int32_t column = std::max(1, Width() - 2 * osScreen().gp(6));
+  return fontman->WordWrap(c, 0, 0, column, fcaption, false, 1.5) + osScreen().gp(10);
 }
 
 void Tnotice::Paint(Tcanvas& canvas) {
@@ -94,13 +96,13 @@ void Tnotice::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(RGB(128, 0, 0));
   canvas.FillRect(TRect{0, 0, Width(), Height()});
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(clWhite);
   canvas.Brush.Style = bsClear;
   if (fontman)
-    fontman->WordWrap(canvas, os.gp(6), os.gp(4), std::max(1, Width() - 2 * os.gp(6)), fcaption,
-                      true, 1.5);
+    fontman->WordWrap(canvas, osScreen().gp(6), osScreen().gp(4),
+                      std::max(1, Width() - 2 * osScreen().gp(6)), fcaption, true, 1.5);
 }
 
 } // namespace korvane

@@ -9,6 +9,13 @@
 #include "foundation/r_fileTypes.h"
 #include "coords/r_projectionBase.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/ui/r_layerPageFiles.h"
@@ -42,9 +49,9 @@ const int32_t kLpBaseColour = 0xEAC8AC; // (172, 200, 234) as a colour value (BG
 } // namespace
 
 TlayerPanel::TlayerPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetHeight(os.gp(200));
+  SetHeight(osScreen().gp(200));
   sidemenu = new Tsidemenu(this);
-  const auto wd = [](const char* s) { return os.wd("project", s); };
+  const auto wd = [](const char* s) { return osText().wd("project", s); };
   sidemenu->add(wd("Add file or files as a layer"), lp_rowFiles);
   sidemenu->add(wd("Create a layer from a directory of files"), lp_rowDirectory);
   // The UK base-map libraries: offered only while the UK features are on.
@@ -62,10 +69,10 @@ TlayerPanel::TlayerPanel(Tcontrol* owner) : TZQcontrol(owner) {
   listPanel->Hide();
   listPanel->onMouseWheel = [this](Tcontrol&, TShiftState, int32_t delta, TPoint, bool& handled) {
     handled = true;
-    int32_t content = int32_t(a.size()) * os.gp(kLpRowHeight);
+    int32_t content = int32_t(a.size()) * osScreen().gp(kLpRowHeight);
     int32_t room = listPanel->Height();
     int32_t top =
-        std::clamp(scrollTop - delta * os.gp(kLpRowHeight), 0, std::max(0, content - room));
+        std::clamp(scrollTop - delta * osScreen().gp(kLpRowHeight), 0, std::max(0, content - room));
     if (top == scrollTop) return;
     scrollTop = top;
     doHideDlg(true);
@@ -120,8 +127,8 @@ void TlayerPanel::message(const std::string& text, bool error) {
 
 std::string TlayerPanel::subCaption(int32_t count) {
   if (count <= 0) return std::string();
-  if (count == 1) return "1 " + os.wd("general", "layer");
-  return std::to_string(count) + " " + os.wd("general", "layers");
+  if (count == 1) return "1 " + osText().wd("general", "layer");
+  return std::to_string(count) + " " + osText().wd("general", "layers");
 }
 
 std::string TlayerPanel::recentCaption(const std::string& entry) {
@@ -130,8 +137,8 @@ std::string TlayerPanel::recentCaption(const std::string& entry) {
   const std::string rest = entry.substr(bar + 1);
   const size_t bar2 = rest.find('|');
   if (bar2 == std::string::npos) return entry.substr(0, bar) + " - " + rest;
-  return entry.substr(0, bar) + " - " + os.ExtractFileExt(rest.substr(0, bar2)) + " " +
-         os.wd("general", "various");
+  return entry.substr(0, bar) + " - " + osFiles().ExtractFileExt(rest.substr(0, bar2)) + " " +
+         osText().wd("general", "various");
 }
 
 void TlayerPanel::clear() {
@@ -145,18 +152,18 @@ void TlayerPanel::buildAddMenus() {
   TmenuItem3& m = *sidemenu->find(lp_rowFiles)->menu;
   m.clear();
   m.topid = lp_rowFiles;
-  const auto type = [&m](int32_t t) { return m.add(os.fileDescription(t), 100 + t); };
+  const auto type = [&m](int32_t t) { return m.add(osFileTypes().fileDescription(t), 100 + t); };
   type(1);   // drawing file
   type(6);   // shapefile
   type(211); // GeoPackage
-  m.add(os.wd("layer", "Bitmap tiles") + " (bmp,tif,jpg,ecw,j2k)", lp_bitmapTiles);
+  m.add(osText().wd("layer", "Bitmap tiles") + " (bmp,tif,jpg,ecw,j2k)", lp_bitmapTiles);
   for (int32_t t : {4, 5, 3, 14, 215, 210, 146, 166}) {
     TmenuItem3* k = type(t);
     // GPX files come with the exchange formats, WMS layers with the web
     // map services: listed disabled until then.
     if ((t == file_gpx && !readGpx) || (t == file_wms && !openWms)) {
       k->enabled = false;
-      k->hint = notAvailableYet(os.fileDescription(t));
+      k->hint = notAvailableYet(osFileTypes().fileDescription(t));
     }
   }
   // Web tile layers: the base maps, and the XYZ services of "WMTS.ini".
@@ -180,7 +187,7 @@ void TlayerPanel::buildAddMenus() {
   d.clear();
   d.topid = lp_rowDirectory;
   // Only the types the stack's folder loader reads are offered.
-  for (int32_t t : {1, 6, 4, 5, 3, 14, 210}) d.add(os.fileDescription(t), 400 + t);
+  for (int32_t t : {1, 6, 4, 5, 3, 14, 210}) d.add(osFileTypes().fileDescription(t), 400 + t);
 }
 
 void TlayerPanel::doPopulate(Tsidemenuitem* row) {
@@ -239,7 +246,7 @@ void TlayerPanel::update() {
     auto* r = new TlayerItem(listPanel);
     r->panel = this;
     r->index = i;
-    r->colour = os.FadeColour(kLpBaseColour, 0xFFFFFF, 60);
+    r->colour = osBlend().FadeColour(kLpBaseColour, 0xFFFFFF, 60);
     r->setLayer(layers->getLayer(i));
     r->onRowClick = [this](TlayerItem* row) { doClick(row); };
     r->onDrop = [this](TlayerItem* t) { doDrop(t); };
@@ -266,7 +273,7 @@ void TlayerPanel::update() {
 }
 
 void TlayerPanel::layoutRows() {
-  const int32_t rowH = os.gp(kLpRowHeight);
+  const int32_t rowH = osScreen().gp(kLpRowHeight);
   const int32_t top = sidemenu->naturalHeight();
   const int32_t n = int32_t(a.size());
   int32_t rowsH = n * rowH;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

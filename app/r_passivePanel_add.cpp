@@ -8,6 +8,10 @@
 #include "formats/r_GeoPackage.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
@@ -31,8 +35,8 @@ namespace {
 void lpSplitChosen(const std::string& chosen, std::string& folder, std::string& names) {
   const size_t bar = chosen.find('|');
   if (bar == std::string::npos) {
-    folder = os.ExtractFilePath(chosen);
-    names = os.ExtractFileName(chosen);
+    folder = osFiles().ExtractFilePath(chosen);
+    names = osFiles().ExtractFileName(chosen);
   } else {
     folder = chosen.substr(0, bar);
     names = chosen.substr(bar + 1);
@@ -84,7 +88,7 @@ void TlayerPanel::refused() {
   Tproject* p = proj();
   (void)p;
   std::string why = lasterror;
-  if (why.empty()) why = os.wd("general", "file not found");
+  if (why.empty()) why = osText().wd("general", "file not found");
   message(why, true);
 }
 
@@ -130,7 +134,7 @@ void TlayerPanel::command(int32_t topid, int32_t id, TmenuItem3* entry, int32_t 
     folder = pick.filename();
     if (!ok || folder.empty()) return;
     if (links.freeEditor) links.freeEditor();
-    const std::string s = folder + "|" + os.getEXT(k);
+    const std::string s = folder + "|" + osFileTypes().getEXT(k);
     if (recent) recent->add("layers", s);
     directoryRule(s);
     return;
@@ -171,7 +175,7 @@ void TlayerPanel::addFiles(int32_t type, int32_t sx, int32_t sy) {
     size_t start = 0;
     while (start <= names.size()) {
       const size_t end = std::min(names.find('|', start), names.size());
-      const std::string e = os.ExtractFileExt(names.substr(start, end - start));
+      const std::string e = osFiles().ExtractFileExt(names.substr(start, end - start));
       if (!ext.empty() && e != ext) {
         message("You may not select files of different types in the same layer", true);
         return;
@@ -200,8 +204,8 @@ void TlayerPanel::addRecent(const std::string& entry) {
     s = s.substr(0, b);
     while (!s.empty() && s.back() == ' ') s.pop_back();
   }
-  if (s.find('|') == std::string::npos && !os.FileExists(s)) {
-    message(os.wd("general", "file not found") + ": \"" + s + "\"", false);
+  if (s.find('|') == std::string::npos && !osFiles().FileExists(s)) {
+    message(osText().wd("general", "file not found") + ": \"" + s + "\"", false);
     return;
   }
   TbusyPointer busy;
@@ -223,7 +227,7 @@ void TlayerPanel::directoryRule(const std::string& entry) {
   const std::string dir = entry.substr(0, bar);
   const std::string rest = bar == std::string::npos ? std::string() : entry.substr(bar + 1);
   const int32_t k = rest.find('|') == std::string::npos
-                        ? p->layers->add(dir, os.getFileType("x." + rest), true)
+                        ? p->layers->add(dir, osFileTypes().getFileType("x." + rest), true)
                         : p->layers->add(dir, rest);
   if (k < 0) {
     refused();
@@ -257,7 +261,7 @@ void TlayerPanel::firstLayerView(const std::string& file) {
   }
   if (n != 1) return;
   Tlayer& l = *p->layers->getLayer(0);
-  if (!file.empty() && os.getFileType(file) == 152) {
+  if (!file.empty() && osFileTypes().getFileType(file) == 152) {
     TZQini ini(file);
     setView(ini.readFloat("view", "centre x", 100000), ini.readFloat("view", "centre y", 100000),
             ini.readFloat("view", "scale", 10000));

@@ -1,6 +1,9 @@
 // The row menu of the Passive layers panel: what it offers for a layer and
 // the commands it runs.
 #include "app/r_passivePanel.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
@@ -25,7 +28,8 @@ bool lpHolds(const TmenuItem3* node, const TmenuItem3* item) {
 }
 
 std::string lpSnapCaption(bool snapAble) {
-  return os.wd("layers", snapAble ? "layer can be snapped to" : "layer can not be snapped to");
+  return osText().wd("layers",
+                     snapAble ? "layer can be snapped to" : "layer can not be snapped to");
 }
 
 } // namespace
@@ -36,11 +40,12 @@ void TlayerItem::buildMenu() {
   if (!flayer || !panel) return;
   Tlayer& l = *flayer;
   const int32_t n = int32_t(panel->a.size());
-  const auto wl = [](const char* s) { return os.wd("layers", s); };
-  const auto wg = [](const char* s) { return os.wd("general", s); };
+  const auto wl = [](const char* s) { return osText().wd("layers", s); };
+  const auto wg = [](const char* s) { return osText().wd("general", s); };
   TmenuItem3* last = root->add(wl("layer properties"), lpm_properties);
   if (l.styleChoice && l.styleChoice->externalStyles) {
-    last = root->add(wl("edit style file") + "|" + os.ExtractFileName(l.styleChoice->stylefile()),
+    last = root->add(wl("edit style file") + "|" +
+                         osFiles().ExtractFileName(l.styleChoice->stylefile()),
                      lpm_styleFile);
     // The style-set editor comes with the style editors.
     if (!panel->links.editStyleFile) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/r_passivePanel.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "platform/gdi/canvas.h"
@@ -55,7 +58,7 @@ void TlayerItem::closeMenu() {
 
 int32_t TlayerItem::hitAt(int32_t px, int32_t py) const {
   if (!(py > 4 && py < Height() - 4 && px > 4)) return 0;
-  if (px >= os.gp(18)) return 2;
+  if (px >= osScreen().gp(18)) return 2;
   return flayer && flayer->valid ? 1 : 0;
 }
 
@@ -70,14 +73,15 @@ void TlayerItem::Paint(Tcanvas& c) {
     text = clWhite;
   } else {
     const int32_t base = hidden ? RGB(220, 220, 220) : colour;
-    c.Brush.Color = lpColour(hit != -1 || qm ? os.FadeColour(RGB(255, 0, 0), base, 95) : base);
+    c.Brush.Color =
+        lpColour(hit != -1 || qm ? osBlend().FadeColour(RGB(255, 0, 0), base, 95) : base);
   }
   c.Brush.Style = bsSolid;
   c.FillRect(r);
   c.Pen.Handle.reset();
   c.Pen.Color = clBlack;
   if (panel && index < int32_t(panel->a.size()) - 1) {
-    c.Pen.Handle = os.dottedpen(0);
+    c.Pen.Handle = osCanvas().dottedpen(0);
     c.MoveTo(0, 0);
     c.LineTo(w, 0);
     c.Pen.Handle.reset();
@@ -121,7 +125,7 @@ void TlayerItem::Paint(Tcanvas& c) {
 
   // Type box.
   if (valid) {
-    const int32_t tx = os.gp(24), hs = 6;
+    const int32_t tx = osScreen().gp(24), hs = 6;
     const TColor outline = flayer->predefined > 0 ? lpRgb(0, 0, 255)
                            : fselected            ? lpRgb(220, 220, 220)
                                                   : lpRgb(128, 128, 128);
@@ -140,13 +144,14 @@ void TlayerItem::Paint(Tcanvas& c) {
       for (int32_t yy = -hs; yy < hs; yy += q)
         for (int32_t xx = -hs; xx < hs; xx += q) {
           const int32_t down = (yy + hs) * 100 / (2 * hs), across = (xx + hs) * 100 / (2 * hs);
-          const int32_t col = os.FadeColour(os.FadeColour(RGB(220, 255, 220), RGB(255, 0, 0), down),
-                                            RGB(100, 100, 255), across);
+          const int32_t col =
+              osBlend().FadeColour(osBlend().FadeColour(RGB(220, 255, 220), RGB(255, 0, 0), down),
+                                   RGB(100, 100, 255), across);
           c.Brush.Color = lpColour(col);
           c.FillRect(TRect{tx + xx, mid + yy, tx + xx + q, mid + yy + q});
         }
     } else if (flayer->predefined > 0 || flayer->ftype == 166) {
-      c.Font.Name = os.fontname();
+      c.Font.Name = osScreen().fontname();
       c.Font.SetSize(7);
       c.Font.Color = flayer->ftype == 166 ? lpRgb(0, 0, 255) : clBlack;
       const std::string g = flayer->predefined == 30   ? "i"
@@ -160,8 +165,8 @@ void TlayerItem::Paint(Tcanvas& c) {
   }
 
   // Menu arrow.
-  box = TRect{w - os.gp(16), 0, w, h};
-  const int32_t ax = w - os.gp(16) + 3;
+  box = TRect{w - osScreen().gp(16), 0, w, h};
+  const int32_t ax = w - osScreen().gp(16) + 3;
   const bool editorHere =
       panel && panel->links.editorLayer && flayer && panel->links.editorLayer() == flayer;
   const TPoint tri[3] = {editorHere ? TPoint{ax + 7, mid - 4} : TPoint{ax, mid - 4},
@@ -174,8 +179,8 @@ void TlayerItem::Paint(Tcanvas& c) {
 
   // Name.
   const std::string name = flayer ? flayer->name : std::string();
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   c.Font.Color = !valid      ? lpRgb(255, 0, 0)
                  : fselected ? clWhite
@@ -183,10 +188,10 @@ void TlayerItem::Paint(Tcanvas& c) {
                              : clBlack;
   if (!flayer) c.Font.Color = text;
   c.Brush.Style = bsClear;
-  c.TextRect(TRect{os.gp(18), 0, std::max(os.gp(18), w - os.gp(34)), h}, os.gp(32),
-             mid - c.TextHeight("Ag") / 2, name);
+  c.TextRect(TRect{osScreen().gp(18), 0, std::max(osScreen().gp(18), w - osScreen().gp(34)), h},
+             osScreen().gp(32), mid - c.TextHeight("Ag") / 2, name);
   c.Brush.Style = bsSolid;
-  const bool wide = c.TextWidth(name) > w - os.gp(52);
+  const bool wide = c.TextWidth(name) > w - osScreen().gp(52);
   SetHint(wide ? name : std::string());
   SetShowHint(wide);
 }
@@ -269,7 +274,7 @@ void TlayerItem::MouseMove(TShiftState shift, int32_t px, int32_t py) {
 void TlayerItem::MouseDown(TMouseButton button, TShiftState shift, int32_t px, int32_t py) {
   TZQcontrol::MouseDown(button, shift, px, py);
   if (button != TMouseButton::mbLeft) return;
-  if (px > os.gp(18) && px < Width() - os.gp(18)) {
+  if (px > osScreen().gp(18) && px < Width() - osScreen().gp(18)) {
     if (onStartDrop) onStartDrop(this);
     dragging = true;
     overItem = nullptr;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/output/r_print.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
@@ -20,17 +22,17 @@ Tform* shownSetup = nullptr;
 class TprinterSetupForm : public Tform {
 public:
   explicit TprinterSetupForm(TPrint& p) : Tform(TWindowKind::wkNormal), print(p) {
-    SetCaption(os.wd("print", "Printer set-up"));
+    SetCaption(osText().wd("print", "Printer set-up"));
     SetColor(0xF0F0F0);
     printerBox = new TcomboBox(this);
     paperBox = new TcomboBox(this);
     dpiBox = new TcomboBox(this);
     landBox = new TcheckBox(this);
-    landBox->setcaption(os.wd("print", "Landscape orientation"));
+    landBox->setcaption(osText().wd("print", "Landscape orientation"));
     okBut = new Tbutton(this);
-    okBut->setCaption(os.wd("general", "OK"));
+    okBut->setCaption(osText().wd("general", "OK"));
     cancelBut = new Tbutton(this);
-    cancelBut->setCaption(os.wd("general", "Cancel"));
+    cancelBut->setCaption(osText().wd("general", "Cancel"));
     names = print.printerNames();
     const std::string current = print.getPrinterName();
     for (size_t i = 0; i < names.size(); i++) printerBox->add(names[i], int32_t(i) + 1);
@@ -42,15 +44,17 @@ public:
     okBut->onClick = [this](void*) { confirm(); };
     DefaultButton = okBut;
     cancelBut->onClick = [this](void*) { SetModalResult(mrCancel); };
-    const int32_t w = os.gp(360), h = os.gp(230);
+    const int32_t w = osScreen().gp(360), h = osScreen().gp(230);
     SetBounds((Screen().Width() - w) / 2, (Screen().Height() - h) / 3, w, h);
-    const int32_t left = os.gp(110), boxW = w - left - os.gp(12);
-    printerBox->SetBounds(left, os.gp(12), boxW, os.gp(24));
-    paperBox->SetBounds(left, os.gp(48), boxW, os.gp(24));
-    dpiBox->SetBounds(left, os.gp(84), boxW, os.gp(24));
-    landBox->SetBounds(left, os.gp(120), boxW, os.gp(22));
-    okBut->SetBounds(w - os.gp(180), h - os.gp(40), os.gp(80), os.gp(26));
-    cancelBut->SetBounds(w - os.gp(92), h - os.gp(40), os.gp(80), os.gp(26));
+    const int32_t left = osScreen().gp(110), boxW = w - left - osScreen().gp(12);
+    printerBox->SetBounds(left, osScreen().gp(12), boxW, osScreen().gp(24));
+    paperBox->SetBounds(left, osScreen().gp(48), boxW, osScreen().gp(24));
+    dpiBox->SetBounds(left, osScreen().gp(84), boxW, osScreen().gp(24));
+    landBox->SetBounds(left, osScreen().gp(120), boxW, osScreen().gp(22));
+    okBut->SetBounds(w - osScreen().gp(180), h - osScreen().gp(40), osScreen().gp(80),
+                     osScreen().gp(26));
+    cancelBut->SetBounds(w - osScreen().gp(92), h - osScreen().gp(40), osScreen().gp(80),
+                         osScreen().gp(26));
     choosePrinter();
   }
 
@@ -58,14 +62,15 @@ public:
     canvas.Brush.Color = TColor(0xF0F0F0);
     canvas.FillRect(ClientRect());
     canvas.Brush.Style = bsClear;
-    canvas.Font.Name = os.fontname();
+    canvas.Font.Name = osScreen().fontname();
     canvas.Font.Color = TColor(0);
-    canvas.Font.SetSize(os.fontsize(9));
-    canvas.TextOut(os.gp(12), os.gp(16), os.wd("print", "Printer"));
-    canvas.TextOut(os.gp(12), os.gp(52), os.wd("print", "Paper"));
-    canvas.TextOut(os.gp(12), os.gp(88), os.wd("print", "Resolution"));
+    canvas.Font.SetSize(osScreen().fontsize(9));
+    canvas.TextOut(osScreen().gp(12), osScreen().gp(16), osText().wd("print", "Printer"));
+    canvas.TextOut(osScreen().gp(12), osScreen().gp(52), osText().wd("print", "Paper"));
+    canvas.TextOut(osScreen().gp(12), osScreen().gp(88), osText().wd("print", "Resolution"));
     if (names.empty())
-      canvas.TextOut(os.gp(12), os.gp(156), os.wd("print", "No printer is available"));
+      canvas.TextOut(osScreen().gp(12), osScreen().gp(156),
+                     osText().wd("print", "No printer is available"));
   }
 
 private:

@@ -9,6 +9,13 @@
 #include "app/r_bindPage.h"
 #include "coords/r_LL.h"
 #include "foundation/r_desktop.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/model/r_furniture.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
@@ -85,7 +92,7 @@ std::string recentLayersCaption(const std::string& entry) {
   if (rest.find('|') == std::string::npos) return folder + " - " + rest;
   const size_t dot = first.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : first.substr(dot);
-  return folder + " - " + ext + " " + os.wd("general", "various");
+  return folder + " - " + ext + " " + osText().wd("general", "various");
 }
 
 int32_t projTypeOfEpsg(int32_t code) {
@@ -112,7 +119,7 @@ int32_t projTypeOfEpsg(int32_t code) {
 
 TprojectPanel::TprojectPanel(Tcontrol* owner) : TZQcontrol(owner) {
   sideMenu = new Tsidemenu(this);
-  const auto wd = [](const char* s) { return os.wd("project", s); };
+  const auto wd = [](const char* s) { return osText().wd("project", s); };
   sideMenu->add(wd("Create a new project"), pp_rowNew);
   sideMenu->add(wd("Open an existing project"), pp_rowOpen);
   Tsidemenuitem* save = sideMenu->add(wd("Save this project"), pp_rowSave);
@@ -187,7 +194,7 @@ TprojectPanel::TprojectPanel(Tcontrol* owner) : TZQcontrol(owner) {
     return true;
   };
   onResize = [this](Tcontrol&) { doResize(); };
-  SetHeight(sideMenu->naturalHeight() + os.gp(250));
+  SetHeight(sideMenu->naturalHeight() + osScreen().gp(250));
   doResize();
 }
 
@@ -196,20 +203,20 @@ TprojectPanel::~TprojectPanel() = default;
 void TprojectPanel::doResize() {
   const int32_t mh = sideMenu->naturalHeight();
   sideMenu->SetBounds(0, 0, ClientWidth(), mh);
-  const int32_t top = mh + os.gp(20);
-  nameedit->SetBounds(os.gp(4), top, ClientWidth() - os.gp(8), os.gp(20));
-  const int32_t tabTop = top + os.gp(24);
-  copyTabs->SetBounds(os.gp(4), tabTop, ClientWidth() - os.gp(8),
-                      std::max(0, ClientHeight() - tabTop - os.gp(4)));
+  const int32_t top = mh + osScreen().gp(20);
+  nameedit->SetBounds(osScreen().gp(4), top, ClientWidth() - osScreen().gp(8), osScreen().gp(20));
+  const int32_t tabTop = top + osScreen().gp(24);
+  copyTabs->SetBounds(osScreen().gp(4), tabTop, ClientWidth() - osScreen().gp(8),
+                      std::max(0, ClientHeight() - tabTop - osScreen().gp(4)));
 }
 
 void TprojectPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(kPpBackColour);
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
-  const std::string caption = os.wd("project", "Project title");
+  const std::string caption = osText().wd("project", "Project title");
   canvas.TextOut(nameedit->Left(), nameedit->Top() - canvas.TextHeight(caption) - 2, caption);
 }
 
@@ -224,7 +231,7 @@ std::string TprojectPanel::projectionText(bool withLL) const {
   Tproject* p = proj();
   if (!p || !p->layers) return "";
   if (withLL && p->layers->fIsLl) return projString(0, 4326);
-  if (p->projType == 0) return os.wd("projection", "Ordnance Survey National Grid");
+  if (p->projType == 0) return osText().wd("projection", "Ordnance Survey National Grid");
   return projString(p->projType, p->layers->epsgCode);
 }
 
@@ -250,19 +257,19 @@ void TprojectPanel::RefreshMenu() {
   TmenuItem3& a = *row->menu;
   a.clear();
   a.topid = pp_rowNew;
-  const auto wd = [](const char* s) { return os.wd("project", s); };
+  const auto wd = [](const char* s) { return osText().wd("project", s); };
   ppEndGroup(a.add(wd("Blank project"), pp_blank));
   a.add(wd("Start project with file(s) of type") + ":", -10);
   for (int32_t t : kPpStartTypes) {
-    TmenuItem3* m = a.add(os.fileDescription(t), 100 + t);
+    TmenuItem3* m = a.add(osFileTypes().fileDescription(t), 100 + t);
     // GPX files come with the exchange formats, WMS layers with the web
     // map services.
     if ((t == file_gpx && !readGpx) || (t == file_wms && !openWms)) {
       m->enabled = false;
-      m->hint = notAvailableYet(os.fileDescription(t));
+      m->hint = notAvailableYet(osFileTypes().fileDescription(t));
     }
   }
-  if (os.FileExists(os.basedir() + "worldimagery.txt"))
+  if (osFiles().FileExists(osFiles().basedir() + "worldimagery.txt"))
     a.add("Satellite or aerial imagery", pp_imagery);
   a.add("Open Street Map", pp_osm);
   TmenuItem3* last = a.add("Open Topo Map", pp_otm);
@@ -277,8 +284,8 @@ void TprojectPanel::RefreshMenu() {
     last->add("dummy", 1);
     last->id = pp_wmts;
   }
-  a.add(os.fileDescription(file_zqtiles), 100 + file_zqtiles);
-  last = a.add(os.fileDescription(file_zqlayer), 100 + file_zqlayer);
+  a.add(osFileTypes().fileDescription(file_zqtiles), 100 + file_zqtiles);
+  last = a.add(osFileTypes().fileDescription(file_zqlayer), 100 + file_zqlayer);
   if (recent) {
     const TStrings layers = recent->getGroup("layers");
     if (!layers.empty()) {
@@ -301,28 +308,28 @@ void TprojectPanel::updateShortcutMenu() {
   TmenuItem3& d = *sideMenu->find(pp_rowShortcuts)->menu;
   d.clear();
   d.topid = pp_rowShortcuts;
-  TmenuItem3* add = d.add(os.wd("shortcuts", "Add shortcut button"), 1);
+  TmenuItem3* add = d.add(osText().wd("shortcuts", "Add shortcut button"), 1);
   static const std::pair<const char*, int32_t> kinds[] = {
       {"Load a project", 1002},    {"Reload the previous project", 1006},
       {"Save this project", 1007}, {"View a file", 1004},
       {"Go to coordinate", 1003},  {"Return to initial project viewpoint", 1001},
       {"Exit Korvane", 1008}};
-  for (const auto& [caption, id] : kinds) add->add(os.wd("navigate", caption), id);
+  for (const auto& [caption, id] : kinds) add->add(osText().wd("navigate", caption), id);
   add->id = 1;
   const bool has = p && !p->shortcuts.empty();
   if (has) {
-    TmenuItem3* edit = d.add(os.wd("navigate", "Edit shortcut buttons"), 7);
+    TmenuItem3* edit = d.add(osText().wd("navigate", "Edit shortcut buttons"), 7);
     for (size_t i = 0; i < p->shortcuts.size(); ++i)
       edit->add(p->shortcuts[i].substr(0, p->shortcuts[i].find('=')), 100 + int64_t(i));
     edit->id = 7;
   }
-  TmenuItem3* imp = d.add(os.wd("navigate", "Import shortcuts from file"), 13);
+  TmenuItem3* imp = d.add(osText().wd("navigate", "Import shortcuts from file"), 13);
   if (has) {
-    imp->add(os.wd("navigate", "Replace shortcuts with shortcuts from file"), 13);
-    imp->add(os.wd("navigate", "Add shortcuts from file"), 14);
+    imp->add(osText().wd("navigate", "Replace shortcuts with shortcuts from file"), 13);
+    imp->add(osText().wd("navigate", "Add shortcuts from file"), 14);
     imp->id = 13;
   }
-  if (has) d.add(os.wd("navigate", "Export shortcuts to file"), 15);
+  if (has) d.add(osText().wd("navigate", "Export shortcuts to file"), 15);
 }
 
 void TprojectPanel::doPopulate(Tsidemenuitem* row) {
@@ -333,24 +340,24 @@ void TprojectPanel::doPopulate(Tsidemenuitem* row) {
     m.clear();
     m.topid = pp_rowOpen;
     const TStrings projects = recent ? recent->getGroup("project") : TStrings();
-    TmenuItem3* b = m.add(os.wd("general", "Browse for file") + " (*.geo)", pp_browse);
+    TmenuItem3* b = m.add(osText().wd("general", "Browse for file") + " (*.geo)", pp_browse);
     b->bold = true;
     if (!projects.empty()) {
       b->endOfGroup = true;
-      m.add(os.wd("project", "or open a recent project") + ":", -10);
+      m.add(osText().wd("project", "or open a recent project") + ":", -10);
       for (const std::string& f : projects) m.add(f, pp_recentProject)->hint = f;
     }
   } else if (row->id == pp_rowSave) {
     if (TmenuItem3* s = m.find(pp_save)) {
       s->enabled = !p->fname.empty();
-      s->caption = os.wd("project", "Save project");
+      s->caption = osText().wd("project", "Save project");
       if (!p->fname.empty()) s->caption += "|" + p->fname;
     }
   } else if (row->id == pp_rowProjection) {
     m.clear();
     m.topid = pp_rowProjection;
-    for (const TppProjection& e : kPpProjections) m.add(os.wd("projection", e.caption), e.id);
-    TmenuItem3* epsg = m.add(os.wd("projection", "EPSG projection"), pp_epsg);
+    for (const TppProjection& e : kPpProjections) m.add(osText().wd("projection", e.caption), e.id);
+    TmenuItem3* epsg = m.add(osText().wd("projection", "EPSG projection"), pp_epsg);
     const TStrings codes = recent ? recent->recentEPSG() : TStrings();
     if (!codes.empty()) epsg->endOfGroup = true;
     for (const std::string& s : codes) {
@@ -406,8 +413,8 @@ void TprojectPanel::updatePassiveCaption() {
   if (!p || !p->layers || !onPassiveCaption) return;
   const int32_t n = p->layers->count();
   onPassiveCaption(n == 0   ? std::string()
-                   : n == 1 ? "1 " + os.wd("general", "layer")
-                            : std::to_string(n) + " " + os.wd("general", "layers"));
+                   : n == 1 ? "1 " + osText().wd("general", "layer")
+                            : std::to_string(n) + " " + osText().wd("general", "layers"));
 }
 
 void TprojectPanel::doClick(void* sender) {
@@ -415,7 +422,7 @@ void TprojectPanel::doClick(void* sender) {
   Tproject* p = proj();
   if (!p || fquiet) return;
   if (sender == this || sender == p) {
-    setStatus(p->fname.empty() ? os.wd("project", "New project") : p->fname);
+    setStatus(p->fname.empty() ? osText().wd("project", "New project") : p->fname);
     projectChangedSteps();
     reenter();
     p->redraw();
@@ -451,8 +458,8 @@ void TprojectPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_t 
   case pp_rowNew: {
     if (id == pp_blank) {
       p->OpenNew();
-      p->LoadStyles(os.configdir() + "styles.ini");
-      setStatus(os.wd("project", "New project"));
+      p->LoadStyles(osFiles().configdir() + "styles.ini");
+      setStatus(osText().wd("project", "New project"));
       projectChangedSteps();
       reenter();
       p->redraw();
@@ -460,8 +467,8 @@ void TprojectPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_t 
       if (!entry) return;
       const std::string e = entry->hint;
       const std::string file = e.substr(0, e.find('['));
-      if (file.find('|') == std::string::npos && !os.FileExists(os.Trim(file))) {
-        message(os.wd("general", "file not found") + ": \"" + os.Trim(file) + "\"");
+      if (file.find('|') == std::string::npos && !osFiles().FileExists(osText().Trim(file))) {
+        message(osText().wd("general", "file not found") + ": \"" + osText().Trim(file) + "\"");
         return;
       }
       newFromRecent(e);
@@ -486,8 +493,8 @@ void TprojectPanel::command(int32_t row, int32_t id, TmenuItem3* entry, int32_t 
     } else if (id == pp_recentProject) {
       if (!entry) return;
       file = entry->hint;
-      if (!os.FileExists(file)) {
-        message(os.wd("general", "file not found") + ": \"" + file + "\"");
+      if (!osFiles().FileExists(file)) {
+        message(osText().wd("general", "file not found") + ": \"" + file + "\"");
         return;
       }
     } else {
@@ -522,21 +529,21 @@ void TprojectPanel::newFromRecent(const std::string& e) {
     table = e.substr(br + 1);
     if (!table.empty() && table.back() == ']') table.pop_back();
   }
-  file = os.Trim(file);
+  file = osText().Trim(file);
   TbusyPointer busy;
   bool toLL = false;
-  if (file.find('|') == std::string::npos && os.getFileType(file) == file_gpx)
+  if (file.find('|') == std::string::npos && osFileTypes().getFileType(file) == file_gpx)
     toLL = !gpxInside(file);
   p->OpenNew();
-  p->LoadStyles(os.configdir() + "styles.ini");
-  setStatus(os.wd("project", "New project"));
+  p->LoadStyles(osFiles().configdir() + "styles.ini");
+  setStatus(osText().wd("project", "New project"));
   if (toLL) switchToLL();
   if (recent) recent->add("layers", e);
   projectChangedSteps();
   const size_t bar = file.find('|');
   if (bar == std::string::npos) {
     p->layers->addEx(file, table);
-    if (os.getFileType(file) == file_zqlayer)
+    if (osFileTypes().getFileType(file) == file_zqlayer)
       viewFromLayerFile(file);
     else if (onFirstNavigate)
       onFirstNavigate();
@@ -546,9 +553,9 @@ void TprojectPanel::newFromRecent(const std::string& e) {
   const std::string folder = file.substr(0, bar);
   const std::string names = file.substr(bar + 1);
   if (names.find('|') == std::string::npos) {
-    const int32_t n = p->layers->add(folder, os.getFileType(names), true);
+    const int32_t n = p->layers->add(folder, osFileTypes().getFileType(names), true);
     if (n < 0)
-      message(os.wd("general", "No files found"));
+      message(osText().wd("general", "No files found"));
     else if (onFirstNavigate)
       onFirstNavigate();
   } else {
@@ -569,8 +576,8 @@ bool TprojectPanel::newFromType(int32_t type, int32_t x, int32_t y) {
   std::string folder, names;
   const size_t bar = chosen.find('|');
   if (bar == std::string::npos) {
-    folder = os.ExtractFilePath(chosen);
-    names = os.ExtractFileName(chosen);
+    folder = osFiles().ExtractFilePath(chosen);
+    names = osFiles().ExtractFileName(chosen);
   } else {
     folder = chosen.substr(0, bar);
     names = chosen.substr(bar + 1);
@@ -579,8 +586,8 @@ bool TprojectPanel::newFromType(int32_t type, int32_t x, int32_t y) {
   const bool toLL = type == file_gpx && !gpxInside(first);
   p->OpenNew();
   if (toLL) switchToLL();
-  p->LoadStyles(os.configdir() + "styles.ini");
-  setStatus(os.wd("project", "New project"));
+  p->LoadStyles(osFiles().configdir() + "styles.ini");
+  setStatus(osText().wd("project", "New project"));
   log(names);
   if (type == file_gpkg && names.find('|') == std::string::npos)
     p->layers->addEx(first, table);
@@ -617,9 +624,9 @@ void TprojectPanel::switchToLL() {
 void TprojectPanel::viewFromLayerFile(const std::string& file) {
   TZQini ini(file, true);
   double x = 100000, y = 100000, scale = 10000;
-  os.StrToDoubleUK(ini.readString("view", "centre x", "100000"), x);
-  os.StrToDoubleUK(ini.readString("view", "centre y", "100000"), y);
-  os.StrToDoubleUK(ini.readString("view", "scale", "10000"), scale);
+  osNumbers().StrToDoubleUK(ini.readString("view", "centre x", "100000"), x);
+  osNumbers().StrToDoubleUK(ini.readString("view", "centre y", "100000"), y);
+  osNumbers().StrToDoubleUK(ini.readString("view", "scale", "10000"), scale);
   if (onSetView) onSetView(x, y, scale);
   if (Tproject* p = proj()) p->redraw();
 }
@@ -647,7 +654,7 @@ void TprojectPanel::saveCommand(int32_t id, int32_t x, int32_t y) {
   Tproject* p = proj();
   if (id == pp_save && !p->originalFileName.empty()) {
     if (!p->saveAs(p->originalFileName)) {
-      message(os.wd("project", "The project could not be saved") + ": " + p->err());
+      message(osText().wd("project", "The project could not be saved") + ": " + p->err());
       return;
     }
     afterSave();
@@ -655,7 +662,7 @@ void TprojectPanel::saveCommand(int32_t id, int32_t x, int32_t y) {
     std::string file = p->fname, table;
     if (!onPick(x, y, "project", file_geo, true, false, file, table) || file.empty()) return;
     if (!p->saveAs(file)) {
-      message(os.wd("project", "The project could not be saved") + ": " + p->err());
+      message(osText().wd("project", "The project could not be saved") + ": " + p->err());
       return;
     }
     p->fname = file;
@@ -677,7 +684,7 @@ void TprojectPanel::saveCommand(int32_t id, int32_t x, int32_t y) {
     if (!zip.saveas(file)) {
       std::string why = zip.err();
       for (const std::string& s : zip.skipped) why += "\n" + s;
-      message(os.wd("project", "The project could not be zipped completely") + ": " + why);
+      message(osText().wd("project", "The project could not be zipped completely") + ": " + why);
       return;
     }
     if (showZipMessage) zip.showMessage();

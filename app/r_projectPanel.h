@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/dc.h"
@@ -67,11 +71,11 @@ constexpr uint32_t kScaleHoverMs = 20, kScaleDelayMs = 10;
 constexpr int32_t kScaleBarHeightDesign = 41;
 
 int32_t sbBackground() {
-  return os.FadeColour(0x000080, 0xFFFFFF, 90);
+  return osBlend().FadeColour(0x000080, 0xFFFFFF, 90);
 }
 
 std::string sbNav(const std::string& term) {
-  return os.wd("navigate", term);
+  return osText().wd("navigate", term);
 }
 
 TmenuItem3* sbGoto(TmenuItem3& parent, const std::string& caption, int32_t op) {
@@ -140,7 +144,7 @@ void scaleBarGotoRows(TmenuItem3& root, const TscaleMenuFacts& f) {
   if (nl > 1) {
     TmenuItem3* sub = sbGoto(root, sbNav("zoom to extent of") + "...", 12);
     if (nl < 20) {
-      if (f.liveHasObjects) sbGoto(*sub, os.wd("general", "live layer"), 399);
+      if (f.liveHasObjects) sbGoto(*sub, osText().wd("general", "live layer"), 399);
       for (size_t n = 0; n < nl; ++n) sbGoto(*sub, f.layers[n], 300 + int32_t(n));
     }
   }
@@ -156,7 +160,7 @@ void scaleBarGotoRows(TmenuItem3& root, const TscaleMenuFacts& f) {
 
 TscalePanel::TscalePanel(Tcontrol* owner) : TZQcontrol(owner) {
   root = std::make_unique<TmenuItem3>();
-  SetHeight(os.gp(kScaleBarHeightDesign));
+  SetHeight(osScreen().gp(kScaleBarHeightDesign));
 }
 
 TscalePanel::~TscalePanel() {
@@ -189,13 +193,13 @@ void TscalePanel::startTimer() {
 void TscalePanel::setCoord(const std::string& text) {
   if (isLL) fasLL = isLL();
   coordText = text;
-  InvalidateRect({0, 0, Width(), os.gp(13)});
+  InvalidateRect({0, 0, Width(), osScreen().gp(13)});
 }
 
 std::string TscalePanel::bandText() const {
   if (!coordText.empty()) return coordText;
   // Worked out at each paint, so the band follows the view as it moves.
-  return os.wd("map", "map centre") + ": " + (centreText ? centreText(fasLL) : std::string());
+  return osText().wd("map", "map centre") + ": " + (centreText ? centreText(fasLL) : std::string());
 }
 
 // The mini scale bar leaves the text centred; the bar's texts start at their x.
@@ -210,13 +214,13 @@ static void sbSpacing(Tcanvas& canvas, bool on) {
 }
 
 void TscalePanel::paintBand(Tcanvas& canvas) {
-  const int32_t h = os.gp(13), W = Width();
+  const int32_t h = osScreen().gp(13), W = Width();
   sbAlignLeft(canvas);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(sbBackground());
   canvas.FillRect({0, 2, W - 1, h + 1});
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = 0;
   canvas.Font.Color = TColor(coordText.empty() ? 0x808080 : 0);
   canvas.Brush.Style = bsClear;
@@ -224,7 +228,7 @@ void TscalePanel::paintBand(Tcanvas& canvas) {
 }
 
 void TscalePanel::Paint(Tcanvas& canvas) {
-  const int32_t W = Width(), H = Height(), h = os.gp(13);
+  const int32_t W = Width(), H = Height(), h = osScreen().gp(13);
   if (isLL) fasLL = isLL();
   const int32_t bg = sbBackground();
   // The lower part is drawn at (0, h); bw, bh are its size.
@@ -232,12 +236,12 @@ void TscalePanel::Paint(Tcanvas& canvas) {
   auto arrowAndLine = [&] {
     sbAlignLeft(canvas);
     canvas.Font.Name = "Arial";
-    canvas.Font.SetSize(os.fontsize(7));
+    canvas.Font.SetSize(osScreen().fontsize(7));
     canvas.Font.Style = 0;
     canvas.Font.Color = TColor(0);
     canvas.Brush.Style = bsClear;
     const std::string arrow = "\u25BA";
-    canvas.TextOut(bw - os.gp(6) - canvas.TextWidth(arrow) / 2,
+    canvas.TextOut(bw - osScreen().gp(6) - canvas.TextWidth(arrow) / 2,
                    h + (bh - canvas.TextHeight(arrow)) / 2, arrow);
     canvas.Pen.Color = TColor(0xF0F0F0);
     canvas.MoveTo(0, h);
@@ -253,21 +257,24 @@ void TscalePanel::Paint(Tcanvas& canvas) {
     canvas.FillRect({0, h, bw, H});
     if (fasLL) {
       arrowAndLine();
-      canvas.Font.Name = os.fontname();
-      canvas.Font.SetSize(os.fontsize());
+      canvas.Font.Name = osScreen().fontname();
+      canvas.Font.SetSize(osScreen().fontsize());
       canvas.Pen.Color = TColor(0);
       if (currentScale() > 0)
-        os.DrawMiniScaleBar(canvas, os.gp(8), h + bh - os.gp(5), bw - 100, currentScale(), true);
-      box = {bw - os.gp(16), h, bw, bh};
+        osCanvas().DrawMiniScaleBar(canvas, osScreen().gp(8), h + bh - osScreen().gp(5), bw - 100,
+                                    currentScale(), true);
+      box = {bw - osScreen().gp(16), h, bw, bh};
     } else {
-      slideBox = {os.gp(4), os.gp(4), bw - os.gp(80), bh - os.gp(2)};
+      slideBox = {osScreen().gp(4), osScreen().gp(4), bw - osScreen().gp(80),
+                  bh - osScreen().gp(2)};
       slideHitBox = {slideBox.left, slideBox.top + h, slideBox.right, slideBox.bottom + h};
       const bool sliding = hit == sbHit_slider && slidescale > 0;
       const TRect sb = slideHitBox;
       if (sliding) {
         // The wedge rises from left to right; drawn at twice the size and
         // stretched down with halftone, so its slope is smooth.
-        const int32_t k = os.gp(12), sw = 2 * (sb.right - sb.left), sh = 2 * (sb.bottom - sb.top);
+        const int32_t k = osScreen().gp(12), sw = 2 * (sb.right - sb.left),
+                      sh = 2 * (sb.bottom - sb.top);
         if (!slidebm) slidebm = std::make_unique<Tbitmap>();
         slidebm->SetSize(std::max(sw, 1), std::max(sh, 1));
         Tcanvas& wc = slidebm->Canvas();
@@ -282,23 +289,24 @@ void TscalePanel::Paint(Tcanvas& canvas) {
         if (Tdc* dc = canvas.Handle()) dc->SetStretchBltMode(HALFTONE);
         canvas.StretchDraw(sb, *slidebm);
         canvas.Brush.Style = bsClear;
-        canvas.Font.Name = os.fontname();
-        canvas.Font.SetSize(os.fontsize());
+        canvas.Font.Name = osScreen().fontname();
+        canvas.Font.SetSize(osScreen().fontsize());
         canvas.Font.Style = 0;
         canvas.Font.Color = TColor(0x0000FF);
         sbSpacing(canvas, true);
-        canvas.TextOut(os.gp(2), h + os.gp(4), sbUnits().scalestr(slidescale));
+        canvas.TextOut(osScreen().gp(2), h + osScreen().gp(4), sbUnits().scalestr(slidescale));
         sbSpacing(canvas, false);
       }
       canvas.Pen.Color = TColor(0);
       canvas.MoveTo(bw - 1, h);
       canvas.LineTo(bw - 1, H);
-      canvas.Font.Name = os.fontname();
-      canvas.Font.SetSize(os.fontsize());
+      canvas.Font.Name = osScreen().fontname();
+      canvas.Font.SetSize(osScreen().fontsize());
       canvas.Font.Color = TColor(0);
       canvas.Brush.Style = bsClear;
       if (!sliding && currentScale() > 0)
-        os.DrawMiniScaleBar(canvas, os.gp(8), h + bh - os.gp(5), bw - 100, currentScale());
+        osCanvas().DrawMiniScaleBar(canvas, osScreen().gp(8), h + bh - osScreen().gp(5), bw - 100,
+                                    currentScale());
       sbAlignLeft(canvas);
       const double shown = sliding ? slidescale : currentScale();
       if (shown > 0) {
@@ -307,12 +315,12 @@ void TscalePanel::Paint(Tcanvas& canvas) {
         const std::string s = sbUnits().scalestr(shown);
         sbSpacing(canvas, true);
         if (Tdc* dc = canvas.Handle()) dc->SetTextAlign(TA_RIGHT | TA_TOP);
-        canvas.TextOut(bw - os.gp(16), h + 2 + (bh - 2 - canvas.TextHeight(s)) / 2, s);
+        canvas.TextOut(bw - osScreen().gp(16), h + 2 + (bh - 2 - canvas.TextHeight(s)) / 2, s);
         sbAlignLeft(canvas);
         sbSpacing(canvas, false);
       }
       arrowAndLine();
-      box = {W - os.gp(16), 0, W, H};
+      box = {W - osScreen().gp(16), 0, W, H};
     }
     paintBand(canvas);
     canvas.Pen.Color = TColor(0);
@@ -385,7 +393,7 @@ void TscalePanel::doTimer() {
       qm->show(std::max(0, topy));
       qm->BringToFront();
       if (navman) {
-        const TPoint p = ClientToScreen({Width(), Height() - os.gp(18)});
+        const TPoint p = ClientToScreen({Width(), Height() - osScreen().gp(18)});
         navman->screenx = p.x;
         navman->screeny = p.y;
       }

@@ -10,6 +10,7 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"

@@ -11,6 +11,9 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
@@ -53,7 +56,7 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
       {setRow_create, "Create new style", "project", false, true},
   };
   for (const Row& r : rows) {
-    Tsidemenuitem* row = sideMenu->add(os.wd(r.group, r.caption), r.id);
+    Tsidemenuitem* row = sideMenu->add(osText().wd(r.group, r.caption), r.id);
     row->endOfGroup = r.endsGroup;
     row->menu->topid = r.id;
     if (r.hasMenu)
@@ -67,10 +70,10 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
   };
 
   tabs = new Ttabs(this);
-  tabs->add(os.wd("general", "polygon"), o_polyGon);
-  tabs->add(os.wd("general", "line"), o_line);
-  tabs->add(os.wd("general", "point"), o_point);
-  tabs->add(os.wd("general", "text"), o_text);
+  tabs->add(osText().wd("general", "polygon"), o_polyGon);
+  tabs->add(osText().wd("general", "line"), o_line);
+  tabs->add(osText().wd("general", "point"), o_point);
+  tabs->add(osText().wd("general", "text"), o_text);
   tabs->setSel(tabs->gettab(0));
   tabs->onTab = [this](void*) {
     if (fquietTab || tabs->getid() == obType) return;
@@ -92,7 +95,7 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
     TmicroLibraryItem* s = entryStyle(index);
     TmicroStyle* set = styleSet();
     Tcanvas* c = lb.Canvas();
-    if (s && set && c) height = set->ScreenLegendItemHeight(*c, os.gp(kSetNotesWidth), s);
+    if (s && set && c) height = set->ScreenLegendItemHeight(*c, osScreen().gp(kSetNotesWidth), s);
   };
   listBox->onDrawItem = [this](TListBox& lb, int32_t index, const TRect& box, TOwnerDrawState) {
     TmicroLibraryItem* s = entryStyle(index);
@@ -100,7 +103,7 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
     Tcanvas* c = lb.Canvas();
     if (!s || !set || !c) return;
     const bool lit = s == dragMli || index == lb.ItemIndex();
-    set->DrawScreenLegendItem(*c, box, os.gp(kSetNotesWidth), lit, lit, s);
+    set->DrawScreenLegendItem(*c, box, osScreen().gp(kSetNotesWidth), lit, lit, s);
   };
   listBox->onMouseDown2 = [this](void*) { doMouseDown(listBox->downx, listBox->downy); };
   listBox->onDblClick = [this](Tcontrol&) { doDoubleClick(); };
@@ -124,13 +127,13 @@ TsetPanel::TsetPanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsetPanelHooks h)
 
   withBox = new TcheckBox(this);
   withBox->fcolour = 0xFFFFFF;
-  withBox->setcaption(os.wd("styles", "filter"));
+  withBox->setcaption(osText().wd("styles", "filter"));
   withsearch = settings().readString("settings", "with search", "no") == "yes";
   withBox->setchecked(withsearch);
   withBox->onClick = [this](void*) { doFilter(); };
 
   onResize = [this](Tcontrol&) { doResize(); };
-  SetHeight(sideMenu->naturalHeight() + os.gp(300));
+  SetHeight(sideMenu->naturalHeight() + osScreen().gp(300));
   doResize();
   reenter();
 }
@@ -161,7 +164,7 @@ uint32_t TsetPanel::currentUid(int32_t type) const {
 }
 
 std::string TsetPanel::liveFileLabel(const std::string& stylefile) {
-  if (stylefile.empty()) return os.wd("styles", "Uses project styles");
+  if (stylefile.empty()) return osText().wd("styles", "Uses project styles");
   std::string name = stylefile;
   const size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name.erase(0, slash + 1);
@@ -182,15 +185,15 @@ void TsetPanel::reenter() {
   if (!editors) {
     for (int32_t row : {setRow_editProject, setRow_editLive})
       if (Tsidemenuitem* r = sideMenu->find(row))
-        markRowNotAvailableYet(*r, os.wd("style", "The style-set editor"));
+        markRowNotAvailableYet(*r, osText().wd("style", "The style-set editor"));
   } else {
     // A disabled editor row says what it waits for and which row gives it.
-    const std::string noSet =
-        os.wd("styles", "The project has no style set: \"Import a style set file as the project "
-                        "style set\" gives it one (the system style set, or a file)");
+    const std::string noSet = osText().wd(
+        "styles", "The project has no style set: \"Import a style set file as the project "
+                  "style set\" gives it one (the system style set, or a file)");
     const std::string noFile =
-        os.wd("styles", "The live layer uses the project style set: \"Change the live layer "
-                        "style set\" gives it a file of its own");
+        osText().wd("styles", "The live layer uses the project style set: \"Change the live layer "
+                              "style set\" gives it a file of its own");
     const std::pair<int32_t, std::string> why[] = {
         {setRow_editProject, hasProjectSet ? std::string() : noSet},
         {setRow_editLive, !hasProjectSet ? noSet
@@ -294,18 +297,18 @@ void TsetPanel::populateRow(Tsidemenuitem& row) {
   TstyleChoice* c = liveChoice();
   switch (row.id) {
   case setRow_import: {
-    TmenuItem3* b = m.add(os.wd("general", "Browse for file (*.styles)"), 0);
+    TmenuItem3* b = m.add(osText().wd("general", "Browse for file (*.styles)"), 0);
     b->bold = true;
     if (!files.empty()) b->endOfGroup = true;
     addRecent();
     if (m.count() > 0) m.getMi(m.count() - 1)->endOfGroup = true;
-    m.add(os.wd("styles", "Import the current system style set"), 2);
+    m.add(osText().wd("styles", "Import the current system style set"), 2);
     break;
   }
   case setRow_changeLive: {
-    TmenuItem3* u = m.add(os.wd("styles", "Use the project style set"), 1);
+    TmenuItem3* u = m.add(osText().wd("styles", "Use the project style set"), 1);
     u->enabled = c && !c->stylefile().empty();
-    TmenuItem3* b = m.add(os.wd("styles", "Browse for file (*.styles)"), 0);
+    TmenuItem3* b = m.add(osText().wd("styles", "Browse for file (*.styles)"), 0);
     b->bold = true;
     addRecent();
     break;
@@ -313,9 +316,11 @@ void TsetPanel::populateRow(Tsidemenuitem& row) {
   case setRow_create: {
     obType = tabType();
     const std::string type = objectTypeWord(obType);
-    m.add(os.wd("styles", "Create new style based on global default " + type + " style"), obType);
+    m.add(osText().wd("styles", "Create new style based on global default " + type + " style"),
+          obType);
     if (TmicroLibraryItem* s = selectedStyle())
-      m.add(os.wd("styles", "Create new " + type + " style based on") + " \"" + s->name + "\"",
+      m.add(osText().wd("styles", "Create new " + type + " style based on") + " \"" + s->name +
+                "\"",
             setCreate_basedOn);
     break;
   }
@@ -347,13 +352,13 @@ std::string TsetPanel::choiceText() const {
   };
   switch (c->option) {
   case style_one:
-    return os.wd("style", "One style applies to all objects");
+    return osText().wd("style", "One style applies to all objects");
   case style_datanum:
-    return os.wd("style", "Style number set by ") + "\"" + fieldName() + "\"";
+    return osText().wd("style", "Style number set by ") + "\"" + fieldName() + "\"";
   case style_dataname:
-    return os.wd("style", "Style name set by ") + "\"" + fieldName() + "\"";
+    return osText().wd("style", "Style name set by ") + "\"" + fieldName() + "\"";
   case style_stylenumber:
-    return os.wd("style", "Uses each objects style number");
+    return osText().wd("style", "Uses each objects style number");
   default:
     return std::string();
   }
@@ -361,19 +366,19 @@ std::string TsetPanel::choiceText() const {
 
 void TsetPanel::Paint(Tcanvas& canvas) {
   const int32_t top = sideMenu->naturalHeight();
-  const TRect band{0, top, ClientWidth(), top + os.gp(kSetBandHeight)};
+  const TRect band{0, top, ClientWidth(), top + osScreen().gp(kSetBandHeight)};
   canvas.Brush.Color = clWhite;
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(band);
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize() - 1);
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize() - 1);
   canvas.Font.Style = 0;
   canvas.Brush.Style = bsClear;
-  const std::string label = os.wd("styles", "Live layer styles") + ": ";
+  const std::string label = osText().wd("styles", "Live layer styles") + ": ";
   canvas.Font.Color = clBlack;
-  canvas.TextOut(os.gp(4), top, label);
+  canvas.TextOut(osScreen().gp(4), top, label);
   canvas.Font.Color = clBlue;
-  canvas.TextOut(os.gp(4) + canvas.TextWidth(label), top, choiceText());
+  canvas.TextOut(osScreen().gp(4) + canvas.TextWidth(label), top, choiceText());
   canvas.Brush.Style = bsSolid;
 }
 
@@ -382,17 +387,17 @@ void TsetPanel::doResize() {
   const int32_t mh = sideMenu->naturalHeight();
   sideMenu->SetBounds(0, 0, w, mh);
   if (si) tabs->selTabColour = si->getColour();
-  const int32_t tabTop = mh + os.gp(kSetBandHeight);
+  const int32_t tabTop = mh + osScreen().gp(kSetBandHeight);
   const int32_t th = tabs->gettabheight();
   tabs->SetBounds(0, tabTop, w, th);
-  withBox->SetBounds(tabs->extent() + os.gp(12), tabTop + os.gp(4), withBox->NaturalWidth(),
-                     os.gp(12));
-  int32_t listTop = os.gp(kSetBandHeight) + mh + th - 1;
+  withBox->SetBounds(tabs->extent() + osScreen().gp(12), tabTop + osScreen().gp(4),
+                     withBox->NaturalWidth(), osScreen().gp(12));
+  int32_t listTop = osScreen().gp(kSetBandHeight) + mh + th - 1;
   TstyleChoice* c = liveChoice();
   const bool showSearch = withsearch && !(c && c->option == style_one);
   search->SetVisible(showSearch);
   if (showSearch) {
-    search->SetBounds(0, listTop, w, os.gp(22));
+    search->SetBounds(0, listTop, w, osScreen().gp(22));
     listTop += search->Height() - 1;
   }
   listBox->SetBounds(-1, listTop, w + 2, std::max(0, ClientHeight() - listTop));

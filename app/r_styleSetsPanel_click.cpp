@@ -7,6 +7,7 @@
 #include "app/r_sideBar.h"
 #include "app/r_styleSetsPanel.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"

@@ -9,6 +9,7 @@
 #include "app/r_bindMasks.h"
 
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_colourLib.h"
 #include "project/r_fkeys.h"

@@ -5,6 +5,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "storage/r_sqlite.h"

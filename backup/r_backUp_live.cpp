@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "backup/r_backUp.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_timer.h"
 #include "storage/r_sqlite.h"
 

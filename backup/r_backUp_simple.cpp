@@ -3,6 +3,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_timer.h"
 
 namespace korvane {

@@ -6,6 +6,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
 #include "coords/r_ukGridRef.h"
+#include "foundation/r_messages.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {

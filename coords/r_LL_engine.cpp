@@ -11,6 +11,8 @@
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "coords/r_OStn15.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {
@@ -158,18 +160,22 @@ TlatLong::~TlatLong() = default;
 void TlatLong::fillLists() {
   customProjection.clear();
   standardProjections.clear();
-  os.addListID(customProjection, os.wd("projection", "UTM"), 1);
+  osText().addListID(customProjection, osText().wd("projection", "UTM"), 1);
   for (int32_t c : {61, 62, 65, 3007, 68, 70, 64, 69})
-    os.addListID(customProjection, getDisplayName(c), c);
-  for (int32_t c : {101, 99, 0, 66, 67}) os.addListID(standardProjections, getDisplayName(c), c);
+    osText().addListID(customProjection, getDisplayName(c), c);
+  for (int32_t c : {101, 99, 0, 66, 67})
+    osText().addListID(standardProjections, getDisplayName(c), c);
   for (int32_t c = 1; c <= 60; ++c)
-    os.addListID(standardProjections, getDisplayName(c) + " WGS84", c);
+    osText().addListID(standardProjections, getDisplayName(c) + " WGS84", c);
   for (int32_t c = 201; c <= 260; ++c)
-    os.addListID(standardProjections, getDisplayName(c) + " WGS84", c);
-  for (int32_t c = 347; c <= 358; ++c) os.addListID(standardProjections, getDisplayName(c), c);
-  for (int32_t c = 447; c <= 458; ++c) os.addListID(standardProjections, getDisplayName(c), c);
-  for (int32_t c = 542; c <= 550; ++c) os.addListID(standardProjections, getDisplayName(c), c);
-  os.addListID(standardProjections, getDisplayName(p_custom), p_custom);
+    osText().addListID(standardProjections, getDisplayName(c) + " WGS84", c);
+  for (int32_t c = 347; c <= 358; ++c)
+    osText().addListID(standardProjections, getDisplayName(c), c);
+  for (int32_t c = 447; c <= 458; ++c)
+    osText().addListID(standardProjections, getDisplayName(c), c);
+  for (int32_t c = 542; c <= 550; ++c)
+    osText().addListID(standardProjections, getDisplayName(c), c);
+  osText().addListID(standardProjections, getDisplayName(p_custom), p_custom);
 }
 
 void TlatLong::setcode(int32_t code) {
@@ -242,7 +248,7 @@ bool TlatLong::ProbablyNotLL(double minx, double miny, double maxx, double maxy)
 }
 
 std::string TlatLong::getDisplayName(int32_t code) {
-  auto w = [](const char* term) { return os.wd("projection", term); };
+  auto w = [](const char* term) { return osText().wd("projection", term); };
   switch (code) {
   case 0:
     return w("UK National Grid");

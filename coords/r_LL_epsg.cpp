@@ -10,6 +10,10 @@
 #include "coords/r_LL_grid.h"
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/text_case.h"
 
@@ -41,9 +45,9 @@ bool epsgEllipsoid(const std::string& ref, double& a, double& rf, double& k) {
   const size_t at = asciiLower(ref).find("epsg,");
   if (at == std::string::npos) return false;
   std::string s = ref.substr(at + 5);
-  a = os.StrToDoubleUK(os.getnext(s));
-  rf = os.StrToDoubleUK(os.getnext(s));
-  k = os.StrToDoubleUK(os.getnext(s));
+  a = osNumbers().StrToDoubleUK(osText().getnext(s));
+  rf = osNumbers().StrToDoubleUK(osText().getnext(s));
+  k = osNumbers().StrToDoubleUK(osText().getnext(s));
   return a > 0 && rf > 0;
 }
 
@@ -61,10 +65,10 @@ Tepsg2::Tepsg2(const std::string& fileName) : TzqObject("epsg") {
   ProcGuard g(*this);
   const std::string name = !fileName.empty()             ? fileName
                            : !epsgDatabasePath().empty() ? epsgDatabasePath()
-                                                         : os.basedir() + "epsg.db";
+                                                         : osFiles().basedir() + "epsg.db";
   db = std::make_unique<TliteDB>();
   // The database is read only: a missing file is not created.
-  if (os.FileExists(name)) {
+  if (osFiles().FileExists(name)) {
     try {
       db->setfile(name);
       fhaveTable = db->valid() && db->tableExists("epsg");
@@ -145,34 +149,35 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   // The projection's reader sets the variant flags that apply to it.
   p.southPositive = false;
   p.singleParallel = false;
-  const std::string spheroid = os.ReadS(list, "spheroid", kDefaultSpheroid);
-  const double k = os.ReadDUK(list, "scale_factor", 1);
-  p.datumName = "epsg," + spheroid + "," + os.DoubleToStrUK(k, 10);
+  const std::string spheroid = osNumbers().ReadS(list, "spheroid", kDefaultSpheroid);
+  const double k = osNumbers().ReadDUK(list, "scale_factor", 1);
+  p.datumName = "epsg," + spheroid + "," + osNumbers().DoubleToStrUK(k, 10);
   std::string sp = spheroid;
-  const double a = os.StrToDoubleUK(os.getnext(sp));
-  const double rf = os.StrToDoubleUK(os.getnext(sp));
-  p.towgs84str = os.ReadS(list, "towgs84", "");
+  const double a = osNumbers().StrToDoubleUK(osText().getnext(sp));
+  const double rf = osNumbers().StrToDoubleUK(osText().getnext(sp));
+  p.towgs84str = osNumbers().ReadS(list, "towgs84", "");
   p.towgs84areas.clear();
   for (const std::string& line : list)
     if (line.rfind("towgs84area=", 0) == 0) p.towgs84areas += line.substr(12) + "\n";
   setCode(a, rf, p.epsgcode, p.towgs84str, p.towgs84areas);
   // A grid in place of the Helmert that cannot be read is noted; a datum
   // with grids only converts without a shift unless one was read.
-  noShiftReason = p.towgs84str.empty() && !w->valid ? os.ReadS(list, "noshift", "") : "";
+  noShiftReason = p.towgs84str.empty() && !w->valid ? osNumbers().ReadS(list, "noshift", "") : "";
   missingGridNote.clear();
   for (const std::string& why : w->missingGrids)
     missingGridNote += (missingGridNote.empty() ? "" : "; ") + why;
-  const double au = os.ReadDUK(list, "angle units", 1);
-  const double u = os.ReadDUK(list, "unit", 1);
+  const double au = osNumbers().ReadDUK(list, "angle units", 1);
+  const double u = osNumbers().ReadDUK(list, "unit", 1);
   p.gridUnit = u > 0 ? u : 1;
-  p.refeasting = os.ReadDUK(list, "false_easting", 0) * u;
-  p.refnorthing = os.ReadDUK(list, "false_northing", 0) * u;
+  p.refeasting = osNumbers().ReadDUK(list, "false_easting", 0) * u;
+  p.refnorthing = osNumbers().ReadDUK(list, "false_northing", 0) * u;
   // The projection's angles are in the geographic system's unit (grads for
   // some French systems); the prime meridian is written in degrees.
   // A datum shift that starts with an offset of the longitude (Tokyo 1892 to
   // Korean 1985) moves the central meridian by it.
-  const double cm = os.ReadDUK(list, "central_meridian", 0) * au + os.ReadDUK(list, "primem", 0) +
-                    os.ReadDUK(list, "lonoffset", 0);
+  const double cm = osNumbers().ReadDUK(list, "central_meridian", 0) * au +
+                    osNumbers().ReadDUK(list, "primem", 0) +
+                    osNumbers().ReadDUK(list, "lonoffset", 0);
   // A method named in the table but without a reader is not converted.
   if (!line->ops->epsgRead) return false;
   return line->ops->epsgRead(p, TepsgValues{list, name, au, cm, k});
@@ -297,7 +302,7 @@ std::string Tepsg2::datumShiftNote(int32_t code) {
     else
       missing += (missing.empty() ? "" : "; ") + why;
   }
-  const std::string reason = os.ReadS(lines, "noshift", "");
+  const std::string reason = osNumbers().ReadS(lines, "noshift", "");
   if (!reason.empty() && !gridRead)
     return "no datum shift: the transformation to WGS 84 is not a Helmert and is not applied: " +
            reason + (missing.empty() ? "" : " (" + missing + ")");
@@ -360,7 +365,7 @@ std::string Tepsg2::WKTtoList(const std::string& wkt, TStrings& list) {
     } else if (ch == '[') {
       child[level] = true;
       if (level < kMaxLevel) {
-        keyword[level + 1] = os.Trim(word[level]);
+        keyword[level + 1] = osText().Trim(word[level]);
         ++level;
         content[level].clear();
         word[level].clear();
@@ -373,25 +378,25 @@ std::string Tepsg2::WKTtoList(const std::string& wkt, TStrings& list) {
         std::string c = content[level];
         std::string value;
         if (key == "spheroid") {
-          os.getnext(c);
-          const std::string a = os.getnext(c);
-          value = a + "," + os.getnext(c);
+          osText().getnext(c);
+          const std::string a = osText().getnext(c);
+          value = a + "," + osText().getnext(c);
         } else if (key == "primem") {
-          os.getnext(c);
-          value = os.getnext(c);
+          osText().getnext(c);
+          value = osText().getnext(c);
         } else if (key == "unit") {
-          os.getnext(c);
-          value = os.getnext(c);
+          osText().getnext(c);
+          value = osText().getnext(c);
           if (firstUnit) {
             key = "angle units";
-            value = os.DoubleToStrUK(os.StrToDoubleUK(value) / kDegree, 8);
+            value = osNumbers().DoubleToStrUK(osNumbers().StrToDoubleUK(value) / kDegree, 8);
           }
           firstUnit = false;
         } else if (key == "datum" || key == "projcs" || key == "geogcs") {
-          value = os.getnext(c);
+          value = osText().getnext(c);
         } else if (key == "parameter") {
-          key = os.getnext(c);
-          value = os.getnext(c);
+          key = osText().getnext(c);
+          value = osText().getnext(c);
         } else {
           value = c;
         }

@@ -6,6 +6,8 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -16,7 +18,7 @@ constexpr double kMifRadToDeg = 57.29577951308232;
 constexpr int32_t kMifGrs80 = 33; // MapInfo datum of the GRS 80 grids
 
 std::string n(double v) {
-  return os.DoubleToStringUK(v, 10);
+  return osNumbers().DoubleToStringUK(v, 10);
 }
 std::string i(int32_t v) {
   return std::to_string(v);
@@ -75,16 +77,16 @@ std::string TlatLong::getMIF() {
 }
 
 void TlatLong::setMIF(const std::string& clause) {
-  std::string s = os.Trim(clause);
+  std::string s = osText().Trim(clause);
   asciiLowerInPlace(s);
   if (s.rfind("coordsys", 0) == 0) s = s.size() > 9 ? s.substr(9) : "";
-  s = os.Trim(s);
+  s = osText().Trim(s);
   if (s.rfind("nonearth", 0) == 0) {
     setcode(p_genericXY);
     return;
   }
   s = s.size() > 17 ? s.substr(17) : "";
-  const auto field = [&]() { return os.getnext(s); };
+  const auto field = [&]() { return osText().getnext(s); };
   const auto number = [&]() { return coords_text::leadingNumber(field()); };
   // Projection and datum numbers are whole numbers of a few digits; anything
   // else (a fraction, out of range, not a number) is not a MapInfo clause.

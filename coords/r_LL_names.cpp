@@ -2,6 +2,7 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "foundation/r_os_numbers.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/pl_save.h"
 
@@ -66,13 +67,13 @@ void projCode(const std::string& s, int32_t& projType, int32_t& epsgcode) {
   else if (s == "France RGF93" || s == "France RGF93 / Lambert-93")
     projType = 500;
   else if (s.rfind("France RGF93 v1", 0) == 0)
-    projType = 500 + (s.size() >= 2 ? os.StrToInt(s.substr(s.size() - 2)) : 0);
+    projType = 500 + (s.size() >= 2 ? osNumbers().StrToInt(s.substr(s.size() - 2)) : 0);
   else if (s.find("EPSG") != std::string::npos) {
     projType = p_epsg;
-    epsgcode = s.size() > 5 ? os.StrToInt(s.substr(5)) : 0;
+    epsgcode = s.size() > 5 ? osNumbers().StrToInt(s.substr(5)) : 0;
   } else if (s.find("CRS") != std::string::npos) {
     projType = p_epsg;
-    epsgcode = s.size() > 4 ? os.StrToInt(s.substr(4)) : 0;
+    epsgcode = s.size() > 4 ? osNumbers().StrToInt(s.substr(4)) : 0;
   }
   switch (projType) {
   case p_UKgrid:

@@ -14,6 +14,8 @@
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -35,7 +37,7 @@ std::string num(double v) {
   return std::string(buf, r.ptr);
 }
 double readNum(const std::string& s) {
-  return os.StrToDoubleUK(s);
+  return osNumbers().StrToDoubleUK(s);
 }
 
 struct Tfield {
@@ -45,12 +47,12 @@ struct Tfield {
 // Lowercases the text and splits it into the name and key=value fields.
 std::string parseDef(const std::string& text, std::vector<Tfield>& fields) {
   std::string s = asciiLower(text);
-  const std::string name = os.GetnextEx(s, ',');
+  const std::string name = osText().GetnextEx(s, ',');
   while (!s.empty()) {
-    std::string f = os.GetnextEx(s, ',');
+    std::string f = osText().GetnextEx(s, ',');
     Tfield fld;
-    fld.key = os.GetnextEx(f, '=');
-    fld.value = os.Trim(f);
+    fld.key = osText().GetnextEx(f, '=');
+    fld.value = osText().Trim(f);
     fields.push_back(fld);
   }
   return name;
@@ -170,7 +172,7 @@ std::string TProjParams::getdef() const {
 }
 
 void TProjParams::setdef(const std::string& text) {
-  if (os.Trim(text).empty()) {
+  if (osText().Trim(text).empty()) {
     projection = 0;
     isdefined = false;
     return;
@@ -179,7 +181,7 @@ void TProjParams::setdef(const std::string& text) {
   std::vector<Tfield> fields;
   const std::string name = parseDef(text, fields);
   if (name == "epsg") {
-    const int32_t code = fields.empty() ? 0 : os.StrToInt(fields[0].key);
+    const int32_t code = fields.empty() ? 0 : osNumbers().StrToInt(fields[0].key);
     getProjMan().epsg->getPP(*this, code);
     return;
   }
@@ -213,9 +215,9 @@ void TProjParams::setdef(const std::string& text) {
 Tdatum* TlatLong::findDatum(const std::string& ref, bool epsgForm) {
   if (epsgForm && asciiLower(ref).find("epsg,") != std::string::npos) {
     std::string s = ref.substr(asciiLower(ref).find("epsg,") + 5);
-    const double a = readNum(os.getnext(s));
-    const double rf = readNum(os.getnext(s));
-    const double k = readNum(os.getnext(s));
+    const double a = readNum(osText().getnext(s));
+    const double rf = readNum(osText().getnext(s));
+    const double k = readNum(osText().getnext(s));
     for (size_t i = 0; i < fownRefs.size(); ++i)
       if (fownRefs[i] == ref) return fownDatums[i].get();
     if (a <= 0 || rf <= 0) return nullptr;
@@ -276,14 +278,14 @@ std::string TlatLong::getdef() {
 
 void TlatLong::setdef(const std::string& text) {
   epsgCode = -1;
-  if (os.Trim(text).empty()) {
+  if (osText().Trim(text).empty()) {
     setcode(p_genericXY);
     return;
   }
   std::vector<Tfield> fields;
   const std::string name = parseDef(text, fields);
   if (name == "epsg") {
-    const int32_t code = fields.empty() ? 0 : os.StrToInt(fields[0].key);
+    const int32_t code = fields.empty() ? 0 : osNumbers().StrToInt(fields[0].key);
     TProjParams p(false);
     if (getProjMan().epsg->getPP(p, code)) {
       epsgCode = code;

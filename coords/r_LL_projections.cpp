@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coords/r_LL_projections.h"
+#include "foundation/r_os_numbers.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -121,7 +122,7 @@ std::string gridZoneText(int32_t code, int32_t base) {
 }
 
 int32_t gridZoneCode(int32_t base, const std::string& value) {
-  const int32_t zone = os.StrToInt(value);
+  const int32_t zone = osNumbers().StrToInt(value);
   if (base == p_france) return zone == 0 || (zone >= 42 && zone <= 50) ? base + zone : p_none;
   return zone >= 47 && zone <= 58 ? base + zone : p_none;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "coords/r_LL.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -48,7 +51,7 @@ TidStrings& TprojMan::doGetList(int32_t option) {
   };
   for (const auto& e : kEntries) {
     if (option == 2 && e.baseOnly) continue;
-    os.addListID(flist, os.wd("projection", e.text), e.code);
+    osText().addListID(flist, osText().wd("projection", e.text), e.code);
   }
   return flist;
 }

@@ -6,6 +6,7 @@
 
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -242,17 +243,17 @@ const TprojOps kLambertOps = {
           p.singleParallel = v.name.find("_1SP") != std::string::npos;
           p.reflongitude = v.centralMeridian;
           p.scaling = v.scale;
-          if (os.IndexOfKey(v.list, "standard_parallel_1") < 0 ||
-              os.IndexOfKey(v.list, "standard_parallel_2") < 0)
+          if (osNumbers().IndexOfKey(v.list, "standard_parallel_1") < 0 ||
+              osNumbers().IndexOfKey(v.list, "standard_parallel_2") < 0)
             p.singleParallel = true;
           if (p.singleParallel) {
-            p.parallelNorth = os.ReadDUK(v.list, "latitude_of_origin", 40) * au;
+            p.parallelNorth = osNumbers().ReadDUK(v.list, "latitude_of_origin", 40) * au;
             p.parallelSouth = p.parallelNorth - 0.00001;
             p.reflatitude = p.parallelNorth;
           } else {
-            p.reflatitude = os.ReadDUK(v.list, "latitude_of_origin", 40) * au;
-            p.parallelNorth = os.ReadDUK(v.list, "standard_parallel_2", 40) * au;
-            p.parallelSouth = os.ReadDUK(v.list, "standard_parallel_1", 40) * au;
+            p.reflatitude = osNumbers().ReadDUK(v.list, "latitude_of_origin", 40) * au;
+            p.parallelNorth = osNumbers().ReadDUK(v.list, "standard_parallel_2", 40) * au;
+            p.parallelSouth = osNumbers().ReadDUK(v.list, "standard_parallel_1", 40) * au;
             if (p.parallelSouth > p.parallelNorth) std::swap(p.parallelSouth, p.parallelNorth);
           }
           return true;

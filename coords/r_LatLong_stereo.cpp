@@ -8,6 +8,7 @@
 
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -248,9 +249,9 @@ const TprojOps kStereoOps = {
     .setDatum = [](TlatLong& e, Tdatum* d) { e.stereo->setDatum(d); },
     .epsgRead =
         [](TProjParams& p, const TepsgValues& v) {
-          p.reflatitude = os.ReadDUK(v.list, "latitude_of_origin", 40) * v.angleUnit;
+          p.reflatitude = osNumbers().ReadDUK(v.list, "latitude_of_origin", 40) * v.angleUnit;
           p.reflongitude = v.centralMeridian;
-          p.scaling = os.ReadDUK(v.list, "scale_factor", 1);
+          p.scaling = osNumbers().ReadDUK(v.list, "scale_factor", 1);
           return true;
         },
     .epsgMake =

@@ -15,6 +15,8 @@
 #include "coords/r_LL_math.h"
 #include "coords/r_LL_projections.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -407,7 +409,7 @@ namespace {
 int32_t utmCode(int32_t, const std::string& value) {
   if (value.empty()) return 0;
   const bool south = value[0] == 's';
-  const int32_t zone = os.StrToInt(value.substr(1));
+  const int32_t zone = osNumbers().StrToInt(value.substr(1));
   if (zone < 0 || zone > 60) return p_none;
   return south ? zone + 200 : zone;
 }
@@ -507,9 +509,9 @@ const TprojOps kTmOps = {
     .epsgRead =
         [](TProjParams& p, const TepsgValues& v) {
           p.southPositive = v.name == "Transverse_Mercator_South_Orientated";
-          p.reflatitude = os.ReadDUK(v.list, "latitude_of_origin", 0) * v.angleUnit;
+          p.reflatitude = osNumbers().ReadDUK(v.list, "latitude_of_origin", 0) * v.angleUnit;
           p.reflongitude = v.centralMeridian;
-          p.scaling = os.ReadDUK(v.list, "scale_factor", 1);
+          p.scaling = osNumbers().ReadDUK(v.list, "scale_factor", 1);
           return true;
         },
     .epsgMake =

@@ -14,6 +14,8 @@
 #include "coords/r_LL.h"
 #include "coords/r_LL_math.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "geometry/r_trig.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_file.h"
@@ -404,8 +406,8 @@ Tostn15::Tostn15() : TzqObject("ostn") {
   std::string folder = settings().readString("settings", "ostn15 folder", "");
   if (!folder.empty() && folder.back() != '/') folder += '/';
   if (!folder.empty()) bind(folder);
-  if (!fvalid) bind(os.basedir() + "OSTN15/");
-  if (!fvalid) bind(os.basedir());
+  if (!fvalid) bind(osFiles().basedir() + "OSTN15/");
+  if (!fvalid) bind(osFiles().basedir());
 }
 
 Tostn15::Tostn15(const std::string& folder) : TzqObject("ostn") {

@@ -5,6 +5,8 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
 #include "foundation/r_units.h"
 
 namespace korvane {
@@ -22,7 +24,7 @@ TprojectionBase::TprojectionBase() : TzqObject("") {
   fLL = std::make_unique<TlatLong2>();
   fEpsg = &fLL->getEpsg();
   seterr("b");
-  if (os.isUK())
+  if (osCanvas().isUK())
     fukenabled = true;
   else
     fukenabled = settings().readString("settings", "is uk", "no") == "yes";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "foundation/r_messages.h"
 #include "foundation/r_units.h"
 #include "graphics/r_georef.h"
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "geometry/r_Geom.h"
 

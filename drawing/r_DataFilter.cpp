@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 
 namespace korvane {

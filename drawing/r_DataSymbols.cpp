@@ -13,6 +13,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "platform/core/pl_random.h"
 
 namespace korvane {

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_save.h"

@@ -12,6 +12,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Data_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"
 

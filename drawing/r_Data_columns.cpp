@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "platform/core/text_case.h"

@@ -1,6 +1,7 @@
 // Plain preview drawing of a drawing into a view.
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 
@@ -15,7 +16,7 @@ void quickDraw(Tview& view, TgobArray& g) {
   canvas->Brush.Color = brush;
   canvas->Pen.Width = 1;
 
-  const int32_t radius = os.gp(4);
+  const int32_t radius = osScreen().gp(4);
   Tpoints points;
   TiList counts;
   for (int32_t i = 0; i < g.getcount(); ++i) {
@@ -31,10 +32,10 @@ void quickDraw(Tview& view, TgobArray& g) {
     case o_line:
       // each part on its own: one polyline through every part would draw a
       // segment joining the end of one part to the start of the next
-      if (view.screenXY(ob->xy, points, counts)) os.polyline(*canvas, points, counts);
+      if (view.screenXY(ob->xy, points, counts)) osCanvas().polyline(*canvas, points, counts);
       break;
     case o_polyGon:
-      if (view.screenXY(ob->xy, points, counts)) os.polygon(*canvas, points, counts);
+      if (view.screenXY(ob->xy, points, counts)) osCanvas().polygon(*canvas, points, counts);
       break;
     default:
       break;

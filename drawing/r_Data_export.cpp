@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Data_internal.h"
+#include "foundation/r_base.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {

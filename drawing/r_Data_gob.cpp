@@ -14,6 +14,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Data_internal.h"
+#include "foundation/r_base.h"
 
 namespace korvane {
 

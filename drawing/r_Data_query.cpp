@@ -6,6 +6,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Data_hit.h"
 #include "drawing/r_Data_internal.h"
+#include "foundation/r_base.h"
 
 namespace korvane {
 

@@ -5,6 +5,7 @@
 
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_stream.h"
 #include "geometry/r_Geom.h"
 

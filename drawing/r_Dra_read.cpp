@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "drawing/r_Dra_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "foundation/r_timer.h"

@@ -22,6 +22,7 @@
 
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "platform/core/pl_file.h"

@@ -7,7 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/font.h"
 

@@ -1,6 +1,9 @@
 #include "editors/r_dotPage.h"
 
 #include "editors/r_pageControls.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_styleCodes.h"
@@ -14,28 +17,30 @@ using namespace r_pageControls;
 TdotPage::TdotPage(Tcontrol* owner) : TstylePage(owner) {
   withBackground = true;
   colour = dlgColour;
-  colourBut = r_pageControls::colour(this, os.wd("general", "Colour"));
+  colourBut = r_pageControls::colour(this, osText().wd("general", "Colour"));
   randomBox = slider(this, 0, 100, 1, 0, "%", false);
   sizeBox = slider(this, 0.1, 25, 0.01, 2, "mm", true);
   randomSizeBox = slider(this, 0, 100, 1, 0, "%", false);
   spaceBox = slider(this, 0.5, 100, 0.1, 1, "mm", true);
-  squarebox = check(this, os.wd("styles", "Square spacing"));
-  polybox = check(this, os.wd("styles", "Polygonal dots"));
-  solidBox = check(this, os.wd("styles", "...with solid fill"));
+  squarebox = check(this, osText().wd("styles", "Square spacing"));
+  polybox = check(this, osText().wd("styles", "Polygonal dots"));
+  solidBox = check(this, osText().wd("styles", "...with solid fill"));
   onResize = [this](Tcontrol&) { doResize(); };
   updatevalues();
 }
 
 void TdotPage::doResize() {
-  const int32_t w = ClientWidth() - os.gp(134), h = os.gp(12), x = os.gp(130);
-  colourBut->SetBounds(os.gp(4), os.gp(4), colourBut->Width(), os.gp(20));
-  sizeBox->SetBounds(x, os.gp(28), w, h);
-  spaceBox->SetBounds(x, os.gp(46), w, h);
-  randomBox->SetBounds(x, os.gp(64), w, h);
-  randomSizeBox->SetBounds(x, os.gp(82), w, h);
-  squarebox->SetBounds(x, os.gp(100), w, h);
-  polybox->SetBounds(x, os.gp(118), w, h);
-  solidBox->SetBounds(os.gp(146), os.gp(136), ClientWidth() - os.gp(150), h);
+  const int32_t w = ClientWidth() - osScreen().gp(134), h = osScreen().gp(12),
+                x = osScreen().gp(130);
+  colourBut->SetBounds(osScreen().gp(4), osScreen().gp(4), colourBut->Width(), osScreen().gp(20));
+  sizeBox->SetBounds(x, osScreen().gp(28), w, h);
+  spaceBox->SetBounds(x, osScreen().gp(46), w, h);
+  randomBox->SetBounds(x, osScreen().gp(64), w, h);
+  randomSizeBox->SetBounds(x, osScreen().gp(82), w, h);
+  squarebox->SetBounds(x, osScreen().gp(100), w, h);
+  polybox->SetBounds(x, osScreen().gp(118), w, h);
+  solidBox->SetBounds(osScreen().gp(146), osScreen().gp(136), ClientWidth() - osScreen().gp(150),
+                      h);
 }
 
 void TdotPage::updatevalues() {
@@ -115,10 +120,10 @@ void TdotPage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (!fontman) return;
   TfontMan& f = *fontman;
-  f.CaptionL(canvas, sizeBox, os.wd("general", "size"));
-  f.CaptionL(canvas, spaceBox, os.wd("general", "spacing"));
-  f.CaptionL(canvas, randomBox, os.wd("general", "spacing randomness"));
-  f.CaptionL(canvas, randomSizeBox, os.wd("general", "size randomness"));
+  f.CaptionL(canvas, sizeBox, osText().wd("general", "size"));
+  f.CaptionL(canvas, spaceBox, osText().wd("general", "spacing"));
+  f.CaptionL(canvas, randomBox, osText().wd("general", "spacing randomness"));
+  f.CaptionL(canvas, randomSizeBox, osText().wd("general", "size randomness"));
 }
 
 } // namespace korvane

@@ -5,7 +5,10 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -68,7 +71,8 @@ void TimportList::MouseDown(TMouseButton button, TShiftState shift, int32_t x, i
 void TimportList::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TlistBox::MouseMove(shift, x, y);
   if (!fdown || (shift & ssLeft) == 0 || SelCount() == 0) return;
-  if (!fdragging && std::abs(x - fpressX) + std::abs(y - fpressY) > os.gp(6)) fdragging = true;
+  if (!fdragging && std::abs(x - fpressX) + std::abs(y - fpressY) > osScreen().gp(6))
+    fdragging = true;
   if (fdragging) SetCursor(SelCount() > 1 ? crMultiDrag : crDrag);
 }
 
@@ -99,7 +103,7 @@ TimportPage::TimportPage(Tcontrol* owner) : TZQcontrol(owner) {
   auto route = [this](void* sender) { doClick(sender); };
   listBox = new TimportList(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(40));
+  listBox->SetItemHeight(osScreen().gp(40));
   listBox->SetMultiSelect(true);
   listBox->SetExtendedSelect(true);
   listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
@@ -111,11 +115,11 @@ TimportPage::TimportPage(Tcontrol* owner) : TZQcontrol(owner) {
   types.set(file_geo);
   types.set(file_styles);
   importBut = new r_edit::TopenFileButton(this, "day2day", file_styles, types);
-  importBut->setCaption(os.wd("styles", "Choose style set to import from"));
+  importBut->setCaption(osText().wd("styles", "Choose style set to import from"));
   importBut->withclear = true;
   importBut->onResult = route;
   withBox = new TcheckBox(this);
-  withBox->setcaption(os.wd("general", "filter"));
+  withBox->setcaption(osText().wd("general", "filter"));
   withBox->setColour(dlgColour);
   withBox->onClick = route;
   onResize = [this](Tcontrol&) { doResize(); };
@@ -143,7 +147,7 @@ void TimportPage::open(const std::string& filename) {
 void TimportPage::FillList(int32_t type) {
   fobtype = type;
   if (!ms) return;
-  listBox->SetItemHeight(os.gp(type == o_point ? 60 : 40));
+  listBox->SetItemHeight(osScreen().gp(type == o_point ? 60 : 40));
   listBox->Clear();
   std::vector<TmicroLibraryItem*> rows;
   // The search narrows the rows whether or not its switch is shown.
@@ -164,14 +168,14 @@ void TimportPage::doClick(void* sender) {
 
 void TimportPage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  importBut->SetBounds(os.gp(4), os.gp(4), importBut->Width(), os.gp(20));
-  const int32_t wx = importBut->Left() + importBut->Width() + os.gp(8);
-  withBox->SetBounds(wx, os.gp(6), std::max(int32_t(20), W - wx), os.gp(16));
-  int32_t top = os.gp(44);
+  importBut->SetBounds(osScreen().gp(4), osScreen().gp(4), importBut->Width(), osScreen().gp(20));
+  const int32_t wx = importBut->Left() + importBut->Width() + osScreen().gp(8);
+  withBox->SetBounds(wx, osScreen().gp(6), std::max(int32_t(20), W - wx), osScreen().gp(16));
+  int32_t top = osScreen().gp(44);
   searchBox->SetVisible(withBox->checked());
   if (withBox->checked()) {
-    searchBox->SetBounds(0, top, W, os.gp(113));
-    top += os.gp(117);
+    searchBox->SetBounds(0, top, W, osScreen().gp(113));
+    top += osScreen().gp(117);
   }
   listBox->SetBounds(0, top, W, std::max(int32_t(20), H - top));
 }
@@ -180,7 +184,7 @@ void TimportPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
   Tcanvas* cv = listBox->Canvas();
   TmicroLibraryItem* s = row(index);
   if (cv == nullptr || s == nullptr || !ms) return;
-  drawStyleListRow(*cv, rect, *s, *ms, (state & odSelected) != 0, os.gp(4));
+  drawStyleListRow(*cv, rect, *s, *ms, (state & odSelected) != 0, osScreen().gp(4));
 }
 
 void TimportPage::Paint(Tcanvas& canvas) {
@@ -188,25 +192,26 @@ void TimportPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);
   canvas.FillRect(TRect{0, 0, W, listBox->Top()});
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   if (ms && !fname.empty()) {
     const char* kind = fobtype == o_point     ? "points in"
                        : fobtype == o_line    ? "lines in"
                        : fobtype == o_polyGon ? "polygons in"
                                               : "text object in";
-    const std::string prefix = os.wd("styles", kind) + " ";
-    const int32_t room = W - os.gp(8) - canvas.TextWidth(prefix) - (withDragHint ? os.gp(60) : 0);
+    const std::string prefix = osText().wd("styles", kind) + " ";
+    const int32_t room =
+        W - osScreen().gp(8) - canvas.TextWidth(prefix) - (withDragHint ? osScreen().gp(60) : 0);
     std::string shown = fname;
     while (shown.size() > 4 && canvas.TextWidth(shown) > room) shown = "..." + shown.substr(4);
     canvas.Font.Color = TColor(0xFF0000);
-    canvas.TextOut(os.gp(4), os.gp(26), prefix + shown);
+    canvas.TextOut(osScreen().gp(4), osScreen().gp(26), prefix + shown);
   }
   if (withDragHint) {
     // An aqua arrow pointing left at the style list, "DRAG" in it.
-    const int32_t w = os.gp(48), h = os.gp(16);
-    const int32_t x = W - w - os.gp(6), y = os.gp(26);
+    const int32_t w = osScreen().gp(48), h = osScreen().gp(16);
+    const int32_t x = W - w - osScreen().gp(6), y = osScreen().gp(26);
     const TPoint arrow[] = {{x, y + h / 2},     {x + h / 2, y},         {x + h / 2, y + h / 4},
                             {x + w, y + h / 4}, {x + w, y + 3 * h / 4}, {x + h / 2, y + 3 * h / 4},
                             {x + h / 2, y + h}};
@@ -217,7 +222,7 @@ void TimportPage::Paint(Tcanvas& canvas) {
     canvas.Brush.Style = bsClear;
     canvas.Font.SetSize(8);
     canvas.Font.Color = TColor(0xFF0000);
-    std::string drag = os.wd("general", "Drag");
+    std::string drag = osText().wd("general", "Drag");
     std::transform(drag.begin(), drag.end(), drag.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
     canvas.TextOut(x + (w - canvas.TextWidth(drag)) / 2 + h / 4,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -60,7 +61,7 @@ void TinsertionControl::doResize() {
   }
   cv.Brush.Style = bsClear;
   cv.Font.Color = TColor(0);
-  const std::string caption = os.wd("styles", "Insertion point");
+  const std::string caption = osText().wd("styles", "Insertion point");
   if (fontman)
     fontman->TopTextOut(cv, 4, 4, caption);
   else

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "editors/r_pageControls.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -34,13 +38,13 @@ TcomboBox* labelList(TlabelPage* page) {
 }
 
 void labelShowNumber(Tedit* e, int32_t hundredths) {
-  e->setText(os.DoubleToString(hundredths / 100.0, 2));
+  e->setText(osNumbers().DoubleToString(hundredths / 100.0, 2));
 }
 
 // The typed length as stored hundredths; false when it is not a number.
 bool labelTypedLength(const Tedit* e, int32_t& code) {
   double v = 0;
-  if (!os.StrToDouble(e->text(), v)) return false;
+  if (!osNumbers().StrToDouble(e->text(), v)) return false;
   code = lengthCode(v);
   return true;
 }
@@ -56,35 +60,36 @@ TlabelPage::TlabelPage(Tcontrol* owner, int32_t group) : TstylePage(owner, group
   colour = dlgColour;
   tabs = new Ttabs(this);
   tabs->colour = dlgColour;
-  tabs->add(os.wd("styles", "Text"), labelTabText);
-  tabs->add(os.wd("styles", "Background panel"), labelTabPanel);
-  tabs->add(os.wd("styles", "Arrow"), labelTabArrow);
+  tabs->add(osText().wd("styles", "Text"), labelTabText);
+  tabs->add(osText().wd("styles", "Background panel"), labelTabPanel);
+  tabs->add(osText().wd("styles", "Arrow"), labelTabArrow);
   tabs->onTab = [this](void*) { doTab(); };
   fp = new TfontPick(this);
   fp->onChange = [this](void* sender) { doClick(sender); };
-  colourBut = r_pageControls::colour(this, os.wd("styles", "Font colour"));
+  colourBut = r_pageControls::colour(this, osText().wd("styles", "Font colour"));
   htEdit = labelNumberEdit(this);
-  boldbox = check(this, os.wd("style", "bold"));
-  italicBox = check(this, os.wd("style", "italic"));
-  haloBox = check(this, os.wd("style", "with text halo"));
-  outlineBox = check(this, os.wd("style", "outline"));
+  boldbox = check(this, osText().wd("style", "bold"));
+  italicBox = check(this, osText().wd("style", "italic"));
+  haloBox = check(this, osText().wd("style", "with text halo"));
+  outlineBox = check(this, osText().wd("style", "outline"));
   spaceBox = slider(this, 0, 50, 1, 0, "%", false);
-  autoBox = check(this, os.wd("style", "automatic height for new text objects"));
+  autoBox = check(this, osText().wd("style", "automatic height for new text objects"));
   textHeightEdit = labelNumberEdit(this);
   hjustifyBox = labelList(this);
   vJustifyBox = labelList(this);
-  neverBox = check(this, os.wd("style", "Never display a label for objects using this style"));
+  neverBox =
+      check(this, osText().wd("style", "Never display a label for objects using this style"));
   backBox = labelList(this);
-  backColourBut = r_pageControls::colour(this, os.wd("styles", "Background colour"));
+  backColourBut = r_pageControls::colour(this, osText().wd("styles", "Background colour"));
   opacityBox = slider(this, 0, 100, 1, 0, "%", false);
   marginBox = slider(this, 10, 100, 1, 0, "%", false);
   shadowBox = slider(this, 0, 6, 0.1, 1, "mm", false);
   arrowBox = labelList(this);
-  arrowColourBut = r_pageControls::colour(this, os.wd("general", "Colour"));
+  arrowColourBut = r_pageControls::colour(this, osText().wd("general", "Colour"));
   arrowSizeEdit = labelNumberEdit(this);
   arrowWidEdit = labelNumberEdit(this);
   allBut = new Tbutton(this);
-  allBut->setCaption(os.wd("style", "Use these label settings for all the styles"));
+  allBut->setCaption(osText().wd("style", "Use these label settings for all the styles"));
   allBut->onClick = [this](void* sender) { doClick(sender); };
   onResize = [this](Tcontrol&) { doResize(); };
   tabs->setid(labelTabText);
@@ -103,13 +108,13 @@ void TlabelPage::bindingChanged() {
 void TlabelPage::fillBackList() {
   filling = true;
   backBox->Clear();
-  backBox->add(os.wd("styles", "no background"), back_none);
-  backBox->add(os.wd("styles", "panel"), back_panel);
-  backBox->add(os.wd("styles", "panel with border"), back_panelAndBorder);
-  backBox->add(os.wd("styles", "text with halo"), back_halo);
+  backBox->add(osText().wd("styles", "no background"), back_none);
+  backBox->add(osText().wd("styles", "panel"), back_panel);
+  backBox->add(osText().wd("styles", "panel with border"), back_panelAndBorder);
+  backBox->add(osText().wd("styles", "text with halo"), back_halo);
   if (obType == 6) {
-    backBox->add(os.wd("styles", "split circle"), back_splitcircle);
-    backBox->add(os.wd("styles", "circle"), back_circle);
+    backBox->add(osText().wd("styles", "split circle"), back_splitcircle);
+    backBox->add(osText().wd("styles", "circle"), back_circle);
   }
   filling = false;
 }
@@ -117,20 +122,20 @@ void TlabelPage::fillBackList() {
 void TlabelPage::fillHjustify() {
   filling = true;
   hjustifyBox->Clear();
-  hjustifyBox->add(os.wd("style", "left justified"), 0);
-  hjustifyBox->add(os.wd("style", "centre justified"), 6);
-  hjustifyBox->add(os.wd("style", "right justified"), 2);
-  if (textLayout()) hjustifyBox->add(os.wd("style", "stretch justified"), 32);
+  hjustifyBox->add(osText().wd("style", "left justified"), 0);
+  hjustifyBox->add(osText().wd("style", "centre justified"), 6);
+  hjustifyBox->add(osText().wd("style", "right justified"), 2);
+  if (textLayout()) hjustifyBox->add(osText().wd("style", "stretch justified"), 32);
   if (vJustifyBox->Count() == 0) {
-    vJustifyBox->add(os.wd("style", "top justified"), 0);
-    vJustifyBox->add(os.wd("style", "centre justified"), 6);
-    vJustifyBox->add(os.wd("style", "bottom justified"), 8);
+    vJustifyBox->add(osText().wd("style", "top justified"), 0);
+    vJustifyBox->add(osText().wd("style", "centre justified"), 6);
+    vJustifyBox->add(osText().wd("style", "bottom justified"), 8);
   }
   if (arrowBox->Count() == 0) {
     for (const int32_t a :
          {arrow_none, arrow_simple, arrow_arrow, arrow_sharp, arrow_blob, arrow_ring})
       arrowBox->add(codeToEnumerationStr(97, a), a);
-    arrowBox->add(os.wd("style", "grocer's label"), arrow_grocer);
+    arrowBox->add(osText().wd("style", "grocer's label"), arrow_grocer);
   }
   filling = false;
 }
@@ -221,8 +226,8 @@ void TlabelPage::updateButtons() {
       if (lists[i] == c) state[i] = state[i] && e;
   };
   set(backColourBut, P >= 1 && P <= 5);
-  backColourBut->setCaption(P == back_halo ? os.wd("styles", "Text halo colour")
-                                           : os.wd("styles", "Colour"));
+  backColourBut->setCaption(P == back_halo ? osText().wd("styles", "Text halo colour")
+                                           : osText().wd("styles", "Colour"));
   set(opacityBox, P == 1 || P == 2 || P == 4 || P == 5);
   set(boldbox, P != 4 && P != 5);
   set(italicBox, P != 4 && P != 5);
@@ -235,11 +240,11 @@ void TlabelPage::updateButtons() {
   for (size_t i = 0; i < lists.size(); ++i) enable(lists[i], state[i] && !never);
   for (Tedit* e : {htEdit, arrowSizeEdit, arrowWidEdit}) e->setEnabled(on);
   // The row and the button share the width.
-  const int32_t x = os.gp(8);
+  const int32_t x = osScreen().gp(8);
   if (!textLayout()) {
     backColourBut->setBounds(0, backBox->Top());
     const int32_t w = ClientWidth() - 3 * x - backColourBut->Width();
-    backBox->SetBounds(x, backBox->Top(), std::max(int32_t(20), w), os.gp(20));
+    backBox->SetBounds(x, backBox->Top(), std::max(int32_t(20), w), osScreen().gp(20));
     backColourBut->setBounds(2 * x + backBox->Width(), backBox->Top());
     doTab();
   }
@@ -349,8 +354,8 @@ void TlabelPage::doClick(void* sender) {
 }
 
 void TlabelPage::doResize() {
-  const int32_t W = ClientWidth(), H = ClientHeight(), x = os.gp(8);
-  auto gp = [](int32_t v) { return os.gp(v); };
+  const int32_t W = ClientWidth(), H = ClientHeight(), x = osScreen().gp(8);
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   const bool objects = g != nullptr;
   int32_t y = 0;
   if (!textLayout()) {
@@ -463,12 +468,12 @@ void TlabelPage::Paint(Tcanvas& canvas) {
     auto right = [&](Tcontrol* c, const std::string& s) {
       if (c->Visible()) f.CaptionR(canvas, c, s);
     };
-    above(backBox, os.wd("styles", "panel style"));
-    above(opacityBox, os.wd("styles", "opacity"));
-    above(marginBox, os.wd("styles", "margin"));
-    above(shadowBox, os.wd("styles", "shadow"));
-    above(spaceBox, os.wd("styles", "extra inter-character spacing"));
-    above(fp, os.wd("styles", "font"));
+    above(backBox, osText().wd("styles", "panel style"));
+    above(opacityBox, osText().wd("styles", "opacity"));
+    above(marginBox, osText().wd("styles", "margin"));
+    above(shadowBox, osText().wd("styles", "shadow"));
+    above(spaceBox, osText().wd("styles", "extra inter-character spacing"));
+    above(fp, osText().wd("styles", "font"));
     std::string h = "default horizontal justification", v = "default vertical justification";
     if (mli == nullptr) {
       h = "horizontal justification";
@@ -477,15 +482,15 @@ void TlabelPage::Paint(Tcanvas& canvas) {
       h = "horizontal";
       v = "vertical";
     }
-    above(hjustifyBox, os.wd("styles", h));
-    above(vJustifyBox, os.wd("styles", v));
-    left(textHeightEdit, os.wd("styles", "fixed height"));
-    left(htEdit, os.wd("styles", "font height"));
-    left(arrowSizeEdit, os.wd("styles", "size"));
-    left(arrowWidEdit, os.wd("styles", "line width"));
-    left(arrowBox, os.wd("styles", "default arrow type"));
-    const std::string unit = os.wd("units", onGround() ? "metres" : "mm");
-    right(textHeightEdit, os.wd("units", "metres"));
+    above(hjustifyBox, osText().wd("styles", h));
+    above(vJustifyBox, osText().wd("styles", v));
+    left(textHeightEdit, osText().wd("styles", "fixed height"));
+    left(htEdit, osText().wd("styles", "font height"));
+    left(arrowSizeEdit, osText().wd("styles", "size"));
+    left(arrowWidEdit, osText().wd("styles", "line width"));
+    left(arrowBox, osText().wd("styles", "default arrow type"));
+    const std::string unit = osText().wd("units", onGround() ? "metres" : "mm");
+    right(textHeightEdit, osText().wd("units", "metres"));
     right(htEdit, unit);
     right(arrowSizeEdit, unit);
     right(arrowWidEdit, unit);

@@ -4,6 +4,10 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_pageControls.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -64,7 +68,7 @@ TsimpleLinePage::TsimpleLinePage(Tcontrol* owner, int32_t group)
   withBackground = true;
   colour = dlgColour;
   lineStyleBox = list(this);
-  colourBut = r_pageControls::colour(this, os.wd("styles", "Colour"));
+  colourBut = r_pageControls::colour(this, osText().wd("styles", "Colour"));
   widthBox = slider(this, 0, 5, 0.01, 2, "mm", false);
   dashBox = slider(this, 0.5, 10, 0.1, 1, "mm", false);
   dotBox = slider(this, 0.5, 5, 0.1, 1, "mm", false);
@@ -72,21 +76,21 @@ TsimpleLinePage::TsimpleLinePage(Tcontrol* owner, int32_t group)
   spacingBox = slider(this, 1, 10, 0.1, 1, "mm", false);
   opacityBox = slider(this, 0, 100, 1, 0, "%", false);
   if (group == line_type) {
-    backBox = check(this, os.wd("styles", "With background line"));
-    symbolBox = check(this, os.wd("styles", "With symbols"));
+    backBox = check(this, osText().wd("styles", "With background line"));
+    symbolBox = check(this, osText().wd("styles", "With symbols"));
     extraBox = slider(this, 0, 5, 0.1, 1, "mm", false);
-    backcolourBut = r_pageControls::colour(this, os.wd("styles", "Background colour"));
+    backcolourBut = r_pageControls::colour(this, osText().wd("styles", "Background colour"));
     startBox = list(this);
     endBox = list(this);
     startSizeBox = slider(this, 1, 15, 0.1, 1, "mm", false);
     endSizeBox = slider(this, 1, 15, 0.1, 1, "mm", false);
     allBut = new Tbutton(this);
-    allBut->setCaption(os.wd("style", "Use these settings for all lines in the style set"));
+    allBut->setCaption(osText().wd("style", "Use these settings for all lines in the style set"));
     allBut->onClick = [this](void* sender) { doClick(sender); };
   }
   if (bandPage()) {
     effectBox = list(this);
-    effectcolourBut = r_pageControls::colour(this, os.wd("styles", "Colour"));
+    effectcolourBut = r_pageControls::colour(this, osText().wd("styles", "Colour"));
     effectSizeBox = slider(this, 0.6, 10, 0.1, 1, "mm", true);
     effectSpacingBox = slider(this, 0.6, 20, 0.1, 1, "mm", true);
     effectRandomBox = slider(this, 0, 100, 1, 0, "%", false);
@@ -144,7 +148,7 @@ void TsimpleLinePage::doUnits(bool metres) {
 
 void TsimpleLinePage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  auto gp = [](int32_t v) { return os.gp(v); };
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   const int32_t m = gp(4), left = gp(50), right = gp(50) + W / 2, sw = W / 2 - gp(54);
   for (Tcontrol* c : std::vector<Tcontrol*>{
            widthBox, dashBox, dotBox, gapBox, spacingBox, opacityBox, extraBox, startSizeBox,
@@ -160,7 +164,7 @@ void TsimpleLinePage::doResize() {
                                                      {"dashed line", l_Dashed},
                                                      {"dot dash line", l_DotDash},
                                                      {"dot dot dash line", l_DotDotDash}};
-    for (const auto& t : types) lineStyleBox->add(os.wd("styles", t.first), t.second);
+    for (const auto& t : types) lineStyleBox->add(osText().wd("styles", t.first), t.second);
   }
   widthBox->SetBounds(left, gp(46), sw, gp(12));
   dashBox->SetBounds(right, gp(46), sw, gp(12));
@@ -190,10 +194,11 @@ void TsimpleLinePage::doResize() {
       c->SetVisible(!border);
     const int32_t h = (W - gp(12)) / 2;
     if (border) {
-      allBut->setCaption(os.wd("style", "Use these settings for all borders in the style set"));
+      allBut->setCaption(
+          osText().wd("style", "Use these settings for all borders in the style set"));
       y += gp(28);
     } else {
-      allBut->setCaption(os.wd("style", "Use these settings for all lines in the style set"));
+      allBut->setCaption(osText().wd("style", "Use these settings for all lines in the style set"));
       y += gp(38);
       startBox->SetBounds(m, y, h, gp(20));
       endBox->SetBounds(gp(8) + h, y, h, gp(20));
@@ -209,8 +214,8 @@ void TsimpleLinePage::doResize() {
                                                         {"medium arrow", end_arrowmedium},
                                                         {"fine arrow", end_arrowfine}};
         for (const auto& e : ends) {
-          startBox->add(os.wd("styles", e.first), e.second);
-          endBox->add(os.wd("styles", e.first), e.second);
+          startBox->add(osText().wd("styles", e.first), e.second);
+          endBox->add(osText().wd("styles", e.first), e.second);
         }
       }
       y += gp(24);
@@ -234,15 +239,15 @@ void TsimpleLinePage::doResize() {
                                                         {"sloping line", ef_slopelines},
                                                         {"zig-zag", ef_zigzag},
                                                         {"hedge", ef_hedge}};
-      for (const auto& e : common) effectBox->add(os.wd("styles", e.first), e.second);
+      for (const auto& e : common) effectBox->add(osText().wd("styles", e.first), e.second);
       if (rawlinegroup == 14000) {
-        effectBox->add(os.wd("styles", "diamonds"), ef_diamonds);
-        effectBox->add(os.wd("styles", "footsteps"), ef_footstep);
+        effectBox->add(osText().wd("styles", "diamonds"), ef_diamonds);
+        effectBox->add(osText().wd("styles", "footsteps"), ef_footstep);
       } else {
-        effectBox->add(os.wd("styles", "embankment"), ef_embankment);
-        effectBox->add(os.wd("styles", "variable embankment"), ef_varEmbankment);
-        effectBox->add(os.wd("styles", "coloured band"), ef_band);
-        effectBox->add(os.wd("styles", "feathered coloured band"), ef_variableband);
+        effectBox->add(osText().wd("styles", "embankment"), ef_embankment);
+        effectBox->add(osText().wd("styles", "variable embankment"), ef_varEmbankment);
+        effectBox->add(osText().wd("styles", "coloured band"), ef_band);
+        effectBox->add(osText().wd("styles", "feathered coloured band"), ef_variableband);
       }
       effectBox->setIndex(0);
     }
@@ -462,10 +467,10 @@ void TsimpleLinePage::Paint(Tcanvas& canvas) {
   if (fontman) {
     TfontMan& f = *fontman;
     auto above = [&](Tcontrol* c, const std::string& s) {
-      if (c != nullptr && c->Visible()) f.CaptionT(canvas, c, os.wd("styles", s));
+      if (c != nullptr && c->Visible()) f.CaptionT(canvas, c, osText().wd("styles", s));
     };
     auto left = [&](Tcontrol* c, const std::string& s) {
-      if (c != nullptr && c->Visible()) f.CaptionL(canvas, c, os.wd("styles", s));
+      if (c != nullptr && c->Visible()) f.CaptionL(canvas, c, osText().wd("styles", s));
     };
     switch (rawlinegroup) {
     case 2000:
@@ -507,9 +512,10 @@ void TsimpleLinePage::Paint(Tcanvas& canvas) {
     left(opacityBox, "Opacity");
   }
   const TsliderLite* last = opacityBox->Visible() ? opacityBox : gapBox;
-  separator(canvas, ClientWidth(), last->Top() + last->Height() + os.gp(4));
+  separator(canvas, ClientWidth(), last->Top() + last->Height() + osScreen().gp(4));
   if (rawlinegroup == line_type && endsShown)
-    separator(canvas, ClientWidth(), backcolourBut->Top() + backcolourBut->Height() + os.gp(4));
+    separator(canvas, ClientWidth(),
+              backcolourBut->Top() + backcolourBut->Height() + osScreen().gp(4));
   if (mli != nullptr) drawPreview(canvas, *this, previewbm, previewbox, *mli);
 }
 

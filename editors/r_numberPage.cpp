@@ -3,6 +3,11 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -28,7 +33,7 @@ const char* numberPageWarning(int32_t type) {
 
 // A whole number of the box; false leaves the value in force.
 bool numberPageValue(const Tedit& box, int32_t& value) {
-  return os.StrToInt(box.text(), value);
+  return osNumbers().StrToInt(box.text(), value);
 }
 
 } // namespace
@@ -48,10 +53,10 @@ TnumberPage::TnumberPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
   finishEdit = box();
   firstEdit = box();
   applyBut = new Tbutton(this);
-  applyBut->setCaption(os.wd("style", "Renumber styles in the serial range"));
+  applyBut->setCaption(osText().wd("style", "Renumber styles in the serial range"));
   applyBut->onClick = [this](void* sender) { doClick(sender); };
   orderBut = new Tbutton(this);
-  orderBut->setCaption(os.wd("style", "Reorder styles by style number"));
+  orderBut->setCaption(osText().wd("style", "Reorder styles by style number"));
   orderBut->onClick = [this](void* sender) { doClick(sender); };
   onResize = [this](Tcontrol&) { doResize(); };
   doResize();
@@ -99,7 +104,7 @@ void TnumberPage::doClick(void* sender) {
     // Numbers are kept modulo 10000: 10005 numbers from 5.
     const int32_t from = ((first % 10000) + 10000) % 10000;
     if (!TmicroNum::renumber(*flibrary, fObType, start, from, finish - start + 1)) {
-      yo(os.wd("style", "failed: style numbers above 9999"));
+      yo(osText().wd("style", "failed: style numbers above 9999"));
       return;
     }
     flibrary->changed = true;
@@ -118,12 +123,12 @@ void TnumberPage::doClick(void* sender) {
 }
 
 void TnumberPage::doResize() {
-  const int32_t x = os.gp(190), w = os.gp(50), h = os.gp(20);
-  startEdit->SetBounds(x, os.gp(4), w, h);
-  finishEdit->SetBounds(x, os.gp(32), w, h);
-  applyBut->SetBounds(os.gp(8), os.gp(60), os.gp(232), h);
-  firstEdit->SetBounds(x, os.gp(88), w, h);
-  orderBut->SetBounds(os.gp(8), os.gp(156), os.gp(232), h);
+  const int32_t x = osScreen().gp(190), w = osScreen().gp(50), h = osScreen().gp(20);
+  startEdit->SetBounds(x, osScreen().gp(4), w, h);
+  finishEdit->SetBounds(x, osScreen().gp(32), w, h);
+  applyBut->SetBounds(osScreen().gp(8), osScreen().gp(60), osScreen().gp(232), h);
+  firstEdit->SetBounds(x, osScreen().gp(88), w, h);
+  orderBut->SetBounds(osScreen().gp(8), osScreen().gp(156), osScreen().gp(232), h);
 }
 
 void TnumberPage::Paint(Tcanvas& canvas) {
@@ -131,25 +136,26 @@ void TnumberPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   auto caption = [&](const Tedit* box, const std::string& text) {
     canvas.Font.Color = TColor(box->enabled() ? 0 : 0xC0C0C0);
     const int32_t tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
-    canvas.TextOut(box->Left() - os.gp(6) - tw, box->Top() + (box->Height() - th) / 2, text);
+    canvas.TextOut(box->Left() - osScreen().gp(6) - tw, box->Top() + (box->Height() - th) / 2,
+                   text);
   };
-  caption(startEdit, os.wd("style", "start serial number #:"));
-  caption(finishEdit, os.wd("style", "finish serial number #:"));
-  caption(firstEdit, os.wd("style", "start style number:"));
+  caption(startEdit, osText().wd("style", "start serial number #:"));
+  caption(finishEdit, osText().wd("style", "finish serial number #:"));
+  caption(firstEdit, osText().wd("style", "start style number:"));
   canvas.Font.Color = TColor(0);
-  const std::string after = os.wd("style", "for serial number") + " #" + startEdit->text();
-  canvas.TextOut(firstEdit->Left() + firstEdit->Width() + os.gp(6),
+  const std::string after = osText().wd("style", "for serial number") + " #" + startEdit->text();
+  canvas.TextOut(firstEdit->Left() + firstEdit->Width() + osScreen().gp(6),
                  firstEdit->Top() + (firstEdit->Height() - canvas.TextHeight(after)) / 2, after);
   if (const char* warning = numberPageWarning(fObType); duplicates && warning != nullptr) {
-    const std::string t = os.wd("styles", warning);
+    const std::string t = osText().wd("styles", warning);
     canvas.Font.Color = TColor(0x0000FF);
     canvas.TextOut(applyBut->Left() + applyBut->Width() - canvas.TextWidth(t),
-                   applyBut->Top() + applyBut->Height() + os.gp(8), t);
+                   applyBut->Top() + applyBut->Height() + osScreen().gp(8), t);
   }
 }
 

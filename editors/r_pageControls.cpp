@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "editors/r_stylePage.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -29,7 +31,7 @@ TsliderLite* slider(TstylePage* page, double min, double max, double step, int32
   s->setDec(dec);
   s->units = units;
   s->logarithmic = logarithmic;
-  s->rightMargin = os.gp(40);
+  s->rightMargin = osScreen().gp(40);
   s->onChange = [page](void* sender) { pageControlsRoute(page, sender); };
   return s;
 }
@@ -80,11 +82,11 @@ void drawPreview(Tcanvas& canvas, TstylePage& page, Tbitmap* background, const T
                  TmicroLibraryItem& style) {
   if (page.ms == nullptr || box.isEmpty()) return;
   if (background != nullptr) canvas.Draw(box.left, box.top, *background);
-  const int32_t m = os.gp(8);
+  const int32_t m = osScreen().gp(8);
   const TRect r{box.left + m, box.top + m, box.right - m, box.bottom - m};
   if (r.isEmpty()) return;
   page.ms->ovalPreview = true;
-  page.ms->DrawPreview(canvas, r, style, os.getppmm(), background == nullptr);
+  page.ms->DrawPreview(canvas, r, style, osScreen().getppmm(), background == nullptr);
   page.ms->ovalPreview = false;
 }
 

@@ -1,6 +1,9 @@
 #include "editors/r_polyPage.h"
 
 #include "editors/r_pageControls.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -28,13 +31,13 @@ TpolyPage::TpolyPage(Tcontrol* owner) : TstylePage(owner) {
   fillStyleBox = list(this);
   fillStyleBox->DropDownCount = 16;
   trimBox = list(this);
-  colourBut = r_pageControls::colour(this, os.wd("styles", "Fill colour"));
+  colourBut = r_pageControls::colour(this, osText().wd("styles", "Fill colour"));
   opacityBox = slider(this, 0, 100, 1, 0, "%", false);
   edgeBox = slider(this, 0, 20, 0.1, 1, "mm", false);
   edgeOpacityBox = slider(this, 0, 100, 1, 0, "%", false);
-  edgeColourBut = r_pageControls::colour(this, os.wd("styles", "Edge band colour"));
-  gradedBox = check(this, os.wd("styles", "Edge band graded"));
-  outBox = check(this, os.wd("styles", "Edge band outside"));
+  edgeColourBut = r_pageControls::colour(this, osText().wd("styles", "Edge band colour"));
+  gradedBox = check(this, osText().wd("styles", "Edge band graded"));
+  outBox = check(this, osText().wd("styles", "Edge band outside"));
   onResize = [this](Tcontrol&) { doResize(); };
   updatevalues();
 }
@@ -59,8 +62,8 @@ void TpolyPage::setEdgeUnits(bool metres) {
 }
 
 void TpolyPage::doResize() {
-  const int32_t W = ClientWidth(), H = ClientHeight(), m = os.gp(8);
-  auto gp = [](int32_t v) { return os.gp(v); };
+  const int32_t W = ClientWidth(), H = ClientHeight(), m = osScreen().gp(8);
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   fillStyleBox->SetBounds(m, gp(16), W - 2 * m, gp(20));
   if (fillStyleBox->Count() == 0) {
     filling = true;
@@ -80,14 +83,14 @@ void TpolyPage::doResize() {
                                                      {"rocks", f_rocks},
                                                      {"marsh", f_marsh},
                                                      {"symbols", f_symbols}};
-    for (const auto& f : fills) fillStyleBox->add(os.wd("styles", f.first), f.second);
+    for (const auto& f : fills) fillStyleBox->add(osText().wd("styles", f.first), f.second);
     filling = false;
   }
   if (trimBox->Count() == 0) {
     filling = true;
-    trimBox->add(os.wd("styles", "trim symbols to boundary"), f_trim_cut);
-    trimBox->add(os.wd("styles", "let symbols spill over boundary"), f_trim_spill);
-    trimBox->add(os.wd("styles", "wholly contained symbols only"), f_trim_whole);
+    trimBox->add(osText().wd("styles", "trim symbols to boundary"), f_trim_cut);
+    trimBox->add(osText().wd("styles", "let symbols spill over boundary"), f_trim_spill);
+    trimBox->add(osText().wd("styles", "wholly contained symbols only"), f_trim_whole);
     filling = false;
   }
   const int32_t sw = (W - 3 * m) / 2;
@@ -200,14 +203,15 @@ void TpolyPage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (fontman) {
     TfontMan& f = *fontman;
-    f.CaptionT(canvas, fillStyleBox, os.wd("styles", "Fill style"));
-    f.CaptionT(canvas, opacityBox, os.wd("styles", "Opacity"));
-    f.CaptionT(canvas, edgeBox, os.wd("styles", "Edge band width"));
-    f.CaptionT(canvas, edgeOpacityBox, os.wd("styles", "Edge band opacity"));
-    f.CaptionL(canvas, trimBox, os.wd("styles", "symbol trimming at boundaries"));
+    f.CaptionT(canvas, fillStyleBox, osText().wd("styles", "Fill style"));
+    f.CaptionT(canvas, opacityBox, osText().wd("styles", "Opacity"));
+    f.CaptionT(canvas, edgeBox, osText().wd("styles", "Edge band width"));
+    f.CaptionT(canvas, edgeOpacityBox, osText().wd("styles", "Edge band opacity"));
+    f.CaptionL(canvas, trimBox, osText().wd("styles", "symbol trimming at boundaries"));
   }
-  separator(canvas, ClientWidth(), edgeBox->Top() - os.gp(20));
-  separator(canvas, ClientWidth(), edgeColourBut->Top() + edgeColourBut->Height() + os.gp(6));
+  separator(canvas, ClientWidth(), edgeBox->Top() - osScreen().gp(20));
+  separator(canvas, ClientWidth(),
+            edgeColourBut->Top() + edgeColourBut->Height() + osScreen().gp(6));
   if (mli != nullptr) drawPreview(canvas, *this, bm, previewBox, *mli);
 }
 

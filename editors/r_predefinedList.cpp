@@ -5,6 +5,10 @@
 #include "drawing/r_Data.h"
 #include "editors/r_styleSearch.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_applyStyle.h"
 #include "platform/gdi/canvas.h"
@@ -25,7 +29,7 @@ TpredefinedStyleList::TpredefinedStyleList(Tcontrol* owner, TmicroStyle* engine)
   colour = 0xFFFFFF;
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(42));
+  listBox->SetItemHeight(osScreen().gp(42));
   listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     drawRow(i, r, st);
   };
@@ -141,8 +145,8 @@ void TpredefinedStyleList::doResize() {
   int32_t top = 0;
   search->SetVisible(getwith(ftype));
   if (search->Visible()) {
-    search->SetBounds(0, 0, W, os.gp(113));
-    top = os.gp(113);
+    search->SetBounds(0, 0, W, osScreen().gp(113));
+    top = osScreen().gp(113);
   }
   listBox->SetBounds(-2, top, W + 3, std::max(int32_t(20), H - top));
 }
@@ -151,7 +155,7 @@ void TpredefinedStyleList::drawRow(int32_t index, const TRect& rect, uint32_t st
   Tcanvas* cv = listBox->Canvas();
   TmicroLibraryItem* s = row(index);
   if (cv == nullptr || s == nullptr || ms == nullptr) return;
-  drawStyleListRow(*cv, rect, *s, *ms, (state & odSelected) != 0, os.gp(6));
+  drawStyleListRow(*cv, rect, *s, *ms, (state & odSelected) != 0, osScreen().gp(6));
 }
 
 // ---------------------------------------------------------------------------
@@ -164,7 +168,7 @@ TgobStyleEditor2::TgobStyleEditor2(Tcontrol* owner, TmicroStyle* engine)
   pp->onchange = [this](void* sender) { doClick(sender); };
   withBox = new TcheckBox(this);
   withBox->setColour(predefinedPanelColour);
-  withBox->setcaption(os.wd("general", "filter styles"));
+  withBox->setcaption(osText().wd("general", "filter styles"));
   withBox->onClick = [this](void*) { pp->filterSwitched(withBox->checked()); };
   onResize = [this](Tcontrol&) { doResize(); };
   doResize();
@@ -197,7 +201,7 @@ void TgobStyleEditor2::setgob(Tgob* ob) {
                         : type == o_polyGon ? "Filter polygon styles"
                         : type == o_text    ? "Filter text styles"
                                             : nullptr;
-  if (caption != nullptr) withBox->setcaption(os.wd("styles", caption));
+  if (caption != nullptr) withBox->setcaption(osText().wd("styles", caption));
   withBox->setchecked(pp->getwith(type));
   currentMli = nullptr;
   if (fms != nullptr) {
@@ -231,34 +235,37 @@ void TgobStyleEditor2::doClick(void* sender) {
 
 void TgobStyleEditor2::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  pp->SetBounds(0, os.gp(50), W, std::max(int32_t(20), H - os.gp(50)));
-  withBox->SetBounds(W - os.gp(120), os.gp(50 - 16), os.gp(120), os.gp(14));
+  pp->SetBounds(0, osScreen().gp(50), W, std::max(int32_t(20), H - osScreen().gp(50)));
+  withBox->SetBounds(W - osScreen().gp(120), osScreen().gp(50 - 16), osScreen().gp(120),
+                     osScreen().gp(14));
 }
 
 std::string TgobStyleEditor2::setName() const {
   const std::string file = fms != nullptr ? fms->library().filename() : std::string();
-  if (file.empty() || os.getFileType(file) == file_ini) return os.wd("styles", "Project style set");
-  return os.ExtractFilePrefix(file);
+  if (file.empty() || osFileTypes().getFileType(file) == file_ini)
+    return osText().wd("styles", "Project style set");
+  return osFiles().ExtractFilePrefix(file);
 }
 
 void TgobStyleEditor2::drawPreview(Tcanvas& canvas) {
   const int32_t i = pp->listBox->ItemIndex();
   TmicroLibraryItem* s = i >= 0 ? pp->row(i) : nullptr;
   if (s == nullptr || fms == nullptr) return;
-  const TRect box{1, 1, 1 + os.gp(84), 1 + os.gp(39)};
+  const TRect box{1, 1, 1 + osScreen().gp(84), 1 + osScreen().gp(39)};
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(predefinedPanelColour);
   canvas.FillRect(box);
   // A point object's sample carries no label; others the style's legend label.
   const std::string label = fgob != nullptr && fgob->obType() == o_point ? "" : s->legLabel;
-  fms->DrawPreview(canvas, box, s->obtype, s->codes, label, os.getppmm(), fgob == nullptr, 1);
+  fms->DrawPreview(canvas, box, s->obtype, s->codes, label, osScreen().getppmm(), fgob == nullptr,
+                   1);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
-  canvas.TextOut(box.right + os.gp(4), os.gp(8) - os.gp(6), s->name);
+  canvas.TextOut(box.right + osScreen().gp(4), osScreen().gp(8) - osScreen().gp(6), s->name);
   canvas.Font.Color = TColor(0xFF0000);
-  canvas.TextOut(box.right + os.gp(4), os.gp(22) - os.gp(4), setName());
+  canvas.TextOut(box.right + osScreen().gp(4), osScreen().gp(22) - osScreen().gp(4), setName());
 }
 
 void TgobStyleEditor2::Paint(Tcanvas& canvas) {

@@ -6,6 +6,12 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_stylePage.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -48,13 +54,13 @@ int32_t rangePageShared(const TmicroArray& ma, int32_t code) {
 // (empty, malformed, not finite) leaves it in force.
 void rangePageRead(const Tedit* box, double& value) {
   double v = 0;
-  if (os.StrToDouble(box->text(), v) && std::isfinite(v)) value = v;
+  if (osNumbers().StrToDouble(box->text(), v) && std::isfinite(v)) value = v;
 }
 
 // A style number box: a whole number a style can hold, else -1.
 int32_t rangePageNumber(const Tedit* box) {
   int32_t v = -1;
-  if (!os.StrToInt(box->text(), v) || v < 0 || v > 9999) return -1;
+  if (!osNumbers().StrToInt(box->text(), v) || v < 0 || v > 9999) return -1;
   return v;
 }
 
@@ -71,12 +77,12 @@ TmicroRange::TmicroRange(Tcontrol* owner) : TZQcontrol(owner) {
   auto route = [this](void* sender) { doClick(sender); };
   tabs = new Ttabs(this);
   tabs->colour = rangePageColour;
-  nameT = tabs->add(os.wd("styles", "Name"), range_name);
-  fillT = tabs->add(os.wd("styles", "Fill"), range_fill);
-  hatchT = tabs->add(os.wd("styles", "Hatch"), range_hatch);
-  lineT = tabs->add(os.wd("styles", "Line"), range_line);
-  symbolT = tabs->add(os.wd("styles", "Symbol"), range_symbol);
-  textt = tabs->add(os.wd("styles", "Text object"), range_text);
+  nameT = tabs->add(osText().wd("styles", "Name"), range_name);
+  fillT = tabs->add(osText().wd("styles", "Fill"), range_fill);
+  hatchT = tabs->add(osText().wd("styles", "Hatch"), range_hatch);
+  lineT = tabs->add(osText().wd("styles", "Line"), range_line);
+  symbolT = tabs->add(osText().wd("styles", "Symbol"), range_symbol);
+  textt = tabs->add(osText().wd("styles", "Text object"), range_text);
   tabs->onTab = route;
   auto combo = [&] {
     auto* b = new TcomboBox(this);
@@ -90,7 +96,7 @@ TmicroRange::TmicroRange(Tcontrol* owner) : TZQcontrol(owner) {
   symbolStyleBox->DropDownCount = 20;
   auto colourBut = [&](const char* caption) {
     auto* b = new TcolourButton(this);
-    b->setCaption(os.wd("styles", caption) + "  ");
+    b->setCaption(osText().wd("styles", caption) + "  ");
     b->withNoColour = true;
     b->onSelect = route;
     return b;
@@ -103,7 +109,7 @@ TmicroRange::TmicroRange(Tcontrol* owner) : TZQcontrol(owner) {
   opacityBox->setStep(1);
   opacityBox->setDec(0);
   opacityBox->units = "%";
-  opacityBox->rightMargin = os.gp(40);
+  opacityBox->rightMargin = osScreen().gp(40);
   opacityBox->onChange = route;
   auto edit = [&](int32_t numeric) {
     auto* e = new Tedit(this);
@@ -148,11 +154,11 @@ void TmicroRange::makeTextControls() {
   if (fp != nullptr) return;
   auto route = [this](void* sender) { doClick(sender); };
   fp = new TfontPick(this);
-  fp->setname(os.ffontname);
+  fp->setname(osScreen().ffontname);
   fp->onChange = route;
   auto check = [&](const char* caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("styles", caption));
+    b->setcaption(osText().wd("styles", caption));
     b->setColour(rangePageColour);
     b->onClick = route;
     return b;
@@ -267,7 +273,7 @@ void TmicroRange::showTab(int32_t id) {
   if (id == range_symbol) {
     colours(symbolMin, symbolMax);
     if (symbolStyleBox->Count() == 0) {
-      symbolStyleBox->add(os.wd("styles", "unchanged"), 0);
+      symbolStyleBox->add(osText().wd("styles", "unchanged"), 0);
       if (ms != nullptr && ms->fsymbols) {
         TidStrings names;
         ms->fsymbols->getSymbolNames(names);
@@ -283,7 +289,7 @@ void TmicroRange::showTab(int32_t id) {
       const std::pair<const char*, int32_t> types[] = {
           {"unchanged", 0},          {"no line", l_none},          {"solid line", l_solid},
           {"dashed line", l_Dashed}, {"dot dash line", l_DotDash}, {"dot dot dash line", 24}};
-      for (const auto& t : types) linestylebox->add(os.wd("styles", t.first), t.second);
+      for (const auto& t : types) linestylebox->add(osText().wd("styles", t.first), t.second);
     }
     const bool line = id == range_line;
     colours(line ? lineMin : hatchMin, line ? lineMax : hatchMax);
@@ -457,7 +463,7 @@ void TmicroRange::doClick(void* sender) {
 
 void TmicroRange::doResize() {
   const int32_t W = ClientWidth();
-  auto gp = [](int32_t v) { return os.gp(v); };
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   tabs->SetBounds(1, gp(20), std::max(int32_t(20), W - 1), gp(20));
   const int32_t wide = std::max(int32_t(20), W - gp(8));
   if (fp != nullptr) fp->SetBounds(gp(4), gp(60), wide, gp(40));
@@ -506,7 +512,7 @@ void TmicroRange::doResize() {
                                                      {"rocks", f_rocks},
                                                      {"marsh", f_marsh},
                                                      {"symbols", f_symbols}};
-    for (const auto& f : fills) fillStyleBox->add(os.wd("styles", f.first), f.second);
+    for (const auto& f : fills) fillStyleBox->add(osText().wd("styles", f.first), f.second);
     fillStyleBox->setIndex(0);
     filling = false;
   }
@@ -516,15 +522,15 @@ void TmicroRange::Paint(Tcanvas& canvas) {
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(0xFFFFFF);
-  canvas.FillRect(TRect{0, 0, W, os.gp(40)});
+  canvas.FillRect(TRect{0, 0, W, osScreen().gp(40)});
   canvas.Brush.Color = TColor(rangePageColour);
-  canvas.FillRect(TRect{0, os.gp(40), W, H});
+  canvas.FillRect(TRect{0, osScreen().gp(40), W, H});
   canvas.Pen.Color = TColor(0x808080);
   canvas.MoveTo(0, 0);
   canvas.LineTo(0, H);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
   const char* kind = obType == o_point     ? "points"
                      : obType == o_line    ? "lines"
@@ -533,22 +539,22 @@ void TmicroRange::Paint(Tcanvas& canvas) {
                                            : "";
   canvas.Font.Style = fsBold;
   const std::string head =
-      os.wd("styles", "apply changes to a range of") + " " + os.wd("general", kind);
+      osText().wd("styles", "apply changes to a range of") + " " + osText().wd("general", kind);
   if (fontman)
-    fontman->VCentredText(canvas, os.gp(4), 0, os.gp(20), head);
+    fontman->VCentredText(canvas, osScreen().gp(4), 0, osScreen().gp(20), head);
   else
-    canvas.TextOut(os.gp(4), 2, head);
+    canvas.TextOut(osScreen().gp(4), 2, head);
   canvas.Font.Style = 0;
   if (!fontman) return;
   TfontMan& f = *fontman;
   auto above = [&](Tcontrol* c, const char* text) {
-    if (c != nullptr && c->Visible()) f.CaptionT(canvas, c, os.wd("styles", text));
+    if (c != nullptr && c->Visible()) f.CaptionT(canvas, c, osText().wd("styles", text));
   };
   auto left = [&](Tedit* c, const std::string& text, const char* units) {
     if (c == nullptr || !c->Visible()) return;
-    f.CaptionL(canvas, c, os.wd("styles", text), c->Enabled() ? 0 : 0xC0C0C0);
+    f.CaptionL(canvas, c, osText().wd("styles", text), c->Enabled() ? 0 : 0xC0C0C0);
     if (units != nullptr)
-      canvas.TextOut(c->Left() + c->Width() + os.gp(4), c->Top() + os.gp(3), units);
+      canvas.TextOut(c->Left() + c->Width() + osScreen().gp(4), c->Top() + osScreen().gp(3), units);
   };
   above(fillStyleBox, "fill style");
   above(opacityBox, "opacity");
@@ -572,14 +578,14 @@ void TmicroRange::Paint(Tcanvas& canvas) {
   left(numMaxEdit, "finish style number", nullptr);
   if (nameedit->Visible()) {
     ww->canvas = &canvas;
-    ww->setwidth(std::max(int32_t(20), W - os.gp(8)));
+    ww->setwidth(std::max(int32_t(20), W - osScreen().gp(8)));
     const int32_t before = ww->height();
-    ww->setvalue(os.wd("styles",
-                       "The value for the name can include # which will be replaced by a serial "
-                       "number. You can also include a constant such as \"#+5\" which will add 5 "
-                       "to the serial number. For instance you might specify the name as "
-                       "\"species #+5 present\"."));
-    ww->draw(os.gp(4), os.gp(84));
+    ww->setvalue(osText().wd(
+        "styles", "The value for the name can include # which will be replaced by a serial "
+                  "number. You can also include a constant such as \"#+5\" which will add 5 "
+                  "to the serial number. For instance you might specify the name as "
+                  "\"species #+5 present\"."));
+    ww->draw(osScreen().gp(4), osScreen().gp(84));
     ww->canvas = nullptr;
     if (ww->height() != before) doResize();
   }

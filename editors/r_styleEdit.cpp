@@ -10,6 +10,10 @@
 #include "editors/r_polyPage.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_symbolPage.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -54,7 +58,7 @@ TmicroStyleEdit::TmicroStyleEdit(Tcontrol* owner, TmicroStyle* engine, bool styl
   tabs->setSupress(true);
   int32_t id = tabFill;
   for (const auto& [caption, field] : rows) {
-    *field = tabs->add(os.wd("styles", caption), id++);
+    *field = tabs->add(osText().wd("styles", caption), id++);
     (*field)->enabled = false;
   }
   tabs->setSupress(false);
@@ -109,7 +113,8 @@ void TmicroStyleEdit::setObType(int32_t type) {
     fillT->enabled = type == o_polyGon;
     showFillTabs();
     lineT->enabled = type == o_line || type == o_polyGon;
-    lineT->fhost->setname(lineT->index, os.wd("styles", type == o_polyGon ? "Border" : "Line"));
+    lineT->fhost->setname(lineT->index,
+                          osText().wd("styles", type == o_polyGon ? "Border" : "Line"));
     pointT->enabled = type == o_point;
     // The line symbol tab is the line page's to offer.
     lineSymbolT->enabled = false;
@@ -272,7 +277,7 @@ Ttabs* TmicroStyleEdit::makeSubTabs(Ttab* owner,
   t->colour = dlgColour;
   t->setSupress(true);
   int32_t id = 100;
-  for (const auto& [caption, field] : rows) *field = t->add(os.wd("styles", caption), id++);
+  for (const auto& [caption, field] : rows) *field = t->add(osText().wd("styles", caption), id++);
   t->setSupress(false);
   t->onTab = [this](void* sender) { doClick(sender); };
   owner->setPage(t);
@@ -428,7 +433,7 @@ void TmicroStyleEdit::doClick(void* sender) {
     int32_t n = 0;
     // Style numbers run from 0 to 9999, as the box's caption says; the
     // library counts numbers modulo 10,000, so a larger one would clash.
-    if (!os.StrToInt(numberEdit->text(), n)) return;
+    if (!osNumbers().StrToInt(numberEdit->text(), n)) return;
     if (n >= 0 && n <= 9999)
       for (int32_t i = 0; i < namepage->fma->getcount(); ++i)
         namepage->fma->getItem(i)->UserStyleNum = n;
@@ -456,9 +461,11 @@ void TmicroStyleEdit::doClick(void* sender) {
 void TmicroStyleEdit::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
   if (asStyleSet) {
-    nameedit->SetBounds(os.gp(90), os.gp(3), std::max(int32_t(20), W - os.gp(94)), os.gp(20));
-    numberEdit->SetBounds(os.gp(90), os.gp(28), os.gp(50), os.gp(20));
-    const int32_t top = os.gp(52);
+    nameedit->SetBounds(osScreen().gp(90), osScreen().gp(3),
+                        std::max(int32_t(20), W - osScreen().gp(94)), osScreen().gp(20));
+    numberEdit->SetBounds(osScreen().gp(90), osScreen().gp(28), osScreen().gp(50),
+                          osScreen().gp(20));
+    const int32_t top = osScreen().gp(52);
     tabs->SetBounds(0, top, W, std::max(int32_t(20), H - top));
   } else {
     tabs->SetBounds(0, 0, W, H);
@@ -471,18 +478,18 @@ void TmicroStyleEdit::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (!asStyleSet || !fontman) return;
   TfontMan& f = *fontman;
-  f.CaptionL(canvas, nameedit, os.wd("styles", "style name"));
-  f.CaptionL(canvas, numberEdit, os.wd("styles", "style number"));
-  f.CaptionR(canvas, numberEdit, os.wd("styles", "(0..9999)"));
+  f.CaptionL(canvas, nameedit, osText().wd("styles", "style name"));
+  f.CaptionL(canvas, numberEdit, osText().wd("styles", "style number"));
+  f.CaptionR(canvas, numberEdit, osText().wd("styles", "(0..9999)"));
   if (ms != nullptr && ms->library().fDuplicates) {
     canvas.Font.Color = TColor(0x0000FF);
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Brush.Style = bsClear;
-    const int32_t right = ClientWidth() - os.gp(2);
+    const int32_t right = ClientWidth() - osScreen().gp(2);
     for (const auto& [text, dy] : {std::pair<const char*, int32_t>{"Duplicate style", 0},
                                    std::pair<const char*, int32_t>{"numbers found", 10}}) {
       const int32_t w = canvas.TextWidth(text);
-      canvas.TextOut(right - w, numberEdit->Top() + os.gp(dy), text);
+      canvas.TextOut(right - w, numberEdit->Top() + osScreen().gp(dy), text);
     }
     canvas.Font.Color = TColor(0);
   }

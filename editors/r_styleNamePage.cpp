@@ -1,5 +1,9 @@
 #include "editors/r_styleNamePage.h"
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -33,7 +37,7 @@ TstyleNamePage::TstyleNamePage(Tcontrol* owner, TmicroStyle* engine)
   numedit = new Tedit(this);
   priorityEdit = new Tedit(this);
   sizeBox = new TcheckBox(this);
-  sizeBox->setcaption(os.wd("style", "dimensions as metres on the ground"));
+  sizeBox->setcaption(osText().wd("style", "dimensions as metres on the ground"));
   sizeBox->setColour(dlgColour);
   for (TeditPlus* e : {nameedit, static_cast<TeditPlus*>(memo), static_cast<TeditPlus*>(namememo),
                        static_cast<TeditPlus*>(catmemo), labelEdit})
@@ -106,7 +110,7 @@ void TstyleNamePage::doClick(void* sender) {
     for (int32_t i = 0; i < n; ++i) f(*fma->getItem(i));
   };
   if (sender == priorityEdit) {
-    const int32_t v = os.StrToInt(priorityEdit->text());
+    const int32_t v = osNumbers().StrToInt(priorityEdit->text());
     bool crossed = false;
     each([&](TmicroLibraryItem& s) {
       if ((s.getvalue(drawpriority) > 0) != (v > 0)) crossed = true;
@@ -145,7 +149,7 @@ void TstyleNamePage::doClick(void* sender) {
 
 void TstyleNamePage::doResize() {
   const int32_t W = ClientWidth();
-  auto gp = [](int32_t v) { return os.gp(v); };
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   nameedit->SetBounds(gp(4), gp(4), W - gp(8), gp(20));
   numedit->SetBounds(W - gp(65) - gp(4), gp(4), gp(65), gp(20));
   namememo->SetBounds(gp(4), gp(4 + 12), W - gp(8), gp(50));
@@ -166,11 +170,11 @@ void TstyleNamePage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (!fontman) return;
   TfontMan& f = *fontman;
-  f.CaptionT(canvas, namememo, os.wd("styles", "alternative name in legend"));
-  f.CaptionT(canvas, memo, os.wd("styles", "style description for legend"));
-  f.CaptionT(canvas, labelEdit, os.wd("styles", "label for legend"));
-  f.CaptionT(canvas, catmemo, os.wd("styles", "optional user-defined categories"));
-  f.CaptionL(canvas, priorityEdit, os.wd("styles", "drawing order (zero first)"));
+  f.CaptionT(canvas, namememo, osText().wd("styles", "alternative name in legend"));
+  f.CaptionT(canvas, memo, osText().wd("styles", "style description for legend"));
+  f.CaptionT(canvas, labelEdit, osText().wd("styles", "label for legend"));
+  f.CaptionT(canvas, catmemo, osText().wd("styles", "optional user-defined categories"));
+  f.CaptionL(canvas, priorityEdit, osText().wd("styles", "drawing order (zero first)"));
 }
 
 } // namespace korvane

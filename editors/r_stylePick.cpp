@@ -4,7 +4,12 @@
 
 #include "drawing/r_Data.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_layerPageStyle.h"
 #include "platform/gdi/canvas.h"
@@ -22,30 +27,32 @@ bool stylePickFilterSetting() {
 // A style's row: number, preview, name.
 void stylePickRow(Tcanvas& cv, const TRect& rect, TmicroLibraryItem& s, bool sel, bool ghost) {
   cv.Brush.Style = bsSolid;
-  cv.Brush.Color = TColor(sel ? os.selColour : 0xFFFFFF);
+  cv.Brush.Color = TColor(sel ? osBlend().selColour : 0xFFFFFF);
   cv.FillRect(rect);
-  int32_t x = rect.left + os.gp(4);
+  int32_t x = rect.left + osScreen().gp(4);
   const int32_t text = ghost ? 0x808080 : sel ? 0xFFFFFF : 0;
-  cv.Font.Name = os.ffontname;
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().ffontname;
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Color = TColor(text);
   cv.Brush.Style = bsClear;
   if (fontman) fontman->VCentredText(cv, x, rect.top, rect.bottom, std::to_string(s.UserStyleNum));
-  x += os.gp(36);
-  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
+  x += osScreen().gp(36);
+  const TRect box{x, rect.top + osScreen().gp(2), x + osScreen().gp(72),
+                  rect.bottom - osScreen().gp(2)};
   cv.Brush.Style = bsSolid;
   cv.Brush.Color = TColor(0xFFFFFF);
   if (s.ms != nullptr) {
     const bool was = s.ms->ghost;
     s.ms->ghost = ghost;
-    s.ms->DrawPreview(cv, box, s, os.getppmm());
+    s.ms->DrawPreview(cv, box, s, osScreen().getppmm());
     s.ms->ghost = was;
   }
   cv.Brush.Style = bsClear;
-  cv.Font.Name = os.ffontname;
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().ffontname;
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Color = TColor(text);
-  if (fontman) fontman->VCentredText(cv, box.right + os.gp(8), rect.top, rect.bottom, s.name);
+  if (fontman)
+    fontman->VCentredText(cv, box.right + osScreen().gp(8), rect.top, rect.bottom, s.name);
 }
 
 } // namespace
@@ -53,7 +60,7 @@ void stylePickRow(Tcanvas& cv, const TRect& rect, TmicroLibraryItem& s, bool sel
 TstylePickPlace stylePickPlace(const TRect& control, int32_t windowHeight, bool dropDown,
                                int32_t naturalHeight, int32_t width) {
   TstylePickPlace p;
-  const int32_t room = dropDown ? windowHeight - control.top : control.bottom - os.gp(26);
+  const int32_t room = dropDown ? windowHeight - control.top : control.bottom - osScreen().gp(26);
   p.maxHeight = std::max(int32_t(0), room);
   const int32_t h = std::min(naturalHeight, p.maxHeight);
   const int32_t top = dropDown ? control.top : control.bottom - h;
@@ -66,10 +73,10 @@ TstylePickPlace stylePickPlace(const TRect& control, int32_t windowHeight, bool 
 TstylePickForm::TstylePickForm(Tcontrol* window) : TZQcontrol(window) {
   withBackground = true;
   colour = dlgColour;
-  capH = os.gp(20);
+  capH = osScreen().gp(20);
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(40));
+  listBox->SetItemHeight(osScreen().gp(40));
   listBox->hideFocusRect = true;
   listBox->Border = false;
   listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
@@ -80,14 +87,14 @@ TstylePickForm::TstylePickForm(Tcontrol* window) : TZQcontrol(window) {
   search->onchange = [this](void* sender) { doClick(sender); };
   withFilter = stylePickFilterSetting();
   filterBox = new TcheckBox(this);
-  filterBox->setcaption(os.wd("styles", "filtered"));
-  filterBox->setColour(os.selColour);
+  filterBox->setcaption(osText().wd("styles", "filtered"));
+  filterBox->setColour(osBlend().selColour);
   filterBox->fontcolour = 0xFFFFFF;
   filterBox->selectedFontColour = 0xFFFFFF;
   filterBox->setchecked(withFilter);
   filterBox->onClick = [this](void* sender) { doClick(sender); };
   onResize = [this](Tcontrol&) { doResize(); };
-  SetBounds(0, 0, os.gp(300), os.gp(200));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(200));
 }
 
 TstylePickForm::~TstylePickForm() = default;
@@ -154,7 +161,8 @@ void TstylePickForm::centreSelected() {
 }
 
 int32_t TstylePickForm::naturalHeight() const {
-  return capH + listBox->Count() * listBox->ItemHeight() + (withFilter ? os.gp(113) : 0) + 2;
+  return capH + listBox->Count() * listBox->ItemHeight() + (withFilter ? osScreen().gp(113) : 0) +
+         2;
 }
 
 void TstylePickForm::doChangeHeight() {
@@ -195,12 +203,13 @@ void TstylePickForm::doClick(void* sender) {
 
 void TstylePickForm::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  filterBox->SetBounds(W - filterBox->Width() - os.gp(24), 3, filterBox->Width(), os.gp(16));
+  filterBox->SetBounds(W - filterBox->Width() - osScreen().gp(24), 3, filterBox->Width(),
+                       osScreen().gp(16));
   int32_t top = capH;
   search->SetVisible(withFilter);
   if (withFilter) {
-    search->SetBounds(1, capH, std::max(int32_t(20), W - 2), os.gp(113));
-    top += os.gp(113);
+    search->SetBounds(1, capH, std::max(int32_t(20), W - 2), osScreen().gp(113));
+    top += osScreen().gp(113);
   }
   listBox->SetBounds(1, top, std::max(int32_t(20), W - 2), std::max(int32_t(1), H - top - 1));
   if (listBox->ItemIndex() > 0)
@@ -282,26 +291,26 @@ void TstylePickForm::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);
   canvas.FillRect(ClientRect());
-  canvas.Brush.Color = TColor(os.selColour);
+  canvas.Brush.Color = TColor(osBlend().selColour);
   canvas.FillRect(TRect{0, 0, W, capH});
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;
   canvas.Rectangle(0, 0, W, H);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0xFFFFFF);
   if (fontman)
-    fontman->VCentredText(canvas, os.gp(4), 0, capH, os.wd("style", "Pick style"));
+    fontman->VCentredText(canvas, osScreen().gp(4), 0, capH, osText().wd("style", "Pick style"));
   else
-    canvas.TextOut(os.gp(4), 2, os.wd("style", "Pick style"));
+    canvas.TextOut(osScreen().gp(4), 2, osText().wd("style", "Pick style"));
   canvas.Pen.Color = TColor(0xFFFFFF);
-  os.drawCloseCross(canvas, TRect{W - capH, 0, W, capH});
+  osCanvas().drawCloseCross(canvas, TRect{W - capH, 0, W, capH});
 }
 
 // ---------------------------------------------------------------------------
 
 TstylePick2::TstylePick2(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(40));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(40));
   fnatural = Height();
   SetCursor(crHandPoint);
 }
@@ -312,7 +321,7 @@ void TstylePick2::setselected(TmicroLibraryItem* style) {
   fchosen = style != nullptr;
   fuid = style != nullptr ? style->uid : 0;
   fmlLife = ml != nullptr ? ml->lifeToken() : std::weak_ptr<const void>();
-  if (style != nullptr) fnatural = os.gp(40) + 2;
+  if (style != nullptr) fnatural = osScreen().gp(40) + 2;
 }
 
 TmicroLibraryItem* TstylePick2::selected() const {
@@ -354,15 +363,15 @@ bool TstylePick2::openList() {
   form->setml(ml);
   const TPoint at = window->ScreenToClient(ClientToScreen({0, 0}));
   const TRect me{at.x, at.y, at.x + Width(), at.y + Height()};
-  const TstylePickPlace p =
-      stylePickPlace(me, window->ClientHeight(), dropDown, form->naturalHeight(), os.gp(300));
+  const TstylePickPlace p = stylePickPlace(me, window->ClientHeight(), dropDown,
+                                           form->naturalHeight(), osScreen().gp(300));
   form->maxHeight = p.maxHeight;
   form->dropDown = dropDown;
   form->SetBounds(p.bounds.left, p.bounds.top, p.bounds.right - p.bounds.left,
                   p.bounds.bottom - p.bounds.top);
   open = true;
   list = form.get();
-  InvalidateRect(TRect{Width() - os.gp(16), 0, Width(), Height()});
+  InvalidateRect(TRect{Width() - osScreen().gp(16), 0, Width(), Height()});
   const bool chosen = form->execute();
   if (chosen) {
     setselected(form->selected());
@@ -374,7 +383,7 @@ bool TstylePick2::openList() {
   list = nullptr;
   open = false;
   form.reset();
-  InvalidateRect(TRect{Width() - os.gp(16), 0, Width(), Height()});
+  InvalidateRect(TRect{Width() - osScreen().gp(16), 0, Width(), Height()});
   if (chosen && onResult) onResult(this);
   return chosen;
 }
@@ -389,16 +398,17 @@ void TstylePick2::Paint(Tcanvas& canvas) {
   canvas.Rectangle(0, 0, W, H);
   TmicroLibraryItem* shown = selected();
   if (shown == nullptr) return;
-  stylePickRow(canvas, TRect{1, 1, W - os.gp(13), H - 1}, *shown, false, !fenabled);
+  stylePickRow(canvas, TRect{1, 1, W - osScreen().gp(13), H - 1}, *shown, false, !fenabled);
   if (open) return;
   canvas.Pen.Color = TColor(0);
   canvas.Pen.Style = psDot;
-  canvas.MoveTo(W - os.gp(16), 1);
-  canvas.LineTo(W - os.gp(16), H - 1);
+  canvas.MoveTo(W - osScreen().gp(16), 1);
+  canvas.LineTo(W - osScreen().gp(16), H - 1);
   canvas.Pen.Style = psSolid;
   canvas.Font.Name = "Arial";
   canvas.Font.Color = TColor(fenabled ? 0xFF0000 : 0x808080);
-  canvas.TextOut(W - os.gp(13), os.gp(4) + (H - os.gp(40)) / 2, "\xE2\x96\xBA");
+  canvas.TextOut(W - osScreen().gp(13), osScreen().gp(4) + (H - osScreen().gp(40)) / 2,
+                 "\xE2\x96\xBA");
 }
 
 // ---------------------------------------------------------------------------

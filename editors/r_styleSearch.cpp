@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -18,7 +23,8 @@ uint8_t styleListWithFlags() {
   if (ini.valueExists("settings", styleListSearchKey))
     return uint8_t(ini.readInteger("settings", styleListSearchKey, 0) & 0xF);
   int32_t old = 0;
-  if (os.StrToInt(ini.readString("settings", "with search", ""), old)) return uint8_t(old & 0xF);
+  if (osNumbers().StrToInt(ini.readString("settings", "with search", ""), old))
+    return uint8_t(old & 0xF);
   return 0;
 }
 
@@ -43,7 +49,7 @@ uint8_t styleListTypeBit(int32_t type) {
 
 bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text) {
   if (text.empty()) return true;
-  return os.FoldCase(style.name).find(os.FoldCase(text)) != std::string::npos;
+  return osText().FoldCase(style.name).find(osText().FoldCase(text)) != std::string::npos;
 }
 
 TmicroSearch::TmicroSearch(Tcontrol* owner) : TZQcontrol(owner) {
@@ -67,19 +73,19 @@ TmicroSearch::TmicroSearch(Tcontrol* owner) : TZQcontrol(owner) {
   maxEdit->setText("99999");
   maxEdit->onChange = bind;
   onResize = [this](Tcontrol&) { doResize(); };
-  SetBounds(Left(), Top(), Width(), os.gp(113));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(113));
 }
 
 bool TmicroSearch::valid(const TmicroLibraryItem& style) const {
   if (style.UserStyleNum < min || style.UserStyleNum > max) return false;
-  if (!name.empty() && os.FoldCase(style.name).find(name) == std::string::npos) return false;
+  if (!name.empty() && osText().FoldCase(style.name).find(name) == std::string::npos) return false;
   if (notes.empty()) return true;
   if (style.category.empty()) return false;
   std::vector<std::string> items;
   std::string rest = style.category;
-  while (!rest.empty()) items.push_back(os.FoldCase(os.GetnextEx(rest, '|')));
+  while (!rest.empty()) items.push_back(osText().FoldCase(osText().GetnextEx(rest, '|')));
   for (const std::string& wanted : notes) {
-    const std::string w = os.FoldCase(wanted);
+    const std::string w = osText().FoldCase(wanted);
     if (std::find(items.begin(), items.end(), w) == items.end()) return false;
   }
   return true;
@@ -110,18 +116,18 @@ void TmicroSearch::setactive(bool on) {
 void TmicroSearch::doClick(void* sender) {
   int32_t n = 0;
   if (sender == nameEdit) {
-    name = os.FoldCase(nameEdit->text());
+    name = osText().FoldCase(nameEdit->text());
   } else if (sender == memo) {
     notes.clear();
     memo->getLines(notes);
     notes.erase(std::remove_if(notes.begin(), notes.end(),
-                               [](const std::string& s) { return os.Trim(s).empty(); }),
+                               [](const std::string& s) { return osText().Trim(s).empty(); }),
                 notes.end());
   } else if (sender == minEdit) {
-    if (!os.StrToInt(minEdit->text(), n)) return;
+    if (!osNumbers().StrToInt(minEdit->text(), n)) return;
     min = n;
   } else if (sender == maxEdit) {
-    if (!os.StrToInt(maxEdit->text(), n)) return;
+    if (!osNumbers().StrToInt(maxEdit->text(), n)) return;
     max = n;
   } else {
     return;
@@ -131,7 +137,7 @@ void TmicroSearch::doClick(void* sender) {
 
 void TmicroSearch::doResize() {
   const int32_t W = ClientWidth();
-  auto gp = [](int32_t v) { return os.gp(v); };
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   const int32_t inner = std::max(int32_t(0), W - gp(160) - gp(4));
   const int32_t A = std::max(int32_t(20), (inner - gp(40)) / 2);
   const int32_t gap = std::max(gp(40), inner - 2 * A);
@@ -142,46 +148,48 @@ void TmicroSearch::doResize() {
 }
 
 void TmicroSearch::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(os.FadeColour(0x00FFFF, 0xFFFFFF, 85));
+  canvas.Brush.Color = TColor(osBlend().FadeColour(0x00FFFF, 0xFFFFFF, 85));
   canvas.Brush.Style = bsSolid;
   canvas.Pen.Color = TColor(0x808080);
   canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
   if (!fontman) return;
   TfontMan& f = *fontman;
-  f.CaptionL(canvas, nameEdit, os.wd("styles", "search on name"));
+  f.CaptionL(canvas, nameEdit, osText().wd("styles", "search on name"));
   canvas.Brush.Style = bsClear;
   int32_t y = memo->Top();
   for (const char* line : {"search on", "user-defined", "categories"}) {
-    const std::string t = os.wd("styles", line);
-    f.TopTextOut(canvas, memo->Left() - os.gp(4) - canvas.TextWidth(t), y, t);
-    y += os.gp(12);
+    const std::string t = osText().wd("styles", line);
+    f.TopTextOut(canvas, memo->Left() - osScreen().gp(4) - canvas.TextWidth(t), y, t);
+    y += osScreen().gp(12);
   }
-  f.CaptionL(canvas, minEdit, os.wd("styles", "include style numbers from"));
-  f.CaptionL(canvas, maxEdit, os.wd("styles", "up to"));
+  f.CaptionL(canvas, minEdit, osText().wd("styles", "include style numbers from"));
+  f.CaptionL(canvas, maxEdit, osText().wd("styles", "up to"));
 }
 
 void drawStyleListRow(Tcanvas& cv, const TRect& rect, TmicroLibraryItem& style, TmicroStyle& ms,
                       bool selected, int32_t pad) {
   cv.Brush.Style = bsSolid;
-  cv.Brush.Color = TColor(selected ? os.selColour : 0xFFFFFF);
+  cv.Brush.Color = TColor(selected ? osBlend().selColour : 0xFFFFFF);
   cv.FillRect(rect);
   int32_t x = rect.left + pad;
   auto textFont = [&] {
-    cv.Font.Name = os.ffontname;
-    cv.Font.SetSize(os.fontsize());
+    cv.Font.Name = osScreen().ffontname;
+    cv.Font.SetSize(osScreen().fontsize());
     cv.Font.Color = TColor(selected ? 0xFFFFFF : 0);
     cv.Brush.Style = bsClear;
   };
   textFont();
   if (fontman)
     fontman->VCentredText(cv, x, rect.top, rect.bottom, std::to_string(style.UserStyleNum));
-  x += os.gp(36);
-  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
+  x += osScreen().gp(36);
+  const TRect box{x, rect.top + osScreen().gp(2), x + osScreen().gp(72),
+                  rect.bottom - osScreen().gp(2)};
   cv.Brush.Style = bsSolid;
   cv.Brush.Color = TColor(0xFFFFFF);
-  ms.DrawPreview(cv, box, style, os.getppmm());
+  ms.DrawPreview(cv, box, style, osScreen().getppmm());
   textFont();
-  if (fontman) fontman->VCentredText(cv, box.right + os.gp(8), rect.top, rect.bottom, style.name);
+  if (fontman)
+    fontman->VCentredText(cv, box.right + osScreen().gp(8), rect.top, rect.bottom, style.name);
 }
 
 } // namespace korvane

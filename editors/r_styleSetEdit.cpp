@@ -11,7 +11,14 @@
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_styleChoice.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
@@ -58,11 +65,11 @@ void TemptyPage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = TColor(0x808080);
-  const std::string t = text.empty() ? os.wd("styles", "No style has been selected") : text;
+  const std::string t = text.empty() ? osText().wd("styles", "No style has been selected") : text;
   if (fontman)
-    fontman->TopTextOut(canvas, os.gp(16), os.gp(40), t);
+    fontman->TopTextOut(canvas, osScreen().gp(16), osScreen().gp(40), t);
   else
-    canvas.TextOut(os.gp(16), os.gp(40), t);
+    canvas.TextOut(osScreen().gp(16), osScreen().gp(40), t);
 }
 
 // ---------------------------------------------------------------------------
@@ -73,15 +80,15 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   tabs = new Ttabs(this);
   tabs->colour = dlgColour;
   tabs->setSupress(true);
-  tabs->add(os.wd("styles", "Polygon"), o_polyGon);
-  tabs->add(os.wd("styles", "Line"), o_line);
-  tabs->add(os.wd("styles", "Point"), o_point);
-  tabs->add(os.wd("styles", "Text"), 20);
+  tabs->add(osText().wd("styles", "Polygon"), o_polyGon);
+  tabs->add(osText().wd("styles", "Line"), o_line);
+  tabs->add(osText().wd("styles", "Point"), o_point);
+  tabs->add(osText().wd("styles", "Text"), 20);
   tabs->setSupress(false);
   tabs->onTab = [this](void* sender) { doClick(sender); };
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(40));
+  listBox->SetItemHeight(osScreen().gp(40));
   listBox->SetMultiSelect(true);
   listBox->SetExtendedSelect(true);
   listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
@@ -89,38 +96,38 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   };
   listBox->onSelChange = [this](TListBox&) { doClick(listBox); };
   addbut = new Tbutton(this);
-  addbut->setCaption(os.wd("style", "Add style"));
+  addbut->setCaption(osText().wd("style", "Add style"));
   addbut->onClick = [this](void* sender) { doClick(sender); };
   auto button = [this](const char* caption) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("styles", caption));
+    b->setCaption(osText().wd("styles", caption));
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
   };
   insertBut = button("Insert");
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("style", "Delete"));
+  delBut->setCaption(osText().wd("style", "Delete"));
   delBut->onClick = [this](void* sender) { doClick(sender); };
   upBut = button("Up");
-  upBut->SetHint(os.wd("styles", "Move style up"));
+  upBut->SetHint(osText().wd("styles", "Move style up"));
   downBut = button("Down");
-  downBut->SetHint(os.wd("styles", "Move style down"));
+  downBut->SetHint(osText().wd("styles", "Move style down"));
   cutBut = button("Cut");
   copyBut = button("Copy");
   pasteBut = button("Paste");
   dupBut = button("Duplicate");
   sortBut = new TquickButton(this);
   sortBut->option = but_normal; // its caption, not the arrow glyph
-  sortBut->setCaption(os.wd("styles", "Sort"));
+  sortBut->setCaption(osText().wd("styles", "Sort"));
   sortBut->onPopulate = [](Tcontrol* sender) {
     auto* q = static_cast<TquickButton*>(sender);
-    q->root->add(os.wd("styles", "Sort by name"), 1);
-    q->root->add(os.wd("styles", "Sort by style number"), 2);
+    q->root->add(osText().wd("styles", "Sort by name"), 1);
+    q->root->add(osText().wd("styles", "Sort by style number"), 2);
   };
   sortBut->onresult = [this](Tcontrol*) { doSort(sortBut->resultId); };
   cutMa = std::make_unique<TmicroArray>();
   withBox = new TcheckBox(this);
-  withBox->setcaption(os.wd("styles", "filter"));
+  withBox->setcaption(osText().wd("styles", "filter"));
   withBox->setColour(dlgColour);
   withBox->onClick = [this](void* sender) { doClick(sender); };
   searchBox = new TmicroSearch(this);
@@ -299,7 +306,7 @@ void TmicroPage::doClick(void* sender) {
     const int32_t number = TmicroNum::nextFreeNumber(lib, obType, 0);
     TmicroLibraryItem* s = lib.getItem(lib.add(obType));
     s->ms = ms;
-    s->name = os.wd("general", "unnamed");
+    s->name = osText().wd("general", "unnamed");
     s->UserStyleNum = number;
     s->unique = true;
     changedTo(s);
@@ -311,7 +318,7 @@ void TmicroPage::doClick(void* sender) {
     TmicroLibraryItem* s =
         lib.getItem(lib.insert(lib.IndexOf(styleSetItem(listBox, first)), obType));
     s->ms = ms;
-    s->name = os.wd("general", "unnamed");
+    s->name = osText().wd("general", "unnamed");
     s->UserStyleNum = number;
     s->unique = true;
     changedTo(s);
@@ -434,19 +441,19 @@ bool TmicroPage::dropFromImport() {
 }
 
 void TmicroPage::doResize() {
-  const int32_t W = ClientWidth(), H = ClientHeight(), m = os.gp(4);
-  tabs->SetBounds(0, 0, W, os.gp(24));
-  const int32_t bh = os.gp(22);
-  int32_t top = os.gp(28);
-  withBox->SetBounds(m, top, W - 2 * m, os.gp(16));
-  top += os.gp(20);
+  const int32_t W = ClientWidth(), H = ClientHeight(), m = osScreen().gp(4);
+  tabs->SetBounds(0, 0, W, osScreen().gp(24));
+  const int32_t bh = osScreen().gp(22);
+  int32_t top = osScreen().gp(28);
+  withBox->SetBounds(m, top, W - 2 * m, osScreen().gp(16));
+  top += osScreen().gp(20);
   if (searchBox->Visible()) {
-    searchBox->SetBounds(m, top, W - 2 * m, os.gp(113));
-    top += os.gp(117);
+    searchBox->SetBounds(m, top, W - 2 * m, osScreen().gp(113));
+    top += osScreen().gp(117);
   }
   // Two rows of commands under the list.
   listBox->SetBounds(m, top, W - 2 * m, std::max(int32_t(20), H - top - 2 * bh - 3 * m));
-  const int32_t gap = os.gp(2), bw = std::max(int32_t(8), (W - 2 * m - 4 * gap) / 5);
+  const int32_t gap = osScreen().gp(2), bw = std::max(int32_t(8), (W - 2 * m - 4 * gap) / 5);
   Tbutton* const rows[2][5] = {{addbut, insertBut, delBut, upBut, downBut},
                                {cutBut, copyBut, pasteBut, dupBut, sortBut}};
   for (int32_t r = 0; r < 2; ++r)
@@ -460,26 +467,28 @@ void TmicroPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
   if (cv == nullptr || s == nullptr) return;
   const bool sel = (state & odSelected) != 0;
   cv->Brush.Style = bsSolid;
-  cv->Brush.Color = TColor(sel ? os.selColour : 0xFFFFFF);
+  cv->Brush.Color = TColor(sel ? osBlend().selColour : 0xFFFFFF);
   cv->FillRect(rect);
-  int32_t x = rect.left + os.gp(4);
-  cv->Font.Name = os.ffontname;
-  cv->Font.SetSize(os.fontsize());
+  int32_t x = rect.left + osScreen().gp(4);
+  cv->Font.Name = osScreen().ffontname;
+  cv->Font.SetSize(osScreen().fontsize());
   cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
   cv->Brush.Style = bsClear;
   if (withNumbers && fontman) {
     fontman->VCentredText(*cv, x, rect.top, rect.bottom, std::to_string(s->UserStyleNum));
-    x += os.gp(36);
+    x += osScreen().gp(36);
   }
-  const TRect box{x, rect.top + os.gp(2), x + os.gp(72), rect.bottom - os.gp(2)};
+  const TRect box{x, rect.top + osScreen().gp(2), x + osScreen().gp(72),
+                  rect.bottom - osScreen().gp(2)};
   cv->Brush.Style = bsSolid;
   cv->Brush.Color = TColor(0xFFFFFF);
-  if (ms != nullptr) ms->DrawPreview(*cv, box, *s, os.getppmm());
+  if (ms != nullptr) ms->DrawPreview(*cv, box, *s, osScreen().getppmm());
   cv->Brush.Style = bsClear;
-  cv->Font.Name = os.ffontname;
-  cv->Font.SetSize(os.fontsize());
+  cv->Font.Name = osScreen().ffontname;
+  cv->Font.SetSize(osScreen().fontsize());
   cv->Font.Color = TColor(sel ? 0xFFFFFF : 0);
-  if (fontman) fontman->VCentredText(*cv, box.right + os.gp(8), rect.top, rect.bottom, s->name);
+  if (fontman)
+    fontman->VCentredText(*cv, box.right + osScreen().gp(8), rect.top, rect.bottom, s->name);
 }
 
 void TmicroPage::Paint(Tcanvas& canvas) {
@@ -548,14 +557,14 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
     if (onStyleSetChanged) onStyleSetChanged(sender);
   };
   saveBut = new Tbutton(this);
-  saveBut->setCaption(os.wd("style", "Save as the system style set"));
+  saveBut->setCaption(osText().wd("style", "Save as the system style set"));
   saveBut->onClick = [this](void*) { saveAsSystemSet(); };
   rightTabs = new Ttabs(this);
   rightTabs->colour = dlgColour;
   rightTabs->setSupress(true);
-  rightTabs->add(os.wd("style", "Edit selected style"), styleSetRightEdit);
-  rightTabs->add(os.wd("style", "Style numbers"), styleSetRightNumbers);
-  rightTabs->add(os.wd("style", "Import styles"), styleSetRightImport);
+  rightTabs->add(osText().wd("style", "Edit selected style"), styleSetRightEdit);
+  rightTabs->add(osText().wd("style", "Style numbers"), styleSetRightNumbers);
+  rightTabs->add(osText().wd("style", "Import styles"), styleSetRightImport);
   rightTabs->setid(styleSetRightEdit);
   rightTabs->setSupress(false);
   rightTabs->onTab = [this](void* sender) { doTab(sender); };
@@ -569,14 +578,15 @@ void TstylesEdit::showSaveButton(bool on) {
 
 bool TstylesEdit::saveAsSystemSet() {
   if (fms == nullptr) return false;
-  const std::string file = os.configdir() + "styles.ini";
+  const std::string file = osFiles().configdir() + "styles.ini";
   const TPoint at = saveBut->ClientToScreen({0, 0});
-  if (!confirm(os.wd("style", "Replace the system style set with this style set?"), at.x, at.y))
+  if (!confirm(osText().wd("style", "Replace the system style set with this style set?"), at.x,
+               at.y))
     return false;
   TmicroLibrary& lib = fms->library();
   // Written under a temporary name and renamed: a failure keeps the old file.
   if (!lib.savetofile(file)) {
-    yo(os.wd("style", "The system style set was not saved") + ": " + lib.err());
+    yo(osText().wd("style", "The system style set was not saved") + ": " + lib.err());
     return false;
   }
   // The file now holds the system set: the running one must not write
@@ -715,13 +725,14 @@ void TstylesEdit::setIndex(int32_t n) {
 
 void TstylesEdit::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  const int32_t lw = std::min(os.gp(300), W / 2);
+  const int32_t lw = std::min(osScreen().gp(300), W / 2);
   if (rightTabs == nullptr) return;
-  const int32_t th = os.gp(22), rw = std::max(int32_t(20), W - lw - 3);
-  const int32_t sh = saveBut->Visible() ? os.gp(28) : 0;
+  const int32_t th = osScreen().gp(22), rw = std::max(int32_t(20), W - lw - 3);
+  const int32_t sh = saveBut->Visible() ? osScreen().gp(28) : 0;
   listpage->SetBounds(1, 1, lw, H - 2 - sh);
   if (sh > 0)
-    saveBut->SetBounds(os.gp(4), H - os.gp(25), std::min(lw - os.gp(8), os.gp(220)), os.gp(22));
+    saveBut->SetBounds(osScreen().gp(4), H - osScreen().gp(25),
+                       std::min(lw - osScreen().gp(8), osScreen().gp(220)), osScreen().gp(22));
   rightTabs->SetBounds(lw + 2, 1, rw, th);
   mse->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
   emptyPage->SetBounds(lw + 2, 1 + th, rw, std::max(int32_t(20), H - 2 - th));
@@ -742,24 +753,24 @@ TstyleSetEdit::TstyleSetEdit(Tcontrol* owner, TmicroStyle* engine, bool onMapTab
     : TZQcontrol(owner), fms(engine) {
   withBackground = true;
   colour = dlgColour;
-  capH = os.gp(18);
+  capH = osScreen().gp(18);
   tabs = new Ttabs(this);
   tabs->colour = dlgColour;
-  Ttab* setTab = tabs->add(os.wd("styles", "Style set"), styleSetTabSet);
+  Ttab* setTab = tabs->add(osText().wd("styles", "Style set"), styleSetTabSet);
   se = new TstylesEdit(this, fms);
   se->onStyleSetChanged = [this](void* sender) { changed(sender); };
   setTab->setPage(se);
-  Ttab* symbolsTab = tabs->add(os.wd("styles", "Custom symbols"), styleSetTabSymbols);
+  Ttab* symbolsTab = tabs->add(osText().wd("styles", "Custom symbols"), styleSetTabSymbols);
   (void)symbolsTab; // its page, the symbol set chooser, is made when first chosen
   tabs->onTab = [this](void* sender) { doClick(sender); };
   if (onMapTab) {
     refreshBut = new Tbutton(this);
-    refreshBut->setCaption(os.wd("general", "Refresh map"));
+    refreshBut->setCaption(osText().wd("general", "Refresh map"));
     refreshBut->setEnabled(false);
     refreshBut->onClick = [this](void* sender) { doClick(sender); };
   }
   onResize = [this](Tcontrol&) { doResize(); };
-  SetBounds(Left(), Top(), os.gp(750), os.gp(628));
+  SetBounds(Left(), Top(), osScreen().gp(750), osScreen().gp(628));
   tabs->setid(styleSetTabSet);
   se->setIndex(-1);
 }
@@ -827,7 +838,7 @@ void TstyleSetEdit::doClick(void* sender) {
       symbolSet->onChanged = [this](void* from) { changed(from); };
       t->setPage(symbolSet);
     }
-    SetBounds(Left(), Top(), os.gp(symbols ? 950 : 750), Height());
+    SetBounds(Left(), Top(), osScreen().gp(symbols ? 950 : 750), Height());
     if (refreshBut != nullptr) refreshBut->SetVisible(!symbols);
   }
 }
@@ -837,8 +848,8 @@ void TstyleSetEdit::doResize() {
   closeBox = TRect{W - capH - 1, 1, W - 1, capH};
   tabs->SetBounds(1, capH, std::max(int32_t(20), W - 3), std::max(int32_t(20), H - capH - 1));
   if (refreshBut != nullptr)
-    refreshBut->SetBounds(W - refreshBut->Width() - os.gp(4), capH + 1, refreshBut->Width(),
-                          os.gp(18));
+    refreshBut->SetBounds(W - refreshBut->Width() - osScreen().gp(4), capH + 1, refreshBut->Width(),
+                          osScreen().gp(18));
 }
 
 void TstyleSetEdit::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -864,17 +875,17 @@ void TstyleSetEdit::Paint(Tcanvas& canvas) {
   canvas.FillRect(TRect{1, 1, W - 1, capH});
   // The cross takes the font's colour: white on the navy header.
   canvas.Font.Color = TColor(0xFFFFFF);
-  os.drawCloseCross(canvas, closeBox);
+  osCanvas().drawCloseCross(canvas, closeBox);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0xFFFFFF);
-  const std::string text = fcaption.empty() ? os.wd("styles", "Edit the project style set")
-                                            : os.wd("styles", "Edit") + ": " + title();
+  const std::string text = fcaption.empty() ? osText().wd("styles", "Edit the project style set")
+                                            : osText().wd("styles", "Edit") + ": " + title();
   if (fontman)
-    fontman->VCentredText(canvas, os.gp(4), 1, capH, text);
+    fontman->VCentredText(canvas, osScreen().gp(4), 1, capH, text);
   else
-    canvas.TextOut(os.gp(4), 1, text);
+    canvas.TextOut(osScreen().gp(4), 1, text);
 }
 
 } // namespace korvane

@@ -10,7 +10,13 @@
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_symbolTrace.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
@@ -83,19 +89,19 @@ void drawSymbolRow(Tcanvas& canvas, const TRect& rect, TmicroSymbols* set, Tsymb
   canvas.FillRect(rect);
   if (selected && strip) {
     canvas.Brush.Color = TColor(0xF0D0B0);
-    canvas.FillRect(TRect{rect.left + os.gp(36), rect.top, rect.right, rect.bottom});
+    canvas.FillRect(TRect{rect.left + osScreen().gp(36), rect.top, rect.right, rect.bottom});
   }
   if (set != nullptr) {
-    const int32_t lw = std::max(int32_t(1), int32_t(std::lround(0.9 * os.gp(10) / 10.0)));
-    set->DrawSymbol(canvas, rect.left + os.gp(18), (rect.top + rect.bottom) / 2, os.gp(18), lw, -1,
-                    -1, 0.0, symbol);
+    const int32_t lw = std::max(int32_t(1), int32_t(std::lround(0.9 * osScreen().gp(10) / 10.0)));
+    set->DrawSymbol(canvas, rect.left + osScreen().gp(18), (rect.top + rect.bottom) / 2,
+                    osScreen().gp(18), lw, -1, -1, 0.0, symbol);
   }
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
   const int32_t th = canvas.TextHeight("Ag");
-  canvas.TextOut(rect.left + os.gp(44), (rect.top + rect.bottom - th) / 2, name);
+  canvas.TextOut(rect.left + osScreen().gp(44), (rect.top + rect.bottom - th) / 2, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -148,7 +154,7 @@ void TsymEdit::doFinish(void* sender) {
 
 void TsymEdit::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  const int32_t side = std::max(int32_t(20), std::min(H, W - os.gp(120)));
+  const int32_t side = std::max(int32_t(20), std::min(H, W - osScreen().gp(120)));
   editCtrl->SetBounds(0, 0, std::max(int32_t(20), W - side), H);
   editor->SetBounds(W - side, 0, side, side);
 }
@@ -162,7 +168,7 @@ TsymManage::TsymManage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   auto route = [this](void* sender) { doClick(sender); };
   auto button = [&](const char* caption) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("styles", caption));
+    b->setCaption(osText().wd("styles", caption));
     b->onClick = route;
     return b;
   };
@@ -176,33 +182,33 @@ TsymManage::TsymManage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   dupBut = button("Duplicate symbol");
   newBut = new TquickButton(this);
   newBut->option = but_normal;
-  newBut->setCaption(os.wd("styles", "New symbol"));
+  newBut->setCaption(osText().wd("styles", "New symbol"));
   newBut->onPopulate = [](Tcontrol* sender) {
     auto* q = static_cast<TquickButton*>(sender);
-    q->root->add(os.wd("styles", "blank symbol"), 1);
-    q->root->add(os.wd("styles", "from font character"), 2);
-    q->root->add(os.wd("styles", "from DRA file"), 3);
-    q->root->add(os.wd("styles", "from a standard symbol"), 4);
+    q->root->add(osText().wd("styles", "blank symbol"), 1);
+    q->root->add(osText().wd("styles", "from font character"), 2);
+    q->root->add(osText().wd("styles", "from DRA file"), 3);
+    q->root->add(osText().wd("styles", "from a standard symbol"), 4);
   };
   newBut->onresult = [this](Tcontrol*) { importSymbol(newBut->resultId); };
   sortBut = button("Sort alphabetically");
   bSet exportTypes;
   exportTypes.set(file_symbols);
   exportBut = new r_edit::TsaveFileButton(this, "symbols", file_symbols, exportTypes);
-  exportBut->setCaption(os.wd("styles", "Export symbols"));
+  exportBut->setCaption(osText().wd("styles", "Export symbols"));
   exportBut->onResult = route;
   bSet importTypes;
   importTypes.set(file_symbols);
   importTypes.set(file_geo);
   importBut = new r_edit::TopenFileButton(this, "symbols", file_symbols, importTypes);
-  importBut->setCaption(os.wd("styles", "Import symbols"));
+  importBut->setCaption(osText().wd("styles", "Import symbols"));
   importBut->onResult = route;
   copyBut = new Tbutton(this);
-  copyBut->setCaption("<<< " + os.wd("styles", "Import") + " <<<");
+  copyBut->setCaption("<<< " + osText().wd("styles", "Import") + " <<<");
   copyBut->onClick = route;
   listBox2 = new TlistBox(this);
   listBox2->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox2->SetItemHeight(os.gp(32));
+  listBox2->SetItemHeight(osScreen().gp(32));
   listBox2->SetMultiSelect(true);
   listBox2->SetExtendedSelect(true);
   listBox2->SetVisible(false);
@@ -254,8 +260,8 @@ void TsymManage::UpdateButtons() {
     editT->grayed = !cur;
     const int32_t at = tabs->indexOf(editT);
     if (at >= 0)
-      tabs->setname(at, cur ? os.wd("styles", "Edit symbol") + ": " + listBox->Strings(findex)
-                            : os.wd("styles", "Edit symbol"));
+      tabs->setname(at, cur ? osText().wd("styles", "Edit symbol") + ": " + listBox->Strings(findex)
+                            : osText().wd("styles", "Edit symbol"));
     tabs->redrawtabs();
   }
 }
@@ -290,7 +296,7 @@ bool TsymManage::newFromCharacter(char32_t ch, const std::string& font, bool bol
   std::string why, def;
   if (!traceGlyph(ch, font, bold, italic, g, why) ||
       !symbolFromDrawing(g, glyphSymbolName(font, ch), def, why)) {
-    showError(os.wd("styles", "No symbol was made") + ": " + why);
+    showError(osText().wd("styles", "No symbol was made") + ": " + why);
     return false;
   }
   placeNew(def);
@@ -303,12 +309,12 @@ bool TsymManage::newFromDrawingFile(const std::string& filename) {
   std::unique_ptr<TgobArray> held(g);
   std::string why, def;
   if (!read || !held) {
-    showError(os.wd("styles", "No symbol was made") + ": " +
-              os.wd("general", "not a drawing file"));
+    showError(osText().wd("styles", "No symbol was made") + ": " +
+              osText().wd("general", "not a drawing file"));
     return false;
   }
-  if (!symbolFromDrawing(*held, symbolEditStem(os.ExtractFileName(filename)), def, why)) {
-    showError(os.wd("styles", "No symbol was made") + ": " + why);
+  if (!symbolFromDrawing(*held, symbolEditStem(osFiles().ExtractFileName(filename)), def, why)) {
+    showError(osText().wd("styles", "No symbol was made") + ": " + why);
     return false;
   }
   placeNew(def);
@@ -318,7 +324,7 @@ bool TsymManage::newFromDrawingFile(const std::string& filename) {
 bool TsymManage::newFromStandard(TsymbolElements& symbol) {
   TsymbolElements copy;
   copy.assign(symbol);
-  copy.name = os.wd("general", "copy of") + " " + symbol.name;
+  copy.name = osText().wd("general", "copy of") + " " + symbol.name;
   placeNew(symbolEditRest(copy));
   return true;
 }
@@ -328,7 +334,7 @@ bool TsymManage::importSymbol(int32_t how) {
   switch (how) {
   case 1: {
     TsymbolElements blank;
-    blank.name = os.wd("general", "New");
+    blank.name = osText().wd("general", "New");
     placeNew(symbolEditRest(blank));
     return true;
   }
@@ -464,7 +470,7 @@ bool TsymManage::exportTo(const std::string& filename) {
   if (symbols == nullptr || filename.empty()) return false;
   std::string why;
   if (exportSymbols(*symbols, filename, why)) return true;
-  showError(os.wd("styles", "The symbols could not be exported") + ": " + why);
+  showError(osText().wd("styles", "The symbols could not be exported") + ": " + why);
   return false;
 }
 
@@ -489,26 +495,27 @@ void TsymManage::doClick(void* sender) {
 
 void TsymManage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  const int32_t x = os.gp(4), bw = os.gp(150), bh = os.gp(22), gap = os.gp(4);
-  int32_t y = os.gp(8);
-  upBut->SetBounds(x, y, os.gp(22), bh);
-  downBut->SetBounds(x + os.gp(24), y, os.gp(22), bh);
-  delBut->SetBounds(x + os.gp(48), y, bw - os.gp(48), bh);
+  const int32_t x = osScreen().gp(4), bw = osScreen().gp(150), bh = osScreen().gp(22),
+                gap = osScreen().gp(4);
+  int32_t y = osScreen().gp(8);
+  upBut->SetBounds(x, y, osScreen().gp(22), bh);
+  downBut->SetBounds(x + osScreen().gp(24), y, osScreen().gp(22), bh);
+  delBut->SetBounds(x + osScreen().gp(48), y, bw - osScreen().gp(48), bh);
   y += bh + gap;
   for (Tbutton* b : {static_cast<Tbutton*>(dupBut), static_cast<Tbutton*>(newBut), sortBut}) {
     b->SetBounds(x, y, bw, bh);
     y += bh + gap;
   }
-  y += os.gp(16);
+  y += osScreen().gp(16);
   exportBut->SetBounds(x, y, bw, bh);
   y += bh + gap;
   const int32_t importTop = y;
   importBut->SetBounds(x, y, bw, bh);
-  copyBut->SetBounds(x, y + os.gp(50), bw, bh);
-  const int32_t lx = x + bw + os.gp(8);
-  listBox2->SetBounds(lx, importTop + os.gp(20),
-                      std::min(os.gp(200), std::max(int32_t(20), W - lx)),
-                      std::max(int32_t(20), H - importTop - os.gp(24)));
+  copyBut->SetBounds(x, y + osScreen().gp(50), bw, bh);
+  const int32_t lx = x + bw + osScreen().gp(8);
+  listBox2->SetBounds(lx, importTop + osScreen().gp(20),
+                      std::min(osScreen().gp(200), std::max(int32_t(20), W - lx)),
+                      std::max(int32_t(20), H - importTop - osScreen().gp(24)));
   UpdateButtons();
 }
 
@@ -518,11 +525,11 @@ void TsymManage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (listBox2->Visible()) {
     canvas.Brush.Style = bsClear;
-    canvas.Font.Name = os.ffontname;
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().ffontname;
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = TColor(0);
-    canvas.TextOut(listBox2->Left(), listBox2->Top() - os.gp(18),
-                   os.wd("styles", "symbols available to import"));
+    canvas.TextOut(listBox2->Left(), listBox2->Top() - osScreen().gp(18),
+                   osText().wd("styles", "symbols available to import"));
   }
 }
 
@@ -535,7 +542,7 @@ TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t o
   colour = dlgColour;
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(32));
+  listBox->SetItemHeight(osScreen().gp(32));
   listBox->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     Tcanvas* cv = listBox->Canvas();
     if (cv == nullptr || symbols == nullptr) return;
@@ -553,7 +560,7 @@ TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t o
   listBox->onSelChange = [this](TListBox&) { doclick(listBox); };
   listBox3 = new TlistBox(this);
   listBox3->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox3->SetItemHeight(os.gp(32));
+  listBox3->SetItemHeight(osScreen().gp(32));
   listBox3->readonly = true;
   listBox3->onDrawItem = [this](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     Tcanvas* cv = listBox3->Canvas();
@@ -565,7 +572,7 @@ TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t o
   };
   tabs = new Ttabs(this);
   tabs->colour = dlgColour;
-  manageT = tabs->add(os.wd("Manage symbols"), symbolTabManage);
+  manageT = tabs->add(osText().wd("Manage symbols"), symbolTabManage);
   sm = new TsymManage(this, engine);
   sm->onChanged = [this](void* sender) {
     if (onChanged) onChanged(sender);
@@ -573,7 +580,7 @@ TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t o
   sm->tabs = tabs;
   sm->listBox = listBox;
   manageT->setPage(sm);
-  editT = tabs->add(os.wd("Edit symbol"), symbolTabEdit);
+  editT = tabs->add(osText().wd("Edit symbol"), symbolTabEdit);
   editT->grayed = true;
   sm->editT = editT;
   tabs->onTab = [this](void* sender) { doclick(sender); };
@@ -631,11 +638,12 @@ void TsymbolEditPage::doclick(void* sender) {
 
 void TsymbolEditPage::doresize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  const int32_t lw = os.gp(200);
-  listBox->SetBounds(os.gp(4), os.gp(18), lw, std::max(int32_t(20), H - os.gp(22)));
-  listBox3->SetBounds(std::max(int32_t(0), W - lw - os.gp(4)), os.gp(18), lw,
-                      std::max(int32_t(20), H - os.gp(22)));
-  const int32_t tx = os.gp(208);
+  const int32_t lw = osScreen().gp(200);
+  listBox->SetBounds(osScreen().gp(4), osScreen().gp(18), lw,
+                     std::max(int32_t(20), H - osScreen().gp(22)));
+  listBox3->SetBounds(std::max(int32_t(0), W - lw - osScreen().gp(4)), osScreen().gp(18), lw,
+                      std::max(int32_t(20), H - osScreen().gp(22)));
+  const int32_t tx = osScreen().gp(208);
   tabs->SetBounds(tx, 0, std::max(int32_t(20), W - tx), H);
   if (!filledStandard) {
     filledStandard = true;
@@ -648,15 +656,15 @@ void TsymbolEditPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
   const char* cap = option == 0   ? "custom symbols available"
                     : option == 1 ? "symbols in the system symbol set"
                     : (ms != nullptr && !ms->library().fname.empty())
                         ? "symbols in the style file"
                         : "symbols in the symbol file";
-  canvas.TextOut(os.gp(4), os.gp(2), os.wd("styles", cap));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(2), osText().wd("styles", cap));
 }
 
 // ---------------------------------------------------------------------------
@@ -669,7 +677,7 @@ TsymbolSetEdit::TsymbolSetEdit(Tcontrol* owner, TmicroStyle* engine, int32_t opt
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
     b->asRadio = true;
-    b->setcaption(os.wd("styles", caption));
+    b->setcaption(osText().wd("styles", caption));
     b->setColour(dlgColour);
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
@@ -688,7 +696,7 @@ TsymbolSetEdit::TsymbolSetEdit(Tcontrol* owner, TmicroStyle* engine, int32_t opt
   types.set(file_styles);
   types.set(file_symbols);
   openBut = new r_edit::TopenFileButton(this, "symbols", file_symbols, types);
-  openBut->setCaption(os.wd("styles", "Choose file"));
+  openBut->setCaption(osText().wd("styles", "Choose file"));
   openBut->onResult = [this](void*) { chooseFile(openBut->filename()); };
   openBut->onAbort = [this](void*) { abortFile(); };
   openBut->setEnabled(option == 0 && so == symbols_file);
@@ -779,14 +787,14 @@ void TsymbolSetEdit::doResize() {
   for (Tcontrol* c : {static_cast<Tcontrol*>(sysBox), static_cast<Tcontrol*>(fileBox),
                       static_cast<Tcontrol*>(styleBox), static_cast<Tcontrol*>(openBut)})
     c->SetVisible(offered);
-  int32_t top = os.gp(4);
+  int32_t top = osScreen().gp(4);
   if (offered) {
-    const int32_t x = os.gp(28), bw = std::max(int32_t(20), W - x - os.gp(4));
-    sysBox->SetBounds(x, os.gp(4), std::min(bw, os.gp(300)), os.gp(16));
-    fileBox->SetBounds(x, os.gp(22), std::min(bw, os.gp(300)), os.gp(16));
-    openBut->SetBounds(os.gp(44), os.gp(40), os.gp(120), os.gp(20));
-    styleBox->SetBounds(x, os.gp(64), std::min(bw, os.gp(300)), os.gp(16));
-    top = os.gp(84);
+    const int32_t x = osScreen().gp(28), bw = std::max(int32_t(20), W - x - osScreen().gp(4));
+    sysBox->SetBounds(x, osScreen().gp(4), std::min(bw, osScreen().gp(300)), osScreen().gp(16));
+    fileBox->SetBounds(x, osScreen().gp(22), std::min(bw, osScreen().gp(300)), osScreen().gp(16));
+    openBut->SetBounds(osScreen().gp(44), osScreen().gp(40), osScreen().gp(120), osScreen().gp(20));
+    styleBox->SetBounds(x, osScreen().gp(64), std::min(bw, osScreen().gp(300)), osScreen().gp(16));
+    top = osScreen().gp(84);
     UpdateButtons();
   }
   sep->SetBounds(0, top, W, std::max(int32_t(20), H - top));
@@ -799,8 +807,8 @@ void TsymbolSetEdit::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (option != 0) return;
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
   const char* labels[3] = {"1.  ", "2.  ", "3.  "};
   TcheckBox* boxes[3] = {sysBox, fileBox, styleBox};
@@ -816,11 +824,11 @@ void TsymbolSetEdit::Paint(Tcanvas& canvas) {
   canvas.Pen.Style = psSolid;
   if (fileBox->checked() && !fname.empty()) {
     canvas.Font.Color = TColor(0xFF0000);
-    const int32_t x = fileBox->Left() + fileBox->NaturalWidth() + os.gp(16);
-    const int32_t room = std::max(int32_t(10), W - os.gp(4) - x);
+    const int32_t x = fileBox->Left() + fileBox->NaturalWidth() + osScreen().gp(16);
+    const int32_t room = std::max(int32_t(10), W - osScreen().gp(4) - x);
     const int32_t th = canvas.TextHeight("Ag");
     canvas.TextOut(x, fileBox->Top() + (fileBox->Height() - th) / 2,
-                   os.shortenedFilename(canvas, room, fname));
+                   osScreen().shortenedFilename(canvas, room, fname));
   }
 }
 

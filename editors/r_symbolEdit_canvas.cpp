@@ -5,6 +5,7 @@
 
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -1,6 +1,9 @@
 // The symbol pick lists TpickSymbol and TpickSymbol2.
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microSymbols.h"
 #include "ui/controls/r_edit_hint.h"
@@ -10,10 +13,10 @@ namespace korvane {
 namespace {
 
 void symbolPickSetUp(TPopList2& pop, TmicroSymbols* set) {
-  pop.caption = os.wd("styles", "Pick symbol");
+  pop.caption = osText().wd("styles", "Pick symbol");
   TlistBox* lb = pop.listBox();
   lb->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  lb->SetItemHeight(os.gp(24));
+  lb->SetItemHeight(osScreen().gp(24));
   lb->onDrawItem = [lb, set](TListBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     Tcanvas* cv = lb->Canvas();
     if (cv == nullptr) return;
@@ -24,18 +27,18 @@ void symbolPickSetUp(TPopList2& pop, TmicroSymbols* set) {
     cv->FillRect(r);
     if (sel) {
       cv->Brush.Color = TColor(0xF0D0B0);
-      cv->FillRect(TRect{r.left + os.gp(36), r.top, r.right, r.bottom});
+      cv->FillRect(TRect{r.left + osScreen().gp(36), r.top, r.right, r.bottom});
     }
     cv->Brush.Style = bsClear;
-    cv->Font.Name = os.ffontname;
-    cv->Font.SetSize(os.fontsize());
+    cv->Font.Name = osScreen().ffontname;
+    cv->Font.SetSize(osScreen().fontsize());
     cv->Font.Color = TColor(lb->Enabled() ? 0 : 0x808080);
     const int32_t th = cv->TextHeight("Ag");
-    cv->TextOut(r.left + os.gp(44), (r.top + r.bottom - th) / 2, lb->Strings(i));
+    cv->TextOut(r.left + osScreen().gp(44), (r.top + r.bottom - th) / 2, lb->Strings(i));
     if (set != nullptr) {
-      const int32_t lw = std::max(int32_t(1), os.gp(10) * 9 / 100);
-      set->DrawSymbol(*cv, r.left + os.gp(18), (r.top + r.bottom) / 2, os.gp(18), lw, 0, 0, 0.0,
-                      set->getSymbol(lb->getID(i)));
+      const int32_t lw = std::max(int32_t(1), osScreen().gp(10) * 9 / 100);
+      set->DrawSymbol(*cv, r.left + osScreen().gp(18), (r.top + r.bottom) / 2, osScreen().gp(18),
+                      lw, 0, 0, 0.0, set->getSymbol(lb->getID(i)));
     }
   };
 }

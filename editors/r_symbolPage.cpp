@@ -7,6 +7,11 @@
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_insertionControl.h"
 #include "editors/r_pageControls.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
@@ -71,16 +76,16 @@ TsymbolPage::TsymbolPage(Tcontrol* owner, int32_t group)
   colour = dlgColour;
   symbolStyleBox = list(this);
   symbolStyleBox->DropDownCount = 16;
-  symbolStyleBox->SetItemHeight(os.gp(24));
+  symbolStyleBox->SetItemHeight(osScreen().gp(24));
   symbolStyleBox->TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r,
                                                  TOwnerDrawState st) { drawSymbolRow(i, r, st); };
   charBox = list(this);
-  charBox->SetItemHeight(os.gp(24));
+  charBox->SetItemHeight(osScreen().gp(24));
   charBox->TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r,
                                           TOwnerDrawState st) { drawCharRow(i, r, st); };
   fp = new TfontPick(this);
   fp->onChange = [this](void* sender) { doClick(sender); };
-  colourBut = r_pageControls::colour(this, os.wd("styles", "Colour"));
+  colourBut = r_pageControls::colour(this, osText().wd("styles", "Colour"));
   colourBut->withNoColour = true;
   sizeBox = slider(this, 0.4, 15, 0.1, 1, "mm", false);
   rotBox = slider(this, -180, 180, 1, 0, "\xC2\xB0", false);
@@ -89,7 +94,7 @@ TsymbolPage::TsymbolPage(Tcontrol* owner, int32_t group)
   if (fill1 || line1 || line2) spaceBox = slider(this, 1, 50, 0.1, 1, "mm", true);
   if (fill1) {
     randomBox = slider(this, 0, 100, 1, 0, "%", false);
-    squareBox = check(this, os.wd("styles", "Square spacing"));
+    squareBox = check(this, osText().wd("styles", "Square spacing"));
   }
   if (fill2) mixBox = slider(this, 0, 100, 1, 0, "%", false);
   if (fill1 || fill2) trimBox = list(this);
@@ -200,7 +205,7 @@ void TsymbolPage::Updateinsertion() {
 
 void TsymbolPage::doResize() {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  auto gp = [](int32_t v) { return os.gp(v); };
+  auto gp = [](int32_t v) { return osScreen().gp(v); };
   const int32_t m = gp(4), half = W / 2, sw = std::max(int32_t(20), W / 2 - gp(8));
   const int32_t w6 = int32_t(std::lround(0.6 * W));
   int32_t y = gp(22);
@@ -239,9 +244,9 @@ void TsymbolPage::doResize() {
     y += gp(28);
     trimBox->SetBounds(half - gp(8), y, half, gp(20));
     if (trimBox->Count() == 0) {
-      trimBox->add(os.wd("styles", "trim symbols to boundary"), f_trim_cut);
-      trimBox->add(os.wd("styles", "let symbols spill over boundary"), f_trim_spill);
-      trimBox->add(os.wd("styles", "wholly contained symbols only"), f_trim_whole);
+      trimBox->add(osText().wd("styles", "trim symbols to boundary"), f_trim_cut);
+      trimBox->add(osText().wd("styles", "let symbols spill over boundary"), f_trim_spill);
+      trimBox->add(osText().wd("styles", "wholly contained symbols only"), f_trim_whole);
       trimBox->setselid(getValue(fill_symboltrim));
     }
   } else {
@@ -250,9 +255,9 @@ void TsymbolPage::doResize() {
   if (alignBox != nullptr) {
     alignBox->SetBounds(m, y, w6, gp(20));
     if (alignBox->Count() == 0) {
-      alignBox->add(os.wd("styles", "upright"), 0);
-      alignBox->add(os.wd("styles", "vertical axis follows line"), 1);
-      alignBox->add(os.wd("styles", "horizontal axis follows line"), 2);
+      alignBox->add(osText().wd("styles", "upright"), 0);
+      alignBox->add(osText().wd("styles", "vertical axis follows line"), 1);
+      alignBox->add(osText().wd("styles", "horizontal axis follows line"), 2);
       alignBox->setselid(getValue(symbol_align));
     }
     y += gp(24);
@@ -260,9 +265,9 @@ void TsymbolPage::doResize() {
   if (spaceTypeBox != nullptr) {
     spaceTypeBox->SetBounds(m, y + gp(16), w6, gp(20));
     if (spaceTypeBox->Count() == 0) {
-      spaceTypeBox->add(os.wd("styles", "evenly spaced"), 0);
-      spaceTypeBox->add(os.wd("styles", "symbols at vertices"), 1);
-      spaceTypeBox->add(os.wd("styles", "randomnly spaced"), 100);
+      spaceTypeBox->add(osText().wd("styles", "evenly spaced"), 0);
+      spaceTypeBox->add(osText().wd("styles", "symbols at vertices"), 1);
+      spaceTypeBox->add(osText().wd("styles", "randomnly spaced"), 100);
       spaceTypeBox->setselid(getValue(symbol_spacingType));
     }
   }
@@ -434,10 +439,11 @@ void TsymbolPage::drawSymbolRow(int32_t index, const TRect& rect, uint32_t state
   TsymbolElements* s = set != nullptr ? set->getSymbol(id) : nullptr;
   cv->Brush.Style = bsSolid;
   cv->Brush.Color = (state & odSelected) ? TColor(0xFFFFFF) : TColor(0xFFFFFF);
-  if (id > 999 && id != symb_none) cv->Brush.Color = TColor(os.FadeColour(0xEAC8AC, 0xFFFFFF, 75));
+  if (id > 999 && id != symb_none)
+    cv->Brush.Color = TColor(osBlend().FadeColour(0xEAC8AC, 0xFFFFFF, 75));
   if (id > 999 && s != nullptr) text = s->name;
-  cv->Font.Name = os.ffontname;
-  cv->Font.SetSize(os.fontsize());
+  cv->Font.Name = osScreen().ffontname;
+  cv->Font.SetSize(osScreen().fontsize());
   cv->Font.Color = TColor(0);
   if (!symbolStyleBox->enabled()) {
     cv->Brush.Color = TColor(0xDCDCDC);
@@ -445,16 +451,18 @@ void TsymbolPage::drawSymbolRow(int32_t index, const TRect& rect, uint32_t state
   }
   cv->FillRect(rect);
   if (state & odSelected) {
-    cv->Brush.Color = TColor(os.selColour);
-    cv->FillRect(TRect{rect.left + os.gp(36), rect.top, rect.right, rect.bottom});
+    cv->Brush.Color = TColor(osBlend().selColour);
+    cv->FillRect(TRect{rect.left + osScreen().gp(36), rect.top, rect.right, rect.bottom});
     cv->Font.Color = TColor(0xFFFFFF);
   }
   cv->Brush.Style = bsClear;
-  if (fontman) fontman->VCentredText(*cv, rect.left + os.gp(44), rect.top, rect.bottom, text);
+  if (fontman)
+    fontman->VCentredText(*cv, rect.left + osScreen().gp(44), rect.top, rect.bottom, text);
   if (s != nullptr && set != nullptr) {
     const int32_t c = std::max(0, colourBut->getcolI());
-    set->DrawSymbol(*cv, rect.left + os.gp(18), (rect.top + rect.bottom) / 2, os.gp(18),
-                    std::max(1, symbolPageRound(os.gp(9) / 10.0)), c, c, 0.0, s);
+    set->DrawSymbol(*cv, rect.left + osScreen().gp(18), (rect.top + rect.bottom) / 2,
+                    osScreen().gp(18), std::max(1, symbolPageRound(osScreen().gp(9) / 10.0)), c, c,
+                    0.0, s);
   }
 }
 
@@ -463,8 +471,8 @@ void TsymbolPage::drawCharRow(int32_t index, const TRect& rect, uint32_t state) 
   Tcanvas* cv = charBox->Canvas();
   if (cv == nullptr) return;
   const int32_t code = index >= 0 ? charBox->getID(index) : getValue(symbol_char);
-  cv->Font.Name = os.ffontname;
-  cv->Font.SetSize(os.fontsize());
+  cv->Font.Name = osScreen().ffontname;
+  cv->Font.SetSize(osScreen().fontsize());
   cv->Brush.Style = bsSolid;
   cv->Brush.Color = TColor(charBox->enabled() ? 0xFFFFFF : 0xDCDCDC);
   cv->Font.Color = TColor(charBox->enabled() ? 0 : 0x808080);
@@ -472,17 +480,17 @@ void TsymbolPage::drawCharRow(int32_t index, const TRect& rect, uint32_t state) 
   cv->Brush.Style = bsClear;
   if (!fontman) return;
   std::string label = std::to_string(code);
-  if (index < 0 && charMissing) label += " " + os.wd("styles", "(missing)");
-  fontman->VCentredText(*cv, rect.left + os.gp(64), rect.top, rect.bottom, label);
+  if (index < 0 && charMissing) label += " " + osText().wd("styles", "(missing)");
+  fontman->VCentredText(*cv, rect.left + osScreen().gp(64), rect.top, rect.bottom, label);
   if (index >= 0 || !charMissing) {
     cv->Font.Name = fp->fontname();
-    cv->Font.Height = -os.gp(18);
+    cv->Font.Height = -osScreen().gp(18);
     cv->Font.Color = TColor(std::max(0, colourBut->getcolI()));
     const std::string ch = symbolPageUtf8(code);
     const int32_t w = cv->TextWidth(ch);
-    fontman->VCentredText(*cv, rect.left + os.gp(32) - w / 2, rect.top, rect.bottom, ch);
+    fontman->VCentredText(*cv, rect.left + osScreen().gp(32) - w / 2, rect.top, rect.bottom, ch);
   }
-  cv->Font.Name = os.ffontname;
+  cv->Font.Name = osScreen().ffontname;
   cv->Font.Color = TColor(0);
 }
 
@@ -493,10 +501,10 @@ void TsymbolPage::Paint(Tcanvas& canvas) {
   if (fontman) {
     TfontMan& f = *fontman;
     auto above = [&](Tcontrol* c, const char* s) {
-      if (c != nullptr && c->Visible()) f.CaptionT(canvas, c, os.wd("styles", s));
+      if (c != nullptr && c->Visible()) f.CaptionT(canvas, c, osText().wd("styles", s));
     };
     auto left = [&](Tcontrol* c, const char* s) {
-      if (c != nullptr && c->Visible()) f.CaptionL(canvas, c, os.wd("styles", s));
+      if (c != nullptr && c->Visible()) f.CaptionL(canvas, c, osText().wd("styles", s));
     };
     above(symbolStyleBox, "Symbol style");
     above(fp, fontMissing ? "Font for font symbol (not installed here)" : "Font for font symbol");

@@ -30,6 +30,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_GeoPackage_internal.h"

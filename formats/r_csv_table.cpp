@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_csv.h"
 #include "formats/r_csv_internal.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/r_base.h"
 #include "formats/r_csv_internal.h"
+#include "foundation/r_object.h"
 #include "platform/core/pl_file.h"
 
 namespace korvane::csvtext {

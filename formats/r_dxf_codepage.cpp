@@ -10,8 +10,9 @@
 
 #include <iconv.h>
 
-#include "foundation/r_base.h"
 #include "formats/r_dxf_internal.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
 
 namespace korvane::dxftext {
 

@@ -56,6 +56,7 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_dxf.h"
 #include "formats/r_dxf_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/text_case.h"

@@ -14,6 +14,8 @@
 #include "coords/r_LL.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "foundation/r_zip.h"
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_process.h"
@@ -295,7 +297,7 @@ bool TgoogleOverlay::launch(const std::string& title, double x1, double y1, doub
     seterr("No program that shows KMZ files (Google Earth) is set up on this desktop");
     return guard.fail();
   }
-  const std::string kmz = os.tempdir() + "Korvane View.kmz";
+  const std::string kmz = osFiles().tempdir() + "Korvane View.kmz";
   if (!saveOverlay(kmz, title, 45, x1, y1, x2, y2)) return guard.fail();
   lastKmz = kmz;
   std::vector<std::string> args = desktopExecArgs(googleFound().exec, kmz);

@@ -12,6 +12,7 @@
 #include "coords/r_OStn15.h"
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
+#include "foundation/r_base.h"
 #include "foundation/r_waitpump.h"
 
 namespace korvane {

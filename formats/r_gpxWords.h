@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

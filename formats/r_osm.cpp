@@ -11,6 +11,7 @@
 
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
+#include "foundation/r_messages.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {

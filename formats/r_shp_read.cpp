@@ -28,6 +28,7 @@
 #include <new>
 
 #include "formats/r_shp_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_stream.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"

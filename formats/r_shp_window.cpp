@@ -14,6 +14,7 @@
 
 #include "drawing/r_Dra.h"
 #include "formats/r_shp_internal.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_stream.h"
 #include "platform/core/byte_order.h"
 #include "storage/r_dbase.h"

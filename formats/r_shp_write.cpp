@@ -35,6 +35,7 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_formats_internal.h"
 #include "formats/r_shp_internal.h"
+#include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_saveSet.h"

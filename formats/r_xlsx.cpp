@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 struct sqlite3_stmt;

@@ -54,7 +54,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "coords/r_LL.h"
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -250,6 +250,38 @@ TosGraphicsMaker setOsGraphics(TosGraphicsMaker make) {
 // The environment object's storage.
 Tos& os = *std::launder(reinterpret_cast<Tos*>(osStorage));
 
+TosFiles& osFiles() {
+  return os;
+}
+
+TosCanvas& osCanvas() {
+  return os;
+}
+
+TosScreen& osScreen() {
+  return os;
+}
+
+TosFreeing& osFreeing() {
+  return os;
+}
+
+TosNumbers& osNumbers() {
+  return os;
+}
+
+TosText& osText() {
+  return os;
+}
+
+TosFileTypes& osFileTypes() {
+  return os;
+}
+
+TosBlend& osBlend() {
+  return os;
+}
+
 bool osExists() {
   return osLive;
 }
@@ -428,8 +460,8 @@ std::string Tos::getProc() const {
 // ---------------------------------------------------------------------------
 // Freeing.
 
-bool Tos::unassignFailed(bool freeing, const std::string& step, bool showerror,
-                         const std::string& context, const std::string& what) {
+bool TosFreeing::unassignFailed(bool freeing, const std::string& step, bool showerror,
+                                const std::string& context, const std::string& what) {
   try {
     if (!freeing) {
       korvane::log(step + " | " + context);
@@ -449,7 +481,7 @@ bool Tos::unassignFailed(bool freeing, const std::string& step, bool showerror,
   return false;
 }
 
-void Tos::lastUnassignSet(const std::string& cls) {
+void TosFreeing::lastUnassignSet(const std::string& cls) {
   lastUnassign = cls + " ";
 }
 

@@ -1,11 +1,24 @@
 #pragma once
 // The program's environment: the one environment object `os` (folders,
 // options, shared service objects, screen scaling, the procedure trace,
-// freeing objects for everyone), the base class of worker objects
-// `TzqObject`, the free routine `log`, the message routines and the
-// base module's process-wide globals.
+// freeing objects for everyone). It brings the base types (r_object.h), the
+// free routine `log` and the message routines (r_messages.h) and the base
+// module's process-wide globals (r_baseGlobals.h) with it; a source that needs
+// only those includes them alone.
 //
 // Everything here runs on the main thread and takes no lock.
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_free.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -18,513 +31,6 @@
 #include <vector>
 
 namespace korvane {
-
-class TzqObject;
-class Tos;
-class TmyMonitors;
-class TscreenInfo2;
-class Tblend;
-class TdibSection;
-class Tutil;
-class Ttrig;
-class Tunits;
-class Trandom;
-class TdateMan;
-class TZQcontrol;
-class Ttimer;
-class Tcontrol;
-class Tcanvas;
-class Tbitmap;
-class ThintWindow;
-struct THintInfo;
-class Tdc;
-struct Tmsg;
-struct TRect;
-struct TPoint;
-struct Tpen;
-
-// An ordered list of text lines, used for key=value lists (options, the
-// environment's own settings) and the procedure trace texts.
-using TStrings = std::vector<std::string>;
-// Splits text into lines at CR LF, LF or CR; the text after the last break
-// is a line when it is not empty.
-TStrings textLines(const std::string& text);
-
-// A text list whose entries carry an integer identifier in their object slot:
-// the items of combo boxes, list boxes and menus, looked up by id.
-struct TidItem {
-  std::string text;
-  int64_t id = 0; // 0 for items added without an id; ids need not be unique
-  friend bool operator==(const TidItem&, const TidItem&) = default;
-};
-using TidStrings = std::vector<TidItem>;
-
-// Appends one code point to UTF-8 text; surrogates and values above U+10FFFF
-// are written as U+FFFD, so the result is always valid UTF-8.
-void appendUtf8(std::string& out, char32_t cp);
-// UTF-16 text of `bytes` bytes (no byte-order mark) in the given byte order
-// to UTF-8: surrogate pairs are joined, an unpaired surrogate becomes U+FFFD
-// and an odd last byte is dropped.
-std::string utf16BytesToUtf8(const char* p, size_t bytes, bool bigEndian);
-
-// A notify event: called with the object that reports.
-using TNotifyEvent = std::function<void(TzqObject* sender)>;
-
-// The class name of an object's dynamic type without namespaces
-// ("TlineMan"); "?" when it cannot be read.
-std::string className(const std::type_info& info);
-
-// ---------------------------------------------------------------------------
-// A field kept in a block of rarely set fields, made on first use.
-//
-// An object of which millions may be held (a drawing's objects) keeps the
-// fields that most of its kind never set in a block `B` that it makes when
-// one of them is first given a value other than its default, and frees with
-// itself. The object holds one pointer to the block in an anonymous union
-// with a stand-in per field:
-//
-//   union {
-//     Tblock* frare = nullptr;
-//     TrareField<Tblock, &Tblock::notes> notes;
-//   };
-//
-// The stand-ins are empty: each reads the pointer at its own address (the
-// union's). Reading a field without a block gives its default (the value in
-// a newly made block); setting a field to its default without a block, or
-// clearing one, makes none. A field reads as `const T&` and takes the usual
-// assignments; `ref()` is the value itself for changes in place (making the
-// block). `&field` is the address of the value in the block (made first).
-// Text fields add string comparisons and concatenation, and list fields
-// their common calls. A stand-in cannot be copied: copy its value
-// (`std::string s = ob.notes;`, not `auto s = ob.notes;`).
-template <class B, auto M> class TrareField {
-public:
-  using T = std::remove_cvref_t<decltype(std::declval<B&>().*M)>;
-
-  TrareField() = default;
-  TrareField(const TrareField&) = delete;
-  // Assigns the other field's value.
-  TrareField& operator=(const TrareField& other) { return *this = other.get(); }
-  TrareField& operator=(const T& value) {
-    if (block() || !isDefault(value)) ref() = value;
-    return *this;
-  }
-  TrareField& operator=(T&& value) {
-    if (block() || !isDefault(value)) ref() = std::move(value);
-    return *this;
-  }
-
-  // The value; the default when there is no block.
-  const T& get() const {
-    const B* b = block();
-    return b ? b->*M : defaults().*M;
-  }
-  operator const T&() const { return get(); }
-  // The value to change in place; makes the block.
-  T& ref() {
-    B*& b = slot();
-    if (!b) b = new B();
-    return b->*M;
-  }
-  T* operator&() { return &ref(); }
-  const T* operator&() const { return &get(); }
-
-  // ---- numbers and texts ----
-  template <class U> TrareField& operator+=(const U& v) {
-    ref() += v;
-    return *this;
-  }
-  template <class U> TrareField& operator-=(const U& v) {
-    ref() -= v;
-    return *this;
-  }
-  template <class U> TrareField& operator*=(const U& v) {
-    ref() *= v;
-    return *this;
-  }
-  template <class U> TrareField& operator/=(const U& v) {
-    ref() /= v;
-    return *this;
-  }
-
-  // ---- pointers and events ----
-  explicit operator bool() const requires(!std::is_arithmetic_v<T>) && requires(const T& t) {
-    static_cast<bool>(t);
-  }
-  { return static_cast<bool>(get()); }
-  auto operator->() const requires requires(const T& t) { t.operator->(); }
-  { return get().operator->(); }
-  decltype(auto) operator*() const requires requires(const T& t) { *t; }
-  { return *get(); }
-  template <class... A>
-  decltype(auto) operator()(A&&... a) const requires std::is_invocable_v<const T&, A...> {
-    return get()(std::forward<A>(a)...);
-  }
-  // Frees what a pointer field holds (or takes p); no block is made for none.
-  template <class... A> void reset(A&&... a) requires requires(T& t) {
-    t.reset(std::forward<A>(a)...);
-  }
-  {
-    if (block() || sizeof...(A) > 0) ref().reset(std::forward<A>(a)...);
-  }
-
-  // ---- texts and lists: reading ----
-  bool empty() const requires requires(const T& t) { t.empty(); }
-  { return get().empty(); }
-  size_t size() const requires requires(const T& t) { t.size(); }
-  { return get().size(); }
-  size_t length() const requires requires(const T& t) { t.length(); }
-  { return get().length(); }
-  const char* c_str() const requires requires(const T& t) { t.c_str(); }
-  { return get().c_str(); }
-  auto data() const requires requires(const T& t) { t.data(); }
-  { return get().data(); }
-  auto begin() const requires requires(const T& t) { t.begin(); }
-  { return get().begin(); }
-  auto end() const requires requires(const T& t) { t.end(); }
-  { return get().end(); }
-  decltype(auto) front() const requires requires(const T& t) { t.front(); }
-  { return get().front(); }
-  decltype(auto) back() const requires requires(const T& t) { t.back(); }
-  { return get().back(); }
-  decltype(auto) operator[](size_t i) const requires requires(const T& t) { t[i]; }
-  { return get()[i]; }
-  // Changing a list's items in place: without a block, those of an empty
-  // list that stays empty (a loop runs no step and makes no block; like any
-  // empty list, it has no first, last or indexed item).
-  auto begin() requires requires(T& t) { t.begin(); }
-  { return changing().begin(); }
-  auto end() requires requires(T& t) { t.end(); }
-  { return changing().end(); }
-  decltype(auto) front() requires requires(T& t) { t.front(); }
-  { return changing().front(); }
-  decltype(auto) back() requires requires(T& t) { t.back(); }
-  { return changing().back(); }
-  decltype(auto) operator[](size_t i) requires requires(T& t) { t[i]; }
-  { return changing()[i]; }
-  template <class... A> auto find(A&&... a) const requires requires(const T& t) {
-    t.find(std::forward<A>(a)...);
-  }
-  { return get().find(std::forward<A>(a)...); }
-  template <class... A> auto rfind(A&&... a) const requires requires(const T& t) {
-    t.rfind(std::forward<A>(a)...);
-  }
-  { return get().rfind(std::forward<A>(a)...); }
-  template <class... A> auto substr(A&&... a) const requires requires(const T& t) {
-    t.substr(std::forward<A>(a)...);
-  }
-  { return get().substr(std::forward<A>(a)...); }
-  template <class... A> auto compare(A&&... a) const requires requires(const T& t) {
-    t.compare(std::forward<A>(a)...);
-  }
-  { return get().compare(std::forward<A>(a)...); }
-
-  // ---- texts and lists: changes (clearing makes no block) ----
-  void clear() requires requires(T& t) { t.clear(); }
-  {
-    if (B* b = block()) (b->*M).clear();
-  }
-  template <class... A> decltype(auto) push_back(A&&... a) requires requires(T& t) {
-    t.push_back(std::forward<A>(a)...);
-  }
-  { return ref().push_back(std::forward<A>(a)...); }
-  template <class... A> decltype(auto) emplace_back(A&&... a) requires requires(T& t) {
-    t.emplace_back(std::forward<A>(a)...);
-  }
-  { return ref().emplace_back(std::forward<A>(a)...); }
-  void resize(size_t n) requires requires(T& t) { t.resize(n); }
-  {
-    if (block() || n) ref().resize(n);
-  }
-  void reserve(size_t n) requires requires(T& t) { t.reserve(n); }
-  {
-    if (block() || n) ref().reserve(n);
-  }
-  template <class... A> decltype(auto) append(A&&... a) requires requires(T& t) {
-    t.append(std::forward<A>(a)...);
-  }
-  { return ref().append(std::forward<A>(a)...); }
-  template <class... A> decltype(auto) assign(A&&... a) requires requires(T& t) {
-    t.assign(std::forward<A>(a)...);
-  }
-  { return ref().assign(std::forward<A>(a)...); }
-
-  // ---- comparisons and concatenation of class values ----
-  friend bool operator==(const TrareField& a, const T& b) requires std::is_class_v<T> {
-    return a.get() == b;
-  }
-  friend bool operator==(const TrareField& a, const TrareField& b) requires std::is_class_v<T> {
-    return a.get() == b.get();
-  }
-  friend auto operator<=>(const TrareField& a, const T& b) requires std::is_class_v<T> &&
-      requires(const T& t) {
-    t < t;
-  }
-  { return a.get() <=> b; }
-  friend T operator+(const TrareField& a, const T& b) requires std::is_class_v<T> {
-    return a.get() + b;
-  }
-  friend T operator+(const T& a, const TrareField& b) requires std::is_class_v<T> {
-    return a + b.get();
-  }
-  friend T operator+(const TrareField& a, const TrareField& b) requires std::is_class_v<T> {
-    return a.get() + b.get();
-  }
-  friend T operator+(const TrareField& a, char c) requires std::is_same_v<T, std::string> {
-    return a.get() + c;
-  }
-  friend std::ostream& operator<<(std::ostream& o,
-                                  const TrareField& f) requires std::is_same_v<T, std::string> {
-    return o << f.get();
-  }
-
-private:
-  B* block() const { return *reinterpret_cast<B* const*>(this); }
-  B*& slot() { return *reinterpret_cast<B**>(this); }
-  T& changing() {
-    static T none;
-    B* b = block();
-    return b ? b->*M : none;
-  }
-  static const B& defaults() {
-    static const B b;
-    return b;
-  }
-  static bool isDefault(const T& v) {
-    if constexpr (requires { v == v; } && !std::is_class_v<T>)
-      return v == defaults().*M;
-    else if constexpr (requires { v.empty(); })
-      return v.empty();
-    else if constexpr (requires { static_cast<bool>(v); })
-      return !static_cast<bool>(v);
-    else
-      return false;
-  }
-};
-
-// The slot of one text of TrareText, taken from a pool of equal slots (no
-// heap header each); rareTextNew throws std::bad_alloc when memory runs out.
-std::string* rareTextNew(const std::string& s);
-std::string* rareTextNew(std::string&& s);
-void rareTextFree(std::string* s) noexcept; // destroys the text and frees its slot
-struct TrareTextFree {
-  void operator()(std::string* s) const noexcept { rareTextFree(s); }
-};
-
-// Text held through one pointer, made when first set to something not
-// empty: an object that has none carries 8 bytes for it. Reads as
-// `const std::string&` (empty when none), takes text, copies as a value and
-// offers the common string calls; `ref()` is the text itself for changes in
-// place.
-class TrareText {
-public:
-  TrareText() = default;
-  // Explicit from std::string, so that `c ? text : someString` is a string.
-  explicit TrareText(const std::string& s) { *this = s; }
-  explicit TrareText(std::string&& s) { *this = std::move(s); }
-  TrareText(const char* s) { *this = std::string(s); }
-  TrareText(const TrareText& o) { *this = o.get(); }
-  TrareText(TrareText&& o) noexcept : p(std::move(o.p)) {}
-  TrareText& operator=(const TrareText& o) { return *this = o.get(); }
-  TrareText& operator=(TrareText&& o) noexcept {
-    p = std::move(o.p);
-    return *this;
-  }
-  TrareText& operator=(const std::string& s) {
-    if (p)
-      *p = s;
-    else if (!s.empty())
-      p.reset(rareTextNew(s));
-    return *this;
-  }
-  TrareText& operator=(std::string&& s) {
-    if (p)
-      *p = std::move(s);
-    else if (!s.empty())
-      p.reset(rareTextNew(std::move(s)));
-    return *this;
-  }
-  TrareText& operator=(const char* s) { return *this = std::string(s); }
-
-  const std::string& get() const { return p ? *p : empty_(); }
-  operator const std::string&() const { return get(); }
-  std::string& ref() {
-    if (!p) p.reset(rareTextNew(std::string()));
-    return *p;
-  }
-
-  bool empty() const { return !p || p->empty(); }
-  size_t size() const { return get().size(); }
-  size_t length() const { return get().size(); }
-  const char* c_str() const { return get().c_str(); }
-  const char* data() const { return get().data(); }
-  auto begin() const { return get().begin(); }
-  auto end() const { return get().end(); }
-  char front() const { return get().front(); }
-  char back() const { return get().back(); }
-  char operator[](size_t i) const { return get()[i]; }
-  template <class... A> auto find(A&&... a) const { return get().find(std::forward<A>(a)...); }
-  template <class... A> auto rfind(A&&... a) const { return get().rfind(std::forward<A>(a)...); }
-  template <class... A> auto substr(A&&... a) const { return get().substr(std::forward<A>(a)...); }
-  template <class... A> auto compare(A&&... a) const {
-    return get().compare(std::forward<A>(a)...);
-  }
-  // Emptying keeps no text behind.
-  void clear() { p.reset(); }
-  template <class U> TrareText& operator+=(const U& v) {
-    ref() += v;
-    return *this;
-  }
-  template <class... A> TrareText& append(A&&... a) {
-    ref().append(std::forward<A>(a)...);
-    return *this;
-  }
-  template <class... A> TrareText& assign(A&&... a) {
-    ref().assign(std::forward<A>(a)...);
-    return *this;
-  }
-  void push_back(char c) { ref().push_back(c); }
-
-  friend bool operator==(const TrareText& a, const TrareText& b) { return a.get() == b.get(); }
-  friend bool operator==(const TrareText& a, const std::string& b) { return a.get() == b; }
-  friend bool operator==(const TrareText& a, const char* b) { return a.get() == b; }
-  friend auto operator<=>(const TrareText& a, const TrareText& b) { return a.get() <=> b.get(); }
-  friend auto operator<=>(const TrareText& a, const std::string& b) { return a.get() <=> b; }
-  friend std::string operator+(const TrareText& a, const std::string& b) { return a.get() + b; }
-  friend std::string operator+(const std::string& a, const TrareText& b) { return a + b.get(); }
-  friend std::string operator+(const TrareText& a, const TrareText& b) { return a.get() + b.get(); }
-  friend std::string operator+(const TrareText& a, const char* b) { return a.get() + b; }
-  friend std::string operator+(const char* a, const TrareText& b) { return a + b.get(); }
-  friend std::string operator+(const TrareText& a, char b) { return a.get() + b; }
-  friend std::string operator+(char a, const TrareText& b) { return a + b.get(); }
-  template <class O>
-  friend decltype(auto) operator<<(O& o, const TrareText& t) requires
-      requires(O& s, const std::string& x) {
-    s << x;
-  }
-  { return o << t.get(); }
-
-private:
-  static const std::string& empty_() {
-    static const std::string none;
-    return none;
-  }
-  std::unique_ptr<std::string, TrareTextFree> p;
-};
-
-// The rarely set state of a worker object (TzqObject), made on first use.
-struct TzqRare {
-  std::string err;      // error text or step label
-  std::string procname; // procedure under way
-  std::string id;       // identifier given at construction
-  std::string key;      // free text for the owner
-  TNotifyEvent onPercent;
-  std::shared_ptr<const void> life; // see lifeToken
-  int32_t fpercent = 0;
-  int32_t startPc = 0;
-  int32_t finishPC = 0;
-  bool logging = true;
-  bool extraLogging = false;
-};
-
-// ---------------------------------------------------------------------------
-// Worker base class: identifier, logging switches, progress percentage mapped
-// into a sub-range, error text and the procedure under way. The texts, the
-// progress and the logging switches live in a block made when first set
-// (TrareField), so that an object that never sets them (a drawing's objects,
-// of which millions may be held) carries one pointer for them all.
-class TzqObject {
-public:
-  TzqObject();
-  explicit TzqObject(const std::string& id);
-  virtual ~TzqObject();
-  TzqObject(const TzqObject&) = delete;
-  TzqObject& operator=(const TzqObject&) = delete;
-
-  // The class name of the dynamic type, as it appears in log lines, error
-  // texts and the procedure trace.
-  std::string getClassName() const { return className(typeid(*this)); }
-  // The module that declares the class ("r_base"); descendants override it.
-  virtual const char* moduleName() const { return "r_base"; }
-
-  // Progress change: maps `value` (0..100) into startPc..finishPC (rounding
-  // halves to even), then calls onPercent, or passes the value on to `os`.
-  void setpercent(int32_t value);
-  // Sets the error text or step label; unwinds the procedure trace to this
-  // object. Outside a procedure the text is prefixed "module.Class.".
-  void seterr(const std::string& text);
-  // Begins the named procedure; an empty name ends the procedure under way.
-  void setproc(const std::string& name);
-  // One line "module.Class.text" to the program log when `logging` is on.
-  void log(const std::string& text);
-  // The same as log when `extraLogging` is on.
-  void logEx(const std::string& text);
-
-  int32_t percent() const { return fpercent; }
-  const std::string& err() const { return ferr; }
-  const std::string& procname() const { return fprocname; }
-
-  union {
-    TzqRare* frare = nullptr; // the block of the fields below; none until one is set
-    TrareField<TzqRare, &TzqRare::fpercent> fpercent; // progress after mapping, 0..100
-    TrareField<TzqRare, &TzqRare::startPc> startPc;   // start of the progress window
-    TrareField<TzqRare, &TzqRare::finishPC>
-        finishPC;                                   // end of the progress window; 0 = not set (100)
-    TrareField<TzqRare, &TzqRare::logging> logging; // log writes only when true
-    // logEx writes only when true; cleared on ending a procedure
-    TrareField<TzqRare, &TzqRare::extraLogging> extraLogging;
-    TrareField<TzqRare, &TzqRare::err> ferr; // error text or step label; empty when none
-    TrareField<TzqRare, &TzqRare::procname>
-        fprocname; // "Class.procedure" under way; empty when none
-    TrareField<TzqRare, &TzqRare::onPercent> onPercent; // called after every progress change
-    TrareField<TzqRare, &TzqRare::id> id;               // identifier given at construction
-    TrareField<TzqRare, &TzqRare::key> key;             // free text for the owner
-  };
-
-  // A token that expires when this object is freed: a reference that may
-  // outlive the object (the sender of a pending delayed event) keeps a weak
-  // copy and checks it before use.
-  std::weak_ptr<const void> lifeToken() const;
-};
-
-// Ends the procedure `ob` began when the guard goes out of scope, on every
-// exit path: `TzqObject::setproc("name"); ProcGuard g(*this);`. Ending a
-// procedure clears the object's error text; on a failure exit, mark the guard
-// with fail() or result(false) so the cause set with seterr stays for the
-// caller to read.
-class ProcGuard {
-public:
-  explicit ProcGuard(TzqObject& ob) : fob(ob) {}
-  ~ProcGuard();
-  ProcGuard(const ProcGuard&) = delete;
-  ProcGuard& operator=(const ProcGuard&) = delete;
-
-  // Keeps the error text when the procedure ends; returns false.
-  bool fail() {
-    fkeep = true;
-    return false;
-  }
-  // Keeps the error text when `ok` is false; returns `ok`.
-  bool result(bool ok) {
-    fkeep = !ok;
-    return ok;
-  }
-
-private:
-  TzqObject& fob;
-  bool fkeep = false;
-};
-
-// One entry of the procedure trace: a qualified procedure name, the object
-// that began it (none for free routines) and what kind of object that is,
-// which chooses the suffix that getProc shows after the name.
-struct TprocEntry {
-  enum Kind { none, worker, control }; // control: " [err]]"; worker: " [[err]"; none: no suffix
-  std::string name;
-  const void* ob = nullptr; // the object that began the procedure, may be none
-  Kind kind = none;
-  const std::string* errText = nullptr; // that object's error text; none for Kind none
-};
 
 // A shared service of another module that `os` makes during construction
 // and frees in its destructor (line lists, trigonometry, units, the seeded
@@ -593,9 +99,21 @@ TosGraphicsMaker setOsGraphics(TosGraphicsMaker make);
 
 // ---------------------------------------------------------------------------
 // The environment object. Create it with createOs() (program start) and free
-// it with freeOs() (base module shut-down); `os` names it in between.
-class Tos : public TzqObject {
+// it with freeOs() (base module shut-down); `os` names it in between. It
+// holds every operation itself or through its topics (r_os_screen.h,
+// r_os_text.h, r_os_numbers.h, r_os_filetypes.h, r_os_blend.h, r_os_free.h),
+// each of which a source that needs only that topic reaches alone.
+class Tos : public TzqObject,
+            public TosScreen,
+            public TosFreeing,
+            public TosNumbers,
+            public TosText,
+            public TosFileTypes,
+            public TosBlend,
+            public TosFiles,
+            public TosCanvas {
 public:
+  using TosNumbers::isEqual; // with the shell's isEqual of memory
   explicit Tos(double magnify = 1.0);
   ~Tos() override;
 
@@ -605,14 +123,6 @@ public:
   void setTempDir(const std::string& value);
   void setconfig(const std::string& value);
   void initDirectories(const std::string& progName, bool inMyDocuments, bool underKorvane = false);
-  const std::string& basedir() const { return fbasedir; }
-  const std::string& appDataDir() const { return fappdir; }
-  const std::string& tempdir() const { return ftempdir; }
-  const std::string& configdir() const { return fconfig; }
-  const std::string& appname() const { return fapp; }
-  const std::string& tempfiledir() const { return ftempfiledir; }
-  bool is64bit() const { return f64; }
-  int32_t windowsVersion() const { return fwinID; }
   // The graphics services (see TosGraphics); none without them.
   TscreenInfo2* screenInfo() const { return fgraphics ? fgraphics->screenInfo() : nullptr; }
   Tblend* blend() const { return fgraphics ? fgraphics->blend() : nullptr; }
@@ -646,51 +156,6 @@ public:
   void procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
                  const std::string* errText);
 
-  // ---- freeing ----
-  // Frees the object held in `ob` and clears the variable, even when the
-  // destructor throws; never throws. False when freeing failed (logged, and
-  // shown when `showerror`).
-  template <class T>
-  bool unassign(std::unique_ptr<T>& ob, bool showerror = true, const std::string& context = "") {
-    if (!ob) return true;
-    T* p = ob.release();
-    std::string cls;
-    try {
-      cls = className(typeid(*p));
-    } catch (...) {
-      return unassignFailed(false, "casting to object", showerror, context, "");
-    }
-    try {
-      delete p;
-    } catch (const std::exception& e) {
-      return unassignFailed(true, cls, showerror, context, e.what());
-    } catch (...) {
-      return unassignFailed(true, cls, showerror, context, "");
-    }
-    lastUnassignSet(cls);
-    return true;
-  }
-  template <class T> bool unassign(std::unique_ptr<T>& ob, const std::string& context) {
-    return unassign(ob, true, context);
-  }
-  template <class T> bool unassign(std::unique_ptr<T>& ob, const char* context) {
-    return unassign(ob, true, std::string(context));
-  }
-  // Clears the variable now and frees the object `delay` ms later, from the
-  // main loop.
-  template <class T> void unassign(std::unique_ptr<T>& ob, int32_t delay) {
-    if (!ob) return;
-    std::shared_ptr<T> keep(ob.release());
-    unassignLater([keep]() mutable { keep.reset(); }, delay);
-  }
-  void unassignLater(std::function<void()> free, int32_t delay);
-  // Disables the timer, frees it and clears the variable in every case.
-  void unassignTimer(std::unique_ptr<Ttimer>& timer);
-  template <class T> bool unassign(std::shared_ptr<T>& ob) {
-    ob.reset();
-    return true;
-  }
-
   // ---- locale, settings change ----
   // The locale's decimal (`LC_NUMERIC` decimal point) or thousands separator;
   // `def` when the locale gives none or gives more than one character.
@@ -701,367 +166,6 @@ public:
   void loadFont(const std::string& name, const std::string& filename);
   // Marks the program settings file as changed (notify-event handler).
   void setChanged(TzqObject* sender);
-
-  // ---- screen scaling and font sizes (r_base_screen.cpp) ----
-  // Design pixels to screen pixels: p x M / fcorrect x userFontMagnification
-  // x A, M the combined magnification, A the automatic factor (1 when off).
-  double gpd(double pixels);
-  int32_t gp(int32_t pixels) { return gp(double(pixels)); }
-  int32_t gp(double pixels);
-  int32_t growPixels(int32_t pixels) { return gp(pixels); }
-  // Screen pixels back to design pixels (no user or automatic factor).
-  int32_t shrinkPixels(int32_t pixels);
-  // Millimetres to screen pixels; a positive length never gives 0.
-  int32_t pixels(double mms);
-  double getppmm();
-  // The primary monitor's dpi (at least 96) divided by fcorrect. The first
-  // call reads the display and sets fRawPpmm, fppmm and the magnification.
-  double getdpi();
-  double ffontMagnification();
-  void setMagnify(double value) {
-    getdpi(); // the dpi's own magnification must not replace this one later
-    fffontMagnification = value;
-  }
-  void setcorrect(double value) { fcorrect = value; }
-  // fauto := screen width / 1920 when value > 0, else 0.
-  void setdesignWidth(int32_t value);
-  // fauto := -(desktop scaling dpi) / 96.
-  void UseWindowsfontScaling();
-  // Chooses the dialog font (installed `value`, else the default face or the
-  // nearest installed one) and measures it.
-  void setfontname(const std::string& value);
-  const std::string& fontname() const {
-    settleDialogFont();
-    return ffontname;
-  }
-  const std::string& defFontName() const {
-    settleDialogFont();
-    return fdeffontname;
-  }
-  // Leaves the choice of the default face and dialog font (setfontname(""))
-  // to the first call that needs them: the graphics services call it in
-  // place of choosing at start, which would read the installed fonts.
-  void deferDialogFont() { fdialogFontPending = true; }
-  int32_t fontsize(const std::string& name, double height);
-  int32_t fontsize(double height);
-  int32_t fontsize(double fonttypefactor, double height);
-  int32_t fontsize();
-  int32_t ArialFontSize(double height);
-  // `filename` with leading folder names replaced by "..." one at a time
-  // (then the root or drive too) until it fits maxwidth pixels in the
-  // canvas's font; the file name itself is never cut, so the result may stay
-  // wider. Empty for an empty name.
-  std::string shortenedFilename(Tcanvas& canvas, int32_t maxwidth, const std::string& filename);
-
-  // ---- files and folders (r_base_files.cpp) ----
-  // Path parts; both '/' and '\' separate folders.
-  std::string ExtractFilePath(const std::string& FileName) const;
-  std::string ExtractFileName(const std::string& FileName) const;
-  // The file name without its last '.' and what follows.
-  std::string ExtractFileExt(const std::string& FileName) const; // lower case, no dot
-  std::string ExtractFilePrefix(const std::string& FileName) const;
-  void appendBackslash(std::string& dir) const; // ensures the trailing '/'
-  // Path tokens "<root>", "<root parent>", "<mydocs>" against `rootdir`;
-  // the path unchanged when rootdir is empty.
-  std::string detoken(const std::string& rootdir, const std::string& path) const;
-  std::string enToken(const std::string& rootdir, const std::string& path) const;
-  // Resolves a stored name (tokens "<path>", "<my data>", "<root>",
-  // "<root parent>", "<mydocs>"); true when it exists. An untokened name that
-  // resolves to nothing is cleared.
-  bool checkpath(std::string& filename) { return checkpath("", filename, false); }
-  bool checkpath(const std::string& refname, std::string& filename) {
-    return checkpath(refname, filename, false);
-  }
-  bool checkpath(const std::string& refname, std::string& filename, bool asDir);
-  // A full name back to its token form (comparisons ignore case).
-  std::string checkPathReverse(const std::string& filename) {
-    return checkPathReverse("", filename);
-  }
-  std::string checkPathReverse(const std::string& refname, const std::string& filename);
-  // The folder behind "<my data>", set on first need.
-  const std::string& myDataDir();
-
-  bool DirectoryExists(const std::string& Dir) const;
-  // Creates the folder with all missing parents; true when the folder exists
-  // afterwards. Logs "?? make directory failed: " + folder for each level
-  // that could not be made.
-  bool MakeDirectory(const std::string& Dir);
-  // True for a name longer than 4 characters without " * < > ? | or ':' and
-  // whose folder exists (or was made, when NewDirAllowed).
-  bool ValidFilename(const std::string& Filename, bool NewDirAllowed);
-  // Copies the plain files and sub-folders of source into target.
-  void copyDirectory(const std::string& source, const std::string& target);
-  // Deletes the files and sub-folders in path (links are removed, never
-  // followed); then the folder itself when removeit. True when all went.
-  bool clearDirectory(const std::string& path, bool removeit);
-
-  // File lists (each clears items first; true when not empty). `ext` is a
-  // comma-separated list of extensions (case ignored, "*" for any); hidden
-  // files (names beginning with '.') and folders are skipped. Each extension's
-  // files come in name order.
-  bool FileListEx(const std::string& dir, const std::string& prefix, const std::string& ext,
-                  TStrings& items, bool shortformat);
-  bool FileList(const std::string& dir, const std::string& ext, TStrings& items);
-  bool ShortFileList(const std::string& dir, const std::string& ext, TStrings& items);
-  bool SubDirList(const std::string& dir, TStrings& items);
-  bool SubDirListShort(const std::string& dir, TStrings& items);
-  bool doSubDir(const std::string& dir, TStrings& items, bool longname);
-  void FileListWithSubdirs(const std::string& dir, const std::string& prefix,
-                           const std::string& ext, TStrings& items);
-  int32_t FileCountWithSubdirs(const std::string& dir, const std::string& ext);
-
-  // The temporary-files folder: a per-user folder of mode 0700 under the
-  // system's temporary folder, ending in "Korvane/" + appname + "/"; made on
-  // every call. Empty when no safe folder can be made.
-  std::string getTempDir();
-  // A new empty file in the temporary-files folder, created exclusively under
-  // an unpredictable name sessionID + "-" + random + "." + ext ("tmp" when
-  // empty); empty when none could be created.
-  std::string tempfilename(const std::string& ext = "");
-  // dir + prefix + "-" + n + "." + ext (dir + n + "." + ext without prefix)
-  // for the first n from 1 that does not exist; dir is made.
-  std::string autofilename(const std::string& dir, const std::string& prefix,
-                           const std::string& ext);
-  std::string autofilename(const std::string& dir, const std::string& ext) {
-    return autofilename(dir, "", ext);
-  }
-  void clearTempDir();
-
-  // ---- single-file routines (r_base_files.cpp) ----
-  bool FileExists(const std::string& FileName) const; // false for folders and ""
-  bool fileOpen(int32_t& f, const std::string& filename);
-  bool fileCreate(int32_t& f, const std::string& filename);
-  bool fileamend(int32_t& f, const std::string& filename);
-  bool FileClose(int32_t f);
-  uint32_t FileRead(int32_t f, void* v, uint32_t size);
-  bool FileWrite(int32_t f, const void* v, uint32_t size);
-  int32_t filesize(int32_t f);
-  bool FileSeek(int32_t f, int32_t position);
-  int32_t filePosition(int32_t f);
-  bool fileEnd(int32_t f);
-  // Dates as days since 30 December 1899: creation and last write in
-  // universal time, even to 2 seconds; 0 for a missing file.
-  double FileDateTime(const std::string& filename);
-  double FileLastModified(const std::string& filename);
-  // Sets access and last-write times (local date-times); creation cannot be
-  // set on this platform. False when the file cannot be changed.
-  bool SetDateTime(const std::string& FileName, double dtCreation, double dtLastAccessTime,
-                   double dtLastWriteTime);
-  // Last write of a folder or file in local time (2-second steps); 0 when none.
-  double GetDirectoryDate(const std::string& Folder);
-  uint32_t getfilesize(const std::string& filename);
-  std::string getfilesizeStr(const std::string& filename);
-  std::string getfilesizeStr(uint32_t size);
-  // True when another process holds an exclusive lock on the file.
-  bool FileInUse(const std::string& fName);
-  // The whole file as text; empty for a missing, unreadable or 0/1-byte file.
-  std::string ReadTextFile(const std::string& filename);
-  void WriteTextFile(const std::string& filename, const std::string& s);
-  // Appends under an exclusive lock; nothing when the file is in use.
-  void AppendToTextFile(const std::string& filename, const std::string& s);
-  bool readOnlyFile(const std::string& filename);
-  void clearReadOnly(const std::string& filename);
-  bool IsDirectoryWriteable(const std::string& dir);
-  // Logs "** delete file failed: " + name on failure.
-  bool deletefile(const std::string& filename);
-  // Replaces an existing target; logs "** copy file failed: " on failure.
-  bool copyfile(const std::string& source, const std::string& target);
-
-  // ---- number, boolean and key=value texts (r_base_numbers.cpp) ----
-  // Numbers written for the user ("locale forms") use decimalseparator and read
-  // thousandseparator; the "UK" forms, for files, write '.' and read '.' or ','.
-  // No form writes a thousands separator. Readers never throw: bad text gives
-  // false, 0 or the default as each routine says.
-  std::string decimalseparator = ".";  // the user's decimal separator, one character (UTF-8)
-  std::string thousandseparator = ","; // the user's thousands separator, one character (UTF-8)
-  bool UKformatDecimals = false;       // the locale forms behave as the '.' forms
-
-  // True when |a - b| < snap (strictly); snap 1e-6 by default.
-  bool isEqual(double a, double b, double snap = 1e-6) const;
-
-  // Fixed-point text of d with exactly `places` decimals (clamped to 0..1000),
-  // rounded half away from zero on the value's first 18 significant digits; no
-  // decimal point when places is 0; '-' for every negative d, also when the
-  // digits round to zero. Infinities and NaN give "INF", "-INF" and "NAN".
-  std::string DoubleToStr(double d, int32_t places, const std::string& separator) const;
-  std::string DoubleToStr(double d, int32_t places) const;
-  std::string DoubleToStr(double d) const { return DoubleToStr(d, 6); }
-  std::string DoubleToStr(double d, const std::string& separator) const {
-    return DoubleToStr(d, 6, separator);
-  }
-  // A character separator would be taken for a count of places: pass it as text.
-  template <class C, std::enable_if_t<std::is_same_v<C, char>, int> = 0>
-  std::string DoubleToStr(double d, C separator) const = delete;
-  std::string DoubleToStrUK(double d, int32_t places = 6) const;
-  // Decimals that d needs, at most `max` (0 for whole numbers or max <= 0).
-  int32_t getdecplaces(double d, int32_t max = 10) const;
-  // As many decimals as needed, at most maxdecplaces; no point for whole numbers.
-  std::string DoubleToString(double d, int32_t maxdecplaces, const std::string& separator) const;
-  std::string DoubleToString(double d, int32_t maxdecplaces) const;
-  std::string DoubleToStringUK(double d, int32_t maxdecplaces) const;
-  std::string CardinalToStr(uint32_t c) const { return std::to_string(c); }
-
-  // Locale form: thousandseparator dropped, decimalseparator read as '.'.
-  // False (d untouched) for empty or non-numeric text.
-  bool StrToDouble(const std::string& s, double& d) const;
-  double StrToDouble(const std::string& s) const; // 0 when not a number
-  bool IsNumeric(const std::string& s) const;
-  // '.' form: every ',' read as '.'.
-  bool StrToDoubleUK(const std::string& s, double& d) const;
-  double StrToDoubleUK(const std::string& s) const; // 0 when not a number
-  // Integer texts: blanks before, optional sign, decimal digits or hex digits
-  // after "$", "0x" or "x"; nothing after. Out of range is not a number.
-  int32_t StrToInt(const std::string& s) const; // 0 when not a number
-  // Stores the value, or -99999999 when not a number; true when it stored
-  // something else than -99999999.
-  bool StrToInt(const std::string& s, int32_t& i) const;
-  // Low 32 bits of a 64-bit integer text; 0 when not a number.
-  uint32_t StrToCardinal(const std::string& s) const;
-  // True and the low 32 bits in c for an integer text of a value >= 0; false,
-  // c untouched, otherwise.
-  bool StrToCardinal(const std::string& s, uint32_t& c) const;
-
-  // Colour of "r,g,b" (red in bits 0..7); empty or missing fields give 0.
-  int32_t strToRGB(const std::string& s) const;
-  std::string BoolAsStr(bool b) const { return b ? "yes" : "no"; }
-  // True for "yes", "true", "1", "y", "t" in any letter case (no trimming).
-  bool StrAsBool(const std::string& s) const;
-  // Fuzzy boolean: 0 no, 1 yes, 2 unknown, 3 maybe.
-  std::string fuzzyBoolAsStr(uint8_t v) const;
-  uint8_t StrAsFuzzyBool(const std::string& s) const;
-
-  // Key=value lines: a line's key is the text before its first '=', trimmed of
-  // characters below code 33 and compared with A..Z folded to lower case; its
-  // value is the text after the first '='. The first matching line wins.
-  int32_t IndexOfKey(const TStrings& list, const std::string& key) const;     // -1 when none
-  int32_t IndexOfValue(const TStrings& list, const std::string& value) const; // -1 when none
-  void clearKey(TStrings& list, const std::string& key) const;
-  // The trimmed value of the key; `def` unchanged when no line matches.
-  std::string ReadS(const TStrings& list, const std::string& key, const std::string& def) const;
-  // The same on the lines of `text` (split at CR LF, LF or CR).
-  std::string ReadS(const std::string& text, const std::string& key, const std::string& def) const;
-  // A present but empty or non-numeric value reads as 0.
-  int32_t ReadI(const TStrings& list, const std::string& key, int32_t def) const;
-  // A present value that is not a whole number >= 0 gives `def`.
-  uint32_t ReadC(const TStrings& list, const std::string& key, uint32_t def) const;
-  double ReadD(const TStrings& list, const std::string& key, double def) const;
-  double ReadDUK(const TStrings& list, const std::string& key, double def) const;
-  // Missing key gives black; an empty field takes the byte of `def`.
-  int32_t readRGB(const TStrings& list, const std::string& key, int32_t def) const;
-  // Replaces the first matching line by key=value, or appends it.
-  void WriteS(TStrings& list, const std::string& key, const std::string& value) const;
-  // The same on the lines of `text`, rebuilt with CR LF after every line.
-  void WriteS(std::string& text, const std::string& key, const std::string& value) const;
-  void WriteI(TStrings& list, const std::string& key, int32_t value) const;
-  void WriteDUK(TStrings& list, const std::string& key, double value) const;
-  // Numbers first (ascending), then the other texts, sorted without regard
-  // to case when alphaSort; number entries are rewritten.
-  void numberSort(TStrings& list, bool alphaSort) const;
-  // ---- end number texts ----
-
-  // ---- text routines and the wording lookup (r_base_text.cpp) ----
-  std::unique_ptr<TStrings> flingua; // the word list, may be none
-  std::string flinguafile;           // the file of the word list
-  TNotifyEvent onLingua;             // translation handler replacing the word list
-  std::string linguaGroup;           // question (group) to onLingua
-  std::string linguaTerm;            // question (term) and answer of onLingua
-
-  // The wording of `term` in `group`: asked of onLingua when set, else looked
-  // up in the word list (a missing term is added to it); the term itself when
-  // nothing translates it.
-  std::string wd(const std::string& group, const std::string& term);
-  std::string wd(const std::string& term) { return wd("", term); }
-  // Drops the word list unsaved and loads `filename` (UTF-8 lines) when it exists.
-  void setLanguage(const std::string& filename);
-
-  // s without leading and trailing characters below code 33.
-  std::string Trim(const std::string& s) const;
-  // s without every character of code 0..255 that the set holds (a bit set
-  // of 256 byte values, such as `charSet`).
-  template <class Set> std::string strip(const std::string& s, const Set& set) const {
-    return stripWhere(s, [&set](char32_t c) { return c <= 255 && set.test(c); });
-  }
-  std::string stripWhere(const std::string& s, const std::function<bool(char32_t)>& drop) const;
-  // Comparison without regard to letter case: both texts full case folded
-  // by Unicode's rules as the root locale applies them (Greek, Cyrillic,
-  // "ŵ" and "Ŵ", "ß" and "SS"; dotless and dotted Turkish i stay apart),
-  // then compared by code points: -1, 0 or 1. A byte that is not part of
-  // valid UTF-8 stands for the Latin-1 character of its value.
-  int32_t CompareText(const std::string& a, const std::string& b) const;
-  bool StrEqual(const std::string& a, const std::string& b) const { return CompareText(a, b) == 0; }
-  // The case-folded form of s (valid UTF-8): StrEqual(a, b) exactly when
-  // FoldCase(a) == FoldCase(b), so it serves as a key.
-  std::string FoldCase(const std::string& s) const;
-  // True when some character of s has a code above 255.
-  bool IsWideString(const std::string& s) const;
-
-  // The next field of s up to the separator ch, quote-aware; s keeps the rest.
-  std::string GetnextEx(std::string& s, char ch, bool removeQuotes = true) const;
-  std::string getnext(std::string& s) const { return GetnextEx(s, ','); }
-  std::string getnextdot(std::string& s) const { return GetnextEx(s, '.'); }
-  // The text after the last ch; s keeps the text before it (all of s and s
-  // emptied when s holds no ch).
-  std::string getLast(std::string& s, char ch) const;
-
-  // List identifiers. addListID appends the item and returns its index;
-  // ListID gives the id at an index (0 outside the list); ListIndexOfID the
-  // index of the first entry with that id, or -1; AmendListID replaces the id
-  // at an index (false outside the list).
-  int32_t addListID(TidStrings& list, const std::string& item, int64_t id) const;
-  int64_t ListID(const TidStrings& list, int32_t index) const;
-  int32_t ListIndexOfID(const TidStrings& list, int64_t id) const;
-  bool AmendListID(TidStrings& list, int32_t index, int64_t id) const;
-
-  // rawname, or rawname with "_n" (option 1), "n" (option 2) or " (n)"
-  // (other options) for the first n = 1, 2 ... that the list does not hold.
-  std::string UniqueName(const TStrings& list, const std::string& rawname,
-                         int32_t option = 0) const;
-  // A file name not yet used in folder `dir` by a file of the same extension:
-  // base name + " (n)" when needed + "." + extension in lower case.
-  std::string UniqueName(const std::string& dir, const std::string& rawname) const;
-
-  // Every character of code 256 or more as "&#code;".
-  std::string encodeToHTML(const std::string& s) const;
-  // Numeric references and &amp; &quot; &apos; &lt; &gt; decoded in one
-  // left-to-right pass; decoded text is never decoded again.
-  std::string decodeFromHTML(const std::string& s) const;
-  // A multi-line text on one line with '|' for line breaks, and back.
-  std::string Bartext(const std::string& s) const;
-  std::string deBarText(const std::string& s) const;
-
-  // Each character's code in upper-case hex, at least two digits.
-  std::string hexFromStr(const std::string& s) const;
-  // Each pair of hex digits as the character of that code (0 for a bad pair).
-  std::string hexToStr(const std::string& hex) const;
-  // Two upper-case hex digits per byte.
-  std::string hexFromMem(const std::vector<uint8_t>& mem) const;
-  // Bytes from digit pairs of s starting at 0-based `offset`; only '0'..'9'
-  // and 'A'..'F' count, any other character counts as 0.
-  void memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t offset = 0) const;
-
-  // Name of a tool code ("none" when it has none), and the code of a name
-  // (exact comparison; 0 when unknown).
-  std::string toolname(int32_t code) const;
-  int32_t toolcode(const std::string& name) const;
-  // ---- end text routines ----
-
-  // ---- file-type table (r_base_filetypes.cpp) ----
-  // File-type codes `file_*` and field data types `ft*` (foundation/r_fileTypes.h).
-  // Type of a file name, bare extension or pseudo-extension; 0 for "".
-  int32_t getFileType(const std::string& name) const { return getFileTypeEx(name, 0); }
-  // The same with `def` when no key matches; an existing file that matches
-  // nothing is tested for a USGS DOQ header when def is 0.
-  int32_t getFileTypeEx(const std::string& name, int32_t def) const;
-  // Extension written for the code, without the dot ("*" when it has none).
-  std::string getEXT(int32_t ftype) const;
-  // File-dialog description, through the wording lookup (group "file types").
-  std::string fileDescription(int32_t code);
-  int32_t FileClass(int32_t fType) const; // file_class_* 0..6
-  std::string fileclassName(int32_t value) const;
-  std::string dataTypeStr(int32_t ftType) const; // empty for unnamed codes
-  int32_t dataTypeFromStr(const std::string& s) const;
-  int32_t genericType(int32_t ftType) const; // the storage type
-  // ---- end file-type table ----
 
   // ---- shell, system services, input state, message hook (r_base_shell.cpp) ----
   // Programs start with argument lists (args[0] the program, searched on
@@ -1170,70 +274,11 @@ public:
   std::function<void(uintptr_t)> onMouseActivity;
   // ---- end shell ----
 
-  // ---- colour blending and picture fitting (r_base_blend.cpp) ----
-  // Colours: red bits 0..7, green 8..15, blue 16..23; percentages are reals.
-  // original + (target - original) x percent / 100, rounded (halves to
-  // even), limited to 0..255.
-  uint8_t fadeByte(int32_t original, int32_t target, double percent) const;
-  // Each channel faded from original (0 %) to target (100 %), percent limited
-  // to 0..100; a negative target (a system colour) gives -1.
-  int32_t FadeColour(int32_t original, int32_t target, double percent) const;
-  void FadeColour(int32_t original, int32_t target, double percent, uint8_t& r, uint8_t& g,
-                  uint8_t& b) const;
-  // baseColourHigh faded toward basecolour by level x 3 percent.
-  int32_t levelcolour(double level) const;
-  // The colour at real position (x, y), interpolated between the four
-  // neighbouring pixels; `continuous` wraps columns and rows round. White
-  // when bm is none or the position lies outside it.
-  int32_t SmoothenColour(const TdibSection* bm, double x, double y, bool continuous) const;
-  // Blends (r, g, b) into one pixel of a 24-bit bitmap with opacity in
-  // percent; positions outside the bitmap are ignored. The pt0 form takes
-  // the bottom-up bits starting at pt0 with rows rowL bytes apart.
-  void setPixel24(const TdibSection& bm, uint8_t* pt0, int32_t rowL, int32_t xi, int32_t yi,
-                  uint8_t r, uint8_t g, uint8_t b, double opacity) const;
-  void setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b,
-                  double opacity) const;
-  void setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b) const;
-  // Fits the area (0, 0, bmwidth, bmheight) of bm into box keeping its
-  // aspect ratio, centred; the margins are filled with the canvas brush and
-  // `used` gets the covered box. Nothing is drawn for an empty box or area.
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
-                   int32_t bmwidth, int32_t bmheight, int32_t stretchMode) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
-                   int32_t bmwidth, int32_t bmheight) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, int32_t bmwidth,
-                   int32_t bmheight) const;
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box) const;
-  // false: the whole-bitmap form; true: fitted opaque with margins untouched.
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, bool transparent) const;
-  // Fitted through a half-tone scaled copy, margins untouched; pixels of
-  // transparentColour (when 0 or more) leave the canvas showing.
-  void BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
-                   int32_t transparentColour) const;
-  // The picture of `width` x `height` pixels held by the device context src
-  // (a raw 24-bit bitmap's getBMdc()) fitted through a half-tone scaled copy,
-  // margins untouched, drawn opaque. Nothing for no context or an empty size.
-  void BitmapToBox(Tcanvas& canvas, Tdc* src, int32_t width, int32_t height,
-                   const TRect& box) const;
+  // ---- linked documents (r_base_blend.cpp) ----
   // Linked documents (embedded OLE objects) have no counterpart on this
   // platform: both record the cause with seterr and return nothing.
   std::unique_ptr<Tbitmap> OLEtoBmp(const std::string& filename, double ppmm);
   std::unique_ptr<Tbitmap> OLEtoMetafile(const std::string& filename);
-  // Fits a picture into box keeping its aspect ratio: it is first laid on a
-  // bitmap of its own size filled with transparentColour (32-bit pictures
-  // through their alpha, as icons from getIcon), which is then fitted with
-  // the transparent-colour form, so that area leaves the canvas showing.
-  void GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
-                    int32_t transparentColour) const;
-  // The same without a transparent colour: the picture, scaled to its
-  // fitted size, with the margins filled by the canvas brush.
-  void GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) const;
-  // A new 24-bit 32 x 32 bitmap filled red for the screen cursor `cursor`.
-  // The window layer cannot read a cursor's image back, so nothing is drawn
-  // over the red yet. The caller owns it.
-  std::unique_ptr<Tbitmap> CursorToBitmap(int32_t cursor) const;
-  // ---- end blending ----
 
   // ---- file associations, viewing and decompression (r_base_assoc.cpp) ----
   // Shows a file with the user's program for it. A name containing ".zqlink"
@@ -1283,146 +328,20 @@ public:
   static bool desktopStart(const std::vector<std::string>& args);
   // ---- end associations ----
 
-  // ---- canvas drawing routines (r_base_canvas.cpp) ----
-  // Boxes: right and bottom lie outside. Pixel sizes are screen pixels.
-  bool PtInRect(const TRect& rect, int32_t x, int32_t y) const;
-  // Which part of the edge band of t (margin pixels each side) holds (x, y):
-  // a sum of `boxhit_*` flags; boxhit_none outside the grown box.
-  int32_t boxHit(const TRect& t, int32_t x, int32_t y, int32_t margin = 3) const;
-  bool bitset(uint32_t v, int32_t bit) const { return bit >= 0 && bit < 32 && ((v >> bit) & 1u); }
-  uint32_t setBit(uint32_t v, int32_t bit, bool setOn) const;
-  // The address Offset bytes after buf.
-  const void* GetOffset(const void* buf, intptr_t Offset) const {
-    return static_cast<const uint8_t*>(buf) + Offset;
-  }
-  // A check mark in the current pen at (x, y); and at the right end of box
-  // (returns the box it covers).
-  void tick(Tcanvas& canvas, int32_t x, int32_t y);
-  TRect tick(Tcanvas& canvas, const TRect& box);
-  // An anchor sign in the current pen (fixed pixels).
-  void anchor(Tcanvas& canvas, int32_t x, int32_t y) const;
-  // A close cross at the right end of box; returns the box it covers.
-  TRect drawCloseCross(Tcanvas& canvas, const TRect& box, int32_t semiwidth = 4);
-  // Hatch lines (`f_*` code) over box in the current pen, on multiples of
-  // the step so that neighbouring boxes line up; codes other than 2..7 draw
-  // nothing. Diagonal lines run past the box's sides.
-  void drawHatch(Tcanvas& canvas, const TRect& box, int32_t hatch, int32_t gap) const;
-  // Cross-hatch of colour on backColour over box ("holds nothing"); the
-  // brush is left solid in colour.
-  void NullFill(Tcanvas& canvas, const TRect& box, int32_t colour, int32_t backColour) const;
-  void NullFill(Tcanvas& canvas, const TRect& box) const;
-  void PaleFill(Tcanvas& canvas, const TRect& box) const;
-  // A white page with a shadow on a null background.
-  void drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) const;
-  // Lines of s split at CR or '|', each font height lower.
-  void textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const;
-  // value, then "  [" + bracketvalue + "]" with the bracketed text in blue.
-  int32_t TextWidthBracket(Tcanvas& canvas, const std::string& value,
-                           const std::string& bracketvalue) const;
-  void TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::string& value,
-                      const std::string& bracketvalue) const;
-  // The parts of a point list: several counts draw one multi-part call,
-  // otherwise every point is one polyline or polygon.
-  void polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
-                const std::vector<int32_t>& polys) const;
-  void polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
-               const std::vector<int32_t>& polys) const;
-  // The same on a bare device context with its own pen, brush and fill mode.
-  void polyline(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const;
-  void polygon(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const;
-  // A polygon filled with the brush colour at `opacity` percent (100 or more:
-  // the opaque polygon) inside cliprect (the screen for the first form), then
-  // outlined with the pen, each part open at its last point.
-  void polygon(Tcanvas& canvas, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
-               int32_t opacity) const;
-  void polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
-               const std::vector<int32_t>& polys, int32_t opacity) const;
-  // Fold arrows (U+25C4/U+25BA right, U+25B2/U+25BC down, open/closed) in
-  // Arial centred at right - gp(8), vertically on the box's middle; returns
-  // the box from right - gp(16). The font name and alignment are restored.
-  TRect drawRightArrow(Tcanvas& canvas, const TRect& box, bool open);
-  TRect drawDownArrow(Tcanvas& canvas, const TRect& box, bool open);
-  // A small scale bar for 1:scale from (x, y), at most about maxwidth pixels
-  // long, with "0" and the neat distance above its ends; returns its length
-  // in pixels (0 when no neat distance fits). The text alignment is left
-  // horizontally centred.
-  int32_t DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t maxwidth, double scale,
-                           bool isLL = false);
-  // The scale bar's end label: degrees ("0.005°"), "2km" from 2000 m, else metres.
-  std::string miniScaleText(double grid, bool isLL) const;
-  // Sizes the canvas font so that its ascent less internal leading is about
-  // h pixels (with a factor for Arial, Times New Roman and the symbol fonts).
-  void setTextHeight(Tcanvas& canvas, int32_t h) const;
-  // Writes s at (x, y) with the context's font, colour, alignment and
-  // background mode as they are.
-  void textOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const;
-  // One character (a code point) in fontname, transparent background; the
-  // font name is restored, the background mode stays transparent.
-  void CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const;
-  void CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
-               uint32_t code) const;
-  // Hands a view's drawing bitmap to onPartialDraw at most once every 500 ms
-  // during a long redraw; nothing without the event or a bitmap.
-  void partialDraw(Tbitmap* bm);
-  std::function<void(Tbitmap* bm)> onPartialDraw;
-  // Pens for the canvas's Pen.Handle, brushes solid in colour: cosmetic
-  // pens are one pixel wide; the others are geometric with flat caps and a
-  // repeating dash-and-gap pattern in pixels, or solid.
-  Tpen dottedpen(int32_t colour) const;
-  Tpen dottedpen(int32_t colour, int32_t width, int32_t gap) const;
-  Tpen dottedpensparse(int32_t colour, int32_t gap) const;
-  Tpen dashpen(int32_t colour, int32_t width, int32_t dash, int32_t gap) const;
-  Tpen dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot, int32_t gap) const;
-  Tpen solidpen(int32_t colour) const;
-  Tpen solidpen(int32_t colour, int32_t width) const; // round caps and joins
-  Tpen solidpenSquare(int32_t colour, int32_t width) const;
-  // Outlines box with the dotted pen and a clear brush; the pen is restored
-  // and the brush style left solid.
-  void dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const;
-  // An ellipse in the canvas pen and brush, drawn at double size on the
-  // scratch bitmap `ebm` and shrunk back with averaging.
-  void Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  // True when the user's locale names the United Kingdom as its country, or
-  // is C or POSIX (no preference: the program's home market).
-  bool isUK() const;
-  // ---- end canvas ----
-
   // ---- fields (in declared order of the environment object) ----
-  double fppmm = 0;              // screen pixels per millimetre; 0 until getdpi
-  double fRawPpmm = 0;           // dpi / 25.4; 0 until getdpi
-  double fauto = 0;              // automatic size factor
-  bool f64 = sizeof(void*) == 8; // 64-bit process
-  int32_t fwinID = 90;           // platform version code (90 on this platform)
   std::unique_ptr<TdibSection> ebm, bbm;
-  std::string ffontname;               // the dialog font
-  std::string fdeffontname;            // the font manager's sans-serif face
-  std::string ftempfiledir;            // the temporary-files folder; empty until first asked
   std::string fstatusStr;              // status text
-  std::string fconfig;                 // configuration folder
-  std::string fapp;                    // application name
-  std::string fbasedir;                // program folder
-  std::string fappdir;                 // per-user application data folder
   std::unique_ptr<TStrings> fsettings; // the environment's own key=value lines
   std::unique_ptr<TStrings> fOptions;  // key=value option lines
   TNotifyEvent onStatus;               // fired with `os` after every status change
-  std::string CommonAppDir;            // shared application folder
-  std::string commonDataDir;           // common data folder; empty until set
   uint32_t sessionID = 0;              // random 0..9999998 for this run
   // the graphics services (screen information, blending, monitors, fonts); may be none
   std::unique_ptr<TosGraphics> fgraphics;
   std::unique_ptr<TdibSection> refbm; // 1 x 1 reference bitmap
   std::unique_ptr<TdibSection> stripBM, commonBM1, commonBM2, tempbm;
   std::string WindowsUserName;
-  std::string defaultDataDir; // folder behind "<my data>"; empty until needed
-  std::string documents;      // the user's documents folder
   std::string percentCaption;
   int32_t minPercent = 0, maxPercent = 100;
-  std::string ftempdir;    // per-instance temporary folder
-  std::string parentdir;   // parent of the program folder
-  std::string addonDir;    // parentdir + "add-ons/"
-  std::string resourcedir; // basedir + "resources/" when present, else basedir
-  std::string epsgDir;     // folder of the EPSG data
-  int32_t basecolour = 0xC40000, baseColourHigh = 0xFFFFFF, selColour = 0x80503C;
   bool supressPercent = false;     // doPercent does nothing when true
   std::shared_ptr<Trandom> random; // seeded random table, made by its module's service
 
@@ -1441,15 +360,6 @@ public:
   std::function<std::unique_ptr<ThintWindow>()> hintclass;
   std::string err; // last error text of any object
 
-  // screen scaling
-  double ffdpi = 0; // primary monitor dpi; 0 until first asked
-  double fffontMagnification = 1;
-  double fcorrect = 1;
-  double fontTypeFactor = 1;
-  double fontTypeTopFactor = 0.25;
-  double fontTypeBaseline = 0;
-  double userFontMagnification = 1;
-
   // input state (used by the shell services and controls)
   bool fabort = false;
   int64_t fabortPolled = INT64_MIN; // steady-clock ms of the last desktop query of Escape
@@ -1460,164 +370,28 @@ public:
   uint32_t drawCnt = 0; // tick count of the last partial-draw notice
 
 private:
-  // Makes the choice deferDialogFont left, once.
-  void settleDialogFont() const {
-    if (fdialogFontPending) const_cast<Tos*>(this)->chooseDialogFont();
-  }
-  void chooseDialogFont();
-  bool fdialogFontPending = false;
   std::string localeChar(bool decimal, const std::string& def) const;
-  bool unassignFailed(bool freeing, const std::string& step, bool showerror,
-                      const std::string& context, const std::string& what);
-  void lastUnassignSet(const std::string& cls);
 };
 
 // The environment object; valid only between createOs() and freeOs().
 extern Tos& os;
-// True while the environment object exists.
-bool osExists();
 // Creates the environment object when it does not exist yet; returns it.
 Tos& createOs(double magnify = 1.0);
 // Frees the environment object (running its destructor) when it exists.
 void freeOs();
 
-// ---------------------------------------------------------------------------
-// Globals of the base module.
-extern std::string appTitle;     // "Korvane"
-extern int32_t dlgColour;        // dialog background colour
-extern int32_t dlgFontColour;    // dialog text colour
-extern int32_t instanceID;       // this copy's instance number; 0 until set
-extern std::string lastUnassign; // class name of the last object freed, and a blank
-extern bool suppressCursors;     // no tool cursors are installed
-extern bool logging;             // switched on by every call of log
-extern bool yoActive, closing, unassignBug, testing, delayActive;
-extern int32_t busyCnt, progOption;
-extern std::function<void()> onChangedChanged;
-
-// ---------------------------------------------------------------------------
-// The application's own registered message (companion programs report with it).
-extern uint32_t wm_korvane;
-
-// Posted to the program's own buttons after a change of magnification.
-constexpr uint32_t wm_rescale = 32769;
-
-// Mouse event codes written into TZQcontrol::mouseEvent by the message hook.
-constexpr int32_t m_move = 1, m_ldown = 2, m_lup = 3, m_rdown = 4, m_rup = 5, m_leave = 6,
-                  m_enter = 7, m_wheel = 8, m_keyup = 9, m_keydown = 10, m_resized = 11,
-                  m_sizing = 12, m_sizingend = 13;
-
-// Sound choices of Tos::sound.
-constexpr int32_t sound_snap = 1, sound_delete = 2, sound_illegal = 3, sound_tada = 4,
-                  sound_minibeep = 5, sound_tap = 6, sound_backup = 7, sound_bigdelete = 8;
-
-// Box-hit flags of Tos::boxHit.
-constexpr int32_t boxhit_none = 0, boxhit_inside = 1, boxhit_left = 2, boxhit_top = 4,
-                  boxhit_right = 8, boxhit_bottom = 16, boxhit_topleft = 6, boxhit_topright = 12,
-                  boxhit_bottomleft = 18, boxhit_bottomright = 24, boxhit_alledges = 30,
-                  boxhit_anchor = 32;
-
-// Hatch codes (fill types) of Tos::drawHatch.
-constexpr int32_t f_solid = 1, f_lefthatch = 2, f_righthatch = 3, f_DiagCrossHatch = 4,
-                  f_verticalHatch = 5, f_horizontalHatch = 6, f_crosshatch = 7;
-
-// Special folder codes of Tos::LocationOf.
-constexpr int32_t csidl_desktop = 0, csidl_personal = 5, csidl_appdata = 26,
-                  csidl_local_appdata = 28, csidl_common_appdata = 35;
+// The environment object that a topic is part of (every topic object is one).
+template <class Topic> Tos& envOf(Topic& topic) {
+  return static_cast<Tos&>(topic);
+}
+template <class Topic> const Tos& envOf(const Topic& topic) {
+  return static_cast<const Tos&>(topic);
+}
 
 // The application name from the executable's path: its file name less a
 // ".exe" ending, every blank replaced by '_' ("Survey Run" -> "Survey_Run").
 std::string appNameFromPath(const std::string& path);
 // The last-write time of a file as local "dd/mm/yyyy hh:mm:ss"; empty when unreadable.
 std::string fileStampText(const std::string& path);
-
-// Writes a line to the program log, making the log on first use.
-void log(const std::string& s);
-
-// ---------------------------------------------------------------------------
-// Messages to the user, shown in the program's own modal dialog (Tyo in
-// r_base_yo.h) while the caller waits.
-//
-// Without a window (see messageWindowsPossible) each routine writes its text
-// to the program log and returns its default answer at once.
-//
-// Repeated messages: within one operation, the same message (same routine,
-// same text) is shown once; a repeated confirm gets the first answer again.
-// The operation is the lifetime of the outermost TmessageOperation scope
-// when one exists, else the outermost procedure on os's procedure trace
-// (from its first setproc until the trace is empty again). Outside both,
-// every message is shown.
-void yo(const std::string& text);
-// A yes/no question with its dialog's top-left corner at screen x, y, or
-// without a position (0, 0) centred over the main window, and wholly on the
-// work area either way; true only for yes (false when no one can answer).
-bool confirm(const std::string& question, int32_t x = 0, int32_t y = 0);
-// An error report with a second button "copy to clipboard"; that button, a
-// right click or a key puts the text on the clipboard.
-void errmsg(const std::string& text);
-// errmsg of the text; the sender's class name goes to the log only.
-void errmsg(TzqObject* sender, const std::string& text);
-// What a message window shows of a text: an error text's leading chain of
-// "module.Class." names (r_Data.TgobArray.r_Dra.TwriteDra.cannot ...), which
-// the log and the clipboard keep, is left out.
-std::string userText(const std::string& text);
-// The fallback message box (plain colours, one OK button), for failures
-// while the program's objects are being freed.
-void winYo(const std::string& text);
-
-// When the message routines show windows: automatic (the default) shows them
-// when a display is usable, the program has a main form and the video driver
-// is not SDL's dummy or offscreen one; windows shows
-// them whenever a display (also a dummy one) is usable; headless never.
-// Never from a thread other than the main one, nor after the application ended.
-enum class TmessageMode { automatic, headless, windows };
-extern TmessageMode messageMode;
-bool messageWindowsPossible();
-
-// Marks one operation for the repeated-message rule while it exists. Scopes
-// nest; the outermost one is the operation. Main thread only.
-class TmessageOperation {
-public:
-  TmessageOperation();
-  ~TmessageOperation();
-  TmessageOperation(const TmessageOperation&) = delete;
-  TmessageOperation& operator=(const TmessageOperation&) = delete;
-};
-
-// Diagnostic displays: yo with the text and each number on its own line
-// (lines separated by CR), numbers as numberText writes them.
-void YoNumbers(const std::string& text, double a);
-void YoNumbers(const std::string& text, double a, double b);
-void YoNumbers(const std::string& text, double a, double b, double c);
-void YoNumbers(const std::string& text, double a, double b, double c, double d);
-void YoNumbers(const std::string& text, double a, double b, double c, double d, double e, double f);
-void Numbers(double a);
-void Numbers(double a, double b);
-void Numbers(double a, double b, double c);
-void Numbers(double a, double b, double c, double d);
-void Numbers(double a, double b, double c, double d, double e, double f, double g, double h);
-// A number in fixed-point with '.' whatever the locale: whole numbers
-// without decimals, else 10 decimals less trailing zeros, or all 10 when
-// they are all zeros ("0.0000000000" for 1e-12).
-std::string numberText(double v);
-// A number as printf's "%.*f" writes it ('.' whatever the locale, "nan"
-// and "inf" for those), with every digit however large the number: 1e208
-// gives 209 digits, never a text cut short at a buffer's end. Places are
-// kept to 0..350.
-std::string fixedText(double v, int32_t places);
-// Main window caption: tick count modulo 1000, two blanks and the text.
-void appcap(const std::string& text);
-void appcap(int32_t n);
-// Plays resourcedir + "sound_beep.wav" in the background when os exists and
-// the file does; else the system beep. Returns at once.
-void beep();
-// The text of the calling thread's last system error (errno), trailing
-// blanks, control characters and full stops removed; empty for none.
-std::string LastErrorMessage();
-// The same for an error code.
-std::string systemErrorText(int code);
-// Saves the bitmap file's picture as a 32-bit icon file in which pixels of
-// transparentColour (0x00BBGGRR) are transparent. False (logged) when the
-// picture cannot be read, is larger than 256 x 256 or the file cannot be written.
-bool makeicon(const std::string& bmpFile, const std::string& icoFile, int32_t transparentColour);
 
 } // namespace korvane

@@ -58,30 +58,30 @@ Tfit fit(int32_t pw, int32_t ph, int32_t W, int32_t H) {
 
 } // namespace
 
-uint8_t Tos::fadeByte(int32_t original, int32_t target, double percent) const {
+uint8_t TosBlend::fadeByte(int32_t original, int32_t target, double percent) const {
   return clampByte(original + (double(target) - original) * percent / 100.0);
 }
 
-int32_t Tos::FadeColour(int32_t original, int32_t target, double percent) const {
+int32_t TosBlend::FadeColour(int32_t original, int32_t target, double percent) const {
   if (target < 0) return -1;
   uint8_t r, g, b;
   FadeColour(original, target, percent, r, g, b);
   return rgb(r, g, b);
 }
 
-void Tos::FadeColour(int32_t original, int32_t target, double percent, uint8_t& r, uint8_t& g,
-                     uint8_t& b) const {
+void TosBlend::FadeColour(int32_t original, int32_t target, double percent, uint8_t& r, uint8_t& g,
+                          uint8_t& b) const {
   percent = std::clamp(percent, 0.0, 100.0);
   r = fadeByte(channel(original, 0), channel(target, 0), percent);
   g = fadeByte(channel(original, 8), channel(target, 8), percent);
   b = fadeByte(channel(original, 16), channel(target, 16), percent);
 }
 
-int32_t Tos::levelcolour(double level) const {
+int32_t TosBlend::levelcolour(double level) const {
   return FadeColour(baseColourHigh, basecolour, level * 3);
 }
 
-int32_t Tos::SmoothenColour(const TdibSection* bm, double x, double y, bool continuous) const {
+int32_t TosBlend::SmoothenColour(const TdibSection* bm, double x, double y, bool continuous) const {
   if (!bm || !bm->ok()) return blendWhite;
   const int32_t W = bm->width(), H = bm->height();
   if (!(x >= 0 && x < W && y >= 0 && y < H)) return blendWhite;
@@ -108,8 +108,8 @@ int32_t Tos::SmoothenColour(const TdibSection* bm, double x, double y, bool cont
   return rgb(clampByte(sum[0] / total), clampByte(sum[1] / total), clampByte(sum[2] / total));
 }
 
-void Tos::setPixel24(const TdibSection& bm, uint8_t* pt0, int32_t rowL, int32_t xi, int32_t yi,
-                     uint8_t r, uint8_t g, uint8_t b, double opacity) const {
+void TosBlend::setPixel24(const TdibSection& bm, uint8_t* pt0, int32_t rowL, int32_t xi, int32_t yi,
+                          uint8_t r, uint8_t g, uint8_t b, double opacity) const {
   if (!pt0 || xi < 0 || yi < 0 || xi >= bm.width() || yi >= bm.height()) return;
   uint8_t* p = pt0 + ptrdiff_t(bm.height() - yi - 1) * rowL + 3 * ptrdiff_t(xi);
   p[0] = blendByte(p[0], b, opacity);
@@ -117,8 +117,8 @@ void Tos::setPixel24(const TdibSection& bm, uint8_t* pt0, int32_t rowL, int32_t 
   p[2] = blendByte(p[2], r, opacity);
 }
 
-void Tos::setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b,
-                     double opacity) const {
+void TosBlend::setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g, uint8_t b,
+                          double opacity) const {
   if (!bm.ok() || bm.bitCount() != 24 || xi < 0 || yi < 0 || xi >= bm.width() || yi >= bm.height())
     return;
   uint8_t* p = bm.scanLine(yi) + 3 * ptrdiff_t(xi);
@@ -127,8 +127,8 @@ void Tos::setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t
   p[2] = blendByte(p[2], r, opacity);
 }
 
-void Tos::setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g,
-                     uint8_t b) const {
+void TosBlend::setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t g,
+                          uint8_t b) const {
   if (!bm.ok() || bm.bitCount() != 24 || xi < 0 || yi < 0 || xi >= bm.width() || yi >= bm.height())
     return;
   uint8_t* p = bm.scanLine(yi) + 3 * ptrdiff_t(xi);
@@ -137,8 +137,8 @@ void Tos::setPixel24(TdibSection& bm, int32_t xi, int32_t yi, uint8_t r, uint8_t
   p[2] = r;
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
-                      int32_t bmwidth, int32_t bmheight, int32_t stretchMode) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
+                           int32_t bmwidth, int32_t bmheight, int32_t stretchMode) const {
   used = {box.left, box.top, box.left, box.top};
   const int32_t W = box.right - box.left, H = box.bottom - box.top;
   if (W <= 0 || H <= 0 || bmwidth <= 0 || bmheight <= 0 || bm.Empty()) return;
@@ -158,36 +158,37 @@ void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRec
   used = {box.left + f.ix, box.top + f.iy, box.left + f.ix + f.w, box.top + f.iy + f.h};
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
-                      int32_t bmwidth, int32_t bmheight) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used,
+                           int32_t bmwidth, int32_t bmheight) const {
   BitmapToBox(canvas, bm, box, used, bmwidth, bmheight, HALFTONE);
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, TRect& used) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
+                           TRect& used) const {
   BitmapToBox(canvas, bm, box, used, bm.Width(), bm.Height());
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, int32_t bmwidth,
-                      int32_t bmheight) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box, int32_t bmwidth,
+                           int32_t bmheight) const {
   TRect used;
   BitmapToBox(canvas, bm, box, used, bmwidth, bmheight);
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box) const {
   TRect used;
   BitmapToBox(canvas, bm, box, used);
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
-                      bool transparent) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
+                           bool transparent) const {
   if (transparent)
     BitmapToBox(canvas, bm, box, int32_t(-1));
   else
     BitmapToBox(canvas, bm, box);
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
-                      int32_t transparentColour) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
+                           int32_t transparentColour) const {
   const int32_t W = box.right - box.left, H = box.bottom - box.top;
   if (W <= 0 || H <= 0 || bm.Empty()) return;
   const Tfit f = fit(bm.Width(), bm.Height(), W, H);
@@ -203,8 +204,8 @@ void Tos::BitmapToBox(Tcanvas& canvas, const Tbitmap& bm, const TRect& box,
   canvas.Draw(box.left + f.ix, box.top + f.iy, scaled);
 }
 
-void Tos::BitmapToBox(Tcanvas& canvas, Tdc* src, int32_t width, int32_t height,
-                      const TRect& box) const {
+void TosBlend::BitmapToBox(Tcanvas& canvas, Tdc* src, int32_t width, int32_t height,
+                           const TRect& box) const {
   const int32_t W = box.right - box.left, H = box.bottom - box.top;
   if (W <= 0 || H <= 0 || width <= 0 || height <= 0) return;
   const Tfit f = fit(width, height, W, H);
@@ -254,8 +255,8 @@ void layOver(const TdibSection& g, TdibSection& out) {
 }
 } // namespace
 
-void Tos::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
-                       int32_t transparentColour) const {
+void TosBlend::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
+                            int32_t transparentColour) const {
   if (!g.ok() || box.isEmpty()) return;
   Tbitmap strip(g.width(), g.height());
   if (strip.Empty()) return;
@@ -264,7 +265,7 @@ void Tos::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box,
   BitmapToBox(canvas, strip, box, transparentColour);
 }
 
-void Tos::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) const {
+void TosBlend::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) const {
   if (!g.ok() || box.isEmpty()) return;
   Tbitmap whole(g.width(), g.height());
   if (whole.Empty()) return;
@@ -273,7 +274,7 @@ void Tos::GraphicToBox(Tcanvas& canvas, const TdibSection& g, const TRect& box) 
   BitmapToBox(canvas, whole, box);
 }
 
-std::unique_ptr<Tbitmap> Tos::CursorToBitmap(int32_t) const {
+std::unique_ptr<Tbitmap> TosBlend::CursorToBitmap(int32_t) const {
   auto bm = std::make_unique<Tbitmap>(32, 32);
   if (bm->Empty()) return nullptr;
   bm->Dib().fill(RGB(255, 0, 0));

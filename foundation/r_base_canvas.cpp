@@ -74,11 +74,11 @@ constexpr int64_t kMaxTintPixels = 25000000;
 
 } // namespace
 
-bool Tos::PtInRect(const TRect& rect, int32_t x, int32_t y) const {
+bool TosCanvas::PtInRect(const TRect& rect, int32_t x, int32_t y) const {
   return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
-int32_t Tos::boxHit(const TRect& t, int32_t x, int32_t y, int32_t margin) const {
+int32_t TosCanvas::boxHit(const TRect& t, int32_t x, int32_t y, int32_t margin) const {
   const TRect grown{t.left - margin, t.top - margin, t.right + margin, t.bottom + margin};
   if (!PtInRect(grown, x, y)) return boxhit_none;
   int32_t r = PtInRect(t, x, y) ? boxhit_inside : 0;
@@ -89,23 +89,24 @@ int32_t Tos::boxHit(const TRect& t, int32_t x, int32_t y, int32_t margin) const 
   return r;
 }
 
-uint32_t Tos::setBit(uint32_t v, int32_t bit, bool setOn) const {
+uint32_t TosCanvas::setBit(uint32_t v, int32_t bit, bool setOn) const {
   if (bit < 0 || bit > 31) return v;
   return setOn ? v | (1u << bit) : v & ~(1u << bit);
 }
 
-void Tos::tick(Tcanvas& canvas, int32_t x, int32_t y) {
+void TosCanvas::tick(Tcanvas& canvas, int32_t x, int32_t y) {
   for (int32_t dy : {0, -1, 1}) {
-    const TPoint pts[3] = {
-        {x, y + gp(7) + dy}, {x + gp(2), y + gp(9) + dy}, {x + gp(7), y + gp(1) + dy}};
+    const TPoint pts[3] = {{x, y + envOf(*this).gp(7) + dy},
+                           {x + envOf(*this).gp(2), y + envOf(*this).gp(9) + dy},
+                           {x + envOf(*this).gp(7), y + envOf(*this).gp(1) + dy}};
     canvas.Polyline(pts, 3);
   }
 }
 
-TRect Tos::tick(Tcanvas& canvas, const TRect& box) {
+TRect TosCanvas::tick(Tcanvas& canvas, const TRect& box) {
   canvas.Pen.Color = canvas.Font.Color;
   canvas.Pen.Width = 2;
-  const int32_t s = gp(4);
+  const int32_t s = envOf(*this).gp(4);
   const int32_t cx = box.right - (box.bottom - box.top) / 2, cy = (box.top + box.bottom) / 2;
   const int32_t t = (2 * s) / 3;
   const TPoint pts[3] = {{cx - s, cy}, {cx - s + t, cy + s}, {cx + s, cy - s}};
@@ -114,7 +115,7 @@ TRect Tos::tick(Tcanvas& canvas, const TRect& box) {
   return {cx - t, cy - s - 2, cx + s + 2, cy + s + 2};
 }
 
-void Tos::anchor(Tcanvas& canvas, int32_t x, int32_t y) const {
+void TosCanvas::anchor(Tcanvas& canvas, int32_t x, int32_t y) const {
   line(canvas, x, y - 8, x, y + 10);
   const TPoint arms[5] = {
       {x - 7, y + 5}, {x - 5, y + 7}, {x, y + 8}, {x + 5, y + 7}, {x + 8, y + 5}};
@@ -123,10 +124,10 @@ void Tos::anchor(Tcanvas& canvas, int32_t x, int32_t y) const {
   line(canvas, x - 1, y - 8, x + 2, y - 8);
 }
 
-TRect Tos::drawCloseCross(Tcanvas& canvas, const TRect& box, int32_t semiwidth) {
+TRect TosCanvas::drawCloseCross(Tcanvas& canvas, const TRect& box, int32_t semiwidth) {
   canvas.Pen.Color = canvas.Font.Color;
   canvas.Pen.Width = 2;
-  const int32_t s = gp(semiwidth);
+  const int32_t s = envOf(*this).gp(semiwidth);
   const int32_t cx = box.right - (box.bottom - box.top) / 2, cy = (box.top + box.bottom) / 2;
   line(canvas, cx - s, cy - s, cx + s, cy + s);
   line(canvas, cx - s, cy + s, cx + s, cy - s);
@@ -134,7 +135,7 @@ TRect Tos::drawCloseCross(Tcanvas& canvas, const TRect& box, int32_t semiwidth) 
   return {cx - s - 2, cy - s - 2, cx + s + 2, cy + s + 2};
 }
 
-void Tos::drawHatch(Tcanvas& canvas, const TRect& box, int32_t hatch, int32_t gap) const {
+void TosCanvas::drawHatch(Tcanvas& canvas, const TRect& box, int32_t hatch, int32_t gap) const {
   const bool diagonal = hatch >= f_lefthatch && hatch <= f_DiagCrossHatch;
   const int32_t s = diagonal ? int32_t(std::nearbyint(gap * std::sqrt(2.0))) : gap;
   if (s <= 0) return;
@@ -156,7 +157,8 @@ void Tos::drawHatch(Tcanvas& canvas, const TRect& box, int32_t hatch, int32_t ga
       line(canvas, box.left, y, box.right, y);
 }
 
-void Tos::NullFill(Tcanvas& canvas, const TRect& box, int32_t colour, int32_t backColour) const {
+void TosCanvas::NullFill(Tcanvas& canvas, const TRect& box, int32_t colour,
+                         int32_t backColour) const {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = backColour;
   canvas.FillRect(box);
@@ -170,21 +172,21 @@ void Tos::NullFill(Tcanvas& canvas, const TRect& box, int32_t colour, int32_t ba
   canvas.Brush.Style = bsSolid;
 }
 
-void Tos::NullFill(Tcanvas& canvas, const TRect& box) const {
+void TosCanvas::NullFill(Tcanvas& canvas, const TRect& box) const {
   NullFill(canvas, box, 16773345, 16775920);
 }
 
-void Tos::PaleFill(Tcanvas& canvas, const TRect& box) const {
+void TosCanvas::PaleFill(Tcanvas& canvas, const TRect& box) const {
   NullFill(canvas, box, 16119285, kCanvasWhite);
 }
 
-void Tos::drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) const {
-  NullFill(canvas, viewbox, FadeColour(kShadow, kCanvasWhite, 75),
-           FadeColour(kShadow, kCanvasWhite, 80));
+void TosCanvas::drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) const {
+  NullFill(canvas, viewbox, envOf(*this).FadeColour(kShadow, kCanvasWhite, 75),
+           envOf(*this).FadeColour(kShadow, kCanvasWhite, 80));
   TRect t{page.left + 16, page.top + 16, page.right + 16, page.bottom + 16};
   for (int32_t i = 0; i <= 7; ++i) {
-    NullFill(canvas, t, FadeColour(kShadow, kCanvasWhite, 70 - 2 * i),
-             FadeColour(kShadow, kCanvasWhite, 76 - 2 * i));
+    NullFill(canvas, t, envOf(*this).FadeColour(kShadow, kCanvasWhite, 70 - 2 * i),
+             envOf(*this).FadeColour(kShadow, kCanvasWhite, 76 - 2 * i));
     t.right -= 2;
     t.bottom -= 2;
   }
@@ -193,7 +195,8 @@ void Tos::drawPage(Tcanvas& canvas, const TRect& viewbox, const TRect& page) con
   canvas.FillRect(page);
 }
 
-void Tos::textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const {
+void TosCanvas::textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y,
+                                 const std::string& s) const {
   const int32_t step = std::abs(canvas.Font.Height);
   std::string lineText;
   for (char c : s) {
@@ -208,15 +211,15 @@ void Tos::textOutMultiline(Tcanvas& canvas, int32_t x, int32_t y, const std::str
   if (!lineText.empty()) textOut(canvas, x, y, lineText);
 }
 
-int32_t Tos::TextWidthBracket(Tcanvas& canvas, const std::string& value,
-                              const std::string& bracketvalue) const {
+int32_t TosCanvas::TextWidthBracket(Tcanvas& canvas, const std::string& value,
+                                    const std::string& bracketvalue) const {
   int32_t w = canvas.TextWidth(value);
   if (!bracketvalue.empty()) w += canvas.TextWidth("  [" + bracketvalue + "]");
   return w;
 }
 
-void Tos::TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::string& value,
-                         const std::string& bracketvalue) const {
+void TosCanvas::TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::string& value,
+                               const std::string& bracketvalue) const {
   if (bracketvalue.empty()) {
     canvas.TextOut(x, y, value);
     return;
@@ -236,7 +239,8 @@ void Tos::TextOutBracket(Tcanvas& canvas, int32_t x, int32_t y, const std::strin
   dc->SetTextAlign(previous);
 }
 
-void Tos::polyline(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const {
+void TosCanvas::polyline(Tdc& dc, const std::vector<TPoint>& a,
+                         const std::vector<int32_t>& polys) const {
   if (a.empty()) return;
   if (polys.size() > 1) {
     std::vector<uint32_t> counts;
@@ -248,7 +252,8 @@ void Tos::polyline(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int3
   dc.Polyline(a.data(), int32_t(a.size()));
 }
 
-void Tos::polygon(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32_t>& polys) const {
+void TosCanvas::polygon(Tdc& dc, const std::vector<TPoint>& a,
+                        const std::vector<int32_t>& polys) const {
   if (a.empty()) return;
   if (polys.size() > 1) {
     if (partsFit(a, polys)) dc.PolyPolygon(a.data(), polys.data(), int32_t(polys.size()));
@@ -257,39 +262,40 @@ void Tos::polygon(Tdc& dc, const std::vector<TPoint>& a, const std::vector<int32
   dc.Polygon(a.data(), int32_t(a.size()));
 }
 
-void Tos::polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
-                   const std::vector<int32_t>& polys) const {
+void TosCanvas::polyline(Tcanvas& canvas, const std::vector<TPoint>& a,
+                         const std::vector<int32_t>& polys) const {
   canvas.applyPen();
   if (Tdc* dc = canvas.Handle()) polyline(*dc, a, polys);
 }
 
-void Tos::polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
-                  const std::vector<int32_t>& polys) const {
+void TosCanvas::polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
+                        const std::vector<int32_t>& polys) const {
   canvas.applyPen();
   canvas.applyBrush();
   if (Tdc* dc = canvas.Handle()) polygon(*dc, a, polys);
 }
 
-Tpen Tos::dottedpen(int32_t colour) const {
+Tpen TosCanvas::dottedpen(int32_t colour) const {
   return Tpen{PS_COSMETIC | PS_ALTERNATE, 1, TColorRef(colour), {}};
 }
 
-Tpen Tos::dottedpen(int32_t colour, int32_t width, int32_t gap) const {
+Tpen TosCanvas::dottedpen(int32_t colour, int32_t width, int32_t gap) const {
   return dashpen(colour, width, width, gap);
 }
 
-Tpen Tos::dottedpensparse(int32_t colour, int32_t gap) const {
+Tpen TosCanvas::dottedpensparse(int32_t colour, int32_t gap) const {
   return dottedpen(colour, 1, gap);
 }
 
-Tpen Tos::dashpen(int32_t colour, int32_t width, int32_t dash, int32_t gap) const {
+Tpen TosCanvas::dashpen(int32_t colour, int32_t width, int32_t dash, int32_t gap) const {
   return Tpen{PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
               width,
               TColorRef(colour),
               {uint32_t(std::max(dash, 1)), uint32_t(std::max(gap, 0))}};
 }
 
-Tpen Tos::dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot, int32_t gap) const {
+Tpen TosCanvas::dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot,
+                           int32_t gap) const {
   const uint32_t g = uint32_t(std::max(gap, 0));
   return Tpen{PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT,
               width,
@@ -297,20 +303,20 @@ Tpen Tos::dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot, i
               {uint32_t(std::max(dash, 1)), g, uint32_t(std::max(dot, 1)), g}};
 }
 
-Tpen Tos::solidpen(int32_t colour) const {
+Tpen TosCanvas::solidpen(int32_t colour) const {
   return Tpen{PS_COSMETIC | PS_SOLID, 1, TColorRef(colour), {}};
 }
 
-Tpen Tos::solidpen(int32_t colour, int32_t width) const {
+Tpen TosCanvas::solidpen(int32_t colour, int32_t width) const {
   return Tpen{
       PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, TColorRef(colour), {}};
 }
 
-Tpen Tos::solidpenSquare(int32_t colour, int32_t width) const {
+Tpen TosCanvas::solidpenSquare(int32_t colour, int32_t width) const {
   return Tpen{PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, TColorRef(colour), {}};
 }
 
-void Tos::dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const {
+void TosCanvas::dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const {
   const std::optional<Tpen> previous = canvas.Pen.Handle;
   canvas.Pen.Handle = dottedpen(colour);
   canvas.Brush.Style = bsClear;
@@ -319,16 +325,16 @@ void Tos::dotBox(Tcanvas& canvas, int32_t colour, const TRect& box) const {
   canvas.Brush.Style = bsSolid;
 }
 
-void Tos::Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void TosCanvas::Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int32_t b = std::max(canvas.Pen.Width, 1), i = b / 2;
   const int32_t w = x2 + b - x1 + 1, h = y2 + b - y1 + 1;
   Tdc* dc = canvas.Handle();
   if (!dc) return;
-  if (!ebm) ebm = std::make_unique<TdibSection>();
-  if (!ebm->create(2 * w, 2 * h, 24)) return;
-  Tcanvas e(ebm.get());
+  if (!envOf(*this).ebm) envOf(*this).ebm = std::make_unique<TdibSection>();
+  if (!envOf(*this).ebm->create(2 * w, 2 * h, 24)) return;
+  Tcanvas e(envOf(*this).ebm.get());
   e.Handle()->SetStretchBltMode(COLORONCOLOR);
   e.Handle()->StretchBlt(0, 0, 2 * w, 2 * h, dc, x1 - i, y1 - i, x2 + i + 1 - (x1 - i),
                          y2 + i + 1 - (y1 - i), SRCCOPY);
@@ -345,7 +351,7 @@ void Tos::Ellipse(Tcanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y
 // The country comes from the first of LC_ALL, LC_ADDRESS, LC_CTYPE and LANG
 // that is set. The C and POSIX locales (and none set at all) state no
 // preference and count as the program's home market, the United Kingdom.
-bool Tos::isUK() const {
+bool TosCanvas::isUK() const {
   const char* names[] = {"LC_ALL", "LC_ADDRESS", "LC_CTYPE", "LANG"};
   std::string id;
   for (const char* n : names) {
@@ -369,13 +375,13 @@ bool Tos::isUK() const {
 // ---------------------------------------------------------------------------
 // Polygons with opacity, fold arrows, the mini scale bar, text and partial draws.
 
-void Tos::polygon(Tcanvas& canvas, const std::vector<TPoint>& a, const std::vector<int32_t>& polys,
-                  int32_t opacity) const {
+void TosCanvas::polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
+                        const std::vector<int32_t>& polys, int32_t opacity) const {
   polygon(canvas, TRect{0, 0, Screen().Width(), Screen().Height()}, a, polys, opacity);
 }
 
-void Tos::polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
-                  const std::vector<int32_t>& polys, int32_t opacity) const {
+void TosCanvas::polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
+                        const std::vector<int32_t>& polys, int32_t opacity) const {
   if (opacity >= 100) {
     polygon(canvas, a, polys);
     return;
@@ -434,23 +440,23 @@ TRect foldArrow(Tos& o, Tcanvas& canvas, const TRect& box, uint32_t code) {
 }
 } // namespace
 
-TRect Tos::drawRightArrow(Tcanvas& canvas, const TRect& box, bool open) {
-  return foldArrow(*this, canvas, box, open ? 0x25C4 : 0x25BA);
+TRect TosCanvas::drawRightArrow(Tcanvas& canvas, const TRect& box, bool open) {
+  return foldArrow(envOf(*this), canvas, box, open ? 0x25C4 : 0x25BA);
 }
 
-TRect Tos::drawDownArrow(Tcanvas& canvas, const TRect& box, bool open) {
-  return foldArrow(*this, canvas, box, open ? 0x25B2 : 0x25BC);
+TRect TosCanvas::drawDownArrow(Tcanvas& canvas, const TRect& box, bool open) {
+  return foldArrow(envOf(*this), canvas, box, open ? 0x25B2 : 0x25BC);
 }
 
-std::string Tos::miniScaleText(double grid, bool isLL) const {
-  if (isLL) return DoubleToString(grid, grid < 0.01 ? 6 : 3) + "\u00B0";
-  if (grid >= 2000) return DoubleToString(grid / 1000, 2) + "km";
-  return DoubleToString(grid, 2) + "m";
+std::string TosCanvas::miniScaleText(double grid, bool isLL) const {
+  if (isLL) return envOf(*this).DoubleToString(grid, grid < 0.01 ? 6 : 3) + "\u00B0";
+  if (grid >= 2000) return envOf(*this).DoubleToString(grid / 1000, 2) + "km";
+  return envOf(*this).DoubleToString(grid, 2) + "m";
 }
 
-int32_t Tos::DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t maxwidth, double scale,
-                              bool isLL) {
-  const double p = getppmm();
+int32_t TosCanvas::DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t maxwidth,
+                                    double scale, bool isLL) {
+  const double p = envOf(*this).getppmm();
   if (!(p > 0) || !(scale > 0) || maxwidth <= 0 || !units) return 0;
   int32_t n = 0;
   const double grid = units->appropriateGrid(scale, maxwidth / p, n);
@@ -465,8 +471,8 @@ int32_t Tos::DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t max
     const int32_t xi = x + int32_t(std::nearbyint(double(w) / n * i));
     line(canvas, xi, y, xi, n == 10 && i == 5 ? y - 6 : y - 4);
   }
-  canvas.Font.Name = fontname();
-  canvas.Font.SetSize(fontsize(8.0));
+  canvas.Font.Name = envOf(*this).fontname();
+  canvas.Font.SetSize(envOf(*this).fontsize(8.0));
   canvas.Font.Style = 0;
   canvas.Font.Color = canvas.Pen.Color;
   if (Tdc* dc = canvas.Handle()) dc->SetTextAlign(TA_CENTER);
@@ -475,7 +481,7 @@ int32_t Tos::DrawMiniScaleBar(Tcanvas& canvas, int32_t x, int32_t y, int32_t max
   return w;
 }
 
-void Tos::setTextHeight(Tcanvas& canvas, int32_t h) const {
+void TosCanvas::setTextHeight(Tcanvas& canvas, int32_t h) const {
   const std::string& n = canvas.Font.Name;
   double f = 1.0;
   if (n == "Arial")
@@ -496,19 +502,19 @@ void Tos::setTextHeight(Tcanvas& canvas, int32_t h) const {
   canvas.Font.Height = -int32_t(std::nearbyint(h * 1000.0 / k * f));
 }
 
-void Tos::textOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const {
+void TosCanvas::textOut(Tcanvas& canvas, int32_t x, int32_t y, const std::string& s) const {
   Tdc* dc = canvas.Handle();
   if (!dc || s.empty()) return;
   canvas.applyFont();
   dc->TextOut(x, y, s);
 }
 
-void Tos::CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const {
+void TosCanvas::CharOut(Tcanvas& canvas, int32_t x, int32_t y, uint32_t code) const {
   CharOut(canvas, "Arial", x, y, code);
 }
 
-void Tos::CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
-                  uint32_t code) const {
+void TosCanvas::CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
+                        uint32_t code) const {
   Tdc* dc = canvas.Handle();
   if (!dc) return;
   const std::string keep = canvas.Font.Name;
@@ -519,11 +525,11 @@ void Tos::CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32
   canvas.Font.Name = keep;
 }
 
-void Tos::partialDraw(Tbitmap* bm) {
+void TosCanvas::partialDraw(Tbitmap* bm) {
   if (!onPartialDraw || !bm) return;
-  if (Application().TickCount() - drawCnt > 500) {
+  if (Application().TickCount() - envOf(*this).drawCnt > 500) {
     onPartialDraw(bm);
-    drawCnt = Application().TickCount();
+    envOf(*this).drawCnt = Application().TickCount();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 
@@ -187,7 +188,7 @@ void Tos::doPercent(TZQcontrol* sender) {
   if (sender->onPercent) sender->onPercent(this);
 }
 
-void Tos::unassignLater(std::function<void()> free, int32_t delay) {
+void TosFreeing::unassignLater(std::function<void()> free, int32_t delay) {
   Application().CallLater(uint32_t(std::max(delay, 0)), [free = std::move(free)] {
     try {
       free();
@@ -197,7 +198,7 @@ void Tos::unassignLater(std::function<void()> free, int32_t delay) {
   });
 }
 
-void Tos::unassignTimer(std::unique_ptr<Ttimer>& timer) {
+void TosFreeing::unassignTimer(std::unique_ptr<Ttimer>& timer) {
   if (timer) {
     try {
       timer->SetEnabled(false);

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 

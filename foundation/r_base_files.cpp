@@ -241,35 +241,35 @@ double FileDateTime(const std::string& filename) {
 // ---------------------------------------------------------------------------
 // Path parts
 
-std::string Tos::ExtractFilePath(const std::string& FileName) const {
+std::string TosFiles::ExtractFilePath(const std::string& FileName) const {
   return r_fileBase::ExtractFilePath(FileName);
 }
 
-std::string Tos::ExtractFileName(const std::string& FileName) const {
+std::string TosFiles::ExtractFileName(const std::string& FileName) const {
   return r_fileBase::ExtractFileName(FileName);
 }
 
-std::string Tos::ExtractFileExt(const std::string& FileName) const {
+std::string TosFiles::ExtractFileExt(const std::string& FileName) const {
   // only the last component counts: the extension of "dir.v2/name" is empty
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : asciiLower(name.substr(dot + 1));
 }
 
-std::string Tos::ExtractFilePrefix(const std::string& FileName) const {
+std::string TosFiles::ExtractFilePrefix(const std::string& FileName) const {
   const std::string name = ExtractFileName(FileName);
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-void Tos::appendBackslash(std::string& dir) const {
+void TosFiles::appendBackslash(std::string& dir) const {
   dir = withSlashFiles(dir);
 }
 
 // ---------------------------------------------------------------------------
 // Tokens
 
-std::string Tos::detoken(const std::string& rootdir, const std::string& path) const {
+std::string TosFiles::detoken(const std::string& rootdir, const std::string& path) const {
   if (rootdir.empty()) return path;
   const std::string root = withSlashFiles(rootdir);
   if (startsWith(path, "<root>")) return root + path.substr(6);
@@ -279,7 +279,7 @@ std::string Tos::detoken(const std::string& rootdir, const std::string& path) co
   return path;
 }
 
-std::string Tos::enToken(const std::string& rootdir, const std::string& path) const {
+std::string TosFiles::enToken(const std::string& rootdir, const std::string& path) const {
   if (rootdir.empty()) return path;
   const std::string root = withSlashFiles(rootdir);
   const std::string parent = parentOf(root);
@@ -291,16 +291,16 @@ std::string Tos::enToken(const std::string& rootdir, const std::string& path) co
   return path;
 }
 
-const std::string& Tos::myDataDir() {
+const std::string& TosFiles::myDataDir() {
   if (defaultDataDir.empty()) {
-    std::string w = wd("general", "My Maps");
+    std::string w = envOf(*this).wd("general", "My Maps");
     if (w.empty()) w = "My Maps";
     defaultDataDir = withSlashFiles(platform::documentsFolder()) + w + "/";
   }
   return defaultDataDir;
 }
 
-bool Tos::checkpath(const std::string& refname, std::string& filename, bool asDir) {
+bool TosFiles::checkpath(const std::string& refname, std::string& filename, bool asDir) {
   auto exists = [&](const std::string& n) { return asDir ? DirectoryExists(n) : FileExists(n); };
   if (startsWith(filename, "<path>")) {
     filename = (refname.empty() ? std::string() : ExtractFilePath(refname)) + filename.substr(6);
@@ -332,7 +332,7 @@ bool Tos::checkpath(const std::string& refname, std::string& filename, bool asDi
   return false;
 }
 
-std::string Tos::checkPathReverse(const std::string& refname, const std::string& filename) {
+std::string TosFiles::checkPathReverse(const std::string& refname, const std::string& filename) {
   const std::string lf = asciiLower(filename);
   auto tryPrefix = [&](const std::string& folder, const char* token, std::string& out) {
     if (folder.empty() || !startsWith(lf, asciiLower(folder))) return false;
@@ -351,13 +351,13 @@ std::string Tos::checkPathReverse(const std::string& refname, const std::string&
 // ---------------------------------------------------------------------------
 // Folders
 
-bool Tos::DirectoryExists(const std::string& Dir) const {
+bool TosFiles::DirectoryExists(const std::string& Dir) const {
   if (Dir.empty()) return false;
   std::error_code ec;
   return fs::is_directory(Dir, ec);
 }
 
-bool Tos::MakeDirectory(const std::string& Dir) {
+bool TosFiles::MakeDirectory(const std::string& Dir) {
   if (Dir.empty()) return true;
   std::string d = Dir;
   if (isSep(d.back()) && d.size() > 1) d.pop_back();
@@ -368,15 +368,15 @@ bool Tos::MakeDirectory(const std::string& Dir) {
     if (parent != d && parent.size() > 1) ok = MakeDirectory(parent);
     // a name without a folder part is made in the current folder
     if (ok) ok = ::mkdir(d.c_str(), 0777) == 0 || DirectoryExists(d);
-    if (!ok) log("?? make directory failed: " + d);
+    if (!ok) envOf(*this).log("?? make directory failed: " + d);
     return ok;
   } catch (...) {
-    log("** make directory failed: " + d);
+    envOf(*this).log("** make directory failed: " + d);
     return false;
   }
 }
 
-bool Tos::ValidFilename(const std::string& Filename, bool NewDirAllowed) {
+bool TosFiles::ValidFilename(const std::string& Filename, bool NewDirAllowed) {
   if (Filename.size() <= 4) return false;
   if (Filename.find_first_of("\"*<>?|:") != std::string::npos) return false;
   const std::string dir = ExtractFilePath(Filename);
@@ -385,7 +385,7 @@ bool Tos::ValidFilename(const std::string& Filename, bool NewDirAllowed) {
   return NewDirAllowed && MakeDirectory(dir);
 }
 
-void Tos::copyDirectory(const std::string& source, const std::string& target) {
+void TosFiles::copyDirectory(const std::string& source, const std::string& target) {
   MakeDirectory(target);
   const std::string s = withSlashFiles(source), t = withSlashFiles(target);
   for (const std::string& n : matchFiles(s, "*")) copyfile(s + n, t + n);
@@ -394,7 +394,7 @@ void Tos::copyDirectory(const std::string& source, const std::string& target) {
 
 // A link given as `path` (with or without trailing separators) is removed
 // itself: its target is never listed or emptied.
-bool Tos::clearDirectory(const std::string& path, bool removeit) {
+bool TosFiles::clearDirectory(const std::string& path, bool removeit) {
   std::string bare = path;
   while (bare.size() > 1 && isSep(bare.back())) bare.pop_back();
   struct stat lst {};
@@ -431,8 +431,8 @@ bool Tos::clearDirectory(const std::string& path, bool removeit) {
 // ---------------------------------------------------------------------------
 // Lists
 
-bool Tos::FileListEx(const std::string& dir, const std::string& prefix, const std::string& ext,
-                     TStrings& items, bool shortformat) {
+bool TosFiles::FileListEx(const std::string& dir, const std::string& prefix, const std::string& ext,
+                          TStrings& items, bool shortformat) {
   items.clear();
   const std::string pre = prefix.empty() ? "*" : prefix;
   const std::string d = withSlashFiles(dir);
@@ -449,31 +449,31 @@ bool Tos::FileListEx(const std::string& dir, const std::string& prefix, const st
   return !items.empty();
 }
 
-bool Tos::FileList(const std::string& dir, const std::string& ext, TStrings& items) {
+bool TosFiles::FileList(const std::string& dir, const std::string& ext, TStrings& items) {
   return FileListEx(dir, "*", ext, items, false);
 }
 
-bool Tos::ShortFileList(const std::string& dir, const std::string& ext, TStrings& items) {
+bool TosFiles::ShortFileList(const std::string& dir, const std::string& ext, TStrings& items) {
   return FileListEx(dir, "*", ext, items, true);
 }
 
-bool Tos::doSubDir(const std::string& dir, TStrings& items, bool longname) {
+bool TosFiles::doSubDir(const std::string& dir, TStrings& items, bool longname) {
   items.clear();
   const std::string d = withSlashFiles(dir);
   for (const std::string& n : subDirs(d)) items.push_back(longname ? d + n : n);
   return !items.empty();
 }
 
-bool Tos::SubDirList(const std::string& dir, TStrings& items) {
+bool TosFiles::SubDirList(const std::string& dir, TStrings& items) {
   return doSubDir(dir, items, true);
 }
 
-bool Tos::SubDirListShort(const std::string& dir, TStrings& items) {
+bool TosFiles::SubDirListShort(const std::string& dir, TStrings& items) {
   return doSubDir(dir, items, false);
 }
 
-void Tos::FileListWithSubdirs(const std::string& dir, const std::string& prefix,
-                              const std::string& ext, TStrings& items) {
+void TosFiles::FileListWithSubdirs(const std::string& dir, const std::string& prefix,
+                                   const std::string& ext, TStrings& items) {
   items.clear();
   TStrings here, subs, below;
   FileListEx(dir, prefix, ext, here, false);
@@ -485,7 +485,7 @@ void Tos::FileListWithSubdirs(const std::string& dir, const std::string& prefix,
   }
 }
 
-int32_t Tos::FileCountWithSubdirs(const std::string& dir, const std::string& ext) {
+int32_t TosFiles::FileCountWithSubdirs(const std::string& dir, const std::string& ext) {
   TStrings files, subs;
   FileList(dir, ext, files);
   int32_t n = int32_t(files.size());
@@ -497,7 +497,7 @@ int32_t Tos::FileCountWithSubdirs(const std::string& dir, const std::string& ext
 // ---------------------------------------------------------------------------
 // Temporary and numbered names
 
-std::string Tos::getTempDir() {
+std::string TosFiles::getTempDir() {
   if (ftempfiledir.empty()) {
     // a folder of this user alone holds the program's temporary files, so no
     // other user can foresee, pre-create or replace them
@@ -508,30 +508,30 @@ std::string Tos::getTempDir() {
   const std::string user = ExtractFilePath(ftempfiledir.substr(0, ftempfiledir.size() - 1));
   const std::string top = ExtractFilePath(user.substr(0, user.size() - 1));
   if (!privateFolder(top) || !privateFolder(user) || !privateFolder(ftempfiledir)) {
-    log("?? make directory failed: " + ftempfiledir);
+    envOf(*this).log("?? make directory failed: " + ftempfiledir);
     return "";
   }
   return ftempfiledir;
 }
 
-std::string Tos::tempfilename(const std::string& ext) {
+std::string TosFiles::tempfilename(const std::string& ext) {
   const std::string dir = getTempDir();
   if (dir.empty()) return "";
   const std::string e = "." + (ext.empty() ? std::string("tmp") : ext);
-  std::string templ = dir + std::to_string(sessionID) + "-XXXXXX" + e;
+  std::string templ = dir + std::to_string(envOf(*this).sessionID) + "-XXXXXX" + e;
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   const int fd = ::mkstemps(buf.data(), int(e.size()));
   if (fd < 0) {
-    log("?? temporary file failed: " + templ);
+    envOf(*this).log("?? temporary file failed: " + templ);
     return "";
   }
   ::close(fd);
   return std::string(buf.data());
 }
 
-std::string Tos::autofilename(const std::string& dir, const std::string& prefix,
-                              const std::string& ext) {
+std::string TosFiles::autofilename(const std::string& dir, const std::string& prefix,
+                                   const std::string& ext) {
   MakeDirectory(dir);
   const std::string e = ext.empty() ? std::string("tmp") : ext;
   for (int64_t n = 1;; ++n) {
@@ -542,7 +542,7 @@ std::string Tos::autofilename(const std::string& dir, const std::string& prefix,
   }
 }
 
-void Tos::clearTempDir() {
+void TosFiles::clearTempDir() {
   const std::string d = getTempDir();
   if (!d.empty()) clearDirectory(d, false);
 }
@@ -550,60 +550,60 @@ void Tos::clearTempDir() {
 // ---------------------------------------------------------------------------
 // Single files
 
-bool Tos::FileExists(const std::string& FileName) const {
+bool TosFiles::FileExists(const std::string& FileName) const {
   if (FileName.empty()) return false;
   struct stat st {};
   return ::stat(FileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool Tos::fileOpen(int32_t& f, const std::string& n) {
+bool TosFiles::fileOpen(int32_t& f, const std::string& n) {
   return r_fileBase::fileOpen(f, n);
 }
-bool Tos::fileCreate(int32_t& f, const std::string& n) {
+bool TosFiles::fileCreate(int32_t& f, const std::string& n) {
   return r_fileBase::fileCreate(f, n);
 }
-bool Tos::fileamend(int32_t& f, const std::string& n) {
+bool TosFiles::fileamend(int32_t& f, const std::string& n) {
   return r_fileBase::Fileamend(f, n);
 }
-bool Tos::FileClose(int32_t f) {
+bool TosFiles::FileClose(int32_t f) {
   return r_fileBase::FileClose(f);
 }
-uint32_t Tos::FileRead(int32_t f, void* v, uint32_t size) {
+uint32_t TosFiles::FileRead(int32_t f, void* v, uint32_t size) {
   return r_fileBase::FileRead(f, v, size);
 }
-bool Tos::FileWrite(int32_t f, const void* v, uint32_t size) {
+bool TosFiles::FileWrite(int32_t f, const void* v, uint32_t size) {
   return r_fileBase::FileWrite(f, v, size);
 }
-int32_t Tos::filesize(int32_t f) {
+int32_t TosFiles::filesize(int32_t f) {
   return r_fileBase::filesize(f);
 }
-bool Tos::FileSeek(int32_t f, int32_t position) {
+bool TosFiles::FileSeek(int32_t f, int32_t position) {
   return r_fileBase::FileSeek(f, position);
 }
 
-int32_t Tos::filePosition(int32_t f) {
+int32_t TosFiles::filePosition(int32_t f) {
   if (f == -1) return -1;
   const off_t p = ::lseek(f, 0, SEEK_CUR);
   return p < 0 || p > INT32_MAX ? -1 : int32_t(p);
 }
 
-bool Tos::fileEnd(int32_t f) {
+bool TosFiles::fileEnd(int32_t f) {
   const int32_t p = filePosition(f), s = filesize(f);
   return p < 0 || s < 0 || p >= s;
 }
 
-double Tos::FileDateTime(const std::string& filename) {
+double TosFiles::FileDateTime(const std::string& filename) {
   return r_fileBase::FileDateTime(filename);
 }
 
-double Tos::FileLastModified(const std::string& filename) {
+double TosFiles::FileLastModified(const std::string& filename) {
   struct stat st {};
   if (::stat(filename.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
   return toDateTime(st.st_mtime);
 }
 
-bool Tos::SetDateTime(const std::string& FileName, double, double dtLastAccessTime,
-                      double dtLastWriteTime) {
+bool TosFiles::SetDateTime(const std::string& FileName, double, double dtLastAccessTime,
+                           double dtLastWriteTime) {
   // local date-times in 2-second steps to Unix seconds
   auto toUnix = [](double dt) {
     const double days = std::floor(dt);
@@ -624,7 +624,7 @@ bool Tos::SetDateTime(const std::string& FileName, double, double dtLastAccessTi
   return ::utimensat(AT_FDCWD, FileName.c_str(), ts, 0) == 0;
 }
 
-double Tos::GetDirectoryDate(const std::string& Folder) {
+double TosFiles::GetDirectoryDate(const std::string& Folder) {
   std::string d = Folder;
   if (d.size() > 1 && isSep(d.back())) d.pop_back();
   struct stat st {};
@@ -641,7 +641,7 @@ double Tos::GetDirectoryDate(const std::string& Folder) {
   return double(utcMidnight / 86400) + unixEpochDays + secs / 86400.0;
 }
 
-uint32_t Tos::getfilesize(const std::string& filename) {
+uint32_t TosFiles::getfilesize(const std::string& filename) {
   int32_t f = -1;
   if (!FileExists(filename) || !fileOpen(f, filename)) return 0;
   const int32_t s = filesize(f);
@@ -649,17 +649,17 @@ uint32_t Tos::getfilesize(const std::string& filename) {
   return s < 0 ? 0 : uint32_t(s);
 }
 
-std::string Tos::getfilesizeStr(const std::string& filename) {
+std::string TosFiles::getfilesizeStr(const std::string& filename) {
   return getfilesizeStr(getfilesize(filename));
 }
 
-std::string Tos::getfilesizeStr(uint32_t size) {
+std::string TosFiles::getfilesizeStr(uint32_t size) {
   if (size < 1024) return std::to_string(size) + " bytes";
-  if (size < 1048576) return DoubleToStr(size / 1024.0, 2) + " Kb";
-  return DoubleToStr(size / 1048576.0, 2) + " Mb";
+  if (size < 1048576) return envOf(*this).DoubleToStr(size / 1024.0, 2) + " Kb";
+  return envOf(*this).DoubleToStr(size / 1048576.0, 2) + " Mb";
 }
 
-bool Tos::FileInUse(const std::string& fName) {
+bool TosFiles::FileInUse(const std::string& fName) {
   if (!FileExists(fName)) return false;
   const int fd = ::open(fName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;
@@ -668,14 +668,14 @@ bool Tos::FileInUse(const std::string& fName) {
   return busy;
 }
 
-std::string Tos::ReadTextFile(const std::string& filename) {
+std::string TosFiles::ReadTextFile(const std::string& filename) {
   if (!FileExists(filename)) return "";
   std::string why;
   const int fd = platform::openRegularFile(filename, O_RDONLY, why);
   FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);
-    log("cannot read " + filename + ": " + why);
+    envOf(*this).log("cannot read " + filename + ": " + why);
     return "";
   }
   std::string all;
@@ -687,13 +687,14 @@ std::string Tos::ReadTextFile(const std::string& filename) {
   return bad || all.size() <= 1 ? std::string() : all;
 }
 
-void Tos::WriteTextFile(const std::string& filename, const std::string& s) {
+void TosFiles::WriteTextFile(const std::string& filename, const std::string& s) {
   // saved by rename: a failed write leaves the old file whole
   std::string why;
-  if (!platform::saveFileBytes(filename, s, why)) seterr("cannot write " + filename + ": " + why);
+  if (!platform::saveFileBytes(filename, s, why))
+    envOf(*this).seterr("cannot write " + filename + ": " + why);
 }
 
-void Tos::AppendToTextFile(const std::string& filename, const std::string& s) {
+void TosFiles::AppendToTextFile(const std::string& filename, const std::string& s) {
   if (FileInUse(filename)) return;
   const int fd = ::open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
@@ -704,18 +705,18 @@ void Tos::AppendToTextFile(const std::string& filename, const std::string& s) {
   ::close(fd);
 }
 
-bool Tos::readOnlyFile(const std::string& filename) {
+bool TosFiles::readOnlyFile(const std::string& filename) {
   struct stat st {};
   return ::stat(filename.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
 }
 
-void Tos::clearReadOnly(const std::string& filename) {
+void TosFiles::clearReadOnly(const std::string& filename) {
   struct stat st {};
   if (::stat(filename.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     ::chmod(filename.c_str(), st.st_mode | S_IWUSR);
 }
 
-bool Tos::IsDirectoryWriteable(const std::string& dir) {
+bool TosFiles::IsDirectoryWriteable(const std::string& dir) {
   const int fd = ::open(withSlashFiles(dir).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
@@ -730,17 +731,17 @@ bool Tos::IsDirectoryWriteable(const std::string& dir) {
   return true;
 }
 
-bool Tos::deletefile(const std::string& filename) {
+bool TosFiles::deletefile(const std::string& filename) {
   if (::unlink(filename.c_str()) == 0) return true;
-  log("** delete file failed: " + filename);
+  envOf(*this).log("** delete file failed: " + filename);
   return false;
 }
 
-bool Tos::copyfile(const std::string& source, const std::string& target) {
+bool TosFiles::copyfile(const std::string& source, const std::string& target) {
   // by rename: a failed copy keeps the old target whole
   std::string why;
   if (platform::copyFileReplacing(source, target, why)) return true;
-  log("** copy file failed: " + source + " -> " + target + ": " + why);
+  envOf(*this).log("** copy file failed: " + source + " -> " + target + ": " + why);
   return false;
 }
 

@@ -289,7 +289,7 @@ bool inList(int32_t code, std::initializer_list<std::pair<int32_t, int32_t>> ran
 
 } // namespace
 
-int32_t Tos::getFileTypeEx(const std::string& name, int32_t def) const {
+int32_t TosFileTypes::getFileTypeEx(const std::string& name, int32_t def) const {
   if (name.empty()) return file_unknown;
   static const std::unordered_map<std::string, int32_t> readKeys = buildReadKeys();
   std::string lower = name;
@@ -315,12 +315,12 @@ int32_t Tos::getFileTypeEx(const std::string& name, int32_t def) const {
   return result;
 }
 
-std::string Tos::getEXT(int32_t ftype) const {
+std::string TosFileTypes::getEXT(int32_t ftype) const {
   const FileTypeRow* r = findRow(ftype);
   return r ? r->ext : "*";
 }
 
-std::string Tos::fileDescription(int32_t code) {
+std::string TosFileTypes::fileDescription(int32_t code) {
   const FileTypeRow* r = findRow(code);
   std::string text;
   if (r && r->desc) {
@@ -330,10 +330,10 @@ std::string Tos::fileDescription(int32_t code) {
     for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     text = upper + " file (*." + ext + ")";
   }
-  return wd("file types", text);
+  return envOf(*this).wd("file types", text);
 }
 
-int32_t Tos::FileClass(int32_t fType) const {
+int32_t TosFileTypes::FileClass(int32_t fType) const {
   if (inList(fType, {{1, 2},
                      {6, 9},
                      {28, 28},
@@ -395,7 +395,7 @@ int32_t Tos::FileClass(int32_t fType) const {
   return file_class_unknown;
 }
 
-std::string Tos::fileclassName(int32_t value) const {
+std::string TosFileTypes::fileclassName(int32_t value) const {
   switch (value) {
   case file_class_vector:
     return "vector";
@@ -408,7 +408,7 @@ std::string Tos::fileclassName(int32_t value) const {
   }
 }
 
-std::string Tos::dataTypeStr(int32_t ftType) const {
+std::string TosFileTypes::dataTypeStr(int32_t ftType) const {
   switch (ftType) {
   case ftString:
   case ftWidestring:
@@ -473,7 +473,7 @@ std::string Tos::dataTypeStr(int32_t ftType) const {
   }
 }
 
-int32_t Tos::dataTypeFromStr(const std::string& s) const {
+int32_t TosFileTypes::dataTypeFromStr(const std::string& s) const {
   if (s == "multi-line string") return ftmultistring;
   if (s == "datetime") return ftDateTime;
   if (s == "date") return ftDate;
@@ -483,7 +483,7 @@ int32_t Tos::dataTypeFromStr(const std::string& s) const {
   return ftString;
 }
 
-int32_t Tos::genericType(int32_t ftType) const {
+int32_t TosFileTypes::genericType(int32_t ftType) const {
   switch (ftType) {
   case ftSmallint:
   case ftInteger:

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_iniValue.h"
 #include "platform/core/pl_save.h"

@@ -176,11 +176,11 @@ void rgbFields(std::string s, std::string (&f)[3]) {
 
 } // namespace
 
-bool Tos::isEqual(double a, double b, double snap) const {
+bool TosNumbers::isEqual(double a, double b, double snap) const {
   return std::fabs(a - b) < snap;
 }
 
-std::string Tos::DoubleToStr(double d, int32_t places, const std::string& separator) const {
+std::string TosNumbers::DoubleToStr(double d, int32_t places, const std::string& separator) const {
   if (std::isnan(d)) return "NAN";
   if (std::isinf(d)) return d < 0 ? "-INF" : "INF";
   places = std::clamp(places, 0, kMaxPlaces);
@@ -242,7 +242,7 @@ std::string Tos::DoubleToStr(double d, int32_t places, const std::string& separa
   return r;
 }
 
-std::string Tos::DoubleToStr(double d, int32_t places) const {
+std::string TosNumbers::DoubleToStr(double d, int32_t places) const {
   return DoubleToStr(d, places, UKformatDecimals ? std::string(".") : decimalseparator);
 }
 
@@ -266,11 +266,11 @@ std::string trimmedFixedText(double v, int32_t places) {
   return s;
 }
 
-std::string Tos::DoubleToStrUK(double d, int32_t places) const {
+std::string TosNumbers::DoubleToStrUK(double d, int32_t places) const {
   return DoubleToStr(d, places, ".");
 }
 
-int32_t Tos::getdecplaces(double d, int32_t max) const {
+int32_t TosNumbers::getdecplaces(double d, int32_t max) const {
   if (max <= 0 || !std::isfinite(d) || d == std::trunc(d)) return 0;
   std::string t = DoubleToStr(d, max, ".");
   int32_t zeros = 0;
@@ -278,20 +278,20 @@ int32_t Tos::getdecplaces(double d, int32_t max) const {
   return std::max(0, max - zeros);
 }
 
-std::string Tos::DoubleToString(double d, int32_t maxdecplaces,
-                                const std::string& separator) const {
+std::string TosNumbers::DoubleToString(double d, int32_t maxdecplaces,
+                                       const std::string& separator) const {
   return DoubleToStr(d, getdecplaces(d, maxdecplaces), separator);
 }
 
-std::string Tos::DoubleToString(double d, int32_t maxdecplaces) const {
+std::string TosNumbers::DoubleToString(double d, int32_t maxdecplaces) const {
   return DoubleToStr(d, getdecplaces(d, maxdecplaces));
 }
 
-std::string Tos::DoubleToStringUK(double d, int32_t maxdecplaces) const {
+std::string TosNumbers::DoubleToStringUK(double d, int32_t maxdecplaces) const {
   return DoubleToStr(d, getdecplaces(d, maxdecplaces), ".");
 }
 
-bool Tos::StrToDouble(const std::string& s, double& d) const {
+bool TosNumbers::StrToDouble(const std::string& s, double& d) const {
   if (UKformatDecimals) return StrToDoubleUK(s, d);
   std::string t = s;
   replaceAll(t, thousandseparator, "");
@@ -299,52 +299,52 @@ bool Tos::StrToDouble(const std::string& s, double& d) const {
   return parseNumberText(t, d);
 }
 
-double Tos::StrToDouble(const std::string& s) const {
+double TosNumbers::StrToDouble(const std::string& s) const {
   double d = 0;
   return StrToDouble(s, d) ? d : 0;
 }
 
-bool Tos::IsNumeric(const std::string& s) const {
+bool TosNumbers::IsNumeric(const std::string& s) const {
   double d = 0;
   return StrToDouble(s, d);
 }
 
-bool Tos::StrToDoubleUK(const std::string& s, double& d) const {
+bool TosNumbers::StrToDoubleUK(const std::string& s, double& d) const {
   std::string t = s;
   std::replace(t.begin(), t.end(), ',', '.');
   return parseNumberText(t, d);
 }
 
-double Tos::StrToDoubleUK(const std::string& s) const {
+double TosNumbers::StrToDoubleUK(const std::string& s) const {
   double d = 0;
   return StrToDoubleUK(s, d) ? d : 0;
 }
 
-int32_t Tos::StrToInt(const std::string& s) const {
+int32_t TosNumbers::StrToInt(const std::string& s) const {
   int64_t v = 0;
   return parseIntegerText(s, INT32_MIN, INT32_MAX, v) ? static_cast<int32_t>(v) : 0;
 }
 
-bool Tos::StrToInt(const std::string& s, int32_t& i) const {
+bool TosNumbers::StrToInt(const std::string& s, int32_t& i) const {
   int64_t v = 0;
   i = parseIntegerText(s, INT32_MIN, INT32_MAX, v) ? static_cast<int32_t>(v) : kNotANumber;
   return i != kNotANumber;
 }
 
-uint32_t Tos::StrToCardinal(const std::string& s) const {
+uint32_t TosNumbers::StrToCardinal(const std::string& s) const {
   int64_t v = 0;
   if (!parseIntegerText(s, INT64_MIN, INT64_MAX, v)) return 0;
   return static_cast<uint32_t>(static_cast<uint64_t>(v));
 }
 
-bool Tos::StrToCardinal(const std::string& s, uint32_t& c) const {
+bool TosNumbers::StrToCardinal(const std::string& s, uint32_t& c) const {
   int64_t v = 0;
   if (!parseIntegerText(s, 0, INT64_MAX, v)) return false;
   c = static_cast<uint32_t>(static_cast<uint64_t>(v));
   return true;
 }
 
-int32_t Tos::strToRGB(const std::string& s) const {
+int32_t TosNumbers::strToRGB(const std::string& s) const {
   std::string f[3];
   rgbFields(s, f);
   int32_t rgb = 0;
@@ -353,17 +353,17 @@ int32_t Tos::strToRGB(const std::string& s) const {
   return rgb;
 }
 
-bool Tos::StrAsBool(const std::string& s) const {
+bool TosNumbers::StrAsBool(const std::string& s) const {
   std::string t = asciiLower(s);
   return t == "yes" || t == "true" || t == "1" || t == "y" || t == "t";
 }
 
-std::string Tos::fuzzyBoolAsStr(uint8_t v) const {
+std::string TosNumbers::fuzzyBoolAsStr(uint8_t v) const {
   static const char* const names[] = {"no", "yes", "unknown", "maybe"};
   return v < 4 ? names[v] : "";
 }
 
-uint8_t Tos::StrAsFuzzyBool(const std::string& s) const {
+uint8_t TosNumbers::StrAsFuzzyBool(const std::string& s) const {
   if (StrAsBool(s)) return 1;
   std::string t = asciiLower(s);
   if (t == "no" || t == "false" || t == "0" || t == "n" || t == "f") return 0;
@@ -371,51 +371,52 @@ uint8_t Tos::StrAsFuzzyBool(const std::string& s) const {
   return 2;
 }
 
-int32_t Tos::IndexOfKey(const TStrings& list, const std::string& key) const {
+int32_t TosNumbers::IndexOfKey(const TStrings& list, const std::string& key) const {
   for (size_t i = 0; i < list.size(); ++i)
     if (sameTextIgnoringCase(trim33(keyOf(list[i])), key)) return static_cast<int32_t>(i);
   return -1;
 }
 
-int32_t Tos::IndexOfValue(const TStrings& list, const std::string& value) const {
+int32_t TosNumbers::IndexOfValue(const TStrings& list, const std::string& value) const {
   for (size_t i = 0; i < list.size(); ++i)
     if (sameTextIgnoringCase(trim33(valueOf(list[i])), value)) return static_cast<int32_t>(i);
   return -1;
 }
 
-void Tos::clearKey(TStrings& list, const std::string& key) const {
+void TosNumbers::clearKey(TStrings& list, const std::string& key) const {
   int32_t i = IndexOfKey(list, key);
   if (i >= 0) list.erase(list.begin() + i);
 }
 
-std::string Tos::ReadS(const TStrings& list, const std::string& key, const std::string& def) const {
+std::string TosNumbers::ReadS(const TStrings& list, const std::string& key,
+                              const std::string& def) const {
   int32_t i = IndexOfKey(list, key);
   return i < 0 ? def : trim33(valueOf(list[i]));
 }
 
-std::string Tos::ReadS(const std::string& text, const std::string& key,
-                       const std::string& def) const {
+std::string TosNumbers::ReadS(const std::string& text, const std::string& key,
+                              const std::string& def) const {
   return ReadS(textLines(text), key, def);
 }
 
-int32_t Tos::ReadI(const TStrings& list, const std::string& key, int32_t def) const {
+int32_t TosNumbers::ReadI(const TStrings& list, const std::string& key, int32_t def) const {
   return StrToInt(ReadS(list, key, std::to_string(def)));
 }
 
-uint32_t Tos::ReadC(const TStrings& list, const std::string& key, uint32_t def) const {
+uint32_t TosNumbers::ReadC(const TStrings& list, const std::string& key, uint32_t def) const {
   uint32_t c = def;
   return StrToCardinal(ReadS(list, key, std::to_string(def)), c) ? c : def;
 }
 
-double Tos::ReadD(const TStrings& list, const std::string& key, double def) const {
+double TosNumbers::ReadD(const TStrings& list, const std::string& key, double def) const {
   return StrToDouble(ReadS(list, key, DoubleToStr(def)));
 }
 
-double Tos::ReadDUK(const TStrings& list, const std::string& key, double def) const {
+double TosNumbers::ReadDUK(const TStrings& list, const std::string& key, double def) const {
   return StrToDoubleUK(ReadS(list, key, DoubleToStrUK(def)));
 }
 
-int32_t Tos::readRGB(const TStrings& list, const std::string& key, int32_t def) const {
+int32_t TosNumbers::readRGB(const TStrings& list, const std::string& key, int32_t def) const {
   std::string f[3];
   rgbFields(ReadS(list, key, "0,0,0"), f);
   int32_t rgb = 0;
@@ -426,7 +427,7 @@ int32_t Tos::readRGB(const TStrings& list, const std::string& key, int32_t def) 
   return rgb;
 }
 
-void Tos::WriteS(TStrings& list, const std::string& key, const std::string& value) const {
+void TosNumbers::WriteS(TStrings& list, const std::string& key, const std::string& value) const {
   int32_t i = IndexOfKey(list, key);
   if (i >= 0)
     list[i] = key + "=" + value;
@@ -434,22 +435,22 @@ void Tos::WriteS(TStrings& list, const std::string& key, const std::string& valu
     list.push_back(key + "=" + value);
 }
 
-void Tos::WriteS(std::string& text, const std::string& key, const std::string& value) const {
+void TosNumbers::WriteS(std::string& text, const std::string& key, const std::string& value) const {
   TStrings lines = textLines(text);
   WriteS(lines, key, value);
   text.clear();
   for (const auto& l : lines) text += l + "\r\n";
 }
 
-void Tos::WriteI(TStrings& list, const std::string& key, int32_t value) const {
+void TosNumbers::WriteI(TStrings& list, const std::string& key, int32_t value) const {
   WriteS(list, key, std::to_string(value));
 }
 
-void Tos::WriteDUK(TStrings& list, const std::string& key, double value) const {
+void TosNumbers::WriteDUK(TStrings& list, const std::string& key, double value) const {
   WriteS(list, key, DoubleToStrUK(value));
 }
 
-void Tos::numberSort(TStrings& list, bool alphaSort) const {
+void TosNumbers::numberSort(TStrings& list, bool alphaSort) const {
   if (list.size() < 2) return;
   std::vector<double> numbers;
   TStrings texts;
@@ -464,9 +465,10 @@ void Tos::numberSort(TStrings& list, bool alphaSort) const {
     }
   }
   if (alphaSort)
-    std::stable_sort(
-        texts.begin(), texts.end(),
-        [this](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    std::stable_sort(texts.begin(), texts.end(),
+                     [this](const std::string& a, const std::string& b) {
+                       return envOf(*this).CompareText(a, b) < 0;
+                     });
   list.clear();
   for (double d : numbers) list.push_back(fractional ? DoubleToString(d, 12) : DoubleToStr(d, 0));
   list.insert(list.end(), texts.begin(), texts.end());

@@ -25,43 +25,51 @@ bool isFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
+
+// The graphics services of the environment object the topic is part of; none
+// without them.
+TosGraphics* graphicsOf(TosScreen& topic) {
+  return envOf(topic).fgraphics.get();
+}
 } // namespace
 
 void Tos::loadFont(const std::string&, const std::string& filename) {
   if (fgraphics && isFile(filename)) fgraphics->registerFont(filename);
 }
 
-double Tos::ffontMagnification() {
+double TosScreen::ffontMagnification() {
   getdpi();
-  return fgraphics ? fffontMagnification * fgraphics->monitorFactor() : fffontMagnification;
+  TosGraphics* g = graphicsOf(*this);
+  return g ? fffontMagnification * g->monitorFactor() : fffontMagnification;
 }
 
-double Tos::gpd(double p) {
+double TosScreen::gpd(double p) {
   const double a = fauto != 0 ? std::fabs(fauto) : 1.0;
   return p * ffontMagnification() / fcorrect * userFontMagnification * a;
 }
 
-int32_t Tos::gp(double pixels) {
+int32_t TosScreen::gp(double pixels) {
   return roundEvenScreen(gpd(pixels));
 }
 
-int32_t Tos::shrinkPixels(int32_t p) {
+int32_t TosScreen::shrinkPixels(int32_t p) {
   return roundEvenScreen(p / ffontMagnification() * fcorrect);
 }
 
-double Tos::getppmm() {
+double TosScreen::getppmm() {
   getdpi();
   return fppmm / fcorrect;
 }
 
-int32_t Tos::pixels(double mms) {
+int32_t TosScreen::pixels(double mms) {
   const int32_t v = roundEvenScreen(mms * getppmm());
   return v == 0 && mms > 0 ? 1 : v;
 }
 
-double Tos::getdpi() {
+double TosScreen::getdpi() {
   if (ffdpi == 0) {
-    ffdpi = std::max(fgraphics ? fgraphics->primaryDpi() : 96, 96);
+    TosGraphics* g = graphicsOf(*this);
+    ffdpi = std::max(g ? g->primaryDpi() : 96, 96);
     fffontMagnification = ffdpi / 96;
     fRawPpmm = ffdpi / 25.4;
     fppmm = fRawPpmm;
@@ -69,12 +77,13 @@ double Tos::getdpi() {
   return std::max(ffdpi, 96.0) / fcorrect;
 }
 
-void Tos::setdesignWidth(int32_t value) {
-  const int32_t w = fgraphics ? fgraphics->screenWidth() : 0;
+void TosScreen::setdesignWidth(int32_t value) {
+  TosGraphics* g = graphicsOf(*this);
+  const int32_t w = g ? g->screenWidth() : 0;
   fauto = value > 0 ? w / 1920.0 : 0;
 }
 
-void Tos::UseWindowsfontScaling() {
+void TosScreen::UseWindowsfontScaling() {
   // the desktop's text scaling as a dpi (96 = 100 percent)
   double applied = 96;
   if (const char* f = std::getenv("GDK_SCALE")) {
@@ -84,15 +93,17 @@ void Tos::UseWindowsfontScaling() {
   fauto = -applied / 96;
 }
 
-void Tos::chooseDialogFont() {
+void TosScreen::chooseDialogFont() {
   fdialogFontPending = false;
-  if (fgraphics && fgraphics->haveFonts()) fdeffontname = fgraphics->sansSerif();
+  TosGraphics* g = graphicsOf(*this);
+  if (g && g->haveFonts()) fdeffontname = g->sansSerif();
   setfontname("");
 }
 
-void Tos::setfontname(const std::string& value) {
+void TosScreen::setfontname(const std::string& value) {
   settleDialogFont();
-  TosGraphics* fonts = fgraphics && fgraphics->haveFonts() ? fgraphics.get() : nullptr;
+  TosGraphics* g = graphicsOf(*this);
+  TosGraphics* fonts = g && g->haveFonts() ? g : nullptr;
   std::string v = value;
   const bool have = fonts && !v.empty() && fonts->fontInstalled(v);
   if (!have) {
@@ -106,22 +117,22 @@ void Tos::setfontname(const std::string& value) {
   fontTypeFactor = fonts ? fonts->fontFactor(v, fontTypeTopFactor, fontTypeBaseline) : 1.0;
 }
 
-int32_t Tos::fontsize(double fonttypefactor, double height) {
+int32_t TosScreen::fontsize(double fonttypefactor, double height) {
   return int32_t(std::trunc(fonttypefactor * height * ffontMagnification() / fcorrect *
                             userFontMagnification));
 }
 
-int32_t Tos::fontsize(double height) {
+int32_t TosScreen::fontsize(double height) {
   settleDialogFont();
   const bool wider = ffontname == "Lato" || ffontname == "Tahoma";
   return fontsize(wider ? fontTypeFactor * 1.05 : fontTypeFactor, height);
 }
 
-int32_t Tos::fontsize() {
+int32_t TosScreen::fontsize() {
   return std::max(fontsize(8.0), 5);
 }
 
-int32_t Tos::fontsize(const std::string& name, double height) {
+int32_t TosScreen::fontsize(const std::string& name, double height) {
   settleDialogFont();
   const std::string keep = ffontname;
   setfontname(name);
@@ -130,7 +141,7 @@ int32_t Tos::fontsize(const std::string& name, double height) {
   return v;
 }
 
-int32_t Tos::ArialFontSize(double height) {
+int32_t TosScreen::ArialFontSize(double height) {
   const double a = fauto != 0 ? std::fabs(fauto) : 1.0;
   return int32_t(std::trunc(height * ffontMagnification() / fcorrect * userFontMagnification * a));
 }
@@ -140,7 +151,8 @@ int32_t Tos::ArialFontSize(double height) {
 // leading folder each, in its place "..." and the path's separator; after the
 // last folder the root goes too. The first candidate that fits is returned,
 // else the last (".../name").
-std::string Tos::shortenedFilename(Tcanvas& canvas, int32_t maxwidth, const std::string& filename) {
+std::string TosScreen::shortenedFilename(Tcanvas& canvas, int32_t maxwidth,
+                                         const std::string& filename) {
   if (filename.empty() || canvas.TextWidth(filename) <= maxwidth) return filename;
   const size_t last = filename.find_last_of("/\\");
   if (last == std::string::npos) return filename;

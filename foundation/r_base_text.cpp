@@ -195,13 +195,13 @@ std::string utf16BytesToUtf8(const char* p, size_t bytes, bool bigEndian) {
   return out;
 }
 
-std::string Tos::wd(const std::string& group, const std::string& term) {
+std::string TosText::wd(const std::string& group, const std::string& term) {
   std::string marked = term;
   replaceChar(marked, '"', '~');
   if (onLingua) {
     linguaGroup = group;
     linguaTerm = marked;
-    onLingua(this);
+    onLingua(&envOf(*this));
     std::string answer = linguaTerm;
     replaceChar(answer, '~', '"');
     return answer;
@@ -223,7 +223,7 @@ std::string Tos::wd(const std::string& group, const std::string& term) {
   return answer;
 }
 
-void Tos::setLanguage(const std::string& filename) {
+void TosText::setLanguage(const std::string& filename) {
   flingua = std::make_unique<TStrings>();
   flinguafile = filename;
   std::ifstream in(filename, std::ios::binary);
@@ -246,14 +246,15 @@ void Tos::setLanguage(const std::string& filename) {
   if (!line.empty()) flingua->push_back(line);
 }
 
-std::string Tos::Trim(const std::string& s) const {
+std::string TosText::Trim(const std::string& s) const {
   size_t a = 0, b = s.size();
   while (a < b && static_cast<unsigned char>(s[a]) < 33) ++a;
   while (b > a && static_cast<unsigned char>(s[b - 1]) < 33) --b;
   return s.substr(a, b - a);
 }
 
-std::string Tos::stripWhere(const std::string& s, const std::function<bool(char32_t)>& drop) const {
+std::string TosText::stripWhere(const std::string& s,
+                                const std::function<bool(char32_t)>& drop) const {
   std::string r;
   r.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -268,7 +269,7 @@ std::string Tos::stripWhere(const std::string& s, const std::function<bool(char3
 // on, the rest of both texts is folded through ICU and compared by code
 // points. Full folding maps every code point on its own to a non-empty
 // text, so an equal ASCII prefix leaves the order to the rests.
-int32_t Tos::CompareText(const std::string& a, const std::string& b) const {
+int32_t TosText::CompareText(const std::string& a, const std::string& b) const {
   size_t i = 0;
   const size_t n = std::min(a.size(), b.size());
   for (; i < n; ++i) {
@@ -283,7 +284,7 @@ int32_t Tos::CompareText(const std::string& a, const std::string& b) const {
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-std::string Tos::FoldCase(const std::string& s) const {
+std::string TosText::FoldCase(const std::string& s) const {
   std::string r;
   r.reserve(s.size());
   size_t i = 0;
@@ -292,7 +293,7 @@ std::string Tos::FoldCase(const std::string& s) const {
   return r;
 }
 
-bool Tos::IsWideString(const std::string& s) const {
+bool TosText::IsWideString(const std::string& s) const {
   for (size_t i = 0; i < s.size();)
     if (nextCodePoint(s, i) > 255) return true;
   return false;
@@ -302,7 +303,7 @@ bool Tos::IsWideString(const std::string& s) const {
 // over separators to its closing quote, and so does a key whose value is
 // quoted (key="a,b"). After a quoted field the rest begins behind the next
 // separator, so text between the closing quote and that separator is dropped.
-std::string Tos::GetnextEx(std::string& s, char ch, bool removeQuotes) const {
+std::string TosText::GetnextEx(std::string& s, char ch, bool removeQuotes) const {
   if (s.empty()) return "";
   if (s.front() == ' ' || s.back() == ' ') s = Trim(s);
   std::string field;
@@ -341,7 +342,7 @@ std::string Tos::GetnextEx(std::string& s, char ch, bool removeQuotes) const {
   return field;
 }
 
-std::string Tos::getLast(std::string& s, char ch) const {
+std::string TosText::getLast(std::string& s, char ch) const {
   size_t p = s.rfind(ch);
   std::string r;
   if (p == std::string::npos) {
@@ -353,29 +354,29 @@ std::string Tos::getLast(std::string& s, char ch) const {
   return r;
 }
 
-int32_t Tos::addListID(TidStrings& list, const std::string& item, int64_t id) const {
+int32_t TosText::addListID(TidStrings& list, const std::string& item, int64_t id) const {
   list.push_back({item, id});
   return int32_t(list.size()) - 1;
 }
 
-int64_t Tos::ListID(const TidStrings& list, int32_t index) const {
+int64_t TosText::ListID(const TidStrings& list, int32_t index) const {
   return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].id : 0;
 }
 
-int32_t Tos::ListIndexOfID(const TidStrings& list, int64_t id) const {
+int32_t TosText::ListIndexOfID(const TidStrings& list, int64_t id) const {
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].id == id) return int32_t(i);
   return -1;
 }
 
-bool Tos::AmendListID(TidStrings& list, int32_t index, int64_t id) const {
+bool TosText::AmendListID(TidStrings& list, int32_t index, int64_t id) const {
   if (index < 0 || size_t(index) >= list.size()) return false;
   list[size_t(index)].id = id;
   return true;
 }
 
-std::string Tos::UniqueName(const TStrings& list, const std::string& rawname,
-                            int32_t option) const {
+std::string TosText::UniqueName(const TStrings& list, const std::string& rawname,
+                                int32_t option) const {
   const bool keyed = !list.empty() && list.front().find('=') != std::string::npos;
   auto holds = [&](const std::string& name) {
     return std::any_of(list.begin(), list.end(), [&](const std::string& e) {
@@ -391,7 +392,7 @@ std::string Tos::UniqueName(const TStrings& list, const std::string& rawname,
   }
 }
 
-std::string Tos::UniqueName(const std::string& dir, const std::string& rawname) const {
+std::string TosText::UniqueName(const std::string& dir, const std::string& rawname) const {
   const size_t slash = rawname.find_last_of('/');
   const size_t dot = rawname.rfind('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -409,7 +410,7 @@ std::string Tos::UniqueName(const std::string& dir, const std::string& rawname) 
   return ext.empty() ? unique : unique + "." + ext;
 }
 
-std::string Tos::encodeToHTML(const std::string& s) const {
+std::string TosText::encodeToHTML(const std::string& s) const {
   std::string r;
   r.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
@@ -426,7 +427,7 @@ std::string Tos::encodeToHTML(const std::string& s) const {
 // One pass from left to right: what a reference decodes to is copied out and
 // never looked at again, so "&amp;#65;" gives "&#65;". A pair of references
 // to UTF-16 surrogates gives the one character they stand for.
-std::string Tos::decodeFromHTML(const std::string& s) const {
+std::string TosText::decodeFromHTML(const std::string& s) const {
   static const struct {
     const char* ref;
     char ch;
@@ -475,7 +476,7 @@ std::string Tos::decodeFromHTML(const std::string& s) const {
   return r;
 }
 
-std::string Tos::Bartext(const std::string& s) const {
+std::string TosText::Bartext(const std::string& s) const {
   std::string r;
   r.reserve(s.size());
   if (s.find("\r\n") != std::string::npos) {
@@ -497,7 +498,7 @@ std::string Tos::Bartext(const std::string& s) const {
   return r;
 }
 
-std::string Tos::deBarText(const std::string& s) const {
+std::string TosText::deBarText(const std::string& s) const {
   std::string r;
   r.reserve(s.size());
   for (char c : s) {
@@ -509,7 +510,7 @@ std::string Tos::deBarText(const std::string& s) const {
   return r;
 }
 
-std::string Tos::hexFromStr(const std::string& s) const {
+std::string TosText::hexFromStr(const std::string& s) const {
   std::string r;
   char buf[16];
   for (size_t i = 0; i < s.size();) {
@@ -519,7 +520,7 @@ std::string Tos::hexFromStr(const std::string& s) const {
   return r;
 }
 
-std::string Tos::hexToStr(const std::string& hex) const {
+std::string TosText::hexToStr(const std::string& hex) const {
   std::vector<char32_t> cps;
   for (size_t i = 0; i < hex.size();) cps.push_back(nextCodePoint(hex, i));
   std::string r;
@@ -530,7 +531,7 @@ std::string Tos::hexToStr(const std::string& hex) const {
   return r;
 }
 
-std::string Tos::hexFromMem(const std::vector<uint8_t>& mem) const {
+std::string TosText::hexFromMem(const std::vector<uint8_t>& mem) const {
   static const char digits[] = "0123456789ABCDEF";
   std::string r;
   r.reserve(mem.size() * 2);
@@ -541,7 +542,7 @@ std::string Tos::hexFromMem(const std::vector<uint8_t>& mem) const {
   return r;
 }
 
-void Tos::memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t offset) const {
+void TosText::memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t offset) const {
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -554,13 +555,13 @@ void Tos::memFromHex(std::vector<uint8_t>& mem, const std::string& s, int32_t of
     mem[k] = static_cast<uint8_t>(digit(s[offset + 2 * k]) * 16 + digit(s[offset + 2 * k + 1]));
 }
 
-std::string Tos::toolname(int32_t code) const {
+std::string TosText::toolname(int32_t code) const {
   for (const auto& t : kToolNames)
     if (t.code == code) return t.name;
   return "none";
 }
 
-int32_t Tos::toolcode(const std::string& name) const {
+int32_t TosText::toolcode(const std::string& name) const {
   // The data tool is read as the select tool, and the reference point tool
   // is not read back at all.
   if (name == "data" || name == "data query") return tool_select;

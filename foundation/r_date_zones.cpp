@@ -23,7 +23,7 @@
 #include <unicode/unistr.h>
 #include <unistd.h>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/text_case.h"
 

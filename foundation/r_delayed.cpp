@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
 #include "platform/core/pl_loop.h"
 
 namespace korvane {

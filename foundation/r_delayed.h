@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -6,6 +6,7 @@
 
 #include "foundation/r_stream.h"
 
+#include "foundation/r_messages.h"
 #include "platform/core/pl_file.h"
 
 #include <algorithm>

@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -229,7 +230,7 @@ double frac(double v) {
 void splitUnits(double value, double per, int32_t places, double& whole, double& rest) {
   whole = std::floor(value);
   rest = frac(value) * per;
-  if (os.StrToDoubleUK(os.DoubleToStrUK(rest, places)) >= per) {
+  if (osNumbers().StrToDoubleUK(osNumbers().DoubleToStrUK(rest, places)) >= per) {
     whole += 1;
     rest = std::max(0.0, rest - per);
   }
@@ -237,10 +238,10 @@ void splitUnits(double value, double per, int32_t places, double& whole, double&
 
 // The separators that commaize and the trimming routines use.
 std::string decimalInUse() {
-  return os.UKformatDecimals ? "." : os.decimalseparator;
+  return osNumbers().UKformatDecimals ? "." : osNumbers().decimalseparator;
 }
 std::string thousandInUse() {
-  return os.UKformatDecimals ? "," : os.thousandseparator;
+  return osNumbers().UKformatDecimals ? "," : osNumbers().thousandseparator;
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -294,18 +295,19 @@ Tunits::Tunits() {
 
 std::string Tunits::LongUnitName(int32_t code) {
   if (code == u_custom_length)
-    return customLengthUnit.empty() ? "" : os.wd("units", customLengthUnit);
-  if (code == u_custom_area) return customAreaUnit.empty() ? "" : os.wd("units", customAreaUnit);
+    return customLengthUnit.empty() ? "" : osText().wd("units", customLengthUnit);
+  if (code == u_custom_area)
+    return customAreaUnit.empty() ? "" : osText().wd("units", customAreaUnit);
   const UnitNames* n = namesOf(code);
   if (!n || !n->longName) return "";
-  return n->longAsIs ? n->longName : os.wd("units", n->longName);
+  return n->longAsIs ? n->longName : osText().wd("units", n->longName);
 }
 
 std::string Tunits::shortUnitName(int32_t code) {
   if (code == u_custom_length || code == u_custom_area) return LongUnitName(code);
   const UnitNames* n = namesOf(code);
   if (!n || !n->shortName) return LongUnitName(code);
-  return shortAsIs(code) ? n->shortName : os.wd("units", n->shortName);
+  return shortAsIs(code) ? n->shortName : osText().wd("units", n->shortName);
 }
 
 std::string Tunits::rawLongUnitsName(int32_t code) const {
@@ -321,7 +323,7 @@ std::string Tunits::LongUnitsName(int32_t code) {
   }
   std::string plural = rawLongUnitsName(code);
   if (plural.empty() || code == u_custom_length || code == u_custom_area) return plural;
-  return os.wd("units", plural);
+  return osText().wd("units", plural);
 }
 
 int32_t Tunits::unitNameToCode(const std::string& name) const {
@@ -340,7 +342,7 @@ int32_t Tunits::unitNameToCode(const std::string& name) const {
   }
   size_t colon = n.find(':');
   if (colon != std::string::npos) n = n.substr(colon + 1);
-  n = os.Trim(n);
+  n = osText().Trim(n);
   for (const auto& e : kAreaNames)
     if (n == e.name) return e.code;
   if (!customAreaUnit.empty() && n == asciiLower(customAreaUnit)) return u_custom_area;
@@ -522,7 +524,7 @@ double Tunits::FromMetric(double value, int32_t code) {
 // is not a number or its value in metres is beyond a 64-bit float ("1e308"
 // kilometres), so no infinity reaches the caller.
 double Tunits::valueOfText(const std::string& text, int32_t code) const {
-  const double v = ToMetric(os.StrToDouble(text), code);
+  const double v = ToMetric(osNumbers().StrToDouble(text), code);
   return std::isfinite(v) ? v : 0;
 }
 
@@ -562,43 +564,43 @@ std::string Tunits::commaize(const std::string& text) const {
 }
 
 std::string Tunits::simplelengthStrEx(double value, int32_t decplaces) const {
-  if (decplaces < 0) decplaces = os.getdecplaces(value, 2);
-  return commaize(fixedDecimal ? os.DoubleToStr(value, decplaces)
-                               : os.DoubleToString(value, decplaces));
+  if (decplaces < 0) decplaces = osNumbers().getdecplaces(value, 2);
+  return commaize(fixedDecimal ? osNumbers().DoubleToStr(value, decplaces)
+                               : osNumbers().DoubleToString(value, decplaces));
 }
 
 std::string Tunits::simpleareaStrEx(double value, int32_t decplaces) const {
-  return commaize(os.DoubleToStr(value, decplaces < 0 ? 2 : decplaces));
+  return commaize(osNumbers().DoubleToStr(value, decplaces < 0 ? 2 : decplaces));
 }
 
 std::string Tunits::lengthSuffix(int32_t code) {
   switch (code) {
   case 1:
-    return " " + os.wd("units", "km");
+    return " " + osText().wd("units", "km");
   case 2:
-    return " " + os.wd("units", "m");
+    return " " + osText().wd("units", "m");
   case 3:
-    return " " + os.wd("units", "cm");
+    return " " + osText().wd("units", "cm");
   case 4:
-    return " " + os.wd("units", "mm");
+    return " " + osText().wd("units", "mm");
   case 5:
-    return " " + os.wd("units", "µm");
+    return " " + osText().wd("units", "µm");
   case 6:
-    return " " + os.wd("units", "nm");
+    return " " + osText().wd("units", "nm");
   case 7:
-    return " " + os.wd("units", "pm");
+    return " " + osText().wd("units", "pm");
   case 51:
-    return "  " + os.wd("units", "miles");
+    return "  " + osText().wd("units", "miles");
   case 52:
-    return " " + os.wd("units", "yd");
+    return " " + osText().wd("units", "yd");
   case 53:
-    return " " + os.wd("units", "ft");
+    return " " + osText().wd("units", "ft");
   case 54:
     return std::string(" ") + kInchMark;
   case 55:
-    return " " + os.wd("units", "pt");
+    return " " + osText().wd("units", "pt");
   case 62:
-    return " " + os.wd("units", "ft US");
+    return " " + osText().wd("units", "ft US");
   case 79:
     return "  " + customLengthUnit;
   default:
@@ -610,7 +612,9 @@ std::string Tunits::LengthStrEx(double value, int32_t decplaces, int32_t code, b
   const bool negative = value < 0;
   const double v = std::fabs(value);
   auto suffix = [&](int32_t c) { return withUnits ? lengthSuffix(c) : std::string(); };
-  auto word = [&](const char* w) { return withUnits ? " " + os.wd("units", w) : std::string(); };
+  auto word = [&](const char* w) {
+    return withUnits ? " " + osText().wd("units", w) : std::string();
+  };
   std::string t;
   switch (code) {
   case 0:
@@ -669,7 +673,7 @@ std::string Tunits::LengthStrEx(double value, int32_t decplaces, int32_t code, b
   case 57: {
     double yards = 0, inches = 0;
     splitUnits(v / kYard, 36, decplaces, yards, inches);
-    t = simplelengthStrEx(yards, 0) + " " + os.wd("units", "yd") + " " +
+    t = simplelengthStrEx(yards, 0) + " " + osText().wd("units", "yd") + " " +
         simplelengthStrEx(inches, decplaces) + kInchMark;
     break;
   }
@@ -742,7 +746,7 @@ std::string Tunits::LengthStrLeast(double value, bool withUnits) {
 
 std::string Tunits::areaStrEx(double value, int32_t decplaces, bool withUnits) {
   auto word = [&](const std::string& w) {
-    return withUnits ? " " + os.wd("units", w) : std::string();
+    return withUnits ? " " + osText().wd("units", w) : std::string();
   };
   switch (AreaUnits) {
   case 0:
@@ -807,41 +811,42 @@ std::string Tunits::anglestr(double value, int32_t decplaces, bool withUnits,
   std::string t;
   switch (angleUnitCode) {
   case 200:
-    t = os.DoubleToStr(v, decplaces) + (withUnits ? "°" : "");
+    t = osNumbers().DoubleToStr(v, decplaces) + (withUnits ? "°" : "");
     break;
   case 202: {
     // whole minutes stay a float: no value converts to int
     double d = std::floor(v);
     const double mf = (v - d) * 60;
     double m = std::floor(mf);
-    std::string s = os.DoubleToStr((mf - m) * 60, decplaces);
+    std::string s = osNumbers().DoubleToStr((mf - m) * 60, decplaces);
     if (s.rfind("60", 0) == 0) {
-      s = os.DoubleToStr(0, decplaces);
+      s = osNumbers().DoubleToStr(0, decplaces);
       if (++m >= 60) {
         m = 0;
         d += 1;
       }
     }
-    const std::string deg = os.DoubleToStr(d, 0);
-    const std::string min = (m < 10 ? "0" : "") + os.DoubleToStr(m, 0, ".");
+    const std::string deg = osNumbers().DoubleToStr(d, 0);
+    const std::string min = (m < 10 ? "0" : "") + osNumbers().DoubleToStr(m, 0, ".");
     t = withUnits ? deg + "° " + min + "' " + s + kInchMark : deg + ":" + min + ":" + s;
     break;
   }
   case 203:
-    t = os.DoubleToStr(v * kRadPerDeg, decplaces) +
-        (withUnits ? " " + os.wd("units", "radians") : "");
+    t = osNumbers().DoubleToStr(v * kRadPerDeg, decplaces) +
+        (withUnits ? " " + osText().wd("units", "radians") : "");
     break;
   case 206:
-    t = os.DoubleToStr(v * 400 / 360, decplaces) + (withUnits ? " " + os.wd("units", "grads") : "");
+    t = osNumbers().DoubleToStr(v * 400 / 360, decplaces) +
+        (withUnits ? " " + osText().wd("units", "grads") : "");
     break;
   default: {
     double d = std::floor(v);
-    std::string m = os.DoubleToStr((v - d) * 60, decplaces);
+    std::string m = osNumbers().DoubleToStr((v - d) * 60, decplaces);
     if (m.rfind("60", 0) == 0) {
-      m = os.DoubleToStr(0, decplaces);
+      m = osNumbers().DoubleToStr(0, decplaces);
       d += 1;
     }
-    const std::string deg = os.DoubleToStr(d, 0);
+    const std::string deg = osNumbers().DoubleToStr(d, 0);
     t = withUnits ? deg + "°" + m + "'" : deg + ":" + m;
     break;
   }
@@ -856,7 +861,7 @@ std::string Tunits::EastWestStr(double value, int32_t latLongUnitCode, int32_t d
   angleUnits = latLongUnitCode;
   const std::string t = angleStr(std::fabs(value), decplaces, true);
   angleUnits = saved;
-  std::string dir = os.wd("units", value >= 0 ? "East" : "West");
+  std::string dir = osText().wd("units", value >= 0 ? "East" : "West");
   if (!longformat && !dir.empty()) {
     size_t len = 1;
     while (len < dir.size() && (static_cast<unsigned char>(dir[len]) & 0xC0) == 0x80) ++len;
@@ -872,7 +877,7 @@ std::string Tunits::NorthSouthStr(double value, int32_t latLongUnitCode, int32_t
   angleUnits = latLongUnitCode;
   const std::string t = angleStr(std::fabs(value), decplaces, true);
   angleUnits = saved;
-  std::string dir = os.wd("units", value >= 0 ? "North" : "South");
+  std::string dir = osText().wd("units", value >= 0 ? "North" : "South");
   if (!longformat && !dir.empty()) {
     size_t len = 1;
     while (len < dir.size() && (static_cast<unsigned char>(dir[len]) & 0xC0) == 0x80) ++len;
@@ -993,7 +998,7 @@ void Tunits::setdef(const std::string& text) {
     for (const auto& k : kKeys) {
       if (key != k.defKey) continue;
       if (!k.isUnit)
-        this->*k.field = os.StrToInt(value);
+        this->*k.field = osNumbers().StrToInt(value);
       else if (value.empty() &&
                (k.field == &TunitsRec::LinearUnits || k.field == &TunitsRec::AreaUnits))
         this->*k.field = k.def;

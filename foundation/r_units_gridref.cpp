@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_numbers.h"
 #include "foundation/r_units.h"
 
 namespace korvane {
@@ -198,7 +198,7 @@ std::string Tunits::scalestr(double scale) const {
                          : scale < 40  ? 2
                          : scale < 100 ? 1
                                        : 0;
-  return "1: " + commaize(os.DoubleToString(scale, places));
+  return "1: " + commaize(osNumbers().DoubleToString(scale, places));
 }
 
 double Tunits::NeatScale(double scale, int32_t roundUp) const {

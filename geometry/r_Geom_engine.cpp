@@ -2,6 +2,7 @@
 // and Tclipper; the globals lineman and clipper; geom::report.
 #include <exception>
 
+#include "foundation/r_messages.h"
 #include "geometry/r_Geom_internal.h"
 
 namespace korvane {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "foundation/r_messages.h"
 #include "geometry/r_Geom_internal.h"
 
 namespace korvane {

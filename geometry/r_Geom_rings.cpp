@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "foundation/r_messages.h"
 #include "geometry/r_Geom_internal.h"
 
 namespace korvane {

@@ -6,7 +6,7 @@
 // the line's units; all arithmetic is in 64-bit floats.
 #include <cstdint>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 namespace korvane {

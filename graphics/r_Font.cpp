@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/core/text_case.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_messages.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"

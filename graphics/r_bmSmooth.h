@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {

@@ -5,6 +5,9 @@
 
 #include "foundation/r_fileBase.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -61,7 +64,7 @@ std::string valueOf(const std::string& line) {
 } // namespace
 
 TcolourLibrary::TcolourLibrary() : TzqObject("") {
-  ini = std::make_unique<TZQini>(os.configdir() + "colours.ini");
+  ini = std::make_unique<TZQini>(osFiles().configdir() + "colours.ini");
 }
 
 TcolourLibrary::~TcolourLibrary() {
@@ -129,7 +132,7 @@ bool TcolourLibrary::getQuickColour(int32_t index, int32_t& colour, int32_t& int
   colour = fadeTo(colour, 0xFFFFFF, (c / 9.0) * r / 5.0 * 100);
   intensity = 100;
   fillType = 1;
-  name = os.wd("styles", "colour") + " " + std::to_string(index);
+  name = osText().wd("styles", "colour") + " " + std::to_string(index);
   return true;
 }
 

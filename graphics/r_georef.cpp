@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_units.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_imageFiles_internal.h"

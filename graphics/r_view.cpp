@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "foundation/r_date.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 
 namespace korvane {
@@ -15,7 +17,7 @@ namespace {
 constexpr double piView = 3.141592653589793;
 
 double screenPpmm() {
-  return os.getppmm();
+  return osScreen().getppmm();
 }
 
 } // namespace

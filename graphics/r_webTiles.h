@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "graphics/r_ColourBase.h"
 #include "platform/gdi/gdi_types.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "graphics/r_webTiles.h"
 #include "platform/core/byte_order.h"

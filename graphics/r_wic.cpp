@@ -10,6 +10,7 @@
 #include <new>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_bmSmooth.h"
 #include "graphics/r_georef.h"

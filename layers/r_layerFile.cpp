@@ -19,6 +19,10 @@
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
 #include "graphics/r_imageFiles.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers.h"
@@ -113,11 +117,11 @@ std::string lfReadSmallFile(const std::string& name) {
 TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : TzqObject("") {
   setproc("create");
   ProcGuard guard(*this);
-  fvalid = os.FileExists(filename);
+  fvalid = osFiles().FileExists(filename);
   if (!fvalid) return;
   fname = filename;
   ftable = table;
-  ftype = os.getFileType(filename);
+  ftype = osFileTypes().getFileType(filename);
   std::string readName = filename;
   if (ftype == file_dxf) {
     // A drawing that an older version converted beside the DXF file is used
@@ -126,7 +130,8 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
     // or modification time changes; the user's folder is never written.
     const std::string beside =
         filename.size() >= 3 ? filename.substr(0, filename.size() - 3) + "dra" : filename;
-    if (os.FileExists(beside) && os.FileLastModified(beside) >= os.FileLastModified(filename)) {
+    if (osFiles().FileExists(beside) &&
+        osFiles().FileLastModified(beside) >= osFiles().FileLastModified(filename)) {
       readName = beside;
     } else {
       readName = lfDxfCacheName(filename);
@@ -137,8 +142,9 @@ TlayerFile::TlayerFile(const std::string& filename, const std::string& table) : 
     if (fdxfCached) refreshDxf();
   }
   fdrawName = readName;
-  datewhenloaded = os.FileLastModified(readName);
-  if (fdrawName != fname) datewhenloaded = std::max(datewhenloaded, os.FileLastModified(fname));
+  datewhenloaded = osFiles().FileLastModified(readName);
+  if (fdrawName != fname)
+    datewhenloaded = std::max(datewhenloaded, osFiles().FileLastModified(fname));
   writtenNs = lfWrittenNs(fname);
   switch (ftype) {
   case file_dra:
@@ -194,7 +200,7 @@ std::unique_ptr<TlayerFile> TlayerFile::createAsLive(const std::string& filename
   if (live) {
     live->clear();
     live->id = "liveG";
-    if (os.FileExists(filename)) {
+    if (osFiles().FileExists(filename)) {
       TreadDra2 rd;
       if (!rd.Read(*live, filename)) f->log("read failed " + rd.err() + " " + filename);
     }
@@ -311,7 +317,8 @@ int32_t TlayerFile::count() {
 void TlayerFile::refreshDxf() {
   const std::string stampName = fdrawName + ".source";
   const std::string stamp = lfDxfStamp(fname);
-  if (os.FileExists(fdrawName) && !stamp.empty() && lfReadSmallFile(stampName) == stamp) return;
+  if (osFiles().FileExists(fdrawName) && !stamp.empty() && lfReadSmallFile(stampName) == stamp)
+    return;
   std::error_code ec;
   std::filesystem::create_directories(lfDxfCacheDir(), ec);
   std::filesystem::remove(stampName, ec);
@@ -342,15 +349,15 @@ TgobArray* TlayerFile::viewG(double bx1, double by1, double bx2, double by2) {
 }
 
 void TlayerFile::replace(const std::string& drawingFile) {
-  if (!os.FileExists(drawingFile) || !fg) return;
+  if (!osFiles().FileExists(drawingFile) || !fg) return;
   fg->clearObjects();
   readDrawing(drawingFile);
-  datewhenloaded = os.FileLastModified(drawingFile);
+  datewhenloaded = osFiles().FileLastModified(drawingFile);
   writtenNs = lfWrittenNs(fname);
 }
 
 bool TlayerFile::changedOnDisk() const {
-  return os.FileLastModified(fname) > datewhenloaded || lfWrittenNs(fname) > writtenNs;
+  return osFiles().FileLastModified(fname) > datewhenloaded || lfWrittenNs(fname) > writtenNs;
 }
 
 void TlayerFile::UpdateFromFile() {
@@ -360,7 +367,8 @@ void TlayerFile::UpdateFromFile() {
     // changed, then read; the DXF file itself is never read as a drawing.
     if (fdxfCached) refreshDxf();
     replace(fdrawName);
-    if (fdrawName != fname) datewhenloaded = std::max(datewhenloaded, os.FileLastModified(fname));
+    if (fdrawName != fname)
+      datewhenloaded = std::max(datewhenloaded, osFiles().FileLastModified(fname));
     break;
   case file_bmp:
   case file_tif:
@@ -376,26 +384,26 @@ void TlayerFile::UpdateFromFile() {
         y2 = fImage->y2;
       }
     }
-    datewhenloaded = os.FileLastModified(fname);
+    datewhenloaded = osFiles().FileLastModified(fname);
     break;
   case file_shp:
     shp.reset();
     openShp();
-    datewhenloaded = os.FileLastModified(fname);
+    datewhenloaded = osFiles().FileLastModified(fname);
     break;
   case file_gpx:
     readGpxFile();
-    datewhenloaded = os.FileLastModified(fname);
+    datewhenloaded = osFiles().FileLastModified(fname);
     break;
   case file_csv:
     readCsvFile();
-    datewhenloaded = os.FileLastModified(fname);
+    datewhenloaded = osFiles().FileLastModified(fname);
     break;
   case file_gpkg:
     gpkg.reset();
     if (!openGpkg()) log("GeoPackage table not read: " + err());
     if (fg) fg->clearObjects();
-    datewhenloaded = os.FileLastModified(fname);
+    datewhenloaded = osFiles().FileLastModified(fname);
     break;
   default:
     break;
@@ -447,7 +455,7 @@ bool TlayerFile::updatefile() {
   }
   if (!ok) return guard.fail();
   changed = false;
-  datewhenloaded = os.FileLastModified(ftype == file_dra ? fdrawName : fname);
+  datewhenloaded = osFiles().FileLastModified(ftype == file_dra ? fdrawName : fname);
   writtenNs = lfWrittenNs(fname);
   return true;
 }
@@ -506,7 +514,7 @@ void TlayerFile::updateBounds() {
 }
 
 bool validfile(const std::string& filename) {
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_tif) {
     int32_t w = 0, h = 0, depth = 0;
     GetTifSize(filename, w, h, depth);

@@ -7,9 +7,9 @@
 #include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -53,11 +53,11 @@ void Tmask::setPolys(std::unique_ptr<TgobArray> polys) {
 }
 
 void Tmask::setName(const std::string& name) {
-  if (!name.empty() && os.FileExists(name)) {
+  if (!name.empty() && osFiles().FileExists(name)) {
     auto g = std::make_unique<TgobArray>();
     TreadDra2 reader;
     reader.Read(*g, name); // a file it cannot read leaves what it could
-    datewhenloaded = os.FileLastModified(name);
+    datewhenloaded = osFiles().FileLastModified(name);
     setPolys(std::move(g));
     fname = name;
   } else {
@@ -67,7 +67,7 @@ void Tmask::setName(const std::string& name) {
 
 void Tmask::UpdateFromFile() {
   if (fname.empty()) return;
-  if (os.FileLastModified(fname) > datewhenloaded) setName(fname);
+  if (osFiles().FileLastModified(fname) > datewhenloaded) setName(fname);
 }
 
 void Tmask::LoadFromIni(const std::string& group, const TZQini& ini) {

@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
@@ -89,7 +92,7 @@ void TlayerReport::doProcess(TgobArray& g, TstyleChoice& choice) {
     if (!ob) continue;
     TmicroLibraryItem* mli = nullptr;
     std::string name = choice.styleName(*ob, mli);
-    if (name.empty()) name = os.wd("general", "unnamed");
+    if (name.empty()) name = osText().wd("general", "unnamed");
     TlegendItemRec* row = nullptr;
     for (const auto& r : a)
       if (r->name == name && r->obType == ob->obType()) {
@@ -143,8 +146,8 @@ bool TlayerReport::saveAs(const std::string& filename) {
     text += ObTypeStr(r->obType) + "," + reportQuoted(r->name) + ",";
     text += std::to_string(r->mli ? r->mli->UserStyleNum : 0) + ",";
     text += reportQuoted(r->mli ? r->mli->notes : std::string()) + ",";
-    text += std::to_string(r->cnt) + "," + os.DoubleToStrUK(r->area / 10000.0, 3) + ",";
-    text += os.DoubleToStrUK(r->linelength, 6) + "\r\n";
+    text += std::to_string(r->cnt) + "," + osNumbers().DoubleToStrUK(r->area / 10000.0, 3) + ",";
+    text += osNumbers().DoubleToStrUK(r->linelength, 6) + "\r\n";
   }
   std::string why;
   if (!platform::saveFileBytes(filename, text, why)) {

@@ -40,17 +40,17 @@ constexpr const char* lsLibraryPrefix = "library ";
 
 bool lsStartsWith(const std::string& s, const char* prefix) {
   const size_t n = std::char_traits<char>::length(prefix);
-  return s.size() >= n && os.StrEqual(s.substr(0, n), prefix);
+  return s.size() >= n && osText().StrEqual(s.substr(0, n), prefix);
 }
 
 // The key of a settings line, blanks at its ends removed.
 std::string lsKey(const std::string& line) {
-  return os.Trim(line.substr(0, line.find('=')));
+  return osText().Trim(line.substr(0, line.find('=')));
 }
 
 // The file type named by a "file type" value; DXF files are read as drawings.
 int32_t lsTypeOfExt(const std::string& ext) {
-  const int32_t t = os.getFileType("x." + (ext.empty() ? std::string("dra") : ext));
+  const int32_t t = osFileTypes().getFileType("x." + (ext.empty() ? std::string("dra") : ext));
   return t == file_dxf ? file_dra : t;
 }
 
@@ -64,11 +64,11 @@ bool lsHeadKey(const std::string& key) {
   static const char* const keys[] = {"name", "hidden", "drop in", "drop out",
                                      "show labels when hidden"};
   return std::any_of(std::begin(keys), std::end(keys),
-                     [&](const char* k) { return os.StrEqual(key, k); });
+                     [&](const char* k) { return osText().StrEqual(key, k); });
 }
 
 std::string lsUnquote(std::string v) {
-  v = os.Trim(v);
+  v = osText().Trim(v);
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return v;
 }
@@ -84,7 +84,8 @@ int32_t layerLibraryCode(const std::string& name) {
   if (libraryCode) return libraryCode(name);
   if (!lsStartsWith(name, lsLibraryPrefix)) return 0;
   int32_t code = 0;
-  return os.StrToInt(os.Trim(name.substr(std::char_traits<char>::length(lsLibraryPrefix))), code)
+  return osNumbers().StrToInt(
+             osText().Trim(name.substr(std::char_traits<char>::length(lsLibraryPrefix))), code)
              ? code
              : 0;
 }
@@ -113,12 +114,12 @@ void Tlayer::savetoIni(const std::string& group, TZQini& ini) {
     ini.writestring(group, "library", layerLibraryName(predefined));
     if (savePredefinedOptions) savePredefinedOptions(*this, group, ini);
   } else {
-    ini.writestring(group, "file type", os.getEXT(ftype == 0 ? file_dra : ftype));
+    ini.writestring(group, "file type", osFileTypes().getEXT(ftype == 0 ? file_dra : ftype));
     std::string dir;
     if (imageDir)
       dir = imageDir->directory();
     else if (!a.empty() && a.front())
-      dir = os.ExtractFilePath(a.front()->fname);
+      dir = osFiles().ExtractFilePath(a.front()->fname);
     else
       dir = missingDir; // every file missing: the folder they were named in
     if (!dir.empty()) ini.writeFilename(group, "directory", dir);
@@ -132,7 +133,7 @@ void Tlayer::savetoIni(const std::string& group, TZQini& ini) {
       int32_t n = 0;
       for (const auto& f : a) {
         if (!f) continue;
-        std::string v = os.ExtractFileName(f->fname);
+        std::string v = osFiles().ExtractFileName(f->fname);
         if (!f->ftable.empty()) v += "|" + f->ftable;
         ini.writestring(group, "file " + std::to_string(++n), v);
       }
@@ -203,16 +204,16 @@ bool Tlayer::LoadFromIni(const std::string& group, TZQini& ini) {
     ok = loadfiles(group, ini);
   } else {
     ftype = lsTypeOfExt(ini.readString(group, "file type", "dra"));
-    fileClass = os.FileClass(ftype);
+    fileClass = osFileTypes().FileClass(ftype);
     TStrings lines;
     ini.ReadSectionWithValues(group, lines);
     for (std::string& line : lines) {
       // A group of the oldest form names the hit switch differently.
       const size_t eq = line.find('=');
       if (projectVersion == version3 && eq != std::string::npos &&
-          os.StrEqual(lsKey(line), "hit-able"))
+          osText().StrEqual(lsKey(line), "hit-able"))
         line = "hitable" + line.substr(eq);
-      else if (projectVersion == version3 && os.StrEqual(lsKey(line), "hitable"))
+      else if (projectVersion == version3 && osText().StrEqual(lsKey(line), "hitable"))
         continue;
       deferredLines.push_back(line);
     }
@@ -260,7 +261,7 @@ bool Tlayer::loadfiles(const std::string& group, TZQini& ini) {
         table = value.substr(bar + 1);
       }
       const std::string path = dir + file;
-      if (file.empty() || !os.FileExists(path)) {
+      if (file.empty() || !osFiles().FileExists(path)) {
         log("missing file " + path);
         if (!missingFiles) missingFiles = std::make_unique<TStrings>();
         missingFiles->push_back(value);
@@ -269,8 +270,8 @@ bool Tlayer::loadfiles(const std::string& group, TZQini& ini) {
       try {
         if (next >= a.size()) a.emplace_back();
         if (next == 0) {
-          ftype = os.getFileType(path);
-          fileClass = os.FileClass(ftype);
+          ftype = osFileTypes().getFileType(path);
+          fileClass = osFileTypes().FileClass(ftype);
         }
         if (addAt(path, table, int32_t(next)) >= 0)
           ++next;
@@ -351,10 +352,10 @@ void Tlayer::LoadAsLive(const std::string& drawingFile, const std::string& group
   clear();
   deferredLines.clear();
   std::string file = drawingFile;
-  if (!file.empty() && !os.FileExists(file)) file.clear();
+  if (!file.empty() && !osFiles().FileExists(file)) file.clear();
   if (file.empty()) {
     std::string dir = r_log::log ? r_log::log->logdir : std::string();
-    if (dir.empty()) dir = os.appDataDir();
+    if (dir.empty()) dir = osFiles().appDataDir();
     file = dir + "live.dra";
   }
   fIsLive = true;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
 #include "layers/r_layer.h"
 
 namespace korvane {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
@@ -148,7 +150,7 @@ void Tlayers::DrawGrid(Tview& view) {
     }
   }
   // Only on the screen: prints and exports have other pixels per millimetre.
-  if (centre && view.canvas && std::fabs(view.ppmm() - os.getppmm()) < 1e-9) {
+  if (centre && view.canvas && std::fabs(view.ppmm() - osScreen().getppmm()) < 1e-9) {
     int32_t cx = 0, cy = 0;
     view.screenXY(view.centrex, view.centrey, cx, cy);
     Tcanvas& cv = *view.canvas;
@@ -170,7 +172,7 @@ static void stackGridNumber(Tview& view, double value, int32_t px, int32_t py, b
   Tcanvas& cv = *view.canvas;
   std::string whole, decimals;
   gridNumberText(value, whole, decimals);
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Font.Style = 0;
   cv.Font.Color = 0;
   cv.Font.Orientation = turned ? 900 : 0;
@@ -179,7 +181,7 @@ static void stackGridNumber(Tview& view, double value, int32_t px, int32_t py, b
   cv.Font.SetSize(9);
   const int32_t wholeW = cv.TextWidth(whole);
   const int32_t textW = wholeW + decW, textH = cv.TextHeight(whole);
-  const int32_t pad = os.gp(4);
+  const int32_t pad = osScreen().gp(4);
   int32_t hw = (textW + pad) / 2, hh = (textH + pad) / 2;
   if (turned) std::swap(hw, hh);
   if (Tbm24* bm = view.bm24())

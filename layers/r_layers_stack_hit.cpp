@@ -133,7 +133,7 @@ int32_t Tlayers::SaveLiveAsLayer(const std::string& filename) {
     return -1;
   }
   std::string why;
-  const bool written = os.getFileType(filename) == file_gpkg
+  const bool written = osFileTypes().getFileType(filename) == file_gpkg
                            ? writeGpkg(live, epsgCode, filename, false, &why)
                            : SaveVectorFile(*live, epsgCode, filename);
   // A file that was not written must not be added: an older file of that name
@@ -147,7 +147,7 @@ int32_t Tlayers::SaveLiveAsLayer(const std::string& filename) {
   // "Point_1", "Text_1"); the layer shows the first kind the drawing has, as
   // a GeoPackage layer without a table would show nothing.
   std::string name = filename;
-  if (os.getFileType(filename) == file_gpkg) {
+  if (osFileTypes().getFileType(filename) == file_gpkg) {
     const std::pair<int32_t, const char*> kinds[] = {
         {o_polyGon, "Polygon_1"}, {o_line, "Line_1"}, {o_point, "Point_1"}, {o_text, "Text_1"}};
     for (const auto& [type, table] : kinds) {

@@ -5,6 +5,9 @@
 
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "styles/r_microStyle.h"
@@ -71,7 +74,7 @@ bool TmapCore::setname(const std::string& filename) {
     // for the last three characters of its name.
     const std::string stl =
         filename.size() >= 3 ? filename.substr(0, filename.size() - 3) + "stl" : std::string();
-    if (!stl.empty() && os.FileExists(stl)) {
+    if (!stl.empty() && osFiles().FileExists(stl)) {
       legacystyles = std::make_unique<TmicroStyle>("");
       if (!legacystyles->library().loadfrom3(stl))
         log("styles not read: " + legacystyles->library().err());
@@ -90,7 +93,7 @@ bool TmapCore::setname(const std::string& filename) {
     const size_t slash = filename.find_last_of('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
       const std::string liveFile = filename.substr(0, dot + 1) + "livelayer";
-      if (os.FileExists(liveFile)) live->LoadAsLive(liveFile, "live", &ini);
+      if (osFiles().FileExists(liveFile)) live->LoadAsLive(liveFile, "live", &ini);
     }
   }
   const std::string mapGroup = projectVersion == 4 ? "map 1" : "Map";

@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "layers/r_layerFile.h"
@@ -69,7 +72,7 @@ std::string scFixed(double v, int32_t decimals) {
 }
 
 bool scInt(const std::string& text, int64_t& value) {
-  const std::string t = os.Trim(text);
+  const std::string t = osText().Trim(text);
   if (t.empty()) return false;
   const char* b = t.data();
   if (*b == '+') ++b;
@@ -79,7 +82,7 @@ bool scInt(const std::string& text, int64_t& value) {
 
 std::string scAfterColon(const std::string& text) {
   const size_t at = text.find(':');
-  return at == std::string::npos ? std::string() : os.Trim(text.substr(at + 1));
+  return at == std::string::npos ? std::string() : osText().Trim(text.substr(at + 1));
 }
 
 std::string captionChoiceName(int32_t code) {
@@ -109,7 +112,7 @@ TstyleChoice::~TstyleChoice() = default;
 void TstyleChoice::setFile(const std::string& filename) {
   fstylefile = filename;
   externalStyles.reset();
-  if (!filename.empty() && os.FileExists(filename)) {
+  if (!filename.empty() && osFiles().FileExists(filename)) {
     externalStyles = std::make_unique<TmicroStyle>(filename);
     externalStyles->readOnly = true;
   }
@@ -469,7 +472,7 @@ void TstyleChoice::doWantCaptions(TzqObject* sender) {
       if (labelBackground == labelBack_circle) text = "[circle]" + text;
       if (labelBackground == labelBack_split) text = "[split]" + text;
     }
-    while (!text.empty()) d->pendingCaptions.push_back(os.GetnextEx(text, '|'));
+    while (!text.empty()) d->pendingCaptions.push_back(osText().GetnextEx(text, '|'));
   }
   d->pendingOffsetX = labelOffsetX;
   d->pendingOffsetY = labelOffsetY;

@@ -12,6 +12,9 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_styleChoice.h"
 #include "layers/r_styleChoice_internal.h"
 #include "storage/r_dataLinks.h"
@@ -27,9 +30,9 @@ bool sciStarts(const std::string& s, const char* prefix) {
 
 // Trimmed and stripped of double quotes.
 std::string sciClean(const std::string& s) {
-  std::string t = os.Trim(s);
+  std::string t = osText().Trim(s);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
-  return os.Trim(t);
+  return osText().Trim(t);
 }
 
 // A uid text: a whole number from 0 to 4294967295, else 0 (the type's default).
@@ -59,7 +62,7 @@ void TstyleChoice::readOneStyle(const std::string& text, bool firstNumberOnly, b
   uint32_t uids[4] = {0, 0, 0, 0};
   for (uint32_t& u : uids) {
     if (rest.empty()) break;
-    u = sciUid(os.GetnextEx(rest, ':'));
+    u = sciUid(osText().GetnextEx(rest, ':'));
   }
   if (firstNumberOnly) {
     const uint32_t n = uids[0] % 10000;
@@ -94,20 +97,20 @@ void TstyleChoice::parseLabels(const std::string& text, Tcolumns* columns) {
   std::string rest = text;
   if (sciStarts(rest, "multiple:")) rest = rest.substr(rest.find(':') + 1);
   while (!rest.empty()) {
-    const std::string item = os.GetnextEx(rest, '|');
+    const std::string item = osText().GetnextEx(rest, '|');
     const size_t colon = item.find(':');
     if (colon == std::string::npos) {
       labelOptions.push_back({item, captionChoiceCode(item)});
       continue;
     }
-    const std::string prefix = os.Trim(item.substr(0, colon));
-    const std::string name = os.Trim(item.substr(colon + 1));
+    const std::string prefix = osText().Trim(item.substr(0, colon));
+    const std::string name = osText().Trim(item.substr(colon + 1));
     if (prefix == "data") {
       const int32_t index = columns ? columns->indexOf(name) : -1;
-      labelOptions.push_back({os.wd("data", "data") + ": " + name, index + 100});
+      labelOptions.push_back({osText().wd("data", "data") + ": " + name, index + 100});
     } else if (dataLink && dataLink->data) {
       const int32_t index = dataLink->data->getcolumns().indexOf(name);
-      labelOptions.push_back({os.wd("data", "external data") + ": " + name, index + 1000});
+      labelOptions.push_back({osText().wd("data", "external data") + ": " + name, index + 1000});
     }
   }
 }
@@ -124,13 +127,13 @@ void TstyleChoice::loadfromStr(const std::string& text) {
   labelOptions.clear();
   std::string rest = text;
   while (!rest.empty()) {
-    std::string item = os.GetnextEx(rest, ';', false);
+    std::string item = osText().GetnextEx(rest, ';', false);
     const size_t eq = item.find('=');
     const std::string key = sciClean(eq == std::string::npos ? item : item.substr(0, eq));
     const std::string value = eq == std::string::npos ? "" : sciClean(item.substr(eq + 1));
     if (key == "file") {
       setFile(value);
-      if (value == "default" || !os.FileExists(value)) setFile("");
+      if (value == "default" || !osFiles().FileExists(value)) setFile("");
     } else if (key == "option") {
       if (sciStarts(value, "one style")) {
         readOneStyle(value, false, true);
@@ -167,7 +170,7 @@ void TstyleChoice::loadFromIni(const std::string& group, TZQini& ini, Tcolumns* 
   const std::string file = ini.readFilename(group, "styles", "");
   setFile(file);
   onePolyName.clear();
-  if (file == "default" || (!file.empty() && !os.FileExists(file))) setFile("");
+  if (file == "default" || (!file.empty() && !osFiles().FileExists(file))) setFile("");
   option = style_stylenumber;
   labelBackground = labelBack_style;
   labelArrow = -1;
@@ -231,7 +234,7 @@ void TstyleChoice::loadFromIni(const std::string& group, TZQini& ini, Tcolumns* 
     if (label == "No label") label.clear();
   } else if (projectVersion == version4) {
     std::string style = ini.readString(group, "label style", "");
-    if (os.GetnextEx(style, ',') == "circle") {
+    if (osText().GetnextEx(style, ',') == "circle") {
       labelOptions.push_back({"id", lb_zq3id});
       labelBackground = labelBack_split;
       readLabel = false;
@@ -282,8 +285,8 @@ void TstyleChoice::loadFromIni(const std::string& group, TZQini& ini, Tcolumns* 
   labelCodes.clear();
   std::string codes = ini.readString(group, "label codes", "");
   while (!codes.empty()) {
-    std::string pair = os.GetnextEx(codes, ' ');
-    if (os.Trim(pair).empty()) continue;
+    std::string pair = osText().GetnextEx(codes, ' ');
+    if (osText().Trim(pair).empty()) continue;
     const size_t comma = pair.find(',');
     int64_t c = 0, v = 0;
     if (!scInt(pair.substr(0, comma), c)) c = 0;

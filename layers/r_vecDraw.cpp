@@ -12,6 +12,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 namespace korvane {

@@ -8,6 +8,8 @@
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
 #include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 
@@ -28,7 +30,7 @@ uint64_t webHash(const std::string& s) {
 // The data file's name from an address: the text after its last '/' or
 // '\'; empty when that cannot be a file name of the cache.
 std::string webFileName(const std::string& url) {
-  const std::string name = os.ExtractFileName(url);
+  const std::string name = osFiles().ExtractFileName(url);
   if (name.empty() || name == "." || name == "..") return "";
   for (unsigned char c : name)
     if (c < 32 || c == 127) return "";
@@ -82,9 +84,9 @@ Twebman::Twebman(std::unique_ptr<TwebDownload> downloader) : http(std::move(down
   if (!http && webFilesDownloader()) http = webFilesDownloader()();
   // Without a configuration folder there is no cache: getFile then fails
   // rather than writing below the working folder.
-  if (!os.configdir().empty()) {
-    cacheDir = os.configdir() + "web files/";
-    os.MakeDirectory(cacheDir);
+  if (!osFiles().configdir().empty()) {
+    cacheDir = osFiles().configdir() + "web files/";
+    osFiles().MakeDirectory(cacheDir);
   }
 }
 
@@ -98,7 +100,7 @@ std::string Twebman::cacheFolderOf(const std::string& url) const {
 
 std::string Twebman::getFile(const std::string& webFile) {
   setproc("getFile");
-  if (!os.FileExists(webFile)) {
+  if (!osFiles().FileExists(webFile)) {
     seterr("no web file " + webFile);
     return "";
   }
@@ -118,10 +120,10 @@ std::string Twebman::getFile(const std::string& webFile) {
   }
   const std::string url = webBlanksEscaped(address);
   const std::string folder = cacheFolderOf(address);
-  os.MakeDirectory(folder);
+  osFiles().MakeDirectory(folder);
   const std::string result = folder + name;
-  if (os.FileExists(result)) {
-    const double cached = os.FileDateTime(result);
+  if (osFiles().FileExists(result)) {
+    const double cached = osFiles().FileDateTime(result);
     const double server = webFileDateStep(http->URLdate(url));
     if (!(server > cached)) return result;
   }
@@ -132,7 +134,7 @@ std::string Twebman::getFile(const std::string& webFile) {
   // Side files: a missing or failing one is ignored.
   const size_t urlDot = url.rfind('.'), nameDot = result.rfind('.');
   if (urlDot != std::string::npos && nameDot != std::string::npos && nameDot > result.rfind('/')) {
-    std::string exts = webSideExtensions(os.getFileType(name));
+    std::string exts = webSideExtensions(osFileTypes().getFileType(name));
     size_t p = 0;
     while (p < exts.size()) {
       size_t q = exts.find(' ', p);
@@ -146,14 +148,14 @@ std::string Twebman::getFile(const std::string& webFile) {
 }
 
 int32_t Twebman::getformat(const std::string& webFile) {
-  if (!os.FileExists(webFile)) return 0;
-  return os.getFileType(webFileName(webAddress(webFile)));
+  if (!osFiles().FileExists(webFile)) return 0;
+  return osFileTypes().getFileType(webFileName(webAddress(webFile)));
 }
 
 bool Twebman::getbounds(const std::string& webFile, double& x1, double& y1, double& x2,
                         double& y2) {
   setproc("getbounds");
-  if (!os.FileExists(webFile)) return false;
+  if (!osFiles().FileExists(webFile)) return false;
   {
     TZQini ini(webFile, true);
     if (ini.valueExists("settings", "min x")) {
@@ -168,7 +170,7 @@ bool Twebman::getbounds(const std::string& webFile, double& x1, double& y1, doub
   if (local.empty()) return false;
   double mp = 0;
   bool ok = false;
-  switch (os.getFileType(local)) {
+  switch (osFileTypes().getFileType(local)) {
   case file_dra:
     ok = DraBounds(local, x1, y1, x2, y2);
     break;

@@ -3,6 +3,8 @@
 #include "project/r_fkeys.h"
 
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -49,7 +51,7 @@ void Tfkey::setkey(int32_t key, int32_t action) {
 
 std::string Tfkey::getname(int32_t action) {
   for (const TfkeyAction& f : kFkeyActions)
-    if (f.action == action) return os.wd("system", f.term);
+    if (f.action == action) return osText().wd("system", f.term);
   return "";
 }
 
@@ -57,7 +59,7 @@ void Tfkey::getoptions(TidStrings& list) {
   list.clear();
   auto offer = [&list](int32_t action) {
     const std::string caption = getname(action);
-    if (!caption.empty()) os.addListID(list, caption, action);
+    if (!caption.empty()) osText().addListID(list, caption, action);
   };
   for (int32_t i = 0; i <= 20; ++i) offer(i);
   for (int32_t i = 1000; i <= 1060; ++i) offer(i);

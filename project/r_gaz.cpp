@@ -11,6 +11,12 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "formats/r_shp.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -38,7 +44,7 @@ std::vector<double> gazNumbers(const std::string& value, size_t count) {
   while (v.size() < count && i <= value.size()) {
     size_t j = value.find(',', i);
     if (j == std::string::npos) j = value.size();
-    v.push_back(os.StrToDoubleUK(os.Trim(value.substr(i, j - i))));
+    v.push_back(osNumbers().StrToDoubleUK(osText().Trim(value.substr(i, j - i))));
     i = j + 1;
   }
   return v;
@@ -53,7 +59,7 @@ std::string gazJoin(const TStrings& lines) {
 // The first field of a CSV row (RFC 4180: a quoted field may hold commas and
 // doubled quotes), trimmed; `rest` receives what follows its comma.
 std::string gazCsvFirst(const std::string& row, std::string& rest) {
-  const std::string s = os.Trim(row);
+  const std::string s = osText().Trim(row);
   std::string field;
   size_t i = 0;
   if (!s.empty() && s[0] == '"') {
@@ -69,12 +75,12 @@ std::string gazCsvFirst(const std::string& row, std::string& rest) {
       }
     }
     const size_t comma = s.find(',', i);
-    rest = comma == std::string::npos ? std::string() : os.Trim(s.substr(comma + 1));
-    return os.Trim(field);
+    rest = comma == std::string::npos ? std::string() : osText().Trim(s.substr(comma + 1));
+    return osText().Trim(field);
   }
   const size_t comma = s.find(',');
-  rest = comma == std::string::npos ? std::string() : os.Trim(s.substr(comma + 1));
-  return os.Trim(s.substr(0, comma));
+  rest = comma == std::string::npos ? std::string() : osText().Trim(s.substr(comma + 1));
+  return osText().Trim(s.substr(0, comma));
 }
 
 std::string gazCsvQuote(const std::string& s) {
@@ -92,7 +98,7 @@ Tgaz::~Tgaz() {
   if (fchanged && !originalFile.empty()) {
     TStrings list;
     savetoList(list);
-    os.WriteTextFile(originalFile, gazJoin(list));
+    osFiles().WriteTextFile(originalFile, gazJoin(list));
   }
 }
 
@@ -107,7 +113,7 @@ void Tgaz::setchanged(bool value) {
 
 int32_t Tgaz::indexOf(const std::string& name) const {
   for (size_t i = 0; i < fitems.size(); ++i)
-    if (os.StrEqual(fitems[i].name, name)) return int32_t(i);
+    if (osText().StrEqual(fitems[i].name, name)) return int32_t(i);
   return -1;
 }
 
@@ -122,12 +128,13 @@ int32_t Tgaz::addGazetteer(const std::string& name, const TStrings* list) {
 void Tgaz::add(const std::string& group, const std::string& name, double x, double y,
                double scale) {
   TStrings& e = getgaz(addGazetteer(group));
-  const std::string line = name + "=" + os.DoubleToStrUK(x, 2) + "," + os.DoubleToStrUK(y, 2) +
-                           "," + os.DoubleToStrUK(scale, 0);
+  const std::string line = name + "=" + osNumbers().DoubleToStrUK(x, 2) + "," +
+                           osNumbers().DoubleToStrUK(y, 2) + "," +
+                           osNumbers().DoubleToStrUK(scale, 0);
   auto same = std::find_if(e.begin(), e.end(), [&](const std::string& l) {
     std::string n, v;
     gazSplit(l, n, v);
-    return os.StrEqual(n, name);
+    return osText().StrEqual(n, name);
   });
   if (same != e.end())
     *same = line;
@@ -183,7 +190,7 @@ bool Tgaz::find(const std::string& group, const std::string& name, double& x, do
   for (const std::string& line : fitems[size_t(gi)].entries) {
     std::string n, v;
     gazSplit(line, n, v);
-    if (!os.StrEqual(n, name)) continue;
+    if (!osText().StrEqual(n, name)) continue;
     const std::vector<double> f = gazNumbers(v, 5);
     x = f.size() > 0 ? f[0] : 0;
     y = f.size() > 1 ? f[1] : 0;
@@ -204,8 +211,8 @@ bool Tgaz::find(const std::string& group, const std::string& name, double& x, do
 int32_t Tgaz::find(const std::string& group, double x, double y, double scale) const {
   const int32_t gi = indexOf(group);
   if (gi < 0) return -1;
-  const std::string want =
-      os.DoubleToStrUK(x, 2) + "," + os.DoubleToStrUK(y, 2) + "," + os.DoubleToStrUK(scale, 0);
+  const std::string want = osNumbers().DoubleToStrUK(x, 2) + "," + osNumbers().DoubleToStrUK(y, 2) +
+                           "," + osNumbers().DoubleToStrUK(scale, 0);
   const TStrings& e = fitems[size_t(gi)].entries;
   for (size_t i = 0; i < e.size(); ++i) {
     std::string n, v;
@@ -255,7 +262,7 @@ bool Tgaz::exportGaz(int32_t index, const std::string& filename) {
     return false;
   }
   const TgazItem& gz = fitems[size_t(index)];
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_dra || type == file_shp) {
     TgobArray g;
     g.addColumn("scale", "", ftFloat);
@@ -271,7 +278,7 @@ bool Tgaz::exportGaz(int32_t index, const std::string& filename) {
         const size_t c = rest.find(',');
         rest = c == std::string::npos ? std::string() : rest.substr(c + 1);
       }
-      if (type == file_shp) rest = os.Trim(rest.substr(0, rest.find(',')));
+      if (type == file_shp) rest = osText().Trim(rest.substr(0, rest.find(',')));
       Tgob* ob = g.getItem(g.addPoint(f.size() > 0 ? f[0] : 0, f.size() > 1 ? f[1] : 0));
       if (!ob) continue;
       ob->setcol(col_caption, n);
@@ -298,8 +305,8 @@ bool Tgaz::exportGaz(int32_t index, const std::string& filename) {
     seterr("cannot export a gazetteer to " + filename);
     return false;
   }
-  os.WriteTextFile(filename, gazJoin(out));
-  if (!os.FileExists(filename)) {
+  osFiles().WriteTextFile(filename, gazJoin(out));
+  if (!osFiles().FileExists(filename)) {
     seterr("cannot write " + filename);
     return false;
   }
@@ -315,7 +322,7 @@ std::string Tgaz::uniqueName(const std::string& raw) const {
 }
 
 void Tgaz::importGaz(const std::string& filename, int32_t draColumn) {
-  switch (os.getFileType(filename)) {
+  switch (osFileTypes().getFileType(filename)) {
   case file_dra:
     importDrawing(filename, draColumn, false);
     break;
@@ -336,13 +343,13 @@ void Tgaz::importGaz(const std::string& filename, int32_t draColumn) {
 // One entry per object: its label point and the name from draColumn, the
 // scale from the "scale" column ("10000" without one).
 void Tgaz::importDrawing(const std::string& filename, int32_t draColumn, bool shapefile) {
-  const std::string gname = os.ExtractFilePrefix(os.ExtractFileName(filename));
+  const std::string gname = osFiles().ExtractFilePrefix(osFiles().ExtractFileName(filename));
   if (indexOf(gname) >= 0) return;
   TStrings entries;
   auto entryOf = [&](Tgob& ob, int32_t scaleCol) {
     const std::string scale = scaleCol >= 0 ? ob.getcol(scaleCol) : std::string("10000");
-    entries.push_back(ob.getcol(draColumn) + "=" + os.DoubleToStrUK(ob.seedx, 4) + "," +
-                      os.DoubleToStrUK(ob.seedy, 4) + "," + scale);
+    entries.push_back(ob.getcol(draColumn) + "=" + osNumbers().DoubleToStrUK(ob.seedx, 4) + "," +
+                      osNumbers().DoubleToStrUK(ob.seedy, 4) + "," + scale);
   };
   if (shapefile) {
     TgobArray g;
@@ -370,7 +377,7 @@ void Tgaz::importDrawing(const std::string& filename, int32_t draColumn, bool sh
 }
 
 void Tgaz::importCsv(const std::string& filename) {
-  const TStrings lines = textLines(os.ReadTextFile(filename));
+  const TStrings lines = textLines(osFiles().ReadTextFile(filename));
   if (lines.size() < 2) return;
   if (lines[0] != kGazCsvHeader) {
     yo("wrong header: " + lines[0]);
@@ -382,7 +389,8 @@ void Tgaz::importCsv(const std::string& filename) {
     const std::string name = gazCsvFirst(lines[i], rest);
     entries.push_back(name + "=" + rest);
   }
-  addGazetteer(uniqueName(os.ExtractFilePrefix(os.ExtractFileName(filename))), &entries);
+  addGazetteer(uniqueName(osFiles().ExtractFilePrefix(osFiles().ExtractFileName(filename))),
+               &entries);
 }
 
 void Tgaz::importGazFile(const std::string& filename) {

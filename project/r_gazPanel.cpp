@@ -7,6 +7,14 @@
 #include <cmath>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_gaz.h"
 #include "ui/controls/r_edit_combo.h"
@@ -22,7 +30,7 @@ constexpr int32_t kGazPageScale = 10000;
 // A number written with '.'; 0 when the text is not one.
 double gpNumber(const std::string& s) {
   double d = 0;
-  return os.StrToDoubleUK(os.Trim(s), d) ? d : 0;
+  return osNumbers().StrToDoubleUK(osText().Trim(s), d) ? d : 0;
 }
 
 std::string gpWhole(double v) {
@@ -64,7 +72,7 @@ TgazPage::TgazPage(Tcontrol* owner) : TZQcontrol(owner) {
   itemedit->onChange = [this](void*) { doClick(itemedit); };
   auto button = [this](const std::string& caption) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("utility", caption));
+    b->setCaption(osText().wd("utility", caption));
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
   };
@@ -131,7 +139,7 @@ void TgazPage::load(TStrings* list, bool keepSelection) {
     for (const std::string& l : *st) listBox->Add(l);
   if (keepSelection && sel >= 0)
     for (int32_t i = 0; i < listBox->Count(); ++i)
-      if (os.StrEqual(listBox->Strings(i), remembered)) {
+      if (osText().StrEqual(listBox->Strings(i), remembered)) {
         listBox->SetItemIndex(i);
         break;
       }
@@ -181,14 +189,14 @@ void TgazPage::doClick(void* sender) {
     const size_t eq = l.find('=');
     name = eq == std::string::npos ? l : l.substr(0, eq);
     std::string rest = eq == std::string::npos ? "" : l.substr(eq + 1);
-    x = gpNumber(os.GetnextEx(rest, ','));
-    y = gpNumber(os.GetnextEx(rest, ','));
-    const int64_t s = std::llround(gpNumber(os.GetnextEx(rest, ',')));
+    x = gpNumber(osText().GetnextEx(rest, ','));
+    y = gpNumber(osText().GetnextEx(rest, ','));
+    const int64_t s = std::llround(gpNumber(osText().GetnextEx(rest, ',')));
     scale = s > 0 && s <= INT32_MAX ? int32_t(s) : kGazPageScale;
     refresh();
   } else if (sender == addbut) {
     if (!st) return;
-    name = os.wd("general", "new");
+    name = osText().wd("general", "new");
     x = y = 0;
     scale = kGazPageScale;
     st->push_back(name + "=0,0,10000");
@@ -240,7 +248,7 @@ void TgazPage::doClick(void* sender) {
   } else if (sender == sortBut) {
     if (!st) return;
     std::stable_sort(st->begin(), st->end(), [](const std::string& a, const std::string& b) {
-      return os.CompareText(a, b) < 0;
+      return osText().CompareText(a, b) < 0;
     });
     load(st, false);
   }
@@ -254,24 +262,24 @@ void TgazPage::doResize() {
     scaleBox->setselid(scale);
     fquiet = false;
   }
-  const int32_t lab = os.gp(100), h = os.gp(20);
-  nameedit->SetBounds(lab, os.gp(4), os.gp(250), h);
-  itemedit->SetBounds(lab, os.gp(28), os.gp(250), h);
-  xedit->SetBounds(lab, os.gp(52), os.gp(120), h);
-  yedit->SetBounds(lab, os.gp(76), os.gp(120), h);
-  scaleBox->SetBounds(lab, os.gp(100), os.gp(120), h);
-  const int32_t listTop = os.gp(124);
-  listBox->SetBounds(0, listTop, os.gp(350), std::max(0, ClientHeight() - listTop));
-  const int32_t bx = os.gp(350) + os.gp(4);
-  const int32_t bw = std::max(delbut->Width(), os.gp(80));
+  const int32_t lab = osScreen().gp(100), h = osScreen().gp(20);
+  nameedit->SetBounds(lab, osScreen().gp(4), osScreen().gp(250), h);
+  itemedit->SetBounds(lab, osScreen().gp(28), osScreen().gp(250), h);
+  xedit->SetBounds(lab, osScreen().gp(52), osScreen().gp(120), h);
+  yedit->SetBounds(lab, osScreen().gp(76), osScreen().gp(120), h);
+  scaleBox->SetBounds(lab, osScreen().gp(100), osScreen().gp(120), h);
+  const int32_t listTop = osScreen().gp(124);
+  listBox->SetBounds(0, listTop, osScreen().gp(350), std::max(0, ClientHeight() - listTop));
+  const int32_t bx = osScreen().gp(350) + osScreen().gp(4);
+  const int32_t bw = std::max(delbut->Width(), osScreen().gp(80));
   addbut->SetBounds(bx, listTop, bw, h);
-  delbut->SetBounds(bx, os.gp(148), bw, h);
-  sortBut->SetBounds(bx, os.gp(172), bw, h);
+  delbut->SetBounds(bx, osScreen().gp(148), bw, h);
+  sortBut->SetBounds(bx, osScreen().gp(172), bw, h);
 }
 
 void TgazPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  os.NullFill(canvas, TRect{0, 0, ClientWidth(), ClientHeight()});
+  osCanvas().NullFill(canvas, TRect{0, 0, ClientWidth(), ClientHeight()});
   if (fname.empty()) {
     closeBox = TRect{};
     return;
@@ -292,9 +300,10 @@ void TgazPage::Paint(Tcanvas& canvas) {
                 {yedit, "Y ordinate"},
                 {scaleBox, "scale"}};
   for (const auto& l : labels)
-    canvas.TextOut(os.gp(4), l.c->Top() + os.gp(3), os.wd("utility", l.label));
+    canvas.TextOut(osScreen().gp(4), l.c->Top() + osScreen().gp(3),
+                   osText().wd("utility", l.label));
   if (onClose) {
-    closeBox = os.drawCloseCross(canvas, TRect{sb.right - 12, 0, sb.right + 4, 16});
+    closeBox = osCanvas().drawCloseCross(canvas, TRect{sb.right - 12, 0, sb.right + 4, 16});
   } else {
     closeBox = TRect{};
   }
@@ -317,7 +326,7 @@ Tgazpanel::Tgazpanel(Tcontrol* owner) : TZQcontrol(owner) {
       "create new system gazetteer",    "edit gazetteer",   "delete this gazetteer",
       "import a gazetteer from a file", "export gazetteer", "import set of gazetteers",
       "export all system gazetteers"};
-  for (int32_t i = 0; i < 7; ++i) sidemenu->add(os.wd("utility", rows[i]), i + 1);
+  for (int32_t i = 0; i < 7; ++i) sidemenu->add(osText().wd("utility", rows[i]), i + 1);
   if (Tsidemenuitem* r = sidemenu->find(gaz_edit))
     r->onPopulate = [this](Tcontrol*) { doPopulate(); };
   sidemenu->enable(gaz_delete, false);
@@ -348,7 +357,8 @@ void Tgazpanel::doPopulate() {
   Tsidemenuitem* row = sidemenu->find(gaz_edit);
   if (!row) return;
   row->menu->clear();
-  TmenuItem3* p = row->menu->add(os.wd("navigate", "current projects gazetteer"), gaz_projectRow);
+  TmenuItem3* p =
+      row->menu->add(osText().wd("navigate", "current projects gazetteer"), gaz_projectRow);
   const int32_t n = sysGaz ? sysGaz->getCount() : 0;
   p->endOfGroup = n > 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -365,7 +375,7 @@ void Tgazpanel::doPopulate() {
 void Tgazpanel::open(int32_t n) {
   if (!gazPage) return;
   if (n < 0) {
-    gazPage->setname(os.wd("navigate", "project gazetteer"));
+    gazPage->setname(osText().wd("navigate", "project gazetteer"));
     gazPage->load(projectGaz, false);
     gazPage->nameedit->setEnabled(false);
   } else {
@@ -387,7 +397,7 @@ void Tgazpanel::command(int64_t id, int32_t sx, int32_t sy) {
     if (sysGaz) {
       TStrings names;
       for (int32_t i = 0; i < sysGaz->getCount(); ++i) names.push_back(sysGaz->getname(i));
-      open(sysGaz->addGazetteer(os.UniqueName(names, os.wd("general", "new"))));
+      open(sysGaz->addGazetteer(osText().UniqueName(names, osText().wd("general", "new"))));
     }
   } else if (id == gaz_projectRow) {
     open(-1);
@@ -404,7 +414,7 @@ void Tgazpanel::command(int64_t id, int32_t sx, int32_t sy) {
   } else if (id == gaz_import) {
     if (sysGaz && onPick && onPick(sx, sy, "gazetteers", gpFileTypes(), false, file)) {
       int32_t column = 0;
-      const int32_t t = os.getFileType(file);
+      const int32_t t = osFileTypes().getFileType(file);
       bool go = true;
       if (t == file_dra || t == file_shp)
         go = onChooseColumn && onChooseColumn(file, sx, sy, column);
@@ -417,7 +427,7 @@ void Tgazpanel::command(int64_t id, int32_t sx, int32_t sy) {
     if (onPick && onPick(sx, sy, "gazetteers", gpFileTypes(), true, file)) {
       const int32_t cur = gazPage ? gazPage->current : -1;
       if (!sysGaz || cur < 0 || !sysGaz->exportGaz(cur, file))
-        message(os.wd("utility", "export failed"));
+        message(osText().wd("utility", "export failed"));
       else
         done();
     }
@@ -429,17 +439,17 @@ void Tgazpanel::command(int64_t id, int32_t sx, int32_t sy) {
     }
   } else if (id == gaz_exportAll) {
     if (!sysGaz || sysGaz->getCount() == 0) {
-      message(os.wd("utility", "export failed: no gazetteers found"));
+      message(osText().wd("utility", "export failed: no gazetteers found"));
     } else if (onPick && onPick(sx, sy, "gazetteers", {file_gaz}, true, file)) {
       TStrings lines;
       sysGaz->savetoList(lines);
       std::string text;
       for (const std::string& l : lines) text += l + "\r\n";
-      os.WriteTextFile(file, text);
-      if (os.FileExists(file))
+      osFiles().WriteTextFile(file, text);
+      if (osFiles().FileExists(file))
         done();
       else
-        message(os.wd("utility", "export failed"));
+        message(osText().wd("utility", "export failed"));
     }
   }
   sidemenu->clearSel();

@@ -10,8 +10,15 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
@@ -92,7 +99,7 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
   okBut->setCaption("OK");
   okBut->onClick = click;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->onClick = click;
   DefaultButton = okBut;
 
@@ -143,7 +150,7 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
     longEdit->setangle(long_);
     latEdit->onChange = click;
     longEdit->onChange = click;
-    markerBox = newCheck(os.wd("general", "Place marker on go to"));
+    markerBox = newCheck(osText().wd("general", "Place marker on go to"));
     break;
   }
   case nav_object:
@@ -151,8 +158,8 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
     listBox->SetMultiSelect(true);
     filterEdit = newEdit();
     listBox2 = newList();
-    selBox = newCheck(os.wd("general", "Select object or objects on go to"));
-    markerBox = newCheck(os.wd("general", "Place marker or markers on go to"));
+    selBox = newCheck(osText().wd("general", "Select object or objects on go to"));
+    markerBox = newCheck(osText().wd("general", "Place marker or markers on go to"));
     break;
   case nav_dracolumn:
     colBox = new TcomboBox(this);
@@ -172,7 +179,7 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
     break;
   case nav_what3words:
     xedit = newEdit();
-    markerBox = newCheck(os.wd("general", "Place marker on go to"));
+    markerBox = newCheck(osText().wd("general", "Place marker on go to"));
     break;
   default:
     break;
@@ -191,12 +198,12 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
 int32_t TgazDlg::modeWidth() const {
   switch (option) {
   case nav_object:
-    return os.gp(600);
+    return osScreen().gp(600);
   case nav_gaz:
   case nav_what3words:
-    return os.gp(450);
+    return osScreen().gp(450);
   default:
-    return os.gp(300);
+    return osScreen().gp(300);
   }
 }
 
@@ -205,27 +212,27 @@ int32_t TgazDlg::modeHeight() const {
   case nav_newloc:
   case nav_dracolumn:
   case nav_scale:
-    return os.gp(60);
+    return osScreen().gp(60);
   case nav_coord:
-    return os.gp(isUK ? 194 : 170);
+    return osScreen().gp(isUK ? 194 : 170);
   case nav_object:
   case nav_marker:
-    return os.gp(428);
+    return osScreen().gp(428);
   case nav_delete:
-    return os.gp(50);
+    return osScreen().gp(50);
   case nav_gaz:
-    return os.gp(400);
+    return osScreen().gp(400);
   case nav_what3words:
-    return os.gp(80);
+    return osScreen().gp(80);
   default:
-    return os.gp(60);
+    return osScreen().gp(60);
   }
 }
 
 void TgazDlg::setAbove(bool value) {
   fabove = value;
   if (!value) return;
-  cy -= Height() - os.gp(18);
+  cy -= Height() - osScreen().gp(18);
   doResize();
 }
 
@@ -237,9 +244,9 @@ void TgazDlg::setcap(const std::string& text) {
   }
   Tbitmap bm;
   bm.SetSize(1, 1);
-  bm.Canvas().Font.Name = os.ffontname;
-  bm.Canvas().Font.SetSize(os.fontsize());
-  const int32_t w = bm.Canvas().TextWidth(text) + os.gp(24);
+  bm.Canvas().Font.Name = osScreen().ffontname;
+  bm.Canvas().Font.SetSize(osScreen().fontsize());
+  const int32_t w = bm.Canvas().TextWidth(text) + osScreen().gp(24);
   if (w > Width()) SetBounds(Left(), Top(), w, Height());
 }
 
@@ -259,53 +266,56 @@ void TgazDlg::Resize() {
 void TgazDlg::doResize() {
   if (Left() != cx || Top() != cy) SetBounds(cx, cy, Width(), Height());
   const int32_t w = ClientWidth(), h = ClientHeight();
-  const int32_t row = os.gp(20), chk = os.gp(18), m4 = os.gp(4);
-  int32_t label = os.gp(80);
-  if (option == nav_coord || option == nav_scale || option == nav_what3words) label = os.gp(150);
-  if (option == nav_dracolumn) label = os.gp(120);
+  const int32_t row = osScreen().gp(20), chk = osScreen().gp(18), m4 = osScreen().gp(4);
+  int32_t label = osScreen().gp(80);
+  if (option == nav_coord || option == nav_scale || option == nav_what3words)
+    label = osScreen().gp(150);
+  if (option == nav_dracolumn) label = osScreen().gp(120);
   const int32_t right = w - m4;
   const auto place = [&](Tcontrol* c, int32_t top, int32_t height) {
     if (c) c->SetBounds(label, top, std::max(right - label, 1), height);
   };
-  int32_t top = os.gp(8);
+  int32_t top = osScreen().gp(8);
   place(edit, top, row);
   place(colBox, top, row);
   if (option == nav_coord) {
-    place(xedit, os.gp(8), row);
-    place(yedit, os.gp(36), row);
-    int32_t last = os.gp(36);
+    place(xedit, osScreen().gp(8), row);
+    place(yedit, osScreen().gp(36), row);
+    int32_t last = osScreen().gp(36);
     if (NGedit) {
-      place(NGedit, os.gp(60), row);
-      last = os.gp(60);
+      place(NGedit, osScreen().gp(60), row);
+      last = osScreen().gp(60);
     }
-    place(latEdit, last + os.gp(28), row);
-    place(longEdit, last + os.gp(52), row);
-    place(markerBox, last + os.gp(80), chk);
+    place(latEdit, last + osScreen().gp(28), row);
+    place(longEdit, last + osScreen().gp(52), row);
+    place(markerBox, last + osScreen().gp(80), chk);
   } else if (option == nav_scale || option == nav_what3words) {
     place(xedit, top, row);
-    place(markerBox, top + os.gp(28), chk);
+    place(markerBox, top + osScreen().gp(28), chk);
   }
-  const int32_t butw = os.gp(60);
-  okBut->SetBounds(right - butw, h - os.gp(24), butw, row);
-  cancelBut->SetBounds(right - 2 * butw - os.gp(2), h - os.gp(24), butw, row);
+  const int32_t butw = osScreen().gp(60);
+  okBut->SetBounds(right - butw, h - osScreen().gp(24), butw, row);
+  cancelBut->SetBounds(right - 2 * butw - osScreen().gp(2), h - osScreen().gp(24), butw, row);
   if (option == nav_object || option == nav_gaz || option == nav_marker) {
     okBut->SetVisible(false);
-    cancelBut->SetBounds(right - butw, h - os.gp(24), butw, row);
+    cancelBut->SetBounds(right - butw, h - osScreen().gp(24), butw, row);
   }
   if (option == nav_object) {
-    const int32_t bottom = h - os.gp(56);
-    listBox->SetBounds(m4, os.gp(22), os.gp(200), std::max(bottom - os.gp(22), row));
-    const int32_t rx = os.gp(200) + os.gp(8);
-    filterEdit->SetBounds(rx + os.gp(160), os.gp(8), std::max(right - rx - os.gp(160), 1), row);
-    const int32_t listTop = os.gp(8) + os.gp(24);
+    const int32_t bottom = h - osScreen().gp(56);
+    listBox->SetBounds(m4, osScreen().gp(22), osScreen().gp(200),
+                       std::max(bottom - osScreen().gp(22), row));
+    const int32_t rx = osScreen().gp(200) + osScreen().gp(8);
+    filterEdit->SetBounds(rx + osScreen().gp(160), osScreen().gp(8),
+                          std::max(right - rx - osScreen().gp(160), 1), row);
+    const int32_t listTop = osScreen().gp(8) + osScreen().gp(24);
     listBox2->SetBounds(rx, listTop, std::max(right - rx, 1), std::max(bottom - listTop, row));
-    selBox->SetBounds(rx, h - os.gp(52), std::max(right - rx, 1), chk);
-    markerBox->SetBounds(rx, h - os.gp(34), std::max(right - rx, 1), chk);
+    selBox->SetBounds(rx, h - osScreen().gp(52), std::max(right - rx, 1), chk);
+    markerBox->SetBounds(rx, h - osScreen().gp(34), std::max(right - rx, 1), chk);
   } else if (option == nav_marker) {
-    listBox2->SetBounds(m4, os.gp(22), std::max(right - m4, 1),
-                        std::max(h - os.gp(56) - os.gp(22), row));
+    listBox2->SetBounds(m4, osScreen().gp(22), std::max(right - m4, 1),
+                        std::max(h - osScreen().gp(56) - osScreen().gp(22), row));
   } else if (option == nav_gaz) {
-    listBox->SetBounds(1, 1, std::max(w - 2, 1), std::max(h - os.gp(28) - 1, row));
+    listBox->SetBounds(1, 1, std::max(w - 2, 1), std::max(h - osScreen().gp(28) - 1, row));
   } else if (option == nav_dracolumn && colBox->Count() == 0 && !fcaption.empty()) {
     fillColumns();
   }
@@ -315,9 +325,9 @@ void TgazDlg::doResize() {
 // then the columns of the file named by the caption, coded by position: a
 // drawing's embedded schema, or the dBase table beside a shapefile.
 void TgazDlg::fillColumns() {
-  colBox->add(os.wd("general", "default caption"), col_caption);
-  colBox->add(os.wd("general", "id"), col_id);
-  const int32_t type = os.getFileType(fcaption);
+  colBox->add(osText().wd("general", "default caption"), col_caption);
+  colBox->add(osText().wd("general", "id"), col_id);
+  const int32_t type = osFileTypes().getFileType(fcaption);
   if (type == file_dra) {
     TreadDraIni ini;
     ini.setname(fcaption);
@@ -343,7 +353,7 @@ void TgazDlg::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   TfontMan& fm = *fontman;
   const auto cap = [&](Tcontrol* c, const std::string& group, const std::string& term) {
-    if (c) fm.CaptionL(canvas, c, os.wd(group, term));
+    if (c) fm.CaptionL(canvas, c, osText().wd(group, term));
   };
   cap(edit, "general", "name");
   if (option == nav_scale)
@@ -358,15 +368,15 @@ void TgazDlg::Paint(Tcanvas& canvas) {
   cap(latEdit, "general", "latitude");
   cap(longEdit, "general", "longitude");
   if (option == nav_object) {
-    fm.CaptionT(canvas, listBox, os.wd("navigate", "choose one or more fields"));
-    fm.CaptionT(canvas, listBox2, os.wd("navigate", "choose one result"));
-    fm.CaptionL(canvas, filterEdit, os.wd("navigate", "filter"));
+    fm.CaptionT(canvas, listBox, osText().wd("navigate", "choose one or more fields"));
+    fm.CaptionT(canvas, listBox2, osText().wd("navigate", "choose one result"));
+    fm.CaptionL(canvas, filterEdit, osText().wd("navigate", "filter"));
   }
   if (option == nav_delete) {
     const int32_t tw = canvas.TextWidth(fcaption);
     const int32_t th = canvas.TextHeight(fcaption);
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(ClientWidth() / 2 - tw / 2, os.gp(16) - th / 2, fcaption);
+    canvas.TextOut(ClientWidth() / 2 - tw / 2, osScreen().gp(16) - th / 2, fcaption);
     canvas.Brush.Style = bsSolid;
   }
 }
@@ -437,7 +447,8 @@ void TgazDlg::doClick(void* sender) {
 
 void TgazDlg::refillGridRef() {
   double x = 0, y = 0;
-  if (!NGedit || !units || !os.StrToDouble(xedit->text(), x) || !os.StrToDouble(yedit->text(), y))
+  if (!NGedit || !units || !osNumbers().StrToDouble(xedit->text(), x) ||
+      !osNumbers().StrToDouble(yedit->text(), y))
     return;
   NGedit->setText(units->CoordStr(x, y, u_os6, true));
 }
@@ -451,7 +462,8 @@ void TgazDlg::refillXYFromGridRef() {
 
 void TgazDlg::refillLatLong() {
   double x = 0, y = 0;
-  if (!os.StrToDouble(xedit->text(), x) || !os.StrToDouble(yedit->text(), y)) return;
+  if (!osNumbers().StrToDouble(xedit->text(), x) || !osNumbers().StrToDouble(yedit->text(), y))
+    return;
   if (!conv().validXY(x, y)) return;
   double lo = 0, la = 0;
   if (!gotoShownLL(conv(), x, y, lo, la)) return;
@@ -502,7 +514,7 @@ void TgazDlg::initSearch(Tlayers* stack, TgobArray* live) {
     for (int32_t i = 0; i < cols.count(); ++i) {
       const std::string& n = cols.getName(i);
       bool known = false;
-      for (const std::string& k : *columnList) known = known || os.StrEqual(k, n);
+      for (const std::string& k : *columnList) known = known || osText().StrEqual(k, n);
       if (!known) columnList->push_back(n);
     }
   };
@@ -523,11 +535,11 @@ void TgazDlg::initSearch(Tlayers* stack, TgobArray* live) {
 
 void TgazDlg::fillFields() {
   listBox->Clear();
-  listBox->add(os.wd("data", "default caption"), col_caption);
-  listBox->add(os.wd("data", "id"), col_id);
-  listBox->add(os.wd("data", "style number"), col_stylenum);
-  listBox->add(os.wd("data", "object type"), col_obtype);
-  const std::string data = os.wd("data", "data") + ": ";
+  listBox->add(osText().wd("data", "default caption"), col_caption);
+  listBox->add(osText().wd("data", "id"), col_id);
+  listBox->add(osText().wd("data", "style number"), col_stylenum);
+  listBox->add(osText().wd("data", "object type"), col_obtype);
+  const std::string data = osText().wd("data", "data") + ": ";
   if (fsearchAll) {
     if (columnList)
       for (size_t i = 0; i < columnList->size(); ++i)
@@ -603,7 +615,7 @@ void TgazDlg::RefreshSearch() {
   const std::string want = filterEdit ? filterEdit->text() : std::string();
   std::vector<std::pair<std::string, std::unique_ptr<TsearchRec>>> rows;
   const auto foldLess = [](const std::string& a, const std::string& b) {
-    return os.CompareText(a, b) < 0;
+    return osText().CompareText(a, b) < 0;
   };
   std::map<std::string, size_t, decltype(foldLess)> seen(foldLess); // key, case ignored -> row
   eachObject([&](Tgob& ob, TgobArray* own, int32_t pos) {
@@ -620,7 +632,7 @@ void TgazDlg::RefreshSearch() {
     }
   });
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return os.CompareText(a.first, b.first) < 0;
+    return osText().CompareText(a.first, b.first) < 0;
   });
   for (auto& r : rows) listBox2->Add(r.first, reinterpret_cast<intptr_t>(r.second.release()));
 }

@@ -37,7 +37,7 @@ bool llYes(const TZQini& ini, const std::string& section, const std::string& key
 } // namespace
 
 std::string instanceFolder() {
-  return os.configdir() + "instance " + std::to_string(instanceID) + "/";
+  return osFiles().configdir() + "instance " + std::to_string(instanceID) + "/";
 }
 
 Tlivelayer::Tlivelayer() {
@@ -102,7 +102,7 @@ void Tlivelayer::append(const std::string& filename) {
     load(filename);
     return;
   }
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type != file_dra && type != file_shp) {
     yo("\"" + filename + "\" not found");
     return;
@@ -122,7 +122,7 @@ void Tlivelayer::append(TgobArray& source) {
 
 void Tlivelayer::load(const std::string& filename) {
   TgobArray& g = liveG();
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_gpkg) {
     g.clearObjects();
     getGpkg(g, filename);
@@ -243,7 +243,7 @@ void Tlivelayer::generateReport(int32_t column) {
                                                                      : gobValue(*ob, column);
     size_t row = 0;
     for (size_t k = 1; k < report.size(); k++)
-      if (os.CompareText(report[k].value, value) == 0) {
+      if (osText().CompareText(report[k].value, value) == 0) {
         row = k;
         break;
       }

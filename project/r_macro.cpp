@@ -11,6 +11,11 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_util.h"
 #include "graphics/r_colour.h"
 #include "project/r_fkeys.h"
@@ -195,8 +200,9 @@ void Tmacro::clear() {
 std::string Tmacro::value(const std::string& key) const {
   for (const std::string& line : raw) {
     const size_t eq = line.find('=');
-    const std::string name = os.Trim(line.substr(0, eq));
-    if (os.StrEqual(name, key)) return eq == std::string::npos ? "" : os.Trim(line.substr(eq + 1));
+    const std::string name = osText().Trim(line.substr(0, eq));
+    if (osText().StrEqual(name, key))
+      return eq == std::string::npos ? "" : osText().Trim(line.substr(eq + 1));
   }
   return "";
 }
@@ -231,8 +237,9 @@ void Tmacro::readPoints(const std::string& val, bool hole) {
     if (j > i) {
       const std::string pt = val.substr(i, j - i);
       const size_t comma = pt.find(',');
-      const double px = os.StrToDoubleUK(pt.substr(0, comma));
-      const double py = comma == std::string::npos ? 0 : os.StrToDoubleUK(pt.substr(comma + 1));
+      const double px = osNumbers().StrToDoubleUK(pt.substr(0, comma));
+      const double py =
+          comma == std::string::npos ? 0 : osNumbers().StrToDoubleUK(pt.substr(comma + 1));
       getUtil().add(part, px, py);
     }
     i = j;
@@ -241,18 +248,18 @@ void Tmacro::readPoints(const std::string& val, bool hole) {
 
 void Tmacro::readParam(const std::string& key, const std::string& val, const std::string& line) {
   auto num = [&](double& field, bool* flag) {
-    const bool ok = os.StrToDoubleUK(val, field);
+    const bool ok = osNumbers().StrToDoubleUK(val, field);
     if (!ok) field = 0;
     if (flag) *flag = ok;
     return ok;
   };
   if (key == "goto") {
     std::string rest = val;
-    const std::string fx = os.getnext(rest);
-    const std::string fy = os.getnext(rest);
-    validx = os.StrToDouble(fx, mr.x);
+    const std::string fx = osText().getnext(rest);
+    const std::string fy = osText().getnext(rest);
+    validx = osNumbers().StrToDouble(fx, mr.x);
     if (!validx) mr.x = 0;
-    validy = os.StrToDouble(fy, mr.y);
+    validy = osNumbers().StrToDouble(fy, mr.y);
     if (!validy) mr.y = 0;
   }
   if (key == "goto map") mr.name = val;
@@ -269,10 +276,10 @@ void Tmacro::readParam(const std::string& key, const std::string& val, const std
   if (key == "drop out") num(mr.dropout, nullptr);
   if (key == "rotation") num(mr.rotation, &validrotation);
   if (key == "factor") validfactor = num(mr.factor, nullptr) && mr.factor > 0;
-  if (key == "dpi") mr.ppmm = os.StrToDoubleUK(val) / 25.4;
+  if (key == "dpi") mr.ppmm = osNumbers().StrToDoubleUK(val) / 25.4;
   if (key == "pan") num(mr.pan, &validpan);
-  if (key == "width") mr.width = os.StrToInt(val);
-  if (key == "height") mr.height = os.StrToInt(val);
+  if (key == "width") mr.width = osNumbers().StrToInt(val);
+  if (key == "height") mr.height = osNumbers().StrToInt(val);
   if (key == "filename" || key == "source") mr.filename = val;
   if (key == "target" || key == "printer" || key == "new name") mr.target = val;
   if (key == "criteria") mr.criteria = val;
@@ -290,17 +297,17 @@ void Tmacro::readParam(const std::string& key, const std::string& val, const std
   if (key == "append") mr.append = val == "yes";
   if (key == "directory") {
     mr.dir = val;
-    os.appendBackslash(mr.dir);
-    validdir = os.DirectoryExists(mr.dir);
+    osFiles().appendBackslash(mr.dir);
+    validdir = osFiles().DirectoryExists(mr.dir);
   }
   if (key == "tool") {
-    mr.tool = os.toolcode(val);
+    mr.tool = osText().toolcode(val);
     validtool = true;
   }
-  if (key == "opacity") mr.opacity = os.StrToInt(val);
-  if (key == "mask inside") mr.maskInside = os.StrToInt(val);
-  if (key == "mask outside") mr.maskOutside = os.StrToInt(val);
-  if (key == "mask file" && os.FileExists(val)) mr.maskfile = val;
+  if (key == "opacity") mr.opacity = osNumbers().StrToInt(val);
+  if (key == "mask inside") mr.maskInside = osNumbers().StrToInt(val);
+  if (key == "mask outside") mr.maskOutside = osNumbers().StrToInt(val);
+  if (key == "mask file" && osFiles().FileExists(val)) mr.maskfile = val;
   if (key == "mask inside grey") mr.maskInsideGrey = val == "yes";
   if (key == "mask outside grey") mr.maskOutsideGrey = val == "yes";
   if (key == "only selected") mr.onlySelected = val == "yes";
@@ -383,18 +390,18 @@ bool Tmacro::check() {
     std::string ext = dot == std::string::npos ? std::string() : f.substr(dot + 1);
     asciiLowerInPlace(ext);
     if (ext != "zqstyles") return false;
-    if (!os.FileExists(f)) return false;
+    if (!osFiles().FileExists(f)) return false;
     TZQini ini(f, true);
     return ini.valid;
   }
   case 24:
   case 51:
   case 100:
-    return os.ValidFilename(mr.filename, false);
+    return osFiles().ValidFilename(mr.filename, false);
   case 29:
   case 50:
   case 102:
-    return os.FileExists(mr.filename);
+    return osFiles().FileExists(mr.filename);
   case 40:
   case 41:
   case 42:
@@ -408,21 +415,22 @@ bool Tmacro::check() {
     // A GeoPackage's table is named after its file: "roads.gpkg[roads]".
     std::string file = mr.filename;
     const size_t open = file.rfind('[');
-    if (!file.empty() && file.back() == ']' && open != std::string::npos && !os.FileExists(file))
-      file = os.Trim(file.substr(0, open));
-    return os.FileExists(file) || (validdir && !mr.files.empty());
+    if (!file.empty() && file.back() == ']' && open != std::string::npos &&
+        !osFiles().FileExists(file))
+      file = osText().Trim(file.substr(0, open));
+    return osFiles().FileExists(file) || (validdir && !mr.files.empty());
   }
   case 61:
     return !mr.criteria.empty();
   case 62: {
     std::string f = value("filename");
     if (f.empty()) f = value("source");
-    return os.FileExists(f) && os.getFileType(f) == file_geo;
+    return osFiles().FileExists(f) && osFileTypes().getFileType(f) == file_geo;
   }
   case 286:
     return !mr.styleStr.empty();
   case 290:
-    return os.FileExists(value("source")) && !value("target").empty();
+    return osFiles().FileExists(value("source")) && !value("target").empty();
   default:
     return false;
   }
@@ -435,12 +443,12 @@ int32_t Tmacro::parseBlock(const TStrings& block, bool& ok) {
   if (block.empty()) return -1;
   commandStr = asciiLower(block[0]);
   const size_t eq0 = commandStr.find('=');
-  const std::string firstKey = macroNoQuotes(os.Trim(commandStr.substr(0, eq0)));
-  commandStr = eq0 == std::string::npos ? std::string() : os.Trim(commandStr.substr(eq0 + 1));
+  const std::string firstKey = macroNoQuotes(osText().Trim(commandStr.substr(0, eq0)));
+  commandStr = eq0 == std::string::npos ? std::string() : osText().Trim(commandStr.substr(eq0 + 1));
 
   if (block.size() == 1 && firstKey != "command") {
     const size_t eq = block[0].find('=');
-    const std::string val = eq == std::string::npos ? "" : os.Trim(block[0].substr(eq + 1));
+    const std::string val = eq == std::string::npos ? "" : osText().Trim(block[0].substr(eq + 1));
     mr.command = getMacroCommand(firstKey);
     readParam(firstKey, val, block[0]);
     ok = check();
@@ -452,8 +460,8 @@ int32_t Tmacro::parseBlock(const TStrings& block, bool& ok) {
   for (size_t n = 1; n < block.size(); ++n) {
     const std::string& line = block[n];
     const size_t eq = line.find('=');
-    const std::string key = macroNoQuotes(os.Trim(line.substr(0, eq)));
-    const std::string val = eq == std::string::npos ? "" : os.Trim(line.substr(eq + 1));
+    const std::string key = macroNoQuotes(osText().Trim(line.substr(0, eq)));
+    const std::string val = eq == std::string::npos ? "" : osText().Trim(line.substr(eq + 1));
     ferrline = int32_t(n);
     if (mr.command == 53 || mr.command == 54)
       readObjectParam(key, val, line);
@@ -502,8 +510,8 @@ bool Tmacro::doScript(const TStrings& lines, bool running) {
     std::string name = macroLineName(lines[i]);
     const size_t cmt = name.find("//");
     if (cmt != std::string::npos) name.erase(cmt);
-    if (os.Trim(name).empty()) continue;
-    if (os.Trim(name) == "command" && !block.empty()) result = process();
+    if (osText().Trim(name).empty()) continue;
+    if (osText().Trim(name) == "command" && !block.empty()) result = process();
     if (result) {
       block.push_back(lines[i]);
       at.push_back(int32_t(i));
@@ -515,8 +523,8 @@ bool Tmacro::doScript(const TStrings& lines, bool running) {
 }
 
 bool Tmacro::RunScript(const std::string& filename) {
-  if (!os.FileExists(filename)) return false;
-  return RunScript(textLines(os.ReadTextFile(filename)));
+  if (!osFiles().FileExists(filename)) return false;
+  return RunScript(textLines(osFiles().ReadTextFile(filename)));
 }
 
 int32_t Tmacro::Load(const std::string& text) {
@@ -528,13 +536,13 @@ int32_t Tmacro::Load(const std::string& text) {
 // (named by itself, directly or through other files) is skipped, so a loop of
 // files ends.
 int32_t Tmacro::loadFile(const std::string& filename, TStrings& loading) {
-  if (!os.FileExists(filename)) return -1;
+  if (!osFiles().FileExists(filename)) return -1;
   std::error_code ec;
   std::string key = std::filesystem::weakly_canonical(filename, ec).string();
   if (ec) key = filename;
   if (std::find(loading.begin(), loading.end(), key) != loading.end()) return -1;
   loading.push_back(key);
-  const int32_t c = loadText(os.ReadTextFile(filename), loading);
+  const int32_t c = loadText(osFiles().ReadTextFile(filename), loading);
   loading.pop_back();
   return c;
 }
@@ -544,15 +552,18 @@ int32_t Tmacro::loadText(const std::string& text, TStrings& loading) {
   std::replace(t.begin(), t.end(), '|', '\n');
   const TStrings lines = textLines(t);
   if (lines.empty()) return -1;
-  auto fileOf = [](const std::string& line) { return os.Trim(line.substr(line.find('=') + 1)); };
+  auto fileOf = [](const std::string& line) {
+    return osText().Trim(line.substr(line.find('=') + 1));
+  };
   if (lines.size() == 1) {
-    if (os.Trim(macroLineName(lines[0])) == "file") return loadFile(fileOf(lines[0]), loading);
+    if (osText().Trim(macroLineName(lines[0])) == "file")
+      return loadFile(fileOf(lines[0]), loading);
     return Load(lines);
   }
   int32_t result = -1;
   TStrings block;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string name = os.Trim(macroLineName(lines[i]));
+    const std::string name = osText().Trim(macroLineName(lines[i]));
     if (name == "file") {
       if (!block.empty()) result = Load(block);
       block.clear();

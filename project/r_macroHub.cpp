@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"

@@ -12,7 +12,11 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_numberText.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "platform/shell/sh_secrets.h"
@@ -155,7 +159,7 @@ std::string TnavMan::viewLine(const std::string& name, double x, double y, doubl
 
 void TnavMan::takeEntryLine(const std::string& line) {
   std::string rest = line;
-  pendingGazLoc = os.GetnextEx(rest, '=');
+  pendingGazLoc = osText().GetnextEx(rest, '=');
   pendingx = navNumber(navField(rest));
   pendingy = navNumber(navField(rest));
   pendingscale = navNumber(navField(rest));
@@ -184,8 +188,8 @@ void TnavMan::doCommand(int32_t id, const std::string& s) {
     auto d = dialog(nav_coord);
     d->setAbove(true);
     double x = 0, y = 0;
-    if (runDialog(*d) == mrOk && os.StrToDouble(d->xedit->text(), x) &&
-        os.StrToDouble(d->yedit->text(), y)) {
+    if (runDialog(*d) == mrOk && osNumbers().StrToDouble(d->xedit->text(), x) &&
+        osNumbers().StrToDouble(d->yedit->text(), y)) {
       pendingproject.clear();
       pendingx = x;
       pendingy = y;
@@ -197,7 +201,7 @@ void TnavMan::doCommand(int32_t id, const std::string& s) {
     auto d = dialog(nav_scale);
     d->setAbove(true);
     double sc = 0;
-    if (runDialog(*d) == mrOk && os.StrToDouble(d->xedit->text(), sc) && sc > 0) {
+    if (runDialog(*d) == mrOk && osNumbers().StrToDouble(d->xedit->text(), sc) && sc > 0) {
       pendingproject.clear();
       pendingx = view ? view->centrex : pendingx;
       pendingy = view ? view->centrey : pendingy;
@@ -340,14 +344,15 @@ int32_t TnavMan::layerPick(int32_t id) {
   Tproject* p = theProject();
   Tlayers* stack = p ? p->layers.get() : nullptr;
   std::vector<TnavPickItem> items;
-  items.emplace_back(99, os.wd("general", "live layer"));
+  items.emplace_back(99, osText().wd("general", "live layer"));
   for (int32_t i = 0; stack && i < stack->count(); ++i) {
     Tlayer* layer = stack->getLayer(i);
     if (!layer) continue;
     if (id == 11 && !navSearchable(*layer)) continue;
     items.emplace_back(100 + i, layer->name);
   }
-  const std::string caption = os.wd("data", id == 11 ? "zoom to object in layer" : "zoom to layer");
+  const std::string caption =
+      osText().wd("data", id == 11 ? "zoom to object in layer" : "zoom to layer");
   int32_t chosen = -1;
   if (pickList) {
     chosen = pickList(caption, items);
@@ -400,7 +405,7 @@ void TnavMan::doNamedLocation(TzqObject* sender) {
   const auto search = [this](const TStrings& list) -> std::string {
     for (const std::string& line : list) {
       std::string rest = line;
-      const std::string name = os.GetnextEx(rest, '=');
+      const std::string name = osText().GetnextEx(rest, '=');
       bool okx = false, oky = false, oks = false;
       const double x = navNumber(navField(rest), &okx);
       const double y = navNumber(navField(rest), &oky);

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -13,6 +13,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"

@@ -24,6 +24,12 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "formats/r_shp.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layerSettings.h"
@@ -173,7 +179,7 @@ bool Tproject::LoadFromFile(const std::string& filename, double startx, double s
   // clear() bound, waits until the file is read.
   PfChangeEventHeld held(live->liveG());
   if (!filename.empty()) {
-    if (!os.FileExists(filename)) {
+    if (!osFiles().FileExists(filename)) {
       seterr("project file not found: " + filename);
       return guard.fail();
     }
@@ -181,7 +187,8 @@ bool Tproject::LoadFromFile(const std::string& filename, double startx, double s
   }
   // The previous project of the stack: the top entry is the current one.
   if (!projectStack.empty()) projectStack.pop_back();
-  while (!projectStack.empty() && !os.FileExists(projectStack.back())) projectStack.pop_back();
+  while (!projectStack.empty() && !osFiles().FileExists(projectStack.back()))
+    projectStack.pop_back();
   if (projectStack.empty()) {
     seterr("no previous project");
     return guard.fail();
@@ -215,7 +222,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
       } else {
         const std::string stl =
             filename.size() >= 3 ? filename.substr(0, filename.size() - 3) + "stl" : "";
-        if (!stl.empty() && os.FileExists(stl)) {
+        if (!stl.empty() && osFiles().FileExists(stl)) {
           layers->projectStyles = std::make_unique<TmicroStyle>("");
           layers->projectStyles->library().loadfrom3(stl);
         }
@@ -232,7 +239,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
     } else {
       const std::string stylesFile =
           filename.substr(0, filename.size() - std::min<size_t>(3, filename.size())) + "styles";
-      if (os.FileExists(stylesFile) && !isNew) {
+      if (osFiles().FileExists(stylesFile) && !isNew) {
         LoadStyles(stylesFile);
       } else if (ini.sectionExists("0")) {
         layers->projectStyles = std::make_unique<TmicroStyle>("");
@@ -241,7 +248,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
         lib.fname.clear();
         lib.changed = false;
       } else {
-        LoadStyles(os.configdir() + "styles.ini");
+        LoadStyles(osFiles().configdir() + "styles.ini");
       }
       live->LoadAsLive("", "live", nullptr);
       live->loadFromIni("live", ini);
@@ -267,7 +274,8 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
     // Names and identity.
     fname = filename;
     if (!fromStack) projectStack.push_back(filename);
-    if (pfStartsWith(fname, os.configdir().c_str()) || !os.FileExists(fname)) fname.clear();
+    if (pfStartsWith(fname, osFiles().configdir().c_str()) || !osFiles().FileExists(fname))
+      fname.clear();
     pin = ini.readInteger(projSec, "pin", 0);
     if (pin == 0)
       pin = 1000 + int32_t(std::chrono::steady_clock::now().time_since_epoch().count() % 8999);
@@ -298,7 +306,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
     std::string tool = form == 3 ? ini.readString("Project", "tool", "pan")
                                  : ini.readString(mapSec, "tool", "pan");
     if (form == 3) asciiLowerInPlace(tool);
-    currentTool = os.toolcode(tool);
+    currentTool = osText().toolcode(tool);
     if (currentTool == 0) currentTool = tool_pan;
     queryLayer = ini.readString(mapSec, "query layer", "live");
 
@@ -357,14 +365,15 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
       for (int32_t k = 1; k <= count; ++k) {
         const std::string file = pfSlashes(
             ini.detoken(ini.readString("Navigate", "gazetteer " + std::to_string(k), "")));
-        if (!os.FileExists(file) || os.getFileType(file) != file_dra) continue;
+        if (!osFiles().FileExists(file) || osFileTypes().getFileType(file) != file_dra) continue;
         std::unique_ptr<TgobArray> places;
         if (!GetVectorFile(places, file) || !places) continue;
         for (int32_t i = 0; i < places->count(); ++i) {
           Tgob* ob = places->getItem(i);
           if (ob->seedx == seed_unset) places->getseed(*ob);
-          gaz.push_back(ob->caption() + "=" + os.DoubleToStrUK(ob->seedx, 2) + "," +
-                        os.DoubleToStrUK(ob->seedy, 2) + "," + os.DoubleToStrUK(defaultscale, 2));
+          gaz.push_back(ob->caption() + "=" + osNumbers().DoubleToStrUK(ob->seedx, 2) + "," +
+                        osNumbers().DoubleToStrUK(ob->seedy, 2) + "," +
+                        osNumbers().DoubleToStrUK(defaultscale, 2));
         }
       }
     } else if (form == 4) {
@@ -385,7 +394,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
       if (hex.empty()) hex = ini.readString("live layer", "data", "");
       if (!hex.empty()) {
         std::vector<uint8_t> bytes;
-        os.memFromHex(bytes, hex);
+        osText().memFromHex(bytes, hex);
         const std::string liveFile = pfCompanion(filename, "livelayer");
         std::string why;
         if (platform::saveFileBytes(
@@ -397,7 +406,7 @@ bool Tproject::loadFile(const std::string& filename, const std::string& readName
       }
     } else if (form == 5) {
       const std::string liveFile = pfCompanion(filename, "livelayer");
-      if (os.FileExists(liveFile))
+      if (osFiles().FileExists(liveFile))
         if (TlayerFile* lf = live->getItem(0)) {
           lf->replace(liveFile);
           lf->changed = false;
@@ -432,18 +441,18 @@ bool Tproject::saveAs(const std::string& afilename) {
     seterr("no live layer");
     return guard.fail();
   }
-  const std::string filename = afilename.empty() ? os.configdir() + "empty.geo" : afilename;
-  if (os.FileExists(filename) && projectFileReadOnly(filename)) {
+  const std::string filename = afilename.empty() ? osFiles().configdir() + "empty.geo" : afilename;
+  if (osFiles().FileExists(filename) && projectFileReadOnly(filename)) {
     yo("This file has been marked as read only and cannot be saved to.");
     seterr("read only: " + filename);
     return guard.fail();
   }
-  if (projectVersion == 5 && filename == originalFileName && os.FileExists(filename))
+  if (projectVersion == 5 && filename == originalFileName && osFiles().FileExists(filename))
     makeBackUp(filename);
   if (projectVersion < 5 && filename == originalFileName && filename.size() >= 4) {
     const std::string aside =
         filename.substr(0, filename.size() - 4) + "_ZQ" + std::to_string(projectVersion) + ".geo";
-    if (!os.FileExists(aside)) {
+    if (!osFiles().FileExists(aside)) {
       std::error_code ec;
       std::filesystem::rename(filename, aside, ec);
       if (ec) log("older form not renamed aside: " + ec.message());
@@ -478,7 +487,7 @@ bool Tproject::writeFiles(const std::string& filename) {
     ini.writeFloatUK("Map", "centre y", live->view->centrey);
     ini.writeFloatUK("Map", "scale", live->view->scale());
   }
-  ini.writestring("Map", "tool", os.toolname(currentTool));
+  ini.writestring("Map", "tool", osText().toolname(currentTool));
   if (currentTool == tool_select) ini.writestring("Map", "query layer", queryLayer);
   ini.writestring("Map", "basemap", basemap);
   ini.writestring("Map", "projection",
@@ -541,7 +550,7 @@ bool Tproject::writeFiles(const std::string& filename) {
     TmicroLibrary& lib = engine->library();
     TStrings styleLines;
     lib.saveToLines(styleLines, lib.getSSS(), nullptr, tok.dir());
-    if (os.FileExists(stylesFile) || lib.count() >= pfSeparateStyles) {
+    if (osFiles().FileExists(stylesFile) || lib.count() >= pfSeparateStyles) {
       std::string why;
       if (!pfAllowed(stylesFile, why)) return fail(stylesFile, why);
       TZQini styles(styleLines);
@@ -603,7 +612,7 @@ bool Tproject::writeFiles(const std::string& filename) {
     const bool moved = p->dra ? p->dra->commitHeld(why) : p->file.commit(why);
     if (!moved) return fail(p->target, why);
   }
-  if (!withLive && os.FileExists(liveFile)) os.deletefile(liveFile);
+  if (!withLive && osFiles().FileExists(liveFile)) osFiles().deletefile(liveFile);
   if (!withLive) removeDraIndex(liveFile);
   {
     std::string why;

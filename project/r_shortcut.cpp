@@ -34,13 +34,13 @@ constexpr TshortKindRow kShortKinds[] = {
 // A number written with '.'; 0 when the text is not one.
 double shortNumber(const std::string& s) {
   double d = 0;
-  if (!os.StrToDoubleUK(os.Trim(s), d)) return 0;
+  if (!osNumbers().StrToDoubleUK(osText().Trim(s), d)) return 0;
   return d;
 }
 
 // The file name without folder and extension.
 std::string shortBareName(const std::string& file) {
-  std::string n = os.ExtractFileName(file);
+  std::string n = osFiles().ExtractFileName(file);
   const size_t dot = n.rfind('.');
   if (dot != std::string::npos && dot > 0) n.resize(dot);
   return n;
@@ -95,7 +95,7 @@ bool isProgramFile(const std::string& file) {
   if (ec || !fs::is_regular_file(st)) return true;
   const fs::perms x = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   if ((st.permissions() & x) != fs::perms::none) return true;
-  if (os.ExtractFileExt(file) == "desktop") return true;
+  if (osFiles().ExtractFileExt(file) == "desktop") return true;
   std::ifstream in(file, std::ios::binary);
   char head[2] = {0, 0};
   in.read(head, 2);
@@ -111,11 +111,11 @@ namespace {
 bool shortAskAllow(const std::string& projectFile, const std::string& line) {
   if (!messageWindowsPossible()) return false;
   const std::string name =
-      projectFile.empty() ? os.wd("project", "this project") : shortBareName(projectFile);
+      projectFile.empty() ? osText().wd("project", "this project") : shortBareName(projectFile);
   TpopMessage2 ask;
   return ask.question(0, 0,
-                      os.wd("project", "Allow the file and script shortcuts of") + " " + name +
-                          "? (" + splitShortcut(line).caption + ")");
+                      osText().wd("project", "Allow the file and script shortcuts of") + " " +
+                          name + "? (" + splitShortcut(line).caption + ")");
 }
 
 } // namespace
@@ -165,9 +165,9 @@ bool TshortMan::doShortcut(const std::string& line) {
   case short_goto: {
     pendingProject.clear();
     std::string rest = p.argument;
-    pendingx = shortNumber(os.GetnextEx(rest, ','));
-    pendingy = shortNumber(os.GetnextEx(rest, ','));
-    pendingscale = shortNumber(os.GetnextEx(rest, ','));
+    pendingx = shortNumber(osText().GetnextEx(rest, ','));
+    pendingy = shortNumber(osText().GetnextEx(rest, ','));
+    pendingscale = shortNumber(osText().GetnextEx(rest, ','));
     break;
   }
   case short_view:
@@ -212,7 +212,7 @@ void TshortMan::doPending(TzqObject*) {
 
 int32_t TshortMan::add(int32_t kind) {
   if (!shortCuts) return -1;
-  const std::string n = os.wd("general", "new");
+  const std::string n = osText().wd("general", "new");
   std::string line;
   std::string file;
   switch (kind) {
@@ -221,15 +221,15 @@ int32_t TshortMan::add(int32_t kind) {
     const bool proj = kind == short_project;
     if (!onPick || !onPick(0, 0, proj ? "project" : "files", proj ? file_geo : 255, false, file))
       return -1;
-    line = shortBareName(file) + "|" + os.wd("general", proj ? "load project" : "view file") +
+    line = shortBareName(file) + "|" + osText().wd("general", proj ? "load project" : "view file") +
            ": " + file + (proj ? "=open," : "=view,") + file;
     break;
   }
   case short_goto: {
     double x = 0, y = 0, s = 10000;
     if (onViewCentre) onViewCentre(x, y, s);
-    line = n + "=goto," + os.DoubleToStringUK(x, 2) + "," + os.DoubleToStringUK(y, 2) + "," +
-           std::to_string(int64_t(std::llround(s)));
+    line = n + "=goto," + osNumbers().DoubleToStringUK(x, 2) + "," +
+           osNumbers().DoubleToStringUK(y, 2) + "," + std::to_string(int64_t(std::llround(s)));
     break;
   }
   case short_script:
@@ -338,7 +338,7 @@ bool TshortMan::getVersion4shortcuts(const std::string& filename, TStrings& list
       const size_t bar = v.find('|');
       const std::string caption = bar == std::string::npos ? v : v.substr(0, bar);
       const std::string target = ini.detoken(bar == std::string::npos ? "" : v.substr(bar + 1));
-      const bool proj = os.getFileType(target) == file_geo;
+      const bool proj = osFileTypes().getFileType(target) == file_geo;
       list.push_back(caption + (proj ? "=open," : "=view,") + target);
     }
   }
@@ -357,7 +357,7 @@ bool TshortMan::getVersion3shortcuts(const std::string& filename, TStrings& list
       const std::string b = "button " + std::to_string(j);
       const std::string caption = ini.readString(sec, b + "-name", "");
       const std::string target = ini.detoken(ini.readString(sec, b + "-command", ""));
-      const bool proj = os.getFileType(target) == file_geo;
+      const bool proj = osFileTypes().getFileType(target) == file_geo;
       list.push_back(caption + (proj ? "=open," : "=view,") + target);
     }
   }
@@ -421,15 +421,15 @@ void Tshort2::setshort(const std::string& line) {
   default:
     break;
   }
-  typeStr = os.wd("navigate", desc);
+  typeStr = osText().wd("navigate", desc);
   if (shortType == short_project || shortType == short_view || shortType == short_script) {
     fileVisible = true;
     fname = p.argument;
   } else if (shortType == short_goto) {
     gotoVisible = true;
     std::string rest = p.argument;
-    xText = os.DoubleToString(shortNumber(os.GetnextEx(rest, ',')), 2);
-    yText = os.DoubleToString(shortNumber(os.GetnextEx(rest, ',')), 2);
+    xText = osNumbers().DoubleToString(shortNumber(osText().GetnextEx(rest, ',')), 2);
+    yText = osNumbers().DoubleToString(shortNumber(osText().GetnextEx(rest, ',')), 2);
     const int64_t s = std::llround(shortNumber(rest));
     scale = 10000;
     for (int32_t i = 0; i < kScaleCount; ++i)
@@ -452,8 +452,9 @@ void Tshort2::rebuild() {
     cmd += "," + fname;
     break;
   case short_goto:
-    cmd += "," + os.DoubleToStringUK(os.StrToDouble(xText), 4) + "," +
-           os.DoubleToStringUK(os.StrToDouble(yText), 4) + "," + std::to_string(scale);
+    cmd += "," + osNumbers().DoubleToStringUK(osNumbers().StrToDouble(xText), 4) + "," +
+           osNumbers().DoubleToStringUK(osNumbers().StrToDouble(yText), 4) + "," +
+           std::to_string(scale);
     break;
   default:
     break;
@@ -491,7 +492,7 @@ void Tshort2::setFile(const std::string& file) {
   fname = file;
   if (shortType == short_project) {
     caption = shortBareName(file);
-    hint = os.wd("general", "load project") + ": " + file;
+    hint = osText().wd("general", "load project") + ": " + file;
   }
   rebuild();
 }

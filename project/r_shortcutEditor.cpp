@@ -33,7 +33,7 @@ Tshort2Form::Tshort2Form(Tshort2& m) : model(m) {
   };
   okBut = button("OK", but_normal, mrOk);
   DefaultButton = okBut;
-  delBut = button(os.wd("navigate", "Delete"), but_normal, mrNo);
+  delBut = button(osText().wd("navigate", "Delete"), but_normal, mrNo);
   upBut = button("", but_up, mrNone);
   downBut = button("", but_down, mrNone);
   nameedit = new TeditPlus(this);
@@ -55,7 +55,7 @@ Tshort2Form::Tshort2Form(Tshort2& m) : model(m) {
   auto fileButton = [this](const std::string& group, int32_t def, const bSet& types,
                            const std::string& caption) {
     auto* b = new r_pick::TopenFileButton(this, group, def, types);
-    b->setCaption(os.wd("navigate", caption));
+    b->setCaption(osText().wd("navigate", caption));
     b->onResult = [this, b](void*) { doClick(b); };
     return b;
   };
@@ -66,7 +66,7 @@ Tshort2Form::Tshort2Form(Tshort2& m) : model(m) {
   onClick = [this](Tcontrol&) { doClick(this); };
   onMouseMove = [this](Tcontrol&, TShiftState, int32_t x, int32_t y) { doMouseMove(x, y); };
   onResize = [this](Tcontrol&) { doResize(); };
-  SetBounds(0, 0, os.gp(400), os.gp(204));
+  SetBounds(0, 0, osScreen().gp(400), osScreen().gp(204));
   load();
 }
 
@@ -138,20 +138,22 @@ bool Tshort2Form::fhand() const {
 }
 
 void Tshort2Form::doResize() {
-  const int32_t w = ClientWidth(), h = ClientHeight(), g20 = os.gp(20);
+  const int32_t w = ClientWidth(), h = ClientHeight(), g20 = osScreen().gp(20);
   topbox = TRect{1, 1, w - 1, g20};
-  nameedit->SetBounds(os.gp(4), os.gp(40), os.gp(250), g20);
-  hintEdit->SetBounds(os.gp(4), os.gp(85), w - os.gp(8), g20);
+  nameedit->SetBounds(osScreen().gp(4), osScreen().gp(40), osScreen().gp(250), g20);
+  hintEdit->SetBounds(osScreen().gp(4), osScreen().gp(85), w - osScreen().gp(8), g20);
   for (r_pick::TopenFileButton* b : {openBut, viewbut, scriptBut})
-    b->SetBounds(os.gp(4), os.gp(110), std::max(b->Width(), os.gp(120)), g20);
-  xedit->SetBounds(os.gp(200), os.gp(110), os.gp(80), g20);
-  yedit->SetBounds(os.gp(200), os.gp(135), os.gp(80), g20);
-  scaleBox->SetBounds(os.gp(200), os.gp(160), os.gp(80), g20);
-  upBut->SetBounds(os.gp(4), h - os.gp(24), g20, g20);
-  downBut->SetBounds(os.gp(26), h - os.gp(24), g20, g20);
-  delBut->SetBounds(os.gp(48), h - os.gp(24), std::max(delBut->Width(), os.gp(60)), g20);
-  const int32_t okw = std::max(okBut->Width(), os.gp(40));
-  okBut->SetBounds(w - okw - os.gp(4), h - os.gp(24), okw, g20);
+    b->SetBounds(osScreen().gp(4), osScreen().gp(110), std::max(b->Width(), osScreen().gp(120)),
+                 g20);
+  xedit->SetBounds(osScreen().gp(200), osScreen().gp(110), osScreen().gp(80), g20);
+  yedit->SetBounds(osScreen().gp(200), osScreen().gp(135), osScreen().gp(80), g20);
+  scaleBox->SetBounds(osScreen().gp(200), osScreen().gp(160), osScreen().gp(80), g20);
+  upBut->SetBounds(osScreen().gp(4), h - osScreen().gp(24), g20, g20);
+  downBut->SetBounds(osScreen().gp(26), h - osScreen().gp(24), g20, g20);
+  delBut->SetBounds(osScreen().gp(48), h - osScreen().gp(24),
+                    std::max(delBut->Width(), osScreen().gp(60)), g20);
+  const int32_t okw = std::max(okBut->Width(), osScreen().gp(40));
+  okBut->SetBounds(w - okw - osScreen().gp(4), h - osScreen().gp(24), okw, g20);
 }
 
 void Tshort2Form::Paint(Tcanvas& canvas) {
@@ -164,24 +166,26 @@ void Tshort2Form::Paint(Tcanvas& canvas) {
   canvas.Font.Name = "Arial";
   canvas.Font.Color = clBlack;
   canvas.Font.Style = fsBold;
-  canvas.Font.SetSize(os.fontsize(12.0));
+  canvas.Font.SetSize(osScreen().fontsize(12.0));
   canvas.TextOut(6, 8, model.typeStr);
-  crossBox = os.drawCloseCross(canvas, TRect{w - os.gp(20), 1, w - 1, os.gp(20)});
+  crossBox =
+      osCanvas().drawCloseCross(canvas, TRect{w - osScreen().gp(20), 1, w - 1, osScreen().gp(20)});
   canvas.Font.Style = 0;
-  canvas.Font.SetSize(os.fontsize(9.0));
+  canvas.Font.SetSize(osScreen().fontsize(9.0));
   auto label = [&](const Tcontrol* c, const char* text, int32_t x, int32_t y) {
-    if (c->Visible()) canvas.TextOut(x, y, os.wd("navigate", text));
+    if (c->Visible()) canvas.TextOut(x, y, osText().wd("navigate", text));
   };
-  label(nameedit, "shortcut name", os.gp(4), os.gp(24));
-  label(hintEdit, "shortcut hint", os.gp(4), os.gp(69));
-  label(xedit, "X ordinate", os.gp(120), os.gp(112));
-  label(yedit, "Y ordinate", os.gp(120), os.gp(137));
-  label(xedit, "metres", os.gp(284), os.gp(112));
-  label(yedit, "metres", os.gp(284), os.gp(137));
-  label(scaleBox, "scale", os.gp(120), os.gp(162));
+  label(nameedit, "shortcut name", osScreen().gp(4), osScreen().gp(24));
+  label(hintEdit, "shortcut hint", osScreen().gp(4), osScreen().gp(69));
+  label(xedit, "X ordinate", osScreen().gp(120), osScreen().gp(112));
+  label(yedit, "Y ordinate", osScreen().gp(120), osScreen().gp(137));
+  label(xedit, "metres", osScreen().gp(284), osScreen().gp(112));
+  label(yedit, "metres", osScreen().gp(284), osScreen().gp(137));
+  label(scaleBox, "scale", osScreen().gp(120), osScreen().gp(162));
   if (!model.fname.empty()) {
     canvas.Font.Color = clBlue;
-    canvas.TextOut(os.gp(4), os.gp(134), os.shortenedFilename(canvas, w - os.gp(8), model.fname));
+    canvas.TextOut(osScreen().gp(4), osScreen().gp(134),
+                   osScreen().shortenedFilename(canvas, w - osScreen().gp(8), model.fname));
   }
 }
 

@@ -6,6 +6,10 @@
 #include <filesystem>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_zip.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
@@ -141,7 +145,7 @@ bool TzipProject::saveas(const std::string& zipname) {
   const auto copyTo = [&](const std::string& source, const std::string& rel) {
     std::error_code ec;
     const fs::path target = fs::path(work + rel);
-    if (!os.FileExists(source)) {
+    if (!osFiles().FileExists(source)) {
       report(source, "missing");
       return false;
     }
@@ -150,7 +154,7 @@ bool TzipProject::saveas(const std::string& zipname) {
       return false;
     }
     fs::create_directories(target.parent_path(), ec);
-    if (!os.copyfile(source, target.string())) {
+    if (!osFiles().copyfile(source, target.string())) {
       report(source, "cannot be copied");
       return false;
     }
@@ -225,14 +229,15 @@ bool TzipProject::saveas(const std::string& zipname) {
           if (shp && entry.size() > 3) {
             const std::string stem = entry.substr(0, entry.size() - 3);
             for (const char* ext : {"dbf", "shx"})
-              if (os.FileExists(dir + stem + ext)) copyTo(dir + stem + ext, folder + stem + ext);
+              if (osFiles().FileExists(dir + stem + ext))
+                copyTo(dir + stem + ext, folder + stem + ext);
           }
         }
       }
       ini.writestring(group, "directory", "<root>" + folder);
       if (!layer) continue;
       if (layer->styleChoice && !layer->styleChoice->stylefile().empty() &&
-          os.FileExists(layer->styleChoice->stylefile())) {
+          osFiles().FileExists(layer->styleChoice->stylefile())) {
         const std::string sf = layer->styleChoice->stylefile();
         if (copyTo(sf, folder + zpBaseName(zpSlashes(sf))))
           ini.writestring(group, "styles", "<root>" + folder + zpBaseName(zpSlashes(sf)));
@@ -262,7 +267,7 @@ bool TzipProject::saveas(const std::string& zipname) {
       for (const std::string& section : sections) {
         if (section.rfind("furniture", 0) != 0 || !ini.valueExists(section, "filename")) continue;
         const std::string file = zpSlashes(ini.readFilename(section, "filename", ""));
-        if (!os.FileExists(file)) continue;
+        if (!osFiles().FileExists(file)) continue;
         const std::string rel = filesDir + section + "/" + zpBaseName(file);
         if (copyTo(file, rel)) ini.writestring(section, "filename", "<root>" + rel);
       }
@@ -305,9 +310,9 @@ bool TzipProject::saveas(const std::string& zipname) {
 }
 
 void TzipProject::showMessage() {
-  yo(os.wd("project", "Note that a zipped project will not include") + ":\n" + "  - " +
-     os.wd("project", "other projects linked to by project shortcut buttons") + "\n" + "  - " +
-     os.wd("project", "layer click options other than default attributes"));
+  yo(osText().wd("project", "Note that a zipped project will not include") + ":\n" + "  - " +
+     osText().wd("project", "other projects linked to by project shortcut buttons") + "\n" +
+     "  - " + osText().wd("project", "layer click options other than default attributes"));
 }
 
 } // namespace korvane

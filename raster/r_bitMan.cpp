@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "raster/r_ecw.h"
 #include "graphics/r_georef.h"

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 

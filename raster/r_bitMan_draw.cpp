@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"

@@ -12,6 +12,9 @@
 #include <fstream>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
 #include "platform/core/pl_error.h"
@@ -146,7 +149,7 @@ bool TbitMan::savetofile(TdibSection& b, const std::string& filename, double cx,
     seterr("an empty bitmap cannot be saved");
     return g.fail();
   }
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   const int32_t w = b.width(), h = b.height();
   const bool calib = mp > 0 && std::isfinite(mp) && std::isfinite(cx) && std::isfinite(cy);
   if (calib && !(mpy > 0 && std::isfinite(mpy))) {
@@ -193,7 +196,7 @@ bool TbitMan::MakeWorldFile(const std::string& filename, int32_t w, int32_t h, d
 // of mp by mp (and refuses others).
 bool TbitMan::MakeWorldFile(const std::string& filename, int32_t w, int32_t h, double cx, double cy,
                             double mp, double mpy, double rotation) {
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   const std::string wf = saveWorldName(filename, type);
   if (w <= 0 || h <= 0 || !(mp > 0) || !(mpy > 0) || wf.empty()) {
     seterr("no world file for \"" + filename + "\"");
@@ -226,7 +229,7 @@ bool TbitMan::CalibrateAllWays(const std::string& filename, int32_t w, int32_t h
   bool ok = MakeWorldFile(filename, w, h, cx, cy, mp, rotation);
   if (rotation != 0) return g.result(ok);
   const double x1 = cx - w * mp / 2, y2 = cy + h * mp / 2;
-  if (os.getFileType(filename) == file_tif) {
+  if (osFileTypes().getFileType(filename) == file_tif) {
     TgeoTiff gt;
     if (!gt.setcalibration(filename, mp, x1, y2, epsgCode)) {
       seterr(gt.err());
@@ -243,7 +246,7 @@ bool TbitMan::convertFile(const std::string& source, const std::string& target) 
   int32_t w = 0, h = 0;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 1;
   if (!calibrated(source, w, h, x1, y1, x2, y2, mp)) x1 = 0, y1 = 0, mp = 1, y2 = 0;
-  if (!loadFile(bm, source, os.getFileType(source))) return g.fail();
+  if (!loadFile(bm, source, osFileTypes().getFileType(source))) return g.fail();
   // The pixel height from the calibrated extent: pixels taller or shorter
   // than wide keep it.
   double mpy = y2 > y1 && bm.height() > 0 ? (y2 - y1) / bm.height() : mp;
@@ -253,7 +256,7 @@ bool TbitMan::convertFile(const std::string& source, const std::string& target) 
     return g.fail();
   // PNG keeps its world file alone; JPEG 2000 carries its georeference
   // inside; the calibration block holds square pixels only.
-  const int32_t type = os.getFileType(target);
+  const int32_t type = osFileTypes().getFileType(target);
   if (type != file_png && type != file_jp2 && mpy == mp &&
       !ZQcalibrate(target, bm.width(), bm.height(), x1, y1 + bm.height() * mp, mp))
     return g.fail();

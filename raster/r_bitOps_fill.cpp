@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_os_canvas.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -192,7 +193,7 @@ void TBitOps::polygon(Tbitmap& bm, const std::vector<TPoint>& a, const std::vect
     Tcanvas& c = bm.Canvas();
     c.Brush.Color = colour;
     c.Brush.Style = bsSolid;
-    os.polygon(c, a, polys);
+    osCanvas().polygon(c, a, polys);
     return;
   }
   polygon(bm.Dib(), a, polys, colour, opacity, edgewidth, edgecolour, edgeopacity, monoMask);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom_map.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"

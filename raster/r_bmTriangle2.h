@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "graphics/r_ColourBase.h"
 #include "platform/gdi/gdi_types.h"
 

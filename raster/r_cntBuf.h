@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_library.h"
@@ -43,8 +45,8 @@ TecwcCalls ecwcBind(void* h) {
 } // namespace
 
 TecwCompress::TecwCompress() {
-  const std::string lib = os.basedir() + "NCSecwc" + platform::libraryExtension();
-  if (!os.FileExists(lib)) return;
+  const std::string lib = osFiles().basedir() + "NCSecwc" + platform::libraryExtension();
+  if (!osFiles().FileExists(lib)) return;
   h = platform::loadLibrary(lib);
   if (!h) {
     seterr("cannot load the ECW compression library: " + platform::lastError());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_log.h"
 #include "raster/r_ecwSdk.h"

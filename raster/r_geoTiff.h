@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_blend.h"

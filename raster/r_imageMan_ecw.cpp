@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"

@@ -5,7 +5,7 @@
 // Angles are radians unless named degrees; bearings run from +y clockwise.
 // TplaneLite adds the slope and bearing in degrees (cached) and the line and
 // point tests.
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "foundation/r_os_files.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_library.h"
@@ -43,7 +44,7 @@ TsidCalls& sidCalls(void* h) {
 
 Tsid::Tsid(const std::string& dir) {
   const std::string lib = dir + "ltidsdk" + platform::libraryExtension();
-  if (!os.FileExists(lib)) return;
+  if (!osFiles().FileExists(lib)) return;
   void* h = platform::loadedLibrary(lib);
   if (!h) h = platform::loadLibrary(lib);
   if (!h) {

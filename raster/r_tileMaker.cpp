@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_wic.h"

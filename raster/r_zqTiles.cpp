@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_georef.h"

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "storage/r_File_internal.h"
 

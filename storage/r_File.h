@@ -8,8 +8,8 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

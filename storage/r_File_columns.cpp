@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "storage/r_File_internal.h"
 #include "storage/r_File.h"

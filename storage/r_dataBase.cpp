@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_save.h"
 #include "storage/r_dataBase_internal.h"
 #include "storage/r_tableFilter.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 namespace korvane {

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "foundation/r_base.h"
 #include "storage/r_dataBase_internal.h"
 
 namespace korvane {

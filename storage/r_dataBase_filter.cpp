@@ -10,6 +10,7 @@
 
 #include "drawing/r_DataFilter.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "storage/r_tableFilter.h"
 
 namespace korvane {

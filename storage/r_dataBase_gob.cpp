@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "storage/r_dataBase_internal.h"
 
 namespace korvane {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "storage/r_dataBase_internal.h"
 #include "storage/r_dbase_internal.h"
 #include "storage/r_sqlite_internal.h"

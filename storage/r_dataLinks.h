@@ -9,8 +9,8 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 #include "storage/r_dataBase.h"
 
 namespace korvane {

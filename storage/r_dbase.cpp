@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/byte_order.h"

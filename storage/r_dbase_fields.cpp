@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_file.h"
 #include "storage/r_dbase.h"
 #include "storage/r_dbase_internal.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_stream.h"
 #include "storage/r_dbase.h"

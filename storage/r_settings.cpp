@@ -2,6 +2,7 @@
 // r_settings::settings().
 #include "storage/r_settings.h"
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 
 namespace korvane {

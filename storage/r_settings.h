@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_messages.h"
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"
 

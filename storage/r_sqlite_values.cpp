@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_save.h"
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"

@@ -23,6 +23,7 @@
 #include <random>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"

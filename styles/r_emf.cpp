@@ -35,7 +35,8 @@
 #include <variant>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 #include "geometry/r_Geom_step.h"

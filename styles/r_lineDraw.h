@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 namespace korvane {

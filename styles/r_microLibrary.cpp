@@ -7,6 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "platform/core/pl_random.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microStyle_internal.h"

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "drawing/r_DataSymbols.h"
 #include "foundation/r_fileTypes.h"

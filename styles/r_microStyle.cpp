@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"

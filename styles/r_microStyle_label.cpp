@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
@@ -294,7 +297,7 @@ bool TmicroStyle::DrawLabel(Tview& view, Tgob& ob, const TStrings& lines, const 
     cv.Font.Name = cap.font.font;
     cv.Font.Color = ghost ? lbSilver
                     : intensity >= 1 && intensity <= 99
-                        ? os.FadeColour(cap.font.colour, lbWhite, 100 - intensity)
+                        ? osBlend().FadeColour(cap.font.colour, lbWhite, 100 - intensity)
                         : cap.font.colour;
     cv.Font.Style = (cap.font.bold ? fsBold : 0) | (cap.font.italic ? fsItalic : 0);
     if (!(ob.justifyFlags & 1)) hj = cap.font.hjustify;
@@ -352,7 +355,7 @@ TRect TmicroStyle::DrawCircleLabel(Tview& view, Tgob& ob, const std::string& cap
   int32_t sx = 0, sy = 0;
   view.screenXY(wx, wy, sx, sy);
   Tcanvas& cv = *bm->canvas();
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Font.Style = 0;
   cv.Font.Color = clBlack;
   const TarrowData& arrow = fsd->caption->arrow;
@@ -594,10 +597,10 @@ TRect TmicroStyle::doDrawLabel(Tbm24& bm, const TRect& clip, int32_t x, int32_t 
   }
   if (canvasTurned) trans->clear();
   fontman->align(cv, 0);
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = 0;
   cv.Font.Color = clBlack;
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Pen.Color = clBlack;
   cv.Pen.Width = 1;
   return result;

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -152,7 +155,7 @@ void TmicroStyle::DrawPreview(Tcanvas& canvas, const TRect& rect, int32_t obType
   case o_text:
     pts.push_back(xyrec{w / 2.0, h / 2.0});
     g.textheight = h / 2;
-    g.fcaption = sampleLabel.empty() ? os.wd("styles", "Text") : sampleLabel;
+    g.fcaption = sampleLabel.empty() ? osText().wd("styles", "Text") : sampleLabel;
     break;
   default:
     drawable = false;
@@ -284,18 +287,19 @@ int32_t TmicroStyle::LegendItemMinHeight(Tcanvas& canvas, TmicroLibrary& library
 int32_t TmicroStyle::ScreenLegendItemHeight(Tcanvas& canvas, int32_t notesWidth,
                                             TmicroLibraryItem* style) {
   if (!style) return 0;
-  int32_t h = os.gp(32);
-  if (getStyleValue(style->codes, pvPriority, 0) > 0) h += os.gp(12);
+  int32_t h = osScreen().gp(32);
+  if (getStyleValue(style->codes, pvPriority, 0) > 0) h += osScreen().gp(12);
   if (!style->notes.empty()) {
     const TcanvasFont keep = canvas.Font;
-    canvas.Font.SetSize(os.fontsize());
-    int32_t t = os.gp(2) + fontman->WordWrap(canvas, 0, 0, notesWidth, pvEntryText(*style), false);
-    canvas.Font.SetSize(os.fontsize(7.0));
-    t += fontman->WordWrap(canvas, 0, 0, notesWidth, style->notes, false) + os.gp(3);
+    canvas.Font.SetSize(osScreen().fontsize());
+    int32_t t =
+        osScreen().gp(2) + fontman->WordWrap(canvas, 0, 0, notesWidth, pvEntryText(*style), false);
+    canvas.Font.SetSize(osScreen().fontsize(7.0));
+    t += fontman->WordWrap(canvas, 0, 0, notesWidth, style->notes, false) + osScreen().gp(3);
     canvas.Font = keep;
     h = std::max(h, t);
   }
-  if (!style->category.empty()) h += os.gp(12);
+  if (!style->category.empty()) h += osScreen().gp(12);
   return h;
 }
 
@@ -304,10 +308,10 @@ void TmicroStyle::DrawScreenLegendItem(Tcanvas& canvas, const TRect& rect, int32
   if (!style) return;
   PvVertexGuard vertices(showvertices);
   const int32_t L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
-  const int32_t b = os.gp(65);
+  const int32_t b = osScreen().gp(65);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color =
-      selected || highlighted ? os.FadeColour(pvRgb(172, 200, 234), clWhite, 70) : clWhite;
+      selected || highlighted ? osBlend().FadeColour(pvRgb(172, 200, 234), clWhite, 70) : clWhite;
   canvas.FillRect(rect);
   canvas.Pen.Color = pvRgb(240, 240, 240);
   canvas.Pen.Width = 1;
@@ -318,16 +322,16 @@ void TmicroStyle::DrawScreenLegendItem(Tcanvas& canvas, const TRect& rect, int32
   fontman->align(canvas, 0);
   canvas.Font.Color = ghost ? pvSilver : clBlack;
   canvas.Font.Style = 0;
-  const int32_t textH = fontman->WordWrap(canvas, L + b + os.gp(8), T + os.gp(4),
-                                          R - L - b - os.gp(10), pvEntryText(*style), true);
+  const int32_t textH = fontman->WordWrap(canvas, L + b + osScreen().gp(8), T + osScreen().gp(4),
+                                          R - L - b - osScreen().gp(10), pvEntryText(*style), true);
   const int32_t keepHeight = canvas.Font.Height;
-  canvas.Font.SetSize(os.fontsize(7.0));
+  canvas.Font.SetSize(osScreen().fontsize(7.0));
   if (!style->notes.empty()) {
     canvas.Font.Color = pvRgb(140, 140, 180);
-    fontman->WordWrap(canvas, L + b + os.gp(12), T + os.gp(2) + textH, notesWidth, style->notes,
-                      true);
+    fontman->WordWrap(canvas, L + b + osScreen().gp(12), T + osScreen().gp(2) + textH, notesWidth,
+                      style->notes, true);
   }
-  const int32_t xr = R - os.gp(4);
+  const int32_t xr = R - osScreen().gp(4);
   fontman->align(canvas, TA_RIGHT);
   // A label in silver followed by its value drawn again over itself in colour.
   auto labelled = [&](const std::string& label, const std::string& value, int32_t y,
@@ -338,12 +342,12 @@ void TmicroStyle::DrawScreenLegendItem(Tcanvas& canvas, const TRect& rect, int32
     canvas.TextOut(xr, y, value);
   };
   if (style->UserStyleNum >= 0)
-    labelled(os.wd("style", "style number"), std::to_string(style->UserStyleNum), T + os.gp(20),
-             style->unique ? clBlack : clRed);
+    labelled(osText().wd("style", "style number"), std::to_string(style->UserStyleNum),
+             T + osScreen().gp(20), style->unique ? clBlack : clRed);
   const int32_t priority = getStyleValue(style->codes, pvPriority, 0);
   if (priority > 0)
-    labelled(os.wd("drawing order"), std::to_string(priority), T + os.gp(32),
-             os.FadeColour(clBlue, pvSilver, 50));
+    labelled(osText().wd("drawing order"), std::to_string(priority), T + osScreen().gp(32),
+             osBlend().FadeColour(clBlue, pvSilver, 50));
   if (!style->category.empty()) {
     std::string value;
     bool several = false;
@@ -355,17 +359,18 @@ void TmicroStyle::DrawScreenLegendItem(Tcanvas& canvas, const TRect& rect, int32
         value += c;
       }
     }
-    labelled(os.wd(several ? "categories" : "category"), value, B - os.gp(14), clBlue);
+    labelled(osText().wd(several ? "categories" : "category"), value, B - osScreen().gp(14),
+             clBlue);
   }
   canvas.Font.Height = keepHeight;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsSolid;
   fontman->align(canvas, 0);
   canvas.Brush.Color = clWhite;
-  const TRect patch{L, T, L + b, T + os.gp(32)};
+  const TRect patch{L, T, L + b, T + osScreen().gp(32)};
   canvas.FillRect(patch);
-  DrawPreview(canvas, patch, *style, os.getppmm());
+  DrawPreview(canvas, patch, *style, osScreen().getppmm());
 }
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 #include "styles/r_styleCodes.h" // fill types (f_deciduous...) and symbol trims (f_trim_*)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"

@@ -1,5 +1,6 @@
 // The style vocabulary: codeToStr, strToCode, codeType, codeToEnumerationStr,
 // EnumerationStrToCode and savestylecodes.
+#include "foundation/r_base.h"
 #include "styles/r_styleCodes.h"
 #include "platform/core/pl_save.h"
 

@@ -9,8 +9,6 @@
 #include <span>
 #include <string>
 
-#include "foundation/r_base.h"
-
 namespace korvane {
 
 // ---- Value kinds (codeType) ----

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_iniValue.h"

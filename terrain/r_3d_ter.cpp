@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_stream.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"

@@ -13,6 +13,7 @@
 #endif
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_blendOps.h"
 #include "graphics/r_view.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_memory.h"
 #include "platform/core/pl_random.h"

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "graphics/r_view.h"
 
 namespace korvane {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"

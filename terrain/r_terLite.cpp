@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 #include "graphics/r_view.h"
 #include "platform/core/byte_order.h"
 #include "raster/r_planeMin.h"
@@ -87,7 +91,7 @@ TterDb::~TterDb() {
 
 bool TterDb::openReadOnly(const std::string& filename) {
   close();
-  if (filename.empty() || !os.FileExists(filename) || !terLiteBinding()) return false;
+  if (filename.empty() || !osFiles().FileExists(filename) || !terLiteBinding()) return false;
   sqlite3* d = nullptr;
   if (q->pOpen(filename.c_str(), &d, kTerOpenReadOnly, nullptr) != SQLITE_OK_) {
     if (d) q->pClose(d);
@@ -585,7 +589,7 @@ int32_t TaltColours::getcolour(double z, int32_t intensity) const {
 // ---- helpers ----
 
 std::string terLiteKey(double cellsize, const std::string& name) {
-  std::string s = os.DoubleToStrUK(cellsize, 1);
+  std::string s = osNumbers().DoubleToStrUK(cellsize, 1);
   while (s.size() < 7) s.insert(s.begin(), '0');
   return s + "=" + name;
 }
@@ -631,7 +635,7 @@ void TterLite2::setFname(const std::string& value) {
   fdb.reset();
   ftriedOpen = false;
   fname = value;
-  if (!fname.empty() && os.FileExists(fname)) load();
+  if (!fname.empty() && osFiles().FileExists(fname)) load();
 }
 
 void TterLite2::adopt(sqlite3* db) {
@@ -706,7 +710,7 @@ bool TterLite2::remake() {
     seterr("no file name");
     return g.fail();
   }
-  if (os.FileExists(fname) && !os.deletefile(fname)) {
+  if (osFiles().FileExists(fname) && !osFiles().deletefile(fname)) {
     seterr("cannot delete " + fname);
     return g.fail();
   }
@@ -787,7 +791,7 @@ bool TterLite2::add(const std::string& sourceDir, const std::string& group, int3
     return guard.fail();
   }
   TStrings files;
-  os.FileList(sourceDir, fType == file_ter ? "ter" : "asc", files);
+  osFiles().FileList(sourceDir, fType == file_ter ? "ter" : "asc", files);
   double cs = 0, bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   int64_t count = 0;
   if (!w.beginUpdate()) {

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
 #include "graphics/r_georef.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terLite.h"
@@ -54,7 +57,7 @@ TterSet::TterSet(const std::string& dir, const std::string& ext) {
   fext = ext;
   std::string lower = ext;
   asciiLowerInPlace(lower);
-  ftype = lower == "ter" ? file_ter : os.getFileType("a." + lower);
+  ftype = lower == "ter" ? file_ter : osFileTypes().getFileType("a." + lower);
   fdir = dir;
   cellsize = 50;
   intensity = 100;
@@ -62,7 +65,7 @@ TterSet::TterSet(const std::string& dir, const std::string& ext) {
   smoothen = true;
   if (dir.empty()) return;
   TStrings names;
-  os.FileListWithSubdirs(dir, "", ext, names);
+  osFiles().FileListWithSubdirs(dir, "", ext, names);
   bool first = true;
   for (const std::string& f : names) {
     auto t = std::make_unique<TterTile>();

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_arcTan.h"
 #include "geometry/r_Geom_stitch.h"
@@ -746,7 +749,7 @@ void Tcontours::save(TgobArray& g) {
       Tgob* ob = g.a[size_t(i)];
       if (!ob) continue;
       ob->z = r.z;
-      ob->setcol(col_caption, os.DoubleToStringUK(r.z, 2));
+      ob->setcol(col_caption, osNumbers().DoubleToStringUK(r.z, 2));
     }
   }
 }

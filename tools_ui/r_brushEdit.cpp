@@ -2,7 +2,11 @@
 // layout, the close cross and painting.
 #include "tools_ui/r_brushEdit.h"
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "storage/r_settings.h"
 #include "ui/controls/r_edit.h"
@@ -36,7 +40,7 @@ TbrushEdit::TbrushEdit(Tcontrol* owner) : TZQcontrol(owner) {
   opacityEdit->setText(std::to_string(brushOpacity));
   opacityEdit->onChange = [this](void* s) { doOpacityChange(s); };
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("tool", "Choose brush colour"));
+  colourBut->setCaption(osText().wd("tool", "Choose brush colour"));
   colourBut->setcoli(brushColour);
   colourBut->onSelect = [this](void* s) { doColourSelect(s); };
   SetBounds(Left(), Top(), Width() > 0 ? Width() : 200, 82);
@@ -47,7 +51,7 @@ TbrushEdit::~TbrushEdit() = default;
 
 void TbrushEdit::doOpacityChange(void*) {
   int32_t v = 0;
-  if (!opacityEdit || !os.StrToInt(opacityEdit->text(), v)) return;
+  if (!opacityEdit || !osNumbers().StrToInt(opacityEdit->text(), v)) return;
   brushOpacity = v;
   r_settings::settings().writeInt(brush_group, brush_opacityKey, brushOpacity);
   if (onchange) onchange(this);
@@ -89,21 +93,21 @@ void TbrushEdit::Paint(Tcanvas& c) {
   c.Pen.Style = psSolid;
   c.Pen.Color = 0x00808080;
   c.Brush.Style = bsSolid;
-  c.Brush.Color = os.FadeColour(0x0000FFFF, 0x00FFFFFF, 85);
+  c.Brush.Color = osBlend().FadeColour(0x0000FFFF, 0x00FFFFFF, 85);
   c.Rectangle(0, 0, Width(), Height());
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   c.Font.Color = 0;
   if (opacityEdit) {
-    const std::string label = os.wd("tools", "brush opacity");
+    const std::string label = osText().wd("tools", "brush opacity");
     const int32_t th = c.TextHeight("X");
     const int32_t ty = opacityEdit->Top() + (opacityEdit->Height() - th) / 2;
     c.TextOut(opacityEdit->Left() - 4 - c.TextWidth(label), ty, label);
     c.TextOut(opacityEdit->Left() + opacityEdit->Width() + 4, ty, "%");
   }
-  os.drawCloseCross(c, closeBox);
+  osCanvas().drawCloseCross(c, closeBox);
 }
 
 } // namespace korvane

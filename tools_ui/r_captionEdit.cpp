@@ -7,7 +7,9 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
@@ -74,19 +76,19 @@ TCaptionEdit::TCaptionEdit(Tcontrol* owner) : TZQcontrol(owner) {
   arrowBox = new TcomboBox(this);
   arrowBox->onClick = click;
   fixedBox = new TcheckBox(this);
-  fixedBox->setcaption(os.wd("styles", "Fixed height"));
+  fixedBox->setcaption(osText().wd("styles", "Fixed height"));
   fixedBox->setColour(editColour);
   fixedBox->onClick = click;
   rotEdit = new Tedit(this);
   htEdit = new Tedit(this);
   for (Tedit* e : {rotEdit, htEdit}) e->onChange = click;
   okbut = new Tbutton(this);
-  okbut->setCaption(os.wd("general", "OK"));
+  okbut->setCaption(osText().wd("general", "OK"));
   okbut->modalResult = mrOk;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
-  SetBounds(Left(), Top(), os.gp(300), os.gp(210));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(210));
   Resize();
 }
 
@@ -103,7 +105,7 @@ void TCaptionEdit::init(Tgob* agob) {
   pcbr = nullptr;
   if (gob && liveman && !liveman->findCaption(gob, pcbr)) pcbr = nullptr;
   const int32_t h = cpeIsLine(gob) ? 316 : cpeIsText(gob) ? 218 : 186;
-  SetBounds(Left(), Top(), Width(), os.gp(h));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(h));
   // The section's open height follows; a closed section is not opened by it.
   if (si && si->open())
     si->doChangeHeight(this);
@@ -117,11 +119,11 @@ void TCaptionEdit::init(Tgob* agob) {
 
 void TCaptionEdit::fillHbox() {
   hBox->Clear();
-  hBox->add(os.wd("edit", "style's justification"), -1);
-  hBox->add(os.wd("edit", "left justified"), 0);
-  hBox->add(os.wd("edit", "centre justified"), 6);
-  hBox->add(os.wd("edit", "right justified"), 2);
-  if (cpeIsText(gob)) hBox->add(os.wd("edit", "stretch justified"), cpeStretch);
+  hBox->add(osText().wd("edit", "style's justification"), -1);
+  hBox->add(osText().wd("edit", "left justified"), 0);
+  hBox->add(osText().wd("edit", "centre justified"), 6);
+  hBox->add(osText().wd("edit", "right justified"), 2);
+  if (cpeIsText(gob)) hBox->add(osText().wd("edit", "stretch justified"), cpeStretch);
 }
 
 void TCaptionEdit::doPreShow() {
@@ -135,12 +137,12 @@ void TCaptionEdit::doPreShow() {
   lineOptBox->Clear();
   const bool line = cpeIsLine(gob);
   if (line) {
-    lineOptBox->add(os.wd("edit", "freely located label"), 0);
-    lineOptBox->add(os.wd("edit", "horizontal label on the line"), 1);
-    lineOptBox->add(os.wd("edit", "label perpendicular to the line"), 2);
-    lineOptBox->add(os.wd("edit", "label parallel to and on the line"), 3);
-    lineOptBox->add(os.wd("edit", "label parallel to the line"), cpeParallelRow);
-    linelabelmode = int32_t(os.StrToDoubleUK(gob->getcol(col_linelabelmode)));
+    lineOptBox->add(osText().wd("edit", "freely located label"), 0);
+    lineOptBox->add(osText().wd("edit", "horizontal label on the line"), 1);
+    lineOptBox->add(osText().wd("edit", "label perpendicular to the line"), 2);
+    lineOptBox->add(osText().wd("edit", "label parallel to and on the line"), 3);
+    lineOptBox->add(osText().wd("edit", "label parallel to the line"), cpeParallelRow);
+    linelabelmode = int32_t(osNumbers().StrToDoubleUK(gob->getcol(col_linelabelmode)));
     if (linelabelmode < 11) {
       lineOptBox->setselid(linelabelmode);
     } else {
@@ -177,10 +179,10 @@ void TCaptionEdit::doPreShow() {
 
   // Vertical justification.
   if (Vbox->Items().empty()) {
-    Vbox->add(os.wd("edit", "style's justification"), -1);
-    Vbox->add(os.wd("edit", "top justified"), 0);
-    Vbox->add(os.wd("edit", "centre justified"), 6);
-    Vbox->add(os.wd("edit", "bottom justified"), 8);
+    Vbox->add(osText().wd("edit", "style's justification"), -1);
+    Vbox->add(osText().wd("edit", "top justified"), 0);
+    Vbox->add(osText().wd("edit", "centre justified"), 6);
+    Vbox->add(osText().wd("edit", "bottom justified"), 8);
   }
   if (gob->fVjustify != 0 && gob->fVjustify != 6 && gob->fVjustify != 8) gob->fVjustify = 6;
   Vbox->setselid((gob->justifyFlags & 2) ? gob->fVjustify : -1);
@@ -189,8 +191,8 @@ void TCaptionEdit::doPreShow() {
   if (text) {
     if (isNew && styleValue(cpe_text_autoheight, 1) == 0)
       gob->textheight = (fmli ? fmli->getvalue(cpe_text_textheight) : 0) / 100.0;
-    htEdit->setText(os.DoubleToStr(gob->textheight, 2));
-    rotEdit->setText(os.DoubleToStr(-double(gob->textrotation), 2));
+    htEdit->setText(osNumbers().DoubleToStr(gob->textheight, 2));
+    rotEdit->setText(osNumbers().DoubleToStr(-double(gob->textrotation), 2));
     const bool stretch = gob->fHjustify == cpeStretch;
     fixedBox->setchecked(styleValue(cpe_text_autoheight, 1) == 0 || stretch);
     rotEdit->setEnabled(!stretch);
@@ -206,10 +208,10 @@ void TCaptionEdit::doPreShow() {
   arrowBox->SetVisible(!text);
 
   if (arrowBox->Items().empty()) {
-    arrowBox->add(os.wd("style", "use the style's arrow type"), 0);
+    arrowBox->add(osText().wd("style", "use the style's arrow type"), 0);
     for (int32_t id : {8, 1, 3, 4, 5, 6})
       arrowBox->add(codeToEnumerationStr(kind_arrowtype, id), id);
-    arrowBox->add(os.wd("style", "grocer's label"), 7);
+    arrowBox->add(osText().wd("style", "grocer's label"), 7);
   }
   if (line && linelabelmode > 0)
     arrowBox->setselid(8);
@@ -221,8 +223,8 @@ void TCaptionEdit::doPreShow() {
 void TCaptionEdit::UpdateGob(Tgob* agob) {
   if (!cpeIsText(agob)) return;
   fsetting = true;
-  htEdit->setText(os.DoubleToStr(agob->textheight, 2));
-  rotEdit->setText(os.DoubleToStr(-double(agob->textrotation), 2));
+  htEdit->setText(osNumbers().DoubleToStr(agob->textheight, 2));
+  rotEdit->setText(osNumbers().DoubleToStr(-double(agob->textrotation), 2));
   rotEdit->setEnabled(agob->fHjustify != cpeStretch);
   fsetting = false;
   htEdit->Invalidate();
@@ -236,10 +238,10 @@ void TCaptionEdit::doMoveVertex(void*) {
     const double dx = (*p)[1].x - (*p)[0].x, dy = (*p)[1].y - (*p)[0].y;
     gob->textrotation = std::atan2(dy, dx) * 180 / cpePi;
     fsetting = true;
-    rotEdit->setText(os.DoubleToStr(-double(gob->textrotation), 2));
+    rotEdit->setText(osNumbers().DoubleToStr(-double(gob->textrotation), 2));
     fsetting = false;
   } else if (cpeIsLine(gob)) {
-    linelabelmode = int32_t(os.StrToDoubleUK(gob->getcol(col_linelabelmode)));
+    linelabelmode = int32_t(osNumbers().StrToDoubleUK(gob->getcol(col_linelabelmode)));
     fsetting = true;
     if (linelabelmode > 10) offsetSlider->setPos(linelabelmode - cpeParallelRow);
     percentSlider->setPos(gob->tipx);
@@ -321,7 +323,7 @@ void TCaptionEdit::doClick(void* sender) {
   } else if (sender == fixedBox) {
     gob->updateStyle(cpe_text_autoheight, fixedBox->checked() ? 0 : 1);
   } else if (sender == htEdit) {
-    if (os.StrToDouble(htEdit->text(), v) && v > 0) {
+    if (osNumbers().StrToDouble(htEdit->text(), v) && v > 0) {
       gob->textheight = v;
       Txyvalues* p = cpePoints(gob);
       if (styleValue(cpe_text_autoheight, 1) == 1 && p && p->size() == 2) {
@@ -334,7 +336,7 @@ void TCaptionEdit::doClick(void* sender) {
       }
     }
   } else if (sender == rotEdit) {
-    if (os.StrToDouble(rotEdit->text(), v)) {
+    if (osNumbers().StrToDouble(rotEdit->text(), v)) {
       gob->textrotation = -v;
       Txyvalues* p = cpePoints(gob);
       if (p && p->size() >= 2) {
@@ -381,29 +383,29 @@ void TCaptionEdit::Resize() {
     TZQcontrol::Resize();
     return;
   }
-  const int32_t m = os.gp(4), w = Width(), h20 = os.gp(20);
-  int32_t y = os.gp(16);
-  memo->SetBounds(m, y, w - 2 * m, os.gp(60));
+  const int32_t m = osScreen().gp(4), w = Width(), h20 = osScreen().gp(20);
+  int32_t y = osScreen().gp(16);
+  memo->SetBounds(m, y, w - 2 * m, osScreen().gp(60));
   textedit->SetBounds(m, y, w - 2 * m, h20);
-  y += os.gp(80);
+  y += osScreen().gp(80);
   if (cpeIsLine(gob)) {
     lineOptBox->SetBounds(m, y, w - 2 * m, h20);
-    offsetSlider->SetBounds(m, y + os.gp(40), w - 2 * m, os.gp(12));
-    percentSlider->SetBounds(m, y + os.gp(80), w - 2 * m, os.gp(12));
-    y += os.gp(110);
+    offsetSlider->SetBounds(m, y + osScreen().gp(40), w - 2 * m, osScreen().gp(12));
+    percentSlider->SetBounds(m, y + osScreen().gp(80), w - 2 * m, osScreen().gp(12));
+    y += osScreen().gp(110);
   } else if (cpeIsText(gob)) {
-    fixedBox->SetBounds(w / 2, y - os.gp(16), w / 2 - m, os.gp(16));
-    htEdit->SetBounds(w / 2 + os.gp(30), y + os.gp(4), os.gp(50), h20);
-    rotEdit->SetBounds(w / 2 + os.gp(30), y + os.gp(28), os.gp(50), h20);
-    y += os.gp(64);
+    fixedBox->SetBounds(w / 2, y - osScreen().gp(16), w / 2 - m, osScreen().gp(16));
+    htEdit->SetBounds(w / 2 + osScreen().gp(30), y + osScreen().gp(4), osScreen().gp(50), h20);
+    rotEdit->SetBounds(w / 2 + osScreen().gp(30), y + osScreen().gp(28), osScreen().gp(50), h20);
+    y += osScreen().gp(64);
   }
   const int32_t half = (w - 3 * m) / 2;
   hBox->SetBounds(m, y, half, h20);
   Vbox->SetBounds(2 * m + half, y, half, h20);
-  y += os.gp(36);
-  sizeBox->SetBounds(os.gp(100), y, w - m - os.gp(100), os.gp(12));
-  arrowBox->SetBounds(os.gp(100), y + os.gp(24), w - m - os.gp(100), h20);
-  const int32_t bt = Height() - os.gp(24);
+  y += osScreen().gp(36);
+  sizeBox->SetBounds(osScreen().gp(100), y, w - m - osScreen().gp(100), osScreen().gp(12));
+  arrowBox->SetBounds(osScreen().gp(100), y + osScreen().gp(24), w - m - osScreen().gp(100), h20);
+  const int32_t bt = Height() - osScreen().gp(24);
   okbut->setBoundsR(w - m, bt, okbut->Width(), h20);
   cancelBut->setBoundsR(okbut->Left() - m, bt, cancelBut->Width(), h20);
   TZQcontrol::Resize();
@@ -416,21 +418,21 @@ void TCaptionEdit::Paint(Tcanvas& c) {
   c.Rectangle(ClientRect());
   if (!fontman) return;
   fontman->CaptionT(c, memo->Visible() ? static_cast<Tcontrol*>(memo) : textedit,
-                    os.wd("edit", "default caption"));
-  fontman->CaptionT(c, hBox, os.wd("edit", "horizontal justification"));
-  fontman->CaptionT(c, Vbox, os.wd("edit", "vertical justification"));
+                    osText().wd("edit", "default caption"));
+  fontman->CaptionT(c, hBox, osText().wd("edit", "horizontal justification"));
+  fontman->CaptionT(c, Vbox, osText().wd("edit", "vertical justification"));
   if (lineOptBox->Visible()) {
-    fontman->CaptionT(c, lineOptBox, os.wd("edit", "line label positioning option"));
-    fontman->CaptionT(c, offsetSlider, os.wd("edit", "distance from the line"));
-    fontman->CaptionT(c, percentSlider, os.wd("edit", "position along the line"));
+    fontman->CaptionT(c, lineOptBox, osText().wd("edit", "line label positioning option"));
+    fontman->CaptionT(c, offsetSlider, osText().wd("edit", "distance from the line"));
+    fontman->CaptionT(c, percentSlider, osText().wd("edit", "position along the line"));
   }
-  if (sizeBox->Visible()) fontman->CaptionL(c, sizeBox, os.wd("edit", "magnify"));
-  if (arrowBox->Visible()) fontman->CaptionL(c, arrowBox, os.wd("edit", "arrow type"));
+  if (sizeBox->Visible()) fontman->CaptionL(c, sizeBox, osText().wd("edit", "magnify"));
+  if (arrowBox->Visible()) fontman->CaptionL(c, arrowBox, osText().wd("edit", "arrow type"));
   if (htEdit->Visible()) {
-    fontman->CaptionL(c, htEdit, os.wd("edit", "text height"));
-    fontman->CaptionR(c, htEdit, os.wd("edit", "metres"));
-    fontman->CaptionL(c, rotEdit, os.wd("edit", "clockwise rotation"));
-    fontman->CaptionR(c, rotEdit, os.wd("edit", "degrees"));
+    fontman->CaptionL(c, htEdit, osText().wd("edit", "text height"));
+    fontman->CaptionR(c, htEdit, osText().wd("edit", "metres"));
+    fontman->CaptionL(c, rotEdit, osText().wd("edit", "clockwise rotation"));
+    fontman->CaptionR(c, rotEdit, osText().wd("edit", "degrees"));
   }
 }
 

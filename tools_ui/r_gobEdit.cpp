@@ -8,8 +8,11 @@
 #include <cctype>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_log.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/application.h"
 #include "storage/r_settings.h"
@@ -30,7 +33,8 @@ namespace {
 void gbeStyleEditorTab(TsideItem* tab, bool ready) {
   if (!tab) return;
   tab->setEnabled(ready);
-  tab->SetHint(ready ? std::string() : os.wd("edit", "the style editor is not available yet"));
+  tab->SetHint(ready ? std::string()
+                     : osText().wd("edit", "the style editor is not available yet"));
   tab->SetShowHint(!ready);
 }
 
@@ -53,23 +57,23 @@ TgobEdit::TgobEdit(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner) {
   fieldID = -99;
   const auto click = [this](void* s) { doClick(s); };
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("edit", "Delete"));
+  delBut->setCaption(osText().wd("edit", "Delete"));
   finishBut = new Tbutton(this);
-  finishBut->setCaption(os.wd("edit", "Finish"));
+  finishBut->setCaption(osText().wd("edit", "Finish"));
   revBut = new Tbutton(this);
-  revBut->setCaption(os.wd("edit", "Revert to original"));
+  revBut->setCaption(osText().wd("edit", "Revert to original"));
   for (Tbutton* b : {delBut, finishBut, revBut}) b->onClick = click;
   finishBut->colour = newColour;
   finishBut->hovercolour = newHoverColour;
   original = std::make_unique<Tgob>();
   root = std::make_unique<TmenuItem3>();
-  root->add(os.wd("general", "Move to top"), 1);
-  root->add(os.wd("general", "Move item up"), 2);
-  root->add(os.wd("general", "Move item down"), 3);
-  root->add(os.wd("general", "Move to bottom"), 4)->endOfGroup = true;
-  root->add(os.wd("general", "Delete this object"), 5);
-  root->add(os.wd("general", "Revert to original"), 6);
-  SetBounds(Left(), Top(), os.gp(300), os.gp(500));
+  root->add(osText().wd("general", "Move to top"), 1);
+  root->add(osText().wd("general", "Move item up"), 2);
+  root->add(osText().wd("general", "Move item down"), 3);
+  root->add(osText().wd("general", "Move to bottom"), 4)->endOfGroup = true;
+  root->add(osText().wd("general", "Delete this object"), 5);
+  root->add(osText().wd("general", "Revert to original"), 6);
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(500));
 }
 
 TgobEdit::~TgobEdit() {
@@ -155,12 +159,12 @@ void TgobEdit::setGob(Tgob* agob) {
     side->colour = 0x00285030; // (60, 80, 40)
     side->boldBorder = 1;
     side->onNeedPanel = [this](Tcontrol* s) { doNeedPanel(s); };
-    side->add(os.wd("edit", "caption"), gbe_caption);
-    side->add(os.wd("edit", "default style"), gbe_defaultStyle)->hidden = styleOption != 4;
+    side->add(osText().wd("edit", "caption"), gbe_caption);
+    side->add(osText().wd("edit", "default style"), gbe_defaultStyle)->hidden = styleOption != 4;
     side->find(gbe_defaultStyle)->defaultHeight = 1;
-    side->add(os.wd("edit", "style"), gbe_style)->hidden = styleOption == 4;
-    side->add(os.wd("edit", "attributes"), gbe_attributes)->defaultHeight = 1;
-    side->add(os.wd("edit", "geometry"), gbe_geometry)->hidden = !point;
+    side->add(osText().wd("edit", "style"), gbe_style)->hidden = styleOption == 4;
+    side->add(osText().wd("edit", "attributes"), gbe_attributes)->defaultHeight = 1;
+    side->add(osText().wd("edit", "geometry"), gbe_geometry)->hidden = !point;
     gbeStyleEditorTab(side->find(gbe_defaultStyle), bool(onMakeStyleEditor));
     if (styleOption == 4) doNeedPanel(side->find(gbe_defaultStyle));
     int32_t code = r_settings::settings().readInt("preferences", "edit panel", 1);
@@ -202,12 +206,13 @@ void TgobEdit::setGob(Tgob* agob) {
   captionAtLoad = fgob ? fgob->caption() : std::string();
   onChange = std::move(bound);
   if (isNew) {
-    const std::string type = fgob ? os.wd("styles", ObTypeStr(fgob->obType())) : "";
-    finishBut->setCaption(os.wd("general", "Confirm") + " " + os.wd("edit", "new") + " " + type);
+    const std::string type = fgob ? osText().wd("styles", ObTypeStr(fgob->obType())) : "";
+    finishBut->setCaption(osText().wd("general", "Confirm") + " " + osText().wd("edit", "new") +
+                          " " + type);
     finishBut->colour = newColour;
     finishBut->hovercolour = newHoverColour;
   } else {
-    finishBut->setCaption(os.wd("edit", "Finish edit"));
+    finishBut->setCaption(osText().wd("edit", "Finish edit"));
     finishBut->colour = oldColour;
     finishBut->hovercolour = oldHoverColour;
   }
@@ -244,7 +249,7 @@ void TgobEdit::doNeedPanel(Tcontrol* section) {
                         : fgob->obType() == o_point   ? 560
                         : fgob->obType() == o_polyGon ? 440
                                                       : 340;
-      gse2->SetBounds(0, 0, os.gp(300), os.gp(h));
+      gse2->SetBounds(0, 0, osScreen().gp(300), osScreen().gp(h));
       if (onStyleEditorGob) onStyleEditorGob(fgob);
       si->setPanel(gse2);
     }
@@ -283,7 +288,7 @@ void TgobEdit::markChanged() {
   changed = true;
   finishBut->colour = newColour;
   finishBut->hovercolour = newHoverColour;
-  finishBut->setCaption(os.wd("edit", "Confirm changes and finish edit"));
+  finishBut->setCaption(osText().wd("edit", "Confirm changes and finish edit"));
   finishBut->redraw();
 }
 
@@ -486,7 +491,8 @@ void TgobEdit::doMouseMove(int32_t x, int32_t y) {
   }
   SetCursor(crHandPoint);
   if (hit == 1)
-    SetHint(isNew ? os.wd("edit", "Delete new object") : os.wd("edit", "Abandon any changes"));
+    SetHint(isNew ? osText().wd("edit", "Delete new object")
+                  : osText().wd("edit", "Abandon any changes"));
   if (hit == 2 && !qm) {
     const TPoint at = ClientToScreen(TPoint{Width() - 2, menuBox.top});
     for (auto& item : root->items)
@@ -521,11 +527,12 @@ void TgobEdit::Resize() {
     revBut->SetVisible(false);
     // Placing a button gives it its parent's colours: the edit state's stay.
     const int32_t face = finishBut->colour, hover = finishBut->hovercolour;
-    finishBut->setBounds(os.gp(4), os.gp(14), finishBut->Width(), os.gp(16));
+    finishBut->setBounds(osScreen().gp(4), osScreen().gp(14), finishBut->Width(),
+                         osScreen().gp(16));
     finishBut->colour = face;
     finishBut->hovercolour = hover;
     if (side) {
-      side->SetBounds(0, os.gp(32), Width(), std::max(0, Height() - os.gp(32)));
+      side->SetBounds(0, osScreen().gp(32), Width(), std::max(0, Height() - osScreen().gp(32)));
       side->refreshHeight();
     }
   }
@@ -534,32 +541,32 @@ void TgobEdit::Resize() {
 
 std::string TgobEdit::title() const {
   if (!fgob) return "";
-  return gbeUpper(os.wd("edit", isNew ? "New" : "Edit") + " " +
-                  os.wd("styles", ObTypeStr(fgob->obType())) + " " +
-                  os.wd("general", "properties"));
+  return gbeUpper(osText().wd("edit", isNew ? "New" : "Edit") + " " +
+                  osText().wd("styles", ObTypeStr(fgob->obType())) + " " +
+                  osText().wd("general", "properties"));
 }
 
 void TgobEdit::Paint(Tcanvas& c) {
   if (!side) return;
-  os.NullFill(c, ClientRect());
+  osCanvas().NullFill(c, ClientRect());
   const int32_t top = side->Top();
   c.Brush.Style = bsSolid;
   c.Brush.Color = editColour;
   c.FillRect(TRect{0, 0, Width(), top});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize(8));
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize(8));
   c.Font.Color = 0x00800000; // navy
   c.Font.Style = fsBold;
   const std::string t = title();
   const int32_t th = c.TextHeight("X");
   if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(4);
-  c.TextOut(os.gp(4), std::max(0, (os.gp(14) - th) / 2), t);
+  c.TextOut(osScreen().gp(4), std::max(0, (osScreen().gp(14) - th) / 2), t);
   if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(0);
   c.Font.Name = "Arial";
-  closeBox = TRect{Width() - 2 - os.gp(12), 0, Width() - 2, os.gp(12)};
-  os.drawCloseCross(c, closeBox);
-  menuBox = TRect{Width() - os.gp(13), os.gp(18), Width(), top};
+  closeBox = TRect{Width() - 2 - osScreen().gp(12), 0, Width() - 2, osScreen().gp(12)};
+  osCanvas().drawCloseCross(c, closeBox);
+  menuBox = TRect{Width() - osScreen().gp(13), osScreen().gp(18), Width(), top};
   c.Font.SetSize(7);
   c.Font.Color = 0;
   c.Font.Style = 0;

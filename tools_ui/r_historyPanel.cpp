@@ -6,7 +6,11 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_vecDraw.h"
 #include "platform/gdi/canvas.h"
 #include "ui/frame/r_treeList.h"
@@ -17,7 +21,7 @@ namespace {
 
 void hpCross(Tcanvas& canvas, const TRect& box, bool hot) {
   const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-  const int32_t a = os.gp(4);
+  const int32_t a = osScreen().gp(4);
   canvas.Pen.Color = hot ? clRed : clBlack;
   canvas.Pen.Width = 2;
   canvas.MoveTo(cx - a, cy - a);
@@ -28,8 +32,9 @@ void hpCross(Tcanvas& canvas, const TRect& box, bool hot) {
 }
 
 TRect hpCloseBox(int32_t width) {
-  const int32_t s = os.gp(16);
-  return TRect{width - s - os.gp(2), os.gp(2), width - os.gp(2), os.gp(2) + s};
+  const int32_t s = osScreen().gp(16);
+  return TRect{width - s - osScreen().gp(2), osScreen().gp(2), width - osScreen().gp(2),
+               osScreen().gp(2) + s};
 }
 
 bool hpInside(const TRect& r, int32_t x, int32_t y) {
@@ -49,16 +54,16 @@ TliveBackUpPanel::TliveBackUpPanel(TbackUpLive& storeRef) : store(storeRef) {
   listBox->onClick = [this](Tcontrol&) { doClick(listBox); };
   saveBut = new Tbutton(this);
   saveBut->SetParent(this);
-  saveBut->setCaption(os.wd("general", "Save as"));
+  saveBut->setCaption(osText().wd("general", "Save as"));
   saveBut->onClick = [this](void* sender) { doClick(sender); };
   liveBut = new Tbutton(this);
   liveBut->SetParent(this);
-  liveBut->setCaption(os.wd("general", "Copy to live layer"));
+  liveBut->setCaption(osText().wd("general", "Copy to live layer"));
   liveBut->onClick = [this](void* sender) { doClick(sender); };
   // Pending snapshots first, so that the list is complete.
   store.applyPending();
   onPostResize = [this](void*) { layout(); };
-  SetBounds(Left(), Top(), os.gp(650), os.gp(400));
+  SetBounds(Left(), Top(), osScreen().gp(650), osScreen().gp(400));
   layout();
 }
 
@@ -67,12 +72,13 @@ TliveBackUpPanel::~TliveBackUpPanel() = default;
 void TliveBackUpPanel::layout() {
   if (okbut) okbut->Hide();
   if (cancelBut) cancelBut->Hide();
-  const int32_t bw = os.gp(120), h = os.gp(20);
-  const int32_t listW = 2 * bw + os.gp(4);
-  listBox->SetBounds(os.gp(4), os.gp(20), listW, std::max(h, ClientHeight() - os.gp(50)));
-  const int32_t by = listBox->Top() + listBox->Height() + os.gp(4);
-  liveBut->SetBounds(os.gp(4), by, bw, h);
-  saveBut->SetBounds(liveBut->Left() + bw + os.gp(4), by, bw, h);
+  const int32_t bw = osScreen().gp(120), h = osScreen().gp(20);
+  const int32_t listW = 2 * bw + osScreen().gp(4);
+  listBox->SetBounds(osScreen().gp(4), osScreen().gp(20), listW,
+                     std::max(h, ClientHeight() - osScreen().gp(50)));
+  const int32_t by = listBox->Top() + listBox->Height() + osScreen().gp(4);
+  liveBut->SetBounds(osScreen().gp(4), by, bw, h);
+  saveBut->SetBounds(liveBut->Left() + bw + osScreen().gp(4), by, bw, h);
   if (listBox->Count() == 0) fill();
 }
 
@@ -141,14 +147,16 @@ void TliveBackUpPanel::MouseUp(TMouseButton button, TShiftState shift, int32_t x
 void TliveBackUpPanel::Paint(Tcanvas& canvas) {
   TmodalControl::Paint(canvas);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
-  canvas.TextOut(os.gp(8), os.gp(6) - os.gp(4), os.wd("live", "Live layer history"));
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(6) - osScreen().gp(4),
+                 osText().wd("live", "Live layer history"));
   hpCross(canvas, closeBox, hit == 1);
   if (g->count() > 0) {
     const int32_t left = listBox->Left() + listBox->Width();
-    TRect r{left + os.gp(4), os.gp(24), ClientWidth() - os.gp(4), ClientHeight() - os.gp(4)};
+    TRect r{left + osScreen().gp(4), osScreen().gp(24), ClientWidth() - osScreen().gp(4),
+            ClientHeight() - osScreen().gp(4)};
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = TColor(RGB(240, 255, 240));
     canvas.Pen.Color = clBlack;
@@ -167,16 +175,16 @@ TbackupPanel::TbackupPanel(Tcontrol* owner, const std::string& dbFile) : TZQcont
   bm = std::make_unique<Tbitmap>();
   fshown = std::make_unique<std::vector<TtreeGroup>>();
   loadBut = new Tbutton(this);
-  loadBut->setCaption(os.wd("live", "Copy to live layer"));
+  loadBut->setCaption(osText().wd("live", "Copy to live layer"));
   loadBut->onClick = [this](void* sender) { doClick(sender); };
   saveBut = new Tbutton(this);
-  saveBut->setCaption(os.wd("live", "Save version as"));
+  saveBut->setCaption(osText().wd("live", "Save version as"));
   saveBut->onClick = [this](void* sender) { doClick(sender); };
   dayEdit = new Tedit(this);
   dayEdit->setText(settings().readString("live", "days to save", "90"));
   dayEdit->onChange = [this](void* sender) { doClick(sender); };
   discardBut = new Tbutton(this);
-  discardBut->setCaption(os.wd("live", "Discard"));
+  discardBut->setCaption(osText().wd("live", "Discard"));
   discardBut->onClick = [this](void* sender) { doClick(sender); };
   discardBut->SetEnabled(false);
   loadBut->SetEnabled(false);
@@ -192,7 +200,7 @@ TbackupPanel::TbackupPanel(Tcontrol* owner, const std::string& dbFile) : TZQcont
     SetCursor(hit ? crHandPoint : crDefault);
     if (hit != was) Invalidate();
   };
-  SetBounds(Left(), Top(), os.gp(800), os.gp(600));
+  SetBounds(Left(), Top(), osScreen().gp(800), osScreen().gp(600));
   layout();
 }
 
@@ -203,19 +211,19 @@ TbackupPanel::~TbackupPanel() {
 
 void TbackupPanel::layout() {
   const int32_t w = ClientWidth(), h = ClientHeight();
-  const int32_t treeH = std::max(os.gp(20), (h - os.gp(52)) / 3);
-  treeBox->SetBounds(os.gp(4), os.gp(20), std::max(1, w - os.gp(8)), treeH);
-  const int32_t pTop = treeBox->Top() + treeH + os.gp(4);
-  previewBox =
-      TRect{os.gp(4), pTop, std::max(os.gp(5), w - os.gp(4)), std::max(pTop + 1, h - os.gp(28))};
+  const int32_t treeH = std::max(osScreen().gp(20), (h - osScreen().gp(52)) / 3);
+  treeBox->SetBounds(osScreen().gp(4), osScreen().gp(20), std::max(1, w - osScreen().gp(8)), treeH);
+  const int32_t pTop = treeBox->Top() + treeH + osScreen().gp(4);
+  previewBox = TRect{osScreen().gp(4), pTop, std::max(osScreen().gp(5), w - osScreen().gp(4)),
+                     std::max(pTop + 1, h - osScreen().gp(28))};
   bm->SetSize(previewBox.right - previewBox.left, previewBox.bottom - previewBox.top);
   redraw();
-  const int32_t by = h - os.gp(26), bh = os.gp(20), bw = os.gp(130);
-  loadBut->SetBounds(os.gp(4), by, bw, bh);
-  saveBut->SetBounds(loadBut->Left() + bw + os.gp(2), by, bw, bh);
-  const int32_t dw = os.gp(70);
-  dayEdit->SetBounds(w - os.gp(110) - dw, by, os.gp(50), bh);
-  discardBut->SetBounds(w - os.gp(4) - dw, by, dw, bh);
+  const int32_t by = h - osScreen().gp(26), bh = osScreen().gp(20), bw = osScreen().gp(130);
+  loadBut->SetBounds(osScreen().gp(4), by, bw, bh);
+  saveBut->SetBounds(loadBut->Left() + bw + osScreen().gp(2), by, bw, bh);
+  const int32_t dw = osScreen().gp(70);
+  dayEdit->SetBounds(w - osScreen().gp(110) - dw, by, osScreen().gp(50), bh);
+  discardBut->SetBounds(w - osScreen().gp(4) - dw, by, dw, bh);
 }
 
 void TbackupPanel::reenter() {
@@ -324,19 +332,20 @@ void TbackupPanel::Paint(Tcanvas& canvas) {
   hpCross(canvas, hpCloseBox(ClientWidth()), hit == 1);
   if (!bm->Empty()) canvas.Draw(previewBox.left, previewBox.top, *bm);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   const int32_t th = canvas.TextHeight("Ay");
-  canvas.TextOut(os.gp(4), os.gp(10) - th / 2,
-                 os.wd("live", "Back up versions of saved live layers"));
-  const std::string before = os.wd("live", "discard back-up versions older than");
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(10) - th / 2,
+                 osText().wd("live", "Back up versions of saved live layers"));
+  const std::string before = osText().wd("live", "discard back-up versions older than");
   const int32_t ty = dayEdit->Top() + (dayEdit->Height() - th) / 2;
-  canvas.TextOut(dayEdit->Left() - os.gp(4) - canvas.TextWidth(before), ty, before);
-  canvas.TextOut(dayEdit->Left() + dayEdit->Width() + os.gp(4), ty, os.wd("general", "days"));
+  canvas.TextOut(dayEdit->Left() - osScreen().gp(4) - canvas.TextWidth(before), ty, before);
+  canvas.TextOut(dayEdit->Left() + dayEdit->Width() + osScreen().gp(4), ty,
+                 osText().wd("general", "days"));
   canvas.Pen.Color = clSilver;
-  canvas.MoveTo(0, ClientHeight() - os.gp(28));
-  canvas.LineTo(ClientWidth(), ClientHeight() - os.gp(28));
+  canvas.MoveTo(0, ClientHeight() - osScreen().gp(28));
+  canvas.LineTo(ClientWidth(), ClientHeight() - osScreen().gp(28));
 }
 
 } // namespace korvane

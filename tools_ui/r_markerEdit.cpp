@@ -6,7 +6,10 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/screen.h"
@@ -40,19 +43,19 @@ TmarkerEdit::TmarkerEdit(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   radiusEdit = new Tedit(this);
   unitBox = new TcomboBox(this);
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("styles", "Choose colour"));
+  colourBut->setCaption(osText().wd("styles", "Choose colour"));
   hBox = new TcomboBox(this);
   okbut = new Tbutton(this);
-  okbut->setCaption(os.wd("general", "OK"));
+  okbut->setCaption(osText().wd("general", "OK"));
   okbut->modalResult = mrOk;
   DefaultButton = okbut;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("general", "Delete"));
+  delBut->setCaption(osText().wd("general", "Delete"));
   delBut->modalResult = TModalResult(3);
-  SetBounds(Left(), Top(), os.gp(300), os.gp(180));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(180));
   Resize();
 }
 
@@ -60,15 +63,15 @@ TmarkerEdit::~TmarkerEdit() = default;
 
 void TmarkerEdit::Resize() {
   if (okbut) {
-    const int32_t w = Width(), l = w / 3, g = os.gp(4), h = os.gp(20);
-    xedit->SetBounds(l, os.gp(4), os.gp(100), h);
-    yedit->SetBounds(l, os.gp(28), os.gp(100), h);
-    edit->SetBounds(l, os.gp(52), w - g - l, h);
-    radiusEdit->SetBounds(l, os.gp(76), os.gp(55), h);
-    unitBox->SetBounds(l + os.gp(59), os.gp(76), w - g - l - os.gp(59), h);
-    colourBut->setBounds(l, os.gp(100), colourBut->Width(), h);
-    hBox->SetBounds(l, os.gp(124), w - g - l, h);
-    const int32_t top = os.gp(154);
+    const int32_t w = Width(), l = w / 3, g = osScreen().gp(4), h = osScreen().gp(20);
+    xedit->SetBounds(l, osScreen().gp(4), osScreen().gp(100), h);
+    yedit->SetBounds(l, osScreen().gp(28), osScreen().gp(100), h);
+    edit->SetBounds(l, osScreen().gp(52), w - g - l, h);
+    radiusEdit->SetBounds(l, osScreen().gp(76), osScreen().gp(55), h);
+    unitBox->SetBounds(l + osScreen().gp(59), osScreen().gp(76), w - g - l - osScreen().gp(59), h);
+    colourBut->setBounds(l, osScreen().gp(100), colourBut->Width(), h);
+    hBox->SetBounds(l, osScreen().gp(124), w - g - l, h);
+    const int32_t top = osScreen().gp(154);
     const int32_t okLeft = w - g - okbut->Width();
     okbut->setBounds(okLeft, top, okbut->Width(), h);
     cancelBut->setBounds(okLeft - g - cancelBut->Width(), top, cancelBut->Width(), h);
@@ -97,25 +100,26 @@ void TmarkerEdit::load(Tgob* agob) {
   }
   // A longitude and latitude needs 8 decimals to place a marker to the metre.
   const bool lonLat = x >= -180 && x <= 180 && y >= -90 && y <= 90;
-  xedit->setText(os.DoubleToStr(x, lonLat ? 8 : 2));
-  yedit->setText(os.DoubleToStr(y, lonLat ? 8 : 2));
+  xedit->setText(osNumbers().DoubleToStr(x, lonLat ? 8 : 2));
+  yedit->setText(osNumbers().DoubleToStr(y, lonLat ? 8 : 2));
 
   hBox->Clear();
-  hBox->add(os.wd("edit", "left justified"), 0);
-  hBox->add(os.wd("edit", "centre justified"), 6);
-  hBox->add(os.wd("edit", "right justified"), 2);
+  hBox->add(osText().wd("edit", "left justified"), 0);
+  hBox->add(osText().wd("edit", "centre justified"), 6);
+  hBox->add(osText().wd("edit", "right justified"), 2);
   hBox->setselid(gob->hJustify());
 
-  radiusEdit->setText(os.DoubleToStr(os.StrToDoubleUK(gob->getcol(mkeRadiusCol)), 3));
+  radiusEdit->setText(
+      osNumbers().DoubleToStr(osNumbers().StrToDoubleUK(gob->getcol(mkeRadiusCol)), 3));
   unitBox->Clear();
-  unitBox->add(os.wd("units", "metres"), 2);
-  unitBox->add(os.wd("units", "kilometres"), 1);
-  unitBox->add(os.wd("units", "feet"), 53);
-  unitBox->add(os.wd("units", "yards"), 52);
-  unitBox->add(os.wd("units", "miles"), 51);
+  unitBox->add(osText().wd("units", "metres"), 2);
+  unitBox->add(osText().wd("units", "kilometres"), 1);
+  unitBox->add(osText().wd("units", "feet"), 53);
+  unitBox->add(osText().wd("units", "yards"), 52);
+  unitBox->add(osText().wd("units", "miles"), 51);
   const std::string u = gob->getcol(mkeUnitsCol);
-  unitBox->setselid(u.empty() ? 2 : int32_t(os.StrToDoubleUK(u)));
-  colourBut->setcoli(int32_t(os.StrToDoubleUK(gob->getcol(mkeColourCol))));
+  unitBox->setselid(u.empty() ? 2 : int32_t(osNumbers().StrToDoubleUK(u)));
+  colourBut->setcoli(int32_t(osNumbers().StrToDoubleUK(gob->getcol(mkeColourCol))));
 }
 
 void TmarkerEdit::apply() {
@@ -123,7 +127,8 @@ void TmarkerEdit::apply() {
   gob->fcaption = edit->text();
   if (hBox->getselId() >= 0) gob->setHjustify(hBox->getselId());
   double r = 0;
-  if (os.StrToDouble(radiusEdit->text(), r)) gob->setcol(mkeRadiusCol, os.DoubleToStr(r, 6, "."));
+  if (osNumbers().StrToDouble(radiusEdit->text(), r))
+    gob->setcol(mkeRadiusCol, osNumbers().DoubleToStr(r, 6, "."));
   gob->setcol(mkeColourCol, std::to_string(colourBut->getcolI()));
   int32_t unit = unitBox->getselId();
   if (unit < 0) unit = 2;
@@ -132,11 +137,11 @@ void TmarkerEdit::apply() {
     r_settings::settings().writestring("preferences", "marker unit", units->LongUnitsName(unit));
   double v = 0;
   if (!gob->xy.empty() && !gob->xy[0].empty()) {
-    if (os.StrToDouble(xedit->text(), v)) {
+    if (osNumbers().StrToDouble(xedit->text(), v)) {
       gob->xy[0][0].x = v;
       gob->x1 = gob->x2 = v;
     }
-    if (os.StrToDouble(yedit->text(), v)) {
+    if (osNumbers().StrToDouble(yedit->text(), v)) {
       gob->xy[0][0].y = v;
       gob->y1 = gob->y2 = v;
     }
@@ -166,12 +171,12 @@ void TmarkerEdit::Paint(Tcanvas& c) {
   c.Brush.Color = dlgColour;
   c.FillRect(ClientRect());
   if (!fontman) return;
-  fontman->CaptionL(c, mkeBox(edit), os.wd("style", "caption"));
-  fontman->CaptionL(c, mkeBox(radiusEdit), os.wd("style", "radius"));
-  fontman->CaptionL(c, mkeBox(hBox), os.wd("style", "justification"));
-  fontman->CaptionL(c, mkeBox(xedit), os.wd("style", "X ordinate"));
-  fontman->CaptionL(c, mkeBox(yedit), os.wd("style", "Y ordinate"));
-  const std::string metres = os.wd("units", "metres");
+  fontman->CaptionL(c, mkeBox(edit), osText().wd("style", "caption"));
+  fontman->CaptionL(c, mkeBox(radiusEdit), osText().wd("style", "radius"));
+  fontman->CaptionL(c, mkeBox(hBox), osText().wd("style", "justification"));
+  fontman->CaptionL(c, mkeBox(xedit), osText().wd("style", "X ordinate"));
+  fontman->CaptionL(c, mkeBox(yedit), osText().wd("style", "Y ordinate"));
+  const std::string metres = osText().wd("units", "metres");
   fontman->CaptionR(c, mkeBox(xedit), metres);
   fontman->CaptionR(c, mkeBox(yedit), metres);
 }

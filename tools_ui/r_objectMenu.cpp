@@ -3,6 +3,9 @@
 #include "tools_ui/r_objectMenu.h"
 
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -24,14 +27,14 @@ constexpr int32_t omNavy = 0x800000; // red 0, green 0, blue 128 (0x00BBGGRR)
 
 // A header row: disabled, navy with white text.
 void omHeaderRow(TmenuItem3& root, const char* caption) {
-  TmenuItem3* r = root.add(os.wd("tools", caption), omHeader);
+  TmenuItem3* r = root.add(osText().wd("tools", caption), omHeader);
   r->backcolour = omNavy;
   r->fontcolour = 0xFFFFFF;
   r->hint = caption;
 }
 
 TmenuItem3* omRow(TmenuItem3& root, const char* caption, int32_t id) {
-  TmenuItem3* r = root.add(os.wd("tools", caption), id);
+  TmenuItem3* r = root.add(osText().wd("tools", caption), id);
   r->backcolour = 0xF5F5F5;
   return r;
 }
@@ -43,7 +46,7 @@ void omFileRow(TmenuItem3& root, const char* caption, int32_t id, const TStrings
   TmenuItem3* r = omRow(root, caption, id);
   if (files.empty()) return;
   r->hint = "live";
-  TmenuItem3* b = r->add(os.wd("tools", "browse"), id);
+  TmenuItem3* b = r->add(osText().wd("tools", "browse"), id);
   b->backcolour = 0xF5F5F5;
   r->add("-", -1);
   for (size_t i = 0; i < files.size() && i < 100; ++i) {
@@ -146,7 +149,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
     if (t == snap_vertex || t == snap_text || t == snap_point) {
       if (type == o_point) {
         shiftX = -10;
-        shiftY = -os.gp(21);
+        shiftY = -osScreen().gp(21);
         omHeaderRow(root, "POINT OBJECT");
         omRow(root, "edit object", object_edit);
         omRow(root, "delete object", object_delete);
@@ -185,7 +188,7 @@ void TtoolMenu::buildMenu(TmenuItem3& root) {
       omRow(root, "place marker", marker_place);
     } else if (t == snap_polygon) {
       shiftX = -10;
-      shiftY = -os.gp(21);
+      shiftY = -osScreen().gp(21);
       polygonRows(*ob);
     }
   }
@@ -281,14 +284,14 @@ bool TtoolMenu::execute(int32_t x, int32_t y) {
 
 void TtoolMenu::doMeasureItem(void* sender) {
   auto* m = static_cast<TpopUpMenu3*>(sender);
-  if (m && m->pendingItem && m->pendingItem->id < 0) m->pendingheight = os.gp(12);
+  if (m && m->pendingItem && m->pendingItem->id < 0) m->pendingheight = osScreen().gp(12);
 }
 
 void TtoolMenu::doDrawItem(void* sender) {
   auto* m = static_cast<TpopUpMenu3*>(sender);
   if (!m || !m->pendingItem || !m->pendingCanvas || m->pendingItem->id >= 0) return;
   Tcanvas& cv = *m->pendingCanvas;
-  cv.Font.SetSize(os.fontsize(7.0));
+  cv.Font.SetSize(osScreen().fontsize(7.0));
   cv.Font.Style = fsBold;
   if (m->pendingItem->caption != "-") {
     cv.Brush.Style = bsSolid;

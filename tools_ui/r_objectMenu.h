@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "view/r_drawMan.h"
 
 namespace korvane {

@@ -7,7 +7,10 @@
 #include <cctype>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_styleChoice.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -121,7 +124,7 @@ void ToverPanel::buildRows() {
     col->hidden = !want;
     if (!want) continue;
     const std::string v = b.code == col_stylename ? fstyleName : fgob->getcol(b.code);
-    values.push_back(ToverRow{os.wd("general", b.name), v, b.code});
+    values.push_back(ToverRow{osText().wd("general", b.name), v, b.code});
   }
   if (g) {
     Tcolumns& cols = g->columns();
@@ -153,7 +156,7 @@ void ToverPanel::redraw() {
     back = 0x00D7E6FF; // (255, 230, 215)
     tint = ovpRed;
   }
-  const int32_t hatch = os.FadeColour(back, 0, 3);
+  const int32_t hatch = osBlend().FadeColour(back, 0, 3);
 
   c.Pen.Style = psSolid;
   c.Pen.Width = 1;
@@ -165,22 +168,22 @@ void ToverPanel::redraw() {
   c.FillRect(TRect{1, 1, w - 1, 16});
 
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(7);
   c.Font.Style = fsBold;
   c.Font.Color = fgob ? ovpBlue : ovpSilver;
   if (Tdc* dc = c.Handle()) {
     dc->SetTextCharacterExtra(5);
-    c.TextOut(4, 5, ovpUpper(os.wd("select", "Cursor over")));
+    c.TextOut(4, 5, ovpUpper(osText().wd("select", "Cursor over")));
     dc->SetTextCharacterExtra(0);
   }
-  c.Font.SetSize(os.fontsize());
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   ovpLineAcross(c, 1, w - 1, 16, ovpLight);
 
   if (!fgob) {
     values.clear();
-    os.NullFill(c, TRect{1, 17, w - 1, h - 1}, hatch, back);
+    osCanvas().NullFill(c, TRect{1, 17, w - 1, h - 1}, hatch, back);
     Invalidate();
     return;
   }
@@ -209,9 +212,9 @@ void ToverPanel::redraw() {
     const bool isPicked = tool == over_pickerTool && picked(r.id);
     c.Brush.Style = bsSolid;
     if (isPicked) {
-      c.Brush.Color = os.FadeColour(back, tint, 8);
+      c.Brush.Color = osBlend().FadeColour(back, tint, 8);
       c.FillRect(TRect{x, y - 2, w - 1, y + rh - 2});
-      c.Brush.Color = os.FadeColour(back, tint, 4);
+      c.Brush.Color = osBlend().FadeColour(back, tint, 4);
       c.FillRect(TRect{1, y - 2, x, y + rh - 2});
     }
     if (i > 0 && ((r.id >= 0 && priorId < 0) || (r.id > 999 && priorId <= 999)))
@@ -233,7 +236,7 @@ void ToverPanel::redraw() {
     }
     y += rh;
   }
-  if (y - 3 < h - 1) os.NullFill(c, TRect{1, y - 3, w - 1, h - 1}, hatch, back);
+  if (y - 3 < h - 1) osCanvas().NullFill(c, TRect{1, y - 3, w - 1, h - 1}, hatch, back);
   ovpLineAcross(c, 1, w - 1, y - 2, ovpLight);
   Invalidate();
 }

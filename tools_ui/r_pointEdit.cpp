@@ -7,7 +7,10 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit.h"
@@ -67,11 +70,11 @@ TpointEdit::TpointEdit(Tcontrol* owner) : TZQcontrol(owner) {
   multSlider->min = 25;
   multSlider->max = 500;
   for (TsliderLite* s : {rotSlider, multSlider}) {
-    s->rightMargin = os.gp(20);
+    s->rightMargin = osScreen().gp(20);
     s->backColour = editColour;
     s->onChange = [this](void* sender) { doClick(sender); };
   }
-  SetBounds(Left(), Top(), os.gp(240), os.gp(134));
+  SetBounds(Left(), Top(), osScreen().gp(240), osScreen().gp(134));
 }
 
 TpointEdit::~TpointEdit() = default;
@@ -80,8 +83,8 @@ void TpointEdit::setGob(Tgob* gob) {
   fgob = gob;
   if (timer) timer->SetEnabled(false);
   if (fgob && !fgob->xy.empty() && !fgob->xy[0].empty()) {
-    xedit->setText(os.DoubleToStr(fgob->xy[0][0].x, 2));
-    yedit->setText(os.DoubleToStr(fgob->xy[0][0].y, 2));
+    xedit->setText(osNumbers().DoubleToStr(fgob->xy[0][0].x, 2));
+    yedit->setText(osNumbers().DoubleToStr(fgob->xy[0][0].y, 2));
   }
   if (fgob) {
     double r = fgob->textrotation;
@@ -108,10 +111,10 @@ void TpointEdit::doClick(void* sender) {
   } else if (sender == multSlider) {
     fgob->symbolMultiply = int32_t(std::lround(multSlider->getPos()));
   } else if (sender == xedit) {
-    if (hasPoint && os.StrToDouble(xedit->text(), v))
+    if (hasPoint && osNumbers().StrToDouble(xedit->text(), v))
       fgob->xy[0][0].x = fgob->x1 = fgob->x2 = fgob->seedx = v;
   } else if (sender == yedit) {
-    if (hasPoint && os.StrToDouble(yedit->text(), v))
+    if (hasPoint && osNumbers().StrToDouble(yedit->text(), v))
       fgob->xy[0][0].y = fgob->y1 = fgob->y2 = fgob->seedy = v;
   }
   if (fromTimer) {
@@ -131,11 +134,12 @@ void TpointEdit::doClick(void* sender) {
 
 void TpointEdit::Resize() {
   if (multSlider) {
-    const int32_t x = os.gp(80), w = os.gp(80), h = os.gp(20);
-    xedit->SetBounds(x, os.gp(24), w, h);
-    yedit->SetBounds(x, os.gp(48), w, h);
-    rotSlider->SetBounds(os.gp(8), os.gp(88), os.gp(192), os.gp(12));
-    multSlider->SetBounds(x, os.gp(112), os.gp(120), os.gp(12));
+    const int32_t x = osScreen().gp(80), w = osScreen().gp(80), h = osScreen().gp(20);
+    xedit->SetBounds(x, osScreen().gp(24), w, h);
+    yedit->SetBounds(x, osScreen().gp(48), w, h);
+    rotSlider->SetBounds(osScreen().gp(8), osScreen().gp(88), osScreen().gp(192),
+                         osScreen().gp(12));
+    multSlider->SetBounds(x, osScreen().gp(112), osScreen().gp(120), osScreen().gp(12));
   }
   TZQcontrol::Resize();
 }
@@ -143,16 +147,16 @@ void TpointEdit::Resize() {
 void TpointEdit::Paint(Tcanvas& c) {
   pteBackground(c, ClientRect(), editColour);
   if (!fontman) return;
-  const std::string ord = os.wd("edit", "ordinate");
-  fontman->CaptionT(c, xedit, os.wd("edit", "coordinates"));
+  const std::string ord = osText().wd("edit", "ordinate");
+  fontman->CaptionT(c, xedit, osText().wd("edit", "coordinates"));
   fontman->CaptionL(c, xedit, "X " + ord);
   fontman->CaptionR(c, xedit, "m");
   fontman->CaptionL(c, yedit, "Y " + ord);
   fontman->CaptionR(c, yedit, "m");
-  fontman->CaptionT(c, rotSlider, os.wd("edit", "clockwise rotation"));
-  fontman->CaptionR(c, rotSlider, os.wd("units", "degrees"));
-  fontman->CaptionL(c, multSlider, os.wd("edit", "multiply size"));
-  fontman->CaptionR(c, multSlider, os.wd("units", "percent"));
+  fontman->CaptionT(c, rotSlider, osText().wd("edit", "clockwise rotation"));
+  fontman->CaptionR(c, rotSlider, osText().wd("units", "degrees"));
+  fontman->CaptionL(c, multSlider, osText().wd("edit", "multiply size"));
+  fontman->CaptionR(c, multSlider, osText().wd("units", "percent"));
 }
 
 // ---------------------------------------------------------------------------
@@ -161,14 +165,14 @@ void TpointEdit::Paint(Tcanvas& c) {
 TattributeEdit::TattributeEdit(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
   addBut = new Tbutton(this);
-  addBut->setCaption(os.wd("edit", "Add attribute"));
+  addBut->setCaption(osText().wd("edit", "Add attribute"));
   addBut->onClick = [this](void* s) { doClick(s); };
   optBut = new Tbutton(this);
   optBut->option = but_setup;
   optBut->setFontsize(8);
-  optBut->SetHint(os.wd("general", "options"));
+  optBut->SetHint(osText().wd("general", "options"));
   optBut->onClick = [this](void* s) { doClick(s); };
-  SetBounds(Left(), Top(), os.gp(240), os.gp(200));
+  SetBounds(Left(), Top(), osScreen().gp(240), osScreen().gp(200));
 }
 
 TattributeEdit::~TattributeEdit() = default;
@@ -192,8 +196,9 @@ void TattributeEdit::doClick(void* sender) {
 
 void TattributeEdit::Resize() {
   if (addBut) {
-    optBut->setBounds(os.gp(2), os.gp(2), os.gp(20), os.gp(18));
-    addBut->setBoundsR(Width() - os.gp(2), os.gp(2), addBut->Width(), os.gp(18));
+    optBut->setBounds(osScreen().gp(2), osScreen().gp(2), osScreen().gp(20), osScreen().gp(18));
+    addBut->setBoundsR(Width() - osScreen().gp(2), osScreen().gp(2), addBut->Width(),
+                       osScreen().gp(18));
   }
   TZQcontrol::Resize();
 }
@@ -208,7 +213,7 @@ void TattributeEdit::Paint(Tcanvas& c) {
 // TnoStylePanel
 
 TnoStylePanel::TnoStylePanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(Left(), Top(), os.gp(240), os.gp(40));
+  SetBounds(Left(), Top(), osScreen().gp(240), osScreen().gp(40));
 }
 
 void TnoStylePanel::setchoice(int32_t value) {
@@ -217,9 +222,10 @@ void TnoStylePanel::setchoice(int32_t value) {
 }
 
 std::string TnoStylePanel::notice() const {
-  if (fchoice == 1) return os.wd("live", "one style applied to live layer (see live layer set-up)");
+  if (fchoice == 1)
+    return osText().wd("live", "one style applied to live layer (see live layer set-up)");
   if (fchoice == 2 || fchoice == 3)
-    return os.wd("live", "style determined by attribute (see live layer set-up)");
+    return osText().wd("live", "style determined by attribute (see live layer set-up)");
   return "";
 }
 
@@ -231,7 +237,7 @@ void TnoStylePanel::Paint(Tcanvas& c) {
   if (s.empty()) return;
   c.Font.Color = 0x0000FF;
   c.Brush.Style = bsClear;
-  c.TextOut(os.gp(4), os.gp(18), s);
+  c.TextOut(osScreen().gp(4), osScreen().gp(18), s);
 }
 
 } // namespace korvane

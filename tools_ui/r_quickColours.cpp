@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_colour.h"
 #include "graphics/r_colourLib.h"
 #include "platform/gdi/canvas.h"
@@ -78,7 +81,7 @@ void TquickColours::redraw() {
   if (bm->Width() != Width() || bm->Height() != Height()) bm->SetSize(Width(), Height());
   Tcanvas& c = bm->Canvas();
   TcolourLibrary& lib = qcoLibrary();
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(7);
   c.Font.Style = 0;
   for (int32_t n = 0; n < cols * rows; ++n) {
@@ -95,9 +98,9 @@ void TquickColours::redraw() {
       Tdc* dc = c.Handle();
       const int32_t saved = dc ? dc->SaveDC() : 0;
       if (dc) dc->IntersectClipRect(box.left, box.top, box.right, box.bottom);
-      c.Pen.Color = os.FadeColour(colour, 0, 40);
+      c.Pen.Color = osBlend().FadeColour(colour, 0, 40);
       c.Pen.Width = 1;
-      os.drawHatch(c, box, fill, 6);
+      osCanvas().drawHatch(c, box, fill, 6);
       if (dc && saved > 0) dc->RestoreDC(saved);
     }
     const int32_t sum = (colour & 255) + ((colour >> 8) & 255) + ((colour >> 16) & 255);

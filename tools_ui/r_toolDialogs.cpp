@@ -7,7 +7,11 @@
 #include <cstdio>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
@@ -35,7 +39,7 @@ std::string tdDot(double v) {
 
 // A number key written with '.' and at most 6 decimals, trailing zeros dropped.
 void tdWriteNumber(TZQini& ini, const char* key, double v) {
-  ini.writestring(tdOptions, key, os.DoubleToStringUK(v, 6));
+  ini.writestring(tdOptions, key, osNumbers().DoubleToStringUK(v, 6));
 }
 
 // The stored number of a key as the dialog shows it.
@@ -47,13 +51,13 @@ std::string tdStored(const TZQini& ini, const char* key, double def) {
 
 bool toolDlgNumber(const std::string& text, double& v) {
   double d = 0;
-  if (!os.StrToDouble(text, d) || !std::isfinite(d)) return false;
+  if (!osNumbers().StrToDouble(text, d) || !std::isfinite(d)) return false;
   v = d;
   return true;
 }
 
 std::string toolDlgText(double v) {
-  return os.DoubleToString(v, 2);
+  return osNumbers().DoubleToString(v, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -63,11 +67,11 @@ TtoolDlgBase::TtoolDlgBase(TZQini& anIni) : ini(anIni) {
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
   okbut = new Tbutton(this);
-  okbut->setCaption(os.wd("general", "OK"));
+  okbut->setCaption(osText().wd("general", "OK"));
   okbut->modalResult = mrOk;
   DefaultButton = okbut;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
   onResize = [this](Tcontrol&) { layout(); };
 }
@@ -80,11 +84,12 @@ bool TtoolDlgBase::showAt(int32_t x, int32_t y) {
 }
 
 void TtoolDlgBase::placeButtons() {
-  const int32_t w = ClientWidth(), h = ClientHeight(), g20 = os.gp(20), g4 = os.gp(4);
-  const int32_t okw = std::max(okbut->Width(), os.gp(50));
-  const int32_t cw = std::max(cancelBut->Width(), os.gp(60));
-  okbut->SetBounds(w - g4 - okw, h - os.gp(24), okw, g20);
-  cancelBut->SetBounds(w - g4 - okw - g4 - cw, h - os.gp(24), cw, g20);
+  const int32_t w = ClientWidth(), h = ClientHeight(), g20 = osScreen().gp(20),
+                g4 = osScreen().gp(4);
+  const int32_t okw = std::max(okbut->Width(), osScreen().gp(50));
+  const int32_t cw = std::max(cancelBut->Width(), osScreen().gp(60));
+  okbut->SetBounds(w - g4 - okw, h - osScreen().gp(24), okw, g20);
+  cancelBut->SetBounds(w - g4 - okw - g4 - cw, h - osScreen().gp(24), cw, g20);
 }
 
 void TtoolDlgBase::Paint(Tcanvas& canvas) {
@@ -93,8 +98,8 @@ void TtoolDlgBase::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = 0;
   paintCaptions(canvas);
 }
@@ -102,29 +107,29 @@ void TtoolDlgBase::Paint(Tcanvas& canvas) {
 void TtoolDlgBase::captionLeft(Tcanvas& cv, Tcontrol* c, const std::string& group,
                                const std::string& text, bool top) {
   if (!c || !c->Visible()) return;
-  const std::string s = os.wd(group, text);
+  const std::string s = osText().wd(group, text);
   const TSize e = cv.TextExtent(s);
   cv.Font.Color = TColor(c->Enabled() ? 0 : tdSilver);
-  const int32_t y = top ? c->Top() + os.gp(2) : c->Top() + (c->Height() - e.cy) / 2;
-  cv.TextOut(c->Left() - os.gp(6) - e.cx, y, s);
+  const int32_t y = top ? c->Top() + osScreen().gp(2) : c->Top() + (c->Height() - e.cy) / 2;
+  cv.TextOut(c->Left() - osScreen().gp(6) - e.cx, y, s);
 }
 
 void TtoolDlgBase::captionRight(Tcanvas& cv, Tcontrol* c, const std::string& group,
                                 const std::string& text) {
   if (!c || !c->Visible()) return;
-  const std::string s = os.wd(group, text);
+  const std::string s = osText().wd(group, text);
   const TSize e = cv.TextExtent(s);
   cv.Font.Color = TColor(c->Enabled() ? 0 : tdSilver);
-  cv.TextOut(c->Left() + c->Width() + os.gp(6), c->Top() + (c->Height() - e.cy) / 2, s);
+  cv.TextOut(c->Left() + c->Width() + osScreen().gp(6), c->Top() + (c->Height() - e.cy) / 2, s);
 }
 
 void TtoolDlgBase::captionAbove(Tcanvas& cv, Tcontrol* c, const std::string& group,
                                 const std::string& text) {
   if (!c || !c->Visible()) return;
-  const std::string s = os.wd(group, text);
+  const std::string s = osText().wd(group, text);
   const TSize e = cv.TextExtent(s);
   cv.Font.Color = TColor(c->Enabled() ? 0 : tdSilver);
-  cv.TextOut(c->Left(), c->Top() - e.cy - os.gp(2), s);
+  cv.TextOut(c->Left(), c->Top() - e.cy - osScreen().gp(2), s);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,17 +140,17 @@ TcutDlg::TcutDlg(Tcontrol* owner, TZQini& anIni) : TtoolDlgBase(anIni) {
   wedit = new Tedit(this);
   wedit->onChange = [this](void*) { widthChanged(); };
   optBox = new TlistBox(this);
-  optBox->add(os.wd("edit", "Preserve buffer segments"), 0);
-  optBox->add(os.wd("edit", "Delete buffer segments"), 1);
-  optBox->add(os.wd("edit", "Merge buffer segments"), 2);
-  SetBounds(0, 0, os.gp(300), os.gp(120));
+  optBox->add(osText().wd("edit", "Preserve buffer segments"), 0);
+  optBox->add(osText().wd("edit", "Delete buffer segments"), 1);
+  optBox->add(osText().wd("edit", "Merge buffer segments"), 2);
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(120));
   layout();
 }
 
 void TcutDlg::layout() {
   const int32_t w = ClientWidth(), half = w / 2;
-  wedit->SetBounds(half, os.gp(4), os.gp(70), os.gp(20));
-  optBox->SetBounds(half, os.gp(32), w - os.gp(4) - half, optBox->getNheight());
+  wedit->SetBounds(half, osScreen().gp(4), osScreen().gp(70), osScreen().gp(20));
+  optBox->SetBounds(half, osScreen().gp(32), w - osScreen().gp(4) - half, optBox->getNheight());
   placeButtons();
   wedit->setText(tdStored(ini, "temp cutter width", 0));
   optBox->setItemID(ini.readInteger(tdOptions, "temp cutter option", 0));
@@ -205,36 +210,38 @@ TbufferDlg::TbufferDlg(Tcontrol* owner, TZQini& anIni, TgobArray* aSelG)
   int32_t height = 56;
   if (polygonCount > 0) {
     optBox = new TlistBox(this);
-    optBox->add(os.wd("edit", "External buffers"), buffer_external);
-    optBox->add(os.wd("edit", "Polygon internal buffer"), buffer_internal);
-    optBox->add(os.wd("edit", "Polygon internal buffers and residues"), buffer_internalAndResidue);
+    optBox->add(osText().wd("edit", "External buffers"), buffer_external);
+    optBox->add(osText().wd("edit", "Polygon internal buffer"), buffer_internal);
+    optBox->add(osText().wd("edit", "Polygon internal buffers and residues"),
+                buffer_internalAndResidue);
     retainBox = new TcheckBox(this);
-    retainBox->setcaption(
-        os.wd("edit", polygonCount == 1 ? "Retain original polygon" : "Retain original polygons"));
-    height = 82 + os.shrinkPixels(optBox->getNheight()) + 30;
+    retainBox->setcaption(osText().wd("edit", polygonCount == 1 ? "Retain original polygon"
+                                                                : "Retain original polygons"));
+    height = 82 + osScreen().shrinkPixels(optBox->getNheight()) + 30;
   } else if (hasLine && objects == 1) {
     optBox = new TlistBox(this);
-    optBox->add(os.wd("edit", "buffer all around the line"), buffer_line_full);
-    optBox->add(os.wd("edit", "offset line to the right"), buffer_line_rightline);
-    optBox->add(os.wd("edit", "offset line to the left"), buffer_line_leftline);
-    height = 56 + os.shrinkPixels(optBox->getNheight()) + 30;
+    optBox->add(osText().wd("edit", "buffer all around the line"), buffer_line_full);
+    optBox->add(osText().wd("edit", "offset line to the right"), buffer_line_rightline);
+    optBox->add(osText().wd("edit", "offset line to the left"), buffer_line_leftline);
+    height = 56 + osScreen().shrinkPixels(optBox->getNheight()) + 30;
   }
   if (optBox) {
     optBox->onClick = [this](Tcontrol&) { optionChanged(); };
     optBox->onSelChange = [this](TListBox&) { optionChanged(); };
   }
-  SetBounds(0, 0, os.gp(350), os.gp(height));
+  SetBounds(0, 0, osScreen().gp(350), osScreen().gp(height));
   layout();
 }
 
 void TbufferDlg::layout() {
-  const int32_t w = ClientWidth(), col = os.gp(125);
-  wedit->SetBounds(col, os.gp(4), os.gp(70), os.gp(20));
-  numBox->SetBounds(col, os.gp(32), os.gp(70), os.gp(22));
-  if (optBox) optBox->SetBounds(col, os.gp(60), w - os.gp(4) - col, optBox->getNheight());
+  const int32_t w = ClientWidth(), col = osScreen().gp(125);
+  wedit->SetBounds(col, osScreen().gp(4), osScreen().gp(70), osScreen().gp(20));
+  numBox->SetBounds(col, osScreen().gp(32), osScreen().gp(70), osScreen().gp(22));
+  if (optBox)
+    optBox->SetBounds(col, osScreen().gp(60), w - osScreen().gp(4) - col, optBox->getNheight());
   if (retainBox)
-    retainBox->SetBounds(col, optBox->Top() + optBox->Height() + os.gp(4), w - os.gp(4) - col,
-                         os.gp(16));
+    retainBox->SetBounds(col, optBox->Top() + optBox->Height() + osScreen().gp(4),
+                         w - osScreen().gp(4) - col, osScreen().gp(16));
   placeButtons();
   wedit->setText(tdStored(ini, "buffer width", 10));
   const int32_t n = ini.readInteger(tdOptions, "buffer numbers", 1);
@@ -301,27 +308,27 @@ bool TbufferDlg::execute(int32_t x, int32_t y) {
 TmergeDlg::TmergeDlg(Tcontrol* owner, TZQini& anIni, TgobArray* aG) : TtoolDlgBase(anIni), g(aG) {
   (void)owner;
   allBox = new TcheckBox(this);
-  allBox->setcaption(os.wd("utility", "merge all adjacent polygons"));
+  allBox->setcaption(osText().wd("utility", "merge all adjacent polygons"));
   allBox->onClick = [this](void*) { allChanged(); };
   optBox = new TlistBox(this);
   optBox->setcheckList(true);
-  optBox->add(os.wd("utility", "with same caption"), -10);
-  optBox->add(os.wd("utility", "with same ID"), -4);
-  optBox->add(os.wd("utility", "with same style number"), -2);
+  optBox->add(osText().wd("utility", "with same caption"), -10);
+  optBox->add(osText().wd("utility", "with same ID"), -4);
+  optBox->add(osText().wd("utility", "with same style number"), -2);
   if (g) {
     Tcolumns& cols = g->columns();
     for (int32_t i = 0; i < cols.count(); ++i)
-      optBox->add(os.wd("utility", "with same value of") + " \"" + cols.getName(i) + "\"", i);
+      optBox->add(osText().wd("utility", "with same value of") + " \"" + cols.getName(i) + "\"", i);
   }
-  h = std::min(optBox->getNheight(), os.gp(200));
-  SetBounds(0, 0, os.gp(300), os.gp(82) + h);
+  h = std::min(optBox->getNheight(), osScreen().gp(200));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(82) + h);
   layout();
 }
 
 void TmergeDlg::layout() {
   const int32_t w = ClientWidth();
-  allBox->SetBounds(os.gp(4), os.gp(4), w - os.gp(8), os.gp(16));
-  optBox->SetBounds(os.gp(4), os.gp(44), w - os.gp(8), h);
+  allBox->SetBounds(osScreen().gp(4), osScreen().gp(4), w - osScreen().gp(8), osScreen().gp(16));
+  optBox->SetBounds(osScreen().gp(4), osScreen().gp(44), w - osScreen().gp(8), h);
   placeButtons();
   const std::string stored = ini.readString(tdOptions, "merge", "all");
   allBox->setchecked(asciiLower(stored) == "all");
@@ -395,18 +402,18 @@ bool TmergeDlg::execute(int32_t x, int32_t y) {
 ToverlapDlg::ToverlapDlg(Tcontrol* owner, TZQini& anIni) : TtoolDlgBase(anIni) {
   (void)owner;
   slivBox = new TcheckBox(this);
-  slivBox->setcaption(os.wd("utility", "Remove slithers"));
+  slivBox->setcaption(osText().wd("utility", "Remove slithers"));
   slivBox->onClick = [this](void*) { checkChanged(); };
   slivedit = new Tedit(this);
   slivedit->onChange = [this](void*) { sizeChanged(); };
-  SetBounds(0, 0, os.gp(300), os.gp(76));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(76));
   layout();
 }
 
 void ToverlapDlg::layout() {
   const int32_t w = ClientWidth();
-  slivBox->SetBounds(os.gp(4), os.gp(4), w - os.gp(8), os.gp(16));
-  slivedit->SetBounds(w / 4, os.gp(24), os.gp(70), os.gp(20));
+  slivBox->SetBounds(osScreen().gp(4), osScreen().gp(4), w - osScreen().gp(8), osScreen().gp(16));
+  slivedit->SetBounds(w / 4, osScreen().gp(24), osScreen().gp(70), osScreen().gp(20));
   placeButtons();
   slivBox->setchecked(readYesNo(ini, tdOptions, "absorb slivers", true));
   slivedit->setText(tdStored(ini, "sliver size", 50));

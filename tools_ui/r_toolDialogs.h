@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 
@@ -41,7 +41,7 @@ TtoolInfo::~TtoolInfo() = default;
 // leaves an empty block.
 void TtoolInfo::wrap() {
   Tcanvas& c = fmeasure->Canvas();
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(9);
   c.Font.Style = 0;
   c.Font.Color = tinTextColour;
@@ -88,7 +88,7 @@ void TtoolInfo::Paint(Tcanvas& c) {
     c.Brush.Color = 0x000000FF;
     c.FillRect(tipbox);
     c.Brush.Style = bsClear;
-    c.Font.Name = os.fontname();
+    c.Font.Name = osScreen().fontname();
     c.Font.SetSize(9);
     c.Font.Style = fsBold;
     c.Font.Color = 0x00FFFFFF;
@@ -98,14 +98,14 @@ void TtoolInfo::Paint(Tcanvas& c) {
   c.Brush.Style = bsClear;
   int32_t y = 8;
   if (!caption.empty()) {
-    c.Font.Name = os.fontname();
+    c.Font.Name = osScreen().fontname();
     c.Font.SetSize(10);
     c.Font.Style = fsBold;
     c.Font.Color = tinNavy;
     c.TextOut(4, y, tinUpper(caption));
     y += 18;
   }
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(9);
   c.Font.Style = 0;
   c.Font.Color = tinTextColour;

@@ -14,7 +14,12 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_numberText.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -99,7 +104,7 @@ std::string upper(std::string s) {
 }
 
 int32_t toolCaptionPoints() {
-  return os.fontsize();
+  return osScreen().fontsize();
 }
 
 } // namespace toolpick
@@ -110,7 +115,7 @@ using namespace toolpick;
 // TtoolStylePick
 
 TtoolStylePick::TtoolStylePick(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(200), naturalHeight());
+  SetBounds(0, 0, osScreen().gp(200), naturalHeight());
 }
 
 void TtoolStylePick::pick(TmicroLibraryItem* style) {
@@ -121,7 +126,7 @@ void TtoolStylePick::pick(TmicroLibraryItem* style) {
 }
 
 int32_t TtoolStylePick::naturalHeight() const {
-  return os.gp(40);
+  return osScreen().gp(40);
 }
 
 void TtoolStylePick::Paint(Tcanvas& c) {
@@ -131,15 +136,15 @@ void TtoolStylePick::Paint(Tcanvas& c) {
   c.Pen.Style = psSolid;
   c.Rectangle(ClientRect());
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = clNavy;
-  std::string s = os.wd("styles", "no style");
+  std::string s = osText().wd("styles", "no style");
   if (current) {
-    s = os.wd("styles", "style") + " " + std::to_string(current->UserStyleNum);
+    s = osText().wd("styles", "style") + " " + std::to_string(current->UserStyleNum);
     if (!current->name.empty()) s += ": " + current->name;
   }
-  c.TextOut(os.gp(6), (Height() - c.TextHeight("Ag")) / 2, s);
+  c.TextOut(osScreen().gp(6), (Height() - c.TextHeight("Ag")) / 2, s);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,9 +157,9 @@ TtoolPick::TtoolPick(Tcontrol* owner, TZQini* aini, TmicroStyle* ams) : TZQcontr
   if (ini) writeNumber(*ini, "cutter width", 0);
   fenabled = true;
   fqueryObType = 0;
-  minwidth = os.gp(80);
-  toolHt = os.gp(18);
-  capH = os.gp(12);
+  minwidth = osScreen().gp(80);
+  toolHt = osScreen().gp(18);
+  capH = osScreen().gp(12);
   selected = -1;
   flastTool = -1;
   bottomrow = 2;
@@ -172,7 +177,7 @@ TtoolPick::TtoolPick(Tcontrol* owner, TZQini* aini, TmicroStyle* ams) : TZQcontr
   };
   auto check = [&](const std::string& caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("tools", caption));
+    b->setcaption(osText().wd("tools", caption));
     b->setColour(backColour);
     b->onClick = click;
     b->Hide();
@@ -189,15 +194,15 @@ TtoolPick::TtoolPick(Tcontrol* owner, TZQini* aini, TmicroStyle* ams) : TZQcontr
   decplacesBox = combo();
   AreaDecPlacesBox = combo();
   queryBox = new TlistBox(this);
-  queryBox->SetItemHeight(os.gp(14));
+  queryBox->SetItemHeight(osScreen().gp(14));
   queryBox->onClick = [this](Tcontrol&) { doClick(queryBox); };
   queryBox->Hide();
   pickBox = new TlistBox(this);
-  pickBox->SetItemHeight(os.gp(14));
+  pickBox->SetItemHeight(osScreen().gp(14));
   pickBox->SetMultiSelect(true);
   pickBox->setcheckList(true);
   pickBox->unselectColour = clWhite;
-  pickBox->selectcolour = os.FadeColour(0x00EAC8AC, clWhite, 20);
+  pickBox->selectcolour = osBlend().FadeColour(0x00EAC8AC, clWhite, 20);
   pickBox->selectFontColour = clBlue;
   pickBox->onClick = [this](Tcontrol&) { doClick(pickBox); };
   pickBox->Hide();
@@ -239,13 +244,13 @@ TtoolPick::TtoolPick(Tcontrol* owner, TZQini* aini, TmicroStyle* ams) : TZQcontr
   qc->Hide();
   cutterBox = combo();
   selectBut = new Tbutton(this);
-  selectBut->setCaption(os.wd("select", "Select by criteria"));
+  selectBut->setCaption(osText().wd("select", "Select by criteria"));
   selectBut->onClick = click;
   selectBut->Hide();
 
   info = new TtoolInfo(this);
   info->backcolour = backColour;
-  SetBounds(Left(), Top(), Width() > 0 ? Width() : os.gp(240), os.gp(300));
+  SetBounds(Left(), Top(), Width() > 0 ? Width() : osScreen().gp(240), osScreen().gp(300));
 }
 
 TtoolPick::~TtoolPick() = default;
@@ -278,7 +283,7 @@ void TtoolPick::defaultToolSet() {
 }
 
 void TtoolPick::add(const std::string& name, int32_t code) {
-  list.push_back({os.wd("tools", name), code});
+  list.push_back({osText().wd("tools", name), code});
 }
 
 // ---------------------------------------------------------------------------
@@ -292,8 +297,8 @@ void TtoolPick::closeRow(int32_t first, int32_t end, int32_t row, int32_t& runni
   if (!justified && row == bottomrow) {
     // Undo and redo keep room for their arrows: where the row leaves less,
     // its buttons give up part of their margins.
-    const int32_t want = 2 * os.gp(28) + 6, spare = Width() - running;
-    if (spare < want) grow = std::max(os.gp(6) - os.gp(16), (spare - want) / n);
+    const int32_t want = 2 * osScreen().gp(28) + 6, spare = Width() - running;
+    if (spare < want) grow = std::max(osScreen().gp(6) - osScreen().gp(16), (spare - want) / n);
   }
   int32_t x = 0;
   const int32_t top = capH + row * toolHt;
@@ -328,16 +333,16 @@ void TtoolPick::doResize() {
     std::vector<int32_t> text(list.size());
     Tbitmap measure(4, 4);
     Tcanvas& mc = measure.Canvas();
-    mc.Font.Name = os.fontname();
+    mc.Font.Name = osScreen().fontname();
     mc.Font.SetSize(toolCaptionPoints());
     mc.Font.Style = fsBold;
     if (fontman) fontman->fontSpace(mc, 4);
     for (size_t i = 0; i < list.size(); ++i) {
       text[i] = mc.TextWidth(upper(list[i].caption));
-      natural[i] = text[i] + os.gp(16);
+      natural[i] = text[i] + osScreen().gp(16);
     }
     if (fontman) fontman->fontSpace(mc, 0);
-    const int32_t tight = os.gp(4);
+    const int32_t tight = osScreen().gp(4);
     int32_t first = 0, row = 0, running = 0, least = 0;
     for (int32_t i = 0; i < int32_t(list.size()); ++i) {
       const size_t k = size_t(i);
@@ -387,7 +392,7 @@ bool TtoolPick::isBrushTool() const {
 
 void TtoolPick::setTool(int32_t atool) {
   setproc("setTool");
-  log("TtoolPick.settool " + os.toolname(atool));
+  log("TtoolPick.settool " + osText().toolname(atool));
   if (ge) ge->finish();
   flastTool = ftool;
   ftool = atool;
@@ -569,10 +574,10 @@ void TtoolPick::doMouseMove(TShiftState shift, int32_t x, int32_t y) {
     info->Show();
   }
   std::string hint;
-  if (hit == tph_diameter) hint = os.wd("edit", "change brush diameter");
-  if (hit == tph_brush) hint = os.wd("edit", "change brush colour and opacity");
-  if (hit == tph_redo) hint = os.wd("edit", "redo");
-  if (hit == tph_undo) hint = os.wd("edit", "undo");
+  if (hit == tph_diameter) hint = osText().wd("edit", "change brush diameter");
+  if (hit == tph_brush) hint = osText().wd("edit", "change brush colour and opacity");
+  if (hit == tph_redo) hint = osText().wd("edit", "redo");
+  if (hit == tph_undo) hint = osText().wd("edit", "undo");
   SetCursor(hit < 0 ? crDefault : crHandPoint);
   SetHint(hint);
   SetShowHint(!hint.empty());
@@ -608,7 +613,7 @@ void TtoolPick::doMouseDown(TMouseButton button, int32_t x, int32_t y) {
       const int32_t cx = (brushRect.left + brushRect.right) / 2;
       const int32_t cy = (brushRect.top + brushRect.bottom) / 2;
       const int32_t h = brushEdit->Height();
-      brushEdit->SetBounds(cx - os.gp(200), cy - h, os.gp(200), h);
+      brushEdit->SetBounds(cx - osScreen().gp(200), cy - h, osScreen().gp(200), h);
       brushEdit->BringToFront();
       brushEdit->Show();
     }

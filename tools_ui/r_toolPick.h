@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

@@ -8,6 +8,9 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "styles/r_microStyle.h"
 #include "tools_ui/r_quickColours.h"
 #include "tools_ui/r_toolInfo.h"
@@ -47,7 +50,7 @@ std::string tpHelpName(int32_t tool) {
   case tool_paintmodify:
     return "modify brush";
   default:
-    return os.toolname(tool);
+    return osText().toolname(tool);
   }
 }
 
@@ -70,7 +73,7 @@ void TtoolPick::UpdateOptions() {
   hideOptions();
 
   // Help panel.
-  const std::string caption = os.wd("tools", "The " + tpHelpName(ftool) + " tool");
+  const std::string caption = osText().wd("tools", "The " + tpHelpName(ftool) + " tool");
   log(caption);
   if (info) {
     info->caption = caption;
@@ -94,7 +97,7 @@ void TtoolPick::UpdateOptions() {
     default:
       info->SetBounds(0, 0, w, h);
       info->Hide();
-      tipBox = {os.gp(4), h - os.gp(24), os.gp(24), h - os.gp(4)};
+      tipBox = {osScreen().gp(4), h - osScreen().gp(24), osScreen().gp(24), h - osScreen().gp(4)};
     }
   }
   if (!ini) {
@@ -116,7 +119,7 @@ void TtoolPick::UpdateOptions() {
     buildStylePicker(y);
     buildSnapping(y);
     buildGrid(y, cx);
-    showAreaBox->setcaption(os.wd("tools", "show area when drawing"));
+    showAreaBox->setcaption(osText().wd("tools", "show area when drawing"));
     showCheck(showAreaBox, cx, y, 2 * colwidth, 16, "show polygon area");
     y += 20;
     guideBox->setchecked(readYes(f, "show guides"));
@@ -185,9 +188,9 @@ void TtoolPick::UpdateOptions() {
     diaBox->Show();
     y += 24;
     if (cutterBox->Items().empty()) {
-      cutterBox->add(os.wd("tools", "preserve buffer segments"), 0);
-      cutterBox->add(os.wd("tools", "delete buffer segments"), 1);
-      cutterBox->add(os.wd("tools", "merge buffer segments"), 2);
+      cutterBox->add(osText().wd("tools", "preserve buffer segments"), 0);
+      cutterBox->add(osText().wd("tools", "delete buffer segments"), 1);
+      cutterBox->add(osText().wd("tools", "merge buffer segments"), 2);
     }
     cutterBox->SetBounds(cx, y, wide, 20);
     cutterMode = readInt(f, "cutter mode");
@@ -224,7 +227,7 @@ void TtoolPick::UpdateOptions() {
     if (add) {
       showCheck(clipToLiveBox, 4, y, wide, 18, "add brush clip to live");
       y += 16;
-      localBox->setcaption(os.wd("tools", "clip to enclosing polygon"));
+      localBox->setcaption(osText().wd("tools", "clip to enclosing polygon"));
       showCheck(localBox, 4, y, wide, 18, "add brush clip");
       y += 16;
       showCheck(clipToExistingBox, 4, y, wide, 18, "add brush clip to existing");
@@ -235,7 +238,7 @@ void TtoolPick::UpdateOptions() {
       y += 22;
       buildStylePicker(y);
     } else if (erase) {
-      localBox->setcaption(os.wd("tools", "clip to enclosing polygon"));
+      localBox->setcaption(osText().wd("tools", "clip to enclosing polygon"));
       showCheck(localBox, 4, y, wide, 18, "erase brush clip");
       y += 20;
     } else {
@@ -385,10 +388,10 @@ void TtoolPick::buildCircle(int32_t y) {
 
 void TtoolPick::buildBrushShape(int32_t& y, int32_t cx) {
   if (brushBox->Items().empty()) {
-    brushBox->add(os.wd("tools", "circular brush"), 0);
-    brushBox->add(os.wd("tools", "triangular brush"), 1);
-    brushBox->add(os.wd("tools", "downward triangle brush"), 2);
-    brushBox->add(os.wd("tools", "square brush"), 3);
+    brushBox->add(osText().wd("tools", "circular brush"), 0);
+    brushBox->add(osText().wd("tools", "triangular brush"), 1);
+    brushBox->add(osText().wd("tools", "downward triangle brush"), 2);
+    brushBox->add(osText().wd("tools", "square brush"), 3);
   }
   brushBox->setselid(brushShape);
   brushBox->SetBounds(cx, y, 2 * colwidth - 4, 20);
@@ -401,22 +404,22 @@ void TtoolPick::buildTape(int32_t& y) {
   TZQini& f = *ini;
   const int32_t cx = Width() / 2;
   if (linearBox->Items().empty()) {
-    linearBox->add(os.wd("units", "automatic metric"), 0);
+    linearBox->add(osText().wd("units", "automatic metric"), 0);
     static const struct {
       const char* name;
       int32_t id;
     } lin[] = {
         {"metre", 2}, {"Kilometre", 1},       {"millimetre", 4},       {"foot", 53},
         {"yard", 52}, {"US survey foot", 62}, {"feet and inches", 56}, {"yards and inches", 57}};
-    for (const auto& u : lin) linearBox->add(os.wd("units", u.name), u.id);
+    for (const auto& u : lin) linearBox->add(osText().wd("units", u.name), u.id);
     static const struct {
       const char* name;
       int32_t id;
     } area[] = {{"automatic metric", 100}, {"square metre", 103}, {"hectare", 102},
                 {"square kilometre", 101}, {"acre", 152},         {"square yard", 153}};
-    for (const auto& u : area) areaBox->add(os.wd("units", u.name), u.id);
+    for (const auto& u : area) areaBox->add(osText().wd("units", u.name), u.id);
     for (TcomboBox* b : {decplacesBox, AreaDecPlacesBox}) {
-      b->add(os.wd("units", "automatic"), -1);
+      b->add(osText().wd("units", "automatic"), -1);
       for (int32_t i = 0; i <= 6; ++i) b->add(std::to_string(i), i);
     }
     linearBox->setselid(readInt(f, "linear", "units"));
@@ -433,7 +436,7 @@ void TtoolPick::buildTape(int32_t& y) {
   decplacesBox->SetBounds(cx, y, 120, 20);
   decplacesBox->Show();
   y += 24;
-  showAreaBox->setcaption(os.wd("tools", "show area"));
+  showAreaBox->setcaption(osText().wd("tools", "show area"));
   showAreaBox->SetBounds(cx, y, 2 * colwidth, 16);
   showAreaBox->setchecked(readYes(f, "show area"));
   showAreaBox->Show();
@@ -469,7 +472,7 @@ void TtoolPick::buildQueryLayer(int32_t& y, int32_t cx) {
   TZQini& f = *ini;
   if (onNeedQueryLayers) onNeedQueryLayers(queryLayers);
   queryBox->Clear();
-  queryBox->add(os.wd("general", "live layer"), 99);
+  queryBox->add(osText().wd("general", "live layer"), 99);
   for (auto it = queryLayers.rbegin(); it != queryLayers.rend(); ++it)
     queryBox->add(it->text, int32_t(it->id) + 100);
   log("query b " + std::to_string(queryLayers.size()));
@@ -505,11 +508,11 @@ void TtoolPick::buildQueryLayer(int32_t& y, int32_t cx) {
     typeBox = new TcomboBox(this);
     typeBox->Hide();
     f.writestring("options", "query object type", "all");
-    typeBox->add(os.wd("general", "all types"), 0);
-    typeBox->add(os.wd("general", "polygon"), o_polyGon);
-    typeBox->add(os.wd("general", "line"), o_line);
-    typeBox->add(os.wd("general", "point"), o_point);
-    typeBox->add(os.wd("general", "text"), o_text);
+    typeBox->add(osText().wd("general", "all types"), 0);
+    typeBox->add(osText().wd("general", "polygon"), o_polyGon);
+    typeBox->add(osText().wd("general", "line"), o_line);
+    typeBox->add(osText().wd("general", "point"), o_point);
+    typeBox->add(osText().wd("general", "text"), o_text);
     typeBox->setIndex(0);
   }
   f.writestring("options", "query object type", "all");
@@ -536,9 +539,9 @@ void TtoolPick::buildQueryLayer(int32_t& y, int32_t cx) {
 void TtoolPick::buildPickList(int32_t& y, int32_t cx) {
   TZQini& f = *ini;
   pickBox->Clear();
-  pickBox->add(os.wd("general", "default caption"), col_caption);
-  pickBox->add(os.wd("general", "id"), col_id);
-  pickBox->add(os.wd("general", "style number"), col_stylenum);
+  pickBox->add(osText().wd("general", "default caption"), col_caption);
+  pickBox->add(osText().wd("general", "id"), col_id);
+  pickBox->add(osText().wd("general", "style number"), col_stylenum);
   if (g) {
     Tcolumns& cols = g->columns();
     for (int32_t i = 0; i < cols.count(); ++i) pickBox->add(cols.getName(i), i);

@@ -7,6 +7,11 @@
 
 #include "backup/r_backUp.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "tools_ui/r_brushEdit.h"
@@ -56,7 +61,7 @@ void TtoolPick::Paint(Tcanvas& c) {
 void TtoolPick::paintAll(Tcanvas& c) {
   brushRect = TRect{};
   const int32_t w = Width(), h = Height();
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Pen.Style = psSolid;
   c.Brush.Style = bsSolid;
 
@@ -69,12 +74,12 @@ void TtoolPick::paintAll(Tcanvas& c) {
     bc.Brush.Color = fenabled ? tpNavy : clGray;
     bc.FillRect({0, 0, 2 * w, 2 * capH});
     bc.Brush.Style = bsClear;
-    bc.Font.Name = os.fontname();
-    bc.Font.SetSize(os.fontsize(13));
+    bc.Font.Name = osScreen().fontname();
+    bc.Font.SetSize(osScreen().fontsize(13));
     bc.Font.Style = fsBold;
     bc.Font.Color = clWhite;
     if (fontman) fontman->fontSpace(bc, 12);
-    const std::string title = upper(os.wd("general", "tool box"));
+    const std::string title = upper(osText().wd("general", "tool box"));
     bc.TextOut(8, (2 * capH - bc.TextHeight(title)) / 2, title);
     if (fontman) fontman->fontSpace(bc, 0);
     bc.Font.Name = "DejaVu Sans";
@@ -111,7 +116,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
       c.Font.Color = b.on ? clBlue : clGray;
       c.Brush.Style = bsClear;
       tpCentred(c, *b.r, b.glyph, 0);
-      c.Font.Name = os.fontname();
+      c.Font.Name = osScreen().fontname();
     }
   } else {
     undoRect = redoRect = TRect{};
@@ -130,7 +135,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
   for (size_t i = 0; i < list.size() && i < box.size(); ++i) {
     const TRect r = box[i];
     const int32_t row = capH > 0 ? (r.top - capH) / std::max(1, toolHt) : 0;
-    const int32_t face = os.FadeColour(clWhite, tpLightBlue, 20.0 * row);
+    const int32_t face = osBlend().FadeColour(clWhite, tpLightBlue, 20.0 * row);
     c.Brush.Style = bsSolid;
     if (int32_t(i) == selected) {
       c.Brush.Color = fenabled ? tpGreen : clSilver;
@@ -142,7 +147,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
       c.Brush.Color = tpRowGray;
       c.FillRect(r);
       const TRect in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-      c.Brush.Color = int32_t(i) == hit ? os.FadeColour(face, clRed, 8) : face;
+      c.Brush.Color = int32_t(i) == hit ? osBlend().FadeColour(face, clRed, 8) : face;
       c.FillRect(in);
       c.Pen.Color = clSilver;
       c.MoveTo(in.left, in.bottom - 1);
@@ -161,7 +166,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
   c.Font.Quality = DEFAULT_QUALITY;
   if (fontman) fontman->fontSpace(c, 0);
   c.Font.Style = 0;
-  c.Font.SetSize(os.fontsize());
+  c.Font.SetSize(osScreen().fontsize());
 
   // Divider and outline.
   c.Pen.Color = clBlue;
@@ -179,7 +184,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
     if (parseNumber(diaBox->text(), v) && v == std::floor(v) && std::fabs(v) < 1e6) n = int32_t(v);
     if (n > 0) {
       c.Brush.Style = bsSolid;
-      c.Brush.Color = os.FadeColour(backColour, clRed, 8);
+      c.Brush.Color = osBlend().FadeColour(backColour, clRed, 8);
       c.FillRect({diaRect.left + 1, diaRect.top + 1, std::min(diaRect.left + n, diaRect.right - 1),
                   diaRect.bottom - 1});
     }
@@ -191,24 +196,24 @@ void TtoolPick::paintAll(Tcanvas& c) {
 
   // Red help box.
   if (tipBox.right > tipBox.left) {
-    tipBox = {os.gp(4), h - os.gp(24), os.gp(24), h - os.gp(4)};
+    tipBox = {osScreen().gp(4), h - osScreen().gp(24), osScreen().gp(24), h - osScreen().gp(4)};
     c.Brush.Style = bsSolid;
     c.Brush.Color = clRed;
     c.FillRect({tipBox.left + 1, tipBox.top + 1, tipBox.right - 1, tipBox.bottom - 1});
     tpDotted(c, tipBox, clBlack);
     c.Font.Style = fsBold;
     c.Font.Color = clWhite;
-    c.Font.SetSize(std::max(5, os.fontsize(10.0)));
+    c.Font.SetSize(std::max(5, osScreen().fontsize(10.0)));
     c.Brush.Style = bsClear;
     tpCentred(c, tipBox, "?", 0);
     c.Font.Style = 0;
-    c.Font.SetSize(os.fontsize());
+    c.Font.SetSize(osScreen().fontsize());
   }
 }
 
 void TtoolPick::paintOptionCaptions(Tcanvas& c) {
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   c.Brush.Style = bsClear;
   auto colourOf = [](const Tcontrol* k) { return k->Enabled() ? clBlack : clSilver; };
@@ -216,44 +221,45 @@ void TtoolPick::paintOptionCaptions(Tcanvas& c) {
     if (!k || !k->Visible()) return;
     c.Font.Color = colourOf(k);
     const TSize e = c.TextExtent(s);
-    c.TextOut(k->Left() - e.cx - os.gp(4), k->Top() + (k->Height() - e.cy) / 2, s);
+    c.TextOut(k->Left() - e.cx - osScreen().gp(4), k->Top() + (k->Height() - e.cy) / 2, s);
   };
   auto right = [&](const Tcontrol* k, const std::string& s) {
     if (!k || !k->Visible()) return;
     c.Font.Color = colourOf(k);
     const TSize e = c.TextExtent(s);
-    c.TextOut(k->Left() + k->Width() + os.gp(4), k->Top() + (k->Height() - e.cy) / 2, s);
+    c.TextOut(k->Left() + k->Width() + osScreen().gp(4), k->Top() + (k->Height() - e.cy) / 2, s);
   };
-  left(linearBox, os.wd("units", "linear units"));
-  left(areaBox, os.wd("units", "area units"));
-  left(decplacesBox, os.wd("units", "linear decimal places"));
-  left(AreaDecPlacesBox, os.wd("units", "area decimal places"));
-  right(gridsizeBox, os.wd("units", "metres"));
-  right(circleEdit, os.wd("units", "metres"));
-  left(brushBox, os.wd("tools", "brush shape"));
+  left(linearBox, osText().wd("units", "linear units"));
+  left(areaBox, osText().wd("units", "area units"));
+  left(decplacesBox, osText().wd("units", "linear decimal places"));
+  left(AreaDecPlacesBox, osText().wd("units", "area decimal places"));
+  right(gridsizeBox, osText().wd("units", "metres"));
+  right(circleEdit, osText().wd("units", "metres"));
+  left(brushBox, osText().wd("tools", "brush shape"));
   if (rangeSlider && rangeSlider->Visible()) {
     c.Font.Color = clBlack;
-    c.TextOut(rangeSlider->Left(), rangeSlider->Top() - c.TextHeight("A") - os.gp(2),
-              os.wd("tools", "drag influence range"));
-    right(rangeSlider, os.wd("units", "pixels"));
+    c.TextOut(rangeSlider->Left(), rangeSlider->Top() - c.TextHeight("A") - osScreen().gp(2),
+              osText().wd("tools", "drag influence range"));
+    right(rangeSlider, osText().wd("units", "pixels"));
   }
   if (ftool == tool_cutter) {
-    left(diaBox, os.wd("tools", "cutter width"));
-    right(diaBox, os.wd("units", "metres"));
-    left(cutterBox, os.wd("tools", "cutter mode"));
+    left(diaBox, osText().wd("tools", "cutter width"));
+    right(diaBox, osText().wd("units", "metres"));
+    left(cutterBox, osText().wd("tools", "cutter mode"));
   } else {
-    left(diaBox, os.wd("tools", "brush size"));
+    left(diaBox, osText().wd("tools", "brush size"));
   }
   if (queryBox && queryBox->Visible()) {
     c.Font.Color = clBlack;
-    const std::string s = os.wd("tools", "query layer");
-    c.TextOut(queryBox->Left() - c.TextWidth(s) - os.gp(4), queryBox->Top(), s);
+    const std::string s = osText().wd("tools", "query layer");
+    c.TextOut(queryBox->Left() - c.TextWidth(s) - osScreen().gp(4), queryBox->Top(), s);
   }
   if (pickBox && pickBox->Visible()) {
     c.Font.Color = clBlack;
-    const std::string a = os.wd("tools", "attributes"), b = os.wd("tools", "to copy");
-    c.TextOut(pickBox->Left() - c.TextWidth(a) - os.gp(4), pickBox->Top(), a);
-    c.TextOut(pickBox->Left() - c.TextWidth(b) - os.gp(4), pickBox->Top() + c.TextHeight(a), b);
+    const std::string a = osText().wd("tools", "attributes"), b = osText().wd("tools", "to copy");
+    c.TextOut(pickBox->Left() - c.TextWidth(a) - osScreen().gp(4), pickBox->Top(), a);
+    c.TextOut(pickBox->Left() - c.TextWidth(b) - osScreen().gp(4), pickBox->Top() + c.TextHeight(a),
+              b);
   }
   if (stylePick && stylePick->Visible()) {
     const char* note = ftool == tool_line    ? "current live layer line style"
@@ -261,17 +267,17 @@ void TtoolPick::paintOptionCaptions(Tcanvas& c) {
                        : ftool == tool_text  ? "current live layer text style"
                                              : "current live layer polygon style";
     c.Font.Color = clNavy;
-    c.TextOut(stylePick->Left(), stylePick->Top() - c.TextHeight("A") - os.gp(2),
-              os.wd("tools", note));
+    c.TextOut(stylePick->Left(), stylePick->Top() - c.TextHeight("A") - osScreen().gp(2),
+              osText().wd("tools", note));
   }
 }
 
 void TtoolPick::paintColour(Tcanvas& c) {
   if (ftool != tool_tape) return;
   const int32_t w = Width(), h = Height();
-  colourRect = {w - os.gp(80), h - os.gp(20), w, h};
+  colourRect = {w - osScreen().gp(80), h - osScreen().gp(20), w, h};
   if (!colourBm) {
-    colourBm = std::make_unique<Tbitmap>(os.gp(76), os.gp(16));
+    colourBm = std::make_unique<Tbitmap>(osScreen().gp(76), osScreen().gp(16));
     Tcanvas& bc = colourBm->Canvas();
     bc.Brush.Style = bsSolid;
     bc.Brush.Color = backColour;
@@ -283,15 +289,15 @@ void TtoolPick::paintColour(Tcanvas& c) {
   bc.FillRect({0, 0, colourBm->Width(), colourBm->Height()});
   const std::string s = colourText();
   if (!s.empty()) {
-    bc.Font.Name = os.fontname();
-    bc.Font.SetSize(os.fontsize());
+    bc.Font.Name = osScreen().fontname();
+    bc.Font.SetSize(osScreen().fontsize());
     bc.Font.Style = 0;
     bc.Brush.Style = bsClear;
     // Right-aligned, baseline 4 above the bottom: each part in its colour.
     const int32_t colours[5] = {clRed, clBlack, tpGreen, clBlack, clBlue};
     const std::string parts[5] = {s.substr(0, 3), ":", s.substr(4, 3), ":", s.substr(8, 3)};
-    int32_t x = colourBm->Width() - bc.TextWidth(s) - os.gp(2);
-    const int32_t y = colourBm->Height() - os.gp(4) - bc.TextHeight(s) * 4 / 5;
+    int32_t x = colourBm->Width() - bc.TextWidth(s) - osScreen().gp(2);
+    const int32_t y = colourBm->Height() - osScreen().gp(4) - bc.TextHeight(s) * 4 / 5;
     for (int32_t i = 0; i < 5; ++i) {
       bc.Font.Color = colours[i];
       bc.TextOut(x, y, parts[i]);
@@ -308,7 +314,7 @@ void TtoolPick::paintBrush(Tcanvas& c) {
   const int32_t x = 2 * colwidth + r, y = y0 + r;
   brushRect = {x - r, y - r, x + r, y + r};
   const int32_t opacity = std::clamp(storedBrushOpacity(), 0, 100);
-  const int32_t fill = os.FadeColour(storedBrushColour(), clWhite, 100.0 - opacity);
+  const int32_t fill = osBlend().FadeColour(storedBrushColour(), clWhite, 100.0 - opacity);
   c.Brush.Style = bsSolid;
   c.Brush.Color = fill;
   c.Pen.Style = psClear;
@@ -330,18 +336,19 @@ void TtoolPick::paintBrush(Tcanvas& c) {
     c.Ellipse(brushRect);
   }
   c.Pen.Style = psSolid;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   c.Brush.Style = bsClear;
   if (diaBox) {
     const std::string a = approxText();
     if (!a.empty()) {
       c.Font.Color = clBlue;
-      c.TextOut(diaBox->Left() - os.gp(50), diaBox->Top() + diaBox->Height() + os.gp(4), a);
+      c.TextOut(diaBox->Left() - osScreen().gp(50),
+                diaBox->Top() + diaBox->Height() + osScreen().gp(4), a);
     }
-    const std::string m = os.wd("units", "metres"), p = os.wd("units", "pixels");
-    const int32_t tw = std::max(c.TextWidth(m), c.TextWidth(p)) + os.gp(8);
+    const std::string m = osText().wd("units", "metres"), p = osText().wd("units", "pixels");
+    const int32_t tw = std::max(c.TextWidth(m), c.TextWidth(p)) + osScreen().gp(8);
     const int32_t right = diaBox->Left() + diaBox->Width();
     pixelBox = {right + 2, diaBox->Top(), right + tw + 2, diaBox->Top() + diaBox->Height()};
     tpDotted(c, pixelBox, clGray);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_linkBase.h"

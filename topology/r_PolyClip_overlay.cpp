@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_VecTidy.h"

@@ -11,6 +11,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"

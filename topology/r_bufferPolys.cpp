@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 #include "topology/r_PolyClip.h"

@@ -10,7 +10,7 @@
 // changed during a call and put back on every way out.
 #include <cstdint>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 
 namespace korvane {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
 

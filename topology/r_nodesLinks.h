@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "topology/r_linkBase.h"
 
 namespace korvane {

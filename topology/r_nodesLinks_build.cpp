@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
 

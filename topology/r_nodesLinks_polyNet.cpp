@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"

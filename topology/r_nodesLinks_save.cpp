@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
 #include "topology/r_topology_internal.h"

@@ -7,7 +7,7 @@
 // direction vectors, so edges along or near an axis are squared like any
 // other; two turned edges that are parallel (a spike) leave their corner.
 // Holes are squared to their polygon's direction; other objects stay.
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

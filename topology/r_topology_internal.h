@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 class TgobArray;

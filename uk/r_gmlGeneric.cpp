@@ -8,6 +8,8 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "uk/r_gml.h"
 #include "uk/r_gml_internal.h"
@@ -183,7 +185,7 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow,
   fformat = gmlDetect(filename);
   if (!allow.empty() && !allow.has(fformat)) return;
   {
-    Tprogress busy(os.wd("utility", "importing"));
+    Tprogress busy(osText().wd("utility", "importing"));
     switch (fformat) {
     case gml_openmap:
       openMap = std::make_unique<TOpenMap>();
@@ -229,7 +231,7 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow,
   }
   if (ffeatures)
     std::stable_sort(ffeatures->begin(), ffeatures->end(), [](const TidItem& a, const TidItem& b) {
-      return os.CompareText(a.text, b.text) < 0;
+      return osText().CompareText(a.text, b.text) < 0;
     });
 }
 

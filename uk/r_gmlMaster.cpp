@@ -8,6 +8,8 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/text_case.h"
 #include "uk/r_gml.h"
 #include "uk/r_gml_internal.h"
@@ -611,7 +613,7 @@ bool TMasterMap::read(const std::string& filename, TwriteDra* wr) {
     g->updateBounds();
   }
   std::stable_sort(ffeatures.begin(), ffeatures.end(), [](const TidItem& a, const TidItem& b) {
-    return os.CompareText(a.text, b.text) < 0;
+    return osText().CompareText(a.text, b.text) < 0;
   });
   fg = std::move(g);
   return true;

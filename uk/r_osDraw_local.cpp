@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "foundation/r_os_canvas.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "uk/r_osDraw.h"
@@ -95,7 +96,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
     cv.Pen.Style = psClear;
     cv.Brush.Style = bsSolid;
     cv.Brush.Color = TColor(vmlFill(ob.dataid));
-    os.polygon(cv, pts, counts);
+    osCanvas().polygon(cv, pts, counts);
   };
   pass(view, source, o_polyGon, areas, area);
 
@@ -105,7 +106,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
     cv.Pen.Style = psSolid;
     cv.Pen.Color = TColor(osRgb(80, 80, 80));
     cv.Pen.Width = vmlEven(mPx(v, vmlRoadMetres(ob.dataid)));
-    os.polyline(cv, pts, counts);
+    osCanvas().polyline(cv, pts, counts);
   });
   static const uint32_t kInfillOrder[] = {15790, 15782, 15780, 15770, 15760, 15750, 15743,
                                           15740, 15729, 15726, 15723, 15720, 15710};
@@ -117,7 +118,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
       cv.Pen.Style = psSolid;
       cv.Pen.Color = TColor(vmlColour(ob.dataid));
       cv.Pen.Width = w;
-      os.polyline(cv, pts, counts);
+      osCanvas().polyline(cv, pts, counts);
     });
 
   auto line = [&](Tview& v, Tgob& ob) {
@@ -133,10 +134,10 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
     else if (c == 15300 || c == 15301 || c == 15302)
       cv.Pen.Width = mmPx(v, 0.8);
     else if (c == 15033 || c == 15044 || c == 15100)
-      cv.Pen.Handle = os.dashpen(0, mmPx(v, 0.1), mmPx(v, 1.2), mmPx(v, 0.6));
+      cv.Pen.Handle = osCanvas().dashpen(0, mmPx(v, 0.1), mmPx(v, 1.2), mmPx(v, 0.6));
     else if (c == 15102 || c == 15103)
-      cv.Pen.Handle = os.dashpen(osRgb(255, 0, 0), mmPx(v, 0.1), mmPx(v, 2), mmPx(v, 1.5));
-    os.polyline(cv, pts, counts);
+      cv.Pen.Handle = osCanvas().dashpen(osRgb(255, 0, 0), mmPx(v, 0.1), mmPx(v, 2), mmPx(v, 1.5));
+    osCanvas().polyline(cv, pts, counts);
   };
   pass(view, source, o_line,
        {15010, 15011, 15012, 15013, 15031, 15032, 15033, 15044, 15100, 15101, 15102,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "uk/r_osDraw.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

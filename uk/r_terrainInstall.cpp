@@ -8,7 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "foundation/r_zip.h"
 #include "platform/core/pl_error.h"
@@ -215,7 +217,7 @@ bool installTerrainArchive(const TterrainArchive& archive, const std::string& ti
     return false;
   }
 
-  const Tprogress busy(os.wd("general", "installing"));
+  const Tprogress busy(osText().wd("general", "installing"));
   if (!busy.shown().empty()) log("terrain install: the busy window says " + busy.shown());
   const std::string stage = work.dir + "files/";
   fs::create_directory(stage, ec);

@@ -10,8 +10,10 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
 #include "foundation/r_zip.h"
 #include "formats/r_shp.h"
 #include "platform/core/pl_save.h"
@@ -83,7 +85,7 @@ std::string ukImportBaseName(const std::string& path) {
 } // namespace
 
 TukWorkDir::TukWorkDir() {
-  std::string base = os.getTempDir();
+  std::string base = osFiles().getTempDir();
   if (base.empty()) {
     why = "no private temporary folder can be made";
     return;
@@ -406,7 +408,7 @@ int32_t ukImportProductFile(int32_t libraryCode, const std::string& file, const 
   }
   const auto dst = fs::last_write_time(target, ec);
   if (!ec && src <= dst) return 0;
-  const int32_t type = os.getFileType(file);
+  const int32_t type = osFileTypes().getFileType(file);
   if (libraryCode == uklib::uk_landregistry && type == file_shp)
     return ukImportShapefile(file, target, why) ? 1 : -1;
   if (type != file_gml) {

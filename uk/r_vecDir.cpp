@@ -11,6 +11,10 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
 #include "foundation/r_progress.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
@@ -99,7 +103,8 @@ TvecDir::TvecDir(const std::string& indexfile) : TzqObject("vecDir") {
     auto t = std::make_unique<TvecTile>();
     t->name = f[0];
     double* v[4] = {&t->x1, &t->y1, &t->x2, &t->y2};
-    for (size_t k = 0; k < 4; ++k) *v[k] = k + 1 < f.size() ? os.StrToDoubleUK(f[k + 1]) : 0;
+    for (size_t k = 0; k < 4; ++k)
+      *v[k] = k + 1 < f.size() ? osNumbers().StrToDoubleUK(f[k + 1]) : 0;
     if (f.size() > 5) {
       // A whole number; anything else (or out of range) is 0.
       std::string c = f[5];
@@ -111,7 +116,7 @@ TvecDir::TvecDir(const std::string& indexfile) : TzqObject("vecDir") {
       t->category = r.ec == std::errc() && r.ptr == c.data() + c.size() ? v : 0;
     }
     if (first) {
-      ftype = os.getFileType(t->name);
+      ftype = osFileTypes().getFileType(t->name);
       if (ftype == file_shp) shp = std::make_unique<TReadShp>();
     }
     if (shp) shp->makeIndex(t->name);
@@ -248,7 +253,7 @@ void TvecDir::Refresh(const std::string& dir, bool withSubDirs) {
   ftiles.clear();
   fcurrent = false;
   fcnt = -1;
-  std::string ext = "." + os.getEXT(ftype);
+  std::string ext = "." + osFileTypes().getEXT(ftype);
   for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
   std::vector<std::string> names;
   std::error_code ec;
@@ -430,9 +435,9 @@ bool TvecDir::getnext(Tgob*& gob, int32_t obType, const TiList& styles, const Tc
 bool TvecDir::saveIndex(const std::string& indexfile) {
   std::string text;
   for (auto& t : ftiles)
-    text += vecDirQuote(t->name) + "," + os.DoubleToStrUK(t->x1, 6) + "," +
-            os.DoubleToStrUK(t->y1, 6) + "," + os.DoubleToStrUK(t->x2, 6) + "," +
-            os.DoubleToStrUK(t->y2, 6) + "," + std::to_string(t->category) + "\n";
+    text += vecDirQuote(t->name) + "," + osNumbers().DoubleToStrUK(t->x1, 6) + "," +
+            osNumbers().DoubleToStrUK(t->y1, 6) + "," + osNumbers().DoubleToStrUK(t->x2, 6) + "," +
+            osNumbers().DoubleToStrUK(t->y2, 6) + "," + std::to_string(t->category) + "\n";
   std::string why;
   if (!platform::saveFileBytes(indexfile, text, why)) {
     seterr("cannot write " + indexfile + ": " + why);

@@ -11,6 +11,10 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -96,15 +100,15 @@ TzoomStack::TzoomStack(const std::string& filename) : TzqObject("zoomStack") {
   foreshoreColour = zsRgb(250, 255, 190);
   waterLineColour = zsRgb(120, 170, 230);
   fvalid = openGpkg(*db, filename, true) && openGpkg(*db1, filename, false);
-  extrasFile = os.ExtractFilePath(filename) + "ZoomstackExtras.gpkg";
-  fextrasPresent = os.FileExists(extrasFile);
+  extrasFile = osFiles().ExtractFilePath(filename) + "ZoomstackExtras.gpkg";
+  fextrasPresent = osFiles().FileExists(extrasFile);
 }
 
 TzoomStack::~TzoomStack() = default;
 
 bool TzoomStack::openGpkg(TliteDB& d, const std::string& filename, bool logMissing) {
   d.suppressErrorMessages = true;
-  if (filename.empty() || !os.FileExists(filename)) {
+  if (filename.empty() || !osFiles().FileExists(filename)) {
     if (logMissing) log("ZoomStack: no file " + filename);
     return false;
   }
@@ -388,7 +392,7 @@ void TzoomStack::Draw(Tview& view) {
         cv->Pen.Width = zsPx(0.3 * ppmm, 1);
       }
       cv->Pen.Style = psSolid;
-      os.polyline(*cv, pts, counts);
+      osCanvas().polyline(*cv, pts, counts);
       continue;
     }
     if (ob->obType() != o_polyGon) continue;
@@ -419,7 +423,7 @@ void TzoomStack::Draw(Tview& view) {
     cv->Pen.Style = outline < 0 ? psClear : psSolid;
     cv->Pen.Color = TColor(outline < 0 ? fill : outline);
     cv->Pen.Width = width;
-    os.polygon(*cv, pts, counts, opacity);
+    osCanvas().polygon(*cv, pts, counts, opacity);
   }
   if (contoursStarted && !contoursDone) fadeContours();
 
@@ -446,7 +450,7 @@ void TzoomStack::Draw(Tview& view) {
         cv->Pen.Color = TColor(infill);
         cv->Pen.Width = w;
       }
-      os.polyline(*cv, pts, counts);
+      osCanvas().polyline(*cv, pts, counts);
     }
   }
 
@@ -462,7 +466,7 @@ void TzoomStack::Draw(Tview& view) {
       if (!view.screenXY(ob->xy, pts, counts)) continue;
       cv->Brush.Style = bsSolid;
       cv->Brush.Color = TColor(zsRgb(192, 192, 192));
-      os.polygon(*cv, pts, counts, 100);
+      osCanvas().polygon(*cv, pts, counts, 100);
     } else if (ob->obType() == o_text) {
       if (!wantText || !doWantText(scale, feat(*ob))) continue;
       int32_t px = 0, py = 0;

@@ -8,6 +8,8 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_brush.h"
 #include "graphics/r_rgnMake.h"
@@ -229,7 +231,7 @@ std::string TbrushOps::helpStr(int32_t toolNo) const {
   std::string s;
   for (const char* l : lines) {
     if (!s.empty()) s += '\r';
-    s += os.wd("help", l);
+    s += osText().wd("help", l);
   }
   return s;
 }

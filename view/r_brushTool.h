@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "graphics/r_view.h"
 

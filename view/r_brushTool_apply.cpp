@@ -6,6 +6,9 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 #include "graphics/r_brush.h"
@@ -234,9 +237,9 @@ void TbrushOps::snapStep(Tgob* b) {
 void TbrushOps::joinStep(int32_t f) {
   Tview& v = *fview;
   if (f == startIndex) {
-    const std::string text =
-        os.wd("edit", "To join two polygons, place the cursor in the first polygon, press the "
-                      "mouse button, drag to the second polygon and release");
+    const std::string text = osText().wd(
+        "edit", "To join two polygons, place the cursor in the first polygon, press the "
+                "mouse button, drag to the second polygon and release");
     if (onMessage) {
       onMessage(text);
     } else {

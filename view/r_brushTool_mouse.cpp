@@ -6,6 +6,9 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_brush.h"
 #include "graphics/r_rgnMake.h"
@@ -92,7 +95,7 @@ void TbrushOps::paintStartOutline(Tcanvas& cv, int32_t tool) {
   if (startIndex >= 0 && clipToLocal && tool != tool_paintmodify && !startA.empty()) {
     cv.Pen.Color = bmRed;
     cv.Pen.Width = 2;
-    os.polyline(cv, startA, startPolys);
+    osCanvas().polyline(cv, startA, startPolys);
     cv.Pen.Width = 1;
   }
 }
@@ -256,7 +259,7 @@ void TbrushOps::doMouseMove2(TzqObject*) {
         mc.FillRect(v.box);
         mc.Pen.Color = bmWhite;
         mc.Pen.Width = std::max(1, int32_t(std::lround(2 * cutterBufferWidth / v.mp())));
-        os.polyline(mc, pts, {int32_t(pts.size())});
+        osCanvas().polyline(mc, pts, {int32_t(pts.size())});
       }
       TRect t = v.box;
       t.right = std::min(t.right - 1, mono.width() - 1);
@@ -266,7 +269,7 @@ void TbrushOps::doMouseMove2(TzqObject*) {
                        maskOp_nochange, 0, 0);
       cv.Pen.Color = bmRed;
       cv.Pen.Width = 1;
-      os.polyline(cv, pts, {int32_t(pts.size())});
+      osCanvas().polyline(cv, pts, {int32_t(pts.size())});
       snapper->Draw(cv);
       show();
     } else {
@@ -355,15 +358,15 @@ void TbrushOps::doPaint2(TzqObject*) {
       pts.push_back({v.cursorx, v.cursory});
       cv.Pen.Color = bmRed;
       cv.Pen.Width = 1;
-      os.polyline(cv, pts, {int32_t(pts.size())});
+      osCanvas().polyline(cv, pts, {int32_t(pts.size())});
     }
   } else {
     if (snapper) snapper->inEditMode = true;
     if (Tgob* ob = g ? g->getItem(newIndex) : nullptr; ob && lm && lm->bufLine) {
       Tbitmap* saved = v.bm();
       v.setbm(topbm);
-      lm->bufLine->highlightObject(v, ob->xy, ob->obType(), os.gp(18), os.gp(6), 0xFFFF00, 30,
-                                   false);
+      lm->bufLine->highlightObject(v, ob->xy, ob->obType(), osScreen().gp(18), osScreen().gp(6),
+                                   0xFFFF00, 30, false);
       v.setbm(saved);
     }
     if (fmouseInView && tool == tool_paintadd && (clipToExisting || cliptolive))

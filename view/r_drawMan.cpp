@@ -5,6 +5,9 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
@@ -38,12 +41,13 @@ std::string dmJoin(const std::string& dir, const char* name) {
 
 TdrawMan::TdrawMan(TmicroStyle* ms, TgobArray* g_, const std::string& configDir)
     : TzqObject(""), fms(ms), g(g_) {
-  const std::string dir = configDir.empty() ? os.configdir() : configDir;
+  const std::string dir = configDir.empty() ? osFiles().configdir() : configDir;
   // A first start takes the program folder's style set; a failed copy
   // leaves the engine below with an empty set.
   const std::string stylesFile = dmJoin(dir, "styles.ini");
-  const std::string shipped = dmJoin(os.basedir(), "styles.ini");
-  if (!os.FileExists(stylesFile) && os.FileExists(shipped)) (void)os.copyfile(shipped, stylesFile);
+  const std::string shipped = dmJoin(osFiles().basedir(), "styles.ini");
+  if (!osFiles().FileExists(stylesFile) && osFiles().FileExists(shipped))
+    (void)osFiles().copyfile(shipped, stylesFile);
   if (!fms) {
     ownedMs = std::make_unique<TmicroStyle>(stylesFile);
     fms = ownedMs.get();
@@ -350,7 +354,7 @@ void TdrawMan::doEditLabel(Tgob& ob) {
   if (fpanel)
     cursor = fpanel->ClientToScreen(TPoint{fpanel->view().cursorx, fpanel->view().cursory});
   const TRect win = mainWindowRect ? mainWindowRect() : TRect{0, 0, 1 << 20, 1 << 20};
-  const TPoint at = captionPopupAt(cursor, popupWidth, popupHeight, win, os.gp(12));
+  const TPoint at = captionPopupAt(cursor, popupWidth, popupHeight, win, osScreen().gp(12));
   const TcaptionPopupResult r = onCaptionPopup("caption", ob.getcaption(), extra, at);
   if (r.result == 1) {
     ob.setcol(col_caption, r.text);

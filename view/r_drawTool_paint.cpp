@@ -7,6 +7,10 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_step.h"
@@ -46,7 +50,7 @@ void TdrawOps::cursorCircle(Tcanvas& cv) {
   Tview& v = *fview;
   const int32_t k = int32_t(std::lround(snapper->cursorCircle / v.mp()));
   const int32_t x = v.cursorx, y = v.cursory;
-  cv.Pen.Handle = os.dottedpen(0xFF0000);
+  cv.Pen.Handle = osCanvas().dottedpen(0xFF0000);
   cv.Brush.Style = bsClear;
   dpCircle(cv, x, y, k);
   cv.Pen.Handle.reset();
@@ -55,7 +59,7 @@ void TdrawOps::cursorCircle(Tcanvas& cv) {
     cv.MoveTo(x - k, y);
     cv.LineTo(x, y);
     cv.Font.Color = 0xFF0000;
-    const std::string s = os.DoubleToStringUK(snapper->cursorCircle, 1) + "m";
+    const std::string s = osNumbers().DoubleToStringUK(snapper->cursorCircle, 1) + "m";
     const TSize e = cv.TextExtent(s);
     cv.TextOut(x - k / 2 - e.cx / 2, y - 2 - e.cy, s);
   }
@@ -68,7 +72,8 @@ void TdrawOps::areaStep(Tcanvas& cv) {
   if (polyMode == tool_rect) {
     cv.Brush.Color = dpSilver;
     cv.Pen.Style = psClear;
-    os.polygon(cv, {p0, {v.cursorx, p0.y}, {v.cursorx, v.cursory}, {p0.x, v.cursory}}, {4}, 17);
+    osCanvas().polygon(cv, {p0, {v.cursorx, p0.y}, {v.cursorx, v.cursory}, {p0.x, v.cursory}}, {4},
+                       17);
     cv.Pen.Style = psSolid;
   } else if (polyMode == tool_circle) {
     const double r = std::hypot(v.cursorx - p0.x, v.cursory - p0.y);
@@ -80,7 +85,7 @@ void TdrawOps::areaStep(Tcanvas& cv) {
     }
     cv.Brush.Color = dpSilver;
     cv.Pen.Style = psClear;
-    os.polygon(cv, c, {91}, 17);
+    osCanvas().polygon(cv, c, {91}, 17);
     cv.Pen.Style = psSolid;
   }
   const size_t nxy = xy.size(), npt = pt.size();
@@ -105,7 +110,7 @@ void TdrawOps::areaStep(Tcanvas& cv) {
     ring.push_back(pt.front());
     cv.Brush.Color = dpSilver;
     cv.Pen.Style = psClear;
-    os.polygon(cv, ring, {int32_t(ring.size())}, 7);
+    osCanvas().polygon(cv, ring, {int32_t(ring.size())}, 7);
     cv.Pen.Style = psSolid;
     double sx = 0, sy = 0;
     if (showPolyArea && getLineman().seedPoint(sx, sy, xy)) {
@@ -210,7 +215,8 @@ void TdrawOps::doPaint2(TzqObject*) {
       Tbitmap* saved = v.bm();
       v.setbm(topbm);
       dpBufLine(snapper, ownBufLine)
-          .highlightObject(v, ob->xy, ob->obType(), os.gp(18), os.gp(6), 0xFFFF00, 30, false);
+          .highlightObject(v, ob->xy, ob->obType(), osScreen().gp(18), osScreen().gp(6), 0xFFFF00,
+                           30, false);
       v.setbm(saved);
     }
     if (pt.empty()) {
@@ -251,7 +257,7 @@ void TdrawOps::doPaint2(TzqObject*) {
     if (i > 0) {
       if (i > 2) redVertexStep(cv);
       if (differs()) {
-        cv.Pen.Handle = os.dottedpen(dpMaroon);
+        cv.Pen.Handle = osCanvas().dottedpen(dpMaroon);
         cv.MoveTo(pt.back().x, pt.back().y);
         cv.LineTo(cur.x, cur.y);
         cv.Pen.Handle.reset();

@@ -7,6 +7,10 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_text.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_bufferPolys.h"
 #include "topology/r_polyTidy.h"
@@ -178,7 +182,7 @@ bool TactionMan::executeInherit(int32_t command) {
   for (int32_t c = 0; c < sc.count(); ++c) {
     const std::string& name = sc.getName(c);
     for (int32_t t = 0; t < tc.count(); ++t)
-      if (os.StrEqual(tc.getName(t), name)) map[size_t(c)] = t;
+      if (osText().StrEqual(tc.getName(t), name)) map[size_t(c)] = t;
     if (map[size_t(c)] < 0) map[size_t(c)] = g->addColumn(name, "", sc.getitem(c)->datatype());
   }
   for (int32_t i = 0; i < g->count(); ++i) {
@@ -287,13 +291,13 @@ bool TactionMan::executeMarker(int32_t command) {
     if (name.empty()) return false;
     // The marker reader empties the markers before it reads; a file that
     // cannot be read must leave them as they are and report the failure.
-    const int32_t type = os.getFileType(name);
+    const int32_t type = osFileTypes().getFileType(name);
     bool readable = false;
     if (type == file_dra) {
       TgobArray probe;
       readable = exportHooks.readDra(probe, name);
     } else if (type == file_csv || type == file_loc) {
-      readable = os.FileExists(name);
+      readable = osFiles().FileExists(name);
     }
     if (!readable) {
       seterr("could not read markers from " + name);

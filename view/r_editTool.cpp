@@ -8,6 +8,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "geometry/r_Geom.h"

@@ -10,6 +10,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "styles/r_textMan.h"
 #include "view/r_editTool.h"

@@ -9,6 +9,8 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
 #include "platform/vcl/controls.h"
@@ -104,16 +106,16 @@ void TeditOps::editHitTest(Tgob& ob) {
   if (!win) return;
   switch (editHit) {
   case edit_move:
-    win->SetHint(os.wd("edit", "move"));
+    win->SetHint(osText().wd("edit", "move"));
     win->SetCursor(crHandPoint);
     break;
   case edit_BL:
   case edit_TR:
-    win->SetHint(os.wd("edit", "stretch"));
+    win->SetHint(osText().wd("edit", "stretch"));
     win->SetCursor(crHandPoint);
     break;
   case edit_rotate:
-    win->SetHint(os.wd("edit", "rotate"));
+    win->SetHint(osText().wd("edit", "rotate"));
     win->SetCursor(crHandPoint);
     break;
   default:

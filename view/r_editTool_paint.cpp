@@ -2,6 +2,9 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -115,7 +118,7 @@ void TeditOps::Draw(Tcanvas& cv, Tgob& ob) {
       if (lm) lm->HighlightStart(cv, v, ob);
       editBox = etpBox(parts);
       cv.Brush.Style = bsClear;
-      cv.Pen.Handle = os.dashpen(int32_t(kEtpRed), 1, 2, 2);
+      cv.Pen.Handle = osCanvas().dashpen(int32_t(kEtpRed), 1, 2, 2);
       cv.Rectangle(editBox);
       cv.Pen.Handle.reset();
       cv.Brush.Style = bsSolid;
@@ -178,7 +181,8 @@ void TeditOps::Draw(Tcanvas& cv, Tgob& ob) {
   if (lm) lm->addToRedrawrect(TRect{b.left - 24, b.top - 24, b.right + 24, b.bottom + 24});
   TetpOnOverlay on(v, cv, topbm);
   if (lm && lm->bufLine)
-    lm->bufLine->highlightObject(v, ob.xy, t, os.gp(18), os.gp(6), TColorRef(kEtpAqua), 40, false);
+    lm->bufLine->highlightObject(v, ob.xy, t, osScreen().gp(18), osScreen().gp(6),
+                                 TColorRef(kEtpAqua), 40, false);
   if (lm) lm->HighlightStart(cv, v, ob);
   if (t == o_text && ms) {
     ms->Draw(v, ob, true, lm ? lm->editStyle : nullptr);
@@ -202,7 +206,7 @@ void TeditOps::captionMarks(Tcanvas& cv) {
       cv.Pen.Width = 1;
     }
     if (withCaptionBoxes) {
-      cv.Pen.Handle = os.dottedpen(int32_t(kEtpBlue));
+      cv.Pen.Handle = osCanvas().dottedpen(int32_t(kEtpBlue));
       cv.Polygon(cb.pt, 5);
       cv.Pen.Handle.reset();
     }
@@ -337,7 +341,7 @@ void TeditOps::doPaint2(TzqObject*) {
   }
   if (edgeRange > 0) {
     cv.Brush.Style = bsClear;
-    cv.Pen.Handle = os.dottedpensparse(int32_t(kEtpRed), 3);
+    cv.Pen.Handle = osCanvas().dottedpensparse(int32_t(kEtpRed), 3);
     cv.Ellipse(v.cursorx - edgeRange, v.cursory - edgeRange, v.cursorx + edgeRange,
                v.cursory + edgeRange);
     cv.Brush.Style = bsSolid;

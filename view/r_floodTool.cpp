@@ -15,6 +15,8 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_pixelRuns.h"
 #include "platform/gdi/canvas.h"
@@ -434,7 +436,7 @@ std::string TfloodOps::helpStr(int32_t) {
   std::string s;
   for (size_t i = 0; i < 3; i++) {
     if (i) s += '\r';
-    s += os.wd("help", lines[i]);
+    s += osText().wd("help", lines[i]);
   }
   return s;
 }

@@ -7,6 +7,11 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
@@ -86,7 +91,7 @@ std::pair<std::string, std::string> groupLabelHectares(double area) {
 }
 
 TgroupLabels::TgroupLabels() : TzqObject(""), trans(std::make_unique<Ttrans>()) {
-  fontname = os.fontname();
+  fontname = osScreen().fontname();
   fontMM = 2.5;
   labelType = 0;
   arrowType = arrow_blob;
@@ -122,16 +127,17 @@ std::string TgroupLabels::contentOf(Tgob& gob, int32_t code) {
   case lb_default:
     return gob.caption();
   case lb_area:
-    return os.DoubleToStr(gob.getarea(), places) + "m\xC2\xB2";
+    return osNumbers().DoubleToStr(gob.getarea(), places) + "m\xC2\xB2";
   case lb_length:
-    return os.DoubleToStr(gob.getlength(), places) + "m";
+    return osNumbers().DoubleToStr(gob.getlength(), places) + "m";
   case lb_stylenumber:
     return std::to_string(gob.styleNumber);
   case lb_stylename:
     return owner(-16);
   case lb_coordinate:
     glComputeSeed(gob);
-    return os.DoubleToStr(gob.seedx, places) + "m, " + os.DoubleToStr(gob.seedy, places) + "m";
+    return osNumbers().DoubleToStr(gob.seedx, places) + "m, " +
+           osNumbers().DoubleToStr(gob.seedy, places) + "m";
   case lb_OS10:
   case lb_OS8:
   case lb_OS6:
@@ -146,7 +152,7 @@ std::string TgroupLabels::contentOf(Tgob& gob, int32_t code) {
   case lb_zq3id:
     return gob.getid();
   case lb_hectares:
-    return os.DoubleToStr(gob.getarea() / 10000, 2) + " ha";
+    return osNumbers().DoubleToStr(gob.getarea() / 10000, 2) + " ha";
   default:
     return "";
   }
@@ -157,7 +163,7 @@ const TStrings& TgroupLabels::getCaption(Tgob& gob) {
   glComputeSeed(gob);
   if (!labelOptions) return list;
   for (int32_t i = 0; i < int32_t(labelOptions->size()); ++i) {
-    std::string s = contentOf(gob, int32_t(os.ListID(*labelOptions, i)));
+    std::string s = contentOf(gob, int32_t(osText().ListID(*labelOptions, i)));
     if (!s.empty()) list.push_back(std::move(s));
   }
   return list;
@@ -176,7 +182,7 @@ void TgroupLabels::setg(TgobArray* value) {
     getCaption(*ob);
     if (list.empty()) continue;
     TgroupLabel* grp = nullptr;
-    std::string key = os.FoldCase(list[0]);
+    std::string key = osText().FoldCase(list[0]);
     auto it = allowDuplicates ? keys.end() : keys.find(key);
     if (it == keys.end()) {
       captions.emplace_back(list[0], std::make_unique<TgroupLabel>());

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "layers/r_styleChoice.h" // the label codes lb_* and backgrounds labelBack_*
 #include "layers/r_vecDraw.h"     // the group labeller the layer drawing calls
 #include "platform/gdi/gdi_types.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

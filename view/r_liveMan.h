@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "platform/gdi/gdi_types.h"
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -30,16 +33,17 @@ void lmsDrawShape(Tcanvas& canvas, int32_t type, const Tpoints& pts, const TiLis
   if (type == o_point) {
     canvas.Ellipse(pts[0].x - 4, pts[0].y - 4, pts[0].x + 4, pts[0].y + 4);
   } else if (type == o_line) {
-    os.polyline(canvas, pts, counts);
+    osCanvas().polyline(canvas, pts, counts);
   } else if (type == o_polyGon) {
-    os.polygon(canvas, pts, counts, 50);
+    osCanvas().polygon(canvas, pts, counts, 50);
   }
 }
 
 } // namespace
 
 void TliveMan::HighlightObject(Tview& v, Tgob& gob, TColorRef colour, bool withFill) {
-  bufLine->highlightObject(v, gob.xy, gob.obType(), os.gp(18), os.gp(8), colour, 60, withFill);
+  bufLine->highlightObject(v, gob.xy, gob.obType(), osScreen().gp(18), osScreen().gp(8), colour, 60,
+                           withFill);
 }
 
 void TliveMan::HighlightObjects(Tview& v, TgobArray& g, TColorRef colour) {
@@ -55,7 +59,7 @@ void TliveMan::HighlightObjects(Tview& v, TgobArray& g, TColorRef colour) {
     parts[i] = ob->xy;
     v.screenXY(ob->xy, a[i], polys[i]);
   }
-  bufLine->highlightObjects(v, parts, obTypes, os.gp(16), os.gp(6), colour, 60);
+  bufLine->highlightObjects(v, parts, obTypes, osScreen().gp(16), osScreen().gp(6), colour, 60);
 }
 
 void TliveMan::showDragged(Tcanvas& canvas, int32_t dx, int32_t dy) {
@@ -72,7 +76,7 @@ void TliveMan::HighlightStart(Tcanvas& canvas, Tview& v, Tgob& gob) {
   int32_t x = 0, y = 0;
   if (!v.screenXY(gob.xy, x, y)) return;
   canvas.Pen.Handle.reset();
-  canvas.Pen.Color = TColor(os.FadeColour(16776960, 16711680, 25));
+  canvas.Pen.Color = TColor(osBlend().FadeColour(16776960, 16711680, 25));
   canvas.Pen.Style = psSolid;
   canvas.Pen.Width = 2;
   canvas.Brush.Style = bsClear;
@@ -91,7 +95,7 @@ void TliveMan::HighlightBox(Tview& v, TgobArray& g) {
   selYc = (g.y1 + g.y2) / 2;
   selBox = t;
   t = TRect{t.left - 4, t.top - 4, t.right + 4, t.bottom + 4};
-  const int32_t w = os.gp(8);
+  const int32_t w = osScreen().gp(8);
   rotateBox = TRect{t.left - w, t.top - w, t.left, t.top};
   dragBox = TRect{t.right, t.bottom, t.right + w, t.bottom + w};
   const int32_t hx = t.left - w / 2, hy = t.top - w / 2;
@@ -102,11 +106,11 @@ void TliveMan::HighlightBox(Tview& v, TgobArray& g) {
   Tcanvas& cv = *cvp;
   cv.Brush.Style = bsClear;
   const auto oldPen = cv.Pen;
-  cv.Pen.Handle = os.dottedpen(255);
+  cv.Pen.Handle = osCanvas().dottedpen(255);
   cv.Rectangle(t);
   selXci = cx;
   selYci = cy;
-  const int32_t m = os.gp(30);
+  const int32_t m = osScreen().gp(30);
   cv.MoveTo(cx - m, cy);
   cv.LineTo(cx + m, cy);
   cv.MoveTo(cx, cy - m);
@@ -161,7 +165,7 @@ void TliveMan::showRotated(Tview& v, double x, double y) {
     if (ob->obType() == o_line) counts.assign(1, int32_t(pts.size()));
     lmsDrawShape(cv, ob->obType(), pts, counts);
   }
-  const int32_t m = os.gp(30);
+  const int32_t m = osScreen().gp(30);
   cv.MoveTo(selXci - m, selYci);
   cv.LineTo(selXci + m, selYci);
   cv.MoveTo(selXci, selYci - m);

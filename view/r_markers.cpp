@@ -9,9 +9,13 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_util.h"
@@ -151,7 +155,7 @@ int32_t Tmarkers::add(double x, double y, const std::string& caption) {
     ob->fcaption = caption.empty() ? std::to_string(index + 1) : caption;
     ob->setHjustify(6);
     ob->setcol(mkColRadius, "0");
-    ob->setcol(mkColColour, std::to_string(os.FadeColour(15386796, 16777215, 60)));
+    ob->setcol(mkColColour, std::to_string(osBlend().FadeColour(15386796, 16777215, 60)));
     int32_t unit = u_metric_m;
     if (units) {
       const int32_t c =
@@ -194,7 +198,7 @@ int32_t Tmarkers::hit(double x, double y) {
 
 bool Tmarkers::saveAs(const std::string& filename) {
   if (count() == 0) return true;
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_dra) return SaveDraFile(*g, filename);
   if (type != file_loc && type != file_csv) return true;
   std::string s = "id,x,y,radius,colour,units\r\n";
@@ -204,8 +208,8 @@ bool Tmarkers::saveAs(const std::string& filename) {
     const auto& p = ob->xy[0][0];
     // The caption is quoted with inner quotes doubled, so a caption holding
     // a comma, a quote or a line break reads back whole.
-    s += markersCsvQuote(ob->caption()) + "," + os.DoubleToStrUK(p.x, 2) + "," +
-         os.DoubleToStrUK(p.y, 2) + "," + markersCsvField(mkRaw(*ob, mkColRadius)) + "," +
+    s += markersCsvQuote(ob->caption()) + "," + osNumbers().DoubleToStrUK(p.x, 2) + "," +
+         osNumbers().DoubleToStrUK(p.y, 2) + "," + markersCsvField(mkRaw(*ob, mkColRadius)) + "," +
          markersCsvField(mkRaw(*ob, mkColColour)) + "," + markersCsvField(mkRaw(*ob, mkColUnits)) +
          "\r\n";
   }
@@ -214,7 +218,7 @@ bool Tmarkers::saveAs(const std::string& filename) {
 }
 
 void Tmarkers::load(const std::string& filename) {
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_dra)
     loadDra(filename);
   else if (type == file_loc || type == file_csv)
@@ -391,10 +395,10 @@ void DrawMarker(Tcanvas& cv, double ppmm, int32_t x, int32_t y, const std::strin
                 int32_t justify, int32_t colour, double fontSizeMM) {
   if (caption.empty()) return;
   if (fontman) {
-    cv.Font.Name = os.fontname();
+    cv.Font.Name = osScreen().fontname();
     // The height comes back negative (a character height) and is used as a
     // size in points, which makes it a cell height.
-    cv.Font.SetSize(fontman->fontHeight(cv, os.fontname(), ppmm, fontSizeMM));
+    cv.Font.SetSize(fontman->fontHeight(cv, osScreen().fontname(), ppmm, fontSizeMM));
   }
   cv.Pen.Color = clBlack;
   cv.Pen.Style = psSolid;
@@ -494,8 +498,8 @@ void Tmarkers::Draw(Tview& view, int32_t index) {
       }
       if (fontman && view.canvas) {
         Tcanvas& cv = *view.canvas;
-        cv.Font.Name = os.fontname();
-        cv.Font.SetSize(fontman->fontHeight(cv, os.fontname(), view.ppmm(), 1.6));
+        cv.Font.Name = osScreen().fontname();
+        cv.Font.SetSize(fontman->fontHeight(cv, osScreen().fontname(), view.ppmm(), 1.6));
         cv.Font.Color = TColor(16711680);
         const TcanvasBrush keep = cv.Brush;
         cv.Brush.Style = bsClear;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_os_canvas.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "raster/r_bitOps.h"
@@ -62,7 +63,7 @@ void TmetaClip::setClip(Tview* view, TgobArray* g) {
   collectOutline(*g, [&](Tgob& ob) {
     pts.clear();
     counts.clear();
-    if (view->screenXY(ob.xy, pts, counts)) os.polygon(c, pts, counts);
+    if (view->screenXY(ob.xy, pts, counts)) osCanvas().polygon(c, pts, counts);
   });
   c.Pen.Style = psSolid;
 }

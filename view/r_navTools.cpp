@@ -7,7 +7,10 @@
 #include <cstdlib>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_log.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
@@ -28,12 +31,12 @@ constexpr int32_t kNavDragPixels = 3;
 // Hatches the strips of a w x h canvas that the bitmap drawn at `d` leaves
 // uncovered, so the user sees where the map has not been drawn yet.
 void navFillUncovered(Tcanvas& cv, int32_t w, int32_t h, const TRect& d) {
-  if (d.top > 0) os.NullFill(cv, TRect{0, 0, w, std::min(d.top, h)});
-  if (d.bottom < h) os.NullFill(cv, TRect{0, std::max(d.bottom, 0), w, h});
+  if (d.top > 0) osCanvas().NullFill(cv, TRect{0, 0, w, std::min(d.top, h)});
+  if (d.bottom < h) osCanvas().NullFill(cv, TRect{0, std::max(d.bottom, 0), w, h});
   const int32_t top = std::max(d.top, 0), bottom = std::min(d.bottom, h);
   if (top >= bottom) return;
-  if (d.left > 0) os.NullFill(cv, TRect{0, top, std::min(d.left, w), bottom});
-  if (d.right < w) os.NullFill(cv, TRect{std::max(d.right, 0), top, w, bottom});
+  if (d.left > 0) osCanvas().NullFill(cv, TRect{0, top, std::min(d.left, w), bottom});
+  if (d.right < w) osCanvas().NullFill(cv, TRect{std::max(d.right, 0), top, w, bottom});
 }
 
 double navNeat(double scale, int32_t roundUp) {

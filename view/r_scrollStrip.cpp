@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -38,7 +39,7 @@ TviewScroll::TviewScroll(Tcontrol* owner) : TZQcontrol(owner) {
   bindBut(plusBut, "+");
   bindBut(minusBut, "-");
   bindBut(extentBut, "[ ]");
-  coordWidth = os.gp(160);
+  coordWidth = osScreen().gp(160);
   bm = std::make_unique<Tbitmap>(1, 1, pf24bit);
   onResize = [this](Tcontrol&) { doResize(this); };
 }
@@ -178,7 +179,7 @@ void TviewScroll::doClick(void* sender) {
 }
 
 void TviewScroll::doResize(void*) {
-  const int32_t w = os.gp(18), W = Width(), H = Height();
+  const int32_t w = osScreen().gp(18), W = Width(), H = Height();
   if (fpp) {
     fpp->setBounds(0, 0, std::max(1, W - w), std::max(1, H - w));
     bm->SetSize(std::max(1, fpp->Width()), std::max(1, fpp->Height()));
@@ -206,7 +207,7 @@ void TviewScroll::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(Color());
   canvas.FillRect(TRect{0, 0, Width(), Height()});
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.SetSize(osScreen().fontsize());
   if (fpp) {
     // A line along the control's bottom and right edges, one pixel outside them.
     const int32_t r = fpp->Left() + fpp->Width(), b = fpp->Top() + fpp->Height();

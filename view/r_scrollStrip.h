@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

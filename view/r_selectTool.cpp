@@ -8,6 +8,9 @@
 
 #include "backup/r_backUp.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_ask.h"
 #include "view/r_liveMan.h"
@@ -444,7 +447,8 @@ void TselectOps::duplicateSelected() {
 }
 
 void TselectOps::deleteSelected() {
-  const std::string q = os.wd("tools", "Do you really want to permanently delete this selection");
+  const std::string q =
+      osText().wd("tools", "Do you really want to permanently delete this selection");
   const bool yes = onAskSure ? onAskSure(q) : AreYouSure(q);
   if (!yes) return;
   // Taken first: selectedG may be the selection itself, which the deletions
@@ -482,7 +486,7 @@ void TselectOps::shiftSelection(double dx, double dy) {
 // ---- options and help ----
 
 std::string TselectOps::helpStr(int32_t) const {
-  std::string s = os.wd("help", "Click and release to select an object.");
+  std::string s = osText().wd("help", "Click and release to select an object.");
   if (allowMultiple) {
     for (const char* line :
          {"Click, drag, and release to define a selection box.",
@@ -494,11 +498,12 @@ std::string TselectOps::helpStr(int32_t) const {
           "within the that range of the line are selected.",
           "Use the Shift key with any of the above to append the new selection to the existing "
           "selection or to delete from the existing selection."})
-      s += "\r" + os.wd("help", line);
+      s += "\r" + osText().wd("help", line);
   }
-  s += "\r" + os.wd("help", "With any tool selected you can use the arrow keys to navigate. "
-                            "Pressing the \"Home\" key will recentre the map on the spot where "
-                            "the cursor is.");
+  s += "\r" + osText().wd("help",
+                          "With any tool selected you can use the arrow keys to navigate. "
+                          "Pressing the \"Home\" key will recentre the map on the spot where "
+                          "the cursor is.");
   return s;
 }
 

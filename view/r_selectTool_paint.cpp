@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "view/r_liveMan.h"
@@ -81,7 +83,7 @@ void TselectOps::paintShape() {
     cv.Pen.Color = TColor(kSelPaintBlue);
     cv.Polyline(xyi.data(), int32_t(xyi.size()));
   }
-  cv.Pen.Handle = os.dottedpen(kSelPaintBlue);
+  cv.Pen.Handle = osCanvas().dottedpen(kSelPaintBlue);
   cv.Brush.Style = bsClear;
   const TPoint p = xyi.back();
   switch (selectType) {
@@ -119,7 +121,7 @@ void TselectOps::doPaint2(TzqObject*) {
     Tcanvas& cv = topbm->Canvas();
     const auto oldPen = cv.Pen;
     const auto oldBrush = cv.Brush;
-    cv.Pen.Handle = os.dottedpen(kSelPaintRed);
+    cv.Pen.Handle = osCanvas().dottedpen(kSelPaintRed);
     cv.Brush.Style = bsClear;
     if (lm && draggingBox) {
       const int32_t dx = fview->cursorx - downx, dy = fview->cursory - downy;

@@ -8,6 +8,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/vcl_types.h"

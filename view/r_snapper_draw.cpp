@@ -6,6 +6,9 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
@@ -193,10 +196,10 @@ void Tsnapper::Draw(Tcanvas& canvas) {
 
   seterr("a6");
   if (savedView.scale > 0) {
-    canvas.Font.Name = os.defFontName();
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().defFontName();
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Style = 0;
-    const std::string text = os.wd("navigate", "Detailed zoom: Press \"Home\" to return");
+    const std::string text = osText().wd("navigate", "Detailed zoom: Press \"Home\" to return");
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = clYellow;
     canvas.Pen.Color = clYellow;
@@ -287,7 +290,7 @@ void Tsnapper::drawBandAndGuides(Tcanvas& canvas) {
   // Lengths and bearing.
   if ((withDistance || v.tool == tool_tape) && bm) {
     TbufLine& tl = textDrawer();
-    bm->Canvas().Font.SetSize(os.fontsize());
+    bm->Canvas().Font.SetSize(osScreen().fontsize());
     tapeLength = getLineman().linelength(*pxy);
     const std::string total = atEnd ? dimStr(tapeLength) : dimStr(d2 + tapeLength);
     lastTapeLength = total;
@@ -307,9 +310,9 @@ void Tsnapper::drawBandAndGuides(Tcanvas& canvas) {
       if (i > 0) text = dimStr(d1) + "  " + text;
       int32_t lx, ly;
       pix(S.x + dx / 2, S.y + dy / 2, lx, ly);
-      bm->Canvas().Font.SetSize(os.fontsize(7.0));
+      bm->Canvas().Font.SetSize(osScreen().fontsize(7.0));
       tl.textout(*bm, lx, ly, text, 0xFFFFFF, 65);
-      bm->Canvas().Font.SetSize(os.fontsize());
+      bm->Canvas().Font.SetSize(osScreen().fontsize());
     }
   }
 

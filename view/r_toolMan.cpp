@@ -8,6 +8,7 @@
 
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"

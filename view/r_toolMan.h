@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
 #include "graphics/r_view.h"
 
 namespace korvane {

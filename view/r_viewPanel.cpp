@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"

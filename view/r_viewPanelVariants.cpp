@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "graphics/r_pixelRuns.h"
 #include "platform/gdi/canvas.h"
@@ -407,7 +407,7 @@ std::string TviewPanelSelect::helpText() {
   std::string s;
   for (size_t i = 0; i < 7; i++) {
     if (i) s += '\r';
-    s += os.wd("help", lines[i]);
+    s += osText().wd("help", lines[i]);
   }
   return s;
 }

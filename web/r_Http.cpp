@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/r_base.h"
 #include "foundation/r_waitpump.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "layers/r_webFiles.h"
 
 namespace korvane {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_progress.h"
 #include "platform/core/pl_error.h"
 #include "platform/net/nt_http.h"

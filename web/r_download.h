@@ -18,7 +18,7 @@
 #include <string>
 #include <tuple>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "web/r_Http.h"
 
 namespace korvane {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "foundation/r_ini.h"
 #include "formats/r_xmlLite.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "web/r_download.h"
 
 namespace korvane {

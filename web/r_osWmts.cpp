@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"

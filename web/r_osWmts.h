@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/dib.h"
 #include "web/r_download.h"
 #include "web/r_xyzTiles.h"

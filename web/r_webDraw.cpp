@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "web/r_download.h"
 #include "web/r_gbWmts.h"

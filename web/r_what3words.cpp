@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
 #include "project/r_navCommands.h"
 #include "web/r_Http.h"
 #include "web/r_webDeploy.h"

@@ -10,6 +10,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_save.h"

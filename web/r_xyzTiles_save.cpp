@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "coords/r_LL.h"
+#include "foundation/r_messages.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_save.h"
 #include "platform/imaging/image_codec.h"

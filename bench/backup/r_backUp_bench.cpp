@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backup/r_backUp.h"
+#include "foundation/r_base.h"
 #include "platform/shell/sh_process.h"
 
 using namespace korvane;

@@ -30,6 +30,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

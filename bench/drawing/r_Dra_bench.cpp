@@ -52,6 +52,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "platform/core/pl_memory.h"
 
 using namespace korvane;

@@ -29,6 +29,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_base.h"
 #include "platform/core/pl_memory.h"
 
 using namespace korvane;

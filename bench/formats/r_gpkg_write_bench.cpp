@@ -21,6 +21,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

@@ -40,6 +40,7 @@
 #include "formats/r_csv.h"
 #include "formats/r_json.h"
 #include "formats/r_xlsx.h"
+#include "foundation/r_base.h"
 #include "platform/core/pl_memory.h"
 
 using namespace korvane;

@@ -18,6 +18,7 @@
 #include <geos_c.h>
 
 #include "bench/geometry/bench_timing.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 
 using namespace korvane;

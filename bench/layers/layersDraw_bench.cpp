@@ -26,6 +26,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"

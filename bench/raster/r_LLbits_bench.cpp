@@ -20,6 +20,7 @@
 #include <gdal_utils.h>
 
 #include "coords/r_LL.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "bench/raster/raster_bench.h"
 #include "raster/r_LLbits.h"

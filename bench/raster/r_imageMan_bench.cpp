@@ -24,6 +24,7 @@
 #include <cpl_string.h>
 #include <gdal.h>
 
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -19,6 +19,7 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include "foundation/r_base.h"
 #include "storage/r_dbase.h"
 
 using namespace korvane;

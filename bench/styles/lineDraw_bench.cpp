@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "styles/r_lineDraw.h"

@@ -27,6 +27,7 @@
 #include <geos_c.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
 #include "geometry/r_Geom.h"
 
 namespace kvbench {

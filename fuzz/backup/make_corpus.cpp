@@ -15,6 +15,7 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
 #include "storage/r_sqlite.h"
 

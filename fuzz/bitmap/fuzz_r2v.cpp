@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 #include "graphics/r_pixelRuns.h"
 #include "platform/gdi/dib.h"

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_wic.h"

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "fuzz/common/fuzz_common.h"
 
 using namespace korvane;
@@ -18,7 +21,7 @@ Tepsg2* epsg = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  os.decimalseparator = ".";
+  osNumbers().decimalseparator = ".";
   const std::string db = fuzz::buildFile("epsg.db");
   FILE* f = std::fopen(db.c_str(), "rb");
   if (f) {
@@ -38,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line = text.substr(0, text.find('\n'));
 
   if (epsg) {
-    const int32_t code = os.StrToInt(os.Trim(line));
+    const int32_t code = osNumbers().StrToInt(osText().Trim(line));
     TProjParams p(false);
     epsg->includeUK = !line.empty() && line.back() == ' ';
     epsg->getPP(p, code);
@@ -58,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tepsg2::WKTtoList(text, list);
   if (epsg) {
     TProjParams p(false);
-    std::string method = os.ReadS(list, "projection", "");
+    std::string method = osNumbers().ReadS(list, "projection", "");
     if (method.size() >= 2 && method.front() == '"' && method.back() == '"')
       method = method.substr(1, method.size() - 2);
     epsg->getPP(p, method, list);

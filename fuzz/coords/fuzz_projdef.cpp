@@ -12,6 +12,7 @@
 #include <string>
 
 #include "coords/r_LL.h"
+#include "foundation/r_os_numbers.h"
 #include "fuzz/common/fuzz_common.h"
 
 using namespace korvane;
@@ -51,7 +52,7 @@ bool sameClause(const std::string& a, const std::string& b) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  os.decimalseparator = ".";
+  osNumbers().decimalseparator = ".";
   // Definitions of the form "epsg,<code>" are looked up in the generated
   // database when this build made it, else in none.
   const std::string db = fuzz::buildFile("epsg.db");

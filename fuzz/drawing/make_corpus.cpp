@@ -16,6 +16,7 @@
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Dra_internal.h"
+#include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
 
 using namespace korvane;

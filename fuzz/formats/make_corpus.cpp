@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

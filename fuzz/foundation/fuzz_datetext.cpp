@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "fuzz/common/fuzz_common.h"
 

@@ -8,7 +8,6 @@
 
 #include <zlib.h>
 
-#include "foundation/r_base.h"
 #include "foundation/r_zip.h"
 #include "fuzz/common/fuzz_common.h"
 #include "fuzz/foundation/scratch_folder.h"

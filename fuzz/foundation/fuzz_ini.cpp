@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 #include "fuzz/common/fuzz_common.h"
 #include "fuzz/foundation/scratch_folder.h"
 

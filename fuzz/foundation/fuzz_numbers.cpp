@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
 #include "foundation/r_units.h"
 #include "fuzz/common/fuzz_common.h"
 
@@ -20,40 +21,42 @@ constexpr int32_t kAllPlaces = 345;
 
 void numbers(const std::string& s) {
   double d = 0;
-  if (os.StrToDouble(s, d) && std::isfinite(d)) {
+  if (osNumbers().StrToDouble(s, d) && std::isfinite(d)) {
     double back = 0;
-    if (!os.StrToDouble(os.DoubleToStr(d, kAllPlaces), back) || back != d) std::abort();
-    if (!os.StrToDoubleUK(os.DoubleToStrUK(d, kAllPlaces), back) || back != d) std::abort();
-    os.DoubleToString(d, 10);
-    os.getdecplaces(d);
+    if (!osNumbers().StrToDouble(osNumbers().DoubleToStr(d, kAllPlaces), back) || back != d)
+      std::abort();
+    if (!osNumbers().StrToDoubleUK(osNumbers().DoubleToStrUK(d, kAllPlaces), back) || back != d)
+      std::abort();
+    osNumbers().DoubleToString(d, 10);
+    osNumbers().getdecplaces(d);
   }
-  os.StrToDoubleUK(s, d);
-  os.IsNumeric(s);
+  osNumbers().StrToDoubleUK(s, d);
+  osNumbers().IsNumeric(s);
   int32_t i = 0;
-  if (os.StrToInt(s, i)) {
+  if (osNumbers().StrToInt(s, i)) {
     int32_t back = 0;
-    if (!os.StrToInt(std::to_string(i), back) || back != i) std::abort();
+    if (!osNumbers().StrToInt(std::to_string(i), back) || back != i) std::abort();
   }
   uint32_t c = 0;
-  if (os.StrToCardinal(s, c)) {
+  if (osNumbers().StrToCardinal(s, c)) {
     uint32_t back = 0;
-    if (!os.StrToCardinal(std::to_string(c), back) || back != c) std::abort();
+    if (!osNumbers().StrToCardinal(std::to_string(c), back) || back != c) std::abort();
   }
-  os.StrToCardinal(s);
-  os.strToRGB(s);
-  os.StrAsBool(s);
-  const uint8_t fuzzy = os.StrAsFuzzyBool(s);
-  if (os.StrAsFuzzyBool(os.fuzzyBoolAsStr(fuzzy)) != fuzzy) std::abort();
+  osNumbers().StrToCardinal(s);
+  osNumbers().strToRGB(s);
+  osNumbers().StrAsBool(s);
+  const uint8_t fuzzy = osNumbers().StrAsFuzzyBool(s);
+  if (osNumbers().StrAsFuzzyBool(osNumbers().fuzzyBoolAsStr(fuzzy)) != fuzzy) std::abort();
   // The text as key=value lines.
   TStrings list;
   list.push_back(s);
   const size_t eq = s.find('=');
   const std::string key = eq == std::string::npos ? s : s.substr(0, eq);
-  os.ReadS(s, key, "");
-  os.ReadI(list, key, 0);
-  os.ReadC(list, key, 0);
-  os.ReadD(list, key, 0);
-  os.readRGB(list, key, 0);
+  osNumbers().ReadS(s, key, "");
+  osNumbers().ReadI(list, key, 0);
+  osNumbers().ReadC(list, key, 0);
+  osNumbers().ReadD(list, key, 0);
+  osNumbers().readRGB(list, key, 0);
 }
 
 void unitTexts(const std::string& s) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 #include "fuzz/foundation/scratch_folder.h"
 #include "graphics/r_bitmapRaw.h"

@@ -5,7 +5,7 @@
 // must a box's callout arrow of any offset, curve and head.
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "fuzz/common/fuzz_common.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"

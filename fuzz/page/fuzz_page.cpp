@@ -4,8 +4,8 @@
 // parent chains load and save within the stack.
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 #include "fuzz/common/fuzz_common.h"
 #include "page/model/r_furniture.h"
 

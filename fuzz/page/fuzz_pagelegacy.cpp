@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_files.h"
 #include "fuzz/common/fuzz_common.h"
 #include "page/model/r_furniture.h"
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // TMPDIR is the run's private folder (fuzz::setUp).
     const char* t = std::getenv("TMPDIR");
     std::string d = std::string(t && *t ? t : "/tmp") + "/fuzz-pagelegacy/";
-    os.MakeDirectory(d);
+    osFiles().MakeDirectory(d);
     return d;
   }();
   const std::string project = dir + "older.geo", page = dir + "older.ZQpage";

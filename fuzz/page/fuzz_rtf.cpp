@@ -5,7 +5,6 @@
 // follow the input's length.
 #include <string>
 
-#include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 #include "page/model/r_rtf.h"
 #include "page/model/r_textBox.h"

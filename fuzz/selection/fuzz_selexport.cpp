@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "formats/r_csv.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "fuzz/common/fuzz_common.h"
 #include "platform/vcl/application.h"
 #include "selection/ui/r_selPage.h"
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sel.inheritColumns(g);
   page->fg = &sel;
 
-  const std::string dir = os.getTempDir();
+  const std::string dir = osFiles().getTempDir();
   const std::string csv = dir + "export.csv";
   if (page->SaveAttributes(csv, true, nullptr)) {
     Tcsv reader;
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::fail("CSV columns", "8", std::to_string(reader.columns().count()));
     for (int32_t i = 0; i < reader.records(); ++i) {
       const Row& r = rows[size_t(i)];
-      const std::string want[] = {os.Bartext(r.caption), r.id, r.note, r.count};
+      const std::string want[] = {osText().Bartext(r.caption), r.id, r.note, r.count};
       const int32_t col[] = {1, 2, 6, 7};
       for (int k = 0; k < 4; ++k) {
         if (!cleanText(want[k])) continue;
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table.getcols() != 8) fuzz::fail("dBase fields", "8", std::to_string(table.getcols()));
     for (int32_t i = 0; i < table.records(); ++i) {
       const Row& r = rows[size_t(i)];
-      const std::string want[] = {os.Bartext(r.caption), r.id, r.note};
+      const std::string want[] = {osText().Bartext(r.caption), r.id, r.note};
       const int32_t col[] = {1, 2, 6};
       for (int k = 0; k < 3; ++k) {
         if (!cleanText(want[k])) continue;

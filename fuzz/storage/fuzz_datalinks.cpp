@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "fuzz/common/fuzz_common.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"

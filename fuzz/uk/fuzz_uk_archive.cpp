@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_files.h"
 #include "fuzz/common/fuzz_common.h"
 #include "fuzz/foundation/scratch_folder.h"
 #include "uk/r_ukImport.h"
@@ -39,7 +39,7 @@ void archiveWalk(const std::string& dir, uint64_t& bytes, int& links, std::strin
 int archiveWorkFolders() {
   int n = 0;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(os.getTempDir(), ec))
+  for (const auto& e : fs::directory_iterator(osFiles().getTempDir(), ec))
     if (e.path().filename().string().rfind("uk-import-", 0) == 0) ++n;
   return n;
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "fuzz/common/fuzz_common.h"
 #include "utilities/tabs/r_resColours.h"

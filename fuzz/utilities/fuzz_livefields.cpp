@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "fuzz/common/fuzz_common.h"
 #include "utilities/tabs/r_attPanel.h"

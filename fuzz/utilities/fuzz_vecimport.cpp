@@ -14,6 +14,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_filetypes.h"
 #include "fuzz/common/fuzz_common.h"
 #include "utilities/vector/r_vecImport.h"
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 16) return 0;
   const int32_t row = kRowsFI[data[0] % std::size(kRowsFI)];
   const int32_t type = importTypeOfRow(row);
-  const std::string ext = "." + os.getEXT(type);
+  const std::string ext = "." + osFileTypes().getEXT(type);
   const std::string& file = korvane::fuzz::inputFile(data + 1, size - 1, ext.c_str());
   auto g = std::make_unique<TgobArray>();
   TimportSource src;

@@ -4,6 +4,10 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/r_styleChoice.h"
 #include "platform/gdi/canvas.h"
@@ -43,13 +47,13 @@ bool applyStyleWhole(const std::string& s, int32_t& out) {
 
 TapplyStyle2::TapplyStyle2() {
   cancelBut->Hide();
-  okbut->setCaption(os.wd("general", "Apply"));
+  okbut->setCaption(osText().wd("general", "Apply"));
   okbut->setEnabled(false);
   withClose = true;
-  SetBounds(Left(), Top(), os.gp(350), os.gp(600));
+  SetBounds(Left(), Top(), osScreen().gp(350), osScreen().gp(600));
   onPreShow = [this](void*) { doPreShow(); };
   filterBox = new TcheckBox(this);
-  filterBox->setcaption(os.wd("styles", "Filter"));
+  filterBox->setcaption(osText().wd("styles", "Filter"));
   Resize();
 }
 
@@ -155,16 +159,16 @@ std::string TapplyStyle2::emptyReason(int32_t kind) const {
   const int32_t slot = slotOfKind(kind);
   if (slot < 0) return std::string();
   const std::string typeName = applyStyleKindNames[slot];
-  if (!ms) return os.wd("styles", "There is no style set to choose a style from.");
+  if (!ms) return osText().wd("styles", "There is no style set to choose a style from.");
   bool ofKind = false;
   TmicroLibrary& lib = ms->library();
   for (int32_t i = 0; i < lib.getcount() && !ofKind; ++i) {
     const TmicroLibraryItem* st = lib.getItem(i);
     ofKind = st && st->obtype == kind && !st->isDefault();
   }
-  if (!ofKind) return os.wd("styles", "The style set has no " + typeName + " styles.");
+  if (!ofKind) return osText().wd("styles", "The style set has no " + typeName + " styles.");
   if (pp && pp->count() == 0)
-    return os.wd("styles", "No " + typeName + " style matches the filter.");
+    return osText().wd("styles", "No " + typeName + " style matches the filter.");
   return std::string();
 }
 
@@ -176,28 +180,35 @@ void TapplyStyle2::showEmptyNote() {
 
 void TapplyStyle2::doPreShow() {
   const int32_t W = Width(), H = Height();
-  closeBox = TRect{W - os.gp(18), os.gp(2), W - os.gp(4), os.gp(16)};
+  closeBox =
+      TRect{W - osScreen().gp(18), osScreen().gp(2), W - osScreen().gp(4), osScreen().gp(16)};
   Tcontrol* list = pp ? pp->control() : nullptr;
   if (tabs) {
     tabs->clear();
     const std::vector<int32_t>* present[4] = {&polys, &lines, &points, &texts};
     for (int k = 0; k < 4; ++k)
       if (!present[k]->empty())
-        tabs->add(os.wd("general", applyStyleKinds[k].caption), applyStyleKinds[k].kind);
+        tabs->add(osText().wd("general", applyStyleKinds[k].caption), applyStyleKinds[k].kind);
     const int32_t th = tabs->gettabheight();
-    tabs->SetBounds(1, os.gp(18), W - 2, th);
+    tabs->SetBounds(1, osScreen().gp(18), W - 2, th);
     filterBox->BringToFront();
     int32_t tabsEnd = 0;
     if (Ttab* last = tabs->gettab(tabs->getcount() - 1)) tabsEnd = last->tabbox.right + 1;
-    filterBox->SetBounds(tabsEnd + os.gp(4), os.gp(18) + os.gp(2), W, os.gp(16));
-    if (list) list->SetBounds(1, os.gp(18) + th, W - 2, H - os.gp(28) - (os.gp(18) + th));
+    filterBox->SetBounds(tabsEnd + osScreen().gp(4), osScreen().gp(18) + osScreen().gp(2), W,
+                         osScreen().gp(16));
+    if (list)
+      list->SetBounds(1, osScreen().gp(18) + th, W - 2,
+                      H - osScreen().gp(28) - (osScreen().gp(18) + th));
     if (Ttab* first = tabs->gettab(0)) {
       tabs->setSel(first);
       SetType(first->id);
     }
   } else {
-    filterBox->SetBounds(os.gp(4), os.gp(18) + os.gp(2), W, os.gp(16));
-    if (list) list->SetBounds(1, 2 * os.gp(18), W - 2, H - os.gp(28) - 2 * os.gp(18));
+    filterBox->SetBounds(osScreen().gp(4), osScreen().gp(18) + osScreen().gp(2), W,
+                         osScreen().gp(16));
+    if (list)
+      list->SetBounds(1, 2 * osScreen().gp(18), W - 2,
+                      H - osScreen().gp(28) - 2 * osScreen().gp(18));
     SetType(fobType);
   }
   if (pp) filterBox->setchecked(pp->getwith(fobType));
@@ -271,20 +282,22 @@ void TapplyStyle2::Paint(Tcanvas& canvas) {
   try {
     const int32_t W = Width();
     canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = os.selColour;
-    canvas.FillRect(TRect{1, 1, W - 1, os.gp(18)});
-    canvas.Font.Name = os.ffontname;
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Brush.Color = osBlend().selColour;
+    canvas.FillRect(TRect{1, 1, W - 1, osScreen().gp(18)});
+    canvas.Font.Name = osScreen().ffontname;
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = 0xFFFFFF;
     canvas.Brush.Style = bsClear;
     if (fontman)
-      fontman->VCentredText(canvas, os.gp(4), 1, os.gp(18), os.wd("style", "Apply style"));
+      fontman->VCentredText(canvas, osScreen().gp(4), 1, osScreen().gp(18),
+                            osText().wd("style", "Apply style"));
     canvas.Pen.Color = 0xFFFFFF;
-    os.drawCloseCross(canvas, closeBox);
+    osCanvas().drawCloseCross(canvas, closeBox);
     if (!emptyNote.empty()) {
       // In place of the list, its words wrapped to the dialog's width.
-      const int32_t top = (tabs ? tabs->Top() + tabs->Height() : 2 * os.gp(18)) + os.gp(8);
-      const int32_t left = os.gp(8), right = W - os.gp(8);
+      const int32_t top =
+          (tabs ? tabs->Top() + tabs->Height() : 2 * osScreen().gp(18)) + osScreen().gp(8);
+      const int32_t left = osScreen().gp(8), right = W - osScreen().gp(8);
       canvas.Font.Color = 0;
       int32_t y = top;
       std::string line;
@@ -296,7 +309,7 @@ void TapplyStyle2::Paint(Tcanvas& canvas) {
         const std::string joined = line.empty() ? word : line + " " + word;
         if (!line.empty() && left + canvas.TextWidth(joined) > right) {
           canvas.TextOut(left, y, line);
-          y += canvas.TextHeight("Ag") + os.gp(2);
+          y += canvas.TextHeight("Ag") + osScreen().gp(2);
           line = word;
         } else {
           line = joined;

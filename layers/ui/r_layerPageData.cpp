@@ -30,7 +30,7 @@ TdataTablePage::TdataTablePage(Tcontrol* owner, Tbutton* updateBut, Tbutton* upd
   colour = dlgColour;
   optBut = new Tbutton(this);
   optBut->option = but_setup;
-  optBut->SetHint(os.wd("general", "options"));
+  optBut->SetHint(osText().wd("general", "options"));
   optBut->SetShowHint(true);
   optBut->onClick = [this](void* sender) { doClick(sender); };
   if (makeLayerTableView) view = makeLayerTableView(this);
@@ -95,40 +95,41 @@ void TdataTablePage::doClick(void* sender) {
 }
 
 void TdataTablePage::layout() {
-  optBut->setBounds(os.gp(2), os.gp(2), os.gp(20), os.gp(18));
+  optBut->setBounds(osScreen().gp(2), osScreen().gp(2), osScreen().gp(20), osScreen().gp(18));
   if (view && view->control())
-    view->control()->SetBounds(0, os.gp(22), ClientWidth(), ClientHeight() - os.gp(22));
+    view->control()->SetBounds(0, osScreen().gp(22), ClientWidth(),
+                               ClientHeight() - osScreen().gp(22));
   for (Tbutton* b : {upDateBut, updateExtBut})
     if (b) b->onClick = [this](void* sender) { doClick(sender); };
 }
 
 std::string TdataTablePage::title() const {
   if (!flayer) return "";
-  if (flayer->fIsLive) return os.wd("layers", "live layer attributes");
+  if (flayer->fIsLive) return osText().wd("layers", "live layer attributes");
   return flayer->getItem(0) ? flayer->getItem(0)->filename() : "";
 }
 
 void TdataTablePage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  const int32_t band = os.gp(21);
+  const int32_t band = osScreen().gp(21);
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(TRect{0, 0, ClientWidth(), band});
   canvas.Pen.Color = clGray;
   canvas.MoveTo(0, band);
   canvas.LineTo(ClientWidth(), band);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlue;
   canvas.Brush.Style = bsClear;
   const std::string t = title();
-  canvas.TextOut(os.gp(28), (band - canvas.TextHeight("Ay")) / 2, t);
+  canvas.TextOut(osScreen().gp(28), (band - canvas.TextHeight("Ay")) / 2, t);
   // The table view comes with the attribute tables: until then the page
   // says so.
   if (!view) {
     canvas.Font.Color = clGray;
-    canvas.TextOut(os.gp(8), band + os.gp(8),
-                   notAvailableYet(os.wd("data", "The attribute table")));
+    canvas.TextOut(osScreen().gp(8), band + osScreen().gp(8),
+                   notAvailableYet(osText().wd("data", "The attribute table")));
   }
 }
 
@@ -151,7 +152,7 @@ TdataLinkPage::TdataLinkPage(Tcontrol* owner) : TZQcontrol(owner) {
   openBut = new Tbutton(this);
   // the arrow first: the caption sizes the button with its room
   openBut->hasrightarrow = true;
-  openBut->setCaption(os.wd("data", "Choose database"));
+  openBut->setCaption(osText().wd("data", "Choose database"));
   openBut->onClick = [this](void* sender) { doClick(sender); };
   tableBox = new TcomboBox(this);
   tableBox->onClick = [this](void* sender) { doClick(sender); };
@@ -162,7 +163,7 @@ TdataLinkPage::TdataLinkPage(Tcontrol* owner) : TZQcontrol(owner) {
   extList->onClick = [this](Tcontrol&) { doClick(extList); };
   extList->onScroll = [this](void*) { Invalidate(); };
   serialBox = new TcheckBox(this);
-  serialBox->setcaption(os.wd("data", "data in serial order"));
+  serialBox->setcaption(osText().wd("data", "data in serial order"));
   serialBox->setchecked(true);
   serialBox->onClick = [this](void* sender) { doClick(sender); };
   onResize = [this](Tcontrol&) { layout(); };
@@ -224,9 +225,9 @@ void TdataLinkPage::setLayer(Tlayer* layer) {
   if (tableBox->Count() > 0) tableBox->SetEnabled(!link.serialOrder());
 
   intList->Clear();
-  intList->add(os.wd("styles", "default caption"), dlCaptionId);
-  intList->add(os.wd("styles", "id"), dlIdId);
-  intList->add(os.wd("styles", "style number"), dlStyleId);
+  intList->add(osText().wd("styles", "default caption"), dlCaptionId);
+  intList->add(osText().wd("styles", "id"), dlIdId);
+  intList->add(osText().wd("styles", "style number"), dlStyleId);
   Tcolumns* cols = flayer->getcols();
   if (flayer->styleChoice) flayer->styleChoice->fcolumns = cols;
   if (cols)
@@ -286,12 +287,12 @@ void TdataLinkPage::chooseDatabase() {
     return;
   }
   TpopUpMenu3 menu(this);
-  menu.add(os.wd("data", "Browse for database"), 1);
-  if (hasData) menu.add(os.wd("data", "clear database"), 2);
+  menu.add(osText().wd("data", "Browse for database"), 1);
+  if (hasData) menu.add(osText().wd("data", "clear database"), 2);
   if (!files.empty()) {
     menu.add("-", 0);
     for (size_t i = 0; i < files.size(); ++i)
-      menu.add(os.ExtractFileName(files[i]), int64_t(i) + 3)->hint = files[i];
+      menu.add(osFiles().ExtractFileName(files[i]), int64_t(i) + 3)->hint = files[i];
   }
   if (onMenuShowing) onMenuShowing(&menu);
   if (!menu.PopUpRight(openBut)) return;
@@ -349,16 +350,16 @@ void TdataLinkPage::doClick(void* sender) {
 }
 
 void TdataLinkPage::layout() {
-  const int32_t half = ClientWidth() / 2 - os.gp(12), gap = os.gp(16);
-  openBut->setBounds(os.gp(4), os.gp(4));
-  openBut->SetBounds(openBut->Left(), openBut->Top(), openBut->Width(), os.gp(20));
-  const int32_t row = os.gp(4) + os.gp(34);
-  serialBox->SetBounds(os.gp(4), row, half, os.gp(20));
-  tableBox->SetBounds(os.gp(4) + half + gap, row, half, os.gp(20));
-  const int32_t lists = row + os.gp(44);
-  const int32_t h = std::max(0, ClientHeight() - os.gp(4) - lists);
-  intList->setbounds(os.gp(4), lists, half, h);
-  extList->setbounds(os.gp(4) + half + gap, lists, half, h);
+  const int32_t half = ClientWidth() / 2 - osScreen().gp(12), gap = osScreen().gp(16);
+  openBut->setBounds(osScreen().gp(4), osScreen().gp(4));
+  openBut->SetBounds(openBut->Left(), openBut->Top(), openBut->Width(), osScreen().gp(20));
+  const int32_t row = osScreen().gp(4) + osScreen().gp(34);
+  serialBox->SetBounds(osScreen().gp(4), row, half, osScreen().gp(20));
+  tableBox->SetBounds(osScreen().gp(4) + half + gap, row, half, osScreen().gp(20));
+  const int32_t lists = row + osScreen().gp(44);
+  const int32_t h = std::max(0, ClientHeight() - osScreen().gp(4) - lists);
+  intList->setbounds(osScreen().gp(4), lists, half, h);
+  extList->setbounds(osScreen().gp(4) + half + gap, lists, half, h);
 }
 
 void TdataLinkPage::Paint(Tcanvas& canvas) {
@@ -366,19 +367,20 @@ void TdataLinkPage::Paint(Tcanvas& canvas) {
   if (!flayer || !flayer->dataLink) return;
   if (fontman) {
     TfontMan& f = *fontman;
-    f.CaptionT(canvas, tableBox, os.wd("data", "tables"));
-    f.CaptionT(canvas, intList, os.wd("data", "internal link field"));
-    f.CaptionT(canvas, extList, os.wd("data", "external link field"));
+    f.CaptionT(canvas, tableBox, osText().wd("data", "tables"));
+    f.CaptionT(canvas, intList, osText().wd("data", "internal link field"));
+    f.CaptionT(canvas, extList, osText().wd("data", "external link field"));
   }
   const std::string& fname = flayer->dataLink->filename();
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   if (!fname.empty()) {
     canvas.Font.Color = clBlue;
     canvas.Brush.Style = bsClear;
-    const int32_t left = openBut->Left() + openBut->Width() + os.gp(4);
-    canvas.TextOut(left, openBut->Top() + (openBut->Height() - canvas.TextHeight("Ay")) / 2,
-                   os.shortenedFilename(canvas, ClientWidth() - left - os.gp(4), fname));
+    const int32_t left = openBut->Left() + openBut->Width() + osScreen().gp(4);
+    canvas.TextOut(
+        left, openBut->Top() + (openBut->Height() - canvas.TextHeight("Ay")) / 2,
+        osScreen().shortenedFilename(canvas, ClientWidth() - left - osScreen().gp(4), fname));
   }
   // The connector between the two selected rows, in the gap between the lists.
   const int32_t ri = intList->ItemIndex(), re = extList->ItemIndex();
@@ -418,12 +420,12 @@ TclickPage::TclickPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
   colour = dlgColour;
   openBut = new TopenFileButton(this, "click", 17, ckTypes({17}));
-  openBut->setCaption(os.wd("general", "Choose file"));
+  openBut->setCaption(osText().wd("general", "Choose file"));
   openBut->withclear = true;
   openBut->onResult = [this](void* sender) { doClick(sender); };
   auto box = [this](const std::string& caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("data", caption));
+    b->setcaption(osText().wd("data", caption));
     b->asRadio = true;
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
@@ -435,7 +437,7 @@ TclickPage::TclickPage(Tcontrol* owner) : TZQcontrol(owner) {
   exeBox = box("execute program");
   projBox = box("open project");
   multiBox = new TcheckBox(this);
-  multiBox->setcaption(os.wd("data", "Allow selecting more than one object"));
+  multiBox->setcaption(osText().wd("data", "Allow selecting more than one object"));
   multiBox->onClick = [this](void*) {
     if (flayer && flayer->clickChoice) flayer->clickChoice->allowMultiple = multiBox->checked();
   };
@@ -586,27 +588,27 @@ void TclickPage::doClick(void* sender) {
 void TclickPage::layout() {
   if (!flayer || !flayer->clickChoice) return;
   const int32_t action = flayer->clickChoice->option;
-  const int32_t left = os.gp(4), w = ClientWidth() - os.gp(8);
+  const int32_t left = osScreen().gp(4), w = ClientWidth() - osScreen().gp(8);
   multiBox->Hide();
   for (Tedit* e : {docEdit, webEdit, exeEdit, projEdit}) e->Hide();
-  int32_t y = os.gp(4);
+  int32_t y = osScreen().gp(4);
   const auto order = clickPageBoxes(*this);
   int32_t afterLast = 0;
   for (const auto& b : order) {
-    b.box->SetBounds(left, y, w / 2, os.gp(16));
-    int32_t step = os.gp(22);
+    b.box->SetBounds(left, y, w / 2, osScreen().gp(16));
+    int32_t step = osScreen().gp(22);
     if (b.action == action) {
       Tedit* e = editOf(action);
       if (action == click_web) {
-        e->SetBounds(left, y + os.gp(34), w, os.gp(20));
+        e->SetBounds(left, y + osScreen().gp(34), w, osScreen().gp(20));
         e->Show();
-        step = os.gp(70);
+        step = osScreen().gp(70);
       } else if (e) {
-        openBut->setBounds(left, y + os.gp(24));
-        openBut->SetBounds(openBut->Left(), openBut->Top(), openBut->Width(), os.gp(20));
-        e->SetBounds(left, y + os.gp(58), w, os.gp(20));
+        openBut->setBounds(left, y + osScreen().gp(24));
+        openBut->SetBounds(openBut->Left(), openBut->Top(), openBut->Width(), osScreen().gp(20));
+        e->SetBounds(left, y + osScreen().gp(58), w, osScreen().gp(20));
         e->Show();
-        step = os.gp(94);
+        step = osScreen().gp(94);
       }
     }
     afterLast = y + step;
@@ -617,9 +619,9 @@ void TclickPage::layout() {
   if (tokens) {
     const int32_t top = afterLast;
     const int32_t rowH = std::max(1, tokenBox->ItemHeight());
-    const int32_t avail = ClientHeight() - os.gp(2) - top - os.gp(8);
-    const int32_t h = std::max(0, avail / rowH) * rowH + os.gp(8);
-    tokenBox->setbounds(ClientWidth() / 2, top, ClientWidth() / 2 - os.gp(4), h);
+    const int32_t avail = ClientHeight() - osScreen().gp(2) - top - osScreen().gp(8);
+    const int32_t h = std::max(0, avail / rowH) * rowH + osScreen().gp(8);
+    tokenBox->setbounds(ClientWidth() / 2, top, ClientWidth() / 2 - osScreen().gp(4), h);
   }
 }
 
@@ -628,19 +630,19 @@ void TclickPage::Paint(Tcanvas& canvas) {
   if (!flayer || !flayer->clickChoice) return;
   if (fontman) {
     TfontMan& f = *fontman;
-    if (docEdit->Visible()) f.CaptionT(canvas, docEdit, os.wd("data", "document path"));
-    if (webEdit->Visible()) f.CaptionT(canvas, webEdit, os.wd("data", "URL"));
-    if (projEdit->Visible()) f.CaptionT(canvas, projEdit, os.wd("data", "project path"));
-    if (exeEdit->Visible()) f.CaptionT(canvas, exeEdit, os.wd("data", "command line"));
-    if (tokenBox->Visible()) f.CaptionLT(canvas, tokenBox, os.wd("data", "available tokens"));
+    if (docEdit->Visible()) f.CaptionT(canvas, docEdit, osText().wd("data", "document path"));
+    if (webEdit->Visible()) f.CaptionT(canvas, webEdit, osText().wd("data", "URL"));
+    if (projEdit->Visible()) f.CaptionT(canvas, projEdit, osText().wd("data", "project path"));
+    if (exeEdit->Visible()) f.CaptionT(canvas, exeEdit, osText().wd("data", "command line"));
+    if (tokenBox->Visible()) f.CaptionLT(canvas, tokenBox, osText().wd("data", "available tokens"));
   }
   if (flayer->clickChoice->option == click_links) {
-    canvas.Font.Name = os.ffontname;
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().ffontname;
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = clRed;
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(exeBox->Left(), exeBox->Top() + exeBox->Height() + os.gp(20),
-                   os.wd("data", "layer uses version 4 legacy links"));
+    canvas.TextOut(exeBox->Left(), exeBox->Top() + exeBox->Height() + osScreen().gp(20),
+                   osText().wd("data", "layer uses version 4 legacy links"));
   }
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "platform/gdi/canvas.h"
@@ -28,9 +31,9 @@ TfeaturesPage::TfeaturesPage(Tcontrol* owner) : TZQcontrol(owner) {
 TfeaturesPage::~TfeaturesPage() = default;
 
 void TfeaturesPage::layout() {
-  const int32_t x = os.gp(8), y = os.gp(24);
-  listBox->SetBounds(x, y, std::max(ClientWidth() - x - os.gp(8), 0),
-                     std::max(ClientHeight() - y - os.gp(8), 0));
+  const int32_t x = osScreen().gp(8), y = osScreen().gp(24);
+  listBox->SetBounds(x, y, std::max(ClientWidth() - x - osScreen().gp(8), 0),
+                     std::max(ClientHeight() - y - osScreen().gp(8), 0));
 }
 
 void TfeaturesPage::setLayer(Tlayer* layer) {
@@ -75,11 +78,12 @@ void TfeaturesPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
-  const std::string label = os.wd("layer", "available features");
-  canvas.TextOut(os.gp(8), os.gp(24) - canvas.TextHeight(label) - os.gp(2), label);
+  const std::string label = osText().wd("layer", "available features");
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(24) - canvas.TextHeight(label) - osScreen().gp(2),
+                 label);
 }
 
 } // namespace korvane

@@ -6,8 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_checked.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
@@ -61,10 +68,10 @@ TfilesPage::TfilesPage(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
   };
-  changeBut = button(os.wd("layer", "Change files"), but_normal, "");
-  upBut = button("", but_up, os.wd("layer", "Move file up drawing order"));
-  downBut = button("", but_down, os.wd("layer", "Move file down drawing order"));
-  delBut = button(os.wd("layer", "Remove"), but_normal, "");
+  changeBut = button(osText().wd("layer", "Change files"), but_normal, "");
+  upBut = button("", but_up, osText().wd("layer", "Move file up drawing order"));
+  downBut = button("", but_down, osText().wd("layer", "Move file down drawing order"));
+  delBut = button(osText().wd("layer", "Remove"), but_normal, "");
   onResize = [this](Tcontrol&) {
     if (flayer) layout();
   };
@@ -84,7 +91,7 @@ void TfilesPage::fill() {
     if (flayer->missingFiles)
       for (const std::string& n : *flayer->missingFiles) fList->add(n, 0);
   } else if (flayer->getcount() > 0) {
-    dir = os.ExtractFilePath(flayer->getItem(0)->filename());
+    dir = osFiles().ExtractFilePath(flayer->getItem(0)->filename());
     for (int32_t i = 0; i < flayer->getcount(); ++i)
       fList->add(pfRelative(flayer->getItem(i)->filename(), dir), i);
   }
@@ -121,16 +128,17 @@ void TfilesPage::refreshButtons() {
 
 void TfilesPage::layout() {
   const bool valid = flayer && flayer->valid && !asDir;
-  const int32_t top = os.gp(50);
-  upBut->setBounds(os.gp(4), top, os.gp(20), os.gp(20));
-  downBut->setBounds(os.gp(26), top, os.gp(20), os.gp(20));
-  delBut->setBounds(os.gp(4), os.gp(74));
-  changeBut->setBoundsR(ClientWidth() - os.gp(4), ClientHeight() - os.gp(24));
-  int32_t left = os.gp(50);
-  if (delBut->Width() > os.gp(42)) left = delBut->Width() + os.gp(8);
-  if (!valid) left = os.gp(4);
-  const int32_t bottom = valid ? ClientHeight() - os.gp(28) : ClientHeight() - os.gp(4);
-  fList->setbounds(left, top, ClientWidth() - os.gp(4) - left, bottom - top);
+  const int32_t top = osScreen().gp(50);
+  upBut->setBounds(osScreen().gp(4), top, osScreen().gp(20), osScreen().gp(20));
+  downBut->setBounds(osScreen().gp(26), top, osScreen().gp(20), osScreen().gp(20));
+  delBut->setBounds(osScreen().gp(4), osScreen().gp(74));
+  changeBut->setBoundsR(ClientWidth() - osScreen().gp(4), ClientHeight() - osScreen().gp(24));
+  int32_t left = osScreen().gp(50);
+  if (delBut->Width() > osScreen().gp(42)) left = delBut->Width() + osScreen().gp(8);
+  if (!valid) left = osScreen().gp(4);
+  const int32_t bottom =
+      valid ? ClientHeight() - osScreen().gp(28) : ClientHeight() - osScreen().gp(4);
+  fList->setbounds(left, top, ClientWidth() - osScreen().gp(4) - left, bottom - top);
 }
 
 void TfilesPage::doClick(void* sender) {
@@ -165,13 +173,13 @@ void TfilesPage::doClick(void* sender) {
       // Before the chooser shows: the folder's files of the layer's type,
       // the layer's own files selected.
       TStrings names;
-      os.ShortFileList(dir, os.getEXT(flayer->ftype), names);
+      osFiles().ShortFileList(dir, osFileTypes().getEXT(flayer->ftype), names);
       std::sort(names.begin(), names.end());
       lb->Clear();
       for (const std::string& n : names) {
         const int32_t row = lb->add(n, 0);
         for (int32_t i = 0; i < flayer->getcount(); ++i)
-          if (os.ExtractFileName(flayer->getItem(i)->filename()) == n) {
+          if (osFiles().ExtractFileName(flayer->getItem(i)->filename()) == n) {
             if (lb->MultiSelect())
               lb->SetSelected(row, true);
             else
@@ -187,11 +195,11 @@ void TfilesPage::runChooser() {
   const bool wms = flayer->ftype == file_wms;
   TZQdlg d(nullptr);
   auto* chooser = new TlistBox(nullptr);
-  chooser->SetBounds(0, 0, os.gp(300), os.gp(350));
+  chooser->SetBounds(0, 0, osScreen().gp(300), osScreen().gp(350));
   chooser->SetMultiSelect(!wms);
   dlg = &d;
   lb = chooser;
-  d.SetCaption(os.wd("layer", wms ? "Choose file" : "Choose files"));
+  d.SetCaption(osText().wd("layer", wms ? "Choose file" : "Choose files"));
   d.lowercaption = dir;
   d.onPreShow = [this](void*) { doClick(dlg); };
   d.onResult = [this](void* sender) { doChangeFiles(sender); };
@@ -225,21 +233,23 @@ void TfilesPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   if (!flayer->valid && !asDir) {
-    canvas.TextOut(os.gp(4), os.gp(4), os.wd("layer", "Missing files"));
+    canvas.TextOut(osScreen().gp(4), osScreen().gp(4), osText().wd("layer", "Missing files"));
     return;
   }
-  const std::string ext = pfUpper(os.getEXT(flayer->ftype));
+  const std::string ext = pfUpper(osFileTypes().getEXT(flayer->ftype));
   const int32_t n = flayer->getcount();
-  canvas.TextOut(os.gp(4), os.gp(4),
-                 n == 1 ? "1 " + os.wd("layer", "file of type") + " " + ext
-                        : std::to_string(n) + " " + os.wd("layer", "files of type") + " " + ext);
-  canvas.TextOut(os.gp(4), os.gp(20), os.fileDescription(flayer->ftype));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(4),
+                 n == 1
+                     ? "1 " + osText().wd("layer", "file of type") + " " + ext
+                     : std::to_string(n) + " " + osText().wd("layer", "files of type") + " " + ext);
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(20), osFileTypes().fileDescription(flayer->ftype));
   canvas.Font.Color = clBlue;
-  canvas.TextOut(os.gp(4), os.gp(36), os.shortenedFilename(canvas, ClientWidth() - os.gp(8), dir));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(36),
+                 osScreen().shortenedFilename(canvas, ClientWidth() - osScreen().gp(8), dir));
 }
 
 // ===========================================================================
@@ -292,7 +302,8 @@ void TpredefinedPage::setLayer(Tlayer* layer) {
   predefined = layer->predefined;
   po = predefinedOptionsOf ? predefinedOptionsOf(*layer) : nullptr;
   if (!po) return;
-  const int32_t x = os.gp(20), y = os.gp(8), w = os.gp(200), h = os.gp(18);
+  const int32_t x = osScreen().gp(20), y = osScreen().gp(8), w = osScreen().gp(200),
+                h = osScreen().gp(18);
   auto show = [](TcheckBox* b, bool value, int32_t l, int32_t t, int32_t width, int32_t height) {
     b->setchecked(value);
     b->SetBounds(l, t, width, height);
@@ -302,27 +313,30 @@ void TpredefinedPage::setLayer(Tlayer* layer) {
   case os_openmap:
   case os_vectormaplocal:
     show(extraBox, po->withExtra, x, y, w, h);
-    show(forestBox, po->withForest, x, y + os.gp(24), w, h);
-    show(roadsBox, po->withForestRoads, x, y + os.gp(48), w, h);
+    show(forestBox, po->withForest, x, y + osScreen().gp(24), w, h);
+    show(roadsBox, po->withForestRoads, x, y + osScreen().gp(48), w, h);
     extraBox->setenabled(pfDataPresent(os_extra));
     forestBox->setenabled(pfDataPresent(uk_forest));
     roadsBox->setenabled(pfDataPresent(uk_forestroads));
     break;
   case os_terrain:
   case ni_ter:
-    show(contourBox, po->withContours, x + os.gp(20), y, os.gp(180), h);
-    contourEdit->setText(os.DoubleToStringUK(po->contourSpacing, 2));
-    contourEdit->SetBounds(x + os.gp(80), y + os.gp(20), os.gp(60), os.gp(20));
+    show(contourBox, po->withContours, x + osScreen().gp(20), y, osScreen().gp(180), h);
+    contourEdit->setText(osNumbers().DoubleToStringUK(po->contourSpacing, 2));
+    contourEdit->SetBounds(x + osScreen().gp(80), y + osScreen().gp(20), osScreen().gp(60),
+                           osScreen().gp(20));
     contourEdit->Show();
-    show(shadeBox, po->withShade, x + os.gp(20), y + os.gp(68), os.gp(180), h);
+    show(shadeBox, po->withShade, x + osScreen().gp(20), y + osScreen().gp(68), osScreen().gp(180),
+         h);
     shadeEdit->setPos(po->shadeIntensity);
-    shadeEdit->SetBounds(x + os.gp(80), y + os.gp(88), os.gp(100), os.gp(12));
+    shadeEdit->SetBounds(x + osScreen().gp(80), y + osScreen().gp(88), osScreen().gp(100),
+                         osScreen().gp(12));
     shadeEdit->Show();
     enableTerrain();
     break;
   case os_online:
     zoomBox->setPos(po->zoomFactor * 100);
-    zoomBox->SetBounds(x + os.gp(100), y, os.gp(200), os.gp(12));
+    zoomBox->SetBounds(x + osScreen().gp(100), y, osScreen().gp(200), osScreen().gp(12));
     zoomBox->Show();
     break;
   case os_zoomStack:
@@ -363,7 +377,7 @@ void TpredefinedPage::doClick(void* sender) {
     if (sender == textBox) po->withText = textBox->checked();
     if (sender == contourEdit) {
       double v = 0;
-      if (os.StrToDoubleUK(contourEdit->text(), v)) po->contourSpacing = v;
+      if (osNumbers().StrToDoubleUK(contourEdit->text(), v)) po->contourSpacing = v;
     }
     if (sender == shadeEdit) po->shadeIntensity = int32_t(std::lround(shadeEdit->getPos()));
     if (sender == zoomBox) po->zoomFactor = zoomBox->getPos() / 100;
@@ -389,7 +403,8 @@ void TpredefinedPage::Paint(Tcanvas& canvas) {
         "This layer uses Ordnance Survey \"Open Data\" which requires a copyright "
         "acknowledgement. It is the users responsibility to ensure that the copyright "
         "requirements are met. Please see the Ordnance Survey web site for deatils";
-    f.WordWrap(canvas, os.gp(20), zoomBox->Top() + zoomBox->Height() + os.gp(20), os.gp(300), text);
+    f.WordWrap(canvas, osScreen().gp(20), zoomBox->Top() + zoomBox->Height() + osScreen().gp(20),
+               osScreen().gp(300), text);
   }
 }
 
@@ -401,7 +416,7 @@ ToptionsPage::ToptionsPage(Tcontrol* owner) : TZQcontrol(owner) {
   colour = dlgColour;
   auto box = [this](const std::string& caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("live", caption));
+    b->setcaption(osText().wd("live", caption));
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
   };
@@ -409,7 +424,7 @@ ToptionsPage::ToptionsPage(Tcontrol* owner) : TZQcontrol(owner) {
   stepBox = new TcomboBox(this);
   stepBox->onClick = [this](void* sender) { doClick(sender); };
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("live", "Grid colour"));
+  colourBut->setCaption(osText().wd("live", "Grid colour"));
   colourBut->onSelect = [this](void* sender) { doClick(sender); };
   gridNumBox = box("Show grid numbers");
   centreBox = box("Show centre location");
@@ -429,7 +444,7 @@ ToptionsPage::~ToptionsPage() = default;
 
 void ToptionsPage::load() {
   if (stepBox->Count() == 0) {
-    stepBox->add(os.wd("live", "automatic spacing"), 0);
+    stepBox->add(osText().wd("live", "automatic spacing"), 0);
     const struct {
       const char* text;
       int32_t metres;
@@ -438,16 +453,20 @@ void ToptionsPage::load() {
                  {"25 m", 25},     {"10 m", 10},   {"5 m", 5},       {"1 m", 1}};
     for (const auto& s : steps) stepBox->add(s.text, s.metres);
   }
-  gridBox->SetBounds(os.gp(8), os.gp(8), gridBox->Width(), os.gp(16));
-  stepBox->SetBounds(os.gp(108), os.gp(28), os.gp(180), os.gp(20));
-  colourBut->setBounds(os.gp(296), os.gp(28));
-  gridNumBox->SetBounds(os.gp(108), os.gp(52), gridNumBox->Width(), os.gp(20));
-  centreBox->SetBounds(os.gp(8), os.gp(72), centreBox->Width(), os.gp(16));
-  vBox->SetBounds(os.gp(8), os.gp(92), vBox->Width(), os.gp(16));
-  overlapBox->SetBounds(os.gp(8), os.gp(112), overlapBox->Width(), os.gp(16));
-  autoBox->SetBounds(os.gp(8), os.gp(132), autoBox->Width(), os.gp(16));
-  prefixEdit->SetBounds(os.gp(100), os.gp(152), os.gp(200), os.gp(20));
-  serialEdit->SetBounds(os.gp(390), os.gp(152), os.gp(50), os.gp(20));
+  gridBox->SetBounds(osScreen().gp(8), osScreen().gp(8), gridBox->Width(), osScreen().gp(16));
+  stepBox->SetBounds(osScreen().gp(108), osScreen().gp(28), osScreen().gp(180), osScreen().gp(20));
+  colourBut->setBounds(osScreen().gp(296), osScreen().gp(28));
+  gridNumBox->SetBounds(osScreen().gp(108), osScreen().gp(52), gridNumBox->Width(),
+                        osScreen().gp(20));
+  centreBox->SetBounds(osScreen().gp(8), osScreen().gp(72), centreBox->Width(), osScreen().gp(16));
+  vBox->SetBounds(osScreen().gp(8), osScreen().gp(92), vBox->Width(), osScreen().gp(16));
+  overlapBox->SetBounds(osScreen().gp(8), osScreen().gp(112), overlapBox->Width(),
+                        osScreen().gp(16));
+  autoBox->SetBounds(osScreen().gp(8), osScreen().gp(132), autoBox->Width(), osScreen().gp(16));
+  prefixEdit->SetBounds(osScreen().gp(100), osScreen().gp(152), osScreen().gp(200),
+                        osScreen().gp(20));
+  serialEdit->SetBounds(osScreen().gp(390), osScreen().gp(152), osScreen().gp(50),
+                        osScreen().gp(20));
   if (!livelayer) return;
   Tlayer& l = *livelayer;
   gridBox->setchecked(l.showGrid);
@@ -523,9 +542,9 @@ void ToptionsPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   if (!fontman) return;
   TfontMan& f = *fontman;
-  f.CaptionL(canvas, stepBox, os.wd("live", "grid spacing"));
-  f.CaptionL(canvas, prefixEdit, os.wd("live", "prefix"));
-  f.CaptionL(canvas, serialEdit, os.wd("live", "next number"));
+  f.CaptionL(canvas, stepBox, osText().wd("live", "grid spacing"));
+  f.CaptionL(canvas, prefixEdit, osText().wd("live", "prefix"));
+  f.CaptionL(canvas, serialEdit, osText().wd("live", "next number"));
 }
 
 } // namespace korvane

@@ -3,6 +3,12 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "platform/gdi/canvas.h"
@@ -37,10 +43,10 @@ int32_t lpPlaceCheck(TcheckBox* b, int32_t x, int32_t y, int32_t w) {
   b->setAutosize(true);
   if (b->NaturalWidth() > w) {
     b->setAutosize(false);
-    b->SetBounds(x, y, w, os.gp(16));
+    b->SetBounds(x, y, w, osScreen().gp(16));
     b->SetBounds(x, y, w, b->NaturalHeight());
   } else {
-    b->SetBounds(x, y, w, os.gp(16));
+    b->SetBounds(x, y, w, osScreen().gp(16));
   }
   return y + b->Height();
 }
@@ -87,11 +93,11 @@ TlabelPage2::TlabelPage2(Tcontrol* owner) : TZQcontrol(owner) {
   backBox->onClick = [this](void* sender) { doClick(sender); };
   metresBox = new TcomboBox(this);
   metresBox->onClick = [this](void* sender) { doClick(sender); };
-  HideBox = lpCheck(this, os.wd("live", "Hide labels"));
-  showBox = lpCheck(this, os.wd("live", "Show labels even when objects are hidden"));
-  blueBox = lpCheck(this, os.wd("live", "Show blue label location dots"));
-  dupBox = lpCheck(this, os.wd("live", "Allow duplicate labels"));
-  OSgapBox = lpCheck(this, os.wd("live", "Include gap in OS grid reference"));
+  HideBox = lpCheck(this, osText().wd("live", "Hide labels"));
+  showBox = lpCheck(this, osText().wd("live", "Show labels even when objects are hidden"));
+  blueBox = lpCheck(this, osText().wd("live", "Show blue label location dots"));
+  dupBox = lpCheck(this, osText().wd("live", "Allow duplicate labels"));
+  OSgapBox = lpCheck(this, osText().wd("live", "Include gap in OS grid reference"));
   dropInEdit = lpEdit(this);
   dropOutEdit = lpEdit(this);
   offXedit = lpEdit(this);
@@ -128,11 +134,11 @@ void TlabelPage2::fillAvailable() {
       listBox->add(captionChoiceName(code), code);
   if (Tcolumns* cols = flayer->styleChoice->getcols())
     for (int32_t i = 0; i < cols->count(); ++i)
-      listBox->add(os.wd("data", "data") + ": " + cols->getName(i), lpDataBase + i);
+      listBox->add(osText().wd("data", "data") + ": " + cols->getName(i), lpDataBase + i);
   if (flayer->dataLink && flayer->dataLink->data) {
     Tcolumns& dc = flayer->dataLink->data->getcolumns();
     for (int32_t i = 0; i < dc.count(); ++i)
-      listBox->add(os.wd("data", "external data") + ": " + dc.getName(i), lpExternalBase + i);
+      listBox->add(osText().wd("data", "external data") + ": " + dc.getName(i), lpExternalBase + i);
   }
 }
 
@@ -165,11 +171,11 @@ void TlabelPage2::setLayer(Tlayer* layer) {
   }
   fillAvailable();
   fillChosen();
-  dropInEdit->setText(os.DoubleToString(sc.labelDropIn, 2));
-  dropOutEdit->setText(os.DoubleToString(sc.labelDropOut, 2));
-  offXedit->setText(os.DoubleToString(sc.labelOffsetX, 2));
-  offYedit->setText(os.DoubleToString(sc.labelOffsetY, 2));
-  diaEdit->setText(os.DoubleToString(sc.labelCircleDia, 2));
+  dropInEdit->setText(osNumbers().DoubleToString(sc.labelDropIn, 2));
+  dropOutEdit->setText(osNumbers().DoubleToString(sc.labelDropOut, 2));
+  offXedit->setText(osNumbers().DoubleToString(sc.labelOffsetX, 2));
+  offYedit->setText(osNumbers().DoubleToString(sc.labelOffsetY, 2));
+  diaEdit->setText(osNumbers().DoubleToString(sc.labelCircleDia, 2));
   metresBox->setselid(sc.labelCircleAsMetres ? 1 : 0);
   OSgapBox->setchecked(sc.labelOSgap);
   dupBox->setchecked(sc.labelDuplicates);
@@ -196,7 +202,7 @@ void TlabelPage2::updateButtons() {
   circleMode = circleModeOf();
   cutToOne();
   listBox2->SetBounds(listBox2->Left(), listBox2->Top(), listBox2->Width(),
-                      os.gp(circleMode ? lpCircleListH : lpListH));
+                      osScreen().gp(circleMode ? lpCircleListH : lpListH));
   const bool visible = sc.labelVisible;
   const int32_t sel = listBox2->ItemIndex();
   delbut->setEnabled(visible && sel >= 0);
@@ -234,23 +240,25 @@ void TlabelPage2::doResize() {
   const int32_t L = int32_t(std::lround(W * 0.3));
   listBox->SetEnabled(visible);
   listBox2->SetEnabled(visible);
-  listBox2->SetBounds(os.gp(4), os.gp(28), L, os.gp(lpListH));
-  listBox->SetBounds(os.gp(4), os.gp(108), L, std::max(0, H - os.gp(84) - os.gp(108)));
+  listBox2->SetBounds(osScreen().gp(4), osScreen().gp(28), L, osScreen().gp(lpListH));
+  listBox->SetBounds(osScreen().gp(4), osScreen().gp(108), L,
+                     std::max(0, H - osScreen().gp(84) - osScreen().gp(108)));
   const int32_t listRight = listBox2->Left() + listBox2->Width();
-  int32_t x = listRight - os.gp(76);
+  int32_t x = listRight - osScreen().gp(76);
   for (Tbutton* b : {delbut, upbut, downBut}) {
-    b->SetBounds(x, listBox2->Top() - os.gp(22), os.gp(24), os.gp(20));
-    x += os.gp(26);
+    b->SetBounds(x, listBox2->Top() - osScreen().gp(22), osScreen().gp(24), osScreen().gp(20));
+    x += osScreen().gp(26);
   }
-  backBox->SetBounds(listRight + os.gp(12), listBox2->Top(), os.gp(230), os.gp(20));
+  backBox->SetBounds(listRight + osScreen().gp(12), listBox2->Top(), osScreen().gp(230),
+                     osScreen().gp(20));
   TstyleChoice* sc = flayer ? flayer->styleChoice.get() : nullptr;
   if (!filled) {
-    backBox->add(os.wd("style", "Use each objects style"), labelBack_style);
-    backBox->add(os.wd("style", "Use a circle for polygons"), labelBack_circle);
-    backBox->add(os.wd("style", "Use a split circle for polygons"), labelBack_split);
-    backBox->add(os.wd("style", "Apply one style"), labelBack_defined);
-    metresBox->add(os.wd("style", "millimetres"), 0);
-    metresBox->add(os.wd("style", "metres on the ground"), 1);
+    backBox->add(osText().wd("style", "Use each objects style"), labelBack_style);
+    backBox->add(osText().wd("style", "Use a circle for polygons"), labelBack_circle);
+    backBox->add(osText().wd("style", "Use a split circle for polygons"), labelBack_split);
+    backBox->add(osText().wd("style", "Apply one style"), labelBack_defined);
+    metresBox->add(osText().wd("style", "millimetres"), 0);
+    metresBox->add(osText().wd("style", "metres on the ground"), 1);
     filled = true;
     if (sc) {
       backBox->setselid(sc->labelBackground);
@@ -261,29 +269,35 @@ void TlabelPage2::doResize() {
   const int32_t backRight = backBox->Left() + backBox->Width(),
                 backBottom = backBox->Top() + backBox->Height();
   if (styleTabs)
-    styleTabs->control()->SetBounds(backBox->Left(), backBox->Top() + os.gp(4), backBox->Width(),
-                                    std::max(0, H - os.gp(12) - backBox->Top() - os.gp(4)));
-  int32_t rowY = backBottom + os.gp(8) + os.gp(48);
+    styleTabs->control()->SetBounds(
+        backBox->Left(), backBox->Top() + osScreen().gp(4), backBox->Width(),
+        std::max(0, H - osScreen().gp(12) - backBox->Top() - osScreen().gp(4)));
+  int32_t rowY = backBottom + osScreen().gp(8) + osScreen().gp(48);
   if (sc) {
-    const int32_t w = std::max(0, W - backRight - os.gp(8));
-    const int32_t x = backRight + os.gp(8);
-    const int32_t hideBottom = lpPlaceCheck(HideBox, x, backBottom + os.gp(8), w);
+    const int32_t w = std::max(0, W - backRight - osScreen().gp(8));
+    const int32_t x = backRight + osScreen().gp(8);
+    const int32_t hideBottom = lpPlaceCheck(HideBox, x, backBottom + osScreen().gp(8), w);
     // The live layer shows the blue dots box in place of the show box.
-    const int32_t showBottom = lpPlaceCheck(showBox, x, hideBottom + os.gp(8), w);
+    const int32_t showBottom = lpPlaceCheck(showBox, x, hideBottom + osScreen().gp(8), w);
     const int32_t blueBottom = lpPlaceCheck(blueBox, x, showBox->Top(), w);
     const bool live = flayer && flayer->fIsLive;
-    rowY = std::max(HideBox->Top() + os.gp(48), (live ? blueBottom : showBottom) + os.gp(8));
+    rowY = std::max(HideBox->Top() + osScreen().gp(48),
+                    (live ? blueBottom : showBottom) + osScreen().gp(8));
   }
-  const int32_t ex = W - os.gp(84);
-  dropInEdit->SetBounds(ex, rowY, os.gp(80), os.gp(20));
-  dropOutEdit->SetBounds(ex, rowY + os.gp(24), os.gp(80), os.gp(20));
-  offXedit->SetBounds(ex, rowY + os.gp(48), os.gp(50), os.gp(20));
-  offYedit->SetBounds(ex, rowY + os.gp(72), os.gp(50), os.gp(20));
-  diaEdit->SetBounds(backRight - os.gp(160), backBottom + os.gp(4), os.gp(35), os.gp(20));
-  metresBox->SetBounds(diaEdit->Left() + os.gp(37), diaEdit->Top() - 1, os.gp(121), os.gp(20));
-  dupBox->SetBounds(backBox->Left(), diaEdit->Top() + os.gp(24), os.gp(200), os.gp(16));
-  OSgapBox->SetBounds(backRight + os.gp(8), offYedit->Top() + offYedit->Height() + os.gp(8), 200,
-                      os.gp(16));
+  const int32_t ex = W - osScreen().gp(84);
+  dropInEdit->SetBounds(ex, rowY, osScreen().gp(80), osScreen().gp(20));
+  dropOutEdit->SetBounds(ex, rowY + osScreen().gp(24), osScreen().gp(80), osScreen().gp(20));
+  offXedit->SetBounds(ex, rowY + osScreen().gp(48), osScreen().gp(50), osScreen().gp(20));
+  offYedit->SetBounds(ex, rowY + osScreen().gp(72), osScreen().gp(50), osScreen().gp(20));
+  diaEdit->SetBounds(backRight - osScreen().gp(160), backBottom + osScreen().gp(4),
+                     osScreen().gp(35), osScreen().gp(20));
+  metresBox->SetBounds(diaEdit->Left() + osScreen().gp(37), diaEdit->Top() - 1, osScreen().gp(121),
+                       osScreen().gp(20));
+  dupBox->SetBounds(backBox->Left(), diaEdit->Top() + osScreen().gp(24), osScreen().gp(200),
+                    osScreen().gp(16));
+  OSgapBox->SetBounds(backRight + osScreen().gp(8),
+                      offYedit->Top() + offYedit->Height() + osScreen().gp(8), 200,
+                      osScreen().gp(16));
   updateButtons();
 }
 
@@ -303,7 +317,7 @@ void TlabelPage2::rewriteOptions() {
 void TlabelPage2::doClick(void* sender) {
   if (!flayer || !flayer->styleChoice) return;
   TstyleChoice& sc = *flayer->styleChoice;
-  auto number = [](Tedit* e, double& value) { return os.StrToDouble(e->text(), value); };
+  auto number = [](Tedit* e, double& value) { return osNumbers().StrToDouble(e->text(), value); };
   if (styleTabs && sender == styleTabs.get()) {
     sc.labelCodes = mli->codes;
     changed();
@@ -388,21 +402,21 @@ void TlabelPage2::drawLine(TListBox& list, int32_t index, const TRect& rect,
   if (!list.Enabled())
     back = 0xFAFAFA;
   else if (selected)
-    back = os.selColour;
+    back = osBlend().selColour;
   else if (code >= lpExternalBase)
-    back = os.FadeColour(0xEAC8AC, 0xFFFFFF, 60);
+    back = osBlend().FadeColour(0xEAC8AC, 0xFFFFFF, 60);
   c.Brush.Color = TColor(back);
   c.Brush.Style = bsSolid;
   c.FillRect(rect);
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   std::string text = list.Strings(index);
   if (code < lpDataBase) {
     if (code == lb_stylenumber)
       text = "default style number";
     else if (code == lb_zq3id)
       text = "default id";
-    text = os.wd("styles", text);
+    text = osText().wd("styles", text);
   }
   TColor fc = clBlack;
   if (!list.Enabled())
@@ -430,32 +444,33 @@ void TlabelPage2::Paint(Tcanvas& canvas) {
     canvas.Font.Color = colour;
     canvas.TextOut(c->Left(), c->Top() - th - 2, text);
   };
-  above(listBox, os.wd("layers", "available options"), clBlack);
-  above(listBox2, os.wd("layers", circleMode ? "circle label" : "selected label options"),
+  above(listBox, osText().wd("layers", "available options"), clBlack);
+  above(listBox2, osText().wd("layers", circleMode ? "circle label" : "selected label options"),
         listBox2->Enabled() ? clBlack : TColor(0xC0C0C0));
   canvas.Font.Color = clBlack;
   if (fontman) {
     TfontMan& f = *fontman;
-    f.CaptionL(canvas, dropInEdit, os.wd("layers", "label drop in scale") + " 1:");
-    f.CaptionL(canvas, dropOutEdit, os.wd("layers", "label drop out scale") + " 1:");
-    f.CaptionL(canvas, offXedit, os.wd("layers", "label X offset"));
-    f.CaptionL(canvas, offYedit, os.wd("layers", "label Y offset"));
+    f.CaptionL(canvas, dropInEdit, osText().wd("layers", "label drop in scale") + " 1:");
+    f.CaptionL(canvas, dropOutEdit, osText().wd("layers", "label drop out scale") + " 1:");
+    f.CaptionL(canvas, offXedit, osText().wd("layers", "label X offset"));
+    f.CaptionL(canvas, offYedit, osText().wd("layers", "label Y offset"));
     if (circleMode && diaEdit->Visible())
-      f.CaptionL(canvas, diaEdit, os.wd("layers", "label circle diameter"));
+      f.CaptionL(canvas, diaEdit, osText().wd("layers", "label circle diameter"));
   }
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = clBlack;
   for (const Tedit* e : {offXedit, offYedit})
     canvas.TextOut(e->Left() + e->Width() + 4, e->Top() + (e->Height() - th) / 2,
-                   os.wd("layers", "mms"));
-  above(backBox, os.wd("style", "label style"), clBlack);
+                   osText().wd("layers", "mms"));
+  above(backBox, osText().wd("style", "label style"), clBlack);
   const int32_t backRight = backBox->Left() + backBox->Width();
   canvas.Font.Color = clBlack;
-  canvas.TextOut(backRight + os.gp(8), backBox->Top() - th - 2, os.wd("style", "label visibility"));
+  canvas.TextOut(backRight + osScreen().gp(8), backBox->Top() - th - 2,
+                 osText().wd("style", "label visibility"));
   if (circleMode) {
     canvas.Font.Color = clBlue;
-    canvas.TextOut(listBox2->Left(), listBox2->Top() + os.gp(lpCircleListH) + 4,
-                   os.wd("styles", "maximum of 5 characters in circle"));
+    canvas.TextOut(listBox2->Left(), listBox2->Top() + osScreen().gp(lpCircleListH) + 4,
+                   osText().wd("styles", "maximum of 5 characters in circle"));
   }
   if (!listBox2->Visible()) {
     const TRect box{listBox2->Left(), listBox2->Top(), listBox2->Left() + listBox2->Width(),
@@ -466,11 +481,11 @@ void TlabelPage2::Paint(Tcanvas& canvas) {
     canvas.Rectangle(box);
     canvas.Brush.Style = bsClear;
     canvas.Font.Color = visible ? TColor(0x000080) : TColor(0xC0C0C0);
-    canvas.TextOut(box.left + 4, box.top + 6, os.wd("layers", "no options selected"));
+    canvas.TextOut(box.left + 4, box.top + 6, osText().wd("layers", "no options selected"));
   }
   if (styleTabs && styleTabs->control()->Visible()) {
     const Tcontrol* e = styleTabs->control();
-    const int32_t l = e->Left() - 1, r = e->Left() + e->Width(), t = e->Top() + os.gp(38),
+    const int32_t l = e->Left() - 1, r = e->Left() + e->Width(), t = e->Top() + osScreen().gp(38),
                   b = e->Top() + e->Height();
     canvas.Pen.Color = TColor(0xC0C0C0);
     canvas.Pen.Style = psSolid;

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_styleCodes.h"
@@ -16,9 +21,9 @@
 namespace korvane {
 
 std::string maskAreaText(double a) {
-  if (a < 10000) return os.DoubleToString(a, 2) + " m\xC2\xB2";
-  if (a < 1000000) return os.DoubleToString(a / 10000, 2) + " Ha";
-  return os.DoubleToString(a / 1000000, 2) + " Km\xC2\xB2";
+  if (a < 10000) return osNumbers().DoubleToString(a, 2) + " m\xC2\xB2";
+  if (a < 1000000) return osNumbers().DoubleToString(a / 10000, 2) + " Ha";
+  return osNumbers().DoubleToString(a / 1000000, 2) + " Km\xC2\xB2";
 }
 
 TeditMaskPage::TeditMaskPage(Tcontrol* owner) : TZQcontrol(owner) {
@@ -28,12 +33,12 @@ TeditMaskPage::TeditMaskPage(Tcontrol* owner) : TZQcontrol(owner) {
   bSet dra;
   dra.set(file_dra);
   openBut = new TopenFileButton(this, "edit mask", file_dra, dra);
-  openBut->setCaption(os.wd("live", "Choose site mask"));
+  openBut->setCaption(osText().wd("live", "Choose site mask"));
   openBut->withclear = true;
   openBut->onResult = bind;
   auto box = [this, &bind](const std::string& caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("live", caption));
+    b->setcaption(osText().wd("live", caption));
     b->onClick = bind;
     return b;
   };
@@ -54,7 +59,7 @@ TeditMaskPage::TeditMaskPage(Tcontrol* owner) : TZQcontrol(owner) {
   BpercentSlider = slider();
   auto colourButton = [this, &bind](const std::string& caption) {
     auto* b = new TcolourButton(this);
-    b->setCaption(os.wd("live", caption));
+    b->setCaption(osText().wd("live", caption));
     b->onSelect = bind;
     return b;
   };
@@ -65,7 +70,7 @@ TeditMaskPage::TeditMaskPage(Tcontrol* owner) : TZQcontrol(owner) {
   BwidEdit = new Tedit(this);
   BwidEdit->onChange = bind;
   clipBut = new Tbutton(this);
-  clipBut->setCaption(os.wd("live", "Clip the live layer to the site mask"));
+  clipBut->setCaption(osText().wd("live", "Clip the live layer to the site mask"));
   clipBut->onClick = bind;
   onResize = [this](Tcontrol&) { layout(); };
 }
@@ -73,19 +78,21 @@ TeditMaskPage::TeditMaskPage(Tcontrol* owner) : TZQcontrol(owner) {
 TeditMaskPage::~TeditMaskPage() = default;
 
 void TeditMaskPage::layout() {
-  const int32_t w = showBox->NaturalWidth(), h = os.gp(16);
-  openBut->setBounds(os.gp(8), os.gp(20), openBut->Width(), os.gp(20));
-  activeBox->SetBounds(os.gp(8), os.gp(44), w, h);
-  showBox->SetBounds(os.gp(8), os.gp(64), w, h);
-  intensitySlider->SetBounds(os.gp(120), os.gp(84), os.gp(100), os.gp(12));
-  bShowBox->SetBounds(os.gp(8), os.gp(104), w, h);
-  colourBut->setBounds(os.gp(20), os.gp(124));
-  widEdit->SetBounds(os.gp(120), os.gp(148), os.gp(40), os.gp(20));
-  BpercentSlider->SetBounds(os.gp(120), os.gp(172), os.gp(100), os.gp(12));
-  BcolourBut->setBounds(os.gp(20), os.gp(192));
-  BwidEdit->SetBounds(os.gp(120), os.gp(216), os.gp(40), os.gp(20));
-  metresBox->SetBounds(os.gp(20), os.gp(240), w, h);
-  clipBut->setBounds(os.gp(8), ClientHeight() - os.gp(28));
+  const int32_t w = showBox->NaturalWidth(), h = osScreen().gp(16);
+  openBut->setBounds(osScreen().gp(8), osScreen().gp(20), openBut->Width(), osScreen().gp(20));
+  activeBox->SetBounds(osScreen().gp(8), osScreen().gp(44), w, h);
+  showBox->SetBounds(osScreen().gp(8), osScreen().gp(64), w, h);
+  intensitySlider->SetBounds(osScreen().gp(120), osScreen().gp(84), osScreen().gp(100),
+                             osScreen().gp(12));
+  bShowBox->SetBounds(osScreen().gp(8), osScreen().gp(104), w, h);
+  colourBut->setBounds(osScreen().gp(20), osScreen().gp(124));
+  widEdit->SetBounds(osScreen().gp(120), osScreen().gp(148), osScreen().gp(40), osScreen().gp(20));
+  BpercentSlider->SetBounds(osScreen().gp(120), osScreen().gp(172), osScreen().gp(100),
+                            osScreen().gp(12));
+  BcolourBut->setBounds(osScreen().gp(20), osScreen().gp(192));
+  BwidEdit->SetBounds(osScreen().gp(120), osScreen().gp(216), osScreen().gp(40), osScreen().gp(20));
+  metresBox->SetBounds(osScreen().gp(20), osScreen().gp(240), w, h);
+  clipBut->setBounds(osScreen().gp(8), ClientHeight() - osScreen().gp(28));
 }
 
 void TeditMaskPage::setMeta(TsiteMask* mask) {
@@ -102,10 +109,10 @@ void TeditMaskPage::setMeta(TsiteMask* mask) {
   bShowBox->setchecked(m.showBoundary);
   bShowBox->setenabled(hasFile);
   colourBut->setcolour(m.bandColour, 100);
-  widEdit->setText(os.DoubleToStringUK(m.bandMM, 2));
+  widEdit->setText(osNumbers().DoubleToStringUK(m.bandMM, 2));
   BpercentSlider->setPos(m.bandPercent);
   BcolourBut->setcolour(m.boundaryColour, 100);
-  BwidEdit->setText(os.DoubleToStringUK(m.boundaryMM, 2));
+  BwidEdit->setText(osNumbers().DoubleToStringUK(m.boundaryMM, 2));
   metresBox->setchecked(m.asMetres);
   enableBoundary();
   BcolourBut->setEnabled(BcolourBut->enabled() && m.boundaryMM > 0);
@@ -154,9 +161,9 @@ void TeditMaskPage::doClick(void* sender) {
   } else if (sender == BcolourBut) {
     m.boundaryColour = std::max(0, BcolourBut->getcolI());
   } else if (sender == widEdit) {
-    if (os.StrToDouble(widEdit->text(), v)) m.bandMM = v;
+    if (osNumbers().StrToDouble(widEdit->text(), v)) m.bandMM = v;
   } else if (sender == BwidEdit) {
-    if (os.StrToDouble(BwidEdit->text(), v)) m.boundaryMM = v;
+    if (osNumbers().StrToDouble(BwidEdit->text(), v)) m.boundaryMM = v;
   } else if (sender == metresBox) {
     m.asMetres = metresBox->checked();
     Invalidate();
@@ -183,11 +190,11 @@ void TeditMaskPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlue;
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(8), os.gp(6),
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(6),
                  "The optional site mask is one or more polygons defining the extent of your "
                  "property or project area");
   if (!fmeta) return;
@@ -195,13 +202,13 @@ void TeditMaskPage::Paint(Tcanvas& canvas) {
   if (!m.fclipfile.empty())
     canvas.TextOut(openBut->Left() + openBut->Width(),
                    openBut->Top() + (openBut->Height() - canvas.TextHeight("Ay")) / 2,
-                   " " + os.ExtractFileName(m.fclipfile));
+                   " " + osFiles().ExtractFileName(m.fclipfile));
   if (fontman) {
     TfontMan& f = *fontman;
-    f.CaptionL(canvas, intensitySlider, os.wd("live", "intensity"));
-    f.CaptionL(canvas, widEdit, os.wd("live", "inner band width"));
-    f.CaptionL(canvas, BpercentSlider, os.wd("live", "opacity"));
-    f.CaptionL(canvas, BwidEdit, os.wd("live", "boundary width"));
+    f.CaptionL(canvas, intensitySlider, osText().wd("live", "intensity"));
+    f.CaptionL(canvas, widEdit, osText().wd("live", "inner band width"));
+    f.CaptionL(canvas, BpercentSlider, osText().wd("live", "opacity"));
+    f.CaptionL(canvas, BwidEdit, osText().wd("live", "boundary width"));
     const std::string unit = m.asMetres ? "m" : "mm";
     f.CaptionR(canvas, widEdit, unit);
     f.CaptionR(canvas, BwidEdit, unit);
@@ -213,7 +220,7 @@ void TeditMaskPage::Paint(Tcanvas& canvas) {
   g.updateBounds();
   const TRect r = previewRect();
   const double gw = std::max(g.x2 - g.x1, 1e-9), gh = std::max(g.y2 - g.y1, 1e-9);
-  const int32_t margin = os.gp(8);
+  const int32_t margin = osScreen().gp(8);
   const double sx = (r.right - r.left - 2 * margin) / gw, sy = (r.bottom - r.top - 2 * margin) / gh;
   const double s = std::max(0.0, std::min(sx, sy));
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
@@ -236,7 +243,7 @@ void TeditMaskPage::Paint(Tcanvas& canvas) {
   canvas.Pen.Style = psSolid;
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = clBlack;
-  const std::string text = os.wd("live", "Total area") + ": " + maskAreaText(m.fclipArea);
+  const std::string text = osText().wd("live", "Total area") + ": " + maskAreaText(m.fclipArea);
   canvas.TextOut(int32_t(cx) - canvas.TextWidth(text) / 2,
                  int32_t(cy) - canvas.TextHeight(text) / 2, text);
 }

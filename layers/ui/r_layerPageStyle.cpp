@@ -1,7 +1,12 @@
 #include "layers/ui/r_layerPageStyle.h"
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "platform/gdi/canvas.h"
@@ -61,20 +66,20 @@ TstylePage2::TstylePage2(Tcontrol* owner) : TZQcontrol(owner) {
   setBut = new Tbutton(this);
   // the arrow first: the caption sizes the button with its room
   setBut->hasrightarrow = true;
-  setBut->setCaption(os.wd("layers", "Change style set"));
+  setBut->setCaption(osText().wd("layers", "Change style set"));
   setBut->onClick = bind;
-  defBox = spRadio(this, os.wd("layers", "Use each objects default style number"), true);
-  oneBox =
-      spRadio(this, os.wd("layers", "Apply one style to each object type in the layer"), false);
-  numBox = spRadio(this, os.wd("layers", "Choose style number by data field"), false);
-  nameBox = spRadio(this, os.wd("layers", "Choose style name by data field"), false);
+  defBox = spRadio(this, osText().wd("layers", "Use each objects default style number"), true);
+  oneBox = spRadio(this, osText().wd("layers", "Apply one style to each object type in the layer"),
+                   false);
+  numBox = spRadio(this, osText().wd("layers", "Choose style number by data field"), false);
+  nameBox = spRadio(this, osText().wd("layers", "Choose style name by data field"), false);
   tabs = new Ttabs(this);
   tabs->colour = dlgColour;
   tabs->backcolour = dlgColour;
-  tabs->add(os.wd("style", "polygon"), o_polyGon);
-  tabs->add(os.wd("style", "line"), o_line);
-  tabs->add(os.wd("style", "point"), o_point);
-  tabs->add(os.wd("style", "text"), o_text);
+  tabs->add(osText().wd("style", "polygon"), o_polyGon);
+  tabs->add(osText().wd("style", "line"), o_line);
+  tabs->add(osText().wd("style", "point"), o_point);
+  tabs->add(osText().wd("style", "text"), o_text);
   tabs->setSel(tabs->gettab(0));
   tabs->onTab = [this](void*) { doClick(tabs); };
   if (makeStylePick) {
@@ -111,8 +116,8 @@ uint32_t* TstylePage2::oneUid(int32_t type) const {
 void TstylePage2::fillCombo(TcomboBox* box) {
   box->Clear();
   if (flayer->ftype == file_dra) {
-    box->add(os.wd("data", "default caption"), spCaptionId);
-    box->add(os.wd("data", "default id"), spIdId);
+    box->add(osText().wd("data", "default caption"), spCaptionId);
+    box->add(osText().wd("data", "default id"), spIdId);
   }
   Tcolumns* cols = flayer->getcols();
   const bool withColumns = cols && cols->count() > 0;
@@ -121,7 +126,7 @@ void TstylePage2::fillCombo(TcomboBox* box) {
   if (flayer->dataLink && flayer->dataLink->data) {
     Tcolumns& dc = flayer->dataLink->data->getcolumns();
     for (int32_t i = 0; i < dc.count(); ++i)
-      box->add(os.wd("data", "external") + ": " + dc.getName(i), spExternalBase + i);
+      box->add(osText().wd("data", "external") + ": " + dc.getName(i), spExternalBase + i);
   }
   const int32_t want = flayer->styleChoice->fieldid;
   int32_t row = -1;
@@ -188,16 +193,22 @@ void TstylePage2::updatestyles() {
 void TstylePage2::doResize() {
   if (!flayer || !flayer->styleChoice) return;
   const int32_t W = ClientWidth();
-  setBut->setBounds(os.gp(8), os.gp(8));
-  setBut->SetBounds(setBut->Left(), setBut->Top(), setBut->Width(), os.gp(20));
-  defBox->SetBounds(os.gp(24), os.gp(62), W - os.gp(24), os.gp(16));
-  oneBox->SetBounds(os.gp(24), os.gp(82), W - os.gp(24), os.gp(16));
-  tabs->SetBounds(W - os.gp(284), os.gp(98), os.gp(280), os.gp(20));
-  if (stylePick) stylePick->control()->SetBounds(W - os.gp(284), os.gp(118), os.gp(280), os.gp(44));
-  numBox->SetBounds(os.gp(24), os.gp(172), W - os.gp(24), os.gp(16));
-  numCombo->SetBounds(W - os.gp(284), os.gp(188), os.gp(280), os.gp(20));
-  nameBox->SetBounds(os.gp(24), os.gp(218), W - os.gp(24), os.gp(16));
-  nameCombo->SetBounds(W - os.gp(284), os.gp(234), os.gp(280), os.gp(20));
+  setBut->setBounds(osScreen().gp(8), osScreen().gp(8));
+  setBut->SetBounds(setBut->Left(), setBut->Top(), setBut->Width(), osScreen().gp(20));
+  defBox->SetBounds(osScreen().gp(24), osScreen().gp(62), W - osScreen().gp(24), osScreen().gp(16));
+  oneBox->SetBounds(osScreen().gp(24), osScreen().gp(82), W - osScreen().gp(24), osScreen().gp(16));
+  tabs->SetBounds(W - osScreen().gp(284), osScreen().gp(98), osScreen().gp(280), osScreen().gp(20));
+  if (stylePick)
+    stylePick->control()->SetBounds(W - osScreen().gp(284), osScreen().gp(118), osScreen().gp(280),
+                                    osScreen().gp(44));
+  numBox->SetBounds(osScreen().gp(24), osScreen().gp(172), W - osScreen().gp(24),
+                    osScreen().gp(16));
+  numCombo->SetBounds(W - osScreen().gp(284), osScreen().gp(188), osScreen().gp(280),
+                      osScreen().gp(20));
+  nameBox->SetBounds(osScreen().gp(24), osScreen().gp(218), W - osScreen().gp(24),
+                     osScreen().gp(16));
+  nameCombo->SetBounds(W - osScreen().gp(284), osScreen().gp(234), osScreen().gp(280),
+                       osScreen().gp(20));
   updatestyles();
 }
 
@@ -223,10 +234,10 @@ void TstylePage2::setOption(int32_t option, TcheckBox* keep) {
 
 void TstylePage2::buildSetMenu(TpopUpMenu3& menu) {
   menu.clear();
-  menu.add(os.wd("layers",
-                 spProjectHasOwnSet(flayer) ? "Use project style set" : "Use system style set"),
+  menu.add(osText().wd("layers", spProjectHasOwnSet(flayer) ? "Use project style set"
+                                                            : "Use system style set"),
            spUseOwn);
-  menu.add(os.wd("layers", "Browse for style file"), spBrowse);
+  menu.add(osText().wd("layers", "Browse for style file"), spBrowse);
   TrecentFiles* recent = recentFiles();
   recentSets = recent ? recent->getGroup(spGroup) : std::vector<std::string>();
   if (recentSets.size() > size_t(spRecentEnd - spRecentBase + 1))
@@ -234,7 +245,8 @@ void TstylePage2::buildSetMenu(TpopUpMenu3& menu) {
   if (!recentSets.empty()) {
     menu.add("-", 0);
     for (size_t i = 0; i < recentSets.size(); ++i)
-      menu.add(os.ExtractFileName(recentSets[i]), int64_t(i) + spRecentBase)->hint = recentSets[i];
+      menu.add(osFiles().ExtractFileName(recentSets[i]), int64_t(i) + spRecentBase)->hint =
+          recentSets[i];
   }
 }
 
@@ -317,7 +329,7 @@ void TstylePage2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   const bool inside = x >= setBox.left && x < setBox.right && y >= setBox.top && y < setBox.bottom;
   hit = inside ? 1 : 0;
   SetCursor(hit ? crHandPoint : crDefault);
-  SetHint(hit ? os.wd("styles", "edit style set") : "");
+  SetHint(hit ? osText().wd("styles", "edit style set") : "");
   SetShowHint(hit != 0);
   if (QuickMenuMonitor) QuickMenuMonitor->clear();
 }
@@ -336,23 +348,24 @@ void TstylePage2::Paint(Tcanvas& canvas) {
   canvas.Font.Color = setBut->enabled() ? clBlue : TColor(0x808080);
   std::string text;
   if (!sc.stylefile().empty())
-    text = os.shortenedFilename(canvas, W - butRight - os.gp(12), sc.stylefile());
+    text = osScreen().shortenedFilename(canvas, W - butRight - osScreen().gp(12), sc.stylefile());
   else
-    text = os.wd("layers", spProjectHasOwnSet(flayer) ? "currently using the project style set"
-                                                      : "using system style set");
+    text =
+        osText().wd("layers", spProjectHasOwnSet(flayer) ? "currently using the project style set"
+                                                         : "using system style set");
   const int32_t th = canvas.TextHeight("Ag");
-  canvas.TextOut(butRight + os.gp(8), setBut->Top() + (setBut->Height() - th) / 2, text);
+  canvas.TextOut(butRight + osScreen().gp(8), setBut->Top() + (setBut->Height() - th) / 2, text);
   if (!sc.stylefile().empty()) {
-    setBox = TRect{butRight + os.gp(4), setBut->Top() + 1, W - os.gp(4),
+    setBox = TRect{butRight + osScreen().gp(4), setBut->Top() + 1, W - osScreen().gp(4),
                    setBut->Top() + setBut->Height() - 1};
-    os.dotBox(canvas, 0xFF0000, setBox);
+    osCanvas().dotBox(canvas, 0xFF0000, setBox);
   }
   canvas.Font.Color = clBlack;
   if (fontman) {
     TfontMan& f = *fontman;
-    if (stylePick) f.CaptionL(canvas, stylePick->control(), os.wd("layers", "choose style"));
-    f.CaptionL(canvas, numCombo, os.wd("layers", "choose data field"));
-    f.CaptionL(canvas, nameCombo, os.wd("layers", "choose data field"));
+    if (stylePick) f.CaptionL(canvas, stylePick->control(), osText().wd("layers", "choose style"));
+    f.CaptionL(canvas, numCombo, osText().wd("layers", "choose data field"));
+    f.CaptionL(canvas, nameCombo, osText().wd("layers", "choose data field"));
   }
   canvas.Brush.Style = bsClear;
   const char* numbers[] = {"1. ", "2. ", "3. ", "4. "};
@@ -362,19 +375,19 @@ void TstylePage2::Paint(Tcanvas& canvas) {
     canvas.TextOut(b->Left() - canvas.TextWidth(numbers[i]), b->Top() + (b->Height() - th) / 2,
                    numbers[i]);
   }
-  const int32_t lineY = setBut->Top() + setBut->Height() + os.gp(8);
+  const int32_t lineY = setBut->Top() + setBut->Height() + osScreen().gp(8);
   canvas.Pen.Color = TColor(0xC0C0C0);
   canvas.Pen.Style = psSolid;
   canvas.MoveTo(0, lineY);
   canvas.LineTo(W, lineY);
   canvas.Font.Style = fsBold;
-  canvas.TextOut(os.gp(8), lineY + os.gp(12),
-                 os.wd("styles", "Choose how styles are assigned to objects") + ":");
+  canvas.TextOut(osScreen().gp(8), lineY + osScreen().gp(12),
+                 osText().wd("styles", "Choose how styles are assigned to objects") + ":");
   canvas.Font.Style = 0;
   canvas.Pen.Style = psDot;
   for (const TcheckBox* b : {oneBox, numBox, nameBox}) {
-    canvas.MoveTo(b->Left(), b->Top() - os.gp(4));
-    canvas.LineTo(W, b->Top() - os.gp(4));
+    canvas.MoveTo(b->Left(), b->Top() - osScreen().gp(4));
+    canvas.LineTo(W, b->Top() - osScreen().gp(4));
   }
   canvas.Pen.Style = psSolid;
 }

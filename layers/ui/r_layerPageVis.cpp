@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerMask.h"
@@ -28,7 +32,7 @@ TsliderLite* visSlider(TvisPage* page) {
   s->max = 100;
   s->setStep(1);
   s->units = "%";
-  s->rightMargin = os.gp(40);
+  s->rightMargin = osScreen().gp(40);
   s->onChange = [page](void* sender) { page->doClick(sender); };
   return s;
 }
@@ -58,7 +62,7 @@ TvisPage::TvisPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
   colour = dlgColour;
   auto bind = [this](void* sender) { doClick(sender); };
-  hideBox = visCheck(this, os.wd("layer", "Hide layer"));
+  hideBox = visCheck(this, osText().wd("layer", "Hide layer"));
   inEdit = new Tedit(this);
   inEdit->onChange = bind;
   outEdit = new Tedit(this);
@@ -71,20 +75,20 @@ TvisPage::TvisPage(Tcontrol* owner) : TZQcontrol(owner) {
   opacityBox = visSlider(this);
   greyBox = visCheck(this, "");
   monoBut = visColour(this, "Mono colour");
-  tranBox = visCheck(this, os.wd("layer", "white as transparent"));
+  tranBox = visCheck(this, osText().wd("layer", "white as transparent"));
   bSet dra;
   dra.set(file_dra);
   maskBut = new TopenFileButton(this, "mask", file_dra, dra);
-  maskBut->setCaption(os.wd("layer", "Choose mask file"));
+  maskBut->setCaption(osText().wd("layer", "Choose mask file"));
   maskBut->onResult = bind;
   outIntensityBox = visSlider(this);
   outOpacityBox = visSlider(this);
   outGreyBox = visCheck(this, "");
   outMonoBut = visColour(this, "Outside mono colour");
-  boundBox = visCheck(this, os.wd("layers", "Show polygon boundaries"));
-  vertexBox = visCheck(this, os.wd("layers", "Show vertices"));
+  boundBox = visCheck(this, osText().wd("layers", "Show polygon boundaries"));
+  vertexBox = visCheck(this, osText().wd("layers", "Show vertices"));
   copyBut = new Tbutton(this);
-  copyBut->setCaption(os.wd("general", "Copy to live layer"));
+  copyBut->setCaption(osText().wd("general", "Copy to live layer"));
   copyBut->onClick = bind;
   onResize = [this](Tcontrol&) {
     if (flayer) layout();
@@ -126,31 +130,31 @@ double TvisPage::defaultOut() const {
 
 std::string TvisPage::intensityLabel() const {
   const int32_t n = polyObjects();
-  if (n == 0) return os.wd("layer", "image intensity");
-  return os.wd("layer", n == 1 ? "image intensity inside mask polygon"
-                               : "image intensity inside mask polygons");
+  if (n == 0) return osText().wd("layer", "image intensity");
+  return osText().wd("layer", n == 1 ? "image intensity inside mask polygon"
+                                     : "image intensity inside mask polygons");
 }
 
 std::string TvisPage::opacityLabel() const {
   const int32_t n = polyObjects();
-  if (n == 0) return os.wd("layer", "image opacity");
-  return os.wd("layer",
-               n == 1 ? "image opacity inside mask polygon" : "image opacity inside mask polygons");
+  if (n == 0) return osText().wd("layer", "image opacity");
+  return osText().wd("layer", n == 1 ? "image opacity inside mask polygon"
+                                     : "image opacity inside mask polygons");
 }
 
 std::string TvisPage::greyLabel() const {
   const int32_t n = polyObjects();
-  if (n == 0) return os.wd("layer", "draw in greyscale");
-  return os.wd("layer", n == 1 ? "draw in greyscale inside mask polygon"
-                               : "draw in greyscale inside mask polygons");
+  if (n == 0) return osText().wd("layer", "draw in greyscale");
+  return osText().wd("layer", n == 1 ? "draw in greyscale inside mask polygon"
+                                     : "draw in greyscale inside mask polygons");
 }
 
 void TvisPage::setLayer(Tlayer* layer) {
   if (!layer || layer == flayer) return;
   flayer = layer;
   const maskRec& m = flayer->mask->m;
-  inEdit->setText(os.DoubleToStringUK(flayer->dropIn, 2));
-  outEdit->setText(os.DoubleToStringUK(flayer->dropOut, 2));
+  inEdit->setText(osNumbers().DoubleToStringUK(flayer->dropIn, 2));
+  outEdit->setText(osNumbers().DoubleToStringUK(flayer->dropOut, 2));
   opacityBox->setPos(m.opacity);
   intensityBox->setPos(m.intensity);
   outOpacityBox->setPos(m.outerOpacity);
@@ -166,9 +170,9 @@ void TvisPage::setLayer(Tlayer* layer) {
   const TstyleChoice* sc = flayer->styleChoice.get();
   vertexBox->setchecked(vector && sc && sc->showVertices);
   boundBox->setchecked(vector && sc && sc->showBoundaries);
-  monoBut->setCaption(os.wd("layer", mono ? "Monochrome colour" : "Grey tint"));
+  monoBut->setCaption(osText().wd("layer", mono ? "Monochrome colour" : "Grey tint"));
   outMonoBut->setCaption(
-      os.wd("layer", mono ? "Monochrome colour outside mask" : "Grey tint outside mask"));
+      osText().wd("layer", mono ? "Monochrome colour outside mask" : "Grey tint outside mask"));
 
   hideBox->SetVisible(!flayer->fIsLive);
   intensityBox->SetVisible(raster);
@@ -188,41 +192,45 @@ void TvisPage::setLayer(Tlayer* layer) {
 }
 
 void TvisPage::layout() {
-  const int32_t rx = os.gp(320), ew = os.gp(80), eh = os.gp(20);
-  hideBox->SetBounds(os.gp(8), os.gp(8), os.gp(80), os.gp(16));
-  inEdit->SetBounds(rx, os.gp(8), ew, eh);
-  outEdit->SetBounds(rx, os.gp(32), ew, eh);
-  inBox = TRect{rx + ew + os.gp(4), os.gp(8), rx + ew + os.gp(24), os.gp(8) + eh};
-  outBox = TRect{rx + ew + os.gp(4), os.gp(32), rx + ew + os.gp(24), os.gp(32) + eh};
-  const int32_t sw = os.gp(120) + os.gp(40), sh = os.gp(12);
-  int32_t y = os.gp(32) + os.gp(28) + os.gp(20);
+  const int32_t rx = osScreen().gp(320), ew = osScreen().gp(80), eh = osScreen().gp(20);
+  hideBox->SetBounds(osScreen().gp(8), osScreen().gp(8), osScreen().gp(80), osScreen().gp(16));
+  inEdit->SetBounds(rx, osScreen().gp(8), ew, eh);
+  outEdit->SetBounds(rx, osScreen().gp(32), ew, eh);
+  inBox = TRect{rx + ew + osScreen().gp(4), osScreen().gp(8), rx + ew + osScreen().gp(24),
+                osScreen().gp(8) + eh};
+  outBox = TRect{rx + ew + osScreen().gp(4), osScreen().gp(32), rx + ew + osScreen().gp(24),
+                 osScreen().gp(32) + eh};
+  const int32_t sw = osScreen().gp(120) + osScreen().gp(40), sh = osScreen().gp(12);
+  int32_t y = osScreen().gp(32) + osScreen().gp(28) + osScreen().gp(20);
   if (intensityBox->Visible()) {
     intensityBox->SetBounds(rx, y, sw, sh);
-    y += os.gp(20);
+    y += osScreen().gp(20);
   }
   opacityBox->SetBounds(rx, y, sw, sh);
-  y += os.gp(20);
+  y += osScreen().gp(20);
   const int32_t greyRow = y;
-  greyBox->SetBounds(rx, y, os.gp(16), os.gp(16));
-  monoBut->SetBounds(greyBox->Visible() ? rx + os.gp(16) + os.gp(32) : rx, y - os.gp(2), os.gp(150),
-                     eh);
-  tranBox->SetBounds(rx, y + os.gp(24), os.gp(150), os.gp(16));
-  const int32_t maskY = greyRow + os.gp(68);
-  maskBut->setBounds(os.gp(8), maskY);
-  boundBox->SetBounds(os.gp(8), maskY - os.gp(44), os.gp(100), os.gp(16));
-  vertexBox->SetBounds(os.gp(8), maskY - os.gp(28), os.gp(100), os.gp(16));
-  y = maskY + maskBut->Height() + os.gp(28);
+  greyBox->SetBounds(rx, y, osScreen().gp(16), osScreen().gp(16));
+  monoBut->SetBounds(greyBox->Visible() ? rx + osScreen().gp(16) + osScreen().gp(32) : rx,
+                     y - osScreen().gp(2), osScreen().gp(150), eh);
+  tranBox->SetBounds(rx, y + osScreen().gp(24), osScreen().gp(150), osScreen().gp(16));
+  const int32_t maskY = greyRow + osScreen().gp(68);
+  maskBut->setBounds(osScreen().gp(8), maskY);
+  boundBox->SetBounds(osScreen().gp(8), maskY - osScreen().gp(44), osScreen().gp(100),
+                      osScreen().gp(16));
+  vertexBox->SetBounds(osScreen().gp(8), maskY - osScreen().gp(28), osScreen().gp(100),
+                       osScreen().gp(16));
+  y = maskY + maskBut->Height() + osScreen().gp(28);
   if (outIntensityBox->Visible()) {
     outIntensityBox->SetBounds(rx, y, sw, sh);
-    y += os.gp(20);
+    y += osScreen().gp(20);
   }
   outOpacityBox->SetBounds(rx, y, sw, sh);
-  y += os.gp(20);
-  outGreyBox->SetBounds(rx, y, os.gp(16), os.gp(16));
-  outMonoBut->SetBounds(outGreyBox->Visible() ? rx + os.gp(16) + os.gp(32) : rx, y - os.gp(2),
-                        os.gp(170), eh);
-  copyBut->setBoundsR(ClientWidth() - os.gp(2), ClientHeight() - os.gp(20), copyBut->Width(),
-                      os.gp(20));
+  y += osScreen().gp(20);
+  outGreyBox->SetBounds(rx, y, osScreen().gp(16), osScreen().gp(16));
+  outMonoBut->SetBounds(outGreyBox->Visible() ? rx + osScreen().gp(16) + osScreen().gp(32) : rx,
+                        y - osScreen().gp(2), osScreen().gp(170), eh);
+  copyBut->setBoundsR(ClientWidth() - osScreen().gp(2), ClientHeight() - osScreen().gp(20),
+                      copyBut->Width(), osScreen().gp(20));
 }
 
 void TvisPage::UpdateButtons() {
@@ -267,14 +275,14 @@ void TvisPage::changed() {
 void TvisPage::scaleEdit(bool in) {
   Tedit* e = in ? inEdit : outEdit;
   double v = 0;
-  if (os.StrToDouble(e->text(), v)) {
+  if (osNumbers().StrToDouble(e->text(), v)) {
     if (flayer->ftype == file_wms) {
       if (in && v < flayer->dropIn) {
         v = defaultIn();
-        e->setText(os.DoubleToStringUK(v, 0));
+        e->setText(osNumbers().DoubleToStringUK(v, 0));
       } else if (!in && v > flayer->dropOut) {
         v = defaultOut();
-        e->setText(os.DoubleToStringUK(v, 0));
+        e->setText(osNumbers().DoubleToStringUK(v, 0));
       }
     }
     (in ? flayer->dropIn : flayer->dropOut) = v;
@@ -285,7 +293,7 @@ void TvisPage::scaleEdit(bool in) {
 void TvisPage::resetScale(bool in) {
   const double v = in ? defaultIn() : defaultOut();
   (in ? flayer->dropIn : flayer->dropOut) = v;
-  (in ? inEdit : outEdit)->setText(os.DoubleToStringUK(v, 2));
+  (in ? inEdit : outEdit)->setText(osNumbers().DoubleToStringUK(v, 2));
   Invalidate();
 }
 
@@ -373,28 +381,31 @@ void TvisPage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   if (fontman) {
     TfontMan& f = *fontman;
-    f.CaptionL(canvas, inEdit, os.wd("layer", "drop-in scale") + " 1:");
-    f.CaptionL(canvas, outEdit, os.wd("layer", "drop-out scale") + " 1:");
+    f.CaptionL(canvas, inEdit, osText().wd("layer", "drop-in scale") + " 1:");
+    f.CaptionL(canvas, outEdit, osText().wd("layer", "drop-out scale") + " 1:");
     if (intensityBox->Visible()) f.CaptionL(canvas, intensityBox, intensityLabel());
     f.CaptionL(canvas, opacityBox, opacityLabel());
     if (greyBox->Visible()) f.CaptionL(canvas, greyBox, greyLabel());
     if (outIntensityBox->Visible())
-      f.CaptionL(canvas, outIntensityBox, os.wd("layer", "image intensity outside mask polygons"));
-    f.CaptionL(canvas, outOpacityBox, os.wd("layer", "image opacity outside mask polygons"));
+      f.CaptionL(canvas, outIntensityBox,
+                 osText().wd("layer", "image intensity outside mask polygons"));
+    f.CaptionL(canvas, outOpacityBox, osText().wd("layer", "image opacity outside mask polygons"));
     if (outGreyBox->Visible())
-      f.CaptionL(canvas, outGreyBox, os.wd("layer", "outside mask in greyscale"));
+      f.CaptionL(canvas, outGreyBox, osText().wd("layer", "outside mask in greyscale"));
   }
   const std::string& mf = flayer->mask->filename();
   if (!mf.empty()) {
     canvas.Font.Color = clBlue;
     canvas.Brush.Style = bsClear;
-    const int32_t left = maskBut->Left() + maskBut->Width() + os.gp(8);
-    const std::string s = os.shortenedFilename(canvas, ClientWidth() - left - os.gp(8), mf);
-    canvas.TextOut(left, maskBut->Top() + os.gp(3), s);
+    const int32_t left = maskBut->Left() + maskBut->Width() + osScreen().gp(8);
+    const std::string s =
+        osScreen().shortenedFilename(canvas, ClientWidth() - left - osScreen().gp(8), mf);
+    canvas.TextOut(left, maskBut->Top() + osScreen().gp(3), s);
   }
   canvas.Pen.Color = TColor(0xC0C0C0);
   canvas.Pen.Style = psDot;
-  for (const int32_t y : {int32_t(maskBut->Top() - 6), int32_t(ClientHeight() - os.gp(20) - 3)}) {
+  for (const int32_t y :
+       {int32_t(maskBut->Top() - 6), int32_t(ClientHeight() - osScreen().gp(20) - 3)}) {
     canvas.MoveTo(0, y);
     canvas.LineTo(ClientWidth(), y);
   }
@@ -403,7 +414,7 @@ void TvisPage::Paint(Tcanvas& canvas) {
   if (symbolMark("Wingdings", char16_t(253), mark)) {
     canvas.Font.Name = mark.face;
     canvas.Font.Color = clRed;
-    canvas.Font.SetSize(os.ArialFontSize(11));
+    canvas.Font.SetSize(osScreen().ArialFontSize(11));
     canvas.Brush.Style = bsClear;
     auto cross = [&](const TRect& r) {
       const int32_t w = canvas.TextWidth(mark.text), h = canvas.TextHeight(mark.text);

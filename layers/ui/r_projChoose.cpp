@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "coords/r_LL.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "storage/r_File.h"
@@ -74,8 +79,8 @@ TepsgPanel::TepsgPanel(Tcontrol* owner, Tepsg2* epsg) : TZQcontrol(owner), fepsg
   numBut = new Tbutton(this);
   numBut->autoSize = false;
   numBut->setCaption("#");
-  numBut->SetWidth(os.gp(24));
-  numBut->SetHint(os.wd("latlong", "choose by code number"));
+  numBut->SetWidth(osScreen().gp(24));
+  numBut->SetHint(osText().wd("latlong", "choose by code number"));
   numBut->SetShowHint(true);
   numBut->onClick = [this](void*) { doNumber(); };
   SetHeight(epsgBox->Height() + 2);
@@ -239,8 +244,8 @@ void TepsgPanel::drawRow(int32_t index, const TRect& rect, int32_t state) {
     std::string name = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     if (!name.empty() && name[0] == ' ') name.erase(0, 1);
     const bool selected = (state & odSelected) != 0;
-    c->Font.Name = os.ffontname;
-    c->Font.SetSize(os.fontsize());
+    c->Font.Name = osScreen().ffontname;
+    c->Font.SetSize(osScreen().fontsize());
     c->Brush.Style = bsSolid;
     int32_t codeColour = 0xFF0000, nameColour = 0;
     if (!epsgBox->enabled()) {
@@ -257,10 +262,10 @@ void TepsgPanel::drawRow(int32_t index, const TRect& rect, int32_t state) {
     if (index < 0 || !fontman) return;
     c->Brush.Style = bsClear;
     c->Font.Color = codeColour;
-    fontman->VCentredText(*c, rect.left + os.gp(4), rect.top, rect.bottom,
+    fontman->VCentredText(*c, rect.left + osScreen().gp(4), rect.top, rect.bottom,
                           std::to_string(id % epsgRecentOffset));
     c->Font.Color = nameColour;
-    fontman->VCentredText(*c, rect.left + os.gp(44), rect.top, rect.bottom, name);
+    fontman->VCentredText(*c, rect.left + osScreen().gp(44), rect.top, rect.bottom, name);
   } catch (...) {
     // A row that cannot be drawn stays as far as it was drawn.
   }
@@ -270,9 +275,10 @@ void TepsgPanel::drawRow(int32_t index, const TRect& rect, int32_t state) {
 // TprojPanelLite
 
 TprojPanelLite::TprojPanelLite(Tcontrol* owner, TlatLong2* ll) : TZQcontrol(owner) {
-  SetBounds(Left(), Top(), os.gp(450), os.gp(84));
+  SetBounds(Left(), Top(), osScreen().gp(450), osScreen().gp(84));
   projBox = new TcomboBox(this);
-  for (const ProjChooseRow& r : projChooseRows) projBox->add(os.wd("general", r.caption), r.type);
+  for (const ProjChooseRow& r : projChooseRows)
+    projBox->add(osText().wd("general", r.caption), r.type);
   projBox->onClick = [this](void*) { chooseProj(); };
   ep = new TepsgPanel(this, ll ? &ll->getEpsg() : nullptr);
   ep->onChange = [this](void*) { chooseEpsg(); };
@@ -284,8 +290,10 @@ TprojPanelLite::~TprojPanelLite() = default;
 
 void TprojPanelLite::Resize() {
   if (!projBox || !ep) return;
-  projBox->SetBounds(os.gp(4), os.gp(16), Width() - 2 * os.gp(4), os.gp(20));
-  ep->SetBounds(os.gp(4), os.gp(16) + os.gp(40), Width() - 2 * os.gp(4), ep->Height());
+  projBox->SetBounds(osScreen().gp(4), osScreen().gp(16), Width() - 2 * osScreen().gp(4),
+                     osScreen().gp(20));
+  ep->SetBounds(osScreen().gp(4), osScreen().gp(16) + osScreen().gp(40),
+                Width() - 2 * osScreen().gp(4), ep->Height());
 }
 
 void TprojPanelLite::showEpsgOf(int32_t type) {
@@ -356,8 +364,8 @@ void TprojPanelLite::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   if (!fontman) return;
   try {
-    fontman->CaptionT(canvas, projBox, os.wd("latlong", "Map projection"));
-    fontman->CaptionT(canvas, ep, os.wd("latlong", "EPSG code"));
+    fontman->CaptionT(canvas, projBox, osText().wd("latlong", "Map projection"));
+    fontman->CaptionT(canvas, ep, osText().wd("latlong", "EPSG code"));
   } catch (...) {
     // The captions are left out; the lists still work.
   }
@@ -381,9 +389,9 @@ int32_t TepsgPopup::getCode() const {
 }
 
 bool TepsgPopup::execute(Tepsg2* epsg, int32_t screenx, int32_t screeny) {
-  const int32_t w = os.gp(400);
+  const int32_t w = osScreen().gp(400);
   if (!ep) ep = new TepsgPanel(this, epsg);
-  const int32_t strip = os.gp(18);
+  const int32_t strip = osScreen().gp(18);
   const int32_t h = strip + ep->Height() + 1;
   SetBounds(screenx, screeny, w, h);
   ep->SetBounds(1, strip, w - 2, h - strip - 1);
@@ -424,19 +432,20 @@ void TepsgPopup::KeyDown(uint16_t& key, TShiftState shift) {
 
 void TepsgPopup::Paint(Tcanvas& canvas) {
   try {
-    const int32_t strip = os.gp(18);
+    const int32_t strip = osScreen().gp(18);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = 0x800000; // navy
     canvas.FillRect(TRect{0, 0, Width(), Height()});
-    canvas.Font.Name = os.ffontname;
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().ffontname;
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = 0xFFFFFF;
     canvas.Brush.Style = bsClear;
     if (fontman)
-      fontman->VCentredText(canvas, os.gp(4), 0, strip, os.wd("latlong", "Choose EPSG code"));
-    const int32_t side = os.gp(20);
+      fontman->VCentredText(canvas, osScreen().gp(4), 0, strip,
+                            osText().wd("latlong", "Choose EPSG code"));
+    const int32_t side = osScreen().gp(20);
     canvas.Pen.Color = 0xFFFFFF;
-    os.drawCloseCross(canvas, TRect{Width() - side, 0, Width(), side});
+    osCanvas().drawCloseCross(canvas, TRect{Width() - side, 0, Width(), side});
   } catch (...) {
     // The strip stays as far as it was drawn.
   }

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
@@ -16,7 +20,7 @@ namespace korvane {
 
 TarrowPage::TarrowPage(Tcontrol* owner) : TZQcontrol(owner) {
   showArrow = new TcheckBox(this);
-  showArrow->setcaption(os.wd("print", "Show an arrow"));
+  showArrow->setcaption(osText().wd("print", "Show an arrow"));
   showArrow->onClick = [this](void* s) { doClick(s); };
   headBox = new TcomboBox(this);
   headBox->onClick = [this](void* s) { doClick(s); };
@@ -39,7 +43,7 @@ TarrowPage::TarrowPage(Tcontrol* owner) : TZQcontrol(owner) {
       typed.typed(ed, typeDelayMs, [this, ed, target, page] { applyHead(ed, target, page); });
     };
   curveSlider = pageSlider(this, -50, 50, 1, 0, "%", false, [this](void* s) { doClick(s); });
-  SetBounds(0, 0, os.gp(260), os.gp(260));
+  SetBounds(0, 0, osScreen().gp(260), osScreen().gp(260));
   Resize();
 }
 
@@ -58,12 +62,12 @@ void TarrowPage::setP(Tpageitem* value) {
   curveSlider->setEnable(used);
   headBox->setselid(box->arrowType);
   headBox->setEnabled(used);
-  sizeEdit->setText(os.DoubleToString(box->arrowSizemm, 2));
+  sizeEdit->setText(osNumbers().DoubleToString(box->arrowSizemm, 2));
   sizeEdit->setEnabled(used && box->arrowType != 1);
-  lineEdit->setText(os.DoubleToString(box->arrowLineMM, 2));
+  lineEdit->setText(osNumbers().DoubleToString(box->arrowLineMM, 2));
   lineEdit->setEnabled(used);
-  xEdit->setText(os.DoubleToString(box->arrowx, 2));
-  yEdit->setText(os.DoubleToString(box->arrowy, 2));
+  xEdit->setText(osNumbers().DoubleToString(box->arrowx, 2));
+  yEdit->setText(osNumbers().DoubleToString(box->arrowy, 2));
   xEdit->SetVisible(box->ftype != t_map);
   yEdit->SetVisible(box->ftype != t_map);
   fsetting = false;
@@ -73,7 +77,7 @@ void TarrowPage::setP(Tpageitem* value) {
 void TarrowPage::applyHead(Tedit* edit, Tpageitem* target, const Tfurniture* page) {
   if (!target || (page && !pageHoldsBox(page, target))) return;
   double v = 0;
-  if (!os.StrToDoubleUK(edit->text(), v) || !std::isfinite(v)) return;
+  if (!osNumbers().StrToDoubleUK(edit->text(), v) || !std::isfinite(v)) return;
   (edit == xEdit ? target->arrowx : target->arrowy) = v;
   log("arrow head " + edit->text());
   if (onChange) onChange(this);
@@ -95,7 +99,7 @@ void TarrowPage::doClick(void* sender) {
   } else if (sender == sizeEdit || sender == lineEdit) {
     auto* e = static_cast<Tedit*>(sender);
     double v = 0;
-    if (!os.StrToDoubleUK(e->text(), v) || !std::isfinite(v) || v <= 0) return;
+    if (!osNumbers().StrToDoubleUK(e->text(), v) || !std::isfinite(v) || v <= 0) return;
     (e == sizeEdit ? box->arrowSizemm : box->arrowLineMM) = v;
   } else {
     return;
@@ -105,32 +109,36 @@ void TarrowPage::doClick(void* sender) {
 
 void TarrowPage::Resize() {
   TZQcontrol::Resize();
-  showArrow->SetBounds(os.gp(8), os.gp(20), os.gp(250), os.gp(16));
-  headBox->SetBounds(os.gp(28), os.gp(60), os.gp(150), os.gp(20));
+  showArrow->SetBounds(osScreen().gp(8), osScreen().gp(20), osScreen().gp(250), osScreen().gp(16));
+  headBox->SetBounds(osScreen().gp(28), osScreen().gp(60), osScreen().gp(150), osScreen().gp(20));
   if (headBox->Count() == 0) {
-    headBox->add(os.wd("print", "simple"), 1);
-    headBox->add(os.wd("print", "arrow"), 3);
-    headBox->add(os.wd("print", "sharp arrow"), 4);
-    headBox->add(os.wd("print", "blob"), 5);
-    headBox->add(os.wd("print", "ring"), 6);
+    headBox->add(osText().wd("print", "simple"), 1);
+    headBox->add(osText().wd("print", "arrow"), 3);
+    headBox->add(osText().wd("print", "sharp arrow"), 4);
+    headBox->add(osText().wd("print", "blob"), 5);
+    headBox->add(osText().wd("print", "ring"), 6);
     if (box) headBox->setselid(box->arrowType);
   }
-  sizeEdit->SetBounds(os.gp(128), os.gp(86), os.gp(50), os.gp(20));
-  lineEdit->SetBounds(os.gp(128), os.gp(114), os.gp(50), os.gp(20));
-  curveSlider->SetBounds(os.gp(28), os.gp(154), os.gp(150), os.gp(16));
-  xEdit->SetBounds(os.gp(108), os.gp(206), os.gp(70), os.gp(20));
-  yEdit->SetBounds(os.gp(108), os.gp(230), os.gp(70), os.gp(20));
+  sizeEdit->SetBounds(osScreen().gp(128), osScreen().gp(86), osScreen().gp(50), osScreen().gp(20));
+  lineEdit->SetBounds(osScreen().gp(128), osScreen().gp(114), osScreen().gp(50), osScreen().gp(20));
+  curveSlider->SetBounds(osScreen().gp(28), osScreen().gp(154), osScreen().gp(150),
+                         osScreen().gp(16));
+  xEdit->SetBounds(osScreen().gp(108), osScreen().gp(206), osScreen().gp(70), osScreen().gp(20));
+  yEdit->SetBounds(osScreen().gp(108), osScreen().gp(230), osScreen().gp(70), osScreen().gp(20));
 }
 
 void TarrowPage::Paint(Tcanvas& canvas) {
   pageBackground(canvas, Width(), Height());
-  pageCaption(canvas, os.gp(28), os.gp(138), os.wd("print", "Curve of arrow stem"),
-              curveSlider->enabled());
-  pageCaption(canvas, os.gp(28), os.gp(44), os.wd("print", "Arrow head type"), headBox->enabled());
+  pageCaption(canvas, osScreen().gp(28), osScreen().gp(138),
+              osText().wd("print", "Curve of arrow stem"), curveSlider->enabled());
+  pageCaption(canvas, osScreen().gp(28), osScreen().gp(44), osText().wd("print", "Arrow head type"),
+              headBox->enabled());
   auto row = [&](Tedit* e, const char* caption, const char* unit) {
     if (!e->Visible()) return;
-    pageCaption(canvas, os.gp(8), e->Top() + 2, os.wd("print", caption), e->enabled());
-    pageCaption(canvas, e->Left() + e->Width() + os.gp(4), e->Top() + 2, unit, e->enabled());
+    pageCaption(canvas, osScreen().gp(8), e->Top() + 2, osText().wd("print", caption),
+                e->enabled());
+    pageCaption(canvas, e->Left() + e->Width() + osScreen().gp(4), e->Top() + 2, unit,
+                e->enabled());
   };
   row(sizeEdit, "Arrow head size", "mm");
   row(lineEdit, "Arrow line width", "mm");

@@ -10,8 +10,13 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "page/design/r_pageEdits.h"
 #include "page/model/r_furniture.h"
@@ -81,15 +86,15 @@ TcollarPage::TcollarPage(Tcontrol* owner) : TZQcontrol(owner) {
   collarSlider = slider(3.0, 25.0, 0.1, 1, true, "mm");
   opacitySlider = slider(5, 100, 1, 0, true, "%");
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("print", "Collar colour"));
+  colourBut->setCaption(osText().wd("print", "Collar colour"));
   colourBut->onSelect = [this](void* s) { doClick(s); };
   saveBut = new TZQbutton(this);
-  saveBut->setCaption(os.wd("print", "Save current bounding box"));
+  saveBut->setCaption(osText().wd("print", "Save current bounding box"));
   saveBut->onClick = [this](void*) { doSaveBox(); };
   chooseBoxFile = [this](std::string& filename) {
     TpopUpMenu3 menu(this);
-    menu.add(os.wd("print", "as DRA file"), 1);
-    menu.add(os.wd("print", "as text file"), 20);
+    menu.add(osText().wd("print", "as DRA file"), 1);
+    menu.add(osText().wd("print", "as text file"), 20);
     if (!menu.PopUpRight(saveBut)) return 0;
     const int32_t kind = menu.result;
     if (kind != 1 && kind != 20) return 0;
@@ -105,7 +110,7 @@ TcollarPage::TcollarPage(Tcontrol* owner) : TZQcontrol(owner) {
     words[i]->setText(settings().wd(kCollarWords[i]));
     words[i]->onChange = [this](void* s) { doClick(s); };
   }
-  SetBounds(0, 0, os.gp(300), os.gp(350));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(350));
   Resize();
 }
 
@@ -185,7 +190,7 @@ void TcollarPage::doSaveBox() {
   seterr(why);
   log("collar box not saved " + filename + ": " + why);
   if (onFailure)
-    onFailure(os.wd("print", "The bounding box could not be saved") + ": " + filename, why);
+    onFailure(osText().wd("print", "The bounding box could not be saved") + ": " + filename, why);
 }
 
 std::vector<std::string> TcollarPage::infoLines() const {
@@ -193,55 +198,59 @@ std::vector<std::string> TcollarPage::infoLines() const {
   if (!box || !mapInnerBox(*box, b)) return {};
   const double scale = box->mapData->scale;
   std::vector<std::string> lines;
-  lines.push_back(os.wd("print", "inner box") + ": " + pageFixed(b.widthmm, 2) + "mm x " +
+  lines.push_back(osText().wd("print", "inner box") + ": " + pageFixed(b.widthmm, 2) + "mm x " +
                   pageFixed(b.heightmm, 2) + "mm");
-  lines.push_back(os.wd("print", "at current scale") + ": " +
+  lines.push_back(osText().wd("print", "at current scale") + ": " +
                   pageFixed(b.widthmm * scale / 1000, 2) + "m x " +
                   pageFixed(b.heightmm * scale / 1000, 2) + "m");
   const int32_t dp = units ? units->appropriateDecPlaces(scale) : 1;
-  lines.push_back("min X = " + os.DoubleToStr(b.minx, dp));
-  lines.push_back("min Y = " + os.DoubleToStr(b.miny, dp));
-  lines.push_back("max X = " + os.DoubleToStr(b.maxx, dp));
-  lines.push_back("max Y = " + os.DoubleToStr(b.maxy, dp));
+  lines.push_back("min X = " + osNumbers().DoubleToStr(b.minx, dp));
+  lines.push_back("min Y = " + osNumbers().DoubleToStr(b.miny, dp));
+  lines.push_back("max X = " + osNumbers().DoubleToStr(b.maxx, dp));
+  lines.push_back("max Y = " + osNumbers().DoubleToStr(b.maxy, dp));
   return lines;
 }
 
 void TcollarPage::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width();
-  typeBox->SetBounds(os.gp(4), os.gp(20), std::max(0, W - os.gp(8)), os.gp(20));
+  typeBox->SetBounds(osScreen().gp(4), osScreen().gp(20), std::max(0, W - osScreen().gp(8)),
+                     osScreen().gp(20));
   if (typeBox->Count() == 0) {
     const char* names[6] = {"no border",      "single line border", "simple frame",
                             "numbered frame", "full frame",         "full frame with lat/long"};
-    for (int32_t i = 0; i < 6; ++i) typeBox->add(os.wd("print", names[i]), i);
+    for (int32_t i = 0; i < 6; ++i) typeBox->add(osText().wd("print", names[i]), i);
   }
-  const int32_t sx = W - os.gp(180) - os.gp(6);
-  borderSlider->SetBounds(sx, os.gp(44), os.gp(180), os.gp(12));
-  frameSlider->SetBounds(sx, os.gp(64), os.gp(180), os.gp(12));
-  colourBut->SetBounds(os.gp(4), os.gp(84), os.gp(110), os.gp(20));
-  collarSlider->SetBounds(sx, os.gp(108), os.gp(180), os.gp(12));
-  opacitySlider->SetBounds(sx, os.gp(128), os.gp(180), os.gp(12));
-  infoBox = TRect{os.gp(4), os.gp(158), W, os.gp(238)};
-  const int32_t bw = os.gp(170);
-  saveBut->SetBounds(W - os.gp(4) - bw, os.gp(218), bw, os.gp(20));
+  const int32_t sx = W - osScreen().gp(180) - osScreen().gp(6);
+  borderSlider->SetBounds(sx, osScreen().gp(44), osScreen().gp(180), osScreen().gp(12));
+  frameSlider->SetBounds(sx, osScreen().gp(64), osScreen().gp(180), osScreen().gp(12));
+  colourBut->SetBounds(osScreen().gp(4), osScreen().gp(84), osScreen().gp(110), osScreen().gp(20));
+  collarSlider->SetBounds(sx, osScreen().gp(108), osScreen().gp(180), osScreen().gp(12));
+  opacitySlider->SetBounds(sx, osScreen().gp(128), osScreen().gp(180), osScreen().gp(12));
+  infoBox = TRect{osScreen().gp(4), osScreen().gp(158), W, osScreen().gp(238)};
+  const int32_t bw = osScreen().gp(170);
+  saveBut->SetBounds(W - osScreen().gp(4) - bw, osScreen().gp(218), bw, osScreen().gp(20));
   for (int32_t i = 0; i < 4; ++i)
-    words[i]->SetBounds(saveBut->Left(), os.gp(248 + 24 * i), os.gp(80), os.gp(20));
+    words[i]->SetBounds(saveBut->Left(), osScreen().gp(248 + 24 * i), osScreen().gp(80),
+                        osScreen().gp(20));
 }
 
 void TcollarPage::Paint(Tcanvas& canvas) {
   pageBackground(canvas, Width(), Height());
-  pageCaption(canvas, os.gp(4), os.gp(4), os.wd("print", "collar type"));
-  const int32_t lx = os.gp(4);
-  pageCaption(canvas, lx, borderSlider->Top() - 2, os.wd("print", "border"),
+  pageCaption(canvas, osScreen().gp(4), osScreen().gp(4), osText().wd("print", "collar type"));
+  const int32_t lx = osScreen().gp(4);
+  pageCaption(canvas, lx, borderSlider->Top() - 2, osText().wd("print", "border"),
               borderSlider->enabled());
-  pageCaption(canvas, lx, frameSlider->Top() - 2, os.wd("print", "frame"), frameSlider->enabled());
-  pageCaption(canvas, lx, collarSlider->Top() - 2, os.wd("print", "collar"),
+  pageCaption(canvas, lx, frameSlider->Top() - 2, osText().wd("print", "frame"),
+              frameSlider->enabled());
+  pageCaption(canvas, lx, collarSlider->Top() - 2, osText().wd("print", "collar"),
               collarSlider->enabled());
-  pageCaption(canvas, lx, opacitySlider->Top() - 2, os.wd("print", "opacity"),
+  pageCaption(canvas, lx, opacitySlider->Top() - 2, osText().wd("print", "opacity"),
               opacitySlider->enabled());
   const char* captions[4] = {"word for North", "word for East", "word for South", "word for West"};
   for (int32_t i = 0; i < 4; ++i)
-    pageCaption(canvas, lx, words[i]->Top() + 2, os.wd("print", captions[i]), words[i]->enabled());
+    pageCaption(canvas, lx, words[i]->Top() + 2, osText().wd("print", captions[i]),
+                words[i]->enabled());
   // The information box.
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(dlgColour);
@@ -250,8 +259,8 @@ void TcollarPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   const std::vector<std::string> lines = infoLines();
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int32_t y =
-        infoBox.top + (i < 2 ? os.gp(14) * int32_t(i) : os.gp(30 + 14 * int32_t(i - 2)));
+    const int32_t y = infoBox.top + (i < 2 ? osScreen().gp(14) * int32_t(i)
+                                           : osScreen().gp(30 + 14 * int32_t(i - 2)));
     canvas.TextOut(infoBox.left, y, lines[i]);
   }
   canvas.Font.Color = clBlack;

@@ -9,7 +9,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_pageEdits.h"
 #include "page/model/ui/r_fontPanel.h"
@@ -72,7 +79,7 @@ void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box
   canvas.Pen.Color = clBlack;
   canvas.Pen.Width = 1;
   canvas.Rectangle(square);
-  const std::string a = os.wd("print", "anchors");
+  const std::string a = osText().wd("print", "anchors");
   canvas.Brush.Style = bsClear;
   canvas.TextOut((square.left + square.right - canvas.TextWidth(a)) / 2,
                  (square.top + square.bottom - canvas.TextHeight(a)) / 2, a);
@@ -81,7 +88,7 @@ void pagePaintAnchors(Tcanvas& canvas, const TRect& square, const Tpageitem* box
   canvas.Pen.Width = 2;
   const TcornerPoints c = rectCorners(square);
   for (int32_t i = 0; i < 4; ++i)
-    if (box->fanchor & (1 << i)) os.anchor(canvas, c.x[i], c.y[i]);
+    if (box->fanchor & (1 << i)) osCanvas().anchor(canvas, c.x[i], c.y[i]);
   canvas.Pen.Width = 1;
 }
 
@@ -130,9 +137,9 @@ std::vector<std::pair<int32_t, std::string>> scaleBarMaxima(int32_t step) {
 // TnorthPage
 
 TnorthPage::TnorthPage(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   northBox = new TcomboBox(this);
-  northBox->SetItemHeight(os.gp(80));
+  northBox->SetItemHeight(osScreen().gp(80));
   for (int32_t s : kNorthStyles) northBox->add(std::to_string(s), s);
   northBox->TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r,
                                            TOwnerDrawState st) {
@@ -140,7 +147,7 @@ TnorthPage::TnorthPage(Tcontrol* owner) : TZQcontrol(owner) {
   };
   northBox->onClick = [this](void* s) { doClick(s); };
   charBox = new TcomboBox(this);
-  charBox->SetItemHeight(os.gp(60));
+  charBox->SetItemHeight(osScreen().gp(60));
   charBox->setEnabled(false);
   charBox->TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r,
                                           TOwnerDrawState st) {
@@ -148,7 +155,7 @@ TnorthPage::TnorthPage(Tcontrol* owner) : TZQcontrol(owner) {
   };
   charBox->onClick = [this](void* s) { doClick(s); };
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("styles", "Colour"));
+  colourBut->setCaption(osText().wd("styles", "Colour"));
   colourBut->onSelect = [this](void*) { doClick(colourBut); };
   fontPick = new TfontPick(this);
   fontPick->onClick = [this](void*) { doClick(fontPick); };
@@ -157,7 +164,7 @@ TnorthPage::TnorthPage(Tcontrol* owner) : TZQcontrol(owner) {
   fontPick2->onClick = [this](void*) { doClick(fontPick2); };
   const auto check = [this](const char* caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("style", caption));
+    b->setcaption(osText().wd("style", caption));
     b->colour = dlgColour;
     b->onClick = [this](void* s) { doClick(s); };
     return b;
@@ -193,7 +200,7 @@ void TnorthPage::setP(Tpageitem* box) {
   northBox->setIndex(-1);
   northBox->setselid(n->option);
   if (northBox->getselId() != n->option) northBox->setIndex(-1);
-  fontPick->setname(n->fontname.empty() ? os.defFontName() : n->fontname);
+  fontPick->setname(n->fontname.empty() ? osScreen().defFontName() : n->fontname);
   fontPick2->setname(n->symbolfont);
   colourBut->setcoli(n->colour);
   boldBox->setchecked(n->bold);
@@ -265,7 +272,7 @@ void TnorthPage::drawItem(TcomboBox& box, int32_t index, const TRect& rect, bool
   Tnorthdata* n = fp ? fp->northData.get() : nullptr;
   if (!c) return;
   c->Brush.Style = bsSolid;
-  c->Brush.Color = selected ? TColor(os.selColour) : TColor(0xFFFFFF);
+  c->Brush.Color = selected ? TColor(osBlend().selColour) : TColor(0xFFFFFF);
   c->FillRect(rect);
   const int32_t id = index >= 0 ? box.getID(index) : box.getselId();
   if (!n || id < 0 || (index < 0 && box.getIndex() < 0)) return;
@@ -275,35 +282,40 @@ void TnorthPage::drawItem(TcomboBox& box, int32_t index, const TRect& rect, bool
   if (chars) {
     north->ch = id;
     north->colour = box.enabled() ? n->colour : 0x808080;
-    north->Draw(*c, n_font, inner, os.getppmm());
+    north->Draw(*c, n_font, inner, osScreen().getppmm());
   } else if (id == n_font || id == n_bmp) {
-    c->Font.Name = os.fontname();
-    c->Font.SetSize(os.fontsize());
+    c->Font.Name = osScreen().fontname();
+    c->Font.SetSize(osScreen().fontsize());
     c->Font.Color = selected ? TColor(0xFFFFFF) : TColor(clBlack);
     c->Brush.Style = bsClear;
-    const std::string text = os.wd("general", id == n_font ? "Font symbol" : "Image file");
+    const std::string text = osText().wd("general", id == n_font ? "Font symbol" : "Image file");
     c->TextOut((rect.left + rect.right - c->TextWidth(text)) / 2,
                (rect.top + rect.bottom - c->TextHeight(text)) / 2, text);
     c->Brush.Style = bsSolid;
   } else {
-    north->Draw(*c, id, inner, os.getppmm());
+    north->Draw(*c, id, inner, osScreen().getppmm());
   }
 }
 
 void TnorthPage::doResize() {
   const int32_t w = ClientWidth();
-  northBox->SetBounds(w - os.gp(104), os.gp(4), os.gp(100), os.gp(24));
-  colourBut->SetBounds(os.gp(4), northBox->Top() + northBox->Height() - os.gp(20), os.gp(90),
-                       os.gp(20));
-  const int32_t fy = colourBut->Top() + colourBut->Height() + os.gp(36);
-  fontPick->SetBounds(os.gp(4), fy, w - os.gp(8), os.gp(22));
-  boldBox->SetBounds(os.gp(4), fy + os.gp(30), os.gp(120), os.gp(18));
-  italicBox->SetBounds(os.gp(4), fy + os.gp(50), os.gp(120), os.gp(18));
-  trueBox->SetBounds(os.gp(4), fy + os.gp(70), os.gp(160), os.gp(18));
-  const int32_t sy = fy + os.gp(70 + 37 + 16);
-  fontPick2->SetBounds(os.gp(4), sy, w - os.gp(8), os.gp(22));
-  openBut->SetBounds(os.gp(4), sy, os.gp(140), os.gp(20));
-  charBox->SetBounds(w - os.gp(104), sy + os.gp(36), os.gp(100), os.gp(24));
+  northBox->SetBounds(w - osScreen().gp(104), osScreen().gp(4), osScreen().gp(100),
+                      osScreen().gp(24));
+  colourBut->SetBounds(osScreen().gp(4), northBox->Top() + northBox->Height() - osScreen().gp(20),
+                       osScreen().gp(90), osScreen().gp(20));
+  const int32_t fy = colourBut->Top() + colourBut->Height() + osScreen().gp(36);
+  fontPick->SetBounds(osScreen().gp(4), fy, w - osScreen().gp(8), osScreen().gp(22));
+  boldBox->SetBounds(osScreen().gp(4), fy + osScreen().gp(30), osScreen().gp(120),
+                     osScreen().gp(18));
+  italicBox->SetBounds(osScreen().gp(4), fy + osScreen().gp(50), osScreen().gp(120),
+                       osScreen().gp(18));
+  trueBox->SetBounds(osScreen().gp(4), fy + osScreen().gp(70), osScreen().gp(160),
+                     osScreen().gp(18));
+  const int32_t sy = fy + osScreen().gp(70 + 37 + 16);
+  fontPick2->SetBounds(osScreen().gp(4), sy, w - osScreen().gp(8), osScreen().gp(22));
+  openBut->SetBounds(osScreen().gp(4), sy, osScreen().gp(140), osScreen().gp(20));
+  charBox->SetBounds(w - osScreen().gp(104), sy + osScreen().gp(36), osScreen().gp(100),
+                     osScreen().gp(24));
 }
 
 void TnorthPage::logPlaces() {
@@ -321,24 +333,25 @@ void TnorthPage::logPlaces() {
 void TnorthPage::Paint(Tcanvas& canvas) {
   pagePaintBack(canvas, *this);
   TfontMan& fm = *fontman;
-  fm.CaptionL(canvas, northBox, os.wd("print", "North point style"));
-  fm.CaptionT(canvas, fontPick, os.wd("styles", "Font"));
+  fm.CaptionL(canvas, northBox, osText().wd("print", "North point style"));
+  fm.CaptionT(canvas, fontPick, osText().wd("styles", "Font"));
   if (fontPick2->Visible()) {
-    fm.CaptionT(canvas, fontPick2, os.wd("styles", "Symbol font"));
-    fm.CaptionL(canvas, charBox, os.wd("print", "Symbol character"));
+    fm.CaptionT(canvas, fontPick2, osText().wd("styles", "Symbol font"));
+    fm.CaptionL(canvas, charBox, osText().wd("print", "Symbol character"));
   }
   Tnorthdata* n = fp ? fp->northData.get() : nullptr;
   if (openBut->Visible() && n && !n->filename.empty()) {
     canvas.Font.Color = TColor(0xFF0000);
-    canvas.TextOut(openBut->Left(), openBut->Top() + openBut->Height() + os.gp(2),
-                   os.shortenedFilename(canvas, ClientWidth() - os.gp(20), n->filename));
+    canvas.TextOut(
+        openBut->Left(), openBut->Top() + openBut->Height() + osScreen().gp(2),
+        osScreen().shortenedFilename(canvas, ClientWidth() - osScreen().gp(20), n->filename));
     // The loaded picture, fitted beside the button.
     const TRect pic{openBut->Left() + openBut->Width() + 4,
-                    openBut->Top() + openBut->Height() + os.gp(20), ClientWidth() - 4,
+                    openBut->Top() + openBut->Height() + osScreen().gp(20), ClientWidth() - 4,
                     ClientHeight() - 4};
     if (north && pic.right > pic.left && pic.bottom > pic.top && (n->fbm || !n->meta.empty())) {
       north->assign(*n);
-      north->Draw(canvas, n->option, pic, os.getppmm());
+      north->Draw(canvas, n->option, pic, osScreen().getppmm());
     }
   }
   canvas.Brush.Style = bsSolid;
@@ -349,9 +362,9 @@ void TnorthPage::Paint(Tcanvas& canvas) {
 // TscalePage
 
 TscalePage::TscalePage(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   scaleBox = new TcomboBox(this);
-  scaleBox->SetItemHeight(os.gp(40));
+  scaleBox->SetItemHeight(osScreen().gp(40));
   for (int32_t t : kScaleTypes) scaleBox->add(std::to_string(t), t);
   scaleBox->TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r,
                                            TOwnerDrawState st) { drawItem(i, r, st & odSelected); };
@@ -365,16 +378,16 @@ TscalePage::TscalePage(Tcontrol* owner) : TZQcontrol(owner) {
   stepBox->setselid(100);
   maxBox = new TcomboBox(this);
   justifyBox = new TcomboBox(this);
-  justifyBox->add(os.wd("general", "left"), 0);
-  justifyBox->add(os.wd("general", "right"), 2);
-  justifyBox->add(os.wd("general", "centre"), 6);
+  justifyBox->add(osText().wd("general", "left"), 0);
+  justifyBox->add(osText().wd("general", "right"), 2);
+  justifyBox->add(osText().wd("general", "centre"), 6);
   for (TcomboBox* b : {scaleBox, stepBox, maxBox, justifyBox})
     b->onClick = [this](void* s) { doClick(s); };
   fontPanel = new TfontPanel(this);
   fontPanel->withPreview = false;
   fontPanel->onchange = [this](TfontPanel* s) { doClick(s); };
   numericalBox = new TcheckBox(this);
-  numericalBox->setcaption(os.wd("print", "Show numerical scale"));
+  numericalBox->setcaption(osText().wd("print", "Show numerical scale"));
   numericalBox->colour = dlgColour;
   numericalBox->setchecked(true);
   numericalBox->onClick = [this](void* s) { doClick(s); };
@@ -407,7 +420,7 @@ void TscalePage::setP(Tpageitem* box) {
   justifyBox->setIndex(-1);
   justifyBox->setselid(d->justify);
   numericalBox->setchecked(d->showNumericScale);
-  fontPanel->fontname = d->fontname.empty() ? os.defFontName() : d->fontname;
+  fontPanel->fontname = d->fontname.empty() ? osScreen().defFontName() : d->fontname;
   fontPanel->colour = d->colour;
   fontPanel->size = d->fontsizeMM;
   fontPanel->bold = d->bold;
@@ -466,7 +479,7 @@ void TscalePage::drawItem(int32_t index, const TRect& rect, bool selected) {
   TscaleData* d = fp ? fp->scaleData.get() : nullptr;
   if (!c) return;
   c->Brush.Style = bsSolid;
-  c->Brush.Color = selected ? TColor(os.selColour) : TColor(0xFFFFFF);
+  c->Brush.Color = selected ? TColor(osBlend().selColour) : TColor(0xFFFFFF);
   c->FillRect(rect);
   const int32_t type = index >= 0 ? scaleBox->getID(index) : scaleBox->getselId();
   if (!d || !scaleBar || type < 0) return;
@@ -487,20 +500,24 @@ void TscalePage::drawItem(int32_t index, const TRect& rect, bool selected) {
   }
   c->Pen.Color = selected ? TColor(0xFFFFFF) : TColor(d->colour);
   const int32_t mid = (rect.top + rect.bottom) / 2;
-  scaleBar->Draw(*c, scale, os.getppmm(), type, rect.left + os.gp(8), mid - os.gp(12),
-                 rect.right - rect.left - os.gp(16));
+  scaleBar->Draw(*c, scale, osScreen().getppmm(), type, rect.left + osScreen().gp(8),
+                 mid - osScreen().gp(12), rect.right - rect.left - osScreen().gp(16));
 }
 
 void TscalePage::doResize() {
   const int32_t w = ClientWidth();
-  scaleBox->SetBounds(os.gp(4), os.gp(20), w - os.gp(8), os.gp(44));
-  const int32_t top = scaleBox->Top() + scaleBox->Height() + os.gp(8);
-  stepBox->SetBounds(w - os.gp(84), top, os.gp(80), os.gp(20));
-  maxBox->SetBounds(w - os.gp(84), top + os.gp(24), os.gp(80), os.gp(20));
-  justifyBox->SetBounds(w - os.gp(84), top + os.gp(48), os.gp(80), os.gp(20));
-  fontPanel->SetBounds(os.gp(4), top + os.gp(48 + 40), w - os.gp(8), fontPanel->naturalHeight());
-  numericalBox->SetBounds(os.gp(4), fontPanel->Top() + fontPanel->Height() + os.gp(6), os.gp(200),
-                          os.gp(18));
+  scaleBox->SetBounds(osScreen().gp(4), osScreen().gp(20), w - osScreen().gp(8), osScreen().gp(44));
+  const int32_t top = scaleBox->Top() + scaleBox->Height() + osScreen().gp(8);
+  stepBox->SetBounds(w - osScreen().gp(84), top, osScreen().gp(80), osScreen().gp(20));
+  maxBox->SetBounds(w - osScreen().gp(84), top + osScreen().gp(24), osScreen().gp(80),
+                    osScreen().gp(20));
+  justifyBox->SetBounds(w - osScreen().gp(84), top + osScreen().gp(48), osScreen().gp(80),
+                        osScreen().gp(20));
+  fontPanel->SetBounds(osScreen().gp(4), top + osScreen().gp(48 + 40), w - osScreen().gp(8),
+                       fontPanel->naturalHeight());
+  numericalBox->SetBounds(osScreen().gp(4),
+                          fontPanel->Top() + fontPanel->Height() + osScreen().gp(6),
+                          osScreen().gp(200), osScreen().gp(18));
 }
 
 void TscalePage::logPlaces() {
@@ -514,11 +531,11 @@ void TscalePage::logPlaces() {
 void TscalePage::Paint(Tcanvas& canvas) {
   pagePaintBack(canvas, *this);
   TfontMan& fm = *fontman;
-  fm.CaptionT(canvas, scaleBox, os.wd("print", "scale bar type"));
-  fm.CaptionL(canvas, stepBox, os.wd("print", "default step"));
-  fm.CaptionL(canvas, maxBox, os.wd("print", "maximum"));
-  fm.CaptionL(canvas, justifyBox, os.wd("print", "justification"));
-  fm.CaptionT(canvas, fontPanel, os.wd("print", "font"));
+  fm.CaptionT(canvas, scaleBox, osText().wd("print", "scale bar type"));
+  fm.CaptionL(canvas, stepBox, osText().wd("print", "default step"));
+  fm.CaptionL(canvas, maxBox, osText().wd("print", "maximum"));
+  fm.CaptionL(canvas, justifyBox, osText().wd("print", "justification"));
+  fm.CaptionT(canvas, fontPanel, osText().wd("print", "font"));
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);
 }

@@ -5,7 +5,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_furniturePages.h"
 #include "page/model/r_furniture.h"
@@ -36,8 +42,8 @@ void pagePaintFile(Tcanvas& canvas, const Tcontrol& page, const Tcontrol& button
                    const std::string& file) {
   if (file.empty()) return;
   canvas.Font.Color = TColor(0xFF0000);
-  canvas.TextOut(button.Left(), button.Top() + button.Height() + os.gp(2),
-                 os.shortenedFilename(canvas, page.ClientWidth() - os.gp(8), file));
+  canvas.TextOut(button.Left(), button.Top() + button.Height() + osScreen().gp(2),
+                 osScreen().shortenedFilename(canvas, page.ClientWidth() - osScreen().gp(8), file));
 }
 
 TcheckBox* pageCheck(TZQcontrol* page, const std::string& caption, TeditEvent click) {
@@ -57,22 +63,22 @@ std::string docBoxCacheFile(const Tpageitem& box) {
 bool convertDocToMetafile(Tpageitem& box, const std::string& target, std::string& why) {
   why.clear();
   if (box.ftype != t_doc || box.filename.empty()) {
-    why = os.wd("print", "the box shows no document");
+    why = osText().wd("print", "the box shows no document");
     return false;
   }
   if (target.empty()) {
-    why = os.wd("print", "no metafile was named");
+    why = osText().wd("print", "no metafile was named");
     return false;
   }
   const std::string cache = docBoxCacheFile(box);
   std::vector<uint8_t> bytes;
   TemfHeader header;
-  if (box.uid <= 0 || !os.FileExists(cache)) {
-    why = os.wd("print", "the document has no rendered metafile yet") + ": " + cache;
+  if (box.uid <= 0 || !osFiles().FileExists(cache)) {
+    why = osText().wd("print", "the document has no rendered metafile yet") + ": " + cache;
     return false;
   }
   if (!pageReadMetafile(cache, bytes, header)) {
-    why = os.wd("print", "the cached picture is not an Enhanced Metafile") + ": " + cache;
+    why = osText().wd("print", "the cached picture is not an Enhanced Metafile") + ": " + cache;
     return false;
   }
   // Written beside the target and renamed over it only when complete.
@@ -80,7 +86,7 @@ bool convertDocToMetafile(Tpageitem& box, const std::string& target, std::string
   if (!platform::saveFileBytes(
           target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
           cause)) {
-    why = os.wd("print", "the metafile could not be written") + ": " + target + ": " + cause;
+    why = osText().wd("print", "the metafile could not be written") + ": " + target + ": " + cause;
     return false;
   }
   box.setType(t_image);
@@ -88,7 +94,7 @@ bool convertDocToMetafile(Tpageitem& box, const std::string& target, std::string
   if (header.frame.bottom > header.frame.top && header.frame.right > header.frame.left)
     box.aspect = double(header.frame.right - header.frame.left) /
                  double(header.frame.bottom - header.frame.top);
-  os.deletefile(cache);
+  osFiles().deletefile(cache);
   box.uid = 0;
   log("page document converted to " + target);
   return true;
@@ -100,20 +106,20 @@ namespace r_furniturePages {
 // TimagePage
 
 TimagePage::TimagePage(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(110));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(110));
   openBut = new r_pick::TopenFileButton(this, "image", file_jpeg,
                                         pageFileTypes({file_bmp, file_tif, file_jpeg, file_emf}));
-  openBut->setCaption(os.wd("print", "Choose image") + " (jpg,tif,bmp,emf)");
+  openBut->setCaption(osText().wd("print", "Choose image") + " (jpg,tif,bmp,emf)");
   openBut->onResult = [this](void* s) { doClick(s); };
-  originalBox = pageCheck(this, os.wd("print", "Use metafile's original size"),
+  originalBox = pageCheck(this, osText().wd("print", "Use metafile's original size"),
                           [this](void* s) { doClick(s); });
-  fixedBox = pageCheck(this, os.wd("print", "Set image width to the width of the box"),
+  fixedBox = pageCheck(this, osText().wd("print", "Set image width to the width of the box"),
                        [this](void* s) { doClick(s); });
   onResize = [this](Tcontrol&) { doResize(); };
 }
 
 void TimagePage::showBoxes() {
-  const int32_t t = fp && !fp->filename.empty() ? os.getFileType(fp->filename) : 0;
+  const int32_t t = fp && !fp->filename.empty() ? osFileTypes().getFileType(fp->filename) : 0;
   originalBox->SetVisible(t == file_emf);
   fixedBox->SetVisible(t == file_bmp || t == file_tif || t == file_jpeg);
 }
@@ -131,7 +137,7 @@ void TimagePage::setP(Tpageitem* box) {
 void TimagePage::loadImage(const std::string& file) {
   if (!fp || file.empty()) return;
   fp->filename = file;
-  if (os.getFileType(file) == file_emf) {
+  if (osFileTypes().getFileType(file) == file_emf) {
     std::vector<uint8_t> bytes;
     TemfHeader h;
     if (pageReadMetafile(file, bytes, h) && h.frame.bottom > h.frame.top &&
@@ -167,9 +173,12 @@ void TimagePage::doClick(void* sender) {
 }
 
 void TimagePage::doResize() {
-  openBut->SetBounds(os.gp(4), os.gp(4), std::max(os.gp(160), ClientWidth() - os.gp(8)), os.gp(20));
-  originalBox->SetBounds(os.gp(4), os.gp(48), os.gp(280), os.gp(18));
-  fixedBox->SetBounds(os.gp(4), os.gp(48), os.gp(280), os.gp(18));
+  openBut->SetBounds(osScreen().gp(4), osScreen().gp(4),
+                     std::max(osScreen().gp(160), ClientWidth() - osScreen().gp(8)),
+                     osScreen().gp(20));
+  originalBox->SetBounds(osScreen().gp(4), osScreen().gp(48), osScreen().gp(280),
+                         osScreen().gp(18));
+  fixedBox->SetBounds(osScreen().gp(4), osScreen().gp(48), osScreen().gp(280), osScreen().gp(18));
 }
 
 void TimagePage::Paint(Tcanvas& canvas) {
@@ -185,15 +194,15 @@ void TimagePage::Paint(Tcanvas& canvas) {
 // TdocPage
 
 TdocPage::TdocPage(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(130));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(130));
   openBut = new r_pick::TopenFileButton(this, "doc", file_doc,
                                         pageFileTypes({file_rtf, file_doc, file_docx}));
-  openBut->setCaption(os.wd("print", "Choose document") + " (doc,docx,rtf)");
+  openBut->setCaption(osText().wd("print", "Choose document") + " (doc,docx,rtf)");
   openBut->onResult = [this](void* s) { doClick(s); };
   originalBox =
-      pageCheck(this, os.wd("print", "Use original size"), [this](void* s) { doClick(s); });
+      pageCheck(this, osText().wd("print", "Use original size"), [this](void* s) { doClick(s); });
   saveBut = new r_pick::TsaveFileButton(this, "doc", file_emf, pageFileTypes({file_emf}));
-  saveBut->setCaption(os.wd("print", "Convert to Enhanced Metafile"));
+  saveBut->setCaption(osText().wd("print", "Convert to Enhanced Metafile"));
   saveBut->onResult = [this](void* s) { doClick(s); };
   onResize = [this](Tcontrol&) { doResize(); };
 }
@@ -252,9 +261,12 @@ void TdocPage::doClick(void* sender) {
 }
 
 void TdocPage::doResize() {
-  openBut->SetBounds(os.gp(4), os.gp(4), std::max(os.gp(160), ClientWidth() - os.gp(8)), os.gp(20));
-  originalBox->SetBounds(os.gp(4), os.gp(48), os.gp(200), os.gp(18));
-  saveBut->SetBounds(os.gp(4), os.gp(72), os.gp(200), os.gp(20));
+  openBut->SetBounds(osScreen().gp(4), osScreen().gp(4),
+                     std::max(osScreen().gp(160), ClientWidth() - osScreen().gp(8)),
+                     osScreen().gp(20));
+  originalBox->SetBounds(osScreen().gp(4), osScreen().gp(48), osScreen().gp(200),
+                         osScreen().gp(18));
+  saveBut->SetBounds(osScreen().gp(4), osScreen().gp(72), osScreen().gp(200), osScreen().gp(20));
 }
 
 void TdocPage::Paint(Tcanvas& canvas) {
@@ -262,7 +274,8 @@ void TdocPage::Paint(Tcanvas& canvas) {
   if (fp) pagePaintFile(canvas, *this, *openBut, fp->filename);
   if (!message.empty()) {
     canvas.Font.Color = TColor(0x0000C0);
-    canvas.TextOut(os.gp(4), saveBut->Top() + saveBut->Height() + os.gp(6), message);
+    canvas.TextOut(osScreen().gp(4), saveBut->Top() + saveBut->Height() + osScreen().gp(6),
+                   message);
   }
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);

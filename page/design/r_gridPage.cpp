@@ -7,6 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/design/r_textPages.h"
 #include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"
@@ -38,7 +41,7 @@ TgridPage::TgridPage(Tcontrol* owner) : TZQcontrol(owner) {
   fontPanel->onchange = [this](TfontPanel* s) { doClick(s); };
   auto check = [this](const char* caption) {
     auto* c = new TcheckBox(this);
-    c->setcaption(os.wd("print", caption));
+    c->setcaption(osText().wd("print", caption));
     c->onClick = [this](void* s) { doClick(s); };
     return c;
   };
@@ -46,7 +49,7 @@ TgridPage::TgridPage(Tcontrol* owner) : TZQcontrol(owner) {
   autoSpacing = check("automatic grid spacing");
   auto colour = [this](const char* caption) {
     auto* b = new TcolourButton(this);
-    b->setCaption(os.wd("print", caption));
+    b->setCaption(osText().wd("print", caption));
     b->onSelect = [this](void* s) { doClick(s); };
     return b;
   };
@@ -56,7 +59,7 @@ TgridPage::TgridPage(Tcontrol* owner) : TZQcontrol(owner) {
   spacingBox = new TcomboBox(this);
   spacingBox->onClick = [this](void* s) { doClick(s); };
   for (int32_t v : gridSpacings()) spacingBox->add(std::to_string(v), v);
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   Resize();
 }
 
@@ -133,26 +136,31 @@ void TgridPage::doClick(void* sender) {
 
 void TgridPage::Resize() {
   TZQcontrol::Resize();
-  const int32_t W = Width(), w = std::max(0, W - os.gp(8));
-  fontPanel->SetBounds(os.gp(4), os.gp(20), w, fontPanel->naturalHeight());
-  const int32_t y0 = os.gp(20) + fontPanel->Height() + os.gp(4);
-  showGrid->SetBounds(os.gp(4), y0, os.gp(96), os.gp(16));
-  gridColour->SetBounds(os.gp(104), y0, os.gp(100), os.gp(20));
-  opacitySlider->SetBounds(os.gp(104), y0 + os.gp(28), std::max(0, W - os.gp(112)), os.gp(12));
-  autoSpacing->SetBounds(os.gp(16), y0 + os.gp(46), std::max(0, W - os.gp(16)), os.gp(16));
-  spacingBox->SetBounds(os.gp(100), y0 + os.gp(64), os.gp(60), os.gp(20));
-  llColour->SetBounds(os.gp(4), y0 + os.gp(92), os.gp(150), os.gp(20));
+  const int32_t W = Width(), w = std::max(0, W - osScreen().gp(8));
+  fontPanel->SetBounds(osScreen().gp(4), osScreen().gp(20), w, fontPanel->naturalHeight());
+  const int32_t y0 = osScreen().gp(20) + fontPanel->Height() + osScreen().gp(4);
+  showGrid->SetBounds(osScreen().gp(4), y0, osScreen().gp(96), osScreen().gp(16));
+  gridColour->SetBounds(osScreen().gp(104), y0, osScreen().gp(100), osScreen().gp(20));
+  opacitySlider->SetBounds(osScreen().gp(104), y0 + osScreen().gp(28),
+                           std::max(0, W - osScreen().gp(112)), osScreen().gp(12));
+  autoSpacing->SetBounds(osScreen().gp(16), y0 + osScreen().gp(46),
+                         std::max(0, W - osScreen().gp(16)), osScreen().gp(16));
+  spacingBox->SetBounds(osScreen().gp(100), y0 + osScreen().gp(64), osScreen().gp(60),
+                        osScreen().gp(20));
+  llColour->SetBounds(osScreen().gp(4), y0 + osScreen().gp(92), osScreen().gp(150),
+                      osScreen().gp(20));
 }
 
 void TgridPage::Paint(Tcanvas& canvas) {
   pageBackground(canvas, Width(), Height());
-  pageCaption(canvas, os.gp(4), os.gp(4), os.wd("print", "grid font"), fontPanel->enabled());
-  pageCaption(canvas, os.gp(4), opacitySlider->Top() - 2, os.wd("print", "grid line opacity"),
-              opacitySlider->enabled());
-  pageCaption(canvas, os.gp(4), spacingBox->Top() + 2, os.wd("print", "grid spacing"),
+  pageCaption(canvas, osScreen().gp(4), osScreen().gp(4), osText().wd("print", "grid font"),
+              fontPanel->enabled());
+  pageCaption(canvas, osScreen().gp(4), opacitySlider->Top() - 2,
+              osText().wd("print", "grid line opacity"), opacitySlider->enabled());
+  pageCaption(canvas, osScreen().gp(4), spacingBox->Top() + 2, osText().wd("print", "grid spacing"),
               spacingBox->enabled());
-  pageCaption(canvas, spacingBox->Left() + spacingBox->Width() + os.gp(4), spacingBox->Top() + 2,
-              "m", spacingBox->enabled());
+  pageCaption(canvas, spacingBox->Left() + spacingBox->Width() + osScreen().gp(4),
+              spacingBox->Top() + 2, "m", spacingBox->enabled());
   TZQcontrol::Paint(canvas);
 }
 
@@ -184,7 +192,7 @@ TedgePage::TedgePage(Tcontrol* owner) : TZQcontrol(owner) {
       typed.typed(texts[i], typeDelayMs, [this, i, target, page] { storeText(i, target, page); });
     };
   }
-  SetBounds(0, 0, os.gp(300), os.gp(360));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(360));
   Resize();
 }
 
@@ -238,18 +246,18 @@ void TedgePage::doClick(void* sender) {
 
 void TedgePage::Resize() {
   TZQcontrol::Resize();
-  const int32_t W = Width(), w = std::max(0, W - os.gp(8));
-  fontPanel->SetBounds(0, os.gp(4), W, fontPanel->naturalHeight());
+  const int32_t W = Width(), w = std::max(0, W - osScreen().gp(8));
+  fontPanel->SetBounds(0, osScreen().gp(4), W, fontPanel->naturalHeight());
   const int32_t y = fontPanel->Top() + fontPanel->Height();
-  tokenBox->SetBounds(os.gp(4), y, w, os.gp(20));
+  tokenBox->SetBounds(osScreen().gp(4), y, w, osScreen().gp(20));
   if (tokenBox->Count() == 0) {
-    const auto rows = pageTokenRows(os.wd("print", "available tokens"));
+    const auto rows = pageTokenRows(osText().wd("print", "available tokens"));
     for (size_t i = 0; i < rows.size(); ++i) tokenBox->add(rows[i], int32_t(i));
     tokenBox->setIndex(0);
     tokenBox->setEnabled(rows.size() > 1);
   }
   for (int32_t i = 0; i < 6; ++i)
-    texts[i]->SetBounds(os.gp(4), y + os.gp(40 + 37 * i), w, os.gp(20));
+    texts[i]->SetBounds(osScreen().gp(4), y + osScreen().gp(40 + 37 * i), w, osScreen().gp(20));
 }
 
 void TedgePage::Paint(Tcanvas& canvas) {
@@ -257,7 +265,8 @@ void TedgePage::Paint(Tcanvas& canvas) {
   const char* captions[6] = {"top left text",    "top centre text",    "top right text",
                              "bottom left text", "bottom centre text", "bottom right text"};
   for (int32_t i = 0; i < 6; ++i)
-    pageCaption(canvas, os.gp(4), texts[i]->Top() - os.gp(15), os.wd("print", captions[i]));
+    pageCaption(canvas, osScreen().gp(4), texts[i]->Top() - osScreen().gp(15),
+                osText().wd("print", captions[i]));
   TZQcontrol::Paint(canvas);
 }
 

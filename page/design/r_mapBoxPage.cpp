@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "layers/r_mapCore.h"
@@ -39,7 +45,7 @@ constexpr int32_t kMapPageGazShown = 21; // project places listed before "more l
 // that is not finite.
 bool mapPageNumber(const std::string& text, double& v) {
   double d = 0;
-  if (!os.StrToDouble(text, d) || !std::isfinite(d)) return false;
+  if (!osNumbers().StrToDouble(text, d) || !std::isfinite(d)) return false;
   v = d;
   return true;
 }
@@ -48,29 +54,29 @@ bool mapPageNumber(const std::string& text, double& v) {
 // the decimal point; 0 for a field that is not a number.
 void mapPagePlace(const std::string& value, double& x, double& y, double& scale) {
   std::string rest = value;
-  x = os.StrToDoubleUK(os.GetnextEx(rest, ','));
-  y = os.StrToDoubleUK(os.GetnextEx(rest, ','));
-  scale = os.StrToDoubleUK(os.GetnextEx(rest, ','));
+  x = osNumbers().StrToDoubleUK(osText().GetnextEx(rest, ','));
+  y = osNumbers().StrToDoubleUK(osText().GetnextEx(rest, ','));
+  scale = osNumbers().StrToDoubleUK(osText().GetnextEx(rest, ','));
 }
 
 } // namespace
 
 std::string gazetteerNameFault(const std::string& name) {
   for (char c : name) {
-    if (c == '=') return os.wd("navigate", "a place name cannot hold") + " \"=\"";
-    if (c == ',') return os.wd("navigate", "a place name cannot hold") + " \",\"";
+    if (c == '=') return osText().wd("navigate", "a place name cannot hold") + " \"=\"";
+    if (c == ',') return osText().wd("navigate", "a place name cannot hold") + " \",\"";
     if (c == '\n' || c == '\r')
-      return os.wd("navigate", "a place name cannot hold") + " " +
-             os.wd("navigate", "a line break");
+      return osText().wd("navigate", "a place name cannot hold") + " " +
+             osText().wd("navigate", "a line break");
   }
   return {};
 }
 
 TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(410));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(410));
   const auto check = [this](const char* caption, const char* group, bool radio) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd(group, caption));
+    b->setcaption(osText().wd(group, caption));
     b->colour = dlgColour;
     b->asRadio = radio;
     b->onClick = [this](void* s) { doClick(s); };
@@ -80,7 +86,7 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
   projectBox->setchecked(true);
   fileBox = check("Show project from a file", "print", true);
   openBut = new r_pick::TopenFileButton(this, "project", file_geo, pageFileTypes({file_geo}));
-  openBut->setCaption(os.wd("general", "Choose project"));
+  openBut->setCaption(osText().wd("general", "Choose project"));
   openBut->setEnabled(false);
   openBut->onResult = [this](void* s) { doClick(s); };
   defaultBox = check("Use current main map centre", "print", true);
@@ -106,7 +112,7 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
   widEdit->setEnabled(true);
   const auto button = [this](const char* caption, const char* group) {
     auto* b = new TZQbutton(this);
-    b->setCaption(os.wd(group, caption));
+    b->setCaption(osText().wd(group, caption));
     b->setEnabled(false);
     b->onClick = [this](void* s) { doClick(s); };
     return b;
@@ -115,7 +121,7 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
   gazBut = button("Go to gazetteer location", "navigate");
   saveGazBut = button("Save location to gazetteer", "navigate");
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("print", "Colour"));
+  colourBut->setCaption(osText().wd("print", "Colour"));
   colourBut->onSelect = [this](void*) { doClick(colourBut); };
   onResize = [this](Tcontrol&) { doResize(); };
 }
@@ -242,13 +248,13 @@ void TmapPage::setP(Tpageitem* value) {
         sc = m->scale = pv->scale();
     }
   }
-  xedit->setText(os.DoubleToString(cx, 2));
-  yedit->setText(os.DoubleToString(cy, 2));
-  scaleEdit->setText(os.DoubleToString(sc, 2));
+  xedit->setText(osNumbers().DoubleToString(cx, 2));
+  yedit->setText(osNumbers().DoubleToString(cy, 2));
+  scaleEdit->setText(osNumbers().DoubleToString(sc, 2));
   previewBox->setchecked(m->showPreview);
   locBox->setchecked(m->asLocation);
   colourBut->setcoli(m->locColour);
-  widEdit->setText(os.DoubleToStr(m->locWidth, 2));
+  widEdit->setText(osNumbers().DoubleToStr(m->locWidth, 2));
   colourBut->setEnabled(locBox->checked());
   widEdit->setEnabled(locBox->checked());
   if (other) {
@@ -307,9 +313,9 @@ void TmapPage::doChangeCentre(void* sender) {
     defaultBox->setchecked(false);
     scaleBox->setchecked(false);
   }
-  if (sender != xedit) xedit->setText(os.DoubleToString(m->centrex, 2));
-  if (sender != yedit) yedit->setText(os.DoubleToString(m->centrey, 2));
-  if (!sender || sender == fp) scaleEdit->setText(os.DoubleToString(m->scale, 0));
+  if (sender != xedit) xedit->setText(osNumbers().DoubleToString(m->centrex, 2));
+  if (sender != yedit) yedit->setText(osNumbers().DoubleToString(m->centrey, 2));
+  if (!sender || sender == fp) scaleEdit->setText(osNumbers().DoubleToString(m->scale, 0));
   xedit->setEnabled(specifyBox->checked());
   yedit->setEnabled(specifyBox->checked());
   scaleEdit->setEnabled(scaleSpecifyBox->checked());
@@ -382,9 +388,9 @@ void TmapPage::doClick(void* sender) {
     m->centrex = m->originalX = cx;
     m->centrey = m->originalY = cy;
     if (sc > 0) m->scale = m->originalScale = sc;
-    xedit->setText(os.DoubleToString(cx, 2));
-    yedit->setText(os.DoubleToString(cy, 2));
-    scaleEdit->setText(os.DoubleToString(m->scale, 2));
+    xedit->setText(osNumbers().DoubleToString(cx, 2));
+    yedit->setText(osNumbers().DoubleToString(cy, 2));
+    scaleEdit->setText(osNumbers().DoubleToString(m->scale, 2));
     log("page map project " + file);
     showOpenedFile();
     redrawBox(true);
@@ -395,8 +401,8 @@ void TmapPage::doClick(void* sender) {
     xedit->setEnabled(false);
     yedit->setEnabled(false);
     if (other || !pv) {
-      xedit->setText(os.DoubleToString(m->originalX, 2));
-      yedit->setText(os.DoubleToString(m->originalY, 2));
+      xedit->setText(osNumbers().DoubleToString(m->originalX, 2));
+      yedit->setText(osNumbers().DoubleToString(m->originalY, 2));
       if (other) {
         m->centrex = m->originalX;
         m->centrey = m->originalY;
@@ -407,8 +413,8 @@ void TmapPage::doClick(void* sender) {
       pv->centrey = tp->mapViewY;
       m->centrex = tp->mapViewX;
       m->centrey = tp->mapViewY;
-      xedit->setText(os.DoubleToString(m->centrex, 2));
-      yedit->setText(os.DoubleToString(m->centrey, 2));
+      xedit->setText(osNumbers().DoubleToString(m->centrex, 2));
+      yedit->setText(osNumbers().DoubleToString(m->centrey, 2));
     }
     Invalidate();
     if (!fbinding) {
@@ -430,11 +436,11 @@ void TmapPage::doClick(void* sender) {
     scaleSpecifyBox->setchecked(false);
     scaleEdit->setEnabled(false);
     if (other || !pv) {
-      scaleEdit->setText(os.DoubleToString(m->originalScale, 2));
+      scaleEdit->setText(osNumbers().DoubleToString(m->originalScale, 2));
       if (other) m->scale = m->originalScale;
     } else if (tp && tp->mapScale > 0 && !fbinding) {
       m->scale = tp->mapScale;
-      scaleEdit->setText(os.DoubleToString(m->scale, 2));
+      scaleEdit->setText(osNumbers().DoubleToString(m->scale, 2));
     }
     Invalidate();
     if (!fbinding) {
@@ -479,7 +485,7 @@ void TmapPage::doClick(void* sender) {
     doChangeCentre(scaleEdit);
     enablePreviewBut();
     if (!previewBut->enabled()) redrawLocations();
-    log("page map box scale " + os.DoubleToString(v, 2));
+    log("page map box scale " + osNumbers().DoubleToString(v, 2));
     changed();
   } else if (sender == gazBut) {
     TmenuItem3 root;
@@ -515,7 +521,7 @@ void TmapPage::buildGazMenu(TmenuItem3& root) {
   const int32_t systems = sysGaz ? sysGaz->getCount() : 0;
   if (g && !g->empty()) {
     TmenuItem3* into = &root;
-    if (systems > 0) into = root.add(os.wd("navigate", "project gazetteer"), 100);
+    if (systems > 0) into = root.add(osText().wd("navigate", "project gazetteer"), 100);
     const int32_t n = std::min<int32_t>(int32_t(g->size()), kMapPageGazShown);
     for (int32_t i = 0; i < n; ++i) {
       const std::string& line = (*g)[size_t(i)];
@@ -525,7 +531,7 @@ void TmapPage::buildGazMenu(TmenuItem3& root) {
     }
     if (int32_t(g->size()) > kMapPageGazShown) {
       into->add("-", 0);
-      into->add(os.wd("navigate", "more locations") + "...", 99);
+      into->add(osText().wd("navigate", "more locations") + "...", 99);
     }
   }
   for (int32_t k = 0; k < systems; ++k) {
@@ -566,9 +572,9 @@ void TmapPage::gazChosen(int32_t id, const std::string& caption, const std::stri
   }
   double x = 0, y = 0, sc = 0;
   mapPagePlace(place, x, y, sc);
-  xedit->setText(os.DoubleToString(x, 2));
-  yedit->setText(os.DoubleToString(y, 2));
-  scaleEdit->setText(os.DoubleToString(sc, 2));
+  xedit->setText(osNumbers().DoubleToString(x, 2));
+  yedit->setText(osNumbers().DoubleToString(y, 2));
+  scaleEdit->setText(osNumbers().DoubleToString(sc, 2));
   gazName = name;
   if (tokenman) tokenman->namedLocation = gazName;
   log("page map place " + name);
@@ -596,11 +602,11 @@ bool TmapPage::saveLocation(const std::string& name, std::string& why) {
   TStrings* g = projectGaz();
   why.clear();
   if (!m || !g) {
-    why = os.wd("navigate", "there is no project gazetteer to save the place in");
+    why = osText().wd("navigate", "there is no project gazetteer to save the place in");
     return false;
   }
   if (name.empty()) {
-    why = os.wd("navigate", "a place needs a name");
+    why = osText().wd("navigate", "a place needs a name");
     return false;
   }
   why = gazetteerNameFault(name);
@@ -612,8 +618,9 @@ bool TmapPage::saveLocation(const std::string& name, std::string& why) {
   }
   message.clear();
   gazName = name;
-  g->push_back(name + "=" + os.DoubleToStrUK(m->centrex, 6) + "," +
-               os.DoubleToStrUK(m->centrey, 6) + "," + os.DoubleToStrUK(m->scale, 6));
+  g->push_back(name + "=" + osNumbers().DoubleToStrUK(m->centrex, 6) + "," +
+               osNumbers().DoubleToStrUK(m->centrey, 6) + "," +
+               osNumbers().DoubleToStrUK(m->scale, 6));
   std::sort(g->begin(), g->end());
   if (tokenman) tokenman->namedLocation = gazName;
   saveGazBut->setEnabled(false);
@@ -623,29 +630,33 @@ bool TmapPage::saveLocation(const std::string& name, std::string& why) {
 }
 
 void TmapPage::doResize() {
-  const int32_t w = ClientWidth(), x0 = os.gp(30), right = w - os.gp(32);
-  const int32_t ew = os.gp(100), rowH = os.gp(18);
-  projectBox->SetBounds(x0, os.gp(4), os.gp(220), rowH);
-  fileBox->SetBounds(x0, os.gp(24), os.gp(220), rowH);
-  openBut->SetBounds(x0 + os.gp(18), os.gp(44), os.gp(160), os.gp(20));
-  defaultBox->SetBounds(x0, os.gp(88), os.gp(200), rowH);
-  specifyBox->SetBounds(x0, os.gp(108), os.gp(120), rowH);
-  xedit->SetBounds(right - ew, os.gp(108), ew, os.gp(20));
-  yedit->SetBounds(right - ew, os.gp(132), ew, os.gp(20));
-  scaleBox->SetBounds(x0, os.gp(164), os.gp(200), rowH);
-  scaleSpecifyBox->SetBounds(x0, os.gp(184), os.gp(120), rowH);
-  scaleEdit->SetBounds(right - ew, os.gp(184), ew, os.gp(20));
-  gazBut->SetBounds(right - os.gp(180), os.gp(214), os.gp(180), os.gp(20));
-  saveGazBut->SetBounds(right - os.gp(180), os.gp(238), os.gp(180), os.gp(20));
-  previewBox->SetBounds(os.gp(8), os.gp(290), os.gp(120), rowH);
-  previewBut->SetBounds(right - ew, os.gp(290), ew, os.gp(20));
-  locBox->SetBounds(os.gp(8), os.gp(314), os.gp(140), rowH);
-  widEdit->SetBounds(os.gp(110), os.gp(338), os.gp(50), os.gp(20));
-  colourBut->SetBounds(right - os.gp(80), os.gp(338), os.gp(80), os.gp(20));
+  const int32_t w = ClientWidth(), x0 = osScreen().gp(30), right = w - osScreen().gp(32);
+  const int32_t ew = osScreen().gp(100), rowH = osScreen().gp(18);
+  projectBox->SetBounds(x0, osScreen().gp(4), osScreen().gp(220), rowH);
+  fileBox->SetBounds(x0, osScreen().gp(24), osScreen().gp(220), rowH);
+  openBut->SetBounds(x0 + osScreen().gp(18), osScreen().gp(44), osScreen().gp(160),
+                     osScreen().gp(20));
+  defaultBox->SetBounds(x0, osScreen().gp(88), osScreen().gp(200), rowH);
+  specifyBox->SetBounds(x0, osScreen().gp(108), osScreen().gp(120), rowH);
+  xedit->SetBounds(right - ew, osScreen().gp(108), ew, osScreen().gp(20));
+  yedit->SetBounds(right - ew, osScreen().gp(132), ew, osScreen().gp(20));
+  scaleBox->SetBounds(x0, osScreen().gp(164), osScreen().gp(200), rowH);
+  scaleSpecifyBox->SetBounds(x0, osScreen().gp(184), osScreen().gp(120), rowH);
+  scaleEdit->SetBounds(right - ew, osScreen().gp(184), ew, osScreen().gp(20));
+  gazBut->SetBounds(right - osScreen().gp(180), osScreen().gp(214), osScreen().gp(180),
+                    osScreen().gp(20));
+  saveGazBut->SetBounds(right - osScreen().gp(180), osScreen().gp(238), osScreen().gp(180),
+                        osScreen().gp(20));
+  previewBox->SetBounds(osScreen().gp(8), osScreen().gp(290), osScreen().gp(120), rowH);
+  previewBut->SetBounds(right - ew, osScreen().gp(290), ew, osScreen().gp(20));
+  locBox->SetBounds(osScreen().gp(8), osScreen().gp(314), osScreen().gp(140), rowH);
+  widEdit->SetBounds(osScreen().gp(110), osScreen().gp(338), osScreen().gp(50), osScreen().gp(20));
+  colourBut->SetBounds(right - osScreen().gp(80), osScreen().gp(338), osScreen().gp(80),
+                       osScreen().gp(20));
   // The anchor square fills the free column beside the gazetteer buttons:
   // under the last row it would lie below the tab's page, out of reach.
-  const int32_t side = os.gp(60);
-  box = TRect{os.gp(8), gazBut->Top(), os.gp(8) + side, gazBut->Top() + side};
+  const int32_t side = osScreen().gp(60);
+  box = TRect{osScreen().gp(8), gazBut->Top(), osScreen().gp(8) + side, gazBut->Top() + side};
   previewBox->setenabled(!astemplate || (fp && !fp->filename.empty()));
 }
 
@@ -704,30 +715,31 @@ void TmapPage::Paint(Tcanvas& canvas) {
   TfontMan& fm = *fontman;
   // The three radio pairs are numbered.
   for (TcheckBox* first : {projectBox, defaultBox, scaleBox}) {
-    canvas.TextOut(os.gp(12), first->Top() + os.gp(2), "1. ");
-    canvas.TextOut(os.gp(12), first->Top() + first->Height() + os.gp(4), "2. ");
+    canvas.TextOut(osScreen().gp(12), first->Top() + osScreen().gp(2), "1. ");
+    canvas.TextOut(osScreen().gp(12), first->Top() + first->Height() + osScreen().gp(4), "2. ");
   }
   canvas.Pen.Color = 0xC0C0C0;
   canvas.Pen.Style = psDot;
-  for (int32_t y : {defaultBox->Top() - os.gp(4), yedit->Top() + yedit->Height() + os.gp(4),
-                    scaleEdit->Top() + scaleEdit->Height() + os.gp(4)}) {
+  for (int32_t y :
+       {defaultBox->Top() - osScreen().gp(4), yedit->Top() + yedit->Height() + osScreen().gp(4),
+        scaleEdit->Top() + scaleEdit->Height() + osScreen().gp(4)}) {
     canvas.MoveTo(0, y);
     canvas.LineTo(ClientWidth(), y);
   }
   canvas.Pen.Style = psSolid;
-  fm.CaptionL(canvas, xedit, os.wd("general", "centre x"));
-  fm.CaptionL(canvas, yedit, os.wd("general", "centre y"));
-  fm.CaptionL(canvas, scaleEdit, os.wd("general", "scale"));
-  fm.CaptionL(canvas, widEdit, os.wd("print", "Box's line width"));
-  fm.CaptionR(canvas, widEdit, os.wd("general", "mm"));
+  fm.CaptionL(canvas, xedit, osText().wd("general", "centre x"));
+  fm.CaptionL(canvas, yedit, osText().wd("general", "centre y"));
+  fm.CaptionL(canvas, scaleEdit, osText().wd("general", "scale"));
+  fm.CaptionL(canvas, widEdit, osText().wd("print", "Box's line width"));
+  fm.CaptionR(canvas, widEdit, osText().wd("general", "mm"));
   canvas.Font.Color = clBlack;
   if (fp && !fp->filename.empty()) {
     canvas.Font.Color = openBut->enabled() ? TColor(0xFF0000) : TColor(0x808080);
-    canvas.TextOut(
-        openBut->Left(), openBut->Top() + openBut->Height() + os.gp(2),
-        os.shortenedFilename(canvas, ClientWidth() - openBut->Left() - os.gp(4), fp->filename));
+    canvas.TextOut(openBut->Left(), openBut->Top() + openBut->Height() + osScreen().gp(2),
+                   osScreen().shortenedFilename(
+                       canvas, ClientWidth() - openBut->Left() - osScreen().gp(4), fp->filename));
   }
-  const int32_t below = saveGazBut->Top() + saveGazBut->Height() + os.gp(4);
+  const int32_t below = saveGazBut->Top() + saveGazBut->Height() + osScreen().gp(4);
   if (!gazName.empty()) {
     canvas.Font.Color = TColor(0xFF0000);
     const int32_t tw = canvas.TextWidth(gazName);
@@ -735,7 +747,7 @@ void TmapPage::Paint(Tcanvas& canvas) {
   }
   if (!message.empty()) {
     canvas.Font.Color = TColor(0x0000C0);
-    canvas.TextOut(os.gp(8), below + os.gp(14), message);
+    canvas.TextOut(osScreen().gp(8), below + osScreen().gp(14), message);
   }
   pagePaintAnchors(canvas, box, fp);
   canvas.Brush.Style = bsSolid;

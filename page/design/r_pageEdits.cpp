@@ -57,6 +57,10 @@ bool pageHoldsBox(const Tfurniture* f, const Tpageitem* box) {
 
 #include <charconv>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_slider.h"
@@ -83,7 +87,7 @@ TsliderLite* pageSlider(Tcontrol* owner, double min, double max, double step, in
   s->setDec(dec);
   s->units = units;
   s->logarithmic = logarithmic;
-  s->rightMargin = os.gp(50);
+  s->rightMargin = osScreen().gp(50);
   s->onChange = std::move(onChange);
   return s;
 }
@@ -93,8 +97,8 @@ void pageBackground(Tcanvas& canvas, int32_t width, int32_t height) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(TRect{0, 0, width, height});
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Font.Style = 0;
 }

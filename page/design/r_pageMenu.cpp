@@ -8,6 +8,10 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "page/design/r_pageEdits.h"
 #include "page/design/r_panelPage.h"
@@ -32,7 +36,7 @@ namespace {
 constexpr const char* kTemplateGroup = "template";
 
 std::string defaultTemplateFile() {
-  return os.configdir() + "default.template";
+  return osFiles().configdir() + "default.template";
 }
 
 // The picker at the menu's fly-out position; the chosen file or empty.
@@ -81,7 +85,7 @@ std::string TypeName(int32_t type) {
   default:
     return std::string();
   }
-  return os.wd("furniture", name);
+  return osText().wd("furniture", name);
 }
 
 void TtemplatePanel::failed(const std::string& what, const std::string& why) {
@@ -111,7 +115,7 @@ void TtemplatePanel::refreshFileList() {
   const TStrings files =
       recent ? recent->recentFilesOfType(kTemplateGroup, file_template) : TStrings();
   if (files.empty()) return;
-  TmenuItem3* browse = openSmi->menu->add(os.wd("general", "Browse"), 1);
+  TmenuItem3* browse = openSmi->menu->add(osText().wd("general", "Browse"), 1);
   browse->endOfGroup = true;
   for (const std::string& f : files) openSmi->menu->add(f, 2)->hint = f;
 }
@@ -126,8 +130,8 @@ void TtemplatePanel::doPopulate(Tsidemenuitem* row) {
   if (row->id == pm_select) {
     const std::vector<Tpageitem*> boxes = boxList();
     for (size_t i = 0; i < boxes.size(); ++i) {
-      const std::string caption =
-          i == 0 ? os.wd("page", "page") : TypeName(boxes[i]->ftype) + " " + std::to_string(i + 1);
+      const std::string caption = i == 0 ? osText().wd("page", "page")
+                                         : TypeName(boxes[i]->ftype) + " " + std::to_string(i + 1);
       row->menu->add(caption, int64_t(i + 1));
     }
   } else if (row->id == pm_retype && isBox) {
@@ -145,14 +149,15 @@ void TtemplatePanel::doPopulate(Tsidemenuitem* row) {
                                    {"legend", t_legend, "page-design|legend"},
                                    {"map", t_map, "page-design|map"}};
     for (const TtypeDef& d : kTypes)
-      if (d.type != sel->ftype) row->menu->add(os.wd("page", d.caption), d.type)->hint = d.help;
+      if (d.type != sel->ftype)
+        row->menu->add(osText().wd("page", d.caption), d.type)->hint = d.help;
   } else if (row->id == pm_order && isBox && sel->parent) {
     const Tpageitem* parent = sel->parent;
     const int32_t at = parent->indexOf(sel), last = parent->getCount() - 1;
-    row->menu->add(os.wd("page", "Send to back"), 1)->enabled = at > 0;
-    row->menu->add(os.wd("page", "Bring to top"), 2)->enabled = at < last;
-    row->menu->add(os.wd("page", "Send back one"), 3)->enabled = at > 0;
-    row->menu->add(os.wd("page", "Bring up one"), 4)->enabled = at < last;
+    row->menu->add(osText().wd("page", "Send to back"), 1)->enabled = at > 0;
+    row->menu->add(osText().wd("page", "Bring to top"), 2)->enabled = at < last;
+    row->menu->add(osText().wd("page", "Send back one"), 3)->enabled = at > 0;
+    row->menu->add(osText().wd("page", "Bring up one"), 4)->enabled = at < last;
   }
 }
 
@@ -195,7 +200,7 @@ void TtemplatePanel::newPage(int32_t kind) {
   setP(f->root.get());
   fname.clear();
   updatemenu();
-  setStatus(os.wd("utility", "New template"));
+  setStatus(osText().wd("utility", "New template"));
   f->mapBox.reset();
   forgetBoxes();
   f->LoadNewpage();
@@ -270,7 +275,7 @@ bool TtemplatePanel::openTemplate(const std::string& filename) {
   forgetBoxes();
   if (!f->LoadFromFile(filename)) {
     seterr(f->err());
-    failed(os.wd("page", "The template could not be read") + ": " + filename, f->err());
+    failed(osText().wd("page", "The template could not be read") + ": " + filename, f->err());
     return false;
   }
   fname = filename;
@@ -305,9 +310,9 @@ bool TtemplatePanel::writeTemplate(const std::string& filename, const std::strin
 
 bool TtemplatePanel::saveTemplateAs(const std::string& filename) {
   std::string why;
-  if (!writeTemplate(filename, os.ExtractFilePath(filename), why)) {
+  if (!writeTemplate(filename, osFiles().ExtractFilePath(filename), why)) {
     seterr(why);
-    failed(os.wd("page", "The template could not be saved") + ": " + filename, why);
+    failed(osText().wd("page", "The template could not be saved") + ": " + filename, why);
     return false;
   }
   // The file saved becomes the template "Save template" writes.
@@ -323,9 +328,9 @@ bool TtemplatePanel::saveTemplateAs(const std::string& filename) {
 bool TtemplatePanel::saveTemplate() {
   if (fname.empty()) return false;
   std::string why;
-  if (!writeTemplate(fname, os.ExtractFilePath(fname), why)) {
+  if (!writeTemplate(fname, osFiles().ExtractFilePath(fname), why)) {
     seterr(why);
-    failed(os.wd("page", "The template could not be saved") + ": " + fname, why);
+    failed(osText().wd("page", "The template could not be saved") + ": " + fname, why);
     return false;
   }
   log("template saved " + fname);
@@ -338,7 +343,7 @@ bool TtemplatePanel::addTemplateBox(const std::string& filename) {
   TZQini ini(filename, true);
   if (!ini.valid || !ini.sectionExists("page")) {
     seterr("the template " + filename + " cannot be read");
-    failed(os.wd("page", "The template could not be read") + ": " + filename, err());
+    failed(osText().wd("page", "The template could not be read") + ": " + filename, err());
     return false;
   }
   auto edge = [&ini](const char* key) {
@@ -358,7 +363,7 @@ bool TtemplatePanel::addTemplateBox(const std::string& filename) {
     root->delete_(box);
     f->renumber();
     seterr(f->err());
-    failed(os.wd("page", "The template could not be read") + ": " + filename, f->err());
+    failed(osText().wd("page", "The template could not be read") + ": " + filename, f->err());
     return false;
   }
   box->ftype = t_template;
@@ -449,15 +454,16 @@ void TtemplatePanel::command(int64_t row, int64_t id, const std::string& value) 
   case pm_saveDefault: {
     std::string why;
     if (!writeTemplate(defaultTemplateFile(), "", why))
-      failed(os.wd("page", "The template could not be saved") + ": " + defaultTemplateFile(), why);
+      failed(osText().wd("page", "The template could not be saved") + ": " + defaultTemplateFile(),
+             why);
     break;
   }
   case pm_editDefault:
     fname = defaultTemplateFile();
     updatemenu();
-    setStatus(os.wd("utility", "system template"));
+    setStatus(osText().wd("utility", "system template"));
     forgetBoxes();
-    if (!os.FileExists(fname) || !f->LoadFromFile(fname)) f->LoadNewpage();
+    if (!osFiles().FileExists(fname) || !f->LoadFromFile(fname)) f->LoadNewpage();
     f->renumber();
     f->setsel(f->root.get());
     setP(f->root.get());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "page/design/r_pageSavePanel.h"
 #include "page/design/r_printPanel.h"

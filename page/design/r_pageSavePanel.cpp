@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_progress.h"

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "page/design/r_arrowPage.h"
 #include "page/design/r_collarPage.h"
@@ -100,7 +102,8 @@ void TtemplatePanel::setP(Tpageitem* box) {
   panelPage->setP(box);
   for (int32_t i = 0; i < tabs->getcount(); ++i) tabs->gettab(i)->enabled = false;
   panelT->enabled = true;
-  tabs->setname(tabs->indexOf(rtfT), os.wd("print", box->ftype == t_image ? "Caption" : "Text"));
+  tabs->setname(tabs->indexOf(rtfT),
+                osText().wd("print", box->ftype == t_image ? "Caption" : "Text"));
   Ttab* select = nullptr;
   auto enable = [](std::initializer_list<Ttab*> list) {
     for (Ttab* t : list) t->enabled = true;

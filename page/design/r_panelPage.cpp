@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/design/r_furniturePages.h"
 #include "page/design/r_papers.h"
 #include "page/model/r_furniture.h"
@@ -55,7 +60,7 @@ TpanelPage::TpanelPage(Tcontrol* owner) : TZQcontrol(owner) {
   auto colourBut = [this](const char* caption) {
     auto* b = new TcolourButton(this);
     b->withNoColour = true;
-    b->setCaption(os.wd("styles", caption));
+    b->setCaption(osText().wd("styles", caption));
     b->onSelect = [this](void* s) { doClick(s); };
     return b;
   };
@@ -70,13 +75,13 @@ TpanelPage::TpanelPage(Tcontrol* owner) : TZQcontrol(owner) {
   marginSlider = slider(0, 15, 0.1, 1, "mm");
   auto check = [this](const char* caption) {
     auto* c = new TcheckBox(this);
-    c->setcaption(os.wd("styles", caption));
+    c->setcaption(osText().wd("styles", caption));
     c->onClick = [this](void* s) { doClick(s); };
     return c;
   };
   centreH = check("centre horizontally");
   centreV = check("centre vertically");
-  SetBounds(0, 0, os.gp(300), os.gp(320));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(320));
   Resize();
 }
 
@@ -245,28 +250,31 @@ void TpanelPage::paintAnchors(Tcanvas& canvas, const TRect& r) {
   canvas.Pen.Width = 2;
   const TcornerPoints c = rectCorners(r);
   for (int32_t i = 0; i < 4; ++i)
-    if (box->fanchor & (1 << i)) os.anchor(canvas, c.x[i], c.y[i]);
+    if (box->fanchor & (1 << i)) osCanvas().anchor(canvas, c.x[i], c.y[i]);
 }
 
 void TpanelPage::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width();
-  const int32_t ex = W - os.gp(60) - os.gp(32);
-  leftEdit->SetBounds(ex, os.gp(4), os.gp(60), os.gp(20));
-  topEdit->SetBounds(ex, os.gp(28), os.gp(60), os.gp(20));
-  widthEdit->SetBounds(ex, os.gp(68), os.gp(60), os.gp(20));
-  heightEdit->SetBounds(ex, os.gp(92), os.gp(60), os.gp(20));
+  const int32_t ex = W - osScreen().gp(60) - osScreen().gp(32);
+  leftEdit->SetBounds(ex, osScreen().gp(4), osScreen().gp(60), osScreen().gp(20));
+  topEdit->SetBounds(ex, osScreen().gp(28), osScreen().gp(60), osScreen().gp(20));
+  widthEdit->SetBounds(ex, osScreen().gp(68), osScreen().gp(60), osScreen().gp(20));
+  heightEdit->SetBounds(ex, osScreen().gp(92), osScreen().gp(60), osScreen().gp(20));
   anchorBox = TRect{12, 12, 72, 72};
-  centreH->SetBounds(os.gp(4), anchorBox.bottom + os.gp(16), os.gp(80), os.gp(16));
-  centreV->SetBounds(os.gp(4), anchorBox.bottom + os.gp(36), os.gp(80), os.gp(16));
-  const int32_t bw = os.gp(110);
-  panelBut->SetBounds(os.gp(4), os.gp(136), bw, os.gp(20));
-  opacitySlider->SetBounds(os.gp(4), os.gp(172), bw, os.gp(12));
-  borderBut->SetBounds(os.gp(4), os.gp(196), bw, os.gp(20));
-  borderSlider->SetBounds(os.gp(4), os.gp(240), bw, os.gp(12));
-  marginSlider->SetBounds(os.gp(4), os.gp(284), std::max(0, W - os.gp(8)), os.gp(12));
-  bordersBox = TRect{borderBut->Left() + borderBut->Width() + os.gp(12), borderBut->Top(),
-                     W - os.gp(12), borderSlider->Top() + borderSlider->Height()};
+  centreH->SetBounds(osScreen().gp(4), anchorBox.bottom + osScreen().gp(16), osScreen().gp(80),
+                     osScreen().gp(16));
+  centreV->SetBounds(osScreen().gp(4), anchorBox.bottom + osScreen().gp(36), osScreen().gp(80),
+                     osScreen().gp(16));
+  const int32_t bw = osScreen().gp(110);
+  panelBut->SetBounds(osScreen().gp(4), osScreen().gp(136), bw, osScreen().gp(20));
+  opacitySlider->SetBounds(osScreen().gp(4), osScreen().gp(172), bw, osScreen().gp(12));
+  borderBut->SetBounds(osScreen().gp(4), osScreen().gp(196), bw, osScreen().gp(20));
+  borderSlider->SetBounds(osScreen().gp(4), osScreen().gp(240), bw, osScreen().gp(12));
+  marginSlider->SetBounds(osScreen().gp(4), osScreen().gp(284), std::max(0, W - osScreen().gp(8)),
+                          osScreen().gp(12));
+  bordersBox = TRect{borderBut->Left() + borderBut->Width() + osScreen().gp(12), borderBut->Top(),
+                     W - osScreen().gp(12), borderSlider->Top() + borderSlider->Height()};
 }
 
 void TpanelPage::Paint(Tcanvas& canvas) {
@@ -277,21 +285,21 @@ void TpanelPage::Paint(Tcanvas& canvas) {
     return;
   }
   const int32_t W = Width();
-  const int32_t lx = leftEdit->Left() - os.gp(50);
-  pageCaption(canvas, lx, leftEdit->Top() + 2, os.wd("general", "left"));
-  pageCaption(canvas, lx, topEdit->Top() + 2, os.wd("general", "top"));
-  pageCaption(canvas, lx, widthEdit->Top() + 2, os.wd("general", "width"));
-  pageCaption(canvas, lx, heightEdit->Top() + 2, os.wd("general", "height"));
+  const int32_t lx = leftEdit->Left() - osScreen().gp(50);
+  pageCaption(canvas, lx, leftEdit->Top() + 2, osText().wd("general", "left"));
+  pageCaption(canvas, lx, topEdit->Top() + 2, osText().wd("general", "top"));
+  pageCaption(canvas, lx, widthEdit->Top() + 2, osText().wd("general", "width"));
+  pageCaption(canvas, lx, heightEdit->Top() + 2, osText().wd("general", "height"));
   for (Tedit* e : {leftEdit, topEdit, widthEdit, heightEdit})
-    pageCaption(canvas, e->Left() + e->Width() + os.gp(4), e->Top() + 2, "mm");
+    pageCaption(canvas, e->Left() + e->Width() + osScreen().gp(4), e->Top() + 2, "mm");
   {
     canvas.Font.Color = TColor(0xFF0000);
     canvas.Font.SetSize(7);
-    const std::string note = os.wd("general", "measured from the bottom of the page");
+    const std::string note = osText().wd("general", "measured from the bottom of the page");
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(W - os.gp(4) - canvas.TextWidth(note), topEdit->Top() + topEdit->Height() + 1,
-                   note);
-    canvas.Font.SetSize(os.fontsize());
+    canvas.TextOut(W - osScreen().gp(4) - canvas.TextWidth(note),
+                   topEdit->Top() + topEdit->Height() + 1, note);
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = clBlack;
   }
   pagePaintAnchors(canvas, anchorBox, box);
@@ -301,7 +309,7 @@ void TpanelPage::Paint(Tcanvas& canvas) {
     canvas.Pen.Color = TColor(0x808080);
     canvas.Rectangle(bordersBox);
     if (hasBorder()) {
-      const std::string b = os.wd("print", "borders");
+      const std::string b = osText().wd("print", "borders");
       canvas.Brush.Style = bsClear;
       canvas.TextOut((bordersBox.left + bordersBox.right - canvas.TextWidth(b)) / 2,
                      (bordersBox.top + bordersBox.bottom - canvas.TextHeight(b)) / 2, b);
@@ -318,14 +326,14 @@ void TpanelPage::Paint(Tcanvas& canvas) {
       if (box->edges & 16) line(r.left, r.bottom, r.right, r.bottom);
       canvas.Pen.Width = 1;
     }
-    pageCaption(canvas, panelBut->Left(), opacitySlider->Top() - os.gp(16),
-                os.wd("styles", "opacity"), opacitySlider->enabled());
-    pageCaption(canvas, borderBut->Left(), borderSlider->Top() - os.gp(16),
-                os.wd("styles", "border width"), borderSlider->enabled());
+    pageCaption(canvas, panelBut->Left(), opacitySlider->Top() - osScreen().gp(16),
+                osText().wd("styles", "opacity"), opacitySlider->enabled());
+    pageCaption(canvas, borderBut->Left(), borderSlider->Top() - osScreen().gp(16),
+                osText().wd("styles", "border width"), borderSlider->enabled());
   }
   if (marginSlider->Visible())
-    pageCaption(canvas, marginSlider->Left(), marginSlider->Top() - os.gp(16),
-                os.wd("styles", "internal margin"));
+    pageCaption(canvas, marginSlider->Left(), marginSlider->Top() - osScreen().gp(16),
+                osText().wd("styles", "internal margin"));
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);
 }
@@ -335,7 +343,7 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
   Tpageitem* parent = box->parent;
   diagramLabels.clear();
   diagramLabelBoxes.clear();
-  const int32_t m = os.gp(12), s = (Width() - 2 * m) / 4;
+  const int32_t m = osScreen().gp(12), s = (Width() - 2 * m) / 4;
   if (s <= 0) return;
   const TRect outer{m, m, m + 4 * s, m + 4 * s}, inner{m + s, m + s, m + 3 * s, m + 3 * s};
   canvas.Brush.Style = bsSolid;
@@ -373,9 +381,9 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
     canvas.Brush.Color = TColor(back);
     canvas.Font.Color = clBlack;
     const int32_t mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
-    canvas.TextOut(mx - tw / 2, my + os.gp(4) - th, t);
+    canvas.TextOut(mx - tw / 2, my + osScreen().gp(4) - th, t);
     diagramLabelBoxes.push_back(
-        TRect{mx - tw / 2, my + os.gp(4) - th, mx - tw / 2 + tw, my + os.gp(4)});
+        TRect{mx - tw / 2, my + osScreen().gp(4) - th, mx - tw / 2 + tw, my + osScreen().gp(4)});
   };
   gap(cx, outer.top, cx, inner.top, topGap, true, dlgColour);
   gap(cx, inner.bottom, cx, outer.bottom, bottomGap, true, dlgColour);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "page/model/r_furniture.h"
 
 namespace korvane {
@@ -28,7 +30,7 @@ bool positionOk(double mm, double paperMM) {
 
 bool parseTypedNumber(const std::string& text, double& value) {
   double v = 0;
-  if (!os.StrToDouble(text, v) && !os.StrToDoubleUK(text, v)) return false;
+  if (!osNumbers().StrToDouble(text, v) && !osNumbers().StrToDoubleUK(text, v)) return false;
   if (!std::isfinite(v)) return false;
   value = v;
   return true;
@@ -60,8 +62,8 @@ Tpapers::Tpapers() {
   papers.resize(3);
   for (const TfixedPaper& p : kFixedPapers) {
     const std::string name = p.name;
-    setEntry(-1, name + " " + os.wd("publish", "portrait"), p.w, p.h);
-    setEntry(-1, name + " " + os.wd("publish", "landscape"), p.h, p.w);
+    setEntry(-1, name + " " + osText().wd("publish", "portrait"), p.w, p.h);
+    setEntry(-1, name + " " + osText().wd("publish", "landscape"), p.h, p.w);
   }
   getPaper(0);
   refreshPrinter();
@@ -84,13 +86,13 @@ void Tpapers::refreshPrinter() {
   double h = Tfurniture::paperHeightMM ? Tfurniture::paperHeightMM() : 297;
   if (!pageSizeOk(w) || !pageSizeOk(h)) w = 210, h = 297;
   const double s = std::min(w, h), l = std::max(w, h);
-  setEntry(1, os.wd("print", "Current printer paper - portrait"), s, l);
-  setEntry(2, os.wd("print", "Current printer paper - landscape"), l, s);
+  setEntry(1, osText().wd("print", "Current printer paper - portrait"), s, l);
+  setEntry(2, osText().wd("print", "Current printer paper - landscape"), l, s);
 }
 
 Tpaper Tpapers::getPaper(int32_t index) {
   if (index < 0 || index >= count()) index = 0;
-  if (index == 0) setEntry(0, os.wd("print", "Custom"), customwidth, customHeight);
+  if (index == 0) setEntry(0, osText().wd("print", "Custom"), customwidth, customHeight);
   if (index == 1 || index == 2) refreshPrinter();
   return papers[size_t(index)];
 }

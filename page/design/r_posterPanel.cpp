@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "platform/gdi/canvas.h"
@@ -21,7 +25,7 @@ constexpr int32_t kPosterBlue = 0xFF0000;
 } // namespace
 
 TposterPanel::TposterPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(Left(), Top(), Width(), os.gp(200));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(200));
   onMouseMove = [this](Tcontrol&, TShiftState, int32_t x, int32_t y) { doMouseMove(x, y); };
   onMouseDown = [this](Tcontrol&, TMouseButton, TShiftState, int32_t x, int32_t y) {
     doMouseDown(x, y);
@@ -33,9 +37,9 @@ TposterPanel::~TposterPanel() = default;
 void TposterPanel::captionPrint() {
   if (!printBut) return;
   const bool all = pd.AllSelected();
-  printBut->setCaption(all ? os.wd("page", "Print all") + " " + std::to_string(pd.count()) + " " +
-                                 os.wd("page", "sheets")
-                           : os.wd("page", "Print selected sheets"));
+  printBut->setCaption(all ? osText().wd("page", "Print all") + " " + std::to_string(pd.count()) +
+                                 " " + osText().wd("page", "sheets")
+                           : osText().wd("page", "Print selected sheets"));
   printBut->setEnabled(pd.getSelCount() > 0);
   log("page print caption: " + printBut->caption());
 }
@@ -49,11 +53,11 @@ void TposterPanel::update() {
   pd.getDefaults(trim, overlap);
   const double a = root->fwidth / root->fheight;
   const int32_t pw = Width(), ph = Height();
-  int32_t w = pw - os.gp(20), h = 0;
+  int32_t w = pw - osScreen().gp(20), h = 0;
   if (a * ph > w) {
     h = int32_t(std::lround(w / a));
   } else {
-    h = ph - os.gp(4);
+    h = ph - osScreen().gp(4);
     w = int32_t(std::lround(a * h));
   }
   ppmm = w / root->fwidth;
@@ -100,9 +104,9 @@ int32_t TposterPanel::sheetAt(int32_t x, int32_t y) const {
 void TposterPanel::doMouseMove(int32_t x, int32_t y) {
   hit = sheetAt(x, y);
   if (hit >= 0 && hit != lastHit) {
-    hintText =
-        os.wd("page", pd.getSel(hit) ? "click to de-select sheet " : "click to select sheet ") +
-        std::to_string(hit + 1);
+    hintText = osText().wd("page", pd.getSel(hit) ? "click to de-select sheet "
+                                                  : "click to select sheet ") +
+               std::to_string(hit + 1);
     SetHint(hintText);
     log("page poster hint: " + hintText);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_Font.h"

@@ -11,8 +11,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "page/design/r_arrowPage.h"
 #include "page/design/r_collarPage.h"
@@ -39,10 +45,10 @@ namespace {} // namespace
 // TlegendBoxPage
 
 TlegendBoxPage::TlegendBoxPage(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(0, 0, os.gp(300), os.gp(50));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(50));
   button = new TZQbutton(this);
-  button->setCaption(os.wd("page", "Go to legend file editor"));
-  button->SetBounds(os.gp(8), os.gp(22), os.gp(200), os.gp(22));
+  button->setCaption(osText().wd("page", "Go to legend file editor"));
+  button->SetBounds(osScreen().gp(8), osScreen().gp(22), osScreen().gp(200), osScreen().gp(22));
   button->onClick = [this](void*) { doGoTo(); };
 }
 
@@ -74,13 +80,14 @@ void TlegendBoxPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
-  const std::string name = box && !box->filename.empty() ? os.ExtractFileName(box->filename)
-                                                         : os.wd("page", "no legend file");
-  canvas.TextOut(os.gp(8), os.gp(4), os.wd("page", "Legend file") + ": " + name);
+  const std::string name = box && !box->filename.empty() ? osFiles().ExtractFileName(box->filename)
+                                                         : osText().wd("page", "no legend file");
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(4),
+                 osText().wd("page", "Legend file") + ": " + name);
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);
 }
@@ -117,17 +124,17 @@ TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(own
   aspage = !template_;
   fsizeTyped = std::make_unique<TtypedValue>();
   fdelays = std::make_unique<TdelayedOwner>();
-  SetBounds(0, 0, os.gp(300), os.gp(580));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(580));
   sidemenu = new Tsidemenu(this);
   auto row = [this](const char* caption, int32_t id, const char* help) {
-    Tsidemenuitem* r = sidemenu->add(os.wd("page", caption), id);
+    Tsidemenuitem* r = sidemenu->add(osText().wd("page", caption), id);
     r->helpString = help;
     return r;
   };
   auto newSub = [](Tsidemenuitem* r) {
-    r->menu->add(os.wd("page", "Page with default map collar"), 20);
-    r->menu->add(os.wd("page", "Page with default map box"), 21);
-    r->menu->add(os.wd("page", "Blank page"), 22);
+    r->menu->add(osText().wd("page", "Page with default map collar"), 20);
+    r->menu->add(osText().wd("page", "Page with default map box"), 21);
+    r->menu->add(osText().wd("page", "Blank page"), 22);
   };
   if (asTemplate) {
     newSub(row("New template", pm_new, ""));
@@ -161,7 +168,7 @@ TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(own
                                 {"plain panel", t_blank, "page-design|plain"},
                                 {"template", t_template, "page-design|template"}};
     for (const TaddDef& d : kAdd) {
-      TmenuItem3* mi = add->menu->add(os.wd("page", d.caption), d.type);
+      TmenuItem3* mi = add->menu->add(osText().wd("page", d.caption), d.type);
       mi->hint = d.help;
       if (d.type == t_blank) mi->endOfGroup = true;
     }
@@ -199,7 +206,7 @@ TtemplatePanel::TtemplatePanel(Tcontrol* owner, bool template_) : TZQcontrol(own
   Ttab** slots[] = {&northT, &scaleT, &imageT, &docT, &mapT,   &collarT, &gridT,
                     &edgeT,  &textT,  &rtfT,   &legT, &arrowT, &panelT};
   for (size_t i = 0; i < std::size(kPanelTabs); ++i) {
-    Ttab* t = tabs->add(os.wd("print", kPanelTabs[i].caption), kPanelTabs[i].id);
+    Ttab* t = tabs->add(osText().wd("print", kPanelTabs[i].caption), kPanelTabs[i].id);
     t->onNeedPage = [this](void* s) { needPage(static_cast<Ttab*>(s)); };
     *slots[i] = t;
   }
@@ -271,21 +278,21 @@ void TtemplatePanel::showZoom() {
   zoomPercent = int32_t(std::nearbyint(100 / tv->view->scale()));
   log("page zoom " + std::to_string(zoomPercent) + "%");
   if (zoomsmi)
-    zoomsmi->setCaption(os.wd("general", "Zoom") + ": " + std::to_string(zoomPercent) + "%");
+    zoomsmi->setCaption(osText().wd("general", "Zoom") + ": " + std::to_string(zoomPercent) + "%");
   Invalidate();
 }
 void TtemplatePanel::updatemenu() {
   Tfurniture* f = tv ? tv->f : nullptr;
   Tpageitem* s = f ? f->selected() : nullptr;
   const bool isBox = s && f && s != f->root.get();
-  menuCaption = isBox ? pageTypeName(s->ftype) : os.wd("page", "page");
-  if (isBox && menuCaption.empty()) menuCaption = os.wd("page", "panel");
+  menuCaption = isBox ? pageTypeName(s->ftype) : osText().wd("page", "page");
+  if (isBox && menuCaption.empty()) menuCaption = osText().wd("page", "panel");
   if (Tsidemenuitem* r = sidemenu->find(pm_save)) {
     if (asTemplate)
       r->setEnabled(!fname.empty());
     else
-      r->setCaption(os.wd("page", !fproject || !fproject->fname.empty() ? "Save project"
-                                                                        : "Save project as"));
+      r->setCaption(osText().wd("page", !fproject || !fproject->fname.empty() ? "Save project"
+                                                                              : "Save project as"));
   }
   for (int32_t id : {pm_delete, pm_retype, pm_order}) sidemenu->enable(id, isBox);
   sidemenu->enable(pm_saveAs, f && f->root && f->root->getCount() > 0);
@@ -293,8 +300,8 @@ void TtemplatePanel::updatemenu() {
     // An open quick menu shows rows of the old list: it closes first.
     if (zoomsmi->qm) closeQuickMenu(zoomsmi->qm);
     zoomsmi->menu->clear();
-    zoomsmi->menu->add(os.wd("general", "Zoom to extent"), 1);
-    if (isBox) zoomsmi->menu->add(os.wd("general", "Zoom to selected item"), 2);
+    zoomsmi->menu->add(osText().wd("general", "Zoom to extent"), 1);
+    if (isBox) zoomsmi->menu->add(osText().wd("general", "Zoom to selected item"), 2);
     for (int32_t pc : {25, 50, 75, 100, 150, 200, 300, 400})
       zoomsmi->menu->add(std::to_string(pc) + "%", pc);
   }
@@ -400,19 +407,21 @@ void TtemplatePanel::doResize() {
   if (W <= 0) return;
   if (si) sidemenu->sidebar = si->sidebar;
   sidemenu->SetBounds(0, 0, W, sidemenu->naturalHeight());
-  propertyTop = sidemenu->Height() + os.gp(16);
+  propertyTop = sidemenu->Height() + osScreen().gp(16);
   tabs->SetBounds(0, propertyTop, W, std::max(0, Height() - propertyTop));
-  paperBox->SetBounds(os.gp(4), propertyTop + os.gp(30), std::max(0, W - os.gp(8)), os.gp(20));
-  const int32_t ex = W - os.gp(60) - os.gp(80);
-  widedit->SetBounds(ex, paperBox->Top() + os.gp(28), os.gp(60), os.gp(20));
-  heiedit->SetBounds(ex, widedit->Top() + os.gp(24), os.gp(60), os.gp(20));
-  snapBox->SetBounds(ex, heiedit->Top() + os.gp(24), std::max(0, W - ex - os.gp(4)), os.gp(20));
+  paperBox->SetBounds(osScreen().gp(4), propertyTop + osScreen().gp(30),
+                      std::max(0, W - osScreen().gp(8)), osScreen().gp(20));
+  const int32_t ex = W - osScreen().gp(60) - osScreen().gp(80);
+  widedit->SetBounds(ex, paperBox->Top() + osScreen().gp(28), osScreen().gp(60), osScreen().gp(20));
+  heiedit->SetBounds(ex, widedit->Top() + osScreen().gp(24), osScreen().gp(60), osScreen().gp(20));
+  snapBox->SetBounds(ex, heiedit->Top() + osScreen().gp(24), std::max(0, W - ex - osScreen().gp(4)),
+                     osScreen().gp(20));
   if (!laidOut) {
     laidOut = true;
     Tpapers& papers = pagePapers();
     for (int32_t i = 0; i < papers.count(); ++i) paperBox->add(papers.names[size_t(i)], i);
     paperBox->setIndex(0);
-    snapBox->add(os.wd("style", "no snapping"), 0);
+    snapBox->add(osText().wd("style", "no snapping"), 0);
     for (const TsnapDef& d : kSnaps) snapBox->add(d.caption, d.id);
     snapBox->setIndex(0);
   }
@@ -428,7 +437,7 @@ void TtemplatePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
+  canvas.Font.Name = osScreen().fontname();
   canvas.Brush.Style = bsClear;
   const bool page = !fp || (tv && tv->f && fp == tv->f->root.get());
   {
@@ -466,24 +475,24 @@ void TtemplatePanel::Paint(Tcanvas& canvas) {
       default:
         break;
       }
-    std::string caption =
-        page ? os.wd("page", "page size and orientation") : os.wd("page", "current box");
+    std::string caption = page ? osText().wd("page", "page size and orientation")
+                               : osText().wd("page", "current box");
     for (char& c : caption) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!page) caption += ": " + os.wd("page", kind);
-    canvas.TextOut(os.gp(4), propertyTop - os.gp(12), caption);
+    if (!page) caption += ": " + osText().wd("page", kind);
+    canvas.TextOut(osScreen().gp(4), propertyTop - osScreen().gp(12), caption);
     canvas.Font.Style = 0;
   }
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   if (paperBox->Visible()) {
-    canvas.TextOut(os.gp(4), paperBox->Top() - os.gp(16),
-                   os.wd("print", asTemplate ? "Panel or page size" : "Page size"));
-    const int32_t lx = os.gp(4);
-    canvas.TextOut(lx, widedit->Top() + 2, os.wd("print", "width"));
-    canvas.TextOut(widedit->Left() + widedit->Width() + os.gp(4), widedit->Top() + 2, "mm");
-    canvas.TextOut(lx, heiedit->Top() + 2, os.wd("print", "height"));
-    canvas.TextOut(heiedit->Left() + heiedit->Width() + os.gp(4), heiedit->Top() + 2, "mm");
-    canvas.TextOut(lx, snapBox->Top() + 2, os.wd("print", "snap grid"));
+    canvas.TextOut(osScreen().gp(4), paperBox->Top() - osScreen().gp(16),
+                   osText().wd("print", asTemplate ? "Panel or page size" : "Page size"));
+    const int32_t lx = osScreen().gp(4);
+    canvas.TextOut(lx, widedit->Top() + 2, osText().wd("print", "width"));
+    canvas.TextOut(widedit->Left() + widedit->Width() + osScreen().gp(4), widedit->Top() + 2, "mm");
+    canvas.TextOut(lx, heiedit->Top() + 2, osText().wd("print", "height"));
+    canvas.TextOut(heiedit->Left() + heiedit->Width() + osScreen().gp(4), heiedit->Top() + 2, "mm");
+    canvas.TextOut(lx, snapBox->Top() + 2, osText().wd("print", "snap grid"));
   }
   canvas.Brush.Style = bsSolid;
   TZQcontrol::Paint(canvas);

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
@@ -59,7 +64,7 @@ TtemplateView::TtemplateView(Tcontrol* owner) : TZQcontrol(owner) {
   bm = std::make_unique<Tbitmap>(1, 1, pf24bit);
   view->setbm(bm.get());
   view->canvas = &bm->Canvas();
-  view->setppmm(os.getppmm());
+  view->setppmm(osScreen().getppmm());
   view->setscale(0);
   owned = std::make_unique<Tfurniture>();
   f = owned.get();
@@ -171,16 +176,16 @@ void TtemplateView::doMouseMove(TShiftState shift, int32_t x, int32_t y) {
       break;
     case hit_inside:
       SetCursor(crHandPoint);
-      hint = fover == f->root.get() ? os.wd("page", "page") : pageTypeName(fover->ftype);
-      if (hint.empty()) hint = os.wd("page", "panel");
+      hint = fover == f->root.get() ? osText().wd("page", "page") : pageTypeName(fover->ftype);
+      if (hint.empty()) hint = osText().wd("page", "panel");
       break;
     case hit_centre:
       SetCursor(crSizeAll);
-      hint = os.wd("page", "drag map content");
+      hint = osText().wd("page", "drag map content");
       break;
     case hit_arrow:
       SetCursor(crSizeAll);
-      hint = os.wd("page", "drag arrow tip");
+      hint = osText().wd("page", "drag arrow tip");
       break;
     default:
       switch (fHit & 0xFE) {
@@ -212,7 +217,7 @@ void TtemplateView::doMouseMove(TShiftState shift, int32_t x, int32_t y) {
       if (d.right > d.left && x >= d.left && x < d.right && y >= d.top && y < d.bottom) {
         fHit = hit_centre;
         SetCursor(crSizeAll);
-        hint = os.wd("page", "drag map content");
+        hint = osText().wd("page", "drag map content");
       }
     }
     if (fover != priorOver || fHit != priorHit) {
@@ -335,7 +340,7 @@ void TtemplateView::doMouseUp(TMouseButton button, TShiftState, int32_t x, int32
     Tmapdata& md = *p->mapData;
     if (std::abs(x - view->downx) < 3 && std::abs(y - view->downy) < 3) {
       const auto items = neatPageScales(md.scale);
-      const int32_t lift = int32_t(items.size()) * os.gp(18) / 2;
+      const int32_t lift = int32_t(items.size()) * osScreen().gp(18) / 2;
       if (!items.empty())
         log("page scales " + items.front().second + " .. " + items.back().second + " (" +
             std::to_string(items.size()) + ")");
@@ -480,10 +485,10 @@ void TtemplateView::Paint(Tcanvas& canvas) {
   if (scrollx != 0 || scrolly != 0) {
     canvas.Draw(scrollx, scrolly, *bm);
     const int32_t w = Width(), h = Height();
-    if (scrollx > 0) os.NullFill(canvas, TRect{0, 0, scrollx, h});
-    if (scrollx < 0) os.NullFill(canvas, TRect{w + scrollx, 0, w, h});
-    if (scrolly > 0) os.NullFill(canvas, TRect{0, 0, w, scrolly});
-    if (scrolly < 0) os.NullFill(canvas, TRect{0, h + scrolly, w, h});
+    if (scrollx > 0) osCanvas().NullFill(canvas, TRect{0, 0, scrollx, h});
+    if (scrollx < 0) osCanvas().NullFill(canvas, TRect{w + scrollx, 0, w, h});
+    if (scrolly > 0) osCanvas().NullFill(canvas, TRect{0, 0, w, scrolly});
+    if (scrolly < 0) osCanvas().NullFill(canvas, TRect{0, h + scrolly, w, h});
     outline(fover, scrollx, scrolly);
     setproc("");
     return;
@@ -505,7 +510,8 @@ void TtemplateView::Paint(Tcanvas& canvas) {
             canvas.SetPixel(xx, yy, TColor(RGB(s[2], s[1], s[0])));
           }
         }
-      const int32_t cx = (in.left + in.right) / 2, cy = (in.top + in.bottom) / 2, r = os.gp(12);
+      const int32_t cx = (in.left + in.right) / 2, cy = (in.top + in.bottom) / 2,
+                    r = osScreen().gp(12);
       canvas.Pen.Handle.reset();
       canvas.Pen.Color = TColor(kTemplateRed);
       canvas.Pen.Width = 1;
@@ -519,7 +525,7 @@ void TtemplateView::Paint(Tcanvas& canvas) {
       canvas.Ellipse(cx - r + ox, cy - r + oy, cx + r + ox, cy + r + oy);
       canvas.Pen.Width = 1;
     } else {
-      canvas.Pen.Handle = os.dottedpen(0xD7D7D7);
+      canvas.Pen.Handle = osCanvas().dottedpen(0xD7D7D7);
       canvas.Brush.Style = bsClear;
       for (Tpageitem* b : f->preorder(f->root.get())) canvas.Rectangle(b->screenBox(*view));
       canvas.Pen.Handle.reset();
@@ -541,7 +547,7 @@ void TtemplateView::Paint(Tcanvas& canvas) {
       canvas.Pen.Width = 1;
       canvas.Pen.Style = psSolid;
       canvas.Rectangle(r);
-      canvas.Pen.Handle = os.dashpen(0xFF8000, 1, 3, 3);
+      canvas.Pen.Handle = osCanvas().dashpen(0xFF8000, 1, 3, 3);
       canvas.Rectangle(r);
       canvas.Pen.Handle.reset();
     }
@@ -633,7 +639,7 @@ void TtemplatePage::Resize() {
 }
 
 void TtemplatePage::doResize() {
-  const int32_t b = os.gp(18), w = Width(), h = Height();
+  const int32_t b = osScreen().gp(18), w = Width(), h = Height();
   if (w <= b || h <= b) return;
   tv->SetBounds(0, 0, w - b, h - b);
   hscroll->SetBounds(0, h - b + 2, w - b, b - 2);

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "page/model/ui/r_fontPanel.h"
 #include "page/model/r_furniture.h"
 #include "page/model/ui/r_rtfEdit.h"
@@ -90,7 +93,7 @@ TtextPage::TtextPage(Tcontrol* owner) : TZQcontrol(owner) {
     const Tfurniture* page = box->furniture;
     typed.typed(memo, typeDelayMs, [this, target, page] { storeText(target, page); });
   };
-  SetBounds(0, 0, os.gp(300), os.gp(400));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(400));
   Resize();
 }
 
@@ -160,30 +163,33 @@ void TtextPage::doClick(void* sender) {
 
 void TtextPage::Resize() {
   TZQcontrol::Resize();
-  const int32_t W = Width(), H = Height(), w = std::max(0, W - os.gp(8));
-  fontPanel->SetBounds(os.gp(4), os.gp(16), w, fontPanel->naturalHeight());
-  int32_t y = fontPanel->Top() + fontPanel->Height() + os.gp(4);
-  tokenBox->SetBounds(os.gp(4), y, w, os.gp(20));
+  const int32_t W = Width(), H = Height(), w = std::max(0, W - osScreen().gp(8));
+  fontPanel->SetBounds(osScreen().gp(4), osScreen().gp(16), w, fontPanel->naturalHeight());
+  int32_t y = fontPanel->Top() + fontPanel->Height() + osScreen().gp(4);
+  tokenBox->SetBounds(osScreen().gp(4), y, w, osScreen().gp(20));
   if (tokenBox->Count() == 0) {
-    const auto rows = pageTokenRows(os.wd("print", "available project and system tokens"));
+    const auto rows = pageTokenRows(osText().wd("print", "available project and system tokens"));
     for (size_t i = 0; i < rows.size(); ++i) tokenBox->add(rows[i], int32_t(i));
     tokenBox->setIndex(0);
     tokenBox->setEnabled(rows.size() > 1);
   }
-  y += os.gp(26);
-  lineSlider->SetBounds(W - os.gp(104), y, os.gp(80), os.gp(12));
-  y += os.gp(18);
-  charSlider->SetBounds(W - os.gp(104), y, os.gp(80), os.gp(12));
-  y += os.gp(28);
-  memo->SetBounds(os.gp(4), y, w, std::max(os.gp(40), H - y - os.gp(4)));
+  y += osScreen().gp(26);
+  lineSlider->SetBounds(W - osScreen().gp(104), y, osScreen().gp(80), osScreen().gp(12));
+  y += osScreen().gp(18);
+  charSlider->SetBounds(W - osScreen().gp(104), y, osScreen().gp(80), osScreen().gp(12));
+  y += osScreen().gp(28);
+  memo->SetBounds(osScreen().gp(4), y, w, std::max(osScreen().gp(40), H - y - osScreen().gp(4)));
 }
 
 void TtextPage::Paint(Tcanvas& canvas) {
   pageBackground(canvas, Width(), Height());
-  pageCaption(canvas, os.gp(4), os.gp(2), os.wd("style", "font"));
-  pageCaption(canvas, os.gp(4), memo->Top() - os.gp(14), os.wd("style", "text"));
-  pageCaption(canvas, os.gp(4), lineSlider->Top() - 2, os.wd("style", "line spacing"));
-  pageCaption(canvas, os.gp(4), charSlider->Top() - 2, os.wd("style", "character spacing"));
+  pageCaption(canvas, osScreen().gp(4), osScreen().gp(2), osText().wd("style", "font"));
+  pageCaption(canvas, osScreen().gp(4), memo->Top() - osScreen().gp(14),
+              osText().wd("style", "text"));
+  pageCaption(canvas, osScreen().gp(4), lineSlider->Top() - 2,
+              osText().wd("style", "line spacing"));
+  pageCaption(canvas, osScreen().gp(4), charSlider->Top() - 2,
+              osText().wd("style", "character spacing"));
   TZQcontrol::Paint(canvas);
 }
 
@@ -192,11 +198,11 @@ void TtextPage::Paint(Tcanvas& canvas) {
 
 TrtfPage::TrtfPage(Tcontrol* owner) : TZQcontrol(owner) {
   editor = new TRtfEdit(this);
-  editor->ftokens = pageTokenRows(os.wd("print", "available project and system tokens"));
+  editor->ftokens = pageTokenRows(osText().wd("print", "available project and system tokens"));
   editor->onChange = [this](TRtfEdit* e) { doClick(e); };
   // A formatting control changes the text as much as a key does.
   editor->onChangeParam = [this](TRtfEdit* e) { doClick(e); };
-  SetBounds(0, 0, os.gp(300), os.gp(400));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(400));
   Resize();
 }
 

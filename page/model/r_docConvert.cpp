@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_files.h"
 #include "page/model/r_textBox.h"
 #include "platform/core/pl_random.h"
 #include "platform/shell/sh_process.h"
@@ -65,7 +65,7 @@ std::string docPrivateFolder() {
     char name[48];
     std::snprintf(name, sizeof name, "korvane-convert-%016llx",
                   (unsigned long long)platform::randomWord());
-    const std::string d = os.getTempDir() + name;
+    const std::string d = osFiles().getTempDir() + name;
     if (std::filesystem::create_directory(d, ec)) {
       std::filesystem::permissions(d, std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::replace, ec);
@@ -117,7 +117,7 @@ bool docPrepare(const std::string& source, std::string& soffice, std::filesystem
   }
   dir = docPrivateFolder();
   if (dir.empty()) {
-    why = std::string(kDocPrefix) + "no private folder could be made in " + os.getTempDir();
+    why = std::string(kDocPrefix) + "no private folder could be made in " + osFiles().getTempDir();
     return false;
   }
   return true;

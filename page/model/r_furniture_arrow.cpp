@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_os_canvas.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
@@ -172,12 +173,12 @@ void Tfurniture::DrawSelection(Tview& view, Tpageitem* p, bool solidLine) {
   TRect r = p->screenBox(view);
   cv.Brush.Style = bsClear;
   if (solidLine) {
-    cv.Pen.Handle = os.solidpenSquare(255, 2);
+    cv.Pen.Handle = osCanvas().solidpenSquare(255, 2);
     r.right += 1;
     r.bottom += 1;
     cv.Rectangle(TRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
   } else {
-    cv.Pen.Handle = os.dottedpen(255);
+    cv.Pen.Handle = osCanvas().dottedpen(255);
     cv.Rectangle(r);
     cv.Rectangle(TRect{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
   }
@@ -187,10 +188,10 @@ void Tfurniture::DrawSelection(Tview& view, Tpageitem* p, bool solidLine) {
     cv.Pen.Color = TColor(255);
     cv.Pen.Width = 2;
     cv.Pen.Style = psSolid;
-    if (p->fanchor & anchor_tl) os.anchor(cv, q.left, q.top);
-    if (p->fanchor & anchor_tr) os.anchor(cv, q.right, q.top);
-    if (p->fanchor & anchor_br) os.anchor(cv, q.right, q.bottom);
-    if (p->fanchor & anchor_bl) os.anchor(cv, q.left, q.bottom);
+    if (p->fanchor & anchor_tl) osCanvas().anchor(cv, q.left, q.top);
+    if (p->fanchor & anchor_tr) osCanvas().anchor(cv, q.right, q.top);
+    if (p->fanchor & anchor_br) osCanvas().anchor(cv, q.right, q.bottom);
+    if (p->fanchor & anchor_bl) osCanvas().anchor(cv, q.left, q.bottom);
     cv.Pen.Width = 1;
   }
   cv.Brush.Style = bsSolid;

@@ -12,6 +12,12 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
@@ -141,9 +147,9 @@ void drawScaled(TdibSection& bm, const TdibSection& img, const TRect& pic, const
 void drawEmptyLegend(Tcanvas& cv, const TRect& box, double ppmm) {
   const int32_t w = box.right - box.left, h = box.bottom - box.top;
   if (w <= 0 || h <= 0 || !std::isfinite(ppmm) || ppmm <= 0) return;
-  const std::string head = os.wd("legend", "empty legend:");
-  const std::string tail = os.wd("legend", "choose a legend file or add items");
-  cv.Font.Name = os.fontname();
+  const std::string head = osText().wd("legend", "empty legend:");
+  const std::string tail = osText().wd("legend", "choose a legend file or add items");
+  cv.Font.Name = osScreen().fontname();
   cv.Font.Color = 0x808080;
   cv.Font.Style = 0;
   cv.Font.Orientation = 0;
@@ -221,10 +227,10 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     rtfDraw->onTokens = pageDetoken();
     if (!rtfDraw->getEmpty())
       rtfDraw->Draw(*view.canvas, inner, view.ppmm() * magnify);
-    else if (!p->filename.empty() && !os.FileExists(p->filename))
+    else if (!p->filename.empty() && !osFiles().FileExists(p->filename))
       drawHatch(bm, inner);
   } else if (t == t_legend && view.canvas) {
-    if (!p->filename.empty() && !os.FileExists(p->filename)) {
+    if (!p->filename.empty() && !osFiles().FileExists(p->filename)) {
       drawHatch(bm, inner);
     } else {
       bool drawn = false;
@@ -258,12 +264,12 @@ void Tfurniture::drawBox(Tview& view, Tpageitem* p, bool withBoxes) {
     std::string why;
     if (p->filename.empty()) {
       // nothing to show
-    } else if (!os.FileExists(p->filename)) {
+    } else if (!osFiles().FileExists(p->filename)) {
       drawHatch(bm, area);
     } else if (t == t_doc) {
       meta = docBoxMetafile(*this, *p, why);
       if (!meta) drawHatch(bm, area);
-    } else if (t == t_emf || os.getFileType(p->filename) == file_emf) {
+    } else if (t == t_emf || osFileTypes().getFileType(p->filename) == file_emf) {
       meta = pageMetafile(p->filename);
     } else if (std::filesystem::is_regular_file(p->filename, ec) &&
                readImage(p->filename, img, &opts) && img.ok() && img.bitCount() == 24) {
@@ -481,7 +487,7 @@ TgeoProjection Tfurniture::pageProjection() {
   const int32_t epsg = pageEpsgCode(*this);
   if (code == 61 || code == 62) {
     // Systems defined by their parameters: their WKT on WGS 84.
-    auto n = [](double v) { return os.DoubleToStrUK(v, 9); };
+    auto n = [](double v) { return osNumbers().DoubleToStrUK(v, 9); };
     const std::string geog = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\","
                              "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],"
                              "UNIT[\"degree\",0.0174532925199433]]";
@@ -531,7 +537,7 @@ bool Tfurniture::doMacro(TmacroRec& mr) {
   const int32_t width =
       mr.width > 0 ? mr.width : int32_t(std::clamp(std::nearbyint(root->fwidth * 10), 1.0, 1e9));
   if (!mr.filename.empty()) {
-    const int32_t type = os.getFileType(mr.filename);
+    const int32_t type = osFileTypes().getFileType(mr.filename);
     if (type == file_pdf || type == file_bmp || type == file_tif || type == file_jpeg ||
         type == file_zip) {
       // Rendered in bands and streamed into the file's writer.

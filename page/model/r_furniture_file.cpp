@@ -14,6 +14,9 @@
 #include <map>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_colour.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_textBox.h"
@@ -129,7 +132,7 @@ bool fileCommonKey(const std::string& k) {
 // settings file, with its final '/'; empty for one made from text.
 std::string pageRootDir(const TZQini& ini) {
   const std::string& name = ini.source().empty() ? ini.filename() : ini.source();
-  return name.empty() ? std::string() : os.ExtractFilePath(name);
+  return name.empty() ? std::string() : osFiles().ExtractFilePath(name);
 }
 
 } // namespace
@@ -398,7 +401,7 @@ void Tfurniture::SaveToList(Tpageitem* p, const std::string& dir, TStrings& list
     std::string key, value;
     if (!fileSplit(list[i], key, value) || key.rfind("filename", 0) != 0) continue;
     if (value.find('<') != std::string::npos) continue;
-    list[i] = list[i].substr(0, list[i].find('=')) + "=" + os.enToken(dir, value);
+    list[i] = list[i].substr(0, list[i].find('=')) + "=" + osFiles().enToken(dir, value);
   }
 }
 
@@ -442,7 +445,7 @@ void Tfurniture::readBox(Tpageitem* box, const std::string& section, const TStri
   for (std::string& line : lines) {
     if (!fileSplit(line, key, value)) continue;
     if (key.rfind("filename", 0) == 0 && value.find('<') != std::string::npos)
-      line = line.substr(0, line.find('=')) + "=" + os.detoken(rootDir, value);
+      line = line.substr(0, line.find('=')) + "=" + osFiles().detoken(rootDir, value);
     if (key == "type") type = fileTrim(value);
   }
   box->groupName = section;
@@ -567,7 +570,7 @@ bool Tfurniture::LoadFromIni(Tpageitem* p, TZQini& ini) {
 bool Tfurniture::LoadFromFile(Tpageitem* p, const std::string& filename) {
   setproc("LoadFromFile");
   ProcGuard guard(*this);
-  if (!os.FileExists(filename)) {
+  if (!osFiles().FileExists(filename)) {
     seterr("the page file " + filename + " does not exist");
     return guard.fail();
   }

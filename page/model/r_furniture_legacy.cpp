@@ -18,6 +18,9 @@
 #include "foundation/r_checked.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
 #include "page/model/r_rtf.h"
@@ -120,7 +123,7 @@ int32_t legacyInt(const std::string& text, int32_t def) {
 int32_t Tfurniture::freeDocUid() const {
   std::set<int32_t> used;
   for (Tpageitem* b : preorder(root.get(), true)) used.insert(b->uid);
-  const std::string cache = os.configdir() + "cache/";
+  const std::string cache = osFiles().configdir() + "cache/";
   for (int32_t n = 1; n < 2147483647; ++n) {
     if (used.count(n)) continue;
     if (legacyFileExists(cache + std::to_string(n) + ".emf")) continue;
@@ -271,7 +274,7 @@ bool Tfurniture::LoadFromV4(const std::string& filename) {
     const std::string rawFile = legacyValue(lines, "filename", hasFile);
     const std::string file = hasFile ? ini.detoken(rawFile) : std::string();
     if (legacyNeedsFile(type) && !legacyFileExists(file)) return;
-    if (type == t_image && os.getFileType(file) == file_emf) type = t_emf;
+    if (type == t_image && osFileTypes().getFileType(file) == file_emf) type = t_emf;
     bool hasData = false;
     legacyValue(lines, "data", hasData);
     if (type == t_text && hasData) type = t_rtf;
@@ -325,7 +328,7 @@ bool Tfurniture::LoadFromV4(const std::string& filename) {
     }
   };
   bool ok = false;
-  if (os.getFileType(filename) == file_ZQpage) {
+  if (osFileTypes().getFileType(filename) == file_ZQpage) {
     root->fwidth = ini.readFloat("Page", "paper width", defW);
     root->fheight = ini.readFloat("Page", "paper height", defH);
     for (const TiniSection& s : ini.sections()) {

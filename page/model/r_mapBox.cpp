@@ -11,6 +11,9 @@
 
 #include "coords/r_projectionBase.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_colour.h"
 #include "layers/r_mapCore.h"
 #include "page/model/r_furniture.h"
@@ -56,7 +59,7 @@ void mapboxColour(const std::string& text, int32_t& out) {
 // "0.000000", as the -0 it reads back as is written, so a box saved twice
 // writes the same lines.
 std::string mapboxFixed(double v) {
-  std::string t = os.DoubleToStrUK(std::isfinite(v) ? v : 0, 6);
+  std::string t = osNumbers().DoubleToStrUK(std::isfinite(v) ? v : 0, 6);
   if (!t.empty() && t[0] == '-' && t.find_first_not_of("0.", 1) == std::string::npos) t.erase(0, 1);
   return t;
 }
@@ -96,7 +99,7 @@ void Tmapdata::clear() {
   LLgridcolour = 128;
   gridStep = 0;
   gridfontht = 2;
-  gridfontname = os.fontname();
+  gridfontname = osScreen().fontname();
   gridbold = griditalic = false;
   gridlinewidth = 0.1;
   gridOpacity = 50;
@@ -106,7 +109,7 @@ void Tmapdata::clear() {
   marginTextSize = 2.5;
   marginBold = marginItalic = false;
   marginTextColour = 0;
-  marginFont = os.fontname();
+  marginFont = osScreen().fontname();
   tltext.clear();
   tmtext.clear();
   trtext.clear();

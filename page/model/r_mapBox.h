@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {

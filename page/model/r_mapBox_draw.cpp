@@ -12,6 +12,8 @@
 #include <cmath>
 
 #include "coords/r_LL.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
@@ -542,7 +544,7 @@ std::string TmapBox::LLtext(double value, int32_t unit, bool complete, bool lati
   }
   if (complete) {
     const char* word = latitude ? (negative ? "South" : "North") : (negative ? "West" : "East");
-    s += " " + os.wd(word);
+    s += " " + osText().wd(word);
   }
   return s;
 }

@@ -12,7 +12,8 @@
 #include <mutex>
 #include <utility>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
 #include "page/model/r_docConvert.h"
 #include "page/model/r_furniture.h"
 #include "platform/core/pl_save.h"
@@ -169,7 +170,7 @@ void drawPageMetafile(Tcanvas& canvas, const TpageMetafile& m, const TRect& inne
 }
 
 std::string docCacheFile(int32_t uid) {
-  return os.configdir() + "cache/" + std::to_string(uid) + ".emf";
+  return osFiles().configdir() + "cache/" + std::to_string(uid) + ".emf";
 }
 
 std::shared_ptr<const TpageMetafile> docBoxMetafile(Tfurniture& page, Tpageitem& box,
@@ -218,7 +219,7 @@ std::shared_ptr<const TpageMetafile> docBoxMetafile(Tfurniture& page, Tpageitem&
   // picture uses.
   if (box.uid <= 0) box.uid = page.freeDocUid();
   std::error_code ec;
-  fs::create_directories(os.configdir() + "cache", ec);
+  fs::create_directories(osFiles().configdir() + "cache", ec);
   std::string writeWhy;
   if (box.uid > 0 && metaWriteFile(docCacheFile(box.uid), m->bytes, writeWhy))
     log("page document " + box.filename + " rendered to " + docCacheFile(box.uid));

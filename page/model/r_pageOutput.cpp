@@ -12,6 +12,9 @@
 
 #include "coords/r_LL.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_zip.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
@@ -136,7 +139,7 @@ bool pageImage(Tfurniture& f, const TpageSaveRequest& rq, const std::string& tar
 
 bool pagePdf(Tfurniture& f, const TpageSaveRequest& rq, int32_t h, std::string& why) {
   TPDF pdf;
-  pdf.TITLE = os.ExtractFileName(rq.filename);
+  pdf.TITLE = osFiles().ExtractFileName(rq.filename);
   TgeoPdf geo;
   const TboxRecPlus* m = f.mainMap();
   double x = 0, y = 0.001;
@@ -193,7 +196,7 @@ bool pagePdf(Tfurniture& f, const TpageSaveRequest& rq, int32_t h, std::string& 
 struct TprivateDir {
   std::string path; // '/'-ended; empty when none could be made
   TprivateDir() {
-    std::string t = os.tempdir();
+    std::string t = osFiles().tempdir();
     if (t.empty()) t = "/tmp/";
     const std::string made = platform::makePrivateFolder(t + "korvane-zip-");
     if (!made.empty()) path = made + "/";
@@ -373,10 +376,10 @@ void readPdfCorrection(const std::string& file, double& leftMM, double& topMM) {
   for (int32_t n = 0; n < 1000 && std::getline(in, line); ++n) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    const std::string key = asciiLower(os.Trim(line.substr(0, eq)));
-    const std::string text = os.Trim(line.substr(eq + 1));
+    const std::string key = asciiLower(osText().Trim(line.substr(0, eq)));
+    const std::string text = osText().Trim(line.substr(eq + 1));
     double v = 0;
-    if (!os.StrToDoubleUK(text, v) || !std::isfinite(v) || std::fabs(v) > 1000) continue;
+    if (!osNumbers().StrToDoubleUK(text, v) || !std::isfinite(v) || std::fabs(v) > 1000) continue;
     if (key == "left mm") leftMM = v;
     if (key == "top mm") topMM = v;
   }

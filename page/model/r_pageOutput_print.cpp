@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_os_files.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "page/output/r_pdf.h"
@@ -119,7 +120,7 @@ bool printPageJobs(Tfurniture& f, const TposterData* sheets, int32_t copies, dou
     why = "there is no page to print";
     return false;
   }
-  std::string t = os.tempdir();
+  std::string t = osFiles().tempdir();
   if (t.empty()) t = "/tmp/";
   const std::string folder = platform::makePrivateFolder(t + "korvane-print-");
   if (folder.empty()) {

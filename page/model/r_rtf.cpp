@@ -16,9 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/r_object.h"
 #include "page/model/r_rtf.h"
-
-#include "foundation/r_base.h"
 
 namespace korvane {
 

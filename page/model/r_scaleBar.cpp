@@ -16,6 +16,13 @@
 #include <iterator>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -119,7 +126,7 @@ void TscaleData::clear() {
   colour = 0;
   fontsizeMM = 1.7;
   justify = 0;
-  fontname = os.defFontName().empty() ? os.fontname() : os.defFontName();
+  fontname = osScreen().defFontName().empty() ? osScreen().fontname() : osScreen().defFontName();
   max = 5000;
   step = 1000;
   showNumericScale = true;
@@ -186,13 +193,13 @@ void TscaleData::saveToList(TStrings& list) const {
   list.push_back("scale type=" + std::to_string(option));
   if (fontname != def.fontname) list.push_back("font=" + fontname);
   if (colour != 0) list.push_back("colour=" + std::to_string(colour));
-  if (os.DoubleToStrUK(fontsizeMM, 2) != os.DoubleToStrUK(1.7, 2))
-    list.push_back("font size=" + os.DoubleToStrUK(fontsizeMM, 2));
+  if (osNumbers().DoubleToStrUK(fontsizeMM, 2) != osNumbers().DoubleToStrUK(1.7, 2))
+    list.push_back("font size=" + osNumbers().DoubleToStrUK(fontsizeMM, 2));
   if (bold) list.push_back("bold=yes");
   if (italic) list.push_back("italic=yes");
   if (!showNumericScale) list.push_back("with numeric=no");
-  list.push_back("max=" + os.DoubleToStrUK(max, 2));
-  list.push_back("step=" + os.DoubleToStrUK(step, 2));
+  list.push_back("max=" + osNumbers().DoubleToStrUK(max, 2));
+  list.push_back("step=" + osNumbers().DoubleToStrUK(step, 2));
   if (justify == 2) list.push_back("justify=right");
   if (justify == 6) list.push_back("justify=centre");
 }
@@ -425,11 +432,11 @@ Tnorthdata::~Tnorthdata() = default;
 void Tnorthdata::clear() {
   ch = 65;
   symbolfont = "Wingdings";
-  fontname = os.defFontName().empty() ? os.fontname() : os.defFontName();
+  fontname = osScreen().defFontName().empty() ? osScreen().fontname() : osScreen().defFontName();
   trueNorth = 0;
   showTrueNorth = false;
-  northstring = os.wd("general", "North");
-  NESWstring = os.wd("general", "NESW");
+  northstring = osText().wd("general", "North");
+  NESWstring = osText().wd("general", "NESW");
   fbm.reset();
   meta.clear();
 }
@@ -454,11 +461,11 @@ void Tnorthdata::loadImage(const std::string& name) {
   fbm.reset();
   meta.clear();
   filename = name;
-  if (name.empty() || !os.FileExists(name)) return;
+  if (name.empty() || !osFiles().FileExists(name)) return;
   // Only a regular file is read: a device or pipe of a picture's name is not.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) return;
-  const int32_t t = os.getFileType(name);
+  const int32_t t = osFileTypes().getFileType(name);
   if (t == file_emf) {
     std::ifstream in(name, std::ios::binary);
     in.seekg(0, std::ios::end);
@@ -539,7 +546,7 @@ void Tnorthdata::saveToList(TStrings& list) const {
   if (italic) list.push_back("italic=yes");
   if (colour != 0) list.push_back("colour=" + std::to_string(colour));
   if (trueNorth != 0) {
-    list.push_back("true north=" + os.DoubleToStrUK(trueNorth, 2));
+    list.push_back("true north=" + osNumbers().DoubleToStrUK(trueNorth, 2));
     if (showTrueNorth) list.push_back("show true north=yes");
   }
 }
@@ -618,7 +625,7 @@ void Tnorth::drawArrow(Tcanvas& cv, int32_t choice, const TRect& box0) {
   polygon(kHeads[choice], xc - int32_t(ah / 2), top, ah);
   if (choice == 2) {
     // the dark half beside the light one
-    cv.Brush.Color = os.FadeColour(colour, 0xFFFFFF, 60);
+    cv.Brush.Color = osBlend().FadeColour(colour, 0xFFFFFF, 60);
     polygon({{500, 0}, {500, 1000}, {300, 1000}}, xc - int32_t(ah / 2), top, ah);
     cv.Brush.Color = colour;
   }
@@ -638,8 +645,8 @@ void Tnorth::drawArrow(Tcanvas& cv, int32_t choice, const TRect& box0) {
 void Tnorth::drawRose(Tcanvas& cv, int32_t choice, const TRect& box) {
   const int32_t h = std::min(box.right - box.left, box.bottom - box.top);
   const int32_t xc = (box.left + box.right) / 2, yc = (box.top + box.bottom) / 2;
-  colour1 = os.FadeColour(colour, 0xFFFFFF, 45);
-  colour2 = os.FadeColour(colour, 0xFFFFFF, 70);
+  colour1 = osBlend().FadeColour(colour, 0xFFFFFF, 45);
+  colour2 = osBlend().FadeColour(colour, 0xFFFFFF, 70);
   int32_t r = int32_t(std::nearbyint((h / 2) * 0.8));
   int32_t b = int32_t(std::nearbyint(0.35 * r));
   const bool turned = trueNorth != 0 && showTrueNorth;
@@ -656,7 +663,7 @@ void Tnorth::drawRose(Tcanvas& cv, int32_t choice, const TRect& box) {
     const double spacing = d == 45 ? 90 : 45;
     for (int pass = 0; pass < 2; ++pass) {
       const double side = pass == 0 ? d : -d;
-      cv.Brush.Color = pass == 0 ? os.FadeColour(fillc, 0xFFFFFF, 60) : fillc;
+      cv.Brush.Color = pass == 0 ? osBlend().FadeColour(fillc, 0xFFFFFF, 60) : fillc;
       cv.Brush.Style = bsSolid;
       for (int k = 0; k < count; ++k) {
         const double a = a0 + spacing * k;
@@ -668,7 +675,7 @@ void Tnorth::drawRose(Tcanvas& cv, int32_t choice, const TRect& box) {
   };
   if (turned) {
     cv.Pen.Width = wpen(0.8);
-    cv.Pen.Color = os.FadeColour(colour, 0xFFFFFF, 20);
+    cv.Pen.Color = osBlend().FadeColour(colour, 0xFFFFFF, 20);
     const int32_t y2 = yc - int32_t(std::nearbyint(1.35 * r)), k = r / 12;
     cv.MoveTo(xc, yc);
     cv.LineTo(xc, y2);
@@ -678,7 +685,7 @@ void Tnorth::drawRose(Tcanvas& cv, int32_t choice, const TRect& box) {
     cv.Font.Name = fontname;
     cv.Font.Color = colour;
     cv.Font.Height = fontman->fontHeight(cv, std::max(1.0, 0.025 * h));
-    const std::string g = os.wd("navigate", "GRID NORTH");
+    const std::string g = osText().wd("navigate", "GRID NORTH");
     fontman->BaseTextOut(cv, xc - cv.TextWidth(g) / 2, y2 - k / 4, g);
   }
   cv.Brush.Color = 0xFFFFFF;
@@ -720,7 +727,7 @@ void Tnorth::drawRose(Tcanvas& cv, int32_t choice, const TRect& box) {
     std::string s(1, nesw[size_t(i)]);
     cv.Font.Height = height;
     if (turned && s == "N") {
-      s = os.wd("navigate", "TRUE NORTH");
+      s = osText().wd("navigate", "TRUE NORTH");
       cv.Font.Height = int32_t(std::nearbyint(height * 0.6));
     }
     if (s == " ") continue;

@@ -13,6 +13,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi_types.h"
@@ -46,7 +52,7 @@ std::string textBoxFixed(double v, int places) {
 // A number with '.'; 0 when not a number.
 double textBoxDouble(const std::string& s) {
   double d = 0;
-  if (!os.StrToDoubleUK(s, d) || !std::isfinite(d)) return 0;
+  if (!osNumbers().StrToDoubleUK(s, d) || !std::isfinite(d)) return 0;
   return d;
 }
 
@@ -61,7 +67,7 @@ int32_t TwordWrap::doLayout(Tcanvas& canvas, const TRect& box, const std::string
   if (content.empty()) return 0;
   std::string text = content;
   if (onDetoken) text = onDetoken(text);
-  text = os.deBarText(text);
+  text = osText().deBarText(text);
   TStrings paras;
   {
     size_t s = 0;
@@ -164,7 +170,7 @@ Ttextdata::Ttextdata() {
 }
 
 void Ttextdata::clear() {
-  fontname = os.defFontName();
+  fontname = osScreen().defFontName();
   bold = italic = false;
   size = 2.5;
   linespacing = 1.4;
@@ -233,7 +239,7 @@ void Ttextdata::saveToList(TStrings& list) const {
     if (value != def) list.push_back(key + "=" + value);
   };
   put("colour", std::to_string(colour), "0");
-  put("font", fontname, os.defFontName());
+  put("font", fontname, osScreen().defFontName());
   put("font size", textBoxFixed(size, 6), "2.5");
   put("bold", bold ? "yes" : "no", "no");
   put("italic", italic ? "yes" : "no", "no");
@@ -336,7 +342,7 @@ bool TRtfRender::loadFromFile(const std::string& filename) {
 }
 
 double TRtfRender::pxPerTwip() const {
-  const double res = ppmm > 0 ? std::round(ppmm * 25.4) : os.getppmm() * 25.4;
+  const double res = ppmm > 0 ? std::round(ppmm * 25.4) : osScreen().getppmm() * 25.4;
   const double z = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
   return z * res / 1440.0;
 }
@@ -345,7 +351,7 @@ void TRtfRender::layoutFor(int32_t widthPx) {
   const double s = pxPerTwip();
   const double tw = std::clamp(widthPx / s, 1.0, 1e9);
   if (lay.doc == &doc && std::fabs(lay.width - tw) < 1e-6) return;
-  lay.layout(doc, tw, defaultFont.empty() ? os.defFontName() : defaultFont);
+  lay.layout(doc, tw, defaultFont.empty() ? osScreen().defFontName() : defaultFont);
 }
 
 void TRtfRender::Draw(Tcanvas& canvas, const TRect& box) {
@@ -375,7 +381,7 @@ TrtfData::TrtfData() : rtf(std::make_unique<TRtfRender>()) {}
 TrtfData::~TrtfData() = default;
 
 void TrtfData::setname(const std::string& name) {
-  const std::string path = dir.empty() ? name : os.detoken(dir, name);
+  const std::string path = dir.empty() ? name : osFiles().detoken(dir, name);
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
   const auto size = std::filesystem::file_size(path, ec);
@@ -413,13 +419,13 @@ void TrtfData::loadfromList(const TStrings& list, bool asCaption) {
     if (!textBoxSplit(line, key, value)) continue;
     if (!asCaption && key == "data") {
       data.clear();
-      os.memFromHex(data, value);
+      osText().memFromHex(data, value);
       embed = true;
     } else if (!asCaption && key == "filename") {
       setname(value);
     } else if (key == "caption") {
       data.clear();
-      os.memFromHex(data, value);
+      osText().memFromHex(data, value);
       embed = true;
     }
   }
@@ -427,20 +433,21 @@ void TrtfData::loadfromList(const TStrings& list, bool asCaption) {
 
 void TrtfData::SaveToList(TStrings& list, bool asCaption) const {
   if (asCaption) {
-    list.push_back("caption=" + os.hexFromMem(data));
+    list.push_back("caption=" + osText().hexFromMem(data));
     return;
   }
   if (embed) {
-    list.push_back("data=" + os.hexFromMem(data));
+    list.push_back("data=" + osText().hexFromMem(data));
     list.push_back("embed=yes");
   }
-  if (!fname.empty()) list.push_back("filename=" + (dir.empty() ? fname : os.enToken(dir, fname)));
+  if (!fname.empty())
+    list.push_back("filename=" + (dir.empty() ? fname : osFiles().enToken(dir, fname)));
 }
 
 // ---------------------------------------------------------------- TrtfDraw
 
 void TrtfDraw::prepare(double ppmm) {
-  const double screen = os.getppmm();
+  const double screen = osScreen().getppmm();
   rtf->zoom = screen > 0 && std::isfinite(ppmm) && ppmm > 0 ? ppmm / screen : 1.0;
   rtf->transparent = true;
   rtf->onTokens = onTokens;

@@ -9,6 +9,10 @@
 #include <cmath>
 
 #include "foundation/r_date.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/core/pl_file.h"
@@ -106,7 +110,7 @@ TtokenMan::TtokenMan(const std::string& filename, bool ukenabled)
     fixed.push_back("OS8=");
     fixed.push_back("OS10=");
   }
-  if (fname.empty() || !os.FileExists(fname)) return;
+  if (fname.empty() || !osFiles().FileExists(fname)) return;
   // only a regular file: a pipe named as the tokens is never waited on
   std::string text, why;
   if (!platform::readRegularFile(fname, text, why)) {
@@ -176,8 +180,8 @@ std::string TtokenMan::getToken(const std::string& key) {
   if (f < 0) return k;
   if (view) {
     if (k == "scale") return units ? units->scalestr(view->scale()) : tokenValue(fixed[size_t(f)]);
-    if (k == "centre x") return os.DoubleToStr(view->centrex, 0);
-    if (k == "centre y") return os.DoubleToStr(view->centrey, 0);
+    if (k == "centre x") return osNumbers().DoubleToStr(view->centrex, 0);
+    if (k == "centre y") return osNumbers().DoubleToStr(view->centrey, 0);
     if (k == "projection") return view->projection.empty() ? "unknown" : view->projection;
     if (units && (k == "os6" || k == "os8" || k == "os10"))
       return units->OrdnanceSurveyStr(view->centrex, view->centrey,

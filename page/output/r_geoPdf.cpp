@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
 #include "page/output/r_pdf.h"
 #include "platform/gdi/dib.h"
 
@@ -20,7 +22,7 @@ namespace {
 constexpr double kGeoPointsPerMM = 72 / 25.4;
 
 std::string geopdfNum(double v) {
-  return os.DoubleToStrUK(v, 6);
+  return osNumbers().DoubleToStrUK(v, 6);
 }
 
 std::string geopdfEntry(const std::string& key, const std::string& text) {

@@ -20,6 +20,8 @@
 #include <zlib.h>
 
 #include "foundation/r_numberText.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_stream.h"
 #include "platform/gdi/dib.h"
@@ -347,7 +349,7 @@ bool TPDF::BeginImage(int32_t width, int32_t height) {
   if (width < 1 || height < 1) return guard.result(failDoc("the image has no size"));
   auto im = std::make_unique<Image>();
   std::string why;
-  if (!im->park.begin(os.tempdir() + "pdfimage", why))
+  if (!im->park.begin(osFiles().tempdir() + "pdfimage", why))
     return guard.result(failDoc("no parking file for the image: " + why));
   im->width = width;
   im->height = height;

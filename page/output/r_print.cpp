@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
 #include "page/output/r_pdf.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/dib.h"

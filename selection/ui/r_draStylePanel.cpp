@@ -9,6 +9,9 @@
 #include "drawing/r_Dra.h"
 #include "editors/r_styleEdit.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "selection/ui/r_gobSelectPage.h"
 #include "styles/r_microStyle.h"
@@ -40,7 +43,7 @@ TRect draStyleAnchor(Tcontrol& button) {
 TdraStyleItem::TdraStyleItem(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner), ms(engine) {
   gob = std::make_unique<Tgob>();
   importBut = new Tbutton(this);
-  importBut->setCaption(os.wd("utility", "Import style"));
+  importBut->setCaption(osText().wd("utility", "Import style"));
   importBut->onClick = [this](void*) { doClick(importBut); };
   mse = new TmicroStyleEdit(this, ms, false);
   onPickSource = [this]() -> std::string {
@@ -48,8 +51,8 @@ TdraStyleItem::TdraStyleItem(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(
     menu.t = draStyleAnchor(*importBut);
     menu.totheright = true;
     // The two sources, then the style files used here before, newest first.
-    std::vector<std::string> rows = {os.wd("utility", "import from system style set"),
-                                     os.wd("utility", "import from style file")};
+    std::vector<std::string> rows = {osText().wd("utility", "import from system style set"),
+                                     osText().wd("utility", "import from style file")};
     std::vector<std::string> recent;
     if (TrecentFiles* store = recentFiles()) recent = store->getGroup("import style");
     rows.insert(rows.end(), recent.begin(), recent.end());
@@ -65,11 +68,11 @@ TdraStyleItem::TdraStyleItem(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(
     TPopList2 pick(this);
     pick.t = draStyleAnchor(*importBut);
     pick.totheright = true;
-    pick.caption = ObTypeStr(fobType) + " " + os.wd("styles", "styles");
-    pick.SetBounds(0, 0, os.gp(350), os.gp(400));
+    pick.caption = ObTypeStr(fobType) + " " + osText().wd("styles", "styles");
+    pick.SetBounds(0, 0, osScreen().gp(350), osScreen().gp(400));
     TlistBox* lb = pick.listBox();
     lb->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-    lb->SetItemHeight(os.gp(40));
+    lb->SetItemHeight(osScreen().gp(40));
     lb->onDrawItem = [lb, &engine, &styles](TListBox&, int32_t i, const TRect& r,
                                             TOwnerDrawState st) {
       Tcanvas* c = lb->Canvas();
@@ -78,7 +81,7 @@ TdraStyleItem::TdraStyleItem(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(
       c->Brush.Color = (st & odSelected) ? TColor(0xF0D0B0) : TColor(0xFFFFFF);
       c->FillRect(r);
       const TRect patch{r.left, r.top, r.left + 80, r.bottom};
-      engine.DrawPreview(*c, patch, *styles[size_t(i)], os.getppmm());
+      engine.DrawPreview(*c, patch, *styles[size_t(i)], osScreen().getppmm());
       c->Brush.Style = bsClear;
       c->Font.Color = 0;
       c->TextOut(patch.right + 4, (r.top + r.bottom - c->TextHeight("A")) / 2, lb->Strings(i));
@@ -89,7 +92,7 @@ TdraStyleItem::TdraStyleItem(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(
   };
   onMessage = [](const std::string& text) { yo(text); };
   onResize = [this](Tcontrol&) { doResize(); };
-  SetBounds(0, 0, os.gp(240), os.gp(500));
+  SetBounds(0, 0, osScreen().gp(240), osScreen().gp(500));
 }
 
 TdraStyleItem::~TdraStyleItem() {
@@ -139,7 +142,7 @@ bool TdraStyleItem::importStyle(const std::string& source) {
   }
   bool picked = false;
   if (styles.empty()) {
-    const std::string text = os.wd("styles", "No " + ObTypeStr(fobType) + " styles found");
+    const std::string text = osText().wd("styles", "No " + ObTypeStr(fobType) + " styles found");
     log("message: " + text);
     if (onMessage) onMessage(text);
   } else {
@@ -161,8 +164,8 @@ void TdraStyleItem::doClick(void* sender) {
 
 void TdraStyleItem::doResize() {
   const int32_t w = ClientWidth(), h = ClientHeight();
-  importBut->SetBounds(os.gp(4), os.gp(4), os.gp(110), os.gp(20));
-  mse->SetBounds(0, os.gp(28), w, std::max(int32_t(0), h - os.gp(28)));
+  importBut->SetBounds(osScreen().gp(4), osScreen().gp(4), osScreen().gp(110), osScreen().gp(20));
+  mse->SetBounds(0, osScreen().gp(28), w, std::max(int32_t(0), h - osScreen().gp(28)));
 }
 
 void TdraStyleItem::Paint(Tcanvas& canvas) {
@@ -175,18 +178,18 @@ void TdraStyleItem::Paint(Tcanvas& canvas) {
 TdraStylePanel::TdraStylePanel(Tcontrol* owner, TmicroStyle* engine)
     : TZQcontrol(owner), ms(engine) {
   updateBut = new Tbutton(this);
-  updateBut->setCaption(os.wd("utility", "Update file"));
+  updateBut->setCaption(osText().wd("utility", "Update file"));
   updateBut->setEnabled(false);
   updateBut->onClick = [this](void*) { doClick(updateBut); };
   refreshBut = new Tbutton(this);
-  refreshBut->setCaption(os.wd("utility", "Refresh preview"));
+  refreshBut->setCaption(osText().wd("utility", "Refresh preview"));
   refreshBut->setEnabled(false);
   refreshBut->onClick = [this](void*) { doClick(refreshBut); };
   tabs = new Ttabs(this);
   tabs->onTab = [this](void* sender) { doClick(sender); };
   onMessage = [](const std::string& text) { yo(text); };
   onResize = [this](Tcontrol&) { doResize(); };
-  SetBounds(0, 0, os.gp(240), os.gp(540));
+  SetBounds(0, 0, osScreen().gp(240), osScreen().gp(540));
 }
 
 TdraStylePanel::~TdraStylePanel() {
@@ -246,7 +249,7 @@ void TdraStylePanel::setG(TgobArray* g) {
     }
   }
   tabs->setSupress(true);
-  tabs->add(os.wd("general", "select"), 99);
+  tabs->add(osText().wd("general", "select"), 99);
   if (hasPolys) tabs->add(ObTypeStr(o_polyGon), o_polyGon);
   if (hasLines) tabs->add(ObTypeStr(o_line), o_line);
   if (hasPoints) tabs->add(ObTypeStr(o_point), o_point);
@@ -327,8 +330,8 @@ bool TdraStylePanel::updateFile() {
     log("drawing written: " + fname);
     return true;
   }
-  lastError =
-      os.wd("general", "could not write") + " " + fname + (w.err().empty() ? "" : ": " + w.err());
+  lastError = osText().wd("general", "could not write") + " " + fname +
+              (w.err().empty() ? "" : ": " + w.err());
   log("message: " + lastError);
   if (onMessage) onMessage(lastError);
   return false;
@@ -352,10 +355,10 @@ void TdraStylePanel::doChanged(void* sender) {
 
 void TdraStylePanel::doResize() {
   const int32_t w = ClientWidth(), h = ClientHeight();
-  const int32_t bw = os.gp(100);
-  updateBut->SetBounds(os.gp(4), os.gp(4), bw, os.gp(20));
-  refreshBut->SetBounds(w - os.gp(4) - bw, os.gp(4), bw, os.gp(20));
-  tabs->SetBounds(0, os.gp(28), w, std::max(int32_t(0), h - os.gp(28)));
+  const int32_t bw = osScreen().gp(100);
+  updateBut->SetBounds(osScreen().gp(4), osScreen().gp(4), bw, osScreen().gp(20));
+  refreshBut->SetBounds(w - osScreen().gp(4) - bw, osScreen().gp(4), bw, osScreen().gp(20));
+  tabs->SetBounds(0, osScreen().gp(28), w, std::max(int32_t(0), h - osScreen().gp(28)));
 }
 
 void TdraStylePanel::Paint(Tcanvas& canvas) {

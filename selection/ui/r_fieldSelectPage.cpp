@@ -9,6 +9,10 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
@@ -98,7 +102,7 @@ TfieldSelectPage::TfieldSelectPage(Tcontrol* owner) : TZQcontrol(owner) {
   valueBox = new Tmemo(this);
   valueBox->SetReadOnly(true);
   valueBox->SetScrollBars(TScrollStyle::ssVertical);
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   doResize();
 }
 
@@ -111,7 +115,7 @@ std::string TfieldSelectPage::valueText(Tgob& ob, int32_t id) {
     return j == 0 ? "left" : j == 2 ? "right" : j == 6 ? "centre" : j == 32 ? "stretch" : v;
   }
   if (id == col_stylenum) return std::to_string(ob.styleNumber % 10000);
-  if (v.empty()) return os.wd("general", "blank");
+  if (v.empty()) return osText().wd("general", "blank");
   return v;
 }
 
@@ -126,7 +130,7 @@ void TfieldSelectPage::setg(TgobArray* g) {
       }
   fieldBox->Clear();
   for (const TsplitField& f : kSplitFields)
-    if (!f.textsOnly || withText) fieldBox->add(os.wd("general", f.caption), f.id);
+    if (!f.textsOnly || withText) fieldBox->add(osText().wd("general", f.caption), f.id);
   if (g) {
     Tcolumns& cols = g->getColumns();
     for (int32_t i = 0; i < cols.count(); ++i)
@@ -221,11 +225,11 @@ bool TfieldSelectPage::save(const std::string& folder, const std::string& prefix
   log("split " + std::to_string(fg->count()) + " objects into " + std::to_string(written) +
       " files in " + folder);
   if (!failed.empty()) {
-    why = os.wd("utility", "values not written") + ":";
+    why = osText().wd("utility", "values not written") + ":";
     for (size_t k = 0; k < failed.size() && k < 20; ++k) why += " \"" + failed[k] + "\"";
     if (failed.size() > 20)
-      why += " " + os.wd("general", "and") + " " + std::to_string(failed.size() - 20) + " " +
-             os.wd("general", "more");
+      why += " " + osText().wd("general", "and") + " " + std::to_string(failed.size() - 20) + " " +
+             osText().wd("general", "more");
     if (!cause.empty()) why += " (" + cause + ")";
   }
   setproc("");
@@ -234,7 +238,7 @@ bool TfieldSelectPage::save(const std::string& folder, const std::string& prefix
 
 void TfieldSelectPage::doResize() {
   if (!valueBox) return;
-  const int32_t m = os.gp(4), top = os.gp(18);
+  const int32_t m = osScreen().gp(4), top = osScreen().gp(18);
   const int32_t w = std::max(0, (Width() - 3 * m) / 2), h = std::max(0, Height() - top - m);
   fieldBox->SetBounds(m, top, w, h);
   valueBox->SetBounds(2 * m + w, top, w, h);
@@ -246,8 +250,8 @@ void TfieldSelectPage::Paint(Tcanvas& c) {
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   if (fontman) {
-    fontman->CaptionT(c, fieldBox, os.wd("data", "fields"));
-    fontman->CaptionT(c, valueBox, os.wd("data", "values"));
+    fontman->CaptionT(c, fieldBox, osText().wd("data", "fields"));
+    fontman->CaptionT(c, valueBox, osText().wd("data", "values"));
   }
 }
 

@@ -6,6 +6,10 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -36,22 +40,22 @@ TgobSelectPage::TgobSelectPage(Tcontrol* owner)
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  addBut = button(os.wd("data", "Add criteria"));
-  clearBut = button(os.wd("data", "Clear all"));
+  addBut = button(osText().wd("data", "Add criteria"));
+  clearBut = button(osText().wd("data", "Clear all"));
   clearBut->setEnabled(false);
   upBut = button("^");
-  upBut->SetHint(os.wd("general", "scroll up"));
+  upBut->SetHint(osText().wd("general", "scroll up"));
   downBut = button("v");
-  downBut->SetHint(os.wd("general", "scroll down"));
+  downBut->SetHint(osText().wd("general", "scroll down"));
   upBut->SetVisible(false);
   downBut->SetVisible(false);
-  refreshBut = button(os.wd("data", "Refresh"));
+  refreshBut = button(osText().wd("data", "Refresh"));
   refreshBut->setEnabled(false);
   invertBox = new TcheckBox(this);
-  invertBox->setcaption(os.wd("data", "invert"));
+  invertBox->setcaption(osText().wd("data", "invert"));
   invertBox->rightaligned = true;
   invertBox->onClick = [this](void*) { doClick(invertBox); };
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   layout();
 }
 
@@ -104,11 +108,11 @@ int32_t TgobSelectPage::selectedCount() const {
 
 std::string TgobSelectPage::totalLine() const {
   if (!fg) return "";
-  if (getall()) return os.wd("data", "all objects selected");
+  if (getall()) return osText().wd("data", "all objects selected");
   const int32_t total = gspObjects(fg);
-  return std::to_string(selectedCount()) + " " + os.wd("general", "of") + " " +
+  return std::to_string(selectedCount()) + " " + osText().wd("general", "of") + " " +
          std::to_string(total) + " " +
-         os.wd("data", total == 1 ? "object selected" : "objects selected");
+         osText().wd("data", total == 1 ? "object selected" : "objects selected");
 }
 
 void TgobSelectPage::manualSelect(int32_t kind, const Txyvalues& xy, double radius, double snap,
@@ -322,16 +326,17 @@ void TgobSelectPage::bindRow(TgobSelectItem* row) {
 
 void TgobSelectPage::layout() {
   if (!invertBox) return;
-  const int32_t m = os.gp(4), bh = os.gp(20);
+  const int32_t m = osScreen().gp(4), bh = osScreen().gp(20);
   int32_t x = addBut->setBounds(m, m) + m;
   x = clearBut->setBounds(x, m) + m;
   upBut->SetBounds(x, m, bh, bh);
   downBut->SetBounds(x + bh + m, m, bh, bh);
   refreshBut->setBoundsR(Width() - m, m);
-  invertBox->SetBounds(Width() - m - os.gp(80), m + os.gp(22), os.gp(80), os.gp(14));
+  invertBox->SetBounds(Width() - m - osScreen().gp(80), m + osScreen().gp(22), osScreen().gp(80),
+                       osScreen().gp(14));
   filterHeight = 0;
   for (TgobSelectItem* row : a) filterHeight += row->Height() - 1;
-  const int32_t top = os.gp(kGspRowsTop);
+  const int32_t top = osScreen().gp(kGspRowsTop);
   const bool fits = filterHeight + 1 <= Height() - top;
   if (fits) topIndex = 0;
   topIndex = std::clamp(topIndex, 0, std::max(0, int32_t(a.size()) - 1));
@@ -361,11 +366,11 @@ void TgobSelectPage::Paint(Tcanvas& c) {
   const std::string line = totalLine();
   if (line.empty()) return;
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Style = 0;
   c.Font.Color = pending() ? 0x000080 : 0x008000; // maroon, green
-  c.TextOut(os.gp(4), os.gp(30), line);
+  c.TextOut(osScreen().gp(4), osScreen().gp(30), line);
 }
 
 } // namespace korvane

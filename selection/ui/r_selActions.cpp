@@ -12,9 +12,13 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_gpxWords.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "platform/core/pl_save.h"
 #include "selection/ui/r_selCriteria.h"
@@ -179,7 +183,7 @@ bool TactionPage::saveSelection(const std::string& filename) {
   TwriteDra w;
   const bool ok = w.write(out, filename);
   out.a.clear();
-  if (!ok) lastError = os.wd("select", "the selection could not be saved") + ": " + w.err();
+  if (!ok) lastError = osText().wd("select", "the selection could not be saved") + ": " + w.err();
   return ok;
 }
 
@@ -195,7 +199,7 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
     lastError = "nothing to write";
     return false;
   }
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type != file_dbf && type != file_csv) {
     lastError = "neither a dBase nor a CSV file: " + filename;
     return false;
@@ -228,10 +232,11 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
         const int32_t t = ob->obType();
         const bool known = t == o_point || t == o_line || t == o_polyGon || t == o_text;
         f.push_back(selActTypeWord(t, true));
-        f.push_back(selActCsvField(known ? os.Bartext(ob->caption()) : std::string(), true));
+        f.push_back(selActCsvField(known ? osText().Bartext(ob->caption()) : std::string(), true));
         f.push_back(selActCsvField(known ? ob->id_() : std::string(), true));
-        f.push_back(t == o_polyGon ? os.DoubleToStrUK(ob->getarea(), 2) : "0");
-        f.push_back(t == o_line || t == o_polyGon ? os.DoubleToStrUK(ob->getlength(), 2) : "0");
+        f.push_back(t == o_polyGon ? osNumbers().DoubleToStrUK(ob->getarea(), 2) : "0");
+        f.push_back(t == o_line || t == o_polyGon ? osNumbers().DoubleToStrUK(ob->getlength(), 2)
+                                                  : "0");
         f.push_back(std::to_string(ob->styleNumber));
       }
       TStrings& values = ob->dataList();
@@ -244,7 +249,7 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
     }
     std::string why;
     if (!selActWriteText(filename, text, why)) {
-      lastError = os.wd("select", "the attributes could not be exported") + ": " + why;
+      lastError = osText().wd("select", "the attributes could not be exported") + ": " + why;
       return false;
     }
     return true;
@@ -299,7 +304,7 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
   const size_t first = builtIn ? 6 : 0;
   for (Tgob* ob : obs) {
     if (builtIn) {
-      widen(1, os.Bartext(ob->caption()));
+      widen(1, osText().Bartext(ob->caption()));
       widen(2, ob->id_());
     }
     TStrings& values = ob->dataList();
@@ -317,10 +322,10 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
     row.clear();
     if (builtIn) {
       row.push_back(selActTypeWord(ob->obType(), false));
-      row.push_back(os.Bartext(ob->caption()));
+      row.push_back(osText().Bartext(ob->caption()));
       row.push_back(ob->id_());
-      row.push_back(os.DoubleToStrUK(ob->getarea(), 2));
-      row.push_back(os.DoubleToStrUK(ob->getlength(), 2));
+      row.push_back(osNumbers().DoubleToStrUK(ob->getarea(), 2));
+      row.push_back(osNumbers().DoubleToStrUK(ob->getlength(), 2));
       row.push_back(std::to_string(ob->styleNumber));
     }
     TStrings& values = ob->dataList();
@@ -332,13 +337,13 @@ bool TactionPage::SaveAttributes(const std::string& filename, bool builtIn, Tdat
   if (w.refused > 0) {
     // A value the table cannot hold (too long, or no number in a number
     // field) would be cut or left blank: nothing is written.
-    lastError = os.wd("select", "the attributes could not be exported") + ": " +
-                std::to_string(w.refused) + " " + os.wd("select", "values cannot be stored") +
+    lastError = osText().wd("select", "the attributes could not be exported") + ": " +
+                std::to_string(w.refused) + " " + osText().wd("select", "values cannot be stored") +
                 ", " + w.firstRefused;
     return false;
   }
   if (!w.save(filename)) {
-    lastError = os.wd("select", "the attributes could not be exported") + ": " + w.err();
+    lastError = osText().wd("select", "the attributes could not be exported") + ": " + w.err();
     return false;
   }
   return true;
@@ -358,7 +363,8 @@ bool TactionPage::clipLiveLayer(TgobArray& drawing) {
   }
   if (!kept) {
     // Nothing of the live layer lies inside: it stays as it was.
-    lastError = os.wd("select", "the selected polygons miss the live layer: it is left as it was");
+    lastError =
+        osText().wd("select", "the selected polygons miss the live layer: it is left as it was");
     return false;
   }
   live->updateBounds();
@@ -421,7 +427,8 @@ bool TactionPage::transform(int32_t code, double width) {
     ok = onTransform(work, code, bx1, by1, bx2, by2, why);
   }
   if (!ok || work.count() == 0) {
-    lastError = os.wd("select", "the transform made nothing: the selection is left as it was");
+    lastError =
+        osText().wd("select", "the transform made nothing: the selection is left as it was");
     if (!why.empty()) lastError += " (" + why + ")";
     return false;
   }
@@ -513,8 +520,9 @@ bool TactionPage::amendLabels(int32_t code, int32_t sx, int32_t sy) {
 
 bool TactionPage::threeWordCaptions(TgobArray& live) {
   if (!threeWordsOffered || !threeWordsOffered()) {
-    lastError = os.wd("select", "three-word captions need a what3words key: type it in the Help "
-                                "tab's preferences");
+    lastError =
+        osText().wd("select", "three-word captions need a what3words key: type it in the Help "
+                              "tab's preferences");
     return false;
   }
   TlatLong2 ll;
@@ -531,7 +539,7 @@ bool TactionPage::threeWordCaptions(TgobArray& live) {
   bool declined = false;
   words.ask = [this, &busy, &declined](const std::string& question) {
     const bool yes = onAsk ? onAsk(question) : confirm(question);
-    if (yes && !busy) busy.emplace(os.wd("select", "three-word addresses"));
+    if (yes && !busy) busy.emplace(osText().wd("select", "three-word addresses"));
     declined = !yes;
     return yes;
   };
@@ -566,7 +574,7 @@ bool TactionPage::amendTexts(int32_t entry, int32_t sx, int32_t sy) {
   std::function<void()> change;
   if (entry == 1) {
     TdistanceEdit pop;
-    pop.title = os.wd("utility", "text height");
+    pop.title = osText().wd("utility", "text height");
     pop.mp = metresPerPixel ? metresPerPixel() : 1;
     double h = texts.back()->textheight;
     if (!onPopUp || !onPopUp(pop, sx, sy, h)) return false;
@@ -578,8 +586,8 @@ bool TactionPage::amendTexts(int32_t entry, int32_t sx, int32_t sy) {
     };
   } else if (entry == 4) {
     TpickValue pop;
-    pop.SetCaption(os.wd("utilities", "text rotation"));
-    pop.units = os.wd("units", "degrees");
+    pop.SetCaption(osText().wd("utilities", "text rotation"));
+    pop.units = osText().wd("units", "degrees");
     pop.scale = 0;
     double v = 0;
     if (!onPopUp || !onPopUp(pop, sx, sy, v) || !std::isfinite(v)) return false;
@@ -657,7 +665,8 @@ bool TactionPage::cutLiveLayer(int32_t sx, int32_t sy) {
   if (ofLive && type == o_line) cutter->state = state == 128 ? gob_normal : state;
   cutterPanel.reset();
   if (!cut) {
-    lastError = os.wd("select", "the selected object cannot cut: the live layer is left as it was");
+    lastError =
+        osText().wd("select", "the selected object cannot cut: the live layer is left as it was");
     return false;
   }
   log("TactionPage.doClick cut " + std::to_string(live->count()));

@@ -6,8 +6,13 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
@@ -61,26 +66,26 @@ std::vector<std::string> selCritItems(const std::string& text, int32_t type, int
   if (!list) return {text};
   std::vector<std::string> items;
   std::string rest = text;
-  while (!rest.empty()) items.push_back(os.Trim(os.GetnextEx(rest, d)));
+  while (!rest.empty()) items.push_back(osText().Trim(osText().GetnextEx(rest, d)));
   if (!text.empty() && text.back() == d) items.push_back("");
   return items;
 }
 
 bool selCritIsNumber(const std::string& text, int32_t type) {
-  const std::string t = os.Trim(text);
+  const std::string t = osText().Trim(text);
   if (t.empty()) return false;
   if (type == ftInteger) {
     int32_t i = 0;
-    return os.StrToInt(t, i);
+    return osNumbers().StrToInt(t, i);
   }
   double d = 0;
-  return os.StrToDouble(t, d);
+  return osNumbers().StrToDouble(t, d);
 }
 
 // A float value text moved between the user's form and the file's ("."
 // for decimals, "," between items).
 std::string selCritConvert(const std::string& text, bool toFile) {
-  const std::string sep = os.decimalseparator;
+  const std::string sep = osNumbers().decimalseparator;
   const char userDelim = criterionDelimiter(ftFloat);
   const char fromDelim = toFile ? userDelim : ',';
   const char toDelim = toFile ? ',' : userDelim;
@@ -112,7 +117,7 @@ int32_t criterionColumnType(TgobArray* g, int32_t code) {
 }
 
 char criterionDelimiter(int32_t fttype) {
-  return fttype == ftFloat && os.decimalseparator == "," ? ';' : ',';
+  return fttype == ftFloat && osNumbers().decimalseparator == "," ? ';' : ',';
 }
 
 TgobSelectItem::TgobSelectItem(Tcontrol* owner) : TZQcontrol(owner) {
@@ -125,13 +130,13 @@ TgobSelectItem::TgobSelectItem(Tcontrol* owner) : TZQcontrol(owner) {
     b->SetVisible(false);
   }
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("general", "Clear"));
+  delBut->setCaption(osText().wd("general", "Clear"));
   delBut->onClick = [this](void*) { doClick(delBut); };
   valEdit = new TeditPlus(this);
   valEdit->onChange = [this](void*) { doClick(valEdit); };
   valEdit->SetVisible(false);
   (void)click;
-  SetBounds(0, 0, os.gp(280), os.gp(52));
+  SetBounds(0, 0, osScreen().gp(280), osScreen().gp(52));
 }
 
 TgobSelectItem::~TgobSelectItem() = default;
@@ -143,7 +148,8 @@ void TgobSelectItem::setG(TgobArray* drawing) {
     return;
   }
   attBox->Clear();
-  for (const TselCritColumn& c : kSelCritBuiltins) attBox->add(os.wd("data", c.caption), c.code);
+  for (const TselCritColumn& c : kSelCritBuiltins)
+    attBox->add(osText().wd("data", c.caption), c.code);
   if (g) {
     Tcolumns& cols = g->getColumns();
     for (int32_t i = 0; i < cols.count(); ++i)
@@ -171,31 +177,31 @@ void TgobSelectItem::populate() {
   if (colIndex == col_obtype) {
     fttype = ftInteger;
     optBox->Clear();
-    optBox->add(os.wd("general", "polygon"), o_polyGon);
-    optBox->add(os.wd("general", "line"), o_line);
-    optBox->add(os.wd("general", "point"), o_point);
-    optBox->add(os.wd("general", "text"), o_text);
+    optBox->add(osText().wd("general", "polygon"), o_polyGon);
+    optBox->add(osText().wd("general", "line"), o_line);
+    optBox->add(osText().wd("general", "point"), o_point);
+    optBox->add(osText().wd("general", "text"), o_text);
     optBox->setIndex(0);
     optBox->SetVisible(true);
-    SetBounds(Left(), Top(), Width(), os.gp(52));
+    SetBounds(Left(), Top(), Width(), osScreen().gp(52));
     return;
   }
   fttype = criterionColumnType(g, colIndex);
   operatorBox->Clear();
   for (const TselCritOp& o : kSelCritOps)
-    if (selCritOffered(fttype, o.id)) operatorBox->add(os.wd("data", o.caption), o.id);
+    if (selCritOffered(fttype, o.id)) operatorBox->add(osText().wd("data", o.caption), o.id);
   operatorBox->setIndex(0);
   operatorBox->SetVisible(true);
   optBox->Clear();
   if (fttype == ftBoolean) {
-    optBox->add(os.wd("general", "yes"), 1);
-    optBox->add(os.wd("general", "no"), 0);
+    optBox->add(osText().wd("general", "yes"), 1);
+    optBox->add(osText().wd("general", "no"), 0);
     optBox->setIndex(0);
     optBox->SetVisible(true);
   } else {
     valEdit->SetVisible(true);
   }
-  SetBounds(Left(), Top(), Width(), os.gp(76));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(76));
 }
 
 void TgobSelectItem::setOperator(int32_t id) {
@@ -258,11 +264,11 @@ std::vector<int32_t> TgobSelectItem::optionsOffered() const {
 std::string TgobSelectItem::problem() const {
   if (colIndex == manual_select) return "";
   if (!missingName.empty())
-    return os.wd("select", "the drawing has no column") + " \"" + missingName + "\"";
+    return osText().wd("select", "the drawing has no column") + " \"" + missingName + "\"";
   if (!selCritNumeric(fttype) || colIndex == col_obtype) return "";
   for (const std::string& item : selCritItems(valueText(), fttype, chosenOperator()))
     if (!selCritIsNumber(item, fttype))
-      return "\"" + item + "\" " + os.wd("select", "is not a number");
+      return "\"" + item + "\" " + osText().wd("select", "is not a number");
   return "";
 }
 
@@ -281,15 +287,15 @@ bool TgobSelectItem::apply(TfilterItem& item) const {
   }
   switch (fttype) {
   case ftInteger:
-    item.iValue = os.StrToInt(os.Trim(text));
+    item.iValue = osNumbers().StrToInt(osText().Trim(text));
     break;
   case ftFloat:
-    item.dValue = os.StrToDouble(os.Trim(text));
+    item.dValue = osNumbers().StrToDouble(osText().Trim(text));
     // List items go through the filter's own reading, which takes the
     // items in the file form: one decimal point each.
-    if (os.decimalseparator != ".") {
+    if (osNumbers().decimalseparator != ".") {
       std::string s;
-      for (char ch : text) s += (ch == os.decimalseparator[0]) ? '.' : ch;
+      for (char ch : text) s += (ch == osNumbers().decimalseparator[0]) ? '.' : ch;
       item.strValue = s;
     }
     break;
@@ -333,11 +339,11 @@ void TgobSelectItem::loadfromini(TZQini& ini, const std::string& section, bool d
       else
         missing = name;
     } else if (code >= 0 && (!g || code >= g->getColumns().count())) {
-      missing = os.wd("select", "column") + " " + std::to_string(code + 1);
+      missing = osText().wd("select", "column") + " " + std::to_string(code + 1);
     } else if (code < 0) {
       bool builtin = false;
       for (const TselCritColumn& c : kSelCritBuiltins) builtin = builtin || c.code == code;
-      if (!builtin) missing = os.wd("select", "column code") + " " + std::to_string(code);
+      if (!builtin) missing = osText().wd("select", "column code") + " " + std::to_string(code);
     }
     if (missing.empty()) {
       chooseColumn(code);
@@ -392,45 +398,50 @@ void TgobSelectItem::doClick(Tcontrol* sender) {
 
 void TgobSelectItem::doResize() {
   if (!valEdit) return;
-  const int32_t left = os.gp(70), w = std::max(os.gp(40), Width() - left - os.gp(4));
-  const int32_t rowH = os.gp(20);
-  auto rowTop = [](int32_t n) { return os.gp(4) + n * os.gp(24); };
-  const int32_t butW = os.gp(44);
-  delBut->SetBounds(Width() - butW - os.gp(4), rowTop(0), butW, rowH);
+  const int32_t left = osScreen().gp(70),
+                w = std::max(osScreen().gp(40), Width() - left - osScreen().gp(4));
+  const int32_t rowH = osScreen().gp(20);
+  auto rowTop = [](int32_t n) { return osScreen().gp(4) + n * osScreen().gp(24); };
+  const int32_t butW = osScreen().gp(44);
+  delBut->SetBounds(Width() - butW - osScreen().gp(4), rowTop(0), butW, rowH);
   const bool manual = colIndex == manual_select;
   attBox->SetVisible(!manual);
-  attBox->SetBounds(left, rowTop(0), std::max(os.gp(20), w - butW - os.gp(4)), rowH);
+  attBox->SetBounds(left, rowTop(0), std::max(osScreen().gp(20), w - butW - osScreen().gp(4)),
+                    rowH);
   operatorBox->SetBounds(left, rowTop(1), w, rowH);
   const int32_t third = operatorBox->Visible() ? rowTop(2) : rowTop(1);
   optBox->SetBounds(left, third, w, rowH);
   valEdit->SetBounds(left, third, w, rowH);
-  if (manual) SetBounds(Left(), Top(), Width(), os.gp(52));
+  if (manual) SetBounds(Left(), Top(), Width(), osScreen().gp(52));
 }
 
 void TgobSelectItem::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = os.FadeColour(dlgColour, 0xFFFFFF, 20);
+  c.Brush.Color = osBlend().FadeColour(dlgColour, 0xFFFFFF, 20);
   c.Pen.Style = psDot;
   c.Pen.Color = 0x808080;
   c.Rectangle(0, 0, Width(), Height());
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Style = 0;
   c.Font.Color = 0;
   if (colIndex == manual_select) {
-    c.TextOut(os.gp(4), (Height() - c.TextHeight("A")) / 2,
+    c.TextOut(osScreen().gp(4), (Height() - c.TextHeight("A")) / 2,
               std::to_string(manualCnt) + " " +
-                  os.wd("data",
-                        manualCnt == 1 ? "object manually selected" : "objects manually selected"));
+                  osText().wd("data", manualCnt == 1 ? "object manually selected"
+                                                     : "objects manually selected"));
     return;
   }
-  auto rowTop = [](int32_t n) { return os.gp(4) + n * os.gp(24) + os.gp(3); };
-  c.TextOut(os.gp(4), rowTop(0), os.wd("data", "attribute"));
+  auto rowTop = [](int32_t n) {
+    return osScreen().gp(4) + n * osScreen().gp(24) + osScreen().gp(3);
+  };
+  c.TextOut(osScreen().gp(4), rowTop(0), osText().wd("data", "attribute"));
   int32_t n = 1;
-  if (operatorBox->Visible()) c.TextOut(os.gp(4), rowTop(n++), os.wd("data", "operation"));
-  if (optBox->Visible()) c.TextOut(os.gp(4), rowTop(n), os.wd("data", "option"));
-  if (valEdit->Visible()) c.TextOut(os.gp(4), rowTop(n), os.wd("data", "value"));
+  if (operatorBox->Visible())
+    c.TextOut(osScreen().gp(4), rowTop(n++), osText().wd("data", "operation"));
+  if (optBox->Visible()) c.TextOut(osScreen().gp(4), rowTop(n), osText().wd("data", "option"));
+  if (valEdit->Visible()) c.TextOut(osScreen().gp(4), rowTop(n), osText().wd("data", "value"));
   if (!problem().empty()) {
     // The mark of a criterion that takes no part until it is mended; the
     // section says why.
@@ -458,21 +469,21 @@ bool saveCriteriaFile(const std::string& filename, const std::vector<TgobSelectI
 
 bool readCriteriaFile(TZQini& ini, TcriteriaFile& out, std::string& error) {
   if (!ini.valid) {
-    error = ini.err().empty() ? os.wd("select", "the file holds no criteria") : ini.err();
+    error = ini.err().empty() ? osText().wd("select", "the file holds no criteria") : ini.err();
     return false;
   }
   TcriteriaFile f;
   for (const TiniSection& s : ini.sections()) {
     if (s.name.rfind("criterion ", 0) != 0) continue;
     if (int32_t(f.sections.size()) >= kMaxCriteria) {
-      error = os.wd("select", "the file holds more than") + " " + std::to_string(kMaxCriteria) +
-              " " + os.wd("select", "criteria");
+      error = osText().wd("select", "the file holds more than") + " " +
+              std::to_string(kMaxCriteria) + " " + osText().wd("select", "criteria");
       return false;
     }
     f.sections.push_back(s.name);
   }
   if (f.sections.empty()) {
-    error = os.wd("select", "the file holds no criteria");
+    error = osText().wd("select", "the file holds no criteria");
     return false;
   }
   f.invert = ini.readString("settings", "invert", "") == "yes";

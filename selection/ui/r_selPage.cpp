@@ -7,8 +7,13 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "platform/gdi/canvas.h"
@@ -126,10 +131,10 @@ constexpr int32_t kSelTitleH = 18;
 TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
   sm = new Tsidemenu(this);
   for (const TselActionRow& r : kSelActionRows) {
-    Tsidemenuitem* row = sm->add(os.wd(r.group, r.caption), r.id);
+    Tsidemenuitem* row = sm->add(osText().wd(r.group, r.caption), r.id);
     row->endOfGroup = r.endsGroup;
     if (!selActionBuilt(r.id))
-      markRowNotAvailableYet(*row, os.wd("select", "Actions on a selection"));
+      markRowNotAvailableYet(*row, osText().wd("select", "Actions on a selection"));
   }
   if (Tsidemenuitem* row = sm->find(8)) {
     row->onPopulate = [this](Tcontrol* sender) {
@@ -140,12 +145,12 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
       m.topid = 8;
       for (const TselTransformEntry& e : kSelTransforms) {
         if (e.parent != 0) continue;
-        TmenuItem3* item = m.add(os.wd("utility", e.caption), e.id < 0 ? -e.id : e.id);
+        TmenuItem3* item = m.add(osText().wd("utility", e.caption), e.id < 0 ? -e.id : e.id);
         item->topid = 8;
         if (e.id < 0)
           for (const TselTransformEntry& c : kSelTransforms)
             if (c.parent == e.id) {
-              TmenuItem3* child = item->add(os.wd("utility", c.caption), c.id);
+              TmenuItem3* child = item->add(osText().wd("utility", c.caption), c.id);
               child->topid = 8;
               if (c.parent == -9 && !onBuffer) child->enabled = false;
             }
@@ -157,7 +162,7 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
     TmenuItem3& m = *row->menu;
     m.topid = 9;
     for (const auto& [id, caption] : kSelLabelEntries) {
-      TmenuItem3* item = m.add(os.wd("utility", caption), id);
+      TmenuItem3* item = m.add(osText().wd("utility", caption), id);
       item->topid = 9;
     }
     // The three-word entry follows the key as the menu opens.
@@ -168,21 +173,21 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
     if (!row->menu) row->menu = std::make_unique<TmenuItem3>();
     TmenuItem3& m = *row->menu;
     m.topid = 13;
-    m.add(os.wd("utility", "set text height"), 1)->topid = 13;
-    TmenuItem3* h = m.add(os.wd("utility", "set horizontal justification"), 2);
+    m.add(osText().wd("utility", "set text height"), 1)->topid = 13;
+    TmenuItem3* h = m.add(osText().wd("utility", "set horizontal justification"), 2);
     h->topid = 13;
     for (const auto& [id, caption] : {std::pair<int32_t, const char*>{100, "left justified"},
                                       {102, "right justified"},
                                       {106, "centre justified"},
                                       {132, "stretch justified"}})
-      h->add(os.wd("utility", caption), id)->topid = 13;
-    TmenuItem3* v = m.add(os.wd("utility", "set vertical justification"), 3);
+      h->add(osText().wd("utility", caption), id)->topid = 13;
+    TmenuItem3* v = m.add(osText().wd("utility", "set vertical justification"), 3);
     v->topid = 13;
     for (const auto& [id, caption] : {std::pair<int32_t, const char*>{200, "top justified"},
                                       {208, "bottom justified"},
                                       {206, "centre justified"}})
-      v->add(os.wd("utility", caption), id)->topid = 13;
-    m.add(os.wd("utility", "set clockwise rotation"), 4)->topid = 13;
+      v->add(osText().wd("utility", caption), id)->topid = 13;
+    m.add(osText().wd("utility", "set clockwise rotation"), 4)->topid = 13;
   }
   onPopUp = [](Tform& pop, int32_t sx, int32_t sy, double& value) {
     if (auto* d = dynamic_cast<TdistanceEdit*>(&pop)) return d->execute(value, d->mp, sx, sy);
@@ -213,7 +218,7 @@ TactionPage::TactionPage(Tcontrol* owner) : TZQcontrol(owner) {
     if (ok) file = pick.filename();
     return ok && !file.empty();
   };
-  SetBounds(0, 0, os.gp(280), sm->naturalHeight());
+  SetBounds(0, 0, osScreen().gp(280), sm->naturalHeight());
   reenter();
 }
 
@@ -235,8 +240,8 @@ void TactionPage::updateThreeWordsEntry() {
   }
   item->enabled = offered;
   item->hint = offered ? std::string()
-                       : os.wd("select", "needs a what3words key: type it in the Help tab's "
-                                         "preferences");
+                       : osText().wd("select", "needs a what3words key: type it in the Help tab's "
+                                               "preferences");
 }
 
 bool TactionPage::rowEnabled(int32_t id) const {
@@ -260,9 +265,9 @@ void TactionPage::reenter() {
   sm->enable(10, cutter && liveHasObjects);
   if (cutter && liveHasObjects)
     if (Tsidemenuitem* row = sm->find(10))
-      row->setCaption(os.wd("utilities", only->obType() == o_polyGon
-                                             ? "cut live layer polygons with selected poylgon"
-                                             : "cut live layer polygons with selected line"));
+      row->setCaption(osText().wd("utilities", only->obType() == o_polyGon
+                                                   ? "cut live layer polygons with selected poylgon"
+                                                   : "cut live layer polygons with selected line"));
   sm->enable(9, n > 0 && fisLive);
   bool styles = false;
   try {
@@ -407,11 +412,11 @@ void TactionPage::doClick(int32_t id, int32_t sx, int32_t sy, int32_t entry) {
         x2 = fg->x2;
         y2 = fg->y2;
         TpickValue pop;
-        pop.units = os.wd("units", "metres");
+        pop.units = osText().wd("units", "metres");
         double width = proposedBufferWidth(x2 - x1, y2 - y1);
         if (onPopUp && onPopUp(pop, sx, sy, width)) {
           if (!(width > 0) || !std::isfinite(width))
-            message(os.wd("select", "a buffer width must be a number above 0"));
+            message(osText().wd("select", "a buffer width must be a number above 0"));
           else if (!transform(entry, width))
             message(lastError);
         }
@@ -494,9 +499,9 @@ TselPage2::TselPage2(Tcontrol* owner, TZQini* ini) : TZQcontrol(owner), toolsIni
   sidebar->colour = selLiveColour;
   sidebar->fontcolour = 0x800000;
   sidebar->fontcolour2 = 0x404040;
-  TsideItem* s1 = sidebar->add(os.wd("select", "Selected objects"), 1);
-  TsideItem* s2 = sidebar->add(os.wd("select", "Criteria"), 2);
-  TsideItem* s3 = sidebar->add(os.wd("select", "Actions"), 3);
+  TsideItem* s1 = sidebar->add(osText().wd("select", "Selected objects"), 1);
+  TsideItem* s2 = sidebar->add(osText().wd("select", "Criteria"), 2);
+  TsideItem* s3 = sidebar->add(osText().wd("select", "Actions"), 3);
   s1->alwaysShowSubCaption = true;
   dp = new TselDataPage(s1);
   dp->si = s1;
@@ -529,8 +534,8 @@ TselPage2::TselPage2(Tcontrol* owner, TZQini* ini) : TZQcontrol(owner), toolsIni
     gsp->layout();
   };
   dp->onSizeChange = [this, s1, sizeFor] {
-    const int32_t h =
-        std::max(os.gp(60), std::min(dp->getNheight() + os.gp(4), sidebar->getMaxHeight()));
+    const int32_t h = std::max(
+        osScreen().gp(60), std::min(dp->getNheight() + osScreen().gp(4), sidebar->getMaxHeight()));
     dp->SetBounds(0, s1->capHt, dp->Width(), h);
     sizeFor(s1, h);
   };
@@ -565,7 +570,7 @@ TselPage2::TselPage2(Tcontrol* owner, TZQini* ini) : TZQcontrol(owner), toolsIni
   overpanel = new ToverPanel(this);
   overpanel->tool = 21;
   overpanel->SetVisible(false);
-  SetBounds(0, 0, os.gp(290), os.gp(500));
+  SetBounds(0, 0, osScreen().gp(290), osScreen().gp(500));
   sidebar->open(1);
 }
 
@@ -583,7 +588,7 @@ TselPage2::~TselPage2() {
 }
 
 void TselPage2::Resize() {
-  const int32_t top = os.gp(kSelTitleH);
+  const int32_t top = osScreen().gp(kSelTitleH);
   sidebar->SetBounds(0, top, Width(), std::max(1, Height() - top));
   overpanel->SetBounds(0, top, Width(), std::max(1, Height() - top));
   for (TsideItem* s : {sidebar->find(1), sidebar->find(2), sidebar->find(3)})
@@ -604,7 +609,7 @@ int32_t TselPage2::getOption() {
 
 void TselPage2::setlayer(const std::string& name) {
   std::string n = name;
-  if (n.empty() || n == "live") n = os.wd("general", "live layer");
+  if (n.empty() || n == "live") n = osText().wd("general", "live layer");
   if (n == gsp->layername && !gsp->layername.empty()) return;
   gsp->layername = n;
   bindLayer();
@@ -619,8 +624,8 @@ void TselPage2::bindLayer() {
   Tlayer* l = layerOf ? layerOf(gsp->layername, pos) : nullptr;
   flayer = l;
   layerId = l ? pos : -1;
-  flayername = l ? gsp->layername : os.wd("select", "live layer");
-  if (!l) gsp->layername = os.wd("general", "live layer");
+  flayername = l ? gsp->layername : osText().wd("select", "live layer");
+  if (!l) gsp->layername = osText().wd("general", "live layer");
   dp->setlay(l, layerId < 0, fLive);
   gsp->clear();
   gsp->update();
@@ -649,7 +654,7 @@ bool TselPage2::writeBackLayer() {
   TlayerFile* f = flayer && flayer->count() > 0 ? flayer->getItem(0) : nullptr;
   if (!f || !layerWritable()) return false;
   if (f->updatefile()) return true;
-  const std::string text = os.wd("select", "the layer's file could not be written") + ": " +
+  const std::string text = osText().wd("select", "the layer's file could not be written") + ": " +
                            f->fname + " (" + f->err() + ")";
   log(text);
   if (onMessage) onMessage(text);
@@ -837,25 +842,25 @@ void TselPage2::Click() {
 }
 
 void TselPage2::Paint(Tcanvas& c) {
-  const int32_t h = os.gp(kSelTitleH);
+  const int32_t h = osScreen().gp(kSelTitleH);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = os.FadeColour(sidebar->colour, 0xFFFFFF, 45);
+  c.Brush.Color = osBlend().FadeColour(sidebar->colour, 0xFFFFFF, 45);
   c.Pen.Style = psSolid;
   c.Pen.Color = 0x808080;
   c.Rectangle(0, 0, Width(), h);
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Style = fsBold;
   c.Font.Color = sidebar->fontcolour;
-  std::string title = os.wd("select", "selection:");
+  std::string title = osText().wd("select", "selection:");
   for (char& ch : title) ch = char(std::toupper(static_cast<unsigned char>(ch)));
   if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(5);
-  c.TextOut(os.gp(4), os.gp(3), title);
+  c.TextOut(osScreen().gp(4), osScreen().gp(3), title);
   const int32_t tw = c.TextWidth(title);
   if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(0);
   c.Font.Style = 0;
-  c.TextOut(os.gp(4) + tw + os.gp(12), os.gp(3), flayername);
+  c.TextOut(osScreen().gp(4) + tw + osScreen().gp(12), osScreen().gp(3), flayername);
   closebox = TRect{Width() - h, 0, Width(), h};
   c.Pen.Color = 0x404040;
   c.MoveTo(closebox.left + 5, 5);

@@ -5,8 +5,14 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "platform/gdi/canvas.h"
@@ -28,7 +34,7 @@ namespace korvane {
 TselDataPage::TselDataPage(Tcontrol* owner) : TZQcontrol(owner), fg(std::make_unique<TgobArray>()) {
   fg->owned = false;
   dataEntry = new TmultiDataEntry(this);
-  dataEntry->activeColour = os.FadeColour(255, 0xFFFFFF, 50);
+  dataEntry->activeColour = osBlend().FadeColour(255, 0xFFFFFF, 50);
   dataEntry->onChanged = [this](void*) {
     TdataField* f = dataEntry->de ? dataEntry->de->changedField : nullptr;
     edited(f ? f->columnCode : -99);
@@ -116,9 +122,9 @@ void TselDataPage::update() {
 }
 
 std::string TselDataPage::subCaption(int32_t count) {
-  if (count <= 0) return os.wd("select", "no objects selected");
-  if (count == 1) return os.wd("select", "1 object selected");
-  return std::to_string(count) + " " + os.wd("select", "objects selected");
+  if (count <= 0) return osText().wd("select", "no objects selected");
+  if (count == 1) return osText().wd("select", "1 object selected");
+  return std::to_string(count) + " " + osText().wd("select", "objects selected");
 }
 
 int32_t TselDataPage::getNheight() {
@@ -142,7 +148,7 @@ void TselDataPage::doTimer() {
 
 void TselDataPage::Resize() {
   const int32_t room =
-      Parent() ? std::max(os.gp(40), Parent()->Height() - (si ? si->capHt : 16)) : Height();
+      Parent() ? std::max(osScreen().gp(40), Parent()->Height() - (si ? si->capHt : 16)) : Height();
   dataEntry->SetBounds(0, 0, Width(),
                        std::min(dataEntry->NaturalHeight(), std::max(room, Height())));
 }
@@ -153,12 +159,12 @@ void TselDataPage::Paint(Tcanvas& c) {
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Style = 0;
   c.Font.Color = 0;
-  c.TextOut(os.gp(4), os.gp(4),
-            os.wd("data", "No records") + " " + std::to_string(dataEntry->records()));
+  c.TextOut(osScreen().gp(4), osScreen().gp(4),
+            osText().wd("data", "No records") + " " + std::to_string(dataEntry->records()));
 }
 
 // ---------------------------------------------------------------------------
@@ -176,18 +182,18 @@ TgobSelectPage2::TgobSelectPage2(Tcontrol* owner)
       filter(std::make_unique<TgobFilter>()) {
   fmanual->owned = false;
   sm = new Tsidemenu(this);
-  sm->add(os.wd("select", "clear criteria"), gsp_clear);
-  sm->add(os.wd("select", "change query layer"), gsp_layer);
+  sm->add(osText().wd("select", "clear criteria"), gsp_clear);
+  sm->add(osText().wd("select", "change query layer"), gsp_layer);
   // A value row: its pop-out takes a positive distance in metres.
-  Tsidemenuitem* range = sm->add(os.wd("select", "set line query range"), gsp_range);
+  Tsidemenuitem* range = sm->add(osText().wd("select", "set line query range"), gsp_range);
   range->min = 0.01;
   range->max = 1e7;
   range->decplaces = 2;
   range->units = "m";
-  sm->add(os.wd("select", "add criterion"), gsp_add);
-  sm->add(os.wd("select", "select all"), gsp_all);
-  sm->add(os.wd("select", "save criteria to file"), gsp_save);
-  Tsidemenuitem* load = sm->add(os.wd("select", "load previously saved criteria"), gsp_load);
+  sm->add(osText().wd("select", "add criterion"), gsp_add);
+  sm->add(osText().wd("select", "select all"), gsp_all);
+  sm->add(osText().wd("select", "save criteria to file"), gsp_save);
+  Tsidemenuitem* load = sm->add(osText().wd("select", "load previously saved criteria"), gsp_load);
   load->fileGroup = "criteria";
   load->fileType = file_criteria;
   sm->onClick = [this](Tcontrol*) {
@@ -196,11 +202,11 @@ TgobSelectPage2::TgobSelectPage2(Tcontrol* owner)
             sm->screenx(), sm->screeny());
   };
   invertBox = new TcheckBox(this);
-  invertBox->setcaption(os.wd("select", "invert selection"));
+  invertBox->setcaption(osText().wd("select", "invert selection"));
   invertBox->setColour(dlgColour);
   invertBox->onClick = [this](void*) { refreshSelection(); };
   refreshBut = new Tbutton(this);
-  refreshBut->setCaption(os.wd("select", "refresh map"));
+  refreshBut->setCaption(osText().wd("select", "refresh map"));
   refreshBut->onClick = [this](void*) { refreshSelection(); };
   refreshBut->SetVisible(false);
   onPickFile = [](bool save, int32_t sx, int32_t sy, std::string& file) {
@@ -210,7 +216,7 @@ TgobSelectPage2::TgobSelectPage2(Tcontrol* owner)
     if (ok) file = pick.filename();
     return ok && !file.empty();
   };
-  SetBounds(0, 0, os.gp(280), os.gp(200));
+  SetBounds(0, 0, osScreen().gp(280), osScreen().gp(200));
   enableRows();
 }
 
@@ -241,7 +247,7 @@ void TgobSelectPage2::enableRows() {
   sm->enable(gsp_load, layerG() != nullptr);
   if (Tsidemenuitem* r = sm->find(gsp_range)) {
     if (r->valueD() != lineRange() || r->leftText.empty()) r->setValueD(lineRange());
-    r->leftText = os.DoubleToStr(lineRange(), 2, os.decimalseparator) + "m";
+    r->leftText = osNumbers().DoubleToStr(lineRange(), 2, osNumbers().decimalseparator) + "m";
   }
   if (Tsidemenuitem* r = sm->find(gsp_layer)) r->leftText = layername;
   sm->Invalidate();
@@ -252,7 +258,7 @@ void TgobSelectPage2::update() {
   if (row) {
     if (!row->menu) row->menu = std::make_unique<TmenuItem3>();
     row->menu->clear();
-    row->menu->add(os.wd("general", "live layer"), 99);
+    row->menu->add(osText().wd("general", "live layer"), 99);
     for (const auto& q : queryLayers) row->menu->add(q.first, q.second + 100);
   }
   enableRows();
@@ -322,17 +328,18 @@ std::vector<std::string> TgobSelectPage2::countLines() {
   const int32_t m = usable == 0 && invertBox->checked() ? total - manual : manual;
   if (manual > 0)
     lines.push_back(std::to_string(m) + " " +
-                    os.wd("select", m == 1 ? "manually selected object from a total of"
-                                           : "manually selected objects from a total of") +
+                    osText().wd("select", m == 1 ? "manually selected object from a total of"
+                                                 : "manually selected objects from a total of") +
                     " " + std::to_string(total));
   if (!a.empty()) {
     const int32_t n = fg ? fg->count() : 0;
-    std::string s = std::to_string(n) + " " +
-                    os.wd("select", n == 1 ? "object selected from" : "objects selected from");
+    std::string s =
+        std::to_string(n) + " " +
+        osText().wd("select", n == 1 ? "object selected from" : "objects selected from");
     if (manual == 0 || invertBox->checked())
-      s += " " + os.wd("select", "a total of") + " " + std::to_string(total);
+      s += " " + osText().wd("select", "a total of") + " " + std::to_string(total);
     else
-      s += " " + os.wd("select", "the sub-set of") + " " + std::to_string(m);
+      s += " " + osText().wd("select", "the sub-set of") + " " + std::to_string(m);
     lines.push_back(s);
   }
   std::string why = lastError;
@@ -345,20 +352,22 @@ std::vector<std::string> TgobSelectPage2::countLines() {
 int32_t TgobSelectPage2::getNheight() {
   int32_t h = sm->naturalHeight();
   if (fmanual->count() > 0 || !a.empty())
-    h += os.gp(52);
+    h += osScreen().gp(52);
   else
-    h += os.gp(28);
+    h += osScreen().gp(28);
   for (TgobSelectItem* row : a) h += row->Height() - 1;
-  return h + os.gp(8);
+  return h + osScreen().gp(8);
 }
 
 void TgobSelectPage2::layout() {
   const int32_t top = sm->naturalHeight();
   sm->SetBounds(0, 0, Width(), top);
-  const int32_t boxTop = top + os.gp(4);
-  invertBox->SetBounds(os.gp(4), boxTop, std::max(os.gp(40), Width() - os.gp(90)), os.gp(16));
-  refreshBut->SetBounds(Width() - os.gp(80) - os.gp(4), boxTop - os.gp(2), os.gp(80), os.gp(18));
-  int32_t y = boxTop + os.gp(48);
+  const int32_t boxTop = top + osScreen().gp(4);
+  invertBox->SetBounds(osScreen().gp(4), boxTop,
+                       std::max(osScreen().gp(40), Width() - osScreen().gp(90)), osScreen().gp(16));
+  refreshBut->SetBounds(Width() - osScreen().gp(80) - osScreen().gp(4), boxTop - osScreen().gp(2),
+                        osScreen().gp(80), osScreen().gp(18));
+  int32_t y = boxTop + osScreen().gp(48);
   for (TgobSelectItem* row : a) {
     row->SetBounds(1, y, Width() - 2, row->Height());
     y += row->Height() - 1;
@@ -368,20 +377,20 @@ void TgobSelectPage2::layout() {
 
 void TgobSelectPage2::Paint(Tcanvas& c) {
   const int32_t top = sm->naturalHeight();
-  const int32_t boxTop = top + os.gp(4);
+  const int32_t boxTop = top + osScreen().gp(4);
   c.Brush.Style = bsSolid;
   c.Brush.Color = dlgColour;
   c.Pen.Style = psClear;
-  c.FillRect(TRect{0, top, Width(), boxTop + os.gp(48)});
+  c.FillRect(TRect{0, top, Width(), boxTop + osScreen().gp(48)});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Style = 0;
   c.Font.Color = 0xFF0000;
-  int32_t y = boxTop + os.gp(20);
+  int32_t y = boxTop + osScreen().gp(20);
   for (const std::string& line : countLines()) {
-    c.TextOut(os.gp(8), y, line);
-    y += os.gp(16);
+    c.TextOut(osScreen().gp(8), y, line);
+    y += osScreen().gp(16);
   }
 }
 
@@ -509,7 +518,7 @@ void TgobSelectPage2::command(int32_t id, int32_t entry, const std::string& valu
     return;
   case gsp_layer: {
     if (entry == id || entry <= 0) return;
-    std::string name = os.wd("general", "live layer");
+    std::string name = osText().wd("general", "live layer");
     for (const auto& q : queryLayers)
       if (q.second + 100 == entry) name = q.first;
     clear();

@@ -7,8 +7,10 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_gpxWords.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 #include "graphics/r_Font.h"
@@ -28,7 +30,7 @@ bool selPopNumber(const Tedit* e, double& v) {
   v = 0;
   if (!e) return false;
   double d = 0;
-  if (!os.StrToDouble(e->text(), d) || !std::isfinite(d)) return false;
+  if (!osNumbers().StrToDouble(e->text(), d) || !std::isfinite(d)) return false;
   v = d;
   return true;
 }
@@ -43,7 +45,7 @@ Tedit* selPopEdit(Tcontrol* owner, const std::string& text, const std::string& l
 }
 
 int32_t selPopListHeight(TlistBox* l, int32_t cap) {
-  const int32_t h = l ? l->Count() * os.gp(18) + os.gp(4) : 0;
+  const int32_t h = l ? l->Count() * osScreen().gp(18) + osScreen().gp(4) : 0;
   return cap > 0 ? std::min(h, cap) : h;
 }
 
@@ -53,8 +55,8 @@ int32_t selPopListHeight(TlistBox* l, int32_t cap) {
 // TlabelPopOut
 
 TlabelPopOut::TlabelPopOut() {
-  SetCaption(os.wd("utility", "amend"));
-  SetBounds(0, 0, os.gp(300), os.gp(250));
+  SetCaption(osText().wd("utility", "amend"));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(250));
   onPreShow = [this](void*) { prepare(); };
   onPostResize = [this](void*) { layout(); };
 }
@@ -63,7 +65,7 @@ TlabelPopOut::~TlabelPopOut() = default;
 
 void TlabelPopOut::prepare() {
   if (initialized) return;
-  auto u = [](const char* s) { return os.wd("utility", s); };
+  auto u = [](const char* s) { return osText().wd("utility", s); };
   int32_t height = 250; // design pixels
   int32_t lists = 0;    // screen pixels of the lists below
   switch (fOption) {
@@ -74,10 +76,10 @@ void TlabelPopOut::prepare() {
     break;
   case selPop_stretch: {
     const double cx = fg ? (fg->x1 + fg->x2) / 2 : 0, cy = fg ? (fg->y1 + fg->y2) / 2 : 0;
-    edit = selPopEdit(this, os.DoubleToStr(cx, 2), u("centre X"), "");
-    yedit = selPopEdit(this, os.DoubleToStr(cy, 2), u("centre Y"), "");
+    edit = selPopEdit(this, osNumbers().DoubleToStr(cx, 2), u("centre X"), "");
+    yedit = selPopEdit(this, osNumbers().DoubleToStr(cy, 2), u("centre Y"), "");
     redit = selPopEdit(this, "0", u("rotation"), "degrees");
-    fedit = selPopEdit(this, os.DoubleToStr(1, 2), u("multiplier"), "");
+    fedit = selPopEdit(this, osNumbers().DoubleToStr(1, 2), u("multiplier"), "");
     height = 150;
     break;
   }
@@ -95,11 +97,11 @@ void TlabelPopOut::prepare() {
       Invalidate();
     };
     height = 60;
-    lists = selPopListHeight(fieldbox, os.gp(300));
+    lists = selPopListHeight(fieldbox, osScreen().gp(300));
     break;
   }
   case selPop_rotate:
-    edit = selPopEdit(this, "0", u("label rotation"), os.wd("general", "degrees"));
+    edit = selPopEdit(this, "0", u("label rotation"), osText().wd("general", "degrees"));
     height = 60;
     break;
   case selPop_labelShift:
@@ -151,7 +153,7 @@ void TlabelPopOut::prepare() {
     break;
   case selPop_arrows:
     fieldbox = new TlistBox(this);
-    fieldbox->add(os.wd("style", "Use style definition"), -1);
+    fieldbox->add(osText().wd("style", "Use style definition"), -1);
     for (const auto& [caption, id] : {std::pair<const char*, int32_t>{"none", 8},
                                       {"simple", 1},
                                       {"arrow", 3},
@@ -159,7 +161,7 @@ void TlabelPopOut::prepare() {
                                       {"blob", 5},
                                       {"ring", 6}})
       fieldbox->add(u(caption), id);
-    fieldbox->add(os.wd("style", "grocer's label"), 7);
+    fieldbox->add(osText().wd("style", "grocer's label"), 7);
     fieldbox->SetItemIndex(0);
     height = 54;
     lists = selPopListHeight(fieldbox, 0);
@@ -168,45 +170,56 @@ void TlabelPopOut::prepare() {
     break;
   }
   initialized = true;
-  SetBounds(Left(), Top(), os.gp(300), os.gp(height) + lists);
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(height) + lists);
   layout();
 }
 
 void TlabelPopOut::layout() {
   if (!initialized) return;
   const int32_t w = Width();
-  const int32_t boxW = os.gp(fOption == selPop_shift || fOption == selPop_stretch ? 80 : 60);
-  int32_t y = os.gp(8);
+  const int32_t boxW =
+      osScreen().gp(fOption == selPop_shift || fOption == selPop_stretch ? 80 : 60);
+  int32_t y = osScreen().gp(8);
   for (Tedit* e : {edit, yedit, redit, fedit}) {
     if (!e) continue;
-    e->SetBounds(os.gp(150), y, boxW, os.gp(20));
-    y += os.gp(24);
+    e->SetBounds(osScreen().gp(150), y, boxW, osScreen().gp(20));
+    y += osScreen().gp(24);
   }
   switch (fOption) {
   case selPop_circles:
     if (fieldbox)
-      fieldbox->SetBounds(os.gp(150), y, std::max(os.gp(40), w - os.gp(158)),
-                          selPopListHeight(fieldbox, os.gp(300)));
+      fieldbox->SetBounds(osScreen().gp(150), y,
+                          std::max(osScreen().gp(40), w - osScreen().gp(158)),
+                          selPopListHeight(fieldbox, osScreen().gp(300)));
     break;
   case selPop_justify:
   case selPop_arrows:
     if (fieldbox) {
-      fieldbox->SetBounds(os.gp(8), os.gp(20), w - os.gp(16), selPopListHeight(fieldbox, 0));
+      fieldbox->SetBounds(osScreen().gp(8), osScreen().gp(20), w - osScreen().gp(16),
+                          selPopListHeight(fieldbox, 0));
       if (fieldbox2)
-        fieldbox2->SetBounds(os.gp(8), fieldbox->Top() + fieldbox->Height() + os.gp(18),
-                             w - os.gp(16), selPopListHeight(fieldbox2, 0));
+        fieldbox2->SetBounds(osScreen().gp(8),
+                             fieldbox->Top() + fieldbox->Height() + osScreen().gp(18),
+                             w - osScreen().gp(16), selPopListHeight(fieldbox2, 0));
     }
     break;
   case selPop_thin:
     if (fieldbox)
-      fieldbox->SetBounds(os.gp(200), os.gp(8), os.gp(50), selPopListHeight(fieldbox, 0));
+      fieldbox->SetBounds(osScreen().gp(200), osScreen().gp(8), osScreen().gp(50),
+                          selPopListHeight(fieldbox, 0));
     break;
   case selPop_captions:
-    if (memo) memo->SetBounds(os.gp(150), os.gp(8), w - os.gp(158), os.gp(60));
+    if (memo)
+      memo->SetBounds(osScreen().gp(150), osScreen().gp(8), w - osScreen().gp(158),
+                      osScreen().gp(60));
     break;
   case selPop_lineLabels:
-    if (lineSlider) lineSlider->SetBounds(os.gp(10), os.gp(28), w - os.gp(20), os.gp(12));
-    if (percentSlider) percentSlider->SetBounds(os.gp(10), os.gp(58), w - os.gp(20), os.gp(12));
+    if (lineSlider)
+      lineSlider->SetBounds(osScreen().gp(10), osScreen().gp(28), w - osScreen().gp(20),
+                            osScreen().gp(12));
+    if (percentSlider)
+      percentSlider->SetBounds(osScreen().gp(10), osScreen().gp(58), w - osScreen().gp(20),
+                               osScreen().gp(12));
     break;
   default:
     break;
@@ -218,11 +231,11 @@ void TlabelPopOut::Paint(Tcanvas& c) {
   if (!initialized) return;
   cm.paint(this, c);
   if (!fontman) return;
-  auto u = [](const char* s) { return os.wd("utility", s); };
+  auto u = [](const char* s) { return osText().wd("utility", s); };
   auto above = [&](Tcontrol* ctl, const std::string& text) {
     if (!ctl) return;
     c.Font.Color = 0;
-    c.TextOut(ctl->Left(), std::max(0, ctl->Top() - os.gp(16)), text);
+    c.TextOut(ctl->Left(), std::max(0, ctl->Top() - osScreen().gp(16)), text);
   };
   switch (fOption) {
   case selPop_circles:
@@ -236,7 +249,8 @@ void TlabelPopOut::Paint(Tcanvas& c) {
     if (fieldbox) fontman->CaptionL(c, fieldbox->BoundsRect(), u("keep 1 caption in"));
     break;
   case selPop_captions:
-    if (memo) fontman->CaptionL(c, memo->BoundsRect(), os.wd("general", "new default caption"));
+    if (memo)
+      fontman->CaptionL(c, memo->BoundsRect(), osText().wd("general", "new default caption"));
     break;
   case selPop_lineLabels:
     above(lineSlider, u("label position above or below line"));
@@ -313,7 +327,7 @@ bool TlabelPopOut::apply() {
       double radius = fixed;
       if (c != -99) {
         double d = 0;
-        radius = os.StrToDouble(ob->getcol(c), d) && std::isfinite(d) ? d : 0;
+        radius = osNumbers().StrToDouble(ob->getcol(c), d) && std::isfinite(d) ? d : 0;
       }
       if (!(radius > 0)) continue;
       const double x0 = ob->xy[0][0].x, y0 = ob->xy[0][0].y;
@@ -432,15 +446,15 @@ bool TlabelPopOut::apply() {
 // TcutterPopOut
 
 TcutterPopOut::TcutterPopOut(TZQini* toolsIni) : ini(toolsIni) {
-  SetCaption(os.wd("select", "cutter"));
-  SetBounds(0, 0, os.gp(300), os.gp(100));
+  SetCaption(osText().wd("select", "cutter"));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(100));
   widEdit = new Tedit(this);
   widEdit->setText("0.0");
   widEdit->onChange = [this](void*) { widthChanged(); };
   optBox = new TcomboBox(this);
-  optBox->add(os.wd("tools", "preserve buffer segments"), buffer_preserve);
-  optBox->add(os.wd("tools", "delete buffer segments"), buffer_delete);
-  optBox->add(os.wd("tools", "merge buffer segments"), buffer_merge);
+  optBox->add(osText().wd("tools", "preserve buffer segments"), buffer_preserve);
+  optBox->add(osText().wd("tools", "delete buffer segments"), buffer_delete);
+  optBox->add(osText().wd("tools", "merge buffer segments"), buffer_merge);
   auto chosen = [this](void*) {
     const int32_t id = optBox->getselId();
     if (id >= buffer_preserve && id <= buffer_merge) cutterMode = id;
@@ -458,7 +472,7 @@ void TcutterPopOut::prepare() {
   if (cutterMode < buffer_preserve || cutterMode > buffer_merge) cutterMode = buffer_merge;
   const double w = ini ? ini->readFloatUK("options", "cutter width", 0) : 0;
   cutterWidth = std::isfinite(w) ? std::clamp(w, 0.0, selCutterMaxWidth) : 0;
-  widEdit->setText(os.DoubleToStr(cutterWidth, 2));
+  widEdit->setText(osNumbers().DoubleToStr(cutterWidth, 2));
   optBox->setselid(cutterMode);
   optBox->setEnabled(cutterWidth > 0);
   layout();
@@ -466,24 +480,25 @@ void TcutterPopOut::prepare() {
 
 void TcutterPopOut::widthChanged() {
   double v = 0;
-  if (!os.StrToDouble(widEdit->text(), v) || !std::isfinite(v)) return;
+  if (!osNumbers().StrToDouble(widEdit->text(), v) || !std::isfinite(v)) return;
   cutterWidth = std::clamp(v, 0.0, selCutterMaxWidth);
   optBox->setEnabled(cutterWidth > 0);
   Invalidate();
 }
 
 void TcutterPopOut::layout() {
-  widEdit->SetBounds(os.gp(80), os.gp(8), os.gp(60), os.gp(20));
-  optBox->SetBounds(os.gp(80), os.gp(32), std::max(os.gp(40), Width() - os.gp(88)), os.gp(20));
+  widEdit->SetBounds(osScreen().gp(80), osScreen().gp(8), osScreen().gp(60), osScreen().gp(20));
+  optBox->SetBounds(osScreen().gp(80), osScreen().gp(32),
+                    std::max(osScreen().gp(40), Width() - osScreen().gp(88)), osScreen().gp(20));
 }
 
 void TcutterPopOut::Paint(Tcanvas& c) {
   TmodalControl::Paint(c);
   if (!fontman) return;
-  fontman->CaptionL(c, widEdit->BoundsRect(), os.wd("select", "cutter width"));
-  fontman->CaptionR(c, widEdit->BoundsRect(), os.wd("units", "metres"));
+  fontman->CaptionL(c, widEdit->BoundsRect(), osText().wd("select", "cutter width"));
+  fontman->CaptionR(c, widEdit->BoundsRect(), osText().wd("units", "metres"));
   c.Font.Color = optBox->Enabled() ? 0 : 0x808080;
-  fontman->CaptionL(c, optBox->BoundsRect(), os.wd("select", "cutter mode"));
+  fontman->CaptionL(c, optBox->BoundsRect(), osText().wd("select", "cutter mode"));
   c.Font.Color = 0;
 }
 

@@ -1,7 +1,8 @@
 // The selected objects' attribute table.
 #include "selection/ui/r_selTable.h"
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "tables/ui/r_dataTable.h"
 #include "tables/ui/r_strTable.h"
@@ -9,8 +10,8 @@
 namespace korvane {
 
 TselTable::TselTable(Tcontrol* owner) : TZQcontrol(owner) {
-  key = os.wd("select", "Edit attributes of the selected objects");
-  SetBounds(0, 0, os.gp(800), os.gp(500));
+  key = osText().wd("select", "Edit attributes of the selected objects");
+  SetBounds(0, 0, osScreen().gp(800), osScreen().gp(500));
   table = new TdataTable(this);
   table->SetBounds(0, 0, Width(), Height());
 }

@@ -5,8 +5,14 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit.h"
@@ -23,17 +29,17 @@ TstyleUtils::TstyleUtils(Tcontrol* owner) : TZQcontrol(owner) {
   };
   nameEdit = new Tedit(this);
   nameEdit->onChange = [this](void*) { doClick(nameEdit); };
-  delBut = button(os.wd("general", "Delete"));
+  delBut = button(osText().wd("general", "Delete"));
   upBut = button("\xE2\x96\xB2");
   downBut = button("\xE2\x96\xBC");
-  alphaBut = button(os.wd("general", "Sort alphabetically"));
-  allBut = button(os.wd("general", "Select all"));
-  saveBut = button(os.wd("general", "Save as"));
+  alphaBut = button(osText().wd("general", "Sort alphabetically"));
+  allBut = button(osText().wd("general", "Select all"));
+  saveBut = button(osText().wd("general", "Save as"));
   saveBut->setEnabled(false);
   styleBox = new TlistBox(this);
   styleBox->SetMultiSelect(true);
   styleBox->SetExtendedSelect(true);
-  styleBox->SetItemHeight(os.gp(60));
+  styleBox->SetItemHeight(osScreen().gp(60));
   styleBox->hideFocusRect = true;
   styleBox->onSelChange = [this](TListBox&) { doClick(styleBox); };
   styleBox->onDrawItem = [this](TListBox& box, int32_t index, const TRect& r, TOwnerDrawState st) {
@@ -41,18 +47,19 @@ TstyleUtils::TstyleUtils(Tcontrol* owner) : TZQcontrol(owner) {
     TmicroLibrary* lib = library();
     if (!c || !lib || index < 0 || index >= lib->count()) return;
     c->Brush.Style = bsSolid;
-    c->Brush.Color = (st & odSelected) ? os.FadeColour(15386796, 0xFFFFFF, 40) : TColor(0xFFFFFF);
+    c->Brush.Color =
+        (st & odSelected) ? osBlend().FadeColour(15386796, 0xFFFFFF, 40) : TColor(0xFFFFFF);
     c->Pen.Style = psClear;
     c->FillRect(r);
-    const TRect patch{r.left, r.top, r.left + os.gp(120), r.bottom};
-    engine()->DrawPreview(*c, patch, *lib->getItem(index), os.getppmm());
+    const TRect patch{r.left, r.top, r.left + osScreen().gp(120), r.bottom};
+    engine()->DrawPreview(*c, patch, *lib->getItem(index), osScreen().getppmm());
     c->Brush.Style = bsClear;
-    c->Font.Name = os.fontname();
+    c->Font.Name = osScreen().fontname();
     c->Font.SetSize(8);
     c->Font.Style = 0;
     c->Font.Color = 0;
     const std::string& name = box.Strings(index);
-    c->TextOut(patch.right + os.gp(4), (r.top + r.bottom - c->TextHeight("A")) / 2, name);
+    c->TextOut(patch.right + osScreen().gp(4), (r.top + r.bottom - c->TextHeight("A")) / 2, name);
   };
   onPickFile = [this](int32_t fileType, std::string& file) {
     Tpick p;
@@ -60,7 +67,7 @@ TstyleUtils::TstyleUtils(Tcontrol* owner) : TZQcontrol(owner) {
     file = p.filename();
     return true;
   };
-  SetBounds(0, 0, os.gp(640), os.gp(400));
+  SetBounds(0, 0, osScreen().gp(640), osScreen().gp(400));
   setOption(5);
 }
 
@@ -92,7 +99,7 @@ bool TstyleUtils::saveEdits() {
     log("style set written back: " + fstyles);
     return true;
   }
-  lastError = os.wd("general", "could not write") + " " + fstyles +
+  lastError = osText().wd("general", "could not write") + " " + fstyles +
               (lib.err().empty() ? "" : ": " + lib.err());
   log("message: " + lastError);
   if (onMessage)
@@ -258,7 +265,7 @@ void TstyleUtils::sortRows() {
 bool TstyleUtils::exportStyles(const std::string& filename) {
   setproc("exportStyles");
   lastError.clear();
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   TmicroLibrary* lib = library();
   bool ok = false;
   if ((type == file_csv || type == file_styles) && lib) {
@@ -266,9 +273,9 @@ bool TstyleUtils::exportStyles(const std::string& filename) {
     for (int32_t i = 0; i < styleBox->Count() && i < lib->count(); ++i)
       if (styleBox->Selected(i)) positions.push_back(i);
     if (positions.empty()) {
-      lastError = os.wd("utility", "no styles are selected");
+      lastError = osText().wd("utility", "no styles are selected");
     } else if (!(ok = lib->savetofile(filename, &positions))) {
-      lastError = os.wd("general", "could not write") + " " + filename +
+      lastError = osText().wd("general", "could not write") + " " + filename +
                   (lib->err().empty() ? "" : ": " + lib->err());
       log("message: " + lastError);
       if (onMessage)
@@ -288,22 +295,24 @@ void TstyleUtils::doResize() {
   for (Tcontrol* c : std::initializer_list<Tcontrol*>{nameEdit, delBut, upBut, downBut, alphaBut,
                                                       allBut, saveBut, styleBox})
     c->SetVisible(false);
-  const int32_t bottom = std::max(os.gp(40), Height() - os.gp(4));
+  const int32_t bottom = std::max(osScreen().gp(40), Height() - osScreen().gp(4));
   if (foption == 2 || foption == 3) {
-    styleBox->SetBounds(os.gp(8), os.gp(40), os.gp(500), bottom - os.gp(40));
-    allBut->setBounds(os.gp(512), os.gp(40));
+    styleBox->SetBounds(osScreen().gp(8), osScreen().gp(40), osScreen().gp(500),
+                        bottom - osScreen().gp(40));
+    allBut->setBounds(osScreen().gp(512), osScreen().gp(40));
     saveBut->setCaption(
-        os.wd("utilities", foption == 2 ? "Save as style file" : "Save as CSV file"));
-    saveBut->setBounds(os.gp(512), os.gp(64));
+        osText().wd("utilities", foption == 2 ? "Save as style file" : "Save as CSV file"));
+    saveBut->setBounds(osScreen().gp(512), osScreen().gp(64));
     for (Tcontrol* c : std::initializer_list<Tcontrol*>{styleBox, allBut, saveBut})
       c->SetVisible(true);
   } else if (foption == 5) {
-    nameEdit->SetBounds(os.gp(68), os.gp(8), os.gp(440), os.gp(20));
-    styleBox->SetBounds(os.gp(8), os.gp(32), os.gp(500), bottom - os.gp(32));
-    delBut->setBounds(os.gp(512), os.gp(32));
-    upBut->SetBounds(os.gp(512), os.gp(56), os.gp(20), os.gp(20));
-    downBut->SetBounds(os.gp(536), os.gp(56), os.gp(20), os.gp(20));
-    alphaBut->setBounds(os.gp(512), os.gp(80));
+    nameEdit->SetBounds(osScreen().gp(68), osScreen().gp(8), osScreen().gp(440), osScreen().gp(20));
+    styleBox->SetBounds(osScreen().gp(8), osScreen().gp(32), osScreen().gp(500),
+                        bottom - osScreen().gp(32));
+    delBut->setBounds(osScreen().gp(512), osScreen().gp(32));
+    upBut->SetBounds(osScreen().gp(512), osScreen().gp(56), osScreen().gp(20), osScreen().gp(20));
+    downBut->SetBounds(osScreen().gp(536), osScreen().gp(56), osScreen().gp(20), osScreen().gp(20));
+    alphaBut->setBounds(osScreen().gp(512), osScreen().gp(80));
     for (Tcontrol* c :
          std::initializer_list<Tcontrol*>{nameEdit, styleBox, delBut, upBut, downBut, alphaBut})
       c->SetVisible(true);
@@ -317,12 +326,14 @@ void TstyleUtils::Paint(Tcanvas& c) {
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Style = 0;
   c.Font.Color = 0;
-  if (foption == 3) c.TextOut(os.gp(8), os.gp(22), os.wd("utility", "Pick styles to export"));
-  if (foption == 5) c.TextOut(os.gp(8), os.gp(11), os.wd("utility", "style name"));
+  if (foption == 3)
+    c.TextOut(osScreen().gp(8), osScreen().gp(22), osText().wd("utility", "Pick styles to export"));
+  if (foption == 5)
+    c.TextOut(osScreen().gp(8), osScreen().gp(11), osText().wd("utility", "style name"));
 }
 
 } // namespace korvane

@@ -9,8 +9,15 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_symbolTrace.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "styles/r_microSymbols.h"
@@ -29,18 +36,18 @@ TsymbolUtils::TsymbolUtils(Tcontrol* owner, TmicroSymbols* symbols)
   };
   nameEdit = new Tedit(this);
   nameEdit->onChange = [this](void*) { doClick(nameEdit); };
-  delBut = button(os.wd("general", "Delete"));
+  delBut = button(osText().wd("general", "Delete"));
   upBut = button("\xE2\x96\xB2");
   downBut = button("\xE2\x96\xBC");
-  alphaBut = button(os.wd("general", "Sort alphabetically"));
-  allBut = button(os.wd("general", "Select all"));
-  saveBut = button(os.wd("general", "Save as"));
-  importBut = button("<< " + os.wd("general", "Import") + " <<");
+  alphaBut = button(osText().wd("general", "Sort alphabetically"));
+  allBut = button(osText().wd("general", "Select all"));
+  saveBut = button(osText().wd("general", "Save as"));
+  importBut = button("<< " + osText().wd("general", "Import") + " <<");
   for (TlistBox** box : {&symbolBox, &symbolBox2}) {
     auto* b = new TlistBox(this);
     b->SetMultiSelect(true);
     b->SetExtendedSelect(true);
-    b->SetItemHeight(os.gp(40));
+    b->SetItemHeight(osScreen().gp(40));
     b->hideFocusRect = true;
     b->onSelChange = [this, b](TListBox&) { doClick(b); };
     b->onDrawItem = [this](TListBox& lb, int32_t index, const TRect& r, TOwnerDrawState st) {
@@ -54,7 +61,7 @@ TsymbolUtils::TsymbolUtils(Tcontrol* owner, TmicroSymbols* symbols)
     file = p.filename();
     return true;
   };
-  SetBounds(0, 0, os.gp(640), os.gp(400));
+  SetBounds(0, 0, osScreen().gp(640), osScreen().gp(400));
   setOption(19);
 }
 
@@ -92,8 +99,8 @@ void TsymbolUtils::setsymbols(const std::string& filename) {
   symbolBox2->Clear();
   syList.clear();
   fsymbols = filename;
-  const bool ok = !filename.empty() && os.FileExists(filename);
-  const std::string text = ok ? os.ReadTextFile(filename) : std::string();
+  const bool ok = !filename.empty() && osFiles().FileExists(filename);
+  const std::string text = ok ? osFiles().ReadTextFile(filename) : std::string();
   if (!ok) {
     fsymbols.clear();
   } else {
@@ -105,7 +112,7 @@ void TsymbolUtils::setsymbols(const std::string& filename) {
       std::string line = rest.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       start = end + 1;
-      if (os.Trim(line).empty()) continue;
+      if (osText().Trim(line).empty()) continue;
       auto s = std::make_unique<TsymbolElements>();
       s->setdef(line);
       syList.push_back(std::move(s));
@@ -130,7 +137,7 @@ bool TsymbolUtils::execute() {
   std::string name, why, definition;
   bool ok = false;
   if (foption == 15) {
-    name = os.ExtractFilePrefix(fdrafile);
+    name = osFiles().ExtractFilePrefix(fdrafile);
     ok = symbolFromDrawing(*g, name, definition, why);
   } else if (foption == 16) {
     name = glyphSymbolName(fontname, ch);
@@ -231,7 +238,8 @@ bool TsymbolUtils::exportSymbols(const std::string& filename) {
   std::string why;
   const bool ok = n > 0 && platform::saveFileBytes(filename, text, why);
   if (!ok)
-    message(os.wd("general", "could not write") + " " + filename + (why.empty() ? "" : ": " + why));
+    message(osText().wd("general", "could not write") + " " + filename +
+            (why.empty() ? "" : ": " + why));
   else
     log("symbols exported: " + std::to_string(n) + " to " + filename);
   setproc("");
@@ -330,7 +338,7 @@ void TsymbolUtils::drawRow(TlistBox& box, int32_t index, const TRect& r, bool se
   Tcanvas* c = box.Canvas();
   if (!c) return;
   c->Brush.Style = bsSolid;
-  c->Brush.Color = selected ? os.FadeColour(15386796, 0xFFFFFF, 40) : TColor(0xFFFFFF);
+  c->Brush.Color = selected ? osBlend().FadeColour(15386796, 0xFFFFFF, 40) : TColor(0xFFFFFF);
   c->Pen.Style = psClear;
   c->FillRect(r);
   TsymbolElements* s = nullptr;
@@ -344,19 +352,19 @@ void TsymbolUtils::drawRow(TlistBox& box, int32_t index, const TRect& r, bool se
   }
   const int32_t h = r.bottom - r.top, size = int32_t(std::lround(0.85 * h));
   if (symbols && s)
-    symbols->DrawSymbol(*c, r.left + os.gp(30), (r.top + r.bottom) / 2, size,
+    symbols->DrawSymbol(*c, r.left + osScreen().gp(30), (r.top + r.bottom) / 2, size,
                         int32_t(std::lround(size / 20.0)), 0, 0, 0.0, s);
   c->Brush.Style = bsClear;
-  c->Font.Name = os.fontname();
+  c->Font.Name = osScreen().fontname();
   c->Font.SetSize(8);
   c->Font.Style = 0;
   c->Font.Color = 0;
   const std::string& name = box.Strings(index);
   if (!name.empty())
-    c->TextOut(r.left + os.gp(64), (r.top + r.bottom - c->TextHeight("A")) / 2, name);
+    c->TextOut(r.left + osScreen().gp(64), (r.top + r.bottom - c->TextHeight("A")) / 2, name);
   const std::string codeText = std::to_string(code);
   c->Font.Color = 0xC0C0C0;
-  c->TextOut(r.right - os.gp(4) - c->TextWidth(codeText), r.bottom - 2 - c->TextHeight("A"),
+  c->TextOut(r.right - osScreen().gp(4) - c->TextWidth(codeText), r.bottom - 2 - c->TextHeight("A"),
              codeText);
 }
 
@@ -366,29 +374,32 @@ void TsymbolUtils::doResize() {
        std::initializer_list<Tcontrol*>{nameEdit, delBut, upBut, downBut, alphaBut, allBut, saveBut,
                                         importBut, symbolBox, symbolBox2})
     c->SetVisible(false);
-  const int32_t bottom = std::max(os.gp(40), Height() - os.gp(4));
+  const int32_t bottom = std::max(osScreen().gp(40), Height() - osScreen().gp(4));
   if (foption == 17 || foption == 18) {
-    symbolBox->SetBounds(os.gp(8), os.gp(20), os.gp(300), bottom - os.gp(20));
+    symbolBox->SetBounds(osScreen().gp(8), osScreen().gp(20), osScreen().gp(300),
+                         bottom - osScreen().gp(20));
     symbolBox->SetVisible(true);
     symbolBox->readonly = foption == 17;
     if (foption == 17) {
-      const int32_t right = importBut->setBounds(os.gp(312), os.gp(20));
+      const int32_t right = importBut->setBounds(osScreen().gp(312), osScreen().gp(20));
       importBut->SetVisible(true);
-      symbolBox2->SetBounds(right + os.gp(4), os.gp(20), os.gp(300), bottom - os.gp(20));
+      symbolBox2->SetBounds(right + osScreen().gp(4), osScreen().gp(20), osScreen().gp(300),
+                            bottom - osScreen().gp(20));
       symbolBox2->SetVisible(!fsymbols.empty());
     } else {
-      allBut->setBounds(os.gp(312), os.gp(20));
-      saveBut->setBounds(os.gp(312), os.gp(44));
+      allBut->setBounds(osScreen().gp(312), osScreen().gp(20));
+      saveBut->setBounds(osScreen().gp(312), osScreen().gp(44));
       allBut->SetVisible(true);
       saveBut->SetVisible(true);
     }
   } else if (foption == 19) {
-    nameEdit->SetBounds(os.gp(68), os.gp(8), os.gp(240), os.gp(20));
-    symbolBox->SetBounds(os.gp(8), os.gp(32), os.gp(300), bottom - os.gp(32));
-    delBut->setBounds(os.gp(312), os.gp(32));
-    upBut->SetBounds(os.gp(312), os.gp(56), os.gp(20), os.gp(20));
-    downBut->SetBounds(os.gp(336), os.gp(56), os.gp(20), os.gp(20));
-    alphaBut->setBounds(os.gp(312), os.gp(80));
+    nameEdit->SetBounds(osScreen().gp(68), osScreen().gp(8), osScreen().gp(240), osScreen().gp(20));
+    symbolBox->SetBounds(osScreen().gp(8), osScreen().gp(32), osScreen().gp(300),
+                         bottom - osScreen().gp(32));
+    delBut->setBounds(osScreen().gp(312), osScreen().gp(32));
+    upBut->SetBounds(osScreen().gp(312), osScreen().gp(56), osScreen().gp(20), osScreen().gp(20));
+    downBut->SetBounds(osScreen().gp(336), osScreen().gp(56), osScreen().gp(20), osScreen().gp(20));
+    alphaBut->setBounds(osScreen().gp(312), osScreen().gp(80));
     for (Tcontrol* c :
          std::initializer_list<Tcontrol*>{nameEdit, symbolBox, delBut, upBut, downBut, alphaBut})
       c->SetVisible(true);
@@ -403,11 +414,11 @@ void TsymbolUtils::Paint(Tcanvas& c) {
   c.FillRect(TRect{0, 0, Width(), Height()});
   if (foption == 19) {
     c.Brush.Style = bsClear;
-    c.Font.Name = os.fontname();
+    c.Font.Name = osScreen().fontname();
     c.Font.SetSize(8);
     c.Font.Style = 0;
     c.Font.Color = 0;
-    c.TextOut(os.gp(8), os.gp(11), os.wd("style", "name"));
+    c.TextOut(osScreen().gp(8), osScreen().gp(11), osText().wd("style", "name"));
   }
 }
 

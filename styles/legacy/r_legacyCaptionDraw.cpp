@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"
@@ -225,7 +227,7 @@ void TrectPanel::clear() {
 void TrectPanel::load(const TpanelData* p) {
   if (!p) return;
   TstyleMan& m = styleman();
-  colour = p->tint >= 100 ? p->colour : os.FadeColour(0xFFFFFF, p->colour, p->tint);
+  colour = p->tint >= 100 ? p->colour : osBlend().FadeColour(0xFFFFFF, p->colour, p->tint);
   opacity = p->opacity;
   backType = p->backType;
   vmargin = std::min(m.PixelWidth(p->vmargin), 65536);
@@ -387,7 +389,7 @@ void TrectPanel::Draw(Tcanvas& canvas, const TRect& box, double rotation, const 
       canvas.Pen.Style = psClear;
       canvas.Brush.Style = bsSolid;
       canvas.Brush.Color = TColor(std::max(line.colour, 0));
-      os.Ellipse(canvas, tip->x - r, tip->y - r, tip->x + r, tip->y + r);
+      osCanvas().Ellipse(canvas, tip->x - r, tip->y - r, tip->x + r, tip->y + r);
       canvas.Pen.Style = psSolid;
       break;
     }
@@ -603,7 +605,7 @@ TRect TcaptionDraw::run(Tcanvas& canvas, int32_t xi, int32_t yi, int32_t tipx, i
     if (symbol->symb && symbol->symb->uid == 20) {
       Tsymbol& d = const_cast<Tsymbol&>(*symbol->symb);
       if (!list.empty()) d.fontname = list.front();
-      d.ch = os.DoubleToStrUK(m.pendingArea / 10000, 2);
+      d.ch = osNumbers().DoubleToStrUK(m.pendingArea / 10000, 2);
     }
     if (!measuring && hasSymbol) symbol->Draw(canvas, xi, yi);
     return {};

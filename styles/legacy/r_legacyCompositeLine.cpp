@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 #include "graphics/r_view.h"
@@ -613,9 +613,9 @@ void ThierarchyLines::DrawHierarchicalLine(Tview& vw, int32_t level, const Txyva
       const std::string item = rest.substr(at, comma - at);
       const size_t eq = item.find('=');
       if (!item.empty())
-        styledef->setProperty(os.Trim(item.substr(0, eq)), eq == std::string::npos
-                                                               ? std::string()
-                                                               : os.Trim(item.substr(eq + 1)));
+        styledef->setProperty(osText().Trim(item.substr(0, eq)),
+                              eq == std::string::npos ? std::string()
+                                                      : osText().Trim(item.substr(eq + 1)));
       at = comma + 1;
     }
   } else {

@@ -6,6 +6,9 @@
 #include <unordered_set>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "styles/legacy/r_legacyStyleMan.h"
@@ -366,8 +369,9 @@ void SaveDefaultStyles(TZQini& ini) {
   ini.EraseSection("styles");
   // The first source that exists gives its [styles] lines whole.
   std::string source = styleman().defaultStylefile;
-  if (source.empty() || !os.FileExists(source)) source = os.basedir() + "default styles.ZQstyles";
-  if (os.FileExists(source)) {
+  if (source.empty() || !osFiles().FileExists(source))
+    source = osFiles().basedir() + "default styles.ZQstyles";
+  if (osFiles().FileExists(source)) {
     TZQini from(source, true);
     TStrings lines;
     from.ReadSectionWithValues("styles", lines);
@@ -388,7 +392,7 @@ void SaveDefaultStyles(TZQini& ini) {
                {"30000", "text", "default text"}};
   for (const auto& p : pairs) {
     ini.writestring("styles", std::string(p.uid) + ".type", p.type);
-    ini.writestring("styles", std::string(p.uid) + ".name", os.wd("styles", p.name));
+    ini.writestring("styles", std::string(p.uid) + ".name", osText().wd("styles", p.name));
   }
 }
 

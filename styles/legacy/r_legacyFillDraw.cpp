@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendTint.h"
 #include "graphics/r_view.h"
@@ -176,8 +177,9 @@ void TfillDraw::loadDepth(const Tstyledef* sd, int32_t depth) {
   }
   filltype = fd->filltype;
   opacity = fd->opacity;
-  colour = fd->colour < 0 ? -1 : os.FadeColour(kFillWhite, fd->colour, fd->tint);
-  edgecolour = fd->edgecolour < 0 ? -1 : os.FadeColour(kFillWhite, fd->edgecolour, fd->edgetint);
+  colour = fd->colour < 0 ? -1 : osBlend().FadeColour(kFillWhite, fd->colour, fd->tint);
+  edgecolour =
+      fd->edgecolour < 0 ? -1 : osBlend().FadeColour(kFillWhite, fd->edgecolour, fd->edgetint);
   edgewidth = m.PixelWidth(fd->edgewidth);
   edgeopacity = fd->edgeopacity;
   edgegraded = fd->edgegraded;
@@ -189,7 +191,8 @@ void TfillDraw::loadDepth(const Tstyledef* sd, int32_t depth) {
   if (filltype >= 2 && filltype <= 8) {
     const auto loadHatch = [&](TSimplelineDraw& h, const TLineData* ld) {
       h.load(ld ? ld : m.defLine.get());
-      if (h.autocolour > 0) h.colour = os.FadeColour(colour < 0 ? 0 : colour, 0, h.autocolour);
+      if (h.autocolour > 0)
+        h.colour = osBlend().FadeColour(colour < 0 ? 0 : colour, 0, h.autocolour);
     };
     loadHatch(hatch1, fd->hatch.get());
     if (hassecondhatch) loadHatch(hatch2, fd->hatch2.get());
@@ -322,7 +325,7 @@ void TfillDraw::hatchDiagonal(Tcanvas& canvas, const TfillBox& box, const TfillB
 void TfillDraw::dots(Tcanvas& canvas, const TfillBox& boxIn, const TfillBox& clip, double pitch,
                      double pitch2) {
   Tdc* dc = canvas.Handle();
-  const int32_t brushColour = os.FadeColour(kFillWhite, dotcolour, dottint);
+  const int32_t brushColour = osBlend().FadeColour(kFillWhite, dotcolour, dottint);
   const double g = std::nearbyint(pitch);
   const TfillBox box{boxIn.left - g, boxIn.top - g, boxIn.right + g, boxIn.bottom + g};
   const double jitter = std::clamp(randomness, 0.0, kFillMaxJitter);
@@ -502,8 +505,8 @@ void TfillDraw::Draw(Tcanvas& canvas, TRect boxIn) {
             counts);
         if (!onCanvas.isEmpty() && !counts.empty())
           Tint(*fblend, canvas, onCanvas, ring, counts, colour,
-               edgecolour < 0 ? colour : os.FadeColour(colour, edgecolour, edgeopacity), band,
-               edgegraded, op);
+               edgecolour < 0 ? colour : osBlend().FadeColour(colour, edgecolour, edgeopacity),
+               band, edgegraded, op);
       } else {
         Tint(*fblend, canvas, visible, colour, op);
       }
@@ -608,7 +611,7 @@ void TfillDraw::DrawPerimeter(Tcanvas& canvas, const Tpoints& points, const TiLi
       // covered by the stroke at that pen's own width: they start there.
       int32_t last = -1;
       for (int32_t n = std::min(edgewidth, maxPen); n >= 1; --n) {
-        const int32_t grey = os.FadeColour(kFillWhite, 0, double(n) / edgewidth * 100);
+        const int32_t grey = osBlend().FadeColour(kFillWhite, 0, double(n) / edgewidth * 100);
         if (grey == last) continue;
         last = grey;
         stroke(n, grey);

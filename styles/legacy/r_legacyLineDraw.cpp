@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "styles/legacy/r_legacyStyleDef.h"
@@ -55,16 +55,16 @@ void TSimplelineDraw::load(const TLineData* ld) {
   if (!ld) return;
   TstyleMan& m = styleman();
   width = m.PixelWidth(ld->width);
-  colour = os.FadeColour(kLineWhite, ld->colour, ld->tint);
+  colour = osBlend().FadeColour(kLineWhite, ld->colour, ld->tint);
   dotcolour = ld->dotcolour == -1 || ld->linetype == 22
                   ? colour
-                  : os.FadeColour(kLineWhite, ld->dotcolour, ld->dottint);
+                  : osBlend().FadeColour(kLineWhite, ld->dotcolour, ld->dottint);
   gap = m.PixelWidthD(ld->gap < 0.1 ? 2 : ld->gap, 2);
   dot = m.PixelWidthD(ld->width, 1);
   dash = m.PixelWidthD(ld->dash < 0.3 ? 3 : ld->dash, 3);
   spacing = m.PixelWidthD(ld->spacing < 0.3 ? 2 : ld->spacing, 3);
   if (ld->withBackLine) {
-    backcolour = os.FadeColour(kLineWhite, ld->backcolour, ld->backtint);
+    backcolour = osBlend().FadeColour(kLineWhite, ld->backcolour, ld->backtint);
     backwidth = ld->linetype == 25 ? m.PixelWidth(ld->backextrawidth)
                                    : m.PixelWidth(ld->width + ld->backextrawidth);
     if (ld->backextrawidth > 0 && int64_t(backwidth) < int64_t(width) + 2)

@@ -5,7 +5,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
@@ -16,7 +18,7 @@ namespace korvane::r_style {
 namespace {
 
 bool lookupNumber(const std::string& s, int64_t& v) {
-  const std::string t = os.Trim(s);
+  const std::string t = osText().Trim(s);
   if (t.empty()) return false;
   size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
   if (i == t.size() || t.size() > 19) return false;
@@ -36,7 +38,7 @@ int32_t lookupRef(const Tstylesetrec& set, const std::string& value) {
 
 // The value of the key's line in a list (key without case); false when none.
 bool lookupLine(const TStrings& lines, const std::string& key, std::string& value) {
-  const int32_t i = os.IndexOfKey(lines, key);
+  const int32_t i = osNumbers().IndexOfKey(lines, key);
   if (i < 0) return false;
   const std::string& l = lines[size_t(i)];
   const size_t eq = l.find('=');
@@ -45,7 +47,7 @@ bool lookupLine(const TStrings& lines, const std::string& key, std::string& valu
 }
 
 std::string lookupSix(double d) {
-  return os.DoubleToStrUK(d, 6);
+  return osNumbers().DoubleToStrUK(d, 6);
 }
 
 // Defaults of a line key (within "line.", "fill.hatch." or a border) with
@@ -230,7 +232,7 @@ bool TstyleMan::CanBeBasedOn(Tstylesetrec* ssr, int32_t, const std::string& list
 int32_t TstyleMan::GetPriority(Tstylesetrec* ssr, const std::string& name, int32_t obtype) {
   Tstyledef sd;
   if (!getStyle(ssr, name, obtype, sd)) return 0;
-  return os.StrToInt(getProperty(sd, "priority"));
+  return osNumbers().StrToInt(getProperty(sd, "priority"));
 }
 
 bool TstyleMan::RenameStyle(Tstylesetrec* ssr, int32_t obtype, const std::string& oldname,
@@ -358,13 +360,13 @@ std::string TstyleMan::defProp(int32_t obtype, const std::string& key) const {
 }
 
 int32_t TstyleMan::defPropI(const std::string& key) const {
-  return os.StrToInt(defProp(key));
+  return osNumbers().StrToInt(defProp(key));
 }
 
 double TstyleMan::defPropD(const std::string& key) const {
   double d = 0;
   const std::string v = defProp(key);
-  if (v.find(',') != std::string::npos || !os.StrToDoubleUK(v, d)) return 0;
+  if (v.find(',') != std::string::npos || !osNumbers().StrToDoubleUK(v, d)) return 0;
   return d;
 }
 
@@ -398,9 +400,9 @@ bool TstyleMan::getSymbol(Tstylesetrec* ssr, const std::string& name, Tsymbol*& 
   }
   TsymbolMan& sm = symbolMan();
   std::string basic = sm.basicSymbols.size() > 1 ? sm.basicSymbols[1].first : "solid circle";
-  const std::string want = os.FoldCase(name);
+  const std::string want = osText().FoldCase(name);
   for (const auto& [n2, code] : sm.basicSymbols)
-    if (os.FoldCase(n2) == want) {
+    if (osText().FoldCase(n2) == want) {
       basic = n2;
       break;
     }

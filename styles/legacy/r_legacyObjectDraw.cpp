@@ -6,7 +6,8 @@
 #include <exception>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendTint.h"
 #include "graphics/r_view.h"
@@ -267,8 +268,8 @@ void TstyleMan::Polygon(Tview& vw, const Tpoints& pts, const TiList& parts) {
       objectDrawPen(c, clBlack, 1, psClear);
       c.Brush.Bitmap = nullptr;
       c.Brush.Style = bsSolid;
-      c.Brush.Color =
-          TColor(fr->tint == 100 ? fr->colour : os.FadeColour(0xFFFFFF, fr->colour, fr->tint));
+      c.Brush.Color = TColor(
+          fr->tint == 100 ? fr->colour : osBlend().FadeColour(0xFFFFFF, fr->colour, fr->tint));
       paint();
       c.Pen.Style = psSolid;
     }

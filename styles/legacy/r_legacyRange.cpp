@@ -4,7 +4,11 @@
 
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_blendOps.h"
 #include "platform/gdi/canvas.h"
@@ -24,7 +28,7 @@ int32_t rangeRGB(int32_t r, int32_t g, int32_t b) {
 
 // A colour at a tint: mixed with white to the tint percentage.
 int32_t rangeTinted(int32_t colour, int32_t intensity) {
-  return os.FadeColour(kRangeWhite, colour, intensity);
+  return osBlend().FadeColour(kRangeWhite, colour, intensity);
 }
 
 std::string rangeColourText(int32_t colour, int32_t intensity) {
@@ -90,8 +94,8 @@ std::string rangeUnquoted(const std::string& v) {
 }
 
 void rangeNumLine(TStrings& out, const std::string& key, double v, double def) {
-  const std::string s = os.DoubleToStrUK(v, 6);
-  if (s != os.DoubleToStrUK(def, 6)) out.push_back(key + "=" + s);
+  const std::string s = osNumbers().DoubleToStrUK(v, 6);
+  if (s != osNumbers().DoubleToStrUK(def, 6)) out.push_back(key + "=" + s);
 }
 
 void rangeIntLine(TStrings& out, const std::string& key, int32_t v, int32_t def) {
@@ -112,7 +116,7 @@ int32_t rangeUnitCode(const std::string& name) {
 }
 
 std::string rangeAllOthers() {
-  return os.wd("styles", "Unspecified");
+  return osText().wd("styles", "Unspecified");
 }
 
 } // namespace
@@ -120,15 +124,18 @@ std::string rangeAllOthers() {
 // ---------------------------------------------------------------------------
 std::string Tbandrec::getdef() const {
   std::string s = "mincolour=" + rangeColourText(minColour, minIntensity);
-  if (const std::string v = os.DoubleToStringUK(minsize, 4); v != "5") s += ",minsize=" + v;
+  if (const std::string v = osNumbers().DoubleToStringUK(minsize, 4); v != "5")
+    s += ",minsize=" + v;
   s += ",maxcolour=" + rangeColourText(maxColour, maxIntensity);
-  if (const std::string v = os.DoubleToStringUK(maxsize, 4); v != "5") s += ",maxsize=" + v;
+  if (const std::string v = osNumbers().DoubleToStringUK(maxsize, 4); v != "5")
+    s += ",maxsize=" + v;
   if (mode == 1)
     s += ",mode=use max";
   else if (mode == 2)
     s += ",mode=use next min";
   if (!stylename.empty() && stylename != "default") s += ",style=" + rangeQuoted(stylename, true);
-  if (const std::string v = os.DoubleToStringUK(min, 6); v != "0" && v != "-0") s += ",min=" + v;
+  if (const std::string v = osNumbers().DoubleToStringUK(min, 6); v != "0" && v != "-0")
+    s += ",min=" + v;
   if (!strValue.empty()) s += ",string=" + rangeQuoted(strValue, false);
   if (!caption.empty()) s += ",caption=" + rangeQuoted(caption, false);
   return s;
@@ -140,21 +147,21 @@ void Tbandrec::setdef(const std::string& text) {
   stylename = "default";
   std::string rest = text;
   while (!rest.empty()) {
-    const std::string item = os.Trim(os.GetnextEx(rest, ',', false));
+    const std::string item = osText().Trim(osText().GetnextEx(rest, ',', false));
     const size_t eq = item.find('=');
     if (eq == std::string::npos) continue;
-    const std::string key = os.Trim(item.substr(0, eq));
-    const std::string raw = os.Trim(item.substr(eq + 1));
+    const std::string key = osText().Trim(item.substr(0, eq));
+    const std::string raw = osText().Trim(item.substr(eq + 1));
     if (key == "mincolour") {
       styleman().colourFromName(rangeUnquoted(raw), minColour, minIntensity);
     } else if (key == "maxcolour") {
       styleman().colourFromName(rangeUnquoted(raw), maxColour, maxIntensity);
     } else if (key == "minsize") {
-      minsize = os.StrToDoubleUK(rangeUnquoted(raw));
+      minsize = osNumbers().StrToDoubleUK(rangeUnquoted(raw));
     } else if (key == "maxsize") {
-      maxsize = os.StrToDoubleUK(rangeUnquoted(raw));
+      maxsize = osNumbers().StrToDoubleUK(rangeUnquoted(raw));
     } else if (key == "min") {
-      min = os.StrToDoubleUK(rangeUnquoted(raw));
+      min = osNumbers().StrToDoubleUK(rangeUnquoted(raw));
     } else if (key == "mode") {
       const std::string v = rangeUnquoted(raw);
       mode = v == "use max" ? 1 : v == "use next min" ? 2 : 0;
@@ -192,12 +199,12 @@ void TcolourRange::clear() {
   defaultstyle = "default";
   legTitle.clear(), legUserUnits.clear();
   legWidth = 80, legHeight = 80, legMargin = 6, legColWidth = 30;
-  legTitleFont = os.fontname();
+  legTitleFont = osScreen().fontname();
   legTitleFontColour = "black";
   Legbackcolour = "none";
   legTitleBold = legTitleItalic = false;
   legTitleFontSize = 4;
-  legFont = os.fontname();
+  legFont = osScreen().fontname();
   legFontColour = "black";
   legBold = legItalic = false;
   legFontSize = 3;
@@ -242,7 +249,7 @@ void TcolourRange::insert(int32_t index) {
   n->minIntensity = b->minIntensity;
   n->maxIntensity = b->minIntensity;
   b->min = (b->min + U) / 2;
-  b->minColour = os.FadeColour(n->minColour, T, 50);
+  b->minColour = osBlend().FadeColour(n->minColour, T, 50);
   n->maxColour = b->minColour;
   bands.insert(bands.begin() + index, std::move(n));
 }
@@ -291,13 +298,13 @@ int32_t TcolourRange::getColour(double value) const {
     const int32_t c1 = rangeTinted(b.minColour, b.minIntensity);
     const int32_t ownEnd = rangeTinted(b.maxColour, b.maxIntensity);
     if (fType == "point" || b.mode == 1) {
-      c = os.FadeColour(c1, ownEnd, u * 100);
+      c = osBlend().FadeColour(c1, ownEnd, u * 100);
     } else if (b.mode == 0) {
       c = c1;
     } else if (b.mode == 2) {
       const Tbandrec* next = getItem(i + 1);
-      c = os.FadeColour(c1, next ? rangeTinted(next->minColour, next->minIntensity) : ownEnd,
-                        u * 100);
+      c = osBlend().FadeColour(c1, next ? rangeTinted(next->minColour, next->minIntensity) : ownEnd,
+                               u * 100);
     } else {
       c = kRangeWhite;
     }
@@ -402,7 +409,7 @@ std::string TcolourRange::getdef() const {
     if (fType != "colour" && defaultstyle != "default")
       out.push_back("default style=\"" + defaultstyle + "\"");
   } else {
-    out.push_back("top value=" + os.DoubleToStrUK(topvalue, 6));
+    out.push_back("top value=" + osNumbers().DoubleToStrUK(topvalue, 6));
   }
   for (int32_t i = 0; i < getcount(); ++i)
     out.push_back("band " + std::to_string(i) + "=" + bands[size_t(i)]->getdef());
@@ -460,7 +467,7 @@ void TcolourRange::setdef(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(from, end - from);
     from = end + 1;
-    if (os.Trim(line).empty()) continue;
+    if (osText().Trim(line).empty()) continue;
     if (line.rfind("band", 0) == 0) {
       const size_t eq = line.find('=');
       Tbandrec& b = *bands[size_t(add())];
@@ -468,9 +475,9 @@ void TcolourRange::setdef(const std::string& text) {
       continue;
     }
     std::string rest = line;
-    const std::string key = os.GetnextEx(rest, '=');
-    const std::string v = os.Trim(rest);
-    auto number = [&v] { return os.StrToDoubleUK(v); };
+    const std::string key = osText().GetnextEx(rest, '=');
+    const std::string v = osText().Trim(rest);
+    auto number = [&v] { return osNumbers().StrToDoubleUK(v); };
     if (key == "range type")
       fType = v;
     else if (key == "name")
@@ -485,13 +492,13 @@ void TcolourRange::setdef(const std::string& text) {
     else if (key == "default colour")
       styleman().colourFromName(v, defaultcolour, defaultintensity);
     else if (key == "with contours")
-      withcontours = os.StrAsBool(v);
+      withcontours = osNumbers().StrAsBool(v);
     else if (key == "with sea contour")
-      withseacontour = os.StrAsBool(v);
+      withseacontour = osNumbers().StrAsBool(v);
     else if (key == "with edges")
-      withedges = os.StrAsBool(v);
+      withedges = osNumbers().StrAsBool(v);
     else if (key == "hidden")
-      hidden = os.StrAsBool(v);
+      hidden = osNumbers().StrAsBool(v);
     else if (key == "contour colour")
       contourColour = v;
     else if (key == "all others")
@@ -501,15 +508,15 @@ void TcolourRange::setdef(const std::string& text) {
     else if (key == "single contour")
       singlecontour = number();
     else if (key == "altitude intensity")
-      altPercent = os.StrToInt(v);
+      altPercent = osNumbers().StrToInt(v);
     else if (key == "slope intensity")
-      slopePercent = os.StrToInt(v);
+      slopePercent = osNumbers().StrToInt(v);
     else if (key == "slope min")
-      slopemin = os.StrToInt(v);
+      slopemin = osNumbers().StrToInt(v);
     else if (key == "slope max")
-      slopemax = os.StrToInt(v);
+      slopemax = osNumbers().StrToInt(v);
     else if (key == "direction of slope intensity")
-      bearPercent = os.StrToInt(v);
+      bearPercent = osNumbers().StrToInt(v);
     else if (key == "units")
       units = rangeUnitCode(v);
     else if (key.rfind("legend", 0) == 0 && key.size() > 7) {
@@ -539,17 +546,17 @@ void TcolourRange::setdef(const std::string& text) {
       else if (k == "font size")
         legFontSize = number();
       else if (k == "title bold")
-        legTitleBold = os.StrAsBool(v);
+        legTitleBold = osNumbers().StrAsBool(v);
       else if (k == "title italic")
-        legTitleItalic = os.StrAsBool(v);
+        legTitleItalic = osNumbers().StrAsBool(v);
       else if (k == "title underline")
-        legTitleUnderline = os.StrAsBool(v);
+        legTitleUnderline = osNumbers().StrAsBool(v);
       else if (k == "bold")
-        legBold = os.StrAsBool(v);
+        legBold = osNumbers().StrAsBool(v);
       else if (k == "italic")
-        legItalic = os.StrAsBool(v);
+        legItalic = osNumbers().StrAsBool(v);
       else if (k == "underline")
-        legUnderline = os.StrAsBool(v);
+        legUnderline = osNumbers().StrAsBool(v);
       else if (k == "style")
         LegTerrain = v == "terrain";
       else if (k == "units")

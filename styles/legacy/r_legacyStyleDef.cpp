@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "foundation/r_messages.h"
 #include "styles/legacy/r_legacyStyleDef_internal.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 
@@ -93,7 +94,8 @@ void Tstyledef::setProperty(const std::string& key, const std::string& valueIn) 
   std::string value = valueIn;
   if (storeValues || storeModifiedValues) {
     TstyleMan& m = styleman();
-    if (m.PropertyType(key) == 6) value = os.DoubleToStrUK(os.StrToDoubleUK(value), 6);
+    if (m.PropertyType(key) == 6)
+      value = osNumbers().DoubleToStrUK(osNumbers().StrToDoubleUK(value), 6);
     const std::string def = m.defProp(obType, key, basedondef);
     if (storeValues) styleDefRecord(thisdef, key, value, def);
     if (storeModifiedValues) styleDefRecord(modifiers, key, value, def);
@@ -121,7 +123,7 @@ void Tstyledef::setProperty(const std::string& key, const std::string& valueIn) 
       priority = integer(value);
     } else if (key == "style number") {
       double d;
-      if (os.StrToDoubleUK(value, d)) styleNum = d;
+      if (osNumbers().StrToDoubleUK(value, d)) styleNum = d;
     } else if (key == "preview scale") {
       previewscale = num(value);
     } else if (key == "rectangular preview") {
@@ -165,8 +167,8 @@ void Tstyledef::setProperties(const TStrings& lines) {
       setProperty(line, "");
       continue;
     }
-    const std::string key = os.GetnextEx(rest, '=');
-    setProperty(key, os.Trim(rest));
+    const std::string key = osText().GetnextEx(rest, '=');
+    setProperty(key, osText().Trim(rest));
   }
 }
 

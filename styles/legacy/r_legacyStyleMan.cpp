@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_blend.h"
 #include "platform/gdi/dib.h"
@@ -151,22 +153,22 @@ Tunits& legacyStyleManUnits() {
 
 std::string TstyleMan::worldToMetric(const std::string& text) const {
   Tunits& u = legacyStyleManUnits();
-  return os.DoubleToStr(u.ToMetric(os.StrToDouble(text), u.LinearUnits), 6);
+  return osNumbers().DoubleToStr(u.ToMetric(osNumbers().StrToDouble(text), u.LinearUnits), 6);
 }
 
 std::string TstyleMan::ToMetric(const std::string& text) const {
   Tunits& u = legacyStyleManUnits();
-  return os.DoubleToStr(u.ToMetric(os.StrToDouble(text), u.PaperUnits) * 1000, 6);
+  return osNumbers().DoubleToStr(u.ToMetric(osNumbers().StrToDouble(text), u.PaperUnits) * 1000, 6);
 }
 
 std::string TstyleMan::worldFromMetric(double metres) const {
   Tunits& u = legacyStyleManUnits();
-  return os.DoubleToStr(u.FromMetric(metres, u.LinearUnits), 2);
+  return osNumbers().DoubleToStr(u.FromMetric(metres, u.LinearUnits), 2);
 }
 
 std::string TstyleMan::FromMetric(double mm) const {
   Tunits& u = legacyStyleManUnits();
-  return os.DoubleToStr(u.FromMetric(mm / 1000, u.PaperUnits), 2);
+  return osNumbers().DoubleToStr(u.FromMetric(mm / 1000, u.PaperUnits), 2);
 }
 
 std::string TstyleMan::worldUnitStr() const {
@@ -181,7 +183,7 @@ std::string TstyleMan::UnitStr(bool onTheGround) const {
 void TstyleMan::SizeCaption(Tcanvas& canvas, const Tcontrol* c, const std::string& caption,
                             bool onTheGround) const {
   if (!c || !fontman) return;
-  fontman->CaptionL(canvas, c, os.wd("styles", caption));
+  fontman->CaptionL(canvas, c, osText().wd("styles", caption));
   fontman->CaptionR(canvas, c, UnitStr(onTheGround));
 }
 

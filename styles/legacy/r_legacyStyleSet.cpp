@@ -8,6 +8,10 @@
 #include <unordered_set>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_random.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/bmp_header.h"
@@ -269,8 +273,9 @@ bool Tstylesetrec::loadFromFile(const std::string& filename) {
   if (filename.empty()) {
     // The program's default styles, else those of the program settings file;
     // the set keeps no name, so it is never written back.
-    const std::string defaults = os.basedir() + "default styles.ZQstyles";
-    const bool ok = os.FileExists(defaults) ? loadFromFile(defaults) : loadFromFile(settings());
+    const std::string defaults = osFiles().basedir() + "default styles.ZQstyles";
+    const bool ok =
+        osFiles().FileExists(defaults) ? loadFromFile(defaults) : loadFromFile(settings());
     fname.clear();
     return ok;
   }
@@ -438,7 +443,7 @@ const TdibSection* Tstylesetrec::getBitmap(const std::string& name) {
   const size_t cut = fname.rfind('/');
   const std::string path =
       (cut == std::string::npos ? std::string() : fname.substr(0, cut + 1)) + name;
-  if (!os.FileExists(path)) return nullptr;
+  if (!osFiles().FileExists(path)) return nullptr;
   TimageReadOptions o;
   o.maxPixels = int64_t(kMaxBitmapSide) * kMaxBitmapSide;
   auto bm = std::make_unique<TdibSection>();
@@ -561,13 +566,13 @@ std::string Tstylesetrec::getname(int32_t index) const {
   if (!setNumber(s->uid, n)) n = 0;
   switch (n) {
   case 0:
-    return os.wd("styles", "unclassified polygon");
+    return osText().wd("styles", "unclassified polygon");
   case 10000:
-    return os.wd("styles", "unclassified line");
+    return osText().wd("styles", "unclassified line");
   case 20000:
-    return os.wd("styles", "unclassified point");
+    return osText().wd("styles", "unclassified point");
   case 30000:
-    return os.wd("styles", "unclassified text");
+    return osText().wd("styles", "unclassified text");
   default:
     break;
   }
@@ -747,8 +752,8 @@ void Tstylesetrec::assign(const Tstylesetrec& o) {
 
 bool Tstylesetrec::loaddefaults() {
   if (allowEmpty) return false;
-  const std::string file = os.basedir() + "default styles.ZQstyles";
-  if (!os.FileExists(file)) return false;
+  const std::string file = osFiles().basedir() + "default styles.ZQstyles";
+  if (!osFiles().FileExists(file)) return false;
   return loadFromFile(file);
 }
 
@@ -851,7 +856,7 @@ std::string Tstylesetrec::defaultName(std::string& id, int32_t obType,
   for (const auto& sr : list)
     if (sr->uid == id && sr->obType == obType) return sr->read("name");
   id = unclassified;
-  return os.wd("style", word);
+  return osText().wd("style", word);
 }
 
 std::string Tstylesetrec::getPoly() {
@@ -912,7 +917,7 @@ std::string styleSetFileRefused(const std::string& filename) {
   const size_t dot = filename.rfind('.');
   if (dot == std::string::npos || asciiLower(filename.substr(dot + 1)) != "zqstyles")
     return "not a style file (.ZQstyles): " + filename;
-  if (!os.FileExists(filename)) return "style file not found: " + filename;
+  if (!osFiles().FileExists(filename)) return "style file not found: " + filename;
   TZQini ini(filename, true);
   if (!ini.valid) return "not a settings file: " + filename;
   return {};

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "styles/r_ZQ3.h"
 
 namespace korvane {

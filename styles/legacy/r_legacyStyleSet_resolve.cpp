@@ -3,7 +3,7 @@
 // apply, and update from an edited definition.
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/r_base.h"
 #include "foundation/r_numberText.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "styles/legacy/r_legacyColour.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyVocab.h"
@@ -173,11 +175,11 @@ void Telement::setproperty(const std::string& key, const std::string& value) {
   } else if (key == "line colour" && shape) {
     symColour(value, linec, linet, linecolour);
   } else if (key == "fixed line colour" && (shape || text_)) {
-    if (!os.StrAsBool(value)) linecolour = -1;
+    if (!osNumbers().StrAsBool(value)) linecolour = -1;
   } else if (key == "fill colour" && filled) {
     symColour(value, fillc, fillt, fillcolour);
   } else if (key == "fixed fill colour" && (filled || text_)) {
-    if (!os.StrAsBool(value)) fillcolour = -1;
+    if (!osNumbers().StrAsBool(value)) fillcolour = -1;
   } else if (key == "transparent" && filled) {
     transparent = symOn(value);
   } else if (key == "xy" && (lineT || poly)) {
@@ -191,9 +193,9 @@ void Telement::setproperty(const std::string& key, const std::string& value) {
       pos = comma + 1;
       if (pair.empty()) continue;
       const size_t blank = pair.find(' ');
-      const double x = os.StrToDoubleUK(pair.substr(0, blank));
+      const double x = osNumbers().StrToDoubleUK(pair.substr(0, blank));
       const double y =
-          blank == std::string::npos ? 0 : os.StrToDoubleUK(symTrim(pair.substr(blank)));
+          blank == std::string::npos ? 0 : osNumbers().StrToDoubleUK(symTrim(pair.substr(blank)));
       if (x == 999 && y == 999) {
         // A new part; an empty part is not kept.
         if (!part->empty()) {
@@ -236,13 +238,13 @@ void Telement::setproperty(const std::string& key, const std::string& value) {
     outline = symOn(value);
   } else if (key == "outline width" && text_) {
     int32_t v = 0;
-    outlinewidth = os.StrToInt(value, v) ? v : 0;
+    outlinewidth = osNumbers().StrToInt(value, v) ? v : 0;
   } else if (key == "colour" && text_) {
     symColour(value, fontc, fontt, fontcolour);
   } else if (key == "colour" && sym) {
     symColour(value, symbolc, symbolt, symbolcolour);
   } else if (key == "fixed font colour" && text_) {
-    if (!os.StrAsBool(value)) fontcolour = -1;
+    if (!osNumbers().StrAsBool(value)) fontcolour = -1;
   } else if (key == "symbol" && sym) {
     symbolName = value;
   } else if (key == "multiply" && sym) {
@@ -488,21 +490,22 @@ void Tsymbol::setProperty(const std::string& key, const std::string& value) {
     const size_t d2 = d1 == std::string::npos ? d1 : key.find('.', d1 + 1);
     if (d2 == std::string::npos) return;
     int32_t n = 0;
-    if (!os.StrToInt(key.substr(d1 + 1, d2 - d1 - 1), n) || n < 0 || n >= getcount()) return;
+    if (!osNumbers().StrToInt(key.substr(d1 + 1, d2 - d1 - 1), n) || n < 0 || n >= getcount())
+      return;
     elements[size_t(n)]->setproperty(key.substr(d2 + 1), value);
   } else if (key == "name") {
     fname = value;
   } else if (key == "cx") {
-    anchorx = os.StrToDoubleUK(value);
+    anchorx = osNumbers().StrToDoubleUK(value);
   } else if (key == "cy") {
-    anchory = os.StrToDoubleUK(value);
+    anchory = osNumbers().StrToDoubleUK(value);
   } else if (key == "bold") {
-    bold = os.StrAsBool(value);
+    bold = osNumbers().StrAsBool(value);
   } else if (key == "italic") {
-    italic = os.StrAsBool(value);
+    italic = osNumbers().StrAsBool(value);
   } else if (key == "count") {
     int32_t n = 0;
-    if (!os.StrToInt(value, n)) n = 0;
+    if (!osNumbers().StrToInt(value, n)) n = 0;
     n = std::clamp(n, 0, kMaxElements);
     elements.clear();
     for (int32_t i = 0; i < n; ++i) add();
@@ -517,7 +520,7 @@ void Tsymbol::setProperty(const std::string& key, const std::string& value) {
 
 // ---------------------------------------------------------------------------
 TsymbolMan::TsymbolMan() {
-  const bool uk = os.isUK();
+  const bool uk = osCanvas().isUK();
   for (const TbasicSymbolRow& row : basicSymbolTable()) {
     if (row.code == 20 && !uk) continue;
     Tsymbol s;
@@ -545,7 +548,7 @@ TsymbolMan::TsymbolMan() {
       }
     }
     basicSymbols.emplace_back(row.name, row.code);
-    stored[asciiLower(row.name)] = os.Bartext(s.getdef());
+    stored[asciiLower(row.name)] = osText().Bartext(s.getdef());
   }
 }
 
@@ -559,7 +562,7 @@ std::string TsymbolMan::storedDef(const std::string& name) const {
 
 Tsymbol& TsymbolMan::getbasic(const std::string& name) {
   symb.fname = name;
-  symb.setdef(os.deBarText(storedDef(name)));
+  symb.setdef(osText().deBarText(storedDef(name)));
   symb.isPredefined = true;
   const std::string want = asciiLower(name);
   for (const auto& [n, code] : basicSymbols)
@@ -569,7 +572,7 @@ Tsymbol& TsymbolMan::getbasic(const std::string& name) {
 
 bool TsymbolMan::GetBasicSymbolDef(const std::string& name, std::vector<std::string>& lines) const {
   lines.clear();
-  for (const std::string& l : symLines(os.deBarText(storedDef(name))))
+  for (const std::string& l : symLines(osText().deBarText(storedDef(name))))
     if (!l.empty()) lines.push_back(l);
   return !lines.empty();
 }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -25,7 +26,7 @@ constexpr double legacySymbolDrawMaxSize = 1 << 20;
 int32_t legacySymbolDrawFade(int32_t colour, int32_t tint) {
   if (colour < 0) return colour;
   if (tint >= 100) return colour;
-  return os.FadeColour(0xFFFFFF, colour, tint);
+  return osBlend().FadeColour(0xFFFFFF, colour, tint);
 }
 
 // Frame units to pixels: scale, then turn about the symbol's centre.
@@ -263,7 +264,7 @@ void TsymbolDraw::Draw(Tcanvas& c, int32_t x, int32_t y) {
     return;
   }
   c.Brush.Color = TColor(0xC0C0C0);
-  os.Ellipse(c, x - r, y - r, x + r, y + r);
+  osCanvas().Ellipse(c, x - r, y - r, x + r, y + r);
 }
 
 void TsymbolDraw::Draw(Tcanvas& c, int32_t x, int32_t y, double sin, double cos) {

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/legacy/r_legacySymbol.h"
@@ -28,7 +29,7 @@ std::string symSetUniqueName(const Tstylesetrec& ssr, const std::string& raw) {
   TStrings names;
   for (const auto& s : ssr.list)
     if (s->obType == kSymbolRecord) names.push_back(s->read("name"));
-  return os.UniqueName(names, raw);
+  return osText().UniqueName(names, raw);
 }
 
 // A new symbol record at the end of the set with its own identity.
@@ -129,7 +130,7 @@ std::string TsymbolMan::DuplicateSymbol(Tstylesetrec& ssr, const std::string& na
 }
 
 std::string TsymbolMan::NewSymbol(Tstylesetrec& ssr) const {
-  const std::string name = symSetUniqueName(ssr, os.wd("styles", "New"));
+  const std::string name = symSetUniqueName(ssr, osText().wd("styles", "New"));
   Tstylerec* rec = symSetAdd(ssr);
   rec->write("name", name);
   return name;

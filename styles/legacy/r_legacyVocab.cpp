@@ -5,7 +5,7 @@
 #include <cctype>
 #include <optional>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_text.h"
 #include "styles/r_styleCodes.h"
 #include "platform/core/text_case.h"
 
@@ -404,7 +404,7 @@ const TvocabFamily& legacyVocabFamily(Tvocab f) {
 } // namespace
 
 std::string vocabName(Tvocab family, int32_t code) {
-  if (family == Tvocab::tool) return os.toolname(code);
+  if (family == Tvocab::tool) return osText().toolname(code);
   const TvocabFamily& f = legacyVocabFamily(family);
   for (const TvocabRow& r : f.rows)
     if (r.code == code && !(r.flags & R)) return r.name;
@@ -412,7 +412,7 @@ std::string vocabName(Tvocab family, int32_t code) {
 }
 
 int32_t vocabCode(Tvocab family, const std::string& name) {
-  if (family == Tvocab::tool) return os.toolcode(name);
+  if (family == Tvocab::tool) return osText().toolcode(name);
   const TvocabFamily& f = legacyVocabFamily(family);
   const std::string text = f.anyCase ? asciiLower(name) : name;
   if (family == Tvocab::captionChoice) {

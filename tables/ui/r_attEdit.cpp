@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "ui/controls/r_edit_combo.h"
 #include "storage/r_dataBase.h"
 #include "styles/r_microStyle.h"

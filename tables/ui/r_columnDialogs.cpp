@@ -6,9 +6,14 @@
 #include <cstdlib>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "ui/controls/r_edit_combo.h"
 
@@ -45,7 +50,7 @@ void TmultiLine::setBarText(const std::string& text) {
 }
 
 void TmultiLine::Resize() {
-  memo->SetBounds(0, 0, std::max(1, Width() - os.gp(12)), Height());
+  memo->SetBounds(0, 0, std::max(1, Width() - osScreen().gp(12)), Height());
   TZQcontrol::Resize();
 }
 
@@ -53,7 +58,8 @@ void TmultiLine::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = 0xE1FFE1; // (225, 255, 225)
   c.FillRect(ClientRect());
-  closeBox = os.drawCloseCross(c, TRect{Width() - os.gp(12), 0, Width(), os.gp(12)}, os.gp(4));
+  closeBox = osCanvas().drawCloseCross(
+      c, TRect{Width() - osScreen().gp(12), 0, Width(), osScreen().gp(12)}, osScreen().gp(4));
 }
 
 void TmultiLine::MouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -77,7 +83,7 @@ void TmultiLine::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
 // Names and defaults
 
 bool wholeNumberText(const std::string& text, int64_t& out) {
-  const std::string t = os.Trim(text);
+  const std::string t = osText().Trim(text);
   if (t.empty()) return false;
   errno = 0;
   char* end = nullptr;
@@ -90,7 +96,7 @@ bool wholeNumberText(const std::string& text, int64_t& out) {
 std::string storedColumnName(const std::string& name, int32_t fileType) {
   if (fileType != file_dbf) return name;
   std::string s;
-  for (char c : os.Trim(name)) {
+  for (char c : osText().Trim(name)) {
     if (c == ' ') c = '_';
     s += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   }
@@ -98,16 +104,16 @@ std::string storedColumnName(const std::string& name, int32_t fileType) {
 }
 
 bool columnNameFree(const std::string& name, const Tcolumns* columns, int32_t fileType) {
-  if (name.empty() || name == "?" || os.Trim(name).empty()) return false;
+  if (name.empty() || name == "?" || osText().Trim(name).empty()) return false;
   if (!columns) return true;
   const std::string stored = storedColumnName(name, fileType);
   for (int32_t i = 0; i < columns->count(); ++i)
-    if (os.StrEqual(storedColumnName(columns->getName(i), fileType), stored)) return false;
+    if (osText().StrEqual(storedColumnName(columns->getName(i), fileType), stored)) return false;
   return true;
 }
 
 bool columnDefaultFits(const std::string& text, int32_t fttype) {
-  const std::string t = os.Trim(text);
+  const std::string t = osText().Trim(text);
   if (t.empty()) return true;
   switch (fttype) {
   case ftInteger:
@@ -117,7 +123,7 @@ bool columnDefaultFits(const std::string& text, int32_t fttype) {
   }
   case ftFloat: {
     double v = 0;
-    return os.StrToDouble(t, v);
+    return osNumbers().StrToDouble(t, v);
   }
   case ftDate:
   case ftDateTime: {
@@ -136,10 +142,11 @@ TnameCol::TnameCol(Tcolumns* cols, int32_t type) : columns(cols), fileType(type)
   SetColor(dlgColour);
   withClose = true;
   edit = new Tedit(this);
-  edit->leftCaption = os.wd("general", "New name");
+  edit->leftCaption = osText().wd("general", "New name");
   edit->onChange = [this](void*) { doChange(); };
-  SetBounds(Left(), Top(), os.gp(300), os.gp(94));
-  edit->SetBounds(os.gp(80), os.gp(28), Width() - os.gp(88), os.gp(20));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(94));
+  edit->SetBounds(osScreen().gp(80), osScreen().gp(28), Width() - osScreen().gp(88),
+                  osScreen().gp(20));
   doChange();
 }
 
@@ -161,7 +168,7 @@ void TnameCol::doChange() {
 }
 
 bool TnameCol::execute(const TRect& r) {
-  title = os.wd("data", "New column name");
+  title = osText().wd("data", "New column name");
   doChange();
   return TmodalControl::execute(r.left, r.bottom) == 1 && fvalid;
 }
@@ -173,19 +180,19 @@ TplacesCol::TplacesCol() {
   SetColor(dlgColour);
   placesBox = new TcomboBox(this);
   for (int32_t i = 0; i <= 8; ++i) placesBox->add(std::to_string(i), i);
-  SetBounds(Left(), Top(), os.gp(320), os.gp(94));
-  placesBox->SetBounds(os.gp(140), os.gp(28), os.gp(50), os.gp(20));
+  SetBounds(Left(), Top(), osScreen().gp(320), osScreen().gp(94));
+  placesBox->SetBounds(osScreen().gp(140), osScreen().gp(28), osScreen().gp(50), osScreen().gp(20));
 }
 
 TplacesCol::~TplacesCol() = default;
 
 void TplacesCol::Paint(Tcanvas& c) {
   TmodalControl::Paint(c);
-  colCaption(c, placesBox, os.wd("general", "Decimal places"));
+  colCaption(c, placesBox, osText().wd("general", "Decimal places"));
 }
 
 bool TplacesCol::execute(const TRect& r, int32_t& places) {
-  title = os.wd("data", "Change decimal places");
+  title = osText().wd("data", "Change decimal places");
   placesBox->setIndex(std::clamp(places, 0, 8));
   if (TmodalControl::execute(r.left, r.bottom) != 1) return false;
   places = std::max(0, placesBox->getIndex());
@@ -198,19 +205,19 @@ bool TplacesCol::execute(const TRect& r, int32_t& places) {
 TnewCol::TnewCol(Tcontrol*, Tcolumns* cols) : columns(cols) {
   SetColor(dlgColour);
   withClose = true;
-  title = os.wd("data", "Add new column");
+  title = osText().wd("data", "Add new column");
   edit = new Tedit(this);
-  edit->leftCaption = os.wd("general", "name");
+  edit->leftCaption = osText().wd("general", "name");
   typeBox = new TcomboBox(this);
   placesBox = new TcomboBox(this);
   defEdit = new Tedit(this);
-  defEdit->leftCaption = os.wd("data", "default value");
-  SetBounds(Left(), Top(), os.gp(320), os.gp(160));
-  const int32_t x = os.gp(100), w = Width() - os.gp(108), h = os.gp(20);
-  edit->SetBounds(x, os.gp(28), w, h);
-  typeBox->SetBounds(x, os.gp(52), w, h);
-  placesBox->SetBounds(x, os.gp(76), os.gp(50), h);
-  defEdit->SetBounds(x, os.gp(100), w, h);
+  defEdit->leftCaption = osText().wd("data", "default value");
+  SetBounds(Left(), Top(), osScreen().gp(320), osScreen().gp(160));
+  const int32_t x = osScreen().gp(100), w = Width() - osScreen().gp(108), h = osScreen().gp(20);
+  edit->SetBounds(x, osScreen().gp(28), w, h);
+  typeBox->SetBounds(x, osScreen().gp(52), w, h);
+  placesBox->SetBounds(x, osScreen().gp(76), osScreen().gp(50), h);
+  defEdit->SetBounds(x, osScreen().gp(100), w, h);
   edit->onChange = [this](void* s) { doChange(s); };
   defEdit->onChange = [this](void* s) { doChange(s); };
   typeBox->onClick = [this](void* s) { doChange(s); };
@@ -222,8 +229,8 @@ TnewCol::TnewCol(Tcontrol*, Tcolumns* cols) : columns(cols) {
 void TnewCol::Paint(Tcanvas& c) {
   TmodalControl::Paint(c);
   colCaption(c, edit, edit->leftCaption);
-  colCaption(c, typeBox, os.wd("data", "data type"));
-  colCaption(c, placesBox, os.wd("data", "decimal places"));
+  colCaption(c, typeBox, osText().wd("data", "data type"));
+  colCaption(c, placesBox, osText().wd("data", "decimal places"));
   colCaption(c, defEdit, defEdit->leftCaption);
 }
 
@@ -232,12 +239,12 @@ TnewCol::~TnewCol() = default;
 void TnewCol::prepare() {
   fsetting = true;
   typeBox->Clear();
-  typeBox->add(os.wd("data", "string"), ftString);
-  typeBox->add(os.wd("data", "decimal number"), ftFloat);
-  typeBox->add(os.wd("data", "integer"), ftInteger);
+  typeBox->add(osText().wd("data", "string"), ftString);
+  typeBox->add(osText().wd("data", "decimal number"), ftFloat);
+  typeBox->add(osText().wd("data", "integer"), ftInteger);
   if (fileType != file_csv) {
-    typeBox->add(os.wd("data", "boolean (yes/no)"), ftBoolean);
-    typeBox->add(os.wd("data", "date"), ftDate);
+    typeBox->add(osText().wd("data", "boolean (yes/no)"), ftBoolean);
+    typeBox->add(osText().wd("data", "date"), ftDate);
   }
   typeBox->setIndex(0);
   fttype = ftString;

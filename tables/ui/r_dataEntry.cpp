@@ -7,9 +7,14 @@
 #include <cstdlib>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "storage/r_File.h"
 #include "storage/r_dataBase.h"
@@ -226,31 +231,32 @@ void TdataField::Paint(Tcanvas& c) {
   int32_t label = builtIn  ? kDataLabelBuiltIn
                   : linked ? (valid ? kDataLabelLinked : kDataLabelNoRow)
                            : kDataLabelColumn;
-  if (isStyleLink) label = os.FadeColour(kDataRed, 0xFFFFFF, 80);
-  if (isOver && valid) label = os.FadeColour(label, kDataRed, 3);
-  if (isLink) label = os.FadeColour(label, 0xFFFFFF, 40);
+  if (isStyleLink) label = osBlend().FadeColour(kDataRed, 0xFFFFFF, 80);
+  if (isOver && valid) label = osBlend().FadeColour(label, kDataRed, 3);
+  if (isLink) label = osBlend().FadeColour(label, 0xFFFFFF, 40);
   int32_t value = showVarious ? varColour
                   : ro        ? kDataReadOnly
                   : !valid    ? label
                   : isLink    ? kDataLinkKey
                               : 0xFFFFFF;
-  if (!showVarious && !ro && valid && isStyleLink) value = os.FadeColour(kDataRed, 0xFFFFFF, 95);
-  if (isOver && valid) value = os.FadeColour(value, kDataRed, 3);
+  if (!showVarious && !ro && valid && isStyleLink)
+    value = osBlend().FadeColour(kDataRed, 0xFFFFFF, 95);
+  if (isOver && valid) value = osBlend().FadeColour(value, kDataRed, 3);
   c.Pen.Style = psClear;
   c.Brush.Style = bsSolid;
   c.Brush.Color = label;
   c.FillRect(TRect{0, 0, xdivide, Height()});
   c.Brush.Color = value;
   c.FillRect(TRect{xdivide, 0, Width(), Height()});
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   c.Brush.Style = bsClear;
   const int32_t th = c.TextHeight("Ay");
   const bool multi = columnCode == col_caption && dataEntry->multiLineCaption;
   const int32_t rowH = multi ? Height() / 3 : Height();
   c.Font.Color = builtIn && ro ? kDataGrey : linked ? (valid ? kDataBlue : kDataGrey) : 0;
   c.TextOut(std::max(0, xdivide - 4 - c.TextWidth(key)), (rowH - th) / 2, key);
-  const TRect clip{xdivide + 4, 0, Width() - os.gp(4), Height()};
+  const TRect clip{xdivide + 4, 0, Width() - osScreen().gp(4), Height()};
   if (yesNo() && !showVarious) {
     TsymbolMark mark;
     if (symbolMark("Wingdings", fvalue == "yes" ? 252 : 251, mark)) {
@@ -260,13 +266,13 @@ void TdataField::Paint(Tcanvas& c) {
       c.TextRect(clip, xdivide + 4, (Height() - c.TextHeight(mark.text)) / 2, mark.text);
     }
   } else {
-    const std::string text = showVarious ? os.wd("data", "Various") : fvalue;
+    const std::string text = showVarious ? osText().wd("data", "Various") : fvalue;
     c.Font.Color = valid ? 0 : 0xC0C0C0;
     if (multi) {
       // Word-wrapped over the three rows' height.
       std::string line, rest = text;
-      int32_t y = os.gp(5);
-      const int32_t width = Width() - xdivide - os.gp(6);
+      int32_t y = osScreen().gp(5);
+      const int32_t width = Width() - xdivide - osScreen().gp(6);
       while (!rest.empty() && y + th <= Height()) {
         size_t cut = rest.size();
         while (cut > 0 && c.TextWidth(rest.substr(0, cut)) > width) {
@@ -275,7 +281,7 @@ void TdataField::Paint(Tcanvas& c) {
         }
         if (cut == 0) cut = 1;
         c.TextRect(clip, xdivide + 4, y, rest.substr(0, cut));
-        rest = os.Trim(rest.substr(cut));
+        rest = osText().Trim(rest.substr(cut));
         y += th;
       }
     } else {
@@ -300,8 +306,8 @@ void TdataField::Paint(Tcanvas& c) {
 // TdataEntry
 
 TdataEntry::TdataEntry(Tcontrol* owner) : TZQcontrol(owner) {
-  itemheight = os.gp(18);
-  noDataStr = os.wd("data", "no data");
+  itemheight = osScreen().gp(18);
+  noDataStr = osText().wd("data", "no data");
   edit = new TdataEditBox(this);
   edit->SetVisible(false);
   edit->onReturn = [this](void*) { commitEdit(); };
@@ -371,7 +377,7 @@ void TdataEntry::showPickList(TdataField* row) {
     r.right = std::min(r.right, p.right);
   }
   if (scroll->Visible()) r.right = std::min(r.right, scroll->FormRect().left);
-  const int32_t w = std::max(fql->naturalwidth, os.gp(80)), h = fql->naturalHeight;
+  const int32_t w = std::max(fql->naturalwidth, osScreen().gp(80)), h = fql->naturalHeight;
   int32_t x = std::max(0, r.right - w);
   int32_t y = r.top;
   if (y + h > window->ClientHeight()) y = std::max(0, window->ClientHeight() - h);
@@ -447,17 +453,18 @@ void TdataEntry::addRow(int32_t code, const std::string& label, Tcolumn* column)
 }
 
 void TdataEntry::build(TgobArray* g) {
-  if (withType) addRow(col_obtype, os.wd("general", "object type"), nullptr);
+  if (withType) addRow(col_obtype, osText().wd("general", "object type"), nullptr);
   if (withArea) {
-    if (withHectares) addRow(col_hectares, os.wd("general", "hectares"), nullptr);
-    if (withacres) addRow(col_acres, os.wd("general", "acres"), nullptr);
-    if (!withHectares && !withacres) addRow(col_area, os.wd("general", "area") + " (m2)", nullptr);
+    if (withHectares) addRow(col_hectares, osText().wd("general", "hectares"), nullptr);
+    if (withacres) addRow(col_acres, osText().wd("general", "acres"), nullptr);
+    if (!withHectares && !withacres)
+      addRow(col_area, osText().wd("general", "area") + " (m2)", nullptr);
   }
-  if (withLength) addRow(col_length, os.wd("general", "length") + " (m)", nullptr);
-  if (withCaption) addRow(col_caption, os.wd("general", "caption"), nullptr);
+  if (withLength) addRow(col_length, osText().wd("general", "length") + " (m)", nullptr);
+  if (withCaption) addRow(col_caption, osText().wd("general", "caption"), nullptr);
   if (withId) addRow(col_id, "id", nullptr);
-  if (withStyle) addRow(col_stylenum, os.wd("general", "style number"), nullptr);
-  if (withStylename) addRow(col_stylename, os.wd("general", "style name"), nullptr);
+  if (withStyle) addRow(col_stylenum, osText().wd("general", "style number"), nullptr);
+  if (withStylename) addRow(col_stylename, osText().wd("general", "style name"), nullptr);
   if (g) {
     Tcolumns& cols = g->columns();
     for (int32_t i = 0; i < cols.count(); ++i) {
@@ -471,14 +478,14 @@ void TdataEntry::build(TgobArray* g) {
       Tcolumn* col = cols.getitem(i);
       if (!col || col->hidden) continue;
       addRow(1000 + i, col->getdisplay(), col);
-      a.back()->isLink = os.StrEqual(col->name, dataLink->externalField());
+      a.back()->isLink = osText().StrEqual(col->name, dataLink->externalField());
     }
     // The drawing's side of the link: the internal field by name, or the
     // built-in value it names.
     const std::string& internal = dataLink->internalField();
     for (TdataField* f : a) {
       if (f->columnCode >= 1000 || internal.empty()) continue;
-      f->isLink = f->fcolumn ? os.StrEqual(f->fcolumn->name, internal)
+      f->isLink = f->fcolumn ? osText().StrEqual(f->fcolumn->name, internal)
                              : (internal == "col_caption" && f->columnCode == col_caption) ||
                                    (internal == "col_id" && f->columnCode == col_id) ||
                                    (internal == "col_stylenum" && f->columnCode == col_stylenum);
@@ -486,15 +493,16 @@ void TdataEntry::build(TgobArray* g) {
   }
   int32_t widest = 0;
   for (TdataField* f : a)
-    widest = std::max(widest, fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), f->key)
-                                      : int32_t(f->key.size()) * os.gp(6));
-  fxdivide = std::min(widest + os.gp(8), Width() / 3);
+    widest = std::max(
+        widest, fontman ? fontman->TextWidth(osScreen().ffontname, osScreen().fontsize(), f->key)
+                        : int32_t(f->key.size()) * osScreen().gp(6));
+  fxdivide = std::min(widest + osScreen().gp(8), Width() / 3);
   for (TdataField* f : a) f->xdivide = fxdivide;
 }
 
 std::string TdataEntry::valueOf(Tgob* gob, int32_t code) {
   TgobArray* g = gob->g;
-  auto fixed = [](double v, int32_t places) { return os.DoubleToStr(v, places); };
+  auto fixed = [](double v, int32_t places) { return osNumbers().DoubleToStr(v, places); };
   switch (code) {
   case col_stylename:
     gob->lastStyleName = std::string();
@@ -513,7 +521,7 @@ std::string TdataEntry::valueOf(Tgob* gob, int32_t code) {
   case col_id:
     return gob->getid();
   case col_obtype:
-    return os.wd("styles", ObTypeStr(gob->obType()));
+    return osText().wd("styles", ObTypeStr(gob->obType()));
   case col_stylenum:
     return std::to_string(gob->styleNumber);
   default:
@@ -573,7 +581,7 @@ void TdataEntry::setGob(Tgob* gob) {
 }
 
 int32_t TdataEntry::NaturalHeight() {
-  if (a.empty()) return os.gp(30);
+  if (a.empty()) return osScreen().gp(30);
   int32_t h = 0;
   for (TdataField* f : a)
     h += f->columnCode == col_caption && multiLineCaption ? 3 * itemheight : itemheight;
@@ -612,8 +620,8 @@ void TdataEntry::layout() {
       maxTop = i;
     }
     ftop = std::clamp(ftop, 0, maxTop);
-    scroll->sliderwidth = os.gp(16);
-    scroll->SetBounds(Width() - os.gp(16), 0, os.gp(16), Height());
+    scroll->sliderwidth = osScreen().gp(16);
+    scroll->SetBounds(Width() - osScreen().gp(16), 0, osScreen().gp(16), Height());
     // The bar's positions run to its maximum less its page: the top rows
     // from 0 to maxTop.
     scroll->fmin = 0;
@@ -622,7 +630,7 @@ void TdataEntry::layout() {
     scroll->fpos = ftop;
     scroll->SetVisible(true);
     scroll->Invalidate();
-    width = Width() - os.gp(16) - 3;
+    width = Width() - osScreen().gp(16) - 3;
   } else {
     ftop = 0;
     scroll->SetVisible(false);
@@ -806,13 +814,14 @@ void TdataEntry::requestNewRow(TdataField* row) {
 }
 
 void TdataEntry::Paint(Tcanvas& c) {
-  os.NullFill(c, ClientRect(), 0xFFFFFF, 0xFFF7F7);
+  osCanvas().NullFill(c, ClientRect(), 0xFFFFFF, 0xFFF7F7);
   if (a.empty()) {
-    c.Font.Name = os.ffontname;
-    c.Font.SetSize(os.fontsize());
+    c.Font.Name = osScreen().ffontname;
+    c.Font.SetSize(osScreen().fontsize());
     c.Font.Color = 0;
     c.Brush.Style = bsClear;
-    c.TextOut(os.gp(4), os.gp(4) - c.TextHeight("Ay") / 2 + os.gp(6), os.wd("data", "No records"));
+    c.TextOut(osScreen().gp(4), osScreen().gp(4) - c.TextHeight("Ay") / 2 + osScreen().gp(6),
+              osText().wd("data", "No records"));
   }
 }
 

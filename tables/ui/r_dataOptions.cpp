@@ -4,6 +4,11 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "storage/r_File.h"
 #include "tables/ui/r_dataEntry.h"
 
@@ -13,11 +18,11 @@ TdataOptions::TdataOptions(TdataEntry* dataEntry, TStrings* options, const std::
                            Tcolumns* columns)
     : fgroup(group.empty() ? kDataOptionsLiveGroup : group), de(dataEntry),
       fieldOptions(dataEntry ? &dataEntry->fieldOptions : options), fcolumns(columns) {
-  colour = os.FadeColour(dlgColour, 0xFFFFFF, 50);
+  colour = osBlend().FadeColour(dlgColour, 0xFFFFFF, 50);
   SetColor(colour);
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("data", caption));
+    b->setcaption(osText().wd("data", caption));
     b->onClick = [this](void* s) { doClick(s); };
     return b;
   };
@@ -64,8 +69,8 @@ TdataOptions::TdataOptions(TdataEntry* dataEntry, TStrings* options, const std::
     noneBut->setCaption("Select none");
     noneBut->onClick = [this](void* s) { doClick(s); };
   }
-  title = os.wd("data", "data fields");
-  SetBounds(Left(), Top(), os.gp(200), os.gp(withList ? 308 : 188));
+  title = osText().wd("data", "data fields");
+  SetBounds(Left(), Top(), osScreen().gp(200), osScreen().gp(withList ? 308 : 188));
   onPreShow = [this](void*) { doPreShow(); };
 }
 
@@ -102,27 +107,29 @@ void TdataOptions::syncEnabled() {
 }
 
 void TdataOptions::doPreShow() {
-  int32_t y = os.gp(4);
-  const int32_t w = Width() - os.gp(16);
+  int32_t y = osScreen().gp(4);
+  const int32_t w = Width() - osScreen().gp(16);
   TcheckBox* last = nullptr;
   for (TcheckBox* b : order()) {
     b->setColour(colour);
-    const int32_t indent = b == multiBox || b == haBox || b == acreBox ? os.gp(20) : 0;
-    b->SetBounds(os.gp(8) + indent, y, w - indent, os.gp(16));
+    const int32_t indent = b == multiBox || b == haBox || b == acreBox ? osScreen().gp(20) : 0;
+    b->SetBounds(osScreen().gp(8) + indent, y, w - indent, osScreen().gp(16));
     last = b;
-    y += os.gp(18);
+    y += osScreen().gp(18);
   }
   if (cancelBut) cancelBut->Hide();
   if (!listBox || !last) return;
-  const int32_t top = last->Top() + os.gp(34);
-  listBox->SetBounds(2, top, Width() - 4, std::max(os.gp(20), Height() - os.gp(28) - top));
+  const int32_t top = last->Top() + osScreen().gp(34);
+  listBox->SetBounds(2, top, Width() - 4,
+                     std::max(osScreen().gp(20), Height() - osScreen().gp(28) - top));
   listBox->Clear();
   for (int32_t i = 0; i < fcolumns->count(); ++i) {
     listBox->Add(fcolumns->getName(i));
     listBox->SetSelected(i, !fcolumns->getitem(i)->hidden);
   }
-  allBut->SetBounds(2, Height() - os.gp(24), os.gp(70), os.gp(18));
-  noneBut->SetBounds(os.gp(4) + allBut->Width(), Height() - os.gp(24), os.gp(70), os.gp(18));
+  allBut->SetBounds(2, Height() - osScreen().gp(24), osScreen().gp(70), osScreen().gp(18));
+  noneBut->SetBounds(osScreen().gp(4) + allBut->Width(), Height() - osScreen().gp(24),
+                     osScreen().gp(70), osScreen().gp(18));
 }
 
 void TdataOptions::storeColumns() {

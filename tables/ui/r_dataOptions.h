@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "tables/r_dataOptionStore.h"
 #include "ui/controls/r_edit.h"
 

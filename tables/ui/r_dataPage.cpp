@@ -3,7 +3,12 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
 #include "storage/r_tableFilter.h"
@@ -67,11 +72,11 @@ TdataControl::TdataControl(Tcontrol* owner) : TZQcontrol(owner) {
   bSet kinds;
   for (int32_t k : {file_dra, file_dbf, file_csv, file_xlsx}) kinds.set(k);
   dataBut = new r_edit::TopenFileButton(this, "database", 0, kinds);
-  dataBut->setCaption(os.wd("data", "Choose database"));
+  dataBut->setCaption(osText().wd("data", "Choose database"));
   dataBut->asData = true;
   dataBut->onResult = [this](void*) { open(dataBut->filename()); };
   clearBut = new Tbutton(this);
-  clearBut->setCaption(os.wd("data", "Clear filters"));
+  clearBut->setCaption(osText().wd("data", "Clear filters"));
   clearBut->setEnabled(false);
   clearBut->onClick = [this](void*) {
     if (dataPage) dataPage->doCommand(21);
@@ -82,7 +87,7 @@ TdataControl::TdataControl(Tcontrol* owner) : TZQcontrol(owner) {
     sheet = c.tablename;
     return true;
   };
-  SetBounds(Left(), Top(), Width(), os.gp(100));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(100));
 }
 
 TdataControl::~TdataControl() = default;
@@ -101,7 +106,7 @@ void TdataControl::open(const std::string& result) {
     tab = result.substr(lb + 1, result.size() - lb - 2);
   }
   fname = file;
-  const int32_t kind = os.getFileType(file);
+  const int32_t kind = osFileTypes().getFileType(file);
   // ".db" files read under either SQLite code.
   if (kind == file_xlsx || kind == file_sqlite || kind == file_db) {
     if (tab.empty() && kind == file_xlsx && !askSheet(file, tab)) return;
@@ -120,9 +125,9 @@ void TdataControl::updateButtons() {
 }
 
 void TdataControl::layout() {
-  const int32_t w = std::max(os.gp(120), std::max(dataBut->Width(), clearBut->Width()));
-  dataBut->SetBounds(os.gp(4), os.gp(4), w, os.gp(20));
-  clearBut->SetBounds(os.gp(4), os.gp(28), w, os.gp(20));
+  const int32_t w = std::max(osScreen().gp(120), std::max(dataBut->Width(), clearBut->Width()));
+  dataBut->SetBounds(osScreen().gp(4), osScreen().gp(4), w, osScreen().gp(20));
+  clearBut->SetBounds(osScreen().gp(4), osScreen().gp(28), w, osScreen().gp(20));
   if (table) table->onUpdateButtons = [this](void*) { updateButtons(); };
 }
 
@@ -135,14 +140,15 @@ void TdataControl::Resize() {
 
 TChooseTable::TChooseTable(const std::string& workbook) : fname(workbook) {
   SetColor(dlgColour);
-  title = os.wd("data", "Choose table");
+  title = osText().wd("data", "Choose table");
   listBox = new TlistBox(this);
   std::vector<std::string> sheets;
   if (getSheets) getSheets(workbook, sheets);
   for (const std::string& s : sheets) listBox->Add(s);
-  const int32_t h = std::max(1, listBox->Count()) * os.gp(18);
-  SetBounds(Left(), Top(), os.gp(400), os.gp(50) + h);
-  listBox->SetBounds(os.gp(8), os.gp(44), Width() - os.gp(16) - os.gp(60), h);
+  const int32_t h = std::max(1, listBox->Count()) * osScreen().gp(18);
+  SetBounds(Left(), Top(), osScreen().gp(400), osScreen().gp(50) + h);
+  listBox->SetBounds(osScreen().gp(8), osScreen().gp(44),
+                     Width() - osScreen().gp(16) - osScreen().gp(60), h);
   listBox->onSelChange = [this](TListBox&) {
     if (listBox->ItemIndex() < 0) return;
     tablename = listBox->Strings(listBox->ItemIndex());
@@ -157,10 +163,10 @@ bool TChooseTable::run() {
 
 void TChooseTable::Paint(Tcanvas& canvas) {
   TmodalControl::Paint(canvas);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(8), os.gp(8), fname);
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(8), fname);
 }
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"

@@ -2,6 +2,9 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "storage/r_File.h"
@@ -104,7 +107,7 @@ void TdataTable::doCommand(int32_t id) {
   TZQgrid* gr = tb->g;
   // a command chosen on rows assumed before they were counted is not done
   if (countRows()) {
-    report(os.wd("data", "The table's rows were counted again; choose the command again"));
+    report(osText().wd("data", "The table's rows were counted again; choose the command again"));
     return;
   }
   gr->pendingcol = gr->pendingCommandCol;
@@ -117,9 +120,9 @@ void TdataTable::doCommand(int32_t id) {
   switch (id) {
   case d_deletecolumn: {
     if (!isOwnColumn(c)) break;
-    if (!ask(os.wd("data", "Delete the column") + " \"" + c->name + "\"?")) break;
+    if (!ask(osText().wd("data", "Delete the column") + " \"" + c->name + "\"?")) break;
     if (!fdata->DeleteColumn(n))
-      report(os.wd("data", "The column was not deleted") + ": " + fdata->err());
+      report(osText().wd("data", "The column was not deleted") + ": " + fdata->err());
     refreshColumns();
     break;
   }
@@ -127,13 +130,13 @@ void TdataTable::doCommand(int32_t id) {
   case d_addcolumn: {
     TnewCol d(nullptr, &fdata->getcolumns());
     d.fileType = kind;
-    if (id == d_insertcolumn) d.title = os.wd("data", "Insert new column");
+    if (id == d_insertcolumn) d.title = osText().wd("data", "Insert new column");
     const TRect at = pendingBox();
     if (!runDialog(d, [&] { return d.execute(at); })) break;
     const bool ok = id == d_insertcolumn && isOwnColumn(c)
                         ? fdata->InsertColumn(n, d.fttype, d.decplaces, d.newname, d.default_)
                         : fdata->addColumn(d.fttype, d.decplaces, d.newname, d.default_);
-    if (!ok) report(os.wd("data", "The column was not made") + ": " + fdata->err());
+    if (!ok) report(osText().wd("data", "The column was not made") + ": " + fdata->err());
     refreshColumns();
     break;
   }
@@ -149,7 +152,7 @@ void TdataTable::doCommand(int32_t id) {
     }
     if (!other) break;
     if (!fdata->swapColumns(n, fdata->getcolumns().indexOf(other)))
-      report(os.wd("data", "The column was not moved") + ": " + fdata->err());
+      report(osText().wd("data", "The column was not moved") + ": " + fdata->err());
     fdata->setchanged(true);
     refreshColumns();
     break;
@@ -170,7 +173,7 @@ void TdataTable::doCommand(int32_t id) {
     const TRect at = pendingBox();
     if (!runDialog(d, [&] { return d.execute(at); })) break;
     if (!fdata->RenameColumn(n, d.newname))
-      report(os.wd("data", "The column was not renamed") + ": " + fdata->err());
+      report(osText().wd("data", "The column was not renamed") + ": " + fdata->err());
     refreshColumns();
     break;
   }
@@ -195,7 +198,7 @@ void TdataTable::doCommand(int32_t id) {
     if (srcRow < 0) break;
     if (!fdata->deleteRow(srcRow)) {
       if (!fdata->err().empty())
-        report(os.wd("data", "The row was not deleted") + ": " + fdata->err());
+        report(osText().wd("data", "The row was not deleted") + ": " + fdata->err());
       break;
     }
     TiList& l = ffilter->fList;
@@ -272,7 +275,7 @@ void TdataTable::doCommand(int32_t id) {
   case d_cleardata: {
     TgobArray* g = fdata->g();
     if (!g || g->getColumns().count() == 0) break;
-    if (!ask(os.wd("data", "Delete every user-defined column") + " (" +
+    if (!ask(osText().wd("data", "Delete every user-defined column") + " (" +
              std::to_string(g->getColumns().count()) + ")?"))
       break;
     g->DeleteAllColumns();
@@ -443,7 +446,7 @@ void TdataTable::doSetValues(Tcolumn* c, int32_t n) {
   }
   if (g && !link) fdata->setchanged(true);
   if (failed > 0)
-    report(std::to_string(failed) + " " + os.wd("data", "rows were not set") + ": " + why);
+    report(std::to_string(failed) + " " + osText().wd("data", "rows were not set") + ": " + why);
   gr->refreshValues();
   gr->doRedraw();
 }

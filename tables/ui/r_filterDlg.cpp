@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "storage/r_tableFilter.h"
 #include "ui/controls/r_edit_combo.h"
 
@@ -13,21 +17,21 @@ TfilterRow::TfilterRow(Tcontrol* owner, TdataFilterItem* condition)
   withBackground = true;
   colour = dlgColour;
   clearBut = new Tbutton(this);
-  clearBut->setCaption(os.wd("data", "Clear filter"));
+  clearBut->setCaption(osText().wd("data", "Clear filter"));
   clearBut->onClick = [this](void*) {
     if (onClear) onClear(this);
   };
   const int32_t t = f->ftType;
   if (t != ftBoolean) {
     opBox = new TcomboBox(this);
-    opBox->add(os.wd("data", "equals"), f_equal);
-    opBox->add(os.wd("data", "not equal to"), f_not_equal);
+    opBox->add(osText().wd("data", "equals"), f_equal);
+    opBox->add(osText().wd("data", "not equal to"), f_not_equal);
     if (t != ftInteger && t != ftFloat && t != ftDate && t != ftTime && t != ftDateTime)
-      opBox->add(os.wd("data", "contains"), f_contains);
-    opBox->add(os.wd("data", "greater than"), 11);
-    opBox->add(os.wd("data", "greater than or equal to"), 12);
-    opBox->add(os.wd("data", "less than"), 13);
-    opBox->add(os.wd("data", "less than or equal to"), 14);
+      opBox->add(osText().wd("data", "contains"), f_contains);
+    opBox->add(osText().wd("data", "greater than"), 11);
+    opBox->add(osText().wd("data", "greater than or equal to"), 12);
+    opBox->add(osText().wd("data", "less than"), 13);
+    opBox->add(osText().wd("data", "less than or equal to"), 14);
     opBox->setselid(f->op);
     opBox->onClick = [this](void*) {
       if (onChange) onChange(this);
@@ -44,7 +48,7 @@ TfilterRow::TfilterRow(Tcontrol* owner, TdataFilterItem* condition)
     if (t == ftInteger)
       valueEdit->setText(std::to_string(f->iValue));
     else if (t == ftFloat)
-      valueEdit->setText(os.DoubleToStr(f->dValue, 3));
+      valueEdit->setText(osNumbers().DoubleToStr(f->dValue, 3));
     else
       valueEdit->setText(f->strValue);
     valueEdit->onChange = [this](void*) { store(); };
@@ -61,10 +65,10 @@ void TfilterRow::store() {
   }
   const std::string text = valueEdit->text();
   if (t == ftInteger) {
-    f->iValue = os.StrToInt(text);
+    f->iValue = osNumbers().StrToInt(text);
     f->strValue = text;
   } else if (t == ftFloat) {
-    f->dValue = os.StrToDouble(text);
+    f->dValue = osNumbers().StrToDouble(text);
     f->strValue = text;
   } else {
     f->setCriterion(text);
@@ -91,12 +95,15 @@ void TfilterRow::setChecked(bool value) {
 
 void TfilterRow::Resize() {
   TZQcontrol::Resize();
-  const int32_t bw = os.gp(80);
-  clearBut->SetBounds(os.gp(4), os.gp(4), bw, os.gp(20));
+  const int32_t bw = osScreen().gp(80);
+  clearBut->SetBounds(osScreen().gp(4), osScreen().gp(4), bw, osScreen().gp(20));
   if (opBox)
-    opBox->SetBounds(os.gp(8) + bw, os.gp(4), std::max(1, Width() - bw - os.gp(12)), os.gp(20));
+    opBox->SetBounds(osScreen().gp(8) + bw, osScreen().gp(4),
+                     std::max(1, Width() - bw - osScreen().gp(12)), osScreen().gp(20));
   Tcontrol* v = valueEdit ? static_cast<Tcontrol*>(valueEdit) : valueBox;
-  if (v) v->SetBounds(os.gp(4), os.gp(40), std::max(1, Width() - os.gp(8)), os.gp(20));
+  if (v)
+    v->SetBounds(osScreen().gp(4), osScreen().gp(40), std::max(1, Width() - osScreen().gp(8)),
+                 osScreen().gp(20));
 }
 
 void TfilterRow::Paint(Tcanvas& canvas) {
@@ -106,10 +113,10 @@ void TfilterRow::Paint(Tcanvas& canvas) {
   canvas.MoveTo(0, 0);
   canvas.LineTo(Width(), 0);
   canvas.Pen.Style = psSolid;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(4), os.gp(26), os.wd("data", "Value"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(26), osText().wd("data", "Value"));
 }
 
 // ---------------------------------------------------------------------------
@@ -117,11 +124,11 @@ void TfilterRow::Paint(Tcanvas& canvas) {
 TfilterDlg::TfilterDlg(TdataFilter* f, int32_t col) : filter(f), column(col) {
   SetColor(dlgColour);
   withClose = true;
-  title = os.wd("data", "Filter data");
+  title = osText().wd("data", "Filter data");
   addBut = new Tbutton(this);
-  addBut->setCaption(os.wd("data", "Add filter"));
+  addBut->setCaption(osText().wd("data", "Add filter"));
   addBut->onClick = [this](void*) { addCondition(); };
-  SetBounds(Left(), Top(), os.gp(300), os.gp(78));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(78));
   // The column's conditions in force are shown, and kept to put back.
   for (int32_t i = 0; filter && i < filter->count(); ++i) {
     TdataFilterItem* it = filter->getItem(i);
@@ -140,13 +147,13 @@ TfilterDlg::TfilterDlg(TdataFilter* f, int32_t col) : filter(f), column(col) {
 TfilterDlg::~TfilterDlg() = default;
 
 void TfilterDlg::layout() {
-  addBut->SetBounds(os.gp(4), os.gp(32), os.gp(90), os.gp(20));
-  int32_t y = os.gp(52);
+  addBut->SetBounds(osScreen().gp(4), osScreen().gp(32), osScreen().gp(90), osScreen().gp(20));
+  int32_t y = osScreen().gp(52);
   for (TfilterRow* r : rows) {
-    r->SetBounds(1, y, Width() - 2, os.gp(64));
-    y += os.gp(64);
+    r->SetBounds(1, y, Width() - 2, osScreen().gp(64));
+    y += osScreen().gp(64);
   }
-  SetBounds(Left(), Top(), Width(), y + os.gp(30));
+  SetBounds(Left(), Top(), Width(), y + osScreen().gp(30));
   if (okbut) okbut->setEnabled(true);
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <unordered_map>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_blend.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
+#include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "ui/controls/r_edit.h"
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
 #include "tables/r_pickLists.h"

@@ -13,6 +13,10 @@
 
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "tables/ui/r_columnDialogs.h"
 #include "tables/ui/r_grid.h"
@@ -137,7 +141,7 @@ void TZQgrid::doStringClick(void*) {
   const std::string cur = values[size_t(currentValue)];
   switch (gc.ftType) {
   case ftBoolean: {
-    const std::string now = os.BoolAsStr(!os.StrAsBool(cur));
+    const std::string now = osNumbers().BoolAsStr(!osNumbers().StrAsBool(cur));
     values[size_t(currentValue)] = now;
     drawCellNow(c, r, now, true);
     pendingcol = c;
@@ -250,7 +254,7 @@ void TZQgrid::placeEditor() {
   editRect = TRect{box.left, box.top, box.right - 1, box.bottom - 1};
   const int32_t w = colwidths[size_t(editCol)];
   if (editKind == 2) {
-    const int32_t h = os.gp(60);
+    const int32_t h = osScreen().gp(60);
     int32_t top = box.top;
     if (top + h > bm->Height()) top = std::max(0, bm->Height() - h);
     memo->SetBounds(box.left, top, w, h);
@@ -278,15 +282,15 @@ bool TZQgrid::closeEdit() {
       cancelEdit();
       return true;
     }
-    if (gc && gc->ftType == ftFloat && !os.Trim(s).empty()) {
+    if (gc && gc->ftType == ftFloat && !osText().Trim(s).empty()) {
       double v = 0;
-      if (!os.StrToDouble(os.Trim(s), v) || !std::isfinite(v)) {
+      if (!osNumbers().StrToDouble(osText().Trim(s), v) || !std::isfinite(v)) {
         // Kept open and marked for the user to mend or leave with Escape.
         editBox->setValid(false);
         editBox->SetFocus();
         return false;
       }
-      s = os.DoubleToStr(v, gc->decplaces);
+      s = osNumbers().DoubleToStr(v, gc->decplaces);
     }
     const int32_t at = cacheIndex(editCol, editRow);
     if (at >= 0) values[size_t(at)] = s;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/menus.h"
 #include "tables/ui/r_dataEntry.h"
@@ -24,7 +26,7 @@ TmultiDataEntry::TmultiDataEntry(Tcontrol* owner) : TZQcontrol(owner) {
   de = new TdataEntry(this);
   allBut = new Tbutton(this);
   allBut->colour = kMultiFace;
-  allBut->setCaption(os.wd("general", "All"));
+  allBut->setCaption(osText().wd("general", "All"));
   allBut->onClick = [this](void* s) { doClick(s); };
   for (int32_t i = 0; i < 9; ++i) {
     but[i] = new Tbutton(this);
@@ -37,7 +39,7 @@ TmultiDataEntry::TmultiDataEntry(Tcontrol* owner) : TZQcontrol(owner) {
   slider->onChange = [this](void* s) { doClick(s); };
   optBut = new Tbutton(this);
   optBut->option = but_setup;
-  optBut->SetHint(os.wd("general", "options"));
+  optBut->SetHint(osText().wd("general", "options"));
   optBut->onClick = [this](void* s) { doClick(s); };
 }
 
@@ -50,7 +52,7 @@ Tgob* TmultiDataEntry::recordGob(int32_t index) const {
 }
 
 void TmultiDataEntry::captionAll() {
-  allBut->setCaption(os.wd("general", "All") + " " + std::to_string(frecords));
+  allBut->setCaption(osText().wd("general", "All") + " " + std::to_string(frecords));
   allBut->colour = kMultiFace;
   allBut->hovercolour = 0;
   allBut->redraw();
@@ -116,7 +118,7 @@ void TmultiDataEntry::setGob(Tgob* gob) {
 
 void TmultiDataEntry::setRecord(int32_t index) {
   frecord = index;
-  const int32_t hover = os.FadeColour(0xEAC8AC, 0x0000FF, 4);
+  const int32_t hover = osBlend().FadeColour(0xEAC8AC, 0x0000FF, 4);
   if (frecords > 9) {
     slider->setPos(index + 1);
   } else {
@@ -142,8 +144,8 @@ void TmultiDataEntry::showRecord(int32_t index) {
 }
 
 int32_t TmultiDataEntry::NaturalHeight() {
-  if (frecords == 0) return os.gp(30);
-  return os.gp(24) + de->NaturalHeight();
+  if (frecords == 0) return osScreen().gp(30);
+  return osScreen().gp(24) + de->NaturalHeight();
 }
 
 void TmultiDataEntry::doClick(void* sender) {
@@ -160,7 +162,7 @@ void TmultiDataEntry::doClick(void* sender) {
       de->fg = fg;
       de->fhits = fhits;
       de->setGob(nullptr);
-      allBut->setCaption(os.wd("data", "Show one"));
+      allBut->setCaption(osText().wd("data", "Show one"));
       allBut->redraw();
     }
   } else if (sender == optBut) {
@@ -183,30 +185,32 @@ void TmultiDataEntry::doClick(void* sender) {
 }
 
 void TmultiDataEntry::layoutBar() {
-  const int32_t barH = os.gp(24);
-  optBut->SetBounds(os.gp(2), os.gp(2), os.gp(22), os.gp(20));
+  const int32_t barH = osScreen().gp(24);
+  optBut->SetBounds(osScreen().gp(2), osScreen().gp(2), osScreen().gp(22), osScreen().gp(20));
   optBut->SetVisible(true);
   if (frecords < 2) {
     allBut->SetVisible(false);
     slider->SetVisible(false);
     for (Tbutton* b : but) b->SetVisible(false);
   } else {
-    int32_t x = os.gp(26);
-    butWid = (fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), os.wd("data", "Show one"))
-                      : os.gp(60)) +
+    int32_t x = osScreen().gp(26);
+    butWid = (fontman ? fontman->TextWidth(osScreen().ffontname, osScreen().fontsize(),
+                                           osText().wd("data", "Show one"))
+                      : osScreen().gp(60)) +
              20;
     allBut->autoSize = false;
-    allBut->SetBounds(x, os.gp(2), butWid, os.gp(20));
+    allBut->SetBounds(x, osScreen().gp(2), butWid, osScreen().gp(20));
     allBut->SetVisible(true);
     x += butWid;
-    slider->rightMargin = os.gp(24);
+    slider->rightMargin = osScreen().gp(24);
     slider->min = 1;
     slider->max = std::max(1, frecords);
-    slider->SetBounds(x + os.gp(8), os.gp(6), std::max(os.gp(20), Width() - x - os.gp(28)),
-                      os.gp(12));
+    slider->SetBounds(x + osScreen().gp(8), osScreen().gp(6),
+                      std::max(osScreen().gp(20), Width() - x - osScreen().gp(28)),
+                      osScreen().gp(12));
     slider->SetVisible(frecords > 9 && frecord >= 0);
     for (int32_t i = 0; i < 9; ++i) {
-      but[i]->SetBounds(x, os.gp(2), os.gp(20), os.gp(20));
+      but[i]->SetBounds(x, osScreen().gp(2), osScreen().gp(20), osScreen().gp(20));
       x += but[i]->Width();
       but[i]->SetVisible(i < frecords && frecords <= 9);
     }
@@ -224,16 +228,16 @@ std::vector<std::pair<std::string, int32_t>> TmultiDataEntry::menuItems() const 
   std::vector<std::pair<std::string, int32_t>> out;
   if (frecord < 0 || frecords == 0) return out;
   const std::string n = " " + std::to_string(frecord + 1);
-  out.push_back({os.wd("data", "de-select object") + n, action_deselect});
-  out.push_back({os.wd("data", "go to object") + n, action_goto});
+  out.push_back({osText().wd("data", "de-select object") + n, action_deselect});
+  out.push_back({osText().wd("data", "go to object") + n, action_goto});
   if (isLive) {
     if (frecord < frecords - 1)
-      out.push_back(
-          {os.wd("data", "move object") + n + " " + os.wd("general", "up"), action_moveup});
+      out.push_back({osText().wd("data", "move object") + n + " " + osText().wd("general", "up"),
+                     action_moveup});
     if (frecord > 0)
-      out.push_back(
-          {os.wd("data", "move object") + n + " " + os.wd("general", "down"), action_movedown});
-    out.push_back({os.wd("data", "permanently delete object") + n, action_delete});
+      out.push_back({osText().wd("data", "move object") + n + " " + osText().wd("general", "down"),
+                     action_movedown});
+    out.push_back({osText().wd("data", "permanently delete object") + n, action_delete});
   }
   return out;
 }
@@ -260,12 +264,13 @@ void TmultiDataEntry::Paint(Tcanvas& c) {
   c.FillRect(TRect{0, 0, Width(), std::min(Height(), 50)});
   menuBox = TRect{};
   if (frecord >= 0 && frecords > 0) {
-    const TRect strip{Width() - os.gp(16), 0, Width(), os.gp(20)};
+    const TRect strip{Width() - osScreen().gp(16), 0, Width(), osScreen().gp(20)};
     c.Pen.Style = psSolid;
     c.Pen.Color = 0x800000;
     c.Brush.Color = 0x800000;
-    const int32_t cy = strip.top + strip.height() / 2, x0 = strip.left + os.gp(5);
-    const TPoint tri[3] = {{x0, cy - os.gp(5)}, {x0, cy + os.gp(5)}, {x0 + os.gp(6), cy}};
+    const int32_t cy = strip.top + strip.height() / 2, x0 = strip.left + osScreen().gp(5);
+    const TPoint tri[3] = {
+        {x0, cy - osScreen().gp(5)}, {x0, cy + osScreen().gp(5)}, {x0 + osScreen().gp(6), cy}};
     c.Polygon(tri, 3);
     menuBox = strip;
   }

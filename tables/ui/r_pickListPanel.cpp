@@ -3,8 +3,13 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_collate.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/vcl/clipboard.h"
@@ -100,13 +105,13 @@ int32_t pickListStoreGroups(const std::vector<std::pair<std::string, TStrings>>&
   std::string first;
   for (const auto& [rawName, values] : groups) {
     if (values.empty()) continue;
-    const std::string base = rawName.empty() ? os.wd("general", "unnamed") : rawName;
+    const std::string base = rawName.empty() ? osText().wd("general", "unnamed") : rawName;
     TStrings names = pickListMan->names();
     // Letter case aside, as the manager compares names.
-    for (std::string& s : names) s = os.FoldCase(s);
+    for (std::string& s : names) s = osText().FoldCase(s);
     std::string name = base;
-    for (int32_t k = 1; std::find(names.begin(), names.end(), os.FoldCase(name)) != names.end();
-         ++k)
+    for (int32_t k = 1;
+         std::find(names.begin(), names.end(), osText().FoldCase(name)) != names.end(); ++k)
       name = base + " (" + std::to_string(k) + ")";
     pickListMan->findOrAdd(name);
     pickListMan->addItems(name, values);
@@ -136,8 +141,8 @@ TpickListPanel::TpickListPanel(Tcontrol* owner) : TZQcontrol(owner) {
   };
   ask = [](const std::string& q) { return confirm(q); };
   sidemenu = new Tsidemenu(this);
-  sidemenu->add(os.wd("utility", "Create new pick list"), pl_create);
-  Tsidemenuitem* edit = sidemenu->add(os.wd("utility", "Edit a pick list"), pl_edit);
+  sidemenu->add(osText().wd("utility", "Create new pick list"), pl_create);
+  Tsidemenuitem* edit = sidemenu->add(osText().wd("utility", "Edit a pick list"), pl_edit);
   edit->menu->topid = pl_edit;
   edit->onPopulate = [](Tcontrol* c) {
     auto* row = static_cast<Tsidemenuitem*>(c);
@@ -145,9 +150,9 @@ TpickListPanel::TpickListPanel(Tcontrol* owner) : TZQcontrol(owner) {
     for (int32_t i = 0; pickListMan && i < pickListMan->count(); ++i)
       row->menu->add(pickListMan->getname(i), 100 + i);
   };
-  sidemenu->add(os.wd("utility", "Delete this pick list"), pl_delete);
-  sidemenu->add(os.wd("utility", "Export this pick list to a text file"), pl_export);
-  sidemenu->add(os.wd("utility", "Import a pick list from a text file"), pl_import);
+  sidemenu->add(osText().wd("utility", "Delete this pick list"), pl_delete);
+  sidemenu->add(osText().wd("utility", "Export this pick list to a text file"), pl_export);
+  sidemenu->add(osText().wd("utility", "Import a pick list from a text file"), pl_import);
   sidemenu->onClick = [this](Tcontrol*) {
     const int32_t top = int32_t(sidemenu->topId()), id = int32_t(sidemenu->id());
     doChoice(top ? top : id, id);
@@ -198,9 +203,10 @@ void TpickListPanel::doChoice(int32_t row, int32_t id) {
   case pl_delete: {
     const int32_t i = pickListMan->current;
     if (i < 0) break;
-    const std::string q =
-        os.wd("utility", "Delete the pick list") + " \"" + pickListMan->getname(i) + "\" (" +
-        std::to_string(pickListMan->getitem(i)->size()) + " " + os.wd("utility", "values") + ")?";
+    const std::string q = osText().wd("utility", "Delete the pick list") + " \"" +
+                          pickListMan->getname(i) + "\" (" +
+                          std::to_string(pickListMan->getitem(i)->size()) + " " +
+                          osText().wd("utility", "values") + ")?";
     if (!ask(q)) break;
     pickListMan->del(i);
     break;
@@ -254,14 +260,14 @@ TpicklistPage::TpicklistPage(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [act](void*) { act(); };
     return b;
   };
-  addbut = button(os.wd("utility", "Add item"), [this] { addItem(); });
-  delBut = button(os.wd("utility", "Delete item"), [this] { deleteItem(); });
+  addbut = button(osText().wd("utility", "Add item"), [this] { addItem(); });
+  delBut = button(osText().wd("utility", "Delete item"), [this] { deleteItem(); });
   upBut = button("\xE2\x96\xB2", [this] { moveItem(-1); });
-  upBut->SetHint(os.wd("styles", "Move item up"));
+  upBut->SetHint(osText().wd("styles", "Move item up"));
   downBut = button("\xE2\x96\xBC", [this] { moveItem(1); });
-  downBut->SetHint(os.wd("styles", "Move item down"));
-  pasteBut = button(os.wd("utility", "Paste"), [this] { paste(); });
-  sortBut = button(os.wd("utility", "Sort list"), [this] { sortList(); });
+  downBut->SetHint(osText().wd("styles", "Move item down"));
+  pasteBut = button(osText().wd("utility", "Paste"), [this] { paste(); });
+  sortBut = button(osText().wd("utility", "Sort list"), [this] { sortList(); });
   SetVisible(false);
 }
 
@@ -335,7 +341,7 @@ void TpicklistPage::listClicked() {
 
 void TpicklistPage::addItem() {
   if (!pickListMan || pickListMan->current < 0) return;
-  const std::string v = os.wd("general", "new");
+  const std::string v = osText().wd("general", "new");
   pickListMan->addItem(currentName(), v);
   const TStrings& values = *pickListMan->getitem(pickListMan->current);
   pickListMan->currentItem = int32_t(values.size()) - 1;
@@ -408,28 +414,28 @@ void TpicklistPage::updateButtons() {
 
 void TpicklistPage::Resize() {
   TZQcontrol::Resize();
-  const int32_t col = os.gp(350), h = os.gp(20);
-  const int32_t top = os.gp(16);
-  listEdit->SetBounds(os.gp(4), top, col - os.gp(4), h);
-  itemEdit->SetBounds(os.gp(4), top + 40, col - os.gp(4), h);
+  const int32_t col = osScreen().gp(350), h = osScreen().gp(20);
+  const int32_t top = osScreen().gp(16);
+  listEdit->SetBounds(osScreen().gp(4), top, col - osScreen().gp(4), h);
+  itemEdit->SetBounds(osScreen().gp(4), top + 40, col - osScreen().gp(4), h);
   listBox->SetBounds(0, top + 64, col, std::max(1, Height() - top - 64));
-  const int32_t bx = col + os.gp(4), bw = os.gp(90);
+  const int32_t bx = col + osScreen().gp(4), bw = osScreen().gp(90);
   addbut->SetBounds(bx, top + 40, bw, h);
-  delBut->SetBounds(bx, top + 40 + os.gp(24), bw, h);
+  delBut->SetBounds(bx, top + 40 + osScreen().gp(24), bw, h);
   const int32_t half = bw / 2 - 2;
-  downBut->SetBounds(bx, top + 40 + os.gp(48), half, h);
-  upBut->SetBounds(bx + bw - half, top + 40 + os.gp(48), half, h);
-  sortBut->SetBounds(bx, top + 40 + os.gp(72), bw, h);
-  pasteBut->SetBounds(bx, top + 40 + os.gp(96), bw, h);
+  downBut->SetBounds(bx, top + 40 + osScreen().gp(48), half, h);
+  upBut->SetBounds(bx + bw - half, top + 40 + osScreen().gp(48), half, h);
+  sortBut->SetBounds(bx, top + 40 + osScreen().gp(72), bw, h);
+  pasteBut->SetBounds(bx, top + 40 + osScreen().gp(96), bw, h);
 }
 
 void TpicklistPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(4), os.gp(2), os.wd("utility", "Pick list title"));
-  canvas.TextOut(os.gp(4), os.gp(16) + 26, os.wd("utility", "Item value"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(2), osText().wd("utility", "Pick list title"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(16) + 26, osText().wd("utility", "Item value"));
 }
 
 } // namespace korvane

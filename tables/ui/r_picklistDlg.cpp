@@ -1,6 +1,10 @@
 // The pick-list dialog of a table column (see r_picklistDlg.h).
 #include "tables/ui/r_picklistDlg.h"
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "storage/r_dataBase.h"
 #include "tables/ui/r_dataTable.h"
 #include "tables/r_pickLists.h"
@@ -10,17 +14,20 @@ namespace korvane {
 TpicklistDlg::TpicklistDlg(Tdata* d, int32_t c) : data(d), col(c) {
   SetColor(dlgColour);
   withClose = true;
-  title = os.wd("data", "Edit pick list");
+  title = osText().wd("data", "Edit pick list");
   nameedit = new Tedit(this);
-  nameedit->leftCaption = os.wd("data", "List name");
+  nameedit->leftCaption = osText().wd("data", "List name");
   asYouGoBox = new TcheckBox(this);
   asYouGoBox->setcaption("Automatically add to list as you type");
   memo = new Tmemo(this);
   memo->setVerticalScroll(true);
-  SetBounds(Left(), Top(), os.gp(300), os.gp(300));
-  nameedit->SetBounds(os.gp(80), os.gp(30), Width() - os.gp(88), os.gp(20));
-  asYouGoBox->SetBounds(os.gp(8), os.gp(54), Width() - os.gp(8), os.gp(16));
-  memo->SetBounds(os.gp(8), os.gp(86), Width() - os.gp(16), Height() - os.gp(120));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(300));
+  nameedit->SetBounds(osScreen().gp(80), osScreen().gp(30), Width() - osScreen().gp(88),
+                      osScreen().gp(20));
+  asYouGoBox->SetBounds(osScreen().gp(8), osScreen().gp(54), Width() - osScreen().gp(8),
+                        osScreen().gp(16));
+  memo->SetBounds(osScreen().gp(8), osScreen().gp(86), Width() - osScreen().gp(16),
+                  Height() - osScreen().gp(120));
 }
 
 TpicklistDlg::~TpicklistDlg() = default;
@@ -40,7 +47,7 @@ void TpicklistDlg::prepare() {
   values.reserve(size_t(n));
   for (int32_t r = 0; r < n; ++r) values.push_back(data->getRawItem(col, r));
   memo->SetLines(tableUniqueValues(values));
-  nameedit->setText(os.UniqueName(pickListMan->names(), "New"));
+  nameedit->setText(osText().UniqueName(pickListMan->names(), "New"));
 }
 
 bool TpicklistDlg::run(const TRect& at) {

@@ -7,6 +7,11 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "tables/ui/r_gridHeaders.h"
@@ -28,17 +33,17 @@ constexpr int32_t kStrSilver = 0xC0C0C0;
 int32_t strTypeColour(int32_t type) {
   switch (type) {
   case ftInteger:
-    return os.FadeColour(kStrRed, kStrWhite, 96);
+    return osBlend().FadeColour(kStrRed, kStrWhite, 96);
   case ftBoolean:
-    return os.FadeColour(0xC8DCFF, kStrWhite, 95); // (255, 220, 200)
+    return osBlend().FadeColour(0xC8DCFF, kStrWhite, 95); // (255, 220, 200)
   case ftFloat:
-    return os.FadeColour(kStrRed, kStrWhite, 94);
+    return osBlend().FadeColour(kStrRed, kStrWhite, 94);
   case ftDate:
   case ftTime:
   case ftDateTime:
-    return os.FadeColour(kStrGreen, kStrWhite, 95);
+    return osBlend().FadeColour(kStrGreen, kStrWhite, 95);
   case ftBlob:
-    return os.FadeColour(0xFFFF00, kStrWhite, 90); // (0, 255, 255)
+    return osBlend().FadeColour(0xFFFF00, kStrWhite, 90); // (0, 255, 255)
   default:
     return kStrWhite;
   }
@@ -53,8 +58,8 @@ std::string strLower(std::string s) {
 
 TZQstrTable::TZQstrTable(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = os.FadeColour(0x00FFFF, kStrWhite, 95);
-  topmargin = leftmargin = os.gp(50);
+  colour = osBlend().FadeColour(0x00FFFF, kStrWhite, 95);
+  topmargin = leftmargin = osScreen().gp(50);
   g = new TZQgrid(this);
   rowList_ = new TrowList(this, g);
   colList = new TcolList(this, g);
@@ -195,7 +200,7 @@ void TZQstrTable::doChangeStructure() {
   for (int32_t i = 0; i < n; ++i) {
     Tcolumn* sc = fcolumns->getitem(i);
     if (!sc) continue;
-    const int32_t width = std::max(40, os.gp(sc->width));
+    const int32_t width = std::max(40, osScreen().gp(sc->width));
     const int32_t k = g->addCol(
         width, strTypeColour(sc->fttype), [this](void* s) { g->doStringClick(s); }, nullptr);
     TgridCol& c = *g->g[size_t(k)];
@@ -223,7 +228,7 @@ void TZQstrTable::buildMenu(TgridCol& c, bool lastOfSchema) {
   c.menuItems.clear();
   c.menuIds.clear();
   auto add = [&c](const std::string& caption, int32_t id) {
-    c.menuItems.push_back(id == 0 ? std::string("-") : os.wd("data", caption));
+    c.menuItems.push_back(id == 0 ? std::string("-") : osText().wd("data", caption));
     c.menuIds.push_back(id);
   };
   const bool isBool = c.ftType == ftBoolean, isBlob = c.ftType == ftBlob;
@@ -299,24 +304,25 @@ void TZQstrTable::doDrawColumns(Tcanvas& cv, int32_t col, const TRect& box) {
   const TRect clip{box.left, box.top, box.right - 1, box.bottom - 1};
   std::string name = sc->getdisplay();
   if (name.empty()) name = sc->name;
-  cv.Font.Name = os.ffontname;
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().ffontname;
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Color = TColor(!gc->onClick ? kStrGrey : gc->setIndex != 0 ? kStrBlue : 0);
   cv.Brush.Style = bsClear;
-  int32_t y = box.top + os.gp(4);
+  int32_t y = box.top + osScreen().gp(4);
   size_t i = 0;
   for (;;) {
     const size_t j = name.find('|', i);
-    cv.TextRect(clip, box.left + os.gp(4), y, name.substr(i, j == std::string::npos ? j : j - i));
+    cv.TextRect(clip, box.left + osScreen().gp(4), y,
+                name.substr(i, j == std::string::npos ? j : j - i));
     if (j == std::string::npos) break;
     i = j + 1;
-    y += os.gp(12);
+    y += osScreen().gp(12);
   }
-  y += os.gp(12);
-  int32_t x = box.left + os.gp(4);
+  y += osScreen().gp(12);
+  int32_t x = box.left + osScreen().gp(4);
   if (sc->isLink) {
     cv.Font.Color = TColor(kStrBlue);
-    const std::string link = os.wd("data", "link column");
+    const std::string link = osText().wd("data", "link column");
     cv.TextRect(clip, x, y, link);
     x += cv.TextWidth(link) + 4;
   }
@@ -332,10 +338,10 @@ void TZQstrTable::doDrawColumns(Tcanvas& cv, int32_t col, const TRect& box) {
     type = "file";
     break;
   default:
-    type = os.dataTypeStr(sc->fttype);
+    type = osFileTypes().dataTypeStr(sc->fttype);
   }
   cv.Font.Color = TColor(kStrSilver);
-  cv.TextRect(clip, x, y, os.wd("data", type));
+  cv.TextRect(clip, x, y, osText().wd("data", type));
 }
 
 // ---------------------------------------------------------------------------

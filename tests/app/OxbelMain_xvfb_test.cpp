@@ -11,7 +11,9 @@
 
 #include "app/OxbelMain.h"
 #include "app/r_mapPage.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "page/design/r_pagePage.h"
 #include "platform/vcl/application.h"
@@ -131,7 +133,7 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
       [&] { return !Application().HintWindow() || !Application().HintWindow()->Visible(); }));
 
   // The desktop resizes the window: the page follows and keeps its column.
-  const int32_t w = os.gp(290);
+  const int32_t w = osScreen().gp(290);
   for (const TPoint size : {TPoint{1100, 700}, TPoint{820, 560}}) {
     SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
     ASSERT_TRUE(kvui::xdo({"windowsize", "--sync", std::to_string(win), std::to_string(size.x),

@@ -8,7 +8,7 @@
 
 #include "app/r_exitDlg.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/screen.h"

@@ -10,8 +10,9 @@
 
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
@@ -85,8 +86,8 @@ TEST_F(ExitSession, ButtonsAndHeight) {
     EXPECT_EQ(box.livechanged, c.liveObject) << c.id;
     EXPECT_EQ(box.yesbut != nullptr, c.liveObject) << c.id;
     EXPECT_EQ(box.tempBut->Visible(), c.uselast) << c.id;
-    EXPECT_EQ(box.Height(), os.gp(c.height)) << c.id;
-    EXPECT_EQ(box.Width(), box.w + os.gp(40)) << c.id;
+    EXPECT_EQ(box.Height(), osScreen().gp(c.height)) << c.id;
+    EXPECT_EQ(box.Width(), box.w + osScreen().gp(40)) << c.id;
     // Centred, 24 high, from 40 down, 30 apart, in their order.
     std::vector<TZQbutton*> order = {box.projBut};
     if (box.yesbut) order.push_back(box.yesbut);
@@ -94,8 +95,9 @@ TEST_F(ExitSession, ButtonsAndHeight) {
     order.push_back(box.noBut);
     order.push_back(box.cancelBut);
     for (size_t i = 0; i < order.size(); ++i) {
-      EXPECT_EQ(order[i]->Top(), os.gp(40) + int32_t(i) * os.gp(30)) << c.id << " button " << i;
-      EXPECT_EQ(order[i]->Height(), os.gp(24)) << c.id;
+      EXPECT_EQ(order[i]->Top(), osScreen().gp(40) + int32_t(i) * osScreen().gp(30))
+          << c.id << " button " << i;
+      EXPECT_EQ(order[i]->Height(), osScreen().gp(24)) << c.id;
       EXPECT_EQ(order[i]->Width(), box.w) << c.id;
       EXPECT_EQ(order[i]->Left(), (box.ClientWidth() - box.w) / 2) << c.id;
     }
@@ -227,7 +229,7 @@ TEST_F(ExitSession, SaveButtonsCloseOnlyAfterASave) {
       EXPECT_NE(box.message.find("could not be saved"), std::string::npos) << c.id;
       // Room for the message, wrapped to the dialog's width.
       ASSERT_FALSE(box.messageLines.empty()) << c.id;
-      EXPECT_EQ(box.Height(), h + os.gp(8 + 16 * int32_t(box.messageLines.size()))) << c.id;
+      EXPECT_EQ(box.Height(), h + osScreen().gp(8 + 16 * int32_t(box.messageLines.size()))) << c.id;
       std::string joined;
       for (const std::string& l : box.messageLines) joined += l;
       EXPECT_EQ(joined, box.message) << c.id;

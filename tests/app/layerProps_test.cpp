@@ -11,6 +11,7 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_filetypes.h"
 #include "layers/r_layer.h"
 #include "layers/ui/r_layerPageFiles.h"
 #include "layers/ui/r_layerPageMask.h"
@@ -123,7 +124,7 @@ TEST_F(LayerPropsTest, TabsEnabledByLayerKind) {
       {"WMS layer",
        [&](Tlayer& l) {
          l.ftype = file_wms;
-         l.fileClass = os.FileClass(file_wms);
+         l.fileClass = osFileTypes().FileClass(file_wms);
        },
        ltab_styles,
        {ltab_visibility, ltab_files},

@@ -7,6 +7,7 @@
 #include "app/r_livePanel.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerReport.h"
 #include "layers/r_layers_stack.h"
@@ -89,7 +90,8 @@ TEST_F(RealXLivePanel, SaveToARecentShapefileThenClear) {
     if (q->mi && q->mi->id == lvp_recent && q->mi->hint == target) hit = q;
   ASSERT_NE(hit, nullptr);
   ASSERT_TRUE(kvui::xClick(*hit, hit->Width() - 30, 8));
-  ASSERT_TRUE(kvui::pumpUntil([&] { return os.FileExists(target) || !messages.empty(); }, 10000));
+  ASSERT_TRUE(
+      kvui::pumpUntil([&] { return osFiles().FileExists(target) || !messages.empty(); }, 10000));
   EXPECT_TRUE(messages.empty()) << messages[0];
 
   Tsidemenuitem* clear = panel->sidemenu->find(lvp_rowClear);

@@ -12,6 +12,8 @@
 #include "app/r_liveReport.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
@@ -153,7 +155,7 @@ TEST_F(LivePanelTest, SavingOverAShapefileKeepsItForRetrieval) {
 
   TmenuItem3* prior = lpEntry(rowMenu(lvp_rowLoad), lvp_prior);
   ASSERT_NE(prior, nullptr);
-  EXPECT_EQ(prior->caption, os.wd("general", "Retrieve prior version of") + ": " + target);
+  EXPECT_EQ(prior->caption, osText().wd("general", "Retrieve prior version of") + ": " + target);
   ASSERT_TRUE(panel->command(lvp_rowLoad, lvp_prior, prior, 0, 0));
   EXPECT_EQ(live().count(), 2) << "the old shapefile is back";
   EXPECT_EQ(recent->lastLiveLayer, target);
@@ -246,7 +248,7 @@ TEST_F(LivePanelTest, MissingRecentFileIsReported) {
   entry.hint = dir + "gone.dra";
   EXPECT_FALSE(panel->command(lvp_rowLoad, lvp_recent, &entry, 0, 0));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], os.wd("general", "file not found") + ": \"" + dir + "gone.dra\"");
+  EXPECT_EQ(messages[0], osText().wd("general", "file not found") + ": \"" + dir + "gone.dra\"");
   EXPECT_EQ(live().count(), 2);
 }
 
@@ -279,16 +281,16 @@ TEST(LiveReport, SummaryLinesAndTotals) {
   const std::vector<TreportLine> report = {lpLine("total", 2, 20000, 1, 12.5, 0, 0),
                                            lpLine("oak wood", 2, 20000, 0, 0, 0, 0),
                                            lpLine("hedge", 0, 0, 1, 12.5, 0, 0)};
-  const std::string ha = os.DoubleToStr(2.0, 2), m = os.DoubleToStr(12.5, 2);
+  const std::string ha = osNumbers().DoubleToStr(2.0, 2), m = osNumbers().DoubleToStr(12.5, 2);
   const std::vector<std::string> withTotals = liveReportLines(report, "style name", true);
   ASSERT_EQ(withTotals.size(), 4u);
   EXPECT_EQ(withTotals[0],
             "style name = \"oak wood\",  " + liveCountPhrase(2, "polygon") + " " + ha + " ha");
   EXPECT_EQ(withTotals[1], "style name = hedge,  " + liveCountPhrase(1, "line") + "  " + m + "m");
-  EXPECT_EQ(withTotals[2], os.wd("live", "total number of polygons") + " =  2    " +
-                               os.wd("general", "area") + " = " + ha + " ha");
-  EXPECT_EQ(liveCountPhrase(2, "polygon"), "2 " + os.wd("general", "polygons"));
-  EXPECT_EQ(liveCountPhrase(1, "polygon"), "1 " + os.wd("general", "polygon"));
+  EXPECT_EQ(withTotals[2], osText().wd("live", "total number of polygons") + " =  2    " +
+                               osText().wd("general", "area") + " = " + ha + " ha");
+  EXPECT_EQ(liveCountPhrase(2, "polygon"), "2 " + osText().wd("general", "polygons"));
+  EXPECT_EQ(liveCountPhrase(1, "polygon"), "1 " + osText().wd("general", "polygon"));
   EXPECT_EQ(liveReportLines(report, "object type", false).size(), 2u) << "no totals";
   EXPECT_TRUE(liveReportCsv({report[0]}).empty()) << "only the total: nothing to export";
 }
@@ -309,10 +311,11 @@ TEST(LiveReport, CsvColumnsAndQuotingReadByPython) {
                                   "  for row in csv.reader(f, strict=True): print('|'.join(row))\n",
                                   file});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, os.wd("live", "value") + "|" + os.wd("live", "polygon count") + "|" +
-                       os.wd("live", "polygon hectares") + "|" + os.wd("live", "points") + "\n" +
-                       "Oak, \"old\"|1|" + os.DoubleToStr(1.5, 2) + "|0\n" + "gate|0|" +
-                       os.DoubleToStr(0.0, 2) + "|2\n");
+  EXPECT_EQ(r.out, osText().wd("live", "value") + "|" + osText().wd("live", "polygon count") + "|" +
+                       osText().wd("live", "polygon hectares") + "|" +
+                       osText().wd("live", "points") + "\n" + "Oak, \"old\"|1|" +
+                       osNumbers().DoubleToStr(1.5, 2) + "|0\n" + "gate|0|" +
+                       osNumbers().DoubleToStr(0.0, 2) + "|2\n");
   const std::string bytes = kvtest::readFile(file);
   EXPECT_NE(bytes.find("\r\n\"Oak, \"\"old\"\"\",1,"), std::string::npos) << bytes;
 }
@@ -328,13 +331,14 @@ TEST_F(LivePanelTest, LiveReportOfTheLiveLayer) {
   EXPECT_EQ(r.fields.size(), 5u + size_t(live().columns().count()));
   r.generateReport();
   ASSERT_EQ(r.list.size(), 1u) << "object type: one value, no totals";
-  EXPECT_NE(r.list[0].find(liveCountPhrase(2, "polygon") + " " + os.DoubleToStr(2.0, 2) + " ha"),
-            std::string::npos)
+  EXPECT_NE(
+      r.list[0].find(liveCountPhrase(2, "polygon") + " " + osNumbers().DoubleToStr(2.0, 2) + " ha"),
+      std::string::npos)
       << r.list[0];
   r.selectField(col_stylename);
   r.generateReport();
   ASSERT_EQ(r.list.size(), 2u);
-  EXPECT_EQ(r.list[1].rfind(os.wd("live", "total number of polygons") + " =  2", 0), 0u)
+  EXPECT_EQ(r.list[1].rfind(osText().wd("live", "total number of polygons") + " =  2", 0), 0u)
       << r.list[1];
   EXPECT_TRUE(r.exportEnabled());
 }

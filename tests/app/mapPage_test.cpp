@@ -119,7 +119,8 @@ protected:
 };
 
 TEST_F(MapPageTest, LayoutStacksTheLeftColumn) {
-  const int32_t W = 1000, H = 700, w = os.gp(290), s = os.gp(41), t = os.gp(12);
+  const int32_t W = 1000, H = 700, w = osScreen().gp(290), s = osScreen().gp(41),
+                t = osScreen().gp(12);
   Tcontrol& pal = page->toolPick->control();
   const int32_t p = page->toolPick->currentHeight();
   struct Case {
@@ -148,7 +149,7 @@ TEST_F(MapPageTest, LayoutStacksTheLeftColumn) {
     const int32_t n = c.notice ? page->notice->Height() : 0;
     EXPECT_EQ(page->notice->Visible(), c.notice);
     if (c.notice) {
-      EXPECT_GT(n, os.gp(10));
+      EXPECT_GT(n, osScreen().gp(10));
       EXPECT_EQ(boundsOf(*page->notice), (std::vector<int32_t>{0, H - n, w, n}));
     }
     EXPECT_EQ(boundsOf(*page->viewpanel), (std::vector<int32_t>{w, 0, W - w, H}));
@@ -279,7 +280,7 @@ TEST_F(MapPageTest, RefusedRequests) {
 // for a single point) or, with a default scale of 0, the first layer's
 // extent enlarged by 5 %. Then the recovery message 50 ms later.
 TEST_F(MapPageTest, FirstViewFitsTheContent) {
-  const double ppmm = os.getppmm();
+  const double ppmm = osScreen().getppmm();
   const double pw = page->view->width() / (ppmm * 1000), ph = page->view->height() / (ppmm * 1000);
   std::vector<std::string> messages;
   page->links.message = [&](const std::string& m) { messages.push_back(m); };
@@ -609,7 +610,7 @@ TEST(MapPageParts, RealPaletteAndSideBar) {
     page.SetBounds(0, 0, 1000, 700);
     EXPECT_STREQ(page.toolPick->control().ClassName(), "TtoolPick");
     EXPECT_STREQ(page.sidepanel->control().ClassName(), "TsidePanel");
-    EXPECT_EQ(page.sidepanel->control().Top(), os.gp(12));
+    EXPECT_EQ(page.sidepanel->control().Top(), osScreen().gp(12));
     EXPECT_EQ(page.sidepanel->control().Top() + page.sidepanel->control().Height() - 1,
               page.scalePanel->Top());
     EXPECT_EQ(page.drawman->palette, &page.toolPick->control());

@@ -12,6 +12,9 @@
 #include "coords/r_projectionBase.h"
 #include "app/r_sideBar.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
@@ -163,7 +166,7 @@ TEST_F(PassivePanelTest, SideBarSectionShowsTheLayerCount) {
 
   proj->layers->add();
   lp->update();
-  EXPECT_EQ(s->subCaption(), "1 " + os.wd("general", "layer"));
+  EXPECT_EQ(s->subCaption(), "1 " + osText().wd("general", "layer"));
   EXPECT_EQ(s->subCaption(), "1 layer");
   proj->layers->add();
   proj->layers->add();
@@ -235,8 +238,8 @@ TEST_F(PassivePanelTest, InvalidLayerIsDrawnRed) {
     return std::pair<int, int>(red, pink);
   };
   const int w = p.a[0]->Width();
-  const auto [badRed, badPinkName] = reds(*p.a[0], os.gp(32), w - os.gp(34));
-  const auto [badRedMark, badPink] = reds(*p.a[0], 0, os.gp(16));
+  const auto [badRed, badPinkName] = reds(*p.a[0], osScreen().gp(32), w - osScreen().gp(34));
+  const auto [badRedMark, badPink] = reds(*p.a[0], 0, osScreen().gp(16));
   const auto [goodRed, goodPink] = reds(*p.a[1], 0, w);
   EXPECT_GT(badRed, 20) << "name in red";
   EXPECT_GT(badPink, 20) << "pink visibility square";
@@ -494,7 +497,7 @@ TEST_F(PassivePanelTest, RecentEntriesAndRefusedTiles) {
   p.command(lp_rowFiles, lp_recent, &entry, 0, 0);
   EXPECT_EQ(proj->layers->count(), 1);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], os.wd("general", "file not found") + ": \"" + dir + "gone.shp\"");
+  EXPECT_EQ(notices[0], osText().wd("general", "file not found") + ": \"" + dir + "gone.shp\"");
 
   p.links.pick = [&](int32_t, int32_t, const std::string&, int32_t, bool, bool multi,
                      std::string& f, std::string&) {

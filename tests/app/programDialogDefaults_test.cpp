@@ -11,8 +11,9 @@
 
 #include "app/r_exitDlg.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
 #include "project/r_goto.h"

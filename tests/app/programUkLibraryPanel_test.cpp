@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/r_messages.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"

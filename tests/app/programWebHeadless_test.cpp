@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"

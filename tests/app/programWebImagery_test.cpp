@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"

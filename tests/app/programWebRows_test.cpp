@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"

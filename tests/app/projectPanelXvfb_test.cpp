@@ -8,6 +8,8 @@
 
 #include "app/r_projectPanel.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
 #include "project/r_project.h"
@@ -102,7 +104,7 @@ TEST_F(RealXProjectPanel, NewProjectThenSaveAsTypedName) {
   panel->reenter();
   kvui::pumpUntil([] { return false; }, 300);
 
-  choose(panel->sideMenu->find(pp_rowNew), os.wd("project", "Blank project"));
+  choose(panel->sideMenu->find(pp_rowNew), osText().wd("project", "Blank project"));
   ASSERT_TRUE(kvui::pumpUntil([&] { return changes == 1; }, 5000)) << "blank project made";
   EXPECT_EQ(project->title, "");
 
@@ -128,9 +130,9 @@ TEST_F(RealXProjectPanel, NewProjectThenSaveAsTypedName) {
                  at = "the file dialog shows";
                  if (picker && picker->dlg) picker->dlg->cancel();
                });
-  choose(panel->sideMenu->find(pp_rowSave), os.wd("project", "Save project as"));
-  ASSERT_TRUE(
-      kvui::pumpUntil([&] { return os.FileExists(dir + "plan.geo") || !messages.empty(); }, 20000))
+  choose(panel->sideMenu->find(pp_rowSave), osText().wd("project", "Save project as"));
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return osFiles().FileExists(dir + "plan.geo") || !messages.empty(); }, 20000))
       << at;
   EXPECT_EQ(at, "");
   EXPECT_TRUE(messages.empty()) << messages[0];

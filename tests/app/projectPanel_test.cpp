@@ -16,6 +16,9 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "coords/r_LL.h"
 #include "layers/r_layer.h"
@@ -141,7 +144,7 @@ TEST(ProjectPanelUnits, RecentCaptionsAndEpsgTypes) {
 }
 
 TEST_F(ProjectPanelTest, NewProjectMenuFollowsTheRecentLayers) {
-  const std::string header = os.wd("project", "Start project with") + ":";
+  const std::string header = osText().wd("project", "Start project with") + ":";
   EXPECT_FALSE(ppHas(rowMenu(pp_rowNew), header)) << "no recent layers, no header";
   TmenuItem3& a = rowMenu(pp_rowNew);
   ASSERT_GE(a.count(), 13);
@@ -168,14 +171,14 @@ TEST_F(ProjectPanelTest, NewProjectMenuFollowsTheRecentLayers) {
   for (auto& m : rowMenu(pp_rowNew).items)
     if (m->hint == entry) e = m.get();
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->caption, dir + "set/ - .dra " + os.wd("general", "various"));
+  EXPECT_EQ(e->caption, dir + "set/ - .dra " + osText().wd("general", "various"));
   p->title = "old";
   run(pp_rowNew, pp_recentLayers, e);
   EXPECT_TRUE(messages.empty()) << messages[0];
   ASSERT_EQ(p->layers->count(), 1);
   EXPECT_EQ(p->title, "");
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(statuses.back(), os.wd("project", "New project"));
+  EXPECT_EQ(statuses.back(), osText().wd("project", "New project"));
 }
 
 TEST_F(ProjectPanelTest, BlankMissingFileAndWebBaseMap) {
@@ -186,7 +189,7 @@ TEST_F(ProjectPanelTest, BlankMissingFileAndWebBaseMap) {
   gone.hint = dir + "gone.dra";
   run(pp_rowNew, pp_recentLayers, &gone);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], os.wd("general", "file not found") + ": \"" + dir + "gone.dra\"");
+  EXPECT_EQ(messages[0], osText().wd("general", "file not found") + ": \"" + dir + "gone.dra\"");
   EXPECT_EQ(p->title, "Parish");
   EXPECT_EQ(changes, 0);
 
@@ -216,14 +219,14 @@ TEST_F(ProjectPanelTest, SaveAsRecentOpenAndReload) {
   run(pp_rowSave, pp_saveAs);
   ASSERT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(groups.back(), "project save 17");
-  EXPECT_TRUE(os.FileExists(dir + "parish.geo"));
+  EXPECT_TRUE(osFiles().FileExists(dir + "parish.geo"));
   EXPECT_EQ(p->fname, dir + "parish.geo");
   EXPECT_EQ(statuses.back(), dir + "parish.geo");
   EXPECT_FALSE(changedMark());
   populate(pp_rowSave);
   EXPECT_TRUE(rowMenu(pp_rowSave).find(pp_save)->enabled);
   EXPECT_EQ(rowMenu(pp_rowSave).find(pp_save)->caption,
-            os.wd("project", "Save project") + "|" + dir + "parish.geo");
+            osText().wd("project", "Save project") + "|" + dir + "parish.geo");
 
   // "Save project" writes the same file again.
   p->title = "Parish 2";
@@ -279,13 +282,13 @@ TEST_F(ProjectPanelTest, FailingSaveIsReportedAndChangesNothing) {
     setChanged();
     run(pp_rowSave, c.entry);
     ASSERT_EQ(messages.size(), 1u) << "a failed save is reported";
-    EXPECT_NE(messages[0].find(os.wd("project", "The project could not be saved")),
+    EXPECT_NE(messages[0].find(osText().wd("project", "The project could not be saved")),
               std::string::npos);
     EXPECT_EQ(panel->lastError, messages[0]);
     EXPECT_EQ(p->fname, dir + "parish.geo");
     EXPECT_EQ(statuses.size(), statusCount);
     EXPECT_TRUE(changedMark());
-    EXPECT_FALSE(os.FileExists(ro + "parish.geo"));
+    EXPECT_FALSE(osFiles().FileExists(ro + "parish.geo"));
   }
   // A zip whose project cannot be written is reported too, and leaves no zip.
   messages.clear();
@@ -293,9 +296,9 @@ TEST_F(ProjectPanelTest, FailingSaveIsReportedAndChangesNothing) {
   pick = dir + "parish.zip";
   run(pp_rowSave, pp_zip);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(os.wd("project", "The project could not be zipped completely")),
+  EXPECT_NE(messages[0].find(osText().wd("project", "The project could not be zipped completely")),
             std::string::npos);
-  EXPECT_FALSE(os.FileExists(dir + "parish.zip"));
+  EXPECT_FALSE(osFiles().FileExists(dir + "parish.zip"));
   chmod(ro.c_str(), 0755);
 }
 
@@ -356,7 +359,7 @@ TEST_F(ProjectPanelTest, ProjectionEntriesAndEpsgChooser) {
     EXPECT_EQ(p->projType, c.type);
     EXPECT_EQ(p->layers->epsgCode, c.epsg);
     EXPECT_EQ(panel->sideMenu->find(pp_rowProjection)->leftText,
-              c.type == 0 ? os.wd("projection", "Ordnance Survey National Grid")
+              c.type == 0 ? osText().wd("projection", "Ordnance Survey National Grid")
                           : projString(c.type, c.epsg));
   }
   // The chooser: cancelled changes nothing; 27700 confirmed is the OS grid.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/r_scaleBar.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "project/r_navCommands.h"
@@ -29,7 +30,7 @@ protected:
         [this](Tcontrol* owner) {
           auto* page = new TZQcontrol(owner);
           bar = new TscalePanel(page);
-          bar->SetBounds(0, 300, 220, os.gp(41));
+          bar->SetBounds(0, 300, 220, osScreen().gp(41));
           bar->view = &view;
           bar->centreText = [](bool) { return std::string("SP 51234 00000"); };
           bar->onNeedRedraw = [this](TscalePanel&) { ++redraws; };
@@ -66,7 +67,7 @@ TEST(XvfbScaleBar, ScaleBarOnARealXServer) {
 
 TEST_F(RealXScaleBar, restOnArrowOpensMenuAndARowApplies) {
   EXPECT_TRUE(kvpage::matchesGolden(host->form(), "scaleBar_idle", 40));
-  restAt(bar->Width() - os.gp(6), bar->Height() / 2);
+  restAt(bar->Width() - osScreen().gp(6), bar->Height() / 2);
   ASSERT_TRUE(kvui::pumpUntil([&] { return bar->qm != nullptr; }));
   kvpage::pump();
   TquickMenu& qm = *bar->qm;

@@ -6,6 +6,9 @@
 #include "app/r_scaleBar.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "project/r_navCommands.h"
@@ -32,7 +35,7 @@ const TmenuItem3* sbRow(const TmenuItem3& m, int64_t id) {
 const TmenuItem3* sbSub(const TmenuItem3& m, const std::string& term,
                         const std::string& tail = "") {
   for (const auto& c : m.items)
-    if (c->caption == os.wd("navigate", term) + tail) return c.get();
+    if (c->caption == osText().wd("navigate", term) + tail) return c.get();
   return nullptr;
 }
 
@@ -89,7 +92,7 @@ TEST(ScaleBarGoto, RowsFollowTheFacts) {
   EXPECT_EQ(sbIds(*objects), (std::vector<int64_t>{G + 4, G + 200, G + 202, G + 6}));
   EXPECT_TRUE(objects->items[0]->endOfGroup);
   EXPECT_TRUE(objects->items[2]->endOfGroup);
-  EXPECT_EQ(objects->items[1]->caption, os.wd("navigate", "go to object in") + " \"A\"");
+  EXPECT_EQ(objects->items[1]->caption, osText().wd("navigate", "go to object in") + " \"A\"");
   EXPECT_EQ(sbIds(*sbSub(root, "zoom to extent of", "...")),
             (std::vector<int64_t>{G + 399, G + 300, G + 301, G + 302}));
   // "other scales": custom scale, then 14 fixed scales with the scale as id.
@@ -114,8 +117,8 @@ TEST(ScaleBarGoto, GazetteerRows) {
   const TmenuItem3* proj = nullptr;
   const TmenuItem3* sys = nullptr;
   for (const auto& c : root.items) {
-    if (c->caption == os.wd("navigate", "go to project gazetteer location")) proj = c.get();
-    if (c->caption == os.wd("navigate", "go to system gazetteer location")) sys = c.get();
+    if (c->caption == osText().wd("navigate", "go to project gazetteer location")) proj = c.get();
+    if (c->caption == osText().wd("navigate", "go to system gazetteer location")) sys = c.get();
   }
   ASSERT_NE(proj, nullptr);
   ASSERT_EQ(proj->count(), 23); // 21 places, a separator and "more locations..."
@@ -123,7 +126,7 @@ TEST(ScaleBarGoto, GazetteerRows) {
   EXPECT_EQ(proj->items[20]->hint, "20,0,2500");
   EXPECT_EQ(proj->items[21]->caption, "-");
   EXPECT_EQ(proj->items[22]->id, G + 99);
-  EXPECT_EQ(proj->items[22]->caption, os.wd("navigate", "more locations") + "...");
+  EXPECT_EQ(proj->items[22]->caption, osText().wd("navigate", "more locations") + "...");
   ASSERT_NE(sys, nullptr);
   ASSERT_EQ(sys->count(), 2);
   ASSERT_EQ(sys->items[0]->count(), 1);
@@ -154,7 +157,7 @@ protected:
         [this](Tcontrol* owner) {
           auto* page = new TZQcontrol(owner);
           bar = new TscalePanel(page);
-          bar->SetBounds(0, 560, 240, os.gp(41));
+          bar->SetBounds(0, 560, 240, osScreen().gp(41));
           bar->view = &view;
           bar->centreText = [](bool) { return std::string("451234 200000"); };
           bar->onNeedRedraw = [this](TscalePanel&) { ++redraws; };
@@ -203,7 +206,7 @@ TEST_F(ScalePanelTest, restOnHotZoneOpensTheMenuAtTheScale) {
   EXPECT_EQ(bar->qm->highlitID, 10000);
   EXPECT_EQ(root.getMi(root.count() - 1)->id, 50000);
   EXPECT_EQ(root.getMi(bar->topy - 11)->id, 2000);
-  EXPECT_EQ(root.getMi(bar->topy - 12)->caption, os.wd("navigate", "other scales"));
+  EXPECT_EQ(root.getMi(bar->topy - 12)->caption, osText().wd("navigate", "other scales"));
 
   // A scale row applies its scale and redraws the map.
   TmenuItem3* row = root.find(25000);
@@ -219,7 +222,7 @@ TEST_F(ScalePanelTest, restOnHotZoneOpensTheMenuAtTheScale) {
 TEST_F(ScalePanelTest, coordinateBandFollowsTheCentre) {
   std::string centre = "SP 1 2";
   bar->centreText = [&](bool) { return centre; };
-  const std::string prefix = os.wd("map", "map centre") + ": ";
+  const std::string prefix = osText().wd("map", "map centre") + ": ";
   EXPECT_EQ(bar->bandText(), prefix + "SP 1 2");
   bar->setCoord("SU 3 4");
   centre = "SP 5 6";

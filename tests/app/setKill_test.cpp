@@ -21,6 +21,7 @@
 #include "app/r_startup.h"
 #include "drawing/r_Data.h"
 #include "formats/r_shp.h"
+#include "foundation/r_messages.h"
 #include "graphics/r_view.h"
 #include "foundation/r_ini.h"
 #include "project/r_livelayer.h"

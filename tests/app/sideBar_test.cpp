@@ -7,6 +7,9 @@
 #include "app/r_projectPanel.h"
 #include "app/r_sideBar.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
@@ -350,14 +353,14 @@ TEST_F(SideBarTest, FunctionKeySavesTheLiveLayer) {
   const std::string dir = kvtest::freshDir("fkey2");
   recent->lastLiveLayer = dir + "empty.shp";
   b.doFkey(2);
-  EXPECT_FALSE(os.FileExists(dir + "empty.shp")) << "an empty live layer is not saved";
+  EXPECT_FALSE(osFiles().FileExists(dir + "empty.shp")) << "an empty live layer is not saved";
 
   TgobArray& g = proj->live->liveG();
   g.add(o_point, Txyvalues{{350000, 420000}});
   g.add(o_point, Txyvalues{{351000, 421000}});
   recent->lastLiveLayer = dir + "live.shp";
   b.doFkey(2);
-  ASSERT_TRUE(os.FileExists(dir + "live.shp"));
+  ASSERT_TRUE(osFiles().FileExists(dir + "live.shp"));
   const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-so", "-al", dir + "live.shp"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string& out = r.out;
@@ -511,7 +514,7 @@ TEST_F(SideBarTest, FunctionKeySaveKeepsStateOnFailure) {
   EXPECT_EQ(Screen().Cursor(), crDefault);
 
   b.doFkey(1);
-  EXPECT_TRUE(os.FileExists(file));
+  EXPECT_TRUE(osFiles().FileExists(file));
   EXPECT_EQ(b.find(side_project)->currentstatus(), file);
   EXPECT_EQ(settings().readString("settings", "changed", "yes"), "no");
   EXPECT_EQ(Screen().Cursor(), crDefault);
@@ -594,7 +597,7 @@ TEST_F(SideBarTest, UnboundSectionsGetDefaultPanels) {
   pp->doClick(pp);
   EXPECT_EQ(b.selected(), b.find(side_layers));
   EXPECT_EQ(b.find(side_layers)->subCaption(), "2 layers");
-  EXPECT_EQ(b.find(side_project)->currentstatus(), os.wd("project", "New project"));
+  EXPECT_EQ(b.find(side_project)->currentstatus(), osText().wd("project", "New project"));
 
   // No selection page and no maker: nothing happens.
   b.doFkey(8);

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_files.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
@@ -75,12 +76,12 @@ TEST(Startup, StartStringAndScriptText) {
 }
 
 TEST(Startup, InstanceFolders) {
-  const std::string programTemp = os.getTempDir();
+  const std::string programTemp = osFiles().getTempDir();
   ASSERT_FALSE(programTemp.empty());
   ASSERT_TRUE(kvtest::writeFile(programTemp + "left.tmp", "x"));
   fs::create_directories(programTemp + "7");
   ASSERT_TRUE(kvtest::writeFile(programTemp + "7/other.tmp", "x"));
-  const std::string session = os.configdir() + "instance 1/";
+  const std::string session = osFiles().configdir() + "instance 1/";
   fs::create_directories(session);
   ASSERT_TRUE(kvtest::writeFile(session + "log.txt", "old"));
   ASSERT_TRUE(kvtest::writeFile(session + "current.geo", "[Project]\n"));
@@ -90,7 +91,7 @@ TEST(Startup, InstanceFolders) {
   // The program temporary folder loses its files; sub-folders stay.
   EXPECT_FALSE(fs::exists(programTemp + "left.tmp"));
   EXPECT_TRUE(fs::exists(programTemp + "7/other.tmp"));
-  EXPECT_EQ(os.tempdir(), programTemp + "1/");
+  EXPECT_EQ(osFiles().tempdir(), programTemp + "1/");
   EXPECT_TRUE(fs::is_directory(programTemp + "1"));
   // The session folder keeps its files from run to run, except the log.
   EXPECT_FALSE(fs::exists(session + "log.txt"));

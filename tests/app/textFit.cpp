@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_yo.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -101,7 +101,7 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
     if (text.empty()) return;
     add(where, fitPath(c), text, need, std::min(c.Width() - keepRight, shown));
   };
-  const std::string face = os.fontname();
+  const std::string face = osScreen().fontname();
   if (auto* b = dynamic_cast<TcheckBox*>(&c)) {
     const int32_t x = int32_t(std::lround(2.5 * b->fontsize));
     if (b->autosize()) {
@@ -120,24 +120,25 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
       add(where, fitPath(c) + " height", b->caption(), b->NaturalHeight(), c.Height());
     }
   } else if (auto* l = dynamic_cast<ThitLabel*>(&c)) {
-    fit(l->caption(), os.gp(6) + textWidth(l->caption(), face, os.fontsize(), false), 0);
+    fit(l->caption(),
+        osScreen().gp(6) + textWidth(l->caption(), face, osScreen().fontsize(), false), 0);
   } else if (auto* b = dynamic_cast<TZQbutton*>(&c)) {
     if (b->ch != 0 || b->caption().empty() || !b->Visible()) return;
     const int32_t size = b->bold ? int32_t(std::lround(1.2 * b->fsize)) : b->fsize;
-    int32_t need = textWidth(b->caption(), os.ffontname, size, b->bold) + os.gp(12);
+    int32_t need = textWidth(b->caption(), osScreen().ffontname, size, b->bold) + osScreen().gp(12);
     if (b->option == but_menu)
-      need += os.gp(12);
+      need += osScreen().gp(12);
     else if (b->option == but_book)
-      need += os.gp(24);
+      need += osScreen().gp(24);
     else if (b->option != but_normal)
-      need += os.gp(18);
-    if (b->hasrightarrow || b->hasDownArrow) need += os.gp(18);
+      need += osScreen().gp(18);
+    if (b->hasrightarrow || b->hasDownArrow) need += osScreen().gp(18);
     if (b->toolicon) need += 34;
     fit(b->caption(), need, 0);
   } else if (auto* t = dynamic_cast<TformTab*>(&c)) {
     const std::string tabFace =
         fontman && !fontman->SansSerif().empty() ? fontman->SansSerif() : std::string("Arial");
-    fit(t->fname, textWidth(t->fname, tabFace, os.fontsize(), false) + os.gp(8), 0);
+    fit(t->fname, textWidth(t->fname, tabFace, osScreen().fontsize(), false) + osScreen().gp(8), 0);
   } else if (auto* s = dynamic_cast<TsideItem*>(&c)) {
     // The caption band: "MAIN" bold and spaced, then the lighter second
     // part, then the sub-caption; a caption button keeps the right end.
@@ -145,58 +146,61 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
     std::string main = s->caption.substr(0, bar);
     for (char& ch : main)
       if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-    const int32_t p7 = os.fontsize(7.0), p8 = os.fontsize(8.0), p5 = os.fontsize(5.0);
-    int32_t need = os.gp(18) + textWidth(main, face, p7, true, false, fitSpacing(p7, 12));
+    const int32_t p7 = osScreen().fontsize(7.0), p8 = osScreen().fontsize(8.0),
+                  p5 = osScreen().fontsize(5.0);
+    int32_t need = osScreen().gp(18) + textWidth(main, face, p7, true, false, fitSpacing(p7, 12));
     std::string text = main;
     if (bar != std::string::npos) {
       const std::string second = s->caption.substr(bar + 1);
-      need += os.gp(4) + textWidth(second, face, p8, false, false, fitSpacing(p8, 3));
+      need += osScreen().gp(4) + textWidth(second, face, p8, false, false, fitSpacing(p8, 3));
       text += " " + second;
     }
     if (!s->fsubcaption.empty()) {
-      need += os.gp(8) + textWidth(s->fsubcaption, face, p8, false, false, fitSpacing(p8, 2));
+      need +=
+          osScreen().gp(8) + textWidth(s->fsubcaption, face, p8, false, false, fitSpacing(p8, 2));
       text += " " + s->fsubcaption;
     }
     int32_t keep = 0;
     if (!s->buttonCaption.empty())
-      keep = os.gp(24) + os.gp(8) +
+      keep = osScreen().gp(24) + osScreen().gp(8) +
              textWidth(s->buttonCaption, face, p5, true, false, fitSpacing(p5, 10));
     fit(text, need, keep);
   } else if (auto* r = dynamic_cast<Tsidemenuitem*>(&c)) {
     const std::string& cap = r->caption();
-    const int32_t tw = textWidth(cap, face, os.fontsize(), r->enabled() && r->bold);
-    const int32_t right = r->asCheckBox ? os.gp(36) : os.gp(18);
-    const int32_t avail = os.gp(12) + (r->opensSomething() ? 13 : 0);
+    const int32_t tw = textWidth(cap, face, osScreen().fontsize(), r->enabled() && r->bold);
+    const int32_t right = r->asCheckBox ? osScreen().gp(36) : osScreen().gp(18);
+    const int32_t avail = osScreen().gp(12) + (r->opensSomething() ? 13 : 0);
     fit(cap, tw, std::max(right, avail));
     if (!r->leftText.empty())
       fit(r->leftText + " | " + cap,
-          4 + textWidth(r->leftText, face, os.fontsize(), false) + 12 + tw, right - 4);
+          4 + textWidth(r->leftText, face, osScreen().fontsize(), false) + 12 + tw, right - 4);
   } else if (auto* q = dynamic_cast<Tquickmenuitem*>(&c)) {
     const TmenuItem3* mi = q->mi;
     if (!mi || mi->caption == "-") return;
     const bool title = mi->id == -10 && !mi->enabled;
     const std::string text = Tquickmenuitem::shownText(mi->caption);
-    const int32_t x = mi->boolValue ? os.gp(20) : os.gp(6);
+    const int32_t x = mi->boolValue ? osScreen().gp(20) : osScreen().gp(6);
     int32_t tw = 0;
     if (title)
-      tw = textWidth(text, "Times New Roman", int32_t(os.fontsize() * 1.1 + 0.5), false, true);
+      tw = textWidth(text, "Times New Roman", int32_t(osScreen().fontsize() * 1.1 + 0.5), false,
+                     true);
     else
-      tw = textWidth(text, face, os.fontsize(), mi->bold);
+      tw = textWidth(text, face, osScreen().fontsize(), mi->bold);
     const bool arrow =
         mi->caption.find("->") != std::string::npos || mi->caption.find("<-") != std::string::npos;
-    fit(text, x + tw + (arrow ? os.gp(20) : 0), mi->count() > 0 ? 13 : 0);
+    fit(text, x + tw + (arrow ? osScreen().gp(20) : 0), mi->count() > 0 ? 13 : 0);
   } else if (auto* e = dynamic_cast<Tedit*>(&c); e && c.Parent()) {
     // Side captions, painted by the parent beside the box: the left one
     // ends half a point size before it, the right one starts a quarter after.
-    const int32_t pts = os.fontsize();
+    const int32_t pts = osScreen().fontsize();
     if (!e->leftCaption.empty())
       add(where, fitPath(c) + " left caption", e->leftCaption,
-          textWidth(e->leftCaption, os.ffontname, pts, false) + pts / 2, c.Left());
+          textWidth(e->leftCaption, osScreen().ffontname, pts, false) + pts / 2, c.Left());
     // A unit keyword is painted as the unit's name in the user's units.
     const std::string rc = cmUnitWord(e->rightCaption);
     if (!rc.empty())
       add(where, fitPath(c) + " right caption", rc,
-          c.Left() + c.Width() + pts / 4 + textWidth(rc, os.ffontname, pts, false),
+          c.Left() + c.Width() + pts / 4 + textWidth(rc, osScreen().ffontname, pts, false),
           c.Parent()->Width());
   } else if (auto* g = dynamic_cast<TZQgrid*>(&c)) {
     // A date cell shows whole: its text from 4 pixels into the cell.
@@ -213,13 +217,13 @@ void TextFit::one(Tcontrol& c, const std::string& where) {
         const std::string v = g->cachedValue(k, r);
         if (v.empty()) continue;
         add(where, fitPath(c) + " date column " + std::to_string(k), v,
-            4 + textWidth(v, os.ffontname, os.fontsize(), false), box.width() - 1);
+            4 + textWidth(v, osScreen().ffontname, osScreen().fontsize(), false), box.width() - 1);
       }
     }
   } else if (auto* tp = dynamic_cast<TtoolPick*>(&c)) {
     // The tool buttons: upper-case captions at the menu rows' size, spaced
     // by 4 % of the font's height, bold when selected, centred in their boxes.
-    const int32_t pts = os.fontsize();
+    const int32_t pts = osScreen().fontsize();
     for (size_t i = 0; i < tp->list.size() && i < tp->box.size(); ++i) {
       std::string cap = tp->list[i].caption;
       for (char& ch : cap)

@@ -11,6 +11,7 @@
 #include "backup/r_backUp.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

@@ -8,6 +8,7 @@
 #include "../common/kvtest.h"
 #include "backup/r_backUp.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 
 using namespace korvane;

@@ -1,3 +1,4 @@
+#include "foundation/r_base.h"
 #include "tests/coords/coords_fixture.h"
 
 #include <cstdio>

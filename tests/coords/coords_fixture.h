@@ -8,7 +8,6 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
-#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 
 namespace kvcoords {

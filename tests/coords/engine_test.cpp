@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "coords/r_LatLong.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "tests/coords/coords_fixture.h"
 #include "tests/coords/proj_judge.h"
 
@@ -34,7 +36,7 @@ TEST_F(EngineTest, NewEngineAndLists) {
   EXPECT_EQ(e.epsgCode, -1);
   EXPECT_EQ(e.customProjection.size(), 9u);
   EXPECT_EQ(e.standardProjections.size(), 159u);
-  EXPECT_EQ(os.ListID(e.standardProjections, 0), 101);
+  EXPECT_EQ(osText().ListID(e.standardProjections, 0), 101);
   EXPECT_EQ(e.standardProjections[5 + 60 + 32].text, "UTM 33 South WGS84");
 }
 
@@ -331,8 +333,8 @@ TEST_F(EngineTest, DefinitionNumbersRoundTripExactly) {
 
 TEST_F(EngineTest, DefinitionStringsIgnoreTheLocale) {
   // The user's number format and the C library's locale both use a comma.
-  os.decimalseparator = ",";
-  os.thousandseparator = ".";
+  osNumbers().decimalseparator = ",";
+  osNumbers().thousandseparator = ".";
   const char* old = std::setlocale(LC_ALL, nullptr);
   const std::string saved = old ? old : "C";
   const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -344,8 +346,8 @@ TEST_F(EngineTest, DefinitionStringsIgnoreTheLocale) {
   EXPECT_NE(e.getMIF().find("-2.25,49.5,0.9996012717,400000.5"), std::string::npos);
   roundTripDefinitions();
   std::setlocale(LC_ALL, saved.c_str());
-  os.decimalseparator = ".";
-  os.thousandseparator = ",";
+  osNumbers().decimalseparator = ".";
+  osNumbers().thousandseparator = ",";
   if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked with the program's comma";
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 #include "tests/coords/coords_fixture.h"
 
 using namespace korvane;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/r_base.h"
 #include "tests/coords/coords_fixture.h"
 
 using namespace korvane;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "coords/r_LatLong.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/proj_judge.h"
 

@@ -20,6 +20,7 @@
 #include "dra_helpers.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Dra_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_stream.h"
 
 using namespace korvane;

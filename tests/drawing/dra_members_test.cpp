@@ -11,6 +11,7 @@
 #include "dra_helpers.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Dra_internal.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/vcl/application.h"
 

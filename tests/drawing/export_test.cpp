@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_DataFilter.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;

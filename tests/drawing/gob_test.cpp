@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "tests/common/kvtest.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

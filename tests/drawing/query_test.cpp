@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

@@ -4,6 +4,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 
 using namespace korvane;
 

@@ -17,6 +17,9 @@
 #include "editors/r_pageControls.h"
 #include "editors/r_polyPage.h"
 #include "editors/r_symbolPage.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -292,7 +295,7 @@ TEST_F(ElementPages, LinePageBorderHatchAndUnits) {
   EXPECT_FALSE(p->endSizeBox->Visible());
   EXPECT_FALSE(p->symbolBox->Visible());
   EXPECT_EQ(p->allBut->caption(),
-            os.wd("style", "Use these settings for all borders in the style set"));
+            osText().wd("style", "Use these settings for all borders in the style set"));
   EXPECT_TRUE(p->allBut->Visible());
   Tgob& ob = object(o_line);
   p->setgob(&ob);
@@ -633,7 +636,7 @@ TEST_F(ElementPages, PreviewPicturesAt96And192Dpi) {
        }},
   };
   for (const double correct : {1.0, 0.5}) {
-    os.setcorrect(correct);
+    osScreen().setcorrect(correct);
     const std::string dpi = correct == 1.0 ? "96" : "192";
     for (const Fixture& k : fixtures) {
       SCOPED_TRACE(std::string(k.name) + " " + dpi);
@@ -641,7 +644,7 @@ TEST_F(ElementPages, PreviewPicturesAt96And192Dpi) {
       for (const auto& [c, v] : k.codes) s->setvalue(c, v);
       const TRect* box = nullptr;
       TstylePage* page = k.make(form.get(), box);
-      page->SetBounds(0, 0, os.gp(360), os.gp(480));
+      page->SetBounds(0, 0, osScreen().gp(360), osScreen().gp(480));
       page->ms = engine.get();
       page->setmli(s);
       auto bm = paintOf(*page);
@@ -652,5 +655,5 @@ TEST_F(ElementPages, PreviewPicturesAt96And192Dpi) {
       delete page;
     }
   }
-  os.setcorrect(1.0);
+  osScreen().setcorrect(1.0);
 }

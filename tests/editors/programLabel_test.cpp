@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/r_baseGlobals.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/app/program_session.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleCodes.h"
 #include "tests/app/program_session.h"

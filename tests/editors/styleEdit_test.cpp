@@ -13,9 +13,11 @@
 #include "editors/r_styleEdit.h"
 #include "editors/r_styleNamePage.h"
 #include "editors/r_styleSearch.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
 #include "editors/r_styleSetEdit.h"
 #include "editors/r_symbolPage.h"
+#include "foundation/r_os_files.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
@@ -685,11 +687,11 @@ TEST_F(StyleListTest, TheSystemSetIsSavedOnlyAfterTheQuestion) {
   panel->setCaption("");
   ASSERT_TRUE(se.saveBut->Visible());
   // No one answers the question here: nothing is written.
-  const std::string file = os.configdir() + "styles.ini";
-  const bool had = os.FileExists(file);
+  const std::string file = osFiles().configdir() + "styles.ini";
+  const bool had = osFiles().FileExists(file);
   const std::string before = had ? kvtest::readFile(file) : std::string();
   EXPECT_FALSE(se.saveAsSystemSet());
-  EXPECT_EQ(os.FileExists(file), had);
+  EXPECT_EQ(osFiles().FileExists(file), had);
   if (had) {
     EXPECT_EQ(kvtest::readFile(file), before);
   }

@@ -14,6 +14,7 @@
 #include "editors/r_styleSearch.h"
 #include "editors/r_stylePick.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_screen.h"
 #include "layers/ui/r_applyStyle.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -174,14 +175,14 @@ TEST_F(StylePickTest, PickListPlacementKeepsToTheWindow) {
   } rows[] = {
       {"down, room", {10, 100, 210, 140}, true, 300, 100, 300, 500},
       {"down, near the bottom", {10, 450, 210, 490}, true, 300, 450, 150, 150},
-      {"up, room", {10, 400, 210, 440}, false, 200, 240, 200, 440 - os.gp(26)},
+      {"up, room", {10, 400, 210, 440}, false, 200, 240, 200, 440 - osScreen().gp(26)},
       {"up, near the top",
        {10, 60, 210, 100},
        false,
        300,
-       100 - (100 - os.gp(26)),
-       100 - os.gp(26),
-       100 - os.gp(26)},
+       100 - (100 - osScreen().gp(26)),
+       100 - osScreen().gp(26),
+       100 - osScreen().gp(26)},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);
@@ -249,7 +250,7 @@ TEST_F(StylePickTest, PickerOpensInTheWindowAndChoosesARow) {
   EXPECT_EQ(results, 0);
   // A press on the fourth row (default, 1, 2, 3) chooses style 3; the list
   // opens downward at the picker's right edge, its top at the picker's top.
-  const int32_t rowY = 40 + os.gp(20) + os.gp(40) * 3 + os.gp(20);
+  const int32_t rowY = 40 + osScreen().gp(20) + osScreen().gp(40) * 3 + osScreen().gp(20);
   kvui::click(*form, 280 + 100, rowY);
   EXPECT_TRUE(pick->openList());
   EXPECT_EQ(pick->selected(), numbered(o_polyGon, 3));

@@ -13,6 +13,7 @@
 
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"

@@ -16,6 +16,8 @@
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
@@ -672,9 +674,9 @@ TEST_F(SymbolEditTest, PickListsTranslateBuiltInNamesOnly) {
   ASSERT_TRUE(engine->fsymbols);
   kvtest::writeFile(dir + "words.txt",
                     "symbols.solid circle=\"rond plein\"\r\nsymbols.mine=\"pas le mien\"\r\n");
-  std::unique_ptr<TStrings> keptWords = std::move(os.flingua);
-  const std::string keptFile = os.flinguafile;
-  os.setLanguage(dir + "words.txt");
+  std::unique_ptr<TStrings> keptWords = std::move(osText().flingua);
+  const std::string keptFile = osText().flinguafile;
+  osText().setLanguage(dir + "words.txt");
   auto rowsOf = [](TlistBox* lb) {
     std::vector<std::string> r;
     for (int32_t i = 0; i < lb->Count(); ++i) r.push_back(lb->Strings(i));
@@ -686,8 +688,8 @@ TEST_F(SymbolEditTest, PickListsTranslateBuiltInNamesOnly) {
   addSymbols(store, {"mine"});
   TpickSymbol2 custom(&store);
   const std::vector<std::string> own = rowsOf(custom.list()->listBox());
-  os.flingua = std::move(keptWords);
-  os.flinguafile = keptFile;
+  osText().flingua = std::move(keptWords);
+  osText().flinguafile = keptFile;
   EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), "rond plein"), builtIn.end());
   EXPECT_EQ(std::find(builtIn.begin(), builtIn.end(), "solid circle"), builtIn.end());
   EXPECT_EQ(own, std::vector<std::string>{"mine"});

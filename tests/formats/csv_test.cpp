@@ -13,6 +13,7 @@
 #include "drawing/r_Data.h"
 #include "coords/r_LL.h"
 #include "formats/r_csv.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;

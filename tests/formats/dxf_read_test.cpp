@@ -18,6 +18,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_dxf.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 #include "tests/formats/dxf_fixture.h"
 

@@ -14,6 +14,7 @@
 
 #include "coords/r_LL.h"
 #include "formats/r_googleOverlay.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;

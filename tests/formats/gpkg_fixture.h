@@ -7,6 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "tests/common/kvtest.h"
 

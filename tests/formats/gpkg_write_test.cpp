@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "coords/r_LL.h"
+#include "foundation/r_messages.h"
 #include "tests/formats/gpkg_fixture.h"
 
 namespace kvgpkg {

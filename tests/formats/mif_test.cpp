@@ -17,6 +17,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "formats/r_mif.h"
+#include "foundation/r_base.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;

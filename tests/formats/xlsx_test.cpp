@@ -19,6 +19,7 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_xlsx.h"
+#include "foundation/r_base.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
 #include "tests/common/kvtest.h"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/r_xmlLite.h"
+#include "foundation/r_messages.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;

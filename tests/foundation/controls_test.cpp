@@ -1,5 +1,6 @@
 // Control and form base classes: trace suffixes, error texts, progress,
 // painting with and without background, the hand cursor and takeMouse.
+#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"

@@ -8,8 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_log.h"
+#include "foundation/r_messages.h"
 #include "platform/core/pl_loop.h"
 #include "tests/common/kvtest.h"
 #include "tests/foundation/call_loop.h"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_rgnMake.h"
 #include "graphics/r_view.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "graphics/r_webTiles.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"

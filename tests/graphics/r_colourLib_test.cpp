@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/gdi_types.h"
 #include "tests/common/kvtest.h"

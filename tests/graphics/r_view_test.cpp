@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "tests/common/kvtest.h"
 

@@ -9,6 +9,7 @@
 #include "geometry/r_Geom.h"
 #include "graphics/r_view.h"
 
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "tests/common/kvtest.h"

@@ -3,6 +3,7 @@
 // and the small helpers.
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "graphics/r_webTiles.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"

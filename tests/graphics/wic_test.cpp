@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_georef.h"

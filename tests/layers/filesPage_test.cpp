@@ -7,6 +7,8 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/ui/r_layerPageFiles.h"
@@ -59,7 +61,7 @@ protected:
   std::vector<std::string> files(const Tlayer& layer) {
     std::vector<std::string> r;
     for (int32_t i = 0; i < layer.getcount(); ++i)
-      r.push_back(os.ExtractFileName(layer.getItem(i)->filename()));
+      r.push_back(osFiles().ExtractFileName(layer.getItem(i)->filename()));
     return r;
   }
   std::unique_ptr<Tform> form;

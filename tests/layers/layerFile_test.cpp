@@ -14,6 +14,7 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers.h"
 #include "raster/r_imageMan.h"

@@ -5,6 +5,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

@@ -137,8 +137,8 @@ TEST_F(RealXLayerPages, FilesPageReordersFiles) {
   ASSERT_TRUE(kvui::pumpUntil([&] { return page.upBut->enabled(); }));
   ASSERT_TRUE(clickOn(*page.upBut));
   ASSERT_TRUE(clickOn(*page.upBut));
-  ASSERT_TRUE(
-      kvui::pumpUntil([&] { return os.ExtractFileName(layer.getItem(0)->filename()) == "c.dra"; }));
+  ASSERT_TRUE(kvui::pumpUntil(
+      [&] { return osFiles().ExtractFileName(layer.getItem(0)->filename()) == "c.dra"; }));
   const std::string g = kvpage::layerGroup(layer);
   EXPECT_LT(g.find("c.dra"), g.find("a.dra")) << g;
 

@@ -5,6 +5,7 @@
 #include "coords/r_LL.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_screen.h"
 #include "layers/ui/r_projChoose.h"
 #include "storage/r_File.h"
 #include "tests/layers/page_host.h"
@@ -327,7 +328,7 @@ TEST_F(ProjChooseTest, PopupEndsWithAChoiceOrCancel) {
     bool want;
     SDL_Keycode key = 0; // sent instead of the click, after the row is selected
   };
-  const int w = os.gp(400);
+  const int w = osScreen().gp(400);
   const Case cases[] = {
       {"title strip", 40, 5, false},
       {"close cross", w - 8, 8, false},

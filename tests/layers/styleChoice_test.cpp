@@ -6,6 +6,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_os_screen.h"
 #include "layers/ui/r_applyStyle.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
@@ -72,7 +73,7 @@ TEST_F(RealXApplyStyle, tabsAndCloseCross) {
   engine.library().add(o_point);
   engine.library().add(o_polyGon);
   TapplyStyle2 d;
-  d.SetBounds(0, 0, os.gp(350), os.gp(300));
+  d.SetBounds(0, 0, osScreen().gp(350), osScreen().gp(300));
   d.setSc(&sc);
   d.setms(&engine);
   d.setG(&g);

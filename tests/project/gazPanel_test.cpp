@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "platform/vcl/application.h"
 #include "project/r_gaz.h"
 #include "project/r_gazPanel.h"
@@ -125,7 +127,7 @@ TEST_F(GazPanelTest, CreateOpenDeleteAndProjectGazetteer) {
   pick = dir + "out.csv";
   panel->command(gaz_export, 0, 0);
   EXPECT_EQ(messages, std::vector<std::string>{"export failed"});
-  EXPECT_FALSE(os.FileExists(dir + "out.csv"));
+  EXPECT_FALSE(osFiles().FileExists(dir + "out.csv"));
 }
 
 TEST_F(GazPanelTest, EntryEditing) {
@@ -237,10 +239,10 @@ TEST_F(GazPanelTest, ImportAndExport) {
 
   pick = dir + "one.gaz";
   panel->command(gaz_export, 0, 0);
-  EXPECT_TRUE(os.FileExists(dir + "one.gaz"));
+  EXPECT_TRUE(osFiles().FileExists(dir + "one.gaz"));
   pick = dir + "all.gaz";
   panel->command(gaz_exportAll, 0, 0);
-  EXPECT_TRUE(os.FileExists(dir + "all.gaz"));
+  EXPECT_TRUE(osFiles().FileExists(dir + "all.gaz"));
   EXPECT_EQ(messages.size(), 1u);
 
   // Importing the set back adds a copy and opens the first added.

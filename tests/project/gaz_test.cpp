@@ -8,6 +8,8 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "project/r_gaz.h"
 #include "tests/common/kvtest.h"
 
@@ -247,5 +249,5 @@ TEST(Gaz, ReleaseRewritesOriginalFile) {
     Tgaz unchanged;
     unchanged.originalFile = dir + "never.gaz";
   }
-  EXPECT_FALSE(os.FileExists(dir + "never.gaz"));
+  EXPECT_FALSE(osFiles().FileExists(dir + "never.gaz"));
 }

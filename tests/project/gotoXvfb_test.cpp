@@ -9,6 +9,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"

@@ -12,6 +12,7 @@
 #include "coords/r_OStn15.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"

@@ -22,6 +22,8 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerMask.h"
@@ -105,7 +107,7 @@ void setStyleCount(Tproject& p, int32_t n) {
 
 std::string liveDotDra() {
   std::string dir = r_log::log ? r_log::log->logdir : std::string();
-  if (dir.empty()) dir = os.appDataDir();
+  if (dir.empty()) dir = osFiles().appDataDir();
   return dir + "live.dra";
 }
 
@@ -382,7 +384,7 @@ TEST(Project, BackUpNamesAndPruning) {
   const std::string geo = dir + "parish map.geo";
   ASSERT_TRUE(kvtest::writeFile(geo, "[Project]\r\ntitle=x\r\n"));
   ASSERT_EQ(kvtest::runTool({"touch", "-d", "2024-03-05 14:07:09", geo}).exitCode, 0);
-  const std::string backups = os.configdir() + "project backups/";
+  const std::string backups = osFiles().configdir() + "project backups/";
   fs::create_directories(backups);
   const auto named = [&](int daysBack) {
     const time_t t = std::time(nullptr) - time_t(daysBack) * 86400;

@@ -45,7 +45,7 @@ TEST_F(ShortStrip, LayoutHintsAndDelayedRun) {
   strip->setList(&lines);
   EXPECT_TRUE(strip->Visible());
   EXPECT_EQ(strip->Height(), 3 * strip->h + strip->capH + 1);
-  EXPECT_GT(strip->Width(), os.gp(40));
+  EXPECT_GT(strip->Width(), osScreen().gp(40));
 
   // The row under the mouse carries its hint; the heading is not a row.
   strip->doMouseMove(5, strip->capH + 2);

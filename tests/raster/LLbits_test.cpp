@@ -11,6 +11,8 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "raster/r_bitMan.h"
@@ -23,7 +25,7 @@ namespace {
 
 bool haveEpsgDb() {
   epsgDatabasePath() = KV_EPSG_DB;
-  return os.FileExists(KV_EPSG_DB);
+  return osFiles().FileExists(KV_EPSG_DB);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_georef.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
@@ -361,6 +362,6 @@ TEST(BitMan, memoryImages) {
   ASSERT_TRUE(b.GetAsBmp(part, file_png, png, TRect{2, 2, 6, 4}));
   EXPECT_EQ(part.width(), 4);
   EXPECT_EQ(part.pixel(0, 0), src.pixel(2, 2));
-  EXPECT_FALSE(std::filesystem::exists(os.tempdir() + "tempbitmap.png"));
+  EXPECT_FALSE(std::filesystem::exists(osFiles().tempdir() + "tempbitmap.png"));
   EXPECT_FALSE(b.GetAsBmp(bm, file_png, std::vector<uint8_t>{}));
 }

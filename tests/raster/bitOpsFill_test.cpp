@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "foundation/r_base.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_imageFiles.h"
 #include "tests/common/kvtest.h"

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "foundation/r_base.h"
 #include "graphics/r_georef.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/dib.h"

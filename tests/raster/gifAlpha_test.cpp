@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "coords/r_LL.h"
-#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "graphics/r_view.h"
 #include "raster/r_bitMan.h"

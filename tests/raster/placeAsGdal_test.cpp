@@ -3,7 +3,6 @@
 // every search and in drawings by the raster manager and the image manager.
 #include <memory>
 
-#include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"

@@ -1,5 +1,6 @@
 // Column settings per data file, the built-in column set, default attribute
 // columns and the tidying of old column settings.
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "storage/r_File.h"
 #include "tests/common/kvtest.h"

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "storage/r_tableFilter.h"
 #include "storage/r_dbase.h"
 #include "storage/r_sqlite.h"

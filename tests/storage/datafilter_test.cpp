@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "storage/r_tableFilter.h"
 #include "storage/r_dbase.h"

@@ -1,6 +1,7 @@
 // Data links: key and serial links between drawing objects and dBase rows,
 // link texts (quoted file names, refused kinds), settings groups, and the
 // pairing of two tables.
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"

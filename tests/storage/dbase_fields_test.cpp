@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "storage/r_dbase.h"
 #include "tests/common/kvtest.h"

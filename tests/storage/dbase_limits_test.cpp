@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dbase.h"
 #include "tests/common/kvtest.h"

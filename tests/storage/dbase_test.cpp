@@ -1,5 +1,6 @@
 // dBase tables: the builder's bytes, cells by type and code page, row
 // operations, read-only files, damaged files, and GDAL as judge both ways.
+#include "foundation/r_base.h"
 #include "storage/r_dbase.h"
 #include "storage/r_dataBase.h"
 

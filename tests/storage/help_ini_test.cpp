@@ -2,6 +2,7 @@
 // only, and looked up by section and key.
 #include <fstream>
 
+#include "foundation/r_base.h"
 #include "storage/r_File.h"
 #include "tests/common/kvtest.h"
 

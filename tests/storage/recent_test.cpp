@@ -2,6 +2,7 @@
 // filter), group folders, fonts, EPSG codes and the location of the files.
 #include <sys/stat.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "storage/r_File.h"

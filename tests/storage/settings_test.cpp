@@ -2,6 +2,7 @@
 // file and in a caller's database.
 #include "storage/r_settings.h"
 
+#include "foundation/r_base.h"
 #include "tests/storage/sqlite_fixture.h"
 
 using namespace korvane;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "foundation/r_os_files.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/storage/sqlite_fixture.h"
 
@@ -557,7 +558,7 @@ TEST_F(SqliteTest, MissingLibraryFailsCleanly) {
     EXPECT_FALSE(r.StartRead());
   }
   q = loaded;
-  EXPECT_FALSE(os.FileExists(path("nolib.db")));
+  EXPECT_FALSE(osFiles().FileExists(path("nolib.db")));
 }
 
 // A table whose name is another table's name in quotes is a table of its

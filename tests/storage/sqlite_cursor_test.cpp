@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "tests/storage/sqlite_fixture.h"
 
 using namespace korvane;
@@ -120,12 +122,12 @@ TEST_F(SqliteTest, ColumnBlobsAsFilesAndDatabases) {
   std::string name;
   // an extension from stored data is used only when it is 1 to 8 letters and digits
   ASSERT_TRUE(r.getnamed("content")->openFile(name, r.getnamed("kind")->gets()));
-  EXPECT_EQ(os.ExtractFileExt(name), "tmp");
+  EXPECT_EQ(osFiles().ExtractFileExt(name), "tmp");
   EXPECT_EQ(kvtest::readFile(name), "Hello");
   kvtest::writeFile(name, "Changed");
   r.clearvalues();
   r.getnamed("content")->closeFile(name);
-  EXPECT_FALSE(os.FileExists(name));
+  EXPECT_FALSE(osFiles().FileExists(name));
   ASSERT_TRUE(r.update("id = 1"));
   TmemStream m;
   ASSERT_TRUE(d.getColumnBlob("f", "content", "id = 1", m));
@@ -284,7 +286,7 @@ TEST_F(SqliteTest, ImportAndExportOfTables) {
 
 // A blob that is no notes database is refused and leaves no copy behind.
 TEST_F(SqliteTest, NotesBlobThatIsNoDatabaseLeavesNoFile) {
-  const std::string probe = os.tempfilename("probe");
+  const std::string probe = osFiles().tempfilename("probe");
   const std::filesystem::path folder = std::filesystem::path(probe).parent_path();
   std::remove(probe.c_str());
   const auto files = [&folder] {
@@ -365,7 +367,7 @@ TEST_F(SqliteTest, NotesStore) {
   const std::string extracted = back.getfname("photo.txt");
   back.preserveFile = true;
   back.clear();
-  EXPECT_TRUE(os.FileExists(dbfile));
-  EXPECT_FALSE(os.FileExists(extracted));
+  EXPECT_TRUE(osFiles().FileExists(dbfile));
+  EXPECT_FALSE(osFiles().FileExists(extracted));
   std::remove(dbfile.c_str());
 }

@@ -3,6 +3,7 @@
 // object, and the sqlite3 shell as judge.
 #include <string>
 
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "tests/common/kvtest.h"
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "drawing/r_DataSymbols.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

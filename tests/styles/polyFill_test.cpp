@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/imaging/image_codec.h"

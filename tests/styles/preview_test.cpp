@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"

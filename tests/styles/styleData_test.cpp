@@ -2,6 +2,7 @@
 // values, the 801 rewrite in the caller's list and getDefault answers.
 #include <gtest/gtest.h>
 
+#include "foundation/r_baseGlobals.h"
 #include "styles/r_styleCodes.h"
 #include "styles/r_styleData.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "styles/r_ZQ3.h"
 #include "styles/r_styleMan.h"

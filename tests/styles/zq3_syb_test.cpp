@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "raster/r_planeMin.h"

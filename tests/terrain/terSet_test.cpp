@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_GeoPackage.h"
 #include "graphics/r_bitmapRaw.h"

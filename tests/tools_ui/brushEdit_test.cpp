@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
 #include "platform/gdi/canvas.h"
 #include "storage/r_settings.h"
 #include "tests/platform/vcl/vcl_test_util.h"
@@ -79,13 +79,13 @@ TEST_F(BrushEdit, ColourAndOpacityAreStoredAndReadBack) {
     // A tinted choice is stored as the colour it shows.
     ed.colourBut->setcolour(0x000000FF, 50);
     ed.doColourSelect(ed.colourBut);
-    EXPECT_EQ(ed.brushColour, os.FadeColour(0x00FFFFFF, 0x000000FF, 50));
+    EXPECT_EQ(ed.brushColour, osBlend().FadeColour(0x00FFFFFF, 0x000000FF, 50));
     EXPECT_EQ(changes, 6);
   }
   TbrushEdit again(nullptr);
   EXPECT_EQ(again.brushOpacity, 55);
   EXPECT_EQ(again.opacityEdit->text(), "55");
-  EXPECT_EQ(again.brushColour, os.FadeColour(0x00FFFFFF, 0x000000FF, 50));
+  EXPECT_EQ(again.brushColour, osBlend().FadeColour(0x00FFFFFF, 0x000000FF, 50));
   EXPECT_EQ(again.colourBut->getcolI(), again.brushColour);
 }
 
@@ -103,7 +103,7 @@ TEST_F(BrushEdit, FaceAndCloseCross) {
   Tbitmap bm(200, 82);
   ed.Paint(bm.Canvas());
   EXPECT_EQ(bm.Canvas().Pixel(0, 0), TColor(0x00808080));
-  EXPECT_EQ(bm.Canvas().Pixel(60, 5), TColor(os.FadeColour(0x0000FFFF, 0x00FFFFFF, 85)));
+  EXPECT_EQ(bm.Canvas().Pixel(60, 5), TColor(osBlend().FadeColour(0x0000FFFF, 0x00FFFFFF, 85)));
   int dark = 0; // the label left of the opacity box and "%" right of it
   for (int32_t y = 44; y < 64; ++y)
     for (int32_t x = 4; x < 170; ++x) dark += bm.Canvas().Pixel(x, y) == 0 && (x < 100 || x > 150);

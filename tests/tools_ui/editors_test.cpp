@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"
 #include "tests/platform/vcl/vcl_test_util.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "storage/r_settings.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tools_ui/r_captionEdit.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "storage/r_settings.h"
 #include "tests/platform/vcl/vcl_test_util.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_Geom.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/menus.h"
@@ -226,7 +227,7 @@ TEST(ObjectMenu, PointsAndPolygonInsidesShiftThePopUp) {
   s.snap(snap_point, 0, 0, 0);
   s.rows();
   EXPECT_EQ(s.menu.shiftX, -10);
-  EXPECT_EQ(s.menu.shiftY, -os.gp(21));
+  EXPECT_EQ(s.menu.shiftY, -osScreen().gp(21));
   s.snap(snap_none, -1, 0, 0);
   s.rows();
   EXPECT_EQ(s.menu.shiftX, 0);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/stdctrls.h"
 #include "layers/r_styleChoice.h"
@@ -125,10 +126,10 @@ TEST_F(OverPanel, RowsFollowTheObjectType) {
   }
   // Size rows carry the object's measures.
   panel->doHover(poly);
-  EXPECT_EQ(os.StrToDoubleUK(panel->values[4].value), 2.0);
-  EXPECT_EQ(os.StrToDoubleUK(panel->values[6].value), 600.0);
+  EXPECT_EQ(osNumbers().StrToDoubleUK(panel->values[4].value), 2.0);
+  EXPECT_EQ(osNumbers().StrToDoubleUK(panel->values[6].value), 600.0);
   panel->doHover(line);
-  EXPECT_EQ(os.StrToDoubleUK(panel->values[4].value), 300.0);
+  EXPECT_EQ(osNumbers().StrToDoubleUK(panel->values[4].value), 300.0);
 }
 
 TEST_F(OverPanel, BuiltInRowsTheStoreDoesNotWantAreLeftOut) {
@@ -183,10 +184,10 @@ TEST_F(OverPanel, PickerUnderEditTintsThePickedFields) {
   ob->state = 4;
   panel->doHover(ob);
   const TColor back = 0x00D7E6FF; // (255, 230, 215)
-  const TColor valueTint = os.FadeColour(back, 0x000000FF, 8);
-  const TColor nameTint = os.FadeColour(back, 0x000000FF, 4);
-  EXPECT_EQ(px(10, 10), os.FadeColour(back, 0, 3)); // header band
-  EXPECT_GT(count(TRect{1, 120, 299, 239}, os.FadeColour(back, 0, 3)), 500);
+  const TColor valueTint = osBlend().FadeColour(back, 0x000000FF, 8);
+  const TColor nameTint = osBlend().FadeColour(back, 0x000000FF, 4);
+  EXPECT_EQ(px(10, 10), osBlend().FadeColour(back, 0, 3)); // header band
+  EXPECT_GT(count(TRect{1, 120, 299, 239}, osBlend().FadeColour(back, 0, 3)), 500);
   // Caption (row 0) and owner picked: tinted; id (row 1) plain.
   EXPECT_EQ(px(297, 20), valueTint);
   EXPECT_EQ(px(2, 20), nameTint);
@@ -202,7 +203,7 @@ TEST_F(OverPanel, PickerUnderEditTintsThePickedFields) {
   ob->state = 0;
   panel->doHover(ob);
   EXPECT_EQ(px(297, 33), TColor(0x00FFFAF5));
-  EXPECT_EQ(px(297, 20), os.FadeColour(0x00FFFAF5, 0x00FF0000, 8));
+  EXPECT_EQ(px(297, 20), osBlend().FadeColour(0x00FFFAF5, 0x00FF0000, 8));
 }
 
 TEST_F(OverPanel, NoObjectLeavesTheHatchAndSilverOutline) {
@@ -212,7 +213,7 @@ TEST_F(OverPanel, NoObjectLeavesTheHatchAndSilverOutline) {
   EXPECT_EQ(panel->priorGob, nullptr);
   EXPECT_TRUE(panel->values.empty());
   EXPECT_EQ(px(0, 0), TColor(0x00C0C0C0));
-  const TColor hatch = os.FadeColour(0x00F5F5F5, 0, 3);
+  const TColor hatch = osBlend().FadeColour(0x00F5F5F5, 0, 3);
   EXPECT_GT(count(TRect{1, 17, 299, 239}, hatch), 500);
   EXPECT_EQ(count(TRect{1, 17, 299, 239}, kNavy), 0);
 }

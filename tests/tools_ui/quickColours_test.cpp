@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_blend.h"
 #include "graphics/r_colourLib.h"
 #include "platform/gdi/canvas.h"
 #include "tests/common/kvtest.h"
@@ -129,13 +129,13 @@ TEST_F(QuickColours, GridPaintsColoursHatchesAndNumbers) {
   EXPECT_GT(count(TRect{60, 0, 90, 20}, 0), 3) << "black number on yellow";
   EXPECT_EQ(count(TRect{60, 0, 90, 20}, white), 0);
   // The hatch is the colour 40 % darker and stays inside its cell.
-  const TColor dark = os.FadeColour(red, 0, 40);
+  const TColor dark = osBlend().FadeColour(red, 0, 40);
   EXPECT_GT(count(TRect{30, 0, 60, 20}, dark), 20);
   EXPECT_GT(count(TRect{30, 0, 60, 20}, red), 200);
   EXPECT_EQ(count(TRect{0, 0, 30, 20}, dark) + count(TRect{60, 0, 90, 20}, dark) +
                 count(TRect{30, 20, 60, 40}, dark),
             0);
-  EXPECT_EQ(px(91, 1), os.FadeColour(0x00FFFFFF, 0x0000FF00, 50));
+  EXPECT_EQ(px(91, 1), osBlend().FadeColour(0x00FFFFFF, 0x0000FF00, 50));
 }
 
 TEST_F(QuickColours, PressAndReleaseChooseOrRedefineACell) {
@@ -175,7 +175,7 @@ TEST_F(QuickColours, PressAndReleaseChooseOrRedefineACell) {
   const std::string line = colourLibrary->settings().readString("quick colours", "12", "");
   EXPECT_EQ(line, colourNameFromRGB(0x000080FF) + ":50;6;gorse scrub");
   EXPECT_EQ(qc->names[12], "gorse scrub");
-  const int32_t faded = os.FadeColour(0x00FFFFFF, 0x000080FF, 50);
+  const int32_t faded = osBlend().FadeColour(0x00FFFFFF, 0x000080FF, 50);
   EXPECT_EQ(qc->current, faded);
   EXPECT_EQ(qc->currentFillStyle, 6);
   EXPECT_EQ(px(c12.left + 1, c12.top + 1), faded);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_screen.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "tests/common/kvtest.h"
@@ -249,7 +249,7 @@ TEST_F(ToolDialogs, BufferKindsFollowTheObjects) {
     SCOPED_TRACE("buf-4 points only: no list, external");
     TbufferDlg d(nullptr, *ini, &points);
     EXPECT_EQ(d.optBox, nullptr);
-    EXPECT_EQ(d.Height(), os.gp(56));
+    EXPECT_EQ(d.Height(), osScreen().gp(56));
     ASSERT_TRUE(d.accept());
     EXPECT_EQ(d.bufferOption, buffer_external);
   }

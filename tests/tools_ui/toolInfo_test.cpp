@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/view/toolMan_fixture.h"

@@ -14,6 +14,9 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_colourLib.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -640,7 +643,7 @@ TEST_F(ToolPick, CaptionsKeepEveryStrokeAndFitTheirButtons) {
                {"caption-4 150 %, 300 px: more rows", 1.5, 300, 4}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
-    os.userFontMagnification = k.magnification;
+    osScreen().userFontMagnification = k.magnification;
     {
       PickFixture f("toolpick-strokes");
       TtoolPick& p = *f.pick;
@@ -651,8 +654,8 @@ TEST_F(ToolPick, CaptionsKeepEveryStrokeAndFitTheirButtons) {
       // Every caption inside its button, in the bold of the selected tool.
       Tbitmap measure(4, 4);
       Tcanvas& mc = measure.Canvas();
-      mc.Font.Name = os.fontname();
-      mc.Font.SetSize(os.fontsize());
+      mc.Font.Name = osScreen().fontname();
+      mc.Font.SetSize(osScreen().fontsize());
       mc.Font.Style = fsBold;
       for (size_t i = 0; i < p.list.size(); ++i) {
         std::string cap = p.list[i].caption;
@@ -665,7 +668,7 @@ TEST_F(ToolPick, CaptionsKeepEveryStrokeAndFitTheirButtons) {
       // its hook turns left of its fullest column at the foot.
       int32_t join = -1;
       for (size_t i = 0; i < p.list.size(); ++i)
-        if (p.list[i].caption == os.wd("tools", "join")) join = int32_t(i);
+        if (p.list[i].caption == osText().wd("tools", "join")) join = int32_t(i);
       ASSERT_GE(join, 0);
       const TRect r = p.box[size_t(join)];
       const TColor face = f.at(r.left + 2, r.top + 2);
@@ -699,6 +702,6 @@ TEST_F(ToolPick, CaptionsKeepEveryStrokeAndFitTheirButtons) {
       EXPECT_TRUE(hook) << "columns " << first << ".." << last << ", stem " << stem << ", foot "
                         << foot;
     }
-    os.userFontMagnification = 1;
+    osScreen().userFontMagnification = 1;
   }
 }

@@ -4,7 +4,6 @@
 // pixels further on is chosen without opening the chooser.
 #include <gtest/gtest.h>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_colourLib.h"
 #include "storage/r_settings.h"

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "platform/shell/sh_folders.h"
 #include "storage/r_settings.h"
 #include "tests/common/kvtest.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 #include "geometry/r_Geom.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/menus.h"

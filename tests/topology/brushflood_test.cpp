@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

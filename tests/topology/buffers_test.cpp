@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "geometry/r_trig.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_bufferPolys.h"

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "geometry/r_trig.h"
 #include "geometry/r_util.h"
 #include "tests/common/kvtest.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_bufferPolys.h"
 #include "topology/r_VecTidy.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "geometry/r_trig.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_nodesLinks.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "foundation/r_baseGlobals.h"
 #include "geometry/r_Geom.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_PolyClip.h"

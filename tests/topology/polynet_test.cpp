@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "foundation/r_baseGlobals.h"
 #include "geometry/r_Geom.h"
 #include "tests/common/kvtest.h"
 #include "tests/topology/topo_helpers.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
 #include "tests/topology/topo_helpers.h"

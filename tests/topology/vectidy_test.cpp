@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_VecTidy.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -233,10 +233,10 @@ TEST(SimpleText, opacityBlendsIntoTheViewsBitmap) {
 // ground heights and pixel heights are pixels whatever the screen.
 TEST(SimpleText, takesTheScreensPixelsPerMillimetre) {
   auto ink = [](double correct, int32_t pixelHeight) {
-    os.setcorrect(correct);
+    osScreen().setcorrect(correct);
     TsimpleText t;
     const double ppmm = t.ppmm();
-    os.setcorrect(1);
+    osScreen().setcorrect(1);
     EXPECT_DOUBLE_EQ(ppmm, 96 / 25.4 / correct);
     StView v(300, 200, 1);
     if (pixelHeight > 0)

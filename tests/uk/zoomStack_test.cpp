@@ -11,7 +11,6 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
-#include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "tests/common/kvtest.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_bitmapRaw.h"
 #include "layers/r_layer.h"

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -80,7 +83,7 @@ struct LiveFixture {
       Tpoints pts;
       TiList counts;
       if (ob.obType() == o_polyGon && view.screenXY(ob.xy, pts, counts))
-        os.polygon(cv, pts, counts);
+        osCanvas().polygon(cv, pts, counts);
       lm.paintId(view, ob);
     };
   }
@@ -498,7 +501,7 @@ TEST(LiveMan, SelectionPreviews) {
   EXPECT_EQ(f.lm.selBox, (TRect{40, kH - 60, 80, kH - 40}));
   EXPECT_DOUBLE_EQ(f.lm.selXc, 60);
   EXPECT_DOUBLE_EQ(f.lm.selYc, 50);
-  const int32_t w = os.gp(8);
+  const int32_t w = osScreen().gp(8);
   EXPECT_EQ(f.lm.rotateBox, (TRect{36 - w, kH - 64 - w, 36, kH - 64}));
   EXPECT_EQ(f.lm.dragBox, (TRect{84, kH - 36, 84 + w, kH - 36 + w}));
   EXPECT_EQ(f.lm.selXci, 60);

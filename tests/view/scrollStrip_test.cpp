@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -19,7 +19,7 @@ namespace {
 // A strip whose view control is 300 x 200 pixels over an extent of 3000 x 1000.
 struct StripRig {
   StripRig() {
-    const int32_t w = os.gp(18);
+    const int32_t w = osScreen().gp(18);
     strip.SetBounds(0, 0, 300 + w, 200 + w);
     panel.onDraw = [this](void*) { ++draws; };
     panel.SetBounds(0, 0, 300, 200);

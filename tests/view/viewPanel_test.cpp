@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"

@@ -10,6 +10,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "formats/r_csv.h"
 #include "formats/r_gpx.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"

@@ -13,6 +13,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"

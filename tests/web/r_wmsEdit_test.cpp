@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"

@@ -9,6 +9,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
+#include "foundation/r_messages.h"
 #include "tests/common/kvtest.h"
 #include "coords/r_LL.h"
 #include "platform/imaging/image_codec.h"

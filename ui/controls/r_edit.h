@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
 #include "graphics/r_symbolMarks.h"
 #include "platform/vcl/stdctrls.h"
 

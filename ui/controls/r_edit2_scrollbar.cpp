@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit2_scroll.h"

@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "foundation/r_delayed.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -38,7 +42,7 @@ void sc2ExcludeChildren(Tcontrol& c, Tcanvas& canvas) {
 
 TVscrollControl2::TVscrollControl2(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
-  topMin = os.gp(50);
+  topMin = osScreen().gp(50);
   fpanel = new TZQcontrol(this);
   fscroll = new TVscrollBar2(this);
   fscroll->reversed = true;
@@ -76,7 +80,7 @@ bool TVscrollControl2::updateSize(int32_t bottomMargin) {
 
 void TVscrollControl2::layout() {
   if (!fpanel || !fscroll) return;
-  const int32_t sw = os.gp(16);
+  const int32_t sw = osScreen().gp(16);
   const int32_t inner = std::max(fmax, Height());
   fScrollBarVisible = alwaysShowScroll || Height() < fmax;
   if (fScrollBarVisible) {
@@ -136,7 +140,7 @@ void TVscrollControl2::Paint(Tcanvas& canvas) {
   if (canvas.Handle()) {
     canvas.Handle()->SaveDC();
     sc2ExcludeChildren(*this, canvas);
-    os.NullFill(canvas, TRect{0, 0, Width(), Height()});
+    osCanvas().NullFill(canvas, TRect{0, 0, Width(), Height()});
     canvas.Handle()->RestoreDC(-1);
   }
   if (onPostPaint) onPostPaint(this);
@@ -283,7 +287,7 @@ TchildPanel::TchildPanel(Tcontrol* owner)
     : TZQcontrol(owner), fdelays(std::make_unique<TdelayedOwner>()) {
   initEditUnit();
   Hide();
-  capH = os.gp(20);
+  capH = osScreen().gp(20);
 }
 
 TchildPanel::~TchildPanel() {
@@ -360,10 +364,10 @@ void TchildPanel::Paint(Tcanvas& canvas) {
   canvas.Pen.Style = psSolid;
   canvas.Pen.Width = 1;
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(os.selColour);
+  canvas.Brush.Color = TColor(osBlend().selColour);
   canvas.Rectangle(TRect{0, 0, Width(), Height()});
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = 0;
   canvas.Font.Color = TColor(0xFFFFFF);
   canvas.Brush.Style = bsClear;
@@ -374,8 +378,8 @@ void TchildPanel::Paint(Tcanvas& canvas) {
     else if (auto* k = dynamic_cast<TCustomControl*>(fwin))
       text = k->key;
   }
-  if (!text.empty() && fontman) fontman->VCentredText(canvas, os.gp(4), 0, capH, text);
-  os.drawCloseCross(canvas, closeBox());
+  if (!text.empty() && fontman) fontman->VCentredText(canvas, osScreen().gp(4), 0, capH, text);
+  osCanvas().drawCloseCross(canvas, closeBox());
 }
 
 void TchildPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -16,7 +20,7 @@ constexpr int32_t kAskMaroon = 0x000080; // #800000 as 0x00BBGGRR
 constexpr int32_t kAskWhite = 0xFFFFFF;
 
 int32_t askTextWidth(int32_t points, const std::string& s) {
-  return fontman ? fontman->TextWidth(os.ffontname, points, s) : 0;
+  return fontman ? fontman->TextWidth(osScreen().ffontname, points, s) : 0;
 }
 } // namespace
 
@@ -33,16 +37,16 @@ bool TpopMessage2::ask(int32_t screenx, int32_t screeny, const std::string& s) {
   colour = kAskMaroon;
   SetColor(TColorRef(colour));
   fontcolour = kAskWhite;
-  const int32_t points = os.fontsize(10.0);
-  const int32_t w = std::max(os.gp(16) + askTextWidth(points, s), os.gp(200));
-  okbut->setCaption(os.wd("general", "Yes"));
-  cancelBut->setCaption(os.wd("general", "No"));
+  const int32_t points = osScreen().fontsize(10.0);
+  const int32_t w = std::max(osScreen().gp(16) + askTextWidth(points, s), osScreen().gp(200));
+  okbut->setCaption(osText().wd("general", "Yes"));
+  cancelBut->setCaption(osText().wd("general", "No"));
   cancelBut->Show();
   if (screenx <= 0) {
     screenx = (Screen().Width() - w) / 2;
     screeny = Screen().Height() / 3;
   }
-  SetBounds(Left(), Top(), w, os.gp(75));
+  SetBounds(Left(), Top(), w, osScreen().gp(75));
   onPreShow = [this](void*) {
     const TPoint p = okbut->ClientToScreen({okbut->Width() / 2, okbut->Height() / 2});
     SetCursorPos(p.x, p.y);
@@ -51,7 +55,7 @@ bool TpopMessage2::ask(int32_t screenx, int32_t screeny, const std::string& s) {
 }
 
 bool TpopMessage2::areYouSure(int32_t screenx, int32_t screeny, const std::string& s) {
-  title = os.wd("general", "Are you sure") + "?";
+  title = osText().wd("general", "Are you sure") + "?";
   return ask(screenx, screeny, s);
 }
 
@@ -79,8 +83,8 @@ void TpopMessage2::splitKeyValue(const std::string& line, std::string& key, std:
   const size_t eq = line.find('=');
   key = line.substr(0, eq);
   key.erase(std::remove(key.begin(), key.end(), '"'), key.end());
-  key = os.Trim(key);
-  value = eq == std::string::npos ? std::string() : os.Trim(line.substr(eq + 1));
+  key = osText().Trim(key);
+  value = eq == std::string::npos ? std::string() : osText().Trim(line.substr(eq + 1));
 }
 
 void TpopMessage2::showKeyValueList(int32_t screenx, int32_t screeny, TStrings* alist) {
@@ -88,7 +92,7 @@ void TpopMessage2::showKeyValueList(int32_t screenx, int32_t screeny, TStrings* 
   colour = kAskMaroon;
   SetColor(TColorRef(colour));
   fontcolour = kAskWhite;
-  const int32_t points = os.fontsize(10.0);
+  const int32_t points = osScreen().fontsize(10.0);
   int32_t keyW = 0, valueW = 0, n = 0;
   if (list) {
     n = int32_t(list->size());
@@ -99,10 +103,11 @@ void TpopMessage2::showKeyValueList(int32_t screenx, int32_t screeny, TStrings* 
       valueW = std::max(valueW, askTextWidth(points, v));
     }
   }
-  x1 = keyW + os.gp(8);
-  okbut->setCaption(os.wd("general", "Clear"));
+  x1 = keyW + osScreen().gp(8);
+  okbut->setCaption(osText().wd("general", "Clear"));
   cancelBut->Hide();
-  SetBounds(Left(), Top(), x1 + valueW + os.gp(16), n * os.gp(18) + os.gp(32));
+  SetBounds(Left(), Top(), x1 + valueW + osScreen().gp(16),
+            n * osScreen().gp(18) + osScreen().gp(32));
   onPreShow = nullptr;
   execute(screenx, screeny);
 }
@@ -110,34 +115,34 @@ void TpopMessage2::showKeyValueList(int32_t screenx, int32_t screeny, TStrings* 
 void TpopMessage2::Paint(Tcanvas& c) {
   TmodalControl::Paint(c);
   if (!fontman) return;
-  c.Font.Name = os.ffontname;
+  c.Font.Name = osScreen().ffontname;
   c.Font.Color = TColor(fontcolour);
   c.Brush.Style = bsClear;
-  const int32_t points = os.fontsize(10.0);
+  const int32_t points = osScreen().fontsize(10.0);
   if (list) {
     c.Font.Style = 0;
     c.Font.SetSize(points);
-    int32_t y = os.gp(4);
+    int32_t y = osScreen().gp(4);
     for (const std::string& line : *list) {
       std::string k, v;
       splitKeyValue(line, k, v);
       fontman->align(c, 2);
       fontman->TopTextOut(c, x1, y, k + ":");
       fontman->align(c, 0);
-      fontman->TopTextOut(c, x1 + os.gp(8), y, v);
-      y += os.gp(18);
+      fontman->TopTextOut(c, x1 + osScreen().gp(8), y, v);
+      y += osScreen().gp(18);
     }
   } else {
     if (!title.empty()) {
       c.Font.SetSize(points);
       c.Font.Style = fsBold;
       fontman->align(c, 0);
-      fontman->TopTextOut(c, os.gp(8), os.gp(6), title);
+      fontman->TopTextOut(c, osScreen().gp(8), osScreen().gp(6), title);
     }
     c.Font.Style = 0;
     c.Font.SetSize(points);
     fontman->align(c, 6);
-    fontman->TopTextOut(c, Width() / 2, os.gp(24), caption);
+    fontman->TopTextOut(c, Width() / 2, osScreen().gp(24), caption);
   }
   fontman->align(c, 0);
   c.Font.Style = 0;
@@ -175,11 +180,11 @@ TmessageBox2::~TmessageBox2() {
 
 void TmessageBox2::execute() {
   if (lines.empty()) return;
-  const int32_t points = os.fontsize(13.0);
+  const int32_t points = osScreen().fontsize(13.0);
   int32_t widest = 0;
   for (const std::string& s : lines) widest = std::max(widest, askTextWidth(points, s));
-  const int32_t w = widest + os.gp(60);
-  const int32_t h = int32_t(lines.size()) * os.gp(24) + os.gp(30);
+  const int32_t w = widest + osScreen().gp(60);
+  const int32_t h = int32_t(lines.size()) * osScreen().gp(24) + osScreen().gp(30);
   SetBounds((Screen().Width() - w) / 2, (Screen().Height() - h) / 3, w, h);
   SetModalResult(mrNone);
   ShowModal();
@@ -190,22 +195,24 @@ void TmessageBox2::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(kAskMaroon);
   c.FillRect(ClientRect());
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize(13.0));
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize(13.0));
   c.Font.Style = 0;
   c.Font.Color = TColor(kAskWhite);
   c.Pen.Color = TColor(kAskWhite);
   c.Pen.Style = psSolid;
   c.Pen.Width = 1;
-  os.drawCloseCross(c, TRect{Width() - os.gp(20), 0, Width(), os.gp(20)});
+  osCanvas().drawCloseCross(c, TRect{Width() - osScreen().gp(20), 0, Width(), osScreen().gp(20)});
   if (!fontman) return;
   c.Brush.Style = bsClear;
   fontman->align(c, uint32_t(alignment));
-  const int32_t x = alignment == 0 ? os.gp(30) : alignment == 2 ? Width() - os.gp(30) : Width() / 2;
-  int32_t y = os.gp(20);
+  const int32_t x = alignment == 0   ? osScreen().gp(30)
+                    : alignment == 2 ? Width() - osScreen().gp(30)
+                                     : Width() / 2;
+  int32_t y = osScreen().gp(20);
   for (const std::string& s : lines) {
     fontman->TopTextOut(c, x, y, s);
-    y += os.gp(24);
+    y += osScreen().gp(24);
   }
   fontman->align(c, 0);
 }

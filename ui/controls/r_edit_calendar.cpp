@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "foundation/r_date.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -41,7 +45,7 @@ TZQbutton* calArrow(Tform* f, int32_t option, const std::string& hint) {
   auto* b = new TZQbutton(f);
   b->option = option;
   b->autoSize = false;
-  b->SetHint(os.wd("data", hint));
+  b->SetHint(osText().wd("data", hint));
   b->SetShowHint(true);
   return b;
 }
@@ -54,16 +58,16 @@ TZQbutton* calArrow(Tform* f, int32_t option, const std::string& hint) {
 Tpickdate2::Tpickdate2(bool awithYear) : withYear(awithYear) {
   createDateMan();
   bm = std::make_unique<Tbitmap>();
-  const int32_t bw = 7 * os.gp(24) + 1;
-  const int32_t w = bw + os.gp(8) + 2, h = withYear ? 240 : 212;
+  const int32_t bw = 7 * osScreen().gp(24) + 1;
+  const int32_t w = bw + osScreen().gp(8) + 2, h = withYear ? 240 : 212;
   SetBounds(Left(), Top(), w, h);
   bm->SetSize(bw, h - 2);
   int32_t monthTop = 8;
-  fh = os.gp(20);
+  fh = osScreen().gp(20);
   if (withYear) {
     yrBox = new Tedit(this);
-    yrBox->Font.Name = os.fontname();
-    yrBox->Font.SetSize(os.fontsize());
+    yrBox->Font.Name = osScreen().fontname();
+    yrBox->Font.SetSize(osScreen().fontsize());
     yrBox->numeric = edit_integer;
     fh = std::max(yrBox->AutoHeight(), 1);
     yrBox->SetBounds(61, 8, 48, fh);
@@ -106,19 +110,19 @@ Tpickdate2::~Tpickdate2() = default;
 
 void Tpickdate2::setDate(double value) {
   if (withTime) {
-    SetBounds(Left(), Top(), bm->Width() + os.gp(8) + os.gp(120) + 2, Height());
+    SetBounds(Left(), Top(), bm->Width() + osScreen().gp(8) + osScreen().gp(120) + 2, Height());
     if (!hrBox) {
-      const int32_t x = bm->Width() + os.gp(60);
+      const int32_t x = bm->Width() + osScreen().gp(60);
       hrBox = new Tedit(this);
       hrBox->numeric = edit_cardinal;
-      hrBox->SetBounds(x, os.gp(30), os.gp(40), os.gp(20));
+      hrBox->SetBounds(x, osScreen().gp(30), osScreen().gp(40), osScreen().gp(20));
       hrBox->onChange = [this](void*) {
         int32_t v = 0;
         if (calWhole(hrBox->text(), 0, 23, v)) hour = v;
       };
       minBox = new Tedit(this);
       minBox->numeric = edit_cardinal;
-      minBox->SetBounds(x, os.gp(54), os.gp(40), os.gp(20));
+      minBox->SetBounds(x, osScreen().gp(54), osScreen().gp(40), osScreen().gp(20));
       minBox->onChange = [this](void*) {
         int32_t v = 0;
         if (calWhole(minBox->text(), 0, 59, v)) minute = v;
@@ -183,7 +187,7 @@ void Tpickdate2::stepMonth(int32_t delta) {
 }
 
 TPoint Tpickdate2::gridOrigin() const {
-  return {os.gp(4) + 1, 1};
+  return {osScreen().gp(4) + 1, 1};
 }
 
 int32_t Tpickdate2::dayAt(int32_t x, int32_t y) const {
@@ -198,10 +202,10 @@ void Tpickdate2::drawMonth() {
   c.Brush.Style = bsSolid;
   c.Brush.Color = colour;
   c.FillRect(TRect{0, 0, bm->Width(), bm->Height()});
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
-  const int32_t y0 = monBox->BoundsRect().bottom + os.gp(8);
+  const int32_t y0 = monBox->BoundsRect().bottom + osScreen().gp(8);
   const int32_t d = (bm->Width() - 1) / 7;
   // Monday first: the weekday's column, Sunday (0) last.
   int32_t col = dateman->dayOfWeek(year, month, 1);
@@ -212,8 +216,8 @@ void Tpickdate2::drawMonth() {
     const std::string name = dateman->DayName(k);
     const std::string letter = name.empty() ? std::string() : name.substr(0, 1);
     const int32_t x = k * d + (d - c.TextWidth(letter)) / 2;
-    c.TextOut(x, y0 + os.gp(4), letter);
-    c.TextOut(x, y0 + 5 * d + os.gp(4), letter);
+    c.TextOut(x, y0 + osScreen().gp(4), letter);
+    c.TextOut(x, y0 + 5 * d + osScreen().gp(4), letter);
   }
   c.Font.Color = 0;
   const int32_t n = std::max(dateman->DaysInMonth(year, month), 0);
@@ -231,7 +235,7 @@ void Tpickdate2::drawMonth() {
     c.Rectangle(r);
     const std::string t = std::to_string(i);
     c.Brush.Style = bsClear;
-    c.TextOut(r.left + (d + 1 - c.TextWidth(t)) / 2, r.top + os.gp(4), t);
+    c.TextOut(r.left + (d + 1 - c.TextWidth(t)) / 2, r.top + osScreen().gp(4), t);
     if (++col > 6) {
       col = 0;
       ++row;
@@ -272,20 +276,21 @@ TpickValue::TpickValue() {
   edit = new Tedit(this);
   edit->onChange = [this](void*) {
     double v = 0;
-    if (os.StrToDouble(edit->text(), v) && std::isfinite(v)) fvalue = v;
+    if (osNumbers().StrToDouble(edit->text(), v) && std::isfinite(v)) fvalue = v;
   };
-  SetCaption(os.wd("general", "value"));
+  SetCaption(osText().wd("general", "value"));
   setValue(10000);
   onPreShow = [this](void*) {
-    edit->SetBounds(os.gp(100), os.gp(24), os.gp(80), os.gp(20));
-    SetBounds(Left(), Top(), os.gp(250), os.gp(24) + os.gp(28) + os.gp(32));
+    edit->SetBounds(osScreen().gp(100), osScreen().gp(24), osScreen().gp(80), osScreen().gp(20));
+    SetBounds(Left(), Top(), osScreen().gp(250),
+              osScreen().gp(24) + osScreen().gp(28) + osScreen().gp(32));
   };
   onPreShow(this);
 }
 
 void TpickValue::setValue(double v) {
   fvalue = v;
-  edit->setText(os.DoubleToStr(v, decplaces));
+  edit->setText(osNumbers().DoubleToStr(v, decplaces));
 }
 
 void TpickValue::Paint(Tcanvas& c) {
@@ -295,11 +300,12 @@ void TpickValue::Paint(Tcanvas& c) {
     if (!units.empty()) fontman->CaptionR(c, edit->BoundsRect(), units);
   }
   if (scale != 0 && std::isfinite(scale)) {
-    const int32_t x = os.gp(8);
-    const int32_t maxw = cancelBut->Left() - os.gp(16) - x;
+    const int32_t x = osScreen().gp(8);
+    const int32_t maxw = cancelBut->Left() - osScreen().gp(16) - x;
     c.Pen.Color = 0;
     c.Font.Color = 0;
-    if (maxw > 0) os.DrawMiniScaleBar(c, x, Height() - os.gp(8), maxw, std::fabs(scale));
+    if (maxw > 0)
+      osCanvas().DrawMiniScaleBar(c, x, Height() - osScreen().gp(8), maxw, std::fabs(scale));
   }
 }
 

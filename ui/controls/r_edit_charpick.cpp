@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
@@ -12,9 +15,9 @@ namespace korvane {
 TcharPickLt::TcharPickLt(Tcontrol* owner) : TCustomControl(owner) {
   initEditUnit();
   SetColor(0xFFFFFF);
-  targetcolwidth = os.gp(17);
-  rowheight = os.gp(20);
-  fontsize = 2 * os.fontsize();
+  targetcolwidth = osScreen().gp(17);
+  rowheight = osScreen().gp(20);
+  fontsize = 2 * osScreen().fontsize();
   bm = std::make_unique<Tbitmap>();
   bm1 = std::make_unique<Tbitmap>();
   scroll = new TScrollBar(this, TScrollBarKind::sbVertical);
@@ -141,7 +144,7 @@ bool TcharPickLt::execute(const TRect& r) {
   SetBounds(0, 0, 400, 400);
   auto d = std::make_unique<TZQdlg>(nullptr);
   dlg = d.get();
-  d->SetCaption(os.wd("general", "Choose character") + " - " + ffont);
+  d->SetCaption(osText().wd("general", "Choose character") + " - " + ffont);
   result = 0;
   const TModalResult res = d->showModal(r, this);
   dlg = nullptr;

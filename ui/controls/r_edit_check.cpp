@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_delayed.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -170,8 +175,8 @@ TcheckBox::TcheckBox(Tcontrol* owner)
       fdelays(std::make_unique<TdelayedOwner>()) {
   auto* zp = dynamic_cast<TZQcontrol*>(owner);
   fcolour = zp ? zp->colour : dlgColour;
-  fontsize = os.fontsize();
-  SetBounds(Left(), Top(), os.gp(100), os.gp(16));
+  fontsize = osScreen().fontsize();
+  SetBounds(Left(), Top(), osScreen().gp(100), osScreen().gp(16));
   sethand(true);
 }
 
@@ -210,25 +215,25 @@ void TcheckBox::setColour(int32_t value) {
 
 int32_t TcheckBox::NaturalWidth() {
   Tcanvas& cv = bm->Canvas();
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Font.SetSize(fontsize);
   cv.Font.Style = asRadio ? fsBold : 0;
-  int32_t text = os.gp(150);
+  int32_t text = osScreen().gp(150);
   if (!fcaption.empty() && cv.Handle()) text = cv.TextWidth(fcaption);
   cv.Font.Style = 0;
-  return std::max(text + chkRound(2.5 * fontsize) + 4, int32_t(os.gp(18)));
+  return std::max(text + chkRound(2.5 * fontsize) + 4, int32_t(osScreen().gp(18)));
 }
 
 int32_t TcheckBox::NaturalHeight() {
-  if (fauto) return os.gp(18);
+  if (fauto) return osScreen().gp(18);
   Tcanvas& cv = bm->Canvas();
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Font.SetSize(fontsize);
   TwordWrapLite wr;
   wr.canvas = &cv;
   wr.fwidth = Width() - chkRound(2.5 * fontsize); // the lines start right of the mark
   wr.setvalue(fcaption);
-  return std::max(wr.height() + os.gp(8), int32_t(os.gp(18)));
+  return std::max(wr.height() + osScreen().gp(8), int32_t(osScreen().gp(18)));
 }
 
 void TcheckBox::Resize() {
@@ -266,7 +271,7 @@ void TcheckBox::redraw() {
   cv.Brush.Style = bsClear;
 
   // Caption.
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Font.SetSize(fontsize);
   cv.Font.Style = (asRadio && fchecked) ? fsBold : 0;
   int32_t capColour = !fenabled ? kChkSilver : fchecked ? selectedFontColour : fontcolour;
@@ -294,7 +299,7 @@ void TcheckBox::redraw() {
       wr.fwidth = w - x;
       wr.fontColour = capColour;
       wr.setvalue(fcaption);
-      wr.draw(x, os.gp(4));
+      wr.draw(x, osScreen().gp(4));
     }
   }
 
@@ -318,7 +323,8 @@ void TcheckBox::redraw() {
   if (symbolMark("Wingdings", code, mark)) {
     cv.Font.Name = mark.face;
     cv.Font.Style = 0;
-    cv.Font.SetSize(os.ArialFontSize(chkRound(9.0 * fontsize / std::max(os.fontsize(), 1))));
+    cv.Font.SetSize(
+        osScreen().ArialFontSize(chkRound(9.0 * fontsize / std::max(osScreen().fontsize(), 1))));
     cv.Font.Color = markColour;
     const TSize me = cv.TextExtent(mark.text);
     if (rightaligned)
@@ -326,12 +332,12 @@ void TcheckBox::redraw() {
     else if (fauto)
       cv.TextOut(0, h / 2 - me.cy / 2, mark.text);
     else
-      cv.TextOut(0, os.gp(3), mark.text);
+      cv.TextOut(0, osScreen().gp(3), mark.text);
   }
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = 0;
-  indent = os.gp(14);
+  indent = osScreen().gp(14);
   Invalidate();
 }
 
@@ -354,7 +360,7 @@ void TcheckBox::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
 // ThitLabel
 
 ThitLabel::ThitLabel(Tcontrol* owner) : TZQcontrol(owner) {
-  colour = os.levelcolour(2);
+  colour = osBlend().levelcolour(2);
   sethand(true);
 }
 
@@ -387,13 +393,13 @@ void ThitLabel::Paint(Tcanvas& canvas) {
     canvas.FillRect(r);
   }
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = 0;
   canvas.Font.Color = fenabled ? 0x000000 : 0x808080;
-  const std::string text = fvarious ? os.wd("general", "various") : fcaption;
+  const std::string text = fvarious ? osText().wd("general", "various") : fcaption;
   const int32_t th = canvas.TextHeight(text.empty() ? std::string("X") : text);
-  canvas.TextOut(os.gp(6), (Height() - th) / 2, text);
+  canvas.TextOut(osScreen().gp(6), (Height() - th) / 2, text);
 }
 
 } // namespace korvane

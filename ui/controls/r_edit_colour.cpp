@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_colourLib.h"

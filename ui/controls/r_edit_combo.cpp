@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -24,8 +30,8 @@ public:
     canvas.Brush.Color = TColor(varColour);
     canvas.FillRect(TRect{0, 0, Width(), Height()});
     if (!fontman) return;
-    canvas.Font.Name = os.ffontname;
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().ffontname;
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = 0x000080; // maroon
     canvas.Brush.Style = bsClear;
     fontman->VCentredText(canvas, 0, 0, Height(), text);
@@ -42,11 +48,11 @@ int32_t comboButtonSlot() {
 
 TcomboBox::TcomboBox(Tcontrol* owner) : TComboBox(owner) {
   initEditUnit();
-  Font.Name = os.ffontname;
-  Font.SetSize(os.ArialFontSize(9));
+  Font.Name = osScreen().ffontname;
+  Font.SetSize(osScreen().ArialFontSize(9));
   Font.Color = 0;
-  SetItemHeight(os.gp(16));
-  SetHeight(os.gp(16) + 4);
+  SetItemHeight(osScreen().gp(16));
+  SetHeight(osScreen().gp(16) + 4);
   Style = TComboBoxStyle::csOwnerDrawFixed;
   TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     dodrawItem(i, r, st);
@@ -186,7 +192,7 @@ void TcomboBox::resort() {
   std::vector<int32_t> order(items.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = int32_t(k);
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return os.CompareText(items[size_t(a)].text, items[size_t(b)].text) < 0;
+    return osText().CompareText(items[size_t(a)].text, items[size_t(b)].text) < 0;
   });
   Clear();
   int32_t newSel = -1;
@@ -223,7 +229,7 @@ void TcomboBox::setVarious(bool value) {
     if (!varPanel) {
       setIndex(-1);
       auto* p = new TcomboVarPanel(this);
-      p->text = "  " + os.wd("general", "Various");
+      p->text = "  " + osText().wd("general", "Various");
       p->onClick = [this](Tcontrol&) {
         if (EnabledInTree()) SetDroppedDown(!DroppedDown());
       };
@@ -298,8 +304,8 @@ void TcomboBox::dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState sta
   Tcanvas* c = Canvas();
   if (!c) return;
   try {
-    c->Font.Name = os.ffontname;
-    c->Font.SetSize(fontsize > 0 ? fontsize : os.fontsize());
+    c->Font.Name = osScreen().ffontname;
+    c->Font.SetSize(fontsize > 0 ? fontsize : osScreen().fontsize());
     const std::string& text = index < 0 ? ftext : Strings(index);
     c->Brush.Style = bsSolid;
     if (!fenabled) {
@@ -310,7 +316,8 @@ void TcomboBox::dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState sta
     }
     c->FillRect(rect);
     c->Brush.Style = bsClear;
-    if (fontman) fontman->VCentredText(*c, rect.left + os.gp(4), rect.top, rect.bottom, text);
+    if (fontman)
+      fontman->VCentredText(*c, rect.left + osScreen().gp(4), rect.top, rect.bottom, text);
   } catch (...) {
     // A row that cannot be drawn stays as the background left it.
   }
@@ -322,7 +329,7 @@ void TcomboBox::doDropDown() {
   if (onPopulate) onPopulate(this);
   if (feditable) {
     try {
-      editBox->SetBounds(0, 0, Width() - GetSystemMetrics(SM_CXVSCROLL) - 4, os.gp(20));
+      editBox->SetBounds(0, 0, Width() - GetSystemMetrics(SM_CXVSCROLL) - 4, osScreen().gp(20));
       showInEdit(ftext);
       editBox->Show();
       editBox->BringToFront();
@@ -426,7 +433,7 @@ void TcomboBox::doFinishEdit() {
     TStrings texts;
     for (const TListItem& it : items) texts.push_back(it.text);
     texts.push_back(text);
-    os.numberSort(texts, fsorted);
+    osNumbers().numberSort(texts, fsorted);
     Clear();
     for (const std::string& t : texts) {
       intptr_t id = 0;
@@ -443,10 +450,10 @@ void TcomboBox::doFinishEdit() {
     int32_t i = IndexOf(text);
     if (i < 0) {
       double d = 0;
-      if (os.StrToDouble(text, d))
+      if (osNumbers().StrToDouble(text, d))
         for (int32_t k = 0; k < Count() && i < 0; ++k) {
           double e = 0;
-          if (os.StrToDouble(Strings(k), e) && e == d) i = k;
+          if (osNumbers().StrToDouble(Strings(k), e) && e == d) i = k;
         }
     }
     SetItemIndex(i);
@@ -501,8 +508,8 @@ void TcomboBox::closeByCode() {
 
 void TcomboBox::WndProc(Tmsg& msg) {
   if (msg.message == wm_rescale) {
-    SetItemHeight(os.gp(16));
-    SetHeight(os.gp(16) + 4);
+    SetItemHeight(osScreen().gp(16));
+    SetHeight(osScreen().gp(16) + 4);
     return;
   }
   TComboBox::WndProc(msg);

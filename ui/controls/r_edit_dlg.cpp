@@ -3,6 +3,7 @@
 // placement, the close cross, resize and paint).
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"

@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
@@ -20,11 +25,11 @@ void edsForm(Tform& f, Tbutton*& ok, Tbutton*& cancel) {
   f.SetFormStyle(TFormStyle::fsStayOnTop);
   f.SetColor(TColorRef(dlgColour));
   ok = new Tbutton(&f);
-  ok->setCaption(os.wd("general", "OK"));
+  ok->setCaption(osText().wd("general", "OK"));
   ok->modalResult = mrOk;
   f.DefaultButton = ok;
   cancel = new Tbutton(&f);
-  cancel->setCaption(os.wd("general", "Cancel"));
+  cancel->setCaption(osText().wd("general", "Cancel"));
   cancel->modalResult = mrCancel;
 }
 
@@ -32,7 +37,7 @@ void edsForm(Tform& f, Tbutton*& ok, Tbutton*& cancel) {
 // right edge (the text editors).
 void edsButtonsWide(Tform& f, Tbutton* ok, Tbutton* cancel) {
   if (!ok || !cancel) return;
-  const int32_t g = os.gp(4), top = f.Height() - os.gp(24), bh = os.gp(20);
+  const int32_t g = osScreen().gp(4), top = f.Height() - osScreen().gp(24), bh = osScreen().gp(20);
   const int32_t left = f.Width() - 2 * g - cancel->Width() - ok->Width();
   const int32_t r = cancel->setBounds(left, top, cancel->Width(), bh);
   ok->setBounds(r + g, top, ok->Width(), bh);
@@ -42,8 +47,8 @@ void edsButtonsWide(Tform& f, Tbutton* ok, Tbutton* cancel) {
 // number editors).
 void edsButtonsNarrow(Tform& f, Tbutton* ok, Tbutton* cancel) {
   if (!ok || !cancel) return;
-  const int32_t top = f.Height() - os.gp(24), bh = os.gp(20);
-  const int32_t okLeft = f.Width() - os.gp(4) - ok->Width();
+  const int32_t top = f.Height() - osScreen().gp(24), bh = osScreen().gp(20);
+  const int32_t okLeft = f.Width() - osScreen().gp(4) - ok->Width();
   ok->setBounds(okLeft, top, ok->Width(), bh);
   cancel->setBounds(okLeft - 4 - cancel->Width(), top, cancel->Width(), bh);
 }
@@ -56,8 +61,8 @@ void edsBackground(Tcanvas& c, const TRect& r, int32_t frame) {
   c.Pen.Style = psSolid;
   c.Pen.Width = 1;
   c.Rectangle(r);
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   c.Font.Color = 0;
 }
@@ -85,15 +90,15 @@ TstrEdit::TstrEdit() : Tform(TWindowKind::wkNormal) {
   edsForm(*this, okbut, cancelBut);
   edit = new TeditPlus(this);
   simpleEdit = new Tedit(this);
-  SetBounds(Left(), Top(), os.gp(300), os.gp(60));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(60));
   Resize();
 }
 
 void TstrEdit::Resize() {
   if (edit && simpleEdit) {
-    const int32_t g = os.gp(4), top = caption.empty() ? g : os.gp(22);
-    edit->SetBounds(g, top, Width() - 2 * g, os.gp(20));
-    simpleEdit->SetBounds(g, top, Width() - 2 * g, os.gp(20));
+    const int32_t g = osScreen().gp(4), top = caption.empty() ? g : osScreen().gp(22);
+    edit->SetBounds(g, top, Width() - 2 * g, osScreen().gp(20));
+    simpleEdit->SetBounds(g, top, Width() - 2 * g, osScreen().gp(20));
   }
   edsButtonsWide(*this, okbut, cancelBut);
   Tform::Resize();
@@ -106,7 +111,7 @@ bool TstrEdit::execute(std::string& s, int32_t x, int32_t y) {
   simpleEdit->Font.SetSize(14);
   edit->SetVisible(!simple);
   simpleEdit->SetVisible(simple);
-  const int32_t h = Height() + (caption.empty() ? 0 : os.gp(18));
+  const int32_t h = Height() + (caption.empty() ? 0 : osScreen().gp(18));
   SetBounds(x, y, Width(), h);
   if (ShowModal() != mrOk) return false;
   s = simple ? simpleEdit->text() : edit->text();
@@ -124,10 +129,10 @@ void TstrEdit::Paint(Tcanvas& c) {
   Tform::Paint(c);
   edsBackground(c, ClientRect(), 0);
   if (caption.empty()) return;
-  c.Font.SetSize(os.fontsize(10));
+  c.Font.SetSize(osScreen().fontsize(10));
   c.Font.Style = fsBold;
   c.Brush.Style = bsClear;
-  c.TextOut(os.gp(4), os.gp(4), caption);
+  c.TextOut(osScreen().gp(4), osScreen().gp(4), caption);
   c.Font.Style = 0;
 }
 
@@ -140,18 +145,19 @@ TmemoEdit::TmemoEdit() : Tform(TWindowKind::wkNormal) {
   abortBut = new Tbutton(this);
   abortBut->modalResult = mrAbort;
   abortBut->Hide();
-  SetBounds(Left(), Top(), os.gp(300), os.gp(120));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(120));
   Resize();
 }
 
 void TmemoEdit::Resize() {
   if (memo) {
-    const int32_t g = os.gp(4), top = g + (caption.empty() ? 0 : os.gp(12));
-    memo->SetBounds(g, top, Width() - 2 * g, os.gp(80));
+    const int32_t g = osScreen().gp(4), top = g + (caption.empty() ? 0 : osScreen().gp(12));
+    memo->SetBounds(g, top, Width() - 2 * g, osScreen().gp(80));
   }
   edsButtonsWide(*this, okbut, cancelBut);
   if (abortBut && abortBut->Visible())
-    abortBut->setBounds(os.gp(4), Height() - os.gp(24), abortBut->Width(), os.gp(20));
+    abortBut->setBounds(osScreen().gp(4), Height() - osScreen().gp(24), abortBut->Width(),
+                        osScreen().gp(20));
   Tform::Resize();
 }
 
@@ -160,7 +166,7 @@ std::string TmemoEdit::getBarText() const {
 }
 
 bool TmemoEdit::execute(std::string& bartext, int32_t x, int32_t y) {
-  const int32_t h = Height() + (caption.empty() ? 0 : os.gp(12));
+  const int32_t h = Height() + (caption.empty() ? 0 : osScreen().gp(12));
   memo->setBartext(bartext);
   abortBut->SetVisible(!abortBut->caption().empty() && bool(onAbort));
   SetBounds(x, y, Width(), h);
@@ -192,36 +198,36 @@ TcoordEdit::TcoordEdit(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   edsForm(*this, okbut, cancelBut);
   xedit = new Tedit(this);
   yedit = new Tedit(this);
-  SetBounds(Left(), Top(), os.gp(300), os.gp(90));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(90));
   Resize();
 }
 
 void TcoordEdit::Resize() {
   if (xedit && yedit) {
-    xedit->SetBounds(Width() / 2, os.gp(4), os.gp(70), os.gp(20));
-    yedit->SetBounds(Width() / 2, os.gp(28), os.gp(70), os.gp(20));
+    xedit->SetBounds(Width() / 2, osScreen().gp(4), osScreen().gp(70), osScreen().gp(20));
+    yedit->SetBounds(Width() / 2, osScreen().gp(28), osScreen().gp(70), osScreen().gp(20));
   }
   edsButtonsNarrow(*this, okbut, cancelBut);
   Tform::Resize();
 }
 
 bool TcoordEdit::execute(double& xd, double& yd, int32_t x, int32_t y) {
-  xedit->setText(os.DoubleToStr(xd, 2));
-  yedit->setText(os.DoubleToStr(yd, 2));
+  xedit->setText(osNumbers().DoubleToStr(xd, 2));
+  yedit->setText(osNumbers().DoubleToStr(yd, 2));
   const TPoint at = keepInWorkArea(x, y, Width(), Height());
   SetBounds(at.x, at.y, Width(), Height());
   if (ShowModal() != mrOk) return false;
-  if (!os.StrToDouble(xedit->text(), xd)) return false;
-  return os.StrToDouble(yedit->text(), yd);
+  if (!osNumbers().StrToDouble(xedit->text(), xd)) return false;
+  return osNumbers().StrToDouble(yedit->text(), yd);
 }
 
 void TcoordEdit::Paint(Tcanvas& c) {
   Tform::Paint(c);
   edsBackground(c, ClientRect(), 0);
   if (!fontman) return;
-  const std::string metres = os.wd("units", "metres");
-  fontman->CaptionL(c, edsBox(xedit), os.wd("edit", "X ordinate"));
-  fontman->CaptionL(c, edsBox(yedit), os.wd("edit", "Y ordinate"));
+  const std::string metres = osText().wd("units", "metres");
+  fontman->CaptionL(c, edsBox(xedit), osText().wd("edit", "X ordinate"));
+  fontman->CaptionL(c, edsBox(yedit), osText().wd("edit", "Y ordinate"));
   fontman->CaptionR(c, edsBox(xedit), metres);
   fontman->CaptionR(c, edsBox(yedit), metres);
 }
@@ -231,29 +237,29 @@ void TcoordEdit::Paint(Tcanvas& c) {
 
 TdistanceEdit::TdistanceEdit(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   edsForm(*this, okbut, cancelBut);
-  title = os.wd("edit", "distance");
+  title = osText().wd("edit", "distance");
   dedit = new Tedit(this);
   dedit->onChange = [this](void*) {
     double v = 0;
-    if (os.StrToDouble(dedit->text(), v)) Invalidate();
+    if (osNumbers().StrToDouble(dedit->text(), v)) Invalidate();
   };
-  SetBounds(Left(), Top(), os.gp(300), os.gp(90));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(90));
   Resize();
 }
 
 void TdistanceEdit::Resize() {
-  if (dedit) dedit->SetBounds(Width() / 2, os.gp(4), os.gp(70), os.gp(20));
+  if (dedit) dedit->SetBounds(Width() / 2, osScreen().gp(4), osScreen().gp(70), osScreen().gp(20));
   edsButtonsNarrow(*this, okbut, cancelBut);
   Tform::Resize();
 }
 
 bool TdistanceEdit::execute(double& d, double amp, int32_t x, int32_t y) {
   mp = amp;
-  dedit->setText(os.DoubleToStr(d, 2));
+  dedit->setText(osNumbers().DoubleToStr(d, 2));
   const TPoint at = keepInWorkArea(x, y, Width(), Height());
   SetBounds(at.x, at.y, Width(), Height());
   if (ShowModal() != mrOk) return false;
-  return os.StrToDouble(dedit->text(), d);
+  return osNumbers().StrToDouble(dedit->text(), d);
 }
 
 void TdistanceEdit::Paint(Tcanvas& c) {
@@ -261,15 +267,16 @@ void TdistanceEdit::Paint(Tcanvas& c) {
   edsBackground(c, ClientRect(), 0);
   if (fontman) {
     fontman->CaptionL(c, edsBox(dedit), title);
-    fontman->CaptionR(c, edsBox(dedit), os.wd("units", "metres"));
+    fontman->CaptionR(c, edsBox(dedit), osText().wd("units", "metres"));
   }
   // A scale of 0, a negative or an unreadable scale has no preview: its
   // distance would be an endless bar.
   if (!(mp > 0) || !std::isfinite(mp)) return;
-  const int32_t x0 = os.gp(8), base = os.gp(50), maxw = Width() - os.gp(16);
-  os.DrawMiniScaleBar(c, x0, base + os.gp(4), maxw, mp * 1000 * os.getppmm());
+  const int32_t x0 = osScreen().gp(8), base = osScreen().gp(50), maxw = Width() - osScreen().gp(16);
+  osCanvas().DrawMiniScaleBar(c, x0, base + osScreen().gp(4), maxw,
+                              mp * 1000 * osScreen().getppmm());
   double d = 0;
-  if (!os.StrToDouble(dedit->text(), d) || !std::isfinite(d)) return;
+  if (!osNumbers().StrToDouble(dedit->text(), d) || !std::isfinite(d)) return;
   // The distance at its size on the map view, cut at the form's edge.
   const double len = std::min(std::fabs(d) / mp, double(Width()));
   const int32_t n = int32_t(std::lround(len));

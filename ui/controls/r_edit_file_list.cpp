@@ -7,7 +7,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_date.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -39,9 +45,9 @@ std::string dirListSizeText(uint64_t bytes) {
   constexpr double kb = 1024.0, mb = kb * 1024, gb = mb * 1024;
   const double b = double(bytes);
   if (bytes <= 1023) return std::to_string(bytes) + " bytes";
-  if (b < mb) return os.DoubleToStr(b / kb, 1) + " Kb";
-  if (b < gb) return os.DoubleToStr(b / mb, 1) + " Mb";
-  return os.DoubleToStr(b / gb, 1) + " Gb";
+  if (b < mb) return osNumbers().DoubleToStr(b / kb, 1) + " Kb";
+  if (b < gb) return osNumbers().DoubleToStr(b / mb, 1) + " Mb";
+  return osNumbers().DoubleToStr(b / gb, 1) + " Gb";
 }
 
 bool renameEntryNoReplace(const std::string& folder, const std::string& oldName,
@@ -65,7 +71,7 @@ bool renameEntryNoReplace(const std::string& folder, const std::string& oldName,
 std::string freeNewFolderName(const std::string& folder) {
   std::string dir = folder;
   if (dir.empty() || dir.back() != '/') dir += '/';
-  const std::string base = os.wd("general", "New folder");
+  const std::string base = osText().wd("general", "New folder");
   std::string name = base;
   for (int32_t n = 1; platform::entryExists(dir + name); ++n) name = base + " " + std::to_string(n);
   return name;
@@ -147,7 +153,7 @@ void TDirList::setpath(const std::string& folder) {
       fpath, true,
       [this, any](const char* nm) {
         if (any) return true;
-        const int32_t t = os.getFileTypeEx(nm, -1);
+        const int32_t t = osFileTypes().getFileTypeEx(nm, -1);
         return t >= 0 && t < 256 && filter.test(size_t(t));
       },
       entries);
@@ -185,11 +191,11 @@ std::string TDirList::subItem(int32_t i, int32_t col) const {
 }
 
 int32_t TDirList::rowHeight() const {
-  return os.gp(18);
+  return osScreen().gp(18);
 }
 
 int32_t TDirList::headerHeight() const {
-  return os.gp(20);
+  return osScreen().gp(20);
 }
 
 int32_t TDirList::rowAt(int32_t y) const {
@@ -232,7 +238,7 @@ void TDirList::selectRow(int32_t i, bool add, bool quiet) {
 
 int32_t TDirList::findCaption(const std::string& name) const {
   for (int32_t i = count() - 1; i >= 0; --i)
-    if (os.StrEqual(rows[i].caption, name)) return i;
+    if (osText().StrEqual(rows[i].caption, name)) return i;
   return -1;
 }
 
@@ -291,8 +297,8 @@ bool TDirList::renameRow(int32_t i, const std::string& newName) {
 void TDirList::Paint(Tcanvas& c) {
   TCustomControl::Paint(c);
   const int32_t w = Width(), h = Height(), hh = headerHeight(), rh = rowHeight();
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = 0;
   c.Font.Style = 0;
   c.Brush.Style = bsSolid;
@@ -309,7 +315,7 @@ void TDirList::Paint(Tcanvas& c) {
   c.Brush.Style = bsClear;
   for (int32_t col = 0; col < 4; ++col) {
     const TRect cell{x, 0, x + colWidths[col], hh};
-    c.TextRect(cell, x + 4, (hh - c.TextHeight("Ay")) / 2, os.wd("general", kHead[col]));
+    c.TextRect(cell, x + 4, (hh - c.TextHeight("Ay")) / 2, osText().wd("general", kHead[col]));
     x += colWidths[col];
     c.MoveTo(x - 1, 0);
     c.LineTo(x - 1, hh);

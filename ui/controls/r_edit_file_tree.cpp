@@ -3,6 +3,7 @@
 // painting, the mouse and in-place rename of a folder node.
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"

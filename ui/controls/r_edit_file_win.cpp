@@ -1,5 +1,7 @@
 // TwinFilePicker: one open or save in the own file dialog, starting in the
 // folder remembered for a group and recording the chosen folder for it.
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_free.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_file.h"
 
@@ -10,8 +12,8 @@ TwinFilePicker::TwinFilePicker()
       fslist(std::make_unique<std::vector<std::string>>()) {}
 
 TwinFilePicker::~TwinFilePicker() {
-  os.unassign(flist);
-  os.unassign(fslist);
+  osFreeing().unassign(flist);
+  osFreeing().unassign(fslist);
 }
 
 std::string TwinFilePicker::getgroupdir(const std::string& group) {
@@ -54,19 +56,19 @@ bool TwinFilePicker::run(const std::string& group, bool asSave) {
   od = nullptr;
   if (!ok) return false;
   fname = picker.fname;
-  fpath = os.ExtractFilePath(fname);
+  fpath = osFiles().ExtractFilePath(fname);
   fmulti = fpath;
   const std::vector<std::string>& chosen = picker.flonglist;
   if (multiselect && !asSave && !chosen.empty()) {
     for (const std::string& f : chosen) {
-      fslist->push_back(os.ExtractFileName(f));
+      fslist->push_back(osFiles().ExtractFileName(f));
       flist->push_back(f);
-      fmulti += "|" + os.ExtractFileName(f);
+      fmulti += "|" + osFiles().ExtractFileName(f);
     }
   } else {
-    fslist->push_back(os.ExtractFileName(fname));
+    fslist->push_back(osFiles().ExtractFileName(fname));
     flist->push_back(fname);
-    fmulti += "|" + os.ExtractFileName(fname);
+    fmulti += "|" + osFiles().ExtractFileName(fname);
   }
   if (!group.empty()) setgroupdir(group, fpath);
   return true;

@@ -4,6 +4,11 @@
 #include "ui/controls/r_edit_filebtn.h"
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_free.h"
+#include "foundation/r_os_text.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit_file.h"
@@ -63,7 +68,7 @@ TopenFileButton::TopenFileButton(Tcontrol* owner, const std::string& group_, int
 }
 
 TopenFileButton::~TopenFileButton() {
-  os.unassign(customList);
+  osFreeing().unassign(customList);
 }
 
 void TopenFileButton::setFilter(const bSet& types) {
@@ -72,9 +77,9 @@ void TopenFileButton::setFilter(const bSet& types) {
   for (size_t code = 1; code < types.size(); ++code) {
     if (!types.test(code)) continue;
     if (!list.empty()) list += ",";
-    list += code == size_t(file_any) ? std::string("*") : os.getEXT(int32_t(code));
+    list += code == size_t(file_any) ? std::string("*") : osFileTypes().getEXT(int32_t(code));
   }
-  SetHint(os.wd("general", issave ? "Save" : "Open") + ": " + list);
+  SetHint(osText().wd("general", issave ? "Save" : "Open") + ": " + list);
   filtercap = "(" + list + ")";
   onClick = [this](void* sender) { doClick(sender); };
 }
@@ -86,8 +91,8 @@ void TopenFileButton::setFilterstr(const std::string& extensions) {
   std::string rest = extensions;
   bool first = true;
   while (!rest.empty()) {
-    const std::string ext = os.getnext(rest);
-    const int32_t type = os.getFileType(ext);
+    const std::string ext = osText().getnext(rest);
+    const int32_t type = osFileTypes().getFileType(ext);
     if (type > 0 && type < int32_t(ffilter.size())) {
       bSet s = ffilter;
       s.set(size_t(type));
@@ -110,8 +115,8 @@ int32_t TopenFileButton::asList(std::string& folder, TStrings& list) const {
       bar = next;
     }
   } else {
-    folder = os.ExtractFilePath(fname);
-    const std::string name = os.ExtractFileName(fname);
+    folder = osFiles().ExtractFilePath(fname);
+    const std::string name = osFiles().ExtractFileName(fname);
     if (!name.empty()) list.push_back(name);
   }
   return int32_t(list.size());
@@ -127,7 +132,7 @@ std::vector<std::string> TopenFileButton::liveRecent() const {
   if (!store) return files;
   for (const std::string& f : store->getGroup(group)) {
     // FileExists is false for folders, so recent folders are never offered.
-    if (os.FileExists(f)) files.push_back(f);
+    if (osFiles().FileExists(f)) files.push_back(f);
   }
   return files;
 }
@@ -163,30 +168,31 @@ bool TopenFileButton::buildMenu(TpopUpMenu3& m, const std::vector<std::string>& 
     addEntry(item.text, item.id + fb_customBase);
     offers = true;
   }
-  TmenuItem3* browseEntry = addEntry(os.wd("layers", "Browse"), fb_browse);
+  TmenuItem3* browseEntry = addEntry(osText().wd("layers", "Browse"), fb_browse);
   browseEntry->prompt = filtercap;
   browseEntry->hint = filtercap;
   browseEntry->backcolour = 0xFFFFFF;
   if (withclear) {
-    addEntry(os.wd("general", "clear"), fb_clear);
+    addEntry(osText().wd("general", "clear"), fb_clear);
     offers = true;
   }
   if (withlive) {
-    TmenuItem3* last = issave ? addEntry(os.wd("general", "Save as live layer"), fb_saveLive)
-                              : addEntry(os.wd("general", "Load from live layer"), fb_loadLive);
+    TmenuItem3* last = issave
+                           ? addEntry(osText().wd("general", "Save as live layer"), fb_saveLive)
+                           : addEntry(osText().wd("general", "Load from live layer"), fb_loadLive);
     if (issave && withLiveAppend)
-      last = addEntry(os.wd("general", "Add to live layer"), fb_appendLive);
+      last = addEntry(osText().wd("general", "Add to live layer"), fb_appendLive);
     last->enabled = livelayerpresent;
   }
   if (withSelect && livelayerpresent) {
-    addEntry(os.wd("general",
-                   issave ? "Save as live layer selection" : "Load from live layer selection"),
+    addEntry(osText().wd("general", issave ? "Save as live layer selection"
+                                           : "Load from live layer selection"),
              fb_liveSelection);
   }
   const bool any = ffilter.test(size_t(file_any));
   bool first = true;
   for (size_t i = 0; i < files.size(); ++i) {
-    const int32_t type = os.getFileType(files[i]);
+    const int32_t type = osFileTypes().getFileType(files[i]);
     const bool accepted =
         any || (type > 0 && type < int32_t(ffilter.size()) && ffilter.test(size_t(type)));
     if (!accepted) continue;
@@ -348,7 +354,7 @@ TsaveFileButton::TsaveFileButton(Tcontrol* owner, const std::string& group_, int
   issave = true;
   option = but_save;
   const std::string& cap = filterCaption();
-  SetHint(os.wd("general", "Save") + ": " + cap.substr(1, cap.size() - 2));
+  SetHint(osText().wd("general", "Save") + ": " + cap.substr(1, cap.size() - 2));
 }
 
 } // namespace r_edit

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_Font.h"

@@ -2,7 +2,12 @@
 // helpers, the pop-up mode) and TcontrolMan (side captions of edit boxes).
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_delayed.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
@@ -16,8 +21,8 @@ constexpr int32_t kLbHoverPercent = 5;
 
 TlistBox::TlistBox(Tcontrol* owner) : TListBox(owner), fdelays(std::make_unique<TdelayedOwner>()) {
   initEditUnit();
-  Font.Name = os.ffontname;
-  Font.SetSize(os.fontsize());
+  Font.Name = osScreen().ffontname;
+  Font.SetSize(osScreen().fontsize());
   over = -1;
   withNullFill = true;
   unselectColour = 0x0000FF;
@@ -33,7 +38,7 @@ TlistBox::TlistBox(Tcontrol* owner) : TListBox(owner), fdelays(std::make_unique<
   TListBox::onScroll = [this](TListBox&) {
     if (onScroll) onScroll(this);
   };
-  SetItemHeight(os.gp(18));
+  SetItemHeight(osScreen().gp(18));
 }
 
 TlistBox::~TlistBox() = default;
@@ -90,8 +95,8 @@ int32_t TlistBox::getNwidth() const {
   int32_t w = 0;
   if (fontman)
     for (const TListItem& it : Items())
-      w = std::max(w, fontman->TextWidth(os.ffontname, os.fontsize(), it.text));
-  w += os.gp(8) + 2 * GetSystemMetrics(SM_CXEDGE);
+      w = std::max(w, fontman->TextWidth(osScreen().ffontname, osScreen().fontsize(), it.text));
+  w += osScreen().gp(8) + 2 * GetSystemMetrics(SM_CXEDGE);
   if (Height() < getNheight()) w += GetSystemMetrics(SM_CXVSCROLL);
   return w;
 }
@@ -120,8 +125,8 @@ void TlistBox::defaultDraw(int32_t index, const TRect& rect) {
   c->Handle()->SaveDC();
   c->Handle()->SelectClipRgn(nullptr);
   const TRect below{rect.left, rect.bottom, rect.right, Height() - (Border ? 1 : 0)};
-  os.NullFill(*c, below, os.FadeColour(0xEAC8AC, 0xFFFFFF, 85), 0xFFFFFF);
-  c->Pen.Handle = os.dottedpen(0x808080);
+  osCanvas().NullFill(*c, below, osBlend().FadeColour(0xEAC8AC, 0xFFFFFF, 85), 0xFFFFFF);
+  c->Pen.Handle = osCanvas().dottedpen(0x808080);
   c->MoveTo(rect.left, rect.bottom - 1);
   c->LineTo(rect.right, rect.bottom - 1);
   c->Pen.Handle.reset();
@@ -134,8 +139,8 @@ void TlistBox::DrawBackground() {
   Tcanvas* c = Canvas();
   if (!c || !withNullFill) return;
   const int32_t b = Border ? 1 : 0;
-  os.NullFill(*c, {b, b, Width() - b, Height() - b}, os.FadeColour(0xEAC8AC, 0xFFFFFF, 85),
-              0xFFFFFF);
+  osCanvas().NullFill(*c, {b, b, Width() - b, Height() - b},
+                      osBlend().FadeColour(0xEAC8AC, 0xFFFFFF, 85), 0xFFFFFF);
 }
 
 void TlistBox::dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState state) {
@@ -161,9 +166,9 @@ void TlistBox::dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState stat
     } else if (fvarious) {
       c.Brush.Color = varColour;
     } else if (selected && !fcheckList) {
-      c.Brush.Color = os.selColour;
+      c.Brush.Color = osBlend().selColour;
     } else if (index == over) {
-      c.Brush.Color = os.FadeColour(0xFFFFFF, os.selColour, kLbHoverPercent);
+      c.Brush.Color = osBlend().FadeColour(0xFFFFFF, osBlend().selColour, kLbHoverPercent);
     }
     c.Brush.Style = bsSolid;
     c.FillRect(rect);
@@ -202,26 +207,26 @@ void TlistBox::dodrawItem(int32_t index, const TRect& rect, TOwnerDrawState stat
         c.Brush.Color = 0xFFFFFF;
       } else {
         c.Font.Color = unselectColour;
-        c.Brush.Color = os.FadeColour(unselectColour, 0xFFFFFF, 90);
+        c.Brush.Color = osBlend().FadeColour(unselectColour, 0xFFFFFF, 90);
       }
     }
     background();
     c.Brush.Style = bsClear;
     const std::string fontName = c.Font.Name;
     c.Font.Name = mark.face;
-    c.TextOut(rect.left + os.gp(4), rect.top + (rect.height() - c.TextHeight(mark.text)) / 2,
-              mark.text);
+    c.TextOut(rect.left + osScreen().gp(4),
+              rect.top + (rect.height() - c.TextHeight(mark.text)) / 2, mark.text);
     c.Font.Name = fontName;
-    const int32_t tx = rect.left + os.gp(24);
+    const int32_t tx = rect.left + osScreen().gp(24);
     c.TextOut(tx, rect.top + (rect.height() - c.TextHeight("Ay")) / 2, text);
     suffixAt(tx + c.TextWidth(text));
     return;
   }
   background();
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(fontsize > 0 ? fontsize : os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(fontsize > 0 ? fontsize : osScreen().fontsize());
   c.Brush.Style = bsClear;
-  const int32_t tx = rect.left + os.gp(4);
+  const int32_t tx = rect.left + osScreen().gp(4);
   c.TextOut(tx, rect.top + (rect.height() - c.TextHeight("Ay")) / 2, text);
   suffixAt(tx + c.TextWidth(text));
   if (hideFocusRect && (state & odFocused)) DrawFocusRect(c, rect);
@@ -290,9 +295,9 @@ void TlistBox::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
 
 void TlistBox::WndProc(Tmsg& msg) {
   if (msg.message == wm_rescale) {
-    Font.Name = os.ffontname;
-    Font.SetSize(os.fontsize());
-    SetItemHeight(os.gp(16));
+    Font.Name = osScreen().ffontname;
+    Font.SetSize(osScreen().fontsize());
+    SetItemHeight(osScreen().gp(16));
     return;
   }
   TListBox::WndProc(msg);
@@ -341,7 +346,7 @@ void TlistBox::clickStep() {
 }
 
 bool TlistBox::PopUp(Tcontrol* c) {
-  return PopUp(c, os.gp(200));
+  return PopUp(c, osScreen().gp(200));
 }
 
 bool TlistBox::PopUp(Tcontrol* c, int32_t maxHeight) {
@@ -390,10 +395,11 @@ void TcontrolMan::paint(Tcontrol* win, Tcanvas& canvas) {
 }
 
 int32_t TcontrolMan::left(Tcontrol* c) {
-  int32_t x = os.gp(4);
+  int32_t x = osScreen().gp(4);
   auto* e = dynamic_cast<Tedit*>(c);
   if (e && !e->leftCaption.empty() && fontman)
-    x += os.gp(4) + fontman->TextWidth(os.ffontname, os.fontsize(), e->leftCaption);
+    x += osScreen().gp(4) +
+         fontman->TextWidth(osScreen().ffontname, osScreen().fontsize(), e->leftCaption);
   return x;
 }
 

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_combo.h"
@@ -47,14 +52,14 @@ void TnewField::build() {
   SetColor(TColorRef(dlgColour));
   nameedit = new Tedit(this);
   nameedit->onChange = [this](void*) { checkName(); };
-  nfTint(nameedit, os.FadeColour(kNfWhite, kNfRed, 5));
+  nfTint(nameedit, osBlend().FadeColour(kNfWhite, kNfRed, 5));
   defEdit = new Tedit(this);
   typeBox = new TcomboBox(this);
   typeBox->onClick = [this](void*) { typeChosen(); };
   boolBox = new TcheckBox(this);
   boolBox->Hide();
   visBox = new TcheckBox(this);
-  visBox->setcaption(os.wd("data", "field is visible"));
+  visBox->setcaption(osText().wd("data", "field is visible"));
   visBox->setchecked(true);
   visBox->Hide();
   visBox->onClick = [this](void*) { fvis = visBox->checked(); };
@@ -65,12 +70,12 @@ void TnewField::build() {
   dateBox->setDate(today);
   dateBox->Hide();
   okbut = new Tbutton(this);
-  okbut->setCaption(os.wd("general", "OK"));
+  okbut->setCaption(osText().wd("general", "OK"));
   okbut->modalResult = mrOk;
   okbut->setEnabled(false);
   DefaultButton = okbut;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
   SetBounds(Left(), Top(), 300, 120);
   Resize();
@@ -80,29 +85,29 @@ void TnewField::Resize() {
   if (!okbut) return;
   if (!fbuilt) {
     fbuilt = true;
-    typeBox->add(os.wd("data", "string"), ftString);
-    typeBox->add(os.wd("data", "integer"), ftInteger);
-    typeBox->add(os.wd("data", "decimal number"), ftFloat);
-    typeBox->add(os.wd("data", "boolean (yes/no)"), ftBoolean);
-    typeBox->add(os.wd("data", "date"), ftDate);
+    typeBox->add(osText().wd("data", "string"), ftString);
+    typeBox->add(osText().wd("data", "integer"), ftInteger);
+    typeBox->add(osText().wd("data", "decimal number"), ftFloat);
+    typeBox->add(osText().wd("data", "boolean (yes/no)"), ftBoolean);
+    typeBox->add(osText().wd("data", "date"), ftDate);
     typeBox->setIndex(0);
   }
-  const int32_t x = os.gp(80), w = Width() - os.gp(4) - x, h = os.gp(20);
-  int32_t y = os.gp(4);
+  const int32_t x = osScreen().gp(80), w = Width() - osScreen().gp(4) - x, h = osScreen().gp(20);
+  int32_t y = osScreen().gp(4);
   nameedit->SetBounds(x, y, w, h);
-  y += os.gp(24);
+  y += osScreen().gp(24);
   typeBox->SetBounds(x, y, w, h);
-  y += os.gp(24);
+  y += osScreen().gp(24);
   defEdit->SetBounds(x, y, w, h);
   boolBox->SetBounds(x, y, w, h);
   dateBox->SetBounds(x, y, w, h);
-  y += os.gp(24);
+  y += osScreen().gp(24);
   visBox->SetVisible(withVisible);
-  if (withVisible) visBox->SetBounds(x, y, w, os.gp(16));
-  const int32_t top = Height() - os.gp(24);
-  const int32_t left = Width() - os.gp(8) - cancelBut->Width() - okbut->Width();
+  if (withVisible) visBox->SetBounds(x, y, w, osScreen().gp(16));
+  const int32_t top = Height() - osScreen().gp(24);
+  const int32_t left = Width() - osScreen().gp(8) - cancelBut->Width() - okbut->Width();
   const int32_t r = cancelBut->setBounds(left, top, cancelBut->Width(), h);
-  okbut->setBounds(r + os.gp(4), top, okbut->Width(), h);
+  okbut->setBounds(r + osScreen().gp(4), top, okbut->Width(), h);
   Tform::Resize();
 }
 
@@ -128,11 +133,11 @@ void TnewField::checkName() {
     valid = !columns->hasColumn(n);
   if (valid && nameAllowed) valid = nameAllowed(n);
   okbut->setEnabled(valid);
-  nfTint(nameedit, os.FadeColour(kNfWhite, valid ? kNfGreen : kNfRed, 5));
+  nfTint(nameedit, osBlend().FadeColour(kNfWhite, valid ? kNfGreen : kNfRed, 5));
 }
 
 bool TnewField::execute(int32_t x, int32_t y) {
-  SetBounds(x, y, Width(), Height() + (withVisible ? os.gp(20) : 0));
+  SetBounds(x, y, Width(), Height() + (withVisible ? osScreen().gp(20) : 0));
   nameedit->setText(fname);
   okbut->setEnabled(!fname.empty());
   visBox->setchecked(fvis);
@@ -147,7 +152,7 @@ bool TnewField::execute(int32_t x, int32_t y) {
   if (ShowModal() != mrOk) return false;
   fname = nameedit->text();
   fdefault = defEdit->text();
-  if (ftype == ftBoolean) fdefault = os.BoolAsStr(boolBox->checked());
+  if (ftype == ftBoolean) fdefault = osNumbers().BoolAsStr(boolBox->checked());
   if (ftype == ftDate) fdefault = dateman->SQLdatestampDT(dateBox->date());
   if (columns) columns->addColumn(fname, fdefault, ftype);
   return true;
@@ -167,16 +172,16 @@ void TnewField::Paint(Tcanvas& c) {
   c.Pen.Style = psSolid;
   c.Pen.Width = 1;
   c.Rectangle(ClientRect());
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = 0;
   if (!fontman) return;
-  fontman->CaptionL(c, nameedit->BoundsRect(), os.wd("data", "name"));
-  fontman->CaptionL(c, typeBox->BoundsRect(), os.wd("data", "data type"));
+  fontman->CaptionL(c, nameedit->BoundsRect(), osText().wd("data", "name"));
+  fontman->CaptionL(c, typeBox->BoundsRect(), osText().wd("data", "data type"));
   if (defEdit->Visible())
-    fontman->CaptionL(c, defEdit->BoundsRect(), os.wd("data", "default"));
+    fontman->CaptionL(c, defEdit->BoundsRect(), osText().wd("data", "default"));
   else if (boolBox->Visible())
-    fontman->CaptionL(c, boolBox->BoundsRect(), os.wd("data", "default"));
+    fontman->CaptionL(c, boolBox->BoundsRect(), osText().wd("data", "default"));
 }
 
 } // namespace korvane

@@ -8,7 +8,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_date.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
@@ -59,23 +65,23 @@ void TPopFontChar::build() {
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
   SetColor(TColorRef(dlgColour));
-  SetBounds(t.left, t.bottom, os.gp(300), os.gp(150));
-  caption = os.wd("styles", "Pick character");
-  const int32_t m = os.gp(4), iw = Width() - 2 * m;
+  SetBounds(t.left, t.bottom, osScreen().gp(300), osScreen().gp(150));
+  caption = osText().wd("styles", "Pick character");
+  const int32_t m = osScreen().gp(4), iw = Width() - 2 * m;
   fp = new TfontPick(this);
-  fp->SetBounds(m, os.gp(20), iw, os.gp(30));
+  fp->SetBounds(m, osScreen().gp(20), iw, osScreen().gp(30));
   fp->setname("Arial");
   // One-line captions, centred in the boxes' 16 pixels (a wrapped caption
   // starts 4 pixels down and needs 20).
   boldBox = new TcheckBox(this);
-  boldBox->setcaption(os.wd("styles", "bold"));
-  boldBox->SetBounds(m, os.gp(56), iw / 2, os.gp(16));
+  boldBox->setcaption(osText().wd("styles", "bold"));
+  boldBox->SetBounds(m, osScreen().gp(56), iw / 2, osScreen().gp(16));
   italicBox = new TcheckBox(this);
-  italicBox->setcaption(os.wd("styles", "italic"));
-  italicBox->SetBounds(iw / 2, os.gp(56), iw / 2 - 2, os.gp(16));
+  italicBox->setcaption(osText().wd("styles", "italic"));
+  italicBox->SetBounds(iw / 2, osScreen().gp(56), iw / 2 - 2, osScreen().gp(16));
   charBox = new TcomboBox(this);
-  charBox->SetItemHeight(os.gp(28));
-  charBox->SetBounds(iw / 2, os.gp(80), os.gp(149), os.gp(30));
+  charBox->SetItemHeight(osScreen().gp(28));
+  charBox->SetBounds(iw / 2, osScreen().gp(80), osScreen().gp(149), osScreen().gp(30));
   charBox->TComboBox::onDrawItem = [this](TComboBox& c, int32_t i, const TRect& r,
                                           TOwnerDrawState) {
     Tcanvas* cv = c.Canvas();
@@ -85,17 +91,17 @@ void TPopFontChar::build() {
     cv->FillRect(r);
     cv->Brush.Style = bsClear;
     const int32_t code = charBox->getID(i);
-    cv->Font.Name = os.fontname();
-    cv->Font.SetSize(os.fontsize());
+    cv->Font.Name = osScreen().fontname();
+    cv->Font.SetSize(osScreen().fontsize());
     cv->Font.Color = charBox->enabled() ? 0 : kPckGrey;
     const int32_t th = cv->TextHeight("0");
-    cv->TextOut(r.left + os.gp(64), (r.top + r.bottom - th) / 2, std::to_string(code));
+    cv->TextOut(r.left + osScreen().gp(64), (r.top + r.bottom - th) / 2, std::to_string(code));
     cv->Font.Name = fp->fontname();
-    cv->Font.SetSize(os.gp(18));
+    cv->Font.SetSize(osScreen().gp(18));
     cv->Font.Color = 0;
     const std::string s = c.Strings(i);
     const TSize e = cv->TextExtent(s);
-    cv->TextOut(r.left + os.gp(32) - e.cx / 2, (r.top + r.bottom - e.cy) / 2, s);
+    cv->TextOut(r.left + osScreen().gp(32) - e.cx / 2, (r.top + r.bottom - e.cy) / 2, s);
   };
   charBox->onClick = [this](void*) {
     const int32_t id = charBox->getselId();
@@ -103,10 +109,11 @@ void TPopFontChar::build() {
   };
   fp->onClick = [this](void*) { fillChars(); };
   okBut = new Tbutton(this);
-  okBut->setCaption(os.wd("general", "OK"));
+  okBut->setCaption(osText().wd("general", "OK"));
   okBut->modalResult = mrOk;
   DefaultButton = okBut;
-  okBut->setBounds(Width() - okBut->Width() - m, Height() - os.gp(24), okBut->Width(), os.gp(20));
+  okBut->setBounds(Width() - okBut->Width() - m, Height() - osScreen().gp(24), okBut->Width(),
+                   osScreen().gp(20));
 }
 
 void TPopFontChar::fillChars() {
@@ -136,25 +143,26 @@ void TPopFontChar::Paint(Tcanvas& c) {
   c.Brush.Color = dlgColour;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Color = kPckBar;
-  const TRect bar{1, 1, Width() - 1, os.gp(16)};
+  const TRect bar{1, 1, Width() - 1, osScreen().gp(16)};
   c.FillRect(bar);
   c.Pen.Color = 0xFFFFFF;
-  os.drawCloseCross(c, TRect{Width() - os.gp(16), 1, Width() - 1, os.gp(16)});
+  osCanvas().drawCloseCross(c,
+                            TRect{Width() - osScreen().gp(16), 1, Width() - 1, osScreen().gp(16)});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = 0xFFFFFF;
-  c.TextOut(os.gp(4), os.gp(8) - c.TextHeight("Ag") / 2, caption);
+  c.TextOut(osScreen().gp(4), osScreen().gp(8) - c.TextHeight("Ag") / 2, caption);
 }
 
 void TPopFontChar::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   Tform::MouseMove(shift, x, y);
-  SetCursor(x > Width() - os.gp(16) && y < os.gp(16) ? crHandPoint : crDefault);
+  SetCursor(x > Width() - osScreen().gp(16) && y < osScreen().gp(16) ? crHandPoint : crDefault);
 }
 
 void TPopFontChar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   Tform::MouseUp(button, shift, x, y);
-  if (x > Width() - os.gp(16)) SetModalResult(mrCancel);
+  if (x > Width() - osScreen().gp(16)) SetModalResult(mrCancel);
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +171,7 @@ void TPopFontChar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
 TPickLatLong::TPickLatLong(Tcontrol* owner) : TCustomControl(owner) {
   initEditUnit();
   SetCursor(crHandPoint);
-  SetBounds(Left(), Top(), Width() > 0 ? Width() : os.gp(200), os.gp(114));
+  SetBounds(Left(), Top(), Width() > 0 ? Width() : osScreen().gp(200), osScreen().gp(114));
   degEdit = new Tedit(this);
   degEdit->delay = 500;
   minedit = new Tedit(this);
@@ -176,7 +184,7 @@ TPickLatLong::TPickLatLong(Tcontrol* owner) : TCustomControl(owner) {
 }
 
 int32_t TPickLatLong::mg(double px) const {
-  return pckRound(os.gp(px) * magnify);
+  return pckRound(osScreen().gp(px) * magnify);
 }
 
 void TPickLatLong::setangle(double v) {
@@ -206,9 +214,9 @@ void TPickLatLong::refill(Tedit* except) {
   const int32_t dd = decplaces > 0 ? decplaces + 1 : 6;
   const int32_t dm = decplaces > 0 ? decplaces : 5;
   const int32_t ds = decplaces > 0 ? decplaces : 3;
-  if (except != degEdit) degEdit->setText(os.DoubleToStr(std::fabs(fdecdegrees), dd));
-  if (except != minedit) minedit->setText(os.DoubleToStr(fdecMinutes, dm));
-  if (except != secEdit) secEdit->setText(os.DoubleToStr(fseconds, ds));
+  if (except != degEdit) degEdit->setText(osNumbers().DoubleToStr(std::fabs(fdecdegrees), dd));
+  if (except != minedit) minedit->setText(osNumbers().DoubleToStr(fdecMinutes, dm));
+  if (except != secEdit) secEdit->setText(osNumbers().DoubleToStr(fseconds, ds));
 }
 
 void TPickLatLong::setbounds(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -234,7 +242,7 @@ std::string TPickLatLong::valueText() const {
                     : fformat == u_degrees    ? 6
                     : fformat == u_degreesmin ? 5
                                               : 3;
-  if (!units) return os.DoubleToStr(fdecdegrees, d);
+  if (!units) return osNumbers().DoubleToStr(fdecdegrees, d);
   return fNS ? units->NorthSouthStr(fdecdegrees, fformat, d, true)
              : units->EastWestStr(fdecdegrees, fformat, d, true);
 }
@@ -253,7 +261,7 @@ void TPickLatLong::layout() {
   y += 24;
   secEdit->SetBounds(mg(54), mg(y), mg(60), mg(20));
   y += 24;
-  minusBox->setcaption(os.wd("projection", fNS ? "South" : "West"));
+  minusBox->setcaption(osText().wd("projection", fNS ? "South" : "West"));
   minusBox->SetBounds(mg(4), mg(y), Width() - 8, mg(18));
   fh = mg(y + 20);
   for (Tedit* e : {degEdit, minedit, secEdit}) e->setValid(true);
@@ -265,8 +273,8 @@ void TPickLatLong::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = fcolour;
   c.FillRect(TRect{0, 0, Width(), Height()});
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(pckRound(os.fontsize() * magnify));
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(pckRound(osScreen().fontsize() * magnify));
   c.Font.Color = fenabled ? 0 : kPckSilver;
   c.Brush.Style = bsClear;
   const bool inDlg = dlg != nullptr;
@@ -274,42 +282,42 @@ void TPickLatLong::Paint(Tcanvas& c) {
     c.Pen.Color = kPckGrey;
     c.Rectangle(0, 0, Width(), Height());
   }
-  int32_t y = os.gp(4);
+  int32_t y = osScreen().gp(4);
   if (!title.empty()) {
     c.Font.Style = fsBold;
-    c.TextOut(os.gp(4), os.gp(4), title);
-    y += os.gp(16);
+    c.TextOut(osScreen().gp(4), osScreen().gp(4), title);
+    y += osScreen().gp(16);
   }
   if (inDlg) {
     c.Font.Style = fsBold;
     c.Font.Color = kPckNavy;
-    c.TextOut(os.gp(6), os.gp(5), valueText());
+    c.TextOut(osScreen().gp(6), osScreen().gp(5), valueText());
   } else {
     c.Font.Style = 0;
-    c.TextOut(os.gp(4), y, valueText());
+    c.TextOut(osScreen().gp(4), y, valueText());
   }
   c.Font.Style = 0;
   c.Font.Color = fenabled ? 0 : kPckSilver;
   if (degEdit->Visible() && inDlg) {
     const int32_t th = c.TextHeight("Ag");
     auto right = [&](Tedit* e, const std::string& s) {
-      c.TextOut(e->Left() + e->Width() + os.gp(4), e->Top() + (e->Height() - th) / 2, s);
+      c.TextOut(e->Left() + e->Width() + osScreen().gp(4), e->Top() + (e->Height() - th) / 2, s);
     };
-    right(degEdit, os.wd("units", "degrees"));
-    right(minedit, os.wd("units", "minutes"));
-    if (secEdit->Visible()) right(secEdit, os.wd("units", "seconds"));
+    right(degEdit, osText().wd("units", "degrees"));
+    right(minedit, osText().wd("units", "minutes"));
+    if (secEdit->Visible()) right(secEdit, osText().wd("units", "seconds"));
     const std::string d = std::to_string(fdegrees) + "\u00B0";
-    c.TextOut(minedit->Left() - os.gp(2) - c.TextWidth(d), minedit->Top() + 2, d);
+    c.TextOut(minedit->Left() - osScreen().gp(2) - c.TextWidth(d), minedit->Top() + 2, d);
     const std::string dm = d + " " + pckTwo(fminutes) + "'";
     if (secEdit->Visible())
-      c.TextOut(secEdit->Left() - os.gp(2) - c.TextWidth(dm), secEdit->Top() + 2, dm);
+      c.TextOut(secEdit->Left() - osScreen().gp(2) - c.TextWidth(dm), secEdit->Top() + 2, dm);
   }
 }
 
 void TPickLatLong::editChanged(Tedit* box) {
   if (!box) return;
   double n = 0;
-  const bool num = os.StrToDouble(box->text(), n) && std::isfinite(n);
+  const bool num = osNumbers().StrToDouble(box->text(), n) && std::isfinite(n);
   const double sign = fpositive ? 1 : -1;
   if (box == degEdit) {
     if (!num || std::fabs(n) > (fNS ? 90 : 180)) return;
@@ -352,10 +360,10 @@ void TPickLatLong::openDialog() {
   Tcontrol* parent = Parent();
   const int32_t left = Left(), top = Top(), width = Width();
   const TPoint screen = ClientToScreen({0, 0});
-  SetBounds(left, top, os.gp(300), fh);
+  SetBounds(left, top, osScreen().gp(300), fh);
   auto d = std::make_unique<TZQdlg>();
   dlg = d.get();
-  d->SetCaption(os.wd("units", fNS ? "Latitude" : "Longitude"));
+  d->SetCaption(osText().wd("units", fNS ? "Latitude" : "Longitude"));
   minusBox->setColour(0xEAC8AC); // RGB(172,200,234)
   d->onPreShow = [this](void*) {
     minusBox->setColour(dlgColour);
@@ -367,7 +375,7 @@ void TPickLatLong::openDialog() {
   dlg = nullptr;
   d.reset();
   SetParent(parent);
-  SetBounds(left, top, width, pckRound(os.gp(18) * magnify));
+  SetBounds(left, top, width, pckRound(osScreen().gp(18) * magnify));
   if (onResult) onResult(this);
 }
 
@@ -426,10 +434,11 @@ void TpickDate::setDT(double dt) {
 }
 
 bool TpickDate::execute(const TRect& box) {
-  SetBounds(0, 0, os.gp(170), os.gp(asDate ? 184 : 252) + (withAlways ? os.gp(16) : 0));
+  SetBounds(0, 0, osScreen().gp(170),
+            osScreen().gp(asDate ? 184 : 252) + (withAlways ? osScreen().gp(16) : 0));
   auto d = std::make_unique<TZQdlg>();
   dlg = d.get();
-  d->SetCaption(os.wd("general", "Pick date"));
+  d->SetCaption(osText().wd("general", "Pick date"));
   d->onPreShow = [this](void*) { layoutStep(); };
   const TModalResult r = d->showModal(box, this);
   dlg = nullptr;
@@ -447,13 +456,13 @@ void TpickDate::layoutStep() {
   const int32_t W = Width(), H = Height();
   if (!yrBox) {
     yrBox = new Tedit(this);
-    yrBox->Font.Name = os.fontname();
+    yrBox->Font.Name = osScreen().fontname();
     yrBox->onChange = [this](void* s) { clickStep(s); };
     auto stepper = [this](int32_t option, const std::string& hint) {
       auto* b = new TZQbutton(this);
       b->autoSize = false;
       b->option = option;
-      b->SetHint(os.wd("data", hint));
+      b->SetHint(osText().wd("data", hint));
       b->SetShowHint(true);
       b->onClick = [this](void* s) { clickStep(s); };
       return b;
@@ -465,13 +474,13 @@ void TpickDate::layoutStep() {
     if (withAlways) {
       alwaysBox = new TcheckBox(this);
       alwaysBox->setAutosize(false);
-      alwaysBox->setcaption(os.wd("data", "Always or undefined"));
+      alwaysBox->setcaption(osText().wd("data", "Always or undefined"));
       alwaysBox->onClick = [this](void* s) { clickStep(s); };
     }
     if (!asDate) {
       withTimeBox = new TcheckBox(this);
       withTimeBox->setAutosize(false);
-      withTimeBox->setcaption(os.wd("data", "Want time"));
+      withTimeBox->setcaption(osText().wd("data", "Want time"));
       withTimeBox->onClick = [this](void* s) { clickStep(s); };
       auto list = [this](int32_t n) {
         auto* c = new TcomboBox(this);
@@ -485,24 +494,29 @@ void TpickDate::layoutStep() {
     }
   }
   const int32_t b = yrBox->Height();
-  int32_t a = os.gp(4);
+  int32_t a = osScreen().gp(4);
   if (alwaysBox) {
-    alwaysBox->SetBounds(os.gp(4), os.gp(2), W - os.gp(8), os.gp(14));
+    alwaysBox->SetBounds(osScreen().gp(4), osScreen().gp(2), W - osScreen().gp(8),
+                         osScreen().gp(14));
     alwaysBox->setchecked(ftime->mode != 1);
-    a += os.gp(16);
+    a += osScreen().gp(16);
   }
-  yrBox->SetBounds(os.gp(61), a, os.gp(48), b);
-  yrminus->setBounds(os.gp(61) - b, a, b, b);
-  yrplus->setBounds(os.gp(61) + os.gp(48), a, b, b);
-  monMinus->setBounds(os.gp(2), a + os.gp(18), b, b);
-  monPlus->setBounds(W - os.gp(2) - b, a + os.gp(18), b, b);
+  yrBox->SetBounds(osScreen().gp(61), a, osScreen().gp(48), b);
+  yrminus->setBounds(osScreen().gp(61) - b, a, b, b);
+  yrplus->setBounds(osScreen().gp(61) + osScreen().gp(48), a, b, b);
+  monMinus->setBounds(osScreen().gp(2), a + osScreen().gp(18), b, b);
+  monPlus->setBounds(W - osScreen().gp(2) - b, a + osScreen().gp(18), b, b);
   if (!asDate) {
-    withTimeBox->SetBounds(os.gp(4), H - os.gp(52), W - os.gp(8), os.gp(14));
+    withTimeBox->SetBounds(osScreen().gp(4), H - osScreen().gp(52), W - osScreen().gp(8),
+                           osScreen().gp(14));
     withTimeBox->setchecked(wantTime);
     withTimeBox->SetVisible(!alwaysWantTime);
-    hrcombo->SetBounds(os.gp(4), H - os.gp(20), os.gp(50), hrcombo->Height());
-    mincombo->SetBounds(os.gp(58), H - os.gp(20), os.gp(50), mincombo->Height());
-    seccombo->SetBounds(os.gp(112), H - os.gp(20), os.gp(50), seccombo->Height());
+    hrcombo->SetBounds(osScreen().gp(4), H - osScreen().gp(20), osScreen().gp(50),
+                       hrcombo->Height());
+    mincombo->SetBounds(osScreen().gp(58), H - osScreen().gp(20), osScreen().gp(50),
+                        mincombo->Height());
+    seccombo->SetBounds(osScreen().gp(112), H - osScreen().gp(20), osScreen().gp(50),
+                        seccombo->Height());
   }
   drawCalendar();
   updateButtons();
@@ -518,8 +532,8 @@ void TpickDate::drawCalendar() {
   cv.Brush.Style = bsSolid;
   cv.Brush.Color = dlgColour;
   cv.FillRect(TRect{0, 0, W, H});
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = 0;
   cv.Brush.Style = bsClear;
   if (!asDate && hrcombo) {
@@ -527,19 +541,20 @@ void TpickDate::drawCalendar() {
     const char* names[3] = {"Hours", "Minutes", "Seconds"};
     const TcomboBox* lists[3] = {hrcombo, mincombo, seccombo};
     for (int k = 0; k < 3; ++k)
-      cv.TextOut(lists[k]->Left(), lists[k]->Top() - os.gp(16), os.wd("data", names[k]));
+      cv.TextOut(lists[k]->Left(), lists[k]->Top() - osScreen().gp(16),
+                 osText().wd("data", names[k]));
   }
-  const int32_t y0 = withAlways ? os.gp(16) : 0;
-  const int32_t c = os.gp(48) + y0;
+  const int32_t y0 = withAlways ? osScreen().gp(16) : 0;
+  const int32_t c = osScreen().gp(48) + y0;
   gridTop = c;
   cv.Font.Color = 0;
   auto centred = [&](int32_t x, int32_t y, const std::string& s) {
     cv.TextOut(x - cv.TextWidth(s) / 2, y, s);
   };
   const int32_t year = ftime->year, month = std::clamp(ftime->month, 1, 12);
-  centred(W / 2, os.gp(24) + y0, dm.MonthName(month - 1));
+  centred(W / 2, osScreen().gp(24) + y0, dm.MonthName(month - 1));
   dx = W / 7;
-  dy = (H - c - (asDate ? os.gp(4) : 58)) / 6;
+  dy = (H - c - (asDate ? osScreen().gp(4) : 58)) / 6;
   days.clear();
   if (dx <= 0 || dy <= 0) return;
   auto column = [&](int32_t day) {
@@ -553,8 +568,8 @@ void TpickDate::drawCalendar() {
     const int32_t col = column(day);
     const std::string letter = dm.DayName(col).substr(0, 1);
     const int32_t cx = col * dx + dx / 2;
-    centred(cx, c + os.gp(4), letter);
-    centred(cx, c + 5 * dy + os.gp(4), letter);
+    centred(cx, c + osScreen().gp(4), letter);
+    centred(cx, c + 5 * dy + osScreen().gp(4), letter);
   }
   const int32_t n = dm.DaysInMonth(year, month);
   const int32_t selected = std::min(ftime->day, n);
@@ -570,7 +585,7 @@ void TpickDate::drawCalendar() {
     cv.Rectangle(cell);
     cv.Brush.Style = bsClear;
     cv.Font.Color = 0;
-    centred(x + dx / 2, y + os.gp(4), std::to_string(day));
+    centred(x + dx / 2, y + osScreen().gp(4), std::to_string(day));
     if (++col > 6) {
       col = 0;
       ++row;
@@ -697,7 +712,7 @@ void TdateBox::setEnabled(bool on) {
 }
 
 std::string TdateBox::text() const {
-  if (dt == 0) return os.wd("general", "no date");
+  if (dt == 0) return osText().wd("general", "no date");
   TdateMan& dm = createDateMan();
   std::string s = asDate ? dm.SQLdatestampDT(dt) : dm.SQLtimestampDT(dt);
   const size_t cut = s.find("00:00:00");
@@ -717,11 +732,11 @@ void TdateBox::Paint(Tcanvas& c) {
   c.Brush.Style = bsClear;
   c.Rectangle(0, 0, Width(), Height());
   c.Pen.Style = psSolid;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = fenabled ? 0 : kPckGrey;
   const std::string s = text();
-  c.TextOut(os.gp(8), (Height() - c.TextHeight("Ag")) / 2, s);
+  c.TextOut(osScreen().gp(8), (Height() - c.TextHeight("Ag")) / 2, s);
 }
 
 void TdateBox::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 
@@ -56,11 +61,11 @@ bool sldWhole(const std::string& s, int32_t& out) {
 // TvalueEdit
 
 TvalueEdit::TvalueEdit() {
-  SetBounds(Left(), Top(), os.gp(200), os.gp(60));
+  SetBounds(Left(), Top(), osScreen().gp(200), osScreen().gp(60));
   edit = new Tedit(this);
   edit->onChange = [this](void*) { check(); };
   onPreShow = [this](void*) {
-    edit->setText(os.DoubleToStr(value, decplaces));
+    edit->setText(osNumbers().DoubleToStr(value, decplaces));
     check();
   };
   Resize();
@@ -68,9 +73,10 @@ TvalueEdit::TvalueEdit() {
 
 void TvalueEdit::check() {
   double v = 0;
-  const bool ok = os.StrToDouble(edit->text(), v) && std::isfinite(v) && v >= min && v <= max;
+  const bool ok =
+      osNumbers().StrToDouble(edit->text(), v) && std::isfinite(v) && v >= min && v <= max;
   if (ok) value = v;
-  const int32_t c = ok ? kSldWhite : os.FadeColour(0x0000FF, kSldWhite, 10);
+  const int32_t c = ok ? kSldWhite : osBlend().FadeColour(0x0000FF, kSldWhite, 10);
   edit->colour = c;
   edit->SetColor(TColorRef(c));
   edit->Invalidate();
@@ -84,20 +90,21 @@ int32_t TvalueEdit::execute() {
 
 void TvalueEdit::Resize() {
   TmodalControl::Resize();
-  if (edit) edit->SetBounds(os.gp(50), os.gp(8), os.gp(80), os.gp(20));
+  if (edit)
+    edit->SetBounds(osScreen().gp(50), osScreen().gp(8), osScreen().gp(80), osScreen().gp(20));
 }
 
 void TvalueEdit::Paint(Tcanvas& canvas) {
   TmodalControl::Paint(canvas);
   if (!edit) return;
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = 0;
   canvas.Brush.Style = bsClear;
-  const std::string cap = os.wd("general", "Value");
+  const std::string cap = osText().wd("general", "Value");
   const int32_t ty = edit->Top() + (edit->Height() - canvas.TextHeight("Ag")) / 2;
-  canvas.TextOut(edit->Left() - os.gp(4) - canvas.TextWidth(cap), ty, cap);
-  if (!units.empty()) canvas.TextOut(edit->Left() + edit->Width() + os.gp(4), ty, units);
+  canvas.TextOut(edit->Left() - osScreen().gp(4) - canvas.TextWidth(cap), ty, cap);
+  if (!units.empty()) canvas.TextOut(edit->Left() + edit->Width() + osScreen().gp(4), ty, units);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,13 +193,13 @@ double TsliderLite::getV(int32_t x) const {
 }
 
 std::string TsliderLite::valueText() const {
-  return os.DoubleToStr(raw, fdecplaces) + units;
+  return osNumbers().DoubleToStr(raw, fdecplaces) + units;
 }
 
 int32_t TsliderLite::textWidth(Tcanvas& cv) {
   if (rightMargin != 0) return rightMargin;
-  int32_t w = std::max(cv.TextWidth(os.DoubleToStr(min, fdecplaces)) + 2,
-                       cv.TextWidth(os.DoubleToStr(max, fdecplaces)) + 2);
+  int32_t w = std::max(cv.TextWidth(osNumbers().DoubleToStr(min, fdecplaces)) + 2,
+                       cv.TextWidth(osNumbers().DoubleToStr(max, fdecplaces)) + 2);
   if (!units.empty()) w += cv.TextWidth(units);
   return w;
 }
@@ -208,8 +215,8 @@ void TsliderLite::draw() {
   if ((bm->Width() != W || bm->Height() != H) && !bm->SetSize(W, H)) return;
   Tcanvas& cv = bm->Canvas();
   if (!cv.Handle()) return;
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = 0;
   cv.Font.Color = fenable ? fontColour : kSldGrey;
   const int32_t w = textWidth(cv);
@@ -220,7 +227,7 @@ void TsliderLite::draw() {
 
   // The value.
   if (edit) {
-    edit->setText(os.DoubleToStr(raw, fdecplaces));
+    edit->setText(osNumbers().DoubleToStr(raw, fdecplaces));
     editBox = TRect{};
   } else {
     const std::string s = valueText();
@@ -303,7 +310,7 @@ void TsliderLite::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   const bool overTrack = box.contains(x, y);
   SetCursor(overTrack || upBox.contains(x, y) || downBox.contains(x, y) ? crHandPoint : crDefault);
   if (fwithHint && overTrack) {
-    SetHint(os.DoubleToStr(getV(x), fdecplaces) + units);
+    SetHint(osNumbers().DoubleToStr(getV(x), fdecplaces) + units);
     SetShowHint(true);
   } else {
     SetShowHint(false);
@@ -368,12 +375,12 @@ Tslider::Tslider(Tcontrol* owner, TScrollBar* scroll) : TCustomControl(owner) {
 
 void Tslider::init() {
   initEditUnit();
-  cx = os.gp(50);
-  SetBounds(Left(), Top(), Width() > 0 ? Width() : os.gp(200), 14);
+  cx = osScreen().gp(50);
+  SetBounds(Left(), Top(), Width() > 0 ? Width() : osScreen().gp(200), 14);
   SetCursor(crHandPoint);
   edit = new Tedit(this);
-  edit->Font.Name = os.fontname();
-  edit->Font.SetSize(os.fontsize());
+  edit->Font.Name = osScreen().fontname();
+  edit->Font.SetSize(osScreen().fontsize());
   edit->setText("50");
   edit->onChange = [this](void*) { typed(false); };
   auto* zp = dynamic_cast<TZQcontrol*>(Parent());
@@ -440,7 +447,7 @@ void Tslider::setVarious(bool on) {
 }
 
 void Tslider::refreshSize() {
-  edit->Font.SetSize(os.fontsize(magnify * 8));
+  edit->Font.SetSize(osScreen().fontsize(magnify * 8));
 }
 
 std::string Tslider::Timestr(double hours) {
@@ -454,13 +461,13 @@ std::string Tslider::Timestr(double hours) {
 std::string Tslider::formatValue(double v) const {
   switch (format) {
   case slide_decimal:
-    return os.DoubleToStr(v, decplaces);
+    return osNumbers().DoubleToStr(v, decplaces);
   case slide_time:
     return Timestr(v);
   case slide_percent:
-    return os.DoubleToString(v, decplaces) + "%";
+    return osNumbers().DoubleToString(v, decplaces) + "%";
   default:
-    return os.DoubleToString(v, decplaces);
+    return osNumbers().DoubleToString(v, decplaces);
   }
 }
 
@@ -469,7 +476,7 @@ std::string Tslider::hoverText(double v) const {
   if (format != slide_decimal && format != slide_percent) return "";
   const double range = max - min;
   const int32_t d = range >= 20 ? 0 : range >= 5 ? 1 : 2;
-  std::string s = os.DoubleToStr(v, d);
+  std::string s = osNumbers().DoubleToStr(v, d);
   if (!units.empty())
     s += " " + units;
   else if (format == slide_percent)
@@ -480,7 +487,7 @@ std::string Tslider::hoverText(double v) const {
 bool Tslider::parse(const std::string& text, double& v) const {
   switch (format) {
   case slide_decimal:
-    return os.StrToDouble(text, v) && std::isfinite(v);
+    return osNumbers().StrToDouble(text, v) && std::isfinite(v);
   case slide_time: {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon < 1) return false;
@@ -493,7 +500,7 @@ bool Tslider::parse(const std::string& text, double& v) const {
   case slide_percent: {
     std::string s = text;
     if (!s.empty() && s.back() == '%') s.pop_back();
-    return os.StrToDouble(s, v) && std::isfinite(v);
+    return osNumbers().StrToDouble(s, v) && std::isfinite(v);
   }
   default:
     return false;
@@ -515,14 +522,14 @@ void Tslider::Resize() {
   TCustomControl::Resize();
   if (!edit) return;
   const int32_t eh = edit->Height();
-  edit->SetBounds(Width() + os.gp(magnify * 4) - cx, (Height() - eh) / 2, cx - os.gp(magnify * 12),
-                  eh);
+  edit->SetBounds(Width() + osScreen().gp(magnify * 4) - cx, (Height() - eh) / 2,
+                  cx - osScreen().gp(magnify * 12), eh);
 }
 
 void Tslider::WndProc(Tmsg& msg) {
   if (msg.message == 0x8001) {
     Resize();
-    edit->Font.SetSize(os.fontsize());
+    edit->Font.SetSize(osScreen().fontsize());
   }
   TCustomControl::WndProc(msg);
 }
@@ -537,7 +544,7 @@ void Tslider::Paint(Tcanvas& cv) {
   sldFill(cv, TRect{B, 0, W, H}, fcolour);
   // Arrow column.
   cv.Font.Name = "Arial";
-  cv.Font.SetSize(os.ArialFontSize(magnify * 6));
+  cv.Font.SetSize(osScreen().ArialFontSize(magnify * 6));
   cv.Font.Style = 0;
   cv.Brush.Style = bsClear;
   const double v = getpos();
@@ -545,9 +552,9 @@ void Tslider::Paint(Tcanvas& cv) {
   edit->Font.Color = arrowC;
   const std::string up = "\u25B2", down = "\u25BC";
   cv.Font.Color = v >= max ? kSldSilver : arrowC;
-  cv.TextOut(W - os.gp(3) - cv.TextWidth(up) / 2, 0, up);
+  cv.TextOut(W - osScreen().gp(3) - cv.TextWidth(up) / 2, 0, up);
   cv.Font.Color = v <= min ? kSldSilver : arrowC;
-  cv.TextOut(W - os.gp(3) - cv.TextWidth(down) / 2, H - os.gp(magnify * 8), down);
+  cv.TextOut(W - osScreen().gp(3) - cv.TextWidth(down) / 2, H - osScreen().gp(magnify * 8), down);
   // The bar.
   if (B <= 2) return;
   const TRect bar{0, 3, B, H - 3};
@@ -562,13 +569,13 @@ void Tslider::Paint(Tcanvas& cv) {
     return;
   }
   const int32_t half = (H - 8) / 2 + 4;
-  const int32_t f1 = os.FadeColour(kSldWhite, bargrad1, barIntensity);
-  const int32_t f2 = os.FadeColour(kSldWhite, bargrad2, barIntensity);
+  const int32_t f1 = osBlend().FadeColour(kSldWhite, bargrad1, barIntensity);
+  const int32_t f2 = osBlend().FadeColour(kSldWhite, bargrad2, barIntensity);
   for (int32_t x = 1; x < B - 1; ++x) {
     const double t = B > 3 ? double(x - 1) / (B - 3) : 0;
-    const int32_t top = os.FadeColour(bargrad1, bargrad2, t * 100);
+    const int32_t top = osBlend().FadeColour(bargrad1, bargrad2, t * 100);
     sldLine(cv, x, 4, x, barIntensity != 100 ? half : H - 4, top);
-    if (barIntensity != 100) sldLine(cv, x, half, x, H - 4, os.FadeColour(f1, f2, t * 100));
+    if (barIntensity != 100) sldLine(cv, x, half, x, H - 4, osBlend().FadeColour(f1, f2, t * 100));
   }
   sldLine(cv, xi - 1, 4, xi - 1, H - 4, 0);
   sldLine(cv, xi, 4, xi, H - 4, kSldWhite);
@@ -636,7 +643,7 @@ void Tslider::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       which = "Down";
     }
     if (fstep > 0) farrow = std::nearbyint(farrow / fstep) * fstep;
-    SetHint(os.wd("general", which) + ": " + hoverText(farrow));
+    SetHint(osText().wd("general", which) + ": " + hoverText(farrow));
     SetShowHint(true);
     fhintShown = true;
   } else if (fhintShown) {

@@ -1,5 +1,7 @@
 // The divider bar (TVsplit), the scroll bar with a range setter
 // (TZQscrollBar) and the dead panel (TdeadPanel).
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -12,7 +14,7 @@ namespace korvane {
 
 TVsplit::TVsplit(Tcontrol* owner) : TCustomControl(owner) {
   colour = 0xFFFFFF;
-  SetBounds(0, 0, os.gp(4), owner ? owner->Height() : 0);
+  SetBounds(0, 0, osScreen().gp(4), owner ? owner->Height() : 0);
   SetCursor(crHSplit);
 }
 
@@ -30,11 +32,11 @@ void TVsplit::Paint(Tcanvas& canvas) {
     canvas.MoveTo(x0, y0);
     canvas.LineTo(x1, y1);
   };
-  if (w > 4) line(0, 0, 0, h, os.FadeColour(colour, 0xFFFFFF, 70));
-  line(w - 3, 0, w - 3, h, os.FadeColour(colour, 0, 5));
-  line(w - 2, 0, w - 2, h, os.FadeColour(colour, 0, 15));
-  line(w - 1, 0, w - 1, h, os.FadeColour(colour, 0, 25));
-  line(0, h - 1, w, h - 1, os.FadeColour(colour, 0, 25));
+  if (w > 4) line(0, 0, 0, h, osBlend().FadeColour(colour, 0xFFFFFF, 70));
+  line(w - 3, 0, w - 3, h, osBlend().FadeColour(colour, 0, 5));
+  line(w - 2, 0, w - 2, h, osBlend().FadeColour(colour, 0, 15));
+  line(w - 1, 0, w - 1, h, osBlend().FadeColour(colour, 0, 25));
+  line(0, h - 1, w, h - 1, osBlend().FadeColour(colour, 0, 25));
 }
 
 void TVsplit::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

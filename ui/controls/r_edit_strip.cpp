@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 

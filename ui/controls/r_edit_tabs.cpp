@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_delayed.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit.h"
@@ -76,8 +81,8 @@ bool editCharAllowed(int32_t numeric, const std::u32string& text, int32_t caret,
 
 Tedit::Tedit(Tcontrol* owner) : TEdit(owner), fdelays(std::make_unique<TdelayedOwner>()) {
   initEditUnit();
-  Font.Name = os.ffontname;
-  Font.SetSize(os.fontsize());
+  Font.Name = osScreen().ffontname;
+  Font.SetSize(osScreen().fontsize());
   SetBounds(Left(), Top(), Width(), AutoHeight());
   fvalid = true;
   disabledColour = 0xDCDCDC;
@@ -159,7 +164,7 @@ void Tedit::setVarious(bool value) {
 
 void Tedit::setMagnify(double value) {
   fmagnify = value;
-  Font.SetSize(os.fontsize());
+  Font.SetSize(osScreen().fontsize());
   Invalidate();
 }
 
@@ -206,8 +211,8 @@ void Tedit::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y
 
 void Tedit::WndProc(Tmsg& msg) {
   if (msg.message == wm_rescale) {
-    Font.Name = os.ffontname;
-    Font.SetSize(os.ArialFontSize(8));
+    Font.Name = osScreen().ffontname;
+    Font.SetSize(osScreen().ArialFontSize(8));
     Invalidate();
     return;
   }
@@ -220,8 +225,8 @@ void Tedit::WndProc(Tmsg& msg) {
 Tmemo::Tmemo(Tcontrol* owner) : TMemo(owner) {
   initEditUnit();
   fmagnify = 1;
-  Font.Name = os.ffontname;
-  Font.SetSize(os.fontsize());
+  Font.Name = osScreen().ffontname;
+  Font.SetSize(osScreen().fontsize());
   flineheight = LineHeight();
   TCustomEdit::onPaste = [this](TCustomEdit&) {
     if (onPostPaste) onPostPaste(this);
@@ -232,7 +237,7 @@ Tmemo::~Tmemo() = default;
 
 void Tmemo::setMagnify(double value) {
   fmagnify = value;
-  Font.SetSize(int32_t(std::lround(os.fontsize() * value)));
+  Font.SetSize(int32_t(std::lround(osScreen().fontsize() * value)));
   flineheight = LineHeight();
   textChanged();
 }
@@ -294,11 +299,11 @@ void Tmemo::setHorizontalScroll(bool value) {
 }
 
 std::string Tmemo::barText() const {
-  return os.Bartext(Text());
+  return osText().Bartext(Text());
 }
 
 void Tmemo::setBarText(const std::string& value) {
-  SetText(os.deBarText(value));
+  SetText(osText().deBarText(value));
 }
 
 void Tmemo::Paint(Tcanvas& canvas) {
@@ -328,8 +333,8 @@ void Tmemo::KeyUp(uint16_t& key, TShiftState shift) {
 
 void Tmemo::WndProc(Tmsg& msg) {
   if (msg.message == wm_rescale) {
-    Font.Name = os.ffontname;
-    Font.SetSize(os.fontsize());
+    Font.Name = osScreen().ffontname;
+    Font.SetSize(osScreen().fontsize());
     flineheight = LineHeight();
     textChanged();
     return;
@@ -382,11 +387,11 @@ TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
   button = new TZQbutton(this);
   button->ch = u'A';
   button->widthLimit = 0.6;
-  button->colour = os.FadeColour(0x0000FF, 0xFFFFFF, 85);
-  button->SetHint(os.wd("styles", "Pick characters"));
+  button->colour = osBlend().FadeColour(0x0000FF, 0xFFFFFF, 85);
+  button->SetHint(osText().wd("styles", "Pick characters"));
   button->SetShowHint(true);
   button->onClick = [this](void*) { pickCharacter(); };
-  SetBounds(0, 0, os.gp(150), memo ? os.gp(60) : (edit->Height()));
+  SetBounds(0, 0, osScreen().gp(150), memo ? osScreen().gp(60) : (edit->Height()));
   layout();
 }
 
@@ -396,7 +401,7 @@ TeditPlus::~TeditPlus() {
 
 TeditPlus* TeditPlus::fromPlaceholder(Tcontrol* panel) {
   if (!panel) return nullptr;
-  const bool asMemo = panel->Height() > os.gp(36);
+  const bool asMemo = panel->Height() > osScreen().gp(36);
   auto* e = new TeditPlus(panel->Parent(), asMemo);
   if (!asMemo) panel->SetHeight(e->edit->Height() + 1);
   e->SetBounds(panel->Left(), panel->Top(), panel->Width(), asMemo ? panel->Height() : e->Height());
@@ -578,7 +583,7 @@ void TeditPlus::pickToken() {
   for (const std::string& s : *pickList) list->add(s, 0);
   const TPoint tl = tokenBut->ClientToScreen({0, 0});
   const bool chosen = list->PopUp(
-      TRect{tl.x, tl.y, tl.x + tokenBut->Width(), tl.y + tokenBut->Height()}, os.gp(200));
+      TRect{tl.x, tl.y, tl.x + tokenBut->Width(), tl.y + tokenBut->Height()}, osScreen().gp(200));
   const std::string choice = list->getresult();
   lb = nullptr;
   list.reset();
@@ -592,7 +597,7 @@ void TeditPlus::pickCharacter() {
     ok = onPickCharacter(*this, chosen);
   } else {
     auto grid = std::make_unique<TcharPickLt>(nullptr);
-    grid->fontsize = os.gp(30);
+    grid->fontsize = osScreen().gp(30);
     grid->setFontname((memo ? memo->Font : edit->Font).Name);
     ok = grid->execute(button);
     chosen = grid->result;
@@ -606,33 +611,33 @@ void TeditPlus::pickCharacter() {
 }
 
 void TeditPlus::layout() {
-  const int32_t s = os.gp(18);
+  const int32_t s = osScreen().gp(18);
   const int32_t w = Width(), h = Height();
   if (memo) {
     const int32_t v = GetSystemMetrics(SM_CXVSCROLL);
     if (flineNum)
-      memo->SetBounds(os.gp(18), 0, w - os.gp(12) - v, h);
+      memo->SetBounds(osScreen().gp(18), 0, w - osScreen().gp(12) - v, h);
     else
       memo->SetBounds(0, 0, w - v, h);
     scroll->SetBounds(w - v, 1, v - 1, h - s - 1);
     button->setBounds(w - v, h - s, v, s);
     return;
   }
-  const int32_t p = pickList && !pickList->empty() ? os.gp(10) : 0;
+  const int32_t p = pickList && !pickList->empty() ? osScreen().gp(10) : 0;
   if (p > 0 && !tokenBut) {
     tokenBut = new TZQbutton(this);
     tokenBut->option = but_token;
     tokenBut->autoSize = false;
-    tokenBut->SetHint(os.wd("general", "Pick predefined text"));
+    tokenBut->SetHint(osText().wd("general", "Pick predefined text"));
     tokenBut->SetShowHint(true);
     tokenBut->onClick = [this](void*) { pickToken(); };
   }
   const int32_t eh = edit->Height();
   if (Height() != eh) SetBounds(Left(), Top(), w, eh);
   if (withCharPick) {
-    edit->SetBounds(0, 0, w - os.gp(10) - p - customIndent, eh);
+    edit->SetBounds(0, 0, w - osScreen().gp(10) - p - customIndent, eh);
     button->Show();
-    button->setBounds(edit->Width(), 1, os.gp(10), eh - 1);
+    button->setBounds(edit->Width(), 1, osScreen().gp(10), eh - 1);
   } else {
     edit->SetBounds(0, 0, w - p - customIndent, eh);
     button->Hide();
@@ -657,8 +662,8 @@ void TeditPlus::Paint(Tcanvas& c) {
     c.Brush.Color = 0xFFFFFF;
     c.Pen.Color = 0;
     c.Rectangle(0, 0, memo->Left(), Height());
-    c.Font.Name = os.ffontname;
-    c.Font.SetSize(os.fontsize(7));
+    c.Font.Name = osScreen().ffontname;
+    c.Font.SetSize(osScreen().fontsize(7));
     c.Font.Color = 0;
     int32_t n = memo->TopLine();
     for (int32_t y = lh; y - lh < Height(); y += lh, ++n) {
@@ -670,7 +675,7 @@ void TeditPlus::Paint(Tcanvas& c) {
       c.LineTo(memo->Left(), y - 1);
       c.Brush.Style = bsClear;
       const std::string t = std::to_string(n + 1);
-      c.TextOut(os.gp(2), y - lh + (lh - c.TextHeight(t)) / 2, t);
+      c.TextOut(osScreen().gp(2), y - lh + (lh - c.TextHeight(t)) / 2, t);
       c.Brush.Style = bsSolid;
     }
   }
@@ -712,7 +717,7 @@ void TMemoPlus::setBartext(const std::string& value) {
   codeSet();
   std::vector<std::string> lines;
   std::string rest = value;
-  while (!rest.empty()) lines.push_back(os.GetnextEx(rest, '|'));
+  while (!rest.empty()) lines.push_back(osText().GetnextEx(rest, '|'));
   auto keep = memo->TCustomEdit::onChange;
   memo->TCustomEdit::onChange = nullptr;
   memo->SetLines(lines);

@@ -2,6 +2,7 @@
 // the manager's small text window TwaitWnd.
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/r_base.h"
 #include "foundation/r_waitpump.h"
 #include "graphics/r_bitmapRaw.h"
 #include "platform/gdi/canvas.h"

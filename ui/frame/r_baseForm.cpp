@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
 #include "graphics/r_Monitors.h"

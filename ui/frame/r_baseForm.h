@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/vcl/controls.h"
 

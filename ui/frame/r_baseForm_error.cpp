@@ -6,6 +6,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "foundation/r_base.h"
 #include "foundation/r_log.h"
 #include "platform/vcl/vcl_exception.h"
 #include "platform/vcl/vcl_fatal.h"

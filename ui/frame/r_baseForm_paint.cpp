@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -83,14 +86,14 @@ void TbaseForm::setTitle(const std::string& value) {
     Tcanvas& c = bm.Canvas();
     bm.SetSize(std::max(w, 1), h);
     c.Font.Name = face;
-    c.Font.SetSize(os.fontsize(16.0));
+    c.Font.SetSize(osScreen().fontsize(16.0));
     c.Font.Style = 0;
     if (i == 0) {
       if (fontman) fontman->fontSpace(c, 16);
       w = c.TextWidth(value) + 2;
       bm.SetSize(w, h);
       c.Font.Name = face;
-      c.Font.SetSize(os.fontsize(16.0));
+      c.Font.SetSize(osScreen().fontsize(16.0));
       if (fontman) fontman->fontSpace(c, 16);
     }
     c.Brush.Color = backs[i];
@@ -117,7 +120,7 @@ void TbaseForm::setTitle(const std::string& value) {
 
 void TbaseForm::setOnmenu(TframeEvent handler) {
   fonMenu = std::move(handler);
-  menuW = fonMenu ? os.gp(6) : 0;
+  menuW = fonMenu ? osScreen().gp(6) : 0;
   Invalidate();
 }
 
@@ -150,31 +153,31 @@ void TbaseForm::drawStatus(const std::string& text) {
       return;
     }
     c.Font.Name = captionFontName();
-    c.Font.SetSize(os.fontsize());
+    c.Font.SetSize(osScreen().fontsize());
     c.Font.Style = fsBold;
-    captionW = c.TextWidth(text) + os.gp(16);
+    captionW = c.TextWidth(text) + osScreen().gp(16);
     fstatus = text;
     std::string s = text;
     int32_t room = w;
     c.Font.Style = 0;
-    if (!frStatus.empty()) room = w - c.TextWidth(frStatus) - os.gp(8);
+    if (!frStatus.empty()) room = w - c.TextWidth(frStatus) - osScreen().gp(8);
     c.Font.Style = fsBold;
     if (captionW > room) {
-      s = os.shortenedFilename(c, room - os.gp(16), text);
-      captionW = c.TextWidth(s) + os.gp(16);
+      s = osScreen().shortenedFilename(c, room - osScreen().gp(16), text);
+      captionW = c.TextWidth(s) + osScreen().gp(16);
     }
     c.FillRect({0, 0, w, h});
     c.Brush.Style = bsClear;
     if (!frStatus.empty()) {
       c.Font.Style = 0;
       c.Font.Color = active ? RGB(0, 0, 128) : RGB(128, 128, 128);
-      const int32_t x = w - c.TextWidth(frStatus) - os.gp(8);
+      const int32_t x = w - c.TextWidth(frStatus) - osScreen().gp(8);
       if (x > captionW) c.TextOut(x, (h - 2 - c.TextHeight(frStatus)) / 2, frStatus);
       c.Font.Style = fsBold;
     }
     c.Font.Style = 0;
     c.Font.Color = statusFontColour;
-    const int32_t x = os.gp(8);
+    const int32_t x = osScreen().gp(8);
     const int32_t y = (h - 2 - c.TextHeight("Ag")) / 2;
     const size_t br = s.find('[');
     if (!fname.empty() && fontman) {
@@ -201,7 +204,7 @@ void TbaseForm::drawStatus(const std::string& text) {
 void TbaseForm::DrawMenuBox(bool pressed) {
   Invalidate();
   (void)pressed;
-  fmenuBox = {2, 2, fcapH + menuW - os.gp(8), fcapH - 2};
+  fmenuBox = {2, 2, fcapH + menuW - osScreen().gp(8), fcapH - 2};
 }
 
 namespace {
@@ -210,8 +213,8 @@ void paintMenuBox(TbaseForm& f, Tcanvas& c, bool pressed) {
   const int32_t k = pressed ? 1 : 0;
   c.Brush.Color = f.active ? f.colour : captionInactive;
   c.Brush.Style = bsSolid;
-  c.FillRect({1, 1, f.fcapH + f.menuW - os.gp(4), f.fcapH - 1});
-  f.fmenuBox = {k + 2, k + 2, f.fcapH + f.menuW - os.gp(8) + k, f.fcapH + k - 2};
+  c.FillRect({1, 1, f.fcapH + f.menuW - osScreen().gp(4), f.fcapH - 1});
+  f.fmenuBox = {k + 2, k + 2, f.fcapH + f.menuW - osScreen().gp(8) + k, f.fcapH + k - 2};
   c.Pen.Color = clBlack;
   c.Pen.Width = 1;
   c.Brush.Style = bsClear;
@@ -224,7 +227,7 @@ void paintMenuBox(TbaseForm& f, Tcanvas& c, bool pressed) {
   }
   c.Brush.Style = bsSolid;
   if (f.iconbm)
-    os.BitmapToBox(c, *f.iconbm, {k + 4, k + 4, f.fcapH + k - 4, f.fcapH + k - 4}, true);
+    osBlend().BitmapToBox(c, *f.iconbm, {k + 4, k + 4, f.fcapH + k - 4, f.fcapH + k - 4}, true);
 }
 
 } // namespace
@@ -242,7 +245,7 @@ void TbaseForm::Paint(Tcanvas& c) {
   c.Brush.Style = bsClear;
   c.Rectangle(fclient.left - 1, fclient.top - 1, fclient.right + 1, fclient.bottom + 1);
   c.Brush.Style = bsSolid;
-  if (!fclient.isEmpty()) os.NullFill(c, fclient);
+  if (!fclient.isEmpty()) osCanvas().NullFill(c, fclient);
   paintCaption(c);
   paintCanvas = &c;
   if (onInternalPaint) onInternalPaint(this);
@@ -270,13 +273,13 @@ void TbaseForm::paintCaption(Tcanvas& c) {
     if (n == 4) {
       c.Rectangle(x, 0, x + fcapH + 1, fcapH);
       if (active) {
-        const int32_t m = os.gp(2);
+        const int32_t m = osScreen().gp(2);
         c.Brush.Color = RGB(180, 0, 0);
         c.Brush.Style = bsSolid;
         c.FillRect({x + m, m, x + fcapH + 1 - m, fcapH - m});
       }
       c.Brush.Style = bsClear;
-      c.Font.Name = os.fontname().empty() ? captionFontName() : os.fontname();
+      c.Font.Name = osScreen().fontname().empty() ? captionFontName() : osScreen().fontname();
       c.Font.Style = fsBold;
       c.Font.SetSize(int32_t(std::lround(fcapH * 0.5)));
       c.Font.Color = clWhite;
@@ -310,7 +313,7 @@ void TbaseForm::paintCaption(Tcanvas& c) {
   }
   if (fonMenu) paintMenuBox(*this, c, hit == hit_menuPressed);
   if (!xBox.isEmpty()) {
-    c.Brush.Color = TColorRef(os.FadeColour(int32_t(back), int32_t(clWhite), 40));
+    c.Brush.Color = TColorRef(osBlend().FadeColour(int32_t(back), int32_t(clWhite), 40));
     c.FillRect(xBox);
     c.Pen.Color = RGB(255, 0, 0);
     c.Pen.Style = psDot;
@@ -320,7 +323,7 @@ void TbaseForm::paintCaption(Tcanvas& c) {
   }
   Tbitmap* tb = active ? titlebm.get() : titlebm2.get();
   if (tb && !tb->Empty()) c.Draw(fcapH + k + menuW - 4, 1, *tb);
-  if (!fonMenu && iconbm) os.BitmapToBox(c, *iconbm, {4, 4, fcapH - 4, fcapH - 4}, true);
+  if (!fonMenu && iconbm) osBlend().BitmapToBox(c, *iconbm, {4, 4, fcapH - 4, fcapH - 4}, true);
   if (statusBm && statusBm->Width() > 10) c.Draw(statusx, 1, *statusBm);
   c.Pen.Color = clBlack;
   c.Brush.Style = bsClear;

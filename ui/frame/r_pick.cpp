@@ -7,6 +7,10 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_imageFiles.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
@@ -50,7 +54,7 @@ std::string pickJoinedExts(const bSet& types) {
   for (int32_t code = 0; code < 256; ++code) {
     if (!types.test(size_t(code))) continue;
     if (!out.empty()) out += ",";
-    out += code == file_any ? "*" : os.getEXT(code);
+    out += code == file_any ? "*" : osFileTypes().getEXT(code);
   }
   return out;
 }
@@ -87,7 +91,7 @@ void recordRecent2(const std::string& filename, const std::string& table) {
 
 bool OverwriteOK(int32_t screenx, int32_t screeny, const std::string& filename) {
   if (settings().readString("settings", "allow overwrite", "no") == "yes") return true;
-  if (!os.FileExists(filename)) return true;
+  if (!osFiles().FileExists(filename)) return true;
   Application().ProcessMessages();
   return pickQuestion(screenx, screeny, "\"" + filename + "\" already exists. Overwrite?");
 }
@@ -100,7 +104,7 @@ std::string extStr(const bSet& types) {
 
 std::string askTable(const std::string& filename, int32_t screenx, int32_t screeny) {
   std::vector<std::string> names;
-  const int32_t ft = os.getFileType(filename);
+  const int32_t ft = osFileTypes().getFileType(filename);
   if (ft == file_xlsx && getSheets)
     getSheets(filename, names);
   else if (ft == file_gpkg && pickGpkgLayers)
@@ -116,7 +120,7 @@ std::string askTable(const std::string& filename, int32_t screenx, int32_t scree
 }
 
 int32_t getImageDepth(const std::string& filename) {
-  const int32_t ft = os.getFileType(filename);
+  const int32_t ft = osFileTypes().getFileType(filename);
   int32_t w = 0, h = 0, depth = 0;
   if (ft == file_bmp) return GetBmpSize(filename, w, h, depth) ? depth : 0;
   if (ft == file_tiff) return GetTifSize(filename, w, h, depth) ? depth : 0;
@@ -137,7 +141,7 @@ Tpick::Tpick(Tcontrol* owner) : TZQcontrol(nullptr) {
   wantTables = true;
   allowOverwrite = settings().readString("settings", "allow overwrite", "no") == "yes";
   withExtrawidth = settings().readString("settings", "show picker wide", "no") == "yes";
-  xdivide = settings().readInteger("settings", "picker divider", os.gp(250));
+  xdivide = settings().readInteger("settings", "picker divider", osScreen().gp(250));
   Hide();
 }
 
@@ -171,7 +175,7 @@ void Tpick::setPath(const std::string& folder) {
     // A network path: a bare server name is shown under the network node.
     if (value.find('/', 2) == std::string::npos) value = "NETWORK/" + value.substr(2);
   }
-  if (!os.DirectoryExists(pickSlash(value))) ok = false;
+  if (!osFiles().DirectoryExists(pickSlash(value))) ok = false;
   if (ok) {
     fpath = pickSlash(value);
     if (fInitialDir.empty()) fInitialDir = fpath;
@@ -227,14 +231,14 @@ bool Tpick::Open(const std::string& group, int32_t fType) {
   return Open(-1, -1, group, pickOne(fType));
 }
 bool Tpick::Open(int32_t screenx, int32_t screeny, int32_t fType) {
-  return Open(screenx, screeny, os.getEXT(fType), pickOne(fType));
+  return Open(screenx, screeny, osFileTypes().getEXT(fType), pickOne(fType));
 }
 bool Tpick::Open(int32_t fType) {
-  return Open(-1, -1, os.getEXT(fType), pickOne(fType));
+  return Open(-1, -1, osFileTypes().getEXT(fType), pickOne(fType));
 }
 bool Tpick::Open(Tcontrol* button, int32_t fType) {
   const TPoint p = besideControl(button);
-  return Open(p.x, p.y, os.getEXT(fType), pickOne(fType));
+  return Open(p.x, p.y, osFileTypes().getEXT(fType), pickOne(fType));
 }
 bool Tpick::Open(Tcontrol* button, const std::string& group, int32_t fType) {
   const TPoint p = besideControl(button);
@@ -253,11 +257,11 @@ bool Tpick::Save(const std::string& group, int32_t fType) {
   return Save(-1, -1, group, fType);
 }
 bool Tpick::Save(int32_t fType) {
-  return Save(-1, -1, os.getEXT(fType), fType);
+  return Save(-1, -1, osFileTypes().getEXT(fType), fType);
 }
 bool Tpick::Save(Tcontrol* button, int32_t fType) {
   const TPoint p = besideControl(button);
-  return Save(p.x, p.y, os.getEXT(fType), fType);
+  return Save(p.x, p.y, osFileTypes().getEXT(fType), fType);
 }
 bool Tpick::Save(Tcontrol* button, const std::string& group, int32_t fType) {
   const TPoint p = besideControl(button);
@@ -309,9 +313,9 @@ bool Tpick::coreOpen(int32_t x, int32_t y, const std::string& group, const bSet&
   w.onShowing = onWinShowing;
   if (!w.open()) return false;
   winFname = w.fname;
-  ffiles.push_back(os.ExtractFileName(winFname));
-  fpath = os.ExtractFilePath(winFname);
-  if (os.getFileType(winFname) == file_xlsx) {
+  ffiles.push_back(osFiles().ExtractFileName(winFname));
+  fpath = osFiles().ExtractFilePath(winFname);
+  if (osFileTypes().getFileType(winFname) == file_xlsx) {
     ftable = askTable(winFname, x, y);
     if (ftable.empty()) return false;
   }
@@ -331,8 +335,8 @@ bool Tpick::coreSave(int32_t, int32_t, const std::string& group, const bSet& typ
   w.onShowing = onWinShowing;
   if (!w.saveAs()) return false;
   winFname = w.fname;
-  ffiles.push_back(os.ExtractFileName(winFname));
-  fpath = os.ExtractFilePath(winFname);
+  ffiles.push_back(osFiles().ExtractFileName(winFname));
+  fpath = osFiles().ExtractFilePath(winFname);
   pickRecord(group, fpath, winFname);
   recordRecent2(winFname);
   return true;

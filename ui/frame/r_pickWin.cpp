@@ -4,6 +4,9 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_free.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_file.h"
@@ -22,14 +25,14 @@ std::string pickWinSlash(std::string s) {
 TwinPick::TwinPick() : fList(std::make_unique<std::vector<std::string>>()) {}
 
 TwinPick::~TwinPick() {
-  os.unassign(fList);
+  osFreeing().unassign(fList);
 }
 
 std::string TwinPick::filterText() const {
   std::string text;
   for (const int32_t code : typeList) {
-    const std::string ext = code == file_any ? "*" : os.getEXT(code);
-    text += os.fileDescription(code);
+    const std::string ext = code == file_any ? "*" : osFileTypes().getEXT(code);
+    text += osFileTypes().fileDescription(code);
     text += '\0';
     text += "*." + ext;
     text += '\0';
@@ -69,7 +72,7 @@ bool TwinPick::run(int32_t mode, const std::string& caption, const std::string& 
     return !fpath.empty();
   }
   fname = picker.fname;
-  fpath = os.ExtractFilePath(fname);
+  fpath = osFiles().ExtractFilePath(fname);
   if (picker.multiselect && picker.flonglist.size() > 1)
     for (const std::string& f : picker.flonglist) fList->push_back(f);
   else
@@ -81,7 +84,7 @@ bool TwinPick::run(int32_t mode, const std::string& caption, const std::string& 
 bool TwinPick::choosefile() {
   if (fpath.empty()) fpath = settings().readString("settings", "last path", "");
   std::string start = fpath;
-  if (start.empty() || !os.DirectoryExists(start)) start = platform::documentsFolder();
+  if (start.empty() || !osFiles().DirectoryExists(start)) start = platform::documentsFolder();
   if (!run(picker_asopen, chooseFileCaption, start)) return false;
   settings().writestring("settings", "last path", fpath);
   return true;
@@ -91,7 +94,7 @@ bool TwinPick::saveAs() {
   fmulti = false;
   std::string start;
   if (!fname.empty()) {
-    start = os.ExtractFilePath(fname);
+    start = osFiles().ExtractFilePath(fname);
   } else {
     if (fpath.empty()) fpath = settings().readString("settings", "last path", "");
     start = fpath;

@@ -3,6 +3,7 @@
 #include "ui/frame/r_pick_buttons.h"
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_filetypes.h"
 #include "platform/vcl/application.h"
 #include "ui/frame/r_pick.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // A picker for one browse of a button, with the default type's extension.
 void pickBtnPrepare(Tpick& p, const r_edit::TopenFileButton& b) {
-  if (b.defaultext > 0) p.setExt(os.getEXT(b.defaultext));
+  if (b.defaultext > 0) p.setExt(osFileTypes().getEXT(b.defaultext));
   if (onButtonPicker) onButtonPicker(p);
 }
 

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/screen.h"
@@ -123,7 +127,7 @@ namespace {
 
 // Faded dialog colour of an empty pane.
 int32_t previewBack() {
-  return os.FadeColour(dlgColour, 0xFFFFFF, 50);
+  return osBlend().FadeColour(dlgColour, 0xFFFFFF, 50);
 }
 
 } // namespace
@@ -161,7 +165,7 @@ void TpickPreview::setFilename(const std::string& name) {
   if (!name.empty()) {
     const TCursor keep = Screen().Cursor();
     Screen().SetCursor(crHourGlass);
-    const int32_t ft = os.getFileType(name);
+    const int32_t ft = osFileTypes().getFileType(name);
     if (ft == file_dra)
       drawGeometry(name, false);
     else if (ft == file_shp)

@@ -1,5 +1,8 @@
 // Trecent2: the table "files" made on construction, add (update the stamp or
 // insert the row), the local day number.
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
 #include "ui/frame/r_recent2.h"
 
 #include <chrono>
@@ -45,7 +48,7 @@ bool Trecent2::add(const std::string& filename, const std::string& table) {
     seterr("no database");
     return guard.fail();
   }
-  const std::string stamp = os.DoubleToStrUK(now ? now() : localDayNumber(), 8);
+  const std::string stamp = osNumbers().DoubleToStrUK(now ? now() : localDayNumber(), 8);
   const int64_t have =
       db->count("SELECT count(*) FROM files WHERE name = ? AND \"table\" = ?", {filename, table});
   if (have < 0) {
@@ -53,10 +56,11 @@ bool Trecent2::add(const std::string& filename, const std::string& table) {
     return guard.fail();
   }
   const bool ok =
-      have > 0 ? db->exec("UPDATE files SET datetime = ? WHERE name = ? AND \"table\" = ?",
-                          {stamp, filename, table})
-               : db->exec("INSERT INTO files (name, \"table\", type, datetime) VALUES (?, ?, ?, ?)",
-                          {filename, table, std::to_string(os.getFileType(filename)), stamp});
+      have > 0
+          ? db->exec("UPDATE files SET datetime = ? WHERE name = ? AND \"table\" = ?",
+                     {stamp, filename, table})
+          : db->exec("INSERT INTO files (name, \"table\", type, datetime) VALUES (?, ?, ?, ?)",
+                     {filename, table, std::to_string(osFileTypes().getFileType(filename)), stamp});
   if (!ok) {
     seterr((have > 0 ? "update failed: " : "insert failed: ") + db->err);
     return guard.fail();

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "foundation/r_base_controls.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_free.h"
 
 namespace korvane {
 
@@ -172,7 +174,7 @@ public:
   // showing it; true when one did.
   template <class T> bool clear(std::unique_ptr<T>& variable) {
     if (!variable || !releasePanel(variable.get())) return false;
-    return os.unassign(variable);
+    return osFreeing().unassign(variable);
   }
   void Paint(Tcanvas& canvas) override;
 

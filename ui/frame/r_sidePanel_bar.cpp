@@ -4,6 +4,11 @@
 #include <algorithm>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
@@ -49,9 +54,9 @@ void splitHelpValue(const std::string& value, std::string& title, std::string& b
 // TsideItem
 
 TsideItem::TsideItem(TsideBar* bar) : TZQcontrol(bar), sidebar(bar) {
-  fcapHt = os.gp(16);
+  fcapHt = osScreen().gp(16);
   capHt = fcapHt;
-  fheight = capHt + os.gp(100);
+  fheight = capHt + osScreen().gp(100);
   SetBounds(0, 0, bar ? bar->Width() - 1 : defaultWidth, capHt);
 }
 
@@ -127,7 +132,7 @@ void TsideItem::setEnabled(bool value) {
 int32_t TsideItem::getColour() const {
   if (!fenabled) return 0xC0C0C0;
   int32_t c = specialColour != 0 ? specialColour : sidebar ? sidebar->colour : 0x000080;
-  if (fopen) c = os.FadeColour(c, 0, 25);
+  if (fopen) c = osBlend().FadeColour(c, 0, 25);
   return c;
 }
 
@@ -156,9 +161,9 @@ void TsideItem::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   fx = x;
   fy = y;
   SetCursor(y < capHt ? crHandPoint : crDefault);
-  const bool onButton =
-      !buttonCaption.empty() && buttonBox.right > buttonBox.left && os.PtInRect(buttonBox, x, y);
-  SetHint(onButton ? os.wd("general", "Save project") : std::string());
+  const bool onButton = !buttonCaption.empty() && buttonBox.right > buttonBox.left &&
+                        osCanvas().PtInRect(buttonBox, x, y);
+  SetHint(onButton ? osText().wd("general", "Save project") : std::string());
   SetShowHint(onButton);
   TZQcontrol::MouseMove(shift, x, y);
 }
@@ -198,11 +203,11 @@ TsideHeader::TsideHeader(TsideBar* bar) : TZQcontrol(bar), sb(bar) {
 int32_t TsideHeader::height() {
   if (caption.empty() || !fontman) return 0;
   TwordWrapLite ww;
-  Tcanvas& c = fontman->refCanvas(os.fontname(), os.fontsize());
+  Tcanvas& c = fontman->refCanvas(osScreen().fontname(), osScreen().fontsize());
   ww.canvas = &c;
-  ww.setwidth((sb ? sb->Width() : Width()) - os.gp(8));
+  ww.setwidth((sb ? sb->Width() : Width()) - osScreen().gp(8));
   ww.setvalue(caption);
-  return ww.height() + os.gp(10);
+  return ww.height() + osScreen().gp(10);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,15 +392,15 @@ void TsideBar::setHelp(const std::string& helpkey) {
 
 void TsideBar::setBanner(const std::string& filename) {
   bm.reset();
-  if (filename.empty() || !os.FileExists(filename)) return;
+  if (filename.empty() || !osFiles().FileExists(filename)) return;
   auto b = std::make_unique<Tbitmap>(1, 1);
   if (BMload(*b, filename)) bm = std::move(b);
   Invalidate();
 }
 
 void TsideBar::NullFill(Tcanvas& canvas, const TRect& box) const {
-  os.NullFill(canvas, box, os.FadeColour(colour, 0xFFFFFF, 93),
-              os.FadeColour(colour, 0xFFFFFF, 97));
+  osCanvas().NullFill(canvas, box, osBlend().FadeColour(colour, 0xFFFFFF, 93),
+                      osBlend().FadeColour(colour, 0xFFFFFF, 97));
 }
 
 bool TsideBar::releasePanel(Tcontrol* panel) {

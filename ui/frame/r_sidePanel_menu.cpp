@@ -2,7 +2,12 @@
 // painting) and the menu (add, find, highlight, selection, dispatch, help).
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -55,7 +60,7 @@ TsideBrowse sideBrowse = sideBrowseWithPicker;
 Tsidemenuitem::Tsidemenuitem(Tsidemenu* owner) : TZQcontrol(owner), sidemenu(owner) {
   initEditUnit();
   menucolour = korvane::menucolour;
-  fheight = os.gp(18);
+  fheight = osScreen().gp(18);
   menu = std::make_unique<TmenuItem3>();
   SetBounds(0, 0, owner ? owner->Width() : 200, fheight);
 }
@@ -109,7 +114,7 @@ void Tsidemenuitem::setPanel(Tcontrol* control) {
   }
   fpanel = control;
   if (control) control->SetParent(this);
-  setheight(os.gp(18) + (control ? control->Height() : 0));
+  setheight(osScreen().gp(18) + (control ? control->Height() : 0));
   if (sidemenu) sidemenu->fy += fheight - before;
   Resize();
 }
@@ -117,7 +122,7 @@ void Tsidemenuitem::setPanel(Tcontrol* control) {
 void Tsidemenuitem::Resize() {
   TZQcontrol::Resize();
   if (fType == 52) Invalidate();
-  if (fpanel) fpanel->SetBounds(0, os.gp(18), Width(), fpanel->Height());
+  if (fpanel) fpanel->SetBounds(0, osScreen().gp(18), Width(), fpanel->Height());
 }
 
 bool Tsidemenuitem::opensSomething() const {
@@ -182,7 +187,7 @@ void Tsidemenuitem::openQuick() {
     bSet types;
     if (fileType > 0 && fileType < 256) types.set(size_t(fileType));
     TmenuItem3* browse =
-        menu->add(os.wd("general", "browse for file") + " (" + extStr(types) + ")", 0);
+        menu->add(osText().wd("general", "browse for file") + " (" + extStr(types) + ")", 0);
     browse->bold = true;
     const std::vector<std::string> files =
         recentFiles() ? recentFiles()->getGroup(fileGroup) : std::vector<std::string>();
@@ -245,11 +250,12 @@ void Tsidemenuitem::doClick() {
 }
 
 void Tsidemenuitem::Paint(Tcanvas& canvas) {
-  const int32_t w = Width(), capH = os.gp(18);
+  const int32_t w = Width(), capH = osScreen().gp(18);
   int32_t bg = specialcolour >= 1 ? specialcolour : menucolour;
-  if (!fenabled) bg = specialDisabledColour >= 1 ? specialDisabledColour : os.FadeColour(bg, 0, 2);
-  const int32_t pen = endOfGroup ? 0xC0C0C0 : os.FadeColour(bg, 0, 3);
-  if (fenabled && (isOver || qm)) bg = os.FadeColour(bg, 0x0000FF, 5);
+  if (!fenabled)
+    bg = specialDisabledColour >= 1 ? specialDisabledColour : osBlend().FadeColour(bg, 0, 2);
+  const int32_t pen = endOfGroup ? 0xC0C0C0 : osBlend().FadeColour(bg, 0, 3);
+  if (fenabled && (isOver || qm)) bg = osBlend().FadeColour(bg, 0x0000FF, 5);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(bg);
   canvas.FillRect({0, 0, w, fheight});
@@ -262,17 +268,17 @@ void Tsidemenuitem::Paint(Tcanvas& canvas) {
   int32_t text = fenabled ? fontColour : 0xBEBEBE;
   const bool marked = fselected || fhighlit;
   if (marked) {
-    canvas.Brush.Color = TColor(fhighlit ? 0x008000 : os.selColour);
+    canvas.Brush.Color = TColor(fhighlit ? 0x008000 : osBlend().selColour);
     canvas.FillRect({1, 1, w - 2, fheight - 1});
     text = 0xFFFFFF;
   }
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = fenabled && bold ? fsBold : 0;
   canvas.Font.Color = TColor(text);
   canvas.Brush.Style = bsClear;
   std::string shown = fcaption.empty() ? " " : fcaption;
-  int32_t avail = w - os.gp(12) - (opensSomething() ? 13 : 0);
+  int32_t avail = w - osScreen().gp(12) - (opensSomething() ? 13 : 0);
   const bool captionHint = fType != 52; // a percentage row hints its value
   if (canvas.TextWidth(shown) > avail) {
     if (captionHint) {
@@ -288,7 +294,7 @@ void Tsidemenuitem::Paint(Tcanvas& canvas) {
     SetHint("");
     SetShowHint(false);
   }
-  const int32_t right = asCheckBox ? w - os.gp(36) : w - os.gp(18);
+  const int32_t right = asCheckBox ? w - osScreen().gp(36) : w - osScreen().gp(18);
   const int32_t cw = canvas.TextWidth(shown);
   const int32_t ty = (capH - canvas.TextHeight("X")) / 2;
   canvas.TextOut(right - cw, ty, shown);
@@ -297,17 +303,17 @@ void Tsidemenuitem::Paint(Tcanvas& canvas) {
     if (symbolMark("Wingdings", checked ? 254 : 253, mark)) {
       const std::string face = canvas.Font.Name;
       canvas.Font.Name = mark.face;
-      canvas.Font.SetSize(os.fontsize(12.0));
+      canvas.Font.SetSize(osScreen().fontsize(12.0));
       canvas.Font.Color = TColor(!fenabled ? 0xBEBEBE : checked ? 0x008000 : 0x000080);
-      canvas.TextOut(w - os.gp(12) - canvas.TextWidth(mark.text),
+      canvas.TextOut(w - osScreen().gp(12) - canvas.TextWidth(mark.text),
                      (capH - canvas.TextHeight(mark.text)) / 2, mark.text);
       canvas.Font.Name = face;
-      canvas.Font.SetSize(os.fontsize());
+      canvas.Font.SetSize(osScreen().fontsize());
     }
   }
   if (!leftText.empty()) {
     std::string lt = leftText;
-    const int32_t room = w - os.gp(18) - cw - 12;
+    const int32_t room = w - osScreen().gp(18) - cw - 12;
     if (canvas.TextWidth(lt) > room) {
       while (!lt.empty() && canvas.TextWidth(lt + "...") > room) {
         lt.pop_back();
@@ -321,7 +327,7 @@ void Tsidemenuitem::Paint(Tcanvas& canvas) {
   }
   if (opensSomething()) {
     canvas.Font.Name = "Arial";
-    canvas.Font.SetSize(os.fontsize(7.0));
+    canvas.Font.SetSize(osScreen().fontsize(7.0));
     canvas.Font.Style = 0;
     canvas.Font.Color = TColor(text);
     canvas.TextOut(w - 13, (capH - canvas.TextHeight("\u25BA")) / 2, "\u25BA");

@@ -1,5 +1,10 @@
 // The side page (bar on the left, the open section's page on the right) and
 // its side pop-out.
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "ui/frame/r_sidePanel.h"
@@ -78,15 +83,16 @@ void TsidePage::doClose(Tcontrol* sender) {
 
 void TsidePage::Paint(Tcanvas& canvas) {
   const int32_t c = fbar ? fbar->colour : 0x000080;
-  os.NullFill(canvas, ClientRect(), os.FadeColour(c, 0xFFFFFF, 93), os.FadeColour(c, 0xFFFFFF, 97));
+  osCanvas().NullFill(canvas, ClientRect(), osBlend().FadeColour(c, 0xFFFFFF, 93),
+                      osBlend().FadeColour(c, 0xFFFFFF, 97));
 }
 
 // ---------------------------------------------------------------------------
 // TsidePopOut
 
 TsidePopOut::TsidePopOut(Tcontrol* owner) : TZQcontrol(owner) {
-  capH = os.gp(18);
-  SetBounds(0, 0, os.gp(100), capH + 2);
+  capH = osScreen().gp(18);
+  SetBounds(0, 0, osScreen().gp(100), capH + 2);
 }
 
 // Hosts `control` under the title band; the previous one goes back to where
@@ -124,7 +130,7 @@ void TsidePopOut::show(int32_t screenx, int32_t screeny) {
 }
 
 void TsidePopOut::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  hit = onClose && x >= Width() - os.gp(16) && y < os.gp(16) ? 1 : -1;
+  hit = onClose && x >= Width() - osScreen().gp(16) && y < osScreen().gp(16) ? 1 : -1;
   SetCursor(hit == 1 ? crHandPoint : crDefault);
   TZQcontrol::MouseMove(shift, x, y);
 }
@@ -138,20 +144,20 @@ void TsidePopOut::Paint(Tcanvas& canvas) {
   const int32_t w = Width(), h = Height();
   canvas.Pen.Color = clBlack;
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(os.selColour);
+  canvas.Brush.Color = TColor(osBlend().selColour);
   canvas.Rectangle(0, 0, w, capH);
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Rectangle(0, capH - 1, w, h);
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = 0;
   canvas.Font.Color = clWhite;
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(4), (capH - canvas.TextHeight("X")) / 2, caption);
+  canvas.TextOut(osScreen().gp(4), (capH - canvas.TextHeight("X")) / 2, caption);
   canvas.Brush.Style = bsSolid;
   if (onClose) {
     canvas.Pen.Color = clWhite;
-    os.drawCloseCross(canvas, {0, 0, w, os.gp(16)});
+    osCanvas().drawCloseCross(canvas, {0, 0, w, osScreen().gp(16)});
   }
 }
 

@@ -1,5 +1,6 @@
 // The quick button: hover timer, filling and opening its quick menu with an
 // optional browse row, leaving, and the choice.
+#include "foundation/r_os_text.h"
 #include "platform/vcl/application.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel_menus.h"
@@ -64,7 +65,7 @@ void TquickButton::doTimer() {
   setState(butDown);
   if (filter.any() && (root->count() == 0 || root->getMi(0)->id != quickBrowseId)) {
     TmenuItem3* b =
-        root->insert(0, os.wd("general", "browse") + "|" + extStr(filter), quickBrowseId);
+        root->insert(0, osText().wd("general", "browse") + "|" + extStr(filter), quickBrowseId);
     b->endOfGroup = true;
     b->bold = true;
   }

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "foundation/r_delayed.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -66,8 +69,8 @@ void paintQuickCaption(Tcanvas& canvas, int32_t x, int32_t ty, const std::string
 // bold item, the heading's italic serif for a title row.
 int32_t quickTextWidth(const TmenuItem3* item, const std::string& text) {
   const bool title = item && item->id == -10 && !item->enabled;
-  const std::string face = title ? std::string("Times New Roman") : os.fontname();
-  const int32_t size = title ? int32_t(os.fontsize() * 1.1 + 0.5) : os.fontsize();
+  const std::string face = title ? std::string("Times New Roman") : osScreen().fontname();
+  const int32_t size = title ? int32_t(osScreen().fontsize() * 1.1 + 0.5) : osScreen().fontsize();
   Tcanvas& c = fontman->refCanvas(face, size);
   const TfontStyles keep = c.Font.Style;
   c.Font.Style = item && item->bold ? fsBold : title ? fsItalic : 0;
@@ -138,7 +141,7 @@ TquickMenu::TquickMenu(Tcontrol* owner, TmenuItem3* rootItem, TquickMenu** owner
   if (!QuickMenuMonitor) QuickMenuMonitor = std::make_unique<TquickmenuMonitor>();
   QuickMenuMonitor->add(this);
   menucolour = korvane::menucolour;
-  colour = os.FadeColour(menucolour, 0x0000FF, 5);
+  colour = osBlend().FadeColour(menucolour, 0x0000FF, 5);
   SetColor(TColorRef(colour));
   Hide();
   if (Tform* f = Application().MainForm())
@@ -296,16 +299,16 @@ Tquickmenuitem::Tquickmenuitem(TquickMenu* menu, TmenuItem3* item)
   const bool title = item && item->id == -10;
   const std::string text = shownText(item ? item->caption : std::string());
   int32_t w = fontman ? quickTextWidth(item, text) : int32_t(text.size()) * 7;
-  w += os.gp(12);
+  w += osScreen().gp(12);
   if (item) {
     if (item->caption.find("<-") != std::string::npos ||
         item->caption.find("->") != std::string::npos)
-      w += os.gp(20);
-    if (item->count() > 0) w += os.gp(16);
-    if (item->boolValue) w += os.gp(14);
+      w += osScreen().gp(20);
+    if (item->count() > 0) w += osScreen().gp(16);
+    if (item->boolValue) w += osScreen().gp(14);
   }
   minwidth = w;
-  SetBounds(0, 0, w, os.gp(title ? 14 : 18));
+  SetBounds(0, 0, w, osScreen().gp(title ? 14 : 18));
   SetCursor(crHandPoint);
   // A disabled entry tells why when the pointer rests on it.
   if (item && !item->enabled && !item->hint.empty()) {
@@ -391,34 +394,35 @@ void Tquickmenuitem::Paint(Tcanvas& canvas) {
   const bool enabled = mi && mi->enabled;
   const bool title = mi && mi->id == -10;
   int32_t bg = menuColour, text = mi ? mi->fontcolour : 0;
-  std::string face = os.fontname();
-  int32_t size = os.fontsize();
+  std::string face = osScreen().fontname();
+  int32_t size = osScreen().fontsize();
   if (mi && mi->selected) {
-    bg = os.selColour;
+    bg = osBlend().selColour;
     text = 0xFFFFFF;
   } else if (!enabled) {
     if (title) {
-      bg = os.FadeColour(0xEAC8AC, menuColour, 50);
+      bg = osBlend().FadeColour(0xEAC8AC, menuColour, 50);
       text = 0xFF0000;
       face = "Times New Roman";
       size = int32_t(size * 1.1 + 0.5);
     } else {
-      bg = os.FadeColour(menuColour, 0, 5);
+      bg = osBlend().FadeColour(menuColour, 0, 5);
       text = 0x808080;
     }
   }
-  if (enabled && (isOver || qm)) bg = os.FadeColour(bg, 0x0000FF, 5);
+  if (enabled && (isOver || qm)) bg = osBlend().FadeColour(bg, 0x0000FF, 5);
   canvas.Brush.Style = bsSolid;
   if (title) {
     for (int32_t x = 0; x < w; ++x) {
-      canvas.Brush.Color = TColor(os.FadeColour(bg, menuColour, w > 1 ? 100.0 * x / (w - 1) : 0));
+      canvas.Brush.Color =
+          TColor(osBlend().FadeColour(bg, menuColour, w > 1 ? 100.0 * x / (w - 1) : 0));
       canvas.FillRect({x, 0, x + 1, h});
     }
   } else {
     canvas.Brush.Color = TColor(bg);
     canvas.FillRect({0, 0, w, h});
   }
-  canvas.Pen.Color = TColor(endOfGroup ? 0xC0C0C0 : os.FadeColour(bg, 0, 3));
+  canvas.Pen.Color = TColor(endOfGroup ? 0xC0C0C0 : osBlend().FadeColour(bg, 0, 3));
   canvas.MoveTo(0, h - 1);
   canvas.LineTo(w, h - 1);
 
@@ -427,18 +431,18 @@ void Tquickmenuitem::Paint(Tcanvas& canvas) {
   canvas.Font.Style = mi && mi->bold ? fsBold : title ? fsItalic : 0;
   canvas.Font.Color = TColor(text);
   canvas.Brush.Style = bsClear;
-  int32_t x = os.gp(6);
+  int32_t x = osScreen().gp(6);
   if (mi && mi->boolValue) {
     TsymbolMark mark;
     if (symbolMark("Wingdings", *mi->boolValue ? 252 : 251, mark)) {
       const std::string keep = canvas.Font.Name;
       canvas.Font.Name = mark.face;
       canvas.Font.Color = TColor(mi->selected ? 0xFFFFFF : *mi->boolValue ? 0x008000 : 0x000080);
-      canvas.TextOut(os.gp(2), (h - canvas.TextHeight(mark.text)) / 2, mark.text);
+      canvas.TextOut(osScreen().gp(2), (h - canvas.TextHeight(mark.text)) / 2, mark.text);
       canvas.Font.Name = keep;
       canvas.Font.Color = TColor(text);
     }
-    x = os.gp(20);
+    x = osScreen().gp(20);
   }
   const std::string caption = mi ? mi->caption : std::string();
   const int32_t ty = (h - canvas.TextHeight("X")) / 2 - (title ? 2 : 0);
@@ -450,27 +454,27 @@ void Tquickmenuitem::Paint(Tcanvas& canvas) {
   } else if (arrow != std::string::npos) {
     // "from -> to": the parts either side of a Wingdings arrow.
     const std::string before = caption.substr(0, arrow);
-    canvas.TextOut(os.gp(6), ty, before);
-    int32_t ax = os.gp(6) + canvas.TextWidth(before);
+    canvas.TextOut(osScreen().gp(6), ty, before);
+    int32_t ax = osScreen().gp(6) + canvas.TextWidth(before);
     TsymbolMark mark;
     if (symbolMark("Wingdings", right ? 0xE0 : 0xDF, mark)) {
       const std::string keep = canvas.Font.Name;
       const int32_t keepSize = canvas.Font.Size();
       canvas.Font.Name = mark.face;
-      canvas.Font.SetSize(os.fontsize(8.0));
-      canvas.TextOut(ax + os.gp(2), (int32_t(h * 0.9) - canvas.TextHeight(mark.text)) / 2,
+      canvas.Font.SetSize(osScreen().fontsize(8.0));
+      canvas.TextOut(ax + osScreen().gp(2), (int32_t(h * 0.9) - canvas.TextHeight(mark.text)) / 2,
                      mark.text);
       canvas.Font.Name = keep;
       canvas.Font.SetSize(keepSize);
     }
-    ax += os.gp(20);
+    ax += osScreen().gp(20);
     paintQuickCaption(canvas, ax, ty, caption.substr(arrow + 2));
   } else {
     paintQuickCaption(canvas, x, ty, caption);
   }
   if (mi && mi->count() > 0) {
     canvas.Font.Name = "Arial";
-    canvas.Font.SetSize(os.fontsize(7.0));
+    canvas.Font.SetSize(osScreen().fontsize(7.0));
     canvas.Font.Style = 0;
     canvas.Font.Color = TColor(text);
     canvas.TextOut(w - 13, (h - canvas.TextHeight("\u25BA")) / 2, "\u25BA");

@@ -2,6 +2,8 @@
 // marks, the auto-select timer, leaving and painting.
 #include <algorithm>
 
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -13,8 +15,8 @@ namespace korvane {
 Tquicklist::Tquicklist(Tcontrol* owner, TquickEntries* entries, Tcontrol* dropFrom)
     : TZQcontrol(owner), parentControl(dropFrom), list(entries) {
   initEditUnit();
-  itemheight = os.gp(18);
-  minwidth = os.gp(60);
+  itemheight = osScreen().gp(18);
+  minwidth = osScreen().gp(60);
   setMaximumItems(20);
 }
 
@@ -28,10 +30,10 @@ void Tquicklist::setMaximumItems(int32_t value) {
   const int32_t n = list ? int32_t(list->size()) : 0;
   int32_t w = minwidth;
   if (list && fontman) {
-    Tcanvas& c = fontman->refCanvas(os.fontname(), os.fontsize());
+    Tcanvas& c = fontman->refCanvas(osScreen().fontname(), osScreen().fontsize());
     for (const TquickEntry& e : *list) w = std::max(w, c.TextWidth(e.text));
   }
-  w += os.gp(16);
+  w += osScreen().gp(16);
   if (n > fmax) {
     if (!scroll) {
       scroll = std::make_unique<TZQscrollBar>(this);
@@ -44,13 +46,13 @@ void Tquicklist::setMaximumItems(int32_t value) {
     scroll->SetPageSize(fmax);
     scroll->SetEnabled(true);
     visCnt = fmax;
-    w += os.gp(16);
+    w += osScreen().gp(16);
   } else {
     scroll.reset();
     visCnt = n;
   }
   naturalHeight = visCnt * itemheight + 2;
-  naturalwidth = w + (fasCheck ? os.gp(18) : 0) + 2;
+  naturalwidth = w + (fasCheck ? osScreen().gp(18) : 0) + 2;
   topIndex = 0;
   hit = -1;
   Resize();
@@ -73,7 +75,8 @@ void Tquicklist::startTimer() {
 
 void Tquicklist::Resize() {
   TZQcontrol::Resize();
-  if (scroll) scroll->SetBounds(Width() - os.gp(12) - 2, 2, os.gp(12), Height() - 4);
+  if (scroll)
+    scroll->SetBounds(Width() - osScreen().gp(12) - 2, 2, osScreen().gp(12), Height() - 4);
   if (timeout > 0 && !timer) startTimer();
 }
 
@@ -154,12 +157,12 @@ void Tquicklist::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(menucolour);
   canvas.Rectangle(0, 0, w, Height());
   if (hit >= 0) {
-    canvas.Brush.Color = TColor(os.FadeColour(menucolour, 0x0000FF, 6));
+    canvas.Brush.Color = TColor(osBlend().FadeColour(menucolour, 0x0000FF, 6));
     canvas.FillRect({3, hit * itemheight + 4, w - 4, (hit + 1) * itemheight});
   }
   if (!list) return;
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = 0;
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
@@ -177,7 +180,7 @@ void Tquicklist::Paint(Tcanvas& canvas) {
         canvas.Font.Name = face;
       }
     }
-    canvas.TextOut(os.gp(fasCheck ? 26 : 8), ty, e.text);
+    canvas.TextOut(osScreen().gp(fasCheck ? 26 : 8), ty, e.text);
   }
   canvas.Brush.Style = bsSolid;
 }

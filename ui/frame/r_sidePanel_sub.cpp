@@ -2,6 +2,9 @@
 // heights, layout, adding, deleting and reordering.
 #include <algorithm>
 
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -28,7 +31,7 @@ void subLater(Tcontrol* c, std::function<void()> call) {
 // TsubSideItem
 
 TsubSideItem::TsubSideItem(TsubSideBar* bar, Tcontrol* parent) : TZQcontrol(parent), ssb(bar) {
-  capHt = os.gp(16);
+  capHt = osScreen().gp(16);
   menu = std::make_unique<Tsidemenu>(this);
   menu->Hide();
   SetBounds(0, 0, 100, capHt);
@@ -71,7 +74,7 @@ TsideBar* TsubSideItem::sidebar() const {
 
 int32_t TsubSideItem::boxAt(int32_t px, int32_t py) const {
   for (auto [box, code] : {std::pair{closeBox, 1}, {downBox, 2}, {upBox, 3}, {hideBox, 4}})
-    if (box.right > box.left && os.PtInRect(box, px, py)) return code;
+    if (box.right > box.left && osCanvas().PtInRect(box, px, py)) return code;
   return -1;
 }
 
@@ -145,13 +148,13 @@ void TsubSideItem::click() {
 
 void TsubSideItem::placeBoxes() {
   const int32_t w = Width();
-  const int32_t right = w - os.gp(4);
+  const int32_t right = w - osScreen().gp(4);
   const bool removeOn = ssb && (ssb->onDelete || ssb->onReorder);
   const bool reorder = ssb && ssb->onReorder;
-  const int32_t bw = os.gp(12), bh = os.gp(16);
+  const int32_t bw = osScreen().gp(12), bh = osScreen().gp(16);
   closeBox = removeOn ? TRect{right - bw, 0, right, bh} : TRect{};
   const bool last = ssb && index >= ssb->count() - 1;
-  const int32_t mr = right - os.gp(16);
+  const int32_t mr = right - osScreen().gp(16);
   downBox = reorder && !last ? TRect{mr - bw, 0, mr, bh} : TRect{};
   upBox = reorder && index > 0 ? TRect{mr - 2 * bw, 0, mr - bw, bh} : TRect{};
   const int32_t hr = reorder ? mr - 2 * bw : removeOn ? mr : right;
@@ -181,33 +184,34 @@ void TsubSideItem::Paint(Tcanvas& canvas) {
   const int32_t w = Width();
   placeBoxes();
   seterr("a");
-  int32_t back = fenabled ? colour : os.FadeColour(colour, 0xC0C0C0, 50);
+  int32_t back = fenabled ? colour : osBlend().FadeColour(colour, 0xC0C0C0, 50);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(back);
   canvas.FillRect(ClientRect());
   const double p0 = fopen ? 5 : 25, p1 = fopen ? 8 : 32;
   for (int32_t y = 0; y < capHt; ++y) {
     const double pc = p0 + (p1 - p0) * (capHt > 1 ? double(y) / (capHt - 1) : 0);
-    canvas.Brush.Color = TColor(os.FadeColour(back, 0xFFFFFF, pc));
+    canvas.Brush.Color = TColor(osBlend().FadeColour(back, 0xFFFFFF, pc));
     canvas.FillRect({0, y, w, y + 1});
   }
   canvas.Pen.Color = TColor(back);
   canvas.MoveTo(0, 0);
   canvas.LineTo(w, 0);
   seterr("b");
-  int32_t limit = w - os.gp(4);
+  int32_t limit = w - osScreen().gp(4);
   const bool removeOn = ssb && (ssb->onDelete || ssb->onReorder);
-  if (removeOn) limit -= os.gp(16);
-  if (ssb && ssb->onReorder) limit -= 2 * os.gp(12) + os.gp(16);
-  if (ssb && ssb->onHide) limit -= os.gp(12);
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  if (removeOn) limit -= osScreen().gp(16);
+  if (ssb && ssb->onReorder) limit -= 2 * osScreen().gp(12) + osScreen().gp(16);
+  if (ssb && ssb->onHide) limit -= osScreen().gp(12);
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Style = fopen ? fsBold : 0;
   canvas.Font.Color = TColor(fenabled && active ? fontcolour : 0xC0C0C0);
   canvas.Brush.Style = bsClear;
   const int32_t ty = (capHt - canvas.TextHeight("X")) / 2;
-  canvas.TextRect({os.gp(16), 0, std::max(os.gp(16), limit), capHt}, os.gp(16), ty, caption);
-  captionX = std::min(limit, os.gp(16) + canvas.TextWidth(caption));
+  canvas.TextRect({osScreen().gp(16), 0, std::max(osScreen().gp(16), limit), capHt},
+                  osScreen().gp(16), ty, caption);
+  captionX = std::min(limit, osScreen().gp(16) + canvas.TextWidth(caption));
   if (!rightText.empty()) {
     canvas.Font.Style = 0;
     canvas.TextOut(limit - canvas.TextWidth(rightText), ty, rightText);
@@ -215,15 +219,15 @@ void TsubSideItem::Paint(Tcanvas& canvas) {
   seterr("c");
   if (!(fopen && ssb && ssb->noMinus)) {
     canvas.Font.Style = 0;
-    canvas.Font.SetSize(os.fontsize(fopen ? 16.0 : 12.0));
+    canvas.Font.SetSize(osScreen().fontsize(fopen ? 16.0 : 12.0));
     const std::string mark = fopen ? "-" : "+";
-    canvas.TextOut(os.gp(4), (capHt - canvas.TextHeight(mark)) / 2, mark);
-    canvas.Font.SetSize(os.fontsize());
+    canvas.TextOut(osScreen().gp(4), (capHt - canvas.TextHeight(mark)) / 2, mark);
+    canvas.Font.SetSize(osScreen().fontsize());
   }
   seterr("d");
   if (closeBox.right > closeBox.left) {
     canvas.Pen.Color = TColor(fontcolour == 0xFFFFFF ? 0xFFFFFF : 0x0000C8);
-    os.drawCloseCross(canvas, closeBox, 3);
+    osCanvas().drawCloseCross(canvas, closeBox, 3);
   }
   canvas.Font.Name = "Arial";
   canvas.Font.Color = TColor(fontcolour);
@@ -247,7 +251,7 @@ void TsubSideItem::Paint(Tcanvas& canvas) {
 // TsubSideBar
 
 TsubSideBar::TsubSideBar(Tcontrol* owner, TsideItem* section) : TZQcontrol(owner), si(section) {
-  fmax = os.gp(120);
+  fmax = osScreen().gp(120);
   menu = std::make_unique<Tsidemenu>(this);
   vScroll = new TVscrollControl2(this);
   vScroll->alwaysShowScroll = false;
@@ -408,10 +412,10 @@ void TsubSideBar::layout() {
   int32_t total = 0;
   for (TsubSideItem* item : a) total += item->naturalHeight();
   const int32_t h = std::max(0, std::min(total, fmax - mh));
-  vScroll->SetBounds(os.gp(8), top, w - os.gp(8), h);
+  vScroll->SetBounds(osScreen().gp(8), top, w - osScreen().gp(8), h);
   for (int pass = 0; pass < 2; ++pass) {
     const bool before = vScroll->scrollBarVisible();
-    const int32_t iw = vScroll->innerWidth() > 0 ? vScroll->innerWidth() : w - os.gp(8);
+    const int32_t iw = vScroll->innerWidth() > 0 ? vScroll->innerWidth() : w - osScreen().gp(8);
     int32_t y = 0;
     for (TsubSideItem* item : a) {
       item->SetBounds(0, y, iw, item->naturalHeight());
@@ -426,8 +430,8 @@ void TsubSideBar::layout() {
 void TsubSideBar::Paint(Tcanvas& canvas) {
   const int32_t sc = si ? si->fcolour : 0x000080;
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(os.FadeColour(sc, 0xFFFFFF, 85));
-  canvas.FillRect({0, 0, os.gp(20), Height()});
+  canvas.Brush.Color = TColor(osBlend().FadeColour(sc, 0xFFFFFF, 85));
+  canvas.FillRect({0, 0, osScreen().gp(20), Height()});
   if (!a.empty() && vScroll) {
     const int32_t left = vScroll->Left();
     canvas.Pen.Color = TColor(sc);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/stdctrls.h"

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -19,15 +22,15 @@ std::string tabFontName() {
 }
 
 TColorRef tabDarken(TColorRef c, double percent) {
-  return TColorRef(os.FadeColour(int32_t(c), 0, percent));
+  return TColorRef(osBlend().FadeColour(int32_t(c), 0, percent));
 }
 
 } // namespace
 
 TformTab::TformTab(TtabForm* owner) : TZQcontrol(owner), form(owner) {
   bm = std::make_unique<Tbitmap>(1, 1);
-  selcolour = TColorRef(os.selColour);
-  SetBounds(0, 0, os.gp(16), os.gp(18));
+  selcolour = TColorRef(osBlend().selColour);
+  SetBounds(0, 0, osScreen().gp(16), osScreen().gp(18));
 }
 
 TformTab::~TformTab() = default;
@@ -36,13 +39,13 @@ void TformTab::setname(const std::string& value) {
   fname = value;
   Tcanvas& c = bm->Canvas();
   c.Font.Name = tabFontName();
-  c.Font.SetSize(os.fontsize());
-  SetWidth(c.TextWidth(value) + os.gp(16));
+  c.Font.SetSize(osScreen().fontsize());
+  SetWidth(c.TextWidth(value) + osScreen().gp(16));
 }
 
 void TformTab::setshort(bool value) {
   fshort = value;
-  SetHeight(os.gp(value ? 16 : 18));
+  SetHeight(osScreen().gp(value ? 16 : 18));
 }
 
 void TformTab::redraw() {
@@ -76,10 +79,10 @@ void TformTab::redraw() {
   c.Brush.Style = bsSolid;
   c.Rectangle(0, 0, w, h);
   c.Font.Name = tabFontName();
-  c.Font.SetSize(os.fontsize());
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = text;
   c.Brush.Style = bsClear;
-  c.TextOut(os.gp(8), (h - c.TextHeight(fname)) / 2, fname);
+  c.TextOut(osScreen().gp(8), (h - c.TextHeight(fname)) / 2, fname);
   c.Brush.Style = bsSolid;
   for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {w - 1, 0}, {w - 2, 0}, {w - 1, 1}})
     c.SetPixel(x, y, corner);
@@ -98,7 +101,7 @@ void TformTab::Paint(Tcanvas& canvas) {
 
 TformButton::TformButton(TtabForm* owner) : TZQcontrol(owner), form(owner) {
   bm = std::make_unique<Tbitmap>(1, 1);
-  SetBounds(0, 0, os.gp(16), os.gp(18));
+  SetBounds(0, 0, osScreen().gp(16), osScreen().gp(18));
 }
 
 TformButton::~TformButton() = default;
@@ -107,9 +110,9 @@ void TformButton::setname(const std::string& value) {
   fname = value;
   Tcanvas& c = bm->Canvas();
   c.Font.Name = tabFontName();
-  c.Font.SetSize(os.fontsize());
-  int32_t w = value.empty() ? os.gp(16) : c.TextWidth(value) + os.gp(8);
-  if (!value.empty() && ftype >= 1 && ftype <= 6) w += os.gp(12);
+  c.Font.SetSize(osScreen().fontsize());
+  int32_t w = value.empty() ? osScreen().gp(16) : c.TextWidth(value) + osScreen().gp(8);
+  if (!value.empty() && ftype >= 1 && ftype <= 6) w += osScreen().gp(12);
   SetWidth(w);
 }
 
@@ -131,10 +134,10 @@ void TformButton::redraw() {
     back = RGB(220, 220, 220);
     line = RGB(192, 192, 192);
   } else if (Enabled()) {
-    back = TColorRef(os.FadeColour(int32_t(colour), int32_t(clWhite), 25));
+    back = TColorRef(osBlend().FadeColour(int32_t(colour), int32_t(clWhite), 25));
     line = RGB(60, 60, 160);
   } else {
-    back = TColorRef(os.FadeColour(int32_t(colour), int32_t(clWhite), 50));
+    back = TColorRef(osBlend().FadeColour(int32_t(colour), int32_t(clWhite), 50));
     line = RGB(192, 192, 192);
   }
   Tcanvas& c = bm->Canvas();
@@ -147,12 +150,12 @@ void TformButton::redraw() {
   c.Rectangle(0, 0, w, h);
   c.Pen.Style = psSolid;
   c.Font.Name = tabFontName();
-  c.Font.SetSize(os.fontsize());
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = line;
-  c.TextOut(os.gp(4), (h - c.TextHeight(fname)) / 2, fname);
+  c.TextOut(osScreen().gp(4), (h - c.TextHeight(fname)) / 2, fname);
   const TColorRef glyph = Enabled() && active ? RGB(0, 0, 255) : line;
   int32_t k = h / 4;
-  const int32_t cx = w + k - os.gp(fname.empty() ? 14 : 12), cy = h / 2;
+  const int32_t cx = w + k - osScreen().gp(fname.empty() ? 14 : 12), cy = h / 2;
   c.Brush.Color = glyph;
   c.Brush.Style = bsSolid;
   if (ftype == 1 || ftype == 5 || ftype == 2 || ftype == 6) {
@@ -163,7 +166,7 @@ void TformButton::redraw() {
     c.Font.Name = "Arial";
     c.Font.Color = glyph;
     c.Brush.Style = bsClear;
-    c.TextOut(w - os.gp(fname.empty() ? 14 : 12), (h - c.TextHeight("A")) / 2,
+    c.TextOut(w - osScreen().gp(fname.empty() ? 14 : 12), (h - c.TextHeight("A")) / 2,
               ftype == 3 ? "\u25BA" : "\u25C4");
   }
   if (fProhibit) {
@@ -195,7 +198,7 @@ void TtabForm::start() {
   minXdivide = 200;
   maxXdivide = 400;
   fx = 200;
-  setCapH(os.gp(22));
+  setCapH(osScreen().gp(22));
   disabledColour = clWhite;
   onMoveX = [this](TbaseForm*) { doMoveX(); };
   onResize = [this](Tcontrol&) { doTabResize(); };
@@ -289,14 +292,14 @@ void TtabForm::redrawtabs(bool firstSelection) {
     return;
   }
   log("redrawtabs a");
-  if (fcapH != os.gp(22)) setCapH(os.gp(22));
-  int32_t x = os.gp(fx) + os.gp(4);
+  if (fcapH != osScreen().gp(22)) setCapH(osScreen().gp(22));
+  int32_t x = osScreen().gp(fx) + osScreen().gp(4);
   for (const auto& t : a) {
     if (!t->Visible()) continue;
     if (t->Parent() != this) t->SetParent(this);
     t->SetBounds(x, fcapH - t->Height(), t->Width(), t->Height());
     t->redraw();
-    x += os.gp(2) + t->Width() + t->spacer;
+    x += osScreen().gp(2) + t->Width() + t->spacer;
     statusx = x;
   }
   int32_t w = Width() - 4 * fcapH - statusx - 2;
@@ -311,14 +314,14 @@ void TtabForm::redrawtabs(bool firstSelection) {
 
 void TtabForm::RefreshButtons() {
   if (b.empty()) return;
-  int32_t x = os.gp(fx) - os.gp(4);
+  int32_t x = osScreen().gp(fx) - osScreen().gp(4);
   for (const auto& t : b) {
     if (!t->Visible()) continue;
     if (t->Parent() != this) t->SetParent(this);
     t->SetBounds(x - t->Width(), (fcapH - t->Height()) / 2, t->Width(), t->Height());
     t->active = active;
     t->redraw();
-    x -= t->Width() + os.gp(2);
+    x -= t->Width() + osScreen().gp(2);
   }
 }
 
@@ -362,7 +365,7 @@ void TtabForm::doResize2() {
 void TtabForm::doPaint2(Tcanvas& c) {
   if (sizeStatus != 1 && sizeStatus != 3) return;
   c.Font.Name = tabFontName();
-  c.Font.SetSize(os.fontsize(12.0));
+  c.Font.SetSize(osScreen().fontsize(12.0));
   c.Font.Style = 0;
   c.Font.Color = clBlack;
   c.Brush.Style = bsClear;
@@ -377,17 +380,17 @@ void TtabForm::Paint(Tcanvas& canvas) {
   TbaseForm::Paint(canvas);
   if (!fleft.empty() && active) {
     canvas.Font.Name = tabFontName();
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Color = RGB(0, 0, 255);
     canvas.Brush.Style = bsClear;
-    const int32_t px = os.gp(fx);
+    const int32_t px = osScreen().gp(fx);
     canvas.TextOut(px - 8 - canvas.TextWidth(fleft), (fcapH - canvas.TextHeight(fleft)) / 2, fleft);
     canvas.Brush.Style = bsSolid;
   }
 }
 
 void TtabForm::doMoveX() {
-  setx(os.shrinkPixels(mouseX));
+  setx(osScreen().shrinkPixels(mouseX));
   TbaseForm::doResize();
 }
 

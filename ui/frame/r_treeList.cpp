@@ -2,6 +2,9 @@
 // select, and the drawing of group and sub-item rows.
 #include "ui/frame/r_treeList.h"
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 
 namespace korvane {
@@ -121,7 +124,7 @@ void TtreeList::drawRow(int32_t index, const TRect& r, TOwnerDrawState state) {
   const int64_t id = int64_t(Objects(index));
   const bool group = id % treeGroupStep == 0;
   const TColorRef back =
-      group ? colour : TColorRef(os.FadeColour(int32_t(selcolour), int32_t(colour), 90));
+      group ? colour : TColorRef(osBlend().FadeColour(int32_t(selcolour), int32_t(colour), 90));
   c->Brush.Color = back;
   c->Brush.Style = bsSolid;
   c->FillRect(r);
@@ -136,16 +139,16 @@ void TtreeList::drawRow(int32_t index, const TRect& r, TOwnerDrawState state) {
   if (group) {
     const bool open = fopen && int32_t(id / treeGroupStep) == findex;
     c->Brush.Color =
-        open ? TColorRef(os.FadeColour(int32_t(selcolour), int32_t(colour), 70)) : back;
-    c->FillRect({r.left + os.gp(16), r.top, r.right, r.bottom});
+        open ? TColorRef(osBlend().FadeColour(int32_t(selcolour), int32_t(colour), 70)) : back;
+    c->FillRect({r.left + osScreen().gp(16), r.top, r.right, r.bottom});
     c->Brush.Style = bsClear;
-    c->TextOut(r.left + os.gp(20), r.top + (r.height() - th) / 2, text);
+    c->TextOut(r.left + osScreen().gp(20), r.top + (r.height() - th) / 2, text);
     c->Pen.Color = RGB(220, 220, 220);
     c->Pen.Style = psDot;
     c->MoveTo(r.left, r.top);
     c->LineTo(r.right, r.top);
     c->Pen.Style = psSolid;
-    const int32_t m = os.gp(5);
+    const int32_t m = osScreen().gp(5);
     int32_t h = r.height() - 2 * m;
     if (h % 2 == 0) ++h;
     const TRect box{r.left + m, r.top + m, r.left + m + h, r.top + m + h};
@@ -153,7 +156,7 @@ void TtreeList::drawRow(int32_t index, const TRect& r, TOwnerDrawState state) {
     c->Brush.Color = colour;
     c->Pen.Color = clBlack;
     c->Rectangle(box);
-    const int32_t cx = box.left + h / 2, cy = box.top + h / 2, d = os.gp(2);
+    const int32_t cx = box.left + h / 2, cy = box.top + h / 2, d = osScreen().gp(2);
     c->MoveTo(cx - d, cy);
     c->LineTo(cx + d + 1, cy);
     if (!open) {
@@ -162,9 +165,9 @@ void TtreeList::drawRow(int32_t index, const TRect& r, TOwnerDrawState state) {
     }
   } else {
     c->Brush.Color = textBack;
-    c->FillRect({r.left + os.gp(26), r.top, r.right, r.bottom});
+    c->FillRect({r.left + osScreen().gp(26), r.top, r.right, r.bottom});
     c->Brush.Style = bsClear;
-    c->TextOut(r.left + os.gp(30), r.top + (r.height() - th) / 2, text);
+    c->TextOut(r.left + osScreen().gp(30), r.top + (r.height() - th) / 2, text);
   }
   c->Brush.Style = bsSolid;
   if (state & odFocused) c->FrameRect(r);

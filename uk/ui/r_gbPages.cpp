@@ -7,8 +7,12 @@
 #include <cmath>
 
 #include "coords/r_projectionBase.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_strip.h"
 #include "ui/frame/r_pick.h"
@@ -54,7 +58,7 @@ const Tbitmap& gbPicture() {
     c.MoveTo(0, y);
     c.LineTo(w, y);
   }
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(8);
   c.Font.Color = TColor(0x806040);
   c.Brush.Style = bsClear;
@@ -68,7 +72,7 @@ const Tbitmap& gbPicture() {
 
 TgbPageBase::TgbPageBase(Tcontrol* owner) : TZQcontrol(owner) {
   ww = std::make_unique<TwordWrapLite>();
-  SetBounds(0, 0, os.gp(800), os.gp(560));
+  SetBounds(0, 0, osScreen().gp(800), osScreen().gp(560));
 }
 
 TgbPageBase::~TgbPageBase() = default;
@@ -113,7 +117,7 @@ void TgbPageBase::paintPicture(Tcanvas& c, const std::vector<TgbBox>& boxes, int
 
 void TgbPageBase::paintText(Tcanvas& c, const std::string& text, int32_t x, int32_t y,
                             int32_t width) {
-  c.Font.Name = os.fontname();
+  c.Font.Name = osScreen().fontname();
   c.Font.SetSize(10);
   c.Brush.Style = bsClear;
   ww->canvas = &c;
@@ -125,12 +129,12 @@ void TgbPageBase::paintText(Tcanvas& c, const std::string& text, int32_t x, int3
 
 void TgbPageBase::paintBlue(Tcanvas& c, const std::string& text, int32_t x, int32_t y,
                             int32_t width, int32_t colour) {
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = TColor(colour);
   c.Font.Style = 0;
   c.Brush.Style = bsClear;
-  c.TextOut(x, y, os.shortenedFilename(c, width, text));
+  c.TextOut(x, y, osScreen().shortenedFilename(c, width, text));
 }
 
 ThyperLink* TgbPageBase::makeLink(const std::string& address) {
@@ -175,10 +179,10 @@ constexpr TgbRow kGbRows[] = {
 } // namespace
 
 TgbPanel::TgbPanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sidePage(page) {
-  for (const TgbRow& r : kGbRows) add(os.wd("gb", r.caption), r.id);
+  for (const TgbRow& r : kGbRows) add(osText().wd("gb", r.caption), r.id);
   onClick = [this](Tcontrol*) { doMenuClick(); };
   Tsidemenu::onClose = [this](Tcontrol* s) { doClose(s); };
-  SetBounds(0, 0, os.gp(200), naturalHeight());
+  SetBounds(0, 0, osScreen().gp(200), naturalHeight());
 }
 
 TgbPanel::~TgbPanel() {
@@ -278,7 +282,7 @@ void TgbPanel::open(int32_t id) {
     return;
   }
   for (const TgbRow& r : kGbRows)
-    if (r.id == id) show(page, os.wd("gb", r.popCaption));
+    if (r.id == id) show(page, osText().wd("gb", r.popCaption));
   highlight(id);
 }
 

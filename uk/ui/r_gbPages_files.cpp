@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_progress.h"

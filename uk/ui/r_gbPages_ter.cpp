@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_progress.h"
 #include "platform/gdi/canvas.h"

@@ -7,6 +7,12 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -77,14 +83,15 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
     return true;
   };
   imageManGet();
-  const std::string waits = os.wd("utility", "Calibrating scans, warper and the Bitmaps section");
+  const std::string waits =
+      osText().wd("utility", "Calibrating scans, warper and the Bitmaps section");
   for (const TbitRowBP& r : kRowsBP) {
-    Tsidemenuitem* row = add(os.wd("utility", r.caption), r.id);
+    Tsidemenuitem* row = add(osText().wd("utility", r.caption), r.id);
     row->helpString = r.help;
     row->menu->topid = r.id;
     if (r.id == ubit_calib) {
       for (const TbitRowBP& s : kCalibRowsBP) {
-        TmenuItem3* mi = row->menu->add(os.wd("utility", s.caption), s.id);
+        TmenuItem3* mi = row->menu->add(osText().wd("utility", s.caption), s.id);
         mi->hint = s.help;
       }
       continue;
@@ -93,14 +100,14 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
     if (r.id == ubit_format) {
       const bool ecw = ecwWriterPresent();
       for (int32_t st : {file_bmp, file_tif, file_jpeg}) {
-        TmenuItem3* from =
-            row->menu->add(os.wd("utility", "Convert from") + " " + os.getEXT(st), ubit_format);
+        TmenuItem3* from = row->menu->add(
+            osText().wd("utility", "Convert from") + " " + osFileTypes().getEXT(st), ubit_format);
         for (int32_t tt : {file_bmp, file_tif, file_jpeg, file_ecw}) {
           if (tt == st || (tt == file_ecw && !ecw)) continue;
-          from->add("-> " + os.getEXT(tt) + "  ", st * 100 + tt);
+          from->add("-> " + osFileTypes().getEXT(tt) + "  ", st * 100 + tt);
         }
       }
-      row->menu->add(os.wd("utility", "invert monochrome image"), ubit_invert)->hint =
+      row->menu->add(osText().wd("utility", "invert monochrome image"), ubit_invert)->hint =
           "utilities-bitmap|invert";
       continue;
     }
@@ -108,9 +115,9 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
     if (r.id == ubit_tiles) {
       const char* heads[2] = {"From one large file", "From directory of tiles"};
       for (int32_t k = 0; k < 2; ++k) {
-        TmenuItem3* from = row->menu->add(os.wd("utility", heads[k]), k + 1);
+        TmenuItem3* from = row->menu->add(osText().wd("utility", heads[k]), k + 1);
         for (int32_t t : {file_tif, file_jpeg, file_bmp})
-          from->add(os.fileDescription(t), k * 100 + t);
+          from->add(osFileTypes().fileDescription(t), k * 100 + t);
       }
       continue;
     }
@@ -119,7 +126,7 @@ Tbitmappanel::Tbitmappanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner),
       continue;
     }
     for (const TbitRowBP& s : kR2vRowsBP) {
-      TmenuItem3* mi = row->menu->add(os.wd("utility", s.caption), s.id);
+      TmenuItem3* mi = row->menu->add(osText().wd("utility", s.caption), s.id);
       mi->hint = s.help;
     }
   }
@@ -158,8 +165,8 @@ void Tbitmappanel::placePreview() {
     preview->Hide();
   }
   const int32_t left = sidePage->sidebar() ? sidePage->sidebar()->Width() : 0;
-  preview->SetBounds(left, 0, std::max(os.gp(100), sidePage->ClientWidth() - left),
-                     std::max(os.gp(100), sidePage->ClientHeight()));
+  preview->SetBounds(left, 0, std::max(osScreen().gp(100), sidePage->ClientWidth() - left),
+                     std::max(osScreen().gp(100), sidePage->ClientHeight()));
 }
 
 void Tbitmappanel::doClick(Tcontrol*) {
@@ -199,7 +206,8 @@ void Tbitmappanel::run(int32_t topid, int32_t id, const std::string& file) {
 void Tbitmappanel::rasterToVector(int32_t method, const std::string& given) {
   std::string file = given;
   if (file.empty() &&
-      (!chooseFile || !chooseFile(fx, fy, os.wd("utility", "Choose monochrome image"), file))) {
+      (!chooseFile ||
+       !chooseFile(fx, fy, osText().wd("utility", "Choose monochrome image"), file))) {
     highlight(-1);
     return;
   }
@@ -208,7 +216,7 @@ void Tbitmappanel::rasterToVector(int32_t method, const std::string& given) {
   if (k < 0) k = man.add(file);
   io = k >= 0 ? man.getItem(k) : nullptr;
   if (!io || !io->calibrated) {
-    message(os.wd("utility", "file must be calibrated"));
+    message(osText().wd("utility", "file must be calibrated"));
     highlight(-1);
     return;
   }
@@ -235,7 +243,7 @@ void Tbitmappanel::rasterToVector(int32_t method, const std::string& given) {
   r2vOptions->screeny = fy;
   if (sidePage && sidePage->popOut()) {
     TsidePopOut* out = sidePage->popOut();
-    out->caption = os.wd("utility", kR2vRowsBP[method - 1].caption);
+    out->caption = osText().wd("utility", kR2vRowsBP[method - 1].caption);
     out->setwin(r2vOptions.get());
     out->onClose = [this](Tcontrol* s) { doClose(s); };
     out->show(fx, fy);
@@ -279,7 +287,7 @@ void Tbitmappanel::rasterToVector(int32_t method, const std::string& given) {
 void Tbitmappanel::doDraw(Tview* view) {
   if (!view || !view->canvas) return;
   Tcanvas& c = *view->canvas;
-  os.NullFill(c, view->box);
+  osCanvas().NullFill(c, view->box);
   TimageMan& man = imageManGet();
   man.blackColour = 0xB4B4B4;
   if (io) {
@@ -325,12 +333,12 @@ void Tbitmappanel::doDraw(Tview* view) {
     }
     if (pts.empty()) continue;
     if (ob->obType() == o_line) {
-      os.polyline(c, pts, counts);
+      osCanvas().polyline(c, pts, counts);
       for (const TPoint& e : {pts.front(), pts.back()})
         c.Ellipse(e.x - 4, e.y - 4, e.x + 4, e.y + 4);
     } else if (ob->obType() == o_polyGon) {
-      if (col >= 0) c.Brush.Color = TColor(os.StrToInt(ob->getcol(col)));
-      os.polygon(c, pts, counts, 40);
+      if (col >= 0) c.Brush.Color = TColor(osNumbers().StrToInt(ob->getcol(col)));
+      osCanvas().polygon(c, pts, counts, 40);
     }
   }
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_imageFiles.h"
@@ -86,7 +89,7 @@ bool Tbitmappanel::recognisedImage(const std::string& file) {
 void Tbitmappanel::showInPopOut(Tcontrol* panel, const std::string& caption) {
   if (!sidePage || !sidePage->popOut()) return;
   TsidePopOut* out = sidePage->popOut();
-  out->caption = os.wd("utility", caption);
+  out->caption = osText().wd("utility", caption);
   out->setwin(panel);
   out->onClose = [this](Tcontrol* s) { doClose(s); };
   out->show(fx, fy);
@@ -105,7 +108,7 @@ void Tbitmappanel::calibrate(int32_t method, const std::string& given) {
   types.set(file_bmp);
   types.set(file_tif);
   types.set(file_jpeg);
-  if (file.empty() && !pickOne(os.wd("utility", "Choose image to calibrate"), types, file)) {
+  if (file.empty() && !pickOne(osText().wd("utility", "Choose image to calibrate"), types, file)) {
     highlight(-1);
     return;
   }
@@ -119,7 +122,7 @@ void Tbitmappanel::calibrate(int32_t method, const std::string& given) {
   if (k < 0) k = man.add(file);
   io = k >= 0 ? man.getItem(k) : nullptr;
   if (!io || io->width <= 0 || io->height <= 0) {
-    message(os.wd("utility", "the image cannot be read") + ": " + file);
+    message(osText().wd("utility", "the image cannot be read") + ": " + file);
     io = nullptr;
     highlight(-1);
     return;
@@ -157,9 +160,9 @@ void Tbitmappanel::calibrate(int32_t method, const std::string& given) {
       if (s && s == static_cast<void*>(calibOptions)) doFinish(calibOptions);
     };
     showInPopOut(calibOptions, "Known extent");
-    calibOptions->x1edit->setText(os.DoubleToString(io->x1, 2));
-    calibOptions->x2edit->setText(os.DoubleToString(io->x2, 2));
-    calibOptions->y1edit->setText(os.DoubleToString(io->y1, 2));
+    calibOptions->x1edit->setText(osNumbers().DoubleToString(io->x1, 2));
+    calibOptions->x2edit->setText(osNumbers().DoubleToString(io->x2, 2));
+    calibOptions->y1edit->setText(osNumbers().DoubleToString(io->y1, 2));
     calibOptions->doClick(nullptr);
   } else {
     calibPanel = new TcalibPanel(this);
@@ -201,7 +204,7 @@ void Tbitmappanel::logPlaces() {
   const TPoint o = vp->ClientToScreen(TPoint{int32_t(std::lround(sx)), int32_t(std::lround(sy))});
   const double s = vp->view().mp() > 0 ? io->mp / vp->view().mp() : 0;
   log("point preview: image corner at screen " + std::to_string(o.x) + " " + std::to_string(o.y) +
-      ", " + os.DoubleToStr(s, 6) + " screen pixels a pixel");
+      ", " + osNumbers().DoubleToStr(s, 6) + " screen pixels a pixel");
   auto place = [this](const char* what, Tcontrol* c) {
     if (!c) return;
     const TPoint p = c->ClientToScreen(TPoint{c->Width() / 2, c->Height() / 2});
@@ -265,7 +268,7 @@ void Tbitmappanel::doPaintPoints(Tcanvas& c) {
   if (fidNow == ubit_calib_distance) {
     c.MoveTo(cp[0].screenx, cp[0].screeny);
     c.LineTo(cp[1].screenx, cp[1].screeny);
-    const std::string d = os.DoubleToString(calibPanel->distance, 2) + " m";
+    const std::string d = osNumbers().DoubleToString(calibPanel->distance, 2) + " m";
     const int32_t mx = (cp[0].screenx + cp[1].screenx) / 2,
                   my = (cp[0].screeny + cp[1].screeny) / 2;
     c.TextOut(mx - c.TextWidth(d) / 2, my - 8 - c.TextHeight(d), d);

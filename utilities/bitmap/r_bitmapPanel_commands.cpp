@@ -7,6 +7,10 @@
 #include <cmath>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_text.h"
 #include "raster/r_ecw.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
@@ -34,7 +38,7 @@ std::string imageStem(const std::string& name) {
 
 std::string legacyWorldFileName(const std::string& name) {
   const char* ext = nullptr;
-  switch (os.getFileType(name)) {
+  switch (osFileTypes().getFileType(name)) {
   case file_bmp:
     ext = "bpw";
     break;
@@ -51,7 +55,7 @@ std::string legacyWorldFileName(const std::string& name) {
 }
 
 bool ecwWriterPresent() {
-  return os.FileExists(os.basedir() + "ecwWrite");
+  return osFiles().FileExists(osFiles().basedir() + "ecwWrite");
 }
 
 bool invertMonochrome(const std::string& source, const std::string& target, std::string& why) {
@@ -93,7 +97,7 @@ bool makeWorldFileFor(const std::string& image, std::string& why) {
   }
   const std::string name = worldFileName(image), legacy = legacyWorldFileName(image);
   for (const std::string& n : {name, legacy})
-    if (!n.empty() && os.FileExists(n)) {
+    if (!n.empty() && osFiles().FileExists(n)) {
       why = "\"" + n + "\" already exists";
       return false;
     }
@@ -105,7 +109,7 @@ bool makeWorldFileFor(const std::string& image, std::string& why) {
 }
 
 bool convertImage(const std::string& source, const std::string& target, std::string& why) {
-  const int32_t tt = os.getFileType(target);
+  const int32_t tt = osFileTypes().getFileType(target);
   if (tt == file_ecw) {
     TecwWrite writer;
     writer.convert(source, target);
@@ -131,7 +135,8 @@ void Tbitmappanel::convertFormat(int32_t id, const std::vector<std::string>& giv
   const int32_t st = id / 100, tt = id % 100;
   std::vector<std::string> files = given;
   std::string from;
-  if (files.empty() && !pickImages(os.wd("utility", "Choose images to convert"), st, files, from)) {
+  if (files.empty() &&
+      !pickImages(osText().wd("utility", "Choose images to convert"), st, files, from)) {
     highlight(-1);
     return;
   }
@@ -145,7 +150,7 @@ void Tbitmappanel::convertFormat(int32_t id, const std::vector<std::string>& giv
     std::string target = givenTarget;
     if (target.empty()) {
       Tpick s;
-      s.defaultPrefix = os.ExtractFilePrefix(source);
+      s.defaultPrefix = osFiles().ExtractFilePrefix(source);
       if (!s.Save(fx, fy, "raster", tt) || s.filename().empty()) {
         highlight(-1);
         return;
@@ -165,8 +170,8 @@ void Tbitmappanel::convertFormat(int32_t id, const std::vector<std::string>& giv
   std::string folder = givenTarget;
   if (folder.empty()) {
     Tpick d;
-    d.caption = os.wd("files", "Choose target directory for new") + " " + os.getEXT(tt) + " " +
-                os.wd("files", "files");
+    d.caption = osText().wd("files", "Choose target directory for new") + " " +
+                osFileTypes().getEXT(tt) + " " + osText().wd("files", "files");
     if (!d.chooseDir(fx, fy, "raster", tt) || d.path().empty()) {
       highlight(-1);
       return;
@@ -180,14 +185,15 @@ void Tbitmappanel::convertFormat(int32_t id, const std::vector<std::string>& giv
     const std::string stem =
         imageStem(slash == std::string::npos ? source : source.substr(slash + 1));
     std::string why;
-    if (!convertImage(source, folder + stem + "." + os.getEXT(tt), why)) failed.push_back(source);
+    if (!convertImage(source, folder + stem + "." + osFileTypes().getEXT(tt), why))
+      failed.push_back(source);
   }
   log("converted " + std::to_string(files.size() - failed.size()) + " of " +
       std::to_string(files.size()) + " images");
   if (failed.empty()) {
     done();
   } else {
-    std::string text = os.wd("utility", "These images could not be converted:");
+    std::string text = osText().wd("utility", "These images could not be converted:");
     for (const std::string& f : failed) text += "\n" + f;
     message(text);
   }
@@ -202,7 +208,7 @@ void Tbitmappanel::invert(const std::string& given, const std::string& givenTarg
     types.set(file_tif);
     Tpick p;
     p.wantedBitDepth = 1;
-    p.caption = os.wd("utility", "Choose monochrome image");
+    p.caption = osText().wd("utility", "Choose monochrome image");
     if (!p.Open(fx, fy, "raster", types) || p.filename().empty()) {
       highlight(-1);
       return;
@@ -213,8 +219,8 @@ void Tbitmappanel::invert(const std::string& given, const std::string& givenTarg
   std::string target = givenTarget;
   if (target.empty()) {
     Tpick s;
-    s.defaultPrefix = os.ExtractFilePrefix(source);
-    if (!s.Save(fx, fy, "raster", os.getFileType(source)) || s.filename().empty()) {
+    s.defaultPrefix = osFiles().ExtractFilePrefix(source);
+    if (!s.Save(fx, fy, "raster", osFileTypes().getFileType(source)) || s.filename().empty()) {
       highlight(-1);
       return;
     }
@@ -236,7 +242,7 @@ void Tbitmappanel::worldFile(const std::string& given) {
   types.set(file_bmp);
   types.set(file_tif);
   types.set(file_jpeg);
-  if (image.empty() && !pickOne(os.wd("utility", "Choose calibrated image"), types, image)) {
+  if (image.empty() && !pickOne(osText().wd("utility", "Choose calibrated image"), types, image)) {
     highlight(-1);
     return;
   }
@@ -254,7 +260,7 @@ void Tbitmappanel::resizeImages(const std::string& given, const std::vector<std:
   std::string folder = given;
   std::vector<std::string> list = names;
   if (list.empty()) {
-    if (!pickImages(os.wd("utility", "Choose images to resize"), 0, list, folder)) {
+    if (!pickImages(osText().wd("utility", "Choose images to resize"), 0, list, folder)) {
       highlight(-1);
       return;
     }
@@ -317,7 +323,7 @@ bool Tbitmappanel::tileSet(int32_t id, const std::string& given, const std::stri
     log("tile set " + target + " made from " + source);
     done();
   } else {
-    message(os.wd("utility", "The tile set could not be made") + ": " + target +
+    message(osText().wd("utility", "The tile set could not be made") + ": " + target +
             (maker.lastError().empty() ? std::string() : " (" + maker.lastError() + ")"));
   }
   highlight(-1);

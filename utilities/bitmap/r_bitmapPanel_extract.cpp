@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -24,8 +27,8 @@ namespace korvane {
 void Tbitmappanel::mergeExtract(const std::vector<std::string>& given) {
   std::vector<std::string> files = given;
   std::string folder;
-  if (files.empty() &&
-      !pickImages(os.wd("utility", "Choose images to merge or extract from"), 0, files, folder)) {
+  if (files.empty() && !pickImages(osText().wd("utility", "Choose images to merge or extract from"),
+                                   0, files, folder)) {
     highlight(-1);
     return;
   }
@@ -45,10 +48,10 @@ void Tbitmappanel::mergeExtract(const std::vector<std::string>& given) {
     }
     // A working image of this program's own: an exclusively made file in
     // the user's private temporary folder, removed when the command ends.
-    work = os.tempfilename("bmp");
+    work = osFiles().tempfilename("bmp");
     TBMoperations op;
     if (work.empty() || !op.saveas(bm, minx, miny, mp, work)) {
-      message(os.wd("utility", "The merged image could not be written") +
+      message(osText().wd("utility", "The merged image could not be written") +
               (op.err().empty() ? std::string() : ": " + op.err()));
       if (!work.empty()) std::filesystem::remove(work);
       highlight(-1);
@@ -61,7 +64,7 @@ void Tbitmappanel::mergeExtract(const std::vector<std::string>& given) {
   if (k < 0) k = man.add(work);
   io = k >= 0 ? man.getItem(k) : nullptr;
   if (!io) {
-    message(os.wd("utility", "the image cannot be read") + ": " + work);
+    message(osText().wd("utility", "the image cannot be read") + ": " + work);
     highlight(-1);
     return;
   }
@@ -137,7 +140,7 @@ bool Tbitmappanel::saveExtract(const std::string& target) {
   const int32_t t = int32_t(std::clamp(px((io->y2 - extentPanel->y2()) / mp), 0.0, double(h)));
   const int32_t b = int32_t(std::clamp(px((io->y2 - extentPanel->y1()) / mp), 0.0, double(h)));
   if (r <= l || b <= t) {
-    message(os.wd("utility", "The extract is empty: its box does not cover the image"));
+    message(osText().wd("utility", "The extract is empty: its box does not cover the image"));
     return false;
   }
   TimageMan& man = imageManGet();
@@ -145,7 +148,7 @@ bool Tbitmappanel::saveExtract(const std::string& target) {
   man.makeExtract(bm, TRect{l, t, r, b}, *io);
   TBMoperations op;
   if (bm.Empty() || !op.saveas(bm, io->x1 + l * mp, io->y2 - b * mp, mp, target)) {
-    message(op.err().empty() ? os.wd("utility", "The extract could not be made") : op.err());
+    message(op.err().empty() ? osText().wd("utility", "The extract could not be made") : op.err());
     return false;
   }
   log("extract " + std::to_string(r - l) + " x " + std::to_string(b - t) + " saved to " + target);

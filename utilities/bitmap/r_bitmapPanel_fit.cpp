@@ -2,6 +2,8 @@
 // placed over the preview, and closing it.
 #include <algorithm>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
 #include "ui/frame/r_pick_buttons.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
@@ -14,8 +16,8 @@ namespace korvane {
 void Tbitmappanel::placeFit() {
   if (!calibControl || !sidePage) return;
   const int32_t left = sidePage->sidebar() ? sidePage->sidebar()->Width() : 0;
-  calibControl->SetBounds(left, 0, std::max(os.gp(100), sidePage->ClientWidth() - left),
-                          std::max(os.gp(100), sidePage->ClientHeight()));
+  calibControl->SetBounds(left, 0, std::max(osScreen().gp(100), sidePage->ClientWidth() - left),
+                          std::max(osScreen().gp(100), sidePage->ClientHeight()));
 }
 
 void Tbitmappanel::fitToDrawing() {

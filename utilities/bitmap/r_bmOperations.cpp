@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
 #include "geometry/r_Geom_map.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_georef.h"
@@ -101,7 +104,7 @@ std::string bitmapTooLarge(double width, double height, int32_t bytesPerPixel) {
 }
 
 bool isCalibratedImageName(const std::string& filename) {
-  const int32_t t = os.getFileType(filename);
+  const int32_t t = osFileTypes().getFileType(filename);
   return t == file_bmp || t == file_tif || t == file_jpeg;
 }
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace korvane {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_Font.h"

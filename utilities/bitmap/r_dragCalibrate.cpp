@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_units.h"
 #include "formats/r_shp.h"

@@ -6,7 +6,12 @@
 #include <cmath>
 
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
@@ -19,12 +24,12 @@ namespace {
 
 double readEP(const Tedit* e) {
   double d = 0;
-  return e && os.StrToDouble(e->text(), d) && std::isfinite(d) ? d : 0;
+  return e && osNumbers().StrToDouble(e->text(), d) && std::isfinite(d) ? d : 0;
 }
 
 bool isNumberEP(const Tedit* e) {
   double d = 0;
-  return e && os.StrToDouble(e->text(), d) && std::isfinite(d);
+  return e && osNumbers().StrToDouble(e->text(), d) && std::isfinite(d);
 }
 
 } // namespace
@@ -33,7 +38,7 @@ namespace r_utilityBm {
 
 TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
   SetColor(TColorRef(dlgColour));
-  SetBounds(0, 0, os.gp(300), os.gp(250));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(250));
   auto edit = [this]() {
     auto* e = new Tedit(this);
     e->onChange = [this, e](void*) { doClick(e); };
@@ -42,7 +47,7 @@ TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
   leftEdit = edit(), topEdit = edit(), rightEdit = edit(), bottomEdit = edit();
   xEdit = edit(), yEdit = edit(), widEdit = edit(), heiEdit = edit();
   saveBut = new Tbutton(this);
-  saveBut->setCaption(os.wd("general", "Save image"));
+  saveBut->setCaption(osText().wd("general", "Save image"));
   saveBut->onClick = [this](void*) { doClick(saveBut); };
   draBut = new Tbutton(this);
   draBut->setCaption("Set extent from DRA file");
@@ -61,7 +66,7 @@ void TextentPanel::message(const std::string& text) {
 }
 
 void TextentPanel::put(Tedit* e, double v) {
-  e->setText(os.DoubleToString(v, decplaces));
+  e->setText(osNumbers().DoubleToString(v, decplaces));
 }
 
 double TextentPanel::x1() const {
@@ -103,7 +108,8 @@ void TextentPanel::updateCentre() {
 bool TextentPanel::extentFromDrawing(const std::string& filename) {
   double l = 0, b = 0, r = 0, t = 0;
   if (!DraBounds(filename, l, b, r, t) || !(r >= l) || !(t >= b)) {
-    message(os.wd("utility", "The extent of this drawing file cannot be read") + ": " + filename);
+    message(osText().wd("utility", "The extent of this drawing file cannot be read") + ": " +
+            filename);
     return false;
   }
   setExtent(l, b, r, t);
@@ -153,9 +159,10 @@ void TextentPanel::Resize() {
 
 void TextentPanel::doResize() {
   if (!draBut) return;
-  const int32_t W = ClientWidth(), fw = os.gp(80), fh = os.gp(20), row = os.gp(38);
-  const int32_t lx = W / 2 - fw - os.gp(10), rx = W / 2 + os.gp(10);
-  int32_t y = os.gp(16);
+  const int32_t W = ClientWidth(), fw = osScreen().gp(80), fh = osScreen().gp(20),
+                row = osScreen().gp(38);
+  const int32_t lx = W / 2 - fw - osScreen().gp(10), rx = W / 2 + osScreen().gp(10);
+  int32_t y = osScreen().gp(16);
   topEdit->SetBounds((W - fw) / 2, y, fw, fh);
   y += row;
   leftEdit->SetBounds(lx, y, fw, fh);
@@ -168,9 +175,10 @@ void TextentPanel::doResize() {
   y += row;
   widEdit->SetBounds(lx, y, fw, fh);
   heiEdit->SetBounds(rx, y, fw, fh);
-  y += os.gp(28);
-  draBut->SetBounds(os.gp(8), y, os.gp(150), fh);
-  saveBut->SetBounds(W - os.gp(4) - os.gp(90), ClientHeight() - os.gp(24), os.gp(90), fh);
+  y += osScreen().gp(28);
+  draBut->SetBounds(osScreen().gp(8), y, osScreen().gp(150), fh);
+  saveBut->SetBounds(W - osScreen().gp(4) - osScreen().gp(90), ClientHeight() - osScreen().gp(24),
+                     osScreen().gp(90), fh);
 }
 
 void TextentPanel::Paint(Tcanvas& canvas) {
@@ -182,7 +190,7 @@ void TextentPanel::Paint(Tcanvas& canvas) {
       {topEdit, "top"},    {leftEdit, "left"},  {rightEdit, "right"}, {bottomEdit, "bottom"},
       {xEdit, "centre x"}, {yEdit, "centre y"}, {widEdit, "width"},   {heiEdit, "height"}};
   for (const auto& [e, c] : caps) {
-    fontman->CaptionT(canvas, e, os.wd("utility", c));
+    fontman->CaptionT(canvas, e, osText().wd("utility", c));
     fontman->CaptionR(canvas, e, units);
   }
 }

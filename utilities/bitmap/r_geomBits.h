@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 
 namespace korvane {
 

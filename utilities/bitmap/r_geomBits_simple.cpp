@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/dib.h"

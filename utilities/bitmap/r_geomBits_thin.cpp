@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_pixelRuns.h"

@@ -6,6 +6,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_Font.h"

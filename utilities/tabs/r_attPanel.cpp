@@ -4,9 +4,13 @@
 #include <algorithm>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "tables/ui/r_dataOptions.h"
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_editors.h"
@@ -119,23 +123,23 @@ bool attPanelCleanText(const std::string& s) {
 
 std::string liveFieldDefaultError(const std::string& value) {
   if (!attPanelCleanText(value))
-    return os.wd("data", "A default value cannot hold a line break or a control character");
+    return osText().wd("data", "A default value cannot hold a line break or a control character");
   if (!value.empty() && static_cast<unsigned char>(value.back()) < 33)
-    return os.wd("data", "A default value cannot end in a blank");
+    return osText().wd("data", "A default value cannot end in a blank");
   return std::string();
 }
 
 std::string liveFieldNameError(const std::string& name, const std::vector<std::string>& others) {
-  if (name.empty()) return os.wd("data", "A field needs a name");
+  if (name.empty()) return osText().wd("data", "A field needs a name");
   if (name.find_first_of("=,|\r\n") != std::string::npos)
-    return os.wd("data", "A field name cannot hold \"=\", \",\", \"|\" or a line break");
+    return osText().wd("data", "A field name cannot hold \"=\", \",\", \"|\" or a line break");
   if (!attPanelCleanText(name))
-    return os.wd("data", "A field name cannot hold a control character");
+    return osText().wd("data", "A field name cannot hold a control character");
   if (asciiLower(name).rfind("zq:", 0) == 0)
-    return os.wd("data", "A field name cannot begin with \"ZQ:\"");
+    return osText().wd("data", "A field name cannot begin with \"ZQ:\"");
   const std::string low = asciiLower(name);
   for (const std::string& o : others)
-    if (asciiLower(o) == low) return os.wd("data", "There is already a field of that name");
+    if (asciiLower(o) == low) return osText().wd("data", "There is already a field of that name");
   return std::string();
 }
 
@@ -167,7 +171,7 @@ bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& rep
   why = liveFieldNameError(field.name, others);
   if (why.empty()) why = liveFieldDefaultError(field.def);
   if (why.empty() && attPanelTypeOf(attPanelTypeWord(field.type)) != field.type)
-    why = os.wd("data", "A field needs a type of text, integer, real, yes/no or date");
+    why = osText().wd("data", "A field needs a type of text, integer, real, yes/no or date");
   if (!why.empty()) return false;
   const int32_t width = field.width > 0 ? field.width : attPanelWidth(field.type);
   const std::string line = attPanelField + field.name + "=" + attPanelTypeWord(field.type) + "," +
@@ -175,7 +179,7 @@ bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& rep
                            field.def;
   TiniLines* sec = ini.getOrCreateSection(attPanelSection);
   if (!sec) {
-    why = os.wd("general", "cannot write") + " " + ini.filename();
+    why = osText().wd("general", "cannot write") + " " + ini.filename();
     return false;
   }
   if (!replacing.empty()) {
@@ -188,7 +192,7 @@ bool writeLiveField(TZQini& ini, const TliveField& field, const std::string& rep
         return true;
       }
     }
-    why = os.wd("data", "There is no field") + " " + replacing;
+    why = osText().wd("data", "There is no field") + " " + replacing;
     return false;
   }
   sec->add(line);
@@ -241,8 +245,8 @@ bool importLiveFields(TZQini& ini, TZQini& project, std::string& refused) {
     if (firstWhy.empty()) firstWhy = f.name + ": " + why;
   }
   if (left > 0)
-    refused = std::to_string(left) + " " + os.wd("data", "fields not imported, the first") + " " +
-              firstWhy;
+    refused = std::to_string(left) + " " + osText().wd("data", "fields not imported, the first") +
+              " " + firstWhy;
   return true;
 }
 
@@ -258,21 +262,21 @@ TattPanel::TattPanel(Tcontrol* owner, TZQini* settingsFile) : TZQcontrol(owner),
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  addbut = button(os.wd("data", "Add field"));
-  editBut = button(os.wd("data", "Edit"));
-  delBut = button(os.wd("data", "Delete"));
+  addbut = button(osText().wd("data", "Add field"));
+  editBut = button(osText().wd("data", "Edit"));
+  delBut = button(osText().wd("data", "Delete"));
   upBut = button("\xE2\x86\x91");
   downBut = button("\xE2\x86\x93");
   bSet geo;
   geo.set(file_geo);
   importBut = new r_pick::TopenFileButton(this, "data", file_geo, geo);
-  importBut->setCaption(os.wd("data", "Import fields from a project file"));
+  importBut->setCaption(osText().wd("data", "Import fields from a project file"));
   importBut->onResult = [this](void*) { doClick(importBut); };
   onAsk = [this](const std::string& q) {
     TpopMessage2 m;
     return m.question(this, q);
   };
-  SetBounds(0, 0, os.gp(280), os.gp(390));
+  SetBounds(0, 0, osScreen().gp(280), osScreen().gp(390));
 }
 
 std::string TattPanel::getName(int32_t column) {
@@ -329,7 +333,7 @@ void TattPanel::doResize() {
         ini->writestring(attPanelSection, key,
                          (liveFieldOption(*ini, -r.column) == "no" ? "no," : "yes,") +
                              widStr(r.column));
-      const int32_t row = defListBox->add(os.wd("general", r.caption), r.column);
+      const int32_t row = defListBox->add(osText().wd("general", r.caption), r.column);
       const bool on = ini->valueExists(attPanelSection, key) &&
                       attPanelStarts(ini->readString(attPanelSection, key, ""), "yes");
       defListBox->SetSelected(row, on);
@@ -347,21 +351,22 @@ void TattPanel::doResize() {
     floading = false;
   }
   const int32_t w = Width();
-  const int32_t listH = defListBox->Count() * defListBox->ItemHeight() + os.gp(4);
-  defListBox->SetBounds(os.gp(4), os.gp(45), std::max(1, w - os.gp(8)), listH);
-  const int32_t by = os.gp(45) + listH + os.gp(20);
-  int32_t x = os.gp(4);
+  const int32_t listH = defListBox->Count() * defListBox->ItemHeight() + osScreen().gp(4);
+  defListBox->SetBounds(osScreen().gp(4), osScreen().gp(45), std::max(1, w - osScreen().gp(8)),
+                        listH);
+  const int32_t by = osScreen().gp(45) + listH + osScreen().gp(20);
+  int32_t x = osScreen().gp(4);
   for (Tbutton* b : {addbut, editBut, delBut}) {
-    b->SetBounds(x, by, std::max(b->Width(), os.gp(50)), os.gp(20));
-    x += b->Width() + os.gp(2);
+    b->SetBounds(x, by, std::max(b->Width(), osScreen().gp(50)), osScreen().gp(20));
+    x += b->Width() + osScreen().gp(2);
   }
-  upBut->SetBounds(x, by, os.gp(22), os.gp(20));
-  downBut->SetBounds(x + os.gp(24), by, os.gp(22), os.gp(20));
-  const int32_t ly = by + os.gp(22);
-  listBox->SetBounds(os.gp(4), ly, std::max(1, w - os.gp(8)),
-                     std::max(os.gp(20), Height() - os.gp(28) - ly));
-  importBut->SetBounds(os.gp(4), Height() - os.gp(24), std::max(importBut->Width(), os.gp(120)),
-                       os.gp(20));
+  upBut->SetBounds(x, by, osScreen().gp(22), osScreen().gp(20));
+  downBut->SetBounds(x + osScreen().gp(24), by, osScreen().gp(22), osScreen().gp(20));
+  const int32_t ly = by + osScreen().gp(22);
+  listBox->SetBounds(osScreen().gp(4), ly, std::max(1, w - osScreen().gp(8)),
+                     std::max(osScreen().gp(20), Height() - osScreen().gp(28) - ly));
+  importBut->SetBounds(osScreen().gp(4), Height() - osScreen().gp(24),
+                       std::max(importBut->Width(), osScreen().gp(120)), osScreen().gp(20));
 }
 
 void TattPanel::Resize() {
@@ -459,14 +464,14 @@ bool TattPanel::importFields(const std::string& projectFile, std::string* refuse
   if (refused) refused->clear();
   TZQini p(projectFile, true);
   if (!p.valid) {
-    seterr(os.wd("general", "cannot read") + " " + projectFile + ": " + p.err());
+    seterr(osText().wd("general", "cannot read") + " " + projectFile + ": " + p.err());
     return false;
   }
   TiniLines* from = p.getSection(attPanelSection);
   if (!from || from->empty()) return true;
   std::string left;
   if (!importLiveFields(*ini, p, left)) {
-    seterr(os.wd("general", "cannot write") + " " + ini->filename());
+    seterr(osText().wd("general", "cannot write") + " " + ini->filename());
     return false;
   }
   if (refused) *refused = left;
@@ -493,7 +498,7 @@ void TattPanel::doClick(void* sender) {
     const int32_t i = listBox->ItemIndex();
     if (i < 0 || i >= listBox->Count()) return;
     const std::string name = listBox->Strings(i);
-    if (onAsk && !onAsk(os.wd("data", "Delete the field") + " \"" + name + "\"?")) return;
+    if (onAsk && !onAsk(osText().wd("data", "Delete the field") + " \"" + name + "\"?")) return;
     ini->EraseValue(attPanelSection, attPanelField + name);
     listBox->Delete(i);
     save();
@@ -514,7 +519,7 @@ void TattPanel::doClick(void* sender) {
   } else if (sender == listBox) {
     UpdateButtons();
   } else if (sender == importBut) {
-    if (onAsk && !onAsk(os.wd("data", "Replace every field with those of") + " " +
+    if (onAsk && !onAsk(osText().wd("data", "Replace every field with those of") + " " +
                         importBut->filename() + "?"))
       return;
     std::string refused;
@@ -529,15 +534,19 @@ void TattPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(4), os.gp(4), os.wd("data", "The following fields will be displayed as"));
-  canvas.TextOut(os.gp(4), os.gp(16), os.wd("data", "attributes for new objects in new projects"));
-  canvas.TextOut(os.gp(4), os.gp(31), os.wd("data", "System-defined fields for objects"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(4),
+                 osText().wd("data", "The following fields will be displayed as"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(16),
+                 osText().wd("data", "attributes for new objects in new projects"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(31),
+                 osText().wd("data", "System-defined fields for objects"));
   if (addbut)
-    canvas.TextOut(os.gp(4), addbut->Top() - os.gp(15), os.wd("data", "User-defined fields"));
+    canvas.TextOut(osScreen().gp(4), addbut->Top() - osScreen().gp(15),
+                   osText().wd("data", "User-defined fields"));
   TZQcontrol::Paint(canvas);
 }
 

@@ -6,9 +6,14 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_layer.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
@@ -63,12 +68,12 @@ TcopyRightPanel::TcopyRightPanel(Tcontrol* owner) : TZQcontrol(owner) {
   in.set(file_geo);
   in.set(file_txt);
   importBut = new r_pick::TopenFileButton(this, "text", file_geo, in);
-  importBut->setCaption(os.wd("general", "Import"));
+  importBut->setCaption(osText().wd("general", "Import"));
   importBut->onResult = [this](void*) { doClick(importBut); };
   bSet out;
   out.set(file_txt);
   exportBut = new r_pick::TsaveFileButton(this, "text", file_txt, out);
-  exportBut->setCaption(os.wd("general", "Export"));
+  exportBut->setCaption(osText().wd("general", "Export"));
   exportBut->onResult = [this](void*) { doClick(exportBut); };
 }
 
@@ -99,11 +104,11 @@ void TcopyRightPanel::doClick(void* sender) {
 
 bool TcopyRightPanel::importFile(const std::string& file) {
   setproc("importFile");
-  const int32_t type = os.getFileType(file);
+  const int32_t type = osFileTypes().getFileType(file);
   if (type == file_geo) {
     TZQini ini(file, true);
     if (!ini.valid) {
-      seterr(os.wd("general", "cannot read") + " " + file + ": " + ini.err());
+      seterr(osText().wd("general", "cannot read") + " " + file + ": " + ini.err());
       return false;
     }
     if (!ini.sectionExists("copyright messages")) return true;
@@ -122,11 +127,11 @@ bool TcopyRightPanel::importFile(const std::string& file) {
   if (type == file_txt) {
     std::string text, why;
     if (!platform::readRegularFile(file, text, why, kCopyrightFileMax + 1)) {
-      seterr(os.wd("general", "cannot read") + " " + file + ": " + why);
+      seterr(osText().wd("general", "cannot read") + " " + file + ": " + why);
       return false;
     }
     if (text.size() > kCopyrightFileMax) {
-      seterr(os.wd("general", "cannot read") + " " + file + ": " +
+      seterr(osText().wd("general", "cannot read") + " " + file + ": " +
              "larger than 64 KB, too large for a copyright text");
       return false;
     }
@@ -149,7 +154,7 @@ bool TcopyRightPanel::exportFile(const std::string& file) const {
   std::string text, why;
   for (const std::string& l : lines) text += l + "\n";
   if (!platform::saveFileBytes(file, text, why)) {
-    const_cast<TcopyRightPanel*>(this)->seterr(os.wd("general", "cannot write") + " " + file +
+    const_cast<TcopyRightPanel*>(this)->seterr(osText().wd("general", "cannot write") + " " + file +
                                                ": " + why);
     return false;
   }
@@ -158,12 +163,14 @@ bool TcopyRightPanel::exportFile(const std::string& file) const {
 
 void TcopyRightPanel::Resize() {
   TZQcontrol::Resize();
-  importBut->SetBounds(os.gp(4), os.gp(4), std::max(importBut->Width(), os.gp(60)), os.gp(20));
-  exportBut->SetBounds(importBut->Left() + importBut->Width() + os.gp(2), os.gp(4),
-                       std::max(exportBut->Width(), os.gp(60)), os.gp(20));
-  but->SetBounds(Width() - os.gp(4) - os.gp(24), os.gp(4), os.gp(24), os.gp(20));
-  memo->SetBounds(os.gp(4), os.gp(28), std::max(1, Width() - os.gp(8)),
-                  std::max(1, Height() - os.gp(28) - os.gp(4)));
+  importBut->SetBounds(osScreen().gp(4), osScreen().gp(4),
+                       std::max(importBut->Width(), osScreen().gp(60)), osScreen().gp(20));
+  exportBut->SetBounds(importBut->Left() + importBut->Width() + osScreen().gp(2), osScreen().gp(4),
+                       std::max(exportBut->Width(), osScreen().gp(60)), osScreen().gp(20));
+  but->SetBounds(Width() - osScreen().gp(4) - osScreen().gp(24), osScreen().gp(4),
+                 osScreen().gp(24), osScreen().gp(20));
+  memo->SetBounds(osScreen().gp(4), osScreen().gp(28), std::max(1, Width() - osScreen().gp(8)),
+                  std::max(1, Height() - osScreen().gp(28) - osScreen().gp(4)));
 }
 
 void TcopyRightPanel::Paint(Tcanvas& canvas) {
@@ -181,7 +188,7 @@ TcopyPanel::TcopyPanel(Tcontrol* owner) : TZQcontrol(owner) {
   fs = new TfontSimple(this);
   cp->onChange = [this](void*) { doClick(cp); };
   fs->onChange = [this](void*) { doClick(fs); };
-  SetBounds(0, 0, os.gp(280), os.gp(220));
+  SetBounds(0, 0, osScreen().gp(280), osScreen().gp(220));
   load();
 }
 
@@ -189,7 +196,7 @@ void TcopyPanel::load() {
   floading = true;
   TZQini& s = settings();
   cp->setBarText(s.readString("preferences", "copyright messages", ""));
-  fs->setname(s.readString("preferences", "copyright font", os.fontname()));
+  fs->setname(s.readString("preferences", "copyright font", osScreen().fontname()));
   fs->setSize(s.readFloatUK("preferences", "copyright font size", 2.7));
   floading = false;
 }
@@ -209,21 +216,21 @@ void TcopyPanel::doClick(void* sender) {
 void TcopyPanel::Resize() {
   TZQcontrol::Resize();
   load();
-  cp->SetBounds(0, os.gp(18), Width(), os.gp(132));
-  fs->SetBounds(os.gp(4), os.gp(150), std::max(1, Width() - os.gp(4)),
-                std::max(1, Height() - os.gp(150) - os.gp(4)));
+  cp->SetBounds(0, osScreen().gp(18), Width(), osScreen().gp(132));
+  fs->SetBounds(osScreen().gp(4), osScreen().gp(150), std::max(1, Width() - osScreen().gp(4)),
+                std::max(1, Height() - osScreen().gp(150) - osScreen().gp(4)));
 }
 
 void TcopyPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(os.gp(2), os.gp(2),
-                 "  " + os.wd("utility", "Default copyright text for new projects"));
+  canvas.TextOut(osScreen().gp(2), osScreen().gp(2),
+                 "  " + osText().wd("utility", "Default copyright text for new projects"));
   TZQcontrol::Paint(canvas);
 }
 
@@ -233,7 +240,7 @@ void TcopyPanel::Paint(Tcanvas& canvas) {
 ToptionsPanel::ToptionsPanel(Tcontrol* owner) : TZQcontrol(owner) {
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("live", caption));
+    b->setcaption(osText().wd("live", caption));
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
@@ -241,7 +248,7 @@ ToptionsPanel::ToptionsPanel(Tcontrol* owner) : TZQcontrol(owner) {
   stepBox = new TcomboBox(this);
   stepBox->onSelect = [this](TComboBox&) { doClick(stepBox); };
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("live", "Grid colour"));
+  colourBut->setCaption(osText().wd("live", "Grid colour"));
   colourBut->onSelect = [this](void*) { doClick(colourBut); };
   centreBox = box("Show centre location");
   vBox = box("Show vertices");
@@ -249,7 +256,7 @@ ToptionsPanel::ToptionsPanel(Tcontrol* owner) : TZQcontrol(owner) {
   autoBox = box("Generate automatic serial number ID");
   prefixedit = new TeditPlus(this);
   prefixedit->onChange = [this](void*) { doClick(prefixedit); };
-  SetBounds(0, 0, os.gp(280), os.gp(190));
+  SetBounds(0, 0, osScreen().gp(280), osScreen().gp(190));
 }
 
 void ToptionsPanel::load() {
@@ -258,7 +265,8 @@ void ToptionsPanel::load() {
   if (!ffilled) {
     ffilled = true;
     for (const copyPanelStep& st : copyPanelSteps)
-      stepBox->add(st.metres == 0 ? os.wd("live", "automatic spacing") : std::string(st.caption),
+      stepBox->add(st.metres == 0 ? osText().wd("live", "automatic spacing")
+                                  : std::string(st.caption),
                    st.metres);
   }
   gridBox->setchecked(s.readString("live", "show grid", "no") == "yes");
@@ -314,18 +322,21 @@ void ToptionsPanel::doClick(void* sender) {
 void ToptionsPanel::Resize() {
   TZQcontrol::Resize();
   const int32_t w = Width();
-  const int32_t h = os.gp(20);
+  const int32_t h = osScreen().gp(20);
   auto place = [&](TcheckBox* b, int32_t y) {
-    b->SetBounds(os.gp(8), os.gp(y), w - os.gp(16), os.gp(16));
+    b->SetBounds(osScreen().gp(8), osScreen().gp(y), w - osScreen().gp(16), osScreen().gp(16));
   };
   place(gridBox, 8);
-  stepBox->SetBounds(os.gp(85), os.gp(28), std::max(1, w - os.gp(85) - os.gp(8)), h);
-  colourBut->SetBounds(os.gp(85), os.gp(56), std::max(1, w - os.gp(85) - os.gp(8)), h);
+  stepBox->SetBounds(osScreen().gp(85), osScreen().gp(28),
+                     std::max(1, w - osScreen().gp(85) - osScreen().gp(8)), h);
+  colourBut->SetBounds(osScreen().gp(85), osScreen().gp(56),
+                       std::max(1, w - osScreen().gp(85) - osScreen().gp(8)), h);
   place(centreBox, 80);
   place(vBox, 100);
   place(overlapBox, 120);
   place(autoBox, 140);
-  prefixedit->SetBounds(os.gp(70), os.gp(160), std::max(1, w - os.gp(70) - os.gp(4)), h);
+  prefixedit->SetBounds(osScreen().gp(70), osScreen().gp(160),
+                        std::max(1, w - osScreen().gp(70) - osScreen().gp(4)), h);
   load();
 }
 
@@ -333,13 +344,13 @@ void ToptionsPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = gridBox->checked() ? clBlack : TColor(0xC0C0C0);
-  canvas.TextOut(os.gp(8), os.gp(30), os.wd("live", "grid spacing"));
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(30), osText().wd("live", "grid spacing"));
   canvas.Font.Color = autoBox->checked() ? clBlack : TColor(0xC0C0C0);
-  canvas.TextOut(os.gp(8), os.gp(162), os.wd("live", "ID prefix"));
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(162), osText().wd("live", "ID prefix"));
   TZQcontrol::Paint(canvas);
 }
 

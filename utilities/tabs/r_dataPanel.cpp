@@ -6,6 +6,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/core/pl_save.h"
 #include "platform/vcl/screen.h"

@@ -123,7 +123,7 @@ std::string legacyTokenised(const std::string& value, const std::string& dir) {
     if (value.compare(0, n, kind) != 0) continue;
     const size_t comma = value.find(',');
     const std::string rest = comma == std::string::npos ? std::string() : value.substr(comma + 1);
-    return std::string(kind) + "," + os.enToken(dir, rest);
+    return std::string(kind) + "," + osFiles().enToken(dir, rest);
   }
   return value;
 }
@@ -171,7 +171,7 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
   // A project object of the conversion's own, kept from the start project's
   // choice (a name that names no file) and from writing the session file.
   Tview view;
-  TmicroStyle styles(os.configdir() + "styles.ini");
+  TmicroStyle styles(osFiles().configdir() + "styles.ini");
   styles.readOnly = true;
   const std::string startBefore = startUpProject;
   startUpProject = std::string("\x01") + "no start project";
@@ -223,7 +223,7 @@ bool legacyConvertProject(const std::string& source, const std::string& target, 
     fs::remove(target, ec);
     return false;
   }
-  const std::string dir = ini.dir().empty() ? os.ExtractFilePath(target) : ini.dir();
+  const std::string dir = ini.dir().empty() ? osFiles().ExtractFilePath(target) : ini.dir();
   for (const std::string& l : lines) {
     const size_t eq = l.find('=');
     if (eq == std::string::npos || eq == 0) continue;
@@ -290,7 +290,7 @@ bool legacyImportSymbols(const std::string& source, const std::string& target, b
     if (!lib.loadfrom4(source, &store, true)) store.clear();
   }
   if (store.count() < 1) {
-    why = os.wd("utility", "no symbols found");
+    why = osText().wd("utility", "no symbols found");
     return false;
   }
   TZQini ini;
@@ -353,12 +353,12 @@ bool legacyWriteShortcuts(const std::string& target, const TStrings& lines, std:
 
 TlegacyPanel::TlegacyPanel(Tcontrol* owner) : Tsidemenu(owner) {
   for (const TlegacySection& s : kLegacySections) {
-    Tsidemenuitem* item = add(os.wd("utility", s.caption), s.id);
+    Tsidemenuitem* item = add(osText().wd("utility", s.caption), s.id);
     item->helpString = s.help;
     item->menu->topid = s.id;
     for (const TlegacyRow& r : s.rows) {
       if (!r.caption) break;
-      TmenuItem3* row = item->menu->add(os.wd("utility", r.caption) + r.pattern, r.id);
+      TmenuItem3* row = item->menu->add(osText().wd("utility", r.caption) + r.pattern, r.id);
       row->hint = r.help;
       row->topid = s.id;
     }
@@ -399,7 +399,7 @@ bool TlegacyPanel::chooseSave(int32_t fType, const std::string& source, std::str
   if (!p.Save(fx, fy, "legacy", fType) || p.filename().empty()) return false;
   file = p.filename();
   if (legacySameFile(source, file)) {
-    message(os.wd("utility", "The target is the file being imported: choose another name"));
+    message(osText().wd("utility", "The target is the file being imported: choose another name"));
     return false;
   }
   return true;
@@ -427,7 +427,7 @@ void TlegacyPanel::run(int32_t section, int32_t row) {
       TsymbSet probe;
       probe.setFilename(source);
       if (probe.entries < 1) {
-        message(os.wd("utility", "no symbols found"));
+        message(osText().wd("utility", "no symbols found"));
         return;
       }
     }

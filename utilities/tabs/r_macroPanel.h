@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_text.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {
@@ -56,13 +57,14 @@ TresourcePage::TresourcePage(Tcontrol* owner, bool ukEnabled) : TsidePage(owner)
   onNeedPanel = [this](Tcontrol* s) { doNeedPanel(s); };
   TsideBar* bar = sidebar();
   sh = new TsideHeader(bar);
-  sh->caption = os.wd("resource", "Resources are those elements which are used by all new "
-                                  "projects or which you expect to use in more than one project");
+  sh->caption =
+      osText().wd("resource", "Resources are those elements which are used by all new "
+                              "projects or which you expect to use in more than one project");
   bar->topPanel = sh;
   bar->colour = resourcePageColour;
   for (const TresourceSection& r : resourceSections()) {
     if (r.ukOnly && !ukEnabled) continue;
-    const std::string caption = os.wd(r.group, r.caption);
+    const std::string caption = osText().wd(r.group, r.caption);
     TsideItem* s = bar->add(caption, r.code);
     s->helpString = r.help;
     s->onNeedPanel = onNeedPanel;

@@ -5,6 +5,8 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "selection/ui/r_draStylePanel.h"
 #include "selection/ui/r_gobSelectPage.h"
@@ -19,10 +21,10 @@
 namespace korvane {
 
 TstylesPanel::TstylesPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(owner), ms(engine) {
-  add(os.wd("utility", "Import a style set from a CSV file"), 2);
-  add(os.wd("utility", "Export a style set to a CSV file"), 3);
-  add(os.wd("utility", "Sort a style set"), 5);
-  add(os.wd("utility", "Generate list of style codes"), 4);
+  add(osText().wd("utility", "Import a style set from a CSV file"), 2);
+  add(osText().wd("utility", "Export a style set to a CSV file"), 3);
+  add(osText().wd("utility", "Sort a style set"), 5);
+  add(osText().wd("utility", "Generate list of style codes"), 4);
   vp = new TviewPanelSelect(this);
   vp->Hide();
   vp->onDraw = [this](void* v) {
@@ -110,14 +112,14 @@ void TstylesPanel::doClick(Tcontrol*) {
   case 4: {
     if (!onPickFile || !onPickFile(file_txt, true, file)) return;
     bool written = false;
-    const std::string caption = os.wd("general", "exporting");
+    const std::string caption = osText().wd("general", "exporting");
     log("style codes: the busy window says " + caption);
     {
       const Tprogress busy(caption);
       written = savestylecodes(file);
     }
     if (!written) {
-      const std::string text = os.wd("general", "could not write") + " " + file;
+      const std::string text = osText().wd("general", "could not write") + " " + file;
       log("message: " + text);
       yo(text);
     }
@@ -162,7 +164,7 @@ bool TstylesPanel::doDra() {
   }
   auto d = std::make_unique<TgobArray>();
   if (!readDrawingFile(*d, file) || d->count() == 0) {
-    const std::string text = file + ": " + os.wd("utility", "this file holds no objects");
+    const std::string text = file + ": " + osText().wd("utility", "this file holds no objects");
     log("message: " + text);
     yo(text);
     clearSel();
@@ -181,7 +183,7 @@ bool TstylesPanel::doDra() {
   draPanel->sidePopOut = sidepage ? sidepage->popOut() : nullptr;
   if (TsidePopOut* out = draPanel->sidePopOut) {
     out->onClose = [this](Tcontrol*) { doclose(); };
-    out->caption = os.wd("utility", "Set styles");
+    out->caption = osText().wd("utility", "Set styles");
     out->setwin(draPanel.get());
   }
   draPanel->setG(g.get());

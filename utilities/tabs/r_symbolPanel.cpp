@@ -5,6 +5,9 @@
 #include "drawing/r_DataSymbols.h"
 #include "editors/r_symbolEdit.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "selection/ui/r_symbolUtils.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
@@ -19,16 +22,16 @@ namespace korvane {
 
 TsymbolPanel::TsymbolPanel(Tcontrol* owner, TmicroStyle* engine) : Tsidemenu(owner), ms(engine) {
   const std::string arrow = "->  ";
-  Tsidemenuitem* imp = add(os.wd("utility", "Import a symbol"), 14);
-  imp->menu->add(arrow + os.wd("utility", "from a DRA file of lines and/or polygons"), 15);
-  imp->menu->add(arrow + os.wd("utility", "from a character in a font"), 16);
-  imp->menu->add(arrow + os.wd("utility", "from an existing symbol"), 99);
-  add(os.wd("utility", "Create symbol"), 13);
-  add(os.wd("utility", "Edit symbol"), 12);
-  add(os.wd("utility", "Change symbol set"), 20);
-  add(os.wd("utility", "Import symbols"), 17);
-  add(os.wd("utility", "Export symbols"), 18);
-  add(os.wd("utility", "Manage symbols"), 19);
+  Tsidemenuitem* imp = add(osText().wd("utility", "Import a symbol"), 14);
+  imp->menu->add(arrow + osText().wd("utility", "from a DRA file of lines and/or polygons"), 15);
+  imp->menu->add(arrow + osText().wd("utility", "from a character in a font"), 16);
+  imp->menu->add(arrow + osText().wd("utility", "from an existing symbol"), 99);
+  add(osText().wd("utility", "Create symbol"), 13);
+  add(osText().wd("utility", "Edit symbol"), 12);
+  add(osText().wd("utility", "Change symbol set"), 20);
+  add(osText().wd("utility", "Import symbols"), 17);
+  add(osText().wd("utility", "Export symbols"), 18);
+  add(osText().wd("utility", "Manage symbols"), 19);
   SetBounds(0, 0, Width(), naturalHeight());
   onClick = [this](Tcontrol* sender) { doClick(sender); };
   onPickFile = [this](int32_t fileType, std::string& file) {
@@ -146,7 +149,7 @@ void TsymbolPanel::run(int64_t top, int64_t id) {
       const int32_t code = copy->code;
       copy->assign(*chosen);
       copy->code = code;
-      copy->name = os.wd("general", "copy of") + " " + chosen->name;
+      copy->name = osText().wd("general", "copy of") + " " + chosen->name;
       store.update(copy);
       sy = copy;
       docustom(sy);
@@ -194,7 +197,7 @@ void TsymbolPanel::docustom(TsymbolElements* symbol) {
   if (parent) symbolEdit->SetParent(parent);
   TPoint p{screenx(), screeny()};
   if (parent) p = parent->ScreenToClient(p);
-  symbolEdit->SetBounds(p.x, p.y, os.gp(450), os.gp(450));
+  symbolEdit->SetBounds(p.x, p.y, osScreen().gp(450), osScreen().gp(450));
   symbolEdit->doresize();
   symbolEdit->setvis(true);
   symbolEdit->setelements(symbol);

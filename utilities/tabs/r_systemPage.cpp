@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Monitors.h"
 #include "page/output/r_print.h"

@@ -7,7 +7,14 @@
 #include <memory>
 
 #include "coords/r_LL.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_fkeys.h"
@@ -34,7 +41,7 @@ void TsystemPage::buildPreferences() {
   if (!noneBox) {
     auto box = [this](const char* caption, bool radio) {
       auto* b = new TcheckBox(this);
-      b->setcaption(os.wd("system", caption));
+      b->setcaption(osText().wd("system", caption));
       b->asRadio = radio;
       b->onClick = [this, b](void*) { doClick(b); };
       return b;
@@ -48,7 +55,7 @@ void TsystemPage::buildPreferences() {
     lastBox->setchecked(start == "last");
     namedBox = box("Start with a specified project", true);
     if (!noneBox->checked() && !lastBox->checked()) {
-      if (os.FileExists(start)) {
+      if (osFiles().FileExists(start)) {
         filename = start;
         namedBox->setchecked(true);
       } else {
@@ -176,58 +183,63 @@ bool TsystemPage::clickPreferences(Tcontrol* sender) {
 
 void TsystemPage::layoutPreferences() {
   if (!noneBox) return;
-  const int32_t m = os.gp(4);
-  int32_t y = topY + os.gp(8);
-  noneBox->SetBounds(m, y, os.gp(300), os.gp(18));
-  showmenuBox->SetBounds(m + os.gp(12), y + os.gp(18), os.gp(288), os.gp(18));
-  lastBox->SetBounds(m, y + os.gp(36), os.gp(300), os.gp(18));
-  namedBox->SetBounds(m, y + os.gp(54), os.gp(300), os.gp(18));
-  overwriteBox->SetBounds(m, y + os.gp(84), os.gp(300), os.gp(18));
-  const int32_t py = y + os.gp(84 + 42);
-  projPanel->SetBounds(m + os.gp(12), py, os.gp(288) - 2 * m, projPanel->Height());
-  const int32_t ey = py + projPanel->Height() + os.gp(2);
-  w3wEdit->SetBounds(os.gp(180) - m, ey, os.gp(120), os.gp(20));
+  const int32_t m = osScreen().gp(4);
+  int32_t y = topY + osScreen().gp(8);
+  noneBox->SetBounds(m, y, osScreen().gp(300), osScreen().gp(18));
+  showmenuBox->SetBounds(m + osScreen().gp(12), y + osScreen().gp(18), osScreen().gp(288),
+                         osScreen().gp(18));
+  lastBox->SetBounds(m, y + osScreen().gp(36), osScreen().gp(300), osScreen().gp(18));
+  namedBox->SetBounds(m, y + osScreen().gp(54), osScreen().gp(300), osScreen().gp(18));
+  overwriteBox->SetBounds(m, y + osScreen().gp(84), osScreen().gp(300), osScreen().gp(18));
+  const int32_t py = y + osScreen().gp(84 + 42);
+  projPanel->SetBounds(m + osScreen().gp(12), py, osScreen().gp(288) - 2 * m, projPanel->Height());
+  const int32_t ey = py + projPanel->Height() + osScreen().gp(2);
+  w3wEdit->SetBounds(osScreen().gp(180) - m, ey, osScreen().gp(120), osScreen().gp(20));
   // The "show" tick goes under the edit: right of it, it would cover the
   // labels of the function-key column that starts at 360.
-  w3wShow->SetBounds(os.gp(180) - m, ey + os.gp(22), os.gp(120), os.gp(18));
-  const int32_t my = ey + os.gp(22 + 26);
-  maxBox->SetBounds(m, my, os.gp(300), os.gp(18));
-  if (monitorBox) monitorBox->SetBounds(m, my + os.gp(36), os.gp(300) - 2 * m, os.gp(20));
+  w3wShow->SetBounds(osScreen().gp(180) - m, ey + osScreen().gp(22), osScreen().gp(120),
+                     osScreen().gp(18));
+  const int32_t my = ey + osScreen().gp(22 + 26);
+  maxBox->SetBounds(m, my, osScreen().gp(300), osScreen().gp(18));
+  if (monitorBox)
+    monitorBox->SetBounds(m, my + osScreen().gp(36), osScreen().gp(300) - 2 * m, osScreen().gp(20));
   for (int32_t i = 0; i < 12; ++i)
-    fk[size_t(i)]->SetBounds(os.gp(360), topY + os.gp(8) + i * os.gp(21), os.gp(200), os.gp(20));
+    fk[size_t(i)]->SetBounds(osScreen().gp(360), topY + osScreen().gp(8) + i * osScreen().gp(21),
+                             osScreen().gp(200), osScreen().gp(20));
 }
 
 void TsystemPage::paintPreferences(Tcanvas& c) {
   if (!noneBox) return;
-  const int32_t bottom = fk[11]->Top() + fk[11]->Height() + os.gp(60);
-  const TRect r{0, topY, os.gp(600), std::max(bottom, maxBox->Top() + os.gp(80))};
+  const int32_t bottom = fk[11]->Top() + fk[11]->Height() + osScreen().gp(60);
+  const TRect r{0, topY, osScreen().gp(600), std::max(bottom, maxBox->Top() + osScreen().gp(80))};
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(dlgColour);
   c.FillRect(r);
   c.Pen.Color = TColor(0x808080);
   c.Brush.Style = bsClear;
   c.Rectangle(r);
-  closeBox = os.drawCloseCross(c, TRect{r.left, r.top, r.right, r.top + os.gp(20)});
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  closeBox = osCanvas().drawCloseCross(c, TRect{r.left, r.top, r.right, r.top + osScreen().gp(20)});
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   if (namedBox->checked() && !filename.empty()) {
     c.Font.Color = TColor(0xFF0000);
-    c.TextOut(namedBox->Left() + os.gp(14), namedBox->Top() + os.gp(18),
-              os.shortenedFilename(c, os.gp(280), filename));
+    c.TextOut(namedBox->Left() + osScreen().gp(14), namedBox->Top() + osScreen().gp(18),
+              osScreen().shortenedFilename(c, osScreen().gp(280), filename));
   }
   c.Font.Color = clBlack;
-  c.TextOut(projPanel->Left(), projPanel->Top() - os.gp(16),
-            os.wd("general", "map projection for new projects"));
+  c.TextOut(projPanel->Left(), projPanel->Top() - osScreen().gp(16),
+            osText().wd("general", "map projection for new projects"));
   if (monitorBox && monitorBox->Visible())
-    c.TextOut(monitorBox->Left(), monitorBox->Top() - os.gp(16),
-              os.wd("general", "start Korvane on monitor:"));
-  const std::string w3w = "\"" + os.wd("general", "what3words") + "\" key:";
-  c.TextOut(w3wEdit->Left() - c.TextWidth(w3w) - os.gp(4), w3wEdit->Top() + os.gp(2), w3w);
+    c.TextOut(monitorBox->Left(), monitorBox->Top() - osScreen().gp(16),
+              osText().wd("general", "start Korvane on monitor:"));
+  const std::string w3w = "\"" + osText().wd("general", "what3words") + "\" key:";
+  c.TextOut(w3wEdit->Left() - c.TextWidth(w3w) - osScreen().gp(4),
+            w3wEdit->Top() + osScreen().gp(2), w3w);
   for (int32_t i = 0; i < 12; ++i) {
     const std::string t = "F" + std::to_string(i + 1) + " =";
-    c.TextOut(fk[size_t(i)]->Left() - c.TextWidth(t) - os.gp(4), fk[size_t(i)]->Top() + os.gp(2),
-              t);
+    c.TextOut(fk[size_t(i)]->Left() - c.TextWidth(t) - osScreen().gp(4),
+              fk[size_t(i)]->Top() + osScreen().gp(2), t);
   }
 }
 

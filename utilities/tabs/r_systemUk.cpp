@@ -3,6 +3,11 @@
 // the United Kingdom while they are missing. Operations: TukHelpPanel's
 // create, reenter, needtoshow, doClick, doResize, Paint.
 #include "coords/r_projectionBase.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_strip.h"
@@ -29,13 +34,13 @@ const char* const kUkZoomAfter =
 
 bool ukTerrainPresent() {
   return uklib::UKdataPresent(uklib::os_terrain) ||
-         os.FileExists(uklib::UKtilesDir() + "GBterrain.db");
+         osFiles().FileExists(uklib::UKtilesDir() + "GBterrain.db");
 }
 
 } // namespace
 
 TukHelpPanel::TukHelpPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetBounds(30, 30, os.gp(500), os.gp(300));
+  SetBounds(30, 30, osScreen().gp(500), osScreen().gp(300));
   terrainLink = new ThyperLink(this);
   terrainLink->text = "Download GB terrain data";
   terrainLink->onLink = [this](void*) { doClick(terrainLink); };
@@ -61,7 +66,7 @@ TukHelpPanel::~TukHelpPanel() = default;
 void TukHelpPanel::reenter() {
   int32_t h = 120;
   needTerrain = needZoomstack = false;
-  if (os.isUK()) {
+  if (osCanvas().isUK()) {
     needTerrain = !ukTerrainPresent();
     if (needTerrain) h += 60;
     needZoomstack = !uklib::UKdataPresent(uklib::os_zoomStack);
@@ -69,7 +74,7 @@ void TukHelpPanel::reenter() {
     if (needTerrain || needZoomstack) {
       log("UK panel height " + std::to_string(h) + (needTerrain ? " terrain" : "") +
           (needZoomstack ? " zoomstack" : ""));
-      SetHeight(os.gp(h));
+      SetHeight(osScreen().gp(h));
       doResize();
       Invalidate();
       return;
@@ -79,7 +84,7 @@ void TukHelpPanel::reenter() {
 }
 
 bool TukHelpPanel::needtoshow() const {
-  return os.isUK() && needTerrain && needZoomstack;
+  return osCanvas().isUK() && needTerrain && needZoomstack;
 }
 
 void TukHelpPanel::doClick(Tcontrol* sender) {
@@ -104,19 +109,19 @@ void TukHelpPanel::doClick(Tcontrol* sender) {
 
 void TukHelpPanel::doResize() {
   if (!wwT || !wwZ || !terrainLink || !zoomLink) return; // still being made
-  const int32_t w = Width() - os.gp(16);
+  const int32_t w = Width() - osScreen().gp(16);
   wwT->setwidth(w);
   wwZ->setwidth(w);
-  int32_t y = os.gp(48);
+  int32_t y = osScreen().gp(48);
   if (needTerrain) {
-    terrainLink->SetBounds(os.gp(8), y + os.gp(30), w, os.gp(16));
+    terrainLink->SetBounds(osScreen().gp(8), y + osScreen().gp(30), w, osScreen().gp(16));
     terrainLink->Show();
-    y += os.gp(80);
+    y += osScreen().gp(80);
   } else {
     terrainLink->Hide();
   }
   if (needZoomstack) {
-    zoomLink->SetBounds(os.gp(8), y + os.gp(30), w, os.gp(16));
+    zoomLink->SetBounds(osScreen().gp(8), y + osScreen().gp(30), w, osScreen().gp(16));
     zoomLink->Show();
   } else {
     zoomLink->Hide();
@@ -136,17 +141,17 @@ void TukHelpPanel::Paint(Tcanvas& c) {
   c.Pen.Color = TColor(0x808080);
   c.Brush.Style = bsClear;
   c.Rectangle(0, 0, Width(), Height());
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize() + 4);
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize() + 4);
   c.Font.Style = fsBold;
   c.Font.Color = clBlack;
-  c.TextOut(os.gp(8), os.gp(8), "For users in the UK");
+  c.TextOut(osScreen().gp(8), osScreen().gp(8), "For users in the UK");
   c.Font.Style = 0;
-  c.Font.SetSize(os.fontsize());
+  c.Font.SetSize(osScreen().fontsize());
   auto block = [&](TwordWrapLite& ww, const char* text, ThyperLink* link) {
     ww.canvas = &c;
     ww.setvalue(text);
-    ww.draw(os.gp(8), link->Top() - os.gp(48));
+    ww.draw(osScreen().gp(8), link->Top() - osScreen().gp(48));
     ww.canvas = nullptr;
   };
   if (needTerrain) block(*wwT, kUkTerrainText, terrainLink);
@@ -156,12 +161,12 @@ void TukHelpPanel::Paint(Tcanvas& c) {
     after.setwidth(wwZ->width());
     after.canvas = &c;
     after.setvalue(kUkZoomAfter);
-    after.draw(os.gp(8), zoomLink->Top() + os.gp(28));
+    after.draw(osScreen().gp(8), zoomLink->Top() + osScreen().gp(28));
   }
   // the last install's outcome: a line in the margin below the last block
   if (!lastResult.empty()) {
     c.Font.Color = TColor(lastResult.find("not") == std::string::npos ? 0x008000 : 0x0000FF);
-    c.TextOut(os.gp(8), Height() - os.gp(20), lastResult);
+    c.TextOut(osScreen().gp(8), Height() - osScreen().gp(20), lastResult);
   }
 }
 

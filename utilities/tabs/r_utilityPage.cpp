@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_text.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_baseForm.h"
 #include "utilities/tabs/r_macroPanel.h"
@@ -73,13 +75,13 @@ TutilityPage::TutilityPage(Tcontrol* owner) : TsidePage(owner) {
       "preparing and manipulating data";
   onClose = [this](Tcontrol*) { doCloseSections(); };
   for (const TutilitySection& d : kUtilitySections) {
-    const std::string caption = os.wd("utilities", d.caption);
+    const std::string caption = osText().wd("utilities", d.caption);
     TsideItem* s = bar->add(caption, d.code);
     s->helpString = utilityHelpKey(d.code);
     const bool built = d.code == us_wms || panelMakers.count(d.code) > 0;
     if (!built) {
       s->setEnabled(false);
-      s->SetHint(caption + " " + os.wd("general", "is not available yet"));
+      s->SetHint(caption + " " + osText().wd("general", "is not available yet"));
     }
     if (d.code == us_wms)
       s->onClose = [this](Tcontrol*) {

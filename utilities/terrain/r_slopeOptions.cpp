@@ -4,8 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_slope.h"
@@ -21,7 +25,7 @@ namespace korvane {
 namespace {
 
 int32_t sg(int32_t v) {
-  return os.gp(v);
+  return osScreen().gp(v);
 }
 
 bSet slopeStyleTypes() {
@@ -42,7 +46,7 @@ TslopeBasePage::TslopeBasePage(Tcontrol* owner) : TZQcontrol(owner) {
 
 TcheckBox* TslopeBasePage::box(const std::string& caption) {
   auto* b = new TcheckBox(this);
-  b->setcaption(os.wd("utility", caption));
+  b->setcaption(osText().wd("utility", caption));
   b->setColour(dlgColour);
   b->onClick = [this, b](void*) {
     if (!filling) doClick(b);
@@ -74,7 +78,7 @@ TcolourButton* TslopeBasePage::colour(const std::string& caption) {
 
 Tbutton* TslopeBasePage::button(const std::string& caption) {
   auto* b = new Tbutton(this);
-  b->setCaption(os.wd("utility", caption));
+  b->setCaption(osText().wd("utility", caption));
   b->onClick = [this, b](void*) { doClick(b); };
   return b;
 }
@@ -107,7 +111,8 @@ void TslopeBasePage::caption(Tcanvas& canvas, const Tcontrol* c, const std::stri
   if (!c || !c->Visible()) return;
   const bool on = c->Enabled() && !(dynamic_cast<const TsliderLite*>(c) &&
                                     !static_cast<const TsliderLite*>(c)->enabled());
-  fontman->CaptionL(canvas, c, os.wd("utility", text), on ? int32_t(clBlack) : int32_t(clGray));
+  fontman->CaptionL(canvas, c, osText().wd("utility", text),
+                    on ? int32_t(clBlack) : int32_t(clGray));
 }
 
 void TslopeBasePage::Paint(Tcanvas& canvas) {
@@ -121,19 +126,19 @@ TaltPage::TaltPage(Tcontrol* owner) : TslopeBasePage(owner) {
   showBox = box("show altitude");
   intensityBox = slider(0, 100, 1, "%");
   const char* heights[] = {"150", "300", "450", "1000", "1500"};
-  but[0] = colour(os.wd("utility", "sea level and below"));
-  but[1] = colour(os.wd("utility", "above sea level"));
+  but[0] = colour(osText().wd("utility", "sea level and below"));
+  but[1] = colour(osText().wd("utility", "above sea level"));
   for (int32_t i = 0; i < 5; ++i)
-    but[i + 2] = colour(std::string(heights[i]) + "m " + os.wd("utility", "and above"));
+    but[i + 2] = colour(std::string(heights[i]) + "m " + osText().wd("utility", "and above"));
   for (int32_t i = 0; i < 7; ++i) but[i]->Tag = i;
-  backBut = colour(os.wd("utility", "Background colour"));
+  backBut = colour(osText().wd("utility", "Background colour"));
   saveBut = new r_edit::TsaveFileButton(this, "colours", file_terstyle, slopeStyleTypes());
-  saveBut->setCaption(os.wd("utility", "Save settings"));
+  saveBut->setCaption(osText().wd("utility", "Save settings"));
   saveBut->onResult = [this](void*) {
     if (!saveBut->filename().empty()) saveSettings(saveBut->filename());
   };
   loadBut = new r_edit::TopenFileButton(this, "colours", file_terstyle, slopeStyleTypes());
-  loadBut->setCaption(os.wd("utility", "Load settings"));
+  loadBut->setCaption(osText().wd("utility", "Load settings"));
   loadBut->onResult = [this](void*) {
     if (!loadBut->filename().empty()) loadSettings(loadBut->filename());
   };
@@ -231,7 +236,7 @@ TslopePage::TslopePage(Tcontrol* owner) : TslopeBasePage(owner) {
   showBox = box("show slope");
   intensityBox = slider(0, 100, 1, "%");
   directionBox = box("with direction");
-  colourBut = colour(os.wd("utility", "Choose shadow colour"));
+  colourBut = colour(osText().wd("utility", "Choose shadow colour"));
 }
 
 void TslopePage::fromModel() {
@@ -281,7 +286,7 @@ void TslopePage::captions(Tcanvas& canvas) {
 TcontourPage::TcontourPage(Tcontrol* owner) : TslopeBasePage(owner) {
   showBox = box("show contours");
   intensityBox = slider(0, 100, 1, "%");
-  colourBut = colour(os.wd("utility", "Contour colour"));
+  colourBut = colour(osText().wd("utility", "Contour colour"));
   spaceBox = new TcomboBox(this);
   spaceBox->onClick = [this](void*) {
     if (!filling) doClick(spaceBox);
@@ -446,14 +451,14 @@ TslopeOptions::TslopeOptions(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  updateBut = mkButton(os.wd("utility", "Update"));
-  saveBut = mkButton(os.wd("utility", "Save as"));
+  updateBut = mkButton(osText().wd("utility", "Update"));
+  saveBut = mkButton(osText().wd("utility", "Save as"));
   tabs = new Ttabs(this);
   tabs->SetColor(TColorRef(dlgColour));
   const char* names[] = {"altitude", "slope", "contour", "catchment", "ridges"};
   Ttab* first = nullptr;
   for (int32_t id = 1; id <= 5; ++id) {
-    Ttab* t = tabs->add(os.wd("surface", names[id - 1]), id);
+    Ttab* t = tabs->add(osText().wd("surface", names[id - 1]), id);
     if (!first) first = t;
     t->onNeedPage = [this](void* sender) {
       auto* tab = static_cast<Ttab*>(sender);

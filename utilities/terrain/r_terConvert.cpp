@@ -11,8 +11,11 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -221,7 +224,7 @@ bool readSpotHeightsFile(const std::string& file, const std::string& xField,
                          const std::string& yField, const std::string& zField, TspotHeights& out,
                          const TterProgress& progress) {
   out = TspotHeights{};
-  const int32_t type = os.getFileType(file);
+  const int32_t type = osFileTypes().getFileType(file);
   if (type != file_csv && type != file_loc && type != file_xyz) {
     out.why = file + ": not a spot-height file (.csv or .xyz)";
     return false;
@@ -558,7 +561,7 @@ struct TterShadeRun {
     if (under && out.canvas()) out.canvas()->StretchDraw(TRect{0, 0, width, height}, *under);
     const double mp = (x2 - x1) / width;
     view.box = TRect{0, 0, width, height};
-    view.setppmm(os.getppmm());
+    view.setppmm(osScreen().getppmm());
     view.setmp(mp);
     view.centrex = (x1 + x2) / 2;
     view.centrey = y1 + height * mp / 2;

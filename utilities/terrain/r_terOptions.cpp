@@ -7,8 +7,15 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "storage/r_dbase.h"
@@ -27,18 +34,18 @@ namespace {
 void leftOfTO(Tcanvas& canvas, const Tcontrol* c, const std::string& text) {
   if (!c || !c->Visible()) return;
   const int32_t ty = c->Top() + (c->Height() - canvas.TextHeight("X")) / 2;
-  canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(text), ty, text);
+  canvas.TextOut(c->Left() - osScreen().gp(4) - canvas.TextWidth(text), ty, text);
 }
 
 void rightOfTO(Tcanvas& canvas, const Tcontrol* c, const std::string& text) {
   if (!c || !c->Visible()) return;
   const int32_t ty = c->Top() + (c->Height() - canvas.TextHeight("X")) / 2;
-  canvas.TextOut(c->Left() + c->Width() + os.gp(3), ty, text);
+  canvas.TextOut(c->Left() + c->Width() + osScreen().gp(3), ty, text);
 }
 
 void aboveTO(Tcanvas& canvas, const Tcontrol* c, const std::string& text) {
   if (!c || !c->Visible()) return;
-  canvas.TextOut(c->Left(), c->Top() - canvas.TextHeight("X") - os.gp(1), text);
+  canvas.TextOut(c->Left(), c->Top() - canvas.TextHeight("X") - osScreen().gp(1), text);
 }
 
 struct TprojEntryTO {
@@ -61,8 +68,8 @@ void terFillDialog(Tcontrol& c, Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, c.Width(), c.Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
 }
@@ -71,7 +78,7 @@ void terFillDialog(Tcontrol& c, Tcanvas& canvas) {
 TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   SetColor(TColorRef(dlgColour));
-  SetBounds(0, 0, os.gp(300), os.gp(225));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(225));
   auto edit = [this] {
     auto* e = new Tedit(this);
     e->onChange = [this, e](void*) { doClick(e); };
@@ -105,11 +112,11 @@ void TextentPanel::Resize() {
 }
 
 double TextentPanel::read(const Tedit* e) const {
-  return e ? os.StrToDouble(e->text()) : 0;
+  return e ? osNumbers().StrToDouble(e->text()) : 0;
 }
 
 void TextentPanel::write(Tedit* e, double v) {
-  if (e) e->setText(os.DoubleToString(v, decplaces));
+  if (e) e->setText(osNumbers().DoubleToString(v, decplaces));
 }
 
 double TextentPanel::x1() const {
@@ -169,8 +176,10 @@ void TextentPanel::doClick(void* sender) {
     updateCentre();
   } else if (sender == xEdit || sender == yEdit || sender == widEdit || sender == heiEdit) {
     double cx = 0, cy = 0, w = 0, h = 0;
-    const bool hx = os.StrToDouble(xEdit->text(), cx), hy = os.StrToDouble(yEdit->text(), cy);
-    const bool hw = os.StrToDouble(widEdit->text(), w), hh = os.StrToDouble(heiEdit->text(), h);
+    const bool hx = osNumbers().StrToDouble(xEdit->text(), cx),
+               hy = osNumbers().StrToDouble(yEdit->text(), cy);
+    const bool hw = osNumbers().StrToDouble(widEdit->text(), w),
+               hh = osNumbers().StrToDouble(heiEdit->text(), h);
     if (!hx) cx = 0;
     if (!hy) cy = 0;
     if (!hw) w = 0;
@@ -193,9 +202,9 @@ void TextentPanel::doClick(void* sender) {
 
 void TextentPanel::doResize() {
   if (!draBut) return;
-  const int32_t W = int32_t(std::lround(Width() / std::max(0.01, os.gp(100) / 100.0)));
+  const int32_t W = int32_t(std::lround(Width() / std::max(0.01, osScreen().gp(100) / 100.0)));
   auto at = [](Tedit* e, int32_t x, int32_t y) {
-    e->SetBounds(os.gp(x), os.gp(y), os.gp(80), os.gp(20));
+    e->SetBounds(osScreen().gp(x), osScreen().gp(y), osScreen().gp(80), osScreen().gp(20));
   };
   at(topEdit, (W - 80) / 2, 16);
   at(leftEdit, W / 2 - 90, 54);
@@ -205,7 +214,7 @@ void TextentPanel::doResize() {
   at(yEdit, W / 2 + 10, 130);
   at(widEdit, W / 2 - 90, 168);
   at(heiEdit, W / 2 + 10, 168);
-  draBut->SetBounds(os.gp(8), os.gp(196), os.gp(170), os.gp(20));
+  draBut->SetBounds(osScreen().gp(8), osScreen().gp(196), osScreen().gp(170), osScreen().gp(20));
 }
 
 void TextentPanel::Paint(Tcanvas& canvas) {
@@ -214,7 +223,7 @@ void TextentPanel::Paint(Tcanvas& canvas) {
       {topEdit, "top"},    {leftEdit, "left"},  {rightEdit, "right"}, {bottomEdit, "bottom"},
       {xEdit, "centre x"}, {yEdit, "centre y"}, {widEdit, "width"},   {heiEdit, "height"}};
   for (const auto& [e, c] : caps) {
-    aboveTO(canvas, e, os.wd("utility", c));
+    aboveTO(canvas, e, osText().wd("utility", c));
     rightOfTO(canvas, e, units);
   }
 }
@@ -224,16 +233,16 @@ TprojOptions::TprojOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   SetColor(TColorRef(dlgColour));
   TlatLong2& conv = getLL2();
-  SetBounds(0, 0, os.gp(300), os.gp(160));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(160));
   projBox = new TcomboBox(this);
-  for (const TprojEntryTO& e : kSystemsTO) projBox->add(os.wd("general", e.caption), e.id);
+  for (const TprojEntryTO& e : kSystemsTO) projBox->add(osText().wd("general", e.caption), e.id);
   projBox->onClick = [this](void*) { doClick(projBox); };
   projBox->onChange = [this](void*) { doClick(projBox); };
   epsgBox = new TepsgPanel(this, &conv.getEpsg());
   epsgBox->onChange = [this](void*) { doClick(epsgBox); };
   epsgBox->Hide();
   saveBut = new Tbutton(this);
-  saveBut->setCaption(os.wd("general", "Save as"));
+  saveBut->setCaption(osText().wd("general", "Save as"));
   doResize();
 }
 
@@ -246,7 +255,7 @@ void TprojOptions::Resize() {
 
 void TprojOptions::setsave(bool value) {
   fwithSave = value;
-  SetBounds(Left(), Top(), Width(), os.gp(value ? 160 : 136));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(value ? 160 : 136));
   if (saveBut) saveBut->SetVisible(value);
 }
 
@@ -294,25 +303,28 @@ void TprojOptions::doClick(void* sender) {
 
 void TprojOptions::doResize() {
   if (!saveBut) return;
-  projBox->SetBounds(os.gp(4), os.gp(18), Width() - os.gp(8), os.gp(20));
-  epsgBox->SetBounds(os.gp(4), os.gp(62), Width() - os.gp(8), epsgBox->Height());
+  projBox->SetBounds(osScreen().gp(4), osScreen().gp(18), Width() - osScreen().gp(8),
+                     osScreen().gp(20));
+  epsgBox->SetBounds(osScreen().gp(4), osScreen().gp(62), Width() - osScreen().gp(8),
+                     epsgBox->Height());
   load();
-  saveBut->SetBounds(Width() - os.gp(4) - os.gp(70), Height() - os.gp(24), os.gp(70), os.gp(20));
+  saveBut->SetBounds(Width() - osScreen().gp(4) - osScreen().gp(70), Height() - osScreen().gp(24),
+                     osScreen().gp(70), osScreen().gp(20));
   saveBut->SetVisible(fwithSave);
 }
 
 void TprojOptions::Paint(Tcanvas& canvas) {
   terFillDialog(*this, canvas);
-  canvas.TextOut(os.gp(4), os.gp(2), os.wd("general", "projection system"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(2), osText().wd("general", "projection system"));
   if (epsgBox && epsgBox->Visible())
-    canvas.TextOut(os.gp(4), os.gp(46), os.wd("general", "EPSG code"));
+    canvas.TextOut(osScreen().gp(4), osScreen().gp(46), osText().wd("general", "EPSG code"));
 }
 
 // ---------------------------------------------------------------------------
 TterOptions::TterOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   SetColor(TColorRef(dlgColour));
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   extentPanel = new TextentPanel(this);
   extentPanel->Hide();
   auto button = [this](const std::string& caption) {
@@ -321,7 +333,7 @@ TterOptions::TterOptions(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  saveBut = button(os.wd("general", "Save as"));
+  saveBut = button(osText().wd("general", "Save as"));
   spaceEdit = new Tedit(this);
   spaceEdit->setText("50");
   spaceEdit->delay = 1000;
@@ -331,15 +343,15 @@ TterOptions::TterOptions(Tcontrol* owner) : TZQcontrol(owner) {
   pixelEdit->onChange = [this](void*) { doClick(pixelEdit); };
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("utility", caption));
+    b->setcaption(osText().wd("utility", caption));
     b->setColour(dlgColour);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
   singleBox = box("Single contour only");
   zeroBox = box("Include sea-level contour");
-  updateBut = button(os.wd("utility", "Update"));
-  bmSaveBut = button(os.wd("general", "Save as"));
+  updateBut = button(osText().wd("utility", "Update"));
+  bmSaveBut = button(osText().wd("general", "Save as"));
   doResize();
 }
 
@@ -419,14 +431,15 @@ void TterOptions::setOption(int32_t value) {
     yBox = new TcomboBox(this);
     zBox = new TcomboBox(this);
     importBut = new Tbutton(this);
-    importBut->setCaption(os.wd("utility", "Import surface"));
+    importBut->setCaption(osText().wd("utility", "Import surface"));
     importBut->onClick = [this](void*) { doClick(importBut); };
   }
   if (xBox) xBox->SetVisible(value == ter_opFromContours || value == ter_optFields);
   for (Tcontrol* c : {static_cast<Tcontrol*>(yBox), static_cast<Tcontrol*>(zBox),
                       static_cast<Tcontrol*>(importBut)})
     if (c) c->SetVisible(value == ter_optFields);
-  SetBounds(Left(), Top(), Width(), os.gp(baseHeight(value)) + (ext ? extentPanel->Height() : 0));
+  SetBounds(Left(), Top(), Width(),
+            osScreen().gp(baseHeight(value)) + (ext ? extentPanel->Height() : 0));
   doResize();
   Invalidate();
   log("terrain options " + std::to_string(value) + (ext ? " with extent" : "") + ", height " +
@@ -440,10 +453,10 @@ void TterOptions::setFile(const std::string& value) {
     srtm->setDirH(value);
   } else if (foption == ter_opFromContours && xBox) {
     xBox->Clear();
-    const int32_t type = os.getFileType(value);
+    const int32_t type = osFileTypes().getFileType(value);
     if (type == file_dra || type == file_shp) {
-      xBox->add(os.wd("utility", "default caption"), -10);
-      xBox->add(os.wd("utility", "default ID"), -4);
+      xBox->add(osText().wd("utility", "default caption"), -10);
+      xBox->add(osText().wd("utility", "default ID"), -4);
       if (type == file_dra) {
         TreadDraIni ini;
         ini.setname(value);
@@ -480,16 +493,16 @@ void TterOptions::doClick(void* sender) {
     if (onSaveBitmap) onSaveBitmap(this);
   } else if (sender == spaceEdit) {
     double v = 0;
-    if (os.StrToDouble(spaceEdit->text(), v) && v > 0 && std::isfinite(v)) {
+    if (osNumbers().StrToDouble(spaceEdit->text(), v) && v > 0 && std::isfinite(v)) {
       spacing = v;
-      log("spacing " + os.DoubleToStringUK(v, 6));
+      log("spacing " + osNumbers().DoubleToStringUK(v, 6));
       if (onChange) onChange(spaceEdit);
     } else {
       log("spacing ignored: " + spaceEdit->text());
     }
   } else if (sender == pixelEdit) {
     int32_t v = 0;
-    if (os.StrToInt(pixelEdit->text(), v) && v > 0) {
+    if (osNumbers().StrToInt(pixelEdit->text(), v) && v > 0) {
       pixelwidth = v;
       if (updateBut) updateBut->setEnabled(true);
       if (slopeOpts) slopeOpts->updateBut->setEnabled(true);
@@ -508,7 +521,7 @@ void TterOptions::doResize() {
     extentPanel->SetBounds(0, 0, W, extentPanel->Height());
     top = extentPanel->Height();
   }
-  auto g = [](int32_t v) { return os.gp(v); };
+  auto g = [](int32_t v) { return osScreen().gp(v); };
   switch (foption) {
   case ter_opSpot:
     spaceEdit->SetBounds(W / 2, top + g(4), g(60), g(20));
@@ -567,17 +580,18 @@ bool TterOptions::loadGB() {
 void TterOptions::Paint(Tcanvas& canvas) {
   terFillDialog(*this, canvas);
   if (spaceEdit->Visible()) {
-    leftOfTO(canvas, spaceEdit,
-             os.wd("utility", foption == ter_opContours ? "contour spacing" : "grid spacing"));
+    leftOfTO(
+        canvas, spaceEdit,
+        osText().wd("utility", foption == ter_opContours ? "contour spacing" : "grid spacing"));
     rightOfTO(canvas, spaceEdit, "m");
   }
-  leftOfTO(canvas, pixelEdit, os.wd("utility", "pixel width"));
+  leftOfTO(canvas, pixelEdit, osText().wd("utility", "pixel width"));
   if (xBox)
-    leftOfTO(
-        canvas, xBox,
-        os.wd("utility", foption == ter_opFromContours ? "field containing height" : "X field"));
-  if (yBox) leftOfTO(canvas, yBox, os.wd("utility", "Y field"));
-  if (zBox) leftOfTO(canvas, zBox, os.wd("utility", "Z field"));
+    leftOfTO(canvas, xBox,
+             osText().wd("utility",
+                         foption == ter_opFromContours ? "field containing height" : "X field"));
+  if (yBox) leftOfTO(canvas, yBox, osText().wd("utility", "Y field"));
+  if (zBox) leftOfTO(canvas, zBox, osText().wd("utility", "Z field"));
 }
 
 } // namespace korvane

@@ -9,7 +9,12 @@
 #include "coords/r_OStn15.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
@@ -31,8 +36,8 @@ void fillDialogLO(Tcontrol& c, Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, c.Width(), c.Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
 }
@@ -41,8 +46,8 @@ void fillDialogLO(Tcontrol& c, Tcanvas& canvas) {
 void besideLO(Tcanvas& canvas, const Tcontrol* c, const std::string& left,
               const std::string& right) {
   const int32_t ty = c->Top() + (c->Height() - canvas.TextHeight("X")) / 2;
-  canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(left), ty, left);
-  canvas.TextOut(c->Left() + c->Width() + os.gp(4), ty, right);
+  canvas.TextOut(c->Left() - osScreen().gp(4) - canvas.TextWidth(left), ty, left);
+  canvas.TextOut(c->Left() + c->Width() + osScreen().gp(4), ty, right);
 }
 
 } // namespace
@@ -51,10 +56,10 @@ void besideLO(Tcanvas& canvas, const Tcontrol* c, const std::string& left,
 TLLoptions::TLLoptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   SetColor(TColorRef(dlgColour));
-  SetBounds(0, 0, os.gp(240), os.gp(200));
+  SetBounds(0, 0, osScreen().gp(240), osScreen().gp(200));
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("utility", caption));
+    b->setcaption(osText().wd("utility", caption));
     b->setColour(dlgColour);
     b->setchecked(true);
     b->onClick = [this, b](void*) { doClick(b); };
@@ -65,7 +70,7 @@ TLLoptions::TLLoptions(Tcontrol* owner) : TZQcontrol(owner) {
   gridBox = box("Include grid");
   auto button = [this](const char* caption) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("general", caption));
+    b->setCaption(osText().wd("general", caption));
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
@@ -98,7 +103,7 @@ void TLLoptions::setOption(int32_t p) {
   for (Tcontrol* c : {static_cast<Tcontrol*>(latEdit), static_cast<Tcontrol*>(longEdit),
                       static_cast<Tcontrol*>(refreshBut)})
     c->SetVisible(ortho);
-  SetBounds(Left(), Top(), Width(), os.gp(ortho ? 150 : 100));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(ortho ? 150 : 100));
   Invalidate();
 }
 
@@ -106,15 +111,15 @@ void TLLoptions::doResize() {
   if (!longEdit) return;
   int32_t y = 4;
   for (TcheckBox* b : {landBox, seabox, gridBox}) {
-    b->SetBounds(os.gp(4), os.gp(y), Width() - os.gp(4), os.gp(16));
+    b->SetBounds(osScreen().gp(4), osScreen().gp(y), Width() - osScreen().gp(4), osScreen().gp(16));
     y += 18;
   }
-  longEdit->SetBounds(os.gp(100), os.gp(58), os.gp(60), os.gp(20));
-  latEdit->SetBounds(os.gp(100), os.gp(82), os.gp(60), os.gp(20));
-  const int32_t top = Height() - os.gp(24);
-  const int32_t w = os.gp(70);
-  saveBut->SetBounds(Width() - os.gp(4) - w, top, w, os.gp(20));
-  refreshBut->SetBounds(saveBut->Left() - os.gp(4) - w, top, w, os.gp(20));
+  longEdit->SetBounds(osScreen().gp(100), osScreen().gp(58), osScreen().gp(60), osScreen().gp(20));
+  latEdit->SetBounds(osScreen().gp(100), osScreen().gp(82), osScreen().gp(60), osScreen().gp(20));
+  const int32_t top = Height() - osScreen().gp(24);
+  const int32_t w = osScreen().gp(70);
+  saveBut->SetBounds(Width() - osScreen().gp(4) - w, top, w, osScreen().gp(20));
+  refreshBut->SetBounds(saveBut->Left() - osScreen().gp(4) - w, top, w, osScreen().gp(20));
 }
 
 void TLLoptions::doClick(void* sender) {
@@ -128,8 +133,8 @@ void TLLoptions::doClick(void* sender) {
   if (sender == refreshBut) {
     takeBoxes();
     if (foption == p_orthographic && llPanel->ll && llPanel->ll->ortho) {
-      llPanel->ll->ortho->setReflongitude(os.StrToDouble(longEdit->text()));
-      llPanel->ll->ortho->setReflatitude(os.StrToDouble(latEdit->text()));
+      llPanel->ll->ortho->setReflongitude(osNumbers().StrToDouble(longEdit->text()));
+      llPanel->ll->ortho->setReflatitude(osNumbers().StrToDouble(latEdit->text()));
       llPanel->Redraw();
     }
     if (vp) {
@@ -154,7 +159,7 @@ bool TLLoptions::saveTo(const std::string& filename) {
   if (llPanel->withGrid) d.append(*llPanel->grid, false, false);
   TwriteDra w;
   if (!w.write(d, filename)) {
-    llPanel->message(os.wd("utility", "could not write") + " " + filename +
+    llPanel->message(osText().wd("utility", "could not write") + " " + filename +
                      (w.err().empty() ? std::string() : ": " + w.err()));
     return false;
   }
@@ -166,9 +171,11 @@ bool TLLoptions::saveTo(const std::string& filename) {
 void TLLoptions::Paint(Tcanvas& canvas) {
   fillDialogLO(*this, canvas);
   if (longEdit->Visible())
-    besideLO(canvas, longEdit, os.wd("utility", "centre longitude"), os.wd("utility", "degrees"));
+    besideLO(canvas, longEdit, osText().wd("utility", "centre longitude"),
+             osText().wd("utility", "degrees"));
   if (latEdit->Visible())
-    besideLO(canvas, latEdit, os.wd("utility", "centre latitude"), os.wd("utility", "degrees"));
+    besideLO(canvas, latEdit, osText().wd("utility", "centre latitude"),
+             osText().wd("utility", "degrees"));
 }
 
 // ---------------------------------------------------------------------------
@@ -180,7 +187,7 @@ TcoordPanel::TcoordPanel(Tcontrol* owner) : TZQcontrol(owner) {
     e->fNS = ns;
     e->fformat = 202;
     e->withDlg = false;
-    e->title = os.wd("general", title);
+    e->title = osText().wd("general", title);
     e->onChange = [this, e](void*) { doClick(e); };
     return e;
   };
@@ -201,13 +208,13 @@ TcoordPanel::TcoordPanel(Tcontrol* owner) : TZQcontrol(owner) {
   projPanel->onChange = [this](void*) { doClick(projPanel); };
   auto button = [this](const char* caption) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("utility", caption));
+    b->setCaption(osText().wd("utility", caption));
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
   copyLLBut = button("Copy lat/long coordinates");
   copyXYbut = button("Copy XY coordinates");
-  SetBounds(0, 0, os.gp(384), os.gp(400));
+  SetBounds(0, 0, osScreen().gp(384), osScreen().gp(400));
   doResize();
   doChangeHeight(nullptr);
   doClick(nullptr);
@@ -227,7 +234,7 @@ void TcoordPanel::Resize() {
 
 void TcoordPanel::doChangeHeight(void*) {
   if (!projPanel) return;
-  SetBounds(Left(), Top(), Width(), projPanel->Top() + projPanel->Height() + os.gp(8));
+  SetBounds(Left(), Top(), Width(), projPanel->Top() + projPanel->Height() + osScreen().gp(8));
   if (onChangeHeight) onChangeHeight(this);
 }
 
@@ -241,14 +248,19 @@ bool TcoordPanel::XYvalid() {
 
 void TcoordPanel::doResize() {
   if (!copyXYbut) return;
-  latEdit->setbounds(os.gp(4), os.gp(4), os.gp(180), os.gp(130));
-  longEdit->setbounds(os.gp(8) + latEdit->Width(), os.gp(4), os.gp(180), os.gp(130));
-  const int32_t T = latEdit->Height() + os.gp(32);
-  copyLLBut->SetBounds(longEdit->Left(), latEdit->Height() + os.gp(8), os.gp(170), os.gp(20));
-  xedit->SetBounds(os.gp(188), T, os.gp(100), os.gp(20));
-  yEdit->SetBounds(os.gp(188), T + os.gp(24), os.gp(100), os.gp(20));
-  copyXYbut->SetBounds(os.gp(188), T + os.gp(48), os.gp(150), os.gp(20));
-  projPanel->SetBounds(os.gp(4), T + os.gp(88), os.gp(364), projPanel->Height());
+  latEdit->setbounds(osScreen().gp(4), osScreen().gp(4), osScreen().gp(180), osScreen().gp(130));
+  longEdit->setbounds(osScreen().gp(8) + latEdit->Width(), osScreen().gp(4), osScreen().gp(180),
+                      osScreen().gp(130));
+  const int32_t T = latEdit->Height() + osScreen().gp(32);
+  copyLLBut->SetBounds(longEdit->Left(), latEdit->Height() + osScreen().gp(8), osScreen().gp(170),
+                       osScreen().gp(20));
+  xedit->SetBounds(osScreen().gp(188), T, osScreen().gp(100), osScreen().gp(20));
+  yEdit->SetBounds(osScreen().gp(188), T + osScreen().gp(24), osScreen().gp(100),
+                   osScreen().gp(20));
+  copyXYbut->SetBounds(osScreen().gp(188), T + osScreen().gp(48), osScreen().gp(150),
+                       osScreen().gp(20));
+  projPanel->SetBounds(osScreen().gp(4), T + osScreen().gp(88), osScreen().gp(364),
+                       projPanel->Height());
 }
 
 void TcoordPanel::startTimer(int32_t direction) {
@@ -260,7 +272,8 @@ void TcoordPanel::startTimer(int32_t direction) {
 }
 
 std::string TcoordPanel::llText() const {
-  return os.DoubleToString(latEdit->angle(), 8) + " " + os.DoubleToString(longEdit->angle(), 8);
+  return osNumbers().DoubleToString(latEdit->angle(), 8) + " " +
+         osNumbers().DoubleToString(longEdit->angle(), 8);
 }
 
 std::string TcoordPanel::xyText() const {
@@ -318,15 +331,15 @@ void TcoordPanel::convert(int32_t direction) {
       if (ok) {
         x = X;
         y = Y;
-        xedit->setText(os.DoubleToString(x, 3));
-        yEdit->setText(os.DoubleToString(y, 3));
+        xedit->setText(osNumbers().DoubleToString(x, 3));
+        yEdit->setText(osNumbers().DoubleToString(y, 3));
       }
     } else {
       markValid(false);
     }
   } else {
-    x = os.StrToDouble(xedit->text());
-    y = os.StrToDouble(yEdit->text());
+    x = osNumbers().StrToDouble(xedit->text());
+    y = osNumbers().StrToDouble(yEdit->text());
     if (XYvalid()) {
       double lo = std::nan(""), la = std::nan("");
       const bool accept = LL->acceptNonOSTN;
@@ -346,7 +359,8 @@ void TcoordPanel::convert(int32_t direction) {
     }
   }
   log("coordinate " + std::to_string(direction) + (fvalid ? " converted: " : " refused: ") +
-      os.DoubleToString(lat, 8) + " " + os.DoubleToString(Long, 8) + " / " + xyText());
+      osNumbers().DoubleToString(lat, 8) + " " + osNumbers().DoubleToString(Long, 8) + " / " +
+      xyText());
   working = false;
 }
 
@@ -362,14 +376,17 @@ void TcoordPanel::Paint(Tcanvas& canvas) {
   fillDialogLO(*this, canvas);
   if (fontman) {
     canvas.Font.Style = fsBold;
-    fontman->TopTextOut(canvas, os.gp(4), projPanel->Top() - os.gp(16),
-                        os.wd("general", "Projection"));
-    fontman->TopTextOut(canvas, os.gp(4), latEdit->Top() + latEdit->Height() + os.gp(4),
-                        os.wd("general", "Projected coordinates"));
+    fontman->TopTextOut(canvas, osScreen().gp(4), projPanel->Top() - osScreen().gp(16),
+                        osText().wd("general", "Projection"));
+    fontman->TopTextOut(canvas, osScreen().gp(4),
+                        latEdit->Top() + latEdit->Height() + osScreen().gp(4),
+                        osText().wd("general", "Projected coordinates"));
     canvas.Font.Style = 0;
   }
-  besideLO(canvas, xedit, os.wd("general", "X ordinate (easting)"), os.wd("general", "metres"));
-  besideLO(canvas, yEdit, os.wd("general", "Y ordinate (northing)"), os.wd("general", "metres"));
+  besideLO(canvas, xedit, osText().wd("general", "X ordinate (easting)"),
+           osText().wd("general", "metres"));
+  besideLO(canvas, yEdit, osText().wd("general", "Y ordinate (northing)"),
+           osText().wd("general", "metres"));
 }
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_progress.h"

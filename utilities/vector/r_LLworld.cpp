@@ -16,6 +16,8 @@
 #include "formats/r_kml.h"
 #include "formats/r_shp.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_text.h"
 #include "utilities/vector/r_LLpanel.h"
 
 namespace korvane {
@@ -423,7 +425,7 @@ bool writeConvertedDrawing(TgobArray& g, const std::string& filename, std::strin
   why.clear();
   bool ok = false;
   std::string cause;
-  switch (os.getFileType(filename)) {
+  switch (osFileTypes().getFileType(filename)) {
   case file_dra: {
     TwriteDra w;
     ok = w.write(g, filename);
@@ -452,7 +454,7 @@ bool writeConvertedDrawing(TgobArray& g, const std::string& filename, std::strin
     cause = "this type of file cannot be written here";
   }
   if (!ok)
-    why = os.wd("utility", "could not write") + " " + filename +
+    why = osText().wd("utility", "could not write") + " " + filename +
           (cause.empty() ? std::string() : ": " + cause);
   return ok;
 }

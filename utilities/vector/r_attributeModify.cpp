@@ -7,7 +7,12 @@
 #include <cstdio>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -96,14 +101,15 @@ TAttributeModify2::TAttributeModify2(Tcontrol* owner, TgobArray* g) : TZQcontrol
     edit[i]->Hide();
   }
   applyBut = new Tbutton(this);
-  applyBut->setCaption(os.wd("data", "Apply"));
+  applyBut->setCaption(osText().wd("data", "Apply"));
   applyBut->onClick = [this](void*) { doClick(applyBut); };
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("data", "Delete"));
+  delBut->setCaption(osText().wd("data", "Delete"));
   delBut->onClick = [this](void*) { doClick(delBut); };
   delBut->Hide();
-  w2 = fontman->TextWidth(os.fontname(), os.fontsize(), os.wd("data", "starting from"));
-  SetBounds(0, 0, os.gp(500), os.gp(250));
+  w2 = fontman->TextWidth(osScreen().fontname(), osScreen().fontsize(),
+                          osText().wd("data", "starting from"));
+  SetBounds(0, 0, osScreen().gp(500), osScreen().gp(250));
   doResize();
 }
 
@@ -125,15 +131,15 @@ void TAttributeModify2::KeyDown(uint16_t& key, TShiftState shift) {
 
 void TAttributeModify2::Reload(int32_t id) {
   targetBox->Clear();
-  targetBox->add(os.wd("data", "default caption"), col_caption);
-  targetBox->add(os.wd("data", "id"), col_id);
-  targetBox->add(os.wd("data", "user style number"), col_stylenum);
+  targetBox->add(osText().wd("data", "default caption"), col_caption);
+  targetBox->add(osText().wd("data", "id"), col_id);
+  targetBox->add(osText().wd("data", "user style number"), col_stylenum);
   if (fg) {
     Tcolumns& cols = fg->getColumns();
     for (int32_t i = 0; i < cols.count(); ++i)
       if (cols.getitem(i)) targetBox->add(cols.getName(i), i);
   }
-  if (withNewColumns) targetBox->add(os.wd("data", "create new attributre"), am_newColumn);
+  if (withNewColumns) targetBox->add(osText().wd("data", "create new attributre"), am_newColumn);
   targetBox->setselid(id);
   if (targetBox->getselId() != id) targetBox->setIndex(0);
 }
@@ -153,7 +159,7 @@ void TAttributeModify2::load(TcomboBox& combo, int32_t id) {
                                    {"area in hectares (2 dec places)", col_hectares},
                                    {"area in hectares (3 dec places)", am_hectares3},
                                    {"area in square metres", col_area}};
-  for (const Term& t : terms) combo.add(os.wd("data", t.caption), t.id);
+  for (const Term& t : terms) combo.add(osText().wd("data", t.caption), t.id);
   if (fg) {
     Tcolumns& cols = fg->getColumns();
     for (int32_t i = 0; i < cols.count(); ++i)
@@ -216,7 +222,7 @@ bool TAttributeModify2::apply() {
     TStrings names;
     for (int32_t i = 0; i < cols.count(); ++i)
       if (cols.getitem(i)) names.push_back(cols.getName(i));
-    name = os.UniqueName(names, name);
+    name = osText().UniqueName(names, name);
     target = fg->addColumn(name, "", ftString);
     step->madeColumn = true;
     Reload(target);
@@ -256,8 +262,8 @@ bool TAttributeModify2::deleteColumn() {
     if (Tgob* ob = fg->getItem(i)) holdsValues = !ob->getcol(index).empty();
   const std::string name = fg->getColumns().getName(index);
   if (holdsValues && onConfirm &&
-      !onConfirm(os.wd("data", "Delete") + " \"" + name + "\" " +
-                 os.wd("data", "and all its values?")))
+      !onConfirm(osText().wd("data", "Delete") + " \"" + name + "\" " +
+                 osText().wd("data", "and all its values?")))
     return false;
   auto step = std::make_unique<TamStep>();
   step->deleted = true;
@@ -327,7 +333,8 @@ void TAttributeModify2::afterSchemaChange(int32_t target) {
   targetedit->SetVisible(target == am_newColumn);
   const bool column = fg && target >= 0 && target < fg->getColumns().count();
   if (column)
-    delBut->setCaption(os.wd("data", "Delete") + " \"" + fg->getColumns().getName(target) + "\"");
+    delBut->setCaption(osText().wd("data", "Delete") + " \"" + fg->getColumns().getName(target) +
+                       "\"");
   delBut->SetVisible(column && withNewColumns);
   Invalidate();
 }
@@ -336,15 +343,20 @@ void TAttributeModify2::doResize() {
   if (!applyBut) return;
   SetBounds(cx, cy, Width(), Height());
   const int32_t W = Width(), H = Height();
-  applyBut->SetBounds(W - applyBut->Width() - os.gp(4), H - os.gp(24), applyBut->Width(),
-                      os.gp(20));
-  targetBox->SetBounds(os.gp(120), os.gp(24), os.gp(190), os.gp(20));
-  const int32_t named = fontman->TextWidth(os.fontname(), os.fontsize(), os.wd("data", "named"));
-  const int32_t tl = os.gp(120 + 190 + 10) + named;
-  targetedit->SetBounds(tl, os.gp(24), std::max(os.gp(20), W - os.gp(4) - tl), os.gp(20));
-  delBut->SetBounds(os.gp(120 + 190 + 4), os.gp(24), delBut->Width(), os.gp(20));
+  applyBut->SetBounds(W - applyBut->Width() - osScreen().gp(4), H - osScreen().gp(24),
+                      applyBut->Width(), osScreen().gp(20));
+  targetBox->SetBounds(osScreen().gp(120), osScreen().gp(24), osScreen().gp(190),
+                       osScreen().gp(20));
+  const int32_t named = fontman->TextWidth(osScreen().fontname(), osScreen().fontsize(),
+                                           osText().wd("data", "named"));
+  const int32_t tl = osScreen().gp(120 + 190 + 10) + named;
+  targetedit->SetBounds(tl, osScreen().gp(24),
+                        std::max(osScreen().gp(20), W - osScreen().gp(4) - tl), osScreen().gp(20));
+  delBut->SetBounds(osScreen().gp(120 + 190 + 4), osScreen().gp(24), delBut->Width(),
+                    osScreen().gp(20));
   for (int32_t i = 0; i < 6; ++i) {
-    combos[i]->SetBounds(os.gp(120), os.gp(24 * (i + 2)), os.gp(190), os.gp(20));
+    combos[i]->SetBounds(osScreen().gp(120), osScreen().gp(24 * (i + 2)), osScreen().gp(190),
+                         osScreen().gp(20));
     placeTermEdit(i);
   }
   if (targetBox->Count() == 0) {
@@ -360,12 +372,14 @@ void TAttributeModify2::placeTermEdit(int32_t i) {
   const int32_t right = combos[i]->Left() + combos[i]->Width();
   const int32_t top = combos[i]->Top();
   if (combos[i]->getselId() == am_serial)
-    edit[i]->SetBounds(right + w2 + os.gp(10), top, os.gp(50), os.gp(20));
+    edit[i]->SetBounds(right + w2 + osScreen().gp(10), top, osScreen().gp(50), osScreen().gp(20));
   else if (combos[i]->getselId() == am_constant)
-    edit[i]->SetBounds(right + os.gp(10), top,
-                       std::max(os.gp(20), Width() - os.gp(4) - right - os.gp(10)), os.gp(20));
+    edit[i]->SetBounds(
+        right + osScreen().gp(10), top,
+        std::max(osScreen().gp(20), Width() - osScreen().gp(4) - right - osScreen().gp(10)),
+        osScreen().gp(20));
   else
-    edit[i]->SetBounds(right + os.gp(10), top, os.gp(190), os.gp(20));
+    edit[i]->SetBounds(right + osScreen().gp(10), top, osScreen().gp(190), osScreen().gp(20));
 }
 
 void TAttributeModify2::doClick(void* sender) {
@@ -403,17 +417,17 @@ void TAttributeModify2::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
-  fontman->CaptionL(canvas, targetBox, os.wd("data", "attribute to set"));
-  if (targetedit->Visible()) fontman->CaptionL(canvas, targetedit, os.wd("data", "named"));
+  fontman->CaptionL(canvas, targetBox, osText().wd("data", "attribute to set"));
+  if (targetedit->Visible()) fontman->CaptionL(canvas, targetedit, osText().wd("data", "named"));
   for (int32_t i = 0; i < 6; ++i) {
-    fontman->CaptionL(canvas, combos[i], os.wd("data", "term") + " " + std::to_string(i + 1));
+    fontman->CaptionL(canvas, combos[i], osText().wd("data", "term") + " " + std::to_string(i + 1));
     const int32_t id = combos[i]->getselId();
     if (id == am_constant) fontman->CaptionR(canvas, combos[i], "=");
-    if (id == am_serial) fontman->CaptionR(canvas, combos[i], os.wd("data", "starting from"));
+    if (id == am_serial) fontman->CaptionR(canvas, combos[i], osText().wd("data", "starting from"));
   }
 }
 

@@ -4,7 +4,12 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_hint.h"
@@ -28,9 +33,9 @@ TextractPanel::TextractPanel(Tcontrol* owner) : TZQcontrol(owner) {
   bSet types;
   types.set(file_dra);
   saveBut = new r_pick::TsaveFileButton(this, "dra extract", file_dra, types);
-  saveBut->setCaption(os.wd("general", "Save as"));
+  saveBut->setCaption(osText().wd("general", "Save as"));
   saveBut->onResult = [this](void*) { doClick(saveBut); };
-  SetBounds(0, 0, os.gp(300), os.gp(500));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(500));
   doResize();
 }
 
@@ -73,10 +78,10 @@ bool TextractPanel::saveTo(const std::string& filename) {
   } else if (fcode == 302) {
     std::string why;
     if (!selectPage2) {
-      message(filename + ": " + os.wd("utility", "the split page is not available"));
-    } else if (!selectPage2->save(os.ExtractFilePath(filename), os.ExtractFilePrefix(filename),
-                                  why)) {
-      message(os.wd("utility", "could not write") + " " + filename +
+      message(filename + ": " + osText().wd("utility", "the split page is not available"));
+    } else if (!selectPage2->save(osFiles().ExtractFilePath(filename),
+                                  osFiles().ExtractFilePrefix(filename), why)) {
+      message(osText().wd("utility", "could not write") + " " + filename +
               (why.empty() ? "" : ": " + why));
     } else {
       ok = true;
@@ -88,12 +93,12 @@ bool TextractPanel::saveTo(const std::string& filename) {
       if (Tgob* ob = fg->getItem(i)) chosen += all || ob->state == gob_select;
     if (chosen == 0) {
       // Nothing is written over the chosen file.
-      message(filename + ": " + os.wd("utility", "no objects are selected"));
+      message(filename + ": " + osText().wd("utility", "no objects are selected"));
     } else {
       TwriteDra w;
       ok = all ? w.write(*fg, filename) : w.writeState(*fg, filename, gob_select);
       if (!ok)
-        message(os.wd("utility", "could not write") + " " + filename +
+        message(osText().wd("utility", "could not write") + " " + filename +
                 (w.err().empty() ? "" : ": " + w.err()));
       else
         log("extract saved " + std::to_string(chosen) + " objects to " + filename);
@@ -111,9 +116,9 @@ void TextractPanel::Resize() {
 
 void TextractPanel::doResize() {
   if (!saveBut) return;
-  saveBut->SetBounds(Width() - os.gp(4) - saveBut->Width(), os.gp(4), saveBut->Width(),
-                     saveBut->Height());
-  const int32_t top = os.gp(28);
+  saveBut->SetBounds(Width() - osScreen().gp(4) - saveBut->Width(), osScreen().gp(4),
+                     saveBut->Width(), saveBut->Height());
+  const int32_t top = osScreen().gp(28);
   for (auto* p : {selectPage.get(), selectPage2.get()}) {
     if (!p || !p->control()) continue;
     Tcontrol* c = p->control();

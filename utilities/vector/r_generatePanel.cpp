@@ -6,6 +6,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "formats/r_shp.h"
 #include "graphics/r_view.h"

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "platform/core/text_case.h"

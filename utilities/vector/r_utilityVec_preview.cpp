@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_blend.h"
@@ -288,7 +290,7 @@ void TutilityVec::drawLabels(Tview& view) {
       g->lastDy = ldy;
       const double len = std::hypot(ldx, ldy);
       if (iValue != 0 && len > 0) {
-        const double off = os.fontsize() * view.mp() * iValue / 100.0;
+        const double off = osScreen().fontsize() * view.mp() * iValue / 100.0;
         x -= ldy / len * off;
         y += ldx / len * off;
       }

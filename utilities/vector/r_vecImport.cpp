@@ -27,6 +27,11 @@
 #include "formats/r_osm.h"
 #include "formats/r_shp.h"
 #include "formats/r_xlsx.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "layers/r_styleChoice.h"
 #include "styles/r_microStyle.h"
 #include "platform/shell/sh_sysinfo.h"
@@ -297,7 +302,7 @@ bool importObjectChosen(const TimportSource& src, const TidStrings& chosen, Tgob
     if (src.gmlType == gml_master) return listedTextVI(chosen, ob.getdata("feature"));
     {
       double v = 0;
-      if (!os.StrToDouble(ob.getcol(0), v)) return false;
+      if (!osNumbers().StrToDouble(ob.getcol(0), v)) return false;
       return listedIdVI(chosen, int64_t(v));
     }
   default:
@@ -356,14 +361,14 @@ bool importSave(TgobArray& g, const std::string& target, const TimportSource& sr
     }
     std::string cause;
     if (!convertDrawing(g, 2, TLLsystem{sys.projType, sys.epsgcode}, TLLsystem{}, conv, cause)) {
-      why = os.wd("utility", "could not write") + " " + target + ": " + cause;
+      why = osText().wd("utility", "could not write") + " " + target + ": " + cause;
       ok = false;
     }
   }
   if (ok) {
     TwriteDra w;
     if (!w.writeState(g, target, gob_select)) {
-      why = os.wd("utility", "could not write") + " " + target +
+      why = osText().wd("utility", "could not write") + " " + target +
             (w.err().empty() ? std::string() : ": " + w.err());
       ok = false;
     } else {
@@ -397,8 +402,8 @@ bool importShapeFolder(const std::string& sourceDir, const std::string& targetDi
   why.clear();
   result = TfolderImport{};
   TStrings names;
-  if (!os.ShortFileList(sourceDir, "shp", names)) {
-    why = os.wd("utility", "cannot list the folder") + " " + sourceDir;
+  if (!osFiles().ShortFileList(sourceDir, "shp", names)) {
+    why = osText().wd("utility", "cannot list the folder") + " " + sourceDir;
     return false;
   }
   std::sort(names.begin(), names.end());
@@ -421,8 +426,8 @@ bool importShapeFolder(const std::string& sourceDir, const std::string& targetDi
     }
     TwriteDra w;
     if (!w.write(g, targetOf(n))) {
-      result.failed.push_back(n + ": " + os.wd("utility", "could not write") + " " + targetOf(n) +
-                              (w.err().empty() ? std::string() : ": " + w.err()));
+      result.failed.push_back(n + ": " + osText().wd("utility", "could not write") + " " +
+                              targetOf(n) + (w.err().empty() ? std::string() : ": " + w.err()));
       continue;
     }
     result.written.push_back(targetOf(n));
@@ -451,10 +456,10 @@ bool TsheetCsv::make(const std::string& xlsx, const std::string& sheet, std::str
     why = invalidVI(xlsx, r.err());
     return false;
   }
-  const std::string base = os.tempdir().empty() ? std::string("/tmp/") : os.tempdir();
+  const std::string base = osFiles().tempdir().empty() ? std::string("/tmp/") : osFiles().tempdir();
   fdir = platform::makePrivateFolder(base + "korvane-sheet-");
   if (fdir.empty()) {
-    why = os.wd("utility", "cannot make a private folder in") + " " + base;
+    why = osText().wd("utility", "cannot make a private folder in") + " " + base;
     return false;
   }
   fcsv = fdir + "/excel.csv";
@@ -580,7 +585,7 @@ bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& targ
     cause = "this type of file cannot be written here";
   }
   if (!ok)
-    why = os.wd("utility", "could not write") + " " + target +
+    why = osText().wd("utility", "could not write") + " " + target +
           (cause.empty() ? std::string() : ": " + cause);
   else
     log("exported " + target);

@@ -7,6 +7,7 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_view.h"

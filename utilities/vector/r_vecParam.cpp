@@ -13,7 +13,13 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "topology/r_nodesLinks.h"
 #include "topology/r_twoFiles.h"
@@ -34,7 +40,7 @@ namespace {
 constexpr double radPerDegVP = std::numbers::pi / 180;
 
 std::string num2VP(double v) {
-  return os.DoubleToStr(v, 2);
+  return osNumbers().DoubleToStr(v, 2);
 }
 
 } // namespace
@@ -98,7 +104,7 @@ void TvecParamLink::setOperation(int32_t topid, int32_t id) {
 
 TvecParam::TvecParam(Tcontrol* owner) : TZQcontrol(owner) {
   SetColor(TColorRef(dlgColour));
-  SetBounds(0, 0, os.gp(300), os.gp(300));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
 }
 
 TvecParam::~TvecParam() {
@@ -154,7 +160,7 @@ Tedit* TvecParam::makeEdit(double value, int32_t delay, bool events) {
 
 TcheckBox* TvecParam::makeCheck(const std::string& caption, bool radio) {
   auto* b = new TcheckBox(this);
-  b->setcaption(os.wd("utility", caption));
+  b->setcaption(osText().wd("utility", caption));
   b->asRadio = radio;
   b->setColour(dlgColour);
   b->onClick = [this, b](void*) { doClick(b); };
@@ -173,9 +179,9 @@ void TvecParam::fillList(TlistBox& box, TvecFill fill) {
       for (int32_t k = 0; k < g->columns().count(); ++k) box.add(g->columns().getName(k), k);
   };
   auto builtIn = [&](bool styleNumber) {
-    box.add(os.wd("general", "default caption"), col_caption);
-    box.add(os.wd("general", "zq id"), col_id);
-    if (styleNumber) box.add(os.wd("general", "style number"), -2);
+    box.add(osText().wd("general", "default caption"), col_caption);
+    box.add(osText().wd("general", "zq id"), col_id);
+    if (styleNumber) box.add(osText().wd("general", "style number"), -2);
   };
   switch (fill) {
   case TvecFill::hierarchyFields:
@@ -194,16 +200,16 @@ void TvecParam::fillList(TlistBox& box, TvecFill fill) {
     break;
   case TvecFill::bufferFields:
     box.Clear();
-    box.add(os.wd("utility", "use fixed buffer width"), col_none);
+    box.add(osText().wd("utility", "use fixed buffer width"), col_none);
     builtIn(false);
     columns(u.drawing());
     box.SetItemIndex(0);
     break;
   case TvecFill::inheritFields:
     box.Clear();
-    box.add(os.wd("general", "default caption"), col_caption);
-    box.add(os.wd("general", "default id"), col_id);
-    box.add(os.wd("general", "default style number"), -2);
+    box.add(osText().wd("general", "default caption"), col_caption);
+    box.add(osText().wd("general", "default id"), col_id);
+    box.add(osText().wd("general", "default style number"), -2);
     columns(u.g2());
     u.colList.clear();
     for (int32_t k = 0; k < box.Count(); ++k) {
@@ -215,10 +221,10 @@ void TvecParam::fillList(TlistBox& box, TvecFill fill) {
   case TvecFill::justifyV: {
     const bool h = fill == TvecFill::justifyH;
     box.Clear();
-    box.add(os.wd("utility", "style's justification"), vec_styleJustify);
-    box.add(os.wd("utility", h ? "left justify" : "top justify"), 0);
-    box.add(os.wd("utility", "centre justify"), 6);
-    box.add(os.wd("utility", h ? "right justify" : "bottom justify"), h ? 2 : 8);
+    box.add(osText().wd("utility", "style's justification"), vec_styleJustify);
+    box.add(osText().wd("utility", h ? "left justify" : "top justify"), 0);
+    box.add(osText().wd("utility", "centre justify"), 6);
+    box.add(osText().wd("utility", h ? "right justify" : "bottom justify"), h ? 2 : 8);
     box.setItemID(6);
     (h ? u.iValue : u.iValue2) = 6;
     break;
@@ -251,9 +257,9 @@ void TvecParam::fillCombo(TcomboBox& c, TvecFill fill) {
     break;
   case TvecFill::duplicateRules:
     c.Clear();
-    c.add(os.wd("utility", "Allow duplicates"), dup_allow);
-    c.add(os.wd("utility", "Do not allow duplicates - keep first instance"), dup_first);
-    c.add(os.wd("utility", "Do not allow duplicates - keep last instance"), dup_last);
+    c.add(osText().wd("utility", "Allow duplicates"), dup_allow);
+    c.add(osText().wd("utility", "Do not allow duplicates - keep first instance"), dup_first);
+    c.add(osText().wd("utility", "Do not allow duplicates - keep last instance"), dup_last);
     c.setIndex(0);
     break;
   case TvecFill::fieldOrFixed:
@@ -266,14 +272,14 @@ void TvecParam::fillCombo(TcomboBox& c, TvecFill fill) {
     break;
   case TvecFill::arrows:
     c.Clear();
-    c.add(os.wd("style", "Use style definition"), -1);
+    c.add(osText().wd("style", "Use style definition"), -1);
     c.add("none", 8);
     c.add("simple", 1);
     c.add("arrow", 3);
     c.add("sharp arrow", 4);
     c.add("blob", 5);
     c.add("ring", 6);
-    c.add(os.wd("style", "grocer's label"), 7);
+    c.add(osText().wd("style", "grocer's label"), 7);
     c.setIndex(0);
     break;
   case TvecFill::textJustifyH:
@@ -332,21 +338,21 @@ void TvecParam::setStep(int32_t step) {
   if (!openBut) {
     openBut = new r_pick::TopenFileButton(this, "topology", file_dra, draTypes);
     openBut->setCaption(
-        os.wd("utility", id == vec_intersect ? "Change first file" : "Change file"));
+        osText().wd("utility", id == vec_intersect ? "Change first file" : "Change file"));
     openBut->onResult = [this](void*) { doClick(openBut); };
     auto makeSave = [&] {
       saveBut = new r_pick::TsaveFileButton(this, "dra", file_dra, draTypes);
-      saveBut->setCaption(os.wd("utility", "Save results as"));
+      saveBut->setCaption(osText().wd("utility", "Save results as"));
       saveBut->onResult = [this](void*) { doClick(saveBut); };
     };
     if (topid == vec_topology && (id == vec_topotidy || id == vec_topomerge)) {
       refreshBut = new Tbutton(this);
-      refreshBut->setCaption(os.wd("utility", "Refresh preview"));
+      refreshBut->setCaption(osText().wd("utility", "Refresh preview"));
       refreshBut->onClick = [this](void*) { doClick(refreshBut); };
       makeSave();
     } else if (topid == vec_topology && id == vec_topoheirarchy) {
       quickBut = new TquickButton(this);
-      quickBut->setCaption(os.wd("utility", "Save results as"));
+      quickBut->setCaption(osText().wd("utility", "Save results as"));
       quickBut->onPopulate = [this](Tcontrol* s) { doPopulate(s); };
       quickBut->onresult = [this](Tcontrol*) { doClick(quickBut); };
     } else {
@@ -358,7 +364,7 @@ void TvecParam::setStep(int32_t step) {
     // The operation's controls, in layout order.
     if (op.secondFile) {
       secondBut = new r_pick::TopenFileButton(this, "topology", file_dra, draTypes);
-      secondBut->setCaption(os.wd("utility", op.secondFile));
+      secondBut->setCaption(osText().wd("utility", op.secondFile));
       secondBut->onResult = [this](void*) { doClick(secondBut); };
     }
     for (const TvecBox& b : op.boxes) {
@@ -411,7 +417,7 @@ void TvecParam::setStep(int32_t step) {
     }
     if (op.refresh) {
       refreshBut = new Tbutton(this);
-      refreshBut->setCaption(os.wd("utility", op.refresh));
+      refreshBut->setCaption(osText().wd("utility", op.refresh));
       refreshBut->onClick = [this](void*) { doClick(refreshBut); };
     }
     if (refreshBut && !op.refreshAtStart) refreshBut->setEnabled(false);
@@ -440,8 +446,8 @@ void TvecParam::LoadFields(TlistBox& box) {
   if (!utilVec) return;
   TutilityVec& u = *utilVec;
   u.colList.clear();
-  box.add(os.wd("general", "default caption"), col_caption);
-  box.add(os.wd("general", "zq id"), col_id);
+  box.add(osText().wd("general", "default caption"), col_caption);
+  box.add(osText().wd("general", "zq id"), col_id);
   TgobArray* g = u.drawing();
   TgobArray* g2 = u.g2();
   if (!g) return;
@@ -460,12 +466,12 @@ void TvecParam::doPopulate(Tcontrol*) {
   if (!quickBut->root) quickBut->root = std::make_unique<TmenuItem3>();
   TmenuItem3& m = *quickBut->root;
   m.clear();
-  m.add(os.wd("utility", "save boundaries"), 1);
-  m.add(os.wd("utility", "save level 0 polygons (the outline)"), 10);
+  m.add(osText().wd("utility", "save boundaries"), 1);
+  m.add(osText().wd("utility", "save level 0 polygons (the outline)"), 10);
   if (utilVec)
     if (TlinksLite* l = utilVec->links())
       for (int32_t n = 1; n <= l->maxLevel(); ++n)
-        m.add(os.wd("utility", "save level " + std::to_string(n) + " polygons "), 10 + n);
+        m.add(osText().wd("utility", "save level " + std::to_string(n) + " polygons "), 10 + n);
 }
 
 void TvecParam::doChanged(void* sender) {
@@ -493,60 +499,61 @@ void TvecParam::doChanged(void* sender) {
 void TvecParam::doResize() {
   const TvecOperation& op = operation();
   const int32_t w = Width();
-  const int32_t m = os.gp(4);
+  const int32_t m = osScreen().gp(4);
   int32_t y = m;
-  if (openBut) openBut->SetBounds(m, y, os.gp(120), os.gp(20));
-  y += os.gp(44);
+  if (openBut) openBut->SetBounds(m, y, osScreen().gp(120), osScreen().gp(20));
+  y += osScreen().gp(44);
   if (secondBut) {
-    secondBut->SetBounds(m, y, os.gp(160), os.gp(20));
-    y += os.gp(44);
+    secondBut->SetBounds(m, y, osScreen().gp(160), osScreen().gp(20));
+    y += osScreen().gp(44);
   }
   auto listRow = [&](TlistBox* l, int32_t left) {
     if (!l) return;
-    y += os.gp(16);
-    const int32_t h = std::min(os.gp(240), std::max(os.gp(40), l->getNheight()));
+    y += osScreen().gp(16);
+    const int32_t h = std::min(osScreen().gp(240), std::max(osScreen().gp(40), l->getNheight()));
     l->SetBounds(left, y, w - left - m, h);
-    y += h + os.gp(8);
+    y += h + osScreen().gp(8);
   };
   for (const TvecBox& b : op.boxes)
     if (Tedit* e = b.field ? this->*b.field : nullptr) {
-      e->SetBounds(os.gp(120), y, os.gp(80), os.gp(20));
-      y += os.gp(24);
+      e->SetBounds(osScreen().gp(120), y, osScreen().gp(80), osScreen().gp(20));
+      y += osScreen().gp(24);
     }
   for (const TvecList& l : op.lists)
-    if (l.field && l.secondColumn) listRow(this->*l.field, os.gp(120));
+    if (l.field && l.secondColumn) listRow(this->*l.field, osScreen().gp(120));
   if (op.captionBox && snapEdit) {
-    y += os.gp(16);
-    snapEdit->SetBounds(m, y, w - 2 * m, os.gp(20));
-    y += os.gp(28);
+    y += osScreen().gp(16);
+    snapEdit->SetBounds(m, y, w - 2 * m, osScreen().gp(20));
+    y += osScreen().gp(28);
   }
   for (const TvecCombo& c : op.combos)
     if (TcomboBox* box = c.field ? this->*c.field : nullptr) {
-      box->SetBounds(os.gp(120), y, std::max(os.gp(60), w - os.gp(124)), os.gp(20));
-      y += os.gp(38);
+      box->SetBounds(osScreen().gp(120), y, std::max(osScreen().gp(60), w - osScreen().gp(124)),
+                     osScreen().gp(20));
+      y += osScreen().gp(38);
     }
   for (const TvecCheck& c : op.checks)
     if (TcheckBox* b = c.field ? this->*c.field : nullptr; b && b->Visible()) {
-      b->SetBounds(m, y, w - 2 * m, os.gp(c.compact ? 16 : 18));
-      y += os.gp(c.compact ? 16 : 20);
+      b->SetBounds(m, y, w - 2 * m, osScreen().gp(c.compact ? 16 : 18));
+      y += osScreen().gp(c.compact ? 16 : 20);
     }
   for (const TvecList& l : op.lists)
     if (l.field && !l.secondColumn) listRow(this->*l.field, m);
   for (const TvecSlider& s : op.sliders)
     if (TsliderLite* slider = s.field ? this->*s.field : nullptr) {
-      y += os.gp(16);
-      slider->SetBounds(m, y, w - 2 * m, os.gp(20));
-      y += os.gp(28);
+      y += osScreen().gp(16);
+      slider->SetBounds(m, y, w - 2 * m, osScreen().gp(20));
+      y += osScreen().gp(28);
     }
   if (refreshBut) {
-    y += os.gp(6);
-    refreshBut->SetBounds(m, y, os.gp(120), os.gp(20));
-    y += os.gp(30);
+    y += osScreen().gp(6);
+    refreshBut->SetBounds(m, y, osScreen().gp(120), osScreen().gp(20));
+    y += osScreen().gp(30);
   }
-  if (saveBut) saveBut->SetBounds(m, y, os.gp(120), os.gp(20));
-  if (quickBut) quickBut->SetBounds(m, y, os.gp(120), os.gp(20));
-  y += os.gp(28);
-  const int32_t h = std::max(y, os.gp(op.minHeight));
+  if (saveBut) saveBut->SetBounds(m, y, osScreen().gp(120), osScreen().gp(20));
+  if (quickBut) quickBut->SetBounds(m, y, osScreen().gp(120), osScreen().gp(20));
+  y += osScreen().gp(28);
+  const int32_t h = std::max(y, osScreen().gp(op.minHeight));
   if (Height() != h) {
     SetBounds(Left(), Top(), w, h);
     if (sidepopOut && sidepopOut->win() == this) sidepopOut->refreshSize();
@@ -558,8 +565,8 @@ void TvecParam::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   const int32_t th = canvas.TextHeight("X");
   auto fileName = [&](Tcontrol* but, const std::string& name) {
@@ -568,7 +575,7 @@ void TvecParam::Paint(Tcanvas& canvas) {
     std::string s = name;
     const int32_t room = Width() - 2 * but->Left();
     while (s.size() > 4 && canvas.TextWidth(s) > room) s = "\xE2\x80\xA6" + s.substr(4);
-    canvas.TextOut(but->Left(), but->Top() + but->Height() + os.gp(2), s);
+    canvas.TextOut(but->Left(), but->Top() + but->Height() + osScreen().gp(2), s);
   };
   if (utilVec) fileName(openBut, utilVec->filename);
   fileName(secondBut, secondName);
@@ -576,20 +583,21 @@ void TvecParam::Paint(Tcanvas& canvas) {
   // control's caption is silver.
   auto caption = [&](Tcontrol* c, const char* text, TvecCaptionAt at) {
     if (!c || !text || !c->Visible()) return;
-    const std::string s = os.wd("utility", text);
+    const std::string s = osText().wd("utility", text);
     canvas.Font.Color = c->Enabled() ? clBlack : clSilver;
     switch (at) {
     case TvecCaptionAt::left:
-      canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(s), c->Top() + (c->Height() - th) / 2,
-                     s);
+      canvas.TextOut(c->Left() - osScreen().gp(4) - canvas.TextWidth(s),
+                     c->Top() + (c->Height() - th) / 2, s);
       break;
     case TvecCaptionAt::above:
       canvas.Font.Color = clBlack;
-      canvas.TextOut(c->Left(), c->Top() - os.gp(15), s);
+      canvas.TextOut(c->Left(), c->Top() - osScreen().gp(15), s);
       break;
     case TvecCaptionAt::band:
       canvas.Font.Color = clBlack;
-      canvas.TextOut(c->Left() - os.gp(4) - canvas.TextWidth(s), c->Top() + os.gp(22), s);
+      canvas.TextOut(c->Left() - osScreen().gp(4) - canvas.TextWidth(s),
+                     c->Top() + osScreen().gp(22), s);
       break;
     }
   };
@@ -599,8 +607,8 @@ void TvecParam::Paint(Tcanvas& canvas) {
     caption(e, b.caption, TvecCaptionAt::left);
     if (e && b.unit && e->Visible()) {
       canvas.Font.Color = clBlack;
-      canvas.TextOut(e->Left() + e->Width() + os.gp(4), e->Top() + (e->Height() - th) / 2,
-                     os.wd("utility", b.unit));
+      canvas.TextOut(e->Left() + e->Width() + osScreen().gp(4), e->Top() + (e->Height() - th) / 2,
+                     osText().wd("utility", b.unit));
     }
   }
   if (op.captionBox) caption(snapEdit, "new caption", TvecCaptionAt::above);
@@ -617,7 +625,7 @@ void TvecParam::Paint(Tcanvas& canvas) {
 
 double TvecParam::editValue(Tedit* e, bool& ok) const {
   double d = 0;
-  ok = e && os.StrToDouble(e->text(), d) && std::isfinite(d);
+  ok = e && osNumbers().StrToDouble(e->text(), d) && std::isfinite(d);
   return ok ? d : 0;
 }
 
@@ -625,7 +633,7 @@ bool TvecParam::boxValue(Tedit* e, const char* caption, double& v) {
   bool ok = false;
   const double d = editValue(e, ok);
   if (!ok) {
-    message("\"" + os.wd("utility", caption) + "\" does not hold a number");
+    message("\"" + osText().wd("utility", caption) + "\" does not hold a number");
     return false;
   }
   v = d;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/screen.h"
@@ -25,7 +26,7 @@ public:
   }
   // Centred across the screen, its top at a third of the height left over.
   void show() override {
-    const int32_t w = os.gp(400), h = os.gp(80);
+    const int32_t w = osScreen().gp(400), h = osScreen().gp(80);
     const int32_t sw = Screen().Width(), sh = Screen().Height();
     form.SetBounds((sw - w) / 2, (sh - h) / 3, w, h);
     form.Show();
@@ -47,14 +48,14 @@ private:
     c.Brush.Color = clBlack;
     c.FrameRect(TRect{0, 0, w, h});
     c.Brush.Style = bsClear;
-    c.Font.Name = os.fontname().empty() ? "Arial" : os.fontname();
+    c.Font.Name = osScreen().fontname().empty() ? "Arial" : osScreen().fontname();
     c.Font.Color = clWhite;
     c.Font.Style = fsBold;
-    c.Font.SetSize(std::max(1, os.gp(11)));
+    c.Font.SetSize(std::max(1, osScreen().gp(11)));
     const std::string title = fowner.title();
-    c.TextOut((w - c.TextWidth(title)) / 2, os.gp(6), title);
+    c.TextOut((w - c.TextWidth(title)) / 2, osScreen().gp(6), title);
     // the bar: black, filled from the left to the percentage
-    const TRect box{os.gp(24), os.gp(40), w - os.gp(24), os.gp(54)};
+    const TRect box{osScreen().gp(24), osScreen().gp(40), w - osScreen().gp(24), osScreen().gp(54)};
     const int32_t pc = fowner.overallPercent();
     c.Brush.Style = bsSolid;
     c.Brush.Color = clBlack;
@@ -73,13 +74,13 @@ private:
     std::string line = full;
     const size_t from = std::string("Waiting for ").size();
     const size_t to = std::min(waiting.find(':'), waiting.size());
-    const int32_t room = w - os.gp(16);
+    const int32_t room = w - osScreen().gp(16);
     if (!waiting.empty() && to > from + 6)
       for (size_t keep = (to - from) / 2; keep > 2 && c.TextWidth(line) > room; --keep)
         line = full.substr(0, from + keep) + "..." + full.substr(to - keep);
     c.TextOut((w - c.TextWidth(line)) / 2, box.top - c.TextHeight(line) - 1, line);
     const std::string hint = "Press the \"Escape\" key to abort";
-    c.TextOut((w - c.TextWidth(hint)) / 2, h - os.gp(8) - c.TextHeight(hint), hint);
+    c.TextOut((w - c.TextWidth(hint)) / 2, h - osScreen().gp(8) - c.TextHeight(hint), hint);
   }
   Tdownloader& fowner;
   Tform form;

@@ -3,7 +3,12 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
@@ -27,7 +32,7 @@ TrestCtrl::TrestCtrl(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   withBackground = true;
   colour = dlgColour;
-  xdivide = os.gp(250);
+  xdivide = osScreen().gp(250);
   onMessage = [](const std::string& text) { errmsg(text); };
   std::string why;
   if (!ensureWmtsList(why)) log("WMTS.ini: " + why);
@@ -37,8 +42,8 @@ TrestCtrl::TrestCtrl(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  newBut = button(os.wd("utility", "New service"));
-  delBut = button(os.wd("utility", "Delete service"));
+  newBut = button(osText().wd("utility", "New service"));
+  delBut = button(osText().wd("utility", "Delete service"));
   nameEdit = new Tedit(this);
   nameEdit->onChange = [this](void*) { doClick(nameEdit); };
   urlEdit = new Tedit(this);
@@ -93,7 +98,8 @@ bool TrestCtrl::store() {
   std::string why;
   if (!wmtsSaveServices(wmtsListFile(), rows, why)) {
     seterr("WMTS.ini not written: " + why);
-    if (onMessage) onMessage(os.wd("utility", "The list of services was not saved") + ": " + why);
+    if (onMessage)
+      onMessage(osText().wd("utility", "The list of services was not saved") + ": " + why);
     return false;
   }
   stored = true;
@@ -155,7 +161,7 @@ void TrestCtrl::newService() {
   std::vector<std::string> names;
   for (const TwmtsService& s : rows) names.push_back(s.name);
   TwmtsService s;
-  s.name = wmtsUniqueName(names, os.wd("utility", "unnamed"));
+  s.name = wmtsUniqueName(names, osText().wd("utility", "unnamed"));
   rows.push_back(s);
   loaded = true;
   refill(int32_t(rows.size()) - 1);
@@ -179,13 +185,14 @@ void TrestCtrl::doClick(Tcontrol* sender) {
     if (load(importBut->filename(), &refused) < 0 && onMessage)
       onMessage(err());
     else if (refused > 0 && onMessage)
-      onMessage(std::to_string(refused) + " " +
-                os.wd("utility", "services were not imported: their address is not http or https"));
+      onMessage(
+          std::to_string(refused) + " " +
+          osText().wd("utility", "services were not imported: their address is not http or https"));
   }
   if (sender == exportBut && !exportBut->filename().empty()) {
     std::string why;
     if (!saveAs(exportBut->filename(), why) && onMessage)
-      onMessage(os.wd("utility", "The services were not exported") + ": " + why);
+      onMessage(osText().wd("utility", "The services were not exported") + ": " + why);
   }
   if (sender == this && hit > 0 && onClose) onClose(this);
   if (sender == listBox && !filling) selectRow(listBox->ItemIndex());
@@ -197,18 +204,22 @@ void TrestCtrl::doClick(Tcontrol* sender) {
 void TrestCtrl::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width(), H = Height();
-  newBut->setBounds(os.gp(8), os.gp(38));
-  delBut->setBounds(os.gp(8) + newBut->Width() + os.gp(4), os.gp(38));
-  nameEdit->SetBounds(os.gp(8), os.gp(78), xdivide, os.gp(20));
-  urlEdit->SetBounds(os.gp(8) + xdivide + os.gp(8), os.gp(78),
-                     std::max(int32_t(20), W - os.gp(8) - xdivide - os.gp(16) - os.gp(74)),
-                     os.gp(20));
-  levelBox->SetBounds(W - os.gp(74), os.gp(78), os.gp(70), os.gp(20));
-  listBox->SetBounds(os.gp(8), os.gp(118), std::max(int32_t(20), W - os.gp(16)),
-                     std::max(int32_t(20), H - os.gp(118) - os.gp(8)));
-  exportBut->setBoundsR(W - os.gp(4), os.gp(22));
-  importBut->setBoundsR(exportBut->Left() - os.gp(4), os.gp(22));
-  closeBox = TRect{W - os.gp(18), os.gp(2), W - os.gp(2), os.gp(18)};
+  newBut->setBounds(osScreen().gp(8), osScreen().gp(38));
+  delBut->setBounds(osScreen().gp(8) + newBut->Width() + osScreen().gp(4), osScreen().gp(38));
+  nameEdit->SetBounds(osScreen().gp(8), osScreen().gp(78), xdivide, osScreen().gp(20));
+  urlEdit->SetBounds(
+      osScreen().gp(8) + xdivide + osScreen().gp(8), osScreen().gp(78),
+      std::max(int32_t(20), W - osScreen().gp(8) - xdivide - osScreen().gp(16) - osScreen().gp(74)),
+      osScreen().gp(20));
+  levelBox->SetBounds(W - osScreen().gp(74), osScreen().gp(78), osScreen().gp(70),
+                      osScreen().gp(20));
+  listBox->SetBounds(osScreen().gp(8), osScreen().gp(118),
+                     std::max(int32_t(20), W - osScreen().gp(16)),
+                     std::max(int32_t(20), H - osScreen().gp(118) - osScreen().gp(8)));
+  exportBut->setBoundsR(W - osScreen().gp(4), osScreen().gp(22));
+  importBut->setBoundsR(exportBut->Left() - osScreen().gp(4), osScreen().gp(22));
+  closeBox =
+      TRect{W - osScreen().gp(18), osScreen().gp(2), W - osScreen().gp(2), osScreen().gp(18)};
   if (listBox->Count() == 0 && rows.empty()) {
     rows.clear();
     load(wmtsListFile());
@@ -242,24 +253,28 @@ void TrestCtrl::Paint(Tcanvas& canvas) {
   canvas.Rectangle(0, 0, W, H);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(0x800000);
-  canvas.FillRect(TRect{1, 1, W - 1, os.gp(20)});
+  canvas.FillRect(TRect{1, 1, W - 1, osScreen().gp(20)});
   canvas.Pen.Color = TColor(0xFFFFFF);
-  os.drawCloseCross(canvas, closeBox);
+  osCanvas().drawCloseCross(canvas, closeBox);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0xFFFFFF);
-  fontman->VCentredText(canvas, os.gp(4), 1, os.gp(20),
+  fontman->VCentredText(canvas, osScreen().gp(4), 1, osScreen().gp(20),
                         "Web Map Tile Services (RESTful XYZ protocol)");
   canvas.Font.Color = TColor(0);
-  canvas.TextOut(nameEdit->Left(), nameEdit->Top() - os.gp(16), os.wd("utility", "Name"));
-  canvas.TextOut(urlEdit->Left(), urlEdit->Top() - os.gp(16), os.wd("utility", "URL"));
-  canvas.TextOut(levelBox->Left(), levelBox->Top() - os.gp(32), os.wd("utility", "Maximum"));
-  canvas.TextOut(levelBox->Left(), levelBox->Top() - os.gp(16), os.wd("utility", "zoom level"));
-  canvas.TextOut(listBox->Left(), listBox->Top() - os.gp(16),
-                 os.wd("utility", "Your Web Map Tile Service sites"));
+  canvas.TextOut(nameEdit->Left(), nameEdit->Top() - osScreen().gp(16),
+                 osText().wd("utility", "Name"));
+  canvas.TextOut(urlEdit->Left(), urlEdit->Top() - osScreen().gp(16),
+                 osText().wd("utility", "URL"));
+  canvas.TextOut(levelBox->Left(), levelBox->Top() - osScreen().gp(32),
+                 osText().wd("utility", "Maximum"));
+  canvas.TextOut(levelBox->Left(), levelBox->Top() - osScreen().gp(16),
+                 osText().wd("utility", "zoom level"));
+  canvas.TextOut(listBox->Left(), listBox->Top() - osScreen().gp(16),
+                 osText().wd("utility", "Your Web Map Tile Service sites"));
   canvas.Font.Color = TColor(0xFF0000);
-  fontman->WordWrap(canvas, urlEdit->Left(), os.gp(22), os.gp(300),
+  fontman->WordWrap(canvas, urlEdit->Left(), osScreen().gp(22), osScreen().gp(300),
                     "Remember - different web-based map services have different terms of use. It "
                     "is up to you, as the user, to ensure that you comply with the data providers "
                     "terms.",

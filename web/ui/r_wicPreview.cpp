@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_wic.h"
@@ -41,23 +44,23 @@ bool TpreviewImage::setFile(const std::string& filename, std::string& why) {
   TimageInfo info;
   int32_t pw = 0, ph = 0;
   if (!probeImage(filename, info) || !previewSize(info.width, info.height, pw, ph)) {
-    why = os.wd("utility", "The image cannot be shown") + ": " + filename;
+    why = osText().wd("utility", "The image cannot be shown") + ": " + filename;
     return false;
   }
   Twic wic(filename);
   if (wic.width() != info.width || wic.height() != info.height) {
-    why = os.wd("utility", "The image cannot be shown") + ": " + filename;
+    why = osText().wd("utility", "The image cannot be shown") + ": " + filename;
     return false;
   }
   auto bm = std::make_unique<Tbm24>();
   bm->setsize(pw, ph);
   bm->fillWhite();
   if (!wic.DrawExtract(*bm, TRect{0, 0, pw, ph}, TRect{0, 0, info.width, info.height})) {
-    why = os.wd("utility", "The image cannot be shown") + ": " + filename;
+    why = osText().wd("utility", "The image cannot be shown") + ": " + filename;
     return false;
   }
   picture = std::move(bm);
-  box = TRect{1, os.gp(20), pw + 1, ph + os.gp(20)};
+  box = TRect{1, osScreen().gp(20), pw + 1, ph + osScreen().gp(20)};
   SetBounds(Left(), Top(), box.right + 1, box.bottom + 1);
   return true;
 }
@@ -71,11 +74,12 @@ void TpreviewImage::Paint(Tcanvas& canvas) {
   TmodalControl::Paint(canvas);
   if (picture) picture->Draw(&canvas, box.left, box.top);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
-  const std::string shown = os.shortenedFilename(canvas, Width() - os.gp(24), fname);
-  fontman->VCentredText(canvas, os.gp(4), os.gp(10), shown);
+  const std::string shown =
+      osScreen().shortenedFilename(canvas, Width() - osScreen().gp(24), fname);
+  fontman->VCentredText(canvas, osScreen().gp(4), osScreen().gp(10), shown);
 }
 
 void previewImage(const std::string& filename) {

@@ -3,8 +3,14 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -57,7 +63,7 @@ TwmsEdit::TwmsEdit(Tcontrol* owner) : TZQcontrol(owner) {
   askSaveName = [this](std::string& file) {
     // The picker opens over the editor's top left, where it has room.
     Tpick p;
-    const TPoint at = ClientToScreen({os.gp(20), os.gp(20)});
+    const TPoint at = ClientToScreen({osScreen().gp(20), osScreen().gp(20)});
     if (!p.Save(at.x, at.y, "wms", file_wms) || p.filename().empty()) return false;
     file = p.filename();
     if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += ".wms";
@@ -71,15 +77,15 @@ TwmsEdit::TwmsEdit(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  refreshBut = button(os.wd("layers", "Refresh layers"));
-  saveBut = button(os.wd("general", "Save"));
-  saveAsBut = button(os.wd("general", "Save as"));
+  refreshBut = button(osText().wd("layers", "Refresh layers"));
+  saveBut = button(osText().wd("general", "Save"));
+  saveAsBut = button(osText().wd("general", "Save as"));
   layerBox = new TlistBox(this);
   layerBox->onSelChange = [this](TListBox&) { doClick(layerBox); };
   memo = new Tmemo(this);
   memo->SetReadOnly(true);
   memo->setVerticalScroll(true);
-  SetBounds(Left(), Top(), os.gp(712), os.gp(450));
+  SetBounds(Left(), Top(), osScreen().gp(712), osScreen().gp(450));
 }
 
 TwmsEdit::~TwmsEdit() = default;
@@ -128,7 +134,7 @@ void TwmsEdit::addressEntered() {
   if (!Twms2::webAddress(a)) {
     fwms->clear();
     fillLayers();
-    if (onMessage) onMessage(os.wd("layers", "Not a web address") + ": " + a);
+    if (onMessage) onMessage(osText().wd("layers", "Not a web address") + ": " + a);
     return;
   }
   SetCursor(crHourGlass);
@@ -162,7 +168,7 @@ void TwmsEdit::refresh() {
 bool TwmsEdit::writeFile(const std::string& filename) {
   if (!fwms) return false;
   if (!fwms->savetofile(filename, flay ? flay->title : std::string())) {
-    if (onMessage) onMessage(os.wd("general", "The file was not saved") + ": " + filename);
+    if (onMessage) onMessage(osText().wd("general", "The file was not saved") + ": " + filename);
     return false;
   }
   wmsCtrlRecord(filename);
@@ -206,14 +212,16 @@ void TwmsEdit::doClick(Tcontrol* sender) {
 void TwmsEdit::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width(), H = Height();
-  closeBox = TRect{W - os.gp(16), os.gp(2), W - os.gp(2), os.gp(16)};
-  urlEdit->SetBounds(os.gp(4), os.gp(18), std::max(int32_t(20), W - os.gp(8)), os.gp(20));
-  refreshBut->setBounds(os.gp(4), os.gp(42));
-  const int32_t lh = std::max(int32_t(20), H - os.gp(86) - os.gp(28));
-  layerBox->SetBounds(os.gp(4), os.gp(86), os.gp(350), lh);
-  memo->SetBounds(os.gp(358), os.gp(86), os.gp(350), lh);
-  saveAsBut->setBoundsR(W - os.gp(4), H - os.gp(24));
-  saveBut->setBoundsR(saveAsBut->Left() - os.gp(2), H - os.gp(24));
+  closeBox =
+      TRect{W - osScreen().gp(16), osScreen().gp(2), W - osScreen().gp(2), osScreen().gp(16)};
+  urlEdit->SetBounds(osScreen().gp(4), osScreen().gp(18),
+                     std::max(int32_t(20), W - osScreen().gp(8)), osScreen().gp(20));
+  refreshBut->setBounds(osScreen().gp(4), osScreen().gp(42));
+  const int32_t lh = std::max(int32_t(20), H - osScreen().gp(86) - osScreen().gp(28));
+  layerBox->SetBounds(osScreen().gp(4), osScreen().gp(86), osScreen().gp(350), lh);
+  memo->SetBounds(osScreen().gp(358), osScreen().gp(86), osScreen().gp(350), lh);
+  saveAsBut->setBoundsR(W - osScreen().gp(4), H - osScreen().gp(24));
+  saveBut->setBoundsR(saveAsBut->Left() - osScreen().gp(2), H - osScreen().gp(24));
 }
 
 void TwmsEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -236,15 +244,16 @@ void TwmsEdit::Paint(Tcanvas& canvas) {
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;
   canvas.Rectangle(0, 0, W, H);
-  os.drawCloseCross(canvas, closeBox);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  osCanvas().drawCloseCross(canvas, closeBox);
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
-  canvas.TextOut(urlEdit->Left(), urlEdit->Top() - os.gp(15),
-                 os.wd("layers", "web server address"));
-  canvas.TextOut(layerBox->Left(), layerBox->Top() - os.gp(15),
-                 os.wd("layers", "available layers"));
-  canvas.TextOut(memo->Left(), memo->Top() - os.gp(15), os.wd("layers", "description of layer"));
+  canvas.TextOut(urlEdit->Left(), urlEdit->Top() - osScreen().gp(15),
+                 osText().wd("layers", "web server address"));
+  canvas.TextOut(layerBox->Left(), layerBox->Top() - osScreen().gp(15),
+                 osText().wd("layers", "available layers"));
+  canvas.TextOut(memo->Left(), memo->Top() - osScreen().gp(15),
+                 osText().wd("layers", "description of layer"));
 }
 
 // ---- TwmsPanel ---------------------------------------------------------------
@@ -256,18 +265,19 @@ TwmsPanel::TwmsPanel(Tcontrol* owner, Tcontrol* host_) : Tsidemenu(owner), host(
     file = p.filename();
     return true;
   };
-  add(os.wd("utility", "new Web Map Service file"), wp_new);
-  Tsidemenuitem* e = add(os.wd("utility", "edit Web Map Service file (*.wms)"), wp_edit);
+  add(osText().wd("utility", "new Web Map Service file"), wp_new);
+  Tsidemenuitem* e = add(osText().wd("utility", "edit Web Map Service file (*.wms)"), wp_edit);
   e->fileGroup = "wms";
   e->fileType = file_wms;
   e->menu->topid = wp_edit;
-  Tsidemenuitem* x = add(os.wd("utility", "Export Web Map Service image"), wp_export);
+  Tsidemenuitem* x = add(osText().wd("utility", "Export Web Map Service image"), wp_export);
   x->menu->topid = wp_export;
-  x->menu->add(os.wd("utility", "as bitmap image (bmp,jpg,tiff)"), 1);
-  x->menu->add(os.wd("utility", "as zoomable bitmap image (*.ZQtiles)"), 2);
+  x->menu->add(osText().wd("utility", "as bitmap image (bmp,jpg,tiff)"), 1);
+  x->menu->add(osText().wd("utility", "as zoomable bitmap image (*.ZQtiles)"), 2);
   x->endOfGroup = true;
-  add(os.wd("utility", "Edit Web Map Tiles Services (RESTful XYZ)"), wp_rest);
-  Tsidemenuitem* i = add(os.wd("utility", "Export Web Map Tiles Service image"), wp_wmtsImage);
+  add(osText().wd("utility", "Edit Web Map Tiles Services (RESTful XYZ)"), wp_rest);
+  Tsidemenuitem* i =
+      add(osText().wd("utility", "Export Web Map Tiles Service image"), wp_wmtsImage);
   i->menu->topid = wp_wmtsImage;
   i->onPopulate = [this](Tcontrol* row) { doPopulate(row); };
   onClick = [this](Tcontrol*) {
@@ -386,8 +396,9 @@ void TwmsPanel::runRow(int32_t top, int32_t id, const std::string& value, int32_
     rc.reset();
     rc = std::make_unique<TrestCtrl>(host);
     rc->onClose = closeEvent;
-    const int32_t w = std::max(os.gp(300), host->ClientWidth() - Width() - os.gp(8));
-    rc->SetBounds(0, 0, w, os.gp(400));
+    const int32_t w =
+        std::max(osScreen().gp(300), host->ClientWidth() - Width() - osScreen().gp(8));
+    rc->SetBounds(0, 0, w, osScreen().gp(400));
     place(rc.get(), sx, sy);
     highlight(wp_rest);
     break;
@@ -400,7 +411,7 @@ void TwmsPanel::runRow(int32_t top, int32_t id, const std::string& value, int32_
     wmtsCtrl = std::make_unique<TwmtsImageCtrl>(host);
     wmtsCtrl->onClose = closeEvent;
     wmtsCtrl->setName(names[size_t(id)]);
-    wmtsCtrl->SetBounds(0, 0, os.gp(300), os.gp(375));
+    wmtsCtrl->SetBounds(0, 0, osScreen().gp(300), osScreen().gp(375));
     place(wmtsCtrl.get(), sx, sy);
     highlight(wp_wmtsImage);
     break;

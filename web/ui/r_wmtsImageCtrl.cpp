@@ -7,8 +7,15 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -102,8 +109,8 @@ TwmtsImageCtrl::TwmtsImageCtrl(Tcontrol* owner)
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  okBut = button(os.wd("utility", "Save image"));
-  extentBut = button(os.wd("utility", "Define extent from DRA file"));
+  okBut = button(osText().wd("utility", "Save image"));
+  extentBut = button(osText().wd("utility", "Define extent from DRA file"));
   recalc();
 }
 
@@ -114,7 +121,7 @@ void TwmtsImageCtrl::setName(const std::string& name) {
   url = serviceUrl(name, zoomLimit);
   TStrings names;
   known = false;
-  if (!wmtsListFile().empty() && os.FileExists(wmtsListFile())) {
+  if (!wmtsListFile().empty() && osFiles().FileExists(wmtsListFile())) {
     TZQini ini(wmtsListFile(), true);
     known = ini.sectionExists(name) && !url.empty();
   }
@@ -217,7 +224,7 @@ void TwmtsImageCtrl::doClick(Tcontrol* sender) {
     if (!askDrawing || !askDrawing(file)) return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!DraBounds(file, x1, y1, x2, y2) || !(x2 > x1) || !(y2 > y1)) {
-      if (onMessage) onMessage(os.wd("utility", "The drawing has no extent") + ": " + file);
+      if (onMessage) onMessage(osText().wd("utility", "The drawing has no extent") + ": " + file);
       return;
     }
     const double mp = vw->mp() > 0 ? vw->mp() : 10;
@@ -234,7 +241,7 @@ void TwmtsImageCtrl::doClick(Tcontrol* sender) {
     std::string file;
     if (!askTarget || !askTarget(file)) return;
     if (!saveImage(file)) {
-      if (onMessage) onMessage(os.wd("utility", "The image was not saved") + ": " + err());
+      if (onMessage) onMessage(osText().wd("utility", "The image was not saved") + ": " + err());
       return;
     }
     writeSettings();
@@ -245,17 +252,19 @@ void TwmtsImageCtrl::doClick(Tcontrol* sender) {
 void TwmtsImageCtrl::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width();
-  const int32_t w = std::min(W, os.gp(300));
-  projBox->SetBounds(os.gp(8), os.gp(28), std::max(int32_t(40), w - os.gp(16)),
-                     projBox->Height() > 0 ? projBox->Height() : os.gp(48));
-  int32_t top = projBox->Top() + projBox->Height() + os.gp(8);
+  const int32_t w = std::min(W, osScreen().gp(300));
+  projBox->SetBounds(osScreen().gp(8), osScreen().gp(28),
+                     std::max(int32_t(40), w - osScreen().gp(16)),
+                     projBox->Height() > 0 ? projBox->Height() : osScreen().gp(48));
+  int32_t top = projBox->Top() + projBox->Height() + osScreen().gp(8);
   for (Tedit* e : {xedit, yedit, mpedit, widedit, heiEdit}) {
-    e->SetBounds(os.gp(120), top, os.gp(70), os.gp(20));
-    top += os.gp(24);
+    e->SetBounds(osScreen().gp(120), top, osScreen().gp(70), osScreen().gp(20));
+    top += osScreen().gp(24);
   }
-  extentBut->setBounds(os.gp(120), heiEdit->Top() + os.gp(24));
-  okBut->setBoundsR(w - os.gp(8), extentBut->Top() + os.gp(104));
-  closeBox = TRect{W - os.gp(18), os.gp(2), W - os.gp(2), os.gp(18)};
+  extentBut->setBounds(osScreen().gp(120), heiEdit->Top() + osScreen().gp(24));
+  okBut->setBoundsR(w - osScreen().gp(8), extentBut->Top() + osScreen().gp(104));
+  closeBox =
+      TRect{W - osScreen().gp(18), osScreen().gp(2), W - osScreen().gp(2), osScreen().gp(18)};
 }
 
 void TwmtsImageCtrl::MouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -280,37 +289,40 @@ void TwmtsImageCtrl::Paint(Tcanvas& canvas) {
   canvas.Rectangle(0, 0, W, H);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(0x800000);
-  canvas.FillRect(TRect{1, 1, W - 1, os.gp(20)});
+  canvas.FillRect(TRect{1, 1, W - 1, osScreen().gp(20)});
   canvas.Pen.Color = TColor(0xFFFFFF);
-  os.drawCloseCross(canvas, closeBox);
+  osCanvas().drawCloseCross(canvas, closeBox);
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0xFFFFFF);
-  fontman->VCentredText(canvas, os.gp(4), 1, os.gp(20), "Web Map Tiles Services image - " + fname);
+  fontman->VCentredText(canvas, osScreen().gp(4), 1, osScreen().gp(20),
+                        "Web Map Tiles Services image - " + fname);
   canvas.Font.Color = TColor(0);
   const char* const left[] = {"centre x", "centre y", "resolution", "image width", "image height"};
   const char* const right[] = {"metres", "metres", "metres per pixel", "pixels", "pixels"};
   Tedit* boxes[] = {xedit, yedit, mpedit, widedit, heiEdit};
   for (int i = 0; i < 5; ++i) {
-    fontman->VCentredText(canvas, os.gp(8), boxes[i]->Top(), boxes[i]->Top() + boxes[i]->Height(),
-                          os.wd("utility", left[i]));
-    fontman->VCentredText(canvas, boxes[i]->Left() + boxes[i]->Width() + os.gp(4), boxes[i]->Top(),
-                          boxes[i]->Top() + boxes[i]->Height(), os.wd("utility", right[i]));
+    fontman->VCentredText(canvas, osScreen().gp(8), boxes[i]->Top(),
+                          boxes[i]->Top() + boxes[i]->Height(), osText().wd("utility", left[i]));
+    fontman->VCentredText(canvas, boxes[i]->Left() + boxes[i]->Width() + osScreen().gp(4),
+                          boxes[i]->Top(), boxes[i]->Top() + boxes[i]->Height(),
+                          osText().wd("utility", right[i]));
   }
   canvas.Font.Color = TColor(0xFF0000);
-  int32_t y = extentBut->Top() + os.gp(30);
+  int32_t y = extentBut->Top() + osScreen().gp(30);
   const std::pair<const char*, double> lines[] = {{"min x = ", vw->leftx()},
                                                   {"min y = ", vw->bottomy()},
                                                   {"max x = ", vw->rightx()},
                                                   {"max y = ", vw->topy()}};
   for (const auto& [caption, v] : lines) {
-    canvas.TextOut(os.gp(120), y, caption + wmtsImageText(v, 0));
-    y += os.gp(16);
+    canvas.TextOut(osScreen().gp(120), y, caption + wmtsImageText(v, 0));
+    y += osScreen().gp(16);
   }
   if (!canSave()) {
     canvas.Font.Color = TColor(0x0000FF);
-    canvas.TextOut(os.gp(120), y, known ? "IMAGE TOO LARGE" : os.wd("utility", "UNKNOWN SERVICE"));
+    canvas.TextOut(osScreen().gp(120), y,
+                   known ? "IMAGE TOO LARGE" : osText().wd("utility", "UNKNOWN SERVICE"));
   }
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"

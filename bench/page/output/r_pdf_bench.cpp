@@ -22,6 +22,7 @@
 #include <gdal.h>
 
 #include "bench/raster/raster_bench.h"
+#include "foundation/r_base.h"
 #include "page/output/r_pdf.h"
 #include "platform/gdi/dib.h"
 

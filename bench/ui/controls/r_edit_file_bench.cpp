@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "ui/controls/r_edit_file.h"
 

@@ -32,6 +32,7 @@
 
 #include "bench/topology/topo_bench.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
 #include "tests/topology/topo_helpers.h"

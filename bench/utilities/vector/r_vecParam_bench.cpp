@@ -31,6 +31,7 @@
 #include "bench/topology/topo_bench.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"

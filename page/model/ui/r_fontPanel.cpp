@@ -5,7 +5,10 @@
 
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
@@ -16,19 +19,19 @@
 namespace korvane {
 
 TfontPanel::TfontPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  fontname = os.defFontName();
+  fontname = osScreen().defFontName();
   fp = new TfontPick(this);
   fp->onChange = [this](void*) { click(); };
   boldBox = new TcheckBox(this);
-  boldBox->setcaption(os.wd("style", "bold"));
+  boldBox->setcaption(osText().wd("style", "bold"));
   italicBox = new TcheckBox(this);
-  italicBox->setcaption(os.wd("style", "italic"));
+  italicBox->setcaption(osText().wd("style", "italic"));
   for (TcheckBox* b : {boldBox, italicBox}) {
     b->colour = dlgColour;
     b->onClick = [this](void*) { click(); };
   }
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("style", "colour"));
+  colourBut->setCaption(osText().wd("style", "colour"));
   colourBut->onSelect = [this](void*) { click(); };
   sizeEdit = new Tedit(this);
   sizeEdit->onChange = [this](void*) { click(); };
@@ -41,7 +44,7 @@ TfontPanel::TfontPanel(Tcontrol* owner) : TZQcontrol(owner) {
 int32_t TfontPanel::naturalHeight() const {
   int32_t h = withJustify ? (withVjustify ? 148 : 124) : 96;
   if (!withName) h -= 34;
-  return os.gp(h);
+  return osScreen().gp(h);
 }
 
 void TfontPanel::layout() {
@@ -50,14 +53,15 @@ void TfontPanel::layout() {
   int32_t t = 0;
   fp->SetVisible(withName);
   if (withName) {
-    fp->SetBounds(0, 0, w, os.gp(24));
-    t = os.gp(34);
+    fp->SetBounds(0, 0, w, osScreen().gp(24));
+    t = osScreen().gp(34);
   }
-  colourBut->SetBounds(0, t, colourBut->Width() > 0 ? colourBut->Width() : os.gp(80), os.gp(20));
-  sizeEdit->SetBounds(w - os.gp(80), t, os.gp(45), os.gp(20));
-  sizeEdit->setText(os.DoubleToString(size, 2));
-  boldBox->SetBounds(0, t + os.gp(24), os.gp(120), os.gp(16));
-  italicBox->SetBounds(0, t + os.gp(24 + 18), os.gp(120), os.gp(16));
+  colourBut->SetBounds(0, t, colourBut->Width() > 0 ? colourBut->Width() : osScreen().gp(80),
+                       osScreen().gp(20));
+  sizeEdit->SetBounds(w - osScreen().gp(80), t, osScreen().gp(45), osScreen().gp(20));
+  sizeEdit->setText(osNumbers().DoubleToString(size, 2));
+  boldBox->SetBounds(0, t + osScreen().gp(24), osScreen().gp(120), osScreen().gp(16));
+  italicBox->SetBounds(0, t + osScreen().gp(24 + 18), osScreen().gp(120), osScreen().gp(16));
   t = italicBox->Top();
   colourBut->setcoli(colour);
   boldBox->setchecked(bold);
@@ -66,21 +70,21 @@ void TfontPanel::layout() {
   hjustifyBox->SetVisible(withJustify);
   vJustifyBox->SetVisible(withJustify && withVjustify);
   if (withJustify) {
-    t += os.gp(22);
-    hjustifyBox->SetBounds(w / 2, t, w / 2, os.gp(20));
+    t += osScreen().gp(22);
+    hjustifyBox->SetBounds(w / 2, t, w / 2, osScreen().gp(20));
     if (hjustifyBox->Count() == 0) {
-      hjustifyBox->add(os.wd("style", "left justify"), 0);
-      hjustifyBox->add(os.wd("style", "centre justify"), 6);
-      hjustifyBox->add(os.wd("style", "right justify"), 2);
-      hjustifyBox->add(os.wd("style", "fully justified"), 32);
+      hjustifyBox->add(osText().wd("style", "left justify"), 0);
+      hjustifyBox->add(osText().wd("style", "centre justify"), 6);
+      hjustifyBox->add(osText().wd("style", "right justify"), 2);
+      hjustifyBox->add(osText().wd("style", "fully justified"), 32);
     }
     hjustifyBox->setselid(hJustify);
     if (withVjustify) {
-      vJustifyBox->SetBounds(w / 2, t + os.gp(24), w / 2, os.gp(20));
+      vJustifyBox->SetBounds(w / 2, t + osScreen().gp(24), w / 2, osScreen().gp(20));
       if (vJustifyBox->Count() == 0) {
-        vJustifyBox->add(os.wd("style", "top justify"), 0);
-        vJustifyBox->add(os.wd("style", "centre justify"), 6);
-        vJustifyBox->add(os.wd("style", "bottom justify"), 8);
+        vJustifyBox->add(osText().wd("style", "top justify"), 0);
+        vJustifyBox->add(osText().wd("style", "centre justify"), 6);
+        vJustifyBox->add(osText().wd("style", "bottom justify"), 8);
       }
       vJustifyBox->setselid(vjustify);
     }
@@ -93,9 +97,9 @@ void TfontPanel::layout() {
     preview->bold = bold;
     preview->italic = italic;
     preview->colour = colour;
-    const int32_t left = italicBox->Width() + os.gp(18);
+    const int32_t left = italicBox->Width() + osScreen().gp(18);
     preview->SetBounds(left, sizeEdit->Top() + sizeEdit->Height() + 3, std::max(1, w - left),
-                       os.gp(40));
+                       osScreen().gp(40));
   }
   fupdating = false;
 }
@@ -110,7 +114,7 @@ void TfontPanel::update() {
   italic = italicBox->checked();
   fontname = fp->fontname().empty() ? fontname : fp->fontname();
   double v = 0;
-  if (os.StrToDouble(sizeEdit->text(), v) && std::isfinite(v) && v >= 0.7) size = v;
+  if (osNumbers().StrToDouble(sizeEdit->text(), v) && std::isfinite(v) && v >= 0.7) size = v;
   if (withJustify) {
     if (hjustifyBox->getselId() >= 0) hJustify = hjustifyBox->getselId();
     if (withVjustify && vJustifyBox->getselId() >= 0) vjustify = vJustifyBox->getselId();
@@ -142,14 +146,15 @@ void TfontPanel::setEnable(bool value) {
 void TfontPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.FillRect(TRect{0, 0, ClientWidth(), ClientHeight()});
-  canvas.Font.Name = os.defFontName();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().defFontName();
+  canvas.Font.SetSize(osScreen().fontsize());
   TfontMan& fm = *fontman;
-  fm.CaptionL(canvas, sizeEdit, os.wd("general", "size"));
-  fm.CaptionR(canvas, sizeEdit, os.wd("general", "mm"));
-  if (withJustify) fm.CaptionL(canvas, hjustifyBox, os.wd("general", "horizontal justification"));
+  fm.CaptionL(canvas, sizeEdit, osText().wd("general", "size"));
+  fm.CaptionR(canvas, sizeEdit, osText().wd("general", "mm"));
+  if (withJustify)
+    fm.CaptionL(canvas, hjustifyBox, osText().wd("general", "horizontal justification"));
   if (withJustify && withVjustify)
-    fm.CaptionL(canvas, vJustifyBox, os.wd("general", "vertical justification"));
+    fm.CaptionL(canvas, vJustifyBox, osText().wd("general", "vertical justification"));
 }
 
 } // namespace korvane

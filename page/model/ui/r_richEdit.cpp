@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/vcl_types.h"
@@ -59,7 +59,7 @@ constexpr int32_t richEditSelectionColour = 0xF0D8B4; // light blue (0x00BBGGRR)
 TrichEdit::TrichEdit(Tcontrol* owner) : Tcontrol(owner) {
   fmeasure = rtfPlatformMeasure();
   SetTabStop(true);
-  defaults.font = os.defFontName();
+  defaults.font = osScreen().defFontName();
   fparas.emplace_back();
 }
 
@@ -339,7 +339,7 @@ void TrichEdit::changed(bool byUser) {
 }
 
 double TrichEdit::pxPerTw() const {
-  return os.getppmm() * 25.4 / 1440.0;
+  return osScreen().getppmm() * 25.4 / 1440.0;
 }
 
 void TrichEdit::ensureLayout() const {
@@ -347,7 +347,7 @@ void TrichEdit::ensureLayout() const {
   fdirty = false;
   fdoc = doc();
   const double w = std::max(1.0, (Width() - 2 * richEditMargin) / pxPerTw());
-  flay.layout(fdoc, w, defaults.font.empty() ? os.defFontName() : defaults.font, fmeasure);
+  flay.layout(fdoc, w, defaults.font.empty() ? osScreen().defFontName() : defaults.font, fmeasure);
 }
 
 int32_t TrichEdit::naturalHeight() const {

@@ -8,6 +8,11 @@
 #include <iterator>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "page/model/r_docConvert.h"
 #include "platform/core/pl_save.h"
@@ -41,7 +46,7 @@ int32_t rtfEditPoints(const std::string& text) {
 
 TRtfEdit::TRtfEdit(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = os.levelcolour(2);
+  colour = osBlend().levelcolour(2);
   rtfedit = new TrichEdit(this);
   rtfedit->onChange = [this](TrichEdit*) {
     if (!floading && onChange) onChange(this);
@@ -50,32 +55,32 @@ TRtfEdit::TRtfEdit(Tcontrol* owner) : TZQcontrol(owner) {
   fontPick = new TfontPick(this);
   fontPick->onClick = [this](void*) { doclick(fontPick); };
   boldbox = new TcheckBox(this);
-  boldbox->setcaption(os.wd("styles", "Bold"));
+  boldbox->setcaption(osText().wd("styles", "Bold"));
   italicbox = new TcheckBox(this);
-  italicbox->setcaption(os.wd("styles", "Italic"));
+  italicbox->setcaption(osText().wd("styles", "Italic"));
   underlinebox = new TcheckBox(this);
-  underlinebox->setcaption(os.wd("styles", "Underline"));
+  underlinebox->setcaption(osText().wd("styles", "Underline"));
   for (TcheckBox* b : {boldbox, italicbox, underlinebox})
     b->onClick = [this, b](void*) { doclick(b); };
   colBut = new TcolourButton(this);
-  colBut->setCaption(os.wd("sstyles", "Colour"));
+  colBut->setCaption(osText().wd("sstyles", "Colour"));
   colBut->setcolour(0, 100);
   colBut->onSelect = [this](void*) { doclick(colBut); };
   charBut = new TZQbutton(this);
   charBut->setCaption("\xC2\xA9");
-  charBut->colour = os.FadeColour(0x0000FF, 0xFFFFFF, 85);
+  charBut->colour = osBlend().FadeColour(0x0000FF, 0xFFFFFF, 85);
   charBut->onClick = [this](void*) { doclick(charBut); };
   sizebox = new TcomboBox(this);
   tokenBox = new TcomboBox(this);
   tokenBox->onClick = [this](void*) { doclick(tokenBox); };
   cp = new TcharPickLt(this);
-  cp->setFontname(os.defFontName());
+  cp->setFontname(osScreen().defFontName());
   cp->SetVisible(false);
   cp->onClick = [this](void*) { doclick(cp); };
   bSet types;
   for (int32_t t : {file_rtf, file_txt, file_doc, file_docx}) types.set(t);
   openBut = new r_pick::TopenFileButton(this, "rtf", file_rtf, types);
-  openBut->setCaption(os.wd("general", "Import file"));
+  openBut->setCaption(osText().wd("general", "Import file"));
   openBut->onResult = [this](void*) { doclick(openBut); };
   if (!docConverterAvailable()) {
     // Word documents need LibreOffice.
@@ -83,10 +88,10 @@ TRtfEdit::TRtfEdit(Tcontrol* owner) : TZQcontrol(owner) {
     plain.set(file_rtf);
     plain.set(file_txt);
     openBut->setFilter(plain);
-    openBut->SetHint(os.wd("general", "Import file") + ": rtf, txt (" +
-                     os.wd("general", "word documents need LibreOffice") + ")");
+    openBut->SetHint(osText().wd("general", "Import file") + ": rtf, txt (" +
+                     osText().wd("general", "word documents need LibreOffice") + ")");
   }
-  rtfedit->defaults.font = os.defFontName();
+  rtfedit->defaults.font = osScreen().defFontName();
   rtfedit->defaults.halfPoints = 24;
 }
 
@@ -120,8 +125,8 @@ bool TRtfEdit::loadfromfile(const std::string& filename) {
   };
   std::error_code ec;
   if (!std::filesystem::is_regular_file(filename, ec))
-    return fail(os.wd("general", "cannot read") + " " + filename);
-  const int32_t type = os.getFileType(filename);
+    return fail(osText().wd("general", "cannot read") + " " + filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   std::string bytes, why;
   bool ok = false;
   if (type == file_rtf || type == file_txt) {
@@ -130,12 +135,12 @@ bool TRtfEdit::loadfromfile(const std::string& filename) {
       bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       ok = !in.bad();
     }
-    if (!ok) why = os.wd("general", "cannot read") + " " + filename;
+    if (!ok) why = osText().wd("general", "cannot read") + " " + filename;
   } else if (type == file_doc || type == file_docx) {
-    const Tprogress busy(os.wd("general", "importing"));
+    const Tprogress busy(osText().wd("general", "importing"));
     ok = doc2rtf(filename, bytes, why);
   } else {
-    return fail(filename + ": " + os.wd("general", "not a file of a type the editor reads"));
+    return fail(filename + ": " + osText().wd("general", "not a file of a type the editor reads"));
   }
   if (ok) {
     floading = true;
@@ -314,10 +319,10 @@ void TRtfEdit::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width(), H = Height();
   const int32_t x = underlinebox->NaturalWidth();
-  const int32_t x2 = x + os.gp(8);
-  fontPick->SetBounds(x2 + os.gp(4), os.gp(2), std::min(W - x2 - os.gp(8), os.gp(250)),
-                      fontPick->Height());
-  int32_t y = fontPick->Height() + os.gp(6);
+  const int32_t x2 = x + osScreen().gp(8);
+  fontPick->SetBounds(x2 + osScreen().gp(4), osScreen().gp(2),
+                      std::min(W - x2 - osScreen().gp(8), osScreen().gp(250)), fontPick->Height());
+  int32_t y = fontPick->Height() + osScreen().gp(6);
   if (!fsizesFilled) {
     fsizesFilled = true;
     fontPick->setname(rtfedit->defaults.font);
@@ -333,32 +338,32 @@ void TRtfEdit::Resize() {
     tokenBox->setIndex(0);
   }
   const bool tokens = !ftokens.empty();
-  charBut->SetHint(
-      os.wd("publish",
-            fopen ? (tokens ? "Hide special characters and tokens" : "Hide special characters")
-                  : (tokens ? "Show special characters and tokens" : "Show special characters")));
+  charBut->SetHint(osText().wd(
+      "publish",
+      fopen ? (tokens ? "Hide special characters and tokens" : "Hide special characters")
+            : (tokens ? "Show special characters and tokens" : "Show special characters")));
   const int32_t sh = sizebox->Height();
-  charBut->SetBounds(x2 + os.gp(4), y - os.gp(1), os.gp(32), sh);
-  sizebox->SetBounds(x2 + os.gp(40), y, os.gp(60), sh);
-  colBut->SetBounds(x2 + os.gp(110), y, colBut->Width(), sh);
-  y += sh + os.gp(4);
-  boldbox->SetBounds(os.gp(4), 0, x, os.gp(14));
-  italicbox->SetBounds(os.gp(4), os.gp(14), x, os.gp(14));
-  underlinebox->SetBounds(os.gp(4), os.gp(28), x, os.gp(14));
-  const int32_t w = (x2 - os.gp(12)) / 3;
-  jlbox = TRect{os.gp(4), os.gp(44), os.gp(4) + w, y - os.gp(4)};
+  charBut->SetBounds(x2 + osScreen().gp(4), y - osScreen().gp(1), osScreen().gp(32), sh);
+  sizebox->SetBounds(x2 + osScreen().gp(40), y, osScreen().gp(60), sh);
+  colBut->SetBounds(x2 + osScreen().gp(110), y, colBut->Width(), sh);
+  y += sh + osScreen().gp(4);
+  boldbox->SetBounds(osScreen().gp(4), 0, x, osScreen().gp(14));
+  italicbox->SetBounds(osScreen().gp(4), osScreen().gp(14), x, osScreen().gp(14));
+  underlinebox->SetBounds(osScreen().gp(4), osScreen().gp(28), x, osScreen().gp(14));
+  const int32_t w = (x2 - osScreen().gp(12)) / 3;
+  jlbox = TRect{osScreen().gp(4), osScreen().gp(44), osScreen().gp(4) + w, y - osScreen().gp(4)};
   jcbox = TRect{jlbox.left + w + 2, jlbox.top, jlbox.right + w + 2, jlbox.bottom};
   jrbox = TRect{jcbox.left + w + 2, jcbox.top, jcbox.right + w + 2, jcbox.bottom};
   tokenBox->SetVisible(tokens);
   if (tokens) {
-    tokenBox->SetBounds(os.gp(4), y, W - os.gp(8), tokenBox->Height());
-    y += tokenBox->Height() + os.gp(4);
+    tokenBox->SetBounds(osScreen().gp(4), y, W - osScreen().gp(8), tokenBox->Height());
+    y += tokenBox->Height() + osScreen().gp(4);
   }
   const int32_t h = fopen ? (H - y) / 2 : 0;
-  rtfedit->SetBounds(0, y, W, std::max(os.gp(20), H - h - os.gp(24) - y));
-  openBut->SetBounds(0, H - os.gp(22), openBut->Width(), os.gp(20));
+  rtfedit->SetBounds(0, y, W, std::max(osScreen().gp(20), H - h - osScreen().gp(24) - y));
+  openBut->SetBounds(0, H - osScreen().gp(22), openBut->Width(), osScreen().gp(20));
   cp->SetVisible(fopen);
-  if (fopen) cp->SetBounds(0, H - os.gp(24) - h, W, h);
+  if (fopen) cp->SetBounds(0, H - osScreen().gp(24) - h, W, h);
   Invalidate();
 }
 

@@ -3,7 +3,14 @@
 
 #include <algorithm>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "page/model/r_tokenMan.h"
 #include "platform/core/pl_file.h"
@@ -29,7 +36,7 @@ constexpr int32_t tokenPanelLime = 65280;
 // A name=value line split at its first '=', both sides trimmed.
 void tokenPanelSplit(const std::string& line, std::string& name, std::string& value) {
   std::string rest = line; // the rest comes back trimmed
-  name = os.Trim(os.GetnextEx(rest, '='));
+  name = osText().Trim(osText().GetnextEx(rest, '='));
   value = rest;
 }
 
@@ -63,8 +70,8 @@ struct TokenPanelProc {
 
 int32_t tokenPanelButtonWidth(const std::string& caption) {
   Tbitmap probe(4, 4);
-  probe.Canvas().Font.SetSize(os.fontsize());
-  return probe.Canvas().TextWidth(caption) + os.gp(20);
+  probe.Canvas().Font.SetSize(osScreen().fontsize());
+  return probe.Canvas().TextWidth(caption) + osScreen().gp(20);
 }
 
 } // namespace
@@ -77,10 +84,10 @@ TtokenPanel::TtokenPanel(Tcontrol* owner, bool withproject)
   withBackground = true;
   colour = dlgColour;
   sidemenu = new Tsidemenu(this);
-  sidemenu->add(os.wd("utility", "export system tokens"), tp_export);
-  sidemenu->add(os.wd("utility", "import system tokens"), tp_import);
+  sidemenu->add(osText().wd("utility", "export system tokens"), tp_export);
+  sidemenu->add(osText().wd("utility", "import system tokens"), tp_import);
   if (withprojectTokens)
-    sidemenu->add(os.wd("utility", "import custom system tokens"), tp_importCustom);
+    sidemenu->add(osText().wd("utility", "import custom system tokens"), tp_importCustom);
   sidemenu->onClick = [this](Tcontrol*) {
     const int32_t id = int32_t(sidemenu->id());
     doClick(id);
@@ -109,12 +116,12 @@ void TtokenPanel::doProjectChanged(void*) {
 bool TtokenPanel::exportTo(const std::string& file) {
   const TokenPanelProc proc(*this, "exportTo");
   TStrings* list = tokenpage ? tokenpage->edited() : nullptr;
-  if (!list) return seterr(os.wd("utility", "there are no tokens to export")), false;
+  if (!list) return seterr(osText().wd("utility", "there are no tokens to export")), false;
   std::string text;
   for (const std::string& l : *list) text += l + "\r\n";
   std::string why;
   if (!platform::saveFileBytes(file, text, why)) {
-    seterr(os.wd("general", "cannot write") + " " + file + ": " + why);
+    seterr(osText().wd("general", "cannot write") + " " + file + ": " + why);
     return false;
   }
   return true;
@@ -125,10 +132,10 @@ bool TtokenPanel::importFrom(const std::string& file, int32_t& skipped) {
   skipped = 0;
   std::string text, why;
   if (!platform::readRegularFile(file, text, why))
-    return seterr(os.wd("general", "cannot read") + " " + file + ": " + why), false;
+    return seterr(osText().wd("general", "cannot read") + " " + file + ": " + why), false;
   const TStrings lines = tokenFileLines(text, skipped);
   TStrings* list = tokenpage ? tokenpage->edited() : nullptr;
-  if (!list) return seterr(os.wd("utility", "there is no token list to import into")), false;
+  if (!list) return seterr(osText().wd("utility", "there is no token list to import into")), false;
   if (withprojectTokens) {
     tokenPanelMerge(*list, lines);
   } else {
@@ -166,7 +173,7 @@ void TtokenPanel::doClick(int32_t id) {
       tokenpage->fill();
     }
     if (skipped > 0)
-      yo(os.wd("utility", "Lines not imported, as they name no token") + ": " +
+      yo(osText().wd("utility", "Lines not imported, as they name no token") + ": " +
          std::to_string(skipped));
     break;
   }
@@ -190,8 +197,8 @@ void TtokenPanel::Resize() {
   sidemenu->SetBounds(0, 0, Width(), sidemenu->naturalHeight());
   if (tokenpage) tokenpage->onchange = [this](TtokenPage*) { reenter(); };
   if (withprojectTokens && sidemenu->count() >= 2) {
-    sidemenu->getitem(0)->setCaption(os.wd("print", "export project tokens"));
-    sidemenu->getitem(1)->setCaption(os.wd("print", "import project tokens"));
+    sidemenu->getitem(0)->setCaption(osText().wd("print", "export project tokens"));
+    sidemenu->getitem(1)->setCaption(osText().wd("print", "import project tokens"));
   }
   reenter();
 }
@@ -207,7 +214,7 @@ TtokenPage::TtokenPage(Tcontrol* owner, bool withproject)
     : TZQcontrol(owner), withprojectTokens(withproject) {
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(20));
+  listBox->SetItemHeight(osScreen().gp(20));
   listBox->hideFocusRect = true;
   listBox->onSelChange = [this](TListBox&) { doClick(listBox); };
   listBox->onDrawItem = [this](TListBox&, int32_t index, const TRect& r, TOwnerDrawState st) {
@@ -225,10 +232,10 @@ TtokenPage::TtokenPage(Tcontrol* owner, bool withproject)
   keyedit->setEnabled(false);
   valueedit->setEnabled(false);
   addBut = new Tbutton(this);
-  addBut->setCaption(os.wd("utility", "Add token"));
+  addBut->setCaption(osText().wd("utility", "Add token"));
   addBut->onClick = [this](void*) { doClick(addBut); };
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("utility", "Delete token"));
+  delBut->setCaption(osText().wd("utility", "Delete token"));
   delBut->onClick = [this](void*) { doClick(delBut); };
   delBut->SetEnabled(false);
 }
@@ -360,21 +367,21 @@ void TtokenPage::drawRow(int32_t index, const TRect& r, bool selected) {
     valueCell = tokenPanelGrey220;
   } else if (reference) {
     text = 0x808080;
-    nameCell = os.FadeColour(0xC0C0C0, tokenPanelLime, 20);
-    valueCell = os.FadeColour(tokenPanelGrey220, tokenPanelLime, 20);
+    nameCell = osBlend().FadeColour(0xC0C0C0, tokenPanelLime, 20);
+    valueCell = osBlend().FadeColour(tokenPanelGrey220, tokenPanelLime, 20);
   } else if (selected) {
-    nameCell = valueCell = os.selColour;
+    nameCell = valueCell = osBlend().selColour;
     text = 0xFFFFFF;
   } else if (kind == 2) {
     nameCell = tokenPanelProjectName;
     valueCell = 0xFFFFFF;
   } else {
-    nameCell = os.FadeColour(0xFFFFFF, tokenPanelLime, 20);
-    valueCell = os.FadeColour(0xFFFFFF, tokenPanelLime, 5);
+    nameCell = osBlend().FadeColour(0xFFFFFF, tokenPanelLime, 20);
+    valueCell = osBlend().FadeColour(0xFFFFFF, tokenPanelLime, 5);
   }
   // Reference rows of the project page show the live value.
   if (withprojectTokens && reference && tokenman) value = tokenman->getToken(name);
-  const int32_t split = r.left + os.gp(150);
+  const int32_t split = r.left + osScreen().gp(150);
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(nameCell);
   c.FillRect(TRect{r.left, r.top, split, r.bottom});
@@ -384,27 +391,27 @@ void TtokenPage::drawRow(int32_t index, const TRect& r, bool selected) {
   c.Font.Color = TColor(text);
   const std::string left = name + " =";
   const int32_t y = r.top + (r.bottom - r.top - c.TextHeight("Ag")) / 2;
-  c.TextOut(split - c.TextWidth(left) - os.gp(2), y, left);
+  c.TextOut(split - c.TextWidth(left) - osScreen().gp(2), y, left);
   c.TextOut(split + c.TextWidth(" "), y, value);
   c.Brush.Style = bsSolid;
 }
 
 void TtokenPage::Resize() {
   TZQcontrol::Resize();
-  const int32_t top = os.gp(60);
-  listBox->SetBounds(0, top, os.gp(400), std::max(os.gp(20), Height() - top));
+  const int32_t top = osScreen().gp(60);
+  listBox->SetBounds(0, top, osScreen().gp(400), std::max(osScreen().gp(20), Height() - top));
   if (listBox->Count() == 0) fill();
-  const int32_t y = top - os.gp(24);
-  keyedit->SetBounds(0, y, os.gp(148), os.gp(20));
-  valueedit->SetBounds(os.gp(152), y, os.gp(400 - 152), os.gp(20));
+  const int32_t y = top - osScreen().gp(24);
+  keyedit->SetBounds(0, y, osScreen().gp(148), osScreen().gp(20));
+  valueedit->SetBounds(osScreen().gp(152), y, osScreen().gp(400 - 152), osScreen().gp(20));
   const int32_t w = tokenPanelButtonWidth(delBut->caption());
-  addBut->SetBounds(os.gp(404), y, w, os.gp(20));
-  delBut->SetBounds(os.gp(404), y + os.gp(24), w, os.gp(20));
+  addBut->SetBounds(osScreen().gp(404), y, w, osScreen().gp(20));
+  delBut->SetBounds(osScreen().gp(404), y + osScreen().gp(24), w, osScreen().gp(20));
 }
 
 void TtokenPage::Paint(Tcanvas& canvas) {
-  os.NullFill(canvas, ClientRect());
-  canvas.Font.SetSize(os.fontsize());
+  osCanvas().NullFill(canvas, ClientRect());
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
   canvas.Pen.Color = clWhite;
@@ -412,15 +419,15 @@ void TtokenPage::Paint(Tcanvas& canvas) {
       TRect{-1, -1, delBut->Left() + delBut->Width() + 4, delBut->Top() + delBut->Height() + 4});
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = clBlack;
-  fontman->CaptionT(canvas, keyedit, os.wd("utility", " token"));
-  fontman->CaptionT(canvas, valueedit, os.wd("utility", " value"));
-  canvas.TextOut(os.gp(4), os.gp(4),
-                 os.wd("print", withprojectTokens ? "project tokens" : "system tokens"));
+  fontman->CaptionT(canvas, keyedit, osText().wd("utility", " token"));
+  fontman->CaptionT(canvas, valueedit, osText().wd("utility", " value"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(4),
+                 osText().wd("print", withprojectTokens ? "project tokens" : "system tokens"));
   if (!refusal.empty()) {
     // Beside the heading, above the value box: the reason the typed name
     // was not taken.
     canvas.Font.Color = TColor(0x0000C0);
-    canvas.TextOut(valueedit->Left() + canvas.TextWidth("  "), os.gp(4), refusal);
+    canvas.TextOut(valueedit->Left() + canvas.TextWidth("  "), osScreen().gp(4), refusal);
   }
   canvas.Brush.Style = bsSolid;
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "page/model/r_mapBox.h"

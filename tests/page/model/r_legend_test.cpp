@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/r_base.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

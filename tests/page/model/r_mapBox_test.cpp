@@ -15,6 +15,7 @@
 
 #include "coords/r_LL.h"
 #include "coords/r_OStn15.h"
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"

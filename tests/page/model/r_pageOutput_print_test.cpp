@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_numbers.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "page/model/r_poster.h"
@@ -170,6 +170,6 @@ TEST(PagePrintJobs, QualitiesPosterModeAndImageSize) {
     SCOPED_TRACE(m.id);
     EXPECT_EQ(printPosterMode(m.pageW, m.pageH, m.paperW, m.paperH), m.poster);
   }
-  EXPECT_EQ(os.DoubleToStrUK(printImageMegabytes(210, 297, 200), 2), "11.07");
-  EXPECT_EQ(os.DoubleToStrUK(printImageMegabytes(841, 1189, 2400), 2), "25542.00");
+  EXPECT_EQ(osNumbers().DoubleToStrUK(printImageMegabytes(210, 297, 200), 2), "11.07");
+  EXPECT_EQ(osNumbers().DoubleToStrUK(printImageMegabytes(841, 1189, 2400), 2), "25542.00");
 }

@@ -19,6 +19,7 @@
 
 #include "coords/r_LL.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_view.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
@@ -354,7 +355,7 @@ TEST(PageOutput, ZipForTheMobileViewer) {
   KV_NEED_TOOL("gdalinfo");
   KV_NEED_TOOL("gdalsrsinfo");
   const std::string dir = kvtest::freshDir("pageoutput-zip");
-  const std::string tmp = os.tempdir();
+  const std::string tmp = osFiles().tempdir();
   auto privateFolders = [&] {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(tmp))

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "foundation/r_base.h"
 #include "page/model/r_textBox.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_Font.h"
 #include "page/model/r_furniture.h"

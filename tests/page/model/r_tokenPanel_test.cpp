@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "page/model/r_tokenMan.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
@@ -137,7 +138,7 @@ TEST_F(RealXTokenPanel, ProjectRowsEditedCustomAndFixedRowsOnlyShown) {
 TEST_F(RealXTokenPanel, TheOnlyTokenDeletedLeavesNothingAndTheExportRowOff) {
   Tsidemenu& menu = *panel->sidemenu;
   EXPECT_TRUE(menu.getitem(0)->enabled());
-  EXPECT_EQ(menu.getitem(0)->caption(), os.wd("print", "export project tokens"));
+  EXPECT_EQ(menu.getitem(0)->caption(), osText().wd("print", "export project tokens"));
   ASSERT_TRUE(clickRow(0));
   ASSERT_TRUE(kvui::pumpUntil([&] { return page->listBox->ItemIndex() == 0; }, 10000));
   ASSERT_TRUE(clickButton(*page->delBut));

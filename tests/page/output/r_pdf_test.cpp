@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "tests/common/kvtest.h"
 

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "styles/legacy/r_legacyExchange.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
@@ -184,7 +186,7 @@ TEST(LegacyExchange, DefaultStylesComeFromTheDefaultStyleFile) {
                    "['styles']\n")
       << r.err;
   sm.defaultStylefile = dir + "missing.ZQstyles";
-  ASSERT_FALSE(os.FileExists(os.basedir() + "default styles.ZQstyles"));
+  ASSERT_FALSE(osFiles().FileExists(osFiles().basedir() + "default styles.ZQstyles"));
   TZQini ini;
   SaveDefaultStyles(ini);
   Tstylesetrec set;

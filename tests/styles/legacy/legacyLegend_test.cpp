@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -62,7 +63,7 @@ TEST(LegacyLegend, BandAndValueCaptions) {
   ASSERT_TRUE(units);
   const int32_t alt = units->altitudeUnits;
   units->altitudeUnits = u_metric_m;
-  EXPECT_EQ(terrain.legendValueCaption(0), os.wd("surface", "Sea level"));
+  EXPECT_EQ(terrain.legendValueCaption(0), osText().wd("surface", "Sea level"));
   EXPECT_EQ(terrain.legendValueCaption(100), "100 " + units->LongUnitsName(u_metric_m));
   units->altitudeUnits = alt;
 }

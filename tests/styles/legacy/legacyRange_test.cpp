@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyRange.h"
@@ -39,7 +41,7 @@ TEST(LegacyRange, NewRangeAndItsDefinition) {
   r.insert(-1);
   r.delete_(5);
   EXPECT_EQ(r.getcount(), 0);
-  const std::string font = os.fontname();
+  const std::string font = osScreen().fontname();
   EXPECT_EQ(r.getdef(), "type=range\r\ntop value=100.000000\r\nlegend font=" + font +
                             "\r\nlegend title font=" + font);
 
@@ -132,7 +134,7 @@ TEST(LegacyRange, InsertSplitsABandAndPresets) {
   rangeBand(r, 10, kBlue);
   r.insert(0);
   ASSERT_EQ(r.getcount(), 3);
-  const int32_t mix = os.FadeColour(kRed, kBlue, 50);
+  const int32_t mix = osBlend().FadeColour(kRed, kBlue, 50);
   EXPECT_DOUBLE_EQ(r.getItem(0)->min, 0);
   EXPECT_EQ(r.getItem(0)->minColour, kRed);
   EXPECT_EQ(r.getItem(0)->maxColour, mix);
@@ -166,10 +168,10 @@ TEST(LegacyRange, InsertSplitsABandAndPresets) {
 }
 
 TEST(LegacyRange, DefinitionsReadBackWhateverTheSeparator) {
-  const std::string keep = os.decimalseparator;
+  const std::string keep = osNumbers().decimalseparator;
   for (const char* sep : {".", ","}) {
     SCOPED_TRACE(sep);
-    os.decimalseparator = sep;
+    osNumbers().decimalseparator = sep;
     Tbandrec b;
     b.minColour = kRed, b.maxColour = kBlue, b.mode = 1, b.min = 0.5, b.minsize = 2.5;
     b.minIntensity = b.maxIntensity = 100;
@@ -204,7 +206,7 @@ TEST(LegacyRange, DefinitionsReadBackWhateverTheSeparator) {
     EXPECT_EQ(back.getItem(0)->stylename, x.stylename);
     EXPECT_EQ(back.getItem(0)->minIntensity, 40);
   }
-  os.decimalseparator = keep;
+  osNumbers().decimalseparator = keep;
 
   // Units read back as the same unit.
   TcolourRange u;

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"

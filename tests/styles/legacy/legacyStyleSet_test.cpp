@@ -3,8 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleSet.h"
 #include "styles/r_ZQ3.h"
@@ -134,7 +135,7 @@ TEST(LegacyStyleSet, NumberingEditingAndNames) {
   Tstylesetrec named;
   named.setProperty("20000.name", "x");
   named.setProperty("12.colour", "red");
-  EXPECT_EQ(named.getname(0), os.wd("styles", "unclassified point"));
+  EXPECT_EQ(named.getname(0), osText().wd("styles", "unclassified point"));
   EXPECT_EQ(named.getname(1), "1");
 }
 
@@ -415,9 +416,9 @@ TEST(LegacyStyleSet, OrderingAddingAndCopying) {
   EXPECT_EQ(set.getPoly(), "forest");
   EXPECT_EQ(set.getLine(), "path"); // read: the first line style, as 10009 is none
   set.linestyleID = "10009";
-  EXPECT_EQ(set.getLine(), os.wd("style", "unclassified line"));
+  EXPECT_EQ(set.getLine(), osText().wd("style", "unclassified line"));
   EXPECT_EQ(set.linestyleID, "10000");
-  EXPECT_EQ(set.getText(), os.wd("style", "unclassified text"));
+  EXPECT_EQ(set.getText(), osText().wd("style", "unclassified text"));
 
   // A copy keeps uids, lines and defaults; the copy is changed, not named.
   Tstylesetrec other;

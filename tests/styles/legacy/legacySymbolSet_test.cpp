@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
 #include "platform/gdi/dib.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"

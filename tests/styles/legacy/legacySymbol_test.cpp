@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_files.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacySymbol.h"
 #include "styles/legacy/r_legacyVocab.h"
@@ -181,7 +181,7 @@ TEST(LegacySymbol, BasicListByLocaleAndTheSettingsFileUntouched) {
     setenv("LC_ALL", keep.c_str(), 1);
   else
     unsetenv("LC_ALL");
-  const std::string settings = os.configdir() + "settings.ini";
+  const std::string settings = osFiles().configdir() + "settings.ini";
   ASSERT_TRUE(kvtest::writeFile(settings, "[symbols]\nsolid circle=hand edit|\n"));
   const std::string before = symbolSlurp(settings);
   TsymbolMan fresh;

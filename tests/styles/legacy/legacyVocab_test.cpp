@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_text.h"
 #include "styles/legacy/r_legacyVocab.h"
 #include "styles/r_styleMan.h"
 
@@ -23,8 +23,8 @@ TEST(LegacyVocab, EveryFamilyAnswersBothWaysWithItsFallbacks) {
     const Tvocab f = legacyVocabAt(i);
     SCOPED_TRACE(vocabNameFn(f));
     if (f == Tvocab::tool) {
-      EXPECT_EQ(vocabName(f, 3), os.toolname(3));
-      EXPECT_EQ(vocabCode(f, os.toolname(3)), os.toolcode(os.toolname(3)));
+      EXPECT_EQ(vocabName(f, 3), osText().toolname(3));
+      EXPECT_EQ(vocabCode(f, osText().toolname(3)), osText().toolcode(osText().toolname(3)));
       continue;
     }
     const auto rows = vocabRows(f);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/vcl/screen.h"
 #include "tests/ui/controls/ui_util.h"
@@ -80,10 +82,10 @@ TEST_F(Ask, questionsAnswerTrueOnlyForYes) {
 }
 
 TEST_F(Ask, questionSizeAndPlace) {
-  const int32_t points = os.fontsize(10.0);
+  const int32_t points = osScreen().fontsize(10.0);
   const std::string longQ(60, 'W');
-  const int32_t longW = fontman->TextWidth(os.ffontname, points, longQ);
-  ASSERT_GT(longW, os.gp(200));
+  const int32_t longW = fontman->TextWidth(osScreen().ffontname, points, longQ);
+  ASSERT_GT(longW, osScreen().gp(200));
   const int32_t sw = Screen().Width(), sh = Screen().Height();
   const struct {
     const char* id;
@@ -92,11 +94,11 @@ TEST_F(Ask, questionSizeAndPlace) {
     int w; // expected width
     bool centred;
   } cases[] = {
-      {"size-1 short", 40, 50, "Continue", os.gp(200), false},
-      {"size-2 empty", 40, 50, "", os.gp(200), false},
-      {"size-3 long", 40, 50, longQ, longW + os.gp(16), false},
-      {"place-1 zero", 0, 500, "Continue", os.gp(200), true},
-      {"place-2 negative", -5, 500, "Continue", os.gp(200), true},
+      {"size-1 short", 40, 50, "Continue", osScreen().gp(200), false},
+      {"size-2 empty", 40, 50, "", osScreen().gp(200), false},
+      {"size-3 long", 40, 50, longQ, longW + osScreen().gp(16), false},
+      {"place-1 zero", 0, 500, "Continue", osScreen().gp(200), true},
+      {"place-2 negative", -5, 500, "Continue", osScreen().gp(200), true},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.id);
@@ -106,7 +108,7 @@ TEST_F(Ask, questionSizeAndPlace) {
         p, [&] { seen = p.BoundsRect(); }, [&] { press(p.cancelBut); });
     p.question(t.x, t.y, t.q);
     EXPECT_EQ(seen.width(), t.w);
-    EXPECT_EQ(seen.height(), os.gp(75));
+    EXPECT_EQ(seen.height(), osScreen().gp(75));
     EXPECT_EQ(seen.left, t.centred ? (sw - t.w) / 2 : t.x);
     EXPECT_EQ(seen.top, t.centred ? sh / 3 : t.y);
   }
@@ -146,8 +148,8 @@ TEST_F(Ask, questionPaintsWhiteOnMaroonWithItsTitle) {
         [&] {
           for (int y = 2; y < p.Height() - 2; ++y)
             for (int x = 2; x < p.Width() - 2; ++x) maroon += kvui::rgbAt(p, x, y) == 0x800000;
-          titleInk = inkColumns(p, os.gp(6), os.gp(18));
-          questionInk = inkColumns(p, os.gp(24), os.gp(36));
+          titleInk = inkColumns(p, osScreen().gp(6), osScreen().gp(18));
+          questionInk = inkColumns(p, osScreen().gp(24), osScreen().gp(36));
         },
         [&] { press(p.cancelBut); });
     if (withTitle)
@@ -157,7 +159,7 @@ TEST_F(Ask, questionPaintsWhiteOnMaroonWithItsTitle) {
     EXPECT_GT(maroon, p.Width() * p.Height() / 2);
     EXPECT_EQ(titleInk.first >= 0, withTitle);
     if (withTitle) {
-      EXPECT_NEAR(titleInk.first, os.gp(8), 3);
+      EXPECT_NEAR(titleInk.first, osScreen().gp(8), 3);
     }
     // The question is centred on the middle.
     ASSERT_GE(questionInk.first, 0);
@@ -187,19 +189,20 @@ TEST_F(Ask, keyValueList) {
         ok = p.okbut->caption();
         cancelShown = p.cancelBut->Visible();
         seen = p.BoundsRect();
-        row3 = inkColumns(p, os.gp(4) + 2 * os.gp(18), os.gp(4) + 2 * os.gp(18) + os.gp(12));
+        row3 = inkColumns(p, osScreen().gp(4) + 2 * osScreen().gp(18),
+                          osScreen().gp(4) + 2 * osScreen().gp(18) + osScreen().gp(12));
       },
       [&] { press(p.okbut); });
   p.showKeyValueList(30, 30, &lines);
   EXPECT_EQ(ok, "Clear");
   EXPECT_FALSE(cancelShown);
-  const int32_t points = os.fontsize(10.0);
-  const int32_t keyW = fontman->TextWidth(os.ffontname, points, "no value here");
-  const int32_t valW = std::max(fontman->TextWidth(os.ffontname, points, "3.5"),
-                                fontman->TextWidth(os.ffontname, points, "12"));
-  EXPECT_EQ(p.x1, keyW + os.gp(8));
-  EXPECT_EQ(seen.width(), p.x1 + valW + os.gp(16));
-  EXPECT_EQ(seen.height(), 3 * os.gp(18) + os.gp(32));
+  const int32_t points = osScreen().fontsize(10.0);
+  const int32_t keyW = fontman->TextWidth(osScreen().ffontname, points, "no value here");
+  const int32_t valW = std::max(fontman->TextWidth(osScreen().ffontname, points, "3.5"),
+                                fontman->TextWidth(osScreen().ffontname, points, "12"));
+  EXPECT_EQ(p.x1, keyW + osScreen().gp(8));
+  EXPECT_EQ(seen.width(), p.x1 + valW + osScreen().gp(16));
+  EXPECT_EQ(seen.height(), 3 * osScreen().gp(18) + osScreen().gp(32));
   // The line without "=" ends with its ":" at x1 and has nothing after it.
   EXPECT_NEAR(row3.second, p.x1, 3);
   EXPECT_EQ(lines, before);
@@ -235,7 +238,8 @@ TEST_F(Ask, messageBox) {
         [&] {
           seen = m.BoundsRect();
           // The second line, clear of the close cross.
-          ink = inkColumns(m, os.gp(20) + os.gp(24), os.gp(20) + 2 * os.gp(24));
+          ink = inkColumns(m, osScreen().gp(20) + osScreen().gp(24),
+                           osScreen().gp(20) + 2 * osScreen().gp(24));
         },
         [&] {
           kvui::click(m, 5, m.Height() - 3); // anywhere ends it
@@ -244,13 +248,13 @@ TEST_F(Ask, messageBox) {
     const int32_t sw = Screen().Width(), sh = Screen().Height();
     EXPECT_EQ(seen.left, (sw - seen.width()) / 2);
     EXPECT_EQ(seen.top, (sh - seen.height()) / 3);
-    EXPECT_EQ(seen.height(), 2 * os.gp(24) + os.gp(30));
+    EXPECT_EQ(seen.height(), 2 * osScreen().gp(24) + osScreen().gp(30));
     ASSERT_GE(ink.first, 0);
     if (t.alignment == 0) {
-      EXPECT_NEAR(ink.first, os.gp(30), 3);
+      EXPECT_NEAR(ink.first, osScreen().gp(30), 3);
     }
     if (t.alignment == 2) {
-      EXPECT_NEAR(ink.second, seen.width() - os.gp(30), 3);
+      EXPECT_NEAR(ink.second, seen.width() - osScreen().gp(30), 3);
     }
     if (t.alignment == 6) {
       EXPECT_NEAR((ink.first + ink.second) / 2, seen.width() / 2, 3);

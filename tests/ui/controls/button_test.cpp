@@ -3,6 +3,9 @@
 // (clicks dragged off, state buttons, the options strip, modal results).
 #include <memory>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
@@ -89,10 +92,10 @@ TEST_F(Button, automaticWidthAndMenuArrow) {
   const int32_t plain = a->Width();
   a->option = but_load;
   a->setCaption("OK");
-  EXPECT_EQ(a->Width(), plain + os.gp(18));
+  EXPECT_EQ(a->Width(), plain + osScreen().gp(18));
   a->option = but_menu;
   a->setCaption("OK");
-  EXPECT_EQ(a->Width(), plain + os.gp(12));
+  EXPECT_EQ(a->Width(), plain + osScreen().gp(12));
   a->minwidth = 300;
   a->setCaption("OK");
   EXPECT_EQ(a->Width(), 300);
@@ -106,7 +109,7 @@ TEST_F(Button, automaticWidthAndMenuArrow) {
   m->SetBounds(0, 40, 60, 24);
   showForm(f, 320, 80);
   int dark = 0;
-  for (int x = 60 - os.gp(13); x < 60; ++x)
+  for (int x = 60 - osScreen().gp(13); x < 60; ++x)
     for (int y = 40; y < 64; ++y) dark += rgbAt(f, x, y) < 0x404040;
   EXPECT_GT(dark, 3);
 }

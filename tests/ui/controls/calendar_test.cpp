@@ -2,6 +2,8 @@
 // and year arrows, the day following the month's length, the time boxes, a
 // clicked day) and the number pop-up TpickValue.
 #include "foundation/r_date.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
@@ -34,7 +36,7 @@ TEST_F(Calendar, monthBeginningOnSundayNeedsSixRows) {
   p.setDate(calDate(2024, 12, 10));
   ASSERT_EQ(p.days.size(), 31u);
   const int d = (p.bm->Width() - 1) / 7;
-  const int y0 = p.monBox->BoundsRect().bottom + os.gp(8);
+  const int y0 = p.monBox->BoundsRect().bottom + osScreen().gp(8);
   EXPECT_EQ(p.days[0].left, 6 * d);
   EXPECT_EQ(p.days[0].top, y0);
   EXPECT_EQ(p.days[30].top, y0 + 5 * d);
@@ -109,7 +111,7 @@ TEST_F(Calendar, timeOfThePickedDate) {
   t.withTime = true;
   const int narrow = t.Width();
   t.setDate(calDate(2024, 5, 6, 17, 45));
-  EXPECT_EQ(t.Width(), narrow + os.gp(120));
+  EXPECT_EQ(t.Width(), narrow + osScreen().gp(120));
   ASSERT_NE(t.hrBox, nullptr);
   EXPECT_EQ(t.hrBox->text(), "17");
   const struct {
@@ -159,7 +161,7 @@ TEST_F(Calendar, pickValueShowsAndReadsItsNumber) {
   EXPECT_EQ(v.value(), 10000);
   v.decplaces = 2;
   v.setValue(10);
-  EXPECT_EQ(v.edit->text(), os.DoubleToStr(10, 2));
+  EXPECT_EQ(v.edit->text(), osNumbers().DoubleToStr(10, 2));
   v.edit->setText("abc");
   v.edit->ForceChange();
   EXPECT_EQ(v.value(), 10);
@@ -171,8 +173,8 @@ TEST_F(Calendar, pickValueShowsAndReadsItsNumber) {
   // without one.
   const auto darkIn = [](TpickValue& p) {
     int n = 0;
-    for (int y = p.Height() - os.gp(28); y < p.Height() - 2; ++y)
-      for (int x = 2; x < p.cancelBut->Left() - os.gp(16); ++x)
+    for (int y = p.Height() - osScreen().gp(28); y < p.Height() - 2; ++y)
+      for (int x = 2; x < p.cancelBut->Left() - osScreen().gp(16); ++x)
         if (kvui::rgbAt(p, x, y) == 0) ++n;
     return n;
   };

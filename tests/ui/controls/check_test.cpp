@@ -3,6 +3,7 @@
 // small fonts, no canvas).
 #include <memory>
 
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
@@ -48,7 +49,7 @@ TEST_F(Check, markColoursFollowTheState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     auto* b = new TcheckBox(form.get());
-    b->SetBounds(10, 10, 200, os.gp(18));
+    b->SetBounds(10, 10, 200, osScreen().gp(18));
     b->negative = c.negative;
     b->setcaption("Show grid");
     b->setchecked(c.checked);
@@ -62,7 +63,7 @@ TEST_F(Check, markColoursFollowTheState) {
 
 TEST_F(Check, bracketPartIsBlueUnlessDisabled) {
   auto* b = new TcheckBox(form.get());
-  b->SetBounds(10, 10, 200, os.gp(18));
+  b->SetBounds(10, 10, 200, osScreen().gp(18));
   b->setcaption("Width [mm]");
   kvui::pump();
   const int x0 = 10 + int(2.5 * b->fontsize);
@@ -78,7 +79,7 @@ TEST_F(Check, bracketPartIsBlueUnlessDisabled) {
     return n;
   };
   Tcanvas& cv = b->bm->Canvas();
-  cv.Font.Name = os.fontname();
+  cv.Font.Name = osScreen().fontname();
   cv.Font.SetSize(b->fontsize);
   const int head = cv.TextWidth("Width ");
   EXPECT_EQ(blue(x0, x0 + head - 1), 0);
@@ -92,7 +93,7 @@ TEST_F(Check, bracketPartIsBlueUnlessDisabled) {
 
 TEST_F(Check, codeChangesRaiseNothingAndAClickRaisesOnce) {
   auto* b = new TcheckBox(form.get());
-  b->SetBounds(10, 10, 150, os.gp(18));
+  b->SetBounds(10, 10, 150, osScreen().gp(18));
   b->setcaption("Snap");
   int clicks = 0;
   b->onClick = [&](void* sender) {
@@ -116,7 +117,7 @@ TEST_F(Check, codeChangesRaiseNothingAndAClickRaisesOnce) {
 TEST_F(Check, rightAlignedAutoBoxGrowsToTheLeft) {
   auto* b = new TcheckBox(form.get());
   b->rightaligned = true;
-  b->SetBounds(100, 10, 100, os.gp(18));
+  b->SetBounds(100, 10, 100, osScreen().gp(18));
   b->setcaption("A");
   const int right = b->Left() + b->Width();
   b->setcaption("A much longer caption");

@@ -11,6 +11,7 @@
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_colourLib.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/file_test_util.h"
@@ -307,7 +308,7 @@ TEST_F(Colour, libraryColoursAreListedAndChosen) {
   {
     TcolourPick plain(nullptr);
     EXPECT_EQ(plain.listBox, nullptr);
-    EXPECT_EQ(plain.Height(), os.gp(228) + os.gp(24));
+    EXPECT_EQ(plain.Height(), osScreen().gp(228) + osScreen().gp(24));
     EXPECT_TRUE(plain.openBut->Visible());
     EXPECT_FALSE(plain.saveBut2->Visible());
   }
@@ -321,7 +322,7 @@ TEST_F(Colour, libraryColoursAreListedAndChosen) {
     TcolourPick p(nullptr);
     ASSERT_NE(p.listBox, nullptr);
     EXPECT_EQ(p.listBox->Count(), 2);
-    EXPECT_EQ(p.Height(), os.gp(228) + p.listBox->Height());
+    EXPECT_EQ(p.Height(), osScreen().gp(228) + p.listBox->Height());
     EXPECT_FALSE(p.openBut->Visible());
     EXPECT_TRUE(p.saveBut2->Visible());
     p.listBox->SetItemIndex(0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "platform/vcl/clipboard.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

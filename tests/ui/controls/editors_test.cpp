@@ -3,6 +3,7 @@
 // TdistanceEdit (the red bar at the map's scale).
 #include <functional>
 
+#include "foundation/r_os_screen.h"
 #include "platform/vcl/screen.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_editors.h"
@@ -102,7 +103,7 @@ TEST_F(Editors, numberEditorsStayInsideTheWorkArea) {
 // 100 m at 2 m a pixel is a red bar 50 pixels long on two rows; a missing,
 // zero or unreadable distance or a scale of 0 draws no bar.
 TEST_F(Editors, distancePreviewAtTheMapScale) {
-  const int base = os.gp(50);
+  const int base = osScreen().gp(50);
   const struct {
     const char* id;
     const char* text;
@@ -125,12 +126,13 @@ TEST_F(Editors, distancePreviewAtTheMapScale) {
     showForm(e, e.Width(), e.Height(), 20, 20);
     e.Invalidate();
     kvui::pump();
-    const int len = std::string(t.id) == "dist-7 past the edge" ? e.Width() - os.gp(8) : t.length;
+    const int len =
+        std::string(t.id) == "dist-7 past the edge" ? e.Width() - osScreen().gp(8) : t.length;
     EXPECT_EQ(redPixelsInRow(e, base), len);
     EXPECT_EQ(redPixelsInRow(e, base - 1), len);
     EXPECT_EQ(redPixelsInRow(e, base + 1), 0);
     if (len > 0) {
-      EXPECT_EQ(kvui::rgbAt(e, os.gp(8), base), 0xFF0000u);
+      EXPECT_EQ(kvui::rgbAt(e, osScreen().gp(8), base), 0xFF0000u);
     }
   }
 }
@@ -177,8 +179,8 @@ TEST_F(Editors, strEditPlacesItselfAndWritesBackOnlyOnOk) {
   });
   EXPECT_FALSE(c.execute(s, 10, 10));
   EXPECT_EQ(s, "new name");
-  EXPECT_EQ(h, h0 + os.gp(18));
-  EXPECT_EQ(c.edit->Top(), os.gp(22));
+  EXPECT_EQ(h, h0 + osScreen().gp(18));
+  EXPECT_EQ(c.edit->Top(), osScreen().gp(22));
 }
 
 TEST_F(Editors, memoEditThirdButtonHandsTheTextToItsHandler) {

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
 #include "platform/core/pl_file.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/file_test_util.h"
@@ -69,7 +72,7 @@ TEST_F(FileDlg, sizeTexts) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(dirListSizeText(c.bytes), c.text);
   }
-  os.decimalseparator = ",";
+  osNumbers().decimalseparator = ",";
   EXPECT_EQ(dirListSizeText(1024), "1,0 Kb");
 }
 
@@ -303,8 +306,9 @@ TEST_F(FileDlg, pathBarSegmentsLeadToEachFolder) {
   EXPECT_EQ(p.boxes[0].bottom, 22);
   // Names on the selection colour, separators on its faded form.
   const TRect& seg = p.boxes[1];
-  EXPECT_EQ(c.Pixel(seg.left, 4), TColor(os.selColour));
-  EXPECT_EQ(c.Pixel(seg.right - 1, 4), TColor(os.FadeColour(os.selColour, dlgColour, 30)));
+  EXPECT_EQ(c.Pixel(seg.left, 4), TColor(osBlend().selColour));
+  EXPECT_EQ(c.Pixel(seg.right - 1, 4),
+            TColor(osBlend().FadeColour(osBlend().selColour, dlgColour, 30)));
   // A click on a segment opens that folder (missing here: the path goes invalid).
   p.hit = 1;
   p.click(&p);

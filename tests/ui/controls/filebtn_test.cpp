@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_text.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/file_test_util.h"
 #include "ui/controls/r_edit_file.h"
@@ -207,8 +209,8 @@ TEST_F(FileBtn, menuListsOwnerEntriesBrowseClearAndAcceptedRecentFiles) {
   store.groups["g"] = {d + "a&b.shp", d + "gone.shp", d + "photo.tif", d + "maps", d + "roads.shp"};
   TopenFileButton b(main.get(), "g", file_shp, fbTypes({file_shp}));
   b.withclear = true;
-  os.addListID(*b.customList, "From the catalogue", 5);
-  os.addListID(*b.customList, ".Second level", 6);
+  osText().addListID(*b.customList, "From the catalogue", 5);
+  osText().addListID(*b.customList, ".Second level", 6);
   TmenuItem3 browse;
   bool subOk = false;
   whenMenuShows(b, [&](TpopUpMenu3& m) {
@@ -275,7 +277,7 @@ TEST_F(FileBtn, chosenEntriesSetTheResult) {
     b.withclear = true;
     b.setFilename("start");
     b.setMultiname("x|y");
-    os.addListID(*b.customList, "From the catalogue", 5);
+    osText().addListID(*b.customList, "From the catalogue", 5);
     bool customDuring = false;
     int results = 0, aborts = 0;
     b.onResult = [&](void*) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_screen.h"
 #include "platform/vcl/screen.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_hint.h"
@@ -156,11 +157,11 @@ TEST_F(Hint, pickLists) {
   p.onShown = [&](void*) {
     heightShown = p.Height();
     const TRect r = p.listBox()->ItemRect(1);
-    kvui::click(p, r.left + 5, os.gp(16) + r.top + 3);
+    kvui::click(p, r.left + 5, osScreen().gp(16) + r.top + 3);
   };
   EXPECT_TRUE(p.execute());
-  EXPECT_EQ(heightShown, p.listBox()->getNheight() + os.gp(16));
-  EXPECT_LT(heightShown, os.gp(300));
+  EXPECT_EQ(heightShown, p.listBox()->getNheight() + osScreen().gp(16));
+  EXPECT_LT(heightShown, osScreen().gp(300));
   EXPECT_EQ(p.listBox()->ItemIndex(), 1);
 
   // Above: its bottom edge lands on the anchor's bottom.

@@ -1,6 +1,7 @@
 // The environment's services for the toolkit's platform controls: the
 // message hook hands a right-button release on a drop-down list to its own
 // combo box, and a change of magnification rescales combo rows and list fonts.
+#include "foundation/r_base.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

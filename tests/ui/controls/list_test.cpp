@@ -3,6 +3,7 @@
 // ids, natural size and delayed scroll to the top.
 #include <memory>
 
+#include "foundation/r_os_blend.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
 
@@ -71,8 +72,8 @@ TEST_F(List, readOnlyRowsNeverLookSelected) {
   TlistBox* l = makeList(f, 3);
   l->SetItemIndex(0);
   showForm(f, 150, 200);
-  const uint32_t sel =
-      ((os.selColour & 0xFF) << 16) | (os.selColour & 0xFF00) | ((os.selColour >> 16) & 0xFF);
+  const uint32_t sel = ((osBlend().selColour & 0xFF) << 16) | (osBlend().selColour & 0xFF00) |
+                       ((osBlend().selColour >> 16) & 0xFF);
   EXPECT_EQ(rgbAt(f, 140, 3), sel);
   l->readonly = true;
   l->SetFocus();

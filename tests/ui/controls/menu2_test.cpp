@@ -2,6 +2,7 @@
 // the program's message hook takes arrow keys for the map everywhere else.
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"

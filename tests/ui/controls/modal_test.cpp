@@ -4,6 +4,7 @@
 // the wheel over children).
 #include <memory>
 
+#include "foundation/r_base.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
 

@@ -7,6 +7,7 @@
 
 #include "foundation/r_date.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_screen.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_editors.h"
@@ -207,7 +208,7 @@ TEST_F(NewField, presetEntryOfANameList) {
     EXPECT_TRUE(f.execute(20, 20));
     EXPECT_TRUE(okAtOpen);
     EXPECT_EQ(listed, ftString);
-    EXPECT_EQ(h, h0 + os.gp(20));
+    EXPECT_EQ(h, h0 + osScreen().gp(20));
     EXPECT_EQ(f.name(), "Open");
     EXPECT_EQ(f.fieldType(), t.type);
     EXPECT_EQ(f.defaultvalue(), t.stored);

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "foundation/r_date.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
@@ -110,14 +112,14 @@ TEST_F(Pickers, dialogCancelRestores) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TPickLatLong p(main.get());
-    p.SetBounds(20, 20, 200, os.gp(18));
+    p.SetBounds(20, 20, 200, osScreen().gp(18));
     p.fNS = true;
     p.setangle(c.start);
     int results = 0;
     p.onResult = [&](void*) { ++results; };
     Application().CallLater(30, [&] {
       ASSERT_NE(p.dlg, nullptr);
-      EXPECT_EQ(p.Width(), os.gp(300));
+      EXPECT_EQ(p.Width(), osScreen().gp(300));
       type(p.degEdit, p, "33");
       EXPECT_DOUBLE_EQ(p.angle(), 33);
       p.dlg->SetModalResult(c.ok ? mrOk : mrCancel);
@@ -138,7 +140,7 @@ TEST_F(Pickers, calendarMonthStartingOnSunday) {
   d.ftime->year = 2024;
   d.ftime->month = 9; // 1 September 2024 is a Sunday
   d.ftime->day = 15;
-  d.SetBounds(0, 0, os.gp(170), os.gp(184));
+  d.SetBounds(0, 0, osScreen().gp(170), osScreen().gp(184));
   d.drawCalendar();
   ASSERT_EQ(d.days.size(), 30u);
   EXPECT_EQ(d.days[0].left, 6 * d.dx);
@@ -181,7 +183,7 @@ TEST_F(Pickers, monthAndYearSteps) {
     d.ftime->year = c.y;
     d.ftime->month = c.m;
     d.ftime->day = c.d;
-    d.SetBounds(0, 0, os.gp(170), os.gp(184));
+    d.SetBounds(0, 0, osScreen().gp(170), osScreen().gp(184));
     d.layoutStep();
     TZQbutton* b = c.year ? (c.by > 0 ? d.yrplus : d.yrminus) : (c.by > 0 ? d.monPlus : d.monMinus);
     b->onClick(b);
@@ -223,7 +225,7 @@ TEST_F(Pickers, dateBoxTextAndPicking) {
   TdateMan& dm = createDateMan();
   TdateBox b(main.get());
   b.SetBounds(20, 20, 180, 22);
-  EXPECT_EQ(b.text(), os.wd("general", "no date"));
+  EXPECT_EQ(b.text(), osText().wd("general", "no date"));
   TlongTime t;
   t.setstamp("2024-03-05 00:00:00");
   b.dt = t.getdt();

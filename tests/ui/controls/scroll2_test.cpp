@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/ui/controls/ui_util.h"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/r_messages.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit_slider.h"
@@ -270,7 +272,7 @@ TEST_F(Slider, releaseSnapsOnlyOnALinearScale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     Tslider t(main.get());
-    t.SetBounds(10, 10, 50 + os.gp(50), 20); // a 50 px bar: only exact pixels
+    t.SetBounds(10, 10, 50 + osScreen().gp(50), 20); // a 50 px bar: only exact pixels
     t.min = c.min;
     t.max = c.max;
     t.logarithmic = c.log;

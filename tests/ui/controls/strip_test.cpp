@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"

@@ -8,6 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "foundation/r_baseGlobals.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
@@ -442,7 +445,7 @@ TEST_F(Tabs, subStripColoursByDepth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(c.strip->backcolour, c.back);
-    EXPECT_EQ(c.strip->backcolour2, os.FadeColour(c.back, 0x400000, 2));
+    EXPECT_EQ(c.strip->backcolour2, osBlend().FadeColour(c.back, 0x400000, 2));
     c.strip->add("x");
     c.strip->redraw();
     ASSERT_NE(c.strip->canvas(), nullptr);
@@ -541,7 +544,7 @@ TEST_F(Tabs, menuButtonAndHelpDomain) {
   const int32_t before = m->tabbox.width();
   s->redrawtabs();
   ASSERT_NE(m->menuBut, nullptr);
-  EXPECT_EQ(m->tabbox.width(), before + os.gp(11) + os.gp(4)) << "icon room";
+  EXPECT_EQ(m->tabbox.width(), before + osScreen().gp(11) + osScreen().gp(4)) << "icon room";
   EXPECT_EQ(m->menuBut->Left(), m->iconRect.left);
   EXPECT_TRUE(m->menuBut->Visible());
   const int32_t made = menus;

@@ -1,3 +1,4 @@
+#include "foundation/r_base.h"
 #include "tests/ui/controls/ui_util.h"
 
 #include <cstdlib>

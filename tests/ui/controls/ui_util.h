@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"

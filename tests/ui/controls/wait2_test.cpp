@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "graphics/r_Font.h"

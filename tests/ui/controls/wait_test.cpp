@@ -7,6 +7,7 @@
 
 #include "platform/gdi/font.h"
 
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/dib.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_edit.h"
@@ -117,7 +118,7 @@ TEST_F(Wait, onlyAWholePercentChangesTheDisplay) {
 }
 
 TEST_F(Wait, framesClampTheBarAndShowTheDotsAndSecondLine) {
-  TwaitThread th(os.fontname());
+  TwaitThread th(osScreen().fontname());
   TdibSection a, b;
   TwaitState s{true, "Importing", "", 150};
   th.paintFrame(a, 400, 90, s, 0);
@@ -138,7 +139,7 @@ TEST_F(Wait, framesClampTheBarAndShowTheDotsAndSecondLine) {
 
   // Dots: frame n shows n mod 10 white pixels on row 18 right of the caption.
   TlogFont lf;
-  lf.faceName = os.fontname();
+  lf.faceName = osScreen().fontname();
   lf.height = -13;
   const int half = Tfont(lf).textExtent("Importing").cx / 2;
   TwaitState d{false, "Importing", "", -1};

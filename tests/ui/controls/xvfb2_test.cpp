@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/r_base.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/ui_util.h"

@@ -1,4 +1,5 @@
 // The caption row painted into the frame's back buffer, and the status strip.
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/frame/frame_util.h"
@@ -67,7 +68,7 @@ TEST_F(FramePaint, BracketedStatusIsWhiteBoldWhenActive) {
   // The white part starts right behind "plan   ": the bracket is not drawn.
   Tcanvas& c = f.statusBm->Canvas();
   c.Font.Style = 0;
-  const int headEnd = os.gp(8) + c.TextWidth("plan   ");
+  const int headEnd = osScreen().gp(8) + c.TextWidth("plan   ");
   int whiteX = 0;
   const int whiteActive = count(*f.statusBm, clWhite, &whiteX);
   EXPECT_GT(whiteActive, 20);
@@ -99,7 +100,7 @@ TEST_F(FramePaint, RightStatusNavyAndIconWithoutMenuBox) {
   EXPECT_EQ(kvframe::rgbAt(f, 2, capH / 2), 0xA3BEDEu);
   EXPECT_EQ(f.menuW, 0);
   f.setOnmenu([](TbaseForm*) {});
-  EXPECT_EQ(f.menuW, os.gp(6));
+  EXPECT_EQ(f.menuW, osScreen().gp(6));
   paint(f, true);
   EXPECT_FALSE(f.fmenuBox.isEmpty());
   EXPECT_EQ(kvframe::rgbAt(f, f.fmenuBox.left, f.fmenuBox.top + 3), 0xFFFFFFu); // raised edge

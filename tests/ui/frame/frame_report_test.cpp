@@ -11,6 +11,7 @@
 #include "foundation/r_log.h"
 #include "platform/vcl/vcl_exception.h"
 #include <csignal>
+#include "foundation/r_base.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_baseForm.h"
 

@@ -1,5 +1,6 @@
 // The tabbed main-window base: tab row layout, selection, pages, per-tab
 // status texts and the divider.
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_tabForm.h"
@@ -107,7 +108,7 @@ TEST_F(FrameTabs, DividerBoundsAndShortTabs) {
   s->setshort(true);
   f.active = true;
   f.redrawtabs();
-  EXPECT_EQ(s->Top() - n->Top(), os.gp(2));
+  EXPECT_EQ(s->Top() - n->Top(), osScreen().gp(2));
   // A short tab's outline is grey, a normal one's black (bottom-left inside the corners).
   EXPECT_EQ(TColorRef(s->bm->Canvas().Pixel(0, 5)), RGB(128, 128, 128));
   EXPECT_EQ(TColorRef(n->bm->Canvas().Pixel(0, 5)), clBlack);
@@ -142,9 +143,9 @@ TEST_F(FrameTabs, ButtonsStandLeftOfTheDividerAndReportClicks) {
   Tcontrol* clicked = nullptr;
   f.onButton = [&](Tcontrol* s) { clicked = s; };
   f.redrawtabs(false);
-  EXPECT_EQ(b1->BoundsRect().right, os.gp(300) - os.gp(4));
-  EXPECT_EQ(b2->BoundsRect().right, b1->Left() - os.gp(2));
-  EXPECT_EQ(b2->Width(), os.gp(16));
+  EXPECT_EQ(b1->BoundsRect().right, osScreen().gp(300) - osScreen().gp(4));
+  EXPECT_EQ(b2->BoundsRect().right, b1->Left() - osScreen().gp(2));
+  EXPECT_EQ(b2->Width(), osScreen().gp(16));
   f.doClick(b2);
   EXPECT_EQ(clicked, b2);
   EXPECT_TRUE(f.active);

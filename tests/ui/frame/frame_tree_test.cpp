@@ -1,4 +1,6 @@
 // The two-level tree list: the click sequences and the tree's ownership.
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_treeList.h"
 
@@ -117,7 +119,7 @@ TEST_F(FrameTree, RealClickAndOpenBoxGlyph) {
   // The open group's box shows a minus: its centre column above the bar is white.
   f.Invalidate();
   f.PaintNow();
-  const int32_t m = os.gp(5);
+  const int32_t m = osScreen().gp(5);
   int32_t h = r.height() - 2 * m;
   if (h % 2 == 0) ++h;
   const int cx = r.left + m + h / 2, cy = r.top + m + h / 2;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 
 namespace {

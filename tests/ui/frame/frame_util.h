@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "foundation/r_base.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "tests/common/kvtest.h"

@@ -11,6 +11,10 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/vcl/application.h"
@@ -138,7 +142,7 @@ protected:
     };
     pickNotice = [this](const std::string& t) { notices.push_back(t); };
     getSheets = [this](const std::string& f, std::vector<std::string>& out) {
-      out = sheets[os.ExtractFileName(f)];
+      out = sheets[osFiles().ExtractFileName(f)];
       return true;
     };
   }
@@ -352,7 +356,7 @@ TEST_F(PickTest, ownOpenOfSeveralTypesListsTypesAndTables) {
   touch(dir + "d/x.dra");
   sheets["book.xlsx"] = {"Sheet1", "Sheet2"};
   folders["tables"] = dir + "d/";
-  const int32_t csv = os.getFileType("a.csv");
+  const int32_t csv = osFileTypes().getFileType("a.csv");
   ASSERT_GT(csv, 0);
   Tpick p(nullptr);
   std::vector<int32_t> ids;
@@ -397,7 +401,7 @@ TEST_F(PickTest, theTypeAndTableFollowThePressedRowAlsoAsADoubleClick) {
   touch(dir + "d/book.xlsx");
   sheets["book.xlsx"] = {"Sheet1", "Sheet2"};
   folders["databases"] = dir + "d/";
-  const int32_t csv = os.getFileType("a.csv");
+  const int32_t csv = osFileTypes().getFileType("a.csv");
   // Presses row `index` of a list of the picker's window as the second click
   // of a double click.
   const auto press = [](Tpick& p, TlistBox& box, int32_t index) {
@@ -723,7 +727,7 @@ TEST_F(PickTest, saveBesideAControlWithAGroupTakesTheOneType) {
       return true;
     });
     ASSERT_TRUE(p.Save(b, "plans", type));
-    EXPECT_EQ(p.filename(), dir + "s/plan." + os.getEXT(type));
+    EXPECT_EQ(p.filename(), dir + "s/plan." + osFileTypes().getEXT(type));
   }
 }
 
@@ -827,7 +831,7 @@ TEST_F(PickTest, anOpenTakesATypedNameOrPath) {
               c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
     if (!opened) continue;
     EXPECT_EQ(p.filename(), c.want);
-    EXPECT_EQ(folders["typed"], os.ExtractFilePath(c.want));
+    EXPECT_EQ(folders["typed"], osFiles().ExtractFilePath(c.want));
     EXPECT_EQ(added, (std::vector<std::string>{"typed>" + c.want}));
   }
 }
@@ -901,9 +905,9 @@ TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
     Clipboard().SetAsText(dir + "e/gone.dra");
     if (p.findFromClipboard()) found.push_back("gone");
     const int32_t before = p.xdivide;
-    p.dividerTo(os.gp(120));
+    p.dividerTo(osScreen().gp(120));
     kept = p.xdivide == before;
-    p.dividerTo(os.gp(300));
+    p.dividerTo(osScreen().gp(300));
     moved = p.xdivide;
     const int32_t narrow = p.Width();
     p.toggleWide();
@@ -914,9 +918,9 @@ TEST_F(PickTest, clipboardNamesAreFoundAndTheDividerKeepsItsRange) {
   EXPECT_EQ(found, (std::vector<std::string>{dir + "c/Two.dra", dir + "e/far.dra"}));
   EXPECT_EQ(p.filename(), dir + "e/far.dra");
   EXPECT_TRUE(kept);
-  EXPECT_EQ(moved, os.gp(300));
-  EXPECT_EQ(settings().readInteger("settings", "picker divider", 0), os.gp(300));
-  EXPECT_EQ(widened, os.gp(250));
+  EXPECT_EQ(moved, osScreen().gp(300));
+  EXPECT_EQ(settings().readInteger("settings", "picker divider", 0), osScreen().gp(300));
+  EXPECT_EQ(widened, osScreen().gp(250));
   EXPECT_EQ(settings().readString("settings", "show picker wide", ""), "yes");
   EXPECT_TRUE(Tpick(nullptr).withExtrawidth);
   settings().writestring("settings", "show picker wide", "no");
@@ -945,8 +949,8 @@ TEST_F(PickTest, twinPickFilterListsTypesInOrderWithAnyFile) {
   w.addType(file_shp);
   w.addType(file_any);
   const std::string f = w.filterText();
-  const std::string want = os.fileDescription(file_dra) + std::string("\0*.dra\0", 7) +
-                           os.fileDescription(file_shp) + std::string("\0*.shp\0", 7) +
+  const std::string want = osFileTypes().fileDescription(file_dra) + std::string("\0*.dra\0", 7) +
+                           osFileTypes().fileDescription(file_shp) + std::string("\0*.shp\0", 7) +
                            "Any file (*.*)" + std::string("\0*.*\0\0", 6);
   EXPECT_EQ(f, want);
   TwinPick empty;
@@ -1109,10 +1113,10 @@ TEST_F(PickButtonTest, aButtonAtTheRightEdgeOpensAWholePickerOnScreen) {
     };
     b->click();
     ASSERT_TRUE(stepRan);
-    EXPECT_GE(shown.width(), os.gp(662));
+    EXPECT_GE(shown.width(), osScreen().gp(662));
     EXPECT_GE(shown.left, wa.left);
     EXPECT_LE(shown.right, wa.right);
-    EXPECT_GT(list.width(), os.gp(200)) << "the file list in view";
+    EXPECT_GT(list.width(), osScreen().gp(200)) << "the file list in view";
     delete b;
   }
 }

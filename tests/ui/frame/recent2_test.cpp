@@ -1,5 +1,6 @@
 // The optional recent-files database over a real SQLite file, judged with
 // the sqlite3 shell.
+#include "foundation/r_base.h"
 #include "storage/r_sqlite.h"
 #include "tests/common/kvtest.h"
 #include "ui/frame/r_pick.h"

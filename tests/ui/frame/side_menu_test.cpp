@@ -3,6 +3,7 @@
 // ids, and the painted selected and highlighted rows.
 #include <chrono>
 
+#include "foundation/r_os_text.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_filebtn.h"
@@ -202,7 +203,7 @@ TEST_F(SideMenu, RecentAndBrowsedFiles) {
     TquickMenu* q = openQuick(files);
     ASSERT_NE(q, nullptr);
     ASSERT_EQ(q->a.size(), 3u);
-    EXPECT_EQ(q->a[0]->mi->caption.rfind(os.wd("general", "browse for file"), 0), 0u);
+    EXPECT_EQ(q->a[0]->mi->caption.rfind(osText().wd("general", "browse for file"), 0), 0u);
     EXPECT_TRUE(q->a[0]->mi->endOfGroup);
     click(c.pick ? qrow(q, c.pick) : q->a[0]);
     waitFor([&] { return !clicks.empty(); }, c.reported ? 3000 : 400);

@@ -2,6 +2,7 @@
 // its free height, items open one at a time, and the item boxes.
 #include <chrono>
 
+#include "foundation/r_os_screen.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
@@ -38,7 +39,7 @@ protected:
 } // namespace
 
 TEST_F(SubSide, HeightStopsAtMaxHeight) {
-  const int32_t cap = os.gp(16);
+  const int32_t cap = osScreen().gp(16);
   struct Case {
     const char* id;
     int items;

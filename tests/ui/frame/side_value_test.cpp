@@ -1,6 +1,7 @@
 // Value rows and their pop-out: the pop-out's watch on pointer moves, one
 // report of a valid change when it hides, refused values, and the
 // percentage bar under the pointer.
+#include "foundation/r_base.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/ui/frame/frame_util.h"
 #include "ui/controls/r_edit.h"

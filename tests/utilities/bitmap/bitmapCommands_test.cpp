@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_wic.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_os_numbers.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
@@ -222,7 +223,7 @@ TEST(CalibPanel, FourPointsRectifyAndTheDetailDragPlacesAPoint) {
   p.dp->onMouseUp(*p.dp, TMouseButton::mbLeft, TShiftState(), 90, 100);
   EXPECT_DOUBLE_EQ(p.cp[1].targetx, cx + 2.5);
   EXPECT_DOUBLE_EQ(p.cp[1].targety, cy);
-  EXPECT_EQ(p.xedit->text(), os.DoubleToStr(cx + 2.5, 2));
+  EXPECT_EQ(p.xedit->text(), osNumbers().DoubleToStr(cx + 2.5, 2));
   EXPECT_EQ(p.cp[0].targetx, 1000) << "the other points keep theirs";
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "platform/gdi/dib.h"
 #include "tests/utilities/bitmap/bitmap_fixtures.h"
 #include "utilities/bitmap/r_geomBits.h"

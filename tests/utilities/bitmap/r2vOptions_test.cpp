@@ -9,7 +9,6 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "platform/vcl/controls.h"
 #include "raster/r_imageMan.h"
 #include "tests/common/kvtest.h"

@@ -20,6 +20,8 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
 #include "layers/ui/r_projChoose.h"
@@ -192,8 +194,8 @@ TEST_F(LLconvert, OnePointBothWaysAgreesWithTheReferences) {
     EXPECT_NEAR(p.x, X, 1e-3);
     EXPECT_NEAR(p.y, Y, 1e-3);
     // Back from the grid: the boxes hold X and Y to the millimetre.
-    p.xedit->setText(os.DoubleToString(X, 3));
-    p.yEdit->setText(os.DoubleToString(Y, 3));
+    p.xedit->setText(osNumbers().DoubleToString(X, 3));
+    p.yEdit->setText(osNumbers().DoubleToString(Y, 3));
     p.convert(2);
     EXPECT_TRUE(p.isValid());
     double lo = 0, la = 0;
@@ -228,8 +230,8 @@ TEST_F(LLconvert, GbNationalGridWithOstnMatchesTheOsTestPoints) {
     p.convert(1);
     EXPECT_NEAR(p.x, t.E, 1e-3);
     EXPECT_NEAR(p.y, t.N, 1e-3);
-    p.xedit->setText(os.DoubleToString(t.E, 3));
-    p.yEdit->setText(os.DoubleToString(t.N, 3));
+    p.xedit->setText(osNumbers().DoubleToString(t.E, 3));
+    p.yEdit->setText(osNumbers().DoubleToString(t.N, 3));
     p.convert(2);
     // A millimetre is about 1e-8 degrees.
     EXPECT_NEAR(p.lat, t.lat, 2e-8);
@@ -256,14 +258,14 @@ TEST_F(LLconvert, ConverterMarksDelaysAndCopies) {
   EXPECT_TRUE(p.copyLLBut->enabled());
   EXPECT_EQ(p.llText(), "55.5 -3.25");
   const double x = p.x, y = p.y;
-  EXPECT_EQ(p.xyText(), os.DoubleToString(x, 3) + " " + os.DoubleToString(y, 3));
+  EXPECT_EQ(p.xyText(), osNumbers().DoubleToString(x, 3) + " " + osNumbers().DoubleToString(y, 3));
   // A change of system keeps X and Y and recomputes latitude and longitude.
   p.LL->setProj(p_webmercator);
   p.doClick(p.projPanel);
   ASSERT_TRUE(pumpLC([&] { return p.conversions > before + 1 && !p.timer->Enabled(); }));
-  EXPECT_EQ(p.xedit->text(), os.DoubleToString(x, 3));
-  EXPECT_EQ(p.x, os.StrToDouble(p.xedit->text()));
-  EXPECT_EQ(p.y, os.StrToDouble(p.yEdit->text()));
+  EXPECT_EQ(p.xedit->text(), osNumbers().DoubleToString(x, 3));
+  EXPECT_EQ(p.x, osNumbers().StrToDouble(p.xedit->text()));
+  EXPECT_EQ(p.y, osNumbers().StrToDouble(p.yEdit->text()));
   TlatLong2 web;
   web.setProj(p_webmercator);
   double lo = 0, la = 0;
@@ -363,7 +365,7 @@ TEST_F(LLconvert, DrawingsAgreeWithOgr2ogrInEveryModeAndTheOutputsReadInGdal) {
     ASSERT_TRUE(section.projOptions->saveTo(out)) << said;
     Txyvalues want, got;
     ASSERT_TRUE(ogrPointsLC(*c.judgeSource, c.from, c.to, want));
-    if (os.getFileType(out) == file_shp) {
+    if (osFileTypes().getFileType(out) == file_shp) {
       ASSERT_TRUE(ogrPointsLC(out, "EPSG:4326", "EPSG:4326", got));
       const auto srs = kvtest::runTool({"gdalsrsinfo", "-e", dir + "m3.prj"});
       EXPECT_NE(srs.out.find("EPSG:4326"), std::string::npos) << srs.out;

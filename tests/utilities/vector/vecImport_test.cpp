@@ -28,6 +28,7 @@
 #include "formats/r_dxf.h"
 #include "formats/r_gpxWords.h"
 #include "formats/r_shp.h"
+#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_progress.h"
