@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_webTiles.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_error.h"
@@ -226,7 +227,8 @@ bool Tbmp::createFromResource(const std::string& name) {
     seterr("no bitmap resource \"" + name + "\"");
     return false;
   }
-  for (const std::string& file : {os.resourcedir + name + ".bmp", os.resourcedir + name}) {
+  for (const std::string& file :
+       {osFiles().resourcedir + name + ".bmp", osFiles().resourcedir + name}) {
     platform::TregularFileIn f(file);
     if (f) return loadfromfile(file);
   }

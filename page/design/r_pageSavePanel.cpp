@@ -5,9 +5,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "page/model/r_furniture.h"
@@ -39,7 +45,7 @@ constexpr TpageSaveRow kPageSaveRows[] = {
 
 // A whole number of at least 1 that fits 31 bits; 0 for any other text.
 int32_t pageSaveWidth(const std::string& text) {
-  const std::string t = os.Trim(text);
+  const std::string t = osText().Trim(text);
   int32_t v = 0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || v < 1) return 0;
@@ -48,7 +54,7 @@ int32_t pageSaveWidth(const std::string& text) {
 
 // A finite number, or false.
 bool pageSaveNumber(const std::string& text, double& v) {
-  return os.StrToDouble(os.Trim(text), v) && std::isfinite(v);
+  return osNumbers().StrToDouble(osText().Trim(text), v) && std::isfinite(v);
 }
 
 } // namespace
@@ -60,14 +66,14 @@ TpageSavePanel::TpageSavePanel(Tcontrol* owner) : TZQcontrol(owner) {
   widthBox->numeric = edit_cardinal;
   dpiBox = new Tedit(this);
   saveMenu = new Tsidemenu(this);
-  for (const TpageSaveRow& r : kPageSaveRows) saveMenu->add(os.wd("print", r.caption), r.id);
+  for (const TpageSaveRow& r : kPageSaveRows) saveMenu->add(osText().wd("print", r.caption), r.id);
   widthBox->onChange = [this](void*) { doClick(widthBox); };
   dpiBox->onChange = [this](void*) { doClick(dpiBox); };
   saveMenu->onClick = [this](Tcontrol*) { doClick(saveMenu); };
   imageWidth = settings().readInteger("preferences", "image width", kPageSaveDefaultWidth);
   if (imageWidth <= 50) imageWidth = kPageSaveDefaultWidth;
   widthBox->setText(std::to_string(imageWidth));
-  SetBounds(Left(), Top(), Width(), os.gp(90) + saveMenu->naturalHeight());
+  SetBounds(Left(), Top(), Width(), osScreen().gp(90) + saveMenu->naturalHeight());
 }
 
 TpageSavePanel::~TpageSavePanel() = default;
@@ -75,9 +81,9 @@ TpageSavePanel::~TpageSavePanel() = default;
 void TpageSavePanel::Resize() {
   TZQcontrol::Resize();
   const int32_t x = Width() / 2;
-  widthBox->SetBounds(x, os.gp(8), os.gp(50), os.gp(20));
-  dpiBox->SetBounds(x, os.gp(8 + 24), os.gp(50), os.gp(20));
-  saveMenu->SetBounds(0, os.gp(8 + 24 + 58), Width(), saveMenu->naturalHeight());
+  widthBox->SetBounds(x, osScreen().gp(8), osScreen().gp(50), osScreen().gp(20));
+  dpiBox->SetBounds(x, osScreen().gp(8 + 24), osScreen().gp(50), osScreen().gp(20));
+  saveMenu->SetBounds(0, osScreen().gp(8 + 24 + 58), Width(), saveMenu->naturalHeight());
   updatesize(this);
 }
 
@@ -100,9 +106,10 @@ void TpageSavePanel::updatesize(void* sender) {
       dpiBox->setText(std::to_string(int64_t(std::lround(width / (W / 25.4)))));
     }
     imageHeight = int32_t(std::clamp(std::nearbyint(width * H / W), 0.0, 2147483647.0));
-    heightText = std::to_string(imageHeight) + " " + os.wd("print", "pixels");
+    heightText = std::to_string(imageHeight) + " " + osText().wd("print", "pixels");
     const double mb = double(width) * double(imageHeight) * 3 / 1048576;
-    sizeText = os.wd("print", "uncompressed size") + ": " + os.DoubleToStr(mb, 2) + " Mb";
+    sizeText =
+        osText().wd("print", "uncompressed size") + ": " + osNumbers().DoubleToStr(mb, 2) + " Mb";
   }
   Invalidate();
 }
@@ -120,7 +127,7 @@ void TpageSavePanel::doClick(void* sender) {
       widthBox->setText(std::to_string(width));
       updatesize(dpiBox);
     } else if (dpi > 600) {
-      lastMessage = os.wd("print", "dpi must be in the range 60-600");
+      lastMessage = osText().wd("print", "dpi must be in the range 60-600");
       yo(lastMessage);
     }
   } else if (sender == saveMenu) {
@@ -130,7 +137,7 @@ void TpageSavePanel::doClick(void* sender) {
     if (imageWidth >= 1 && p.Save(saveMenu, "saveimage", type) && !p.filename().empty()) {
       std::string file = p.filename();
       for (const TpageSaveRow& r : kPageSaveRows)
-        if (r.id == type && os.getFileType(file) != type) file += r.extension;
+        if (r.id == type && osFileTypes().getFileType(file) != type) file += r.extension;
       settings().writeInteger("preferences", "image width", imageWidth);
       saveTo(type, file);
     }
@@ -150,16 +157,16 @@ bool TpageSavePanel::saveTo(int32_t fileType, const std::string& file) {
   rq.filename = file;
   rq.width = imageWidth;
   if (fileType == pageSave_pdf)
-    readPdfCorrection(os.basedir() + "PDFcorrection.txt", rq.shiftLeftMM, rq.shiftTopMM);
+    readPdfCorrection(osFiles().basedir() + "PDFcorrection.txt", rq.shiftLeftMM, rq.shiftTopMM);
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("general", "saving"));
+    Tprogress busy(osText().wd("general", "saving"));
     ok = savePage(*furniture, rq, why);
   }
   log(ok ? "page saved " + file : "page not saved " + file + ": " + why);
   if (ok) return true;
-  lastMessage = os.wd("general", "cannot write") + " " + file + ": " + why;
+  lastMessage = osText().wd("general", "cannot write") + " " + file + ": " + why;
   yo(lastMessage);
   return false;
 }
@@ -169,17 +176,17 @@ void TpageSavePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = dlgColour;
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = 0;
-  fontman->CaptionL(canvas, widthBox, os.wd("print", "image width"));
-  fontman->CaptionR(canvas, widthBox, os.wd("print", "pixels"));
-  fontman->CaptionL(canvas, dpiBox, os.wd("print", "dpi"));
+  fontman->CaptionL(canvas, widthBox, osText().wd("print", "image width"));
+  fontman->CaptionR(canvas, widthBox, osText().wd("print", "pixels"));
+  fontman->CaptionL(canvas, dpiBox, osText().wd("print", "dpi"));
   canvas.Font.Color = kPageSaveBlue;
-  const int32_t y = os.gp(56), x = widthBox->Left();
-  const std::string label = os.wd("print", "image height") + ":  ";
+  const int32_t y = osScreen().gp(56), x = widthBox->Left();
+  const std::string label = osText().wd("print", "image height") + ":  ";
   fontman->TopTextOut(canvas, x - canvas.TextWidth(label), y, label);
   fontman->TopTextOut(canvas, x, y, heightText);
-  fontman->TopTextOut(canvas, os.gp(4), y + os.gp(16), sizeText);
+  fontman->TopTextOut(canvas, osScreen().gp(4), y + osScreen().gp(16), sizeText);
 }
 
 } // namespace korvane

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_furniturePages.h"
@@ -38,11 +42,11 @@ TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
   dpi = settings().readInteger("preferences", "dpi", 200);
   printBut = new Tbutton(this);
   printBut->bold = true;
-  printBut->setCaption(os.wd("print", "Print"));
+  printBut->setCaption(osText().wd("print", "Print"));
   editBut = new Tbutton(this);
-  editBut->setCaption(os.wd("print", "Change or edit printer"));
+  editBut->setCaption(osText().wd("print", "Change or edit printer"));
   landBox = new TcheckBox(this);
-  landBox->setcaption(os.wd("print", "Landscape orientation"));
+  landBox->setcaption(osText().wd("print", "Landscape orientation"));
   if (getPrinter && getPrinter(printer)) landBox->setchecked(printer.landscape);
   copiesBox = new TcomboBox(this);
   for (int32_t i = 1; i <= 20; ++i) copiesBox->add(std::to_string(i), i);
@@ -58,7 +62,7 @@ TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
   landBox->onClick = [this](void*) { doClick(landBox); };
   copiesBox->onClick = [this](void*) { doClick(copiesBox); };
   dpiBox->onClick = [this](void*) { doClick(dpiBox); };
-  SetBounds(Left(), Top(), Width(), os.gp(266));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(266));
 }
 
 TprintPanel::~TprintPanel() = default;
@@ -80,10 +84,10 @@ void TprintPanel::refreshDpi() {
     posterPanel->furniture = furniture;
     posterPanel->root = root;
     allBut = new Tbutton(this);
-    allBut->setCaption(os.wd("page", "Select all"));
+    allBut->setCaption(osText().wd("page", "Select all"));
     allBut->setEnabled(false);
     noneBut = new Tbutton(this);
-    noneBut->setCaption(os.wd("page", "De-select all"));
+    noneBut->setCaption(osText().wd("page", "De-select all"));
     allBut->onClick = [this](void*) { doClick(allBut); };
     noneBut->onClick = [this](void*) { doClick(noneBut); };
     posterPanel->allBut = allBut;
@@ -92,18 +96,18 @@ void TprintPanel::refreshDpi() {
   }
   const int32_t before = Height();
   if (fposterMode) {
-    SetBounds(Left(), Top(), Width(), os.gp(260) + posterPanel->Height());
+    SetBounds(Left(), Top(), Width(), osScreen().gp(260) + posterPanel->Height());
     if (furniture) {
-      trimEdit->setText(os.DoubleToStrUK(furniture->trimMM, 2));
-      overLapEdit->setText(os.DoubleToStrUK(furniture->overlapMM, 2));
+      trimEdit->setText(osNumbers().DoubleToStrUK(furniture->trimMM, 2));
+      overLapEdit->setText(osNumbers().DoubleToStrUK(furniture->overlapMM, 2));
       posterPanel->trim = furniture->trimMM;
       posterPanel->overlap = furniture->overlapMM;
     }
     posterPanel->paperWidth = printer.paperWidth;
     posterPanel->paperHeight = printer.paperHeight;
   } else {
-    SetBounds(Left(), Top(), Width(), os.gp(206));
-    printBut->setCaption(os.wd("page", "Print"));
+    SetBounds(Left(), Top(), Width(), osScreen().gp(206));
+    printBut->setCaption(osText().wd("page", "Print"));
     printBut->setEnabled(true);
   }
   Resize();
@@ -141,7 +145,7 @@ void TprintPanel::reenter() {
 void TprintPanel::takeTrim(Tedit* edit) {
   if (!furniture) return;
   double v = 0;
-  const bool number = os.StrToDouble(os.Trim(edit->text()), v) && std::isfinite(v);
+  const bool number = osNumbers().StrToDouble(osText().Trim(edit->text()), v) && std::isfinite(v);
   const double trim = edit == trimEdit ? v : furniture->trimMM;
   const double overlap = edit == overLapEdit ? v : furniture->overlapMM;
   std::string why;
@@ -154,9 +158,10 @@ void TprintPanel::takeTrim(Tedit* edit) {
     return;
   }
   // Refused as typed: the last good value comes back.
-  lastMessage = number ? why : os.wd("print", "not a number") + ": " + edit->text();
+  lastMessage = number ? why : osText().wd("print", "not a number") + ": " + edit->text();
   yo(lastMessage);
-  edit->setText(os.DoubleToStrUK(edit == trimEdit ? furniture->trimMM : furniture->overlapMM, 2));
+  edit->setText(
+      osNumbers().DoubleToStrUK(edit == trimEdit ? furniture->trimMM : furniture->overlapMM, 2));
 }
 
 void TprintPanel::doClick(void* sender) {
@@ -194,16 +199,16 @@ bool TprintPanel::print() {
   std::string why;
   bool ok = false;
   if (!furniture || !root || !sendJob || printer.name.empty()) {
-    why = os.wd("print", "no printer");
+    why = osText().wd("print", "no printer");
   } else {
-    Tprogress busy(os.wd("general", "printing"));
+    Tprogress busy(osText().wd("general", "printing"));
     ok = fposterMode ? posterPanel->printSelected(copies, dpi, printer.dpi, sendJob, why)
                      : printPageJobs(*furniture, nullptr, copies, dpi, printer.dpi,
                                      printer.paperWidth, printer.paperHeight, sendJob, why);
   }
   log(ok ? "page printed" : "page not printed: " + why);
   if (ok) return true;
-  lastMessage = os.wd("print", "The page was not printed") + ": " + why;
+  lastMessage = osText().wd("print", "The page was not printed") + ": " + why;
   yo(lastMessage);
   return false;
 }
@@ -211,10 +216,10 @@ bool TprintPanel::print() {
 void TprintPanel::Resize() {
   TZQcontrol::Resize();
   const int32_t w = Width();
-  editBut->SetBounds(os.gp(4), os.gp(86), editBut->Width(), os.gp(20));
-  landBox->SetBounds(os.gp(4), os.gp(110), w - os.gp(8), os.gp(16));
-  dpiBox->SetBounds(os.gp(80), os.gp(130), os.gp(50), os.gp(20));
-  copiesBox->SetBounds(os.gp(80), os.gp(154), os.gp(50), os.gp(20));
+  editBut->SetBounds(osScreen().gp(4), osScreen().gp(86), editBut->Width(), osScreen().gp(20));
+  landBox->SetBounds(osScreen().gp(4), osScreen().gp(110), w - osScreen().gp(8), osScreen().gp(16));
+  dpiBox->SetBounds(osScreen().gp(80), osScreen().gp(130), osScreen().gp(50), osScreen().gp(20));
+  copiesBox->SetBounds(osScreen().gp(80), osScreen().gp(154), osScreen().gp(50), osScreen().gp(20));
   if (copiesBox->getIndex() < 0) copiesBox->setIndex(0);
   for (Tcontrol* c : {static_cast<Tcontrol*>(trimEdit), static_cast<Tcontrol*>(overLapEdit)})
     c->SetVisible(fposterMode);
@@ -224,50 +229,56 @@ void TprintPanel::Resize() {
     noneBut->SetVisible(fposterMode);
   }
   if (fposterMode) {
-    trimEdit->SetBounds(os.gp(180), os.gp(178), os.gp(45), os.gp(20));
-    overLapEdit->SetBounds(os.gp(180), os.gp(202), os.gp(45), os.gp(20));
-    posterPanel->SetBounds(0, os.gp(226), w, posterPanel->Height());
-    const int32_t y = posterPanel->Top() + posterPanel->Height() + os.gp(4);
-    allBut->SetBounds(os.gp(4), y, allBut->Width(), os.gp(20));
-    noneBut->SetBounds(allBut->Left() + allBut->Width() + os.gp(4), y, noneBut->Width(), os.gp(20));
-    printBut->SetBounds(w - os.gp(4) - printBut->Width(), y, printBut->Width(), os.gp(20));
+    trimEdit->SetBounds(osScreen().gp(180), osScreen().gp(178), osScreen().gp(45),
+                        osScreen().gp(20));
+    overLapEdit->SetBounds(osScreen().gp(180), osScreen().gp(202), osScreen().gp(45),
+                           osScreen().gp(20));
+    posterPanel->SetBounds(0, osScreen().gp(226), w, posterPanel->Height());
+    const int32_t y = posterPanel->Top() + posterPanel->Height() + osScreen().gp(4);
+    allBut->SetBounds(osScreen().gp(4), y, allBut->Width(), osScreen().gp(20));
+    noneBut->SetBounds(allBut->Left() + allBut->Width() + osScreen().gp(4), y, noneBut->Width(),
+                       osScreen().gp(20));
+    printBut->SetBounds(w - osScreen().gp(4) - printBut->Width(), y, printBut->Width(),
+                        osScreen().gp(20));
   } else {
-    printBut->SetBounds(w - os.gp(4) - printBut->Width(), os.gp(178), printBut->Width(), os.gp(20));
+    printBut->SetBounds(w - osScreen().gp(4) - printBut->Width(), osScreen().gp(178),
+                        printBut->Width(), osScreen().gp(20));
   }
 }
 
 void TprintPanel::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = 0;
-  fontman->CaptionL(canvas, copiesBox, os.wd("print", "copies"));
-  fontman->CaptionL(canvas, dpiBox, os.wd("print", "quality"));
-  fontman->CaptionR(canvas, dpiBox, os.wd("print", "dpi"));
+  fontman->CaptionL(canvas, copiesBox, osText().wd("print", "copies"));
+  fontman->CaptionL(canvas, dpiBox, osText().wd("print", "quality"));
+  fontman->CaptionR(canvas, dpiBox, osText().wd("print", "dpi"));
   if (fposterMode) {
-    fontman->CaptionL(canvas, trimEdit, os.wd("print", "maximum edge trim"));
+    fontman->CaptionL(canvas, trimEdit, osText().wd("print", "maximum edge trim"));
     fontman->CaptionR(canvas, trimEdit, "mm");
-    fontman->CaptionL(canvas, overLapEdit, os.wd("print", "minimum overlap"));
+    fontman->CaptionL(canvas, overLapEdit, osText().wd("print", "minimum overlap"));
     fontman->CaptionR(canvas, overLapEdit, "mm");
   }
   canvas.Font.Color = kPrintBlue;
-  const int32_t x = os.gp(4);
-  int32_t y = os.gp(4);
-  const std::string name = printer.name.empty() ? os.wd("print", "no printer") : printer.name;
+  const int32_t x = osScreen().gp(4);
+  int32_t y = osScreen().gp(4);
+  const std::string name = printer.name.empty() ? osText().wd("print", "no printer") : printer.name;
   fontman->TopTextOut(canvas, x, y, name);
-  y += os.gp(16);
-  fontman->TopTextOut(canvas, x, y, os.wd("print", "paper") + ": " + printer.paperName);
-  y += os.gp(16);
+  y += osScreen().gp(16);
+  fontman->TopTextOut(canvas, x, y, osText().wd("print", "paper") + ": " + printer.paperName);
+  y += osScreen().gp(16);
   fontman->TopTextOut(canvas, x, y,
-                      printer.sizeText + ", " + os.wd("print", "up to") + " " +
+                      printer.sizeText + ", " + osText().wd("print", "up to") + " " +
                           std::to_string(int32_t(std::lround(printer.dpi))) + "dpi");
-  y += os.gp(16);
+  y += osScreen().gp(16);
   const double mb = root ? printImageMegabytes(root->fwidth, root->fheight, dpi) : 0;
   fontman->TopTextOut(canvas, x, y,
-                      os.wd("print", "image size") + ": " + os.DoubleToStr(mb, 2) + "Mb");
+                      osText().wd("print", "image size") + ": " + osNumbers().DoubleToStr(mb, 2) +
+                          "Mb");
   if (fposterMode) {
-    y += os.gp(16);
+    y += osScreen().gp(16);
     canvas.Font.Color = kPrintRed;
-    fontman->TopTextOut(canvas, x, y, os.wd("print", "Paper smaller than page"));
+    fontman->TopTextOut(canvas, x, y, osText().wd("print", "Paper smaller than page"));
   }
   canvas.Pen.Color = kPrintGrey;
   canvas.MoveTo(0, Height() - 1);

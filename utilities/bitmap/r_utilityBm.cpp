@@ -6,8 +6,13 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_brush.h"
@@ -33,10 +38,10 @@ Tr2vOptions::Tr2vOptions(Tcontrol* owner)
   r2v->tidyLines = false;
   r2v->RemoveSelfBorders = false;
   SetColor(TColorRef(dlgColour));
-  SetBounds(0, 0, os.gp(200), os.gp(200));
+  SetBounds(0, 0, osScreen().gp(200), osScreen().gp(200));
   auto box = [this](const char* caption, bool checked) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("utility", caption));
+    b->setcaption(osText().wd("utility", caption));
     b->setColour(dlgColour);
     b->setchecked(checked);
     b->onClick = [this, b](void*) { doClick(b); };
@@ -54,7 +59,7 @@ Tr2vOptions::Tr2vOptions(Tcontrol* owner)
   boundBox = box("Include bounding box", true);
   auto button = [this](const char* caption, bool enabled) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("utility", caption));
+    b->setCaption(osText().wd("utility", caption));
     b->setEnabled(enabled);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
@@ -79,7 +84,7 @@ void Tr2vOptions::message(const std::string& text) {
 void Tr2vOptions::setOption(int32_t value) {
   foption = value;
   const int32_t h = value == 1 ? 144 : value == 2 ? 164 : value == 3 ? 120 : 200;
-  SetBounds(Left(), Top(), Width(), os.gp(h));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(h));
   doResize();
 }
 
@@ -144,7 +149,7 @@ void Tr2vOptions::doClick(void* sender) {
     std::string why;
     bool ok = false;
     {
-      Tprogress busy(os.wd("utility", "processing"));
+      Tprogress busy(osText().wd("utility", "processing"));
       r2v->onPercent = [](TzqObject* s) { waitShowPercent(s); };
       if (foption != ubit_r2vflood && !freshCopy())
         why = fio->width > r2vMaxSide || fio->height > r2vMaxSide
@@ -158,7 +163,7 @@ void Tr2vOptions::doClick(void* sender) {
       r2v->tempLines = temp.count() ? &temp : nullptr;
       r2v->asPolys = polyBox->checked();
       r2v->withBounds = boundBox->checked();
-      r2v->smallestPolyPixels = smallBox->checked() ? os.StrToInt(pixEdit->text()) : 0;
+      r2v->smallestPolyPixels = smallBox->checked() ? osNumbers().StrToInt(pixEdit->text()) : 0;
       if (foption == ubit_r2vthinned) r2v->deleteDangles = dangleBox->checked();
       if (bm && why.empty()) {
         if (foption == ubit_r2vedges)
@@ -173,7 +178,7 @@ void Tr2vOptions::doClick(void* sender) {
     }
     log("executed method " + std::to_string(foption) + ": " + std::to_string(g->count()) +
         " objects" + (why.empty() ? std::string() : ", " + why));
-    if (!ok && !why.empty()) message(os.wd("utility", "No result") + ": " + why);
+    if (!ok && !why.empty()) message(osText().wd("utility", "No result") + ": " + why);
     return;
   }
   if (sender == linesBut) {
@@ -198,7 +203,7 @@ bool Tr2vOptions::saveTo(const std::string& filename) {
   if (filename.empty()) return false;
   TwriteDra w;
   if (!w.write(*g, filename)) {
-    message(os.wd("utility", "could not write") + " " + filename +
+    message(osText().wd("utility", "could not write") + " " + filename +
             (w.err().empty() ? std::string() : ": " + w.err()));
     return false;
   }
@@ -215,7 +220,7 @@ void Tr2vOptions::doPreFlood(void*) {
 
 void Tr2vOptions::doFlood(void*) {
   if (!vpL || !vpL->mono || !fio) return;
-  Tprogress busy(os.wd("utility", "processing"));
+  Tprogress busy(osText().wd("utility", "processing"));
   TgobArray temp;
   r2v->tempLines = nullptr;
   r2v->asPolys = true;
@@ -257,39 +262,41 @@ void Tr2vOptions::doResize() {
                       static_cast<Tcontrol*>(islandBox), static_cast<Tcontrol*>(smoothBox),
                       static_cast<Tcontrol*>(thinbox), static_cast<Tcontrol*>(boundBox)})
     c->Hide();
-  const int32_t x0 = os.gp(4), w = std::max(os.gp(40), ClientWidth() - x0);
-  int32_t y = os.gp(4);
+  const int32_t x0 = osScreen().gp(4), w = std::max(osScreen().gp(40), ClientWidth() - x0);
+  int32_t y = osScreen().gp(4);
   auto place = [&](Tcontrol* c, int32_t top) {
-    c->SetBounds(x0, top, w, os.gp(16));
+    c->SetBounds(x0, top, w, osScreen().gp(16));
     c->Show();
   };
   if (foption == ubit_r2vflood) {
     place(islandBox, y);
-    place(smoothBox, y + os.gp(20));
-    place(thinbox, y + 2 * os.gp(20));
+    place(smoothBox, y + osScreen().gp(20));
+    place(thinbox, y + 2 * osScreen().gp(20));
   } else {
     place(polyBox, y);
-    place(smallBox, y + os.gp(20));
-    pixEdit->SetBounds(os.gp(60), y + 2 * os.gp(20), os.gp(40), os.gp(20));
+    place(smallBox, y + osScreen().gp(20));
+    pixEdit->SetBounds(osScreen().gp(60), y + 2 * osScreen().gp(20), osScreen().gp(40),
+                       osScreen().gp(20));
     pixEdit->Show();
-    y += 2 * os.gp(20) + os.gp(24);
+    y += 2 * osScreen().gp(20) + osScreen().gp(24);
     if (foption == ubit_r2vthinned) {
       place(dangleBox, y);
-      y += os.gp(20);
+      y += osScreen().gp(20);
     }
     place(boundBox, y);
   }
   const int32_t bottom = ClientHeight();
-  linesBut->SetBounds(os.gp(4), bottom - os.gp(48), os.gp(130), os.gp(20));
-  int32_t right = ClientWidth() - os.gp(4);
+  linesBut->SetBounds(osScreen().gp(4), bottom - osScreen().gp(48), osScreen().gp(130),
+                      osScreen().gp(20));
+  int32_t right = ClientWidth() - osScreen().gp(4);
   auto row = [&](Tcontrol* c, int32_t width) {
-    c->SetBounds(right - width, bottom - os.gp(24), width, os.gp(20));
-    right -= width + os.gp(4);
+    c->SetBounds(right - width, bottom - osScreen().gp(24), width, osScreen().gp(20));
+    right -= width + osScreen().gp(4);
   };
   executeBut->SetVisible(foption != ubit_r2vflood);
-  if (foption != ubit_r2vflood) row(executeBut, os.gp(56));
-  row(saveBut, os.gp(56));
-  row(clearBut, os.gp(56));
+  if (foption != ubit_r2vflood) row(executeBut, osScreen().gp(56));
+  row(saveBut, osScreen().gp(56));
+  row(clearBut, osScreen().gp(56));
 }
 
 void Tr2vOptions::Paint(Tcanvas& canvas) {
@@ -298,7 +305,7 @@ void Tr2vOptions::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.FillRect(ClientRect());
   if (foption != ubit_r2vflood && pixEdit)
-    fontman->CaptionR(canvas, pixEdit, os.wd("general", "pixels"),
+    fontman->CaptionR(canvas, pixEdit, osText().wd("general", "pixels"),
                       pixEdit->enabled() ? 0 : 0x808080);
 }
 

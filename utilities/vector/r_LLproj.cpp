@@ -7,9 +7,14 @@
 #include "coords/r_LL.h"
 #include "coords/r_LatLong.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_projChoose.h"
@@ -63,11 +68,11 @@ TprojOptions2::TprojOptions2(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   SetColor(TColorRef(dlgColour));
   TlatLong2& conv = getLL2();
-  SetBounds(0, 0, os.gp(450), os.gp(260));
-  y0 = os.gp(116);
+  SetBounds(0, 0, osScreen().gp(450), osScreen().gp(260));
+  y0 = osScreen().gp(116);
   auto list = [this] {
     auto* c = new TcomboBox(this);
-    for (const TLLentryLJ& e : kSystemsLJ) c->add(os.wd("general", e.caption), e.id);
+    for (const TLLentryLJ& e : kSystemsLJ) c->add(osText().wd("general", e.caption), e.id);
     c->onClick = [this, c](void*) { doClick(c); };
     c->onChange = [this, c](void*) { doClick(c); };
     return c;
@@ -83,7 +88,7 @@ TprojOptions2::TprojOptions2(Tcontrol* owner) : TZQcontrol(owner) {
   projBox2 = list();
   epsgBox2 = chooser();
   saveBut = new Tbutton(this);
-  saveBut->setCaption(os.wd("general", "Save as"));
+  saveBut->setCaption(osText().wd("general", "Save as"));
   saveBut->onClick = [this](void*) { doClick(saveBut); };
   chooseSave = [this](const bSet& types, std::string& file) {
     Tpick p;
@@ -149,13 +154,14 @@ void TprojOptions2::reenter() {
 
 void TprojOptions2::doResize() {
   if (!saveBut) return;
-  const int32_t w = Width() - os.gp(8);
-  projBox->SetBounds(os.gp(4), os.gp(18), w, os.gp(20));
-  epsgBox->SetBounds(os.gp(4), os.gp(62), w, os.gp(20));
-  projBox2->SetBounds(os.gp(4), y0 + os.gp(18), w, os.gp(20));
-  epsgBox2->SetBounds(os.gp(4), y0 + os.gp(62), w, epsgBox2->Height());
+  const int32_t w = Width() - osScreen().gp(8);
+  projBox->SetBounds(osScreen().gp(4), osScreen().gp(18), w, osScreen().gp(20));
+  epsgBox->SetBounds(osScreen().gp(4), osScreen().gp(62), w, osScreen().gp(20));
+  projBox2->SetBounds(osScreen().gp(4), y0 + osScreen().gp(18), w, osScreen().gp(20));
+  epsgBox2->SetBounds(osScreen().gp(4), y0 + osScreen().gp(62), w, epsgBox2->Height());
   if (llPanel) load(true);
-  saveBut->SetBounds(Width() - os.gp(4) - os.gp(80), Height() - os.gp(24), os.gp(80), os.gp(20));
+  saveBut->SetBounds(Width() - osScreen().gp(4) - osScreen().gp(80), Height() - osScreen().gp(24),
+                     osScreen().gp(80), osScreen().gp(20));
 }
 
 void TprojOptions2::doClick(void* sender) {
@@ -201,16 +207,16 @@ bSet TprojOptions2::outputTypes() const {
 bool TprojOptions2::saveTo(const std::string& filename) {
   if (!llPanel) return false;
   const bSet types = outputTypes();
-  const int32_t ftype = os.getFileType(filename);
+  const int32_t ftype = osFileTypes().getFileType(filename);
   if (ftype < 0 || ftype > 255 || !types.test(size_t(ftype))) {
     llPanel->message(filename + ": " +
-                     os.wd("utility", "this type of file cannot be written here"));
+                     osText().wd("utility", "this type of file cannot be written here"));
     return false;
   }
   bool ok = false;
   std::string why;
   {
-    Tprogress busy(os.wd("utility", "converting"));
+    Tprogress busy(osText().wd("utility", "converting"));
     TlatLong2& conv = getLL2();
     const TLLsystem first{projType, epsgCode}, second{projType2, epsgcode2};
     if (bm) {
@@ -233,7 +239,7 @@ bool TprojOptions2::saveTo(const std::string& filename) {
       }
       conv.acceptNonOSTN = accept;
       if (!ok)
-        why = os.wd("utility", "could not write") + " " + filename +
+        why = osText().wd("utility", "could not write") + " " + filename +
               (b.err().empty() ? std::string() : ": " + b.err());
     } else if (llPanel->pg) {
       TgobArray G;
@@ -244,7 +250,7 @@ bool TprojOptions2::saveTo(const std::string& filename) {
       else
         why = filename + ": " + why;
     } else {
-      why = os.wd("utility", "there is no file to convert");
+      why = osText().wd("utility", "there is no file to convert");
     }
   }
   if (!ok) {
@@ -262,18 +268,18 @@ void TprojOptions2::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
   auto caption = [&](Tcontrol* c, const char* text) {
-    if (c->Visible() && fontman) fontman->CaptionT(canvas, c, os.wd("general", text));
+    if (c->Visible() && fontman) fontman->CaptionT(canvas, c, osText().wd("general", text));
   };
   caption(projBox, "Source projection system");
   caption(epsgBox, "Source EPSG code");
-  canvas.Pen.Handle = os.dottedpen(0x808080);
-  canvas.MoveTo(os.gp(8), y0);
-  canvas.LineTo(Width() - os.gp(8), y0);
+  canvas.Pen.Handle = osCanvas().dottedpen(0x808080);
+  canvas.MoveTo(osScreen().gp(8), y0);
+  canvas.LineTo(Width() - osScreen().gp(8), y0);
   canvas.Pen.Handle.reset();
   caption(projBox2, "Target projection system");
   caption(epsgBox2, "Target EPSG code");

@@ -6,8 +6,12 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "formats/r_csv.h"
 #include "layers/ui/r_projChoose.h"
@@ -71,9 +75,9 @@ void paintCaptionSP(Tcanvas& c, Tcontrol* ctl, const std::string& text, bool abo
   if (!ctl || !ctl->Visible()) return;
   c.Font.Color = ctl->Enabled() ? clBlack : clSilver;
   if (above)
-    c.TextOut(ctl->Left(), ctl->Top() - c.TextHeight("X") - os.gp(2), text);
+    c.TextOut(ctl->Left(), ctl->Top() - c.TextHeight("X") - osScreen().gp(2), text);
   else
-    c.TextOut(os.gp(4), ctl->Top() + (ctl->Height() - c.TextHeight("X")) / 2, text);
+    c.TextOut(osScreen().gp(4), ctl->Top() + (ctl->Height() - c.TextHeight("X")) / 2, text);
 }
 
 std::string shortenedSP(Tcanvas& c, const std::string& s, int32_t width) {
@@ -93,14 +97,14 @@ TsavePanel::TsavePanel(Tcontrol* owner) : TZQcontrol(owner) {
   bSet types;
   types.set(file_dra);
   saveBut = new r_pick::TsaveFileButton(this, "save", file_dra, types);
-  saveBut->setCaption(os.wd("utility", "Save result as"));
+  saveBut->setCaption(osText().wd("utility", "Save result as"));
   saveBut->onResult = [this](void*) { doClick(saveBut); };
   listBox = new TlistBox(this);
   listBox->SetMultiSelect(true);
   listBox->onSelChange = [this](TListBox&) { doClick(listBox); };
   auto button = [this](const char* caption) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("utility", caption));
+    b->setCaption(osText().wd("utility", caption));
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
@@ -108,7 +112,7 @@ TsavePanel::TsavePanel(Tcontrol* owner) : TZQcontrol(owner) {
   allBut = button("Select all");
   NoneBut = button("De-select all");
   projBox = new TcomboBox(this);
-  for (const TprojRowSP& r : kImportSystemsSP) projBox->add(os.wd(r.group, r.caption), r.id);
+  for (const TprojRowSP& r : kImportSystemsSP) projBox->add(osText().wd(r.group, r.caption), r.id);
   projBox->onClick = [this](void*) { doClick(projBox); };
   projBox->onChange = [this](void*) { doClick(projBox); };
   projBox->Hide();
@@ -120,7 +124,7 @@ TsavePanel::TsavePanel(Tcontrol* owner) : TZQcontrol(owner) {
   allBut->Hide();
   NoneBut->Hide();
   state = gob_select;
-  SetBounds(0, 0, os.gp(300), os.gp(60));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(60));
   doResize();
 }
 
@@ -150,7 +154,7 @@ std::string* TsavePanel::fieldOf(TcomboBox* box) const {
 
 void TsavePanel::fillColumn(TcomboBox* box, const std::string& current) {
   box->Clear();
-  box->add(os.wd("general", "none"), 0);
+  box->add(osText().wd("general", "none"), 0);
   int32_t sel = 0;
   if (ffields)
     for (size_t i = 0; i < ffields->size(); ++i) {
@@ -238,12 +242,12 @@ void TsavePanel::setLL(bool value) {
 }
 
 void TsavePanel::UpdateHeight() {
-  int32_t h = os.gp(60);
+  int32_t h = osScreen().gp(60);
   if (listBox->Visible())
-    h = listBox->Top() + listBox->Height() + os.gp(28);
+    h = listBox->Top() + listBox->Height() + osScreen().gp(28);
   else if (w3wBox)
-    h = w3wBox->Top() + w3wBox->Height() + os.gp(4);
-  if (fisLL) h += os.gp(96);
+    h = w3wBox->Top() + w3wBox->Height() + osScreen().gp(4);
+  if (fisLL) h += osScreen().gp(96);
   if (h != Height()) SetBounds(Left(), Top(), Width(), h);
 }
 
@@ -311,10 +315,10 @@ void TsavePanel::doClick(void* sender) {
 
 void TsavePanel::doResize() {
   if (!epsgBox) return;
-  const int32_t w = std::max(os.gp(100), Width() - os.gp(8));
-  saveBut->SetBounds(os.gp(4), os.gp(4), os.gp(120), os.gp(20));
-  updateBut->setBoundsR(Width() - os.gp(4), os.gp(4));
-  int32_t y = os.gp(64);
+  const int32_t w = std::max(osScreen().gp(100), Width() - osScreen().gp(8));
+  saveBut->SetBounds(osScreen().gp(4), osScreen().gp(4), osScreen().gp(120), osScreen().gp(20));
+  updateBut->setBoundsR(Width() - osScreen().gp(4), osScreen().gp(4));
+  int32_t y = osScreen().gp(64);
   // The remembered projection.
   int32_t t = 0, code = 27700;
   projCode(settings().readString("preferences", "projection", "UK National Grid"), t, code);
@@ -329,24 +333,27 @@ void TsavePanel::doResize() {
     listBox->Hide();
     allBut->Hide();
     NoneBut->Hide();
-    int32_t cy = os.gp(40);
+    int32_t cy = osScreen().gp(40);
     for (TcomboBox* b : {xBox, EWbox, yBox, NSbox, formatBox, capBox, styleBox, zBox, w3wBox}) {
-      b->SetBounds(os.gp(150), cy, std::max(os.gp(60), Width() - os.gp(154)), os.gp(20));
-      cy += os.gp(24);
+      b->SetBounds(osScreen().gp(150), cy,
+                   std::max(osScreen().gp(60), Width() - osScreen().gp(154)), osScreen().gp(20));
+      cy += osScreen().gp(24);
     }
-    y = w3wBox->Top() + os.gp(44);
+    y = w3wBox->Top() + osScreen().gp(44);
   } else if (listBox->Count() > 0) {
     listBox->Show();
-    const int32_t lh = std::min(os.gp(250), std::max(os.gp(20), listBox->getNheight()));
-    listBox->SetBounds(os.gp(4), y, w, lh);
-    allBut->setBounds(os.gp(4), y + lh + os.gp(4));
-    NoneBut->setBounds(allBut->Left() + allBut->Width() + os.gp(4), y + lh + os.gp(4));
+    const int32_t lh =
+        std::min(osScreen().gp(250), std::max(osScreen().gp(20), listBox->getNheight()));
+    listBox->SetBounds(osScreen().gp(4), y, w, lh);
+    allBut->setBounds(osScreen().gp(4), y + lh + osScreen().gp(4));
+    NoneBut->setBounds(allBut->Left() + allBut->Width() + osScreen().gp(4),
+                       y + lh + osScreen().gp(4));
     allBut->Show();
     NoneBut->Show();
-    y += lh + os.gp(20) + os.gp(28);
+    y += lh + osScreen().gp(20) + osScreen().gp(28);
   }
-  projBox->SetBounds(os.gp(4), y, w, os.gp(20));
-  epsgBox->SetBounds(os.gp(4), y + os.gp(40), w, epsgBox->Height());
+  projBox->SetBounds(osScreen().gp(4), y, w, osScreen().gp(20));
+  epsgBox->SetBounds(osScreen().gp(4), y + osScreen().gp(40), w, epsgBox->Height());
   projBox->SetVisible(fisLL);
   epsgBox->SetVisible(fisLL && projType == p_epsg);
   updateBut->SetVisible(listBox->Count() > 0 || xBox != nullptr);
@@ -359,16 +366,17 @@ void TsavePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   if (!fname.empty()) {
     canvas.Font.Color = clBlue;
-    canvas.TextOut(os.gp(4), os.gp(28), shortenedSP(canvas, fname, Width() - os.gp(8)));
+    canvas.TextOut(osScreen().gp(4), osScreen().gp(28),
+                   shortenedSP(canvas, fname, Width() - osScreen().gp(8)));
   }
-  paintCaptionSP(canvas, listBox, os.wd("utility", "selected features"), true);
-  paintCaptionSP(canvas, projBox, os.wd("utility", "desired projection"), true);
-  paintCaptionSP(canvas, epsgBox, os.wd("utility", "EPSG code"), true);
+  paintCaptionSP(canvas, listBox, osText().wd("utility", "selected features"), true);
+  paintCaptionSP(canvas, projBox, osText().wd("utility", "desired projection"), true);
+  paintCaptionSP(canvas, epsgBox, osText().wd("utility", "EPSG code"), true);
   const std::pair<TcomboBox*, const char*> cols[] = {{xBox, "x field"},
                                                      {EWbox, "east/west field"},
                                                      {yBox, "y field"},
@@ -381,8 +389,8 @@ void TsavePanel::Paint(Tcanvas& canvas) {
   for (const auto& [box, text] : cols)
     if (box) {
       canvas.Font.Color = box->enabled() ? clBlack : clSilver;
-      canvas.TextOut(os.gp(4), box->Top() + (box->Height() - canvas.TextHeight("X")) / 2,
-                     os.wd("utility", text));
+      canvas.TextOut(osScreen().gp(4), box->Top() + (box->Height() - canvas.TextHeight("X")) / 2,
+                     osText().wd("utility", text));
     }
 }
 
@@ -394,7 +402,7 @@ TexportPanel::TexportPanel(Tcontrol* owner) : TZQcontrol(owner) {
   bSet types;
   types.set(file_dra);
   saveBut = new r_pick::TsaveFileButton(this, "dra", file_dra, types);
-  saveBut->setCaption(os.wd("utility", "Save as"));
+  saveBut->setCaption(osText().wd("utility", "Save as"));
   saveBut->onResult = [this](void*) { doClick(saveBut); };
   auto box = [this] {
     auto* b = new TcomboBox(this);
@@ -406,7 +414,7 @@ TexportPanel::TexportPanel(Tcontrol* owner) : TZQcontrol(owner) {
   featBox = box();
   descBox = box();
   zBox = box();
-  SetBounds(0, 0, os.gp(300), os.gp(60));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(60));
 }
 
 TexportPanel::~TexportPanel() = default;
@@ -430,7 +438,8 @@ void TexportPanel::setG(TgobArray* g) {
   for (TcomboBox* b : {featBox, descBox, zBox}) {
     b->Clear();
     for (const auto& r : rows)
-      if (b != zBox || r.inZ) b->add(os.wd("general", r.text) + (r.id == -5 ? " m2" : ""), r.id);
+      if (b != zBox || r.inZ)
+        b->add(osText().wd("general", r.text) + (r.id == -5 ? " m2" : ""), r.id);
     if (g)
       for (int32_t i = 0; i < g->getColumns().count(); ++i) b->add(g->getColumns().getName(i), i);
     b->setIndex(0);
@@ -467,7 +476,8 @@ void TexportPanel::setType(int32_t type) {
   if (hasProjection()) {
     if (!projBox) {
       projBox = new TcomboBox(this);
-      for (const TprojRowSP& r : kExportSystemsSP) projBox->add(os.wd(r.group, r.caption), r.id);
+      for (const TprojRowSP& r : kExportSystemsSP)
+        projBox->add(osText().wd(r.group, r.caption), r.id);
       projBox->onClick = [this](void*) { doClick(projBox); };
       projBox->onChange = [this](void*) { doClick(projBox); };
       projBox->Hide();
@@ -498,7 +508,7 @@ void TexportPanel::setType(int32_t type) {
   if (type == file_shp) {
     if (!lowerBox) {
       lowerBox = new TcheckBox(this);
-      lowerBox->setcaption(os.wd("data", "Allow lower-case field names"));
+      lowerBox->setcaption(osText().wd("data", "Allow lower-case field names"));
       lowerBox->setColour(dlgColour);
       lowerBox->setchecked(true);
     }
@@ -510,9 +520,9 @@ void TexportPanel::setType(int32_t type) {
       typeBox->onChange = [this](void*) { doClick(typeBox); };
     }
     typeBox->Clear();
-    if (polycnt > 0) typeBox->add(os.wd("general", "polygon"), o_polyGon);
-    if (linecnt > 0) typeBox->add(os.wd("general", "line"), o_line);
-    if (pointcnt > 0) typeBox->add(os.wd("general", "point"), o_point);
+    if (polycnt > 0) typeBox->add(osText().wd("general", "polygon"), o_polyGon);
+    if (linecnt > 0) typeBox->add(osText().wd("general", "line"), o_line);
+    if (pointcnt > 0) typeBox->add(osText().wd("general", "point"), o_point);
     obType = 0;
     if (typeBox->Count() > 0) {
       typeBox->setIndex(0);
@@ -526,7 +536,7 @@ void TexportPanel::setType(int32_t type) {
   }
   if (type == file_dxf) h += 30;
   for (TcomboBox* b : {featBox, descBox, zBox}) b->setIndex(0);
-  SetBounds(Left(), Top(), Width(), os.gp(h));
+  SetBounds(Left(), Top(), Width(), osScreen().gp(h));
   doResize();
 }
 
@@ -576,7 +586,7 @@ bool TexportPanel::doExport() {
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("general", "exporting") + "...");
+    Tprogress busy(osText().wd("general", "exporting") + "...");
     ok = exportDrawing(*fg, c, fname, getLL2(), why);
   }
   if (!ok) {
@@ -594,31 +604,34 @@ bool TexportPanel::doExport() {
 
 void TexportPanel::doResize() {
   if (!featBox) return;
-  const int32_t w = std::max(os.gp(100), Width() - os.gp(8));
-  saveBut->SetBounds(os.gp(4), os.gp(4), os.gp(100), os.gp(20));
+  const int32_t w = std::max(osScreen().gp(100), Width() - osScreen().gp(8));
+  saveBut->SetBounds(osScreen().gp(4), osScreen().gp(4), osScreen().gp(100), osScreen().gp(20));
   for (Tcontrol* c : {static_cast<Tcontrol*>(featBox), static_cast<Tcontrol*>(descBox),
                       static_cast<Tcontrol*>(zBox)})
     c->Hide();
-  int32_t y = os.gp(64);
+  int32_t y = osScreen().gp(64);
   if (projBox) {
     projBox->SetVisible(hasProjection());
     epsgBox->SetVisible(hasProjection() && projType == p_epsg);
   }
   if (projBox && hasProjection()) {
-    projBox->SetBounds(os.gp(4), y, w, os.gp(20));
-    epsgBox->SetBounds(os.gp(4), y + os.gp(40), w, epsgBox->Height());
-    y += os.gp(80);
+    projBox->SetBounds(osScreen().gp(4), y, w, osScreen().gp(20));
+    epsgBox->SetBounds(osScreen().gp(4), y + osScreen().gp(40), w, epsgBox->Height());
+    y += osScreen().gp(80);
   }
   if (fftype == file_shp && lowerBox) {
-    lowerBox->SetBounds(os.gp(4), y, os.gp(200), os.gp(16));
-    y += os.gp(24);
+    lowerBox->SetBounds(osScreen().gp(4), y, osScreen().gp(200), osScreen().gp(16));
+    y += osScreen().gp(24);
     if (typeBox && typeBox->Count() >= 2)
-      typeBox->SetBounds(os.gp(200), y, std::max(os.gp(40), Width() - os.gp(204)), os.gp(20));
+      typeBox->SetBounds(osScreen().gp(200), y,
+                         std::max(osScreen().gp(40), Width() - osScreen().gp(204)),
+                         osScreen().gp(20));
   }
   auto place = [&](TcomboBox* b) {
-    b->SetBounds(os.gp(120), y, std::max(os.gp(60), Width() - os.gp(124)), os.gp(20));
+    b->SetBounds(osScreen().gp(120), y, std::max(osScreen().gp(60), Width() - osScreen().gp(124)),
+                 osScreen().gp(20));
     b->Show();
-    y += os.gp(24);
+    y += osScreen().gp(24);
   };
   if (fftype == file_dxf || fftype == file_kml || fftype == file_gpx) place(featBox);
   if (fftype == file_kml || fftype == file_gpx) place(descBox);
@@ -631,21 +644,22 @@ void TexportPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(dlgColour);
   canvas.Pen.Color = TColor(dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   if (!fname.empty()) {
     canvas.Font.Color = clBlue;
-    canvas.TextOut(os.gp(4), os.gp(28), shortenedSP(canvas, fname, Width() - os.gp(8)));
+    canvas.TextOut(osScreen().gp(4), osScreen().gp(28),
+                   shortenedSP(canvas, fname, Width() - osScreen().gp(8)));
   }
-  paintCaptionSP(canvas, typeBox, os.wd("utility", "object type to export"), false);
-  paintCaptionSP(canvas, projBox, os.wd("utility", "source projection type"), true);
-  paintCaptionSP(canvas, epsgBox, os.wd("utility", "EPSG code"), true);
+  paintCaptionSP(canvas, typeBox, osText().wd("utility", "object type to export"), false);
+  paintCaptionSP(canvas, projBox, osText().wd("utility", "source projection type"), true);
+  paintCaptionSP(canvas, epsgBox, osText().wd("utility", "EPSG code"), true);
   paintCaptionSP(canvas, featBox,
-                 os.wd("utility", fftype == file_dxf ? "layer name field" : "feature field"),
+                 osText().wd("utility", fftype == file_dxf ? "layer name field" : "feature field"),
                  false);
-  paintCaptionSP(canvas, descBox, os.wd("utility", "description field"), false);
-  paintCaptionSP(canvas, zBox, os.wd("utility", "z field"), false);
+  paintCaptionSP(canvas, descBox, osText().wd("utility", "description field"), false);
+  paintCaptionSP(canvas, zBox, osText().wd("utility", "z field"), false);
 }
 
 } // namespace korvane

@@ -7,8 +7,13 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
@@ -203,7 +208,7 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
     int32_t lowest = 0;
     for (int32_t t = 0; t < 255 && !lowest; ++t)
       if (types.test(size_t(t))) lowest = t;
-    if (!p.Open(sx, sy, os.getEXT(lowest), types) || p.filename().empty()) return false;
+    if (!p.Open(sx, sy, osFileTypes().getEXT(lowest), types) || p.filename().empty()) return false;
     file = p.filename();
     table = p.table();
     return true;
@@ -227,14 +232,15 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
     return true;
   };
   for (const TvecSectionVP& s : kSectionsVP) {
-    Tsidemenuitem* row = add(os.wd("utility", s.caption), s.id);
+    Tsidemenuitem* row = add(osText().wd("utility", s.caption), s.id);
     row->helpString = s.help;
     row->menu->topid = s.id;
     if (s.id == 1 || s.id == 2) {
       TmenuItem3* holder = nullptr;
       for (const TvecFileRowVP& r : s.id == 1 ? std::span<const TvecFileRowVP>(kImportRowsVP)
                                               : std::span<const TvecFileRowVP>(kExportRowsVP)) {
-        std::string caption = r.caption ? os.wd("utility", r.caption) : os.fileDescription(r.id);
+        std::string caption =
+            r.caption ? osText().wd("utility", r.caption) : osFileTypes().fileDescription(r.id);
         if (r.id == vecImport_shapeFolder) caption += " (*.shp)";
         if (s.id == 2) caption = "DRA -> " + caption;
         TmenuItem3* mi =
@@ -247,18 +253,19 @@ Tvecpanel::Tvecpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sideP
     TmenuItem3* parent = nullptr;
     for (const TvecRowVP& r : kRowsVP) {
       if (r.section != s.id && !(r.section == 0 && parent && s.id == 10)) continue;
-      const std::string caption = r.caption ? os.wd("utility", r.caption) : VecCodetoStr(r.id);
+      const std::string caption =
+          r.caption ? osText().wd("utility", r.caption) : VecCodetoStr(r.id);
       TmenuItem3* mi = r.section == 0 ? parent->add(caption, r.id) : row->menu->add(caption, r.id);
       mi->hint = r.help;
       if (r.id == 1008) parent = mi;
       if ((r.id == 301 || r.id == 302) && !makeExtractPage) {
         mi->enabled = false;
-        mi->prompt = os.wd("utility", "waits for the criteria and split pages");
+        mi->prompt = osText().wd("utility", "waits for the criteria and split pages");
       }
       if (r.id == 1110 && !threeWordsOffered()) {
         mi->enabled = false;
         mi->prompt =
-            os.wd("utility", "needs a what3words key: type it in the Help tab's preferences");
+            osText().wd("utility", "needs a what3words key: type it in the Help tab's preferences");
       }
     }
   }
@@ -299,8 +306,8 @@ void Tvecpanel::placePreview() {
     preview->Hide();
   }
   const int32_t left = sidePage->sidebar() ? sidePage->sidebar()->Width() : 0;
-  preview->SetBounds(left, 0, std::max(os.gp(100), sidePage->ClientWidth() - left),
-                     std::max(os.gp(100), sidePage->ClientHeight()));
+  preview->SetBounds(left, 0, std::max(osScreen().gp(100), sidePage->ClientWidth() - left),
+                     std::max(osScreen().gp(100), sidePage->ClientHeight()));
 }
 
 void Tvecpanel::host(TviewPanel* panel) {
@@ -361,8 +368,8 @@ void Tvecpanel::run(int32_t topid, int32_t id) {
     generatePanel =
         std::make_unique<TgeneratePanel>(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
     generatePanel->sidePopOut = sidePage ? sidePage->popOut() : nullptr;
-    fy = (sidePage ? sidePage->ClientToScreen({0, 0}).y : 0) + os.gp(4);
-    showPopOut(generatePanel.get(), os.wd("utility", "Generate cells"));
+    fy = (sidePage ? sidePage->ClientToScreen({0, 0}).y : 0) + osScreen().gp(4);
+    showPopOut(generatePanel.get(), osText().wd("utility", "Generate cells"));
     highlight(vec_generate);
     return;
   }
@@ -372,8 +379,8 @@ void Tvecpanel::run(int32_t topid, int32_t id) {
     if (id == vecImport_shapeFolder) {
       std::string from, to;
       if (!chooseFolder || !chooseFolder(fx, fy, std::string(), false, from)) return;
-      if (!chooseFolder(fx, fy, os.wd("utility", "Choose directory for new \"dra\" files"), true,
-                        to))
+      if (!chooseFolder(fx, fy, osText().wd("utility", "Choose directory for new \"dra\" files"),
+                        true, to))
         return;
       folderImport(from, to);
       return;
@@ -395,13 +402,14 @@ void Tvecpanel::run(int32_t topid, int32_t id) {
     if (!threeWordsOffered()) return;
     std::string file, target;
     if (!chooseFile || !chooseFile(fx, fy, "Choose file", file)) return;
-    if (!chooseSaveFile || !chooseSaveFile(fx, fy, os.ExtractFilePrefix(file), target)) return;
+    if (!chooseSaveFile || !chooseSaveFile(fx, fy, osFiles().ExtractFilePrefix(file), target))
+      return;
     threeWordCaptions(file, target);
     return;
   }
   std::string file;
-  const std::string title = topid == vec_inherit      ? os.wd("utility", "Choose target file")
-                            : topid == vec_mergefiles ? os.wd("utility", "Choose first file")
+  const std::string title = topid == vec_inherit      ? osText().wd("utility", "Choose target file")
+                            : topid == vec_mergefiles ? osText().wd("utility", "Choose first file")
                                                       : std::string();
   if (!chooseFile || !chooseFile(fx, fy, title, file)) return;
   if (topid == vec_extract)
@@ -460,7 +468,7 @@ bool Tvecpanel::doExtract(int32_t code, const std::string& file) {
     vps->onselect = nullptr;
   if (sidebar) sidebar->setPopUpInfoText(sideHelpValue("utilities-vector|extract2"));
   host(vps);
-  showPopOut(extractPanel.get(), os.wd("utility", "Extract objects"));
+  showPopOut(extractPanel.get(), osText().wd("utility", "Extract objects"));
   extractPanel->Show();
   highlight(vec_extract);
   log("extract " + std::to_string(code) + " of " + std::to_string(g->count()) + " objects");
@@ -535,13 +543,13 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
   savepanel->setcols(nullptr);
   savepanel->csv.reset();
   sheet.clear();
-  savepanel->originalFtype = os.getFileType(file);
-  savepanel->saveBut->sourcePrefix = os.ExtractFilePrefix(file);
+  savepanel->originalFtype = osFileTypes().getFileType(file);
+  savepanel->saveBut->sourcePrefix = osFiles().ExtractFilePrefix(file);
   if (si) si->setStatus(file);
   std::string why, first;
   bool ok = false;
   {
-    Tprogress busy(os.wd("utility", "reading file"));
+    Tprogress busy(osText().wd("utility", "reading file"));
     g = std::make_unique<TgobArray>();
     savepanel->valid = true;
     if (ftype == file_csv || ftype == file_xlsx) {
@@ -602,8 +610,8 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
   host(vp);
   savepanel->saveBut->setEnabled(g->count() > 0);
   savepanel->sidePopOut = sidePage ? sidePage->popOut() : nullptr;
-  showPopOut(savepanel.get(), os.wd("utility", "Save") + " " + os.getEXT(ftype) + " " +
-                                  os.wd("utility", "as DRA file"));
+  showPopOut(savepanel.get(), osText().wd("utility", "Save") + " " + osFileTypes().getEXT(ftype) +
+                                  " " + osText().wd("utility", "as DRA file"));
   savepanel->Show();
   highlight(1);
   log("import read " + std::to_string(g->count()) + " objects, " +
@@ -679,15 +687,15 @@ bool Tvecpanel::folderImport(const std::string& sourceDir, const std::string& ta
   auto ask = [this, &targetDir](const TStrings& existing) {
     const std::string q =
         std::to_string(existing.size()) + " " +
-        os.wd("utility", existing.size() == 1 ? "drawing file exists already in"
-                                              : "drawing files exist already in") +
-        " " + targetDir + ": " + os.wd("utility", "replace them?");
+        osText().wd("utility", existing.size() == 1 ? "drawing file exists already in"
+                                                    : "drawing files exist already in") +
+        " " + targetDir + ": " + osText().wd("utility", "replace them?");
     log("question: " + q);
     return onAsk(q);
   };
   bool ok = false;
   {
-    Tprogress busy(os.wd("utility", "reading file"));
+    Tprogress busy(osText().wd("utility", "reading file"));
     ok = importShapeFolder(sourceDir, targetDir, ask, r, why);
   }
   if (!ok) {
@@ -700,7 +708,7 @@ bool Tvecpanel::folderImport(const std::string& sourceDir, const std::string& ta
   if (!r.failed.empty()) {
     std::string list;
     for (const std::string& f : r.failed) list += (list.empty() ? "" : "\n") + f;
-    message(os.wd("utility", "These shapefiles were not imported:") + "\n" + list);
+    message(osText().wd("utility", "These shapefiles were not imported:") + "\n" + list);
     return false;
   }
   if (!r.written.empty()) done();
@@ -741,15 +749,15 @@ bool Tvecpanel::threeWordCaptions(const std::string& file, const std::string& ta
   }
   TwriteDra w;
   if (!w.write(d, target)) {
-    message(os.wd("utility", "could not write") + " " + target +
+    message(osText().wd("utility", "could not write") + " " + target +
             (w.err().empty() ? std::string() : ": " + w.err()));
     return false;
   }
   log("three-word captions " + std::to_string(changed) + ", without an address " +
       std::to_string(words.missing) + ", saved " + target);
-  std::string note = std::to_string(changed) + " " + os.wd("utility", "captions set") + "; " +
+  std::string note = std::to_string(changed) + " " + osText().wd("utility", "captions set") + "; " +
                      std::to_string(words.missing) + " " +
-                     os.wd("utility", "positions got no address and kept their captions");
+                     osText().wd("utility", "positions got no address and kept their captions");
   message(note);
   done();
   return true;
@@ -779,7 +787,7 @@ bool Tvecpanel::startExport(int32_t ftype, const std::string& file) {
   } else {
     exportPanel->fname.clear();
   }
-  exportPanel->sourcePrefix = os.ExtractFilePrefix(file);
+  exportPanel->sourcePrefix = osFiles().ExtractFilePrefix(file);
   exportPanel->saveBut->sourcePrefix = exportPanel->sourcePrefix;
   exportPanel->setG(g.get());
   exportPanel->polycnt = exportPanel->linecnt = exportPanel->pointcnt = exportPanel->textcnt = 0;
@@ -793,10 +801,11 @@ bool Tvecpanel::startExport(int32_t ftype, const std::string& file) {
   host(vp);
   exportPanel->sidePopOut = sidePage ? sidePage->popOut() : nullptr;
   exportPanel->setType(ftype);
-  showPopOut(exportPanel.get(), os.wd("utility", "Export DRA to") + " " + os.getEXT(ftype));
+  showPopOut(exportPanel.get(),
+             osText().wd("utility", "Export DRA to") + " " + osFileTypes().getEXT(ftype));
   exportPanel->Show();
   highlight(2);
-  log("export of " + std::to_string(g->count()) + " objects to " + os.getEXT(ftype));
+  log("export of " + std::to_string(g->count()) + " objects to " + osFileTypes().getEXT(ftype));
   return true;
 }
 
