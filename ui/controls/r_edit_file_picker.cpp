@@ -133,7 +133,7 @@ std::string typedFullName(const std::string& typed, const std::string& folder) {
 
 TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   setDef(1);
   fext = os.getEXT(fdef);
   newBut = new Tbutton(this);
@@ -827,7 +827,7 @@ void TfilePicker::pathBar(Tcanvas* c) {
   const std::string head = os.wd("general", "Path") + ": ";
   c->TextOut(x, 2, head);
   x += c->TextWidth(head);
-  const int32_t sepBack = os.FadeColour(os.selColour, dlgColour, 30);
+  const int32_t sepBack = os.FadeColour(os.selColour, appState().dlgColour, 30);
   std::vector<int32_t> charX(folder.size() + 1, x);
   for (size_t i = 0; i < folder.size();) {
     size_t len = 1;

@@ -260,7 +260,7 @@ void TmacroEdit::check() {
 
 void TmacroEdit::Paint(Tcanvas& canvas) {
   const int32_t edge = memo->Left() + memo->Width() + os.gp(4);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect({0, 0, edge, Height()});
   os.NullFill(canvas, TRect{edge, 0, Width(), Height()});
   canvas.Pen.Color = clGray;
