@@ -10,8 +10,11 @@
 #include <string>
 
 #include "coords/r_LL.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_screen.h"
 #include "foundation/r_waitpump.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -82,7 +85,7 @@ TlatLong2& bindWebTarget(Tlayer& layer) {
 // Outputs finer than the screen (prints, exports) keep the screen's zoom.
 bool bindWebFinerThanScreen(const Tview& view) {
   if (view.magnify > 1.0001) return true;
-  const double screen = osExists() ? os.getppmm() : 0;
+  const double screen = osExists() ? osScreen().getppmm() : 0;
   return !view.isScreen() && screen > 0 && view.ppmm() > screen * 1.0001;
 }
 

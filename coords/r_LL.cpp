@@ -12,7 +12,11 @@
 #include <sstream>
 
 #include "coords/r_LL_internal.h"
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_trig.h"
 #include "platform/core/text_case.h"
 
@@ -35,7 +39,7 @@ constexpr double kSinArcSecond = 4.84813681109536e-6; // the formulas use sin(1"
 // Takes the next comma-separated field off the front of `s`, trimmed and
 // without double quotes (the environment's getnext when it exists).
 std::string nextField(std::string& s) {
-  if (osExists()) return os.getnext(s);
+  if (osExists()) return osText().getnext(s);
   std::string field;
   const size_t i = s.find(',');
   if (i == std::string::npos) {
@@ -203,7 +207,7 @@ Tdatums::Tdatums() : TzqObject("datumMan") {
   // Custom rows keep a leading "(number)" in their name and have MapInfo number 0.
   if (osExists()) {
     TStrings custom;
-    readCustom(os.configdir() + "custom datums.txt", custom);
+    readCustom(osFiles().configdir() + "custom datums.txt", custom);
     for (auto& line : custom) {
       int32_t mif = 0;
       std::string rest;
@@ -216,7 +220,7 @@ Tdatums::Tdatums() : TzqObject("datumMan") {
       rows.push_back(Row{line, 0});
     }
     for (int i = 0; i < kEllipsoidCount; ++i) ellipsoids.emplace_back(kEllipsoids[i]);
-    readCustom(os.configdir() + "custom ellipsoids.txt", ellipsoids);
+    readCustom(osFiles().configdir() + "custom ellipsoids.txt", ellipsoids);
   } else {
     for (int i = 0; i < kEllipsoidCount; ++i) ellipsoids.emplace_back(kEllipsoids[i]);
   }
@@ -241,7 +245,7 @@ Tdatums::~Tdatums() = default;
 
 // Appends the non-blank lines of a text file; a missing file adds nothing.
 void Tdatums::readCustom(const std::string& fileName, TStrings& lines) {
-  if (!os.FileExists(fileName)) return;
+  if (!osFiles().FileExists(fileName)) return;
   std::ifstream f(fileName, std::ios::binary);
   std::ostringstream s;
   if (!f || !(s << f.rdbuf())) {

@@ -8,7 +8,9 @@
 #include "coords/r_LL.h"
 #include "coords/r_LL_grid.h"
 #include "coords/r_LL_internal.h"
-#include "foundation/r_base.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_trig.h"
 
 namespace korvane {
@@ -20,7 +22,7 @@ constexpr double kTowgsRadToDeg = 57.29577951308232;
 constexpr double kTowgsTwoPi = 6.283185307179586;
 
 std::string takeField(std::string& s) {
-  if (osExists()) return os.getnext(s);
+  if (osExists()) return osText().getnext(s);
   const size_t i = s.find(',');
   std::string f = i == std::string::npos ? s : s.substr(0, i);
   s = i == std::string::npos ? "" : s.substr(i + 1);
@@ -28,7 +30,7 @@ std::string takeField(std::string& s) {
 }
 
 double fieldNumber(const std::string& f) {
-  if (osExists()) return os.StrToDoubleUK(f);
+  if (osExists()) return osNumbers().StrToDoubleUK(f);
   return coords_text::leadingNumber(f);
 }
 

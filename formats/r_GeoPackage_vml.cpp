@@ -11,7 +11,9 @@
 
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {
@@ -64,7 +66,7 @@ bool TVMLgpkg::setname(const std::string& value) {
   fname = value;
   fminx = fminy = fmaxx = fmaxy = -1;
   polycnt = linecnt = textcnt = pointcnt = -1;
-  if (!osExists() || !os.FileExists(value)) {
+  if (!osExists() || !osFiles().FileExists(value)) {
     seterr("no file " + value);
     return guard.fail();
   }

@@ -10,6 +10,7 @@
 #include "foundation/r_baseGlobals.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
 #include "foundation/r_os_canvas.h"
 #include "foundation/r_os_files.h"
 #include "foundation/r_os_blend.h"
@@ -333,22 +334,14 @@ public:
   std::unique_ptr<TStrings> fsettings; // the environment's own key=value lines
   std::unique_ptr<TStrings> fOptions;  // key=value option lines
   TNotifyEvent onStatus;               // fired with `os` after every status change
-  std::string CommonAppDir;            // shared application folder
-  std::string commonDataDir;           // common data folder; empty until set
   uint32_t sessionID = 0;              // random 0..9999998 for this run
   // the graphics services (screen information, blending, monitors, fonts); may be none
   std::unique_ptr<TosGraphics> fgraphics;
   std::unique_ptr<TdibSection> refbm; // 1 x 1 reference bitmap
   std::unique_ptr<TdibSection> stripBM, commonBM1, commonBM2, tempbm;
   std::string WindowsUserName;
-  std::string defaultDataDir; // folder behind "<my data>"; empty until needed
-  std::string documents;      // the user's documents folder
   std::string percentCaption;
   int32_t minPercent = 0, maxPercent = 100;
-  std::string parentdir;           // parent of the program folder
-  std::string addonDir;            // parentdir + "add-ons/"
-  std::string resourcedir;         // basedir + "resources/" when present, else basedir
-  std::string epsgDir;             // folder of the EPSG data
   bool supressPercent = false;     // doPercent does nothing when true
   std::shared_ptr<Trandom> random; // seeded random table, made by its module's service
 
@@ -382,8 +375,6 @@ private:
 
 // The environment object; valid only between createOs() and freeOs().
 extern Tos& os;
-// True while the environment object exists.
-bool osExists();
 // Creates the environment object when it does not exist yet; returns it.
 Tos& createOs(double magnify = 1.0);
 // Frees the environment object (running its destructor) when it exists.

@@ -292,12 +292,12 @@ std::string TosFiles::enToken(const std::string& rootdir, const std::string& pat
 }
 
 const std::string& TosFiles::myDataDir() {
-  if (envOf(*this).defaultDataDir.empty()) {
+  if (defaultDataDir.empty()) {
     std::string w = envOf(*this).wd("general", "My Maps");
     if (w.empty()) w = "My Maps";
-    envOf(*this).defaultDataDir = withSlashFiles(platform::documentsFolder()) + w + "/";
+    defaultDataDir = withSlashFiles(platform::documentsFolder()) + w + "/";
   }
-  return envOf(*this).defaultDataDir;
+  return defaultDataDir;
 }
 
 bool TosFiles::checkpath(const std::string& refname, std::string& filename, bool asDir) {
@@ -315,7 +315,7 @@ bool TosFiles::checkpath(const std::string& refname, std::string& filename, bool
     return exists(filename);
   }
   if (startsWith(filename, "<root parent>")) {
-    filename = envOf(*this).parentdir + filename.substr(13);
+    filename = parentdir + filename.substr(13);
     return exists(filename);
   }
   if (startsWith(filename, "<mydocs>")) {
@@ -341,9 +341,9 @@ std::string TosFiles::checkPathReverse(const std::string& refname, const std::st
   };
   std::string out;
   if (!refname.empty() && tryPrefix(ExtractFilePath(refname), "<path>", out)) return out;
-  if (tryPrefix(envOf(*this).defaultDataDir, "<my data>", out)) return out;
+  if (tryPrefix(defaultDataDir, "<my data>", out)) return out;
   if (tryPrefix(fbasedir, "<root>", out)) return out;
-  if (tryPrefix(envOf(*this).parentdir, "<root parent>", out)) return out;
+  if (tryPrefix(parentdir, "<root parent>", out)) return out;
   if (tryPrefix(withSlashFiles(platform::documentsFolder()), "<mydocs>", out)) return out;
   return filename;
 }

@@ -7,7 +7,7 @@
 
 #include "foundation/r_baseGlobals.h"
 #include "foundation/r_messages.h"
-#include "platform/vcl/application.h"
+#include "platform/core/pl_loop.h"
 
 namespace korvane {
 
@@ -40,15 +40,15 @@ TDelayedEvent::TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwne
 }
 
 TDelayedEvent::~TDelayedEvent() {
-  if (timer) Application().CancelCall(timer);
+  if (timer) platform::cancelCall(timer);
   detach();
 }
 
-// A one-shot call of the window layer rather than a periodic timer: an
+// A one-shot call of the main loop rather than a periodic timer: an
 // interval of 0 then means the next turn of the loop instead of never.
 void TDelayedEvent::schedule() {
-  if (timer) Application().CancelCall(timer);
-  timer = Application().CallLater(finterval, [this] {
+  if (timer) platform::cancelCall(timer);
+  timer = platform::callLater(finterval, [this] {
     timer = 0;
     doTimer();
   });
@@ -69,7 +69,7 @@ void TDelayedEvent::doTimer() {
     // The procedure ends before the event frees itself.
     setproc("doTimer");
     ProcGuard guard(*this);
-    if (timer) Application().CancelCall(timer);
+    if (timer) platform::cancelCall(timer);
     timer = 0;
     appState().delayActive = false;
     // The owner no longer holds this event: freeing the owner inside the event

@@ -64,7 +64,7 @@ private:
   void detach();
   void schedule();
   uint32_t finterval = 0; // milliseconds
-  uint64_t timer = 0;     // the window layer's pending one-shot call; 0 once fired
+  uint64_t timer = 0;     // the main loop's pending one-shot call; 0 once fired
   TdelayedOwner* fowner = nullptr;
   friend class TdelayedOwner;
 };

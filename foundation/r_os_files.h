@@ -145,6 +145,14 @@ public:
   std::string fbasedir;          // program folder
   std::string fappdir;           // per-user application data folder
   std::string ftempdir;          // per-instance temporary folder
+  std::string CommonAppDir;      // shared application folder
+  std::string commonDataDir;     // common data folder; empty until set
+  std::string defaultDataDir;    // folder behind "<my data>"; empty until needed
+  std::string documents;         // the user's documents folder
+  std::string parentdir;         // parent of the program folder
+  std::string addonDir;          // parentdir + "add-ons/"
+  std::string resourcedir;       // basedir + "resources/" when present, else basedir
+  std::string epsgDir;           // folder of the EPSG data
 
 protected:
   TosFiles() = default;

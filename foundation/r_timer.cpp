@@ -1,12 +1,12 @@
-// TmainTimer over the platform timer of the class library.
+// TmainTimer over the main loop's timer (platform::TloopTimer).
 #include "foundation/r_timer.h"
 
-#include "platform/vcl/application.h"
+#include "platform/core/pl_loop.h"
 
 namespace korvane {
 
 struct TmainTimer::Impl {
-  Ttimer timer;
+  platform::TloopTimer timer;
 };
 
 TmainTimer::TmainTimer() : fimpl(std::make_unique<Impl>()) {}
@@ -36,7 +36,7 @@ void TmainTimer::SetOnTimer(std::function<void(TmainTimer&)> handler) {
   }
   // The platform timer calls a copy of this wrapper, so the handler may
   // replace itself or free this timer while it runs.
-  fimpl->timer.SetOnTimer([this, h = std::move(handler)](Ttimer&) { h(*this); });
+  fimpl->timer.SetOnTimer([this, h = std::move(handler)](platform::TloopTimer&) { h(*this); });
 }
 
 } // namespace korvane

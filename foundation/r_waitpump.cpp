@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "platform/vcl/application.h"
-#include "platform/vcl/keyqueue.h"
+#include "platform/core/pl_input.h"
+#include "platform/core/pl_loop.h"
 
 namespace korvane {
 
@@ -23,25 +23,25 @@ void setWaitPump(std::function<void()> pump) {
 }
 
 void runWaitPump() {
-  if (waitPumpRunning || !Application().IsMainThread()) return;
+  if (waitPumpRunning || !platform::isMainThread()) return;
   waitPumpRunning = true;
   waitPumpLast = std::chrono::steady_clock::now();
   if (waitPumpSlot())
     waitPumpSlot()();
   else
-    Application().PumpDesktop();
+    platform::pumpDesktop();
   waitPumpRunning = false;
 }
 
 void pollWaitPump() {
   // The last time is the main thread's alone.
-  if (!Application().IsMainThread()) return;
+  if (!platform::isMainThread()) return;
   if (std::chrono::steady_clock::now() - waitPumpLast < kWaitPumpGap) return;
   runWaitPump();
 }
 
 void discardEscapeKeys() {
-  DiscardKeyEvents(VK_ESCAPE);
+  platform::discardKeyEvents(VK_ESCAPE);
 }
 
 } // namespace korvane

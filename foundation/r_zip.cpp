@@ -19,7 +19,9 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -57,7 +59,7 @@ std::string unquoted(std::string s) {
 void splitLine(const std::string& line, std::string& file, std::string& entry) {
   std::string rest = line;
   if (osExists()) {
-    file = os.GetnextEx(rest, '|', true);
+    file = osText().GetnextEx(rest, '|', true);
     entry = unquoted(trimmed(rest));
     return;
   }

@@ -1,7 +1,7 @@
 // The display-monitor list and the monitors' display names.
 #include "graphics/r_Monitors.h"
 
-#include "platform/vcl/screen.h"
+#include "platform/shell/sh_displays.h"
 
 namespace korvane {
 
@@ -15,7 +15,7 @@ const TmyMonitor& standIn() {
 } // namespace
 
 intptr_t getPrimaryMonitor() {
-  return Screen().MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY).Handle;
+  return platform::primaryDisplay().Handle;
 }
 
 void getMonitorRect(int32_t index, TRect& rect) {
@@ -24,7 +24,7 @@ void getMonitorRect(int32_t index, TRect& rect) {
 }
 
 std::string GetMonitorName(intptr_t monitor, bool& primary) {
-  for (const Tmonitor& m : Screen().Monitors())
+  for (const Tmonitor& m : platform::displays())
     if (m.Handle == monitor) {
       primary = m.Primary;
       return m.Name;
@@ -43,9 +43,9 @@ TmyMonitors::~TmyMonitors() {
 
 void TmyMonitors::refresh() {
   clear();
-  Screen().Refresh();
-  const Tmonitor def = Screen().PrimaryMonitor();
-  for (const Tmonitor& m : Screen().Monitors()) {
+  platform::refreshDisplays();
+  const Tmonitor def = platform::primaryDisplay();
+  for (const Tmonitor& m : platform::displays()) {
     TmyMonitor r;
     r.handle = m.Handle;
     r.box = m.BoundsRect;

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "foundation/r_base.h"
 #include "foundation/r_desktop.h"
 #include "foundation/r_fileBase.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "platform/core/byte_order.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -790,7 +792,8 @@ bool TrawBitmap24::loadFromResource(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
       !osExists())
     return false;
-  for (const std::string& file : {os.resourcedir + name + ".bmp", os.resourcedir + name}) {
+  for (const std::string& file :
+       {osFiles().resourcedir + name + ".bmp", osFiles().resourcedir + name}) {
     if (!r_fileBase::FileExists(file)) continue;
     std::vector<uint8_t> bytes;
     std::string cause;

@@ -6,7 +6,7 @@
 #include "graphics/r_Font.h"
 #include "graphics/r_Monitors.h"
 #include "platform/gdi/canvas.h"
-#include "platform/vcl/screen.h"
+#include "platform/shell/sh_displays.h"
 
 namespace korvane {
 
@@ -20,7 +20,7 @@ int32_t roundEvenDpi(double v) {
 
 // Physical size of the screen in millimetres (the primary display).
 void screenMM(double& w, double& h) {
-  const Tmonitor m = Screen().PrimaryMonitor();
+  const Tmonitor m = platform::primaryDisplay();
   const int32_t dpi = getdPI(m);
   w = m.WidthMM > 0 ? m.WidthMM : m.BoundsRect.width() * 25.4 / dpi;
   h = m.HeightMM > 0 ? m.HeightMM : m.BoundsRect.height() * 25.4 / dpi;
@@ -33,7 +33,7 @@ int32_t getdPI(const Tmonitor& monitor) {
 }
 
 int32_t getdPI(intptr_t monitor) {
-  for (const Tmonitor& m : Screen().Monitors())
+  for (const Tmonitor& m : platform::displays())
     if (m.Handle == monitor) return getdPI(m);
   return defaultDpi;
 }
@@ -66,7 +66,7 @@ TscreenInfo2::TscreenInfo2() {
 }
 
 void TscreenInfo2::refresh() {
-  const Tmonitor m = Screen().PrimaryMonitor();
+  const Tmonitor m = platform::primaryDisplay();
   pixwidth = m.BoundsRect.width();
   pixheight = m.BoundsRect.height();
   screenMM(mmwidth, mmheight);

@@ -18,7 +18,7 @@ struct TmyMonitor;
 // The raw (physical) dpi of the monitor with that platform handle; 96 when the
 // desktop does not say or no monitor has the handle.
 int32_t getdPI(intptr_t monitor);
-// The same for a monitor object of the window layer.
+// The same for a display of the display list (platform/shell/sh_displays.h).
 int32_t getdPI(const Tmonitor& monitor);
 // The dpi recorded in a monitor record; 96 when it is not positive.
 int32_t getdPI(const TmonitorRec& monitor);

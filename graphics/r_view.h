@@ -12,7 +12,7 @@
 
 #include "foundation/r_object.h"
 #include "foundation/r_types.h"
-#include "platform/vcl/vcl_types.h"
+#include "platform/core/pl_input.h"
 
 namespace korvane {
 

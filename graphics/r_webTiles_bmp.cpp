@@ -16,7 +16,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/region.h"
 #include "platform/imaging/bmp_header.h"
-#include "platform/vcl/screen.h"
+#include "platform/shell/sh_displays.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_stream.h"
 #include "platform/core/pl_save.h"
@@ -634,7 +634,7 @@ uint8_t fadeByte(int32_t start, int32_t target, double percent) {
 }
 
 int32_t MonitorCount() {
-  return Screen().MonitorCount();
+  return int32_t(platform::displays().size());
 }
 
 } // namespace webtiles

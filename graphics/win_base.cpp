@@ -1,13 +1,13 @@
-// The desktop's monitors from the window layer's display list.
+// The desktop's monitors from the display list.
 #include "graphics/win_base.h"
 
-#include "platform/vcl/screen.h"
+#include "platform/shell/sh_displays.h"
 
 namespace korvane {
 
 std::vector<TmonitorRec> desktopMonitors() {
   std::vector<TmonitorRec> out;
-  for (const Tmonitor& m : Screen().Monitors()) {
+  for (const Tmonitor& m : platform::displays()) {
     TmonitorRec r;
     r.left = m.BoundsRect.left;
     r.top = m.BoundsRect.top;

@@ -6,7 +6,9 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Paths below the checkout are hashed relative to it, and the build folder is
 # not hashed. Clones at other paths still miss for most files: a unity batch
 # includes its files by absolute path, and the test files carry the checkout's
-# path in their defines, so CI keeps one checkout path between runs.
+# path in their defines, so CI keeps one checkout path between runs. The
+# sanitizer build is compiled through a link to the checkout, which
+# scripts/build makes the base folder instead.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Precompiled headers are cacheable only with these.

@@ -3,7 +3,9 @@
 // and recognition.
 #include <cstring>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_file.h"
 #include "platform/shell/sh_folders.h"
@@ -415,8 +417,8 @@ void TsqlBase::copyfile(const std::string& source, const std::string& target) {
     if (sameTextIgnoringCase(d->database(), target)) open.push_back(d);
   for (TliteDB* d : open) d->close();
   if (osExists()) {
-    os.deletefile(target);
-    os.copyfile(source, target);
+    osFiles().deletefile(target);
+    osFiles().copyfile(source, target);
   }
   for (TliteDB* d : open) d->setfile(target);
 }

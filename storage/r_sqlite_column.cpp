@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
@@ -65,7 +68,7 @@ std::string TLiteColumn::gets() {
       break;
     }
     const int32_t places = decplaces <= 0 ? 6 : decplaces;
-    fs = osExists() ? os.DoubleToString(fd, places) : numberText(fd, places);
+    fs = osExists() ? osNumbers().DoubleToString(fd, places) : numberText(fd, places);
     break;
   }
   case 15:
@@ -91,7 +94,7 @@ double TLiteColumn::getd() {
   switch (TsqlBase::genericType(ftType)) {
   case 1: {
     const std::string s = gets();
-    return osExists() ? os.StrToDouble(s) : 0;
+    return osExists() ? osNumbers().StrToDouble(s) : 0;
   }
   case 3:
     return geti();
@@ -157,7 +160,7 @@ double TLiteColumn::getMaxMin(bool max) {
   if (d->getnext(st)) {
     if (kind == 1) {
       const std::string s = d->getstr(st, 0);
-      r = osExists() ? os.StrToDouble(s) : 0;
+      r = osExists() ? osNumbers().StrToDouble(s) : 0;
     } else if (kind == 3) {
       r = double(d->getint64(st, 0));
     } else {
@@ -175,10 +178,10 @@ void TLiteColumn::sets(const std::string& v) {
     fs = v;
     break;
   case 3:
-    fi = osExists() ? os.StrToInt(v) : 0;
+    fi = osExists() ? osNumbers().StrToInt(v) : 0;
     break;
   case 6:
-    fd = osExists() ? os.StrToDouble(v) : 0;
+    fd = osExists() ? osNumbers().StrToDouble(v) : 0;
     break;
   default:
     break;
@@ -199,7 +202,7 @@ void TLiteColumn::seti(int32_t v) {
 void TLiteColumn::setd(double v) {
   fd = v;
   const int32_t kind = TsqlBase::genericType(ftType);
-  if (kind == 1) fs = osExists() ? os.DoubleToStr(v) : numberText(v, 6);
+  if (kind == 1) fs = osExists() ? osNumbers().DoubleToStr(v) : numberText(v, 6);
   if (kind == 3) fi = int32_t(std::nearbyint(v)); // halves go to the even neighbour
   valid = true;
   used = true;
@@ -278,7 +281,7 @@ bool TLiteColumn::openFile(const std::string& filename) {
 }
 
 bool TLiteColumn::openFile(std::string& filename, const std::string& ext) {
-  filename = osExists() ? os.tempfilename(safeExtension(ext) ? ext : "tmp") : "";
+  filename = osExists() ? osFiles().tempfilename(safeExtension(ext) ? ext : "tmp") : "";
   if (filename.empty()) return false;
   if (!openFile(filename)) {
     std::remove(filename.c_str());

@@ -8,9 +8,13 @@
 
 #include "storage/r_sqlite.h"
 
-#include "foundation/r_base.h"
 #include "foundation/r_date.h"
+#include "foundation/r_messages.h"
 #include "foundation/r_numberText.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 #include "storage/r_sqlite_internal.h"
 #include "platform/core/text_case.h"
 
@@ -83,7 +87,7 @@ std::string tableRef(const std::string& name) {
 }
 
 std::string numberText(double d, int32_t maxdec) {
-  if (osExists()) return os.DoubleToStringUK(d, maxdec);
+  if (osExists()) return osNumbers().DoubleToStringUK(d, maxdec);
   return trimmedFixedText(d, maxdec);
 }
 
@@ -156,7 +160,7 @@ void TliteDB::open(const std::string& filename, const char* path) {
   close();
   fvalid = false;
   ftemporary = false;
-  lastUpdate = osExists() ? os.FileLastModified(filename) : 0;
+  lastUpdate = osExists() ? osFiles().FileLastModified(filename) : 0;
   ffailedToOpen = false;
   if (!q || !q->loaded()) {
     seterr("SQLite library not loaded");
@@ -242,7 +246,7 @@ void TliteDB::close() {
 }
 
 double TliteDB::lastModified() {
-  return osExists() ? os.FileDateTime(fname) : 0;
+  return osExists() ? osFiles().FileDateTime(fname) : 0;
 }
 
 bool TliteDB::saveAs(const std::string& filename) {
@@ -451,7 +455,7 @@ bool TliteDB::endUpdate() {
     ok = st && rc == SQLITE_DONE_;
     finish(st);
     if (ok) {
-      lastUpdate = osExists() ? os.FileLastModified(fname) : 0;
+      lastUpdate = osExists() ? osFiles().FileLastModified(fname) : 0;
     } else {
       RaiseError("Error committing transaction\rError: " + TsqlBase::errorMessage(rc) +
                      "\rFile: " + fname,
@@ -549,7 +553,7 @@ std::string TliteDB::getAsStr(sqlite3_stmt* stmt, int32_t code, int32_t col) {
     return std::to_string(getint(stmt, col));
   case 6: {
     const double d = getdouble(stmt, col);
-    return osExists() ? os.DoubleToString(d, 6) : numberText(d, 6);
+    return osExists() ? osNumbers().DoubleToString(d, 6) : numberText(d, 6);
   }
   case 15:
     return getvalid(stmt, code, col) ? "xxxx" : "";

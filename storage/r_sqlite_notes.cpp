@@ -6,7 +6,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
 #include "storage/r_sqlite.h"
 #include "platform/core/pl_save.h"
 #include "storage/r_sqlite_internal.h"
@@ -102,7 +107,7 @@ void Tnotes::setdata(const std::string& filename) {
 }
 
 bool Tnotes::LoadFromMem(const TmemStream& mem) {
-  const std::string file = osExists() ? os.tempfilename("ZQnotes") : "";
+  const std::string file = osExists() ? osFiles().tempfilename("ZQnotes") : "";
   if (file.empty()) return false;
   setdata(writeBytes(file, mem) ? file : "");
   // the copy of a blob that is no notes database is not kept
@@ -112,7 +117,7 @@ bool Tnotes::LoadFromMem(const TmemStream& mem) {
 
 bool Tnotes::ensureDB() {
   if (!fdatabase.empty()) return true;
-  const std::string file = osExists() ? os.tempfilename("notes") : "";
+  const std::string file = osExists() ? osFiles().tempfilename("notes") : "";
   if (file.empty()) return false;
   setdata(file);
   return !fdatabase.empty();
@@ -163,8 +168,8 @@ void Tnotes::settext(const std::string& name, const std::string& text) {
 }
 
 void Tnotes::setfname(const std::string& name, const std::string& file) {
-  if (!osExists() || !os.FileExists(file)) return;
-  const std::string ext = os.getEXT(os.getFileType(file));
+  if (!osExists() || !osFiles().FileExists(file)) return;
+  const std::string ext = osFileTypes().getEXT(osFileTypes().getFileType(file));
   if (!ensureDB()) return;
   lr->clearvalues();
   lr->getnamed("type")->sets(ext);
@@ -183,7 +188,7 @@ void Tnotes::setfname(const std::string& name, const std::string& file) {
 std::string Tnotes::getfname(const std::string& name) {
   if (fdatabase.empty()) return "";
   if (osExists()) {
-    const std::string known = os.ReadS(tempnames, name, "\x01");
+    const std::string known = osNumbers().ReadS(tempnames, name, "\x01");
     if (known != "\x01") return known;
   }
   if (!lastRow(name)) return "";
@@ -195,14 +200,14 @@ std::string Tnotes::getfname(const std::string& name) {
 }
 
 void Tnotes::add(const std::string& file) {
-  if (!osExists() || !os.FileExists(file)) return;
-  const std::string key = os.ExtractFileName(file);
+  if (!osExists() || !osFiles().FileExists(file)) return;
+  const std::string key = osFiles().ExtractFileName(file);
   setfname(key, file);
   addSorted(fusernames, key);
 }
 
 void Tnotes::setLink(const std::string& name, const std::string& file) {
-  if (!osExists() || !os.FileExists(file) || !ensureDB()) return;
+  if (!osExists() || !osFiles().FileExists(file) || !ensureDB()) return;
   lr->clearvalues();
   lr->getnamed("type")->sets("link");
   lr->getnamed("filename")->sets(file);
@@ -216,8 +221,8 @@ void Tnotes::setLink(const std::string& name, const std::string& file) {
 }
 
 void Tnotes::addAsLink(const std::string& file) {
-  if (!osExists() || !os.FileExists(file)) return;
-  const std::string key = os.ExtractFileName(file);
+  if (!osExists() || !osFiles().FileExists(file)) return;
+  const std::string key = osFiles().ExtractFileName(file);
   setLink(key, file);
   addSorted(fusernames, key);
 }

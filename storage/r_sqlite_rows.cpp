@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_numbers.h"
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"
 
@@ -100,12 +103,12 @@ bool TliteRead::setstr(int32_t col, int32_t row, const std::string& value) {
   switch (TsqlBase::genericType(c->ftType)) {
   case 3: {
     int32_t i = 0;
-    v = TsqlParam::Int(osExists() && os.StrToInt(value, i) ? i : 0);
+    v = TsqlParam::Int(osExists() && osNumbers().StrToInt(value, i) ? i : 0);
     break;
   }
   case 6: {
     double d = 0;
-    v = TsqlParam::Real(osExists() && os.StrToDoubleUK(value, d) ? d : 0);
+    v = TsqlParam::Real(osExists() && osNumbers().StrToDoubleUK(value, d) ? d : 0);
     break;
   }
   default:
@@ -160,7 +163,7 @@ bool TliteRead::SetItem(const std::string& colname, int32_t type, int32_t row,
 }
 
 bool TliteRead::SetItem(const std::string& colname, int32_t type, int32_t row, double value) {
-  const std::string text = osExists() ? os.DoubleToStrUK(value, 6) : numberText(value, 6);
+  const std::string text = osExists() ? osNumbers().DoubleToStrUK(value, 6) : numberText(value, 6);
   return SetItem(colname, type, row, text);
 }
 

@@ -24,9 +24,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_checked.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_colour.h"
 #include "platform/core/byte_order.h"
@@ -436,7 +438,7 @@ bool Tstl::save(TstyleSetReader& ssr, const std::vector<int32_t>& obTypes) {
     seterr("no environment for a temporary file");
     return guard.fail();
   }
-  const std::string tmp = os.tempfilename("ZQstyle");
+  const std::string tmp = osFiles().tempfilename("ZQstyle");
   bool ok = false;
   {
     TZQini ini(tmp);

@@ -9,8 +9,14 @@
 #include <filesystem>
 
 #include "drawing/r_DataSymbols.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_trans.h"
 #include "platform/gdi/canvas.h"
@@ -136,7 +142,7 @@ TRect unionOf(const TRect& a, const TRect& b) {
 // Construction and loading.
 
 std::string symbolsIniPath() {
-  return osExists() ? os.resourcedir + symbolsIniName : std::string();
+  return osExists() ? osFiles().resourcedir + symbolsIniName : std::string();
 }
 
 TmicroSymbols::TmicroSymbols(const std::string& inifile) {
@@ -236,7 +242,7 @@ void TmicroSymbols::getSymbolNames(TidStrings& lines, bool withfont, bool withcu
   for (const auto& s : symbols) {
     if (s->code == symb_custom) continue;
     if ((s->code == symb_font || s->code == symb_none) && !withfont) continue;
-    const std::string name = osExists() ? os.wd("symbols", s->name) : s->name;
+    const std::string name = osExists() ? osText().wd("symbols", s->name) : s->name;
     lines.push_back({name, s->code});
   }
   log("getsymbolnames b");
@@ -595,7 +601,7 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
     const TSize ext = fontman->TextExtent(canvas, e.textstr);
     st.cover({p.x, p.y - ext.cy, p.x + ext.cx, p.y});
     canvas.Font.Color = 0;
-    if (osExists()) canvas.Font.Name = os.fontname();
+    if (osExists()) canvas.Font.Name = osScreen().fontname();
     fontman->align(canvas, kept);
     break;
   }
@@ -692,7 +698,7 @@ void TmicroSymbols::drawElement(Tcanvas& canvas, Tdraw& st, int32_t n, TelementR
   if (showselection && !(e.anchorx == -100 && e.anchory == -100)) {
     canvas.Pen.Color = st.P;
     canvas.Pen.Width = 2;
-    if (osExists()) os.anchor(canvas, e.anchorx, e.anchory);
+    if (osExists()) osCanvas().anchor(canvas, e.anchorx, e.anchory);
     e.anchorx += st.x;
     e.anchory += st.y;
   }

@@ -230,8 +230,23 @@ public:
   // what the call returns for place i, and z (slope, bearing) are 0 where it
   // is false. inBox: only the places inside the file's box have ground, as
   // with GetZ (getZ takes a metre more on every side).
+  // With `surface` (from ownSurface), through that surface instead of the
+  // file's own.
   void getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
-              double* bearing, uint8_t* valid, bool inBox = false);
+              double* bearing, uint8_t* valid, bool inBox = false, TgridGeom2* surface = nullptr);
+  // getRun's places inside the file's box with slopes, short of their angles:
+  // the heights and the parts of each place's slope plane normal that
+  // TgridGeom2::curvedPlanes gives (0 where valid[i] is false). False, with
+  // nothing written, for an unusable or smoothed file.
+  // With `surface` (from ownSurface), through that surface instead of the
+  // file's own.
+  bool planeRun(int32_t n, const double* x, const double* y, double* z, double* rise, double* up,
+                uint8_t* valid, TgridGeom2* surface = nullptr);
+  // A surface of its own over the file's samples in place, for planeRun on
+  // another thread: runs through surfaces of their own read the samples
+  // alone and may run at once. nullptr for a file read from disk sample by
+  // sample, whose reads share the stream.
+  std::unique_ptr<TgridGeom2> ownSurface();
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
 
   std::unique_ptr<Treadstream> fs;

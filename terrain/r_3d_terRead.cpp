@@ -196,19 +196,24 @@ void terReadBlock(TTerRead& t, int32_t c0, int32_t cols, int32_t r0, int32_t row
   });
 }
 
-// The file's curved surface, made on first use. Its cells and runs read
-// their nodes through terReadNodes.
-TgridGeom2& terReadSurface(TTerRead& t) {
-  if (t.g2) return *t.g2;
-  t.g2 = std::make_unique<TgridGeom2>(
+// A curved surface over the file's nodes. Its cells and runs read their
+// nodes through terReadNodes.
+std::unique_ptr<TgridGeom2> terReadNewSurface(TTerRead& t) {
+  auto g = std::make_unique<TgridGeom2>(
       t.head.stepX, [&t](TgridGeom2* s) { s->requestedZ = t.getrawz(s->col, s->row); });
-  t.g2->fixedNodes = true; // the file's heights
-  t.g2->keepColumns(std::min(t.cols, 1024));
-  t.g2->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
+  g->fixedNodes = true; // the file's heights
+  g->keepColumns(std::min(t.cols, 1024));
+  g->fonWantWindow = [&t](int32_t c0, int32_t r0, int32_t n, double(&z)[4][4]) {
     terReadNodes(t, c0, 4, r0, n, [&z](int32_t i, int32_t j, double v) { z[i][j] = v; });
   };
-  t.g2->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
-                            int32_t stride) { terReadBlock(t, c0, cols, r0, rows, z, stride); };
+  g->fonWantBlock = [&t](int32_t c0, int32_t cols, int32_t r0, int32_t rows, double* z,
+                         int32_t stride) { terReadBlock(t, c0, cols, r0, rows, z, stride); };
+  return g;
+}
+
+// The file's curved surface, made on first use.
+TgridGeom2& terReadSurface(TTerRead& t) {
+  if (!t.g2) t.g2 = terReadNewSurface(t);
   return *t.g2;
 }
 
@@ -267,8 +272,52 @@ __attribute__((target("avx2"))) int32_t terReadPlaces4(int32_t n, const double* 
 } // namespace
 #endif
 
+namespace {
+
+// The places of a run inside the box (m metres beyond the file's), a batch
+// at a time in node units: answer(k, cf, rf, out) answers k places into the
+// slots out(j) names, where slot j is place start + j for a batch whose
+// every place lies inside; none(i) marks place i outside.
+template <class None, class Answer>
+void terRunPlaces(TTerRead& t, int32_t n, const double* x, const double* y, double m, None&& none,
+                  Answer&& answer) {
+  constexpr int32_t kBatch = 256;
+  double cf[kBatch], rf[kBatch];
+  int32_t at[kBatch];
+#if defined(__x86_64__)
+  const bool wide = vec4Avx2();
+  const double box[4] = {t.minx - m, t.miny - m, t.maxx + m, t.maxy + m};
+#endif
+  for (int32_t from = 0; from < n;) {
+    const int32_t start = from;
+    int32_t k = 0;
+#if defined(__x86_64__)
+    if (wide) {
+      // the first k places of the batch, all inside: place j is start + j
+      k = terReadPlaces4(n, x, y, from, kBatch, box, t.minx, t.miny, t.head.stepX, t.head.stepY, cf,
+                         rf);
+      from += k;
+    }
+#endif
+    const int32_t straight = k;
+    for (; from < n && k < kBatch; ++from) {
+      const double px = x[from], py = y[from];
+      if (!(px >= t.minx - m && px <= t.maxx + m && py >= t.miny - m && py <= t.maxy + m)) {
+        none(from);
+        continue;
+      }
+      cf[k] = (px - t.minx) / t.head.stepX, rf[k] = (py - t.miny) / t.head.stepY;
+      at[k++] = from;
+    }
+    answer(k, cf, rf, start, k == from - start,
+           [&](int32_t j) { return j < straight ? start + j : at[j]; });
+  }
+}
+
+} // namespace
+
 void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, double* slope,
-                      double* bearing, uint8_t* valid, bool inBox) {
+                      double* bearing, uint8_t* valid, bool inBox, TgridGeom2* surface) {
   auto none = [&](int32_t i) {
     valid[i] = 0;
     z[i] = 0;
@@ -279,54 +328,63 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
     for (int32_t i = 0; i < n; ++i) none(i);
     return;
   }
-  TgridGeom2& g = terReadSurface(*this);
+  TgridGeom2& g = surface ? *surface : terReadSurface(*this);
   g.smoothen = smoothen;
-  // The places inside, a batch at a time; GetZ takes the file's box, getZ a
-  // metre more on every side. A batch with every place inside is answered
-  // in place.
+  // GetZ takes the file's box, getZ a metre more on every side. A batch with
+  // every place inside is answered in place.
   const double m = slope || inBox ? 0 : 1;
-  constexpr int32_t kBatch = 256;
-  double cf[kBatch], rf[kBatch], zs[kBatch], ss[kBatch], bs[kBatch];
-  int32_t at[kBatch];
-#if defined(__x86_64__)
-  const bool wide = vec4Avx2();
-  const double box[4] = {minx - m, miny - m, maxx + m, maxy + m};
-#endif
-  for (int32_t from = 0; from < n;) {
-    const int32_t start = from;
-    int32_t k = 0;
-#if defined(__x86_64__)
-    if (wide) {
-      // the first k places of the batch, all inside: place j is start + j
-      k = terReadPlaces4(n, x, y, from, kBatch, box, minx, miny, head.stepX, head.stepY, cf, rf);
-      from += k;
-    }
-#endif
-    const int32_t straight = k;
-    for (; from < n && k < kBatch; ++from) {
-      const double px = x[from], py = y[from];
-      if (!(px >= minx - m && px <= maxx + m && py >= miny - m && py <= maxy + m)) {
-        none(from);
-        continue;
-      }
-      cf[k] = (px - minx) / head.stepX, rf[k] = (py - miny) / head.stepY;
-      at[k++] = from;
-    }
-    if (k == from - start) {
-      g.curvedRun(k, cf, rf, z + start, slope ? slope + start : nullptr,
-                  slope && bearing ? bearing + start : nullptr);
-      std::fill(valid + start, valid + from, uint8_t(1));
-      continue;
-    }
-    g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope && bearing ? bs : nullptr);
-    for (int32_t j = 0; j < k; ++j) {
-      const int32_t i = j < straight ? start + j : at[j];
-      valid[i] = 1;
-      z[i] = zs[j];
-      if (slope) slope[i] = ss[j];
-      if (slope && bearing) bearing[i] = bs[j];
-    }
-  }
+  double zs[256], ss[256], bs[256];
+  terRunPlaces(
+      *this, n, x, y, m, none,
+      [&](int32_t k, const double* cf, const double* rf, int32_t start, bool all, auto&& place) {
+        if (all) {
+          g.curvedRun(k, cf, rf, z + start, slope ? slope + start : nullptr,
+                      slope && bearing ? bearing + start : nullptr);
+          std::fill(valid + start, valid + start + k, uint8_t(1));
+          return;
+        }
+        g.curvedRun(k, cf, rf, zs, slope ? ss : nullptr, slope && bearing ? bs : nullptr);
+        for (int32_t j = 0; j < k; ++j) {
+          const int32_t i = place(j);
+          valid[i] = 1;
+          z[i] = zs[j];
+          if (slope) slope[i] = ss[j];
+          if (slope && bearing) bearing[i] = bs[j];
+        }
+      });
+}
+
+std::unique_ptr<TgridGeom2> TTerRead::ownSurface() {
+  if (!fvalid || !fsamples) return nullptr;
+  return terReadNewSurface(*this);
+}
+
+bool TTerRead::planeRun(int32_t n, const double* x, const double* y, double* z, double* rise,
+                        double* up, uint8_t* valid, TgridGeom2* surface) {
+  if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0) || smoothen) return false;
+  TgridGeom2& g = surface ? *surface : terReadSurface(*this);
+  g.smoothen = false;
+  auto none = [&](int32_t i) {
+    valid[i] = 0;
+    z[i] = rise[i] = up[i] = 0;
+  };
+  double zs[256], hs[256], us[256];
+  terRunPlaces(
+      *this, n, x, y, 0, none,
+      [&](int32_t k, const double* cf, const double* rf, int32_t start, bool all, auto&& place) {
+        if (all) {
+          g.curvedPlanes(k, cf, rf, z + start, rise + start, up + start);
+          std::fill(valid + start, valid + start + k, uint8_t(1));
+          return;
+        }
+        g.curvedPlanes(k, cf, rf, zs, hs, us);
+        for (int32_t j = 0; j < k; ++j) {
+          const int32_t i = place(j);
+          valid[i] = 1;
+          z[i] = zs[j], rise[i] = hs[j], up[i] = us[j];
+        }
+      });
+  return true;
 }
 
 TplaneMin* TTerRead::getPlane(double x, double y, int32_t resolution) {

@@ -421,58 +421,91 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
   }
   // A batch of places at a time: the three heights of each place's plane,
   // then the planes, then their slopes and bearings at once.
-  constexpr int32_t kBatch = 64;
-  double za[kBatch], zb[kBatch], zc[kBatch], pa[kBatch], pb[kBatch], pc[kBatch];
-  for (int32_t from = 0; from < n; from += kBatch) {
-    const int32_t m = std::min(kBatch, n - from);
-    const double* cfs = colf + from;
-    const double* rfs = rowf + from;
-    for (int32_t k = 0; k < m;) {
-      // Places of one row, their probes above in the same row of cells, read
-      // the curves down the columns of nodes once for the whole stretch.
-      int32_t e = k + 1;
-      while (e < m && std::bit_cast<uint64_t>(rfs[e]) == std::bit_cast<uint64_t>(rfs[k])) ++e;
-      if (e - k >= 4 && rowStretch(e - k, cfs + k, rfs[k], za + k, zb + k, zc + k)) {
-        k = e;
+  double pa[kPlaneBatch], pb[kPlaneBatch], pc[kPlaneBatch];
+  for (int32_t from = 0; from < n; from += kPlaneBatch) {
+    const int32_t m = std::min(kPlaneBatch, n - from);
+    planeBatch(m, colf + from, rowf + from, z + from, pa, pb, pc);
+    geom3dSlopesAndBearings(pa, pb, pc, slope + from, bearing ? bearing + from : nullptr, m);
+  }
+}
+
+bool TgridGeom2::curvedPlanes(int32_t n, const double* colf, const double* rowf, double* z,
+                              double* rise, double* up) {
+  if (!fixedNodes || smoothen) return false;
+  if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+  double pa[kPlaneBatch], pb[kPlaneBatch];
+  for (int32_t from = 0; from < n; from += kPlaneBatch) {
+    const int32_t m = std::min(kPlaneBatch, n - from);
+    planeBatch(m, colf + from, rowf + from, z + from, pa, pb, up + from);
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2()) i = geom3dLengthsAvx2(pa, pb, rise + from, m);
+#endif
+    for (; i < m; ++i) rise[from + i] = std::sqrt(pa[i] * pa[i] + pb[i] * pb[i]);
+  }
+  return true;
+}
+
+void TgridGeom2::planeBatch(int32_t m, const double* cfs, const double* rfs, double* z, double* pa,
+                            double* pb, double* pc) {
+  // A kept cell; entering one may reuse the slot of another of the same
+  // column and row slots, never that of a cell beside it.
+  auto cell = [this](int32_t c, int32_t r) -> const Tkept& {
+    const Tkept* k = keptCell(c, r);
+    return k->col == c && k->row == r ? *k : *enterKept(c, r);
+  };
+  auto at = [&](double cf, double rf) {
+    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+    const Tkept& k = cell(c, r);
+    if (k.isZero) return 0.0;
+    double v[4];
+    k.down(rf - r, v);
+    return catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
+  };
+  double za[kPlaneBatch], zb[kPlaneBatch], zc[kPlaneBatch];
+  for (int32_t k = 0; k < m;) {
+    // Places of one row, their probes above in the same row of cells, read
+    // the curves down the columns of nodes once for the whole stretch.
+    int32_t e = k + 1;
+    while (e < m && std::bit_cast<uint64_t>(rfs[e]) == std::bit_cast<uint64_t>(rfs[k])) ++e;
+    if (e - k >= 4 && rowStretch(e - k, cfs + k, rfs[k], za + k, zb + k, zc + k)) {
+      k = e;
+      continue;
+    }
+    for (; k < e; ++k) {
+      const double cf = cfs[k], rf = rfs[k];
+      const double rc = rf + 0.001;
+      za[k] = at(cf - 0.001, rf);
+      const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+      if (geom3dTrunc(rc) != r) {
+        zc[k] = at(cf, rc);
+        zb[k] = at(cf, rf);
         continue;
       }
-      for (; k < e; ++k) {
-        const double cf = cfs[k], rf = rfs[k];
-        const double rc = rf + 0.001;
-        za[k] = at(cf - 0.001, rf);
-        const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
-        if (geom3dTrunc(rc) != r) {
-          zc[k] = at(cf, rc);
-          zb[k] = at(cf, rf);
-          continue;
-        }
-        // The point and the probe above it share the cell.
-        const Tkept& kc = cell(c, r);
-        zb[k] = zc[k] = 0;
-        if (kc.isZero) continue;
-        double v[4], w[4];
-        kc.down(rf - r, v);
-        kc.down(rc - r, w);
-        zb[k] = catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
-        zc[k] = catmullRomAt(w[0], w[1], w[2], w[3], cf - c);
-      }
+      // The point and the probe above it share the cell.
+      const Tkept& kc = cell(c, r);
+      zb[k] = zc[k] = 0;
+      if (kc.isZero) continue;
+      double v[4], w[4];
+      kc.down(rf - r, v);
+      kc.down(rc - r, w);
+      zb[k] = catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
+      zc[k] = catmullRomAt(w[0], w[1], w[2], w[3], cf - c);
     }
-    // TplaneMin::init's normal of the three points, then its slope and bearing.
-    int32_t k0 = 0;
+  }
+  // TplaneMin::init's normal of the three points.
+  int32_t k0 = 0;
 #if defined(__x86_64__)
-    if (vec4Avx2())
-      k0 = geom3dNormalsAvx2(m, cfs, rfs, xcell, ycell, za, zb, zc, pa, pb, pc, z + from);
+  if (vec4Avx2()) k0 = geom3dNormalsAvx2(m, cfs, rfs, xcell, ycell, za, zb, zc, pa, pb, pc, z);
 #endif
-    for (int32_t k = k0; k < m; ++k) {
-      const double cf = cfs[k], rf = rfs[k];
-      const double x1 = (cf - 0.001) * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
-                   x3 = cf * xcell, y3 = (rf + 0.001) * ycell;
-      pa[k] = y1 * (zb[k] - zc[k]) + y2 * (zc[k] - za[k]) + y3 * (za[k] - zb[k]);
-      pb[k] = za[k] * (x2 - x3) + zb[k] * (x3 - x1) + zc[k] * (x1 - x2);
-      pc[k] = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
-      z[from + k] = zb[k];
-    }
-    geom3dSlopesAndBearings(pa, pb, pc, slope + from, bearing ? bearing + from : nullptr, m);
+  for (int32_t k = k0; k < m; ++k) {
+    const double cf = cfs[k], rf = rfs[k];
+    const double x1 = (cf - 0.001) * xcell, y1 = rf * ycell, x2 = cf * xcell, y2 = rf * ycell,
+                 x3 = cf * xcell, y3 = (rf + 0.001) * ycell;
+    pa[k] = y1 * (zb[k] - zc[k]) + y2 * (zc[k] - za[k]) + y3 * (za[k] - zb[k]);
+    pb[k] = za[k] * (x2 - x3) + zb[k] * (x3 - x1) + zc[k] * (x1 - x2);
+    pc[k] = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
+    z[k] = zb[k];
   }
 }
 

@@ -53,6 +53,14 @@ public:
   // at once.
   void curvedRun(int32_t n, const double* col, const double* row, double* z,
                  double* slope = nullptr, double* bearing = nullptr);
+  // curvedRun's slope planes short of their angles: the heights into z, and
+  // for each place the length of its plane normal's level part (rise) and
+  // the normal's upright part (up), to the bit as curvedRun finds them; its
+  // slope is the right angle less the arc tangent of up over rise
+  // (arcTanClassic), taken as 0 below 1e-6. False, with nothing written,
+  // unless the nodes are fixed and the surface is not smoothed.
+  bool curvedPlanes(int32_t n, const double* col, const double* row, double* z, double* rise,
+                    double* up);
 
   double z[4][4] = {};  // axis nodes [column offset][row offset]; kept cells hold their own
   double z2[4][4] = {}; // the odd lattice's patch, [along (1,1)][along (-1,1)]
@@ -90,6 +98,11 @@ private:
   uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
+  // The heights and plane normals (a, b, c) of m places (at most
+  // kPlaneBatch) for curvedRun's slopes, of fixedNodes without smoothing.
+  static constexpr int32_t kPlaneBatch = 64;
+  void planeBatch(int32_t m, const double* colf, const double* rowf, double* z, double* pa,
+                  double* pb, double* pc);
   // The three heights of the slopes of n places on the row rf (not the
   // smoothed surface): false, having read nothing, when their probes above
   // reach the next row of cells or the places span too many columns.

@@ -13,6 +13,7 @@
 #include "platform/core/pl_random.h"
 #include "raster/r_cntBuf.h"
 #include "terrain/r_slopeTrig.h"
+#include "terrain/r_terBands.h"
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -549,6 +550,13 @@ bool Tslope::build(Tview& view, uint32_t holds) {
   double *ps = pq + 2 * W, *pb = ps + W, *pa = pb + W, *pB = pa + W, *pC = pB + W;
   std::vector<int32_t> probed(W * 2);
   std::vector<double> trig(whole ? W * 6 : 0); // bearings and slopes, their sines, their cosines
+  // A lean build's rows in bands at once, where the source answers so.
+  if (!whole && onNeedRun && onNeedBandRun && runBands > 1 && hei >= 64) {
+    const double affine[6] = {ox, oy, dcx, dcy, drx, dry};
+    buildLeanBands(affine, std::min(runBands, hei / 32));
+    os.reportPercent(100);
+    return true;
+  }
   // Row by row, in the order the nodes are kept.
   for (int32_t r = 0; r < hei; ++r) {
     os.reportPercent(double(r) * 100.0 / hei);
@@ -677,7 +685,8 @@ bool Tslope::build(Tview& view, uint32_t holds) {
 }
 
 void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double* pz, double* ps,
-                          double* pb, double* pa, double* pB, double* pC, uint8_t* ok) {
+                          double* pb, double* pa, double* pB, double* pC, uint8_t* ok,
+                          int32_t band) {
   const size_t W = size_t(wid), base = size_t(r) * W;
   if (px) {
     // The row's answers: a node's height, slope and bearing only as held.
@@ -692,7 +701,10 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
     run.n = wid, run.plus = true, run.heightsOnly = !angles, run.bearings = bearings;
     run.x = px, run.y = py, run.z = pz;
     run.slope = ps, run.bearing = pb, run.a = pa, run.b = pB, run.c = pC, run.valid = ok;
-    answerRun(run);
+    if (band >= 0)
+      onNeedBandRun(run, band);
+    else
+      answerRun(run);
   }
   // As the whole model's nodes: a place without ground or without a height
   // that is a number holds 0 everywhere, a slope or bearing that is no
@@ -719,6 +731,41 @@ void Tslope::buildLeanRow(int32_t r, const double* px, const double* py, double*
   else
     z ? slopeLeanRow<true, false, false, false>(row)
       : slopeLeanRow<false, false, false, false>(row);
+}
+
+void Tslope::buildLeanBands(const double (&affine)[6], int32_t bands) {
+  const double ox = affine[0], oy = affine[1], dcx = affine[2], dcy = affine[3], drx = affine[4],
+               dry = affine[5];
+  const size_t W = size_t(wid);
+  struct Band {
+    int32_t r0 = 0, r1 = 0;
+    std::vector<double> buf;
+    std::vector<uint8_t> ok;
+  };
+  std::vector<Band> all(static_cast<size_t>(bands));
+  for (int32_t b = 0; b < bands; ++b) {
+    Band& k = all[size_t(b)];
+    k.r0 = int32_t(int64_t(hei) * b / bands), k.r1 = int32_t(int64_t(hei) * (b + 1) / bands);
+    k.buf.resize(W * 8);
+    k.ok.resize(W);
+  }
+  auto run = [&](int32_t b) {
+    Band& k = all[size_t(b)];
+    double *px = k.buf.data(), *py = px + W, *pz = py + W, *ps = pz + W, *pb = ps + W, *pa = pb + W,
+           *pB = pa + W, *pC = pB + W;
+    for (int32_t r = k.r0; r < k.r1; ++r) {
+      // (the calling thread's band tells the progress of all)
+      if (b == 0) os.reportPercent(double(r - k.r0) * 100.0 / (k.r1 - k.r0));
+      const double rx = r * drx, ry = r * dry;
+      int32_t placed = 0;
+#if defined(__x86_64__)
+      if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
+#endif
+      slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
+      buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, k.ok.data(), b);
+    }
+  };
+  terRunBands(bands, run);
 }
 
 double Tslope::measure(double x, double y, int32_t which) const {

@@ -138,6 +138,14 @@ public:
 
   TNotifyEvent onNeedZ, onNeedZplus;
   std::function<void(TslopeRun&)> onNeedRun; // when bound, used instead of the two events
+  // A source whose runs may be answered at once on several threads binds
+  // onNeedBandRun as well, with runBands above 1: a build of heights or
+  // slopes alone (the altitude colours, the slope shading) then splits the
+  // view's rows in up to runBands bands, each built on a thread of its own,
+  // and hands each band's runs, one at a time, to onNeedBandRun with the
+  // band's number (0 to runBands - 1). The model is the same either way.
+  std::function<void(TslopeRun&, int32_t band)> onNeedBandRun;
+  int32_t runBands = 0;
   double pendingx = 0, pendingy = 0;
   double pendingz = 0, pendingSlope = 0, pendingBearing = 0;
   double pendingA = 0, pendingB = 0, pendingC = 0; // plane of the answering facet
@@ -232,8 +240,11 @@ private:
   // built for an equal view holds them already.
   bool build(Tview& view, uint32_t holds);
   // The nodes of row r of a model without planes and curvatures.
+  // (band: the onNeedBandRun band answering the row's run; -1 answerRun)
   void buildLeanRow(int32_t r, const double* px, const double* py, double* pz, double* ps,
-                    double* pb, double* pa, double* pB, double* pC, uint8_t* ok);
+                    double* pb, double* pa, double* pB, double* pC, uint8_t* ok, int32_t band = -1);
+  // The lean build's rows with runs in bands of rows on threads at once.
+  void buildLeanBands(const double (&affine)[6], int32_t bands);
 
   Tview* fview = nullptr;
   std::unique_ptr<TcntBuf> mono;

@@ -8,10 +8,12 @@
 
 #include "foundation/r_base.h"
 #include "graphics/r_bitmapRaw.h"
+#include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"
 #include "raster/r_cntBuf.h"
 #include "terrain/r_slope.h"
 #include "terrain/r_slopeTrig.h"
+#include "terrain/r_terBands.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -508,7 +510,6 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
     uint8_t& ch = row[size_t(c) * size_t(bpp) + size_t(2 - k)]; // blue, green, red in memory
     ch = full ? uint8_t(v) : fd[size_t(ch) * 256 + size_t(v)];
   };
-  uint64_t g = grain;
 #if defined(__x86_64__)
   // (the four-pixel form divides with the fused multiply-add)
   const bool wide = vec4Avx2() && vec4Fma();
@@ -539,65 +540,83 @@ void Tslope::ApplyAltitude(Tpix& bm, int32_t opacity) {
       else if (i != j && a.min < b.max && b.min < a.max)
         apart = false;
     }
-  // A stretch of a row's pixels: heights, bands, grains and levels.
   constexpr int32_t kAltStretch = 256;
-  alignas(32) double az[kAltStretch], af[kAltStretch];
-  const TaltitudeEnds* ae[kAltStretch];
-  int32_t av[kAltStretch * 3 / 4][4];
-  size_t last = nb;
-  auto endsOf = [&](double z) -> const TaltitudeEnds* {
-    if (apart && last < nb && z > 0 && bands[last].min <= z && z < bands[last].max)
-      return &ends[last];
-    const bandrec* bd = bandOf(z);
-    last = bd ? size_t(bd - bands) : nb;
-    return &ends[last];
-  };
 #endif
-  for (int32_t r = 0; r < bm.h; ++r) {
-    uint8_t* row = bm.px(0, r);
-    const size_t base = size_t(r) * size_t(wid);
-    const int32_t inModel = r < hei ? mw : 0;
-    auto heightAt = [&](int32_t c) {
-      return c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0.0;
-    };
-    int32_t c = 0;
+  // The picture's rows, found before any band of them starts.
+  std::vector<uint8_t*> rowAt(size_t(std::max(bm.h, 0)));
+  for (int32_t r = 0; r < bm.h; ++r) rowAt[size_t(r)] = bm.px(0, r);
+  // Rows r0 to r1 - 1, the grain from g on: every pixel takes the next step.
+  auto rowsOf = [&](int32_t r0, int32_t r1, uint64_t g) {
 #if defined(__x86_64__)
-    // Four pixels at a time, a stretch of the row in three passes: each
-    // pixel's band and grain in turn, then the channels of four at once,
-    // then the blends. The channels' divisions wait long for their answers:
-    // with nothing else between them, those of one group overlap the next's.
-    for (; wide && c + 4 <= w;) {
-      const int32_t n = std::min(kAltStretch, (w - c) / 4 * 4);
-      for (int32_t i = 0; i < n; ++i) {
-        az[i] = heightAt(c + i);
-        ae[i] = endsOf(az[i]);
-        af[i] = grainStep(g);
-      }
-      drawAltitudeN(n, az, ae, af, av);
-      if (full) {
-        for (int32_t i = 0; i < n; i += 4)
-          for (int32_t l = 0; l < 4; ++l) {
-            uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
-            p[2] = uint8_t(av[i / 4 * 3][l]), p[1] = uint8_t(av[i / 4 * 3 + 1][l]);
-            p[0] = uint8_t(av[i / 4 * 3 + 2][l]);
-          }
-      } else {
-        for (int32_t i = 0; i < n; i += 4)
-          for (int32_t l = 0; l < 4; ++l)
-            for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
-      }
-      c += n;
-    }
+    // A stretch of a row's pixels: heights, bands, grains and levels.
+    alignas(32) double az[kAltStretch], af[kAltStretch];
+    const TaltitudeEnds* ae[kAltStretch];
+    int32_t av[kAltStretch * 3 / 4][4];
+    size_t last = nb;
+    auto endsOf = [&](double z) -> const TaltitudeEnds* {
+      if (apart && last < nb && z > 0 && bands[last].min <= z && z < bands[last].max)
+        return &ends[last];
+      const bandrec* bd = bandOf(z);
+      last = bd ? size_t(bd - bands) : nb;
+      return &ends[last];
+    };
 #endif
-    for (; c < w; ++c) {
-      uint8_t rgb[3];
-      colourOf(heightAt(c), rgb);
-      const double f = grainStep(g);
-      // At least a half: the conversion's truncation is the floor.
-      for (int32_t k = 0; k < 3; ++k) blend(row, c, k, int32_t(rgb[k] * (f + 2) / 3 + 0.5));
+    for (int32_t r = r0; r < r1; ++r) {
+      uint8_t* row = rowAt[size_t(r)];
+      const size_t base = size_t(r) * size_t(wid);
+      const int32_t inModel = r < hei ? mw : 0;
+      auto heightAt = [&](int32_t c) {
+        return c < inModel && fp.valid[base + size_t(c)] ? fp.z[base + size_t(c)] : 0.0;
+      };
+      int32_t c = 0;
+#if defined(__x86_64__)
+      // Four pixels at a time, a stretch of the row in three passes: each
+      // pixel's band and grain in turn, then the channels of four at once,
+      // then the blends. The channels' divisions wait long for their answers:
+      // with nothing else between them, those of one group overlap the next's.
+      for (; wide && c + 4 <= w;) {
+        const int32_t n = std::min(kAltStretch, (w - c) / 4 * 4);
+        for (int32_t i = 0; i < n; ++i) {
+          az[i] = heightAt(c + i);
+          ae[i] = endsOf(az[i]);
+          af[i] = grainStep(g);
+        }
+        drawAltitudeN(n, az, ae, af, av);
+        if (full) {
+          for (int32_t i = 0; i < n; i += 4)
+            for (int32_t l = 0; l < 4; ++l) {
+              uint8_t* p = row + size_t(c + i + l) * size_t(bpp);
+              p[2] = uint8_t(av[i / 4 * 3][l]), p[1] = uint8_t(av[i / 4 * 3 + 1][l]);
+              p[0] = uint8_t(av[i / 4 * 3 + 2][l]);
+            }
+        } else {
+          for (int32_t i = 0; i < n; i += 4)
+            for (int32_t l = 0; l < 4; ++l)
+              for (int32_t k = 0; k < 3; ++k) blend(row, c + i + l, k, av[i / 4 * 3 + k][l]);
+        }
+        c += n;
+      }
+#endif
+      for (; c < w; ++c) {
+        uint8_t rgb[3];
+        colourOf(heightAt(c), rgb);
+        const double f = grainStep(g);
+        // At least a half: the conversion's truncation is the floor.
+        for (int32_t k = 0; k < 3; ++k) blend(row, c, k, int32_t(rgb[k] * (f + 2) / 3 + 0.5));
+      }
     }
-  }
-  grain = g;
+  };
+  // Bands of at least 32 rows on the cores at once, each with the grain
+  // from its first pixel on: each step adds the same number to the state.
+  const int32_t count = std::clamp(std::min(platform::usableCores(), bm.h / 32), 1, 16);
+  const uint64_t g0 = grain;
+  auto stateAt = [g0, w = bm.w](int32_t r) {
+    return g0 + uint64_t(r) * uint64_t(w) * 0x9E3779B97F4A7C15ull;
+  };
+  auto bandRows = [&](int32_t b) { return int32_t(int64_t(bm.h) * b / count); };
+  terRunBands(count,
+              [&](int32_t b) { rowsOf(bandRows(b), bandRows(b + 1), stateAt(bandRows(b))); });
+  grain = stateAt(std::max(bm.h, 0));
 }
 
 void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* mask) {

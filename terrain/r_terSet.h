@@ -153,6 +153,9 @@ public:
   int32_t option = ter_slope;
 
 private:
+  void shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
+                    int32_t inten, const std::vector<int32_t>& colFrom,
+                    const std::vector<int32_t>& colTo);
   bool query(double x, double y, double& z, double* slope, double* bearing);
   Tgrid* loadTile(int32_t i);
   Tgrid* tileGrid(int32_t i) const;

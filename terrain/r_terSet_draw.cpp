@@ -2,17 +2,21 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
 #include "foundation/r_os_numbers.h"
 #include "geometry/r_Geom.h"
+#include "geometry/r_arcTan.h"
 #include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
+#include "terrain/r_terBands.h"
 #include "terrain/r_terLite.h"
 #include "terrain/r_slopeTrig.h"
 #include "terrain/r_terSet.h"
@@ -106,6 +110,210 @@ void terShadeFactors(const double* v, int32_t n, int32_t choice, int32_t inten, 
   if (vec4Avx2()) i = terShadeFactorsAvx2(v, n, choice, inten, f);
 #endif
   for (; i < n; ++i) f[i] = uint8_t(terShadeFactor(v[i], choice, inten));
+}
+
+// The slope shading's value (degrees, at most 30) of a slope plane with the
+// normal's level part `rise` and upright part `up`, as the surface's slope
+// from them and shadeValue take it.
+double terPlaneDegrees(double rise, double up) {
+  constexpr double halfPi = 1.5707963267948966;
+  const double t = arcTanClassic(up, rise);
+  double s = t < 0 ? halfPi + t : halfPi - t;
+  if (std::fabs(s) < 1e-6) s = 0;
+  return std::min(std::fabs(s) * kTerDrawDeg, 30.0);
+}
+
+// The slope shading's darkening factor of a plane (terShadeFactor of
+// terPlaneDegrees) from a table. With rise and up positive and finite the
+// factor is a function of q = up / rise alone (the arc tangent's own
+// quotient), rising with q: the table holds the q where it steps (found from
+// the factor itself, bit by bit), and bins q by the top twelve bits of its
+// mantissa. A bin within a billionth of a step, where the last bits of the
+// arc tangent decide, and every other plane take the factor itself.
+class TerSlopeFactors {
+public:
+  explicit TerSlopeFactors(int32_t inten) : finten(inten) {
+    // Below 2^-8 (steeper than 89 degrees) every slope is 30 degrees, and
+    // above 2^40 every slope below 1e-6 a radian is none.
+    const uint64_t a = std::bit_cast<uint64_t>(kSteep), b = std::bit_cast<uint64_t>(kFlat);
+    fsteep = ofQ(kSteep), fflat = ofQ(kFlat);
+    if (fsteep != fflat) steps(a, b, fsteep, fflat);
+    if (fat.empty()) return;
+    // Bins of whole octaves from the first step's to past the last's.
+    flo = std::bit_cast<uint64_t>(fat.front()) >> 52 << 52;
+    const uint64_t hi = (std::bit_cast<uint64_t>(fat.back()) >> 52 << 52) + (uint64_t(1) << 52);
+    fbin.assign(size_t((hi - flo) >> kShift), 0);
+    fhi = std::bit_cast<double>(hi);
+    size_t k = 0; // the steps at or below the bin's start
+    uint8_t f = fsteep;
+    for (size_t i = 0; i < fbin.size(); ++i) {
+      const double from = std::bit_cast<double>(flo + (uint64_t(i) << kShift));
+      while (k < fat.size() && fat[k] <= from) f = fto[k++];
+      fbin[i] = f;
+    }
+    // Bins near a step: the factor itself.
+    for (const double t : fat) {
+      const size_t i1 = binOf(t * (1 - 1e-9)), i2 = binOf(t * (1 + 1e-9));
+      for (size_t i = i1; i <= i2 && i < fbin.size(); ++i) fbin[i] = -1;
+    }
+  }
+  int32_t intensity() const { return finten; }
+  // at() of n planes into f, where ok (else 255), and into finite whether
+  // each plane's value (terPlaneDegrees) is a finite number; the quotients
+  // four at a time where the processor has AVX2.
+  void many(int32_t n, const double* rise, const double* up, const uint8_t* ok, uint8_t* f,
+            uint8_t* finite) const {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (vec4Avx2()) i = manyAvx2(n, rise, up, ok, f, finite);
+#endif
+    for (; i < n; ++i) one(rise[i], up[i], ok[i], f[i], finite[i]);
+  }
+  static int32_t exact(double rise, double up, int32_t inten) {
+    return terShadeFactor(terPlaneDegrees(rise, up), ter_slope, inten);
+  }
+  int32_t at(double rise, double up) const {
+    if (!(rise > 0 && up > 0 && rise < kHuge && up < kHuge)) return exact(rise, up, finten);
+    if (fat.empty()) return fsteep;
+    const double q = up / rise;
+    if (q < fat.front()) return fsteep;
+    if (q >= fhi) return fflat;
+    const int16_t v = fbin[binOf(q)];
+    return v >= 0 ? v : exact(rise, up, finten);
+  }
+
+private:
+  void one(double h, double u, uint8_t ok, uint8_t& f, uint8_t& finite) const {
+    if (!ok) {
+      f = 255, finite = 1;
+      return;
+    }
+    f = uint8_t(at(h, u));
+    finite = (h > 0 && u > 0 && h < kHuge && u < kHuge) || std::isfinite(terPlaneDegrees(h, u));
+  }
+#if defined(__x86_64__)
+  // many's planes four at a time while all four are answered with positive
+  // finite parts; the number done (a multiple of four).
+  __attribute__((target("avx2"))) int32_t manyAvx2(int32_t n, const double* rise, const double* up,
+                                                   const uint8_t* ok, uint8_t* f,
+                                                   uint8_t* finite) const {
+    if (fat.empty()) return 0;
+    const __m256d zero = _mm256_setzero_pd(), huge = _mm256_set1_pd(kHuge),
+                  first = _mm256_set1_pd(fat.front()), top = _mm256_set1_pd(fhi);
+    const __m256i lo = _mm256_set1_epi64x(int64_t(flo));
+    const int16_t* bins = fbin.data();
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      uint32_t all = 0;
+      std::memcpy(&all, ok + i, 4);
+      if (all != 0x01010101u) break;
+      const __m256d h = _mm256_loadu_pd(rise + i), u = _mm256_loadu_pd(up + i);
+      const __m256d normal = _mm256_and_pd(
+          _mm256_and_pd(_mm256_cmp_pd(h, zero, _CMP_GT_OQ), _mm256_cmp_pd(u, zero, _CMP_GT_OQ)),
+          _mm256_and_pd(_mm256_cmp_pd(h, huge, _CMP_LT_OQ), _mm256_cmp_pd(u, huge, _CMP_LT_OQ)));
+      if (_mm256_movemask_pd(normal) != 0xF) break;
+      const __m256d q = _mm256_div_pd(u, h);
+      const int32_t steep = _mm256_movemask_pd(_mm256_cmp_pd(q, first, _CMP_LT_OQ));
+      const int32_t flat = _mm256_movemask_pd(_mm256_cmp_pd(q, top, _CMP_GE_OQ));
+      alignas(32) int64_t bin[4];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bin),
+                         _mm256_srli_epi64(_mm256_sub_epi64(_mm256_castpd_si256(q), lo), kShift));
+      for (int32_t l = 0; l < 4; ++l) {
+        int32_t v = 0;
+        if (steep >> l & 1)
+          v = fsteep;
+        else if (flat >> l & 1)
+          v = fflat;
+        else if ((v = bins[bin[l]]) < 0)
+          v = exact(rise[i + l], up[i + l], finten);
+        f[i + l] = uint8_t(v);
+      }
+      std::memset(finite + i, 1, 4);
+    }
+    return i;
+  }
+#endif
+  static constexpr double kSteep = 1.0 / 256, kFlat = 1099511627776.0, kHuge = 1e300;
+  static constexpr int kShift = 40; // twelve bits of mantissa a bin
+  int32_t ofQ(double q) const {
+    return exact(1.0, q, finten);
+  }
+  size_t binOf(double q) const {
+    const uint64_t b = std::bit_cast<uint64_t>(q);
+    return b < flo ? 0 : size_t((b - flo) >> kShift);
+  }
+  // The steps between the positive doubles of bits a and b (factors fa, fb).
+  void steps(uint64_t a, uint64_t b, int32_t fa, int32_t fb) {
+    if (b - a == 1) {
+      fat.push_back(std::bit_cast<double>(b));
+      fto.push_back(uint8_t(fb));
+      return;
+    }
+    const uint64_t m = a + (b - a) / 2;
+    const int32_t fm = ofQ(std::bit_cast<double>(m));
+    if (fm != fa) steps(a, m, fa, fm);
+    if (fm != fb) steps(m, b, fm, fb);
+  }
+  int32_t finten;
+  int32_t fsteep = 255, fflat = 255;
+  std::vector<double> fat;   // the q of each step, rising
+  std::vector<uint8_t> fto;  // the factor from each step on
+  uint64_t flo = 0;          // the bits of the first bin's start
+  double fhi = 0;            // the end of the last bin
+  std::vector<int16_t> fbin; // each bin's factor, or -1: the factor itself
+};
+
+// The table of an intensity, kept for the thread's next draw at it.
+const TerSlopeFactors& terSlopeFactors(int32_t inten) {
+  thread_local std::unique_ptr<TerSlopeFactors> kept;
+  if (!kept || kept->intensity() != inten) kept = std::make_unique<TerSlopeFactors>(inten);
+  return *kept;
+}
+
+// n pixels of three channels from p darkened each by its factor f[i]:
+// (v f + 127) / 255 for each channel's value v, which keeps every value at
+// the factor 255. Sixteen pixels at a time where the processor has AVX2
+// (x / 255 as (x + 1 + (x >> 8)) >> 8, the same for every x below 65,536
+// that v f + 127 reaches).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t terDarkenRowAvx2(uint8_t* p, const uint8_t* f, int32_t n) {
+  // the factor of each of the 48 bytes of sixteen pixels, a third at a time
+  const __m128i spread[3] = {
+      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+  auto scale = [&](__m128i v, __m128i k) __attribute__((target("avx2"))) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, k), half);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i fs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fs, _mm_set1_epi8(char(-1)))) == 0xFFFF) continue;
+    for (int t = 0; t < 3; ++t) {
+      __m128i* at = reinterpret_cast<__m128i*>(p + 3 * size_t(i) + 16 * size_t(t));
+      const __m128i v = _mm_loadu_si128(at), k = _mm_shuffle_epi8(fs, spread[t]);
+      const __m128i lo = scale(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(k, zero));
+      const __m128i hi = scale(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(k, zero));
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+  }
+  return i;
+}
+#endif
+
+void terDarkenRow(uint8_t* p, const uint8_t* f, int32_t n) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = terDarkenRowAvx2(p, f, n);
+#endif
+  for (; i < n; ++i) {
+    const int32_t k = f[i];
+    if (k == 255) continue;
+    uint8_t* q = p + 3 * size_t(i);
+    for (int c = 0; c < 3; ++c) q[c] = uint8_t((q[c] * k + 127) / 255);
+  }
 }
 
 // The walk's start and end aligned to multiples of cs.
@@ -885,24 +1093,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   // The lattice two rows at a time (j and j + 1), each row's values from
   // one run of the set's heights: shadeValue of each node.
   const size_t across = size_t(nx);
-  values.assign(2, std::vector<double>(across, 0));
-  std::vector<double> xs(across), ys(across), zs(across), slopes(across), bearings(across);
-  std::vector<uint8_t> ok(across);
+  std::vector<double> xs(across);
   for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
-  auto latticeRow = [&](int32_t j, std::vector<double>& out) {
-    std::fill(ys.begin(), ys.end(), sy + j * d);
-    // (the slope shading reads no bearings)
-    getRun(nx, xs.data(), ys.data(), zs.data(), slopes.data(),
-           choice == ter_slope ? nullptr : bearings.data(), ok.data());
-    for (size_t i = 0; i < across; ++i) {
-      if (!ok[i]) {
-        out[i] = 0;
-        continue;
-      }
-      const double s = std::min(std::fabs(slopes[i]) * kTerDrawDeg, 30.0);
-      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, slopes[i], bearings[i]);
-    }
-  };
   // Each channel darkened by each factor: a table a factor.
   std::vector<uint8_t> tables(256 * 256);
   for (int32_t f = 0; f < 256; ++f)
@@ -924,79 +1116,252 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   }
   // Each lattice row's factors at its nodes, for the pixels that fall on
   // them: the same factor as the pixel's own sum, which adds nothing there.
-  std::vector<uint8_t> nodeLo(across), nodeHi(across);
   auto nodeFactors = [&](const std::vector<double>& v, std::vector<uint8_t>& f) {
     terShadeFactors(v.data(), nx, choice, inten, f.data());
   };
-  if (ny > 0) {
-    latticeRow(0, values[1]);
-    nodeFactors(values[1], nodeHi);
-  }
-  for (int32_t j = 0; j + 1 < ny; ++j) {
-    std::swap(values[0], values[1]);
-    std::swap(nodeLo, nodeHi);
-    latticeRow(j + 1, values[1]);
-    nodeFactors(values[1], nodeHi);
-    const double* lo = values[0].data();
-    const double* hi = values[1].data();
+  // The pixel rows each lattice row j covers, and their places up it.
+  auto pixelRows = [&](int32_t j, int32_t& r1, int32_t& r2) {
     const double cy1 = sy + j * d, cy2 = cy1 + d;
-    const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
-                  r2 = int32_t(std::trunc((ty - cy2) / mpp));
-    for (int32_t r = r1; r > r2; --r) {
-      if (r < 0 || r >= bh) continue;
-      const int32_t pr = box.top + r;
-      if (pr < 0 || pr >= px.h) continue;
-      uint8_t* row = px.row(pr) + 3 * size_t(box.left);
-      const double y = ty - r * mpp;
-      const double uy = (y - cy1) / d;
-      if (uy <= 0 || uy >= 1) {
-        // A row along the lattice row: between its nodes, and on them their
-        // own factors (where the next node's value is finite, as the sum
-        // then gives the node's value to the bit).
-        const double* v = uy <= 0 ? lo : hi;
-        const uint8_t* nf = uy <= 0 ? nodeLo.data() : nodeHi.data();
+    r1 = int32_t(std::trunc((ty - cy1) / mpp)), r2 = int32_t(std::trunc((ty - cy2) / mpp));
+  };
+  auto uyOf = [&](int32_t j, int32_t r) { return (ty - r * mpp - (sy + j * d)) / d; };
+  // Where every pixel lies on a node (the lattice at the pixels' own
+  // spacing), the slope shading of a terrain file takes each node's factor
+  // from its slope plane alone, without its angle.
+  bool onNodes = choice == ter_slope && imposedTer && !fIsSingle && !imposedTer->smoothen &&
+                 std::all_of(uxs.begin(), uxs.end(), [](double u) { return u == 0; });
+  for (int32_t j = 0; onNodes && j + 1 < ny; ++j) {
+    int32_t r1 = 0, r2 = 0;
+    pixelRows(j, r1, r2);
+    for (int32_t r = r1; r > r2 && onNodes; --r) {
+      const double uy = uyOf(j, r);
+      onNodes = uy <= 0 || uy >= 1;
+    }
+  }
+  if (onNodes) {
+    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo);
+    return;
+  }
+  if (ny < 2) return;
+  // Bands of lattice rows on the cores at once where the set is a terrain
+  // file's samples in place, each band through a surface of its own: a
+  // pixel's value is that of the nodes around it alone, so the picture is
+  // the same on any number of them.
+  struct LatticeBand {
+    int32_t j0 = 0, j1 = 0;
+    std::unique_ptr<TgridGeom2> surface; // none: the set's own runs
+    std::vector<double> ys, zs, slopes, bearings, lo, hi;
+    std::vector<uint8_t> ok, nodeLo, nodeHi;
+  };
+  const int32_t rowsOf = ny - 1;
+  const bool apart = imposedTer && !fIsSingle && imposedTer->samples();
+  const int32_t count =
+      apart ? std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16) : 1;
+  std::vector<LatticeBand> bands(static_cast<size_t>(count));
+  for (int32_t b = 0; b < count; ++b) {
+    LatticeBand& k = bands[size_t(b)];
+    k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
+    if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
+      bands.resize(1);
+      bands[0].j1 = rowsOf;
+      break;
+    }
+  }
+  for (LatticeBand& k : bands) {
+    for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
+      v->assign(across, 0);
+    for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
+  }
+  // The picture's rows, found before any band starts.
+  std::vector<uint8_t*> rowAt(size_t(px.h));
+  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+  // A lattice row's values, from one run of the set's heights (or of the
+  // band's surface): shadeValue of each node; the slope shading reads no
+  // bearings.
+  auto bandRow = [&](LatticeBand& k, int32_t j, std::vector<double>& out) {
+    std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
+    double* bearing = choice == ter_slope ? nullptr : k.bearings.data();
+    if (k.surface)
+      imposedTer->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing,
+                         k.ok.data(), true, k.surface.get());
+    else
+      getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
+    for (size_t i = 0; i < across; ++i) {
+      if (!k.ok[i]) {
+        out[i] = 0;
+        continue;
+      }
+      const double s = std::min(std::fabs(k.slopes[i]) * kTerDrawDeg, 30.0);
+      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, k.slopes[i], k.bearings[i]);
+    }
+  };
+  auto run = [&](LatticeBand& k) {
+    bandRow(k, k.j0, k.hi);
+    nodeFactors(k.hi, k.nodeHi);
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.lo, k.hi);
+      std::swap(k.nodeLo, k.nodeHi);
+      bandRow(k, j + 1, k.hi);
+      nodeFactors(k.hi, k.nodeHi);
+      const double* lo = k.lo.data();
+      const double* hi = k.hi.data();
+      const double cy1 = sy + j * d, cy2 = cy1 + d;
+      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      for (int32_t r = r1; r > r2; --r) {
+        if (r < 0 || r >= bh) continue;
+        const int32_t pr = box.top + r;
+        if (pr < 0 || pr >= px.h) continue;
+        uint8_t* row = rowAt[size_t(pr)] + 3 * size_t(box.left);
+        const double y = ty - r * mpp;
+        const double uy = (y - cy1) / d;
+        if (uy <= 0 || uy >= 1) {
+          // A row along the lattice row: between its nodes, and on them their
+          // own factors (where the next node's value is finite, as the sum
+          // then gives the node's value to the bit).
+          const double* v = uy <= 0 ? lo : hi;
+          const uint8_t* nf = uy <= 0 ? k.nodeLo.data() : k.nodeHi.data();
+          for (int32_t i = 0; i + 1 < nx; ++i) {
+            const double v0 = v[i], v1 = v[i + 1];
+            if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
+            const double* ux = uxs.data() + uxAt[size_t(i)];
+            const bool exact = std::isfinite(v1);
+            for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
+              const int32_t f =
+                  *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
+              if (f == 255) continue;
+              uint8_t* p = row + 3 * size_t(c);
+              const uint8_t* m = darkened + size_t(f) * 256;
+              p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+            }
+          }
+          continue;
+        }
         for (int32_t i = 0; i + 1 < nx; ++i) {
-          const double v0 = v[i], v1 = v[i + 1];
-          if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
+          const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
+          if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
           const double* ux = uxs.data() + uxAt[size_t(i)];
-          const bool exact = std::isfinite(v1);
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-            const int32_t f =
-                *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
+            double v = 0;
+            if (uy <= 0) {
+              v = v00 + *ux * (v10 - v00);
+            } else if (uy >= 1) {
+              v = v01 + *ux * (v11 - v01);
+            } else if (*ux < uy) {
+              const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+              v = za + (*ux / uy) * (zb - za);
+            } else {
+              const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+              v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
+            }
+            const int32_t f = terShadeFactor(v, choice, inten);
             if (f == 255) continue;
             uint8_t* p = row + 3 * size_t(c);
             const uint8_t* m = darkened + size_t(f) * 256;
             p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
           }
         }
-        continue;
       }
-      for (int32_t i = 0; i + 1 < nx; ++i) {
-        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
-        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-        const double* ux = uxs.data() + uxAt[size_t(i)];
-        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-          double v = 0;
-          if (uy <= 0) {
-            v = v00 + *ux * (v10 - v00);
-          } else if (uy >= 1) {
-            v = v01 + *ux * (v11 - v01);
-          } else if (*ux < uy) {
-            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-            v = za + (*ux / uy) * (zb - za);
-          } else {
-            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
-          }
-          const int32_t f = terShadeFactor(v, choice, inten);
-          if (f == 255) continue;
-          uint8_t* p = row + 3 * size_t(c);
-          const uint8_t* m = darkened + size_t(f) * 256;
-          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-        }
+    }
+  };
+  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
+}
+
+// The slope shading of a terrain file whose every pixel lies on a lattice
+// node (generateShade's lattice from sx, sy at spacing d, nx by ny nodes, the
+// pixel columns of lattice column i from colFrom[i] to colTo[i]). Bands of
+// lattice rows go to the processor's cores, each band through a surface of
+// its own: each pixel's value is its node's alone, so the picture is the
+// same on any number of them.
+void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
+                           int32_t inten, const std::vector<int32_t>& colFrom,
+                           const std::vector<int32_t>& colTo) {
+  TerPixels px(view);
+  const double mpp = view.mp(), ty = view.topy();
+  const TRect& box = view.box;
+  const int32_t bh = box.bottom - box.top;
+  if (ny < 2 || nx < 2) return;
+  const TerSlopeFactors& table = terSlopeFactors(inten);
+  // The picture's rows, found before any band starts.
+  std::vector<uint8_t*> rowAt(size_t(px.h));
+  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+  const size_t across = size_t(nx);
+  struct Band {
+    int32_t j0 = 0, j1 = 0;
+    std::unique_ptr<TgridGeom2> surface; // none: the file's own
+    std::vector<double> xs, ys, zs, rise, up;
+    std::vector<uint8_t> ok, nodeLo, nodeHi, finLo, finHi;
+    std::vector<uint8_t> factors; // of the pixel columns cFirst..cEnd - 1 of a row
+  };
+  // The pixel columns the lattice covers.
+  int32_t cFirst = INT32_MAX, cEnd = INT32_MIN;
+  for (int32_t i = 0; i + 1 < nx; ++i)
+    if (colFrom[size_t(i)] < colTo[size_t(i)])
+      cFirst = std::min(cFirst, colFrom[size_t(i)]), cEnd = std::max(cEnd, colTo[size_t(i)]);
+  if (cFirst >= cEnd) return;
+  // A band of at least 32 lattice rows a core.
+  const int32_t rowsOf = ny - 1;
+  const int32_t count = std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16);
+  std::vector<Band> bands(static_cast<size_t>(count));
+  for (int32_t b = 0; b < count; ++b) {
+    Band& k = bands[size_t(b)];
+    k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
+    if (b > 0) {
+      k.surface = imposedTer->ownSurface();
+      if (!k.surface) {
+        // the file is read through its stream: one band
+        bands.resize(1);
+        bands[0].j1 = rowsOf;
+        break;
       }
     }
   }
+  for (Band& k : bands) {
+    k.xs.resize(across), k.ys.resize(across), k.zs.resize(across), k.rise.resize(across),
+        k.up.resize(across);
+    k.factors.assign(size_t(cEnd - cFirst), 255);
+    k.ok.resize(across), k.nodeLo.resize(across), k.nodeHi.resize(across), k.finLo.resize(across),
+        k.finHi.resize(across);
+    for (size_t i = 0; i < across; ++i) k.xs[i] = sx + int32_t(i) * d;
+  }
+  // (finite: whether the node's value is, as the sum between it and the
+  // node west of it takes it)
+  auto planeRow = [&](Band& k, int32_t j, std::vector<uint8_t>& f, std::vector<uint8_t>& finite) {
+    std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
+    if (!imposedTer->planeRun(nx, k.xs.data(), k.ys.data(), k.zs.data(), k.rise.data(), k.up.data(),
+                              k.ok.data(), k.surface.get()))
+      std::fill(k.ok.begin(), k.ok.end(), uint8_t(0));
+    table.many(nx, k.rise.data(), k.up.data(), k.ok.data(), f.data(), finite.data());
+  };
+  auto run = [&](Band& k) {
+    planeRow(k, k.j0, k.nodeHi, k.finHi);
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.nodeLo, k.nodeHi);
+      std::swap(k.finLo, k.finHi);
+      planeRow(k, j + 1, k.nodeHi, k.finHi);
+      const double cy1 = sy + j * d, cy2 = cy1 + d;
+      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
+      for (int32_t r = r1; r > r2; --r) {
+        if (r < 0 || r >= bh) continue;
+        const int32_t pr = box.top + r;
+        if (pr < 0 || pr >= px.h) continue;
+        uint8_t* row = rowAt[size_t(pr)] + 3 * size_t(box.left);
+        const bool low = (ty - r * mpp - cy1) / d <= 0;
+        const uint8_t* nf = low ? k.nodeLo.data() : k.nodeHi.data();
+        const uint8_t* fin = low ? k.finLo.data() : k.finHi.data();
+        uint8_t* f = k.factors.data();
+        for (int32_t i = 0; i + 1 < nx; ++i) {
+          // a value beside that is not finite makes the pixel's sum none
+          const uint8_t v = fin[i + 1] ? nf[i] : 255;
+          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c - cFirst] = v;
+        }
+        terDarkenRow(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
+      }
+    }
+  };
+
+  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
 }
 
 } // namespace korvane

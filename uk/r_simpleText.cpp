@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -29,7 +30,7 @@ int32_t simpleTextRoundEven(double v) {
 
 TsimpleText::TsimpleText() {
   // The screen's pixels per millimetre until a view gives its own.
-  if (osExists()) fppmm = os.getppmm();
+  if (osExists()) fppmm = osScreen().getppmm();
   clear();
 }
 

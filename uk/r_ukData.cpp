@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 #include "raster/r_imageMan.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terSet.h"
@@ -80,7 +81,7 @@ bool ukFolderHoldsFile(const std::string& dir) {
 } // namespace
 
 std::string UKtilesDir() {
-  std::string d = os.documents;
+  std::string d = osFiles().documents;
   if (d.empty()) {
     const char* home = getenv("HOME");
     d = std::string(home ? home : "") + "/Documents/";
@@ -93,7 +94,7 @@ std::string UKdataDir(int32_t code) {
   const TukLib* l = ukLib(code);
   if (!l || !*l->folder) return {};
   std::string d = settings().readString("libraries", l->key, UKtilesDir() + l->folder);
-  if (!d.empty() && !os.DirectoryExists(d)) os.MakeDirectory(d);
+  if (!d.empty() && !osFiles().DirectoryExists(d)) osFiles().MakeDirectory(d);
   return d;
 }
 
@@ -112,11 +113,11 @@ bool UKdataPresent(int32_t code) {
   if (!l) return false;
   if (l->isFile) {
     const std::string f = settings().readString("libraries", l->key, "");
-    return !f.empty() && os.FileExists(f);
+    return !f.empty() && osFiles().FileExists(f);
   }
   if (!*l->folder) return false;
   const std::string d = UKdataDir(code);
-  return !d.empty() && os.DirectoryExists(d) && ukFolderHoldsFile(d);
+  return !d.empty() && osFiles().DirectoryExists(d) && ukFolderHoldsFile(d);
 }
 
 std::string libraryName(int32_t code) {
@@ -133,11 +134,11 @@ int32_t libraryCode(const std::string& name) {
 }
 
 bool withImagery() {
-  return os.FileExists(os.basedir() + "worldimagery.txt");
+  return osFiles().FileExists(osFiles().basedir() + "worldimagery.txt");
 }
 
 void findTerrainDatabase() {
-  terLiteFound = os.FileExists(UKtilesDir() + "GBterrain.db");
+  terLiteFound = osFiles().FileExists(UKtilesDir() + "GBterrain.db");
 }
 
 } // namespace uklib
@@ -172,7 +173,7 @@ TukData::~TukData() {
 TzoomStack* TukData::getZoomStack() {
   if (!fZoomStack) {
     const std::string f = settings().readString("libraries", "zoomstack", "");
-    if (!f.empty() && os.FileExists(f)) fZoomStack = std::make_unique<TzoomStack>(f);
+    if (!f.empty() && osFiles().FileExists(f)) fZoomStack = std::make_unique<TzoomStack>(f);
   }
   return fZoomStack.get();
 }

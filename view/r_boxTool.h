@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/r_view.h"
+#include "platform/vcl/vcl_types.h"
 
 namespace korvane {
 

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "platform/core/pl_error.h"
 #include "platform/shell/sh_secrets.h"
 #include "platform/core/text_case.h"
@@ -169,13 +171,14 @@ std::string webDeployFile() {
   if (!osExists()) return {};
   // A run without a window has a configuration folder of its own; it reads
   // the deployment file of the user's configuration folder, as the window does.
-  std::string prog = os.appname();
+  std::string prog = osFiles().appname();
   for (char& c : prog)
     if (c == ' ') c = '_';
-  const std::string user =
-      os.documents.empty() ? std::string() : os.documents + "Korvane/configuration/" + prog + "/";
-  for (const std::string& dir : {os.configdir(), user, os.basedir()})
-    if (!dir.empty() && os.FileExists(dir + "deployment.ini")) return dir + "deployment.ini";
+  const std::string user = osFiles().documents.empty()
+                               ? std::string()
+                               : osFiles().documents + "Korvane/configuration/" + prog + "/";
+  for (const std::string& dir : {osFiles().configdir(), user, osFiles().basedir()})
+    if (!dir.empty() && osFiles().FileExists(dir + "deployment.ini")) return dir + "deployment.ini";
   return {};
 }
 
@@ -184,7 +187,7 @@ void reloadWebDeploy() {
   const std::string file = webDeployFile();
   if (!file.empty()) {
     std::string why;
-    const std::string text = os.ReadTextFile(file);
+    const std::string text = osFiles().ReadTextFile(file);
     if (!parseWebDeploy(text, *d, why)) {
       log("web deployment file " + file + ": " + why);
       *d = TwebDeploy{};

@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/core/pl_save.h"
@@ -26,7 +31,7 @@ namespace {
 
 double wmsNum(const std::string& s) {
   double d = 0;
-  if (!osExists() || !os.StrToDoubleUK(s, d) || !std::isfinite(d)) return 0;
+  if (!osExists() || !osNumbers().StrToDoubleUK(s, d) || !std::isfinite(d)) return 0;
   return d;
 }
 
@@ -42,7 +47,7 @@ std::string wmsJoinNames(const std::vector<std::string>& names) {
 // A temporary file of its own for one answer, removed when it goes.
 struct TwmsTemp {
   explicit TwmsTemp(const std::string& ext) {
-    if (osExists()) name = os.tempfilename(ext);
+    if (osExists()) name = osFiles().tempfilename(ext);
   }
   ~TwmsTemp() {
     std::error_code ec;
@@ -382,7 +387,7 @@ bool Twms2::readLayer(TxmlLite& x, TwmsLayer2* parent, const std::string&,
         l.minLat = x.getAttValueD("miny");
         l.maxLat = x.getAttValueD("maxy");
       } else if (n == "ScaleHint") {
-        const double ppmm = osExists() ? os.getppmm() : 96 / 25.4;
+        const double ppmm = osExists() ? osScreen().getppmm() : 96 / 25.4;
         l.dropIn = ppmm * (x.getAttValueD("min") / 1.4142136) * 1000;
         l.dropOut = ppmm * (x.getAttValueD("max") / 1.4142136) * 1000;
       }
@@ -722,7 +727,7 @@ bool TwmsImage2::Hit(const Tview& view, int32_t epsg, int32_t px, int32_t py) {
   lastRequest = url;
   std::string body;
   if (!wms.fetch || !wms.fetch(url, body, kWmsCapabilitiesMaxBytes)) return false;
-  if (tempfile.empty() && osExists()) tempfile = os.tempfilename("txt");
+  if (tempfile.empty() && osExists()) tempfile = osFiles().tempfilename("txt");
   if (tempfile.empty()) return false;
   {
     std::ofstream out(tempfile, std::ios::binary | std::ios::trunc);

@@ -1,16 +1,19 @@
 // The XYZ tile-service list and its default file.
 #include "web/r_wmtsList.h"
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_files.h"
 #include "platform/core/pl_save.h"
 #include "web/r_webDeploy.h"
 
 namespace korvane {
 
 std::string wmtsListFile() {
-  if (!osExists() || os.configdir().empty()) return {};
-  std::string d = os.configdir();
+  if (!osExists() || osFiles().configdir().empty()) return {};
+  std::string d = osFiles().configdir();
   if (d.back() != '/') d += '/';
   return d + "WMTS.ini";
 }
@@ -21,7 +24,7 @@ bool ensureWmtsList(std::string& why) {
     why = "no configuration folder";
     return false;
   }
-  if (os.FileExists(f)) return true;
+  if (osFiles().FileExists(f)) return true;
   const TwebDeploy& d = webDeploy();
   const auto section = [](const std::string& name, const std::string& url, int32_t level) {
     return "[" + name + "]\nurl=" + url + "\nlevel=" + std::to_string(level) + "\n\n";
@@ -50,7 +53,7 @@ void getWMTSlist(TStrings& list) {
 std::string serviceUrl(const std::string& name, int32_t& zoomLimit) {
   zoomLimit = 19;
   const std::string f = wmtsListFile();
-  if (f.empty() || !os.FileExists(f)) return {};
+  if (f.empty() || !osFiles().FileExists(f)) return {};
   TZQini ini(f, true);
   zoomLimit = ini.readInteger(name, "level", 19);
   return ini.readString(name, "url", "");

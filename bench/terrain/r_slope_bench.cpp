@@ -13,6 +13,10 @@
 // is part of the work) and the medians and their ratio (ours / GDAL) are
 // printed.
 //
+// Ours builds the model's rows and colours the altitudes in bands on the
+// cores the process may use (GDAL's passes run on one): `taskset -c 3
+// r_slope_bench ...` gives the figures on one core.
+//
 //   r_slope_bench [runs, default 7]
 #include <algorithm>
 #include <chrono>

@@ -15,6 +15,10 @@
 // Then the pair is timed in alternating runs and the medians and their
 // ratio (ours / GDAL) are printed.
 //
+// Ours draws its rows in bands on the cores the process may use (GDAL's
+// hillshade runs on one): `taskset -c 3 r_terShade_bench ...` gives the
+// figure on one core.
+//
 //   r_terShade_bench [runs, default 5] [size, default 4000]
 #include <algorithm>
 #include <cmath>

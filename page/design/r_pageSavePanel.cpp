@@ -8,12 +8,12 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_pageOutput.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
@@ -151,11 +151,12 @@ bool TpageSavePanel::saveTo(int32_t fileType, const std::string& file) {
   rq.width = imageWidth;
   if (fileType == pageSave_pdf)
     readPdfCorrection(os.basedir() + "PDFcorrection.txt", rq.shiftLeftMM, rq.shiftTopMM);
-  wait(os.wd("general", "saving"));
   std::string why;
-  const bool ok = savePage(*furniture, rq, why);
-  waitHide();
-  waitFree();
+  bool ok = false;
+  {
+    Tprogress busy(os.wd("general", "saving"));
+    ok = savePage(*furniture, rq, why);
+  }
   log(ok ? "page saved " + file : "page not saved " + file + ": " + why);
   if (ok) return true;
   lastMessage = os.wd("general", "cannot write") + " " + file + ": " + why;

@@ -7,6 +7,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_furniturePages.h"
 #include "page/design/r_posterPanel.h"
@@ -15,7 +16,6 @@
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_sidePanel.h"
 
 namespace korvane {
@@ -196,12 +196,10 @@ bool TprintPanel::print() {
   if (!furniture || !root || !sendJob || printer.name.empty()) {
     why = os.wd("print", "no printer");
   } else {
-    wait(os.wd("general", "printing"));
+    Tprogress busy(os.wd("general", "printing"));
     ok = fposterMode ? posterPanel->printSelected(copies, dpi, printer.dpi, sendJob, why)
                      : printPageJobs(*furniture, nullptr, copies, dpi, printer.dpi,
                                      printer.paperWidth, printer.paperHeight, sendJob, why);
-    waitHide();
-    waitFree();
   }
   log(ok ? "page printed" : "page not printed: " + why);
   if (ok) return true;

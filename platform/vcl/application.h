@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/pl_loop.h"
 #include "platform/vcl/vcl_types.h"
 
 namespace korvane {
@@ -147,31 +148,26 @@ private:
 Tapplication& Application();
 
 // A periodic timer whose onTimer runs on the main thread through the message
-// loop (also inside modal loops). It runs while Enabled, Interval > 0 and
+// loop (also inside modal loops): the loop core's timer (platform::TloopTimer)
+// handing its handler this object. It runs while Enabled, Interval > 0 and
 // onTimer is set.
 class Ttimer {
 public:
-  Ttimer();
-  ~Ttimer();
+  Ttimer() = default;
   Ttimer(const Ttimer&) = delete;
   Ttimer& operator=(const Ttimer&) = delete;
 
-  uint32_t Interval() const { return finterval; }
+  uint32_t Interval() const { return ftimer.Interval(); }
   // Milliseconds; restarts the period when running.
-  void SetInterval(uint32_t ms);
-  bool Enabled() const { return fenabled; }
-  void SetEnabled(bool value);
+  void SetInterval(uint32_t ms) { ftimer.SetInterval(ms); }
+  bool Enabled() const { return ftimer.Enabled(); }
+  void SetEnabled(bool value) { ftimer.SetEnabled(value); }
   void SetOnTimer(std::function<void(Ttimer&)> handler);
   // Free for the owner's use.
   intptr_t Tag = 0;
 
 private:
-  void rearm();
-  uint32_t finterval = 1000;
-  bool fenabled = true;
-  uint64_t fpending = 0; // id of the scheduled call; 0 when not scheduled
-  std::function<void(Ttimer&)> fonTimer;
-  std::shared_ptr<bool> falive;
+  platform::TloopTimer ftimer;
 };
 
 // Input state.

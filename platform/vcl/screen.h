@@ -1,30 +1,19 @@
 #pragma once
-// The displays of the desktop and the program's cursors. Under a virtual
-// display (Xvfb, or SDL's dummy driver in tests) there is one 96-dpi display.
+// The displays of the desktop and the program's cursors. The display list is
+// the one of platform/shell/sh_displays.h, which the window layer reads from
+// the desktop. Under a virtual display (Xvfb, or SDL's dummy driver in tests)
+// there is one 96-dpi display.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/dib.h"
+#include "platform/shell/sh_displays.h"
 #include "platform/vcl/vcl_types.h"
 
 namespace korvane {
 
 class Tcontrol;
-
-struct Tmonitor {
-  intptr_t Handle = 0;                   // the display's number plus 1; 0 is none
-  int32_t MonitorNum = 0;                // index in Tscreen::Monitors
-  TRect BoundsRect;                      // virtual-screen pixels
-  TRect WorkareaRect;                    // the bounds less panels and task bars
-  std::string Name;                      // the display's name; empty when unknown
-  int32_t PixelsPerInch = 96;            // horizontal dpi; 96 when the desktop does not say
-  int32_t ModeWidth = 0, ModeHeight = 0; // pixel size of the current display mode
-  double WidthMM = 0, HeightMM = 0;      // physical size, from the dpi
-  int32_t BitsPerPixel = 24;             // colour depth of the current display mode
-  double RawHdpi = 0, RawVdpi = 0;       // the dpi the desktop reports; 0 when it says none
-  bool Primary = false;
-};
 
 // Monitor lookups. Flags as the platform's: 0 none, 1 primary, 2 nearest.
 constexpr int32_t MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1,
@@ -32,6 +21,10 @@ constexpr int32_t MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1,
 
 class Tscreen {
 public:
+  // The desktop's displays as SDL reports them, starting the application
+  // when it has not started; empty without a display. The reader of the
+  // display list, installed when the application object is made.
+  static std::vector<Tmonitor> ReadDesktop();
   // Reads the display list again (after a display change).
   void Refresh();
   const std::vector<Tmonitor>& Monitors();
@@ -58,8 +51,6 @@ public:
   void SetCursor(TCursor value);
 
 private:
-  std::vector<Tmonitor> fmonitors;
-  bool fread = false;
   TCursor fcursor = crDefault;
 };
 

@@ -1,7 +1,10 @@
-// Tapplication: the main loop, nested loops, the message hook, posted
-// messages, delayed calls and Ttimer.
+// Tapplication: the main loop, nested loops, the message hook and posted
+// messages; its delayed calls and Ttimer run on the loop's core (pl_loop.h).
 #include "platform/core/pl_error.h"
+#include "platform/core/pl_loop.h"
 #include "platform/vcl/app_work.h"
+#include "platform/vcl/keyqueue.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_exception.h"
 #include "platform/vcl/vcl_internal.h"
 
@@ -18,7 +21,9 @@ Tapplication& Application() {
 }
 
 Tapplication::Tapplication() : fimpl(std::make_unique<Impl>()) {
-  fimpl->start = std::chrono::steady_clock::now();
+  platform::loopTicks(); // the clock starts no later than the application
+  // The display list below the window layer reads the desktop's displays here.
+  platform::setDisplayReader(&Tscreen::ReadDesktop);
 }
 
 Tapplication::~Tapplication() {
@@ -38,7 +43,10 @@ bool Tapplication::Initialize() {
   // The thread that starts the application is its main thread, whichever
   // thread made the application object (another thread may reach it first to
   // queue a call, before the program's start-up has run).
-  d.mainThread = std::this_thread::get_id();
+  platform::setMainThread();
+  // The long operations' pump and key discard below the window layer reach the desktop here.
+  platform::setDesktopPump([] { Application().PumpDesktop(); });
+  platform::setKeyDiscard([](int32_t vk) { DiscardKeyEvents(vk); });
   // The program reports fatal signals itself; SDL must not turn them into quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -85,20 +93,7 @@ bool Tapplication::ShowsWindows(std::string& why) {
 }
 
 uint64_t Tapplication::Impl::now() const {
-  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count());
-}
-
-uint64_t Tapplication::Impl::dueAfter(uint32_t ms) const {
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
-  // A call for the next round stays due at once; a delayed one counts from
-  // the tick after the current part of a millisecond, or it could run up to
-  // a millisecond early (a 1 ms call almost at once).
-  const uint64_t tick = uint64_t(whole.count());
-  if (ms == 0) return tick;
-  return tick + (elapsed > whole ? 1 : 0) + ms;
+  return platform::loopTicks();
 }
 
 uint32_t Tapplication::TickCount() const {
@@ -106,7 +101,7 @@ uint32_t Tapplication::TickCount() const {
 }
 
 bool Tapplication::IsMainThread() const {
-  return std::this_thread::get_id() == fimpl->mainThread;
+  return platform::isMainThread();
 }
 
 void Tapplication::Impl::wake() {
@@ -165,46 +160,11 @@ uint32_t Tapplication::RegisterWindowMessage(const std::string& name) {
 }
 
 uint64_t Tapplication::CallLater(uint32_t ms, std::function<void()> call) {
-  Impl& d = *fimpl;
-  const uint64_t id = d.nextCallId++;
-  const uint64_t due = d.dueAfter(ms);
-  d.calls[id] = Impl::Pending{due, std::move(call)};
-  d.dueOrder.emplace(due, id);
-  return id;
+  return platform::callLater(ms, std::move(call));
 }
 
 bool Tapplication::CancelCall(uint64_t id) {
-  Impl& d = *fimpl;
-  auto it = d.calls.find(id);
-  if (it == d.calls.end()) return false;
-  auto range = d.dueOrder.equal_range(it->second.due);
-  for (auto o = range.first; o != range.second; ++o) {
-    if (o->second == id) {
-      d.dueOrder.erase(o);
-      break;
-    }
-  }
-  d.calls.erase(it);
-  return true;
-}
-
-int32_t Tapplication::Impl::msToNextCall() const {
-  if (dueOrder.empty()) return -1;
-  const uint64_t t = now();
-  const uint64_t due = dueOrder.begin()->first;
-  return due <= t ? 0 : int32_t(std::min<uint64_t>(due - t, 0x7FFFFFFF));
-}
-
-bool Tapplication::Impl::runDueCall() {
-  if (dueOrder.empty() || dueOrder.begin()->first > now()) return false;
-  const uint64_t id = dueOrder.begin()->second;
-  dueOrder.erase(dueOrder.begin());
-  auto it = calls.find(id);
-  if (it == calls.end()) return true;
-  std::function<void()> call = std::move(it->second.call);
-  calls.erase(it);
-  if (call) call();
-  return true;
+  return platform::cancelCall(id);
 }
 
 bool Tapplication::Impl::takePosted(Posted& out) {
@@ -259,7 +219,7 @@ struct TappWorkUnit {
 // Returns false when nothing was waiting.
 static bool processOne(Tapplication::Impl& d) {
   TappWorkUnit unit(d);
-  if (d.runDueCall()) return true;
+  if (platform::runDueCall()) return true;
   Tapplication::Impl::Posted p;
   if (d.takePosted(p)) {
     if (p.call)
@@ -302,7 +262,7 @@ void Tapplication::HandleMessage() {
     std::lock_guard<std::mutex> lock(d.postMutex);
     if (!d.posted.empty()) return;
   }
-  int32_t wait = d.msToNextCall();
+  int32_t wait = platform::msToNextCall();
   if (wait == 0) return;
   // Sleeps until an event arrives or the next call is due; posted messages
   // and calls from other threads wake it with a user event.
@@ -400,44 +360,14 @@ bool Tapplication::AbsorbMouseUp(const Tform* form, uint32_t timeoutMs) {
 
 // ---- Ttimer ----
 
-Ttimer::Ttimer() : falive(std::make_shared<bool>(true)) {}
-
-Ttimer::~Ttimer() {
-  *falive = false;
-  if (fpending) Application().CancelCall(fpending);
-}
-
-void Ttimer::rearm() {
-  Tapplication& app = Application();
-  if (fpending) {
-    app.CancelCall(fpending);
-    fpending = 0;
-  }
-  if (!fenabled || finterval == 0 || !fonTimer) return;
-  std::weak_ptr<bool> alive = falive;
-  fpending = app.CallLater(finterval, [this, alive] {
-    if (alive.expired()) return;
-    fpending = 0;
-    // A copy: the handler may replace or clear itself.
-    std::function<void(Ttimer&)> handler = fonTimer;
-    if (handler) handler(*this);
-    if (!alive.expired() && fpending == 0) rearm();
-  });
-}
-
-void Ttimer::SetInterval(uint32_t ms) {
-  finterval = ms;
-  rearm();
-}
-
-void Ttimer::SetEnabled(bool value) {
-  fenabled = value;
-  rearm();
-}
-
 void Ttimer::SetOnTimer(std::function<void(Ttimer&)> handler) {
-  fonTimer = std::move(handler);
-  rearm();
+  if (!handler) {
+    ftimer.SetOnTimer(nullptr);
+    return;
+  }
+  // The loop's timer calls a copy of this wrapper, so the handler may
+  // replace itself or free this timer while it runs.
+  ftimer.SetOnTimer([this, h = std::move(handler)](platform::TloopTimer&) { h(*this); });
 }
 
 } // namespace korvane

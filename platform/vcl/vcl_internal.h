@@ -1,6 +1,7 @@
 #pragma once
-// State shared by the window layer's sources: the application's queues,
-// timers, control registry and input state, and the SDL window of a form.
+// State shared by the window layer's sources: the application's message queue,
+// control registry and input state, and the SDL window of a form. The
+// delayed calls and timers are the loop core's (platform/core/pl_loop.h).
 // Only platform/vcl sources include this header.
 #include <SDL.h>
 
@@ -41,13 +42,6 @@ struct Tapplication::Impl {
     Tmsg msg;
     std::function<void()> call; // set for Queue(); msg unused then
   };
-  struct Pending {
-    uint64_t due = 0; // milliseconds since start
-    std::function<void()> call;
-  };
-
-  std::atomic<std::thread::id> mainThread{}; // set by the first Initialize; none before
-  std::chrono::steady_clock::time_point start;
   bool initTried = false;
   bool video = false;
   bool events = false;
@@ -70,10 +64,6 @@ struct Tapplication::Impl {
   std::mutex nameMutex;
   std::map<std::string, uint32_t> registered;
   uint32_t nextRegistered = WM_REGISTERED_FIRST;
-
-  std::multimap<uint64_t, uint64_t> dueOrder; // due time -> call id
-  std::unordered_map<uint64_t, Pending> calls;
-  uint64_t nextCallId = 1;
 
   std::unordered_map<HWND, Tcontrol*> controls;
   HWND nextHandle = 1;
@@ -121,19 +111,14 @@ struct Tapplication::Impl {
   TCursor shownCursor = crDefault;
   TCursor screenCursor = crDefault; // Screen().Cursor(): overrides the controls' cursors
 
+  // The loop's clock (platform::loopTicks).
   uint64_t now() const;
-  // The tick at which a call delayed by `ms` is due: never before `ms` whole
-  // milliseconds have passed, though ticks count whole milliseconds.
-  uint64_t dueAfter(uint32_t ms) const;
-  bool runDueCall();
   bool takePosted(Posted& out);
   bool handleSdlEvent(const SDL_Event& e);
   void dispatch(Tmsg& m);
   void paintAll();
   void releaseForms();
   void wake();
-  // Milliseconds to the next due call (-1: none).
-  int32_t msToNextCall() const;
 
   Tform* formOfWindow(uint32_t windowId) const;
   void setKey(uint16_t vk, bool down);

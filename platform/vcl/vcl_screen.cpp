@@ -1,4 +1,5 @@
-// Tscreen: displays through SDL, and cursors (system shapes and our own bitmaps).
+// Tscreen: the display list read through SDL, and cursors (system shapes and
+// our own bitmaps).
 #include "platform/core/pl_error.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_internal.h"
@@ -28,11 +29,10 @@ Tscreen& Screen() {
   return s;
 }
 
-void Tscreen::Refresh() {
-  fmonitors.clear();
-  fread = true;
+std::vector<Tmonitor> Tscreen::ReadDesktop() {
+  std::vector<Tmonitor> out;
   Application().Initialize();
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return out;
   const int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
     Tmonitor m;
@@ -65,30 +65,24 @@ void Tscreen::Refresh() {
     m.WidthMM = b.w * 25.4 / m.PixelsPerInch;
     m.HeightMM = b.h * 25.4 / m.PixelsPerInch;
     m.Primary = m.BoundsRect.contains(0, 0);
-    fmonitors.push_back(m);
+    out.push_back(m);
   }
-  if (!fmonitors.empty() &&
-      std::none_of(fmonitors.begin(), fmonitors.end(), [](const Tmonitor& m) { return m.Primary; }))
-    fmonitors[0].Primary = true;
+  if (!out.empty() &&
+      std::none_of(out.begin(), out.end(), [](const Tmonitor& m) { return m.Primary; }))
+    out[0].Primary = true;
+  return out;
+}
+
+void Tscreen::Refresh() {
+  platform::refreshDisplays();
 }
 
 const std::vector<Tmonitor>& Tscreen::Monitors() {
-  if (!fread) Refresh();
-  return fmonitors;
+  return platform::displays();
 }
 
 Tmonitor Tscreen::PrimaryMonitor() {
-  for (const Tmonitor& m : Monitors())
-    if (m.Primary) return m;
-  Tmonitor m;
-  m.Handle = 1;
-  m.BoundsRect = m.WorkareaRect = {0, 0, 1920, 1080};
-  m.ModeWidth = 1920;
-  m.ModeHeight = 1080;
-  m.WidthMM = 1920 * 25.4 / 96;
-  m.HeightMM = 1080 * 25.4 / 96;
-  m.Primary = true;
-  return m;
+  return platform::primaryDisplay();
 }
 
 Tmonitor Tscreen::MonitorFromPoint(TPoint p, int32_t flag) {

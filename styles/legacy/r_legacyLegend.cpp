@@ -4,7 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_units.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_blendOps.h"
@@ -23,7 +27,7 @@ namespace {
 constexpr double legendPi = 3.14159265358979323846;
 
 int32_t legendTinted(int32_t colour, int32_t intensity) {
-  return os.FadeColour(0xFFFFFF, colour, intensity);
+  return osBlend().FadeColour(0xFFFFFF, colour, intensity);
 }
 
 // Millimetres to pixels; a positive length is at least one pixel.
@@ -36,7 +40,7 @@ int32_t legendPx(double mm, double ppmm) {
 
 void legendFont(Tcanvas& c, const std::string& name, const std::string& colour, bool bold,
                 bool italic, bool underline, double mm, double ppmm) {
-  c.Font.Name = name.empty() ? (osExists() ? os.fontname() : std::string("Arial")) : name;
+  c.Font.Name = name.empty() ? (osExists() ? osScreen().fontname() : std::string("Arial")) : name;
   c.Font.Color = TColor(std::max(styleman().colourFromName(colour), 0));
   c.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0) | (underline ? fsUnderline : 0);
   c.Font.Orientation = 0;
@@ -76,7 +80,7 @@ void TcolourRange::drawStyleBand(Tcanvas& canvas, int32_t index, TRect r, double
     canvas.Pen.Color = clBlack;
     sd->obType = obtype;
     if (obtype == 1) {
-      if (size != 0) sd->setProperty("symbol.size", os.DoubleToStrUK(size, 6));
+      if (size != 0) sd->setProperty("symbol.size", osNumbers().DoubleToStrUK(size, 6));
       if (colour != -1) sd->setProperty("symbol.colour", std::to_string(colour));
     }
     sd->rectangularPreview = true;
@@ -124,12 +128,12 @@ std::string TcolourRange::legendValueCaption(double v) const {
   if (LegTerrain && !asStrings) {
     Tunits* u = korvane::units.get();
     const double inUnit = u ? u->FromMetric(v, u->altitudeUnits) : v;
-    std::string s = os.DoubleToStr(inUnit, 0);
-    if (s == "0" || s == "-0") return os.wd("surface", "Sea level");
+    std::string s = osNumbers().DoubleToStr(inUnit, 0);
+    if (s == "0" || s == "-0") return osText().wd("surface", "Sea level");
     if (u) s += " " + u->LongUnitsName(u->altitudeUnits);
     return s;
   }
-  std::string s = os.DoubleToString(v, 4, ".");
+  std::string s = osNumbers().DoubleToString(v, 4, ".");
   if (!legUserUnits.empty()) s += " " + legUserUnits;
   return s;
 }
@@ -145,13 +149,13 @@ std::string TcolourRange::legendBandCaption(int32_t n) const {
   std::string s;
   if (whole) {
     const double next = n + 1 < c ? bands[size_t(n + 1)]->min : topvalue;
-    s = os.DoubleToStr(b->min, 0) + "..." + os.DoubleToStr(next - 1, 0);
+    s = osNumbers().DoubleToStr(b->min, 0) + "..." + osNumbers().DoubleToStr(next - 1, 0);
   } else if (n == 0) {
     // The first band is told by the second's start; alone it has no caption.
     if (c < 2) return {};
-    s = "< " + os.DoubleToString(bands[1]->min, 4, ".");
+    s = "< " + osNumbers().DoubleToString(bands[1]->min, 4, ".");
   } else {
-    s = ">= " + os.DoubleToString(b->min, 4, ".");
+    s = ">= " + osNumbers().DoubleToString(b->min, 4, ".");
   }
   if (!legUserUnits.empty()) s += " " + legUserUnits;
   return s;

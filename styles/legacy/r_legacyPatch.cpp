@@ -5,7 +5,12 @@
 #include <exception>
 #include <memory>
 
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_blendOps.h"
@@ -233,7 +238,7 @@ bool TstyleMan::polygonPatch(Tcanvas& canvas, const TRect& box, bool withborder,
     } else if (!fr || fr->opacity > 0) {
       step = "c";
       int32_t colour =
-          fr ? (fr->tint >= 100 ? fr->colour : os.FadeColour(0xFFFFFF, fr->colour, fr->tint))
+          fr ? (fr->tint >= 100 ? fr->colour : osBlend().FadeColour(0xFFFFFF, fr->colour, fr->tint))
              : defFill->colour;
       if (!enabled) colour = legacyPatchGrey(colour);
       canvas.Pen.Handle.reset();
@@ -332,9 +337,9 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
     const int32_t obtype = cr.fType == "fill" ? 6 : cr.fType == "line" ? 2 : 1;
     int32_t idx = ssr->IndexOf(obtype, name);
     if (idx < 0) {
-      const std::string want = os.FoldCase(name);
+      const std::string want = osText().FoldCase(name);
       for (int32_t i = 0; i < ssr->getcount(); ++i)
-        if (os.FoldCase(ssr->list[size_t(i)]->uid) == want) idx = i;
+        if (osText().FoldCase(ssr->list[size_t(i)]->uid) == want) idx = i;
     }
     if (idx < 0) return;
     if (!work) work = std::make_unique<Tstyledef>();
@@ -344,15 +349,16 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
     canvas.Pen.Color = TColor(0xC0C0C0);
     canvas.FillRect(r);
     if (cr.fType != "fill")
-      r = {r.left + os.gp(2), r.top + os.gp(6), r.right - os.gp(2), r.bottom - os.gp(6)};
+      r = {r.left + osScreen().gp(2), r.top + osScreen().gp(6), r.right - osScreen().gp(2),
+           r.bottom - osScreen().gp(6)};
     canvas.Pen.Color = clBlack;
     work->obType = obtype;
     if (cr.fType == "point") {
-      if (size != 0) work->setProperty("symbol.size", os.DoubleToStrUK(size));
+      if (size != 0) work->setProperty("symbol.size", osNumbers().DoubleToStrUK(size));
       if (colour != -1) work->setProperty("symbol.colour", std::to_string(colour));
     }
     work->rectangularPreview = true;
-    currentMp = work->previewscale / (os.getppmm() * 1000);
+    currentMp = work->previewscale / (osScreen().getppmm() * 1000);
     setStyleDef(work.get());
     Patch(canvas, r, pixelsPerMm, true, enabled);
   };
@@ -363,7 +369,7 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
             int32_t(std::lround(box.left + w * (n + 1) / c)), box.bottom};
     if (cr.fType == "colour") {
       auto faded = [&](int32_t col, int32_t intensity) {
-        const int32_t f = os.FadeColour(0xFFFFFF, col, intensity);
+        const int32_t f = osBlend().FadeColour(0xFFFFFF, col, intensity);
         return enabled ? f : legacyPatchGreyTrunc(f);
       };
       const int32_t a = faded(b.minColour, b.minIntensity);
@@ -378,8 +384,8 @@ void TstyleMan::RangePatch(Tcanvas& canvas, const TRect& box, Tstylesetrec* ssr,
         grad->gradBoxH(canvas, r, a, z);
       }
     } else {
-      const int32_t minc = os.FadeColour(0xFFFFFF, b.minColour, b.minIntensity);
-      const int32_t maxc = os.FadeColour(0xFFFFFF, b.maxColour, b.maxIntensity);
+      const int32_t minc = osBlend().FadeColour(0xFFFFFF, b.minColour, b.minIntensity);
+      const int32_t maxc = osBlend().FadeColour(0xFFFFFF, b.maxColour, b.maxIntensity);
       if (cr.fType == "point" && (b.minsize != b.maxsize || minc != maxc)) {
         const int32_t mid = (r.left + r.right) / 2;
         showStyle(b, TRect{r.left, r.top, mid, r.bottom}, b.minsize, minc);
@@ -434,7 +440,7 @@ void TstyleMan::UpdatePreview(Tstylerec* sr) {
   bm->fill(clWhite);
   {
     Tcanvas canvas(bm.get());
-    Patch(canvas, box, osExists() ? os.getppmm() : ppmm);
+    Patch(canvas, box, osExists() ? osScreen().getppmm() : ppmm);
   }
   sr->preview = bm;
   // The work definition goes away: the manager takes its default style back.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_blend.h"
@@ -25,7 +27,7 @@ constexpr double legacyTextDrawMaxHeight = 4096;
 
 int32_t legacyTextDrawFade(int32_t colour, int32_t tint) {
   if (colour < 0 || tint >= 100) return colour;
-  return os.FadeColour(0xFFFFFF, colour, tint);
+  return osBlend().FadeColour(0xFFFFFF, colour, tint);
 }
 
 int32_t legacyTextDrawRound(double v) {
@@ -61,7 +63,7 @@ bool legacyTextDrawIntersect(const TRect& a, const TRect& b, TRect& out) {
 } // namespace
 
 TtextDraw::TtextDraw() : fblend(std::make_unique<Tblend>()), temp(std::make_unique<TdibSection>()) {
-  if (osExists()) font = os.fontname();
+  if (osExists()) font = osScreen().fontname();
 }
 
 TtextDraw::~TtextDraw() = default;

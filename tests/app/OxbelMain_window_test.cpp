@@ -13,9 +13,12 @@
 #include "app/r_notice.h"
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
@@ -108,7 +111,7 @@ TEST_F(OxbelWindow, TabsAndPagesMadeOnFirstUse) {
     EXPECT_EQ(t->id, want[i].id);
     EXPECT_EQ(t->fname, want[i].caption);
     EXPECT_EQ(t->selcolour, want[i].sel);
-    EXPECT_EQ(t->colour, TColorRef(os.FadeColour(want[i].sel, clWhite, 90)));
+    EXPECT_EQ(t->colour, TColorRef(osBlend().FadeColour(want[i].sel, clWhite, 90)));
     EXPECT_EQ(t->fshort, want[i].isShort);
   }
   EXPECT_EQ(f.title(), "KORVANE 5");
@@ -153,7 +156,7 @@ TEST_F(OxbelWindow, StatusTextNamesTheProject) {
   };
   const Case cases[] = {
       {"cap-1 no file", "", "yes", "New project"},
-      {"cap-2 session file", os.configdir() + "1/current.geo", "yes", "New project"},
+      {"cap-2 session file", osFiles().configdir() + "1/current.geo", "yes", "New project"},
       {"cap-3 unsaved", outside, "yes", outside + "   [not saved]"},
       {"cap-4 saved", outside, "no", outside},
   };
@@ -377,7 +380,7 @@ TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
   EXPECT_EQ(f.map.toolMan, &page->drawman->toolMan());
   // An OpenStreetMap library layer makes the notice show.
   project->layers->getLayer(project->layers->add())->predefined = 31;
-  const int32_t w = os.gp(290);
+  const int32_t w = osScreen().gp(290);
   const Tcontrol* scaleBar = childOf(*page, "TscalePanel");
   ASSERT_NE(scaleBar, nullptr);
   for (const TPoint size : {TPoint{1100, 650}, TPoint{900, 560}}) {
@@ -397,8 +400,8 @@ TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
     EXPECT_EQ(pal.left, 0);
     EXPECT_EQ(pal.right, w);
     EXPECT_EQ(pal.bottom, notice.top);
-    EXPECT_EQ(scale, (TRect{0, pal.top - os.gp(41), w, pal.top}));
-    EXPECT_EQ(side.top, os.gp(12));
+    EXPECT_EQ(scale, (TRect{0, pal.top - osScreen().gp(41), w, pal.top}));
+    EXPECT_EQ(side.top, osScreen().gp(12));
     EXPECT_EQ(side.right, w);
     EXPECT_GE(side.bottom, scale.top);
     EXPECT_EQ(viewR, (TRect{w, 0, W, H}));
@@ -420,14 +423,14 @@ TEST_F(OxbelWindow, LeftColumnStacksAtTwoWindowSizes) {
 // Start-up tidies the spreadsheet exchange folder (files only) and makes the
 // common data folder.
 TEST_F(OxbelWindow, StartupFolders) {
-  const std::string excel = os.getTempDir() + "Excel/";
+  const std::string excel = osFiles().getTempDir() + "Excel/";
   fs::create_directories(excel + "keep");
   ASSERT_TRUE(kvtest::writeFile(excel + "left.xlsx", "x"));
   open();
   EXPECT_FALSE(fs::exists(excel + "left.xlsx"));
   EXPECT_TRUE(fs::is_directory(excel + "keep"));
-  EXPECT_EQ(os.commonDataDir, os.CommonAppDir + "Korvane/common data/");
-  EXPECT_TRUE(fs::is_directory(os.commonDataDir));
+  EXPECT_EQ(osFiles().commonDataDir, osFiles().CommonAppDir + "Korvane/common data/");
+  EXPECT_TRUE(fs::is_directory(osFiles().commonDataDir));
 }
 
 // The project opening a file itself (a layer's click action with a view)

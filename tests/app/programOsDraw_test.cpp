@@ -15,8 +15,8 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/imaging/image_codec.h"
@@ -146,10 +146,10 @@ struct PodView {
 // The cartography with the program's own point symbols, as the program
 // finds them beside itself.
 std::unique_ptr<TosDraw> podCartography() {
-  const std::string keepResources = os.resourcedir;
-  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  const std::string keepResources = osFiles().resourcedir;
+  osFiles().resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
   auto d = std::make_unique<TosDraw>();
-  os.resourcedir = keepResources;
+  osFiles().resourcedir = keepResources;
   return d;
 }
 
@@ -171,10 +171,10 @@ bool podDraw(const std::string& om, int32_t w, int32_t h, double cx, double cy, 
   v.canvas = bm.canvas();
   v.setbm24(&bm);
   // The program's own point symbols, as the program finds them beside itself.
-  const std::string keepResources = os.resourcedir;
-  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  const std::string keepResources = osFiles().resourcedir;
+  osFiles().resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
   TosDraw draw;
-  os.resourcedir = keepResources;
+  osFiles().resourcedir = keepResources;
   draw.withNFI = !forest.empty();
   draw.withNFIroads = !roads.empty();
   draw.setForestry(forest);
@@ -653,10 +653,10 @@ TEST(ProgramOsDraw, AScriptSavesTheOpenMapProjectAsTheCartographyDrawsIt) {
   v.canvas = bm.canvas();
   v.setbm24(&bm);
   // The program's own point symbols, as the program finds them beside itself.
-  const std::string keepResources = os.resourcedir;
-  os.resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
+  const std::string keepResources = osFiles().resourcedir;
+  osFiles().resourcedir = std::string(KORVANE_SOURCE_DIR) + "/resources/";
   TosDraw draw;
-  os.resourcedir = keepResources;
+  osFiles().resourcedir = keepResources;
   draw.DrawOpenMap2(v, vd, nullptr);
   const std::string here = work + "here.png";
   ASSERT_TRUE(writePng(here, *bm.bitmap()));

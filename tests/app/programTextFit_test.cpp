@@ -20,9 +20,11 @@
 #include "app/r_layerProps.h"
 #include "app/r_printerSetup.h"
 #include "app/r_system.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "layers/r_layer.h"
 #include "layers/r_layers_stack.h"
 #include "layers/ui/r_projChoose.h"
@@ -130,7 +132,7 @@ protected:
     form.reset();
     project.reset();
     sys.reset();
-    os.userFontMagnification = 1;
+    osScreen().userFontMagnification = 1;
     Application().ProcessMessages();
     Tcontrol::ReleaseCapture();
   }
@@ -141,14 +143,14 @@ protected:
     kvoxbel::quietStart();
     kvoxbel::flatOstn();
     settings().writestring("preferences", "ui magnification", std::to_string(magnification));
-    os.resourcedir = fs::path(KORVANE5_EXE).parent_path().string() + "/resources/";
+    osFiles().resourcedir = fs::path(KORVANE5_EXE).parent_path().string() + "/resources/";
     sys = std::make_unique<Tsystem>("");
     form = std::make_unique<TOxbelForm>();
     TOxbelForm& f = *form;
     f.beep = [] {};
     appState().onChangedChanged = nullptr;
     ASSERT_TRUE(f.FormCreate("")) << f.ferr;
-    ASSERT_DOUBLE_EQ(os.userFontMagnification, magnification / 100.0);
+    ASSERT_DOUBLE_EQ(osScreen().userFontMagnification, magnification / 100.0);
     f.setBounds(0, 0, 1280, 960);
     ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(appState().onChangedChanged); }));
     fitSettle();

@@ -27,8 +27,11 @@
 #include "app/r_system.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
 #include "project/r_project.h"
@@ -54,19 +57,19 @@ protected:
   bool clickAt(const Tcontrol& c, int32_t x, int32_t y) { return kvui::xClick(c, x, y); }
   bool clickRow(TmacroPanel& p, int32_t id) {
     Tsidemenuitem* r = p.find(id);
-    return r && clickAt(*r, os.gp(30), r->Height() / 2);
+    return r && clickAt(*r, osScreen().gp(30), r->Height() / 2);
   }
   // Rests on a row until its sub-menu opens and clicks the entry whose hint
   // (or caption) is `entry`.
   bool chooseRecent(TmacroPanel& p, int32_t id, const std::string& entry) {
     Tsidemenuitem* r = p.find(id);
     if (!r) return false;
-    const TPoint s = r->ClientToScreen({os.gp(40), r->Height() / 2});
+    const TPoint s = r->ClientToScreen({osScreen().gp(40), r->Height() / 2});
     if (!kvui::xdo({"mousemove", std::to_string(s.x), std::to_string(s.y)})) return false;
     if (!kvui::pumpUntil([&] { return r->qm != nullptr && r->qm->Visible(); })) return false;
     for (Tquickmenuitem* q : r->qm->a)
       if (q->mi && (q->mi->hint == entry || q->mi->caption == entry)) {
-        const TPoint e = q->ClientToScreen({os.gp(20), q->Height() / 2});
+        const TPoint e = q->ClientToScreen({osScreen().gp(20), q->Height() / 2});
         return kvui::xdo({"mousemove", std::to_string(e.x), std::to_string(e.y)}) &&
                kvui::xdo({"click", "1"});
       }
@@ -136,7 +139,7 @@ TEST_F(RealXScriptEditor, WriteRunFailSaveLoadAndTheHeadlessTwin) {
   ASSERT_TRUE(f.FormCreate("")) << f.ferr;
   createRecent().add("script", scriptFile);
   // the help page where the build puts it beside the program
-  os.resourcedir = fs::path(KORVANE5_EXE).parent_path().string() + "/resources/";
+  osFiles().resourcedir = fs::path(KORVANE5_EXE).parent_path().string() + "/resources/";
   f.setBounds(40, 40, 1200, 800);
   ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(appState().onChangedChanged); }));
   ASSERT_TRUE(kvui::settle());
@@ -207,7 +210,7 @@ TEST_F(RealXScriptEditor, WriteRunFailSaveLoadAndTheHeadlessTwin) {
   EXPECT_NEAR(v.scale(), 25000, 1e-6);
   EXPECT_NE(mapPage->scalePanel->bandText(), bandBefore);
   EXPECT_EQ(mapPage->scalePanel->bandText().rfind("map centre: ", 0), 0u);
-  EXPECT_EQ(kvtest::readFile(os.configdir() + "macro.txt"), gotoScript);
+  EXPECT_EQ(kvtest::readFile(osFiles().configdir() + "macro.txt"), gotoScript);
 
   // A script that fails at its second block: that block's line selected,
   // the line and the cause in the status text.

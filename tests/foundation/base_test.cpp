@@ -173,6 +173,40 @@ TEST_F(OsFixture, unassign) {
   EXPECT_TRUE(logged);
 }
 
+// Each topic's accessor names a part of the one environment object: the
+// topics share its state, and a topic's routine reports, logs and sends as
+// the environment object itself.
+TEST_F(OsFixture, topicsArePartsOfTheEnvironmentObject) {
+  EXPECT_EQ(&osScreen(), static_cast<TosScreen*>(&os));
+  EXPECT_EQ(&osText(), static_cast<TosText*>(&os));
+  EXPECT_EQ(&osNumbers(), static_cast<TosNumbers*>(&os));
+  EXPECT_EQ(&osFileTypes(), static_cast<TosFileTypes*>(&os));
+  EXPECT_EQ(&osBlend(), static_cast<TosBlend*>(&os));
+  EXPECT_EQ(&osFreeing(), static_cast<TosFreeing*>(&os));
+  EXPECT_EQ(&osFiles(), static_cast<TosFiles*>(&os));
+  EXPECT_EQ(&osCanvas(), static_cast<TosCanvas*>(&os));
+
+  os.setcorrect(2);
+  EXPECT_EQ(osScreen().gp(40), os.gp(40));
+  EXPECT_EQ(osScreen().fcorrect, 2.0);
+
+  TzqObject* sender = nullptr;
+  osText().onLingua = [&](TzqObject* s) { sender = s; };
+  osText().wd("general", "Open");
+  osText().onLingua = nullptr;
+  EXPECT_EQ(sender, static_cast<TzqObject*>(&os));
+
+  const std::string missing = kvtest::freshDir("topics") + "no such folder/file.txt";
+  osFiles().WriteTextFile(missing, "x");
+  const std::string err = static_cast<TzqObject&>(os).err();
+  EXPECT_NE(err.find("cannot write " + missing), std::string::npos) << err;
+  EXPECT_FALSE(osFiles().deletefile(missing));
+  bool logged = false;
+  for (const std::string& l : *r_log::log->lines())
+    logged |= l.find("r_base.Tos.** delete file failed: " + missing) != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
 TEST(AppName, fromExecutablePath) {
   struct Case {
     const char* path;

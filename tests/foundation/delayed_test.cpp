@@ -1,5 +1,5 @@
-// Delayed events under SDL's dummy video driver: they fire once, on the main
-// thread, and never after their owner is freed.
+// Delayed events on the main loop's core, without a window layer: they fire
+// once, on the main thread, and never after their owner is freed.
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -12,15 +12,15 @@
 #include "foundation/r_delayed.h"
 #include "foundation/r_log.h"
 #include "foundation/r_messages.h"
-#include "platform/vcl/application.h"
+#include "platform/core/pl_loop.h"
 #include "tests/common/kvtest.h"
-#include "tests/foundation/message_loop.h"
+#include "tests/foundation/call_loop.h"
 
 using namespace korvane;
 
 namespace {
 
-using kvtest::pump;
+using kvtest::runLoop;
 
 // The program log's lines from `from` on, joined with newlines.
 size_t logMark() {
@@ -48,12 +48,12 @@ TEST(TDelayedEvent, FiresOnceOnTheMainThreadWithItselfAsSender) {
   TDelayedEvent* d = TDelayedEvent::create(20, [&](TzqObject* sender) {
     ++calls;
     got = sender;
-    mainThread = Application().IsMainThread();
+    mainThread = platform::isMainThread();
     activeInside = appState().delayActive;
   });
   EXPECT_TRUE(appState().delayActive);
-  pump(2000, [&] { return calls > 0; });
-  pump(100);
+  runLoop(2000, [&] { return calls > 0; });
+  runLoop(100);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(got, static_cast<TzqObject*>(d)); // compared only, never used: it is freed
   EXPECT_TRUE(mainThread);
@@ -75,7 +75,7 @@ TEST(TDelayedEvent, TwoEventsFireTwiceAndTheFirstClearsDelayActive) {
     activeInFirst = appState().delayActive;
   });
   TDelayedEvent::create(150, [&](TzqObject*) { order += "b"; });
-  pump(5000, [&] { return order.size() > 1; });
+  runLoop(5000, [&] { return order.size() > 1; });
   EXPECT_EQ(order, "ab");
   EXPECT_FALSE(activeInFirst);
   EXPECT_FALSE(appState().delayActive);
@@ -91,7 +91,7 @@ TEST(TDelayedEvent, SenderKeyAndFailuresAreLogged) {
   });
   d->sender = &s;
   d->key = "k7";
-  pump(2000, [&] { return got != nullptr; });
+  runLoop(2000, [&] { return got != nullptr; });
   EXPECT_EQ(got, &s);
   const std::string lines = logSince(mark);
   EXPECT_NE(lines.find("TdelayedEvent trigger event Tsender key=k7"), std::string::npos) << lines;
@@ -107,12 +107,12 @@ TEST(TDelayedEvent, RestartRunsTheWholeIntervalAgain) {
     ++calls;
     firedAt = clock::now();
   });
-  pump(200);
+  runLoop(200);
   // on a heavily loaded machine the loop may come back after the interval
   if (calls > 0) GTEST_SKIP() << "the message loop ran late; the restart cannot be timed here";
   const clock::time_point restartedAt = clock::now();
   d->restart();
-  pump(2000, [&] { return calls > 0; });
+  runLoop(2000, [&] { return calls > 0; });
   EXPECT_EQ(calls, 1);
   // it fires a whole interval after the restart, not 300 ms after creation
   EXPECT_GE(firedAt - restartedAt, std::chrono::milliseconds(290));
@@ -131,7 +131,7 @@ TEST(TDelayedEvent, NeverReachesAFreedOwner) {
   o->delays.delay(20, [o](TzqObject*) { ++*o->hits; });
   EXPECT_EQ(o->delays.pending(), 2u);
   owner.reset();
-  pump(150);
+  runLoop(150);
   EXPECT_EQ(hits, 0);
 
   // An event that frees its own owner; the owner's other event never comes.
@@ -140,14 +140,14 @@ TEST(TDelayedEvent, NeverReachesAFreedOwner) {
   o = owner.get();
   o->delays.delay(10, [&owner](TzqObject*) { owner.reset(); });
   o->delays.delay(60, [o](TzqObject*) { ++*o->hits; });
-  pump(2000, [&] { return !owner; });
-  pump(150);
+  runLoop(2000, [&] { return !owner; });
+  runLoop(150);
   EXPECT_EQ(hits, 0);
 
   // A pending event freed directly is cancelled.
   TDelayedEvent* d = TDelayedEvent::create(10, [&](TzqObject*) { ++hits; });
   delete d;
-  pump(100);
+  runLoop(100);
   EXPECT_EQ(hits, 0);
 }
 
@@ -158,11 +158,11 @@ TEST(TDelayedEvent, UnownedEventsPendingAtTheEndAreFreed) {
   TDelayedEvent::create(60000, [held](TzqObject*) { ++*held; });
   TDelayedEvent::create(60000, [held](TzqObject*) { ++*held; });
   TDelayedEvent::create(0, [held](TzqObject*) { ++*held; });
-  pump(2000, [&] { return *held > 0; });
+  runLoop(2000, [&] { return *held > 0; });
   EXPECT_EQ(held.use_count(), 3);
   freePendingDelayedEvents();
   EXPECT_EQ(held.use_count(), 1);
-  pump(50);
+  runLoop(50);
   EXPECT_EQ(*held, 1);
 }
 
@@ -171,8 +171,8 @@ TEST(TDelayedEvent, ZeroDelayFiresOnceOnTheNextTurnOfTheLoop) {
   TDelayedEvent::create(0, [&](TzqObject*) { ++calls; });
   EXPECT_TRUE(appState().delayActive);
   EXPECT_EQ(calls, 0); // never from inside create
-  pump(2000, [&] { return calls > 0; });
-  pump(50);
+  runLoop(2000, [&] { return calls > 0; });
+  runLoop(50);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(appState().delayActive);
 }
@@ -189,8 +189,8 @@ TEST(TDelayedEvent, SenderFreedBeforeTheDelayEndsIsNeverTouched) {
   Tsender kept;
   TzqObject* got = nullptr;
   TDelayedEvent::create(10, [&](TzqObject* sender) { got = sender; })->sender = &kept;
-  pump(2000, [&] { return got != nullptr; });
-  pump(50);
+  runLoop(2000, [&] { return got != nullptr; });
+  runLoop(50);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(got, &kept);
   EXPECT_FALSE(appState().delayActive);

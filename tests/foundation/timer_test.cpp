@@ -1,6 +1,7 @@
-// The model's main-thread timer under SDL's dummy video driver: it fires
-// repeatedly through the message loop while enabled, hands its handler the
-// timer itself, and never calls a handler after it is stopped or freed.
+// The model's main-thread timer on the main loop's core, without a window
+// layer: it fires repeatedly through the loop's queue while enabled, hands
+// its handler the timer itself, and never calls a handler after it is
+// stopped or freed.
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -8,15 +9,15 @@
 #include <thread>
 
 #include "foundation/r_timer.h"
-#include "platform/vcl/application.h"
+#include "platform/core/pl_loop.h"
 #include "tests/common/kvtest.h"
-#include "tests/foundation/message_loop.h"
+#include "tests/foundation/call_loop.h"
 
 using namespace korvane;
 
 namespace {
 
-using kvtest::pump;
+using kvtest::runLoop;
 
 } // namespace
 
@@ -26,7 +27,7 @@ TEST(TmainTimer, StartsEnabledWithASecondAndRunsOnlyWithAHandler) {
   EXPECT_EQ(t.Interval(), 1000u);
   t.SetInterval(5);
   EXPECT_EQ(t.Interval(), 5u);
-  pump(60); // no handler: nothing to call, nothing to crash
+  runLoop(60); // no handler: nothing to call, nothing to crash
 }
 
 TEST(TmainTimer, FiresRepeatedlyOnTheMainThreadWithItself) {
@@ -38,16 +39,16 @@ TEST(TmainTimer, FiresRepeatedlyOnTheMainThreadWithItself) {
   t.SetOnTimer([&](TmainTimer& self) {
     ++calls;
     got = &self;
-    mainThread = mainThread && Application().IsMainThread();
+    mainThread = mainThread && platform::isMainThread();
   });
-  pump(5000, [&] { return calls >= 3; });
+  runLoop(5000, [&] { return calls >= 3; });
   EXPECT_GE(calls, 3);
   EXPECT_EQ(got, &t);
   EXPECT_TRUE(mainThread);
   // Disabled: no further calls.
   t.SetEnabled(false);
   const int before = calls;
-  pump(60);
+  runLoop(60);
   EXPECT_EQ(calls, before);
 }
 
@@ -69,8 +70,8 @@ TEST(TmainTimer, HandlerMayStopOrFreeItsTimer) {
     ++ownedCalls;
     owned.reset();
   });
-  pump(5000, [&] { return onceCalls > 0 && ownedCalls > 0; });
-  pump(60);
+  runLoop(5000, [&] { return onceCalls > 0 && ownedCalls > 0; });
+  runLoop(60);
   EXPECT_EQ(onceCalls, 1);
   EXPECT_EQ(ownedCalls, 1);
   EXPECT_FALSE(owned);
@@ -84,6 +85,6 @@ TEST(TmainTimer, FreedBeforeItsTimeNeverCalls) {
     gone.SetInterval(5);
     gone.SetOnTimer([&](TmainTimer&) { ran = true; });
   }
-  pump(60);
+  runLoop(60);
   EXPECT_FALSE(ran);
 }

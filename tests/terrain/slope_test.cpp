@@ -2,6 +2,7 @@
 // height sources: a plane, a cone and a saddle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -816,4 +817,117 @@ TEST(Slope, EachPassDrawsFromTheFieldsItHoldsAsFromTheWholeModel) {
     EXPECT_EQ(a.builds(), p.contours ? 1 : 2);
     EXPECT_NE(a.node(20, 20)->C, 0);
   }
+}
+
+// A source answering bands of rows at once gives the model and picture of
+// the same source answering row by row, for the builds of heights or
+// slopes alone (in bands) and of the whole model (row by row); each band
+// answers only its own rows, each row once.
+TEST(Slope, BandsOfRowsAnsweredAtOnceGiveTheModelOfOneSource) {
+  createOs();
+  auto answer = [](TslopeRun& run) {
+    for (int32_t i = 0; i < run.n; ++i) {
+      const double x = run.x[i], y = run.y[i];
+      run.z[i] = 60 * std::sin(0.2 * x) * std::cos(0.05 * y) + 200;
+      if (std::fmod(x + 2 * y, 17.0) < 1.5) run.valid[i] = 0;
+      if (!run.plus || run.heightsOnly) continue;
+      const double gx = 12 * std::cos(0.2 * x) * std::cos(0.05 * y),
+                   gy = -3 * std::sin(0.2 * x) * std::sin(0.05 * y);
+      run.slope[i] = std::atan(std::hypot(gx, gy));
+      run.bearing[i] = std::atan2(-gx, -gy);
+    }
+  };
+  constexpr int32_t kBands = 4, kRows = 200;
+  struct Passes {
+    const char* name;
+    bool alt, slope, plus, contours, banded;
+  } table[] = {{"altitude", true, false, false, false, true},
+               {"slope", false, true, false, false, true},
+               {"slope and bearing", false, true, true, false, true},
+               {"contours", false, false, false, true, false}};
+  for (const Passes& p : table) {
+    SCOPED_TRACE(p.name);
+    SlopeSurface fa(200, 64, kRows), fb(200, 64, kRows);
+    Tslope a, b;
+    for (Tslope* s : {&a, &b}) {
+      allOff(*s);
+      s->withBackground = true;
+      s->withalt = p.alt, s->withSlope = p.slope, s->withSlopePlus = p.plus;
+      s->withContours = p.contours;
+      s->altPercent = 60;
+      s->seedGrain(5);
+      s->onNeedRun = answer;
+    }
+    // each band's rows, written by that band alone
+    std::vector<std::vector<double>> rowsOf(kBands);
+    b.runBands = kBands;
+    b.onNeedBandRun = [&](TslopeRun& run, int32_t band) {
+      ASSERT_TRUE(band >= 0 && band < kBands);
+      rowsOf[size_t(band)].push_back(run.y[0]);
+      answer(run);
+    };
+    ASSERT_TRUE(a.Draw(fa.view));
+    ASSERT_TRUE(b.Draw(fb.view));
+    EXPECT_EQ(fa.bytes(), fb.bytes());
+    int32_t rows = 0;
+    std::set<double> seen;
+    for (const std::vector<double>& r : rowsOf) {
+      EXPECT_EQ(r.empty(), !p.banded);
+      rows += int32_t(r.size());
+      seen.insert(r.begin(), r.end());
+    }
+    EXPECT_EQ(rows, p.banded ? kRows : 0);
+    EXPECT_EQ(int32_t(seen.size()), rows);
+    int32_t differ = 0;
+    for (int32_t r = 0; r < kRows; ++r)
+      for (int32_t c = 0; c < 64; ++c) {
+        const pixRec m = *a.node(c, r), w = *b.node(c, r);
+        differ += m.valid != w.valid || m.z != w.z || m.slope != w.slope || m.bearing != w.bearing;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// The altitude colours of a view tall enough to be drawn in bands of rows
+// at once take each pixel's grain in the order of one pass: every stretch
+// of 40 rows is the picture of that stretch alone, drawn with the grain as
+// far on as the pixels above it took it, and the next drawing goes on from
+// the last pixel's.
+TEST(Slope, AltitudeColoursInBandsTakeTheGrainOfOnePass) {
+  createOs();
+  constexpr int32_t W = 64, H = 240, kStretch = 40;
+  constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull; // the grain's step a pixel
+  auto bind = [](Tslope& s) {
+    allOff(s);
+    s.withalt = true;
+    s.altPercent = 100;
+    s.onNeedRun = [](TslopeRun& run) {
+      for (int32_t i = 0; i < run.n; ++i) run.z[i] = 5 * run.x[i] + 2 * run.y[i] + 40;
+    };
+  };
+  Tslope whole;
+  bind(whole);
+  whole.seedGrain(7);
+  SlopeSurface all(200, W, H);
+  ASSERT_TRUE(whole.Draw(all.view));
+  const std::vector<uint8_t> picture = all.bytes();
+  for (int32_t r0 = 0; r0 < H; r0 += kStretch) {
+    SCOPED_TRACE(r0);
+    Tslope part;
+    bind(part);
+    part.seedGrain(7 + uint64_t(r0) * W * kStep);
+    SlopeSurface s(200, W, kStretch);
+    s.view.centrey = (H - r0) - kStretch / 2.0; // the stretch's rows of the whole view
+    ASSERT_TRUE(part.Draw(s.view));
+    const std::vector<uint8_t> got = s.bytes();
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), picture.begin() + size_t(r0) * W * 3));
+  }
+  // The next drawing's grain: from where a single pass would leave it.
+  Tslope after;
+  bind(after);
+  after.seedGrain(7 + uint64_t(H) * W * kStep);
+  SlopeSurface a(200, W, 48), b(200, W, 48);
+  ASSERT_TRUE(whole.Draw(a.view));
+  ASSERT_TRUE(after.Draw(b.view));
+  EXPECT_EQ(a.bytes(), b.bytes());
 }

@@ -837,6 +837,79 @@ TEST(TerSet, ShadingLatticeNodesOnPixelsTakeTheirOwnShade) {
   }
 }
 
+// A terrain file's slope shading with a node on every pixel, over a view
+// tall enough to be drawn in bands of rows at once and reaching past the
+// file: every pixel of a coloured picture is darkened channel by channel by
+// its node's own shade value (none beyond the file and over a patch of
+// zeros), at intensities whose greys step at whole, fractional and tiny
+// slopes; and a lattice with a node every fifth pixel, drawn in bands too,
+// gives the pixels on its nodes their own shade.
+TEST(TerSet, SlopeShadingOnNodesInBandsTakesEachNodesOwnShade) {
+  createOs();
+  Tgrid g(150, 400, 300000, 500000, 10);
+  for (int r = 0; r < 400; ++r)
+    for (int c = 0; c < 150; ++c) {
+      const double x = c * 10.0, y = r * 10.0;
+      double z = 300 * std::exp(-((x - 700) * (x - 700) + (y - 2000) * (y - 2000)) / 8e5) +
+                 20 * std::sin(x / 70) * std::cos(y / 55);
+      if (c > 40 && c < 60 && r > 100 && r < 130) z = 0;
+      g.setItem(c, r, float(z));
+    }
+  const std::string dir = kvtest::freshDir("terSetBands");
+  TTer w;
+  ASSERT_TRUE(w.saveAs(g, dir + "hill.ter"));
+  TTerRead rd(dir + "hill.ter");
+  ASSERT_TRUE(rd.valid());
+  const int32_t W = 170, H = 420;
+  for (const int32_t intensity : {100, 37, 250, 3}) {
+    SCOPED_TRACE(intensity);
+    TerSetSurface s(W, H, 299900, 504100, 10);
+    auto colour = [](int32_t c, int32_t r) {
+      return Tbgr{uint8_t(60 + (c * 7) % 190), uint8_t(255 - r % 120), uint8_t(90 + (c + r) % 160)};
+    };
+    for (int32_t r = 0; r < H; ++r)
+      for (int32_t c = 0; c < W; ++c) s.bm.setPixel(c, r, colour(c, r));
+    TterSet::overFile(rd)->generateShade(s.view, 1, ter_slope, intensity);
+    std::unique_ptr<TterSet> alone = TterSet::overFile(rd);
+    alone->initView(299900, 499900, 301600, 504200);
+    int32_t off = 0, dark = 0, kept = 0;
+    for (int32_t r = 0; r < H; ++r)
+      for (int32_t c = 0; c < W; ++c) {
+        const double x = s.view.leftx() + c * 10.0, y = s.view.topy() - r * 10.0;
+        const int32_t f =
+            TterSet::shadeFactor(alone->shadeValue(x, y, ter_slope), ter_slope, intensity);
+        const Tbgr was = colour(c, r), p = s.at(c, r);
+        auto want = [f](uint8_t v) { return (v * f + 127) / 255; };
+        off += p.red != want(was.red) || p.green != want(was.green) || p.blue != want(was.blue);
+        dark += f < 255;
+        kept += f == 255;
+      }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(dark, W * H / 3);
+    EXPECT_GT(kept, 2000); // beyond the file and over the zeros
+  }
+  // A node every fifth pixel, between them the pixels' own sums, in bands
+  // too: each pixel on a node takes the node's own shade, for both kinds.
+  for (const int32_t choice : {ter_slope, ter_hybrid}) {
+    SCOPED_TRACE(choice);
+    TerSetSurface s(300, 1000, 300000, 503000, 2);
+    TterSet::overFile(rd)->generateShade(s.view, 1, choice, 60);
+    std::unique_ptr<TterSet> alone = TterSet::overFile(rd);
+    alone->initView(299900, 499900, 301600, 504200);
+    int32_t off = 0, dark = 0;
+    for (int32_t r = 0; r < 1000; r += 5)
+      for (int32_t c = 0; c < 300; c += 5) {
+        const double x = s.view.leftx() + c * 2.0, y = s.view.topy() - r * 2.0;
+        const int32_t f = TterSet::shadeFactor(alone->shadeValue(x, y, choice), choice, 60);
+        const int want = (200 * f + 127) / 255;
+        off += s.at(c, r).red != want;
+        dark += want < 200;
+      }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(dark, 2000);
+  }
+}
+
 TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
   createOs();
   // A plane rising 1 m a metre eastwards: level z is the column x = z.

@@ -15,9 +15,9 @@
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "terrain/r_terSet.h"
@@ -47,9 +47,9 @@ struct GbPages : kvweb::WebTest {
   void SetUp() override {
     kvweb::WebTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    keepDocs = os.documents;
+    keepDocs = osFiles().documents;
     docs = home + "Documents/";
-    os.documents = docs;
+    osFiles().documents = docs;
     tiles = docs + "Korvane/UK tiles/";
     fsettings.reset();
     initSettings(home + "settings.ini");
@@ -61,7 +61,7 @@ struct GbPages : kvweb::WebTest {
     projection.reset();
     makeBaseMapRenderer = nullptr;
     uklib::terLiteFound = false;
-    os.documents = keepDocs;
+    osFiles().documents = keepDocs;
     fsettings.reset();
     kvweb::WebTest::TearDown();
   }

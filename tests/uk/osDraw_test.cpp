@@ -15,9 +15,9 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "layers/r_layerPredefined.h"
@@ -41,13 +41,13 @@ struct OdHome {
   std::string dir, keepDocs;
   OdHome() {
     dir = kvtest::freshDir("odhome");
-    keepDocs = os.documents;
-    os.documents = dir + "Documents/";
+    keepDocs = osFiles().documents;
+    osFiles().documents = dir + "Documents/";
     fsettings.reset();
     initSettings(dir + "settings.ini");
   }
   ~OdHome() {
-    os.documents = keepDocs;
+    osFiles().documents = keepDocs;
     fsettings.reset();
   }
 };

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_env.h"
 #include "uk/r_terrainInstall.h"
@@ -130,11 +131,11 @@ TEST_F(TerrainInstall, TheDeploymentNamesTheArchiveAndTheTerrainSetReopens) {
   deploy("vendor site = " + srv.base +
          "\nterrain archive = /dl/GBterrain.zip\nterrain length = " + std::to_string(a.length) +
          "\nterrain unpacked = 4096\nterrain sha256 = " + a.sha256 + "\n");
-  const std::string keepDocs = os.documents;
-  os.documents = docs;
+  const std::string keepDocs = osFiles().documents;
+  osFiles().documents = docs;
   std::string why;
   const bool ok = installGBterrain(nullptr, why);
-  os.documents = keepDocs;
+  osFiles().documents = keepDocs;
   ASSERT_TRUE(ok) << why;
   EXPECT_TRUE(std::filesystem::exists(tiles + "GBterrain.db"));
 

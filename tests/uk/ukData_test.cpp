@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -26,13 +26,13 @@ struct UkDataHome {
   std::string dir, keepDocs;
   UkDataHome() {
     dir = kvtest::freshDir("ukhome");
-    keepDocs = os.documents;
-    os.documents = dir + "Documents/";
+    keepDocs = osFiles().documents;
+    osFiles().documents = dir + "Documents/";
     fsettings.reset();
     initSettings(dir + "settings.ini");
   }
   ~UkDataHome() {
-    os.documents = keepDocs;
+    osFiles().documents = keepDocs;
     fsettings.reset();
   }
   // One key of the saved settings file as Python's configparser reads it;

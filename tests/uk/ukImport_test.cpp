@@ -14,8 +14,8 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_os_files.h"
 #include "terrain/r_3d.h"
 #include "tests/common/kvtest.h"
 #include "tests/uk/gml_fixture.h"
@@ -33,13 +33,13 @@ struct ImportHome {
   std::string dir, keepDocs;
   ImportHome() {
     dir = kvtest::freshDir("ukimport");
-    keepDocs = os.documents;
-    os.documents = dir + "Documents/";
+    keepDocs = osFiles().documents;
+    osFiles().documents = dir + "Documents/";
     fsettings.reset();
     initSettings(dir + "settings.ini");
   }
   ~ImportHome() {
-    os.documents = keepDocs;
+    osFiles().documents = keepDocs;
     fsettings.reset();
   }
 };
@@ -81,7 +81,7 @@ std::string importListing(const std::string& dir) {
 int importWorkFolders() {
   int n = 0;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(os.getTempDir(), ec))
+  for (const auto& e : fs::directory_iterator(osFiles().getTempDir(), ec))
     if (e.path().filename().string().rfind("uk-import-", 0) == 0) ++n;
   return n;
 }
@@ -237,7 +237,7 @@ TEST(UkImport, HostileArchivesAreRefusedByNameAndWriteNothingOutside) {
     EXPECT_EQ(importListing(target),
               "g.ter " + std::to_string(fs::file_size(target + "g.ter")) + "\n");
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_FALSE(fs::exists(fs::path(os.getTempDir()).parent_path() / "x.asc"));
+    EXPECT_FALSE(fs::exists(fs::path(osFiles().getTempDir()).parent_path() / "x.asc"));
     EXPECT_EQ(importWorkFolders(), before);
   }
 }

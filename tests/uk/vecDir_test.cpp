@@ -16,10 +16,10 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "formats/r_GeoPackage.h"
+#include "foundation/r_os_files.h"
 #include "tests/common/kvtest.h"
 #include "tests/uk/gml_fixture.h"
 #include "uk/r_gml.h"
@@ -113,13 +113,13 @@ struct VdHome {
   std::string dir, keepDocs;
   VdHome() {
     dir = kvtest::freshDir("vdhome");
-    keepDocs = os.documents;
-    os.documents = dir + "Documents/";
+    keepDocs = osFiles().documents;
+    osFiles().documents = dir + "Documents/";
     fsettings.reset();
     initSettings(dir + "settings.ini");
   }
   ~VdHome() {
-    os.documents = keepDocs;
+    osFiles().documents = keepDocs;
     fsettings.reset();
   }
 };

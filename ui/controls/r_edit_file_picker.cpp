@@ -7,8 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_dir.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -68,7 +74,7 @@ bool takeTypedName(TfilePicker& p) {
   const int32_t at = p.dl->itemIndex;
   if (at >= 0 && !p.dl->isFolderRow(at) && p.dl->rows[size_t(at)].selected) {
     const std::string& caption = p.dl->rows[size_t(at)].caption;
-    if (os.StrEqual(caption, typed) || p.nameFromBox() == dir + caption) return true;
+    if (osText().StrEqual(caption, typed) || p.nameFromBox() == dir + caption) return true;
   }
   std::string full = typedFullName(typed, dir);
   std::error_code ec;
@@ -79,31 +85,33 @@ bool takeTypedName(TfilePicker& p) {
   if (!std::filesystem::is_regular_file(full, ec)) {
     // The default type's extension, then the listed rows ignoring case.
     const std::string more = (full.back() == '.' ? full : full + ".") + p.fext;
-    const int32_t row =
-        typed.find('/') == std::string::npos
-            ? std::max(fileRowNamed(*p.dl, typed), fileRowNamed(*p.dl, os.ExtractFileName(more)))
-            : -1;
+    const int32_t row = typed.find('/') == std::string::npos
+                            ? std::max(fileRowNamed(*p.dl, typed),
+                                       fileRowNamed(*p.dl, osFiles().ExtractFileName(more)))
+                            : -1;
     if (std::filesystem::is_regular_file(more, ec))
       full = more;
     else if (row >= 0)
       full = dir + p.dl->rows[size_t(row)].caption;
     else {
-      fileNotice("\"" + typed + "\" " + os.wd("general", "does not exist"));
+      fileNotice("\"" + typed + "\" " + osText().wd("general", "does not exist"));
       return false;
     }
   }
-  const std::string name = os.ExtractFileName(full);
+  const std::string name = osFiles().ExtractFileName(full);
   const size_t dot = name.rfind('.');
-  const int32_t ft = dot == std::string::npos ? -1 : os.getFileTypeEx(name.substr(dot + 1), -1);
+  const int32_t ft =
+      dot == std::string::npos ? -1 : osFileTypes().getFileTypeEx(name.substr(dot + 1), -1);
   if (ft < 0 || ft >= 256 || !p.filter().test(size_t(ft))) {
     std::string exts;
     for (int32_t code = 0; code < 256; ++code)
-      if (p.filter().test(size_t(code))) exts += (exts.empty() ? "" : ",") + os.getEXT(code);
-    fileNotice("\"" + name + "\" " + os.wd("general", "is not a file of type") + " \"" + exts +
-               "\"");
+      if (p.filter().test(size_t(code)))
+        exts += (exts.empty() ? "" : ",") + osFileTypes().getEXT(code);
+    fileNotice("\"" + name + "\" " + osText().wd("general", "is not a file of type") + " \"" +
+               exts + "\"");
     return false;
   }
-  const std::string folder = pickNoSlash(os.ExtractFilePath(full));
+  const std::string folder = pickNoSlash(osFiles().ExtractFilePath(full));
   if (folder != p.fpath) p.setPath(folder);
   // A file of another offered type switches the type list to its type.
   if (!p.dl->filter.test(size_t(ft)) && p.typeBox) {
@@ -112,7 +120,7 @@ bool takeTypedName(TfilePicker& p) {
   }
   const int32_t row = fileRowNamed(*p.dl, name);
   if (row < 0) {
-    fileNotice("\"" + full + "\" " + os.wd("general", "can not be chosen here"));
+    fileNotice("\"" + full + "\" " + osText().wd("general", "can not be chosen here"));
     return false;
   }
   p.dl->clearSelection();
@@ -135,18 +143,18 @@ TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
   SetColor(TColorRef(appState().dlgColour));
   setDef(1);
-  fext = os.getEXT(fdef);
+  fext = osFileTypes().getEXT(fdef);
   newBut = new Tbutton(this);
-  newBut->setCaption(os.wd("general", "New folder"));
+  newBut->setCaption(osText().wd("general", "New folder"));
   newBut->onClick = [this](void*) { click(newBut); };
   upBut = new Tbutton(this);
   upBut->option = but_upload;
-  upBut->SetHint(os.wd("general", "Up one level"));
+  upBut->SetHint(osText().wd("general", "Up one level"));
   upBut->SetShowHint(true);
   upBut->onClick = [this](void*) { click(upBut); };
   delBut = new Tbutton(this);
   delBut->option = but_delete;
-  delBut->SetHint(os.wd("general", "Delete file"));
+  delBut->SetHint(osText().wd("general", "Delete file"));
   delBut->SetShowHint(true);
   delBut->onClick = [this](void*) { click(delBut); };
   edit = new TpickerNameBox(this);
@@ -194,7 +202,7 @@ void TfilePicker::setF(const bSet& types) {
 
 void TfilePicker::setDef(int32_t type) {
   fdef = type;
-  if (type >= 0 && type < picker_alltypes) fext = os.getEXT(type);
+  if (type >= 0 && type < picker_alltypes) fext = osFileTypes().getEXT(type);
   if (onFilter) onFilter(this);
 }
 
@@ -220,7 +228,7 @@ std::string TfilePicker::nameFromBox() const {
   if (before.empty()) return "";
   const std::string dir = pickWithSlash(fpath);
   if (dot != std::string::npos) {
-    const int32_t ft = os.getFileTypeEx(t.substr(dot + 1), -1);
+    const int32_t ft = osFileTypes().getFileTypeEx(t.substr(dot + 1), -1);
     if (ft >= 0 && ft < 256 && ffilter.test(size_t(ft))) return dir + t;
   }
   return dir + before + "." + fext;
@@ -237,7 +245,7 @@ std::string TfilePicker::filename() {
   case picker_asopenornew: {
     std::string f = nameFromBox();
     if (f.empty()) return f;
-    const int32_t ft = os.getFileTypeEx(f, -1);
+    const int32_t ft = osFileTypes().getFileTypeEx(f, -1);
     if (fdef >= 0 && fdef < picker_alltypes && ft != fdef) {
       const size_t slash = f.rfind('/'), dot = f.rfind('.');
       if (dot != std::string::npos && dot > slash) f = f.substr(0, dot);
@@ -253,13 +261,13 @@ std::string TfilePicker::filename() {
 void TfilePicker::setname(const std::string& file) {
   fname = file;
   if (!inUse || !edit) return;
-  const int32_t ft = os.getFileTypeEx(file, -1);
+  const int32_t ft = osFileTypes().getFileTypeEx(file, -1);
   if (pickmode != picker_assave && !(ft >= 0 && ft < 256 && ffilter.test(size_t(ft)))) {
     edit->setText("");
     fname.clear();
     return;
   }
-  edit->setText(os.ExtractFileName(file));
+  edit->setText(osFiles().ExtractFileName(file));
   Application().CallLater(100, [life = std::weak_ptr<const void>(inUseToken), this] {
     if (!life.expired()) selectByName();
   });
@@ -271,7 +279,7 @@ void TfilePicker::setPath(const std::string& folder) {
     return;
   }
   const std::string f = pickNoSlash(folder);
-  if (f.empty() || !os.DirectoryExists(pickWithSlash(f))) {
+  if (f.empty() || !osFiles().DirectoryExists(pickWithSlash(f))) {
     fpath.clear();
     fvalid = false;
     for (Tbutton* b : {newBut, upBut, delBut, okBut}) b->setEnabled(false);
@@ -305,9 +313,9 @@ void TfilePicker::fillTypes() {
   int32_t rowsAdded = 0;
   for (int32_t code = 0; code < 256; ++code) {
     if (!ffilter.test(size_t(code))) continue;
-    typeBox->add(os.fileDescription(code), code);
+    typeBox->add(osFileTypes().fileDescription(code), code);
     if (!all.empty()) all += ",";
-    all += "*." + os.getEXT(code);
+    all += "*." + osFileTypes().getEXT(code);
     ++rowsAdded;
   }
   if (rowsAdded >= 2) typeBox->add(all, picker_alltypes);
@@ -366,8 +374,8 @@ void TfilePicker::refreshList() {
   newBut->setEnabled(fvalid);
   upBut->setEnabled(fvalid);
   if (fvalid) {
-    const std::string up = os.ExtractFilePath(pickNoSlash(fpath));
-    upBut->SetHint(os.wd("general", "Up one level") + ": " + up);
+    const std::string up = osFiles().ExtractFilePath(pickNoSlash(fpath));
+    upBut->SetHint(osText().wd("general", "Up one level") + ": " + up);
   }
   delBut->setEnabled(false);
   if (dl) {
@@ -393,7 +401,7 @@ void TfilePicker::setOkCaption(const std::string& caption) {
   okBut->setCaption(caption);
   // A longer caption keeps the button at the dialog's right edge, Cancel beside it.
   if (!dlg || Parent() != dlg.get()) return;
-  const int32_t top = okBut->Top(), gap = os.gp(4);
+  const int32_t top = okBut->Top(), gap = osScreen().gp(4);
   const int32_t left =
       okBut->setBoundsR(dlg->ClientWidth() - gap, top, okBut->Width(), okBut->Height());
   dlg->cancelBut->setBoundsR(left - gap, top, dlg->cancelBut->Width(), dlg->cancelBut->Height());
@@ -418,10 +426,10 @@ void TfilePicker::setOkState() {
 
 void TfilePicker::doShow() {
   Hide();
-  if (!fpath.empty() && !os.DirectoryExists(pickWithSlash(fpath))) fpath.clear();
+  if (!fpath.empty() && !osFiles().DirectoryExists(pickWithSlash(fpath))) fpath.clear();
   if (fpath.empty() && dname.empty()) {
-    fpath = pickNoSlash(os.defaultDataDir);
-    if (fpath.empty() || !os.DirectoryExists(pickWithSlash(fpath))) fpath = pickCwd();
+    fpath = pickNoSlash(osFiles().defaultDataDir);
+    if (fpath.empty() || !osFiles().DirectoryExists(pickWithSlash(fpath))) fpath = pickCwd();
   }
   const bool saveTree =
       pickmode == picker_assave || pickmode == picker_assavedir || pickmode == picker_asopenornew;
@@ -446,17 +454,17 @@ void TfilePicker::doShow() {
   if (fdef >= 0 && fdef < 256) dl->filter.set(size_t(fdef));
   switch (pickmode) {
   case picker_asopen:
-    setOkCaption(os.wd("general", allownew ? "OK" : "Open"));
+    setOkCaption(osText().wd("general", allownew ? "OK" : "Open"));
     break;
   case picker_assave:
-    setOkCaption(os.wd("general", "Save"));
+    setOkCaption(osText().wd("general", "Save"));
     break;
   case picker_asdir:
   case picker_assavedir:
-    setOkCaption(os.wd("general", "Choose"));
+    setOkCaption(osText().wd("general", "Choose"));
     break;
   default:
-    setOkCaption(os.wd("general", "Open"));
+    setOkCaption(osText().wd("general", "Open"));
     break;
   }
   okBut->fontcolour = 0;
@@ -467,11 +475,11 @@ void TfilePicker::doShow() {
   if (dlg && Parent() == dlg.get()) dlg->reSize();
   layout();
   if (!dname.empty()) {
-    const std::string folder = pickNoSlash(os.ExtractFilePath(dname));
-    const bool exists = os.FileExists(dname);
+    const std::string folder = pickNoSlash(osFiles().ExtractFilePath(dname));
+    const bool exists = osFiles().FileExists(dname);
     setPath(folder);
     if ((pickmode == picker_assave || pickmode == picker_asopenornew) && !exists) {
-      edit->setText(os.ExtractFileName(dname));
+      edit->setText(osFiles().ExtractFileName(dname));
       fname = nameFromBox();
       if (onFilePicked) onFilePicked(this);
       okBut->setEnabled(true);
@@ -492,7 +500,7 @@ void TfilePicker::selectByName() {
   bool any = false;
   for (int32_t i = 0; i < dl->count(); ++i) {
     TdirRow& r = dl->rows[size_t(i)];
-    bool pick = !r.isDir && os.StrEqual(r.caption, want);
+    bool pick = !r.isDir && osText().StrEqual(r.caption, want);
     if (!pick && dNames && (pickmode == picker_asopen || pickmode == picker_asopenornew))
       for (const std::string& d : *dNames) pick |= d == dl->fpath + r.caption;
     if (!pick) continue;
@@ -507,7 +515,7 @@ void TfilePicker::selectByName() {
   if (!any) return;
   dl->scrollToShow(std::min(dl->count() - 1, dl->itemIndex + 2));
   okBut->setEnabled(true);
-  const int32_t ft = os.getFileTypeEx(want, -1);
+  const int32_t ft = osFileTypes().getFileTypeEx(want, -1);
   if (typeBox && ft >= 0) typeBox->setItemID(ft);
 }
 
@@ -520,12 +528,12 @@ void TfilePicker::okClicked() {
       return;
     }
     // A save never replaces an existing file without the user's word.
-    if (pickmode == picker_assave && withOverwritePrompt && os.FileExists(chosen) &&
-        !fileQuestion("\"" + chosen + "\" " + os.wd("general", "already exists. Overwrite?")))
+    if (pickmode == picker_assave && withOverwritePrompt && osFiles().FileExists(chosen) &&
+        !fileQuestion("\"" + chosen + "\" " + osText().wd("general", "already exists. Overwrite?")))
       return;
     fname = chosen;
     if (flonglist.empty() || pickmode != picker_asopen) {
-      fList.assign(1, os.ExtractFileName(chosen));
+      fList.assign(1, osFiles().ExtractFileName(chosen));
       flonglist.assign(1, chosen);
     }
     fMultiName = path();
@@ -543,22 +551,22 @@ bool TfilePicker::runOwn(const std::string& group) {
     multiselect = false;
     fname.clear();
     edit->setText("");
-    if (caption.empty()) caption = os.wd("general", "Save file as");
+    if (caption.empty()) caption = osText().wd("general", "Save file as");
     break;
   case picker_asopen:
   case picker_asopenornew:
     if (caption.empty()) {
-      caption = os.wd("general", multiselect ? "Choose one or more files" : "Choose file");
-      if (typecnt <= 1) caption += " - " + os.fileDescription(fdef);
+      caption = osText().wd("general", multiselect ? "Choose one or more files" : "Choose file");
+      if (typecnt <= 1) caption += " - " + osFileTypes().fileDescription(fdef);
     }
     break;
   case picker_asdir:
     multiselect = false;
-    if (caption.empty()) caption = os.wd("general", "Choose directory");
+    if (caption.empty()) caption = osText().wd("general", "Choose directory");
     break;
   default:
     multiselect = false;
-    if (caption.empty()) caption = os.wd("general", "Choose directory to save to");
+    if (caption.empty()) caption = osText().wd("general", "Choose directory to save to");
     break;
   }
   if (fpath.empty()) fpath = pickNoSlash(defaultPath);
@@ -576,16 +584,16 @@ bool TfilePicker::runOwn(const std::string& group) {
   inUseToken.reset();
   bool result = ok;
   if (ok && pickmode != picker_asdir && pickmode != picker_assavedir) {
-    const bool exists = os.FileExists(fname);
+    const bool exists = osFiles().FileExists(fname);
     // A save onto a file another process holds, or a new file in a folder
     // the user cannot write, is refused.
     const bool refused =
         pickmode == picker_assave ? exists && !canWrite(fname) : !exists && !canWrite(fname);
     if (refused) {
-      fileNotice(os.wd("general", "Cannot write to") + " \"" + fname + "\"");
+      fileNotice(osText().wd("general", "Cannot write to") + " \"" + fname + "\"");
       result = false;
     }
-    if (result && !group.empty()) groupDirSet(group, os.ExtractFilePath(fname));
+    if (result && !group.empty()) groupDirSet(group, osFiles().ExtractFilePath(fname));
   }
   text.clear();
   log("filepicker end");
@@ -643,7 +651,8 @@ bool TfilePicker::ChooseDirectory(const std::string& group) {
     else if (fpath.empty())
       fpath = pickCwd();
     std::string chosen;
-    fvalid = selectDir(os.wd("general", "Choose directory"), pickWithSlash(fpath), chosen, false);
+    fvalid =
+        selectDir(osText().wd("general", "Choose directory"), pickWithSlash(fpath), chosen, false);
     if (fvalid) fpath = pickNoSlash(chosen);
     return fvalid;
   }
@@ -658,7 +667,8 @@ bool TfilePicker::ChooseSaveDirectory(const std::string& group) {
     else if (fpath.empty())
       fpath = pickCwd();
     std::string chosen;
-    fvalid = selectDir(os.wd("general", "Choose directory"), pickWithSlash(fpath), chosen, true);
+    fvalid =
+        selectDir(osText().wd("general", "Choose directory"), pickWithSlash(fpath), chosen, true);
     if (fvalid) fpath = pickNoSlash(chosen);
     return fvalid;
   }
@@ -670,8 +680,8 @@ void TfilePicker::RefreshTree() {
 }
 
 bool TfilePicker::canWrite(const std::string& fileName) {
-  if (os.FileExists(fileName)) return !os.FileInUse(fileName);
-  return WriteAccess(os.ExtractFilePath(fileName));
+  if (osFiles().FileExists(fileName)) return !osFiles().FileInUse(fileName);
+  return WriteAccess(osFiles().ExtractFilePath(fileName));
 }
 
 // ---- clicks ----
@@ -685,7 +695,7 @@ void TfilePicker::click(void* sender) {
     const int32_t id = typeBox->getItemId();
     if (id < 0) return;
     fdef = id;
-    if (id < picker_alltypes) fext = os.getEXT(id);
+    if (id < picker_alltypes) fext = osFileTypes().getEXT(id);
     fname.clear();
     edit->setText("");
     refreshList();
@@ -694,16 +704,16 @@ void TfilePicker::click(void* sender) {
   }
   if (sender == edit) {
     fname = nameFromBox();
-    const bool exists = !fname.empty() && os.FileExists(fname);
+    const bool exists = !fname.empty() && osFiles().FileExists(fname);
     if (pickmode == picker_assave) {
-      setOkCaption(os.wd("general", exists ? "Overwrite existing file" : "Create new file"));
+      setOkCaption(osText().wd("general", exists ? "Overwrite existing file" : "Create new file"));
       okBut->fontcolour = exists ? 0x0000FF : 0;
     } else if (pickmode == picker_asopenornew && allownew) {
-      setOkCaption(os.wd("general", exists ? "Open" : "Create new file"));
+      setOkCaption(osText().wd("general", exists ? "Open" : "Create new file"));
     }
     setOkState();
     if (dl) {
-      const int32_t i = exists ? dl->findCaption(os.ExtractFileName(fname)) : -1;
+      const int32_t i = exists ? dl->findCaption(osFiles().ExtractFileName(fname)) : -1;
       if (i >= 0)
         dl->selectRow(i, false, true);
       else
@@ -730,12 +740,12 @@ void TfilePicker::click(void* sender) {
     for (const std::string& n : fList) fMultiName += "|" + n;
     delBut->setEnabled(!fList.empty());
     delBut->SetHint(fList.size() > 1
-                        ? os.wd("general", "delete") + " " + std::to_string(fList.size()) + " " +
-                              os.wd("general", "files")
-                        : os.wd("general", "delete") + " " + dl->rows[size_t(i)].caption);
+                        ? osText().wd("general", "delete") + " " + std::to_string(fList.size()) +
+                              " " + osText().wd("general", "files")
+                        : osText().wd("general", "delete") + " " + dl->rows[size_t(i)].caption);
     okBut->setEnabled(true);
     if (pickmode == picker_assave) {
-      setOkCaption(os.wd("general", "Overwrite existing file"));
+      setOkCaption(osText().wd("general", "Overwrite existing file"));
       okBut->fontcolour = 0x0000FF;
       okBut->redraw();
     }
@@ -779,7 +789,7 @@ void TfilePicker::makeNewFolder() {
 
 void TfilePicker::goUp() {
   if (!fvalid || fpath == "/" || fpath.find('/') == std::string::npos) return;
-  std::string up = os.ExtractFilePath(pickNoSlash(fpath));
+  std::string up = osFiles().ExtractFilePath(pickNoSlash(fpath));
   setPath(up.empty() ? "/" : up);
 }
 
@@ -789,13 +799,13 @@ void TfilePicker::deleteSelected() {
   for (const TdirRow& r : dl->rows)
     if (r.selected && !r.isDir) names.push_back(r.caption);
   if (names.empty()) return;
-  const std::string q = names.size() == 1
-                            ? os.wd("general", "Delete") + " \"" + names[0] + "\"?"
-                            : os.wd("general", "Delete") + " " + std::to_string(names.size()) +
-                                  " " + os.wd("general", "files") + "?";
+  const std::string q =
+      names.size() == 1 ? osText().wd("general", "Delete") + " \"" + names[0] + "\"?"
+                        : osText().wd("general", "Delete") + " " + std::to_string(names.size()) +
+                              " " + osText().wd("general", "files") + "?";
   if (!fileQuestion(q)) return;
   const std::string dir = pickWithSlash(fpath);
-  for (const std::string& n : names) os.deletefile(dir + n);
+  for (const std::string& n : names) osFiles().deletefile(dir + n);
   delBut->setEnabled(false);
   fname.clear();
   refreshList();
@@ -818,16 +828,16 @@ void TfilePicker::pathBar(Tcanvas* c) {
       start = i + 1;
     }
   if (!c) return;
-  c->Font.Name = os.ffontname;
-  c->Font.Height = -int32_t(os.fontsize() * 1.2 * 96 / 72 + 0.5);
+  c->Font.Name = osScreen().ffontname;
+  c->Font.Height = -int32_t(osScreen().fontsize() * 1.2 * 96 / 72 + 0.5);
   c->Font.Style = 0;
   c->Font.Color = 0;
   c->Brush.Style = bsClear;
   int32_t x = 8;
-  const std::string head = os.wd("general", "Path") + ": ";
+  const std::string head = osText().wd("general", "Path") + ": ";
   c->TextOut(x, 2, head);
   x += c->TextWidth(head);
-  const int32_t sepBack = os.FadeColour(os.selColour, appState().dlgColour, 30);
+  const int32_t sepBack = osBlend().FadeColour(osBlend().selColour, appState().dlgColour, 30);
   std::vector<int32_t> charX(folder.size() + 1, x);
   for (size_t i = 0; i < folder.size();) {
     size_t len = 1;
@@ -842,7 +852,7 @@ void TfilePicker::pathBar(Tcanvas* c) {
     const int32_t cw = c->TextWidth(ch);
     const bool sep = ch == "/";
     c->Brush.Style = bsSolid;
-    c->Brush.Color = sep ? TColor(sepBack) : TColor(os.selColour);
+    c->Brush.Color = sep ? TColor(sepBack) : TColor(osBlend().selColour);
     c->FillRect(TRect{x, 2, x + cw, 22});
     c->Brush.Style = bsClear;
     c->Font.Color = sep ? 0x00FFFF : 0xFFFFFF;
@@ -852,7 +862,7 @@ void TfilePicker::pathBar(Tcanvas* c) {
     i += len;
     charX[i < charX.size() ? i : charX.size() - 1] = x;
   }
-  const int32_t under = os.FadeColour(0xFF0000, 0xFFFFFF, 60);
+  const int32_t under = osBlend().FadeColour(0xFF0000, 0xFFFFFF, 60);
   for (const auto& [a, b] : spans) {
     const int32_t x0 = charX[a], x1 = b + 1 < charX.size() ? charX[b + 1] : x;
     boxes.push_back(TRect{x0, 2, x1, 22});
@@ -860,7 +870,7 @@ void TfilePicker::pathBar(Tcanvas* c) {
   }
   if (!fname.empty() && fvalid) {
     c->Font.Color = 0x008000;
-    c->TextOut(x + 2, 2 + (20 - c->TextHeight("Ay")) / 2, os.ExtractFileName(fname));
+    c->TextOut(x + 2, 2 + (20 - c->TextHeight("Ay")) / 2, osFiles().ExtractFileName(fname));
   }
 }
 
@@ -919,7 +929,7 @@ std::string TfilePicker::deTokenIze(const std::string& fileName) {
   const size_t close = fileName.find('>');
   if (close == std::string::npos || close < 2) return "";
   const std::string tok = fileName.substr(1, close - 1), rest = fileName.substr(close + 1);
-  if (os.StrEqual(tok, "root") || os.StrEqual(tok, "parent"))
+  if (osText().StrEqual(tok, "root") || osText().StrEqual(tok, "parent"))
     return projectDir.empty() ? "" : pickWithSlash(projectDir) + rest;
   for (const std::string& line : links) {
     const size_t eq = line.find('=');

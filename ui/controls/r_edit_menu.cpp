@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
@@ -64,8 +66,8 @@ TpopUpMenu3::TpopUpMenu3(Tcontrol* owner)
   SetBounds(-500, 500, 100, 100);
   Hide();
   defaultBackColour = 0xF5F5F5;
-  menu->Font.Name = os.fontname();
-  menu->Font.SetSize(os.fontsize());
+  menu->Font.Name = osScreen().fontname();
+  menu->Font.SetSize(osScreen().fontsize());
 }
 
 TpopUpMenu3::~TpopUpMenu3() = default;
@@ -79,12 +81,12 @@ TmenuItem3* TpopUpMenu3::add(const std::string& text, int64_t anId) {
 void TpopUpMenu3::clear() {
   root->clear();
   menu = std::make_unique<TPopupMenu>();
-  menu->Font.Name = os.fontname();
-  menu->Font.SetSize(os.fontsize());
+  menu->Font.Name = osScreen().fontname();
+  menu->Font.SetSize(osScreen().fontsize());
 }
 
 std::string TpopUpMenu3::shownCaption(const std::string& text) {
-  const std::string& docs = os.documents;
+  const std::string& docs = osFiles().documents;
   if (docs.size() > 1 && text.size() > docs.size() && text.compare(0, docs.size(), docs) == 0)
     return "Documents\\" + text.substr(docs.size());
   return text;
@@ -113,8 +115,8 @@ bool TpopUpMenu3::PopUp(int32_t x, int32_t y, TmenuItem3* tree) {
   if (tree->count() == 0) return false;
   // A menu object popped up again is filled anew.
   menu = std::make_unique<TPopupMenu>();
-  menu->Font.Name = os.fontname();
-  menu->Font.SetSize(os.fontsize());
+  menu->Font.Name = osScreen().fontname();
+  menu->Font.SetSize(osScreen().fontsize());
   build(menu->Items, *tree);
   menu->onMeasureItem = [this](TPopupMenu&, TMenuItem& it, int32_t& w, int32_t& h) {
     if (auto* n = reinterpret_cast<TmenuItem3*>(it.Tag)) measureItem(*n, w, h);
@@ -161,15 +163,15 @@ bool TpopUpMenu3::PopUpRight(Tcontrol* button) {
 void TpopUpMenu3::measureItem(TmenuItem3& node, int32_t& width, int32_t& height) {
   Tbitmap scratch(4, 4);
   Tcanvas& cv = scratch.Canvas();
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = node.bold ? fsBold : 0;
   if (node.caption == "-") {
-    width = os.gp(12);
-    height = os.gp(6);
+    width = osScreen().gp(12);
+    height = osScreen().gp(6);
   } else {
-    width = cv.TextWidth(shownCaption(node.caption)) + os.gp(12);
-    if (!node.prompt.empty()) width += os.gp(8) + cv.TextWidth(node.prompt);
+    width = cv.TextWidth(shownCaption(node.caption)) + osScreen().gp(12);
+    if (!node.prompt.empty()) width += osScreen().gp(8) + cv.TextWidth(node.prompt);
     height = int32_t(std::nearbyint(1.2 * cv.TextHeight("Ay")));
   }
   if (onMeasureItem) {
@@ -185,15 +187,15 @@ void TpopUpMenu3::measureItem(TmenuItem3& node, int32_t& width, int32_t& height)
 void TpopUpMenu3::drawItem(TmenuItem3& node, Tcanvas& cv, const TRect& box, bool underPointer) {
   const bool separator = node.caption == "-";
   const bool heading = node.id < 0;
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = node.bold ? fsBold : 0;
   int32_t back = 0, text = 0;
   const bool selLook = (underPointer && !separator && !heading) || node.selected || node.highlit;
   if (selLook) {
     // highlit is the lighter look unless the row is selected or under the pointer.
     const bool light = node.highlit && !node.selected && !underPointer;
-    back = light ? os.FadeColour(os.selColour, 0xFFFFFF, 50) : os.selColour;
+    back = light ? osBlend().FadeColour(osBlend().selColour, 0xFFFFFF, 50) : osBlend().selColour;
     text = 0xFFFFFF;
   } else if (node.enabled || separator) {
     back = node.backcolour;
@@ -202,7 +204,7 @@ void TpopUpMenu3::drawItem(TmenuItem3& node, Tcanvas& cv, const TRect& box, bool
     back = 0x000080;
     text = 0xFFFFFF;
   } else {
-    back = node.specialColour ? node.specialColour : os.FadeColour(defaultBackColour, 0, 1);
+    back = node.specialColour ? node.specialColour : osBlend().FadeColour(defaultBackColour, 0, 1);
     text = 0xAAAAAA;
   }
   cv.Brush.Style = bsSolid;
@@ -224,8 +226,8 @@ void TpopUpMenu3::drawItem(TmenuItem3& node, Tcanvas& cv, const TRect& box, bool
     pendingItem = &node;
     pendingBox = box;
     pendingCanvas = &cv;
-    cv.Font.Name = os.fontname();
-    cv.Font.SetSize(os.fontsize());
+    cv.Font.Name = osScreen().fontname();
+    cv.Font.SetSize(osScreen().fontsize());
     cv.Font.Style = 0;
     onDrawItem(this);
   }
@@ -233,13 +235,13 @@ void TpopUpMenu3::drawItem(TmenuItem3& node, Tcanvas& cv, const TRect& box, bool
   int32_t cw = 0;
   if (!shown.empty()) {
     const TSize e = cv.TextExtent(shown);
-    cv.TextOut(box.left + os.gp(6), (box.top + box.bottom - e.cy) / 2, shown);
+    cv.TextOut(box.left + osScreen().gp(6), (box.top + box.bottom - e.cy) / 2, shown);
     cw = e.cx;
   }
   if (!node.prompt.empty()) {
     if (node.enabled) cv.Font.Color = selLook ? 0xC0C0C0 : 0xFF0000;
     const TSize e = cv.TextExtent(node.prompt);
-    cv.TextOut(box.left + os.gp(12) + cw, (box.top + box.bottom - e.cy) / 2, node.prompt);
+    cv.TextOut(box.left + osScreen().gp(12) + cw, (box.top + box.bottom - e.cy) / 2, node.prompt);
   }
 }
 

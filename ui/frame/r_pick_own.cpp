@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_imageFiles.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/application.h"
@@ -115,7 +120,7 @@ bool Tpick::doAddFolder(const std::string& name, bool isDir) const {
       lfextstr.find("," + asciiLower(name.substr(dot + 1)) + ",") == std::string::npos)
     return false;
   if (wantedBitDepth > 0) {
-    const int32_t ft = os.getFileType(name);
+    const int32_t ft = osFileTypes().getFileType(name);
     if ((ft == file_bmp || ft == file_tiff) && getImageDepth(path() + name) != wantedBitDepth)
       return false;
   }
@@ -124,9 +129,9 @@ bool Tpick::doAddFolder(const std::string& name, bool isDir) const {
 
 void Tpick::startFolder(const std::string& group) {
   std::string start;
-  if (!defaultFname.empty()) start = os.ExtractFilePath(defaultFname);
+  if (!defaultFname.empty()) start = osFiles().ExtractFilePath(defaultFname);
   if (start.empty()) start = fInitialDir;
-  if (start.empty() || !os.DirectoryExists(start)) start = pickGroupFolder(group);
+  if (start.empty() || !osFiles().DirectoryExists(start)) start = pickGroupFolder(group);
   fInitialDir = start;
 }
 
@@ -144,11 +149,11 @@ bool Tpick::runForm(int32_t x, int32_t y, int32_t width) {
   // width, narrowed only to the work area less the dialog's frame and the
   // margin it keeps from the edge (2 + 24 pixels, and one to spare); the
   // dialog moves left to stay on screen.
-  int32_t w = os.gp(width + (withExtrawidth ? extrawidth : 0));
+  int32_t w = osScreen().gp(width + (withExtrawidth ? extrawidth : 0));
   const TRect wa = Screen().WorkAreaRect();
   constexpr int32_t kScreenSpare = 28;
-  w = std::max(std::min(w, wa.width() - kScreenSpare), std::min(w, os.gp(200)));
-  SetBounds(0, 0, w, os.gp(400));
+  w = std::max(std::min(w, wa.width() - kScreenSpare), std::min(w, osScreen().gp(200)));
+  SetBounds(0, 0, w, osScreen().gp(400));
   dlg->SetBorderStyle(x >= 0 ? TBorderStyle::bsNone : TBorderStyle::bsSingle);
   dlg->SetCaption(caption);
   inWindow = true;
@@ -172,10 +177,10 @@ bool Tpick::ownOpen(int32_t x, int32_t y, const std::string& group, const bSet& 
   for (int32_t code = 0; code < 256; ++code) {
     if (!types.test(size_t(code))) continue;
     if (!exts.empty()) exts += ",";
-    exts += code == file_any ? "*" : os.getEXT(code);
+    exts += code == file_any ? "*" : osFileTypes().getEXT(code);
     ++n;
     if (!ownPreviewType(code)) withPreview = false;
-    typeList.push_back({os.fileDescription(code), code});
+    typeList.push_back({osFileTypes().fileDescription(code), code});
   }
   if (n <= 1) typeList.clear();
   setExt(exts);
@@ -187,18 +192,18 @@ bool Tpick::ownOpen(int32_t x, int32_t y, const std::string& group, const bSet& 
   const bool ownCaption = caption.empty();
   if (ownCaption) {
     if (multiselect)
-      caption = os.wd("general", "Choose file or files of type") + " \"" + exts + "\"";
+      caption = osText().wd("general", "Choose file or files of type") + " \"" + exts + "\"";
     else if (withtable)
-      caption = os.wd("general", "Choose file and table");
+      caption = osText().wd("general", "Choose file and table");
     else
-      caption = os.wd("general", "Choose file of type") + " \"" + exts + "\"";
+      caption = osText().wd("general", "Choose file of type") + " \"" + exts + "\"";
   }
   ffiles.clear();
   ftable.clear();
   bool ok = runForm(x, y, width);
   if (ownCaption) caption.clear();
   if (!ok || winFname.empty()) return false;
-  if (os.getFileType(winFname) == file_tiff) {
+  if (osFileTypes().getFileType(winFname) == file_tiff) {
     const int32_t depth = getTiffDepth(winFname);
     if (depth != 1 && depth != 8 && depth != 24 && depth != 32) {
       pickNotice("this TIF sub-format not supported");
@@ -230,8 +235,8 @@ bool Tpick::ownSave(int32_t x, int32_t y, const std::string& group, const bSet& 
   for (int32_t code = 0; code < 256; ++code) {
     if (!types.test(size_t(code))) continue;
     if (!exts.empty()) exts += ",";
-    exts += code == file_any ? "*" : os.getEXT(code);
-    typeList.push_back({os.fileDescription(code), code});
+    exts += code == file_any ? "*" : osFileTypes().getEXT(code);
+    typeList.push_back({osFileTypes().fileDescription(code), code});
   }
   if (typeList.size() <= 1) typeList.clear();
   setExt(exts);
@@ -239,20 +244,20 @@ bool Tpick::ownSave(int32_t x, int32_t y, const std::string& group, const bSet& 
   startFolder(group);
   const bool ownCaption = caption.empty();
   if (ownCaption)
-    caption =
-        os.wd("general", "Select or name new") + " \"" + exts + "\" " + os.wd("general", "file");
+    caption = osText().wd("general", "Select or name new") + " \"" + exts + "\" " +
+              osText().wd("general", "file");
   ffiles.clear();
   const bool ok = runForm(x, y, 662);
   if (ownCaption) caption.clear();
   if (!ok || winFname.empty()) return false;
-  const std::string folder = os.ExtractFilePath(winFname);
+  const std::string folder = osFiles().ExtractFilePath(winFname);
   if (!oneType && !allowOverwrite && !OverwriteOK(x, y, winFname)) return false;
   if (!WriteAccess(folder)) {
     pickNotice("\"" + folder + "\" can not be written to");
     return false;
   }
   if (oneType && !allowOverwrite && !OverwriteOK(x, y, winFname)) return false;
-  ffiles.assign(1, os.ExtractFileName(winFname));
+  ffiles.assign(1, osFiles().ExtractFileName(winFname));
   pickRecord(group, folder, winFname);
   recordRecent2(winFname);
   return true;
@@ -266,7 +271,7 @@ bool Tpick::ownDir(int32_t x, int32_t y, const std::string& group, int32_t fileT
   withtable = false;
   typeList.clear();
   if (fileType > 0)
-    setExt(os.getEXT(fileType));
+    setExt(osFileTypes().getEXT(fileType));
   else
     setExt("");
   lofferstr = lfextstr;
@@ -274,19 +279,19 @@ bool Tpick::ownDir(int32_t x, int32_t y, const std::string& group, int32_t fileT
   const bool ownCaption = caption.empty();
   if (ownCaption) {
     if (fileType > 0) {
-      std::string t = os.wd("general", "Choose directory of \"XXX\" files");
+      std::string t = osText().wd("general", "Choose directory of \"XXX\" files");
       const size_t at = t.find("XXX");
-      if (at != std::string::npos) t.replace(at, 3, os.getEXT(fileType));
+      if (at != std::string::npos) t.replace(at, 3, osFileTypes().getEXT(fileType));
       caption = t;
     } else {
-      caption = os.wd("general", "Choose directory");
+      caption = osText().wd("general", "Choose directory");
     }
   }
   const bool ok = runForm(x, y, fileType > 0 ? 662 : 328);
   if (ownCaption) caption.clear();
   if (!ok || path().empty()) return false;
   pickRecord(group, path(), "");
-  recordRecent2(path(), fileType > 0 ? os.getEXT(fileType) : "");
+  recordRecent2(path(), fileType > 0 ? osFileTypes().getEXT(fileType) : "");
   return true;
 }
 
@@ -304,7 +309,7 @@ void Tpick::doPreShow() {
     split = new TVsplit(this);
     split->onDragged = [this](void*) { dividerTo(split->Left() + split->dx()); };
     newBut = new Tbutton(this);
-    newBut->setCaption(os.wd("general", "New sub-directory"));
+    newBut->setCaption(osText().wd("general", "New sub-directory"));
     newBut->onClick = [this](void*) { doClick(newBut); };
     saveedit = new TpickNameBox(this);
     saveedit->onChange = [this](void*) { nameTyped(); };
@@ -325,7 +330,7 @@ void Tpick::doPreShow() {
   stv->Restart();
   if (kind == 3 && !pickPath) {
     pickPath = new TpickPath(this);
-    pickPath->caption = os.wd("general", "current directory");
+    pickPath->caption = osText().wd("general", "current directory");
     pickPath->onresult = [this](void*) { doClick(pickPath); };
   } else if (kind != 3 && pickPath) {
     delete pickPath;
@@ -336,12 +341,13 @@ void Tpick::doPreShow() {
   typeBox->SetVisible(!typeList.empty());
   if (!typeList.empty()) {
     typeBox->SetItemIndex(0);
-    setExt(typeList.front().second == file_any ? "*" : os.getEXT(typeList.front().second));
+    setExt(typeList.front().second == file_any ? "*"
+                                               : osFileTypes().getEXT(typeList.front().second));
   }
   saveedit->setText("");
   nameFromList = false;
   if (kind == 4 && !defaultFname.empty()) {
-    const std::string name = os.ExtractFileName(defaultFname);
+    const std::string name = osFiles().ExtractFileName(defaultFname);
     const size_t dot = name.rfind('.');
     defaultPrefix = dot == std::string::npos ? name : name.substr(0, dot);
   }
@@ -352,7 +358,7 @@ void Tpick::doPreShow() {
   doResize();
   fpath.clear();
   std::string start = fInitialDir;
-  if (start.empty() || !os.DirectoryExists(start)) start = os.documents;
+  if (start.empty() || !osFiles().DirectoryExists(start)) start = osFiles().documents;
   setPath(start);
   if (fpath.empty()) refreshList();
   Show();
@@ -430,7 +436,7 @@ void Tpick::listClicked(bool fromTyping) {
     tableList->Clear();
     ftable.clear();
     std::vector<std::string> names;
-    const int32_t ft = os.getFileType(chosen);
+    const int32_t ft = osFileTypes().getFileType(chosen);
     if (!chosen.empty() && ft == file_xlsx && getSheets) getSheets(chosen, names);
     if (!chosen.empty() && ft == file_gpkg && pickGpkgLayers) pickGpkgLayers(chosen, names);
     if (!names.empty()) {
@@ -438,7 +444,7 @@ void Tpick::listClicked(bool fromTyping) {
       tableList->SetItemIndex(0);
       ftable = names.front();
     } else if (!chosen.empty()) {
-      tableList->add(os.wd("data", "default table"), kPickNoTable);
+      tableList->add(osText().wd("data", "default table"), kPickNoTable);
       tableList->SetItemIndex(0);
     }
   }
@@ -509,7 +515,7 @@ bool Tpick::takeTypedName() {
     return false;
   }
   if (!std::filesystem::is_regular_file(full, ec)) {
-    const std::string name = os.ExtractFileName(full);
+    const std::string name = osFiles().ExtractFileName(full);
     const std::string more = withFirstExt(full, endsInAcceptedExt(name), firstExt());
     if (more != full && std::filesystem::is_regular_file(more, ec)) {
       full = more;
@@ -518,13 +524,13 @@ bool Tpick::takeTypedName() {
       return false;
     }
   }
-  const std::string name = os.ExtractFileName(full);
+  const std::string name = osFiles().ExtractFileName(full);
   const std::string exts = lofferstr.size() > 2 ? lofferstr.substr(1, lofferstr.size() - 2) : "";
   if (!endsInAcceptedExt(name)) {
     pickNotice("\"" + name + "\" is not a file of type \"" + exts + "\"");
     return false;
   }
-  const std::string folder = os.ExtractFilePath(full);
+  const std::string folder = osFiles().ExtractFilePath(full);
   if (folder != path()) {
     first = true;
     setPath(folder);
@@ -536,7 +542,7 @@ bool Tpick::takeTypedName() {
       lfextstr.find("," + ext + ",") == std::string::npos && typeBox) {
     for (int32_t i = 0; i < typeBox->Count(); ++i) {
       const int32_t code = typeBox->getID(i);
-      if (code == file_any || asciiLower(os.getEXT(code)) == ext) {
+      if (code == file_any || asciiLower(osFileTypes().getEXT(code)) == ext) {
         typeBox->SetItemIndex(i);
         doClick(typeBox);
         break;
@@ -565,12 +571,12 @@ bool Tpick::findFromClipboard() {
     text.pop_back();
   if (text.empty()) return false;
   if (text.find('/') != std::string::npos) {
-    if (!os.FileExists(text)) return false;
-    if (os.ExtractFilePath(text) != path()) {
+    if (!osFiles().FileExists(text)) return false;
+    if (osFiles().ExtractFilePath(text) != path()) {
       first = true;
-      setPath(os.ExtractFilePath(text));
+      setPath(osFiles().ExtractFilePath(text));
     }
-    text = os.ExtractFileName(text);
+    text = osFiles().ExtractFileName(text);
   }
   // A bare name is looked up among the listed files ignoring case, since
   // names on this system differ by case where the list does not.
@@ -609,13 +615,13 @@ void Tpick::doClick(void* sender) {
   if (sender == typeBox && typeBox) {
     const int32_t code = typeBox->getItemId();
     if (code < 0) return;
-    setExt(code == file_any ? "*" : os.getEXT(code));
+    setExt(code == file_any ? "*" : osFileTypes().getEXT(code));
     refreshList();
     return;
   }
   if (sender == newBut && stv) {
     const std::string base = ownSlash(stv->path());
-    const std::string made = base + os.wd("general", "new sub-directory");
+    const std::string made = base + osText().wd("general", "new sub-directory");
     std::error_code ec;
     if (base.empty() || !std::filesystem::create_directory(made, ec) || ec) {
       beep();
@@ -632,7 +638,7 @@ void Tpick::doClick(void* sender) {
 }
 
 void Tpick::dividerTo(int32_t left) {
-  const int32_t design = int32_t(left * 96.0 / std::max(1, os.gp(96)));
+  const int32_t design = int32_t(left * 96.0 / std::max(1, osScreen().gp(96)));
   if (design < 150 || design > 400) return;
   xdivide = left;
   settings().writeInteger("settings", "picker divider", xdivide);
@@ -641,7 +647,7 @@ void Tpick::dividerTo(int32_t left) {
 
 void Tpick::toggleWide() {
   withExtrawidth = !withExtrawidth;
-  const int32_t d = os.gp(extrawidth) * (withExtrawidth ? 1 : -1);
+  const int32_t d = osScreen().gp(extrawidth) * (withExtrawidth ? 1 : -1);
   SetBounds(Left(), Top(), Width() + d, Height());
   if (dlg && Parent() == dlg.get()) dlg->reSize();
   doResize();
@@ -659,53 +665,60 @@ void Tpick::Resize() {
 void Tpick::doResize() {
   if (!stv) return;
   const int32_t W = Width(), H = Height();
-  const int32_t top = os.gp(40), bottom = H - os.gp(8);
+  const int32_t top = osScreen().gp(40), bottom = H - osScreen().gp(8);
   const bool plainDir = kind == 1;
-  const int32_t treeW = plainDir ? W - os.gp(8) : std::max(os.gp(40), xdivide - os.gp(4));
-  stv->SetBounds(os.gp(4), top, treeW, bottom - top);
+  const int32_t treeW =
+      plainDir ? W - osScreen().gp(8) : std::max(osScreen().gp(40), xdivide - osScreen().gp(4));
+  stv->SetBounds(osScreen().gp(4), top, treeW, bottom - top);
   split->SetVisible(!plainDir);
-  split->SetBounds(os.gp(4) + treeW, top, os.gp(4), bottom - top);
-  newBut->setBounds(os.gp(4), top - os.gp(20), newBut->Width(), os.gp(18));
-  const int32_t colLeft = os.gp(4) + treeW + os.gp(4);
+  split->SetBounds(osScreen().gp(4) + treeW, top, osScreen().gp(4), bottom - top);
+  newBut->setBounds(osScreen().gp(4), top - osScreen().gp(20), newBut->Width(), osScreen().gp(18));
+  const int32_t colLeft = osScreen().gp(4) + treeW + osScreen().gp(4);
   // A window narrowed to fit beside its control keeps the list, and the
   // name box at its right end, inside the window.
   const int32_t colW =
-      std::min(os.gp(650) - xdivide + (withExtrawidth ? os.gp(extrawidth) : 0) - os.gp(8),
-               std::max(os.gp(40), W - colLeft - os.gp(16)));
+      std::min(osScreen().gp(650) - xdivide + (withExtrawidth ? osScreen().gp(extrawidth) : 0) -
+                   osScreen().gp(8),
+               std::max(osScreen().gp(40), W - colLeft - osScreen().gp(16)));
   int32_t listTop = top;
   if (typeBox->Visible()) {
-    typeBox->SetBounds(colLeft, top, colW, std::min(typeBox->getNheight(), os.gp(80)));
-    listTop = typeBox->Top() + typeBox->Height() + os.gp(20);
+    typeBox->SetBounds(colLeft, top, colW, std::min(typeBox->getNheight(), osScreen().gp(80)));
+    listTop = typeBox->Top() + typeBox->Height() + osScreen().gp(20);
   }
   fileList->SetVisible(!plainDir);
   // An open keeps its name box under the list, which ends that much higher.
-  const int32_t nameRoom = kind == 3 ? os.gp(26) : 0;
-  fileList->SetBounds(colLeft, listTop, std::max(os.gp(40), colW),
-                      std::max(os.gp(40), bottom - listTop - nameRoom));
+  const int32_t nameRoom = kind == 3 ? osScreen().gp(26) : 0;
+  fileList->SetBounds(colLeft, listTop, std::max(osScreen().gp(40), colW),
+                      std::max(osScreen().gp(40), bottom - listTop - nameRoom));
   if (kind == 2) fileList->SetColor(TColorRef(0xDCDCDC));
   // Name, size, a hidden modified column and the created column.
-  fileList->colWidths[0] = std::max(os.gp(60), fileList->Width() - os.gp(104) - 104);
+  fileList->colWidths[0] =
+      std::max(osScreen().gp(60), fileList->Width() - osScreen().gp(104) - 104);
   fileList->colWidths[1] = 80;
   fileList->colWidths[2] = 0;
-  fileList->colWidths[3] = os.gp(104);
-  if (pickPath) pickPath->SetBounds(os.gp(4), os.gp(4), W - os.gp(8), os.gp(12));
+  fileList->colWidths[3] = osScreen().gp(104);
+  if (pickPath)
+    pickPath->SetBounds(osScreen().gp(4), osScreen().gp(4), W - osScreen().gp(8),
+                        osScreen().gp(12));
   if (kind == 3) {
-    const int32_t label = os.gp(64);
-    saveedit->SetBounds(colLeft + label, fileList->Top() + fileList->Height() + os.gp(5),
-                        std::max(os.gp(40), fileList->Width() - label), os.gp(20));
+    const int32_t label = osScreen().gp(64);
+    saveedit->SetBounds(colLeft + label, fileList->Top() + fileList->Height() + osScreen().gp(5),
+                        std::max(osScreen().gp(40), fileList->Width() - label), osScreen().gp(20));
   } else {
-    saveedit->SetBounds(fileList->Left() + fileList->Width() - os.gp(200), os.gp(2), os.gp(200),
-                        os.gp(20));
+    saveedit->SetBounds(fileList->Left() + fileList->Width() - osScreen().gp(200), osScreen().gp(2),
+                        osScreen().gp(200), osScreen().gp(20));
   }
-  const int32_t rightLeft = fileList->Left() + fileList->Width() + os.gp(4);
+  const int32_t rightLeft = fileList->Left() + fileList->Width() + osScreen().gp(4);
   pp->SetVisible(withPreview);
   tableList->SetVisible(withtable);
   if (withPreview)
-    pp->SetBounds(rightLeft, top, std::max(os.gp(20), W - rightLeft - os.gp(4)), bottom - top);
+    pp->SetBounds(rightLeft, top, std::max(osScreen().gp(20), W - rightLeft - osScreen().gp(4)),
+                  bottom - top);
   if (withtable)
-    tableList->SetBounds(rightLeft, top, std::max(os.gp(20), W - rightLeft - os.gp(4)),
+    tableList->SetBounds(rightLeft, top,
+                         std::max(osScreen().gp(20), W - rightLeft - osScreen().gp(4)),
                          bottom - top);
-  extraBox = TRect{W - os.gp(16), bottom - os.gp(12), W - os.gp(4), bottom};
+  extraBox = TRect{W - osScreen().gp(16), bottom - osScreen().gp(12), W - osScreen().gp(4), bottom};
   split->BringToFront();
   Invalidate();
 }
@@ -727,23 +740,28 @@ void Tpick::Paint(Tcanvas& c) {
           (n == 1 ? " file found" : " files found");
     else
       t = std::to_string(n) + " files found";
-    c.TextOut(fileList->Left(), fileList->Top() - os.gp(16), t);
+    c.TextOut(fileList->Left(), fileList->Top() - osScreen().gp(16), t);
   }
   if (tableList && tableList->Visible())
-    c.TextOut(tableList->Left(), tableList->Top() - os.gp(16), os.wd("data", "tables"));
+    c.TextOut(tableList->Left(), tableList->Top() - osScreen().gp(16),
+              osText().wd("data", "tables"));
   if (typeBox && typeBox->Visible()) {
     c.Font.Color = TColor(0xFF0000);
-    c.TextOut(typeBox->Left(), typeBox->Top() - os.gp(16), os.wd("general", "file type"));
+    c.TextOut(typeBox->Left(), typeBox->Top() - osScreen().gp(16),
+              osText().wd("general", "file type"));
     c.Font.Color = TColor(0);
   }
   if (kind == 3 && saveedit && saveedit->Visible())
-    c.TextOut(fileList->Left(), saveedit->Top() + os.gp(3), os.wd("general", "filename") + ":");
+    c.TextOut(fileList->Left(), saveedit->Top() + osScreen().gp(3),
+              osText().wd("general", "filename") + ":");
   if (kind == 4 && saveedit) {
-    const std::string t = os.wd("general", "filename") + ": " + path();
-    c.TextOut(std::max(0, saveedit->Left() - c.TextWidth(t) - os.gp(4)), os.gp(4), t);
+    const std::string t = osText().wd("general", "filename") + ": " + path();
+    c.TextOut(std::max(0, saveedit->Left() - c.TextWidth(t) - osScreen().gp(4)), osScreen().gp(4),
+              t);
   }
   if (kind == 1 || kind == 2)
-    c.TextOut(os.gp(4), os.gp(6), os.wd("general", "current directory") + ": " + path());
+    c.TextOut(osScreen().gp(4), osScreen().gp(6),
+              osText().wd("general", "current directory") + ": " + path());
   c.TextOut(extraBox.left, extraBox.top, withExtrawidth ? "\xE2\x97\x84" : "\xE2\x96\xBA");
 }
 

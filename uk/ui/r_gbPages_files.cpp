@@ -3,15 +3,16 @@
 // setUseGml, layout, Resize, Paint), TGBextraPage (create, setFormat,
 // importExtra, Resize, Paint).
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit_strip.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick_buttons.h"
 #include "uk/ui/r_gbPages.h"
 #include "uk/r_gml.h"
@@ -204,7 +205,10 @@ void TGBfilesPage::refresh() {
 int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool scotland) {
   int32_t done = 0;
   TukImportResult r;
-  bool shown = false;
+  // The import's work, begun with the first file imported, and the work of a
+  // later file inside it: the busy window shows each file's caption and stays
+  // up from the first file to the end.
+  std::optional<Tprogress> work, fileWork;
   const bool copyGpkg = fformat == os_vectormaplocal && !filesUseGml();
   for (const std::string& f : files) {
     const std::string name = fs::path(f).filename().string();
@@ -227,8 +231,15 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
     } else {
       target = dir + fs::path(f).stem().string() + ".dra";
     }
-    wait(os.wd("gb", "Importing ") + name, 0);
-    shown = true;
+    const std::string caption = os.wd("gb", "Importing ") + name;
+    if (!work) {
+      work.emplace(caption);
+      work->percent(0);
+    } else {
+      fileWork.reset();
+      fileWork.emplace(caption);
+      fileWork->percent(0);
+    }
     std::string why;
     const int32_t got = ukImportProductFile(fformat, f, target, why);
     if (got > 0)
@@ -236,10 +247,8 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
     else if (got < 0)
       r.failed.push_back(name + ": " + why);
   }
-  if (shown) {
-    waitHide();
-    waitFree();
-  }
+  fileWork.reset();
+  work.reset();
   log("uk library import " + std::to_string(fformat) + ": " + std::to_string(done) +
       " files imported, " + std::to_string(r.failed.size()) + " refused");
   refresh();
@@ -377,17 +386,15 @@ bool TGBextraPage::importExtra(const std::string& folder) {
   const std::string target = filesWithSlash(UKdataDir(fformat));
   TukImportResult r;
   {
-    bool shown = false;
+    // shown from the first report on
+    const std::string caption = os.wd("gb", "Importing files");
+    std::optional<Tprogress> busy;
     os.setabort(false);
     r = ukImportZipsInto(folder, target, {}, [&](int32_t p) {
-      wait(os.wd("gb", "Importing files"), double(p));
-      shown = true;
+      if (!busy) busy.emplace(caption);
+      busy->percent(p);
       return !os.getabort();
     });
-    if (shown) {
-      waitHide();
-      waitFree();
-    }
   }
   log("uk library import " + std::to_string(fformat) + ": " + std::to_string(r.converted) +
       " archives unpacked");

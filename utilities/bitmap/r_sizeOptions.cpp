@@ -8,6 +8,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_imageFiles.h"
@@ -16,7 +17,6 @@
 #include "raster/r_imageMan.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_hint.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
 
@@ -167,9 +167,11 @@ void TsizeOptions::doClick(void* sender) {
         p.filename().empty())
       return;
     std::string why;
-    wait(os.wd("utility", "processing"));
-    const bool ok = resizeOne(fname, targetFor(fname, p.filename()), why);
-    waitHide();
+    bool ok = false;
+    {
+      Tprogress busy(os.wd("utility", "processing"));
+      ok = resizeOne(fname, targetFor(fname, p.filename()), why);
+    }
     if (!ok) {
       message(why);
       return;
@@ -190,9 +192,11 @@ void TsizeOptions::doClick(void* sender) {
     return;
   }
   if (sender == okBut) {
-    wait(os.wd("utility", "processing"));
-    const std::vector<std::string> failed = resizeAll();
-    waitHide();
+    std::vector<std::string> failed;
+    {
+      Tprogress busy(os.wd("utility", "processing"));
+      failed = resizeAll();
+    }
     if (failed.empty()) {
       done();
     } else {

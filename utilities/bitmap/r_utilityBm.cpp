@@ -8,6 +8,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_brush.h"
 #include "graphics/r_view.h"
@@ -140,35 +141,36 @@ void Tr2vOptions::doClick(void* sender) {
   }
   if (sender == executeBut) {
     if (!fio) return;
-    wait(os.wd("utility", "processing"));
-    r2v->onPercent = [](TzqObject* s) { waitShowPercent(s); };
     std::string why;
-    if (foption != ubit_r2vflood && !freshCopy())
-      why = fio->width > r2vMaxSide || fio->height > r2vMaxSide
-                ? "the image is " + std::to_string(fio->width) + " x " +
-                      std::to_string(fio->height) + " pixels: at most " +
-                      std::to_string(r2vMaxSide) + " pixels a side can be converted"
-                : "the image cannot be read";
-    TgobArray temp;
-    if (vpL)
-      for (const Txyvalues& l : vpL->lines) temp.add(o_line, l);
-    r2v->tempLines = temp.count() ? &temp : nullptr;
-    r2v->asPolys = polyBox->checked();
-    r2v->withBounds = boundBox->checked();
-    r2v->smallestPolyPixels = smallBox->checked() ? os.StrToInt(pixEdit->text()) : 0;
-    if (foption == ubit_r2vthinned) r2v->deleteDangles = dangleBox->checked();
     bool ok = false;
-    if (bm && why.empty()) {
-      if (foption == ubit_r2vedges)
-        ok = r2v->simple(*bm, fio->x1, fio->y2, fio->mp, *g);
-      else if (foption == ubit_r2vthinned)
-        ok = r2v->convert(*bm, fio->x1, fio->y2, fio->mp, g.get());
-      if (!ok) why = r2v->reason();
+    {
+      Tprogress busy(os.wd("utility", "processing"));
+      r2v->onPercent = [](TzqObject* s) { waitShowPercent(s); };
+      if (foption != ubit_r2vflood && !freshCopy())
+        why = fio->width > r2vMaxSide || fio->height > r2vMaxSide
+                  ? "the image is " + std::to_string(fio->width) + " x " +
+                        std::to_string(fio->height) + " pixels: at most " +
+                        std::to_string(r2vMaxSide) + " pixels a side can be converted"
+                  : "the image cannot be read";
+      TgobArray temp;
+      if (vpL)
+        for (const Txyvalues& l : vpL->lines) temp.add(o_line, l);
+      r2v->tempLines = temp.count() ? &temp : nullptr;
+      r2v->asPolys = polyBox->checked();
+      r2v->withBounds = boundBox->checked();
+      r2v->smallestPolyPixels = smallBox->checked() ? os.StrToInt(pixEdit->text()) : 0;
+      if (foption == ubit_r2vthinned) r2v->deleteDangles = dangleBox->checked();
+      if (bm && why.empty()) {
+        if (foption == ubit_r2vedges)
+          ok = r2v->simple(*bm, fio->x1, fio->y2, fio->mp, *g);
+        else if (foption == ubit_r2vthinned)
+          ok = r2v->convert(*bm, fio->x1, fio->y2, fio->mp, g.get());
+        if (!ok) why = r2v->reason();
+      }
+      r2v->tempLines = nullptr;
+      r2v->onPercent = nullptr;
+      afterChange();
     }
-    r2v->tempLines = nullptr;
-    r2v->onPercent = nullptr;
-    afterChange();
-    waitHide();
     log("executed method " + std::to_string(foption) + ": " + std::to_string(g->count()) +
         " objects" + (why.empty() ? std::string() : ", " + why));
     if (!ok && !why.empty()) message(os.wd("utility", "No result") + ": " + why);
@@ -213,7 +215,7 @@ void Tr2vOptions::doPreFlood(void*) {
 
 void Tr2vOptions::doFlood(void*) {
   if (!vpL || !vpL->mono || !fio) return;
-  wait(os.wd("utility", "processing"));
+  Tprogress busy(os.wd("utility", "processing"));
   TgobArray temp;
   r2v->tempLines = nullptr;
   r2v->asPolys = true;
@@ -241,7 +243,6 @@ void Tr2vOptions::doFlood(void*) {
     log("flood: no polygon holds the click");
   }
   afterChange();
-  waitHide();
 }
 
 void Tr2vOptions::Resize() {

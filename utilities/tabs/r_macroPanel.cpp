@@ -8,8 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
@@ -147,11 +153,11 @@ std::string macroHelpFile(const std::string& filename, const std::string& anchor
 TmacroEdit::TmacroEdit(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   mc = std::make_unique<Tmacro>();
-  helpFile = os.resourcedir + "scripts.htm";
+  helpFile = osFiles().resourcedir + "scripts.htm";
   memo = new Tmemo(this);
   memo->SetParent(this);
   memo->Font.Name = "Courier New";
-  memo->Font.Height = -os.gp(16); // 12 points at the program's scale
+  memo->Font.Height = -osScreen().gp(16); // 12 points at the program's scale
   memo->Font.Color = clMaroon;
   memo->Font.Style = fsBold;
   memo->SetScrollBars(TScrollStyle::ssBoth);
@@ -201,9 +207,10 @@ void TmacroEdit::selectLine(int32_t line) {
 }
 
 void TmacroEdit::doResize() {
-  const int32_t m = os.gp(4);
+  const int32_t m = osScreen().gp(4);
   const int32_t w = int32_t(std::lround(Width() * 0.55));
-  commandBox->SetBounds(m + os.gp(200), m, std::max(0, w - os.gp(200)), os.gp(20));
+  commandBox->SetBounds(m + osScreen().gp(200), m, std::max(0, w - osScreen().gp(200)),
+                        osScreen().gp(20));
   if (commandBox->Count() == 0) {
     for (int32_t c = 0; c < 200; ++c) {
       const std::string name = Tmacro::macroName(c);
@@ -211,7 +218,7 @@ void TmacroEdit::doResize() {
     }
     commandBox->setIndex(0);
   }
-  memo->SetBounds(m, m + os.gp(44), w, std::max(0, Height() - 2 * m - os.gp(44)));
+  memo->SetBounds(m, m + osScreen().gp(44), w, std::max(0, Height() - 2 * m - osScreen().gp(44)));
   browser->SetBounds(m + w, 0, std::max(0, Width() - m - w), Height());
   // The help comes back to the first command at every resize.
   showHelp("goto");
@@ -259,19 +266,19 @@ void TmacroEdit::check() {
 }
 
 void TmacroEdit::Paint(Tcanvas& canvas) {
-  const int32_t edge = memo->Left() + memo->Width() + os.gp(4);
+  const int32_t edge = memo->Left() + memo->Width() + osScreen().gp(4);
   canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect({0, 0, edge, Height()});
-  os.NullFill(canvas, TRect{edge, 0, Width(), Height()});
+  osCanvas().NullFill(canvas, TRect{edge, 0, Width(), Height()});
   canvas.Pen.Color = clGray;
   canvas.MoveTo(edge, 0);
   canvas.LineTo(edge, Height());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
-  canvas.TextOut(os.gp(8), os.gp(6), os.wd("utility", "command"));
-  canvas.TextOut(os.gp(8), os.gp(28), os.wd("utility", "script"));
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(6), osText().wd("utility", "command"));
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(28), osText().wd("utility", "script"));
 }
 
 // ---------------------------------------------------------------------------
@@ -289,7 +296,7 @@ TmacroPanel::TmacroPanel(Tcontrol* owner) : Tsidemenu(owner) {
               {mp_load, "Load script file"},
               {mp_save, "Save script file"},
               {mp_saveAs, "Save script file as"}};
-  for (const auto& r : rows) add(os.wd("utility", r.caption), r.id);
+  for (const auto& r : rows) add(osText().wd("utility", r.caption), r.id);
   enable(mp_run, false);
   enable(mp_clear, false);
   enable(mp_save, false);
@@ -312,7 +319,7 @@ void TmacroPanel::refreshMenu() {
     if (!row) continue;
     row->menu->clear();
     if (files.empty()) continue;
-    TmenuItem3* browse = row->menu->add(os.wd("general", "browse"), id);
+    TmenuItem3* browse = row->menu->add(osText().wd("general", "browse"), id);
     browse->topid = id;
     browse->endOfGroup = true;
     for (const std::string& f : files) {
@@ -333,7 +340,7 @@ bool TmacroPanel::loadFile(const std::string& file) {
   if (!fmacroEdit) return false;
   std::string bytes, why;
   if (!platform::readRegularFile(file, bytes, why)) {
-    status(os.wd("utility", "cannot read") + " " + file + ": " + why);
+    status(osText().wd("utility", "cannot read") + " " + file + ": " + why);
     return false;
   }
   fmacroEdit->setLines(textLines(bytes));
@@ -348,14 +355,14 @@ bool TmacroPanel::saveFile(const std::string& file) {
   if (!fmacroEdit || file.empty()) return false;
   std::string why;
   if (!platform::saveFileBytes(file, fmacroEdit->text(), why)) {
-    status(os.wd("utility", "cannot write") + " " + file + ": " + why);
+    status(osText().wd("utility", "cannot write") + " " + file + ": " + why);
     return false;
   }
   fmacroEdit->filename = file;
   createRecent().add("script", file);
   doValid(fmacroEdit);
   refreshMenu();
-  status(os.wd("utility", "written to") + " " + file);
+  status(osText().wd("utility", "written to") + " " + file);
   return true;
 }
 
@@ -427,34 +434,35 @@ void TmacroPanel::doValid(TmacroEdit* sender) {
 
 void TmacroPanel::run() {
   if (!fmacroEdit) return;
-  const std::string file = os.configdir() + "macro.txt";
+  const std::string file = osFiles().configdir() + "macro.txt";
   // An empty memo runs nothing: the file of an earlier run is not sent again.
   if (fmacroEdit->lines().empty()) {
-    status(os.wd("utility", "The script is empty"));
+    status(osText().wd("utility", "The script is empty"));
     return;
   }
   std::string why;
   if (!platform::saveFileBytes(file, fmacroEdit->text(), why)) {
-    status(os.wd("utility", "cannot write") + " " + file + ": " + why);
+    status(osText().wd("utility", "cannot write") + " " + file + ": " + why);
     return;
   }
   if (!runScript) {
-    status(os.wd("utility", "Scripts cannot run here"));
+    status(osText().wd("utility", "Scripts cannot run here"));
     return;
   }
-  const std::string folder =
-      fmacroEdit->filename.empty() ? std::string() : os.ExtractFilePath(fmacroEdit->filename);
+  const std::string folder = fmacroEdit->filename.empty()
+                                 ? std::string()
+                                 : osFiles().ExtractFilePath(fmacroEdit->filename);
   const TmacroRunResult r = runScript(file, folder);
   if (r.ok) {
-    status(os.wd("utility", "script run"));
+    status(osText().wd("utility", "script run"));
     return;
   }
   if (r.line > 0) {
     fmacroEdit->selectLine(r.line);
-    status(os.wd("utility", "script stopped at line") + " " + std::to_string(r.line) + ": " +
+    status(osText().wd("utility", "script stopped at line") + " " + std::to_string(r.line) + ": " +
            r.error);
   } else {
-    status(os.wd("utility", "script failed") + ": " + r.error);
+    status(osText().wd("utility", "script failed") + ": " + r.error);
   }
 }
 

@@ -20,9 +20,11 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "layers/ui/r_projChoose.h"
+#include "platform/core/pl_cores.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/text_case.h"
 #include "terrain/r_3d.h"
+#include "terrain/r_Geom3D.h"
 #include "terrain/r_slope.h"
 #include "terrain/r_srtm.h"
 #include "terrain/r_terLite.h"
@@ -606,8 +608,30 @@ bool terSlopeBitmap(TTerRead* ter, TterSet* set, double x1, double y1, double x2
     s->getRun(pts.n, pts.x, pts.y, pts.z, pts.plus ? pts.slope : nullptr,
               pts.plus && pts.bearings ? pts.bearing : nullptr, pts.valid);
   };
+  // A set over a terrain file's samples in place answers bands of rows at
+  // once, each band through a surface of its own, made by its own thread.
+  std::vector<std::unique_ptr<TgridGeom2>> surfaces;
+  if (s->imposedTer && !s->UsingSingleFile() && s->imposedTer->samples())
+    surfaces.resize(size_t(std::min(platform::usableCores(), 16)));
+  if (surfaces.size() > 1) {
+    TTerRead* file = s->imposedTer;
+    model.runBands = int32_t(surfaces.size());
+    model.onNeedBandRun = [file, &surfaces](TslopeRun& pts, int32_t band) {
+      std::unique_ptr<TgridGeom2>& g = surfaces[size_t(band)];
+      if (!g) g = file->ownSurface();
+      // as TterSet::getRun and getHeightRun over the file: its box alone
+      if (pts.plus && pts.heightsOnly) {
+        file->getRun(pts.n, pts.x, pts.y, pts.z, nullptr, nullptr, pts.valid, true, g.get());
+        return;
+      }
+      file->getRun(pts.n, pts.x, pts.y, pts.z, pts.plus ? pts.slope : nullptr,
+                   pts.plus && pts.bearings ? pts.bearing : nullptr, pts.valid, true, g.get());
+    };
+  }
   const bool ok = model.Draw(run.view);
   model.onNeedRun = nullptr;
+  model.onNeedBandRun = nullptr;
+  model.runBands = 0;
   model.forgetView(); // the run's view goes now; the model stays for an equal one
   if (!ok) why = model.err();
   return ok;

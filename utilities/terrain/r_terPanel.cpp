@@ -8,9 +8,15 @@
 #include "coords/r_LL.h"
 #include "coords/r_projectionBase.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "foundation/r_progress.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_georef.h"
@@ -53,7 +59,7 @@ TterSet* terGBSet() {
 namespace {
 
 std::string fileTitleTP(const std::string& file) {
-  return os.ExtractFilePrefix(file);
+  return osFiles().ExtractFilePrefix(file);
 }
 
 } // namespace
@@ -147,7 +153,7 @@ bool TterPanel::pick(const std::string& kind, std::string& file) {
 void TterPanel::reenter() {
   clear();
   auto row = [this](const char* caption, int32_t id, const char* help) {
-    Tsidemenuitem* r = add(os.wd("utility", caption), id);
+    Tsidemenuitem* r = add(osText().wd("utility", caption), id);
     if (help) r->helpString = help;
     return r;
   };
@@ -175,8 +181,8 @@ void TterPanel::reenter() {
     Tsidemenuitem* r = row(w.caption, w.id, w.help);
     if (!ukPresent) continue;
     r->menu->topid = w.id;
-    r->menu->add(os.wd("utility", "from GB 3D terrain base data"), ter_opGB)->hint = w.gb;
-    r->menu->add(os.wd("utility", "from TER file"), w.id)->hint = w.file;
+    r->menu->add(osText().wd("utility", "from GB 3D terrain base data"), ter_opGB)->hint = w.gb;
+    r->menu->add(osText().wd("utility", "from TER file"), w.id)->hint = w.file;
   }
   SetBounds(Left(), Top(), Width(), naturalHeight());
   if (sidePage && sidePage->popOut())
@@ -239,8 +245,8 @@ void TterPanel::logBox() {
   const TPoint at = vpb->ClientToScreen({px, py});
   log("terrain box centre at " + std::to_string(at.x) + " " + std::to_string(at.y));
   log("terrain box map centre " +
-      os.DoubleToStringUK((vpb->extent.left + vpb->extent.right) / 2, 2) + " " +
-      os.DoubleToStringUK((vpb->extent.top + vpb->extent.bottom) / 2, 2));
+      osNumbers().DoubleToStringUK((vpb->extent.left + vpb->extent.right) / 2, 2) + " " +
+      osNumbers().DoubleToStringUK((vpb->extent.top + vpb->extent.bottom) / 2, 2));
 }
 
 void TterPanel::logControls() {
@@ -282,8 +288,8 @@ void TterPanel::host(TviewPanel* view) {
     preview->Hide();
   }
   const int32_t left = sidePage->sidebar() ? sidePage->sidebar()->Width() : 0;
-  preview->SetBounds(left, 0, std::max(os.gp(100), sidePage->ClientWidth() - left),
-                     std::max(os.gp(100), sidePage->ClientHeight()));
+  preview->SetBounds(left, 0, std::max(osScreen().gp(100), sidePage->ClientWidth() - left),
+                     std::max(osScreen().gp(100), sidePage->ClientHeight()));
   view->Show();
   if (preview->viewPanel() != view) preview->setPP(view);
   preview->first = true;
@@ -344,11 +350,11 @@ void TterPanel::run(int32_t topid, int32_t id) {
       if (!dir.empty() && dir.back() != '/') dir += '/';
       int32_t made = 0;
       {
-        Tprogress busy(os.wd("general", "importing"));
+        Tprogress busy(osText().wd("general", "importing"));
         for (size_t i = 0; i < files.size(); ++i) {
           const double pct = (double(i) + 0.5) / double(files.size()) * 100;
           busy.percent(pct);
-          log("importing " + os.DoubleToStringUK(pct, 0) + "%");
+          log("importing " + osNumbers().DoubleToStringUK(pct, 0) + "%");
           made += importSurface(files[i], dir + fileTitleTP(files[i]) + ".ter", false);
         }
       }
@@ -364,7 +370,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     fname = file;
     if (si) si->setStatus(file);
     newOptions(true);
-    if (os.getFileType(file) == file_xyz) {
+    if (osFileTypes().getFileType(file) == file_xyz) {
       optPanel->setOption(ter_opSpot);
       optPanel->setFile(file);
       importPoints(file, "", "", "");
@@ -372,7 +378,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
       optPanel->setOption(ter_optFields);
       optPanel->setFile(file);
     }
-    showPopOut(os.wd("utility", "Point heights to surface"));
+    showPopOut(osText().wd("utility", "Point heights to surface"));
     break;
   }
   case ter_opExtract: {
@@ -387,7 +393,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     optPanel->setOption(ter_opExtract);
     optPanel->extentPanel->setExtent(ter->minx, ter->miny, x2, y2);
     host(b);
-    showPopOut(os.wd("utility", "Make extract"));
+    showPopOut(osText().wd("utility", "Make extract"));
     logBox();
     break;
   }
@@ -405,14 +411,15 @@ void TterPanel::run(int32_t topid, int32_t id) {
       doPreview();
     vp->redraw();
     vp->refresh();
-    showPopOut(os.wd("utility", topid == ter_opContours ? "Generate contours" : "Generate bitmap"));
+    showPopOut(
+        osText().wd("utility", topid == ter_opContours ? "Generate contours" : "Generate bitmap"));
     break;
   }
   case ter_opTerraform: {
     if (!pick("image", file)) break;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 0;
     if (!getCalibration(file, x1, y1, x2, y2, mp) || !(x2 > x1) || !(y2 > y1)) {
-      message(os.wd("utility", "the bitmap is not calibrated"));
+      message(osText().wd("utility", "the bitmap is not calibrated"));
       break;
     }
     fname = file;
@@ -422,14 +429,14 @@ void TterPanel::run(int32_t topid, int32_t id) {
       if (!pick("ter", tf) || !openTer(tf)) break;
       if (ter->maxx < rx1 || ter->minx > rx2 || ter->maxy < ry1 || ter->miny > ry2) {
         ter.reset();
-        message(
-            os.wd("utility", "The selected terrain file does not include the area of the image"));
+        message(osText().wd("utility",
+                            "The selected terrain file does not include the area of the image"));
         break;
       }
     }
     auto bm = std::make_unique<Tbitmap>();
     if (!BMload(*bm, file)) {
-      message(file + ": " + os.wd("utility", "could not be read"));
+      message(file + ": " + osText().wd("utility", "could not be read"));
       break;
     }
     imageBm = std::move(bm);
@@ -441,7 +448,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     doPreview();
     vp->redraw();
     vp->refresh();
-    showPopOut(os.wd("utility", "Terraform bitmap"));
+    showPopOut(osText().wd("utility", "Terraform bitmap"));
     break;
   }
   case ter_opSrtm: {
@@ -449,7 +456,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     newOptions(false);
     optPanel->setOption(ter_opSrtm);
     optPanel->setFile(file);
-    showPopOut(os.wd("utility", "SRTM extract"));
+    showPopOut(osText().wd("utility", "SRTM extract"));
     break;
   }
   case ter_opFromContours: {
@@ -457,7 +464,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     newOptions(false);
     optPanel->setOption(ter_opFromContours);
     optPanel->setFile(file);
-    showPopOut(os.wd("utility", "Make surface from contours"));
+    showPopOut(osText().wd("utility", "Make surface from contours"));
     break;
   }
   default:
@@ -468,7 +475,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
 void TterPanel::setupGB(int32_t operation) {
   TterSet* set = terGBSet();
   if (!set) {
-    message(os.wd("utility", "The GB 3D terrain data are not installed"));
+    message(osText().wd("utility", "The GB 3D terrain data are not installed"));
     return;
   }
   op = operation;
@@ -484,9 +491,9 @@ void TterPanel::setupGB(int32_t operation) {
     b->view().centrey = (e->y1() + e->y2()) / 2;
   }
   b->extent = boxrec{e->x1(), e->y2(), e->x2(), e->y1()};
-  showPopOut(os.wd("utility", operation == ter_opExtract    ? "Make extract"
-                              : operation == ter_opContours ? "Generate contours"
-                                                            : "Generate bitmap"));
+  showPopOut(osText().wd("utility", operation == ter_opExtract    ? "Make extract"
+                                    : operation == ter_opContours ? "Generate contours"
+                                                                  : "Generate bitmap"));
   if (operation == ter_opContours && !g) g = std::make_unique<TgobArray>();
   host(b);
   b->ZoomToBoxPlus(e->x1(), e->y1(), e->x2(), e->y2());
@@ -516,7 +523,7 @@ void TterPanel::doEvent(void* sender) {
     const std::string z = optPanel->zBox ? optPanel->zBox->gettext() : "";
     if (importPoints(optPanel->source(), x, y, z)) {
       optPanel->setOption(ter_opSpot);
-      showPopOut(os.wd("utility", "Point heights to surface"));
+      showPopOut(osText().wd("utility", "Point heights to surface"));
     }
     return;
   }
@@ -545,7 +552,7 @@ void TterPanel::doEvent(void* sender) {
       if (g && writeDrawingFile(*g, target))
         log("contours saved to " + target + ": " + std::to_string(g->count()) + " lines");
       else
-        message(target + ": " + os.wd("utility", "could not be written"));
+        message(target + ": " + osText().wd("utility", "could not be written"));
       return;
     case ter_opSrtm: {
       const double x1 = ext->x1(), y1 = ext->y1(), x2 = ext->x2(), y2 = ext->y2();
@@ -637,7 +644,7 @@ bool TterPanel::doPreview() {
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("utility", "updating"));
+    Tprogress busy(osText().wd("utility", "updating"));
     TterSet* set = isGB ? terGBSet() : nullptr;
     if (op == ter_opBitmap && slope)
       ok = terSlopeBitmap(isGB ? nullptr : ter.get(), set, x1, y1, x2, y2, width, *previewBm,
@@ -684,11 +691,11 @@ bool TterPanel::saveBitmap(const std::string& target) {
 }
 
 void TterPanel::loadOverview() {
-  const std::string name = os.resourcedir + "gb.png";
+  const std::string name = osFiles().resourcedir + "gb.png";
   auto bm = std::make_unique<Tbitmap>();
   double x1 = 0, y2 = 0, mp = 0, mpy = 0;
-  if (!os.FileExists(name) || !BMload(*bm, name) || bm->Width() < 1 || bm->Height() < 1 ||
-      !getWorldFile(os.resourcedir + "gb.pgw", x1, y2, mp, mpy) || !(mp > 0) || !(mpy > 0)) {
+  if (!osFiles().FileExists(name) || !BMload(*bm, name) || bm->Width() < 1 || bm->Height() < 1 ||
+      !getWorldFile(osFiles().resourcedir + "gb.pgw", x1, y2, mp, mpy) || !(mp > 0) || !(mpy > 0)) {
     log("GB overview image " + name + " not read: the 100 km squares drawn alone");
     return;
   }
@@ -723,8 +730,8 @@ void TterPanel::drawSquares(Tview& view) {
   // The GB overview: the National Grid's 100 km squares and their letters.
   Tcanvas& c = *view.canvas;
   c.Pen.Color = TColor(0xA0A0A0);
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = TColor(0x808080);
   c.Brush.Style = bsClear;
   const char* letters = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
@@ -843,7 +850,7 @@ bool TterPanel::importSurface(const std::string& source, const std::string& targ
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("general", "importing"));
+    Tprogress busy(osText().wd("general", "importing"));
     ok = terImportAsc(source, target, why);
   }
   if (!ok) {
@@ -863,7 +870,7 @@ bool TterPanel::importPoints(const std::string& file, const std::string& xField,
   TspotHeights s;
   bool ok = false;
   {
-    Tprogress busy(os.wd("general", "importing"));
+    Tprogress busy(osText().wd("general", "importing"));
     ok = readSpotHeightsFile(file, xField, yField, zField, s,
                              [&busy](int32_t p) { busy.percent(p); });
   }
@@ -891,7 +898,7 @@ bool TterPanel::TriToTer(const std::string& target, double x1, double y1, double
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("general", "importing"));
+    Tprogress busy(osText().wd("general", "importing"));
     ok = terTriToTer(*tri, target, x1, y1, x2, y2, cellsize, why,
                      [&busy](int32_t p) { busy.percent(p); });
   }
@@ -913,7 +920,7 @@ bool TterPanel::makeextract(const std::string& target) {
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("utility", "making extract"));
+    Tprogress busy(osText().wd("utility", "making extract"));
     ok = terMakeExtract(
         s, target, e->x1(), e->y1(), e->x2(), e->y2(), why, [&busy](int32_t p) { busy.percent(p); },
         set);
@@ -928,7 +935,7 @@ bool TterPanel::makeextract(const std::string& target) {
 
 bool TterPanel::MakeFromContours(const std::string& source, const std::string& target,
                                  int32_t dataCol, double cell) {
-  Tprogress busy(os.wd("general", "Importing"));
+  Tprogress busy(osText().wd("general", "Importing"));
   TconTer c;
   c.dataCol = dataCol;
   c.onPercent = [&c, &busy](TzqObject*) { busy.percent(c.percent()); };
@@ -951,7 +958,7 @@ bool TterPanel::generateContours() {
   std::string why;
   bool ok = false;
   {
-    Tprogress busy(os.wd("utility", "generating contours"));
+    Tprogress busy(osText().wd("utility", "generating contours"));
     const bool one = optPanel->singleBox->checked(), zero = optPanel->zeroBox->checked();
     if (isGB) {
       TterSet* set = terGBSet();
@@ -967,7 +974,7 @@ bool TterPanel::generateContours() {
     return false;
   }
   log("contours generated: " + std::to_string(g->count()) + " lines at " +
-      os.DoubleToStringUK(optPanel->spacing, 6));
+      osNumbers().DoubleToStringUK(optPanel->spacing, 6));
   return true;
 }
 

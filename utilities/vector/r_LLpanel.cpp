@@ -7,11 +7,18 @@
 #include "coords/r_LatLong.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_georef.h"
 #include "graphics/r_view.h"
 #include "graphics/r_wic.h"
@@ -53,14 +60,14 @@ TLLpanel::TLLpanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sidePag
   g = std::make_unique<TgobArray>();
   sea = std::make_unique<TgobArray>();
   grid = std::make_unique<TgobArray>();
-  Tsidemenuitem* world = add(os.wd("utility", "Generate world map"), 1);
+  Tsidemenuitem* world = add(osText().wd("utility", "Generate world map"), 1);
   world->helpString = "utilities-latlong|world";
   world->menu->topid = 1;
   for (const TLLrowLP& r : kWorldRowsLP) world->menu->add(r.caption, r.id)->hint = r.help;
-  Tsidemenuitem* change = add(os.wd("utility", "Change projection of file"), 5);
+  Tsidemenuitem* change = add(osText().wd("utility", "Change projection of file"), 5);
   change->helpString = "utilities-latlong|import";
   change->menu->topid = 5;
-  Tsidemenuitem* convert = add(os.wd("utility", "Convert coordinate"), 6);
+  Tsidemenuitem* convert = add(osText().wd("utility", "Convert coordinate"), 6);
   convert->menu->topid = 6;
   chooseFile = [this](int32_t mode, std::string& file) {
     Tpick p;
@@ -124,8 +131,8 @@ void TLLpanel::placePreview() {
     preview->Hide();
   }
   const int32_t left = sidePage->sidebar() ? sidePage->sidebar()->Width() : 0;
-  preview->SetBounds(left, 0, std::max(os.gp(100), sidePage->ClientWidth() - left),
-                     std::max(os.gp(100), sidePage->ClientHeight()));
+  preview->SetBounds(left, 0, std::max(osScreen().gp(100), sidePage->ClientWidth() - left),
+                     std::max(osScreen().gp(100), sidePage->ClientHeight()));
 }
 
 void TLLpanel::host() {
@@ -201,7 +208,7 @@ void TLLpanel::run(int32_t topid, int32_t id) {
     }
     Redraw();
     host();
-    showPopOut(options, os.wd("utility", "World map"));
+    showPopOut(options, osText().wd("utility", "World map"));
     return;
   }
   if (topid == 2 || topid == 3 || topid == 5) {
@@ -216,7 +223,7 @@ void TLLpanel::run(int32_t topid, int32_t id) {
       coordOptions = new TcoordPanel(sidePage ? static_cast<Tcontrol*>(sidePage) : this);
     coordOptions->llPanel = this;
     if (preview) preview->Hide();
-    showPopOut(coordOptions, os.wd("utility", "Convert coordinate"));
+    showPopOut(coordOptions, osText().wd("utility", "Convert coordinate"));
     TsidePopOut* out = sidePage ? sidePage->popOut() : nullptr;
     coordOptions->onChangeHeight = [out](void*) {
       if (out) out->doRefreshSize(nullptr);
@@ -226,28 +233,28 @@ void TLLpanel::run(int32_t topid, int32_t id) {
 
 bool TLLpanel::openFile(int32_t mode, const std::string& file) {
   if (si) si->setStatus(file);
-  const int32_t type = os.getFileType(file);
+  const int32_t type = osFileTypes().getFileType(file);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, mp = 0;
   const bool image = type == file_bmp || type == file_tiff || type == file_jpeg;
   const bool latlongFile = type == file_kml || type == file_gpx;
   if (type == file_dra) {
     if (mode == 2) {
       if (!DraBounds(file, x1, y1, x2, y2) || !inLLRangeLP(x1, y1, x2, y2)) {
-        message(os.wd("utility", "The coordinates of this file exceed lat/long ranges"));
+        message(osText().wd("utility", "The coordinates of this file exceed lat/long ranges"));
         return false;
       }
     }
   } else if (image) {
     if (!getCalibration(file, x1, y1, x2, y2, mp)) {
-      message(os.wd("utility", "This file is not calibrated"));
+      message(osText().wd("utility", "This file is not calibrated"));
       return false;
     }
     if (mode == 2 && !inLLRangeLP(x1, y1, x2, y2)) {
-      message(os.wd("utility", "The coordinates of this file exceed lat/long ranges"));
+      message(osText().wd("utility", "The coordinates of this file exceed lat/long ranges"));
       return false;
     }
   } else if (!(latlongFile && mode != 3)) {
-    message(file + ": " + os.wd("utility", "this type of file cannot be converted"));
+    message(file + ": " + osText().wd("utility", "this type of file cannot be converted"));
     return false;
   }
   // Read before anything is let go, so that a file that cannot be read
@@ -273,7 +280,7 @@ bool TLLpanel::openFile(int32_t mode, const std::string& file) {
     cause = x.err();
   }
   if (!ok) {
-    message(file + ": " + os.wd("utility", "could not be read") +
+    message(file + ": " + osText().wd("utility", "could not be read") +
             (cause.empty() ? std::string() : " (" + cause + ")"));
     return false;
   }
@@ -315,7 +322,7 @@ bool TLLpanel::openFile(int32_t mode, const std::string& file) {
   else
     vp->initView(*pg);
   host();
-  showPopOut(projOptions, os.wd("utility", caption));
+  showPopOut(projOptions, osText().wd("utility", caption));
   projOptions->reenter();
   log("latlong file " + file + " opened for mode " + std::to_string(mode));
   return true;
@@ -325,9 +332,9 @@ void TLLpanel::Redraw() {
   g->clear();
   sea->clear();
   grid->clear();
-  std::string file = os.resourcedir + worldCountryFile;
-  if (!os.FileExists(file)) file = os.basedir() + worldCountryFile;
-  if (os.FileExists(file)) {
+  std::string file = osFiles().resourcedir + worldCountryFile;
+  if (!osFiles().FileExists(file)) file = osFiles().basedir() + worldCountryFile;
+  if (osFiles().FileExists(file)) {
     TreadDra2 r;
     if (!r.Read(*g, file)) log("world country file not read: " + r.err());
   } else {
@@ -354,7 +361,7 @@ void drawArrayLP(Tview& view, TgobArray& a) {
     if (ob->obType() == o_line) {
       c.Polyline(pts.data(), int32_t(pts.size()));
     } else if (ob->obType() == o_polyGon) {
-      os.polygon(c, pts, counts);
+      osCanvas().polygon(c, pts, counts);
     }
   }
 }
@@ -366,13 +373,13 @@ void TLLpanel::doDraw(Tview* view) {
   Tcanvas& c = *view->canvas;
   c.Brush.Style = bsSolid;
   if (ftopidNow == 1) {
-    c.Brush.Color = TColor(os.FadeColour(0xEAC8AC, 0xFFFFFF, 60));
+    c.Brush.Color = TColor(osBlend().FadeColour(0xEAC8AC, 0xFFFFFF, 60));
     if (withSea) drawArrayLP(*view, *sea);
     c.Brush.Color = TColor(0xDCFFFF);
     if (withLand) drawArrayLP(*view, *g);
     if (withGrid) {
       const TColor before = c.Pen.Color;
-      c.Pen.Handle = os.dottedpen(0x808080);
+      c.Pen.Handle = osCanvas().dottedpen(0x808080);
       drawArrayLP(*view, *grid);
       c.Pen.Handle.reset();
       c.Pen.Color = before;
@@ -383,7 +390,7 @@ void TLLpanel::doDraw(Tview* view) {
     c.Brush.Color = TColor(0xDCFFFF);
     if (bm) {
       if (!bo) bo = std::make_unique<TBitOps>();
-      os.NullFill(c, TRect{0, 0, view->width(), view->height()});
+      osCanvas().NullFill(c, TRect{0, 0, view->width(), view->height()});
       bo->RenderBitmap(*view, bm->Dib(), sx1, sy1, smp, 100);
     } else if (pg) {
       drawArrayLP(*view, *pg);

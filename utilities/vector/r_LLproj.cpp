@@ -10,6 +10,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
@@ -17,7 +18,6 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_hint.h"
-#include "ui/controls/r_wait2.h"
 #include "ui/frame/r_pick.h"
 #include "utilities/vector/r_LLpanel.h"
 
@@ -207,45 +207,46 @@ bool TprojOptions2::saveTo(const std::string& filename) {
                      os.wd("utility", "this type of file cannot be written here"));
     return false;
   }
-  wait(os.wd("utility", "converting"));
-  TlatLong2& conv = getLL2();
-  const TLLsystem first{projType, epsgCode}, second{projType2, epsgcode2};
   bool ok = false;
   std::string why;
-  if (bm) {
-    selectSystem(conv, first);
-    TlatLong2 T;
-    T.setProj(p_latlong_wgs84);
-    if (foption == 5) selectSystem(T, second);
-    // The British grid converts by its Helmert where the shift files are
-    // missing, as drawings do.
-    const bool accept = conv.acceptNonOSTN;
-    conv.acceptNonOSTN = true;
-    T.acceptNonOSTN = true;
-    TLLbits b;
-    b.sLL = foption == 2 ? &T : &conv;
-    b.tLL = foption == 2 ? &conv : &T;
-    ok = b.setsource(&bm->Dib(), sx1, sy1, smp);
-    if (ok) {
-      b.convert();
-      ok = b.saveToFile(filename);
+  {
+    Tprogress busy(os.wd("utility", "converting"));
+    TlatLong2& conv = getLL2();
+    const TLLsystem first{projType, epsgCode}, second{projType2, epsgcode2};
+    if (bm) {
+      selectSystem(conv, first);
+      TlatLong2 T;
+      T.setProj(p_latlong_wgs84);
+      if (foption == 5) selectSystem(T, second);
+      // The British grid converts by its Helmert where the shift files are
+      // missing, as drawings do.
+      const bool accept = conv.acceptNonOSTN;
+      conv.acceptNonOSTN = true;
+      T.acceptNonOSTN = true;
+      TLLbits b;
+      b.sLL = foption == 2 ? &T : &conv;
+      b.tLL = foption == 2 ? &conv : &T;
+      ok = b.setsource(&bm->Dib(), sx1, sy1, smp);
+      if (ok) {
+        b.convert();
+        ok = b.saveToFile(filename);
+      }
+      conv.acceptNonOSTN = accept;
+      if (!ok)
+        why = os.wd("utility", "could not write") + " " + filename +
+              (b.err().empty() ? std::string() : ": " + b.err());
+    } else if (llPanel->pg) {
+      TgobArray G;
+      G.copy(*llPanel->pg);
+      ok = convertDrawing(G, foption, first, second, conv, why);
+      if (ok)
+        ok = writeConvertedDrawing(G, filename, why);
+      else
+        why = filename + ": " + why;
+    } else {
+      why = os.wd("utility", "there is no file to convert");
     }
-    conv.acceptNonOSTN = accept;
-    if (!ok)
-      why = os.wd("utility", "could not write") + " " + filename +
-            (b.err().empty() ? std::string() : ": " + b.err());
-  } else if (llPanel->pg) {
-    TgobArray G;
-    G.copy(*llPanel->pg);
-    ok = convertDrawing(G, foption, first, second, conv, why);
-    if (ok)
-      ok = writeConvertedDrawing(G, filename, why);
-    else
-      why = filename + ": " + why;
-  } else {
-    why = os.wd("utility", "there is no file to convert");
   }
-  waitHide();
   if (!ok) {
     llPanel->message(why);
     return false;

@@ -8,6 +8,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "formats/r_csv.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
@@ -572,11 +573,12 @@ bool TexportPanel::doExport() {
   c.prefix = sourcePrefix;
   c.withWords = isW3w();
   c.ask = onAsk;
-  wait(os.wd("general", "exporting") + "...");
   std::string why;
-  const bool ok = exportDrawing(*fg, c, fname, getLL2(), why);
-  wait("");
-  waitHide();
+  bool ok = false;
+  {
+    Tprogress busy(os.wd("general", "exporting") + "...");
+    ok = exportDrawing(*fg, c, fname, getLL2(), why);
+  }
   if (!ok) {
     log("message: " + why);
     if (onMessage)

@@ -9,7 +9,10 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_text.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_trans.h"
 #include "platform/gdi/dib.h"
@@ -104,7 +107,7 @@ std::string VecCodetoStr(int32_t code) {
   std::string s = "transform";
   for (const TcaptionUV& c : kCaptionsUV)
     if (c.code == code) s = c.text;
-  return osExists() ? os.wd("utility", s) : s;
+  return osExists() ? osText().wd("utility", s) : s;
 }
 
 // ---------------------------------------------------------------------------
@@ -112,7 +115,7 @@ std::string VecCodetoStr(int32_t code) {
 
 TvecFrame::TvecFrame(TutilityVec& e) : engine(e), saved(getTrig().equality) {
   if (engine.fparam)
-    busy.emplace(osExists() ? os.wd("utility", "processing") : std::string("processing"));
+    busy.emplace(osExists() ? osText().wd("utility", "processing") : std::string("processing"));
 }
 
 TvecFrame::~TvecFrame() {
@@ -463,7 +466,8 @@ void TutilityVec::doNeedLevel(TlinkLite* link) {
 }
 
 std::string TutilityVec::deletedMessage(int32_t n) {
-  const std::string tail = osExists() ? os.wd("utility", " objects deleted") : " objects deleted";
+  const std::string tail =
+      osExists() ? osText().wd("utility", " objects deleted") : " objects deleted";
   return std::to_string(n) + tail;
 }
 

@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "drawing/r_Data.h"
-#include "foundation/r_base.h"
+#include "foundation/r_object.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_text.h"
 #include "topology/r_bufferPolys.h"
 #include "ui/controls/r_wait2.h"
 #include "utilities/vector/r_utilityVec.h"
@@ -24,7 +26,7 @@ std::string foldedKeyUM(Tgob& ob, int32_t c) {
     k = ob.getid();
   else
     k = ob.getcol(c);
-  return osExists() ? os.FoldCase(k) : k;
+  return osExists() ? osText().FoldCase(k) : k;
 }
 
 // Whether c names a key: the caption, the id or an attribute column that

@@ -9,6 +9,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_view.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
@@ -537,52 +538,52 @@ bool Tvecpanel::startImport(int32_t row, const std::string& file, const std::str
   savepanel->originalFtype = os.getFileType(file);
   savepanel->saveBut->sourcePrefix = os.ExtractFilePrefix(file);
   if (si) si->setStatus(file);
-  wait(os.wd("utility", "reading file"));
-  g = std::make_unique<TgobArray>();
-  savepanel->valid = true;
   std::string why, first;
   bool ok = false;
-  if (ftype == file_csv || ftype == file_xlsx) {
-    importSrc = TimportSource{};
-    importSrc.row = row;
-    importSrc.ftype = ftype;
-    importSrc.file = file;
-    std::string csvFile = file;
-    ok = ftype == file_csv || sheet.make(file, table, why);
-    if (ok && ftype == file_xlsx) csvFile = sheet.csv();
-    if (ok) {
-      savepanel->csv = std::make_unique<TGobCsv>(g.get());
-      ok = savepanel->csv->setFilename(csvFile);
-      if (!ok) why = "invalid file: " + file + " (" + savepanel->csv->err() + ")";
-    }
-    if (ok) {
-      // Three-word addresses are sent only while the service is offered and
-      // after the user agrees, once per import; the import then looks them
-      // up off this thread.
-      if (!threeWordsOffered()) savepanel->csv->wordsToPosition = nullptr;
-      auto answer = std::make_shared<int>(0); // 0 not asked, 1 yes, 2 no
-      savepanel->csv->ask = [this, answer](const std::string& q) {
-        if (*answer == 0) {
-          log("question: " + q);
-          *answer = onAsk(q) ? 1 : 2;
-        }
-        return *answer == 1;
-      };
-      savepanel->setcols(&savepanel->csv->fields);
-      // Columns not yet known still open the panel.
-      savepanel->valid = savepanel->csv->valid && csvImport(file) && g->count() > 0;
-    }
-  } else {
-    ok = importRead(row, file, g, importSrc, why, first);
-    // what the reader skipped is told, as the table import's lines without a position are
-    if (ok && !importSrc.notes.empty()) {
-      std::string notes;
-      for (const std::string& n : importSrc.notes) notes += (notes.empty() ? "" : "; ") + n;
-      message(file + ": " + notes);
+  {
+    Tprogress busy(os.wd("utility", "reading file"));
+    g = std::make_unique<TgobArray>();
+    savepanel->valid = true;
+    if (ftype == file_csv || ftype == file_xlsx) {
+      importSrc = TimportSource{};
+      importSrc.row = row;
+      importSrc.ftype = ftype;
+      importSrc.file = file;
+      std::string csvFile = file;
+      ok = ftype == file_csv || sheet.make(file, table, why);
+      if (ok && ftype == file_xlsx) csvFile = sheet.csv();
+      if (ok) {
+        savepanel->csv = std::make_unique<TGobCsv>(g.get());
+        ok = savepanel->csv->setFilename(csvFile);
+        if (!ok) why = "invalid file: " + file + " (" + savepanel->csv->err() + ")";
+      }
+      if (ok) {
+        // Three-word addresses are sent only while the service is offered and
+        // after the user agrees, once per import; the import then looks them
+        // up off this thread.
+        if (!threeWordsOffered()) savepanel->csv->wordsToPosition = nullptr;
+        auto answer = std::make_shared<int>(0); // 0 not asked, 1 yes, 2 no
+        savepanel->csv->ask = [this, answer](const std::string& q) {
+          if (*answer == 0) {
+            log("question: " + q);
+            *answer = onAsk(q) ? 1 : 2;
+          }
+          return *answer == 1;
+        };
+        savepanel->setcols(&savepanel->csv->fields);
+        // Columns not yet known still open the panel.
+        savepanel->valid = savepanel->csv->valid && csvImport(file) && g->count() > 0;
+      }
+    } else {
+      ok = importRead(row, file, g, importSrc, why, first);
+      // what the reader skipped is told, as the table import's lines without a position are
+      if (ok && !importSrc.notes.empty()) {
+        std::string notes;
+        for (const std::string& n : importSrc.notes) notes += (notes.empty() ? "" : "; ") + n;
+        message(file + ": " + notes);
+      }
     }
   }
-  wait("");
-  waitHide();
   if (!ok) {
     if (!first.empty()) message(first);
     message(why);
@@ -684,10 +685,11 @@ bool Tvecpanel::folderImport(const std::string& sourceDir, const std::string& ta
     log("question: " + q);
     return onAsk(q);
   };
-  wait(os.wd("utility", "reading file"));
-  const bool ok = importShapeFolder(sourceDir, targetDir, ask, r, why);
-  wait("");
-  waitHide();
+  bool ok = false;
+  {
+    Tprogress busy(os.wd("utility", "reading file"));
+    ok = importShapeFolder(sourceDir, targetDir, ask, r, why);
+  }
   if (!ok) {
     if (!why.empty()) message(why);
     log("folder import stopped");

@@ -9,9 +9,15 @@
 
 #include "coords/r_LL.h"
 #include "drawing/r_Dra.h"
-#include "foundation/r_base.h"
+#include "foundation/r_baseGlobals.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_osExists.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "platform/core/pl_random.h"
 #include "platform/core/pl_save.h"
@@ -47,7 +53,7 @@ std::string wmsTileText(double v, int32_t decimals) {
 // object goes.
 struct TwmsTileTemp {
   TwmsTileTemp() {
-    std::string base = osExists() ? os.tempdir() : std::string();
+    std::string base = osExists() ? osFiles().tempdir() : std::string();
     std::error_code ec;
     if (base.empty()) base = std::filesystem::temp_directory_path(ec).string();
     if (!base.empty() && base.back() != '/') base += '/';
@@ -126,9 +132,9 @@ TwmsTileCtrl::TwmsTileCtrl(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  saveBut = button(os.wd("utility", "Save as"));
-  extentBut = button(os.wd("utility", "Define extent from DRA file"));
-  SetBounds(Left(), Top(), os.gp(600), os.gp(100));
+  saveBut = button(osText().wd("utility", "Save as"));
+  extentBut = button(osText().wd("utility", "Define extent from DRA file"));
+  SetBounds(Left(), Top(), osScreen().gp(600), osScreen().gp(100));
 }
 
 TwmsTileCtrl::~TwmsTileCtrl() = default;
@@ -383,23 +389,25 @@ void TwmsTileCtrl::doClick(Tcontrol* sender) {
 void TwmsTileCtrl::Resize() {
   TZQcontrol::Resize();
   const int32_t W = Width();
-  closeBox = TRect{W - os.gp(18), os.gp(2), W - os.gp(2), os.gp(18)};
-  if (!lay || laidOut || Height() != os.gp(100)) return;
+  closeBox =
+      TRect{W - osScreen().gp(18), osScreen().gp(2), W - osScreen().gp(2), osScreen().gp(18)};
+  if (!lay || laidOut || Height() != osScreen().gp(100)) return;
   laidOut = true;
   const int32_t rowH = std::max(int32_t(14), layerList->ItemHeight());
-  const int32_t lh = std::min(rowH * std::max(1, layerList->Count()) + 4, os.gp(200));
-  const int32_t ph = std::min(rowH * std::max(1, projList->Count()) + 4, os.gp(120));
-  layerList->SetBounds(os.gp(8), os.gp(20), os.gp(284), lh);
-  projList->SetBounds(os.gp(8), os.gp(40) + lh, os.gp(284), ph);
-  const int32_t bx = os.gp(8) + os.gp(284) + os.gp(110);
-  int32_t top = os.gp(20);
+  const int32_t lh = std::min(rowH * std::max(1, layerList->Count()) + 4, osScreen().gp(200));
+  const int32_t ph = std::min(rowH * std::max(1, projList->Count()) + 4, osScreen().gp(120));
+  layerList->SetBounds(osScreen().gp(8), osScreen().gp(20), osScreen().gp(284), lh);
+  projList->SetBounds(osScreen().gp(8), osScreen().gp(40) + lh, osScreen().gp(284), ph);
+  const int32_t bx = osScreen().gp(8) + osScreen().gp(284) + osScreen().gp(110);
+  int32_t top = osScreen().gp(20);
   for (Tedit* e : {xedit, yedit, mpEdit, wedit, hedit}) {
-    e->SetBounds(bx, top, os.gp(90), os.gp(20));
-    top += os.gp(24);
+    e->SetBounds(bx, top, osScreen().gp(90), osScreen().gp(20));
+    top += osScreen().gp(24);
   }
-  extentBut->setBounds(bx - os.gp(100), top + os.gp(4));
-  const int32_t bottom = std::max(projList->Top() + ph + os.gp(140), top + os.gp(220));
-  saveBut->setBoundsR(W - os.gp(8), bottom - os.gp(28));
+  extentBut->setBounds(bx - osScreen().gp(100), top + osScreen().gp(4));
+  const int32_t bottom =
+      std::max(projList->Top() + ph + osScreen().gp(140), top + osScreen().gp(220));
+  saveBut->setBoundsR(W - osScreen().gp(8), bottom - osScreen().gp(28));
   SetBounds(Left(), Top(), Width(), bottom);
 }
 
@@ -423,20 +431,21 @@ void TwmsTileCtrl::Paint(Tcanvas& canvas) {
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;
   canvas.Rectangle(0, 0, W, H);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(0);
-  canvas.TextOut(os.gp(8), os.gp(3),
-                 os.wd("utility", asSingle ? "Export Web Map Service image"
-                                           : "Export Web Map Service zoomable image"));
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(3),
+                 osText().wd("utility", asSingle ? "Export Web Map Service image"
+                                                 : "Export Web Map Service zoomable image"));
   const char* const left[] = {"Centre x", "Centre y", "Resolution", "Width", "Height"};
   const char* const right[] = {"metres", "metres", "metres per pixel", "metres", "metres"};
   Tedit* boxes[] = {xedit, yedit, mpEdit, wedit, hedit};
   for (int i = 0; i < 5 && lay; ++i) {
-    fontman->VCentredText(canvas, boxes[i]->Left() - os.gp(100), boxes[i]->Top(),
-                          boxes[i]->Top() + boxes[i]->Height(), os.wd("utility", left[i]));
-    fontman->VCentredText(canvas, boxes[i]->Left() + boxes[i]->Width() + os.gp(4), boxes[i]->Top(),
-                          boxes[i]->Top() + boxes[i]->Height(), os.wd("utility", right[i]));
+    fontman->VCentredText(canvas, boxes[i]->Left() - osScreen().gp(100), boxes[i]->Top(),
+                          boxes[i]->Top() + boxes[i]->Height(), osText().wd("utility", left[i]));
+    fontman->VCentredText(canvas, boxes[i]->Left() + boxes[i]->Width() + osScreen().gp(4),
+                          boxes[i]->Top(), boxes[i]->Top() + boxes[i]->Height(),
+                          osText().wd("utility", right[i]));
   }
   std::string t = "WMS Data set parameters:|min x = " + wmsTileText(x1, decplaces) +
                   "|min y = " + wmsTileText(y1, decplaces) +
@@ -446,8 +455,8 @@ void TwmsTileCtrl::Paint(Tcanvas& canvas) {
     t += "|min scale = " + wmsTileText(lay->dropIn, 0) +
          "|max scale = " + wmsTileText(lay->dropOut, 0);
   canvas.Font.Color = TColor(0xFF0000);
-  const int32_t infoTop = projList->Top() + projList->Height() + os.gp(8);
-  fontman->WordWrap(canvas, os.gp(48), infoTop, os.gp(284), t, true, 1.0);
+  const int32_t infoTop = projList->Top() + projList->Height() + osScreen().gp(8);
+  fontman->WordWrap(canvas, osScreen().gp(48), infoTop, osScreen().gp(284), t, true, 1.0);
   std::string n =
       "New image parameters:|min x = " + wmsTileText(x1d, decplaces) +
       "|min y = " + wmsTileText(y1d, decplaces) + "|max x = " + wmsTileText(x2d, decplaces) +
@@ -460,10 +469,10 @@ void TwmsTileCtrl::Paint(Tcanvas& canvas) {
     n += "| |" + status;
     canvas.Font.Color = TColor(0x0000FF);
   }
-  fontman->WordWrap(canvas, extentBut->Left(), extentBut->Top() + os.gp(40), os.gp(250), n, true,
-                    1.0);
+  fontman->WordWrap(canvas, extentBut->Left(), extentBut->Top() + osScreen().gp(40),
+                    osScreen().gp(250), n, true, 1.0);
   canvas.Pen.Color = TColor(0);
-  os.drawCloseCross(canvas, closeBox);
+  osCanvas().drawCloseCross(canvas, closeBox);
 }
 
 } // namespace korvane

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/core/pl_error.h"
+#include "platform/shell/sh_displays.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
@@ -512,6 +513,36 @@ TEST_F(Ui, CoordinatesStateAndScreen) {
   EXPECT_EQ(Screen().MonitorFromPoint({-5000, -5000}).Handle, m.Handle);
   EXPECT_EQ(Screen().MonitorFromPoint({-5000, -5000}, MONITOR_DEFAULTTONULL).Handle, 0);
   EXPECT_EQ(Screen().MonitorFromWindow(&c).Handle, m.Handle);
+}
+
+// The display list's stand-in, which a process without a window layer sees,
+// is what the window layer reads from SDL's dummy display.
+TEST(Screen, DummyDisplayIsTheDisplayListsStandIn) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "not on the dummy display";
+  Screen().Refresh();
+  const std::vector<Tmonitor> desk = Screen().Monitors();
+  platform::setDisplayReader(nullptr);
+  const std::vector<Tmonitor> standIn = platform::displays();
+  platform::setDisplayReader(&Tscreen::ReadDesktop);
+  ASSERT_EQ(desk.size(), 1u);
+  ASSERT_EQ(standIn.size(), 1u);
+  const Tmonitor &a = desk[0], &b = standIn[0];
+  EXPECT_EQ(a.Handle, b.Handle);
+  EXPECT_EQ(a.MonitorNum, b.MonitorNum);
+  EXPECT_EQ(a.BoundsRect, b.BoundsRect);
+  EXPECT_EQ(a.WorkareaRect, b.WorkareaRect);
+  EXPECT_EQ(a.Name, b.Name);
+  EXPECT_EQ(a.PixelsPerInch, b.PixelsPerInch);
+  EXPECT_EQ(a.ModeWidth, b.ModeWidth);
+  EXPECT_EQ(a.ModeHeight, b.ModeHeight);
+  EXPECT_DOUBLE_EQ(a.WidthMM, b.WidthMM);
+  EXPECT_DOUBLE_EQ(a.HeightMM, b.HeightMM);
+  EXPECT_EQ(a.BitsPerPixel, b.BitsPerPixel);
+  EXPECT_EQ(a.RawHdpi, b.RawHdpi);
+  EXPECT_EQ(a.RawVdpi, b.RawVdpi);
+  EXPECT_EQ(a.Primary, b.Primary);
+  EXPECT_EQ(Screen().Monitors().size(), 1u);
 }
 
 TEST_F(Ui, ClosingFormsAndReleasingThemInsideTheirEvents) {

@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/r_base.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/menus.h"
 #include "tests/ui/controls/ui_util.h"
@@ -96,13 +97,13 @@ TEST_F(Menu, itemLooksAndSizes) {
   }
   int32_t w = 0, h = 0;
   m.measureItem(*sep, w, h);
-  EXPECT_EQ(h, os.gp(6));
+  EXPECT_EQ(h, osScreen().gp(6));
   m.measureItem(*plain, w, h);
-  EXPECT_GT(h, os.gp(6));
+  EXPECT_GT(h, osScreen().gp(6));
 }
 
 TEST_F(Menu, documentsPathsAreShortened) {
-  os.documents = "/home/user/Documents/";
+  osFiles().documents = "/home/user/Documents/";
   EXPECT_EQ(TpopUpMenu3::shownCaption("/home/user/Documents/maps/a.kvd"), "Documents\\maps/a.kvd");
   EXPECT_EQ(TpopUpMenu3::shownCaption("/tmp/a.kvd"), "/tmp/a.kvd");
   TpopUpMenu3 m(form.get());

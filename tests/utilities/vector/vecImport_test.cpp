@@ -15,6 +15,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "layers/ui/r_projChoose.h"
 #include "layers/r_styleChoice.h"
 #include "project/r_navCommands.h"
@@ -1076,6 +1078,37 @@ TEST_F(VecImport, FolderImportAsksOnceAndListsWhatFailed) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("a.shp"), std::string::npos);
   }
+}
+
+// The folder import's busy window is its work's: shown with its caption and
+// ended on every way out, a question that throws included.
+TEST_F(VecImport, FolderImportEndsItsBusyWindowWhenAQuestionThrows) {
+  struct Tsink : TprogressSink {
+    std::vector<std::string> begun;
+    int open = 0;
+    std::string begin(const std::string& what) override {
+      begun.push_back(what);
+      ++open;
+      return what;
+    }
+    void percent(double) override {}
+    void end() override { --open; }
+    bool cancelRequested() override { return false; }
+  } sink;
+  const std::string from = dir + "from/", to = dir + "to/";
+  std::filesystem::create_directories(from);
+  std::filesystem::create_directories(to);
+  TgobArray g;
+  g.add(o_line, Txyvalues{{0, 0}, {10, 10}});
+  ASSERT_TRUE(SaveVectorFile(g, 0, from + "a.shp"));
+  kvtest::writeFile(to + "a.dra", "old");
+  section->onAsk = [](const std::string&) -> bool { throw std::runtime_error("no answer"); };
+  setProgressSink(&sink);
+  EXPECT_THROW(section->folderImport(from, to), std::runtime_error);
+  setProgressSink(nullptr);
+  EXPECT_EQ(sink.begun, std::vector<std::string>{"reading file"});
+  EXPECT_EQ(sink.open, 0);
+  EXPECT_EQ(kvtest::readFile(to + "a.dra"), "old");
 }
 
 // The import panel: columns guessed from headers and "none" clearing a
