@@ -71,7 +71,7 @@ TOxbelForm::~TOxbelForm() {
   fdelays.reset();
   if (OxbelForm == this) {
     os.onArrowKey = nullptr;
-    onChangedChanged = nullptr;
+    appState().onChangedChanged = nullptr;
   }
   if (fproject && korvane::project.get() == project) {
     korvane::project->onOpenProject = nullptr;
@@ -280,7 +280,7 @@ void TOxbelForm::doStartupChoice() {
     Screen().SetCursor(crDefault);
   }
   settings().writestring("settings", "changed", startStatus);
-  onChangedChanged = [this]() { doCaptionSettings(); };
+  appState().onChangedChanged = [this]() { doCaptionSettings(); };
   doCaptionSettings();
 }
 

@@ -8,10 +8,28 @@
 
 #include "app/r_headless.h"
 #include "app/r_startup.h"
+#include "foundation/r_appState.h"
 #include "platform/core/pl_memory.h"
 #include "platform/shell/sh_folders.h"
 
+namespace {
+
+// The program's application state, in force from the start of main to its end.
+class TprogramState {
+public:
+  TprogramState() { korvane::installAppState(&state); }
+  ~TprogramState() { korvane::installAppState(nullptr); }
+  TprogramState(const TprogramState&) = delete;
+  TprogramState& operator=(const TprogramState&) = delete;
+
+private:
+  korvane::TappState state;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
+  const TprogramState programState;
   // A write past a file-size limit then fails with EFBIG, which every writer
   // reports as it reports a full disk, instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -107,7 +107,7 @@ std::string TimagePage::sizeLine() const {
 
 void TimagePage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(TRect{0, 0, Width(), Height()});
   const std::string label = osText().wd("image", "Width of image");
   fontman->CaptionL(canvas, widedit.get(), label);
@@ -116,7 +116,7 @@ void TimagePage::Paint(Tcanvas& canvas) {
   canvas.Draw(Width() - minibm->Width() - 8, 8, *minibm);
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());
-  canvas.Font.Color = TColor(dlgFontColour);
+  canvas.Font.Color = TColor(appState().dlgFontColour);
   canvas.Brush.Style = bsClear;
   const int32_t x = widedit->Left() - canvas.TextWidth(label) - 8, y = widedit->Top() + 30;
   canvas.TextOut(x, y, heightLine());

@@ -123,7 +123,7 @@ TlayerEdit::TlayerEdit(Tcontrol* owner) : TZQcontrol(owner) {
   SetVisible(false);
   isHidden = true;
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   nameedit = new Tedit(this);
   nameedit->onChange = [this](void* sender) { doClick(sender); };
   refreshBut = new Tbutton(this);
@@ -513,7 +513,7 @@ void TlayerEdit::doResize() {
 void TlayerEdit::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = flayer ? clWhite : TColor(dlgColour);
+  canvas.Brush.Color = flayer ? clWhite : TColor(appState().dlgColour);
   canvas.Pen.Color = clGray;
   canvas.Pen.Width = 1;
   canvas.Rectangle(0, 0, Width(), Height());

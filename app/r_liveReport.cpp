@@ -148,7 +148,7 @@ std::vector<std::pair<std::string, int32_t>> liveReportFields(Tlivelayer* live) 
 
 TliveReport::TliveReport(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   fieldBox = new TcomboBox(this);
   fieldBox->onClick = [this](void* sender) { doClick(sender); };
   refreshBut = new Tbutton(this);
@@ -250,7 +250,7 @@ void TliveReport::doResize() {
 }
 
 void TliveReport::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().fontname();

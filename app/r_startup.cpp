@@ -125,7 +125,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
       std::function<void()> release;
       release = [&channel, &release, &pendingCall, until] {
         pendingCall = 0;
-        if (onChangedChanged || Application().TickCount() > until)
+        if (appState().onChangedChanged || Application().TickCount() > until)
           channel.hold(false);
         else
           pendingCall = Application().CallLater(50, release);
@@ -139,7 +139,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
     channel.onRaise = nullptr;
     log("close b1");
     f->Hide();
-    closing = true;
+    appState().closing = true;
     log("close b2 project");
     form.reset(); // its pages, then the project, which writes its session files
     log("close b3 project");
@@ -147,7 +147,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
   saveTimer.reset();
   TOxbelForm::exitDialog = nullptr;
   endSession(exitResult);
-  settings().writestring("preferences", "logging", logging ? "yes" : "no");
+  settings().writestring("preferences", "logging", appState().logging ? "yes" : "no");
   sys.reset();
   freePendingDelayedEvents();
   log("close e");
@@ -185,14 +185,15 @@ std::string setInstanceID() {
   // loses its files, and this instance is number 1.
   const std::string programTemp = os.getTempDir();
   deleteAll(programTemp);
-  instanceID = 1;
+  appState().instanceID = 1;
   if (!programTemp.empty()) {
-    const std::string mine = programTemp + std::to_string(instanceID) + "/";
+    const std::string mine = programTemp + std::to_string(appState().instanceID) + "/";
     os.setTempDir(mine);
     os.MakeDirectory(mine);
     deleteAll(mine);
   }
-  const std::string session = os.configdir() + "instance " + std::to_string(instanceID) + "/";
+  const std::string session =
+      os.configdir() + "instance " + std::to_string(appState().instanceID) + "/";
   os.MakeDirectory(session);
   if (r_log::log) r_log::log->logdir = session;
   if (os.FileExists(session + "log.txt")) os.deletefile(session + "log.txt");

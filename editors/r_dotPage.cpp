@@ -16,7 +16,7 @@ using namespace r_pageControls;
 
 TdotPage::TdotPage(Tcontrol* owner) : TstylePage(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   colourBut = r_pageControls::colour(this, osText().wd("general", "Colour"));
   randomBox = slider(this, 0, 100, 1, 0, "%", false);
   sizeBox = slider(this, 0.1, 25, 0.01, 2, "mm", true);
@@ -115,7 +115,7 @@ void TdotPage::doClick(void* sender) {
 }
 
 void TdotPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (!fontman) return;

@@ -99,7 +99,7 @@ void TimportList::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int
 
 TimportPage::TimportPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto route = [this](void* sender) { doClick(sender); };
   listBox = new TimportList(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
@@ -120,7 +120,7 @@ TimportPage::TimportPage(Tcontrol* owner) : TZQcontrol(owner) {
   importBut->onResult = route;
   withBox = new TcheckBox(this);
   withBox->setcaption(osText().wd("general", "filter"));
-  withBox->setColour(dlgColour);
+  withBox->setColour(appState().dlgColour);
   withBox->onClick = route;
   onResize = [this](Tcontrol&) { doResize(); };
   doResize();
@@ -190,7 +190,7 @@ void TimportPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
 void TimportPage::Paint(Tcanvas& canvas) {
   const int32_t W = ClientWidth();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(TRect{0, 0, W, listBox->Top()});
   canvas.Font.Name = osScreen().ffontname;
   canvas.Font.SetSize(osScreen().fontsize());

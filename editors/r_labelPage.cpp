@@ -57,9 +57,9 @@ TlabelPage::TlabelPage(Tcontrol* owner, int32_t group) : TstylePage(owner, group
                style_legendlabel};
   obType = fontgroup != 0 ? 20 : 0;
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   tabs = new Ttabs(this);
-  tabs->colour = dlgColour;
+  tabs->colour = appState().dlgColour;
   tabs->add(osText().wd("styles", "Text"), labelTabText);
   tabs->add(osText().wd("styles", "Background panel"), labelTabPanel);
   tabs->add(osText().wd("styles", "Arrow"), labelTabArrow);
@@ -454,7 +454,7 @@ void TlabelPage::doResize() {
 }
 
 void TlabelPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (fontman) {

@@ -66,7 +66,7 @@ TsimpleLinePage::TsimpleLinePage(Tcontrol* owner, int32_t group)
   for (int32_t base : {line_righteffect_type, line_lefteffect_type, line_centreeffect_type})
     for (int32_t i = 0; i <= 6; ++i) passCodes.push_back(base + i);
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   lineStyleBox = list(this);
   colourBut = r_pageControls::colour(this, osText().wd("styles", "Colour"));
   widthBox = slider(this, 0, 5, 0.01, 2, "mm", false);
@@ -461,7 +461,7 @@ void TsimpleLinePage::doClick(void* sender) {
 }
 
 void TsimpleLinePage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (fontman) {

@@ -40,7 +40,7 @@ bool numberPageValue(const Tedit& box, int32_t& value) {
 
 TnumberPage::TnumberPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   if (engine != nullptr) flibrary = &engine->library();
   auto box = [this] {
     auto* e = new Tedit(this);
@@ -132,7 +132,7 @@ void TnumberPage::doResize() {
 }
 
 void TnumberPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;

@@ -45,7 +45,7 @@ TcomboBox* list(TstylePage* page) {
 TcheckBox* check(TstylePage* page, const std::string& caption) {
   auto* b = new TcheckBox(page);
   b->setcaption(caption);
-  b->setColour(dlgColour);
+  b->setColour(appState().dlgColour);
   b->onClick = [page](void* sender) { pageControlsRoute(page, sender); };
   return b;
 }

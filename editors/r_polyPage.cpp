@@ -27,7 +27,7 @@ bool polyPageTrims(int32_t fillType) {
 
 TpolyPage::TpolyPage(Tcontrol* owner) : TstylePage(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   fillStyleBox = list(this);
   fillStyleBox->DropDownCount = 16;
   trimBox = list(this);
@@ -198,7 +198,7 @@ void TpolyPage::doClick(void* sender) {
 }
 
 void TpolyPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (fontman) {

@@ -47,10 +47,10 @@ bool styleEditHatched(int32_t fill) {
 TmicroStyleEdit::TmicroStyleEdit(Tcontrol* owner, TmicroStyle* engine, bool styleSet)
     : TZQcontrol(owner), asStyleSet(styleSet), ms(engine) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   previewbm = r_pageControls::previewBackground();
   tabs = new Ttabs(this);
-  tabs->colour = dlgColour;
+  tabs->colour = appState().dlgColour;
   const std::pair<const char*, Ttab**> rows[] = {
       {"Fill", &fillT},   {"Hatch", &hatchT}, {"Symbol", &fillSymbolT}, {"Dots", &dotT},
       {"Line", &lineT},   {"Point", &pointT}, {"Symbol", &lineSymbolT}, {"Edges", &edgeT},
@@ -274,7 +274,7 @@ void TmicroStyleEdit::prepare(TstylePage* page) {
 Ttabs* TmicroStyleEdit::makeSubTabs(Ttab* owner,
                                     std::initializer_list<std::pair<const char*, Ttab**>> rows) {
   auto* t = new Ttabs(this);
-  t->colour = dlgColour;
+  t->colour = appState().dlgColour;
   t->setSupress(true);
   int32_t id = 100;
   for (const auto& [caption, field] : rows) *field = t->add(osText().wd("styles", caption), id++);
@@ -473,7 +473,7 @@ void TmicroStyleEdit::doResize() {
 }
 
 void TmicroStyleEdit::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (!asStyleSet || !fontman) return;

@@ -27,7 +27,7 @@ bool namePageVarious(const TeditPlus* e) {
 TstyleNamePage::TstyleNamePage(Tcontrol* owner, TmicroStyle* engine)
     : TZQcontrol(owner), fma(std::make_unique<TmicroArray>()), ms(engine) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto bind = [this](void* sender) { doClick(sender); };
   nameedit = new TeditPlus(this);
   memo = new TMemoPlus(this);
@@ -38,7 +38,7 @@ TstyleNamePage::TstyleNamePage(Tcontrol* owner, TmicroStyle* engine)
   priorityEdit = new Tedit(this);
   sizeBox = new TcheckBox(this);
   sizeBox->setcaption(osText().wd("style", "dimensions as metres on the ground"));
-  sizeBox->setColour(dlgColour);
+  sizeBox->setColour(appState().dlgColour);
   for (TeditPlus* e : {nameedit, static_cast<TeditPlus*>(memo), static_cast<TeditPlus*>(namememo),
                        static_cast<TeditPlus*>(catmemo), labelEdit})
     e->onChange = bind;
@@ -165,7 +165,7 @@ void TstyleNamePage::doResize() {
 }
 
 void TstyleNamePage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (!fontman) return;

@@ -72,7 +72,7 @@ TstylePickPlace stylePickPlace(const TRect& control, int32_t windowHeight, bool 
 
 TstylePickForm::TstylePickForm(Tcontrol* window) : TZQcontrol(window) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   capH = osScreen().gp(20);
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
@@ -289,7 +289,7 @@ void TstylePickForm::drawRow(int32_t index, const TRect& rect, uint32_t state) {
 void TstylePickForm::Paint(Tcanvas& canvas) {
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Brush.Color = TColor(osBlend().selColour);
   canvas.FillRect(TRect{0, 0, W, capH});

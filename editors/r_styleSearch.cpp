@@ -54,7 +54,7 @@ bool styleNameHolds(const TmicroLibraryItem& style, const std::string& text) {
 
 TmicroSearch::TmicroSearch(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto bind = [this](void* sender) {
     if (active) doClick(sender);
   };

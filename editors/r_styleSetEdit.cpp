@@ -60,7 +60,7 @@ bool styleSetListed(const TmicroLibrary& lib, int32_t position) {
 } // namespace
 
 void TemptyPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
@@ -76,9 +76,9 @@ void TemptyPage::Paint(Tcanvas& canvas) {
 
 TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner), ms(engine) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   tabs = new Ttabs(this);
-  tabs->colour = dlgColour;
+  tabs->colour = appState().dlgColour;
   tabs->setSupress(true);
   tabs->add(osText().wd("styles", "Polygon"), o_polyGon);
   tabs->add(osText().wd("styles", "Line"), o_line);
@@ -128,7 +128,7 @@ TmicroPage::TmicroPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner)
   cutMa = std::make_unique<TmicroArray>();
   withBox = new TcheckBox(this);
   withBox->setcaption(osText().wd("styles", "filter"));
-  withBox->setColour(dlgColour);
+  withBox->setColour(appState().dlgColour);
   withBox->onClick = [this](void* sender) { doClick(sender); };
   searchBox = new TmicroSearch(this);
   searchBox->onchange = [this](void* sender) { doClick(sender); };
@@ -492,7 +492,7 @@ void TmicroPage::drawRow(int32_t index, const TRect& rect, uint32_t state) {
 }
 
 void TmicroPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
 }
@@ -502,7 +502,7 @@ void TmicroPage::Paint(Tcanvas& canvas) {
 TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
     : TZQcontrol(owner), fms(engine), microNum(std::make_unique<TmicroNum>()) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   if (fms != nullptr) microNum->setLib(&fms->library());
   listpage = new TmicroPage(this, fms);
   listpage->microNum = microNum.get();
@@ -560,7 +560,7 @@ TstylesEdit::TstylesEdit(Tcontrol* owner, TmicroStyle* engine)
   saveBut->setCaption(osText().wd("style", "Save as the system style set"));
   saveBut->onClick = [this](void*) { saveAsSystemSet(); };
   rightTabs = new Ttabs(this);
-  rightTabs->colour = dlgColour;
+  rightTabs->colour = appState().dlgColour;
   rightTabs->setSupress(true);
   rightTabs->add(osText().wd("style", "Edit selected style"), styleSetRightEdit);
   rightTabs->add(osText().wd("style", "Style numbers"), styleSetRightNumbers);
@@ -742,7 +742,7 @@ void TstylesEdit::doResize() {
 }
 
 void TstylesEdit::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
 }
@@ -752,10 +752,10 @@ void TstylesEdit::Paint(Tcanvas& canvas) {
 TstyleSetEdit::TstyleSetEdit(Tcontrol* owner, TmicroStyle* engine, bool onMapTab)
     : TZQcontrol(owner), fms(engine) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   capH = osScreen().gp(18);
   tabs = new Ttabs(this);
-  tabs->colour = dlgColour;
+  tabs->colour = appState().dlgColour;
   Ttab* setTab = tabs->add(osText().wd("styles", "Style set"), styleSetTabSet);
   se = new TstylesEdit(this, fms);
   se->onStyleSetChanged = [this](void* sender) { changed(sender); };
@@ -864,7 +864,7 @@ void TstyleSetEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 
 void TstyleSetEdit::Paint(Tcanvas& canvas) {
   const int32_t W = ClientWidth(), H = ClientHeight();
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = TColor(0);

@@ -111,7 +111,7 @@ TsymEdit::TsymEdit(Tcontrol* owner, TmicroStyle* engine, TcustomSymbols* store, 
                    Ttab* tab)
     : TZQcontrol(owner), ms(engine), symbols(store), listBox(list), editT(tab) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   editCtrl = new TeditCtrl2(this);
   editor = new TsymbolEditor(this);
   editor->ms = ms;
@@ -164,7 +164,7 @@ void TsymEdit::doResize() {
 
 TsymManage::TsymManage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owner), fms(engine) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto route = [this](void* sender) { doClick(sender); };
   auto button = [&](const char* caption) {
     auto* b = new Tbutton(this);
@@ -521,7 +521,7 @@ void TsymManage::doResize() {
 
 void TsymManage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   if (listBox2->Visible()) {
     canvas.Brush.Style = bsClear;
@@ -539,7 +539,7 @@ void TsymManage::Paint(Tcanvas& canvas) {
 TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t option_)
     : TZQcontrol(owner), option(option_) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
   listBox->SetItemHeight(osScreen().gp(32));
@@ -548,7 +548,7 @@ TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t o
     if (cv == nullptr || symbols == nullptr) return;
     int32_t back = 0xFFFFFF;
     if (option == 0 && ms != nullptr && ms->library().symbolsOption != symbols_internal)
-      back = symbolEditFade(dlgColour, 30);
+      back = symbolEditFade(appState().dlgColour, 30);
     if (!listBox->Enabled()) back = 0xDCDCDC;
     TmicroSymbols* set = ms != nullptr ? ms->fsymbols.get() : nullptr;
     TcustomSymbols* was = set != nullptr ? set->StyleSetSymbols : nullptr;
@@ -568,10 +568,10 @@ TsymbolEditPage::TsymbolEditPage(Tcontrol* owner, TmicroStyle* engine, int32_t o
     if (cv == nullptr) return;
     drawSymbolRow(*cv, r, set, set != nullptr ? set->getSymbol(listBox3->getID(i)) : nullptr,
                   listBox3->Strings(i), (st & odSelected) != 0, false,
-                  symbolEditFade(dlgColour, 40));
+                  symbolEditFade(appState().dlgColour, 40));
   };
   tabs = new Ttabs(this);
-  tabs->colour = dlgColour;
+  tabs->colour = appState().dlgColour;
   manageT = tabs->add(osText().wd("Manage symbols"), symbolTabManage);
   sm = new TsymManage(this, engine);
   sm->onChanged = [this](void* sender) {
@@ -653,7 +653,7 @@ void TsymbolEditPage::doresize() {
 
 void TsymbolEditPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = osScreen().ffontname;
@@ -673,12 +673,12 @@ void TsymbolEditPage::Paint(Tcanvas& canvas) {
 TsymbolSetEdit::TsymbolSetEdit(Tcontrol* owner, TmicroStyle* engine, int32_t option_)
     : TZQcontrol(owner), option(option_), fms(engine) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
     b->asRadio = true;
     b->setcaption(osText().wd("styles", caption));
-    b->setColour(dlgColour);
+    b->setColour(appState().dlgColour);
     b->onClick = [this](void* sender) { doClick(sender); };
     return b;
   };
@@ -803,7 +803,7 @@ void TsymbolSetEdit::doResize() {
 void TsymbolSetEdit::Paint(Tcanvas& canvas) {
   const int32_t W = ClientWidth();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   if (option != 0) return;
   canvas.Brush.Style = bsClear;

@@ -578,7 +578,7 @@ void TsymbolEditor::KeyUp(uint16_t& key, TShiftState shift) {
 
 TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto route = [this](void* sender) { doClick(sender); };
   nameedit = new Tedit(this);
   nameedit->onChange = [this](void*) {
@@ -598,7 +598,7 @@ TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
     auto* b = new TcheckBox(this);
     b->asRadio = true;
     b->setcaption(os.wd("tool", caption));
-    b->setColour(dlgColour);
+    b->setColour(appState().dlgColour);
     b->onClick = route;
     but.push_back(b);
     toolOf.push_back(tool);
@@ -624,15 +624,15 @@ TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
   fillBut->onSelect = route;
   fillbox = new TcheckBox(this);
   fillbox->setcaption(os.wd("styles", "with fill"));
-  fillbox->setColour(dlgColour);
+  fillbox->setColour(appState().dlgColour);
   fillbox->onClick = route;
   boldBox = new TcheckBox(this);
   boldBox->setcaption(os.wd("styles", "bold"));
-  boldBox->setColour(dlgColour);
+  boldBox->setColour(appState().dlgColour);
   boldBox->onClick = route;
   italicBox = new TcheckBox(this);
   italicBox->setcaption(os.wd("styles", "italic"));
-  italicBox->setColour(dlgColour);
+  italicBox->setColour(appState().dlgColour);
   italicBox->onClick = route;
   fontBox = new TcomboBox(this);
   for (const std::string& f : installedFontFamilies()) fontBox->add(f, 0);
@@ -877,7 +877,7 @@ void TeditCtrl2::doResize() {
 void TeditCtrl2::Paint(Tcanvas& canvas) {
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = os.ffontname;

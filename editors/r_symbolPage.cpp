@@ -73,7 +73,7 @@ TsymbolPage::TsymbolPage(Tcontrol* owner, int32_t group)
   passCodes = {fill_randomness, fill_symbolsspillout, fill_squarespacing,
                fill_symboltrim, fill_symbolmix,       sizeonground};
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   symbolStyleBox = list(this);
   symbolStyleBox->DropDownCount = 16;
   symbolStyleBox->SetItemHeight(osScreen().gp(24));
@@ -495,7 +495,7 @@ void TsymbolPage::drawCharRow(int32_t index, const TRect& rect, uint32_t state) 
 }
 
 void TsymbolPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (fontman) {

@@ -87,20 +87,6 @@ void rareTextFree(std::string* s) noexcept {
   giveTextSlot(s);
 }
 
-// ---------------------------------------------------------------------------
-// Globals of the base module.
-std::string appTitle = "Korvane";
-int32_t dlgColour = 0;
-int32_t dlgFontColour = 0;
-int32_t instanceID = 0;
-uint32_t wm_korvane = 0;
-std::string lastUnassign;
-bool suppressCursors = false;
-bool logging = true;
-bool yoActive = false, closing = false, unassignBug = false, testing = false, delayActive = false;
-int32_t busyCnt = 0, progOption = 0;
-std::function<void()> onChangedChanged;
-
 namespace {
 
 alignas(Tos) unsigned char osStorage[sizeof(Tos)];
@@ -301,7 +287,7 @@ void freeOs() {
   log("finalization2");
   os.~Tos();
   osLive = false;
-  lastUnassign.clear();
+  appState().lastUnassign.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -470,8 +456,10 @@ bool TosFreeing::unassignFailed(bool freeing, const std::string& step, bool show
     std::string ctx = context.empty() ? std::string() : "context: " + context + "\r";
     const std::string detail = what.empty() ? std::string() : "  " + what;
     if (showerror)
-      yo(ctx + "unassign: " + step + " \r" + step + detail + " previous: " + lastUnassign);
-    korvane::log(ctx + "unassign: " + step + " |" + step + "  |" + "previous: " + lastUnassign);
+      yo(ctx + "unassign: " + step + " \r" + step + detail +
+         " previous: " + appState().lastUnassign);
+    korvane::log(ctx + "unassign: " + step + " |" + step + "  |" +
+                 "previous: " + appState().lastUnassign);
   } catch (...) {
     try {
       korvane::log("unassign error A: " + step + " |" + context);
@@ -482,7 +470,7 @@ bool TosFreeing::unassignFailed(bool freeing, const std::string& step, bool show
 }
 
 void TosFreeing::lastUnassignSet(const std::string& cls) {
-  lastUnassign = cls + " ";
+  appState().lastUnassign = cls + " ";
 }
 
 // ---------------------------------------------------------------------------
@@ -490,12 +478,12 @@ void TosFreeing::lastUnassignSet(const std::string& cls) {
 
 Tos::Tos(double magnify) {
   logging = true;
-  appTitle = "Korvane";
+  appState().appTitle = "Korvane";
   std::mt19937 gen{uint32_t(platform::randomWord())};
   sessionID = std::uniform_int_distribution<uint32_t>(0, 9999998)(gen);
-  wm_korvane = Application().RegisterWindowMessage("wm_korvane");
-  dlgColour = fade(0xEAC8AC, 0xFFFFFF, 70);
-  dlgFontColour = 0;
+  appState().wm_korvane = Application().RegisterWindowMessage("wm_korvane");
+  appState().dlgColour = fade(0xEAC8AC, 0xFFFFFF, 70);
+  appState().dlgFontColour = 0;
   refbm = std::make_unique<TdibSection>(1, 1, 24);
   fffontMagnification = 1;
   userFontMagnification = 1;
@@ -707,12 +695,12 @@ std::string Tos::GetLocaleChar(LocaleItem item, const std::string& def) const {
 // The free routine log.
 
 void log(const std::string& s) {
-  logging = true;
+  appState().logging = true;
   if (!r_log::log) {
     if (!osExists() && r_log::loggingdir.empty()) return;
     std::string folder = !r_log::loggingdir.empty() ? r_log::loggingdir : os.configdir();
-    if (instanceID > 0 && osExists())
-      folder = os.configdir() + "instance " + std::to_string(instanceID) + "/";
+    if (appState().instanceID > 0 && osExists())
+      folder = os.configdir() + "instance " + std::to_string(appState().instanceID) + "/";
     r_log::log = std::make_unique<Tlog>(folder);
     r_log::log->saveEachTime = true;
     r_log::log->log(platform::programPath() +

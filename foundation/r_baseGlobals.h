@@ -1,27 +1,14 @@
 #pragma once
-// The base module's process-wide globals and the shared message, mouse-event,
+// The base module's application state and the shared message, mouse-event,
 // sound, box-hit, hatch and special-folder codes.
 #include <cstdint>
-#include <functional>
-#include <string>
+
+#include "foundation/r_appState.h"
 
 namespace korvane {
 
-// Globals of the base module.
-extern std::string appTitle;     // "Korvane"
-extern int32_t dlgColour;        // dialog background colour
-extern int32_t dlgFontColour;    // dialog text colour
-extern int32_t instanceID;       // this copy's instance number; 0 until set
-extern std::string lastUnassign; // class name of the last object freed, and a blank
-extern bool suppressCursors;     // no tool cursors are installed
-extern bool logging;             // switched on by every call of log
-extern bool yoActive, closing, unassignBug, testing, delayActive;
-extern int32_t busyCnt, progOption;
-extern std::function<void()> onChangedChanged;
-
-// ---------------------------------------------------------------------------
-// The application's own registered message (companion programs report with it).
-extern uint32_t wm_korvane;
+// The base module's run-wide flags and values are fields of the application
+// state (appState()).
 
 // Posted to the program's own buttons after a change of magnification.
 constexpr uint32_t wm_rescale = 32769;

@@ -80,8 +80,8 @@ void pressAndRelease(Tcontrol& c) {
 
 TZQcontrol::TZQcontrol(Tcontrol* owner) : Tcontrol(owner) {
   finishPC = 100;
-  SetColor(TColorRef(dlgColour));
-  colour = dlgColour;
+  SetColor(TColorRef(appState().dlgColour));
+  colour = appState().dlgColour;
   logging = true;
   Transparent = true;
 }

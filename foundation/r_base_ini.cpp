@@ -945,14 +945,14 @@ void initSettings(const std::string& filename) {
 void setChanged() {
   if (fsettings && fsettings->readString("settings", "changed", "no") != "yes") {
     fsettings->writestring("settings", "changed", "yes");
-    if (onChangedChanged) onChangedChanged();
+    if (appState().onChangedChanged) appState().onChangedChanged();
   }
 }
 
 void clearChanged() {
   if (fsettings && fsettings->readString("settings", "changed", "no") != "no") {
     fsettings->writestring("settings", "changed", "no");
-    if (onChangedChanged) onChangedChanged();
+    if (appState().onChangedChanged) appState().onChangedChanged();
   }
 }
 

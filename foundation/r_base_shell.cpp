@@ -496,7 +496,7 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
   lastLparam = int64_t(msg.lParam);
   const uint32_t m = msg.message;
 
-  if (wm_korvane != 0 && m == wm_korvane && onWmKorvane) onWmKorvane(this);
+  if (appState().wm_korvane != 0 && m == appState().wm_korvane && onWmKorvane) onWmKorvane(this);
 
   if ((m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) && onMouseActivity)
     onMouseActivity(msg.hwnd);

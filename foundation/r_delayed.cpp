@@ -34,7 +34,7 @@ TDelayedEvent::TDelayedEvent(uint32_t interval, TNotifyEvent event, TdelayedOwne
     : finterval(interval), fowner(owner) {
   fevent = std::move(event); // every delay is made with the event it calls
   log("TdelayedEvent create");
-  delayActive = true;
+  appState().delayActive = true;
   if (fowner) fowner->flist.push_back(this);
   schedule();
 }
@@ -71,7 +71,7 @@ void TDelayedEvent::doTimer() {
     ProcGuard guard(*this);
     if (timer) platform::cancelCall(timer);
     timer = 0;
-    delayActive = false;
+    appState().delayActive = false;
     // The owner no longer holds this event: freeing the owner inside the event
     // must not free it.
     detach();

@@ -113,10 +113,10 @@ void remember(const std::string& key, bool answer) {
 // Runs the dialog modally; mrNone when no window can be shown.
 TModalResult runDialog(Tyo& dlg) {
   if (!messageWindowsPossible()) return mrNone;
-  const bool was = yoActive;
-  yoActive = true;
+  const bool was = appState().yoActive;
+  appState().yoActive = true;
   const TModalResult r = dlg.ShowModal();
-  yoActive = was;
+  appState().yoActive = was;
   return r;
 }
 
@@ -240,7 +240,7 @@ Tyo::Tyo() {
   lab->SetCursor(crHandPoint);
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetCaption(appTitle.empty() ? std::string("Korvane") : appTitle);
+  SetCaption(appState().appTitle.empty() ? std::string("Korvane") : appState().appTitle);
   SetCursor(crHandPoint);
   KeyPreview = true;
   // the label's presses, moves and releases act as the dialog's own

@@ -308,8 +308,8 @@ namespace {
 // The busy counter and the busy pointer for the time of a draw.
 struct StackBusy {
   TbusyPointer pointer;
-  StackBusy() { ++busyCnt; }
-  ~StackBusy() { --busyCnt; }
+  StackBusy() { ++appState().busyCnt; }
+  ~StackBusy() { --appState().busyCnt; }
 };
 
 } // namespace

@@ -343,7 +343,7 @@ void TgazDlg::fillColumns() {
 
 void TgazDlg::Paint(Tcanvas& canvas) {
   TzqForm::Paint(canvas);
-  canvas.Brush.Color = TColorRef(dlgColour);
+  canvas.Brush.Color = TColorRef(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = 0xFF0000;

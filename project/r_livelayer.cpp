@@ -37,7 +37,7 @@ bool llYes(const TZQini& ini, const std::string& section, const std::string& key
 } // namespace
 
 std::string instanceFolder() {
-  return osFiles().configdir() + "instance " + std::to_string(instanceID) + "/";
+  return osFiles().configdir() + "instance " + std::to_string(appState().instanceID) + "/";
 }
 
 Tlivelayer::Tlivelayer() {

@@ -160,7 +160,7 @@ void Tshort2Form::Paint(Tcanvas& canvas) {
   const int32_t w = ClientWidth(), h = ClientHeight();
   canvas.Pen.Color = clBlack;
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, w, h);
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = "Arial";

@@ -412,7 +412,7 @@ void TecwMan::close(const std::string& name) {
 
 // ---------------------------------------------------------------------------
 void TecwWrite::doFinish(TzqObject*) {
-  if (wm_korvane != 0 && uint32_t(os.lastWindowsMessage) == wm_korvane)
+  if (appState().wm_korvane != 0 && uint32_t(os.lastWindowsMessage) == appState().wm_korvane)
     fsuccess = os.lastLparam == 1;
 }
 

@@ -170,7 +170,7 @@ void TliveBackUpPanel::Paint(Tcanvas& canvas) {
 TbackupPanel::TbackupPanel(Tcontrol* owner, const std::string& dbFile) : TZQcontrol(owner) {
   SetVisible(false);
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   backUp = std::make_unique<TbackUpDB>(dbFile);
   bm = std::make_unique<Tbitmap>();
   fshown = std::make_unique<std::vector<TtreeGroup>>();
@@ -314,7 +314,7 @@ void TbackupPanel::redraw() {
   if (bm->Empty()) return;
   Tcanvas& c = bm->Canvas();
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect(TRect{0, 0, bm->Width(), bm->Height()});
   if (g && g->count() > 0) {
     c.Brush.Color = TColor(RGB(220, 220, 220));
@@ -326,7 +326,7 @@ void TbackupPanel::redraw() {
 void TbackupPanel::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Color = clGray;
   canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
   hpCross(canvas, hpCloseBox(ClientWidth()), hit == 1);

@@ -36,7 +36,7 @@ TmarkerEdit::TmarkerEdit(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   initEditUnit();
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   xedit = new Tedit(this);
   yedit = new Tedit(this);
   edit = new Tedit(this);
@@ -168,7 +168,7 @@ int32_t TmarkerEdit::execute(Tgob* agob, int32_t x, int32_t y) {
 void TmarkerEdit::Paint(Tcanvas& c) {
   Tform::Paint(c);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.FillRect(ClientRect());
   if (!fontman) return;
   fontman->CaptionL(c, mkeBox(edit), osText().wd("style", "caption"));

@@ -231,7 +231,7 @@ std::string TnoStylePanel::notice() const {
 
 void TnoStylePanel::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.FillRect(ClientRect());
   const std::string s = notice();
   if (s.empty()) return;

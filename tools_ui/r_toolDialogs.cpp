@@ -95,7 +95,7 @@ void TtoolDlgBase::placeButtons() {
 void TtoolDlgBase::Paint(Tcanvas& canvas) {
   canvas.Pen.Color = clGray;
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, ClientWidth(), ClientHeight());
   canvas.Brush.Style = bsClear;
   canvas.Font.Name = osScreen().fontname();

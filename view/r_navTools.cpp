@@ -201,7 +201,7 @@ void TnavOps::doMouseWheel(TShiftState shift, int32_t delta, int32_t x, int32_t 
   }
   if (!fview) return;
   if (wheelPause && ticks() - wheelPauseTick >= kNavWheelPauseMs) wheelPause = false;
-  if (wheelPause || busyCnt > 0) return;
+  if (wheelPause || appState().busyCnt > 0) return;
   const TRect& b = fview->box;
   if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return;
   if (!wheelActive) {

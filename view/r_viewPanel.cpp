@@ -278,12 +278,12 @@ void TviewPanel::redraw() {
 
 void TviewPanel::refresh() {
   if (ticks() < refreshTickCount && !forcerefresh) return;
-  ++busyCnt;
+  ++appState().busyCnt;
   struct Restore {
     TviewPanel* p;
     ~Restore() {
       p->refreshTickCount = 0;
-      --busyCnt;
+      --appState().busyCnt;
     }
   } restore{this};
   Repaint();

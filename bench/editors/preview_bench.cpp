@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
       page->setmli(style);
       const int32_t W = page->ClientWidth(), H = page->ClientHeight();
       Tbitmap blank(W, H), bm(W, H);
-      blank.Canvas().Brush.Color = TColor(dlgColour);
+      blank.Canvas().Brush.Color = TColor(appState().dlgColour);
       blank.Canvas().FillRect(TRect{0, 0, W, H});
       std::vector<double> ms;
       const double lo = slider->min, hi = std::min(slider->max, slider->min + 10);

@@ -27,7 +27,7 @@ std::function<void(TStrings& tokens)> addQueryTokens;
 TdataTablePage::TdataTablePage(Tcontrol* owner, Tbutton* updateBut, Tbutton* updateExt)
     : TZQcontrol(owner), upDateBut(updateBut), updateExtBut(updateExt) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   optBut = new Tbutton(this);
   optBut->option = but_setup;
   optBut->SetHint(osText().wd("general", "options"));
@@ -112,7 +112,7 @@ std::string TdataTablePage::title() const {
 void TdataTablePage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   const int32_t band = osScreen().gp(21);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(TRect{0, 0, ClientWidth(), band});
   canvas.Pen.Color = clGray;
@@ -148,7 +148,7 @@ Tdata* dlData(Tlayer* l) {
 
 TdataLinkPage::TdataLinkPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   openBut = new Tbutton(this);
   // the arrow first: the caption sizes the button with its room
   openBut->hasrightarrow = true;
@@ -418,7 +418,7 @@ bSet ckTypes(std::initializer_list<int32_t> codes) {
 
 TclickPage::TclickPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   openBut = new TopenFileButton(this, "click", 17, ckTypes({17}));
   openBut->setCaption(osText().wd("general", "Choose file"));
   openBut->withclear = true;
@@ -452,7 +452,7 @@ TclickPage::TclickPage(Tcontrol* owner) : TZQcontrol(owner) {
   exeEdit = edit();
   projEdit = edit();
   tokenBox = new TlistBox(this);
-  tokenBox->SetColor(TColorRef(dlgColour));
+  tokenBox->SetColor(TColorRef(appState().dlgColour));
   tokenBox->hideFocusRect = true;
   tokenBox->onClick = [this](Tcontrol&) { doClick(tokenBox); };
   onResize = [this](Tcontrol&) {

@@ -20,7 +20,7 @@ constexpr int32_t featureOffBase = 1000;
 
 TfeaturesPage::TfeaturesPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   listBox = new TlistBox(this);
   listBox->setcheckList(true);
   listBox->onClick = [this](Tcontrol&) { doClick(listBox); };
@@ -74,7 +74,7 @@ void TfeaturesPage::doClick(void*) {
 
 void TfeaturesPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;

@@ -53,9 +53,9 @@ bool pfDataPresent(int32_t code) {
 
 TfilesPage::TfilesPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   fList = new TlistBox(this);
-  fList->SetColor(TColorRef(dlgColour));
+  fList->SetColor(TColorRef(appState().dlgColour));
   fList->onClick = [this](Tcontrol&) { doClick(fList); };
   auto button = [this](const std::string& caption, int32_t option, const std::string& hint) {
     auto* b = new Tbutton(this);
@@ -229,7 +229,7 @@ void TfilesPage::doChangeFiles(void* /*sender*/) {
 void TfilesPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   if (!flayer) return;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
@@ -257,7 +257,7 @@ void TfilesPage::Paint(Tcanvas& canvas) {
 
 TpredefinedPage::TpredefinedPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto box = [this](const std::string& caption) {
     auto* b = new TcheckBox(this);
     b->setcaption(caption);
@@ -413,7 +413,7 @@ void TpredefinedPage::Paint(Tcanvas& canvas) {
 
 ToptionsPage::ToptionsPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto box = [this](const std::string& caption) {
     auto* b = new TcheckBox(this);
     b->setcaption(osText().wd("live", caption));

@@ -68,7 +68,7 @@ Tbutton* lpButton(TlabelPage2* page, int32_t glyph) {
 
 TlabelPage2::TlabelPage2(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   mli = std::make_unique<TmicroLibraryItem>();
   mli->obtype = o_polyGon;
   if (makeLabelStyleEditor) {
@@ -433,7 +433,7 @@ void TlabelPage2::drawLine(TListBox& list, int32_t index, const TRect& rect,
 
 void TlabelPage2::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   const bool visible = !flayer || !flayer->styleChoice || flayer->styleChoice->labelVisible;

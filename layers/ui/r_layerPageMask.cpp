@@ -28,7 +28,7 @@ std::string maskAreaText(double a) {
 
 TeditMaskPage::TeditMaskPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto bind = [this](void* sender) { doClick(sender); };
   bSet dra;
   dra.set(file_dra);
@@ -187,7 +187,7 @@ TRect TeditMaskPage::previewRect() const {
 
 void TeditMaskPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().ffontname;

@@ -61,7 +61,7 @@ bool spProjectHasOwnSet(Tlayer* layer) {
 
 TstylePage2::TstylePage2(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto bind = [this](void* sender) { doClick(sender); };
   setBut = new Tbutton(this);
   // the arrow first: the caption sizes the button with its room
@@ -74,8 +74,8 @@ TstylePage2::TstylePage2(Tcontrol* owner) : TZQcontrol(owner) {
   numBox = spRadio(this, osText().wd("layers", "Choose style number by data field"), false);
   nameBox = spRadio(this, osText().wd("layers", "Choose style name by data field"), false);
   tabs = new Ttabs(this);
-  tabs->colour = dlgColour;
-  tabs->backcolour = dlgColour;
+  tabs->colour = appState().dlgColour;
+  tabs->backcolour = appState().dlgColour;
   tabs->add(osText().wd("style", "polygon"), o_polyGon);
   tabs->add(osText().wd("style", "line"), o_line);
   tabs->add(osText().wd("style", "point"), o_point);
@@ -336,7 +336,7 @@ void TstylePage2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 
 void TstylePage2::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   setBox = TRect{};

@@ -60,7 +60,7 @@ int32_t visColourOf(const TcolourButton* b) {
 
 TvisPage::TvisPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   auto bind = [this](void* sender) { doClick(sender); };
   hideBox = visCheck(this, osText().wd("layer", "Hide layer"));
   inEdit = new Tedit(this);
@@ -376,7 +376,7 @@ void TvisPage::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 void TvisPage::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   if (!flayer) return;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   if (fontman) {

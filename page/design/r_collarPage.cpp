@@ -253,7 +253,7 @@ void TcollarPage::Paint(Tcanvas& canvas) {
                 words[i]->enabled());
   // The information box.
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(infoBox);
   canvas.Font.Color = TColor(0xFF0000);
   canvas.Brush.Style = bsClear;

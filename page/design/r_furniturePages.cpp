@@ -165,7 +165,7 @@ TnorthPage::TnorthPage(Tcontrol* owner) : TZQcontrol(owner) {
   const auto check = [this](const char* caption) {
     auto* b = new TcheckBox(this);
     b->setcaption(osText().wd("style", caption));
-    b->colour = dlgColour;
+    b->colour = appState().dlgColour;
     b->onClick = [this](void* s) { doClick(s); };
     return b;
   };
@@ -388,7 +388,7 @@ TscalePage::TscalePage(Tcontrol* owner) : TZQcontrol(owner) {
   fontPanel->onchange = [this](TfontPanel* s) { doClick(s); };
   numericalBox = new TcheckBox(this);
   numericalBox->setcaption(osText().wd("print", "Show numerical scale"));
-  numericalBox->colour = dlgColour;
+  numericalBox->colour = appState().dlgColour;
   numericalBox->setchecked(true);
   numericalBox->onClick = [this](void* s) { doClick(s); };
   updateMax();

@@ -49,7 +49,7 @@ void pagePaintFile(Tcanvas& canvas, const Tcontrol& page, const Tcontrol& button
 TcheckBox* pageCheck(TZQcontrol* page, const std::string& caption, TeditEvent click) {
   auto* b = new TcheckBox(page);
   b->setcaption(caption);
-  b->colour = dlgColour;
+  b->colour = appState().dlgColour;
   b->onClick = std::move(click);
   return b;
 }

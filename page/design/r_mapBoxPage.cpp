@@ -77,7 +77,7 @@ TmapPage::TmapPage(Tcontrol* owner) : TZQcontrol(owner) {
   const auto check = [this](const char* caption, const char* group, bool radio) {
     auto* b = new TcheckBox(this);
     b->setcaption(osText().wd(group, caption));
-    b->colour = dlgColour;
+    b->colour = appState().dlgColour;
     b->asRadio = radio;
     b->onClick = [this](void* s) { doClick(s); };
     return b;

@@ -94,7 +94,7 @@ TsliderLite* pageSlider(Tcontrol* owner, double min, double max, double step, in
 
 void pageBackground(Tcanvas& canvas, int32_t width, int32_t height) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(TRect{0, 0, width, height});
   canvas.Font.Name = osScreen().fontname();

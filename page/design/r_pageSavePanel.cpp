@@ -61,7 +61,7 @@ bool pageSaveNumber(const std::string& text, double& v) {
 
 TpageSavePanel::TpageSavePanel(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   widthBox = new Tedit(this);
   widthBox->numeric = edit_cardinal;
   dpiBox = new Tedit(this);
@@ -173,7 +173,7 @@ bool TpageSavePanel::saveTo(int32_t fileType, const std::string& file) {
 
 void TpageSavePanel::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Brush.Color = dlgColour;
+  canvas.Brush.Color = appState().dlgColour;
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Font.SetSize(osScreen().fontsize());

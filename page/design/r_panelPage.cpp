@@ -305,7 +305,7 @@ void TpanelPage::Paint(Tcanvas& canvas) {
   pagePaintAnchors(canvas, anchorBox, box);
   if (box && box->ftype != t_map) {
     canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = TColor(dlgColour);
+    canvas.Brush.Color = TColor(appState().dlgColour);
     canvas.Pen.Color = TColor(0x808080);
     canvas.Rectangle(bordersBox);
     if (hasBorder()) {
@@ -347,7 +347,7 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
   if (s <= 0) return;
   const TRect outer{m, m, m + 4 * s, m + 4 * s}, inner{m + s, m + s, m + 3 * s, m + 3 * s};
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Color = clBlack;
   canvas.Pen.Width = 1;
   canvas.Pen.Style = psSolid;
@@ -385,10 +385,10 @@ void TpanelPage::paintDiagram(Tcanvas& canvas) {
     diagramLabelBoxes.push_back(
         TRect{mx - tw / 2, my + osScreen().gp(4) - th, mx - tw / 2 + tw, my + osScreen().gp(4)});
   };
-  gap(cx, outer.top, cx, inner.top, topGap, true, dlgColour);
-  gap(cx, inner.bottom, cx, outer.bottom, bottomGap, true, dlgColour);
-  gap(outer.left, cy, inner.left, cy, leftGap, true, dlgColour);
-  gap(inner.right, cy, outer.right, cy, rightGap, true, dlgColour);
+  gap(cx, outer.top, cx, inner.top, topGap, true, appState().dlgColour);
+  gap(cx, inner.bottom, cx, outer.bottom, bottomGap, true, appState().dlgColour);
+  gap(outer.left, cy, inner.left, cy, leftGap, true, appState().dlgColour);
+  gap(inner.right, cy, outer.right, cy, rightGap, true, appState().dlgColour);
   gap(cx, inner.top, cx, cy, box->fheight, true, 0xFFFFFF);
   gap(cx, cy, cx, inner.bottom, 0, false, 0xFFFFFF);
   gap(inner.left, cy, cx, cy, box->fwidth, true, 0xFFFFFF);

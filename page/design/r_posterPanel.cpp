@@ -140,7 +140,7 @@ void TposterPanel::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   if (root && boxes.empty()) update();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = dlgColour;
+  canvas.Brush.Color = appState().dlgColour;
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = 0;
   canvas.Pen.Width = 1;

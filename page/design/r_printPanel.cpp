@@ -37,7 +37,7 @@ constexpr int32_t kPrintBlue = 0xFF0000, kPrintRed = 0x0000FF, kPrintGrey = 0x80
 
 TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   copies = 1;
   dpi = settings().readInteger("preferences", "dpi", 200);
   printBut = new Tbutton(this);

@@ -77,7 +77,7 @@ void TlegendBoxPage::reenter() {
 
 void TlegendBoxPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().fontname();
@@ -434,7 +434,7 @@ bool TtemplatePanel::layoutPending() const {
 
 void TtemplatePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().fontname();

@@ -724,7 +724,7 @@ void TtemplatePage::doClick(void* sender) {
 
 void TtemplatePage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Handle.reset();
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = clGray;

@@ -246,7 +246,7 @@ void TfieldSelectPage::doResize() {
 
 void TfieldSelectPage::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   if (fontman) {

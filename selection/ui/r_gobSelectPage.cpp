@@ -360,7 +360,7 @@ void TgobSelectPage::layout() {
 
 void TgobSelectPage::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   const std::string line = totalLine();

@@ -417,7 +417,7 @@ void TgobSelectItem::doResize() {
 
 void TgobSelectItem::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = osBlend().FadeColour(dlgColour, 0xFFFFFF, 20);
+  c.Brush.Color = osBlend().FadeColour(appState().dlgColour, 0xFFFFFF, 20);
   c.Pen.Style = psDot;
   c.Pen.Color = 0x808080;
   c.Rectangle(0, 0, Width(), Height());

@@ -485,7 +485,7 @@ void TactionPage::Resize() {
 
 void TactionPage::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
 }

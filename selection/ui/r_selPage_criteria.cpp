@@ -203,7 +203,7 @@ TgobSelectPage2::TgobSelectPage2(Tcontrol* owner)
   };
   invertBox = new TcheckBox(this);
   invertBox->setcaption(osText().wd("select", "invert selection"));
-  invertBox->setColour(dlgColour);
+  invertBox->setColour(appState().dlgColour);
   invertBox->onClick = [this](void*) { refreshSelection(); };
   refreshBut = new Tbutton(this);
   refreshBut->setCaption(osText().wd("select", "refresh map"));
@@ -379,7 +379,7 @@ void TgobSelectPage2::Paint(Tcanvas& c) {
   const int32_t top = sm->naturalHeight();
   const int32_t boxTop = top + osScreen().gp(4);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, top, Width(), boxTop + osScreen().gp(48)});
   c.Brush.Style = bsClear;

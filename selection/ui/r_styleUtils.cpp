@@ -322,7 +322,7 @@ void TstyleUtils::doResize() {
 
 void TstyleUtils::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Style = bsClear;

@@ -409,7 +409,7 @@ void TsymbolUtils::doResize() {
 
 void TsymbolUtils::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Style = psClear;
   c.FillRect(TRect{0, 0, Width(), Height()});
   if (foption == 19) {

@@ -68,7 +68,7 @@ std::string attEditCombine(const std::string& t1, const std::string& t2, int32_t
 
 TattEdit::TattEdit(TgobArray* drawing, Tcolumns* cols, int32_t target, TmicroStyle* engine)
     : ms(engine), g(drawing), columns(cols), index(target) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   withClose = true;
   ftType = ftString;
   decplaces = 0;

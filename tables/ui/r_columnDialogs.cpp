@@ -139,7 +139,7 @@ bool columnDefaultFits(const std::string& text, int32_t fttype) {
 // TnameCol
 
 TnameCol::TnameCol(Tcolumns* cols, int32_t type) : columns(cols), fileType(type) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   withClose = true;
   edit = new Tedit(this);
   edit->leftCaption = osText().wd("general", "New name");
@@ -177,7 +177,7 @@ bool TnameCol::execute(const TRect& r) {
 // TplacesCol
 
 TplacesCol::TplacesCol() {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   placesBox = new TcomboBox(this);
   for (int32_t i = 0; i <= 8; ++i) placesBox->add(std::to_string(i), i);
   SetBounds(Left(), Top(), osScreen().gp(320), osScreen().gp(94));
@@ -203,7 +203,7 @@ bool TplacesCol::execute(const TRect& r, int32_t& places) {
 // TnewCol
 
 TnewCol::TnewCol(Tcontrol*, Tcolumns* cols) : columns(cols) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   withClose = true;
   title = osText().wd("data", "Add new column");
   edit = new Tedit(this);

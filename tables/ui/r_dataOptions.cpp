@@ -18,7 +18,7 @@ TdataOptions::TdataOptions(TdataEntry* dataEntry, TStrings* options, const std::
                            Tcolumns* columns)
     : fgroup(group.empty() ? kDataOptionsLiveGroup : group), de(dataEntry),
       fieldOptions(dataEntry ? &dataEntry->fieldOptions : options), fcolumns(columns) {
-  colour = osBlend().FadeColour(dlgColour, 0xFFFFFF, 50);
+  colour = osBlend().FadeColour(appState().dlgColour, 0xFFFFFF, 50);
   SetColor(colour);
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);

@@ -35,7 +35,7 @@ std::string dataPageTrim(const std::string& s) {
 
 TdataPage::TdataPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   table = new TdataTable(this);
   table->withMenu = false;
 }
@@ -68,7 +68,7 @@ void TdataPage::Resize() {
 
 TdataControl::TdataControl(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   bSet kinds;
   for (int32_t k : {file_dra, file_dbf, file_csv, file_xlsx}) kinds.set(k);
   dataBut = new r_edit::TopenFileButton(this, "database", 0, kinds);
@@ -139,7 +139,7 @@ void TdataControl::Resize() {
 // ---------------------------------------------------------------------------
 
 TChooseTable::TChooseTable(const std::string& workbook) : fname(workbook) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   title = osText().wd("data", "Choose table");
   listBox = new TlistBox(this);
   std::vector<std::string> sheets;

@@ -155,7 +155,7 @@ TdataTable::TdataTable(Tcontrol* owner)
       ok = flinkFilter->getItem(i)->passes(lr, flink->data.get());
     f->pendingOK = ok;
   };
-  colour = dlgColour;
+  colour = appState().dlgColour;
   fvisible->ownsColumns = false;
   fall->ownsColumns = false;
   noData = os.wd("data", "no data");
@@ -606,7 +606,7 @@ void TdataTable::Resize() {
 void TdataTable::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(TRect{0, 0, Width(), withMenu ? os.gp(20) : 0});
 }
 

@@ -15,7 +15,7 @@ namespace korvane {
 TfilterRow::TfilterRow(Tcontrol* owner, TdataFilterItem* condition)
     : TZQcontrol(owner), f(condition) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   clearBut = new Tbutton(this);
   clearBut->setCaption(osText().wd("data", "Clear filter"));
   clearBut->onClick = [this](void*) {
@@ -122,7 +122,7 @@ void TfilterRow::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 
 TfilterDlg::TfilterDlg(TdataFilter* f, int32_t col) : filter(f), column(col) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   withClose = true;
   title = osText().wd("data", "Filter data");
   addBut = new Tbutton(this);

@@ -124,7 +124,7 @@ int32_t pickListStoreGroups(const std::vector<std::pair<std::string, TStrings>>&
 
 TpickListPanel::TpickListPanel(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   if (!pickListMan) pickListMan = new TpickListMan();
   askFile = [this](bool save, std::string& file) {
     Tpick p;
@@ -246,7 +246,7 @@ void TpickListPanel::Paint(Tcanvas& canvas) {
 
 TpicklistPage::TpicklistPage(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   listEdit = new Tedit(this);
   listEdit->onChange = [this](void*) { titleChanged(); };
   itemEdit = new Tedit(this);

@@ -12,7 +12,7 @@
 namespace korvane {
 
 TpicklistDlg::TpicklistDlg(Tdata* d, int32_t c) : data(d), col(c) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   withClose = true;
   title = osText().wd("data", "Edit pick list");
   nameedit = new Tedit(this);

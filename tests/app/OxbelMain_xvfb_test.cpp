@@ -61,10 +61,10 @@ TEST_F(RealXOxbel, MapTabKeysTabsAndResize) {
   f.beep = [&] { ++beeps; };
   // The start-up choice, the window's last delayed step after its first
   // view, ends by setting the hook that follows changes.
-  onChangedChanged = nullptr;
+  appState().onChangedChanged = nullptr;
   ASSERT_TRUE(f.FormCreate("")) << f.ferr;
   f.setBounds(40, 40, 1000, 640);
-  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(onChangedChanged); }));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(appState().onChangedChanged); }));
   // the round trip that tells when the window has handled what xdotool sent
   ASSERT_TRUE(kvui::settle());
   auto* page = dynamic_cast<TmapPage2*>(f.map.page);

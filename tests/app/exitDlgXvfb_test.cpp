@@ -55,7 +55,7 @@ TEST_F(RealXExitDlg, EachButtonAsClicked) {
   view.box = TRect{0, 0, 400, 300};
   view.setppmm(4);
   view.setscale(10000);
-  instanceID = 1;
+  appState().instanceID = 1;
   const std::string dir = kvtest::freshDir("exitx");
   struct Case {
     const char* id;

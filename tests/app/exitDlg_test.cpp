@@ -31,7 +31,7 @@ protected:
 
   void SetUp() override {
     kvui::VclTest::SetUp();
-    instanceID = 1;
+    appState().instanceID = 1;
     view.box = TRect{0, 0, 400, 300};
     view.setppmm(4);
     view.setscale(10000);

@@ -39,7 +39,7 @@ class DialogDefaults : public kvui::VclTest {
 protected:
   void SetUp() override {
     kvui::VclTest::SetUp();
-    instanceID = 1;
+    appState().instanceID = 1;
     view.box = TRect{0, 0, 400, 300};
     view.setppmm(4);
     view.setscale(10000);

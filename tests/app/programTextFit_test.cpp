@@ -148,11 +148,11 @@ protected:
     form = std::make_unique<TOxbelForm>();
     TOxbelForm& f = *form;
     f.beep = [] {};
-    onChangedChanged = nullptr;
+    appState().onChangedChanged = nullptr;
     ASSERT_TRUE(f.FormCreate("")) << f.ferr;
     ASSERT_DOUBLE_EQ(osScreen().userFontMagnification, magnification / 100.0);
     f.setBounds(0, 0, 1280, 960);
-    ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(onChangedChanged); }));
+    ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(appState().onChangedChanged); }));
     fitSettle();
     // A passive layer whose table has a date column, made by GDAL.
     const std::string dir = kvtest::freshDir("textfit-" + std::to_string(magnification));

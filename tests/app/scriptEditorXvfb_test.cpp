@@ -135,13 +135,13 @@ TEST_F(RealXScriptEditor, WriteRunFailSaveLoadAndTheHeadlessTwin) {
   form = std::make_unique<TOxbelForm>();
   TOxbelForm& f = *form;
   f.beep = [] {};
-  onChangedChanged = nullptr;
+  appState().onChangedChanged = nullptr;
   ASSERT_TRUE(f.FormCreate("")) << f.ferr;
   createRecent().add("script", scriptFile);
   // the help page where the build puts it beside the program
   osFiles().resourcedir = fs::path(KORVANE5_EXE).parent_path().string() + "/resources/";
   f.setBounds(40, 40, 1200, 800);
-  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(onChangedChanged); }));
+  ASSERT_TRUE(kvui::pumpUntil([&] { return f.Showing() && bool(appState().onChangedChanged); }));
   ASSERT_TRUE(kvui::settle());
   const unsigned long win = kvui::x11WindowOf(f);
   ASSERT_TRUE(kvui::xdo({"windowfocus", "--sync", std::to_string(win)}));

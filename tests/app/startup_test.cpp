@@ -87,7 +87,7 @@ TEST(Startup, InstanceFolders) {
   ASSERT_TRUE(kvtest::writeFile(session + "current.geo", "[Project]\n"));
 
   EXPECT_EQ(setInstanceID(), session);
-  EXPECT_EQ(instanceID, 1);
+  EXPECT_EQ(appState().instanceID, 1);
   // The program temporary folder loses its files; sub-folders stay.
   EXPECT_FALSE(fs::exists(programTemp + "left.tmp"));
   EXPECT_TRUE(fs::exists(programTemp + "7/other.tmp"));

@@ -80,7 +80,7 @@ protected:
   // Pixels of a rectangle of the picture that are not the dialog colour.
   static int32_t inkIn(Tbitmap& bm, const TRect& r) {
     int32_t n = 0;
-    const TColor back = TColor(dlgColour);
+    const TColor back = TColor(appState().dlgColour);
     for (int32_t y = std::max(0, r.top); y < std::min(bm.Height(), r.bottom); ++y)
       for (int32_t x = std::max(0, r.left); x < std::min(bm.Width(), r.right); ++x)
         if (bm.Canvas().Pixel(x, y) != back) ++n;

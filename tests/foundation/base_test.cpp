@@ -161,7 +161,7 @@ TEST_F(OsFixture, unassign) {
   EXPECT_TRUE(os.unassign(c));
   EXPECT_EQ(c, nullptr);
   EXPECT_EQ(freed, 1);
-  EXPECT_EQ(lastUnassign, "Counted ");
+  EXPECT_EQ(appState().lastUnassign, "Counted ");
 
   auto t = std::make_unique<Throwing>();
   EXPECT_FALSE(os.unassign(t, false, "closing"));
@@ -257,6 +257,37 @@ TEST_F(OsFixture, setconfigLoadsSettingsAndClearsOldLogCopy) {
   createOs();
 }
 
+// The program puts its own state in force before it makes the environment: the
+// environment's start values and the freeing trace land there, and the
+// process's own state is back, untouched, once it is taken out.
+TEST(AppState, environmentWritesTheStateInForce) {
+  TappState& own = appState();
+  const std::string ownLast = own.lastUnassign;
+  const int32_t ownColour = own.dlgColour;
+  const bool wasMade = osExists();
+  freeOs();
+  TappState mine;
+  installAppState(&mine);
+  EXPECT_EQ(&appState(), &mine);
+  createOs();
+  EXPECT_EQ(mine.dlgColour, 0xF9EEE6);
+  EXPECT_NE(mine.wm_korvane, 0u);
+  EXPECT_EQ(mine.appTitle, "Korvane");
+  int freed = 0;
+  auto c = std::make_unique<Counted>(freed);
+  EXPECT_TRUE(os.unassign(c));
+  EXPECT_EQ(mine.lastUnassign, "Counted ");
+  EXPECT_EQ(own.lastUnassign, ownLast);
+  freeOs();
+  EXPECT_EQ(mine.lastUnassign, "");
+  installAppState(nullptr);
+  EXPECT_EQ(&appState(), &own);
+  EXPECT_EQ(own.dlgColour, ownColour);
+  if (wasMade) {
+    createOs();
+  }
+}
+
 TEST_F(OsFixture, constructionDefaults) {
   EXPECT_EQ(os.appname(), appNameFromPath(platform::programPath()));
   EXPECT_EQ(os.appDataDir(), platform::localAppDataFolder() + "Korvane/");
@@ -264,9 +295,9 @@ TEST_F(OsFixture, constructionDefaults) {
   EXPECT_EQ(os.documents, platform::documentsFolder());
   EXPECT_LE(os.sessionID, 9999998u);
   EXPECT_EQ(os.is64bit(), sizeof(void*) == 8);
-  EXPECT_EQ(dlgColour, 0xF9EEE6); // 0xEAC8AC taken 70 percent of the way to white
-  EXPECT_TRUE(dateman);           // made by the environment, kept for the whole run
-  ASSERT_TRUE(units);             // the environment makes the units object and frees it again
+  EXPECT_EQ(appState().dlgColour, 0xF9EEE6); // 0xEAC8AC taken 70 percent of the way to white
+  EXPECT_TRUE(dateman);                      // made by the environment, kept for the whole run
+  ASSERT_TRUE(units); // the environment makes the units object and frees it again
   freeOs();
   EXPECT_FALSE(units);
   createOs();

@@ -49,16 +49,16 @@ TEST(TDelayedEvent, FiresOnceOnTheMainThreadWithItselfAsSender) {
     ++calls;
     got = sender;
     mainThread = platform::isMainThread();
-    activeInside = delayActive;
+    activeInside = appState().delayActive;
   });
-  EXPECT_TRUE(delayActive);
+  EXPECT_TRUE(appState().delayActive);
   runLoop(2000, [&] { return calls > 0; });
   runLoop(100);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(got, static_cast<TzqObject*>(d)); // compared only, never used: it is freed
   EXPECT_TRUE(mainThread);
   EXPECT_FALSE(activeInside);
-  EXPECT_FALSE(delayActive);
+  EXPECT_FALSE(appState().delayActive);
   const std::string lines = logSince(mark);
   EXPECT_NE(lines.find("r_base.TDelayedEvent.TdelayedEvent create"), std::string::npos) << lines;
   EXPECT_NE(lines.find("TdelayedEvent trigger event\n"), std::string::npos) << lines;
@@ -72,13 +72,13 @@ TEST(TDelayedEvent, TwoEventsFireTwiceAndTheFirstClearsDelayActive) {
   bool activeInFirst = true;
   TDelayedEvent::create(10, [&](TzqObject*) {
     order += "a";
-    activeInFirst = delayActive;
+    activeInFirst = appState().delayActive;
   });
   TDelayedEvent::create(150, [&](TzqObject*) { order += "b"; });
   runLoop(5000, [&] { return order.size() > 1; });
   EXPECT_EQ(order, "ab");
   EXPECT_FALSE(activeInFirst);
-  EXPECT_FALSE(delayActive);
+  EXPECT_FALSE(appState().delayActive);
 }
 
 TEST(TDelayedEvent, SenderKeyAndFailuresAreLogged) {
@@ -169,12 +169,12 @@ TEST(TDelayedEvent, UnownedEventsPendingAtTheEndAreFreed) {
 TEST(TDelayedEvent, ZeroDelayFiresOnceOnTheNextTurnOfTheLoop) {
   int calls = 0;
   TDelayedEvent::create(0, [&](TzqObject*) { ++calls; });
-  EXPECT_TRUE(delayActive);
+  EXPECT_TRUE(appState().delayActive);
   EXPECT_EQ(calls, 0); // never from inside create
   runLoop(2000, [&] { return calls > 0; });
   runLoop(50);
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(delayActive);
+  EXPECT_FALSE(appState().delayActive);
 }
 
 TEST(TDelayedEvent, SenderFreedBeforeTheDelayEndsIsNeverTouched) {
@@ -193,7 +193,7 @@ TEST(TDelayedEvent, SenderFreedBeforeTheDelayEndsIsNeverTouched) {
   runLoop(50);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(got, &kept);
-  EXPECT_FALSE(delayActive);
+  EXPECT_FALSE(appState().delayActive);
   const std::string lines = logSince(mark);
   EXPECT_NE(lines.find("TdelayedEvent sender freed key=gone"), std::string::npos) << lines;
 }

@@ -248,7 +248,7 @@ TEST_F(Ini, programSettingsMarker) {
   EXPECT_EQ(&settings(), fsettings.get());
   // Each change of the mark is reported once; setting it again is not a change.
   int reports = 0;
-  onChangedChanged = [&reports] { ++reports; };
+  appState().onChangedChanged = [&reports] { ++reports; };
   setChanged();
   EXPECT_EQ(settings().readString("settings", "changed", ""), "yes");
   EXPECT_EQ(reports, 1);
@@ -259,7 +259,7 @@ TEST_F(Ini, programSettingsMarker) {
   EXPECT_EQ(reports, 2);
   clearChanged();
   EXPECT_EQ(reports, 2);
-  onChangedChanged = nullptr;
+  appState().onChangedChanged = nullptr;
   initSettings(dir + "other.ini"); // already open: nothing happens
   EXPECT_EQ(settings().filename(), name);
   fsettings.reset(); // freeing saves it

@@ -351,9 +351,9 @@ TEST_F(Shell, hookFiresRegisteredMessageAndIsInstalled) {
     EXPECT_EQ(s, &os);
     ++fired;
   };
-  ASSERT_NE(wm_korvane, 0u);
+  ASSERT_NE(appState().wm_korvane, 0u);
   Tmsg m;
-  m.message = wm_korvane;
+  m.message = appState().wm_korvane;
   m.wParam = 7;
   m.lParam = 9;
   bool handled = true;

@@ -298,11 +298,11 @@ TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   int32_t busyInside = -1;
   int32_t cursorInside = crDefault;
   drawLibraryLayer = [&](Tlayer&, Tview&) {
-    busyInside = busyCnt;
+    busyInside = appState().busyCnt;
     cursorInside = desktop.pointer;
   };
   ls.add(10);
-  const int32_t busyBefore = busyCnt;
+  const int32_t busyBefore = appState().busyCnt;
 
   TgobArray g;
   g.add(o_polyGon, Txyvalues{{0, 0}, {10, 0}, {10, 10}, {0, 0}});
@@ -315,7 +315,7 @@ TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   drawLibraryLayer = nullptr;
   EXPECT_EQ(busyInside, busyBefore + 1);
   EXPECT_EQ(cursorInside, crHourGlass);
-  EXPECT_EQ(busyCnt, busyBefore);
+  EXPECT_EQ(appState().busyCnt, busyBefore);
   EXPECT_EQ(desktop.pointer, 7);
   EXPECT_EQ(rebuilt, 0);
   ls.liveReport->active = true;

@@ -77,9 +77,9 @@ TEST(NavTools, WheelEdgeCases) {
     bool handled = false;
     nav.doMouseWheel(0, 120, 250, 75, handled);
     EXPECT_FALSE(nav.wheelPending());
-    ++busyCnt;
+    ++appState().busyCnt;
     nav.doMouseWheel(0, 120, 100, 75, handled);
-    --busyCnt;
+    --appState().busyCnt;
     EXPECT_FALSE(nav.wheelPending());
     int shiftWheel = 0;
     nav.onShiftWheel = [&] { ++shiftWheel; };

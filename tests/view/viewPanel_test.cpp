@@ -372,7 +372,7 @@ TEST(ViewPanel, RedrawWithoutBitmapDoesNothingAndResizeFollowsThePanel) {
   f.panel.forcerefresh = true;
   f.panel.refresh();
   EXPECT_EQ(f.panel.refreshTickCount, 0u);
-  EXPECT_EQ(busyCnt, 0);
+  EXPECT_EQ(appState().busyCnt, 0);
 }
 
 namespace {

@@ -36,7 +36,7 @@ void markNotAvailableYet(Tcontrol& control, const std::string& what) {
 
 void initEditUnit() {
   // dlgColour belongs to the foundation; the toolkit gives it its value.
-  if (osExists()) dlgColour = os.FadeColour(0xEAC8AC, 0xFFFFFF, 70);
+  if (osExists()) appState().dlgColour = os.FadeColour(0xEAC8AC, 0xFFFFFF, 70);
 }
 
 namespace {

@@ -174,7 +174,7 @@ TcheckBox::TcheckBox(Tcontrol* owner)
     : TZQcontrol(owner), bm(std::make_unique<Tbitmap>()),
       fdelays(std::make_unique<TdelayedOwner>()) {
   auto* zp = dynamic_cast<TZQcontrol*>(owner);
-  fcolour = zp ? zp->colour : dlgColour;
+  fcolour = zp ? zp->colour : appState().dlgColour;
   fontsize = osScreen().fontsize();
   SetBounds(Left(), Top(), osScreen().gp(100), osScreen().gp(16));
   sethand(true);
@@ -263,7 +263,7 @@ void TcheckBox::redraw() {
   if (!cv.Handle()) return;
   if (fcolour == 0) {
     auto* zp = dynamic_cast<TZQcontrol*>(Parent());
-    fcolour = zp ? zp->colour : dlgColour;
+    fcolour = zp ? zp->colour : appState().dlgColour;
   }
   cv.Brush.Color = fcolour;
   cv.Brush.Style = bsSolid;

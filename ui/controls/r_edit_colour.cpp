@@ -805,7 +805,7 @@ void TcolourPick::paintPanel(Tcanvas& c) {
     c.Brush.Color = TColor(os.FadeColour(kCpkWhite, oldColour, std::clamp(oldIntensity, 0, 100)));
     c.Rectangle(oldBox);
     c.Brush.Style = bsClear;
-    c.Font.Color = TColor(os.FadeColour(dlgColour, 0, 40));
+    c.Font.Color = TColor(os.FadeColour(appState().dlgColour, 0, 40));
     c.TextOut(oldBox.left, oldBox.bottom + 1, os.wd("styles", "Previous"));
   } else {
     oldBox = {};

@@ -35,7 +35,7 @@ TZQdlg::TZQdlg(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   initEditUnit();
   SetBorderStyle(TBorderStyle::bsSingle);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));
   okbut->onClick = [this](void*) { ok(); };
@@ -288,7 +288,7 @@ TmodalControl::TmodalControl() : Tform(TWindowKind::wkNormal) {
   initEditUnit();
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  colour = dlgColour;
+  colour = appState().dlgColour;
   SetColor(TColorRef(colour));
   okbut = new Tbutton(this);
   okbut->setCaption(os.wd("general", "OK"));

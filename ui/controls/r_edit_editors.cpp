@@ -23,7 +23,7 @@ void edsForm(Tform& f, Tbutton*& ok, Tbutton*& cancel) {
   initEditUnit();
   f.SetBorderStyle(TBorderStyle::bsNone);
   f.SetFormStyle(TFormStyle::fsStayOnTop);
-  f.SetColor(TColorRef(dlgColour));
+  f.SetColor(TColorRef(appState().dlgColour));
   ok = new Tbutton(&f);
   ok->setCaption(osText().wd("general", "OK"));
   ok->modalResult = mrOk;
@@ -56,7 +56,7 @@ void edsButtonsNarrow(Tform& f, Tbutton* ok, Tbutton* cancel) {
 // dlgColour inside a one-pixel frame; the user-interface font after.
 void edsBackground(Tcanvas& c, const TRect& r, int32_t frame) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Color = frame;
   c.Pen.Style = psSolid;
   c.Pen.Width = 1;

@@ -326,7 +326,8 @@ void TDirList::Paint(Tcanvas& c) {
   for (int32_t i = topRow, top = hh; i < count() && top < h; ++i, top += rh) {
     const TdirRow& r = rows[i];
     c.Brush.Style = bsSolid;
-    c.Brush.Color = r.selected ? TColor(dlgColour) : (i == overItem ? TColor(0xFCFAF5) : 0xFFFFFF);
+    c.Brush.Color =
+        r.selected ? TColor(appState().dlgColour) : (i == overItem ? TColor(0xFCFAF5) : 0xFFFFFF);
     c.FillRect(TRect{0, top, w, top + rh});
     c.Brush.Style = bsClear;
     const int32_t ty = top + (rh - c.TextHeight("Ay")) / 2;

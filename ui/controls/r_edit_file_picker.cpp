@@ -141,7 +141,7 @@ std::string typedFullName(const std::string& typed, const std::string& folder) {
 
 TfilePicker::TfilePicker(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   setDef(1);
   fext = osFileTypes().getEXT(fdef);
   newBut = new Tbutton(this);
@@ -837,7 +837,7 @@ void TfilePicker::pathBar(Tcanvas* c) {
   const std::string head = osText().wd("general", "Path") + ": ";
   c->TextOut(x, 2, head);
   x += c->TextWidth(head);
-  const int32_t sepBack = osBlend().FadeColour(osBlend().selColour, dlgColour, 30);
+  const int32_t sepBack = osBlend().FadeColour(osBlend().selColour, appState().dlgColour, 30);
   std::vector<int32_t> charX(folder.size() + 1, x);
   for (size_t i = 0; i < folder.size();) {
     size_t len = 1;

@@ -202,7 +202,7 @@ void TfontPick::drawRow(Tcanvas& cv, int32_t index, const TRect& r, TOwnerDrawSt
 TfontPreview::TfontPreview(Tcontrol* owner)
     : TCustomControl(owner), bm(std::make_unique<Tbitmap>()) {
   initEditUnit();
-  backcolour = dlgColour;
+  backcolour = appState().dlgColour;
   fontname = os.fontname();
 }
 
@@ -300,7 +300,7 @@ void TfontPreview::Paint(Tcanvas& canvas) {
 TfontSimple::TfontSimple(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
   fname = os.fontname();
-  backColour = dlgColour;
+  backColour = appState().dlgColour;
   edit = new Tedit(this);
   edit->numeric = edit_realPositive;
   edit->setText(os.DoubleToString(2.7, 2));

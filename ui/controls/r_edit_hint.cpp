@@ -573,7 +573,7 @@ void Tinput::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t 
 
 void Tinput::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Style = bsClear;
   c.Font.Name = os.fontname();
@@ -626,7 +626,7 @@ void TPopList2::build() {
   initEditUnit();
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   lb = new TlistBox(this);
   lb->onClick = [this](Tcontrol&) { clickStep(); };
   KeyPreview = true;

@@ -49,7 +49,7 @@ void TnewField::build() {
   createDateMan();
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   nameedit = new Tedit(this);
   nameedit->onChange = [this](void*) { checkName(); };
   nfTint(nameedit, osBlend().FadeColour(kNfWhite, kNfRed, 5));
@@ -167,7 +167,7 @@ bool TnewField::execute(Tcontrol* but) {
 void TnewField::Paint(Tcanvas& c) {
   Tform::Paint(c);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.Pen.Color = kNfRed;
   c.Pen.Style = psSolid;
   c.Pen.Width = 1;

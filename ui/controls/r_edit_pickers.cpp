@@ -64,7 +64,7 @@ void TPopFontChar::build() {
   initEditUnit();
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(t.left, t.bottom, osScreen().gp(300), osScreen().gp(150));
   caption = osText().wd("styles", "Pick character");
   const int32_t m = osScreen().gp(4), iw = Width() - 2 * m;
@@ -140,7 +140,7 @@ bool TPopFontChar::execute() {
 void TPopFontChar::Paint(Tcanvas& c) {
   Tform::Paint(c);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = dlgColour;
+  c.Brush.Color = appState().dlgColour;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Color = kPckBar;
   const TRect bar{1, 1, Width() - 1, osScreen().gp(16)};
@@ -366,7 +366,7 @@ void TPickLatLong::openDialog() {
   d->SetCaption(osText().wd("units", fNS ? "Latitude" : "Longitude"));
   minusBox->setColour(0xEAC8AC); // RGB(172,200,234)
   d->onPreShow = [this](void*) {
-    minusBox->setColour(dlgColour);
+    minusBox->setColour(appState().dlgColour);
     minusBox->redraw();
     Invalidate();
   };
@@ -452,7 +452,7 @@ bool TpickDate::execute(Tcontrol* owner) {
 }
 
 void TpickDate::layoutStep() {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   const int32_t W = Width(), H = Height();
   if (!yrBox) {
     yrBox = new Tedit(this);
@@ -530,7 +530,7 @@ void TpickDate::drawCalendar() {
   if (!cv.Handle()) return;
   TdateMan& dm = createDateMan();
   cv.Brush.Style = bsSolid;
-  cv.Brush.Color = dlgColour;
+  cv.Brush.Color = appState().dlgColour;
   cv.FillRect(TRect{0, 0, W, H});
   cv.Font.Name = osScreen().fontname();
   cv.Font.SetSize(osScreen().fontsize());
@@ -701,7 +701,7 @@ void TpickDate::updateButtons() {
 
 TdateBox::TdateBox(Tcontrol* owner) : TCustomControl(owner) {
   initEditUnit();
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetCursor(crHandPoint);
 }
 

@@ -112,7 +112,7 @@ void TvalueEdit::Paint(Tcanvas& canvas) {
 
 TsliderLite::TsliderLite(Tcontrol* owner) : TZQcontrol(owner), bm(std::make_unique<Tbitmap>()) {
   initEditUnit();
-  backColour = dlgColour;
+  backColour = appState().dlgColour;
 }
 
 TsliderLite::~TsliderLite() = default;
@@ -384,7 +384,7 @@ void Tslider::init() {
   edit->setText("50");
   edit->onChange = [this](void*) { typed(false); };
   auto* zp = dynamic_cast<TZQcontrol*>(Parent());
-  setcolour(zp ? zp->colour : (Parent() ? int32_t(Parent()->Color()) : dlgColour));
+  setcolour(zp ? zp->colour : (Parent() ? int32_t(Parent()->Color()) : appState().dlgColour));
   Resize();
 }
 

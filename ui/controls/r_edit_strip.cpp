@@ -192,7 +192,7 @@ void TinfoPanel::Paint(Tcanvas& canvas) {
 
 ThyperLink::ThyperLink(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
-  colour = dlgColour;
+  colour = appState().dlgColour;
   font.Name = os.ffontname;
   font.SetSize(os.fontsize());
   font.Color = kLinkBlue;

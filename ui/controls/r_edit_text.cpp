@@ -348,7 +348,7 @@ void Tmemo::WndProc(Tmsg& msg) {
 TeditPlus::TeditPlus(Tcontrol* owner, bool asMemo)
     : TCustomControl(owner), fdelays(std::make_unique<TdelayedOwner>()) {
   initEditUnit();
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   Transparent = false;
   if (asMemo) {
     memo = new Tmemo(this);

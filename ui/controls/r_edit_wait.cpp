@@ -50,7 +50,7 @@ TwaitWnd::TwaitWnd(const std::string& message) : Tform(TWindowKind::wkNormal) {
 void TwaitWnd::Paint(Tcanvas& canvas) {
   Tform::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   if (!fontman) return;
   canvas.Font.Name = os.ffontname;

@@ -345,7 +345,8 @@ void TbaseForm::doCommand(int32_t command) {
 }
 
 void TbaseForm::log(const std::string& text) {
-  if (logging && r_log::log) r_log::log->log(std::string("r_baseForm.") + ClassName() + "." + text);
+  if (appState().logging && r_log::log)
+    r_log::log->log(std::string("r_baseForm.") + ClassName() + "." + text);
 }
 
 void TbaseForm::doResize() {

@@ -725,7 +725,7 @@ void Tpick::doResize() {
 
 void Tpick::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect(ClientRect());
   c.Brush.Style = bsClear;
   c.Font.Name = "Arial";

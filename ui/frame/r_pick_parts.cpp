@@ -98,7 +98,7 @@ void TpickPath::MouseUp(TMouseButton button, TShiftState, int32_t x, int32_t y) 
 
 void TpickPath::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect(ClientRect());
   c.Font.Name = "Arial";
   c.Font.SetSize(8);
@@ -127,7 +127,7 @@ namespace {
 
 // Faded dialog colour of an empty pane.
 int32_t previewBack() {
-  return osBlend().FadeColour(dlgColour, 0xFFFFFF, 50);
+  return osBlend().FadeColour(appState().dlgColour, 0xFFFFFF, 50);
 }
 
 } // namespace

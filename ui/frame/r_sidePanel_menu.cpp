@@ -89,7 +89,7 @@ void markRowNotAvailableYet(Tsidemenuitem& row, const std::string& what) {
 
 void Tsidemenuitem::setEnabled(bool value) {
   fenabled = value;
-  if (!closing) Invalidate();
+  if (!appState().closing) Invalidate();
 }
 
 void Tsidemenuitem::setSel(bool value) {

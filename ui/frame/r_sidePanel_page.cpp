@@ -146,7 +146,7 @@ void TsidePopOut::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(osBlend().selColour);
   canvas.Rectangle(0, 0, w, capH);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, capH - 1, w, h);
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());

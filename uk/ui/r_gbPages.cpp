@@ -139,7 +139,7 @@ void TgbPageBase::paintBlue(Tcanvas& c, const std::string& text, int32_t x, int3
 
 ThyperLink* TgbPageBase::makeLink(const std::string& address) {
   auto* l = new ThyperLink(this);
-  l->colour = dlgColour;
+  l->colour = appState().dlgColour;
   if (address.rfind("https://", 0) == 0) {
     l->setAddress(address);
   } else {

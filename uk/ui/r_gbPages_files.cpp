@@ -288,7 +288,7 @@ void TGBfilesPage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
   xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
   const int32_t room = xdivide - os.gp(10);
   paintBlue(c, dir, os.gp(4), dirBut->Top() + dirBut->Height() + os.gp(2), room);
@@ -425,7 +425,7 @@ void TGBextraPage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
   xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
   int32_t room = xdivide - os.gp(10);
   if (fformat == os_extra || fformat == os_water) {

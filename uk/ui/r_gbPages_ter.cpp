@@ -250,7 +250,7 @@ void TGBterpage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
   xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
   const int32_t textColour = onDatabase ? 0xC0C0C0 : 0;
   if (dataset == os_terrain) {
@@ -263,7 +263,7 @@ void TGBterpage::Paint(Tcanvas& c) {
     terOrFont(c);
     c.Font.Color = TColor(textColour);
     c.Brush.Style = bsSolid;
-    c.Brush.Color = TColor(dlgColour);
+    c.Brush.Color = TColor(appState().dlgColour);
     c.TextOut(o.left, o.top, kTerOr);
   }
   TukData* uk = ukdata();
@@ -370,7 +370,7 @@ void TGBwoodpage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
   xdivide = Width() - gbPicture().Width() - 40;
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
   auto has = [](const TgbBox& b) { return b.x2 > b.x1 || b.y2 > b.y1; };
   paintPicture(c, has(forest) ? std::vector<TgbBox>{forest} : std::vector<TgbBox>{}, 0x008000, 2);

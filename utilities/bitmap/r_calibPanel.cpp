@@ -468,7 +468,7 @@ void TcalibPanel::Paint(Tcanvas& canvas) {
 
 // ---------------------------------------------------------------------------
 TcalibOptions::TcalibOptions(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, os.gp(300), os.gp(120));
   auto edit = [this]() {
     auto* e = new Tedit(this);
@@ -548,7 +548,7 @@ void TcalibOptions::doResize() {
 void TcalibOptions::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   const char* caps[3] = {"left X", "right X", "bottom Y"};
   Tedit* eds[3] = {x1edit, x2edit, y1edit};

@@ -682,7 +682,7 @@ void TcalibControl::doClick(void* sender) {
 
 void TcalibControl::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColorRef(dlgColour);
+  c.Brush.Color = TColorRef(appState().dlgColour);
   c.FillRect(TRect{0, 0, ClientWidth(), dg->Top()});
   c.Font.Color = clBlack;
   const std::string op = os.wd("general", "opacity");

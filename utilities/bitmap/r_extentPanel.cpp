@@ -37,7 +37,7 @@ bool isNumberEP(const Tedit* e) {
 namespace r_utilityBm {
 
 TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, osScreen().gp(300), osScreen().gp(250));
   auto edit = [this]() {
     auto* e = new Tedit(this);
@@ -184,7 +184,7 @@ void TextentPanel::doResize() {
 void TextentPanel::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   const std::pair<Tedit*, const char*> caps[] = {
       {topEdit, "top"},    {leftEdit, "left"},  {rightEdit, "right"}, {bottomEdit, "bottom"},

@@ -29,7 +29,7 @@ constexpr int32_t kFormatsSO[3] = {file_tif, file_jpeg, file_bmp};
 } // namespace
 
 TsizeOptions::TsizeOptions(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, os.gp(400), os.gp(180));
   multedit = new Tedit(this);
   multedit->setText(os.DoubleToStr(1, 4));
@@ -235,7 +235,7 @@ void TsizeOptions::doResize() {
 void TsizeOptions::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   fontman->CaptionL(canvas, multedit, os.wd("utility", "multiply dimensions by"));
   fontman->CaptionT(canvas, formatBox, os.wd("utility", "target file format"));

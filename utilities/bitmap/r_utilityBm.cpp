@@ -37,12 +37,12 @@ Tr2vOptions::Tr2vOptions(Tcontrol* owner)
   r2v->deleteDangles = false;
   r2v->tidyLines = false;
   r2v->RemoveSelfBorders = false;
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, osScreen().gp(200), osScreen().gp(200));
   auto box = [this](const char* caption, bool checked) {
     auto* b = new TcheckBox(this);
     b->setcaption(osText().wd("utility", caption));
-    b->setColour(dlgColour);
+    b->setColour(appState().dlgColour);
     b->setchecked(checked);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
@@ -302,7 +302,7 @@ void Tr2vOptions::doResize() {
 void Tr2vOptions::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   if (foption != ubit_r2vflood && pixEdit)
     fontman->CaptionR(canvas, pixEdit, osText().wd("general", "pixels"),

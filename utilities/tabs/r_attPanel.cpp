@@ -531,7 +531,7 @@ void TattPanel::doClick(void* sender) {
 }
 
 void TattPanel::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().fontname();

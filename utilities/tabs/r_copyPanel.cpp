@@ -58,7 +58,7 @@ void copyPanelSave() {
 // TcopyRightPanel
 
 TcopyRightPanel::TcopyRightPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  backColour = dlgColour;
+  backColour = appState().dlgColour;
   memo = new TMemoPlus(this);
   memo->onChange = [this](void*) { doClick(memo); };
   but = new Tbutton(this);
@@ -222,7 +222,7 @@ void TcopyPanel::Resize() {
 }
 
 void TcopyPanel::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().fontname();
@@ -341,7 +341,7 @@ void ToptionsPanel::Resize() {
 }
 
 void ToptionsPanel::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Brush.Style = bsSolid;
   canvas.FillRect(ClientRect());
   canvas.Font.Name = osScreen().fontname();

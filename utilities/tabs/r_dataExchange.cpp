@@ -153,7 +153,7 @@ int32_t dataUpdateField(TgobArray& g, Tdata& table, int32_t linkCode, int32_t li
 
 TdataExportOptions::TdataExportOptions(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   SetBounds(Left(), Top(), os.gp(300), os.gp(300));
   intBox = new TcomboBox(this);
   intBox->onSelect = [this](TComboBox&) { doClick(intBox); };

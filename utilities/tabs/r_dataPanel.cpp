@@ -170,7 +170,7 @@ bool dataRemoveUserAttributes(const std::string& file, std::string& why) {
 // ---------------------------------------------------------------------------
 
 TcolumnDlg::TcolumnDlg(Tcolumns& columns) {
-  SetColor(dlgColour);
+  SetColor(appState().dlgColour);
   title = os.wd("data", "Tick columns to keep");
   withClose = true;
   SetBounds(Left(), Top(), os.gp(300), os.gp(400));

@@ -267,7 +267,7 @@ void TmacroEdit::check() {
 
 void TmacroEdit::Paint(Tcanvas& canvas) {
   const int32_t edge = memo->Left() + memo->Width() + osScreen().gp(4);
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect({0, 0, edge, Height()});
   osCanvas().NullFill(canvas, TRect{edge, 0, Width(), Height()});
   canvas.Pen.Color = clGray;

@@ -754,7 +754,7 @@ void TlegendPage::Resize() {
 }
 
 void TlegendPage::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = dlgColour;
+  canvas.Brush.Color = appState().dlgColour;
   canvas.FillRect(TRect{0, 0, tabs->Left(), Height()});
   os.NullFill(canvas, TRect{tabs->Left() + tabs->Width(), 0, Width(), Height()});
   canvas.Brush.Color = clWhite;
@@ -1153,9 +1153,9 @@ void TlegendPanel::Resize() {
 }
 
 void TlegendPanel::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = dlgColour;
+  canvas.Brush.Color = appState().dlgColour;
   canvas.FillRect(TRect{0, 0, Width(), Height()});
-  const int32_t d = dlgColour;
+  const int32_t d = appState().dlgColour;
   const int32_t faded = (((d & 0xFF) + 255) / 2) | ((((d >> 8) & 0xFF) + 255) / 2) << 8 |
                         ((((d >> 16) & 0xFF) + 255) / 2) << 16;
   canvas.Brush.Color = faded;

@@ -309,7 +309,7 @@ void TsystemPage::drawRuler() {
   if (!bm || bm->Width() < 2) return;
   Tcanvas& c = bm->Canvas();
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, bm->Width(), bm->Height()});
   c.Font.Name = os.fontname();
   c.Font.SetSize(os.fontsize());
@@ -436,7 +436,7 @@ void TsystemPage::Paint(Tcanvas& c) {
   c.Brush.Style = bsClear;
   auto frame = [&](const TRect& r) {
     c.Brush.Style = bsSolid;
-    c.Brush.Color = TColor(dlgColour);
+    c.Brush.Color = TColor(appState().dlgColour);
     c.FillRect(r);
     c.Brush.Style = bsClear;
     c.Pen.Color = TColor(0x808080);

@@ -213,7 +213,7 @@ void TsystemPage::paintPreferences(Tcanvas& c) {
   const int32_t bottom = fk[11]->Top() + fk[11]->Height() + osScreen().gp(60);
   const TRect r{0, topY, osScreen().gp(600), std::max(bottom, maxBox->Top() + osScreen().gp(80))};
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect(r);
   c.Pen.Color = TColor(0x808080);
   c.Brush.Style = bsClear;

@@ -136,7 +136,7 @@ void TukHelpPanel::Resize() {
 void TukHelpPanel::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
   c.Brush.Style = bsSolid;
-  c.Brush.Color = TColor(dlgColour);
+  c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
   c.Pen.Color = TColor(0x808080);
   c.Brush.Style = bsClear;

@@ -40,14 +40,14 @@ bSet slopeStyleTypes() {
 
 TslopeBasePage::TslopeBasePage(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, sg(300), sg(230));
 }
 
 TcheckBox* TslopeBasePage::box(const std::string& caption) {
   auto* b = new TcheckBox(this);
   b->setcaption(osText().wd("utility", caption));
-  b->setColour(dlgColour);
+  b->setColour(appState().dlgColour);
   b->onClick = [this, b](void*) {
     if (!filling) doClick(b);
   };
@@ -60,7 +60,7 @@ TsliderLite* TslopeBasePage::slider(double min, double max, double step, const s
   s->max = max;
   s->setStep(step);
   s->units = units;
-  s->backColour = dlgColour;
+  s->backColour = appState().dlgColour;
   s->onChange = [this, s](void*) {
     if (!filling) doClick(s);
   };
@@ -442,7 +442,7 @@ void TforcePage::captions(Tcanvas& canvas) {
 
 TslopeOptions::TslopeOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   withsave = true;
   if (!slope) slope = std::make_unique<Tslope>();
   auto mkButton = [this](const std::string& caption) {
@@ -454,7 +454,7 @@ TslopeOptions::TslopeOptions(Tcontrol* owner) : TZQcontrol(owner) {
   updateBut = mkButton(osText().wd("utility", "Update"));
   saveBut = mkButton(osText().wd("utility", "Save as"));
   tabs = new Ttabs(this);
-  tabs->SetColor(TColorRef(dlgColour));
+  tabs->SetColor(TColorRef(appState().dlgColour));
   const char* names[] = {"altitude", "slope", "contour", "catchment", "ridges"};
   Ttab* first = nullptr;
   for (int32_t id = 1; id <= 5; ++id) {

@@ -65,8 +65,8 @@ constexpr TprojEntryTO kSystemsTO[] = {{"GB National Grid", p_UKgrid},
 
 void terFillDialog(Tcontrol& c, Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, c.Width(), c.Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());
@@ -77,7 +77,7 @@ void terFillDialog(Tcontrol& c, Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 TextentPanel::TextentPanel(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, osScreen().gp(300), osScreen().gp(225));
   auto edit = [this] {
     auto* e = new Tedit(this);
@@ -231,7 +231,7 @@ void TextentPanel::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 TprojOptions::TprojOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   TlatLong2& conv = getLL2();
   SetBounds(0, 0, osScreen().gp(300), osScreen().gp(160));
   projBox = new TcomboBox(this);
@@ -323,7 +323,7 @@ void TprojOptions::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 TterOptions::TterOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
   extentPanel = new TextentPanel(this);
   extentPanel->Hide();
@@ -344,7 +344,7 @@ TterOptions::TterOptions(Tcontrol* owner) : TZQcontrol(owner) {
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
     b->setcaption(osText().wd("utility", caption));
-    b->setColour(dlgColour);
+    b->setColour(appState().dlgColour);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };

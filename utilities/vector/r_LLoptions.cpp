@@ -33,8 +33,8 @@ namespace {
 
 void fillDialogLO(Tcontrol& c, Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, c.Width(), c.Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());
@@ -55,12 +55,12 @@ void besideLO(Tcanvas& canvas, const Tcontrol* c, const std::string& left,
 // ---------------------------------------------------------------------------
 TLLoptions::TLLoptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, osScreen().gp(240), osScreen().gp(200));
   auto box = [this](const char* caption) {
     auto* b = new TcheckBox(this);
     b->setcaption(osText().wd("utility", caption));
-    b->setColour(dlgColour);
+    b->setColour(appState().dlgColour);
     b->setchecked(true);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
@@ -181,7 +181,7 @@ void TLLoptions::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 TcoordPanel::TcoordPanel(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   auto entry = [this](bool ns, const char* title) {
     auto* e = new TPickLatLong(this);
     e->fNS = ns;

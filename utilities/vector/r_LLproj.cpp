@@ -66,7 +66,7 @@ void shownSystemLJ(int32_t& type, int32_t& code) {
 
 TprojOptions2::TprojOptions2(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   TlatLong2& conv = getLL2();
   SetBounds(0, 0, osScreen().gp(450), osScreen().gp(260));
   y0 = osScreen().gp(116);
@@ -265,8 +265,8 @@ bool TprojOptions2::saveTo(const std::string& filename) {
 
 void TprojOptions2::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());

@@ -414,8 +414,8 @@ void TAttributeModify2::doClick(void* sender) {
 void TAttributeModify2::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());

@@ -21,7 +21,7 @@ namespace korvane {
 std::function<std::unique_ptr<TextractPage>(Tcontrol* owner, int32_t code)> makeExtractPage;
 
 TextractPanel::TextractPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   if (makeExtractPage) {
     selectPage = makeExtractPage(this, 301);
     selectPage2 = makeExtractPage(this, 302);
@@ -129,8 +129,8 @@ void TextractPanel::doResize() {
 
 void TextractPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
 }
 

@@ -153,14 +153,14 @@ bool generateCells(const TcellGrid& p, TgobArray& g, std::string& why) {
 
 TgeneratePanel::TgeneratePanel(Tcontrol* owner)
     : TZQcontrol(owner), g(std::make_unique<TgobArray>()) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, os.gp(900), os.gp(600));
   auto box = [this](const char* caption, int32_t tag) {
     auto* b = new TcheckBox(this);
     b->setcaption(os.wd("utility", caption));
     b->asRadio = true;
     b->Tag = tag;
-    b->setColour(dlgColour);
+    b->setColour(appState().dlgColour);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
@@ -276,8 +276,8 @@ bool TgeneratePanel::saveTo(const std::string& filename) {
 
 void TgeneratePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Font.Name = os.fontname();
   canvas.Font.SetSize(os.fontsize());

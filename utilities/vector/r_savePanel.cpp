@@ -92,7 +92,7 @@ std::string shortenedSP(Tcanvas& c, const std::string& s, int32_t width) {
 // ---- TsavePanel ---------------------------------------------------------------
 
 TsavePanel::TsavePanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   TlatLong2& conv = getLL2();
   bSet types;
   types.set(file_dra);
@@ -363,8 +363,8 @@ void TsavePanel::doResize() {
 
 void TsavePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());
@@ -397,7 +397,7 @@ void TsavePanel::Paint(Tcanvas& canvas) {
 // ---- TexportPanel -------------------------------------------------------------
 
 TexportPanel::TexportPanel(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   getLL2();
   bSet types;
   types.set(file_dra);
@@ -509,7 +509,7 @@ void TexportPanel::setType(int32_t type) {
     if (!lowerBox) {
       lowerBox = new TcheckBox(this);
       lowerBox->setcaption(osText().wd("data", "Allow lower-case field names"));
-      lowerBox->setColour(dlgColour);
+      lowerBox->setColour(appState().dlgColour);
       lowerBox->setchecked(true);
     }
     lowerBox->Show();
@@ -641,8 +641,8 @@ void TexportPanel::doResize() {
 
 void TexportPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());

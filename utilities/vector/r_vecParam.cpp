@@ -103,7 +103,7 @@ void TvecParamLink::setOperation(int32_t topid, int32_t id) {
 // ---- TvecParam: construction and steps ------------------------------------------
 
 TvecParam::TvecParam(Tcontrol* owner) : TZQcontrol(owner) {
-  SetColor(TColorRef(dlgColour));
+  SetColor(TColorRef(appState().dlgColour));
   SetBounds(0, 0, osScreen().gp(300), osScreen().gp(300));
 }
 
@@ -162,7 +162,7 @@ TcheckBox* TvecParam::makeCheck(const std::string& caption, bool radio) {
   auto* b = new TcheckBox(this);
   b->setcaption(osText().wd("utility", caption));
   b->asRadio = radio;
-  b->setColour(dlgColour);
+  b->setColour(appState().dlgColour);
   b->onClick = [this, b](void*) { doClick(b); };
   return b;
 }
@@ -562,8 +562,8 @@ void TvecParam::doResize() {
 
 void TvecParam::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
-  canvas.Pen.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
+  canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
   canvas.Font.Name = osScreen().fontname();
   canvas.Font.SetSize(osScreen().fontsize());

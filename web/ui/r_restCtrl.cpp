@@ -31,7 +31,7 @@ bSet restCtrlTypes() {
 TrestCtrl::TrestCtrl(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   xdivide = osScreen().gp(250);
   onMessage = [](const std::string& text) { errmsg(text); };
   std::string why;
@@ -246,7 +246,7 @@ void TrestCtrl::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;

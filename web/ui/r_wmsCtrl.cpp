@@ -58,7 +58,7 @@ void wmsCtrlRecord(const std::string& file) {
 TwmsEdit::TwmsEdit(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   onMessage = [](const std::string& text) { errmsg(text); };
   askSaveName = [this](std::string& file) {
     // The picker opens over the editor's top left, where it has room.
@@ -239,7 +239,7 @@ void TwmsEdit::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;

@@ -85,7 +85,7 @@ struct TwmsTileTemp {
 TwmsTileCtrl::TwmsTileCtrl(Tcontrol* owner) : TZQcontrol(owner) {
   SetParent(owner);
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   onMessage = [](const std::string& text) { errmsg(text); };
   askTarget = [this](std::string& file) {
     Tpick p;
@@ -426,7 +426,7 @@ void TwmsTileCtrl::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;

@@ -65,7 +65,7 @@ TwmtsImageCtrl::TwmtsImageCtrl(Tcontrol* owner)
     : TZQcontrol(owner), vw(std::make_unique<Tview>()), latLong(std::make_unique<TlatLong2>()) {
   SetParent(owner);
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   onMessage = [](const std::string& text) { errmsg(text); };
   showPreview = [](const std::string& file) { previewImage(file); };
   askTarget = [this](std::string& file) {
@@ -282,7 +282,7 @@ void TwmtsImageCtrl::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   const int32_t W = ClientWidth(), H = ClientHeight();
   canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Pen.Color = TColor(0);
   canvas.Brush.Style = bsClear;

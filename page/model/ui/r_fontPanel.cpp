@@ -27,7 +27,7 @@ TfontPanel::TfontPanel(Tcontrol* owner) : TZQcontrol(owner) {
   italicBox = new TcheckBox(this);
   italicBox->setcaption(osText().wd("style", "italic"));
   for (TcheckBox* b : {boldBox, italicBox}) {
-    b->colour = dlgColour;
+    b->colour = appState().dlgColour;
     b->onClick = [this](void*) { click(); };
   }
   colourBut = new TcolourButton(this);
@@ -91,7 +91,7 @@ void TfontPanel::layout() {
   }
   if (withPreview) {
     if (!preview) preview = new TfontPreview(this);
-    preview->backcolour = dlgColour;
+    preview->backcolour = appState().dlgColour;
     preview->fontname = fontname;
     preview->sizemm = size;
     preview->bold = bold;
@@ -144,7 +144,7 @@ void TfontPanel::setEnable(bool value) {
 }
 
 void TfontPanel::Paint(Tcanvas& canvas) {
-  canvas.Brush.Color = TColor(dlgColour);
+  canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(TRect{0, 0, ClientWidth(), ClientHeight()});
   canvas.Font.Name = osScreen().defFontName();
   canvas.Font.SetSize(osScreen().fontsize());

@@ -82,7 +82,7 @@ int32_t tokenPanelButtonWidth(const std::string& caption) {
 TtokenPanel::TtokenPanel(Tcontrol* owner, bool withproject)
     : TZQcontrol(owner), withprojectTokens(withproject) {
   withBackground = true;
-  colour = dlgColour;
+  colour = appState().dlgColour;
   sidemenu = new Tsidemenu(this);
   sidemenu->add(osText().wd("utility", "export system tokens"), tp_export);
   sidemenu->add(osText().wd("utility", "import system tokens"), tp_import);

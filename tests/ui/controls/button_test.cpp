@@ -24,8 +24,8 @@ struct Host {
   Host() {
     panel = new TZQcontrol(&form);
     panel->SetBounds(0, 0, 300, 200);
-    panel->colour = dlgColour;
-    panel->SetColor(TColorRef(dlgColour));
+    panel->colour = appState().dlgColour;
+    panel->SetColor(TColorRef(appState().dlgColour));
   }
 };
 

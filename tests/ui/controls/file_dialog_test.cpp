@@ -308,7 +308,7 @@ TEST_F(FileDlg, pathBarSegmentsLeadToEachFolder) {
   const TRect& seg = p.boxes[1];
   EXPECT_EQ(c.Pixel(seg.left, 4), TColor(osBlend().selColour));
   EXPECT_EQ(c.Pixel(seg.right - 1, 4),
-            TColor(osBlend().FadeColour(osBlend().selColour, dlgColour, 30)));
+            TColor(osBlend().FadeColour(osBlend().selColour, appState().dlgColour, 30)));
   // A click on a segment opens that folder (missing here: the path goes invalid).
   p.hit = 1;
   p.click(&p);

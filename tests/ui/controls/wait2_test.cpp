@@ -120,7 +120,7 @@ TEST_F(Pump, progressManagerTextWindow) {
   EXPECT_EQ(w->Left(), (Screen().Width() - w->Width()) / 2);
   w->PaintNow();
   const TColorRef c = w->BackBuffer().pixel(3, 3);
-  EXPECT_EQ(c, TColorRef(dlgColour));
+  EXPECT_EQ(c, TColorRef(appState().dlgColour));
   int ink = 0;
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < w->Width(); ++x) ink += kvui::rgbAt(*w, x, y) < 0x404040;

@@ -146,7 +146,7 @@ TEST_F(QuickMenu, ClickGuard) {
   bool other = false;
   // e.g. an edit box's delayed change
   TDelayedEvent* pending = TDelayedEvent::create(5000, [&](TzqObject*) { other = true; });
-  ASSERT_TRUE(delayActive);
+  ASSERT_TRUE(appState().delayActive);
   Tquickmenuitem* plain = row(qm, "plain");
   click(plain);
   click(plain);
