@@ -373,6 +373,23 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
   return (axis + d2 + d3) / 3;
 }
 
+// A kept cell; entering one may reuse the slot of another of the same column
+// and row slots, never that of a cell beside it.
+inline const TgridGeom2::Tkept& TgridGeom2::keptOrEntered(int32_t c, int32_t r) {
+  const Tkept* k = keptCell(c, r);
+  return k->col == c && k->row == r ? *k : *enterKept(c, r);
+}
+
+// The curved surface's height at (cf, rf) from its kept cell.
+inline double TgridGeom2::keptHeight(double cf, double rf) {
+  const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
+  const Tkept& k = keptOrEntered(c, r);
+  if (k.isZero) return 0.0;
+  double v[4];
+  k.down(rf - r, v);
+  return catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
+}
+
 double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& bearing) {
   const double za = getCurvedZ(colf - 0.001, rowf);
   const double zc = getCurvedZ(colf, rowf + 0.001);
@@ -395,20 +412,7 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
     return;
   }
   if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
-  // A kept cell; entering one may reuse the slot of another of the same
-  // column and row slots, never that of a cell beside it.
-  auto cell = [this](int32_t c, int32_t r) -> const Tkept& {
-    const Tkept* k = keptCell(c, r);
-    return k->col == c && k->row == r ? *k : *enterKept(c, r);
-  };
-  auto at = [&](double cf, double rf) {
-    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
-    const Tkept& k = cell(c, r);
-    if (k.isZero) return 0.0;
-    double v[4];
-    k.down(rf - r, v);
-    return catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
-  };
+  auto at = [this](double cf, double rf) { return keptHeight(cf, rf); };
   if (!slope) {
     // A batch of nearby places reads the band of cells holding them at once.
     constexpr int32_t kBand = 64;
@@ -448,20 +452,8 @@ bool TgridGeom2::curvedPlanes(int32_t n, const double* colf, const double* rowf,
 
 void TgridGeom2::planeBatch(int32_t m, const double* cfs, const double* rfs, double* z, double* pa,
                             double* pb, double* pc) {
-  // A kept cell; entering one may reuse the slot of another of the same
-  // column and row slots, never that of a cell beside it.
-  auto cell = [this](int32_t c, int32_t r) -> const Tkept& {
-    const Tkept* k = keptCell(c, r);
-    return k->col == c && k->row == r ? *k : *enterKept(c, r);
-  };
-  auto at = [&](double cf, double rf) {
-    const int32_t c = geom3dTrunc(cf), r = geom3dTrunc(rf);
-    const Tkept& k = cell(c, r);
-    if (k.isZero) return 0.0;
-    double v[4];
-    k.down(rf - r, v);
-    return catmullRomAt(v[0], v[1], v[2], v[3], cf - c);
-  };
+  auto cell = [this](int32_t c, int32_t r) -> const Tkept& { return keptOrEntered(c, r); };
+  auto at = [this](double cf, double rf) { return keptHeight(cf, rf); };
   double za[kPlaneBatch], zb[kPlaneBatch], zc[kPlaneBatch];
   for (int32_t k = 0; k < m;) {
     // Places of one row, their probes above in the same row of cells, read

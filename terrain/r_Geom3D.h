@@ -94,6 +94,8 @@ private:
   struct Tkept; // a kept cell: its nodes and the terms of its curves along columns
   Tkept* keptCell(int32_t c, int32_t r);
   const Tkept* enterKept(int32_t c, int32_t r);
+  const Tkept& keptOrEntered(int32_t c, int32_t r);
+  double keptHeight(double cf, double rf);
   std::unique_ptr<Tkept[]> fkept;
   uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes

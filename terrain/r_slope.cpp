@@ -196,6 +196,16 @@ __attribute__((target("avx2"))) int32_t slopeRowAnglesAvx2(int32_t w, const uint
 }
 #endif
 
+// A row's places from column 0 on, four at a time where the processor can.
+void slopeRowPlacesAll(int32_t w, double ox, double oy, double dx, double dy, double rx, double ry,
+                       double* px, double* py) {
+  int32_t placed = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) placed = slopeRowPlacesAvx2(w, ox, oy, dx, dy, rx, ry, px, py);
+#endif
+  slopeRowPlaces(placed, w, ox, oy, dx, dy, rx, ry, px, py);
+}
+
 // A row of a lean model (Tslope::buildLeanRow): its answers and the planes
 // it holds (the others null).
 struct TslopeLean {
@@ -568,11 +578,7 @@ bool Tslope::build(Tview& view, uint32_t holds) {
         continue;
       }
       const double rx = r * drx, ry = r * dry;
-      int32_t placed = 0;
-#if defined(__x86_64__)
-      if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
-#endif
-      slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
+      slopeRowPlacesAll(wid, ox, oy, dcx, dcy, rx, ry, px, py);
       buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, ok.data());
       continue;
     }
@@ -586,11 +592,7 @@ bool Tslope::build(Tview& view, uint32_t holds) {
       continue;
     }
     const double rx = r * drx, ry = r * dry;
-    int32_t placed = 0;
-#if defined(__x86_64__)
-    if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
-#endif
-    slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
+    slopeRowPlacesAll(wid, ox, oy, dcx, dcy, rx, ry, px, py);
     for (double* a : {pz, ps, pb, pa, pB, pC}) std::fill_n(a, W, 0.0);
     std::fill_n(ok.data(), W, uint8_t(1));
     TslopeRun run;
@@ -757,11 +759,7 @@ void Tslope::buildLeanBands(const double (&affine)[6], int32_t bands) {
       // (the calling thread's band tells the progress of all)
       if (b == 0) os.reportPercent(double(r - k.r0) * 100.0 / (k.r1 - k.r0));
       const double rx = r * drx, ry = r * dry;
-      int32_t placed = 0;
-#if defined(__x86_64__)
-      if (vec4Avx2()) placed = slopeRowPlacesAvx2(wid, ox, oy, dcx, dcy, rx, ry, px, py);
-#endif
-      slopeRowPlaces(placed, wid, ox, oy, dcx, dcy, rx, ry, px, py);
+      slopeRowPlacesAll(wid, ox, oy, dcx, dcy, rx, ry, px, py);
       buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, k.ok.data(), b);
     }
   };
