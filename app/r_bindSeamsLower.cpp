@@ -74,11 +74,9 @@ std::vector<std::string> bindLowerLinkColumns() {
 } // namespace
 
 void bindLowerHooks(TOxbelForm&, TmapPage2& page) {
-  // Every long operation reports through the environment (Tos::doPercent,
-  // Tos::reportPercent, a worker's setpercent without its own handler): the
-  // busy window shows it.
-  os.onPercent = [](TzqObject* sender) { waitShowPercent(sender); };
-  // Engines' work (Tprogress) shows in the busy window, and Escape stops it.
+  // Engines' work (Tprogress) and the environment's progress (Tos::doPercent,
+  // Tos::reportPercent, a worker's setpercent without its own handler) show
+  // in the busy window, and Escape stops the work.
   setProgressSink(&busyWindowSink());
   if (auto* pick = page.toolPick ? dynamic_cast<TtoolPick*>(&page.toolPick->control()) : nullptr)
     pick->onNeedLinkColumns = bindLowerLinkColumns;

@@ -18,6 +18,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_slotPool.h"
 #include "foundation/r_units.h"
 #include "platform/core/pl_file.h"
@@ -318,7 +319,13 @@ void TzqObject::setpercent(int32_t value) {
     onPercent(this);
     return;
   }
-  if (osExists() && this != static_cast<TzqObject*>(&os)) os.setpercent(fpercent);
+  if (!osExists()) return;
+  // A worker without a handler reports through the environment, whose
+  // progress goes to the application's sink.
+  if (this != static_cast<TzqObject*>(&os))
+    os.setpercent(fpercent);
+  else
+    reportPercentAlone(fpercent);
 }
 
 void TzqObject::seterr(const std::string& text) {
@@ -666,20 +673,22 @@ void Tos::initDirectories(const std::string& progName, bool inMyDocuments, bool 
 // Progress and status.
 
 void Tos::doPercent(TzqObject* sender) {
-  if (supressPercent || !onPercent || !sender) return;
+  TprogressSink* sink = progressSink();
+  if (supressPercent || !sink || !sender) return;
   const int64_t prod = int64_t(maxPercent - minPercent) * sender->fpercent;
   const int32_t v = roundEven(minPercent + double(prod) / 100.0);
   sender->setpercent(v);
-  onPercent(sender);
+  sink->percentAlone(sender->percent());
   if (sender != this && sender->onPercent) sender->onPercent(sender);
 }
 
 void Tos::reportPercent(double percent) {
-  if (supressPercent || !onPercent) return;
+  TprogressSink* sink = progressSink();
+  if (supressPercent || !sink) return;
   const double p = percent >= 0 ? std::min(percent, 100.0) : 0.0; // NaN fails >= 0
   const int64_t prod = int64_t(maxPercent - minPercent) * roundEven(p);
   fpercent = roundEven(minPercent + double(prod) / 100.0);
-  onPercent(this);
+  sink->percentAlone(fpercent);
 }
 
 void Tos::setstatus(const std::string& value) {

@@ -129,18 +129,20 @@ public:
   TmyMonitors* monitors() const { return fgraphics ? fgraphics->monitors() : nullptr; }
 
   // ---- progress, status ----
-  // Maps the sender's percentage into minPercent..maxPercent and relays it to
-  // onPercent of `os` and of the sender.
+  // The environment's progress goes to the application's progress sink
+  // (percentAlone, r_progress.h); without a sink these do nothing, and
+  // nothing is done while supressPercent is set.
+  // Maps the sender's percentage into minPercent..maxPercent, sets it as the
+  // sender's (which reaches the sender's onPercent, or the sink through os)
+  // and relays it to the sink and to the sender's onPercent.
   void doPercent(TzqObject* sender);
-  // The same for a control: os's own percentage becomes the mapped value;
-  // onPercent of os and of the control are called with os.
+  // The same for a control: os's own percentage becomes the mapped value and
+  // reaches the sink; the control's onPercent is called with os.
   void doPercent(TZQcontrol* sender);
   // The progress of a long operation that has no worker object of its own:
   // percent (0..100; beyond is held to the ends, not a number counts as 0)
   // is mapped into minPercent..maxPercent as doPercent maps a sender's,
-  // becomes the environment's own percentage and reaches onPercent once, as
-  // every other report does. The main window binds
-  // onPercent to the busy window; without a handler nothing is shown.
+  // becomes the environment's own percentage and reaches the sink once.
   void reportPercent(double percent);
   void setstatus(const std::string& value);
   const std::string& status() const { return fstatusStr; }
@@ -370,6 +372,8 @@ public:
   uint32_t drawCnt = 0; // tick count of the last partial-draw notice
 
 private:
+  // The environment's progress has no event: it goes to the progress sink.
+  using TzqObject::onPercent;
   std::string localeChar(bool decimal, const std::string& def) const;
 };
 

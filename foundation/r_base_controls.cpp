@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 
@@ -180,11 +181,12 @@ void TzqForm::takeMouse() {
 // The environment object's parts that need the window layer.
 
 void Tos::doPercent(TZQcontrol* sender) {
-  if (supressPercent || !onPercent || !sender) return;
+  TprogressSink* sink = progressSink();
+  if (supressPercent || !sink || !sender) return;
   const int64_t prod = int64_t(maxPercent - minPercent) * sender->fpercent;
   const int32_t v = int32_t(std::nearbyint(minPercent + double(prod) / 100.0));
   setpercent(v);
-  onPercent(this);
+  sink->percentAlone(fpercent);
   if (sender->onPercent) sender->onPercent(this);
 }
 

@@ -445,7 +445,8 @@ public:
   virtual const char* moduleName() const { return "r_base"; }
 
   // Progress change: maps `value` (0..100) into startPc..finishPC (rounding
-  // halves to even), then calls onPercent, or passes the value on to `os`.
+  // halves to even), then calls onPercent, or passes the value on to `os`
+  // (whose own goes to the progress sink's percentAlone).
   void setpercent(int32_t value);
   // Sets the error text or step label; unwinds the procedure trace to this
   // object. Outside a procedure the text is prefixed "module.Class.".

@@ -25,6 +25,10 @@ TprogressSink* progressSink() {
   return gsink;
 }
 
+void reportPercentAlone(int32_t p) {
+  if (gsink) gsink->percentAlone(p);
+}
+
 Tprogress::Tprogress(const std::string& what) : fsink(gsink) {
   if (fsink) fshown = fsink->begin(what);
 }

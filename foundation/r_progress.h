@@ -28,11 +28,19 @@ public:
   // Whether the user has asked to stop the work. It may cost a look at the
   // desktop: callers ask through Tprogress, which asks it at most every 20 ms.
   virtual bool cancelRequested() = 0;
+  // A whole percentage, 0 to 100, of progress reported outside a Tprogress:
+  // the environment's (Tos::doPercent, Tos::reportPercent) and a worker's
+  // setpercent without a handler of its own. No work of this sink's need be
+  // open; a sink that shows nothing for it leaves it out.
+  virtual void percentAlone(int32_t) {}
 };
 
 // The application's sink; none goes back to showing nothing.
 void setProgressSink(TprogressSink* sink);
 TprogressSink* progressSink();
+// Progress outside a Tprogress: to the sink's percentAlone; nothing without a
+// sink.
+void reportPercentAlone(int32_t p);
 
 // Long work for the length of a scope: begun on construction, ended on every
 // way out.

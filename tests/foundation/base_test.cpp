@@ -7,6 +7,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_units.h"
 #include "foundation/r_log.h"
+#include "foundation/r_progress.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
 #include "tests/common/kvtest.h"
@@ -17,7 +18,20 @@ namespace {
 
 struct OsFixture : ::testing::Test {
   void SetUp() override { createOs(); }
-  void TearDown() override { freeOs(); }
+  void TearDown() override {
+    setProgressSink(nullptr);
+    freeOs();
+  }
+};
+
+// Keeps the percentages that reach it outside a Tprogress.
+struct TaloneSink : TprogressSink {
+  std::vector<int32_t> alone;
+  std::string begin(const std::string& what) override { return what; }
+  void percent(double) override {}
+  void end() override {}
+  bool cancelRequested() override { return false; }
+  void percentAlone(int32_t p) override { alone.push_back(p); }
 };
 
 class TlineMan : public TzqObject {};
@@ -111,45 +125,70 @@ TEST_F(OsFixture, progressMapping) {
     EXPECT_EQ(w.percent(), c.expect);
     EXPECT_EQ(w.finishPC, c.finish == 0 ? 100 : c.finish);
   }
-  // without its own handler a worker reports to os
-  int seen = -1;
-  os.onPercent = [&](TzqObject* s) { seen = s->percent(); };
+  // without its own handler a worker reports through os to the sink
+  TaloneSink sink;
+  setProgressSink(&sink);
   TlineMan w;
   w.startPc = 20;
   w.finishPC = 40;
   w.setpercent(50);
-  EXPECT_EQ(seen, 30);
-  // doPercent with the default window passes the percentage through
+  EXPECT_EQ(sink.alone, std::vector<int32_t>{30});
+  // doPercent with the default window passes the percentage through: the
+  // worker's own report through os, then the relay
   w.startPc = 0;
   w.finishPC = 100;
   w.fpercent = 64;
   os.doPercent(&w);
   EXPECT_EQ(w.percent(), 64);
+  EXPECT_EQ(sink.alone, (std::vector<int32_t>{30, 64, 64}));
+  // a worker's own handler hears its object and nothing goes on to the sink
+  int heard = 0;
+  w.onPercent = [&](TzqObject* s) { heard += s == &w; };
+  w.setpercent(70);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(sink.alone.size(), 3u);
 }
 
-// A report without a worker object (os.reportPercent) reaches the same
-// handler once, mapped into os's window like doPercent's, held to 0..100.
+// A report without a worker object (os.reportPercent) reaches the sink
+// once, mapped into os's window like doPercent's, held to 0..100.
 TEST_F(OsFixture, reportPercentGoesTheOneWay) {
-  std::vector<int32_t> seen;
-  os.onPercent = [&](TzqObject* s) {
-    EXPECT_EQ(s, static_cast<TzqObject*>(&os));
-    seen.push_back(s->percent());
-  };
+  TaloneSink sink;
+  setProgressSink(&sink);
   const double nan = std::nan("");
   for (double p : {12.5, 13.5, -5.0, 250.0, nan}) os.reportPercent(p);
-  EXPECT_EQ(seen, (std::vector<int32_t>{12, 14, 0, 100, 0}));
-  seen.clear();
+  EXPECT_EQ(sink.alone, (std::vector<int32_t>{12, 14, 0, 100, 0}));
+  sink.alone.clear();
   os.minPercent = 40;
   os.maxPercent = 60;
   os.reportPercent(50);
+  EXPECT_EQ(os.percent(), 50);
   os.supressPercent = true;
   os.reportPercent(100);
   os.supressPercent = false;
-  os.minPercent = 0;
+  EXPECT_EQ(sink.alone, (std::vector<int32_t>{50}));
+}
+
+// Without a sink the environment's progress reaches nothing and changes
+// nothing, and faults nothing; a worker's own handler still hears it.
+TEST_F(OsFixture, progressWithoutASink) {
+  ASSERT_EQ(progressSink(), nullptr);
+  os.minPercent = 50;
   os.maxPercent = 100;
-  os.onPercent = nullptr;
-  os.reportPercent(30); // no handler: nothing, and no fault
-  EXPECT_EQ(seen, (std::vector<int32_t>{50}));
+  os.reportPercent(30);
+  EXPECT_EQ(os.percent(), 0);
+  TlineMan w;
+  w.fpercent = 64;
+  os.doPercent(&w); // with a sink: 82
+  EXPECT_EQ(w.percent(), 64);
+  w.setpercent(40); // through os to no sink
+  EXPECT_EQ(w.percent(), 40);
+  reportPercentAlone(10);
+  int heard = 0;
+  w.onPercent = [&](TzqObject*) { ++heard; };
+  os.doPercent(&w);
+  EXPECT_EQ(heard, 0);
+  w.setpercent(20);
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(OsFixture, unassign) {

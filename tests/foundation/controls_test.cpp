@@ -2,6 +2,7 @@
 // painting with and without background, the hand cursor and takeMouse.
 #include "foundation/r_base.h"
 #include "foundation/r_base_controls.h"
+#include "foundation/r_progress.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "tests/common/kvtest.h"
@@ -53,8 +54,17 @@ TEST_F(Controls, traceSuffixesOfControlsWorkersAndForms) {
 TEST_F(Controls, progressOfControls) {
   TZQcontrol c;
   EXPECT_EQ(c.finishPC, 100);
-  int relayed = 0;
-  os.onPercent = [&](TzqObject*) { ++relayed; };
+  // Counts the environment's reports.
+  struct Tsink : TprogressSink {
+    int relayed = 0;
+    std::string begin(const std::string& what) override { return what; }
+    void percent(double) override {}
+    void end() override {}
+    bool cancelRequested() override { return false; }
+    void percentAlone(int32_t) override { ++relayed; }
+  } sink;
+  const int& relayed = sink.relayed;
+  setProgressSink(&sink);
   c.startPc = 40;
   c.finishPC = 60;
   c.setPercent(50);
@@ -68,6 +78,7 @@ TEST_F(Controls, progressOfControls) {
   EXPECT_EQ(os.percent(), 25);
   EXPECT_EQ(relayed, 2); // os's own setpercent, then the relay
   EXPECT_EQ(seen, static_cast<void*>(&os));
+  setProgressSink(nullptr);
 }
 
 TEST_F(Controls, paintFillsBackgroundOnlyWhenAsked) {

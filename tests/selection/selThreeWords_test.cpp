@@ -17,6 +17,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_progress.h"
 #include "formats/r_csv.h"
 #include "formats/r_gpxWords.h"
 #include "platform/shell/sh_secrets.h"
@@ -33,6 +34,15 @@ using namespace korvane;
 namespace {
 
 constexpr const char* kSelWordsServed = "filled.count.soap";
+
+// Escape pressed as the environment reports progress.
+struct TescapeSink : TprogressSink {
+  std::string begin(const std::string& what) override { return what; }
+  void percent(double) override {}
+  void end() override {}
+  bool cancelRequested() override { return os.getabort(); }
+  void percentAlone(int32_t) override { os.setabort(true); }
+} escapeSink;
 
 class SelThreeWords : public kvweb::WebTest {
 protected:
@@ -92,7 +102,7 @@ protected:
     }
     form.reset();
     releaseWeb();
-    os.onPercent = nullptr;
+    setProgressSink(nullptr);
     os.setabort(false);
     platform::deleteSecret("what3words key");
     kvweb::WebTest::TearDown();
@@ -234,7 +244,7 @@ TEST_F(SelThreeWords, RefusalsAndFailuresLeaveEveryCaption) {
     page->ap->updateThreeWordsEntry();
     ASSERT_TRUE(entry()->enabled);
     answer = c.answer;
-    if (c.escape) os.onPercent = [](TzqObject*) { os.setabort(true); };
+    if (c.escape) setProgressSink(&escapeSink);
     questions.clear();
     messages.clear();
     ASSERT_TRUE(bul->save(c.what));
@@ -242,7 +252,7 @@ TEST_F(SelThreeWords, RefusalsAndFailuresLeaveEveryCaption) {
     const int32_t steps = bul->position();
     const int sentBefore = srv.requests("/");
     page->ap->doClick(9, 0, 0, 1110);
-    os.onPercent = nullptr;
+    setProgressSink(nullptr);
     os.setabort(false);
     EXPECT_EQ(captions(), before);
     EXPECT_EQ(bul->position(), steps) << "no undo step";

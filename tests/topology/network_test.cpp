@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_trig.h"
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_nodesLinks.h"
@@ -167,11 +168,20 @@ TEST(MakeFromLines, capsTolerancesAndClosedLinks) {
   TpolyXyValues lines = {{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, {{5, 5}}};
   net.startPercent = 10;
   net.finishPercent = 20;
-  // The progress goes the program's one way, to the environment's handler.
-  std::vector<double> shown;
-  os.onPercent = [&](TzqObject* s) { shown.push_back(s->percent()); };
+  // The progress goes the program's one way, through the environment to the
+  // progress sink.
+  struct Tsink : TprogressSink {
+    std::vector<double> shown;
+    std::string begin(const std::string& what) override { return what; }
+    void percent(double) override {}
+    void end() override {}
+    bool cancelRequested() override { return false; }
+    void percentAlone(int32_t p) override { shown.push_back(p); }
+  } sink;
+  const std::vector<double>& shown = sink.shown;
+  setProgressSink(&sink);
   net.MakeFromLines(lines);
-  os.onPercent = nullptr;
+  setProgressSink(nullptr);
   EXPECT_EQ(t.equality, before);
   EXPECT_EQ(net.links.size(), 2u);
   EXPECT_EQ(net.nodes.size(), 3u);

@@ -12,6 +12,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_log.h"
+#include "foundation/r_progress.h"
 #include "formats/r_csv.h"
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"
@@ -22,6 +23,15 @@
 
 namespace korvane {
 namespace {
+
+// Escape pressed as the environment reports progress.
+struct TescapeSink : TprogressSink {
+  std::string begin(const std::string& what) override { return what; }
+  void percent(double) override {}
+  void end() override {}
+  bool cancelRequested() override { return os.getabort(); }
+  void percentAlone(int32_t) override { os.setabort(true); }
+} escapeSink;
 
 struct ExportWords : kvweb::WebTest {
   void SetUp() override {
@@ -37,7 +47,7 @@ struct ExportWords : kvweb::WebTest {
   void TearDown() override {
     releaseWeb();
     epsgDatabasePath().clear();
-    os.onPercent = nullptr;
+    setProgressSink(nullptr);
     kvweb::WebTest::TearDown();
   }
   // Two points, a line and a polygon in the British National Grid.
@@ -187,10 +197,10 @@ TEST_F(ExportWords, RefusalsSendNothingAndFailuresAreReported) {
       ++questions;
       return c.answer;
     };
-    if (c.escape) os.onPercent = [](TzqObject*) { os.setabort(true); };
+    if (c.escape) setProgressSink(&escapeSink);
     const int before = c.serverDown ? 0 : asked();
     EXPECT_FALSE(w.lookUp(many, &ll, true));
-    os.onPercent = nullptr;
+    setProgressSink(nullptr);
     EXPECT_NE(w.err().find(c.says), std::string::npos) << w.err();
     EXPECT_EQ(questions, c.points > 0 ? 0 : 1);
     if (!c.sends) {

@@ -471,27 +471,7 @@ uint64_t waitPercentOnly = 0; // the call that hides a window made for a percent
 } // namespace
 
 void waitShowPercent(TzqObject* sender) {
-  if (!sender || supressWait()) return;
-  // A report of 0 (the start, or the reset at an operation's end) makes no
-  // window: there is nothing to show yet.
-  const bool made = !ww;
-  if (made && sender->percent() <= 0) return;
-  // Workers report per item: the same whole percentage again costs nothing.
-  if (!made && ww->running() && ww->showPercent() && int32_t(ww->percent()) == sender->percent())
-    return;
-  wait(double(sender->percent()));
-  if (!made || !ww || waitPercentOnly) return;
-  // Made for the percentage alone: it goes once the main loop runs again,
-  // unless a caption was given to a new window meanwhile (wait with a
-  // caption makes a new one, which its caller hides).
-  log("busy window: progress " + std::to_string(sender->percent()) + "%");
-  ww->key = "percent only";
-  waitPercentOnly = Application().CallLater(0, [] {
-    waitPercentOnly = 0;
-    if (!ww || ww->key != "percent only") return;
-    log("busy window: progress over at " + std::to_string(int32_t(ww->percent())) + "%");
-    waitHide();
-  });
+  if (sender) busyWindowSink().percentAlone(sender->percent());
 }
 
 void waitPump() {
@@ -527,6 +507,29 @@ void TbusyWindowSink::end() {
 
 bool TbusyWindowSink::cancelRequested() {
   return os.getabort();
+}
+
+void TbusyWindowSink::percentAlone(int32_t p) {
+  if (supressWait()) return;
+  // A report of 0 (the start, or the reset at an operation's end) makes no
+  // window: there is nothing to show yet.
+  const bool made = !ww;
+  if (made && p <= 0) return;
+  // Workers report per item: the same whole percentage again costs nothing.
+  if (!made && ww->running() && ww->showPercent() && int32_t(ww->percent()) == p) return;
+  wait(double(p));
+  if (!made || !ww || waitPercentOnly) return;
+  // Made for the percentage alone: it goes once the main loop runs again,
+  // unless a caption was given to a new window meanwhile (wait with a
+  // caption makes a new one, which its caller hides).
+  log("busy window: progress " + std::to_string(p) + "%");
+  ww->key = "percent only";
+  waitPercentOnly = Application().CallLater(0, [] {
+    waitPercentOnly = 0;
+    if (!ww || ww->key != "percent only") return;
+    log("busy window: progress over at " + std::to_string(int32_t(ww->percent())) + "%");
+    waitHide();
+  });
 }
 
 TbusyWindowSink& busyWindowSink() {

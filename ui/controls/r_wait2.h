@@ -160,11 +160,8 @@ void wait(const std::string& caption, double percent);
 void wait(const std::string& caption, const std::string& caption2, double percent);
 void waitHide();
 void waitFree();
-// The busy window's side of the one progress path (Tos::onPercent, bound by
-// the main window at start-up): shows the sender's whole percentage, making
-// the window when needed. A window made only for a percentage (no caption)
-// goes once the main loop runs again, that is when the operation is over; a
-// window opened with a caption is hidden by whoever opened it.
+// Shows the sender's whole percentage in the busy window as the busy window's
+// sink shows progress outside a Tprogress (TbusyWindowSink::percentAlone).
 void waitShowPercent(TzqObject* sender);
 // Lets the desktop talk to the windows while the main thread is busy and shows
 // the busy window's newest frame; every message stays queued.
@@ -180,6 +177,11 @@ public:
   void percent(double p) override;
   void end() override;
   bool cancelRequested() override;
+  // Shows the whole percentage, making the window when needed. A window made
+  // only for a percentage (no caption) goes once the main loop runs again,
+  // that is when the operation is over; a window opened with a caption is
+  // hidden by whoever opened it.
+  void percentAlone(int32_t p) override;
 
 private:
   std::vector<std::string> fcaptions; // of the work begun, innermost last
