@@ -36,13 +36,7 @@ namespace {
 constexpr const char* kSelWordsServed = "filled.count.soap";
 
 // Escape pressed as the environment reports progress.
-struct TescapeSink : TprogressSink {
-  std::string begin(const std::string& what) override { return what; }
-  void percent(double) override {}
-  void end() override {}
-  bool cancelRequested() override { return os.getabort(); }
-  void percentAlone(int32_t) override { os.setabort(true); }
-} escapeSink;
+kvweb::EscapeOnProgressSink escapeSink;
 
 class SelThreeWords : public kvweb::WebTest {
 protected:

@@ -25,13 +25,7 @@ namespace korvane {
 namespace {
 
 // Escape pressed as the environment reports progress.
-struct TescapeSink : TprogressSink {
-  std::string begin(const std::string& what) override { return what; }
-  void percent(double) override {}
-  void end() override {}
-  bool cancelRequested() override { return os.getabort(); }
-  void percentAlone(int32_t) override { os.setabort(true); }
-} escapeSink;
+kvweb::EscapeOnProgressSink escapeSink;
 
 struct ExportWords : kvweb::WebTest {
   void SetUp() override {

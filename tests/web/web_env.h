@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "tests/web/web_server.h"
 
 namespace kvweb {
@@ -20,6 +22,16 @@ struct WebTest : ::testing::Test {
 
   TestServer srv;
   std::string home, config, common, out;
+};
+
+// A progress sink whose user presses Escape as soon as the environment
+// reports progress outside a scope of its own.
+struct EscapeOnProgressSink : korvane::TprogressSink {
+  std::string begin(const std::string& what) override { return what; }
+  void percent(double) override {}
+  void end() override {}
+  bool cancelRequested() override { return korvane::os.getabort(); }
+  void percentAlone(int32_t) override { korvane::os.setabort(true); }
 };
 
 } // namespace kvweb
