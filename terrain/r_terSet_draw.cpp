@@ -558,6 +558,24 @@ private:
   std::vector<char> fok;     // per column: its four samples are finite
 };
 
+// The picture rows of the strip between the lattice rows at cy1 and cy1 + d
+// (ty the view's top, mpp its metres a pixel) that lie within the box's bh
+// rows and the picture: each(r, the row's first pixel at the box's left).
+template <class Each>
+void terStripRows(double cy1, double d, double ty, double mpp, int32_t bh, int32_t top,
+                  int32_t left, const std::vector<uint8_t*>& rowAt, Each&& each) {
+  const double cy2 = cy1 + d;
+  const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                r2 = int32_t(std::trunc((ty - cy2) / mpp));
+  const int32_t h = int32_t(rowAt.size());
+  for (int32_t r = r1; r > r2; --r) {
+    if (r < 0 || r >= bh) continue;
+    const int32_t pr = top + r;
+    if (pr < 0 || pr >= h) continue;
+    each(r, rowAt[size_t(pr)] + 3 * size_t(left));
+  }
+}
+
 } // namespace
 
 // ---- the collector ----
@@ -1205,14 +1223,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       nodeFactors(k.hi, k.nodeHi);
       const double* lo = k.lo.data();
       const double* hi = k.hi.data();
-      const double cy1 = sy + j * d, cy2 = cy1 + d;
-      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
-                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
-      for (int32_t r = r1; r > r2; --r) {
-        if (r < 0 || r >= bh) continue;
-        const int32_t pr = box.top + r;
-        if (pr < 0 || pr >= px.h) continue;
-        uint8_t* row = rowAt[size_t(pr)] + 3 * size_t(box.left);
+      const double cy1 = sy + j * d;
+      terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
         const double y = ty - r * mpp;
         const double uy = (y - cy1) / d;
         if (uy <= 0 || uy >= 1) {
@@ -1235,7 +1247,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
               p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
             }
           }
-          continue;
+          return;
         }
         for (int32_t i = 0; i + 1 < nx; ++i) {
           const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
@@ -1261,7 +1273,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
             p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
           }
         }
-      }
+      });
     }
   };
   terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
@@ -1339,14 +1351,8 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
       std::swap(k.nodeLo, k.nodeHi);
       std::swap(k.finLo, k.finHi);
       planeRow(k, j + 1, k.nodeHi, k.finHi);
-      const double cy1 = sy + j * d, cy2 = cy1 + d;
-      const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
-                    r2 = int32_t(std::trunc((ty - cy2) / mpp));
-      for (int32_t r = r1; r > r2; --r) {
-        if (r < 0 || r >= bh) continue;
-        const int32_t pr = box.top + r;
-        if (pr < 0 || pr >= px.h) continue;
-        uint8_t* row = rowAt[size_t(pr)] + 3 * size_t(box.left);
+      const double cy1 = sy + j * d;
+      terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
         const bool low = (ty - r * mpp - cy1) / d <= 0;
         const uint8_t* nf = low ? k.nodeLo.data() : k.nodeHi.data();
         const uint8_t* fin = low ? k.finLo.data() : k.finHi.data();
@@ -1357,7 +1363,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c - cFirst] = v;
         }
         terDarkenRow(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
-      }
+      });
     }
   };
 
