@@ -14,7 +14,7 @@ std::function<void()>& waitPumpSlot() {
   return pump;
 }
 std::chrono::steady_clock::time_point waitPumpLast;
-bool waitPumpRunning = false; // the pump may poll getabort itself
+bool waitPumpRunning = false; // the pump may ask for a cancel itself
 constexpr auto kWaitPumpGap = std::chrono::milliseconds(20);
 } // namespace
 

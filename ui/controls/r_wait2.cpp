@@ -506,7 +506,16 @@ void TbusyWindowSink::end() {
 }
 
 bool TbusyWindowSink::cancelRequested() {
-  return os.getabort();
+  // Work that only asks still lets the busy window paint.
+  pollWaitPump();
+  // Down now, or pressed since the last question (so a tap between two
+  // questions counts).
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0;
+}
+
+bool TbusyWindowSink::cancelHeld() {
+  // Reading the key state also forgets that Escape was pressed before.
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
 void TbusyWindowSink::percentAlone(int32_t p) {
