@@ -88,7 +88,7 @@ TEST_F(Pump, pollingTheAbortRequestShowsTheFrames) {
   int escapes = 0;
   main->onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { escapes += k == VK_ESCAPE; };
   kvui::tap(*main, SDLK_ESCAPE);
-  // The desktop is asked at most every kAbortPollMs: a polling loop sees the
+  // The desktop is asked at most every kCancelAskMs: a polling loop sees the
   // key within that.
   bool aborted = false;
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
