@@ -196,7 +196,7 @@ bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObje
     }
   }
   worker.join();
-  if (stopped) discardEscapeKeys();
+  if (stopped) cancelTaken();
   resetCancel();
   done = run.done;
   return !stopped;

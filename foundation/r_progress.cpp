@@ -68,4 +68,8 @@ void requestCancel() {
   gnextAskMs = INT64_MIN;
 }
 
+void cancelTaken() {
+  if (gsink) gsink->cancelTaken();
+}
+
 } // namespace korvane

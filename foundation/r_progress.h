@@ -32,6 +32,10 @@ public:
   // Whether the user is still asking to stop (a key held down); asking also
   // forgets a request made before. Asked when a stale request is forgotten.
   virtual bool cancelHeld() { return false; }
+  // Work has stopped for the user's request: what the request left waiting
+  // (key presses still queued) goes, so that it does not also close or stop
+  // what comes next.
+  virtual void cancelTaken() {}
   // A whole percentage, 0 to 100, of progress reported outside a Tprogress:
   // the environment's (Tos::doPercent, Tos::reportPercent) and a worker's
   // setpercent without a handler of its own. No work of this sink's need be
@@ -57,6 +61,8 @@ bool cancelRequestedNow();
 void resetCancel();
 // The program stops the running work as the user's request would.
 void requestCancel();
+// Work stopped for the request: the sink's cancelTaken; nothing without one.
+void cancelTaken();
 constexpr int64_t kCancelAskMs = 20;
 
 // Long work for the length of a scope: begun on construction, ended on every

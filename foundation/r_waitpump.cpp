@@ -3,7 +3,6 @@
 
 #include <chrono>
 
-#include "platform/core/pl_input.h"
 #include "platform/core/pl_loop.h"
 
 namespace korvane {
@@ -38,10 +37,6 @@ void pollWaitPump() {
   if (!platform::isMainThread()) return;
   if (std::chrono::steady_clock::now() - waitPumpLast < kWaitPumpGap) return;
   runWaitPump();
-}
-
-void discardEscapeKeys() {
-  platform::discardKeyEvents(VK_ESCAPE);
 }
 
 } // namespace korvane

@@ -17,8 +17,5 @@ void setWaitPump(std::function<void()> pump);
 void runWaitPump();
 // runWaitPump at most every 20 ms, for loops that poll many times a second.
 void pollWaitPump();
-// Drops the presses of Escape waiting in the queue once Escape has stopped a
-// long operation, so that they do not close the message that follows.
-void discardEscapeKeys();
 
 } // namespace korvane

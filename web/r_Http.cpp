@@ -166,10 +166,10 @@ bool ThttpDownload::fetch(const std::string& url, const std::string* target, std
   status = reply.status;
   timedOut = reply.timedOut;
   cancelled = reply.cancelled || abort;
-  // The Escape that stopped the transfer is taken: its presses still queued
-  // would otherwise stop whatever polls the abort request next (the layers
-  // drawn after a web layer).
-  if (abort && cancelRequestedNow()) discardEscapeKeys();
+  // The request that stopped the transfer is taken: its Escape presses still
+  // queued would otherwise stop whatever asks next (the layers drawn after a
+  // web layer).
+  if (abort && cancelRequestedNow()) cancelTaken();
   if (ok && fsize > 0 && shown < 100 && onPercent) {
     fpercent = 100;
     onPercent(this);

@@ -99,7 +99,7 @@ void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>
     if (!stop && cancelRequestedNow()) stop = true;
   }
   worker.join();
-  if (stop) discardEscapeKeys();
+  if (stop) cancelTaken();
 }
 
 } // namespace

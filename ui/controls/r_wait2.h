@@ -180,6 +180,8 @@ public:
   bool cancelRequested() override;
   // Escape is down now.
   bool cancelHeld() override;
+  // Drops the presses of Escape waiting in the queue.
+  void cancelTaken() override;
   // Shows the whole percentage, making the window when needed. A window made
   // only for a percentage (no caption) goes once the main loop runs again,
   // that is when the operation is over; a window opened with a caption is

@@ -226,9 +226,19 @@ TEST_F(Pump, workThroughTheProgressPathShowsInTheBusyWindow) {
 // keeps a key still held.
 TEST_F(Pump, escapeIsTheCancelRequest) {
   Tprogress work("Importing");
+  int escapes = 0;
+  main->onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { escapes += k == VK_ESCAPE; };
   os.setabort(false); // the next question asks
   kvui::tap(*main, SDLK_ESCAPE);
+  EXPECT_TRUE(work.cancelled()) << "a press still queued";
+  // Work that stopped for it takes it: it closes nothing after the work.
+  cancelTaken();
+  kvui::pump();
+  EXPECT_EQ(escapes, 0);
+  os.setabort(false);
+  kvui::tap(*main, SDLK_ESCAPE);
   kvui::pump(); // handled: only the pressed-since bit remembers it
+  EXPECT_EQ(escapes, 1);
   EXPECT_TRUE(os.getabort());
   EXPECT_TRUE(work.cancelled()) << "latched after the key is up";
   os.setabort(false);
