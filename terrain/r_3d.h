@@ -223,7 +223,9 @@ public:
   // The sample, col and row clamped; 0 for an unusable file.
   double getrawz(int32_t col, int32_t row);
   double CurvedZ(double col, double row);
-  bool getZ(double x, double y, double& z);
+  // With `surface` (from ownSurface), through that surface instead of the
+  // file's own.
+  bool getZ(double x, double y, double& z, TgridGeom2* surface = nullptr);
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
   // getZ at n places (with slope not null, GetZ; bearing may then be null
   // for the slopes alone): valid[i] is

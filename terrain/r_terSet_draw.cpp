@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_messages.h"
@@ -37,6 +39,8 @@ constexpr double kTerDrawDeg = 57.29577951308232;
 constexpr double kTerDrawMaxSquares = 1e8;
 // and at most this many along either side.
 constexpr double kTerDrawMaxSide = 1e6;
+// Vector contours are traced on at most this many threads.
+constexpr int32_t kTerContourMaxBands = 16;
 
 // Rows of the view's pixels, whichever bitmap it has.
 struct TerPixels {
@@ -481,29 +485,42 @@ void terDrawSquare(double qx, double qy, double rx, double ty, double az, double
 // file's unsmoothed curved surface is the node's own height whenever the
 // sixteen nodes around it are finite, so a row lying on the file's nodes
 // reads its samples directly; any other position, and any node beside a
-// sample that is not finite, asks the file as a single query would.
+// sample that is not finite, asks the set as a single query would (or, with
+// a surface of its own from TTerRead::ownSurface, the file through that
+// surface, as the set would answer: such rows may be read on other threads).
 class TerNodeRow {
 public:
-  TerNodeRow(TterSet& set, TTerRead& r) : fset(set), fr(r) {}
+  TerNodeRow(TterSet& set, TTerRead& r, TgridGeom2* surface = nullptr)
+      : fset(set), fr(r), fsurface(surface) {}
 
   void fill(double y, double x0, double d, int64_t n, std::vector<double>& z,
             std::vector<char>& ok) {
     const bool onNodes = readRow(y, x0, x0 + double(n) * d);
+    if (onNodes) placeColumns(x0, d, n);
     for (int64_t i = 0; i <= n; ++i) {
       const double x = x0 + double(i) * d;
       double& out = z[size_t(i)];
-      int32_t c = 0;
-      if (onNodes && node(x, c)) {
-        const double v = fz[1][size_t(c - fc1)];
+      const int32_t k = onNodes ? fcol[size_t(i)] : -1;
+      if (k >= 0 && fnear[size_t(k)]) {
+        const double v = fz[1][size_t(k)];
         out = v == 0 ? 0.0 : v;
         ok[size_t(i)] = 1;
       } else {
-        ok[size_t(i)] = fset.getZ(x, y, out);
+        ok[size_t(i)] = ask(x, y, out);
       }
     }
   }
 
 private:
+  bool ask(double x, double y, double& z) {
+    if (!fsurface) return fset.getZ(x, y, z);
+    // TterSet::getZ over the imposed file
+    z = 0;
+    if (!std::isfinite(x) || !std::isfinite(y) ||
+        !(x >= fr.minx && x <= fr.maxx && y >= fr.miny && y <= fr.maxy))
+      return false;
+    return fr.getZ(x, y, z, fsurface);
+  }
   // Reads the four rows of samples around the node row at y for positions
   // x1..x2; false when y is not on a node row or the file answers through
   // its smoothed surface.
@@ -525,6 +542,7 @@ private:
       std::rotate(fz, fz + 1, fz + 4);
       from = 3;
     }
+    if (c1 != fc1 || c2 != fc2) fplaced = false;
     frow = row, fc1 = c1, fc2 = c2, fhave = true;
     for (int32_t k = from; k < 4; ++k) {
       fz[k].resize(w);
@@ -534,28 +552,103 @@ private:
     for (size_t c = 0; c < w; ++c)
       fok[c] = std::isfinite(fz[0][c]) && std::isfinite(fz[1][c]) && std::isfinite(fz[2][c]) &&
                std::isfinite(fz[3][c]);
-    return true;
-  }
-  // Whether x is a node of the row with finite samples around it (column c).
-  bool node(double x, int32_t& c) {
-    if (!(x >= fr.minx && x <= fr.maxx)) return false;
-    const double colf = (x - fr.minx) / fr.head.stepX;
-    if (colf != std::trunc(colf) || !(colf < 2e9)) return false;
-    c = int32_t(colf);
-    if (c < fc1 || c > fc2) return false;
-    for (int32_t k = c - 1; k <= c + 2; ++k) {
-      const int32_t at = std::clamp(k, 0, fr.cols - 1);
-      if (at < fc1 || at > fc2 || !fok[size_t(at - fc1)]) return false;
+    // Column c (from fc1) has finite samples around it: those of columns
+    // c - 1 .. c + 2 (clamped to the file) are finite and read.
+    fnear.resize(w);
+    for (size_t c = 0; c < w; ++c) {
+      bool near = true;
+      const int32_t col = fc1 + int32_t(c);
+      for (int32_t k = col - 1; k <= col + 2 && near; ++k) {
+        const int32_t at = std::clamp(k, 0, fr.cols - 1);
+        near = at >= fc1 && at <= fc2 && fok[size_t(at - fc1)];
+      }
+      fnear[c] = near;
     }
     return true;
+  }
+  // fcol[i]: the column (from fc1) of position x0 + i d where it is a node
+  // of the row's columns read, else -1; the positions are the same on every
+  // row of a trace.
+  void placeColumns(double x0, double d, int64_t n) {
+    if (fplaced && x0 == fx0 && d == fd && n == fn) return;
+    fcol.assign(size_t(n + 1), -1);
+    for (int64_t i = 0; i <= n; ++i) {
+      const double x = x0 + double(i) * d;
+      if (!(x >= fr.minx && x <= fr.maxx)) continue;
+      const double colf = (x - fr.minx) / fr.head.stepX;
+      if (colf != std::trunc(colf) || !(colf < 2e9)) continue;
+      const int32_t c = int32_t(colf);
+      if (c >= fc1 && c <= fc2) fcol[size_t(i)] = c - fc1;
+    }
+    fplaced = true, fx0 = x0, fd = d, fn = n;
   }
 
   TterSet& fset;
   TTerRead& fr;
+  TgridGeom2* fsurface;
   bool fhave = false;
   int32_t frow = 0, fc1 = 0, fc2 = -1;
   std::vector<double> fz[4]; // samples of rows frow - 1 .. frow + 2, columns fc1..fc2
   std::vector<char> fok;     // per column: its four samples are finite
+  std::vector<char> fnear;   // per column: finite samples around it
+  bool fplaced = false;
+  double fx0 = 0, fd = 0;
+  int64_t fn = 0;
+  std::vector<int32_t> fcol;
+};
+
+// A contour segment traced, as Tcontours::add takes it.
+struct TerSegment {
+  double ax, ay, bx, by, z;
+};
+
+// Traces the squares of rows of a lattice (corners at xs[i], sy + j d):
+// the heights of one row of corners are kept for the next.
+class TerContourRows {
+public:
+  TerContourRows(TterSet& set, TTerRead* file, TgridGeom2* surface, const std::vector<double>& xs,
+                 double sy, double d)
+      : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1) {
+    if (file) fnodes = std::make_unique<TerNodeRow>(set, *file, surface);
+    for (std::vector<double>* v : {&flower, &fupper}) v->assign(xs.size(), 0);
+    for (std::vector<char>* v : {&flowOk, &fupOk}) v->assign(xs.size(), 0);
+  }
+
+  // The squares of rows j0 .. j1 - 1 to out(ax, ay, bx, by, z), each row
+  // first told to before(j).
+  template <class Before, class Out>
+  void trace(int64_t j0, int64_t j1, double step, bool includeZero, bool oneOnly, Before&& before,
+             Out&& out) {
+    if (j0 >= j1) return;
+    fill(fsy + double(j0) * fd, flower, flowOk);
+    for (int64_t j = j0; j < j1; ++j) {
+      const double qy = fsy + double(j) * fd, ty = fsy + double(j + 1) * fd;
+      before(j);
+      fill(ty, fupper, fupOk);
+      for (int64_t i = 0; i < fnx; ++i) {
+        const size_t a = size_t(i), b = size_t(i + 1);
+        if (!flowOk[a] || !fupOk[a] || !fupOk[b] || !flowOk[b]) continue;
+        terDrawSquare(fxs[a], qy, fxs[b], ty, flower[a], fupper[a], fupper[b], flower[b], step,
+                      includeZero, oneOnly, out);
+      }
+      std::swap(flower, fupper);
+      std::swap(flowOk, fupOk);
+    }
+  }
+
+private:
+  void fill(double y, std::vector<double>& z, std::vector<char>& ok) {
+    if (fnodes) return fnodes->fill(y, fxs[0], fd, fnx, z, ok);
+    for (int64_t i = 0; i <= fnx; ++i) ok[size_t(i)] = fset.getZ(fxs[size_t(i)], y, z[size_t(i)]);
+  }
+
+  TterSet& fset;
+  const std::vector<double>& fxs;
+  double fsy, fd;
+  int64_t fnx;
+  std::unique_ptr<TerNodeRow> fnodes;
+  std::vector<double> flower, fupper;
+  std::vector<char> flowOk, fupOk;
 };
 
 // The picture rows of the strip between the lattice rows at cy1 and cy1 + d
@@ -868,7 +961,7 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
 
 void TterSet::generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                                      double maxy, double step, int32_t steps, bool oneOnly,
-                                     bool includeZero) {
+                                     bool includeZero, int32_t bands) {
   const double cs = imposedTer ? imposedTer->cellsize : cellsize;
   if (!(cs > 0) || steps < 1 || !(step >= 0.01) || !std::isfinite(step) ||
       !std::isfinite(minx + miny + maxx + maxy) || !(minx <= maxx) || !(miny <= maxy))
@@ -885,41 +978,117 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     log("contours: the box holds too many cells");
     return;
   }
-  auto out = [&](double ax, double ay, double bx, double by, double z) {
-    contours.add(ax, ay, bx, by, z);
-  };
-  // Heights of one row of square corners are kept for the next row.
   const int64_t nx = int64_t(std::nearbyint(wx)), ny = int64_t(std::nearbyint(wy));
   if (nx < 1 || ny < 1) return; // no square to trace
-  std::vector<double> lower(size_t(nx + 1)), upper(size_t(nx + 1));
-  std::vector<char> lowOk(size_t(nx + 1)), upOk(size_t(nx + 1));
-  std::unique_ptr<TerNodeRow> nodes;
-  if (imposedTer && !fIsSingle) nodes = std::make_unique<TerNodeRow>(*this, *imposedTer);
-  auto fill = [&](double y, std::vector<double>& z, std::vector<char>& ok) {
-    if (nodes) return nodes->fill(y, sx, d, nx, z, ok);
-    for (int64_t i = 0; i <= nx; ++i) ok[size_t(i)] = getZ(sx + double(i) * d, y, z[size_t(i)]);
-  };
   // Every square's corners are the same numbers as its neighbours', so the
   // crossings of the sides they share are too, and the lines join there.
   std::vector<double> xs(size_t(nx + 1));
   for (int64_t i = 0; i <= nx; ++i) xs[size_t(i)] = sx + double(i) * d;
-  fill(sy, lower, lowOk);
-  for (int64_t j = 0; j < ny; ++j) {
-    const double qy = sy + double(j) * d, ty = sy + double(j + 1) * d;
-    if (j % steps == 0) {
-      setpercent(int32_t((qy - sy) * 100 / (ey - sy)));
-    }
-    fill(ty, upper, upOk);
-    for (int64_t i = 0; i < nx; ++i) {
-      const size_t a = size_t(i), b = size_t(i + 1);
-      if (!lowOk[a] || !upOk[a] || !upOk[b] || !lowOk[b]) continue;
-      const double qx = xs[a], rx = xs[b];
-      terDrawSquare(qx, qy, rx, ty, lower[a], upper[a], upper[b], lower[b], step, includeZero,
-                    oneOnly, out);
-    }
-    std::swap(lower, upper);
-    std::swap(lowOk, upOk);
+  TTerRead* file = imposedTer && !fIsSingle ? imposedTer : nullptr;
+  auto out = [&](double ax, double ay, double bx, double by, double z) {
+    contours.add(ax, ay, bx, by, z);
+  };
+  // A terrain file's samples in place are traced in chunks of rows on the
+  // cores at once, each tracer through a surface of its own, into buffers
+  // that this thread adds chunk after chunk: the segments reach the
+  // collector in the order of a single trace, so the lines are the same.
+  const int32_t workers =
+      std::clamp(bands > 0 ? bands : platform::usableCores(), 1, kTerContourMaxBands);
+  std::vector<std::unique_ptr<TgridGeom2>> surfaces;
+  if (workers > 1 && file && file->samples() && ny > 1) {
+    surfaces.resize(size_t(workers));
+    for (auto& g : surfaces)
+      if (!(g = file->ownSurface())) {
+        surfaces.clear();
+        break;
+      }
   }
+  if (surfaces.empty()) {
+    TerContourRows rows(*this, file, nullptr, xs, sy, d);
+    rows.trace(
+        0, ny, step, includeZero, oneOnly,
+        [&](int64_t j) {
+          if (j % steps == 0) setpercent(int32_t(double(j) * d * 100 / (ey - sy)));
+        },
+        out);
+    contours.tidy();
+    return;
+  }
+  const int64_t chunkRows = std::clamp<int64_t>(ny / (int64_t(workers) * 8), 1, 64);
+  const int64_t chunks = (ny + chunkRows - 1) / chunkRows;
+  // At most this many chunks traced ahead of the one being added.
+  const int64_t ahead = 2 * int64_t(workers);
+  struct Chunk {
+    std::vector<TerSegment> segments;
+    bool done = false;
+  };
+  std::vector<Chunk> chunk(static_cast<size_t>(chunks));
+  std::mutex m;
+  std::condition_variable cv;
+  int64_t next = 0, added = 0;
+  bool adding = false, failed = false;
+  auto stop = [&]() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      failed = true;
+    }
+    cv.notify_all();
+  };
+  // Band 0 adds; bands 1.. trace. A tracer run on this thread before the
+  // adding starts (no thread to spare) traces without waiting for it.
+  auto band = [&](int32_t b) {
+    try {
+      if (b == 0) {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          adding = true;
+        }
+        cv.notify_all();
+        for (int64_t k = 0; k < chunks; ++k) {
+          {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return chunk[size_t(k)].done || failed; });
+            if (failed) return;
+          }
+          for (const TerSegment& t : chunk[size_t(k)].segments) out(t.ax, t.ay, t.bx, t.by, t.z);
+          std::vector<TerSegment>().swap(chunk[size_t(k)].segments);
+          {
+            std::lock_guard<std::mutex> lock(m);
+            added = k + 1;
+          }
+          cv.notify_all();
+          setpercent(int32_t((k + 1) * 100 / chunks));
+        }
+        return;
+      }
+      TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d);
+      for (;;) {
+        int64_t k = 0;
+        {
+          std::unique_lock<std::mutex> lock(m);
+          cv.wait(lock, [&] { return failed || !adding || next < added + ahead; });
+          if (failed || next >= chunks) return;
+          k = next++;
+        }
+        std::vector<TerSegment>& segs = chunk[size_t(k)].segments;
+        rows.trace(
+            k * chunkRows, std::min(ny, (k + 1) * chunkRows), step, includeZero, oneOnly,
+            [](int64_t) {},
+            [&segs](double ax, double ay, double bx, double by, double z) {
+              segs.push_back(TerSegment{ax, ay, bx, by, z});
+            });
+        {
+          std::lock_guard<std::mutex> lock(m);
+          chunk[size_t(k)].done = true;
+        }
+        cv.notify_all();
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+  };
+  terRunBands(workers + 1, band);
   contours.tidy();
 }
 
