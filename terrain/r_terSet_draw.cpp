@@ -428,20 +428,30 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
 // crossed on all four sides joins its crossings around the corners unlike
 // its centre's average. A crossing is worked out from the lower end of its
 // side, so the squares sharing a side give the same point.
+// The height a square's corner of height v is traced at: with includeZero
+// a height within 5 of 0 goes 0.1 lower, so the coast runs just above it.
+double terSquareHeight(double v, bool includeZero) {
+  return includeZero && std::fabs(v) < 5 ? v - 0.1 : v;
+}
+
+// The first level (as a multiple of step) above height v.
+double terFirstLevel(double v, double step) {
+  double k = std::floor(v / step) + 1;
+  if ((k - 1) * step > v) k -= 1;
+  if (k * step <= v) k += 1;
+  return k;
+}
+
 template <class Out>
 void terDrawSquare(double qx, double qy, double rx, double ty, double az, double bz, double cz,
                    double dz, double step, bool includeZero, bool oneOnly, Out&& out) {
   if (!std::isfinite(az) || !std::isfinite(bz) || !std::isfinite(cz) || !std::isfinite(dz)) return;
   double z[4] = {az, bz, cz, dz};
-  if (includeZero)
-    for (double& v : z)
-      if (std::fabs(v) < 5) v -= 0.1;
+  for (double& v : z) v = terSquareHeight(v, includeZero);
   const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
   const double lo = std::min({z[0], z[1], z[2], z[3]}), hi = std::max({z[0], z[1], z[2], z[3]});
   if (lo == hi) return;
-  double kFirst = std::floor(lo / step) + 1;
-  if ((kFirst - 1) * step > lo) kFirst -= 1;
-  if (kFirst * step <= lo) kFirst += 1;
+  double kFirst = terFirstLevel(lo, step);
   if (!includeZero && kFirst < 1) kFirst = 1;
   if (oneOnly) {
     if (lo >= step || hi < step) return;
@@ -610,7 +620,8 @@ public:
                  double sy, double d)
       : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1) {
     if (file) fnodes = std::make_unique<TerNodeRow>(set, *file, surface);
-    for (std::vector<double>* v : {&flower, &fupper}) v->assign(xs.size(), 0);
+    for (std::vector<double>* v : {&flower, &fupper, &flowFirst, &fupFirst})
+      v->assign(xs.size(), 0);
     for (std::vector<char>* v : {&flowOk, &fupOk}) v->assign(xs.size(), 0);
   }
 
@@ -620,19 +631,38 @@ public:
   void trace(int64_t j0, int64_t j1, double step, bool includeZero, bool oneOnly, Before&& before,
              Out&& out) {
     if (j0 >= j1) return;
+    // A square whose corners share their first level above, which lies above
+    // them all, has no level: it is passed by without tracing.
+    const bool pass = !oneOnly;
+    auto levels = [&](const std::vector<double>& z, const std::vector<char>& ok,
+                      std::vector<double>& first) {
+      for (size_t i = 0; i < z.size(); ++i) {
+        first[i] = std::nan("");
+        if (!ok[i] || !std::isfinite(z[i])) continue;
+        const double v = terSquareHeight(z[i], includeZero), k = terFirstLevel(v, step);
+        if (k * step > v) first[i] = k;
+      }
+    };
     fill(fsy + double(j0) * fd, flower, flowOk);
+    if (pass) levels(flower, flowOk, flowFirst);
     for (int64_t j = j0; j < j1; ++j) {
       const double qy = fsy + double(j) * fd, ty = fsy + double(j + 1) * fd;
       before(j);
       fill(ty, fupper, fupOk);
+      if (pass) levels(fupper, fupOk, fupFirst);
       for (int64_t i = 0; i < fnx; ++i) {
         const size_t a = size_t(i), b = size_t(i + 1);
         if (!flowOk[a] || !fupOk[a] || !fupOk[b] || !flowOk[b]) continue;
+        if (pass) {
+          const double k = flowFirst[a];
+          if (k == fupFirst[a] && k == fupFirst[b] && k == flowFirst[b]) continue;
+        }
         terDrawSquare(fxs[a], qy, fxs[b], ty, flower[a], fupper[a], fupper[b], flower[b], step,
                       includeZero, oneOnly, out);
       }
       std::swap(flower, fupper);
       std::swap(flowOk, fupOk);
+      std::swap(flowFirst, fupFirst);
     }
   }
 
@@ -649,6 +679,7 @@ private:
   std::unique_ptr<TerNodeRow> fnodes;
   std::vector<double> flower, fupper;
   std::vector<char> flowOk, fupOk;
+  std::vector<double> flowFirst, fupFirst; // per corner: its first level above, or NaN
 };
 
 // The picture rows of the strip between the lattice rows at cy1 and cy1 + d
