@@ -15,6 +15,7 @@
 #include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
@@ -547,13 +548,32 @@ private:
     };
     const int32_t row = int32_t(rowf), c1 = colOf(x1, -2), c2 = colOf(x2, 3);
     const size_t w = size_t(c2 - c1 + 1);
+    if (c1 != fc1 || c2 != fc2) fplaced = fallFinite = false;
+    if (const uint8_t* s = fr.samples(); s && row < fr.rows) {
+      // Every sample in place is finite: the row's own samples are all it
+      // needs.
+      const uint8_t* p = s + (int64_t(row) * fr.cols + c1) * (fr.isWord ? 2 : 4);
+      std::vector<double>& z = fz[1];
+      z.resize(w);
+      if (fr.isWord)
+        for (size_t c = 0; c < w; ++c) z[c] = terDecode(loadLe16(p + 2 * c));
+      else
+        for (size_t c = 0; c < w; ++c) z[c] = std::bit_cast<float>(loadLe32(p + 4 * c));
+      fhave = false; // the four rows are not kept
+      frow = row, fc1 = c1, fc2 = c2;
+      if (!fallFinite) {
+        fok.assign(w, 1);
+        findNear();
+        fallFinite = true;
+      }
+      return true;
+    }
     int32_t from = 0;
     if (fhave && c1 == fc1 && c2 == fc2 && row == frow + 1) {
       std::rotate(fz, fz + 1, fz + 4);
       from = 3;
     }
-    if (c1 != fc1 || c2 != fc2) fplaced = false;
-    frow = row, fc1 = c1, fc2 = c2, fhave = true;
+    frow = row, fc1 = c1, fc2 = c2, fhave = true, fallFinite = false;
     for (int32_t k = from; k < 4; ++k) {
       fz[k].resize(w);
       for (size_t c = 0; c < w; ++c) fz[k][c] = fr.getrawz(c1 + int32_t(c), row - 1 + k);
@@ -562,8 +582,13 @@ private:
     for (size_t c = 0; c < w; ++c)
       fok[c] = std::isfinite(fz[0][c]) && std::isfinite(fz[1][c]) && std::isfinite(fz[2][c]) &&
                std::isfinite(fz[3][c]);
-    // Column c (from fc1) has finite samples around it: those of columns
-    // c - 1 .. c + 2 (clamped to the file) are finite and read.
+    findNear();
+    return true;
+  }
+  // Column c (from fc1) has finite samples around it: those of columns
+  // c - 1 .. c + 2 (clamped to the file) are finite and read.
+  void findNear() {
+    const size_t w = fok.size();
     fnear.resize(w);
     for (size_t c = 0; c < w; ++c) {
       bool near = true;
@@ -574,7 +599,6 @@ private:
       }
       fnear[c] = near;
     }
-    return true;
   }
   // fcol[i]: the column (from fc1) of position x0 + i d where it is a node
   // of the row's columns read, else -1; the positions are the same on every
@@ -601,6 +625,7 @@ private:
   std::vector<double> fz[4]; // samples of rows frow - 1 .. frow + 2, columns fc1..fc2
   std::vector<char> fok;     // per column: its four samples are finite
   std::vector<char> fnear;   // per column: finite samples around it
+  bool fallFinite = false;   // fok and fnear are those of finite samples at fc1..fc2
   bool fplaced = false;
   double fx0 = 0, fd = 0;
   int64_t fn = 0;
