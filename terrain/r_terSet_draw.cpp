@@ -4,7 +4,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_messages.h"
@@ -632,9 +635,10 @@ private:
   std::vector<int32_t> fcol;
 };
 
-// A contour segment traced, as Tcontours::add takes it.
+// A contour segment traced.
 struct TerSegment {
-  double ax, ay, bx, by, z;
+  double ax, ay, bx, by;
+  int32_t level; // in the levels of its chunk
 };
 
 // Traces the squares of rows of a lattice (corners at xs[i], sy + j d):
@@ -1046,8 +1050,9 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   };
   // A terrain file's samples in place are traced in chunks of rows on the
   // cores at once, each tracer through a surface of its own, into buffers
-  // that this thread adds chunk after chunk: the segments reach the
-  // collector in the order of a single trace, so the lines are the same.
+  // added chunk after chunk, each level's segments by one adder: every
+  // level's segments reach its collector in the order of a single trace, so
+  // the lines are the same.
   const int32_t workers =
       std::clamp(bands > 0 ? bands : platform::usableCores(), 1, kTerContourMaxBands);
   std::vector<std::unique_ptr<TgridGeom2>> surfaces;
@@ -1072,17 +1077,24 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   }
   const int64_t chunkRows = std::clamp<int64_t>(ny / (int64_t(workers) * 8), 1, 64);
   const int64_t chunks = (ny + chunkRows - 1) / chunkRows;
-  // At most this many chunks traced ahead of the one being added.
+  // At most this many chunks traced ahead of the last one every adder added.
   const int64_t ahead = 2 * int64_t(workers);
   struct Chunk {
     std::vector<TerSegment> segments;
-    bool done = false;
+    std::vector<double> levels;     // the chunk's levels in the order they come
+    std::vector<TcontourRec*> recs; // the collector of each
+    std::vector<int32_t> owners;    // the adder of each
+    bool done = false, registered = false;
+    int32_t left = 0; // the adders that have not added it yet
   };
   std::vector<Chunk> chunk(static_cast<size_t>(chunks));
+  std::vector<std::vector<TerSegment>> spare; // buffers of chunks added
   std::mutex m;
   std::condition_variable cv;
-  int64_t next = 0, added = 0;
+  int64_t next = 0, released = 0;
+  int32_t adders = 1;
   bool adding = false, failed = false;
+  std::exception_ptr adderFailed;
   auto stop = [&]() {
     {
       std::lock_guard<std::mutex> lock(m);
@@ -1090,8 +1102,68 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     }
     cv.notify_all();
   };
-  // Band 0 adds; bands 1.. trace. A tracer run on this thread before the
-  // adding starts (no thread to spare) traces without waiting for it.
+  // Adder a adds the segments of chunk k whose levels it owns.
+  auto addOwned = [&](int32_t a, int64_t k) {
+    Chunk& c = chunk[size_t(k)];
+    for (const TerSegment& t : c.segments)
+      if (c.owners[size_t(t.level)] == a) c.recs[size_t(t.level)]->add(t.ax, t.ay, t.bx, t.by);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (--c.left == 0)
+        for (; released < chunks && chunk[size_t(released)].left == 0; ++released) {
+          std::vector<TerSegment>& segs = chunk[size_t(released)].segments;
+          segs.clear();
+          spare.push_back(std::move(segs));
+        }
+    }
+    cv.notify_all();
+  };
+  // The adders besides this thread, each owning levels in turn.
+  std::vector<std::thread> others;
+  // Whatever ends this call, the adders stop and are joined first.
+  struct Joined {
+    std::function<void()> stop;
+    std::vector<std::thread>& threads;
+    ~Joined() {
+      if (threads.empty()) return;
+      stop();
+      for (std::thread& t : threads) t.join();
+    }
+  } joined{stop, others};
+  const int32_t wanted = std::clamp((workers + 2) / 4, 1, 4);
+  for (int32_t a = 1; a < wanted; ++a) {
+    try {
+      others.emplace_back([&, a]() {
+        try {
+          for (int64_t k = 0; k < chunks; ++k) {
+            {
+              std::unique_lock<std::mutex> lock(m);
+              cv.wait(lock, [&] { return chunk[size_t(k)].registered || failed; });
+              if (failed) return;
+            }
+            addOwned(a, k);
+          }
+        } catch (...) {
+          {
+            std::lock_guard<std::mutex> lock(m);
+            if (!adderFailed) adderFailed = std::current_exception();
+          }
+          stop();
+        }
+      });
+    } catch (const std::system_error&) {
+      break; // no thread to spare: the adders made own every level
+    }
+    adders = a + 1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    for (Chunk& c : chunk) c.left = adders;
+  }
+  // Band 0 gives each chunk's levels their collectors in the order of a
+  // single trace and adds as adder 0; bands 1.. trace. A tracer run on this
+  // thread before the adding starts (no thread to spare) traces without
+  // waiting for it.
   auto band = [&](int32_t b) {
     try {
       if (b == 0) {
@@ -1100,19 +1172,29 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
           adding = true;
         }
         cv.notify_all();
+        std::vector<std::pair<TcontourRec*, int32_t>> owner; // by the collectors' first chunks
         for (int64_t k = 0; k < chunks; ++k) {
           {
             std::unique_lock<std::mutex> lock(m);
             cv.wait(lock, [&] { return chunk[size_t(k)].done || failed; });
             if (failed) return;
           }
-          for (const TerSegment& t : chunk[size_t(k)].segments) out(t.ax, t.ay, t.bx, t.by, t.z);
-          std::vector<TerSegment>().swap(chunk[size_t(k)].segments);
+          Chunk& c = chunk[size_t(k)];
+          for (const double z : c.levels) {
+            TcontourRec* r = &contours.find(z);
+            auto it = std::find_if(owner.begin(), owner.end(),
+                                   [r](const auto& o) { return o.first == r; });
+            if (it == owner.end())
+              it = owner.insert(owner.end(), {r, int32_t(owner.size() % size_t(adders))});
+            c.recs.push_back(r);
+            c.owners.push_back(it->second);
+          }
           {
             std::lock_guard<std::mutex> lock(m);
-            added = k + 1;
+            c.registered = true;
           }
           cv.notify_all();
+          addOwned(0, k);
           setpercent(int32_t((k + 1) * 100 / chunks));
         }
         return;
@@ -1120,22 +1202,34 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
       TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d);
       for (;;) {
         int64_t k = 0;
+        std::vector<TerSegment> segs;
         {
           std::unique_lock<std::mutex> lock(m);
-          cv.wait(lock, [&] { return failed || !adding || next < added + ahead; });
+          cv.wait(lock, [&] { return failed || !adding || next < released + ahead; });
           if (failed || next >= chunks) return;
           k = next++;
+          if (!spare.empty()) {
+            segs = std::move(spare.back());
+            spare.pop_back();
+          }
         }
-        std::vector<TerSegment>& segs = chunk[size_t(k)].segments;
+        Chunk& c = chunk[size_t(k)];
+        int32_t last = -1;
         rows.trace(
             k * chunkRows, std::min(ny, (k + 1) * chunkRows), step, includeZero, oneOnly,
             [](int64_t) {},
-            [&segs](double ax, double ay, double bx, double by, double z) {
-              segs.push_back(TerSegment{ax, ay, bx, by, z});
+            [&](double ax, double ay, double bx, double by, double z) {
+              if (ax == bx && ay == by) return; // as Tcontours::add
+              if (last < 0 || c.levels[size_t(last)] != z) {
+                last = int32_t(std::find(c.levels.begin(), c.levels.end(), z) - c.levels.begin());
+                if (size_t(last) == c.levels.size()) c.levels.push_back(z);
+              }
+              segs.push_back(TerSegment{ax, ay, bx, by, last});
             });
         {
           std::lock_guard<std::mutex> lock(m);
-          chunk[size_t(k)].done = true;
+          c.segments = std::move(segs);
+          c.done = true;
         }
         cv.notify_all();
       }
@@ -1145,6 +1239,9 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     }
   };
   terRunBands(workers + 1, band);
+  for (std::thread& t : others) t.join();
+  others.clear();
+  if (adderFailed) std::rethrow_exception(adderFailed);
   contours.tidy();
 }
 

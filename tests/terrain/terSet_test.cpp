@@ -564,7 +564,7 @@ TEST(TerSet, VectorContoursAreTheSameOnAnyNumberOfBands) {
     for (const auto& rec : one->a) lines += rec->lines.size();
     EXPECT_GE(one->a.size(), t.oneOnly ? 1u : 3u);
     EXPECT_GE(lines, t.oneOnly ? 1u : 10u);
-    for (const int32_t bands : {2, 3, 7}) {
+    for (const int32_t bands : {2, 3, 7, 16}) {
       SCOPED_TRACE(bands);
       const std::unique_ptr<Tcontours> many = trace(bands);
       ASSERT_EQ(many->a.size(), one->a.size());
