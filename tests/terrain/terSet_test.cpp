@@ -521,8 +521,9 @@ TEST(TerSet, ImposedFileContoursLieOnTheFileNodesTriangles) {
 // with the same lines, point for point. The ground holds a hill whose lines
 // cross every band's edges, saddles (squares crossed on all four sides), a
 // plateau exactly on a level, squares with corners on a level, heights
-// about the coast, and the lattice off the nodes (more squares a cell, a
-// box between nodes), where the heights come from the curved surface.
+// about the coast; the lattice runs on the nodes and off them (more squares
+// a cell), where the heights come from the curved surface, over the whole
+// file and over a box inside it.
 TEST(TerSet, VectorContoursAreTheSameOnAnyNumberOfBands) {
   createOs();
   const int32_t cols = 61, rows = 53;
@@ -546,7 +547,7 @@ TEST(TerSet, VectorContoursAreTheSameOnAnyNumberOfBands) {
     bool oneOnly, includeZero;
   } cases[] = {
       {1000, 2000, 10, 1, false, false}, {1000, 2000, 5, 1, false, true},
-      {1000, 2000, 10, 3, false, false}, {1003.5, 2006.25, 4, 1, false, false},
+      {1000, 2000, 10, 3, false, false}, {1203.5, 2106.25, 4, 1, false, false},
       {1000, 2000, 20, 1, true, false},
   };
   for (const Case& t : cases) {
