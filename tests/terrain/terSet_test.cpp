@@ -542,16 +542,19 @@ TEST(TerSet, VectorContoursAreTheSameOnAnyNumberOfBands) {
   TTerRead rd(dir + "g.ter");
   ASSERT_TRUE(rd.valid() && rd.samples());
   struct Case {
+    const char* id;
     double x1, y1, step;
     int32_t steps;
     bool oneOnly, includeZero;
   } cases[] = {
-      {1000, 2000, 10, 1, false, false}, {1000, 2000, 5, 1, false, true},
-      {1000, 2000, 10, 3, false, false}, {1203.5, 2106.25, 4, 1, false, false},
-      {1000, 2000, 20, 1, true, false},
+      {"bands-1 nodes", 1000, 2000, 10, 1, false, false},
+      {"bands-2 coast", 1000, 2000, 5, 1, false, true},
+      {"bands-3 three squares a cell", 1000, 2000, 10, 3, false, false},
+      {"bands-4 a box inside", 1203.5, 2106.25, 4, 1, false, false},
+      {"bands-5 one level only", 1000, 2000, 20, 1, true, false},
   };
   for (const Case& t : cases) {
-    SCOPED_TRACE(testing::Message() << t.x1 << " " << t.step << " " << t.steps);
+    SCOPED_TRACE(t.id);
     auto trace = [&](int32_t bands) {
       TterSet set("", "ter");
       set.imposedTer = &rd;
