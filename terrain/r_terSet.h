@@ -117,7 +117,8 @@ public:
   // Vector contours every `step` metres of the box into `contours`, traced
   // on a lattice of `steps` squares a cell and joined. Over an imposed file
   // whose samples are in place the rows are traced on `bands` threads at
-  // once (0: one for each usable core); the lines are the same on any number.
+  // once (0: one for each usable core, at most one for each 32 rows); the
+  // lines are the same on any number.
   void generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                               double maxy, double step, int32_t steps, bool oneOnly,
                               bool includeZero, int32_t bands = 0);
