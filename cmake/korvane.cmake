@@ -2,6 +2,21 @@
 include_guard(GLOBAL)
 find_package(PkgConfig REQUIRED)
 
+# The sanitizer build is configured through a link to the checkout
+# (scripts/build), whose path has one length for every checkout. The compiler
+# is given the link's paths, but takes its working folder (the debug
+# information's compilation folder, and any path it makes absolute) from the
+# system, which gives the checkout's real path: that path is written as the
+# link's, so no path of the checkout's own length reaches the executables, and
+# the debugger and the sanitizers' reports name files that open (through the
+# link).
+if(KORVANE_SANITIZE)
+  file(REAL_PATH "${CMAKE_SOURCE_DIR}" korvane_real_source)
+  if(NOT korvane_real_source STREQUAL CMAKE_SOURCE_DIR)
+    add_compile_options("-ffile-prefix-map=${korvane_real_source}=${CMAKE_SOURCE_DIR}")
+  endif()
+endif()
+
 # korvane_pkg(<module>): imported target pkg::<module> for a pkg-config module.
 function(korvane_pkg module)
   if(NOT TARGET pkg::${module})

@@ -7,8 +7,8 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # not hashed. Clones at other paths still miss for most files: a unity batch
 # includes its files by absolute path, and the test files carry the checkout's
 # path in their defines, so CI keeps one checkout path between runs. The
-# sanitizer build is compiled through a link to the checkout, which
-# scripts/build makes the base folder instead.
+# sanitizer build has no base folder (scripts/build): it is compiled through a
+# link of its own checkout, and takes no object compiled in another.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Precompiled headers are cacheable only with these.
