@@ -383,7 +383,9 @@ public:
   std::string ftopic;
   uint32_t menuTickcount = 0;
   int32_t arrowCode = 0;
-  uint32_t drawCnt = 0; // tick count of the last partial-draw notice
+  // r_log::tickCount of the last partial-draw notice, or of the start of the
+  // redraw (the layer stack and the view panel note it there)
+  uint32_t drawCnt = 0;
 
 private:
   // The environment's progress has no event: it goes to the progress sink.

@@ -173,38 +173,63 @@ TEST_F(Shell, saveBitmap) {
   EXPECT_FALSE(os.SaveBitmap(Tbitmap(), mem));
 }
 
-// Without a desktop (a test, a headless run) there are no windows: the hook
-// routes nothing, no key is down, no form is active, points stay as given and
-// nothing is rescaled; the work area is the display's, as the window layer
-// gives it.
-TEST_F(Shell, windowOperationsWithoutDesktop) {
-  ASSERT_EQ(osDesktop(), nullptr);
+namespace {
+
+// What the environment's window operations answer, each asked once in this
+// order: the hook with a mouse move, the edit state, Shift, Ctrl, Alt and the
+// mouse button ("0100": only Ctrl down), the point (3, 4) of window 1 on the
+// screen, the release absorbed over window 9, a rescale, a hint.
+struct TwindowAnswers {
+  bool handled = false;
+  bool edit = false;
+  std::string keys;
+  int32_t x = 0, y = 0;
+  uint32_t reshow = 0;
+};
+
+TwindowAnswers askWindowOperations() {
+  TwindowAnswers a;
   Tmsg m;
-  m.message = WM_KEYDOWN;
-  m.wParam = VK_LEFT;
-  bool handled = true;
-  os.lastWindowsMessage = 0;
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(os.lastWindowsMessage, 0);
-  EXPECT_FALSE(os.isEditActive());
-  EXPECT_FALSE(os.isShiftKeyDown());
-  EXPECT_FALSE(os.isControlKeyDown());
-  EXPECT_FALSE(os.isAltKeyDown());
-  EXPECT_FALSE(os.isMouseButtonDown());
-  int32_t x = 3, y = 4;
-  os.toScreen(1, x, y);
-  EXPECT_EQ(x, 3);
-  EXPECT_EQ(y, 4);
-  os.absorbMouseUp(1);
+  m.message = WM_MOUSEMOVE;
+  a.handled = true;
+  os.MsgHandler(m, a.handled);
+  a.edit = os.isEditActive();
+  for (bool down :
+       {os.isShiftKeyDown(), os.isControlKeyDown(), os.isAltKeyDown(), os.isMouseButtonDown()})
+    a.keys += down ? '1' : '0';
+  a.x = 3;
+  a.y = 4;
+  os.toScreen(1, a.x, a.y);
+  os.absorbMouseUp(9);
+  os.RescaleControl(nullptr);
   Tcontrol root;
   os.RescaleControl(&root);
   std::string text = "Zoom in";
   bool canShow = true;
   THintInfo info;
-  const uint32_t reshow = info.ReshowTimeout;
+  info.ReshowTimeout = 1;
   os.doShowHint(text, canShow, info);
-  EXPECT_EQ(info.ReshowTimeout, reshow);
+  a.reshow = info.ReshowTimeout;
+  return a;
+}
+
+} // namespace
+
+// Without a desktop (a test, a headless run) there are no windows: the hook
+// records and routes nothing, no key is down, no form is active, points stay
+// as given and nothing is rescaled; the work area is the display's, as the
+// window layer gives it, and a program is waited for without a main loop.
+TEST_F(Shell, windowOperationsWithoutDesktop) {
+  ASSERT_EQ(osDesktop(), nullptr);
+  os.lastWindowsMessage = 0;
+  const TwindowAnswers a = askWindowOperations();
+  EXPECT_FALSE(a.handled);
+  EXPECT_EQ(os.lastWindowsMessage, 0);
+  EXPECT_FALSE(a.edit);
+  EXPECT_EQ(a.keys, "0000");
+  EXPECT_EQ(a.x, 3);
+  EXPECT_EQ(a.y, 4);
+  EXPECT_EQ(a.reshow, 1u);
   EXPECT_EQ(os.workarea(), platform::primaryDisplay().WorkareaRect);
   EXPECT_EQ(os.workarea(), korvane::Screen().WorkAreaRect());
   EXPECT_TRUE(os.ExecAndWait({"true"}));
@@ -217,32 +242,18 @@ TEST_F(Shell, windowOperationsReachTheDesktop) {
   TfakeDesktop& d = fake;
   setOsDesktop(&d);
   EXPECT_EQ(d.attached, &os);
-  bool handled = true;
-  Tmsg m;
-  m.message = WM_MOUSEMOVE;
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(d.handledOnEntry);
-  EXPECT_TRUE(handled);
   d.edit = true;
-  EXPECT_TRUE(os.isEditActive());
   d.downKey = VK_CONTROL;
-  EXPECT_TRUE(os.isControlKeyDown());
-  EXPECT_FALSE(os.isShiftKeyDown());
-  int32_t x = 3, y = 4;
-  os.toScreen(1, x, y);
-  EXPECT_EQ(x, 103);
-  EXPECT_EQ(y, 204);
-  os.absorbMouseUp(9);
-  os.RescaleControl(nullptr);
-  Tcontrol root;
-  os.RescaleControl(&root);
+  const TwindowAnswers a = askWindowOperations();
+  EXPECT_FALSE(d.handledOnEntry);
+  EXPECT_TRUE(a.handled);
+  EXPECT_TRUE(a.edit);
+  EXPECT_EQ(a.keys, "0100");
+  EXPECT_EQ(a.x, 103);
+  EXPECT_EQ(a.y, 204);
+  EXPECT_EQ(a.reshow, 7u);
   EXPECT_EQ(d.factor, os.fffontMagnification);
   EXPECT_EQ(d.fontName, os.fontname());
-  std::string text = "Zoom in";
-  bool canShow = true;
-  THintInfo info;
-  os.doShowHint(text, canShow, info);
-  EXPECT_EQ(info.ReshowTimeout, 7u);
   freeOs();
   EXPECT_EQ(d.attached, nullptr);
   createOs();
