@@ -11,6 +11,7 @@
 #include "app/r_system.h"
 #include "project/r_macroHub.h"
 #include "project/r_project.h"
+#include "ui/controls/r_desktop.h"
 #include "ui/controls/r_edit_ask.h"
 #include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
@@ -359,6 +360,9 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   startupLog = std::make_unique<Tlog>("");
   startupLog->saveEachTime = true;
   startLog("start a");
+  // The environment works the program's windows: made before it, the
+  // desktop gets its message hook installed as it is made.
+  setOsDesktop(&windowDesktop());
   createOs();
   std::string prog = os.appname();
   for (char& c : prog)
@@ -410,6 +414,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   }
   startLog("end app");
   freeOs();
+  setOsDesktop(nullptr);
   startupLog.reset();
   return rc;
 }

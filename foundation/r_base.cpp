@@ -18,6 +18,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
+#include "foundation/r_osDesktop.h"
 #include "foundation/r_progress.h"
 #include "foundation/r_slotPool.h"
 #include "foundation/r_units.h"
@@ -488,7 +489,6 @@ Tos::Tos(double magnify) {
   appState().appTitle = "Korvane";
   std::mt19937 gen{uint32_t(platform::randomWord())};
   sessionID = std::uniform_int_distribution<uint32_t>(0, 9999998)(gen);
-  appState().wm_korvane = Application().RegisterWindowMessage("wm_korvane");
   appState().dlgColour = fade(0xEAC8AC, 0xFFFFFF, 70);
   appState().dlgFontColour = 0;
   refbm = std::make_unique<TdibSection>(1, 1, 24);
@@ -550,13 +550,14 @@ Tos::Tos(double magnify) {
   app.onShowHint = [this](std::string& hintStr, bool& canShow, THintInfo& hintInfo) {
     doShowHint(hintStr, canShow, hintInfo);
   };
-  Application().onMessage = [this](Tmsg& msg, bool& handled) { MsgHandler(msg, handled); };
+  // the message hook and "wm_korvane", when the program has windows
+  if (TosDesktop* desktop = osDesktop()) desktop->attach(*this);
 }
 
 Tos::~Tos() {
   try {
     log("destroying Tos");
-    Application().onMessage = nullptr;
+    if (TosDesktop* desktop = osDesktop()) desktop->detach(*this);
     Application().onShowHint = nullptr;
     Application().CancelHint();
     Application().HintWindowClass = hintclass;

@@ -173,12 +173,14 @@ public:
   // Programs start with argument lists (args[0] the program, searched on
   // PATH), never through a shell or a command-line string.
   // Starts the program and waits for it to end, handling the application's
-  // messages meanwhile (sleeping between checks); false when it could not
-  // start. The exit code is not returned.
+  // messages meanwhile (sleeping between checks; stopping early once the
+  // application is told to end); false when it could not start. The exit
+  // code is not returned.
   bool ExecAndWait(const std::vector<std::string>& args);
   // Starts the program and does not wait; failures are logged only.
   void Launch(const std::vector<std::string>& args);
-  // Starts this program again with `args` and tells the application to end.
+  // Starts this program again with `args` and tells the application (the
+  // desktop's main loop) to end.
   void ReStart(const std::vector<std::string>& args);
   // Opens base + page with the desktop's browser. A "file" address is turned
   // into a local path (prefix removed, "%20" to blank, "#..." dropped) and
@@ -211,12 +213,14 @@ public:
   // last to first: combo boxes scale their item height, every "TZQbutton"
   // gets wm_rescale posted, plain list boxes ("TListBox") scale their font
   // and take the dialog font; descends into controls that hold children.
+  // The desktop's work; nothing without one.
   void RescaleControl(Tcontrol* win);
   bool isEqual(const void* a, const void* b, size_t size) const;
   // Where (x, y) lies against box's edges grown by snap: 1 top, 2 left,
   // 4 bottom, 8 right strip, + 512 inside box; cursor gets the sizing cursor.
   int32_t hitbox(const TRect& box, int32_t x, int32_t y, int32_t snap, int32_t& cursor) const;
   int32_t hitbox(const TRect& box, int32_t x, int32_t y, int32_t snap) const;
+  // The primary display's work area (its bounds less panels and task bars).
   TRect workarea() const;
   // Plays sound choice `sound_*`: resourcedir + name + ".wav", the beep when
   // missing or for sound_illegal; nothing when `nosounds`.
@@ -239,7 +243,8 @@ public:
   bool isControlKeyDown() const;
   bool isAltKeyDown() const;
   // The application's show-hint event: every hint is checked again 50 ms
-  // after it shows (its re-show time-out), so that changed hints show.
+  // after it shows (its re-show time-out), so that changed hints show. It is
+  // the desktop's; nothing is done without one.
   void doShowHint(std::string& hintStr, bool& canShow, THintInfo& hintInfo);
   // Sleeps the milliseconds without handling messages.
   void delay(uint32_t milliseconds);
@@ -249,15 +254,22 @@ public:
   void delay(uint32_t milliseconds, TNotifyEvent event, const std::string& logHint);
   // True when more than 200 ms passed since the previous call (first call true).
   bool checkmenu();
+  // The window operations go to the installed desktop (r_osDesktop.h);
+  // without one no form is active, nothing is absorbed and points stay.
+  // Whether the active form's focused control is an edit or memo.
   bool isEditActive() const;
   void ClearNull();
+  // Drops the coming release of the left button over the form of window win.
   void absorbMouseUp(uintptr_t win);
+  // (x, y) from win's client pixels to screen pixels.
   void toScreen(uintptr_t win, int32_t& x, int32_t& y) const;
   // Names of the running system services (systemd units); false when the
   // service manager cannot be asked.
   bool windowsServices(TStrings& list);
   void MemoryStatus(int32_t& totalMb, int32_t& usedMb) const;
-  // The application message hook, installed by the constructor.
+  // The application message hook: handled starts false and the installed
+  // desktop (r_osDesktop.h) records and routes the message; the constructor
+  // has the desktop install it. Without a desktop nothing is done.
   void MsgHandler(Tmsg& msg, bool& handled);
 
   bool fmenuTickSet = false; // checkmenu has run once
@@ -269,7 +281,9 @@ public:
   int32_t wheelPosX = 0, wheelPosY = 0;
   uintptr_t wheelWin = 0;
   Tcontrol* wheelCtrl = nullptr;
-  std::unique_ptr<Tmsg> lastMsg;
+  // the last mouse-move message, kept while onMouseMoving is set; shared, so
+  // that the environment frees it without knowing the window layer's record
+  std::shared_ptr<Tmsg> lastMsg;
   TNotifyEvent onHelpTopic, onRunScript, onMouseWheel, onArrowKey, onWmKorvane;
   std::function<void(int64_t)> onMouseMoving;
   std::function<void(uintptr_t)> onMouseActivity;
@@ -366,7 +380,9 @@ public:
   std::string ftopic;
   uint32_t menuTickcount = 0;
   int32_t arrowCode = 0;
-  uint32_t drawCnt = 0; // tick count of the last partial-draw notice
+  // r_log::tickCount of the last partial-draw notice, or of the start of the
+  // redraw (the layer stack and the view panel note it there)
+  uint32_t drawCnt = 0;
 
 private:
   // The environment's progress has no event: it goes to the progress sink.

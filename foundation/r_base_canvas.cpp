@@ -12,12 +12,12 @@
 #include <unicode/unistr.h>
 
 #include "foundation/r_base.h"
+#include "foundation/r_log.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/font.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/screen.h"
+#include "platform/shell/sh_displays.h"
 #include "foundation/r_units.h"
 #include "platform/core/text_case.h"
 
@@ -377,7 +377,8 @@ bool TosCanvas::isUK() const {
 
 void TosCanvas::polygon(Tcanvas& canvas, const std::vector<TPoint>& a,
                         const std::vector<int32_t>& polys, int32_t opacity) const {
-  polygon(canvas, TRect{0, 0, Screen().Width(), Screen().Height()}, a, polys, opacity);
+  const TRect screen = platform::primaryDisplay().BoundsRect;
+  polygon(canvas, TRect{0, 0, screen.width(), screen.height()}, a, polys, opacity);
 }
 
 void TosCanvas::polygon(Tcanvas& canvas, const TRect& cliprect, const std::vector<TPoint>& a,
@@ -527,9 +528,9 @@ void TosCanvas::CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x,
 
 void TosCanvas::partialDraw(Tbitmap* bm) {
   if (!onPartialDraw || !bm) return;
-  if (Application().TickCount() - envOf(*this).drawCnt > 500) {
+  if (r_log::tickCount() - envOf(*this).drawCnt > 500) {
     onPartialDraw(bm);
-    envOf(*this).drawCnt = Application().TickCount();
+    envOf(*this).drawCnt = r_log::tickCount();
   }
 }
 

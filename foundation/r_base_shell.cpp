@@ -1,7 +1,7 @@
 // Shell and system services of the environment object: starting programs and
 // documents, special folders, shortcuts, binary-field signatures, sounds,
-// input state, delays and the application message hook that routes mouse,
-// wheel, key and size messages to the program's own controls.
+// input state, delays, and the window operations and the application message
+// hook, which go to the installed desktop (r_osDesktop.h).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,22 +11,22 @@
 #include <thread>
 
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_log.h"
+#include "foundation/r_osDesktop.h"
 #include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/shell/sh_displays.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/shell/sh_process.h"
 #include "platform/shell/sh_sound.h"
 #include "platform/shell/sh_sysinfo.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/controls.h"
-#include "platform/vcl/screen.h"
-#include "platform/vcl/stdctrls.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/pl_cursor.h"
+#include "platform/core/pl_input.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/text_case.h"
 
@@ -36,7 +36,6 @@ namespace {
 
 constexpr uint32_t kMenuGapMs = 200;
 constexpr uint32_t kWaitPollMs = 20;
-constexpr uint32_t kHintReshowMs = 50; // every hint is checked again this long after it shows
 constexpr int32_t kMaxBlobName = 4096; // UTF-16 units of a "ZQBLOB" name
 
 std::string replaceAllNoCase(const std::string& s, const std::string& what,
@@ -55,21 +54,6 @@ std::string replaceAllNoCase(const std::string& s, const std::string& what,
   return out;
 }
 
-bool isEditClass(const Tcontrol* c) {
-  if (!c) return false;
-  const std::string name = c->ClassName();
-  return name.find("Edit") != std::string::npos || name.find("Memo") != std::string::npos;
-}
-
-TZQcontrol* ownControl(Tcontrol* c) {
-  return dynamic_cast<TZQcontrol*>(c);
-}
-
-void callMouseEvent(TZQcontrol* c, int32_t event) {
-  c->mouseEvent = event;
-  c->onMouseEvent(c);
-}
-
 // Quotes a desktop-entry Exec argument: '"', '`', '$' and '\\' get a
 // backslash inside the quotes, and every backslash is then doubled by the
 // file's own string escaping.
@@ -86,6 +70,12 @@ std::string quoteExecArg(const std::string& s) {
     out += c;
   }
   return out;
+}
+
+// Whether the key (VK_*) is down now; no key is down without windows.
+bool desktopKeyDown(int32_t vk) {
+  const TosDesktop* desktop = osDesktop();
+  return desktop && desktop->keyDownNow(vk);
 }
 
 // The first argument of an Exec value, undoing both escapings.
@@ -115,10 +105,10 @@ bool Tos::ExecAndWait(const std::vector<std::string>& args) {
     log("** ExecAndWait failed: " + (args.empty() ? std::string() : args[0]));
     return false;
   }
-  Tapplication& app = Application();
-  while (!app.Terminated()) {
+  TosDesktop* desktop = osDesktop();
+  while (!desktop || !desktop->terminated()) {
     if (platform::waitProgram(pid, int32_t(kWaitPollMs)) != platform::TwaitResult::running) break;
-    app.ProcessMessages();
+    if (desktop) desktop->processMessages();
   }
   return true;
 }
@@ -132,7 +122,7 @@ void Tos::ReStart(const std::vector<std::string>& args) {
   std::vector<std::string> all{platform::programPath()};
   all.insert(all.end(), args.begin(), args.end());
   Launch(all);
-  Application().Terminate();
+  if (TosDesktop* desktop = osDesktop()) desktop->terminate();
 }
 
 std::string Tos::fileUrlToPath(const std::string& url) const {
@@ -317,7 +307,7 @@ int32_t Tos::hitbox(const TRect& box, int32_t x, int32_t y, int32_t snap) const 
 }
 
 TRect Tos::workarea() const {
-  return Screen().WorkAreaRect();
+  return platform::primaryDisplay().WorkareaRect;
 }
 
 std::string Tos::soundFile(int32_t choice) const {
@@ -379,23 +369,23 @@ void Tos::clearStaleAbort() {
 }
 
 bool Tos::isMouseButtonDown() const {
-  return IsKeyDownNow(VK_LBUTTON);
+  return desktopKeyDown(VK_LBUTTON);
 }
 
 bool Tos::isShiftKeyDown() const {
-  return IsKeyDownNow(VK_SHIFT);
+  return desktopKeyDown(VK_SHIFT);
 }
 
 bool Tos::isControlKeyDown() const {
-  return IsKeyDownNow(VK_CONTROL);
+  return desktopKeyDown(VK_CONTROL);
 }
 
 bool Tos::isAltKeyDown() const {
-  return IsKeyDownNow(VK_MENU);
+  return desktopKeyDown(VK_MENU);
 }
 
-void Tos::doShowHint(std::string&, bool&, THintInfo& hintInfo) {
-  hintInfo.ReshowTimeout = kHintReshowMs;
+void Tos::doShowHint(std::string& hintStr, bool& canShow, THintInfo& hintInfo) {
+  if (TosDesktop* desktop = osDesktop()) desktop->showHint(hintStr, canShow, hintInfo);
 }
 
 void Tos::delay(uint32_t milliseconds) {
@@ -415,7 +405,7 @@ void Tos::delay(uint32_t milliseconds, TNotifyEvent event, const std::string& lo
 }
 
 bool Tos::checkmenu() {
-  const uint32_t now = Application().TickCount();
+  const uint32_t now = r_log::tickCount();
   const bool result = !fmenuTickSet || uint32_t(now - menuTickcount) > kMenuGapMs;
   fmenuTickSet = true;
   menuTickcount = now;
@@ -423,8 +413,8 @@ bool Tos::checkmenu() {
 }
 
 bool Tos::isEditActive() const {
-  const Tform* form = Application().ActiveForm();
-  return form && isEditClass(form->ActiveControl());
+  const TosDesktop* desktop = osDesktop();
+  return desktop && desktop->editActive();
 }
 
 // Lets the desktop talk to the windows during a long operation; every
@@ -434,16 +424,11 @@ void Tos::ClearNull() {
 }
 
 void Tos::absorbMouseUp(uintptr_t win) {
-  const Tcontrol* c = Tcontrol::FromHandle(win);
-  if (c) Application().AbsorbMouseUp(c->ParentForm());
+  if (TosDesktop* desktop = osDesktop()) desktop->absorbMouseUp(win);
 }
 
 void Tos::toScreen(uintptr_t win, int32_t& x, int32_t& y) const {
-  const Tcontrol* c = Tcontrol::FromHandle(win);
-  if (!c) return;
-  const TPoint p = c->ClientToScreen(TPoint{x, y});
-  x = p.x;
-  y = p.y;
+  if (const TosDesktop* desktop = osDesktop()) desktop->clientToScreen(win, x, y);
 }
 
 bool Tos::windowsServices(TStrings& list) {
@@ -478,136 +463,7 @@ void Tos::MemoryStatus(int32_t& totalMb, int32_t& usedMb) const {
 
 void Tos::MsgHandler(Tmsg& msg, bool& handled) {
   handled = false;
-  lastWindowsMessage = int32_t(msg.message);
-  lastwparam = int32_t(uint32_t(msg.wParam & 0xFFFFFFFFu));
-  lastLparam = int64_t(msg.lParam);
-  const uint32_t m = msg.message;
-
-  if (appState().wm_korvane != 0 && m == appState().wm_korvane && onWmKorvane) onWmKorvane(this);
-
-  if ((m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) && onMouseActivity)
-    onMouseActivity(msg.hwnd);
-
-  auto mouseRouting = [&](int32_t event) {
-    Tcontrol* control = nullptr;
-    if (msg.hwnd == priorWin) {
-      control = Tcontrol::FromHandle(msg.hwnd);
-    } else {
-      if (priorWin != 0) {
-        TZQcontrol* prior = ownControl(Tcontrol::FromHandle(priorWin));
-        if (prior && prior->onMouseEvent) callMouseEvent(prior, m_leave);
-      }
-      control = Tcontrol::FromHandle(msg.hwnd);
-      TZQcontrol* entered = ownControl(control);
-      if (entered && entered->onMouseEvent) callMouseEvent(entered, m_enter);
-      priorWin = msg.hwnd;
-      control = Tcontrol::FromHandle(msg.hwnd); // the handlers may have freed it
-    }
-    TZQcontrol* own = ownControl(control);
-    if (!own) return;
-    own->mousex = GET_X_LPARAM(msg.lParam);
-    own->mousey = GET_Y_LPARAM(msg.lParam);
-    if (!own->onMouseEvent) return;
-    const HWND h = own->Handle();
-    callMouseEvent(own, event);
-    if (event == m_lup && fsizing && Tcontrol::FromHandle(h) == own)
-      callMouseEvent(own, m_sizingend);
-  };
-
-  switch (m) {
-  case WM_MOUSEMOVE:
-    mouseRouting(m_move);
-    if (onMouseMoving) {
-      lastMsg = std::make_unique<Tmsg>(msg);
-      onMouseMoving(lastLparam);
-    }
-    break;
-  case WM_LBUTTONDOWN:
-    mouseRouting(m_ldown);
-    break;
-  case WM_LBUTTONUP:
-    mouseRouting(m_lup);
-    break;
-  case WM_RBUTTONDOWN:
-    mouseRouting(m_rdown);
-    break;
-  case WM_RBUTTONUP:
-    mouseRouting(m_rup);
-    break;
-  case WM_MOUSEWHEEL: {
-    const int32_t delta = GET_WHEEL_DELTA_WPARAM(uint32_t(lastwparam));
-    wheelPosX = GET_X_LPARAM(msg.lParam);
-    wheelPosY = GET_Y_LPARAM(msg.lParam);
-    wheelCtrl = FindDragTarget(TPoint{wheelPosX, wheelPosY});
-    wheelWin = wheelCtrl ? wheelCtrl->Handle() : 0;
-    wheelPositive = delta > 0;
-    TZQcontrol* own = ownControl(wheelCtrl);
-    if (own && own->onMouseWheel2) {
-      own->onMouseWheel2(own);
-    } else if (own && own->onMouseEvent) {
-      own->mousex = wheelPosX;
-      own->mousey = wheelPosY;
-      own->mouseParam = wheelPositive ? 1 : 0;
-      callMouseEvent(own, m_wheel);
-    } else if (onMouseWheel) {
-      onMouseWheel(this);
-    }
-    break;
-  }
-  case WM_KEYUP:
-  case WM_KEYDOWN: {
-    TZQcontrol* own = ownControl(Tcontrol::FromHandle(priorWin));
-    if (own && own->onMouseEvent) {
-      own->mouseParam = int32_t(msg.wParam);
-      callMouseEvent(own, m == WM_KEYDOWN ? m_keydown : m_keyup);
-    }
-    if (m == WM_KEYDOWN && !isEditClass(Tcontrol::FromHandle(msg.hwnd))) {
-      const uintptr_t key = msg.wParam;
-      if ((key >= VK_LEFT && key <= VK_DOWN) || key == VK_ADD || key == VK_SUBTRACT) {
-        handled = true;
-        arrowCode = int32_t(key);
-        if (onArrowKey) onArrowKey(this);
-      }
-    }
-    break;
-  }
-  default:
-    break;
-  }
-
-  fsizing = false;
-  if (m == WM_SIZE || m == WM_SIZING) {
-    TZQcontrol* own = ownControl(Tcontrol::FromHandle(msg.hwnd));
-    if (own && own->onMouseEvent) {
-      own->mouseParam = int32_t(msg.wParam);
-      if (m == WM_SIZE) {
-        own->mousex = GET_X_LPARAM(msg.lParam);
-        own->mousey = GET_Y_LPARAM(msg.lParam);
-        own->mouseEvent = m_resized;
-      } else {
-        own->mouseEvent = m_sizing;
-        fsizing = true;
-      }
-      own->onMouseEvent(own);
-    }
-  }
-
-  // A right-button release on a combo box's drop-down list goes to the own
-  // combo box above it (the list lies in a pop-up window of its own).
-  if (m == WM_RBUTTONUP && GET_Y_LPARAM(msg.lParam) > 0) {
-    Tcontrol* list = Tcontrol::FromHandle(msg.hwnd);
-    if (list && std::strncmp(list->ClassName(), "ComboLBox", 80) == 0) {
-      Tcontrol* c = FindDragTarget(list->ClientToScreen(TPoint{10, -10}));
-      // The control found may be the combo box itself or one of its parts.
-      for (int up = 0; c && up < 3; ++up, c = c->Parent()) {
-        if (std::strncmp(c->ClassName(), "TcomboBox", 80) == 0) {
-          Application().PostMessage(c->Handle(), WM_RBUTTONUP, 0, msg.lParam);
-          handled = true;
-          break;
-        }
-      }
-    }
-  }
+  if (TosDesktop* desktop = osDesktop()) desktop->messageHook(*this, msg, handled);
 }
 
 bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
@@ -619,26 +475,12 @@ bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
 }
 
 void Tos::RescaleControl(Tcontrol* win) {
-  if (!win) return;
+  TosDesktop* desktop = osDesktop();
+  if (!win || !desktop) return;
   // The magnification the sizes were made at; it stays 1 for the run.
   constexpr double oldmagnification = 1;
   getdpi();
-  const double f = fffontMagnification / oldmagnification;
-  for (int32_t i = win->ControlCount() - 1; i >= 0; --i) {
-    Tcontrol* c = win->Controls(i);
-    if (!c) continue;
-    if (auto* combo = dynamic_cast<TComboBox*>(c)) {
-      combo->SetItemHeight(int32_t(std::lround(combo->ItemHeight() * f)));
-    } else if (std::strcmp(c->ClassName(), "TZQbutton") == 0) {
-      Application().PostMessage(c->Handle(), wm_rescale, 0, 0);
-    } else if (std::strcmp(c->ClassName(), "TListBox") == 0) {
-      auto* list = static_cast<TListBox*>(c);
-      list->Font.SetSize(int32_t(std::lround(list->Font.Size() * f)));
-      list->Font.Name = fontname();
-      list->Invalidate();
-    }
-    if (c->ControlCount() > 0) RescaleControl(c);
-  }
+  desktop->rescaleControls(*win, fffontMagnification / oldmagnification, fontname());
 }
 
 } // namespace korvane

@@ -100,7 +100,8 @@ public:
   void CharOut(Tcanvas& canvas, const std::string& fontname, int32_t x, int32_t y,
                uint32_t code) const;
   // Hands a view's drawing bitmap to onPartialDraw at most once every 500 ms
-  // during a long redraw; nothing without the event or a bitmap.
+  // (since drawCnt, on r_log::tickCount's clock) during a long redraw;
+  // nothing without the event or a bitmap.
   void partialDraw(Tbitmap* bm);
   std::function<void(Tbitmap* bm)> onPartialDraw;
   // Pens for the canvas's Pen.Handle, brushes solid in colour: cosmetic

@@ -1,11 +1,13 @@
 #pragma once
 // Shared values of the window layer: the message record that the application
-// message hook sees, message numbers, modal results, cursors and alignment,
-// with the input values of platform/core/pl_input.h (virtual-key codes, shift
-// states, mouse buttons). Message numbers, key codes, cursor numbers and
-// modal results keep the values that the program's code compares against.
+// message hook sees, message numbers, modal results and alignment, with the
+// input values of platform/core/pl_input.h (virtual-key codes, shift states,
+// mouse buttons) and the cursor numbers of platform/core/pl_cursor.h. Message
+// numbers, key codes, cursor numbers and modal results keep the values that
+// the program's code compares against.
 #include <cstdint>
 
+#include "platform/core/pl_cursor.h"
 #include "platform/core/pl_input.h"
 #include "platform/gdi/gdi_types.h"
 
@@ -69,15 +71,6 @@ constexpr int32_t WHEEL_DELTA = 120;
 using TModalResult = int32_t;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                        mrYes = 6, mrNo = 7, mrClose = 8;
-
-// Cursor numbers: the standard cursors are negative; 0 is the default (the
-// arrow); positive numbers name cursors made with Tscreen::addCursor.
-using TCursor = int32_t;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
-                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
-                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
-                  crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
-                  crHandPoint = -21, crSizeAll = -22;
 
 // How a control fills its parent's client area.
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };

@@ -310,7 +310,7 @@ TEST(AppState, environmentWritesTheStateInForce) {
   EXPECT_EQ(&appState(), &mine);
   createOs();
   EXPECT_EQ(mine.dlgColour, 0xF9EEE6);
-  EXPECT_NE(mine.wm_korvane, 0u);
+  EXPECT_EQ(mine.wm_korvane, 0u); // no desktop: no window message is registered
   EXPECT_EQ(mine.appTitle, "Korvane");
   int freed = 0;
   auto c = std::make_unique<Counted>(freed);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/r_base.h"
+#include "foundation/r_log.h"
 #include "foundation/r_units.h"
 #include "platform/gdi/font.h"
 #include "platform/vcl/application.h"
@@ -387,12 +388,17 @@ TEST_F(Canvas, partialDrawNoticesAtMostTwiceASecond) {
   EXPECT_EQ(notices, 0);
   Tbitmap bm(4, 4);
   viewBm = &bm;
-  os.drawCnt = Application().TickCount() - 600;
+  os.drawCnt = r_log::tickCount() - 600;
   os.partialDraw(viewBm);
   os.partialDraw(viewBm);
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(got, &bm);
-  os.drawCnt = Application().TickCount() - 501;
+  os.drawCnt = r_log::tickCount() - 501;
+  os.partialDraw(viewBm);
+  EXPECT_EQ(notices, 2);
+  // A redraw notes its start on the same clock (the layer stack, the view
+  // panel): the first notice waits its half second.
+  os.drawCnt = r_log::tickCount();
   os.partialDraw(viewBm);
   EXPECT_EQ(notices, 2);
   os.onPartialDraw = nullptr;

@@ -6,8 +6,8 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/vcl/controls.h"
-#include "platform/vcl/stdctrls.h"
 #include "tests/common/kvtest.h"
+#include "tests/foundation/fake_desktop.h"
 
 using namespace korvane;
 
@@ -198,16 +198,17 @@ TEST(ScreenLazyFonts, fontManagerMadeOnFirstUse) {
   EXPECT_EQ(os.fontTypeFactor, factor);
 }
 
-// A list box rescaled before anything asked for the dialog font gets the
+// A control tree rescaled before anything asked for the dialog font gets the
 // dialog font, not an empty name.
 TEST(ScreenLazyFonts, rescaledListGetsDialogFont) {
   freeOs();
   createOs();
   if (!fontman) GTEST_SKIP() << "no font manager";
+  kvtest::TfakeDesktop desktop;
+  setOsDesktop(&desktop);
   Tcontrol root;
-  TListBox list(&root);
-  list.Font.Name = "Before";
   os.RescaleControl(&root);
-  EXPECT_FALSE(list.Font.Name.empty());
-  EXPECT_EQ(list.Font.Name, os.fontname());
+  setOsDesktop(nullptr);
+  EXPECT_FALSE(desktop.fontName.empty());
+  EXPECT_EQ(desktop.fontName, os.fontname());
 }

@@ -1,14 +1,16 @@
-// Shell services of the environment object and the application message hook.
+// Shell services of the environment object, and its window operations with
+// and without a desktop (the program's own is tested in tests/ui/controls).
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_osDesktop.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/shell/sh_displays.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/screen.h"
 #include "tests/common/kvtest.h"
-
-#include <SDL.h>
+#include "tests/foundation/fake_desktop.h"
 
 #include <vector>
 
@@ -19,7 +21,11 @@ namespace {
 
 struct Shell : ::testing::Test {
   void SetUp() override { createOs(); }
-  void TearDown() override { freeOs(); }
+  void TearDown() override {
+    setOsDesktop(nullptr);
+    freeOs();
+  }
+  TfakeDesktop fake; // a test installs it; it outlives TearDown
 };
 
 std::vector<uint8_t> bytes(const std::string& s) {
@@ -35,28 +41,6 @@ std::vector<uint8_t> zqblob(const std::string& name, int32_t n) {
     b.push_back(0);
   }
   return b;
-}
-
-class TeditBox : public TZQcontrol {
-public:
-  const char* ClassName() const override { return "TEdit"; }
-};
-
-// Records the mouse events the hook writes into a control.
-struct Recorder {
-  std::vector<int32_t> events;
-  void attach(TZQcontrol& c) {
-    c.onMouseEvent = [this](void* s) { events.push_back(static_cast<TZQcontrol*>(s)->mouseEvent); };
-  }
-};
-
-Tmsg message(const Tcontrol& c, uint32_t m, uintptr_t wParam, intptr_t lParam) {
-  Tmsg msg;
-  msg.hwnd = c.Handle();
-  msg.message = m;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  return msg;
 }
 
 } // namespace
@@ -173,207 +157,7 @@ TEST_F(Shell, soundsAbortAndMenuGap) {
   EXPECT_TRUE(os.checkmenu());
 }
 
-namespace {
-
-void pushKey(SDL_Keycode k, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = k;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
-  SDL_PushEvent(&e);
-}
-
-void pushButton(uint8_t button, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = button;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  SDL_PushEvent(&e);
-}
-
-} // namespace
-
-TEST_F(Shell, inputStateAtTheTimeOfTheCall) {
-  Application().Initialize();
-  Application().ProcessMessages();
-  using Query = bool (Tos::*)() const;
-  const Query queries[4] = {&Tos::isShiftKeyDown, &Tos::isControlKeyDown, &Tos::isAltKeyDown,
-                            &Tos::isMouseButtonDown};
-  struct Case {
-    const char* id;
-    SDL_Keycode key; // 0: a mouse button
-    uint8_t button;  // SDL button when key is 0
-    int down;        // index of the query that must say down; -1: none
-  };
-  const Case cases[] = {
-      {"input-1.1 left shift", SDLK_LSHIFT, 0, 0},
-      {"input-1.2 right shift", SDLK_RSHIFT, 0, 0},
-      {"input-1.3 right ctrl", SDLK_RCTRL, 0, 1},
-      {"input-1.4 left alt", SDLK_LALT, 0, 2},
-      {"input-1.5 left button", 0, SDL_BUTTON_LEFT, 3},
-      {"input-1.6 right button is not the mouse button", 0, SDL_BUTTON_RIGHT, -1},
-      {"input-1.7 other key", SDLK_a, 0, -1},
-  };
-  auto states = [&] {
-    std::string s;
-    for (Query q : queries) s += (os.*q)() ? '1' : '0';
-    return s;
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    std::string want = "0000";
-    if (c.down >= 0) want[size_t(c.down)] = '1';
-    auto press = [&](bool down) {
-      if (c.key)
-        pushKey(c.key, down);
-      else
-        pushButton(c.button, down);
-    };
-    ASSERT_EQ(states(), "0000");
-    // Down from the moment the press happened, before its message is handled.
-    press(true);
-    EXPECT_EQ(states(), want);
-    Application().ProcessMessages();
-    EXPECT_EQ(states(), want);
-    // Up from the moment of the release.
-    press(false);
-    EXPECT_EQ(states(), "0000");
-    Application().ProcessMessages();
-    EXPECT_EQ(states(), "0000");
-  }
-}
-
-TEST_F(Shell, everyHintIsCheckedAgainAfter50ms) {
-  ASSERT_TRUE(bool(Application().onShowHint));
-  std::string text = "Zoom in";
-  bool canShow = true;
-  THintInfo info;
-  Application().onShowHint(text, canShow, info);
-  EXPECT_EQ(info.ReshowTimeout, 50u);
-  EXPECT_EQ(text, "Zoom in");
-  EXPECT_TRUE(canShow);
-}
-
-TEST_F(Shell, hookRoutesMouseToControlUnderPointer) {
-  TZQcontrol a, b;
-  Recorder ra, rb;
-  ra.attach(a);
-  rb.attach(b);
-  std::vector<uintptr_t> activity;
-  std::vector<int64_t> moving;
-  os.onMouseActivity = [&](uintptr_t w) { activity.push_back(w); };
-  os.onMouseMoving = [&](int64_t lp) { moving.push_back(lp); };
-  bool handled = true;
-
-  Tmsg m = message(a, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 17));
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(ra.events, (std::vector<int32_t>{m_enter, m_move}));
-  EXPECT_EQ(a.mousex, -5);
-  EXPECT_EQ(a.mousey, 17);
-  m = message(a, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 2));
-  os.MsgHandler(m, handled);
-  m = message(b, WM_RBUTTONUP, 0, MAKELPARAM(3, 4));
-  os.MsgHandler(m, handled);
-  EXPECT_EQ(ra.events, (std::vector<int32_t>{m_enter, m_move, m_ldown, m_leave}));
-  EXPECT_EQ(rb.events, (std::vector<int32_t>{m_enter, m_rup}));
-  EXPECT_EQ(activity, (std::vector<uintptr_t>{a.Handle(), a.Handle()}));
-  EXPECT_EQ(moving, (std::vector<int64_t>{MAKELPARAM(-5, 17)}));
-  ASSERT_TRUE(os.lastMsg);
-  EXPECT_EQ(os.lastMsg->hwnd, a.Handle());
-  EXPECT_EQ(os.lastWindowsMessage, int32_t(WM_RBUTTONUP));
-
-  // a sizing message, then the left button's release: sizing end follows
-  rb.events.clear();
-  m = message(b, WM_SIZING, 2, 0);
-  os.MsgHandler(m, handled);
-  m = message(b, WM_LBUTTONUP, 0, 0);
-  os.MsgHandler(m, handled);
-  m = message(b, WM_LBUTTONUP, 0, 0);
-  os.MsgHandler(m, handled);
-  m = message(b, WM_SIZE, 0, MAKELPARAM(640, 480));
-  os.MsgHandler(m, handled);
-  EXPECT_EQ(rb.events, (std::vector<int32_t>{m_sizing, m_lup, m_sizingend, m_lup, m_resized}));
-  EXPECT_EQ(b.mousex, 640);
-  EXPECT_EQ(b.mousey, 480);
-}
-
-TEST_F(Shell, hookKeysAndWheel) {
-  TZQcontrol view;
-  TeditBox edit;
-  Recorder rv;
-  rv.attach(view);
-  int arrows = 0, wheels = 0;
-  os.onArrowKey = [&](TzqObject*) { ++arrows; };
-  os.onMouseWheel = [&](TzqObject*) { ++wheels; };
-  bool handled = false;
-
-  Tmsg m = message(view, WM_MOUSEMOVE, 0, 0);
-  os.MsgHandler(m, handled);
-  rv.events.clear();
-  // the key goes to the control under the pointer; arrows are taken
-  m = message(view, WM_KEYDOWN, VK_LEFT, 0);
-  os.MsgHandler(m, handled);
-  EXPECT_TRUE(handled);
-  EXPECT_EQ(os.arrowCode, VK_LEFT);
-  EXPECT_EQ(view.mouseParam, VK_LEFT);
-  m = message(view, WM_KEYUP, VK_LEFT, 0);
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(rv.events, (std::vector<int32_t>{m_keydown, m_keyup}));
-  // in a text box the arrow passes through
-  os.arrowCode = 0;
-  m = message(edit, WM_KEYDOWN, VK_LEFT, 0);
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(os.arrowCode, 0);
-  m = message(view, WM_KEYDOWN, 'A', 0);
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(arrows, 1);
-
-  // a wheel turn over no control of ours goes to os
-  m = message(view, WM_MOUSEWHEEL, uintptr_t(uint32_t(WHEEL_DELTA) << 16),
-              MAKELPARAM(-3000, -3000));
-  os.MsgHandler(m, handled);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(wheels, 1);
-  EXPECT_TRUE(os.wheelPositive);
-  EXPECT_EQ(os.wheelPosX, -3000);
-  EXPECT_EQ(os.wheelCtrl, nullptr);
-}
-
-TEST_F(Shell, hookFiresRegisteredMessageAndIsInstalled) {
-  int fired = 0;
-  os.onWmKorvane = [&](TzqObject* s) {
-    EXPECT_EQ(s, &os);
-    ++fired;
-  };
-  ASSERT_NE(appState().wm_korvane, 0u);
-  Tmsg m;
-  m.message = appState().wm_korvane;
-  m.wParam = 7;
-  m.lParam = 9;
-  bool handled = true;
-  ASSERT_TRUE(bool(Application().onMessage));
-  Application().onMessage(m, handled);
-  EXPECT_EQ(fired, 1);
-  EXPECT_FALSE(handled);
-  EXPECT_EQ(os.lastwparam, 7);
-  EXPECT_EQ(os.lastLparam, 9);
-}
-
-namespace {
-class TZQbutton : public Tcontrol {
-public:
-  using Tcontrol::Tcontrol;
-  const char* ClassName() const override { return "TZQbutton"; }
-};
-} // namespace
-
-TEST_F(Shell, saveBitmapAndRescaleControl) {
+TEST_F(Shell, saveBitmap) {
   Tbitmap bm(3, 2);
   bm.Dib().fill(RGB(10, 20, 30));
   bm.Dib().setPixel(2, 1, RGB(200, 0, 0));
@@ -387,17 +171,95 @@ TEST_F(Shell, saveBitmapAndRescaleControl) {
   EXPECT_EQ(back.pixel(0, 0), RGB(10, 20, 30));
   EXPECT_EQ(back.pixel(2, 1), RGB(200, 0, 0));
   EXPECT_FALSE(os.SaveBitmap(Tbitmap(), mem));
+}
 
-  // buttons anywhere in the tree get the rescale message, other controls not
-  Tcontrol root, panel(&root), plain(&root);
-  TZQbutton top(&root), inner(&panel);
-  std::vector<std::string> got;
-  for (Tcontrol* c : std::initializer_list<Tcontrol*>{&top, &inner, &plain, &panel})
-    c->onMessage = [&got](Tcontrol& self, Tmsg& m) {
-      if (m.message == wm_rescale) got.push_back(self.ClassName());
-    };
-  os.RescaleControl(&root);
+namespace {
+
+// What the environment's window operations answer, each asked once in this
+// order: the hook with a mouse move, the edit state, Shift, Ctrl, Alt and the
+// mouse button ("0100": only Ctrl down), the point (3, 4) of window 1 on the
+// screen, the release absorbed over window 9, a rescale, a hint.
+struct TwindowAnswers {
+  bool handled = false;
+  bool edit = false;
+  std::string keys;
+  int32_t x = 0, y = 0;
+  uint32_t reshow = 0;
+};
+
+TwindowAnswers askWindowOperations() {
+  TwindowAnswers a;
+  Tmsg m;
+  m.message = WM_MOUSEMOVE;
+  a.handled = true;
+  os.MsgHandler(m, a.handled);
+  a.edit = os.isEditActive();
+  for (bool down :
+       {os.isShiftKeyDown(), os.isControlKeyDown(), os.isAltKeyDown(), os.isMouseButtonDown()})
+    a.keys += down ? '1' : '0';
+  a.x = 3;
+  a.y = 4;
+  os.toScreen(1, a.x, a.y);
+  os.absorbMouseUp(9);
   os.RescaleControl(nullptr);
-  Application().ProcessMessages();
-  EXPECT_EQ(got, (std::vector<std::string>{"TZQbutton", "TZQbutton"}));
+  Tcontrol root;
+  os.RescaleControl(&root);
+  std::string text = "Zoom in";
+  bool canShow = true;
+  THintInfo info;
+  info.ReshowTimeout = 1;
+  os.doShowHint(text, canShow, info);
+  a.reshow = info.ReshowTimeout;
+  return a;
+}
+
+} // namespace
+
+// Without a desktop (a test, a headless run) there are no windows: the hook
+// records and routes nothing, no key is down, no form is active, points stay
+// as given and nothing is rescaled; the work area is the display's, as the
+// window layer gives it, and a program is waited for without a main loop.
+TEST_F(Shell, windowOperationsWithoutDesktop) {
+  ASSERT_EQ(osDesktop(), nullptr);
+  os.lastWindowsMessage = 0;
+  const TwindowAnswers a = askWindowOperations();
+  EXPECT_FALSE(a.handled);
+  EXPECT_EQ(os.lastWindowsMessage, 0);
+  EXPECT_FALSE(a.edit);
+  EXPECT_EQ(a.keys, "0000");
+  EXPECT_EQ(a.x, 3);
+  EXPECT_EQ(a.y, 4);
+  EXPECT_EQ(a.reshow, 1u);
+  EXPECT_EQ(os.workarea(), platform::primaryDisplay().WorkareaRect);
+  EXPECT_EQ(os.workarea(), korvane::Screen().WorkAreaRect());
+  EXPECT_TRUE(os.ExecAndWait({"true"}));
+}
+
+// The window operations go to the installed desktop with their arguments;
+// installing or removing it while the environment exists attaches or
+// detaches it, and so do making and freeing the environment.
+TEST_F(Shell, windowOperationsReachTheDesktop) {
+  TfakeDesktop& d = fake;
+  setOsDesktop(&d);
+  EXPECT_EQ(d.attached, &os);
+  d.edit = true;
+  d.downKey = VK_CONTROL;
+  const TwindowAnswers a = askWindowOperations();
+  EXPECT_FALSE(d.handledOnEntry);
+  EXPECT_TRUE(a.handled);
+  EXPECT_TRUE(a.edit);
+  EXPECT_EQ(a.keys, "0100");
+  EXPECT_EQ(a.x, 103);
+  EXPECT_EQ(a.y, 204);
+  EXPECT_EQ(a.reshow, 7u);
+  EXPECT_EQ(d.factor, os.fffontMagnification);
+  EXPECT_EQ(d.fontName, os.fontname());
+  freeOs();
+  EXPECT_EQ(d.attached, nullptr);
+  createOs();
+  EXPECT_EQ(d.attached, &os);
+  setOsDesktop(nullptr);
+  EXPECT_EQ(d.attached, nullptr);
+  EXPECT_EQ(d.calls, (std::vector<std::string>{"attach", "hook 512", "absorb 9", "rescale",
+                                               "hint Zoom in", "detach", "attach", "detach"}));
 }

@@ -12,6 +12,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_log.h"
 #include "raster/r_ecw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -376,7 +377,7 @@ TEST(ImageManEcw, directoryAbortAndPartialDraw) {
   os.onPartialDraw = [&](Tbitmap*) { notices++; };
   // The notice comes at most every half second: as if the last one were long ago
   // (the test may run in the program's first half second).
-  os.drawCnt = Application().TickCount() - 1000u;
+  os.drawCnt = r_log::tickCount() - 1000u;
   {
     ImeView w(20, 10, 10, 5, 1);
     m.Draw(w.v, d);

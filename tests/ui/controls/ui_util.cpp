@@ -1,5 +1,6 @@
 #include "foundation/r_base.h"
 #include "tests/ui/controls/ui_util.h"
+#include "ui/controls/r_desktop.h"
 
 #include <cstdlib>
 
@@ -8,6 +9,7 @@ namespace kvui {
 using namespace korvane;
 
 void UiTest::SetUp() {
+  setOsDesktop(&windowDesktop());
   createOs();
   VclTest::SetUp();
 }
@@ -17,6 +19,7 @@ void UiTest::TearDown() {
   Application().ProcessMessages();
   Tcontrol::ReleaseCapture();
   freeOs();
+  setOsDesktop(nullptr);
 }
 
 void UiTest::showForm(Tform& f, int w, int h, int x, int y) {

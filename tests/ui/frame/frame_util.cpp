@@ -4,6 +4,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "ui/controls/r_desktop.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ namespace kvframe {
 using namespace korvane;
 
 void FrameTest::SetUp() {
+  setOsDesktop(&windowDesktop());
   createOs();
   Application().Initialize();
   Application().ResetTerminated();
@@ -37,6 +39,7 @@ void FrameTest::TearDown() {
   Application().ProcessMessages();
   Tcontrol::ReleaseCapture();
   freeOs();
+  setOsDesktop(nullptr);
 }
 
 bool onX11() {
