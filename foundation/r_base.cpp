@@ -14,7 +14,6 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "foundation/r_base_yo.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
@@ -541,15 +540,6 @@ Tos::Tos(double magnify) {
   if (!units) units = std::make_unique<Tunits>();
 
   if (fgraphics) fgraphics->makeServices(*this);
-  // the program's own hint window, in place of the platform's
-  Tapplication& app = Application();
-  app.ShowHints = false;
-  hintclass = app.HintWindowClass;
-  app.HintWindowClass = [] { return std::unique_ptr<ThintWindow>(new TZQhintWindow); };
-  app.ShowHints = true;
-  app.onShowHint = [this](std::string& hintStr, bool& canShow, THintInfo& hintInfo) {
-    doShowHint(hintStr, canShow, hintInfo);
-  };
   Application().onMessage = [this](Tmsg& msg, bool& handled) { MsgHandler(msg, handled); };
 }
 
@@ -557,9 +547,6 @@ Tos::~Tos() {
   try {
     log("destroying Tos");
     Application().onMessage = nullptr;
-    Application().onShowHint = nullptr;
-    Application().CancelHint();
-    Application().HintWindowClass = hintclass;
     if (!discardchanges && fsettings && !fsettings->empty()) {
       TStrings sorted = *fsettings;
       std::sort(sorted.begin(), sorted.end());

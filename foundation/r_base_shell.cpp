@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
+#include "foundation/r_controlCore.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_waitpump.h"
@@ -60,13 +60,13 @@ bool isEditClass(const Tcontrol* c) {
   return name.find("Edit") != std::string::npos || name.find("Memo") != std::string::npos;
 }
 
-TZQcontrol* ownControl(Tcontrol* c) {
-  return dynamic_cast<TZQcontrol*>(c);
+TZQcontrolCore* ownControl(Tcontrol* c) {
+  return dynamic_cast<TZQcontrolCore*>(c);
 }
 
-void callMouseEvent(TZQcontrol* c, int32_t event) {
+void callMouseEvent(TZQcontrolCore* c, int32_t event) {
   c->mouseEvent = event;
-  c->onMouseEvent(c);
+  c->onMouseEvent(c->eventSender());
 }
 
 // Quotes a desktop-entry Exec argument: '"', '`', '$' and '\\' get a
@@ -507,23 +507,23 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
       control = Tcontrol::FromHandle(msg.hwnd);
     } else {
       if (priorWin != 0) {
-        TZQcontrol* prior = ownControl(Tcontrol::FromHandle(priorWin));
+        TZQcontrolCore* prior = ownControl(Tcontrol::FromHandle(priorWin));
         if (prior && prior->onMouseEvent) callMouseEvent(prior, m_leave);
       }
       control = Tcontrol::FromHandle(msg.hwnd);
-      TZQcontrol* entered = ownControl(control);
+      TZQcontrolCore* entered = ownControl(control);
       if (entered && entered->onMouseEvent) callMouseEvent(entered, m_enter);
       priorWin = msg.hwnd;
       control = Tcontrol::FromHandle(msg.hwnd); // the handlers may have freed it
     }
-    TZQcontrol* own = ownControl(control);
+    TZQcontrolCore* own = ownControl(control);
     if (!own) return;
     own->mousex = GET_X_LPARAM(msg.lParam);
     own->mousey = GET_Y_LPARAM(msg.lParam);
     if (!own->onMouseEvent) return;
-    const HWND h = own->Handle();
+    const HWND h = control->Handle();
     callMouseEvent(own, event);
-    if (event == m_lup && fsizing && Tcontrol::FromHandle(h) == own)
+    if (event == m_lup && fsizing && ownControl(Tcontrol::FromHandle(h)) == own)
       callMouseEvent(own, m_sizingend);
   };
 
@@ -554,9 +554,9 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
     wheelCtrl = FindDragTarget(TPoint{wheelPosX, wheelPosY});
     wheelWin = wheelCtrl ? wheelCtrl->Handle() : 0;
     wheelPositive = delta > 0;
-    TZQcontrol* own = ownControl(wheelCtrl);
+    TZQcontrolCore* own = ownControl(wheelCtrl);
     if (own && own->onMouseWheel2) {
-      own->onMouseWheel2(own);
+      own->onMouseWheel2(own->eventSender());
     } else if (own && own->onMouseEvent) {
       own->mousex = wheelPosX;
       own->mousey = wheelPosY;
@@ -569,7 +569,7 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
   }
   case WM_KEYUP:
   case WM_KEYDOWN: {
-    TZQcontrol* own = ownControl(Tcontrol::FromHandle(priorWin));
+    TZQcontrolCore* own = ownControl(Tcontrol::FromHandle(priorWin));
     if (own && own->onMouseEvent) {
       own->mouseParam = int32_t(msg.wParam);
       callMouseEvent(own, m == WM_KEYDOWN ? m_keydown : m_keyup);
@@ -590,7 +590,7 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
 
   fsizing = false;
   if (m == WM_SIZE || m == WM_SIZING) {
-    TZQcontrol* own = ownControl(Tcontrol::FromHandle(msg.hwnd));
+    TZQcontrolCore* own = ownControl(Tcontrol::FromHandle(msg.hwnd));
     if (own && own->onMouseEvent) {
       own->mouseParam = int32_t(msg.wParam);
       if (m == WM_SIZE) {
@@ -601,7 +601,7 @@ void Tos::MsgHandler(Tmsg& msg, bool& handled) {
         own->mouseEvent = m_sizing;
         fsizing = true;
       }
-      own->onMouseEvent(own);
+      own->onMouseEvent(own->eventSender());
     }
   }
 

@@ -1,6 +1,6 @@
 // Shell services of the environment object and the application message hook.
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
+#include "foundation/r_controlCore.h"
 #include "foundation/r_fileTypes.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
@@ -37,7 +37,11 @@ std::vector<uint8_t> zqblob(const std::string& name, int32_t n) {
   return b;
 }
 
-class TeditBox : public TZQcontrol {
+// A control of the program's own as the message hook sees it: a widget with
+// the routing part second, so that the routed sender must be the whole object.
+class TroutedControl : public Tcontrol, public TZQcontrolCore {};
+
+class TeditBox : public TroutedControl {
 public:
   const char* ClassName() const override { return "TEdit"; }
 };
@@ -45,8 +49,10 @@ public:
 // Records the mouse events the hook writes into a control.
 struct Recorder {
   std::vector<int32_t> events;
-  void attach(TZQcontrol& c) {
-    c.onMouseEvent = [this](void* s) { events.push_back(static_cast<TZQcontrol*>(s)->mouseEvent); };
+  void attach(TroutedControl& c) {
+    c.onMouseEvent = [this](void* s) {
+      events.push_back(static_cast<TroutedControl*>(s)->mouseEvent);
+    };
   }
 };
 
@@ -246,18 +252,17 @@ TEST_F(Shell, inputStateAtTheTimeOfTheCall) {
 }
 
 TEST_F(Shell, everyHintIsCheckedAgainAfter50ms) {
-  ASSERT_TRUE(bool(Application().onShowHint));
   std::string text = "Zoom in";
   bool canShow = true;
   THintInfo info;
-  Application().onShowHint(text, canShow, info);
+  os.doShowHint(text, canShow, info);
   EXPECT_EQ(info.ReshowTimeout, 50u);
   EXPECT_EQ(text, "Zoom in");
   EXPECT_TRUE(canShow);
 }
 
 TEST_F(Shell, hookRoutesMouseToControlUnderPointer) {
-  TZQcontrol a, b;
+  TroutedControl a, b;
   Recorder ra, rb;
   ra.attach(a);
   rb.attach(b);
@@ -301,7 +306,7 @@ TEST_F(Shell, hookRoutesMouseToControlUnderPointer) {
 }
 
 TEST_F(Shell, hookKeysAndWheel) {
-  TZQcontrol view;
+  TroutedControl view;
   TeditBox edit;
   Recorder rv;
   rv.attach(view);
