@@ -58,7 +58,7 @@ public:
   // position. False when the choices allow no import (no x and y, or no
   // three-word column) or the file has no data line. Lines without a
   // position are counted in `noPosition` and `report` names them ("412 of
-  // 10,000 lines have no position"). Escape (Tos::getabort) stops the run,
+  // 10,000 lines have no position"). Escape (cancelRequestedNow) stops the run,
   // keeping the objects made so far. The file is read again, a block at a
   // time: false (cause in err) when it can no longer be read, or when it
   // has changed from UTF-8 to Windows-1252 or back since setFilename (no

@@ -7,6 +7,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "formats/r_csv.h"
 #include "formats/r_csv_internal.h"
 #include "formats/r_gpxWords.h"
@@ -219,7 +220,7 @@ std::string TGobCsv::wordsQuestion(int32_t addresses) {
 bool TGobCsv::doImport() {
   setproc("doImport");
   ProcGuard guard(*this);
-  createOs().setabort(false);
+  resetCancel();
   noPosition = 0;
   dataLines = 0;
   report.clear();
@@ -315,7 +316,7 @@ bool TGobCsv::doImport() {
   g->a.reserve(g->a.size() + (total > first ? total - first : 0));
   for (size_t n = 0; in.nextFields(f, &quoted); n++) {
     if (n < first) continue;
-    if (createOs().getabort()) {
+    if (cancelRequestedNow()) {
       stopped = true;
       break;
     }

@@ -58,6 +58,7 @@
 #include "formats/r_dxf_internal.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/text_case.h"
 
@@ -1244,7 +1245,7 @@ void DxfParser::emit(const Tentity& e, const DxfAff& m, const DxfAtts* values, b
   makeObject(Tresolved{e, ocs ? m.then(dxfOcs(x->nx, x->ny, x->nz)) : m, values});
   ++placed;
   if ((placed & 1023) == 0) {
-    if (osExists() && os.getabort()) aborted = true;
+    if (cancelRequestedNow()) aborted = true;
     if (toPlace > 0) rd.setpercent(80 + int32_t(placed * 15 / toPlace));
   }
 }
@@ -1578,7 +1579,7 @@ std::FILE* TReadDxf::begin(bool& bom) {
   codepage.clear();
   originx = originy = 0;
   originalfactor = 1;
-  if (osExists()) os.setabort(false);
+  resetCancel();
   // only a regular file: a pipe named as a drawing is never waited on
   std::string why;
   std::FILE* f = platform::openRegularStream(filename, why);
@@ -1674,8 +1675,7 @@ bool TReadDxf::readFile(const std::function<bool(Tgob&)>* sink) {
       return failWith(guard, scan.error + " (" + filename + ")");
     // Stopped by the user: what was read is not the file, so nothing is
     // handed on as if it were.
-    auto stopped = [&]() { return osExists() && os.getabort(); };
-    if (stopped()) return failWith(guard, "reading stopped: " + filename);
+    if (cancelRequestedNow()) return failWith(guard, "reading stopped: " + filename);
     std::fseek(closer.f, bom ? 3 : 0, SEEK_SET);
     problems.clear();
     acadver.clear();
@@ -1697,7 +1697,7 @@ bool TReadDxf::readFile(const std::function<bool(Tgob&)>* sink) {
     g.clearObjects();
     if (!ok) return failWith(guard, p.error + " (" + filename + ")");
     if (p.sinkStopped) return failWith(guard, "objects of " + filename + " not taken");
-    if (stopped()) return failWith(guard, "reading stopped: " + filename);
+    if (cancelRequestedNow()) return failWith(guard, "reading stopped: " + filename);
     setpercent(0);
     return true;
   } catch (const std::bad_alloc&) {

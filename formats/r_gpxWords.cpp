@@ -13,6 +13,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_csv.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 
 namespace korvane {
@@ -164,7 +165,7 @@ bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObje
   run.job = &job;
   const bool withOs = osExists();
   if (withOs) {
-    os.setabort(false);
+    resetCancel();
     os.reportPercent(0);
   }
   // The lookup's key and settings are read here, not on the worker.
@@ -176,7 +177,7 @@ bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObje
     // Escape is looked at before the end, so a request to stop is never lost
     // to a worker that has just finished. After it the window stays alive
     // while the request under way ends; no further request is sent.
-    if (withOs && !stopped && os.getabort()) {
+    if (!stopped && cancelRequestedNow()) {
       stopped = true;
       run.stop = true;
       who.log("Escape: three-word requests stop after " + std::to_string(int32_t(run.done)) +
@@ -195,8 +196,8 @@ bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObje
     }
   }
   worker.join();
-  if (stopped) discardEscapeKeys();
-  if (withOs) os.setabort(false);
+  if (stopped) cancelTaken();
+  resetCancel();
   done = run.done;
   return !stopped;
 }

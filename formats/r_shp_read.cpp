@@ -29,6 +29,7 @@
 
 #include "formats/r_shp_internal.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_stream.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
@@ -757,13 +758,13 @@ bool TReadShp::Read(TgobArray& target, const std::string& filename) {
   setproc("Read");
   ProcGuard guard(*this);
   try {
-    if (osExists()) os.setabort(false);
+    resetCancel();
     useOriginalUnits = true;
     g = &target;
     target.clear();
     if (!setname(filename)) return guard.fail();
     for (int32_t n = 1; getnext(); ++n)
-      if ((n & 255) == 0 && osExists() && os.getabort()) break;
+      if ((n & 255) == 0 && cancelRequestedNow()) break;
     finishRead();
     for (Tgob* ob : target.a) ob->g = &target;
     if (!ffailed && damagedRecords > 0 && target.getcount() == 0) {

@@ -223,16 +223,15 @@ public:
   void sound(int32_t choice);
   // The wave file of a choice (empty for sound_illegal).
   std::string soundFile(int32_t choice) const;
-  // The abort request: latched by Escape down or pressed since the last query.
-  // The desktop is asked at most once per kAbortPollMs (a query is a round
-  // trip to the display), so a loop may ask once per object; the first query
-  // after setabort always asks.
+  // The abort request: the progress path's cancel request (cancelRequestedNow,
+  // foundation/r_progress.h), latched, cheap enough to ask once per object.
+  // setabort(true) requests it; setabort(false) forgets it as clearStaleAbort.
   bool getabort();
   void setabort(bool value);
   // Forgets an abort request that no running work took: the program waits for
-  // the user again, so an Escape pressed before cannot end work started later.
+  // the user again, so an Escape pressed before cannot end work started later
+  // (resetCancel).
   void clearStaleAbort();
-  static constexpr int64_t kAbortPollMs = 20;
   // The state at the time of the call of the left mouse button and of the
   // Shift, Ctrl and Alt keys (either of each pair).
   bool isMouseButtonDown() const;
@@ -361,8 +360,6 @@ public:
   std::string err; // last error text of any object
 
   // input state (used by the shell services and controls)
-  bool fabort = false;
-  int64_t fabortPolled = INT64_MIN; // steady-clock ms of the last desktop query of Escape
   bool fsizing = false;
   std::string ftopic;
   uint32_t menuTickcount = 0;

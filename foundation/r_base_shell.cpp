@@ -14,6 +14,7 @@
 #include "foundation/r_controlCore.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
@@ -361,34 +362,20 @@ void Tos::sound(int32_t choice) {
 // ---------------------------------------------------------------------------
 // Input state and waiting.
 
-namespace {
-int64_t baseShellSteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-} // namespace
-
+// The abort request is the progress path's cancel request.
 bool Tos::getabort() {
-  // A loop that only polls the abort request still lets the busy window paint.
-  pollWaitPump();
-  if (fabort) return true;
-  const int64_t now = baseShellSteadyMs();
-  if (fabortPolled != INT64_MIN && now - fabortPolled < kAbortPollMs) return false;
-  fabortPolled = now;
-  if ((GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0) fabort = true;
-  return fabort;
+  return cancelRequestedNow();
 }
 
 void Tos::setabort(bool value) {
-  fabort = value || (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
-  fabortPolled = INT64_MIN;
+  if (value)
+    requestCancel();
+  else
+    resetCancel();
 }
 
 void Tos::clearStaleAbort() {
-  // Reading the key state also forgets that Escape was pressed since the last query.
-  fabort = (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
-  fabortPolled = INT64_MIN;
+  resetCancel();
 }
 
 bool Tos::isMouseButtonDown() const {

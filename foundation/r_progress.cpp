@@ -1,13 +1,17 @@
 // The progress-and-cancel path: the application's sink and the work scope.
 #include "foundation/r_progress.h"
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 
 namespace korvane {
 
 namespace {
 
 TprogressSink* gsink = nullptr;
+std::atomic<bool> gcancel{false};
+std::atomic<int64_t> gnextAskMs{INT64_MIN}; // steady-clock ms of the next question
 
 int64_t steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -19,6 +23,7 @@ int64_t steadyMs() {
 
 void setProgressSink(TprogressSink* sink) {
   gsink = sink;
+  gnextAskMs = INT64_MIN; // the new sink is asked at the next question
 }
 
 TprogressSink* progressSink() {
@@ -41,13 +46,30 @@ void Tprogress::percent(double p) {
   if (fsink) fsink->percent(!(p >= 0) ? 0 : p > 100 ? 100 : p);
 }
 
-bool Tprogress::cancelled() {
-  if (fcancelled || !fsink) return fcancelled;
+bool cancelRequestedNow() {
+  if (!gsink) return gcancel;
   const int64_t now = steadyMs();
-  if (now < fnextAskMs) return false;
-  fnextAskMs = now + 20;
-  fcancelled = fsink->cancelRequested();
-  return fcancelled;
+  const int64_t next = gnextAskMs;
+  if (next != INT64_MIN && now < next) return gcancel;
+  gnextAskMs = now + kCancelAskMs;
+  // The sink is asked even once a request stands: asking lets the desktop
+  // talk to the windows while the work only polls.
+  if (gsink->cancelRequested()) gcancel = true;
+  return gcancel;
+}
+
+void resetCancel() {
+  gcancel = gsink && gsink->cancelHeld();
+  gnextAskMs = INT64_MIN;
+}
+
+void requestCancel() {
+  gcancel = true;
+  gnextAskMs = INT64_MIN;
+}
+
+void cancelTaken() {
+  if (gsink) gsink->cancelTaken();
 }
 
 } // namespace korvane

@@ -25,9 +25,17 @@ public:
   // The innermost work has ended: the caption of the work around it shows
   // again, or nothing when there is none.
   virtual void end() = 0;
-  // Whether the user has asked to stop the work. It may cost a look at the
-  // desktop: callers ask through Tprogress, which asks it at most every 20 ms.
+  // Whether the user has asked to stop the work since the last question. It
+  // may cost a look at the desktop: callers ask through cancelRequestedNow or
+  // Tprogress::cancelled, which ask it at most every kCancelAskMs.
   virtual bool cancelRequested() = 0;
+  // Whether the user is still asking to stop (a key held down); asking also
+  // forgets a request made before. Asked when a stale request is forgotten.
+  virtual bool cancelHeld() { return false; }
+  // Work has stopped for the user's request: what the request left waiting
+  // (key presses still queued) goes, so that it does not also close or stop
+  // what comes next.
+  virtual void cancelTaken() {}
   // A whole percentage, 0 to 100, of progress reported outside a Tprogress:
   // the environment's (Tos::doPercent, Tos::reportPercent) and a worker's
   // setpercent without a handler of its own. No work of this sink's need be
@@ -42,6 +50,21 @@ TprogressSink* progressSink();
 // sink.
 void reportPercentAlone(int32_t p);
 
+// The one answer to "has the user asked to stop?", latched: true once the
+// sink said so or requestCancel was called, until resetCancel. The sink is
+// asked at most once per kCancelAskMs (the first question after a reset
+// always asks), so a loop may ask once per item. Without a sink only
+// requestCancel cancels.
+bool cancelRequestedNow();
+// Forgets a request no running work took, so that it cannot stop work started
+// later; a request the user still makes (the sink's cancelHeld) stays.
+void resetCancel();
+// The program stops the running work as the user's request would.
+void requestCancel();
+// Work stopped for the request: the sink's cancelTaken; nothing without one.
+void cancelTaken();
+constexpr int64_t kCancelAskMs = 20;
+
 // Long work for the length of a scope: begun on construction, ended on every
 // way out.
 class Tprogress {
@@ -55,16 +78,13 @@ public:
   const std::string& shown() const { return fshown; }
   // How far the work is, 0 to 100.
   void percent(double p);
-  // True once the user has asked to stop. Cheap enough for every item of a
-  // loop: the sink is asked at most every 20 ms, and once it said yes the
-  // answer stays.
-  bool cancelled();
+  // True once the user has asked to stop (cancelRequestedNow). Cheap enough
+  // for every item of a loop.
+  bool cancelled() { return cancelRequestedNow(); }
 
 private:
   TprogressSink* fsink = nullptr;
   std::string fshown;
-  int64_t fnextAskMs = 0;
-  bool fcancelled = false;
 };
 
 } // namespace korvane

@@ -3,7 +3,6 @@
 
 #include <chrono>
 
-#include "platform/core/pl_input.h"
 #include "platform/core/pl_loop.h"
 
 namespace korvane {
@@ -14,7 +13,7 @@ std::function<void()>& waitPumpSlot() {
   return pump;
 }
 std::chrono::steady_clock::time_point waitPumpLast;
-bool waitPumpRunning = false; // the pump may poll getabort itself
+bool waitPumpRunning = false; // the pump may ask for a cancel itself
 constexpr auto kWaitPumpGap = std::chrono::milliseconds(20);
 } // namespace
 
@@ -38,10 +37,6 @@ void pollWaitPump() {
   if (!platform::isMainThread()) return;
   if (std::chrono::steady_clock::now() - waitPumpLast < kWaitPumpGap) return;
   runWaitPump();
-}
-
-void discardEscapeKeys() {
-  platform::discardKeyEvents(VK_ESCAPE);
 }
 
 } // namespace korvane

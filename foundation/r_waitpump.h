@@ -2,8 +2,9 @@
 // The pump of a long operation: while the main thread works and handles no
 // messages, the busy window (in a higher layer) registers a routine that lets
 // the desktop talk to the windows and shows its newest frame. The foundation
-// runs it whenever a long operation reports in (Tos::ClearNull) or only polls
-// the abort request (Tos::getabort). Every queued message stays queued.
+// runs it whenever a long operation reports in (Tos::ClearNull) or only asks
+// whether the user has cancelled (the busy window's progress sink). Every
+// queued message stays queued.
 //
 // Main thread only; calls from other threads do nothing.
 #include <functional>
@@ -16,8 +17,5 @@ void setWaitPump(std::function<void()> pump);
 void runWaitPump();
 // runWaitPump at most every 20 ms, for loops that poll many times a second.
 void pollWaitPump();
-// Drops the presses of Escape waiting in the queue once Escape has stopped a
-// long operation, so that they do not close the message that follows.
-void discardEscapeKeys();
 
 } // namespace korvane

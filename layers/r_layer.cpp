@@ -14,6 +14,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "formats/r_shp.h"
 #include "geometry/r_trig.h"
 #include "graphics/r_bitmapRaw.h"
@@ -635,7 +636,8 @@ void Tlayer::Draw(Tview& view) {
     for (const auto& f : a) {
       const bool inView =
           trig->BoxesIntersect(f->x1, f->y1, f->x2, f->y2, vx1, vy1, vx2, vy2) && f->valid();
-      if (!os.getabort() && inView && (!layerIsVectorType(f->ftype) || (vector && vecDraw->ms))) {
+      if (!cancelRequestedNow() && inView &&
+          (!layerIsVectorType(f->ftype) || (vector && vecDraw->ms))) {
         seterr("draw " + f->filename());
         drawFile(view, *f);
         if (f->ftype == file_shp && f->shp) drawnShp.push_back(f.get());

@@ -36,6 +36,7 @@
 #include "raster/r_ecw.h"
 #include "styles/r_microStyle.h"
 #include "foundation/r_log.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "layers/r_layerReport.h"
 #include "topology/r_intersect.h"
@@ -79,13 +80,13 @@ Tlayer* Tlayers::getLayer(int32_t index) const {
 // for its own work (a web layer's downloads) clears it and the stack draws
 // on with what that layer has; an Escape no layer took ends the draw.
 bool Tlayers::getabort() {
-  if (!fabort && os.getabort()) fabort = true;
+  if (!fabort && cancelRequestedNow()) fabort = true;
   return fabort;
 }
 
 void Tlayers::setabort(bool) {
-  os.setabort(false);
-  fabort = os.getabort();
+  resetCancel();
+  fabort = cancelRequestedNow();
 }
 
 void Tlayers::clear() {

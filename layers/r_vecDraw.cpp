@@ -13,6 +13,7 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -89,7 +90,7 @@ struct VdAbortCheck {
   uint32_t calls = 0;
   bool aborted = false;
   bool operator()() {
-    if (!aborted && calls++ % every == 0) aborted = os.getabort();
+    if (!aborted && calls++ % every == 0) aborted = cancelRequestedNow();
     return aborted;
   }
 };
@@ -130,7 +131,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g) {
 void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds) {
   setproc("Draw");
   ProcGuard guard(*this);
-  os.setabort(false);
+  resetCancel();
   Tgob* selected = nullptr;
 
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
@@ -224,7 +225,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
 void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
   setproc("Draw");
   ProcGuard guard(*this);
-  os.setabort(false);
+  resetCancel();
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
   std::vector<Tentry> entries;
@@ -233,7 +234,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
   TgobArray& g = rd.gobArray();
   const int32_t n = int32_t(rd.getcnt());
   for (int32_t i = 0; i < n; ++i) {
-    if (os.getabort()) return;
+    if (cancelRequestedNow()) return;
     if (rd.inView(vx1, vy1, vx2, vy2, i)) {
       Tentry e;
       e.index = i;
@@ -260,7 +261,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
       }
     }
   }
-  if (os.getabort()) return;
+  if (cancelRequestedNow()) return;
   if (ms && ms->fsymbols) {
     ms->fsymbols->maxScaling = 1.0;
     ms->fsymbols->maxheight = 0;
@@ -269,7 +270,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
   auto inMemory = [&](int32_t i) -> Tgob* { return i < g.getcount() ? g.a[size_t(i)] : nullptr; };
   auto objectPass = [&](VdKind kind, int32_t level) {
     for (const Tentry& e : entries) {
-      if (os.getabort()) continue;
+      if (cancelRequestedNow()) continue;
       Tgob* ob = inMemory(e.index);
       if (ob && e.level == level && vdKindMatches(kind, rd.getType(e.index)) &&
           !(isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) && !onlyShowLabels) {
@@ -285,7 +286,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
   };
   auto labelPass = [&](VdKind kind) {
     for (const Tentry& e : entries) {
-      if (os.getabort()) continue;
+      if (cancelRequestedNow()) continue;
       Tgob* ob = inMemory(e.index);
       if (!ob || !vdKindMatches(kind, rd.getType(e.index))) continue;
       if (isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) continue;
@@ -297,7 +298,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
     if (found.has(VdKind::polygons)) objectPass(VdKind::polygons, level);
     if (found.has(VdKind::lines)) {
       for (const Tentry& e : entries) {
-        if (os.getabort()) break;
+        if (cancelRequestedNow()) break;
         Tgob* ob = inMemory(e.index);
         if (!ob || e.level != level || !vdKindMatches(VdKind::lines, rd.getType(e.index))) continue;
         if (isLiveLayer && ob->state == gob_edit) continue;
@@ -317,12 +318,12 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
 
 void TvecDraw::Draw(Tview& view, TreadShp2& shp, int32_t pass) {
   if (pass != 0 && pass != 2) return;
-  os.setabort(false);
+  resetCancel();
   TgobArray* g = shp.getG();
   if (!g) return;
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
-  for (int32_t i = 0; i < g->getcount() && !os.getabort(); ++i) {
+  for (int32_t i = 0; i < g->getcount() && !cancelRequestedNow(); ++i) {
     if (!shp.inView(vx1, vy1, vx2, vy2, i)) continue;
     Tgob* ob = g->a[size_t(i)];
     if (pass == 0)
@@ -335,7 +336,7 @@ void TvecDraw::Draw(Tview& view, TreadShp2& shp, int32_t pass) {
 
 void TvecDraw::Draw(Tview& view, TreadShp2& shp) {
   Draw(view, shp, 0);
-  if (!os.getabort()) Draw(view, shp, 2);
+  if (!cancelRequestedNow()) Draw(view, shp, 2);
 }
 
 // kind: 1 points, 2 lines (with multi-lines), 6 polygons, 20 text.
@@ -345,7 +346,7 @@ void TvecDraw::fastPass(Tview& view, TfastDra& f, int32_t kind, int32_t step) {
   if (!fastGob) fastGob = std::make_unique<Tgob>();
   f.returnToStart();
   while (f.getNext(*fastGob, vx1, vy1, vx2, vy2)) {
-    if (step != 1 && os.getabort()) break;
+    if (step != 1 && cancelRequestedNow()) break;
     const int32_t t = fastGob->obType();
     if (t != kind && !(kind == o_line && t == o_multiline)) continue;
     gob = fastGob.get();
@@ -360,7 +361,7 @@ void TvecDraw::fastPass(Tview& view, TfastDra& f, int32_t kind, int32_t step) {
 }
 
 void TvecDraw::Draw(Tview& view, TfastDra& f, int32_t pass) {
-  os.setabort(false);
+  resetCancel();
   if (pass == 0) {
     if (f.polyCnt) fastPass(view, f, o_polyGon, 0);
     if (f.lineCnt) {
@@ -378,11 +379,11 @@ void TvecDraw::Draw(Tview& view, TfastDra& f, int32_t pass) {
 
 void TvecDraw::Draw(Tview& view, TfastDra& f) {
   Draw(view, f, 0);
-  if (!os.getabort()) Draw(view, f, 2);
+  if (!cancelRequestedNow()) Draw(view, f, 2);
 }
 
 void TvecDraw::Draw(Tview& view, TfastArray& fa) {
-  os.setabort(false);
+  resetCancel();
   pendingScale = view.scale();
   auto each = [&](int32_t kind, int32_t step) {
     for (int32_t i = 0; i < fa.getcount(); ++i) {

@@ -7,6 +7,7 @@
 
 #include "coords/r_LL.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
@@ -133,7 +134,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
   saveR = view.rotation;
   // A drawing starts with no abort pending; an abort during it stops the
   // remaining pieces of a split drawing.
-  os.setabort(false);
+  resetCancel();
   log("tile mp = " + numberText(tile.mp));
   const TdrawPlace p = calibrated ? drawPlaceOf(tile)
                                   : TdrawPlace{0, 0, double(tile.width), double(tile.height), 1, 1};
@@ -170,7 +171,7 @@ bool TbitMan::RenderBitmap(TdibSection& target, Tview& view, Ttile& tile, bool c
     for (int32_t r = 0; r <= n; r++)
       for (int32_t c = 0; c <= n; c++) {
         pieces++;
-        if (os.getabort()) continue;
+        if (cancelRequestedNow()) continue;
         TRect piece{whole.left + c * pw, whole.top + r * ph,
                     std::min(whole.right, whole.left + (c + 1) * pw),
                     std::min(whole.bottom, whole.top + (r + 1) * ph)};

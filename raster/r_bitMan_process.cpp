@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
@@ -24,7 +25,7 @@ namespace korvane {
 void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
 
 rasterint::TrasterProgress::TrasterProgress() {
-  os.setabort(false);
+  resetCancel();
   os.reportPercent(0);
   runWaitPump();
 }
@@ -40,12 +41,12 @@ void rasterint::TrasterProgress::setpercent(double percent) {
 }
 
 bool rasterint::TrasterProgress::aborted() {
-  return os.getabort();
+  return cancelRequestedNow();
 }
 
 void rasterint::TrasterProgress::quit() {
   setpercent(0);
-  os.setabort(false);
+  resetCancel();
 }
 
 int32_t TbitMan::doSmoothen(const TdibSection& bm, double x, double y, bool smoothen,

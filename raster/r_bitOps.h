@@ -202,7 +202,7 @@ public:
   static void revolve(TdibSection& target24, const TdibSection& bm24, int32_t x, int32_t y,
                       bool clockwise);
   // A new bitmap `height` rows high (at least 2), area-averaged; pure white
-  // counts as empty. Once the user aborts (os.getabort) the remaining rows
+  // counts as empty. Once the user cancels (cancelRequestedNow) the remaining rows
   // are left as made (black).
   std::unique_ptr<TdibSection> shrink(const TdibSection& bm24, int32_t height,
                                       TColorRef transparentcolour);

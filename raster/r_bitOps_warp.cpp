@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom_map.h"
 #include "graphics/r_blend.h"
 #include "graphics/r_blendOps.h"
@@ -75,7 +76,7 @@ std::unique_ptr<TdibSection> TBitOps::shrink(const TdibSection& bm24, int32_t he
   if (!out->create(nw, nh, 24)) return nullptr;
   const double fx = double(sw) / nw, fy = double(sh) / nh;
   for (int32_t row = 0; row < nh; row++) {
-    if (os.getabort()) continue; // the user's abort: rows not made stay as created
+    if (cancelRequestedNow()) continue; // the user's abort: rows not made stay as created
     double ylo = row * fy, yhi = (row + 1) * fy;
     if (yhi >= sh) yhi = sh - 0.001;
     uint8_t* o = out->scanLine(row);

@@ -397,7 +397,7 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
   for (int32_t i = 0; i < dir.count(); i++) {
     // Once the user has aborted, the remaining tiles are passed over; those
     // already drawn stay in the view.
-    if (os.getabort()) continue;
+    if (cancelRequestedNow()) continue;
     TtileLite& tile = *dir.getItem(i);
     const bool inView = !(tile.x2 < vl || tile.x1 > vr || tile.y2 < vb || tile.y1 > vt);
     if (!inView) {

@@ -29,11 +29,11 @@ private:
   bool fok = false;
 };
 
-// The progress of a long raster loop (the process-wide percentage and abort
-// flag of the raster routines). Each change of the whole percentage goes to
-// the environment's progress handlers (the busy window's bar) and lets the
-// desktop talk to the windows; the user's stop is Escape, polled through
-// Tos::getabort. Made at the loop's start, which clears a stale stop.
+// The progress of a long raster loop over the progress path: each change of
+// the whole percentage goes out as the environment's (Tos::reportPercent, the
+// busy window's bar) and lets the desktop talk to the windows; the user's stop
+// is the progress path's cancel request (cancelRequestedNow). Made at the
+// loop's start, which forgets a stale request.
 class TrasterProgress {
 public:
   TrasterProgress();

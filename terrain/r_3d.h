@@ -217,13 +217,16 @@ public:
 
   bool valid() const { return fvalid; }
   bool inMemory() const { return !buf.empty(); }
-  // The samples in place (row 0 first): in buf, or in the mapped file for a
-  // file of memoryLimit bytes or more; nullptr when neither holds them.
+  // The samples in place (row 0 first), every one finite: in buf, or in the
+  // mapped file for a file of memoryLimit bytes or more; nullptr when
+  // neither holds them.
   const uint8_t* samples() const { return fsamples; }
   // The sample, col and row clamped; 0 for an unusable file.
   double getrawz(int32_t col, int32_t row);
   double CurvedZ(double col, double row);
-  bool getZ(double x, double y, double& z);
+  // With `surface` (from ownSurface), through that surface instead of the
+  // file's own.
+  bool getZ(double x, double y, double& z, TgridGeom2* surface = nullptr);
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
   // getZ at n places (with slope not null, GetZ; bearing may then be null
   // for the slopes alone): valid[i] is

@@ -225,11 +225,17 @@ double TTerRead::CurvedZ(double col, double row) {
   return g.getCurvedZ(col, row);
 }
 
-bool TTerRead::getZ(double x, double y, double& z) {
+bool TTerRead::getZ(double x, double y, double& z, TgridGeom2* surface) {
   z = 0;
   if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return false;
   if (!(x >= minx - 1 && x <= maxx + 1 && y >= miny - 1 && y <= maxy + 1)) return false;
-  z = CurvedZ((x - minx) / head.stepX, (y - miny) / head.stepY);
+  const double col = (x - minx) / head.stepX, row = (y - miny) / head.stepY;
+  if (!surface) {
+    z = CurvedZ(col, row);
+    return true;
+  }
+  surface->smoothen = smoothen;
+  z = surface->getCurvedZ(col, row);
   return true;
 }
 

@@ -114,9 +114,14 @@ public:
   void generateContours(Tview& view, double step, int32_t contourColour, int32_t opacity);
   void generateContours(Tview& view, double step, int32_t steps, int32_t contourColour,
                         int32_t opacity);
+  // Vector contours every `step` metres of the box into `contours`, traced
+  // on a lattice of `steps` squares a cell and joined. Over an imposed file
+  // whose samples are in place the rows are traced on `bands` threads at
+  // once (0: one for each usable core, at most one for each 32 rows); the
+  // lines are the same on any number.
   void generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                               double maxy, double step, int32_t steps, bool oneOnly,
-                              bool includeZero);
+                              bool includeZero, int32_t bands = 0);
   // The terrain drawn into a view as the style asks: the one road of every
   // drawing of a set (the base maps' terrain layers, the shaded bitmaps).
   void drawLayer(Tview& view, const TterLayerStyle& style);

@@ -2,7 +2,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_messages.h"
@@ -13,6 +18,7 @@
 #include "geometry/r_Geom_stitch.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/pl_cores.h"
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
@@ -37,6 +43,8 @@ constexpr double kTerDrawDeg = 57.29577951308232;
 constexpr double kTerDrawMaxSquares = 1e8;
 // and at most this many along either side.
 constexpr double kTerDrawMaxSide = 1e6;
+// Vector contours are traced on at most this many threads.
+constexpr int32_t kTerContourMaxBands = 16;
 
 // Rows of the view's pixels, whichever bitmap it has.
 struct TerPixels {
@@ -424,20 +432,30 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
 // crossed on all four sides joins its crossings around the corners unlike
 // its centre's average. A crossing is worked out from the lower end of its
 // side, so the squares sharing a side give the same point.
+// The height a square's corner of height v is traced at: with includeZero
+// a height within 5 of 0 goes 0.1 lower, so the coast runs just above it.
+double terSquareHeight(double v, bool includeZero) {
+  return includeZero && std::fabs(v) < 5 ? v - 0.1 : v;
+}
+
+// The first level (as a multiple of step) above height v.
+double terFirstLevel(double v, double step) {
+  double k = std::floor(v / step) + 1;
+  if ((k - 1) * step > v) k -= 1;
+  if (k * step <= v) k += 1;
+  return k;
+}
+
 template <class Out>
 void terDrawSquare(double qx, double qy, double rx, double ty, double az, double bz, double cz,
                    double dz, double step, bool includeZero, bool oneOnly, Out&& out) {
   if (!std::isfinite(az) || !std::isfinite(bz) || !std::isfinite(cz) || !std::isfinite(dz)) return;
   double z[4] = {az, bz, cz, dz};
-  if (includeZero)
-    for (double& v : z)
-      if (std::fabs(v) < 5) v -= 0.1;
+  for (double& v : z) v = terSquareHeight(v, includeZero);
   const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
   const double lo = std::min({z[0], z[1], z[2], z[3]}), hi = std::max({z[0], z[1], z[2], z[3]});
   if (lo == hi) return;
-  double kFirst = std::floor(lo / step) + 1;
-  if ((kFirst - 1) * step > lo) kFirst -= 1;
-  if (kFirst * step <= lo) kFirst += 1;
+  double kFirst = terFirstLevel(lo, step);
   if (!includeZero && kFirst < 1) kFirst = 1;
   if (oneOnly) {
     if (lo >= step || hi < step) return;
@@ -481,29 +499,42 @@ void terDrawSquare(double qx, double qy, double rx, double ty, double az, double
 // file's unsmoothed curved surface is the node's own height whenever the
 // sixteen nodes around it are finite, so a row lying on the file's nodes
 // reads its samples directly; any other position, and any node beside a
-// sample that is not finite, asks the file as a single query would.
+// sample that is not finite, asks the set as a single query would (or, with
+// a surface of its own from TTerRead::ownSurface, the file through that
+// surface, as the set would answer: such rows may be read on other threads).
 class TerNodeRow {
 public:
-  TerNodeRow(TterSet& set, TTerRead& r) : fset(set), fr(r) {}
+  TerNodeRow(TterSet& set, TTerRead& r, TgridGeom2* surface = nullptr)
+      : fset(set), fr(r), fsurface(surface) {}
 
   void fill(double y, double x0, double d, int64_t n, std::vector<double>& z,
             std::vector<char>& ok) {
     const bool onNodes = readRow(y, x0, x0 + double(n) * d);
+    if (onNodes) placeColumns(x0, d, n);
     for (int64_t i = 0; i <= n; ++i) {
       const double x = x0 + double(i) * d;
       double& out = z[size_t(i)];
-      int32_t c = 0;
-      if (onNodes && node(x, c)) {
-        const double v = fz[1][size_t(c - fc1)];
+      const int32_t k = onNodes ? fcol[size_t(i)] : -1;
+      if (k >= 0 && fnear[size_t(k)]) {
+        const double v = fz[1][size_t(k)];
         out = v == 0 ? 0.0 : v;
         ok[size_t(i)] = 1;
       } else {
-        ok[size_t(i)] = fset.getZ(x, y, out);
+        ok[size_t(i)] = ask(x, y, out);
       }
     }
   }
 
 private:
+  bool ask(double x, double y, double& z) {
+    if (!fsurface) return fset.getZ(x, y, z);
+    // TterSet::getZ over the imposed file
+    z = 0;
+    if (!std::isfinite(x) || !std::isfinite(y) ||
+        !(x >= fr.minx && x <= fr.maxx && y >= fr.miny && y <= fr.maxy))
+      return false;
+    return fr.getZ(x, y, z, fsurface);
+  }
   // Reads the four rows of samples around the node row at y for positions
   // x1..x2; false when y is not on a node row or the file answers through
   // its smoothed surface.
@@ -520,12 +551,32 @@ private:
     };
     const int32_t row = int32_t(rowf), c1 = colOf(x1, -2), c2 = colOf(x2, 3);
     const size_t w = size_t(c2 - c1 + 1);
+    if (c1 != fc1 || c2 != fc2) fplaced = fallFinite = false;
+    if (const uint8_t* s = fr.samples(); s && row < fr.rows) {
+      // Every sample in place is finite: the row's own samples are all it
+      // needs.
+      const uint8_t* p = s + (int64_t(row) * fr.cols + c1) * (fr.isWord ? 2 : 4);
+      std::vector<double>& z = fz[1];
+      z.resize(w);
+      if (fr.isWord)
+        for (size_t c = 0; c < w; ++c) z[c] = terDecode(loadLe16(p + 2 * c));
+      else
+        for (size_t c = 0; c < w; ++c) z[c] = std::bit_cast<float>(loadLe32(p + 4 * c));
+      fhave = false; // the four rows are not kept
+      frow = row, fc1 = c1, fc2 = c2;
+      if (!fallFinite) {
+        fok.assign(w, 1);
+        findNear();
+        fallFinite = true;
+      }
+      return true;
+    }
     int32_t from = 0;
     if (fhave && c1 == fc1 && c2 == fc2 && row == frow + 1) {
       std::rotate(fz, fz + 1, fz + 4);
       from = 3;
     }
-    frow = row, fc1 = c1, fc2 = c2, fhave = true;
+    frow = row, fc1 = c1, fc2 = c2, fhave = true, fallFinite = false;
     for (int32_t k = from; k < 4; ++k) {
       fz[k].resize(w);
       for (size_t c = 0; c < w; ++c) fz[k][c] = fr.getrawz(c1 + int32_t(c), row - 1 + k);
@@ -534,28 +585,130 @@ private:
     for (size_t c = 0; c < w; ++c)
       fok[c] = std::isfinite(fz[0][c]) && std::isfinite(fz[1][c]) && std::isfinite(fz[2][c]) &&
                std::isfinite(fz[3][c]);
+    findNear();
     return true;
   }
-  // Whether x is a node of the row with finite samples around it (column c).
-  bool node(double x, int32_t& c) {
-    if (!(x >= fr.minx && x <= fr.maxx)) return false;
-    const double colf = (x - fr.minx) / fr.head.stepX;
-    if (colf != std::trunc(colf) || !(colf < 2e9)) return false;
-    c = int32_t(colf);
-    if (c < fc1 || c > fc2) return false;
-    for (int32_t k = c - 1; k <= c + 2; ++k) {
-      const int32_t at = std::clamp(k, 0, fr.cols - 1);
-      if (at < fc1 || at > fc2 || !fok[size_t(at - fc1)]) return false;
+  // Column c (from fc1) has finite samples around it: those of columns
+  // c - 1 .. c + 2 (clamped to the file) are finite and read.
+  void findNear() {
+    const size_t w = fok.size();
+    fnear.resize(w);
+    for (size_t c = 0; c < w; ++c) {
+      bool near = true;
+      const int32_t col = fc1 + int32_t(c);
+      for (int32_t k = col - 1; k <= col + 2 && near; ++k) {
+        const int32_t at = std::clamp(k, 0, fr.cols - 1);
+        near = at >= fc1 && at <= fc2 && fok[size_t(at - fc1)];
+      }
+      fnear[c] = near;
     }
-    return true;
+  }
+  // fcol[i]: the column (from fc1) of position x0 + i d where it is a node
+  // of the row's columns read, else -1; the positions are the same on every
+  // row of a trace.
+  void placeColumns(double x0, double d, int64_t n) {
+    if (fplaced && x0 == fx0 && d == fd && n == fn) return;
+    fcol.assign(size_t(n + 1), -1);
+    for (int64_t i = 0; i <= n; ++i) {
+      const double x = x0 + double(i) * d;
+      if (!(x >= fr.minx && x <= fr.maxx)) continue;
+      const double colf = (x - fr.minx) / fr.head.stepX;
+      if (colf != std::trunc(colf) || !(colf < 2e9)) continue;
+      const int32_t c = int32_t(colf);
+      if (c >= fc1 && c <= fc2) fcol[size_t(i)] = c - fc1;
+    }
+    fplaced = true, fx0 = x0, fd = d, fn = n;
   }
 
   TterSet& fset;
   TTerRead& fr;
+  TgridGeom2* fsurface;
   bool fhave = false;
   int32_t frow = 0, fc1 = 0, fc2 = -1;
   std::vector<double> fz[4]; // samples of rows frow - 1 .. frow + 2, columns fc1..fc2
   std::vector<char> fok;     // per column: its four samples are finite
+  std::vector<char> fnear;   // per column: finite samples around it
+  bool fallFinite = false;   // fok and fnear are those of finite samples at fc1..fc2
+  bool fplaced = false;
+  double fx0 = 0, fd = 0;
+  int64_t fn = 0;
+  std::vector<int32_t> fcol;
+};
+
+// A contour segment traced.
+struct TerSegment {
+  double ax, ay, bx, by;
+  int32_t level; // in the levels of its chunk
+};
+
+// Traces the squares of rows of a lattice (corners at xs[i], sy + j d):
+// the heights of one row of corners are kept for the next.
+class TerContourRows {
+public:
+  TerContourRows(TterSet& set, TTerRead* file, TgridGeom2* surface, const std::vector<double>& xs,
+                 double sy, double d)
+      : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1) {
+    if (file) fnodes = std::make_unique<TerNodeRow>(set, *file, surface);
+    for (std::vector<double>* v : {&flower, &fupper, &flowFirst, &fupFirst})
+      v->assign(xs.size(), 0);
+    for (std::vector<char>* v : {&flowOk, &fupOk}) v->assign(xs.size(), 0);
+  }
+
+  // The squares of rows j0 .. j1 - 1 to out(ax, ay, bx, by, z), each row
+  // first told to before(j).
+  template <class Before, class Out>
+  void trace(int64_t j0, int64_t j1, double step, bool includeZero, bool oneOnly, Before&& before,
+             Out&& out) {
+    if (j0 >= j1) return;
+    // A square whose corners share their first level above, which lies above
+    // them all, has no level: it is passed by without tracing.
+    const bool pass = !oneOnly;
+    auto levels = [&](const std::vector<double>& z, const std::vector<char>& ok,
+                      std::vector<double>& first) {
+      for (size_t i = 0; i < z.size(); ++i) {
+        first[i] = std::nan("");
+        if (!ok[i] || !std::isfinite(z[i])) continue;
+        const double v = terSquareHeight(z[i], includeZero), k = terFirstLevel(v, step);
+        if (k * step > v) first[i] = k;
+      }
+    };
+    fill(fsy + double(j0) * fd, flower, flowOk);
+    if (pass) levels(flower, flowOk, flowFirst);
+    for (int64_t j = j0; j < j1; ++j) {
+      const double qy = fsy + double(j) * fd, ty = fsy + double(j + 1) * fd;
+      before(j);
+      fill(ty, fupper, fupOk);
+      if (pass) levels(fupper, fupOk, fupFirst);
+      for (int64_t i = 0; i < fnx; ++i) {
+        const size_t a = size_t(i), b = size_t(i + 1);
+        if (!flowOk[a] || !fupOk[a] || !fupOk[b] || !flowOk[b]) continue;
+        if (pass) {
+          const double k = flowFirst[a];
+          if (k == fupFirst[a] && k == fupFirst[b] && k == flowFirst[b]) continue;
+        }
+        terDrawSquare(fxs[a], qy, fxs[b], ty, flower[a], fupper[a], fupper[b], flower[b], step,
+                      includeZero, oneOnly, out);
+      }
+      std::swap(flower, fupper);
+      std::swap(flowOk, fupOk);
+      std::swap(flowFirst, fupFirst);
+    }
+  }
+
+private:
+  void fill(double y, std::vector<double>& z, std::vector<char>& ok) {
+    if (fnodes) return fnodes->fill(y, fxs[0], fd, fnx, z, ok);
+    for (int64_t i = 0; i <= fnx; ++i) ok[size_t(i)] = fset.getZ(fxs[size_t(i)], y, z[size_t(i)]);
+  }
+
+  TterSet& fset;
+  const std::vector<double>& fxs;
+  double fsy, fd;
+  int64_t fnx;
+  std::unique_ptr<TerNodeRow> fnodes;
+  std::vector<double> flower, fupper;
+  std::vector<char> flowOk, fupOk;
+  std::vector<double> flowFirst, fupFirst; // per corner: its first level above, or NaN
 };
 
 // The picture rows of the strip between the lattice rows at cy1 and cy1 + d
@@ -868,7 +1021,7 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
 
 void TterSet::generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                                      double maxy, double step, int32_t steps, bool oneOnly,
-                                     bool includeZero) {
+                                     bool includeZero, int32_t bands) {
   const double cs = imposedTer ? imposedTer->cellsize : cellsize;
   if (!(cs > 0) || steps < 1 || !(step >= 0.01) || !std::isfinite(step) ||
       !std::isfinite(minx + miny + maxx + maxy) || !(minx <= maxx) || !(miny <= maxy))
@@ -885,41 +1038,211 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     log("contours: the box holds too many cells");
     return;
   }
-  auto out = [&](double ax, double ay, double bx, double by, double z) {
-    contours.add(ax, ay, bx, by, z);
-  };
-  // Heights of one row of square corners are kept for the next row.
   const int64_t nx = int64_t(std::nearbyint(wx)), ny = int64_t(std::nearbyint(wy));
   if (nx < 1 || ny < 1) return; // no square to trace
-  std::vector<double> lower(size_t(nx + 1)), upper(size_t(nx + 1));
-  std::vector<char> lowOk(size_t(nx + 1)), upOk(size_t(nx + 1));
-  std::unique_ptr<TerNodeRow> nodes;
-  if (imposedTer && !fIsSingle) nodes = std::make_unique<TerNodeRow>(*this, *imposedTer);
-  auto fill = [&](double y, std::vector<double>& z, std::vector<char>& ok) {
-    if (nodes) return nodes->fill(y, sx, d, nx, z, ok);
-    for (int64_t i = 0; i <= nx; ++i) ok[size_t(i)] = getZ(sx + double(i) * d, y, z[size_t(i)]);
-  };
   // Every square's corners are the same numbers as its neighbours', so the
   // crossings of the sides they share are too, and the lines join there.
   std::vector<double> xs(size_t(nx + 1));
   for (int64_t i = 0; i <= nx; ++i) xs[size_t(i)] = sx + double(i) * d;
-  fill(sy, lower, lowOk);
-  for (int64_t j = 0; j < ny; ++j) {
-    const double qy = sy + double(j) * d, ty = sy + double(j + 1) * d;
-    if (j % steps == 0) {
-      setpercent(int32_t((qy - sy) * 100 / (ey - sy)));
-    }
-    fill(ty, upper, upOk);
-    for (int64_t i = 0; i < nx; ++i) {
-      const size_t a = size_t(i), b = size_t(i + 1);
-      if (!lowOk[a] || !upOk[a] || !upOk[b] || !lowOk[b]) continue;
-      const double qx = xs[a], rx = xs[b];
-      terDrawSquare(qx, qy, rx, ty, lower[a], upper[a], upper[b], lower[b], step, includeZero,
-                    oneOnly, out);
-    }
-    std::swap(lower, upper);
-    std::swap(lowOk, upOk);
+  TTerRead* file = imposedTer && !fIsSingle ? imposedTer : nullptr;
+  auto out = [&](double ax, double ay, double bx, double by, double z) {
+    contours.add(ax, ay, bx, by, z);
+  };
+  // A terrain file's samples in place are traced in chunks of rows on the
+  // cores at once, each tracer through a surface of its own, into buffers
+  // added chunk after chunk, each level's segments by one adder: every
+  // level's segments reach its collector in the order of a single trace, so
+  // the lines are the same.
+  const int64_t byRows = std::min<int64_t>(platform::usableCores(), ny / 32);
+  const int32_t workers =
+      int32_t(std::clamp<int64_t>(bands > 0 ? bands : byRows, 1, kTerContourMaxBands));
+  std::vector<std::unique_ptr<TgridGeom2>> surfaces;
+  if (workers > 1 && file && file->samples() && ny > 1) {
+    surfaces.resize(size_t(workers));
+    for (auto& g : surfaces)
+      if (!(g = file->ownSurface())) {
+        surfaces.clear();
+        break;
+      }
   }
+  if (surfaces.empty()) {
+    TerContourRows rows(*this, file, nullptr, xs, sy, d);
+    rows.trace(
+        0, ny, step, includeZero, oneOnly,
+        [&](int64_t j) {
+          if (j % steps == 0) setpercent(int32_t(double(j) * d * 100 / (ey - sy)));
+        },
+        out);
+    contours.tidy();
+    return;
+  }
+  const int64_t chunkRows = std::clamp<int64_t>(ny / (int64_t(workers) * 8), 1, 64);
+  const int64_t chunks = (ny + chunkRows - 1) / chunkRows;
+  // At most this many chunks traced ahead of the last one every adder added.
+  const int64_t ahead = 2 * int64_t(workers);
+  struct Chunk {
+    std::vector<TerSegment> segments;
+    std::vector<double> levels;     // the chunk's levels in the order they come
+    std::vector<TcontourRec*> recs; // the collector of each
+    std::vector<int32_t> owners;    // the adder of each
+    bool done = false, registered = false;
+    int32_t left = 0; // the adders that have not added it yet
+  };
+  std::vector<Chunk> chunk(static_cast<size_t>(chunks));
+  std::vector<std::vector<TerSegment>> spare; // buffers of chunks added
+  std::mutex m;
+  std::condition_variable cv;
+  int64_t next = 0, released = 0;
+  int32_t adders = 1;
+  bool adding = false, failed = false;
+  std::exception_ptr adderFailed;
+  auto stop = [&]() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      failed = true;
+    }
+    cv.notify_all();
+  };
+  // Adder a adds the segments of chunk k whose levels it owns.
+  auto addOwned = [&](int32_t a, int64_t k) {
+    Chunk& c = chunk[size_t(k)];
+    for (const TerSegment& t : c.segments)
+      if (c.owners[size_t(t.level)] == a) c.recs[size_t(t.level)]->add(t.ax, t.ay, t.bx, t.by);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (--c.left == 0)
+        for (; released < chunks && chunk[size_t(released)].left == 0; ++released) {
+          std::vector<TerSegment>& segs = chunk[size_t(released)].segments;
+          segs.clear();
+          spare.push_back(std::move(segs));
+        }
+    }
+    cv.notify_all();
+  };
+  // The adders besides this thread, each owning levels in turn.
+  std::vector<std::thread> others;
+  // Whatever ends this call, the adders stop and are joined first.
+  struct Joined {
+    std::function<void()> stop;
+    std::vector<std::thread>& threads;
+    ~Joined() {
+      if (threads.empty()) return;
+      stop();
+      for (std::thread& t : threads) t.join();
+    }
+  } joined{stop, others};
+  const int32_t wanted = std::clamp((workers + 2) / 4, 1, 4);
+  for (int32_t a = 1; a < wanted; ++a) {
+    try {
+      others.emplace_back([&, a]() {
+        try {
+          for (int64_t k = 0; k < chunks; ++k) {
+            {
+              std::unique_lock<std::mutex> lock(m);
+              cv.wait(lock, [&] { return chunk[size_t(k)].registered || failed; });
+              if (failed) return;
+            }
+            addOwned(a, k);
+          }
+        } catch (...) {
+          {
+            std::lock_guard<std::mutex> lock(m);
+            if (!adderFailed) adderFailed = std::current_exception();
+          }
+          stop();
+        }
+      });
+    } catch (const std::system_error&) {
+      break; // no thread to spare: the adders made own every level
+    }
+    adders = a + 1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    for (Chunk& c : chunk) c.left = adders;
+  }
+  // Band 0 gives each chunk's levels their collectors in the order of a
+  // single trace and adds as adder 0; bands 1.. trace. A tracer run on this
+  // thread before the adding starts (no thread to spare) traces without
+  // waiting for it.
+  auto band = [&](int32_t b) {
+    try {
+      if (b == 0) {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          adding = true;
+        }
+        cv.notify_all();
+        std::vector<std::pair<TcontourRec*, int32_t>> owner; // by the collectors' first chunks
+        for (int64_t k = 0; k < chunks; ++k) {
+          {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return chunk[size_t(k)].done || failed; });
+            if (failed) return;
+          }
+          Chunk& c = chunk[size_t(k)];
+          for (const double z : c.levels) {
+            TcontourRec* r = &contours.find(z);
+            auto it = std::find_if(owner.begin(), owner.end(),
+                                   [r](const auto& o) { return o.first == r; });
+            if (it == owner.end())
+              it = owner.insert(owner.end(), {r, int32_t(owner.size() % size_t(adders))});
+            c.recs.push_back(r);
+            c.owners.push_back(it->second);
+          }
+          {
+            std::lock_guard<std::mutex> lock(m);
+            c.registered = true;
+          }
+          cv.notify_all();
+          addOwned(0, k);
+          setpercent(int32_t((k + 1) * 100 / chunks));
+        }
+        return;
+      }
+      TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d);
+      for (;;) {
+        int64_t k = 0;
+        std::vector<TerSegment> segs;
+        {
+          std::unique_lock<std::mutex> lock(m);
+          cv.wait(lock, [&] { return failed || !adding || next < released + ahead; });
+          if (failed || next >= chunks) return;
+          k = next++;
+          if (!spare.empty()) {
+            segs = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
+        Chunk& c = chunk[size_t(k)];
+        int32_t last = -1;
+        rows.trace(
+            k * chunkRows, std::min(ny, (k + 1) * chunkRows), step, includeZero, oneOnly,
+            [](int64_t) {},
+            [&](double ax, double ay, double bx, double by, double z) {
+              if (ax == bx && ay == by) return; // as Tcontours::add
+              if (last < 0 || c.levels[size_t(last)] != z) {
+                last = int32_t(std::find(c.levels.begin(), c.levels.end(), z) - c.levels.begin());
+                if (size_t(last) == c.levels.size()) c.levels.push_back(z);
+              }
+              segs.push_back(TerSegment{ax, ay, bx, by, last});
+            });
+        {
+          std::lock_guard<std::mutex> lock(m);
+          c.segments = std::move(segs);
+          c.done = true;
+        }
+        cv.notify_all();
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+  };
+  terRunBands(workers + 1, band);
+  for (std::thread& t : others) t.join();
+  others.clear();
+  if (adderFailed) std::rethrow_exception(adderFailed);
   contours.tidy();
 }
 

@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_nodesLinks.h"
 
@@ -224,7 +225,7 @@ template <class F> bool guardedNL(TlinksLite& net, F&& work) {
 
 // Esc pressed (the environment's abort flag); never without an environment.
 bool abortedNL() {
-  return osExists() && os.getabort();
+  return cancelRequestedNow();
 }
 
 bool readIndexNL(const std::string& text, int32_t& out) {
@@ -399,7 +400,7 @@ void TlinksLite::MakeFromPolys2(TgobArray& g) {
 }
 
 void TlinksLite::buildFromPolys(TgobArray& g) {
-  if (osExists()) os.setabort(false);
+  resetCancel();
   clear();
   Ttrig& t = getTrig();
   double u = std::max(g.x2 - g.x1, g.y2 - g.y1) / 10000000.0;

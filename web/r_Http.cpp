@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "platform/core/pl_error.h"
 #include "platform/gdi/dib.h"
@@ -50,7 +51,7 @@ platform::ThttpOptions webHttpOptions(int64_t maxBytes, bool pumped) {
   o.deadline = webDeploy().downloadLimit;
   o.maxRedirects = 5;
   o.userAgent = webUserAgent();
-  if (pumped && osExists()) o.progress = [](int64_t, int64_t) { return !os.getabort(); };
+  if (pumped && osExists()) o.progress = [](int64_t, int64_t) { return !cancelRequestedNow(); };
   return o;
 }
 
@@ -155,7 +156,7 @@ bool ThttpDownload::fetch(const std::string& url, const std::string* target, std
       }
       shown = now;
     }
-    if (osExists()) abort = abort || os.getabort();
+    abort = abort || cancelRequestedNow();
     return !abort;
   };
   platform::ThttpReply reply;
@@ -165,10 +166,10 @@ bool ThttpDownload::fetch(const std::string& url, const std::string* target, std
   status = reply.status;
   timedOut = reply.timedOut;
   cancelled = reply.cancelled || abort;
-  // The Escape that stopped the transfer is taken: its presses still queued
-  // would otherwise stop whatever polls the abort request next (the layers
-  // drawn after a web layer).
-  if (abort && osExists() && os.getabort()) discardEscapeKeys();
+  // The request that stopped the transfer is taken: its Escape presses still
+  // queued would otherwise stop whatever asks next (the layers drawn after a
+  // web layer).
+  if (abort && cancelRequestedNow()) cancelTaken();
   if (ok && fsize > 0 && shown < 100 && onPercent) {
     fpercent = 100;
     onPercent(this);

@@ -35,13 +35,6 @@ void downloadSplit(const std::string& line, char sep, std::string& url, std::str
   target = i < line.size() ? line.substr(i + 1) : std::string();
 }
 
-// The user's request to stop, from the application's progress sink (Escape in
-// the window); false without a sink.
-bool downloadCancelRequested() {
-  TprogressSink* sink = progressSink();
-  return sink && sink->cancelRequested();
-}
-
 } // namespace
 
 // ---- Tdownloader ------------------------------------------------------------
@@ -96,19 +89,19 @@ void Tdownloader::progress() {
   else
     fpercentAll = int32_t(std::lround(100.0 / numberOfFiles * (fcnt + one / 100.0)));
   if (fwin) fwin->redraw();
-  if (downloadCancelRequested()) dw->abort = true;
+  if (cancelRequestedNow()) dw->abort = true;
 }
 
 void Tdownloader::finish() {
   if (fwin) fwin->hide();
-  if (osExists()) os.setabort(false);
+  resetCancel();
 }
 
 bool Tdownloader::execute(const std::string& url, const std::string& target) {
   numberOfFiles = 1;
   fcnt = 0;
   start();
-  if (osExists()) os.setabort(false);
+  resetCancel();
   const bool ok = dw->getfile(url, target);
   finish();
   return ok;
@@ -130,14 +123,17 @@ bool Tdownloader::series(int32_t index, int32_t count, const std::string& url,
   fcnt = index;
   if (index == 0) {
     start();
-    if (osExists()) os.setabort(false);
+    resetCancel();
   }
   const bool ok = target ? dw->getfile(url, *target) : dw->getmem(url, *body, maxBytes);
   if (!ok && !fwin)
     log("download " + std::to_string(index + 1) + " of " + std::to_string(count) +
         " failed: " + dw->lastError);
   if (index + 1 >= count || dw->abort) {
-    if (osExists()) os.setabort(dw->abort);
+    if (dw->abort)
+      requestCancel();
+    else
+      resetCancel();
   }
   return ok;
 }
@@ -146,10 +142,10 @@ bool Tdownloader::execute(const TStrings& list, char separator) {
   numberOfFiles = int32_t(list.size());
   fcnt = 0;
   start();
-  if (osExists()) os.setabort(false);
+  resetCancel();
   bool ok = true;
   for (const std::string& line : list) {
-    if (dw->abort || downloadCancelRequested()) {
+    if (dw->abort || cancelRequestedNow()) {
       ok = false;
       break;
     }

@@ -8,6 +8,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_checked.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_progress.h"
 #include "formats/r_xmlLite.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -337,7 +338,7 @@ bool TgbWmts::Draw(Tview& view, const std::string& viewName) {
       tri.setBM(nullptr);
       ++lastDrawTiles;
     }
-  if (osExists()) os.setabort(false);
+  resetCancel();
   return true;
 }
 

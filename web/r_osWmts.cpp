@@ -7,6 +7,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -208,7 +209,7 @@ void TosWmtsDB::draw(Tview& view) {
       doDownload(dr, i, n, missing[size_t(i)].col, missing[size_t(i)].row);
       ++lastDrawRequests;
     }
-    if (osExists()) os.setabort(false);
+    resetCancel();
   }
   Tbm24* bm = view.bm24();
   if (!bm) return;

@@ -7,6 +7,7 @@
 #include "coords/r_LL.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "graphics/r_webTiles.h"
@@ -247,7 +248,7 @@ void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
       doDownload(window, i, n, missing[size_t(i)].first, missing[size_t(i)].second);
       ++lastDrawRequests;
     }
-    if (osExists()) os.setabort(false);
+    resetCancel();
   }
   const int32_t zoom = fzoom;
   lastDrawTiles = placeTiles(

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "formats/r_csv.h"
 #include "project/r_navCommands.h"
@@ -95,10 +96,10 @@ void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>
       webWindowTurn()();
     else
       pollWaitPump();
-    if (!stop && osExists() && os.getabort()) stop = true;
+    if (!stop && cancelRequestedNow()) stop = true;
   }
   worker.join();
-  if (stop) discardEscapeKeys();
+  if (stop) cancelTaken();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "web/r_download.h"
 #include "web/r_gbWmts.h"
 #include "web/r_webDeploy.h"
@@ -128,7 +129,7 @@ int32_t TwebTilesMan::finishDownloadCheck() {
         log(std::string("finishDownloadCheck: ") + e.what());
       }
     }
-    if (osExists()) os.setabort(false);
+    resetCancel();
   }
   download.clear();
   return stored;

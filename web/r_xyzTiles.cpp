@@ -12,6 +12,7 @@
 #include "coords/r_LatLong.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_save.h"
 #include "platform/imaging/image_codec.h"
@@ -507,7 +508,7 @@ int32_t TWebTiles::fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t 
   }
   const int32_t made = downloadIndex;
   dr.reset();
-  if (osExists()) os.setabort(false);
+  resetCancel();
   return made;
 }
 

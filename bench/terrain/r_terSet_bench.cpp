@@ -9,7 +9,8 @@
 //    shading of the whole file into a 1920 x 1080 view against
 //    GDALDEMProcessing "hillshade" of the grid.
 // Outputs agree first (shading: both darken the view's sloping pixels;
-// contours: the same levels and each level's length within 0.5 %), then the
+// contours: the same levels and each level's length within 0.5 %, and the
+// lines traced on the usable cores those of one thread), then the
 // two are timed in alternating runs; medians and ratios (ours / GDAL) are
 // printed.
 //
@@ -177,14 +178,21 @@ int main(int argc, char** argv) {
     cset.imposedTer = &rd;
     const double x1 = x0, y1 = y0, x2 = x0 + (n - 1) * cs, y2 = y0 + (n - 1) * cs;
     std::map<long, double> ourLen, gdalLen;
+    bool sameOnOneThread = true;
     auto oursC = [&](bool measure) {
       Tcontours c;
       cset.generateVectorContours(c, x1, y1, x2, y2, 10, 1, false, false);
-      if (measure)
-        for (const auto& rec : c.a)
-          for (const Txyvalues& l : rec->lines)
-            for (size_t i = 1; i < l.size(); ++i)
-              ourLen[std::lround(rec->z)] += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
+      if (!measure) return;
+      for (const auto& rec : c.a)
+        for (const Txyvalues& l : rec->lines)
+          for (size_t i = 1; i < l.size(); ++i)
+            ourLen[std::lround(rec->z)] += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
+      // The lines traced on the usable cores are those of one thread.
+      Tcontours one;
+      cset.generateVectorContours(one, x1, y1, x2, y2, 10, 1, false, false, 1);
+      sameOnOneThread = one.a.size() == c.a.size();
+      for (size_t i = 0; sameOnOneThread && i < c.a.size(); ++i)
+        sameOnOneThread = one.a[i]->z == c.a[i]->z && one.a[i]->lines == c.a[i]->lines;
     };
     GDALDatasetH csrc = GDALCreate(mem, "", n, n, 1, GDT_Float32, nullptr);
     double cgt[6] = {x0 - cs / 2, cs, 0, y0 + (n - 1) * cs + cs / 2, 0, -cs};
@@ -219,6 +227,10 @@ int main(int argc, char** argv) {
       worst = std::max(worst, std::fabs(ourLen[z] - l) / l);
     }
     for (const auto& [z, l] : ourLen) ot += l;
+    if (!sameOnOneThread) {
+      std::fprintf(stderr, "contours of %d x %d on the cores differ from one thread's\n", n, n);
+      return 1;
+    }
     if (ourLen.size() != gdalLen.size() || worst > 0.005) {
       std::fprintf(stderr,
                    "contours of %d x %d disagree: %zu levels %.0f m against %zu levels %.0f m "

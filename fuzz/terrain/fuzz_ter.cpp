@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Tcontours c;
       const double range = r.maxz - r.minz;
       const double step = std::isfinite(range) && range > 0.16 ? range / 16 : 10;
-      set.generateVectorContours(c, r.minx, r.miny, r.maxx, r.maxy, step, 1, true, false);
+      // On this thread alone: what a run reaches stays the same from run to
+      // run (the lines are the same on any number of threads).
+      set.generateVectorContours(c, r.minx, r.miny, r.maxx, r.maxy, step, 1, true, false, 1);
       for (const auto& rec : c.a)
         for (const Txyvalues& l : rec->lines)
           for (const xyrec& p : l)

@@ -516,6 +516,70 @@ TEST(TerSet, ImposedFileContoursLieOnTheFileNodesTriangles) {
   EXPECT_GT(vertices, 1000u);
 }
 
+// Vector contours of an imposed file traced in bands of rows on several
+// threads are those of one trace: the same levels in the same order, each
+// with the same lines, point for point. The ground holds a hill whose lines
+// cross every band's edges, saddles (squares crossed on all four sides), a
+// plateau exactly on a level, squares with corners on a level, heights
+// about the coast; the lattice runs on the nodes and off them (more squares
+// a cell), where the heights come from the curved surface, over the whole
+// file and over a box inside it.
+TEST(TerSet, VectorContoursAreTheSameOnAnyNumberOfBands) {
+  createOs();
+  const int32_t cols = 61, rows = 53;
+  Tgrid g(cols, rows, 1000, 2000, 10);
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) {
+      double z = 45 * std::exp(-((c - 30) * (c - 30) + (r - 26) * (r - 26)) / 180.0) - 8;
+      if (c >= 40 && r >= 5 && r < 20) z = ((c + r) % 2 ? 31 : 9); // saddles
+      if (c >= 5 && c < 15 && r >= 35 && r < 45) z = 20;           // a plateau on 20
+      if (c < 12 && r < 12) z = std::round(z);                     // corners on levels
+      g.setItem(c, r, float(z));
+    }
+  const std::string dir = kvtest::freshDir("terSetContourBands");
+  TTer w;
+  ASSERT_TRUE(w.saveAs(g, dir + "g.ter"));
+  TTerRead rd(dir + "g.ter");
+  ASSERT_TRUE(rd.valid() && rd.samples());
+  struct Case {
+    const char* id;
+    double x1, y1, step;
+    int32_t steps;
+    bool oneOnly, includeZero;
+  } cases[] = {
+      {"bands-1 nodes", 1000, 2000, 10, 1, false, false},
+      {"bands-2 coast", 1000, 2000, 5, 1, false, true},
+      {"bands-3 three squares a cell", 1000, 2000, 10, 3, false, false},
+      {"bands-4 a box inside", 1203.5, 2106.25, 4, 1, false, false},
+      {"bands-5 one level only", 1000, 2000, 20, 1, true, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.id);
+    auto trace = [&](int32_t bands) {
+      TterSet set("", "ter");
+      set.imposedTer = &rd;
+      auto c = std::make_unique<Tcontours>();
+      set.generateVectorContours(*c, t.x1, t.y1, 1600, 2520, t.step, t.steps, t.oneOnly,
+                                 t.includeZero, bands);
+      return c;
+    };
+    const std::unique_ptr<Tcontours> one = trace(1);
+    size_t lines = 0;
+    for (const auto& rec : one->a) lines += rec->lines.size();
+    EXPECT_GE(one->a.size(), t.oneOnly ? 1u : 3u);
+    EXPECT_GE(lines, t.oneOnly ? 1u : 10u);
+    for (const int32_t bands : {2, 3, 7, 16}) {
+      SCOPED_TRACE(bands);
+      const std::unique_ptr<Tcontours> many = trace(bands);
+      ASSERT_EQ(many->a.size(), one->a.size());
+      for (size_t i = 0; i < one->a.size(); ++i) {
+        EXPECT_EQ(many->a[i]->z, one->a[i]->z);
+        EXPECT_TRUE(many->a[i]->lines == one->a[i]->lines) << one->a[i]->z;
+      }
+    }
+  }
+}
+
 TEST(TerSet, VectorContoursMatchGdalContour) {
   createOs();
   KV_NEED_TOOL("gdal_create");

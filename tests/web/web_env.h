@@ -25,13 +25,15 @@ struct WebTest : ::testing::Test {
 };
 
 // A progress sink whose user presses Escape as soon as the environment
-// reports progress outside a scope of its own.
+// reports progress outside a scope of its own: the press is taken at the
+// next question and stays taken until the work forgets it.
 struct EscapeOnProgressSink : korvane::TprogressSink {
+  bool pressed = false;
   std::string begin(const std::string& what) override { return what; }
   void percent(double) override {}
   void end() override {}
-  bool cancelRequested() override { return korvane::os.getabort(); }
-  void percentAlone(int32_t) override { korvane::os.setabort(true); }
+  bool cancelRequested() override { return std::exchange(pressed, false); }
+  void percentAlone(int32_t) override { pressed = true; }
 };
 
 } // namespace kvweb

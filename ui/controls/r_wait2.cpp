@@ -17,6 +17,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_waitpump.h"
 #include "graphics/r_bitmapRaw.h"
+#include "platform/core/pl_loop.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -506,7 +507,21 @@ void TbusyWindowSink::end() {
 }
 
 bool TbusyWindowSink::cancelRequested() {
-  return os.getabort();
+  // Work that only asks still lets the busy window paint.
+  pollWaitPump();
+  // Down now, or pressed since the last question (so a tap between two
+  // questions counts).
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0;
+}
+
+bool TbusyWindowSink::cancelHeld() {
+  // Reading the key state also forgets that Escape was pressed before.
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+void TbusyWindowSink::cancelTaken() {
+  // The presses of Escape still queued would close the message that follows.
+  platform::discardKeyEvents(VK_ESCAPE);
 }
 
 void TbusyWindowSink::percentAlone(int32_t p) {

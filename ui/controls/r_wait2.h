@@ -169,14 +169,19 @@ void waitPump();
 
 // The busy window as the program's progress sink: work shows its caption
 // (work inside other work its own, until it ends), percentages as the bar,
-// and Escape is the cancel request (Tos::getabort). The application sets it
-// with setProgressSink at start.
+// and Escape, down or pressed since the last question, is the cancel request
+// (cancelRequestedNow); each question lets the desktop talk to the windows.
+// The application sets it with setProgressSink at start.
 class TbusyWindowSink : public TprogressSink {
 public:
   std::string begin(const std::string& what) override;
   void percent(double p) override;
   void end() override;
   bool cancelRequested() override;
+  // Escape is down now.
+  bool cancelHeld() override;
+  // Drops the presses of Escape waiting in the queue.
+  void cancelTaken() override;
   // Shows the whole percentage, making the window when needed. A window made
   // only for a percentage (no caption) goes once the main loop runs again,
   // that is when the operation is over; a window opened with a caption is

@@ -389,11 +389,11 @@ bool TGBextraPage::importExtra(const std::string& folder) {
     // shown from the first report on
     const std::string caption = os.wd("gb", "Importing files");
     std::optional<Tprogress> busy;
-    os.setabort(false);
+    resetCancel();
     r = ukImportZipsInto(folder, target, {}, [&](int32_t p) {
       if (!busy) busy.emplace(caption);
       busy->percent(p);
-      return !os.getabort();
+      return !busy->cancelled();
     });
   }
   log("uk library import " + std::to_string(fformat) + ": " + std::to_string(r.converted) +

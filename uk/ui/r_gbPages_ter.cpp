@@ -138,12 +138,12 @@ bool TGBterpage::importASC(const std::string& folder) {
   {
     const std::string caption = os.wd("gb", "Importing ASC files");
     std::optional<Tprogress> busy;
-    os.setabort(false); // an Escape pressed before the import does not stop it
+    resetCancel(); // an Escape pressed before the import does not stop it
     r = ukImportAscFolder(folder, UKdataDir(dataset),
                           [&](int32_t p) { return reportGB(busy, caption, p); });
   }
   if (r.converted > 0) {
-    os.setabort(false);
+    resetCancel();
     Tprogress busy(os.wd("gb", "Loading terrain files"));
     busy.percent(0);
     if (TukData* uk = ukdata()) {
@@ -163,12 +163,12 @@ bool TGBterpage::importZippedASC(const std::string& folder) {
   {
     const std::string caption = os.wd("gb", "Importing zipped ASC files");
     std::optional<Tprogress> busy;
-    os.setabort(false); // an Escape pressed before the import does not stop it
+    resetCancel(); // an Escape pressed before the import does not stop it
     r = ukImportZippedAscFolder(folder, UKdataDir(dataset), {},
                                 [&](int32_t p) { return reportGB(busy, caption, p); });
   }
   if (r.converted > 0) {
-    os.setabort(false);
+    resetCancel();
     Tprogress busy(os.wd("gb", "Loading terrain files"));
     busy.percent(0);
     if (TukData* uk = ukdata()) {

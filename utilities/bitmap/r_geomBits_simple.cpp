@@ -10,6 +10,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "platform/gdi/dib.h"
 #include "topology/r_nodesLinks.h"
@@ -203,7 +204,7 @@ double polyAreaGS(const TpolyXyValues& rings) {
 bool Tr2v::simple(TdibSection& bm, double leftx, double topy, double mp, TgobArray& g) {
   setproc("simple");
   ProcGuard guard(*this);
-  os.setabort(false);
+  resetCancel();
   error = 0;
   message.clear();
   lastP = -1;
@@ -230,7 +231,7 @@ bool Tr2v::simple(TdibSection& bm, double leftx, double topy, double mp, TgobArr
   };
   fillRow(prev, top - 1);
   for (int32_t r = top; r <= bottom; r++) {
-    if (os.getabort()) {
+    if (cancelRequestedNow()) {
       error = err_abort;
       note("stopped");
       return false;

@@ -13,6 +13,7 @@
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "graphics/r_pixelRuns.h"
 #include "platform/gdi/dib.h"
@@ -224,7 +225,7 @@ void Tr2v::checkMono(TdibSection& bm) {
 }
 
 void Tr2v::Thin(TdibSection& bm, int32_t option) {
-  os.setabort(false);
+  resetCancel();
   if (bm.bitCount() != 1 || !bm.ok()) return;
   TmonoGB m(bm);
   const int32_t W = m.w, H = m.h;
@@ -251,7 +252,7 @@ void Tr2v::Thin(TdibSection& bm, int32_t option) {
   for (int32_t pass = 0;; pass++) {
     if (pass % 2 == 0) removed = false;
     for (int32_t r = 0; r < H; r++) {
-      if (os.getabort()) break;
+      if (cancelRequestedNow()) break;
       if (option == 1)
         progress(double(r) / H, "Thinning - Pass " + std::to_string(pass + 1));
       else if (option == 2)
@@ -341,9 +342,9 @@ void Tr2v::Thin(TdibSection& bm, int32_t option) {
       }
     }
     if (pass % 2 == 1 && !removed) finished = true;
-    if (finished || os.getabort()) break;
+    if (finished || cancelRequestedNow()) break;
   }
-  if (option == 1 && !os.getabort()) extendEndsGB(m, *given);
+  if (option == 1 && !cancelRequestedNow()) extendEndsGB(m, *given);
 }
 
 // ---- tracing ----
@@ -428,7 +429,7 @@ void Tr2v::traceJunctions(TdibSection& bm) {
   if (buf.size() != size_t(bufRow) * size_t(H) || bufRow != (W + 7) / 8) return;
   TtracerGB t(bm, &buf, bufRow, *a, failedTraces);
   for (int32_t r = 0; r < H; r++) {
-    if (os.getabort()) break;
+    if (cancelRequestedNow()) break;
     progress(0.5 * r / H, "Making vectors");
     for (int32_t byte = 0; byte < bufRow; byte++) {
       if (buf[size_t(r) * size_t(bufRow) + size_t(byte)] == 0) continue;
@@ -448,7 +449,7 @@ void Tr2v::traceFree(TdibSection& bm) {
   const int32_t w = (W + 7) / 8;
   TtracerGB t(bm, nullptr, 0, *b, failedTraces);
   for (int32_t r = 0; r < H; r++) {
-    if (os.getabort()) break;
+    if (cancelRequestedNow()) break;
     progress(0.5 + 0.5 * r / H, "Making vectors");
     const uint8_t* row = bm.scanLine(r);
     for (int32_t byte = 0; byte < w; byte++) {
@@ -502,14 +503,14 @@ void Tr2v::cleanUp() {
 void Tr2v::ThinnedToVec(TdibSection& bm, double leftx, double topy, double mp, TgobArray* g) {
   setproc("ThinnedToVec");
   ProcGuard guard(*this);
-  os.setabort(false);
+  resetCancel();
   a->clear();
   b->clear();
   failedTraces = 0;
   if (bm.bitCount() != 1 || !bm.ok() || !sizeOk(bm)) return;
   traceJunctions(bm);
-  if (!os.getabort()) traceFree(bm);
-  if (os.getabort()) return;
+  if (!cancelRequestedNow()) traceFree(bm);
+  if (cancelRequestedNow()) return;
   cleanUp();
   if (failedTraces > 0) log(std::to_string(failedTraces) + " traces failed");
   if (!g) return;
@@ -607,7 +608,7 @@ void Tr2v::burnTempLines(TdibSection& bm, double leftx, double topy, double mp) 
 bool Tr2v::convert(TdibSection& bm, double leftx, double topy, double mp, TgobArray* g) {
   setproc("convert");
   ProcGuard guard(*this);
-  os.setabort(false);
+  resetCancel();
   error = 0;
   message.clear();
   lastP = -1;
@@ -619,19 +620,19 @@ bool Tr2v::convert(TdibSection& bm, double leftx, double topy, double mp, TgobAr
   if (!sizeOk(bm)) return false;
   smallestPoly = smallestPolyPixels * mp * mp;
   burnTempLines(bm, leftx, topy, mp);
-  if (os.getabort()) {
+  if (cancelRequestedNow()) {
     error = err_abort;
     return false;
   }
   Thin(bm, 1);
-  if (!os.getabort()) Thin(bm, 2);
-  if (os.getabort() || !g) {
+  if (!cancelRequestedNow()) Thin(bm, 2);
+  if (cancelRequestedNow() || !g) {
     error = err_abort;
     return false;
   }
   TgobArray out;
   ThinnedToVec(bm, leftx, topy, mp, &out);
-  if (os.getabort()) {
+  if (cancelRequestedNow()) {
     error = err_abort;
     return false;
   }

@@ -20,9 +20,16 @@ using namespace korvane;
 
 namespace {
 
+// The busy window as the program's progress sink, as the application sets it.
 class Pump : public kvui::MainFormTest {
 protected:
+  void SetUp() override {
+    kvui::MainFormTest::SetUp();
+    setProgressSink(&busyWindowSink());
+  }
   void TearDown() override {
+    setProgressSink(nullptr);
+    os.setabort(false);
     waitFree();
     waitMan().doHide();
     kvui::MainFormTest::TearDown();
@@ -81,7 +88,7 @@ TEST_F(Pump, pollingTheAbortRequestShowsTheFrames) {
   int escapes = 0;
   main->onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { escapes += k == VK_ESCAPE; };
   kvui::tap(*main, SDLK_ESCAPE);
-  // The desktop is asked at most every kAbortPollMs: a polling loop sees the
+  // The desktop is asked at most every kCancelAskMs: a polling loop sees the
   // key within that.
   bool aborted = false;
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -194,20 +201,56 @@ TEST_F(Pump, workThroughTheProgressPathShowsInTheBusyWindow) {
     ASSERT_NE(ww, nullptr);
     EXPECT_EQ(ww->caption(), "Importing files");
     EXPECT_FALSE(outer.cancelled());
-    // A piece's first question always reaches the sink.
+    // One request for the environment and every piece of work.
     os.setabort(true);
     Tprogress next("Writing");
     EXPECT_TRUE(next.cancelled());
+    EXPECT_TRUE(outer.cancelled());
     os.setabort(false);
-    EXPECT_TRUE(next.cancelled()) << "a cancelled piece of work stays cancelled";
+    EXPECT_FALSE(next.cancelled()) << "forgotten with the environment's";
   }
   EXPECT_EQ(ww, nullptr);
-  // Without a sink nothing shows and nothing cancels.
+  // Without a sink nothing shows and Escape cancels nothing.
   setProgressSink(nullptr);
   Tprogress quiet("Exporting");
   EXPECT_TRUE(quiet.shown().empty());
   EXPECT_EQ(ww, nullptr);
-  os.setabort(true);
+  kvui::tap(*main, SDLK_ESCAPE);
+  kvui::pump();
   EXPECT_FALSE(quiet.cancelled());
+  EXPECT_FALSE(os.getabort());
+}
+
+// Escape through the busy window's sink: a press since the last question
+// counts and stays latched after the key is up; forgetting a stale request
+// keeps a key still held.
+TEST_F(Pump, escapeIsTheCancelRequest) {
+  Tprogress work("Importing");
+  int escapes = 0;
+  main->onKeyDown = [&](Tcontrol&, uint16_t& k, TShiftState) { escapes += k == VK_ESCAPE; };
+  os.setabort(false); // the next question asks
+  kvui::tap(*main, SDLK_ESCAPE);
+  EXPECT_TRUE(work.cancelled()) << "a press still queued";
+  // Work that stopped for it takes it: it closes nothing after the work.
+  cancelTaken();
+  kvui::pump();
+  EXPECT_EQ(escapes, 0);
   os.setabort(false);
+  kvui::tap(*main, SDLK_ESCAPE);
+  kvui::pump(); // handled: only the pressed-since bit remembers it
+  EXPECT_EQ(escapes, 1);
+  EXPECT_TRUE(os.getabort());
+  EXPECT_TRUE(work.cancelled()) << "latched after the key is up";
+  os.setabort(false);
+  EXPECT_FALSE(work.cancelled()) << "the stale press is forgotten";
+  // On a real desktop the key is down only while the user holds it.
+  if (kvui::onX11()) return;
+  kvui::key(*main, SDLK_ESCAPE, true);
+  kvui::pump();
+  os.clearStaleAbort();
+  EXPECT_TRUE(work.cancelled()) << "a held key is no stale request";
+  kvui::key(*main, SDLK_ESCAPE, false);
+  kvui::pump();
+  os.clearStaleAbort();
+  EXPECT_FALSE(os.getabort());
 }

@@ -95,9 +95,11 @@ protected:
   void SetUp() override {
     if (!kvui::onX11()) GTEST_SKIP() << "needs an X server";
     kvui::MainFormTest::SetUp();
+    setProgressSink(&busyWindowSink()); // Escape through the busy window, as in the program
   }
   void TearDown() override {
     if (!kvui::onX11()) return;
+    setProgressSink(nullptr);
     waitFree();
     kvui::MainFormTest::TearDown();
   }
