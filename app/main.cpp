@@ -11,10 +11,12 @@
 #include "foundation/r_appState.h"
 #include "platform/core/pl_memory.h"
 #include "platform/shell/sh_folders.h"
+#include "ui/controls/r_yoDialog.h"
 
 namespace {
 
-// The program's application state, in force from the start of main to its end.
+// The program's application state and the windows of its messages and
+// hints, in force from the start of main to its end.
 class TprogramState {
 public:
   TprogramState() { korvane::installAppState(&state); }
@@ -24,6 +26,7 @@ public:
 
 private:
   korvane::TappState state;
+  korvane::TmessageWindows messageWindows;
 };
 
 } // namespace

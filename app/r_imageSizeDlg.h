@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 
 namespace korvane {
 

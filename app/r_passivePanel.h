@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "foundation/r_object.h"
 
 namespace korvane {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "foundation/r_object.h"
 
 namespace korvane {

@@ -39,7 +39,7 @@ double scaleBarProposal(double scale, double fraction);
 #include <memory>
 #include <utility>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 
 namespace korvane {
 

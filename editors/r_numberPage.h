@@ -5,7 +5,7 @@
 // of the type share a number. Main thread only.
 #include <cstdint>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 // What is typed goes into every selected style. Main thread only.
 #include <memory>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

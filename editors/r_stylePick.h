@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/controls/r_edit.h"
 
 namespace korvane {

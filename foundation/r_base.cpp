@@ -14,7 +14,6 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "foundation/r_base_yo.h"
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
@@ -26,7 +25,6 @@
 #include "platform/core/pl_random.h"
 #include "platform/gdi/dib.h"
 #include "platform/shell/sh_folders.h"
-#include "platform/vcl/application.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/text_case.h"
 
@@ -541,15 +539,6 @@ Tos::Tos(double magnify) {
   if (!units) units = std::make_unique<Tunits>();
 
   if (fgraphics) fgraphics->makeServices(*this);
-  // the program's own hint window, in place of the platform's
-  Tapplication& app = Application();
-  app.ShowHints = false;
-  hintclass = app.HintWindowClass;
-  app.HintWindowClass = [] { return std::unique_ptr<ThintWindow>(new TZQhintWindow); };
-  app.ShowHints = true;
-  app.onShowHint = [this](std::string& hintStr, bool& canShow, THintInfo& hintInfo) {
-    doShowHint(hintStr, canShow, hintInfo);
-  };
   // the message hook and "wm_korvane", when the program has windows
   if (TosDesktop* desktop = osDesktop()) desktop->attach(*this);
 }
@@ -558,9 +547,6 @@ Tos::~Tos() {
   try {
     log("destroying Tos");
     if (TosDesktop* desktop = osDesktop()) desktop->detach(*this);
-    Application().onShowHint = nullptr;
-    Application().CancelHint();
-    Application().HintWindowClass = hintclass;
     if (!discardchanges && fsettings && !fsettings->empty()) {
       TStrings sorted = *fsettings;
       std::sort(sorted.begin(), sorted.end());

@@ -138,7 +138,7 @@ public:
   void doPercent(TzqObject* sender);
   // The same for a control: os's own percentage becomes the mapped value and
   // reaches the sink; the control's onPercent is called with os.
-  void doPercent(TZQcontrol* sender);
+  void doPercent(TZQcontrolCore* sender);
   // The progress of a long operation that has no worker object of its own:
   // percent (0..100; beyond is held to the ends, not a number counts as 0)
   // is mapped into minPercent..maxPercent as doPercent maps a sender's,
@@ -371,8 +371,6 @@ public:
   const void* procOb = nullptr;      // object of the top entry; none when empty
   uint64_t procOperation = 0;        // counts the times the trace left being empty
 
-  // the application's hint window class before the environment installed its own
-  std::function<std::unique_ptr<ThintWindow>()> hintclass;
   std::string err; // last error text of any object
 
   // input state (used by the shell services and controls)

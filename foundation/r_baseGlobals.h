@@ -13,7 +13,7 @@ namespace korvane {
 // Posted to the program's own buttons after a change of magnification.
 constexpr uint32_t wm_rescale = 32769;
 
-// Mouse event codes written into TZQcontrol::mouseEvent by the message hook.
+// Mouse event codes written into TZQcontrolCore::mouseEvent by the message hook.
 constexpr int32_t m_move = 1, m_ldown = 2, m_lup = 3, m_rdown = 4, m_rup = 5, m_leave = 6,
                   m_enter = 7, m_wheel = 8, m_keyup = 9, m_keydown = 10, m_resized = 11,
                   m_sizing = 12, m_sizingend = 13;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/r_base.h"
+#include "foundation/r_controlCore.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"

@@ -1,8 +1,8 @@
-// Messages to the user: the modal dialog Tyo and the routines yo, confirm,
-// errmsg and winYo that show it (or, where no window can be shown, log the
-// text and return the default answer at once), the suppression of repeated
-// messages within one operation, the number displays YoNumbers and Numbers,
-// appcap, beep, LastErrorMessage, makeicon and the hint window TZQhintWindow.
+// Messages to the user: the routines yo, confirm, errmsg and winYo, which
+// show their message through the installed presenter (or, where no window
+// can be shown, log the text and return the default answer at once), the
+// suppression of repeated messages within one operation, the number displays
+// YoNumbers and Numbers, appcap, beep, LastErrorMessage and makeicon.
 #include <cctype>
 #include <algorithm>
 #include <cerrno>
@@ -10,18 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 
 #include "foundation/r_base.h"
-#include "foundation/r_base_yo.h"
-#include "platform/gdi/canvas.h"
+#include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_sound.h"
-#include "platform/vcl/app_work.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/clipboard.h"
-#include "platform/vcl/screen.h"
+#include "platform/core/pl_loop.h"
 #include "platform/core/pl_save.h"
 
 namespace korvane {
@@ -30,36 +25,10 @@ TmessageMode messageMode = TmessageMode::automatic;
 
 namespace {
 
-constexpr TColor kNavy = 0x800000, kGreen = 0x008000, kMaroon = 0x000080, kWhite = 0xFFFFFF;
-
-int32_t gpx(int32_t v) {
-  return osExists() ? os.gp(v) : v;
-}
+TmessagePresenter* presenter = nullptr;
 
 std::string wdx(const std::string& group, const std::string& term) {
   return osExists() ? os.wd(group, term) : term;
-}
-
-std::string dialogFont() {
-  return osExists() && !os.fontname().empty() ? os.fontname() : std::string("Open Sans");
-}
-
-int32_t baseFontSize() {
-  return osExists() ? os.fontsize() : 8;
-}
-
-// A canvas for measuring text, kept for the run (main thread only).
-Tcanvas& measureCanvas() {
-  static TdibSection one(1, 1, 32);
-  static Tcanvas c(&one);
-  return c;
-}
-
-void setFont(Tcanvas& c, const std::string& name, int32_t points, TColor colour) {
-  c.Font.Name = name;
-  c.Font.SetSize(points);
-  c.Font.Color = colour;
-  c.Font.Style = 0;
 }
 
 // ---- repeated messages ----------------------------------------------------
@@ -84,7 +53,7 @@ Tmemo& memo() {
 std::string currentOperation() {
   if (scopeDepth > 0) return "s" + std::to_string(scopeId);
   if (osExists() && !os.procnames.empty())
-    return "p" + std::to_string(os.procOperation) + "." + std::to_string(applicationWorkSerial());
+    return "p" + std::to_string(os.procOperation) + "." + std::to_string(platform::workSerial());
   return "";
 }
 
@@ -110,13 +79,23 @@ void remember(const std::string& key, bool answer) {
 
 // ---- showing --------------------------------------------------------------
 
-// Runs the dialog modally; mrNone when no window can be shown.
-TModalResult runDialog(Tyo& dlg) {
-  if (!messageWindowsPossible()) return mrNone;
+// Shows the request modally through the presenter; none when no window can
+// be shown.
+TmessageAnswer runDialog(const TmessageRequest& request) {
+  if (!messageWindowsPossible()) return TmessageAnswer::none;
   const bool was = appState().yoActive;
   appState().yoActive = true;
-  const TModalResult r = dlg.ShowModal();
+  const TmessageAnswer r = presenter->show(request);
   appState().yoActive = was;
+  return r;
+}
+
+TmessageRequest request(TmessageKind kind, const std::string& text,
+                        std::vector<std::string> buttons) {
+  TmessageRequest r;
+  r.kind = kind;
+  r.text = text;
+  r.buttons = std::move(buttons);
   return r;
 }
 
@@ -152,15 +131,22 @@ std::string numberLines(const std::string* text, std::initializer_list<double> v
 
 bool messageWindowsPossible() {
   if (messageMode == TmessageMode::headless) return false;
-  Tapplication& app = Application();
-  if (!app.IsMainThread() || app.Terminated()) return false;
-  if (messageMode == TmessageMode::automatic) {
-    if (!app.MainForm()) return false;
+  if (!presenter || !platform::isMainThread()) return false;
+  const bool automatic = messageMode == TmessageMode::automatic;
+  if (automatic) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
       return false;
   }
-  return app.Initialize();
+  return presenter->windowsPossible(automatic);
+}
+
+void setMessagePresenter(TmessagePresenter* p) {
+  presenter = p;
+}
+
+TmessagePresenter* messagePresenter() {
+  return presenter;
 }
 
 TmessageOperation::TmessageOperation() {
@@ -172,285 +158,13 @@ TmessageOperation::~TmessageOperation() {
 }
 
 // ---------------------------------------------------------------------------
-// The label.
-
-void TyoLabel::setText(const std::string& text, int32_t wrapWidth) {
-  Tcanvas& c = measureCanvas();
-  setFont(c, fontName, fontSize, fontColour);
-  lineHeight = c.TextHeight("Ag");
-  flines.clear();
-  // paragraphs at CR, LF or CR LF
-  std::vector<std::string> paras(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      paras.emplace_back();
-    } else {
-      paras.back() += ch;
-    }
-  }
-  for (const std::string& p : paras) {
-    std::string line;
-    size_t pos = 0;
-    bool any = false;
-    while (pos <= p.size()) {
-      size_t end = p.find(' ', pos);
-      if (end == std::string::npos) end = p.size();
-      const std::string word = p.substr(pos, end - pos);
-      const std::string candidate = any ? line + " " + word : word;
-      if (!any || c.TextWidth(candidate) <= wrapWidth) {
-        line = candidate;
-      } else {
-        flines.push_back(line);
-        line = word;
-      }
-      any = true;
-      pos = end + 1;
-    }
-    flines.push_back(line);
-  }
-  int32_t w = 0;
-  for (const std::string& l : flines) w = std::max(w, c.TextWidth(l));
-  SetBounds(Left(), Top(), w, lineHeight * int32_t(flines.size()));
-}
-
-void TyoLabel::Paint(Tcanvas& canvas) {
-  setFont(canvas, fontName, fontSize, fontColour);
-  canvas.Brush.Style = bsClear;
-  for (size_t i = 0; i < flines.size(); ++i) canvas.TextOut(0, int32_t(i) * lineHeight, flines[i]);
-  canvas.Brush.Style = bsSolid;
-}
-
-// ---------------------------------------------------------------------------
-// The dialog.
-
-int32_t Tyo::dialogTextSize() {
-  return std::max(baseFontSize(), 11);
-}
-
-Tyo::Tyo() {
-  labelwidth = gpx(240);
-  cap1 = wdx("general", "OK");
-  lab = std::make_unique<TyoLabel>(this);
-  lab->fontName = dialogFont();
-  lab->fontSize = dialogTextSize();
-  lab->SetColor(TColorRef(colour));
-  lab->Transparent = true;
-  lab->SetCursor(crHandPoint);
-  SetBorderStyle(TBorderStyle::bsNone);
-  SetFormStyle(TFormStyle::fsStayOnTop);
-  SetCaption(appState().appTitle.empty() ? std::string("Korvane") : appState().appTitle);
-  SetCursor(crHandPoint);
-  KeyPreview = true;
-  // the label's presses, moves and releases act as the dialog's own
-  auto toDialog = [this](int32_t& x, int32_t& y) {
-    x += lab->Left();
-    y += lab->Top();
-  };
-  lab->onMouseDown = [this, toDialog](Tcontrol&, TMouseButton b, TShiftState s, int32_t x,
-                                      int32_t y) {
-    toDialog(x, y);
-    MouseDown(b, s, x, y);
-  };
-  lab->onMouseUp = [this, toDialog](Tcontrol&, TMouseButton b, TShiftState s, int32_t x,
-                                    int32_t y) {
-    toDialog(x, y);
-    MouseUp(b, s, x, y);
-  };
-  lab->onMouseMove = [this, toDialog](Tcontrol&, TShiftState s, int32_t x, int32_t y) {
-    toDialog(x, y);
-    MouseMove(s, x, y);
-  };
-}
-
-// The label, a child of the dialog, goes with it before the form itself.
-Tyo::~Tyo() = default;
-
-void Tyo::setFirstButton(const std::string& v) {
-  cap1 = v;
-  layoutButtons();
-}
-void Tyo::setSecondButton(const std::string& v) {
-  cap2 = v;
-  layoutButtons();
-}
-void Tyo::setThirdButton(const std::string& v) {
-  cap3 = v;
-  layoutButtons();
-}
-
-void Tyo::setcaption(const std::string& text) {
-  fcaption = text;
-  SetColor(TColorRef(colour));
-  lab->SetColor(TColorRef(colour));
-  lab->fontColour = fontcolour;
-  lab->setText(text, labelwidth);
-  if (lab->Width() < gpx(120)) lab->SetBounds(lab->Left(), lab->Top(), gpx(120), lab->Height());
-  sizeToLabel();
-  lab->Invalidate();
-}
-
-void Tyo::sizeToLabel() {
-  SetBounds(Left(), Top(), lab->Width() + gpx(12), lab->Height() + gpx(32));
-  layoutButtons();
-}
-
-void Tyo::layoutButtons() {
-  Tcanvas& c = measureCanvas();
-  setFont(c, dialogFont(), dialogTextSize(), fontcolour);
-  const int32_t bottom = Height() - gpx(4), top = bottom - gpx(18);
-  int32_t right = Width() - gpx(4);
-  box1 = {right - gpx(8) - c.TextWidth(cap1), top, right, bottom};
-  box2 = box3 = TRect{};
-  if (!cap2.empty()) {
-    right = box1.left - gpx(4);
-    box2 = {right - gpx(8) - c.TextWidth(cap2), top, right, bottom};
-    if (!cap3.empty()) {
-      right = box2.left - gpx(4);
-      box3 = {right - gpx(8) - c.TextWidth(cap3), top, right, bottom};
-    }
-  } else if (!cap3.empty()) {
-    // a third button without a second stands where the second would
-    right = box1.left - gpx(4);
-    box3 = {right - gpx(8) - c.TextWidth(cap3), top, right, bottom};
-  }
-  if (lab) lab->SetBounds(gpx(6), gpx(4), lab->Width(), lab->Height());
-  Invalidate();
-}
-
-void Tyo::Resize() {
-  layoutButtons();
-  Tform::Resize();
-}
-
-TModalResult Tyo::ShowModal() {
-  SetColor(TColorRef(colour));
-  layoutButtons();
-  if (centred) {
-    const TRect area = Screen().PrimaryMonitor().WorkareaRect;
-    SetBounds(area.left + (area.width() - Width()) / 2, area.top + (area.height() - Height()) / 2,
-              Width(), Height());
-  }
-  dragging = gonedown = false;
-  return Tform::ShowModal();
-}
-
-void Tyo::Paint(Tcanvas& canvas) {
-  Tform::Paint(canvas);
-  setFont(canvas, dialogFont(), baseFontSize(), fontcolour);
-  canvas.Brush.Color = colour;
-  canvas.Brush.Style = bsSolid;
-  canvas.Pen = TcanvasPen{};
-  canvas.Pen.Color = clBlack;
-  canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Pen.Color = fontcolour;
-  canvas.Rectangle(1, 1, Width() - 1, Height() - 1);
-  const std::pair<const TRect*, const std::string*> boxes[] = {
-      {&box1, &cap1}, {&box2, &cap2}, {&box3, &cap3}};
-  for (size_t i = 0; i < 3; ++i) {
-    const TRect& b = *boxes[i].first;
-    const std::string& cap = *boxes[i].second;
-    if (i > 0 && cap.empty()) continue;
-    canvas.Brush.Style = bsSolid;
-    canvas.Rectangle(b);
-    canvas.Brush.Style = bsClear;
-    const int32_t h = canvas.TextHeight(cap.empty() ? std::string("Ag") : cap);
-    canvas.TextOut(b.left + gpx(3), (b.top + b.bottom - h) / 2, cap);
-  }
-  canvas.Brush.Style = bsSolid;
-}
-
-void Tyo::MouseDown(TMouseButton, TShiftState, int32_t x, int32_t y) {
-  downx = x;
-  downy = y;
-  dragging = true;
-}
-
-void Tyo::MouseMove(TShiftState, int32_t x, int32_t y) {
-  if (!dragging) return;
-  SetBounds(Left() + x - downx, Top() + y - downy, Width(), Height());
-}
-
-void Tyo::MouseUp(TMouseButton button, TShiftState, int32_t x, int32_t y) {
-  dragging = false;
-  if (button == TMouseButton::mbRight) {
-    SetModalResult(mrCancel);
-  } else if (box1.contains(x, y)) {
-    SetModalResult(mrOk);
-  } else if (!cap2.empty() && box2.contains(x, y)) {
-    SetModalResult(mrCancel);
-  } else if (!cap3.empty() && box3.contains(x, y)) {
-    SetModalResult(mrNo);
-  }
-}
-
-void Tyo::KeyDown(uint16_t& key, TShiftState) {
-  gonedown = true;
-  key = 0;
-}
-
-void Tyo::KeyUp(uint16_t& key, TShiftState) {
-  if (gonedown) SetModalResult(mrCancel);
-  key = 0;
-}
-
-// ---------------------------------------------------------------------------
-// The hint window.
-
-namespace {
-constexpr TColor kHintLine = 0x808080, kHintBack = 0xDCFFFF; // grey; pale yellow (255, 255, 220)
-
-int32_t hintFontSize() {
-  return osExists() ? os.fontsize(9.0) : 9;
-}
-} // namespace
-
-TZQhintWindow::TZQhintWindow() {
-  Transparent = true; // the paint covers the whole window itself
-}
-
-TRect TZQhintWindow::CalcHintRect(int32_t, const std::string& hint) {
-  if (hint.empty()) return {0, 0, 1, 1};
-  Tcanvas& c = measureCanvas();
-  setFont(c, dialogFont(), hintFontSize(), clBlack);
-  const TSize s = c.TextExtent(hint);
-  return {0, 0, s.cx + gpx(9), s.cy + gpx(2)};
-}
-
-void TZQhintWindow::ActivateHint(const TRect& rect, const std::string& hint) {
-  ThintWindow::ActivateHint(rect, hint);
-  setcaption(hint);
-}
-
-void TZQhintWindow::setcaption(const std::string& text) {
-  fcaption = text;
-  ftext = text;
-  const TRect r = CalcHintRect(0, text);
-  SetBounds(Left(), Top(), r.width(), r.height());
-  Invalidate();
-}
-
-void TZQhintWindow::Paint(Tcanvas& canvas) {
-  canvas.Pen = TcanvasPen{};
-  canvas.Pen.Color = kHintLine;
-  canvas.Brush.Color = kHintBack;
-  canvas.Brush.Style = bsSolid;
-  canvas.Rectangle(ClientRect());
-  setFont(canvas, dialogFont(), hintFontSize(), clBlack);
-  canvas.Brush.Style = bsClear;
-  canvas.TextOut(gpx(4), 0, fcaption);
-  canvas.Brush.Style = bsSolid;
-}
-
-// ---------------------------------------------------------------------------
 // The routines.
 
 namespace {
-// Messages from other threads are only logged: the dialog, the measuring
-// canvas and the memo of shown messages belong to the main thread.
+// Messages from other threads are only logged: the window and the memo of
+// shown messages belong to the main thread.
 bool mainThread() {
-  return Application().IsMainThread();
+  return platform::isMainThread();
 }
 } // namespace
 
@@ -464,32 +178,8 @@ void yo(const std::string& text) {
     return;
   }
   remember(key, true);
-  Tyo dlg;
-  dlg.colour = kNavy;
-  dlg.fontcolour = kWhite;
-  dlg.setcaption(userText(text));
-  runDialog(dlg);
+  runDialog(request(TmessageKind::info, userText(text), {wdx("general", "OK")}));
 }
-
-namespace {
-
-// Where a question of `w` x `h` pixels opens: its top-left corner at (x, y),
-// or with no position (0, 0) centred over the main window (the work area's
-// centre without one); either way moved wholly inside the work area.
-TPoint questionPlace(int32_t x, int32_t y, int32_t w, int32_t h) {
-  const TRect area = Screen().WorkAreaRect();
-  if (x == 0 && y == 0) {
-    TRect over = area;
-    if (Tform* m = Application().MainForm(); m && m->Visible()) over = m->BoundsRect();
-    x = over.left + (over.width() - w) / 2;
-    y = over.top + (over.height() - h) / 2;
-  }
-  x = std::max(area.left, std::min(x, area.right - w));
-  y = std::max(area.top, std::min(y, area.bottom - h));
-  return {x, y};
-}
-
-} // namespace
 
 bool confirm(const std::string& question, int32_t x, int32_t y) {
   const std::string key = "confirm\n" + question;
@@ -500,16 +190,11 @@ bool confirm(const std::string& question, int32_t x, int32_t y) {
     if (mainThread()) remember(key, false);
     return false;
   }
-  Tyo dlg;
-  dlg.colour = kGreen;
-  dlg.fontcolour = kWhite;
-  dlg.cap1 = wdx("general", "Yes");
-  dlg.cap2 = wdx("general", "No");
-  dlg.setcaption(question);
-  dlg.centred = false;
-  const TPoint at = questionPlace(x, y, dlg.Width(), dlg.Height());
-  dlg.SetBounds(at.x, at.y, dlg.Width(), dlg.Height());
-  answer = runDialog(dlg) == mrOk;
+  TmessageRequest ask =
+      request(TmessageKind::question, question, {wdx("general", "Yes"), wdx("general", "No")});
+  ask.x = x;
+  ask.y = y;
+  answer = runDialog(ask) == TmessageAnswer::first;
   remember(key, answer);
   log(std::string(answer ? "confirm (yes): " : "confirm (no): ") + question);
   return answer;
@@ -525,14 +210,9 @@ void errmsg(const std::string& text) {
     return;
   }
   remember(key, true);
-  ClipCursor(nullptr);
-  Tyo dlg;
-  dlg.colour = kMaroon;
-  dlg.fontcolour = kWhite;
-  dlg.labelwidth = gpx(500);
-  dlg.cap2 = "copy to clipboard";
-  dlg.setcaption(userText(text));
-  if (runDialog(dlg) == mrCancel) Clipboard().SetAsText(text);
+  const TmessageAnswer a = runDialog(
+      request(TmessageKind::error, userText(text), {wdx("general", "OK"), "copy to clipboard"}));
+  if (a == TmessageAnswer::second) presenter->copyText(text);
 }
 
 std::string userText(const std::string& text) {
@@ -565,11 +245,7 @@ void errmsg(TzqObject* sender, const std::string& text) {
 void winYo(const std::string& text) {
   log("winYo: " + text);
   if (!messageWindowsPossible()) return;
-  Tyo dlg;
-  dlg.colour = clSilver;
-  dlg.fontcolour = clBlack;
-  dlg.setcaption(userText(text));
-  runDialog(dlg);
+  runDialog(request(TmessageKind::fallback, userText(text), {wdx("general", "OK")}));
 }
 
 void YoNumbers(const std::string& text, double a) {
@@ -609,8 +285,8 @@ std::string numberText(double v) {
 }
 
 void appcap(const std::string& text) {
-  if (Tform* f = Application().MainForm())
-    f->SetCaption(std::to_string(Application().TickCount() % 1000) + "  " + text);
+  if (presenter)
+    presenter->setMainCaption(std::to_string(uint32_t(platform::loopTicks()) % 1000) + "  " + text);
 }
 
 void appcap(int32_t n) {

@@ -3,6 +3,7 @@
 // the number displays and the system error texts).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -12,8 +13,9 @@ class TzqObject;
 void log(const std::string& s);
 
 // ---------------------------------------------------------------------------
-// Messages to the user, shown in the program's own modal dialog (Tyo in
-// r_base_yo.h) while the caller waits.
+// Messages to the user, shown through the installed message presenter (the
+// program's own modal dialog Tyo, ui/controls/r_yoDialog.h) while the caller
+// waits.
 //
 // Without a window (see messageWindowsPossible) each routine writes its text
 // to the program log and returns its default answer at once.
@@ -46,10 +48,50 @@ void winYo(const std::string& text);
 // when a display is usable, the program has a main form and the video driver
 // is not SDL's dummy or offscreen one; windows shows
 // them whenever a display (also a dummy one) is usable; headless never.
-// Never from a thread other than the main one, nor after the application ended.
+// Never from a thread other than the main one, nor after the application
+// ended, nor while no message presenter is installed.
 enum class TmessageMode { automatic, headless, windows };
 extern TmessageMode messageMode;
 bool messageWindowsPossible();
+
+// What a message window is asked to show.
+enum class TmessageKind {
+  info,     // yo: navy
+  question, // confirm: green, at a place
+  error,    // errmsg: maroon, wider text
+  fallback  // winYo: plain colours
+};
+struct TmessageRequest {
+  TmessageKind kind = TmessageKind::info;
+  std::string text;                 // as the window shows it
+  std::vector<std::string> buttons; // one to three captions, the first rightmost
+  // a question's top-left corner on the screen; (0, 0) centred over the main
+  // window; the window lies wholly on the work area either way
+  int32_t x = 0, y = 0;
+};
+// What closed a message window: its first button; its second button, a
+// right click or a key; its third button; none when no window showed.
+enum class TmessageAnswer { none, first, second, third };
+
+// The windows of the message routines, which the user interface installs at
+// start. The routines decide what is shown, logged and answered; the
+// presenter only shows. Main thread only.
+class TmessagePresenter {
+public:
+  virtual ~TmessagePresenter() = default;
+  // True when a window can show now: the application has not ended and its
+  // display is usable, and for `automatic` a main form exists.
+  virtual bool windowsPossible(bool automatic) = 0;
+  // Shows the request in a modal window and returns what closed it.
+  virtual TmessageAnswer show(const TmessageRequest& request) = 0;
+  // Puts the text on the clipboard.
+  virtual void copyText(const std::string& text) = 0;
+  // Sets the main window's caption; nothing without a main window.
+  virtual void setMainCaption(const std::string& caption) = 0;
+};
+// Installs the presenter (nullptr: none); it must outlive its installation.
+void setMessagePresenter(TmessagePresenter* presenter);
+TmessagePresenter* messagePresenter();
 
 // Marks one operation for the repeated-message rule while it exists. Scopes
 // nest; the outermost one is the operation. Main thread only.

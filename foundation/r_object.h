@@ -27,7 +27,7 @@ class Ttrig;
 class Tunits;
 class Trandom;
 class TdateMan;
-class TZQcontrol;
+class TZQcontrolCore;
 class Ttimer;
 class Tcontrol;
 class Tcanvas;

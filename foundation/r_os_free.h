@@ -55,7 +55,16 @@ public:
   }
   void unassignLater(std::function<void()> free, int32_t delay);
   // Disables the timer, frees it and clears the variable in every case.
-  void unassignTimer(std::unique_ptr<Ttimer>& timer);
+  template <class Timer> void unassignTimer(std::unique_ptr<Timer>& timer) {
+    if (timer) {
+      try {
+        timer->SetEnabled(false);
+      } catch (...) {
+      }
+      unassign(timer, false);
+    }
+    timer.reset();
+  }
   template <class T> bool unassign(std::shared_ptr<T>& ob) {
     ob.reset();
     return true;

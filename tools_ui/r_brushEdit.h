@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 
 namespace korvane {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 
 namespace korvane {
 

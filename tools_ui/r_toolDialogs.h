@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "foundation/r_object.h"
 #include "foundation/r_types.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "graphics/r_view.h"
 
 namespace korvane {

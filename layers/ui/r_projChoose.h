@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 
 namespace korvane {
 

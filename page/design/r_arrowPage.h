@@ -6,7 +6,7 @@
 // Main thread only.
 #include <cstdint>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "page/design/r_pageEdits.h"
 
 namespace korvane {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "page/model/r_poster.h"
 #include "platform/gdi/gdi_types.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "page/design/r_pageEdits.h"
 
 namespace korvane {

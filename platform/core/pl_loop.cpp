@@ -23,6 +23,8 @@ struct TloopState {
   std::multimap<uint64_t, uint64_t> dueOrder; // due tick -> call id
   std::unordered_map<uint64_t, Pending> calls;
   uint64_t nextCallId = 1;
+  int32_t workDepth = 0;   // units of work under way, nested ones included
+  uint64_t workSerial = 0; // the number of the outermost one
   std::function<void()> pump;
   std::function<void(int32_t)> discard;
 };
@@ -61,6 +63,20 @@ void setMainThread() {
 
 bool isMainThread() {
   return std::this_thread::get_id() == loopState().mainThread;
+}
+
+TworkUnit::TworkUnit() {
+  TloopState& s = loopState();
+  if (s.workDepth++ == 0) ++s.workSerial;
+}
+
+TworkUnit::~TworkUnit() {
+  --loopState().workDepth;
+}
+
+uint64_t workSerial() {
+  const TloopState& s = loopState();
+  return s.workDepth > 0 ? s.workSerial : 0;
 }
 
 uint64_t callLater(uint32_t ms, std::function<void()> call) {

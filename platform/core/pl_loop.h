@@ -22,6 +22,21 @@ void setMainThread();
 // True on the main thread; false on every thread before setMainThread.
 bool isMainThread();
 
+// One unit of the main loop's work while it exists: each message, desktop
+// event or queued call the window layer's loop takes is one, and those taken
+// by loops nested inside it (modal forms, menus) belong to the outermost.
+// Main thread only.
+class TworkUnit {
+public:
+  TworkUnit();
+  ~TworkUnit();
+  TworkUnit(const TworkUnit&) = delete;
+  TworkUnit& operator=(const TworkUnit&) = delete;
+};
+// The number of the outermost unit of work under way; 0 outside any (before
+// the loop runs, or in a run without one).
+uint64_t workSerial();
+
 // Queues `call` once after `ms` milliseconds (0: the next turn of the loop),
 // never before `ms` whole milliseconds have passed. Main thread only.
 // Returns an id for cancelCall, never 0.

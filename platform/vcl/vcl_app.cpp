@@ -2,7 +2,6 @@
 // messages; its delayed calls and Ttimer run on the loop's core (pl_loop.h).
 #include "platform/core/pl_error.h"
 #include "platform/core/pl_loop.h"
-#include "platform/vcl/app_work.h"
 #include "platform/vcl/keyqueue.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_exception.h"
@@ -202,23 +201,10 @@ void Tapplication::Impl::releaseForms() {
   }
 }
 
-namespace {
-// One unit of the loop's work, nested ones belonging to the outermost.
-struct TappWorkUnit {
-  explicit TappWorkUnit(Tapplication::Impl& d) : d(d) {
-    if (d.workDepth++ == 0) ++d.workSerial;
-  }
-  ~TappWorkUnit() { --d.workDepth; }
-  TappWorkUnit(const TappWorkUnit&) = delete;
-  TappWorkUnit& operator=(const TappWorkUnit&) = delete;
-  Tapplication::Impl& d;
-};
-} // namespace
-
 // One message: a due timer call, a posted message or a desktop event.
 // Returns false when nothing was waiting.
 static bool processOne(Tapplication::Impl& d) {
-  TappWorkUnit unit(d);
+  platform::TworkUnit unit;
   if (platform::runDueCall()) return true;
   Tapplication::Impl::Posted p;
   if (d.takePosted(p)) {
@@ -270,7 +256,7 @@ void Tapplication::HandleMessage() {
   if (d.events) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, wait)) {
-      TappWorkUnit unit(d);
+      platform::TworkUnit unit;
       d.handleSdlEvent(e);
     }
   } else {
@@ -307,11 +293,6 @@ Tform* Tapplication::ActiveForm() const {
 int32_t Tapplication::ModalLevel() const {
   return fimpl->modalLevel;
 }
-uint64_t applicationWorkSerial() {
-  const Tapplication::Impl& d = Application().impl();
-  return d.workDepth > 0 ? d.workSerial : 0;
-}
-
 bool Tapplication::DiscardMessage() {
   Impl& d = *fimpl;
   Initialize();

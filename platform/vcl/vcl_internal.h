@@ -52,11 +52,6 @@ struct Tapplication::Impl {
   Tform* mainForm = nullptr;
   Tform* activeForm = nullptr;
   int32_t modalLevel = 0;
-  // Units of work of the main loop: each message, event or call the loop
-  // takes is one; those taken by loops nested inside it (modal forms) belong
-  // to it. workSerial numbers the outermost one under way.
-  int32_t workDepth = 0;
-  uint64_t workSerial = 0;
 
   std::mutex postMutex;
   std::deque<Posted> posted;

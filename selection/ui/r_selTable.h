@@ -3,7 +3,7 @@
 // table over the selected objects, hosted by the Map tab's child panel.
 // `changed` tells the host, when the panel closes, whether the layer's file
 // must be written back. Main thread only.
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 
 namespace korvane {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "foundation/r_base_yo.h"
+#include "ui/controls/r_yoDialog.h"
 #include "foundation/r_os_screen.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"

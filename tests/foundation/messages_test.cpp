@@ -1,43 +1,25 @@
-// Message dialogs under SDL's dummy video driver: sizes from the text, the
-// close rules of yo, confirm and errmsg, dragging, the headless fallback,
-// repeated messages within one operation, number texts and the hint window.
-#include <SDL.h>
-
+// The message routines: without a presenter they log and give the default
+// answer at once; with one, what they ask of it and how they take its answer;
+// repeated messages within one operation, number texts, system error texts,
+// icons and the texts a window shows.
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/r_base.h"
-#include "foundation/r_base_yo.h"
 #include "foundation/r_log.h"
-#include "platform/vcl/application.h"
-#include "platform/vcl/screen.h"
 #include "platform/imaging/image_codec.h"
-#include "platform/vcl/clipboard.h"
+#include "platform/vcl/application.h"
 #include "tests/common/kvtest.h"
 #include "tests/foundation/message_loop.h"
-#include "tests/platform/vcl/vcl_test_util.h"
 
 using namespace korvane;
 
 namespace {
-
-int32_t g(int32_t v) {
-  return osExists() ? os.gp(v) : v;
-}
-
-using kvui::button;
-using kvui::click;
-using kvui::move;
-using kvui::tap;
-
-TPoint centre(const TRect& r) {
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 size_t logMarkMessages() {
   if (!r_log::log) r_log::log = std::make_unique<Tlog>(kvtest::freshDir("messages-log"));
@@ -58,267 +40,62 @@ size_t count(const std::string& s, const std::string& what) {
   return n;
 }
 
-class Messages : public ::testing::Test {
+// Records what the routines ask and answers as told.
+struct TtestPresenter : TmessagePresenter {
+  bool possible = true;
+  TmessageAnswer answer = TmessageAnswer::first;
+  std::vector<bool> asked; // windowsPossible's `automatic` of each call
+  std::vector<TmessageRequest> shown;
+  std::vector<bool> activeWhileShown; // appState().yoActive during each show
+  std::vector<std::string> copied, captions;
+
+  bool windowsPossible(bool automatic) override {
+    asked.push_back(automatic);
+    return possible;
+  }
+  TmessageAnswer show(const TmessageRequest& r) override {
+    shown.push_back(r);
+    activeWhileShown.push_back(appState().yoActive);
+    return answer;
+  }
+  void copyText(const std::string& text) override { copied.push_back(text); }
+  void setMainCaption(const std::string& caption) override { captions.push_back(caption); }
+};
+
+// Installs a test presenter for one test and puts the mode back after.
+class MessagePresenter : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(Application().Initialize());
-    Application().ResetTerminated();
+    Application().Initialize(); // makes this thread the main one
+    setMessagePresenter(&p);
     messageMode = TmessageMode::windows;
   }
-  void TearDown() override { messageMode = TmessageMode::automatic; }
-
-  // Runs `show` while `act` works on the dialog once it is up. When the
-  // dialog is still open 150 ms after acting, box 1 is clicked and `stayed`
-  // is set; a dialog still open after 3 s ends the application's loops.
-  void drive(const std::function<void()>& show, const std::function<void(Tyo&)>& act) {
-    stayed = false;
-    seen = nullptr;
-    Application().CallLater(30, [this, act] {
-      seen = dynamic_cast<Tyo*>(Application().ActiveForm());
-      if (!seen) return;
-      seenSize = {seen->Left(), seen->Top(), seen->Width(), seen->Height()};
-      act(*seen);
-      fallback = Application().CallLater(150, [this] {
-        fallback = 0;
-        if (auto* y = dynamic_cast<Tyo*>(Application().ActiveForm())) {
-          stayed = true;
-          const TPoint p = centre(y->box1);
-          click(*y, p.x, p.y);
-        }
-      });
-    });
-    const uint64_t guard = Application().CallLater(3000, [] { Application().Terminate(); });
-    show();
-    Application().CancelCall(guard);
-    if (fallback) Application().CancelCall(fallback);
-    fallback = 0;
-    ASSERT_FALSE(Application().Terminated()) << "the dialog did not close";
+  void TearDown() override {
+    setMessagePresenter(nullptr);
+    messageMode = TmessageMode::automatic;
   }
-
-  Tyo* seen = nullptr;
-  uint64_t fallback = 0;
-  struct {
-    int32_t left, top, width, height;
-  } seenSize{};
-  bool stayed = false;
+  TtestPresenter p;
 };
 
 } // namespace
 
-TEST_F(Messages, DialogSizesFollowTheText) {
-  Tyo probe;
-  probe.setcaption("x");
-  const int32_t line = probe.lab->lineHeight;
-  ASSERT_GT(line, 5);
-  // a short text: the label's least width
-  EXPECT_EQ(probe.Width(), g(120) + g(12));
-  EXPECT_EQ(probe.Height(), line + g(32));
-  // an empty text still has one line and its button
-  probe.setcaption("");
-  EXPECT_EQ(probe.Height(), line + g(32));
-  EXPECT_EQ(probe.lab->lines().size(), 1u);
-  EXPECT_GT(probe.box1.width(), g(8));
-  // a long text wraps at the label width: 240, or 500 for errors
-  const std::string words =
-      "The file could not be opened because another program holds it open for writing and "
-      "the project cannot be saved until it is closed again by the user";
-  for (int32_t wrap : {240, 500}) {
-    SCOPED_TRACE(wrap);
-    Tyo dlg;
-    dlg.labelwidth = g(wrap);
-    dlg.setcaption(words);
-    EXPECT_LE(dlg.lab->Width(), g(wrap));
-    EXPECT_GT(dlg.lab->Width(), g(wrap) * 2 / 3);
-    EXPECT_GT(dlg.lab->lines().size(), 1u);
-    EXPECT_EQ(dlg.Width(), dlg.lab->Width() + g(12));
-    EXPECT_EQ(dlg.Height(), line * int32_t(dlg.lab->lines().size()) + g(32));
-  }
-  // one word longer than the wrap width is kept whole; CR breaks lines
-  Tyo dlg;
-  dlg.setcaption(std::string(80, 'W') + "\rsecond\r\nthird");
-  ASSERT_EQ(dlg.lab->lines().size(), 3u);
-  EXPECT_EQ(dlg.lab->lines()[0], std::string(80, 'W'));
-  EXPECT_GT(dlg.lab->Width(), g(240));
-  // buttons: first rightmost at the bottom right, the others to its left
-  dlg.cap2 = "No";
-  dlg.cap3 = "Maybe";
-  dlg.layoutButtons();
-  EXPECT_EQ(dlg.box1.right, dlg.Width() - g(4));
-  EXPECT_EQ(dlg.box1.bottom, dlg.Height() - g(4));
-  EXPECT_EQ(dlg.box1.height(), g(18));
-  EXPECT_EQ(dlg.box2.right, dlg.box1.left - g(4));
-  EXPECT_EQ(dlg.box3.right, dlg.box2.left - g(4));
-  EXPECT_EQ(dlg.lab->Left(), g(6));
-  EXPECT_EQ(dlg.lab->Top(), g(4));
-}
-
-TEST_F(Messages, PaintDrawsFramesAndButtons) {
-  Tyo dlg;
-  dlg.colour = clNavy;
-  dlg.fontcolour = clWhite;
-  dlg.cap2 = "No";
-  dlg.setcaption("Paint me");
-  dlg.Show();
-  dlg.PaintNow();
-  const TdibSection& b = dlg.BackBuffer();
-  auto at = [&](int32_t x, int32_t y) { return b.pixel(x, y) & 0xFFFFFF; };
-  EXPECT_EQ(at(0, 0), RGB(0, 0, 0)); // the outer black frame
-  EXPECT_EQ(at(dlg.Width() - 1, 5), RGB(0, 0, 0));
-  EXPECT_EQ(at(1, 1), RGB(255, 255, 255));            // the inner frame in the text colour
-  EXPECT_EQ(at(3, dlg.Height() - 3), RGB(0, 0, 128)); // the background
-  for (const TRect& box : {dlg.box1, dlg.box2}) {
-    EXPECT_EQ(at(box.left, box.top), RGB(255, 255, 255));
-    EXPECT_EQ(at(box.right - 2, box.top + 1), RGB(0, 0, 128));
-  }
-  // the caption of box 1 is written inside it in the text colour
-  int32_t text = 0;
-  for (int32_t y = dlg.box1.top + 1; y < dlg.box1.bottom - 1; ++y)
-    for (int32_t x = dlg.box1.left + 1; x < dlg.box1.right - 1; ++x)
-      text += at(x, y) != RGB(0, 0, 128);
-  EXPECT_GT(text, 5);
-  dlg.Hide();
-}
-
-TEST_F(Messages, CloseRulesReturnTheirResults) {
-  enum Action { box1, box2, box3, outside, rightClick, enterKey, escapeKey };
-  enum Routine { rYo, rConfirm, rErrmsg };
-  const struct {
-    const char* id;
-    Routine routine;
-    Action action;
-    bool closes; // the action itself closes the dialog
-    bool answer; // confirm's answer
-    bool copied; // errmsg put the text on the clipboard
-  } cases[] = {
-      {"confirm-yes", rConfirm, box1, true, true, false},
-      {"confirm-no", rConfirm, box2, true, false, false},
-      {"confirm-right", rConfirm, rightClick, true, false, false},
-      {"confirm-enter", rConfirm, enterKey, true, false, false},
-      {"confirm-escape", rConfirm, escapeKey, true, false, false},
-      {"confirm-outside", rConfirm, outside, false, true, false},
-      {"yo-box2-absent", rYo, box2, false, false, false},
-      {"yo-ok", rYo, box1, true, false, false},
-      {"yo-key", rYo, escapeKey, true, false, false},
-      {"errmsg-ok", rErrmsg, box1, true, false, false},
-      {"errmsg-copy", rErrmsg, box2, true, false, true},
-      {"errmsg-right", rErrmsg, rightClick, true, false, true},
-      {"errmsg-key", rErrmsg, enterKey, true, false, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    Clipboard().SetAsText("before");
-    const std::string text = std::string("Message for ") + c.id;
-    bool answer = false;
-    drive(
-        [&] {
-          TmessageOperation op; // each case is its own operation
-          if (c.routine == rYo) yo(text);
-          if (c.routine == rConfirm) answer = confirm(text, 40, 30);
-          if (c.routine == rErrmsg) errmsg(text);
-        },
-        [&](Tyo& d) {
-          TPoint p{};
-          switch (c.action) {
-          case box1:
-            p = centre(d.box1);
-            break;
-          case box2:
-            p = {centre(d.box1).x - (d.box1.width() + g(8)), centre(d.box1).y};
-            break;
-          case box3:
-            p = centre(d.box3);
-            break;
-          case outside:
-            p = {2, 2};
-            break;
-          case rightClick:
-            p = {d.Width() / 2, d.Height() / 2};
-            break;
-          case enterKey:
-            tap(d, SDLK_RETURN);
-            return;
-          case escapeKey:
-            tap(d, SDLK_ESCAPE);
-            return;
-          }
-          if (c.action == box2 && !d.cap2.empty()) p = centre(d.box2);
-          click(d, p.x, p.y, c.action == rightClick ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
-        });
-    ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(stayed, !c.closes);
-    if (c.routine == rConfirm) {
-      EXPECT_EQ(answer, c.answer);
-      EXPECT_EQ(seenSize.left, 40); // placed, not centred
-      EXPECT_EQ(seenSize.top, 30);
-    }
-    EXPECT_EQ(Clipboard().AsText(), c.copied ? text : std::string("before"));
-  }
-}
-
-// A question asked with no position opens centred over the main window; one
-// asked at a position near the screen's edge is moved wholly onto it.
-TEST_F(Messages, AQuestionOpensOverTheWindowAndWhollyOnScreen) {
-  Tform main(TWindowKind::wkNormal);
-  main.SetBounds(200, 150, 600, 400);
-  main.Show();
-  Application().SetMainForm(&main);
-  const TRect area = Screen().WorkAreaRect();
-  const struct {
-    const char* id;
-    int32_t x, y;
-    bool centred;
-  } cases[] = {
-      {"confirm-no-position", 0, 0, true},
-      {"confirm-bottom-right", area.right - 10, area.bottom - 10, false},
-      {"confirm-left-above", area.left - 50, area.top - 50, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.id);
-    TmessageOperation op;
-    drive([&] { confirm(std::string("Question ") + c.id, c.x, c.y); },
-          [](Tyo& d) { tap(d, SDLK_ESCAPE); });
-    ASSERT_NE(seen, nullptr);
-    EXPECT_GE(seenSize.left, area.left);
-    EXPECT_GE(seenSize.top, area.top);
-    EXPECT_LE(seenSize.left + seenSize.width, area.right);
-    EXPECT_LE(seenSize.top + seenSize.height, area.bottom);
-    if (c.centred) {
-      EXPECT_NEAR(seenSize.left + seenSize.width / 2, 200 + 600 / 2, 1);
-      EXPECT_NEAR(seenSize.top + seenSize.height / 2, 150 + 400 / 2, 1);
-    }
-  }
-  Application().SetMainForm(nullptr);
-}
-
-TEST_F(Messages, DraggingMovesTheDialogWithoutClosingIt) {
-  drive([] { yo("Drag me"); },
-        [](Tyo& d) {
-          move(d, 5, 5);
-          button(d, 5, 5, true, SDL_BUTTON_LEFT);
-          move(d, 25, 15);
-          button(d, 25, 15, false, SDL_BUTTON_LEFT);
-          Application().CallLater(50, [&d, left = d.Left(), top = d.Top()] {
-            EXPECT_EQ(d.Left(), left + 20);
-            EXPECT_EQ(d.Top(), top + 10);
-            EXPECT_FALSE(d.dragging);
-          });
-        });
-  EXPECT_TRUE(stayed);
-}
-
-TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
-  for (TmessageMode mode : {TmessageMode::headless, TmessageMode::automatic}) {
+// Without a presenter (the foundation alone, a test, a run without windows)
+// no window can show in any mode: each routine logs and answers at once.
+TEST(Messages, WithoutAPresenterCallsLogAndReturnTheDefaultAtOnce) {
+  ASSERT_EQ(messagePresenter(), nullptr);
+  for (TmessageMode mode :
+       {TmessageMode::headless, TmessageMode::automatic, TmessageMode::windows}) {
+    SCOPED_TRACE(int(mode));
     messageMode = mode;
-    EXPECT_FALSE(messageWindowsPossible()); // the dummy driver and no main form
+    EXPECT_FALSE(messageWindowsPossible());
     const size_t mark = logMarkMessages();
-    Clipboard().SetAsText("kept");
-    const uint32_t start = Application().TickCount();
     yo("headless info");
     EXPECT_FALSE(confirm("headless question?"));
     errmsg("headless error");
     TzqObject sender;
     errmsg(&sender, "went wrong");
-    EXPECT_LT(Application().TickCount() - start, 1000u);
+    winYo("headless fallback");
+    appcap("no caption");
     const std::string logged = logSinceMessages(mark);
     EXPECT_NE(logged.find("yo: headless info"), std::string::npos) << logged;
     EXPECT_NE(logged.find("confirm (answered no): headless question?"), std::string::npos);
@@ -326,11 +103,135 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
     // The window's text names no class; the log keeps the sender's.
     EXPECT_NE(logged.find("errmsg of TzqObject:"), std::string::npos) << logged;
     EXPECT_NE(logged.find("errmsg: went wrong"), std::string::npos) << logged;
-    EXPECT_EQ(Clipboard().AsText(), "kept");
+    EXPECT_NE(logged.find("winYo: headless fallback"), std::string::npos) << logged;
   }
-  // from another thread: logged, never shown, whatever the mode
+  messageMode = TmessageMode::automatic;
+}
+
+// Each routine hands the presenter its kind, the text a window shows and its
+// buttons, with yoActive set while the window is up, and takes the answer:
+// yes is the first button only; the second one of an error report copies the
+// whole text (module and class chain kept).
+TEST_F(MessagePresenter, RequestsReachThePresenterWithKindTextAndButtons) {
+  const std::string chained = "r_Data.TgobArray.cannot read x.dra";
+  const struct {
+    const char* id;
+    TmessageKind kind;
+    TmessageAnswer answer;
+    const char* shownText;
+    std::vector<std::string> buttons;
+    bool confirmed; // confirm's result
+    bool copies;    // errmsg put the text on the clipboard
+  } cases[] = {
+      {"yo", TmessageKind::info, TmessageAnswer::second, "cannot read x.dra", {"OK"}, false, false},
+      {"confirm-yes",
+       TmessageKind::question,
+       TmessageAnswer::first,
+       "Replace?",
+       {"Yes", "No"},
+       true,
+       false},
+      {"confirm-no",
+       TmessageKind::question,
+       TmessageAnswer::second,
+       "Replace?",
+       {"Yes", "No"},
+       false,
+       false},
+      {"confirm-third",
+       TmessageKind::question,
+       TmessageAnswer::third,
+       "Replace?",
+       {"Yes", "No"},
+       false,
+       false},
+      {"confirm-none",
+       TmessageKind::question,
+       TmessageAnswer::none,
+       "Replace?",
+       {"Yes", "No"},
+       false,
+       false},
+      {"errmsg-ok",
+       TmessageKind::error,
+       TmessageAnswer::first,
+       "cannot read x.dra",
+       {"OK", "copy to clipboard"},
+       false,
+       false},
+      {"errmsg-copy",
+       TmessageKind::error,
+       TmessageAnswer::second,
+       "cannot read x.dra",
+       {"OK", "copy to clipboard"},
+       false,
+       true},
+      {"winYo",
+       TmessageKind::fallback,
+       TmessageAnswer::first,
+       "cannot read x.dra",
+       {"OK"},
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    p.shown.clear();
+    p.copied.clear();
+    p.activeWhileShown.clear();
+    p.answer = c.answer;
+    const size_t mark = logMarkMessages();
+    bool result = false;
+    if (c.kind == TmessageKind::info) yo(chained);
+    if (c.kind == TmessageKind::question) result = confirm("Replace?", 40, 30);
+    if (c.kind == TmessageKind::error) errmsg(chained);
+    if (c.kind == TmessageKind::fallback) winYo(chained);
+    ASSERT_EQ(p.shown.size(), 1u);
+    const TmessageRequest& r = p.shown[0];
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.text, c.shownText);
+    EXPECT_EQ(r.buttons, c.buttons);
+    if (c.kind == TmessageKind::question) {
+      EXPECT_EQ(r.x, 40);
+      EXPECT_EQ(r.y, 30);
+      EXPECT_EQ(result, c.confirmed);
+      EXPECT_NE(logSinceMessages(mark).find(c.confirmed ? "confirm (yes): Replace?"
+                                                        : "confirm (no): Replace?"),
+                std::string::npos);
+    }
+    EXPECT_EQ(p.copied, c.copies ? std::vector<std::string>{chained} : std::vector<std::string>{});
+    EXPECT_EQ(p.activeWhileShown, std::vector<bool>{true});
+    EXPECT_FALSE(appState().yoActive);
+  }
+}
+
+// The mode decides before the presenter is asked: headless and other threads
+// never ask it, automatic never shows on SDL's dummy driver and otherwise asks
+// for a main form; a presenter that can show nothing gets the windowless path.
+TEST_F(MessagePresenter, TheModeAndThePresenterDecideWhetherAWindowShows) {
+  messageMode = TmessageMode::headless;
+  EXPECT_FALSE(messageWindowsPossible());
+  EXPECT_TRUE(p.asked.empty());
+
+  const char* was = std::getenv("SDL_VIDEODRIVER");
+  const std::string before = was ? was : "";
+  messageMode = TmessageMode::automatic;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_FALSE(messageWindowsPossible());
+  EXPECT_TRUE(p.asked.empty());
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  EXPECT_TRUE(messageWindowsPossible());
+  if (was)
+    setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
   messageMode = TmessageMode::windows;
-  const size_t mark = logMarkMessages();
+  EXPECT_TRUE(messageWindowsPossible());
+  EXPECT_EQ(p.asked, (std::vector<bool>{true, false}));
+
+  // from another thread: logged, never shown, whatever the mode
+  p.asked.clear();
+  size_t mark = logMarkMessages();
   bool answer = true;
   std::thread worker([&] {
     yo("from a worker");
@@ -338,10 +239,47 @@ TEST_F(Messages, HeadlessCallsLogAndReturnTheDefaultAtOnce) {
   });
   worker.join();
   EXPECT_FALSE(answer);
+  EXPECT_TRUE(p.asked.empty());
+  EXPECT_TRUE(p.shown.empty());
   EXPECT_NE(logSinceMessages(mark).find("yo: from a worker"), std::string::npos);
+
+  // a presenter that cannot show: as without one
+  p.possible = false;
+  mark = logMarkMessages();
+  EXPECT_FALSE(confirm("no display?"));
+  errmsg("no display");
+  EXPECT_TRUE(p.shown.empty());
+  EXPECT_NE(logSinceMessages(mark).find("confirm (answered no): no display?"), std::string::npos);
 }
 
-TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
+// Within one operation a repeated question gets the first answer without
+// asking again; the main window's caption is the tick count's last three
+// digits, two blanks and the text.
+TEST_F(MessagePresenter, RepeatedQuestionsAndTheCaption) {
+  {
+    TmessageOperation op;
+    EXPECT_TRUE(confirm("Overwrite all?"));
+    p.answer = TmessageAnswer::second;
+    EXPECT_TRUE(confirm("Overwrite all?"));
+    EXPECT_FALSE(confirm("Overwrite this one?"));
+  }
+  EXPECT_EQ(p.shown.size(), 2u);
+  appcap("busy");
+  appcap(42);
+  ASSERT_EQ(p.captions.size(), 2u);
+  for (const auto& [caption, text] : {std::pair{p.captions[0], std::string("busy")},
+                                      std::pair{p.captions[1], std::string("42")}}) {
+    const size_t gap = caption.find("  ");
+    ASSERT_NE(gap, std::string::npos) << caption;
+    ASSERT_GE(gap, 1u);
+    ASSERT_LE(gap, 3u);
+    EXPECT_EQ(caption.find_first_not_of("0123456789"), gap) << caption;
+    EXPECT_EQ(caption.substr(gap + 2), text);
+  }
+}
+
+TEST(Messages, TheSameMessageIsShownOncePerOperation) {
+  ASSERT_TRUE(Application().Initialize());
   messageMode = TmessageMode::headless;
   size_t mark = logMarkMessages();
   {
@@ -387,23 +325,7 @@ TEST_F(Messages, TheSameMessageIsShownOncePerOperation) {
   EXPECT_EQ(count(logged, "yo: free"), 2u);
   EXPECT_EQ(count(logged, "yo: a click's message"), 2u);
   freeOs();
-
-  // a repeated question gets the first answer without asking again
-  messageMode = TmessageMode::windows;
-  bool first = false, second = false;
-  drive(
-      [&] {
-        TmessageOperation op;
-        first = confirm("Overwrite all?");
-        second = confirm("Overwrite all?");
-      },
-      [](Tyo& d) {
-        const TPoint p = centre(d.box1);
-        click(d, p.x, p.y);
-      });
-  EXPECT_TRUE(first);
-  EXPECT_TRUE(second);
-  EXPECT_FALSE(stayed);
+  messageMode = TmessageMode::automatic;
 }
 
 TEST(MessageTexts, NumbersAndSystemErrors) {
@@ -462,38 +384,6 @@ TEST(MessageIcon, TransparentPixelsAreMasked) {
   EXPECT_EQ(byte(mask), 0x00);
   EXPECT_EQ(byte(mask + 4), 0x80);
   EXPECT_FALSE(makeicon(dir + "missing.bmp", dir + "b.ico", 0));
-}
-
-TEST_F(Messages, HintWindowSizesToItsTextAndIsInstalledByOs) {
-  TZQhintWindow hint;
-  hint.SetBounds(30, 40, 100, 100);
-  hint.setcaption("");
-  EXPECT_EQ(hint.Width(), 1);
-  EXPECT_EQ(hint.Height(), 1);
-  hint.ActivateHint({30, 40, 200, 80}, "Zoom in");
-  EXPECT_EQ(hint.caption(), "Zoom in");
-  EXPECT_EQ(hint.Left(), 30);
-  EXPECT_EQ(hint.Top(), 40);
-  TdibSection one(1, 1, 32);
-  Tcanvas c(&one);
-  c.Font.Name = osExists() ? os.fontname() : "Open Sans";
-  c.Font.SetSize(osExists() ? os.fontsize(9.0) : 9);
-  const TSize s = c.TextExtent("Zoom in");
-  EXPECT_EQ(hint.Width(), s.cx + g(9));
-  EXPECT_EQ(hint.Height(), s.cy + g(2));
-  hint.PaintNow();
-  const TdibSection& b = hint.BackBuffer();
-  EXPECT_EQ(b.pixel(0, 0) & 0xFFFFFF, RGB(128, 128, 128));
-  EXPECT_EQ(b.pixel(hint.Width() - 2, 1) & 0xFFFFFF, RGB(255, 255, 220));
-  hint.Hide();
-
-  createOs();
-  ASSERT_TRUE(Application().HintWindowClass);
-  auto made = Application().HintWindowClass();
-  EXPECT_NE(dynamic_cast<TZQhintWindow*>(made.get()), nullptr);
-  made.reset();
-  freeOs();
-  EXPECT_FALSE(Application().HintWindowClass);
 }
 
 // A message window shows an error text without the chain of module and class

@@ -15,6 +15,7 @@
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "tests/web/web_realx.h"
 #include "ui/controls/r_wait2.h"
+#include "ui/controls/r_yoDialog.h"
 #include "web/ui/r_downloadWindow.h"
 
 namespace korvane {
@@ -59,12 +60,15 @@ struct DownloadRealX : kvweb::WebRealXTest {
     kvweb::WebRealXTest::SetUp();
     downloadViewMaker() = makeDownloadWindow;
     setProgressSink(&busyWindowSink());
+    setMessagePresenter(&messages); // windows can show, as in the program
   }
   void TearDown() override {
+    setMessagePresenter(nullptr);
     setProgressSink(nullptr);
     downloadViewMaker() = nullptr;
     kvweb::WebRealXTest::TearDown();
   }
+  TyoPresenter messages;
 };
 
 TEST_F(DownloadRealX, EscapeDuringTheSecondOfFourStopsTheList) {

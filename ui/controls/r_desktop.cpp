@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/stdctrls.h"

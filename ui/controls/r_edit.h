@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "foundation/r_object.h"
 #include "graphics/r_symbolMarks.h"
 #include "platform/vcl/stdctrls.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "platform/gdi/gdi_types.h"
 #include "ui/controls/r_edit.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "foundation/r_progress.h"
 
 namespace korvane {

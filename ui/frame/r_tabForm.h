@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/frame/r_baseForm.h"
 
 namespace korvane {

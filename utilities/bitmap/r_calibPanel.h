@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "utilities/bitmap/r_bmOperations.h"
 #include "view/r_viewPanel.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {

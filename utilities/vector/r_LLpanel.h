@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "web/r_wmtsServices.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 // The main loop's core without a window layer: delayed calls run in due
 // order and once, cancelled ones never; its timer repeats until stopped or
-// freed; the main-thread test and the desktop hooks.
+// freed; the main-thread test, the units of work and the desktop hooks.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -134,4 +134,24 @@ TEST(LoopHooks, RunTheInstalledServiceOrNothing) {
   setKeyDiscard(nullptr);
   pumpDesktop();
   EXPECT_EQ(pumped, 1);
+}
+
+// Units of work nested inside one belong to it: the serial is the outermost
+// unit's, a new outermost unit gets the next, and none is 0.
+TEST(LoopWork, NestedUnitsShareTheOutermostUnitsSerial) {
+  EXPECT_EQ(workSerial(), 0u);
+  uint64_t first = 0;
+  {
+    TworkUnit outer;
+    first = workSerial();
+    EXPECT_NE(first, 0u);
+    {
+      TworkUnit modal; // a loop nested inside the first unit
+      EXPECT_EQ(workSerial(), first);
+    }
+    EXPECT_EQ(workSerial(), first);
+  }
+  EXPECT_EQ(workSerial(), 0u);
+  TworkUnit next;
+  EXPECT_EQ(workSerial(), first + 1);
 }

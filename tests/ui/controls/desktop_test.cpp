@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "tests/ui/controls/ui_util.h"
 #include "ui/controls/r_desktop.h"
 

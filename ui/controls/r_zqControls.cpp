@@ -1,12 +1,9 @@
-// TZQcontrol and TzqForm, the progress relay of controls and the delayed
-// freeing of the environment object.
-#include "foundation/r_base_controls.h"
+// TZQcontrol and TzqForm.
+#include "ui/controls/r_zqControls.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "foundation/r_base.h"
-#include "foundation/r_progress.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 
@@ -175,40 +172,6 @@ void TzqForm::setproc(const std::string& name) {
 
 void TzqForm::takeMouse() {
   pressAndRelease(*this);
-}
-
-// ---------------------------------------------------------------------------
-// The environment object's parts that need the window layer.
-
-void Tos::doPercent(TZQcontrol* sender) {
-  TprogressSink* sink = progressSink();
-  if (supressPercent || !sink || !sender) return;
-  const int64_t prod = int64_t(maxPercent - minPercent) * sender->fpercent;
-  const int32_t v = int32_t(std::nearbyint(minPercent + double(prod) / 100.0));
-  setpercent(v);
-  sink->percentAlone(fpercent);
-  if (sender->onPercent) sender->onPercent(this);
-}
-
-void TosFreeing::unassignLater(std::function<void()> free, int32_t delay) {
-  Application().CallLater(uint32_t(std::max(delay, 0)), [free = std::move(free)] {
-    try {
-      free();
-    } catch (...) {
-      korvane::log("unassign error A: delayed free |");
-    }
-  });
-}
-
-void TosFreeing::unassignTimer(std::unique_ptr<Ttimer>& timer) {
-  if (timer) {
-    try {
-      timer->SetEnabled(false);
-    } catch (...) {
-    }
-    unassign(timer, false);
-  }
-  timer.reset();
 }
 
 } // namespace korvane

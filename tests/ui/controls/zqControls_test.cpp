@@ -1,7 +1,7 @@
 // Control and form base classes: trace suffixes, error texts, progress,
 // painting with and without background, the hand cursor and takeMouse.
 #include "foundation/r_base.h"
-#include "foundation/r_base_controls.h"
+#include "ui/controls/r_zqControls.h"
 #include "foundation/r_progress.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
@@ -11,7 +11,7 @@ using namespace korvane;
 
 namespace {
 
-struct Controls : ::testing::Test {
+struct ZQControls : ::testing::Test {
   void SetUp() override { createOs(); }
   void TearDown() override { freeOs(); }
 };
@@ -31,7 +31,7 @@ public:
 
 } // namespace
 
-TEST_F(Controls, traceSuffixesOfControlsWorkersAndForms) {
+TEST_F(ZQControls, traceSuffixesOfControlsWorkersAndForms) {
   TviewPanel panel;
   worker::TlineMan engine;
   Tgazetteer form;
@@ -51,7 +51,7 @@ TEST_F(Controls, traceSuffixesOfControlsWorkersAndForms) {
   EXPECT_EQ(os.err, "r_view.TviewPanel.lost");
 }
 
-TEST_F(Controls, progressOfControls) {
+TEST_F(ZQControls, progressOfControls) {
   TZQcontrol c;
   EXPECT_EQ(c.finishPC, 100);
   // Counts the environment's reports.
@@ -81,7 +81,7 @@ TEST_F(Controls, progressOfControls) {
   setProgressSink(nullptr);
 }
 
-TEST_F(Controls, paintFillsBackgroundOnlyWhenAsked) {
+TEST_F(ZQControls, paintFillsBackgroundOnlyWhenAsked) {
   TdibSection bm(20, 10, 32);
   Tdc dc;
   dc.SelectBitmap(&bm);
@@ -105,7 +105,7 @@ TEST_F(Controls, paintFillsBackgroundOnlyWhenAsked) {
   EXPECT_EQ(post, 2);
 }
 
-TEST_F(Controls, handCursorAndTakeMouse) {
+TEST_F(ZQControls, handCursorAndTakeMouse) {
   TZQcontrol c;
   c.sethand(true);
   EXPECT_EQ(c.Cursor(), crHandPoint);
@@ -119,7 +119,7 @@ TEST_F(Controls, handCursorAndTakeMouse) {
   EXPECT_TRUE(c.onMouseDown && c.onClick); // restored
 }
 
-TEST_F(Controls, formFreesItsTimer) {
+TEST_F(ZQControls, formFreesItsTimer) {
   auto f = std::make_unique<TzqForm>();
   f->timer = std::make_unique<Ttimer>();
   f.reset();

@@ -1,14 +1,17 @@
 #pragma once
 // The program's own message dialog `Tyo` (a borderless coloured panel with a
 // word-wrapped text and up to three drawn buttons, dragged anywhere with the
-// mouse) behind yo, confirm and errmsg, and the tooltip window
-// `TZQhintWindow` that the environment object installs as the application's
-// hint window class. Sizes are design pixels scaled with Tos::gp.
+// mouse) behind yo, confirm and errmsg, the tooltip window `TZQhintWindow`
+// that every environment object installs as the application's hint window
+// class, and the install of both (TmessageWindows). Sizes are design pixels
+// scaled with Tos::gp.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/r_messages.h"
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/hint.h"
 
@@ -104,6 +107,35 @@ public:
   void Paint(Tcanvas& canvas) override;
 
   std::string fcaption;
+};
+
+// The message routines' windows: each request becomes a Tyo in the colours
+// of its kind (yo navy, confirm green at its place, errmsg maroon and wider,
+// winYo plain), run modally over the application.
+class TyoPresenter : public TmessagePresenter {
+public:
+  bool windowsPossible(bool automatic) override;
+  TmessageAnswer show(const TmessageRequest& request) override;
+  void copyText(const std::string& text) override;
+  void setMainCaption(const std::string& caption) override;
+};
+
+// The user interface of the messages while it exists: installs a TyoPresenter
+// as the message presenter and registers the hint window with the
+// environment object, so that every `os` made meanwhile makes TZQhintWindow
+// the application's hint window class (the platform's class kept in
+// `hintclass`), installs Tos::doShowHint as its show-hint event, and puts
+// the platform's class back when it is freed. Made once, before createOs().
+class TmessageWindows {
+public:
+  TmessageWindows();
+  ~TmessageWindows();
+  TmessageWindows(const TmessageWindows&) = delete;
+  TmessageWindows& operator=(const TmessageWindows&) = delete;
+
+private:
+  TyoPresenter fpresenter;
+  std::function<std::unique_ptr<ThintWindow>()> hintclass;
 };
 
 } // namespace korvane

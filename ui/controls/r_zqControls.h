@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/r_baseGlobals.h"
+#include "foundation/r_controlCore.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
 #include "platform/vcl/application.h"
@@ -18,11 +19,7 @@ namespace korvane {
 
 class Tcanvas;
 
-// An event of a control: called with the object that reports (the control
-// itself, or `os` when the environment relays progress).
-using TZQevent = std::function<void(void* sender)>;
-
-class TZQcontrol : public Tcontrol {
+class TZQcontrol : public Tcontrol, public TZQcontrolCore {
 public:
   // Made with `owner` as its parent (when given); finishPC 100, the dialog
   // colour as background, logging on. The platform never erases it before
@@ -55,16 +52,11 @@ public:
   const std::string& procname() const { return fprocname; }
   bool handpoint() const { return fhand; }
 
-  int32_t fpercent = 0;
   bool fhand = false;
   std::string ferr;
   std::string fprocname;
-  TZQevent onPercent;     // after every progress change
-  TZQevent onReenter;     // called by reenter
-  TZQevent onPostPaint;   // at the end of every paint
-  TZQevent onMouseWheel2; // for descendants' wheel routing; never called here
-  TZQevent onMouseEvent;  // for descendants' mouse routing; never called here
-  int32_t mouseEvent = 0, mousex = 0, mousey = 0, mouseParam = 0;
+  TZQevent onReenter;   // called by reenter
+  TZQevent onPostPaint; // at the end of every paint
   int32_t startPc = 0;
   int32_t finishPC = 100;
   std::string key;
