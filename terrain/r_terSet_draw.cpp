@@ -1298,7 +1298,8 @@ std::unique_ptr<TterSet> TterSet::overFile(TTerRead& ter) {
   return set;
 }
 
-void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten) {
+void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten,
+                            int32_t bands) {
   setproc("applyShade");
   ProcGuard guard(*this);
   TerPixels px(view);
@@ -1307,13 +1308,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   // A channel's value darkened by a factor: v * f / 255 rounded to the
   // nearest (its remainder is never a half).
   auto channel = [](int32_t v, int32_t f) { return uint8_t((v * f + 127) / 255); };
-  auto darken = [&](int32_t c, int32_t r, double v) {
-    if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
-    const int32_t f = shadeFactor(v, choice, inten);
-    if (f == 255) return;
-    uint8_t* p = px.row(r) + 3 * size_t(c);
-    for (int k = 0; k < 3; ++k) p[k] = channel(p[k], f);
-  };
   const double lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
   if (fIsSingle) {
@@ -1343,8 +1337,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     // slope's tangent, and the darkening shadeFactor gives a slope is found
     // from the tangents where it steps to the next grey (the angles half way
     // between its levels).
-    std::vector<double> xs, ys, zs, slopes, steps;
-    std::vector<uint8_t> ok;
+    std::vector<double> steps;
     const double perDegree = 5 * inten / 100.0;
     // The tangents binned evenly, each bin with the level at its start.
     constexpr int32_t kBins = 4096;
@@ -1367,52 +1360,106 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       while (l < steps.size() && steps[l] <= t) ++l;
       return int32_t(l);
     };
-    // Each channel's value darkened by a factor, a table for each factor met.
-    std::vector<uint8_t> tables(256 * 256);
-    std::vector<char> made(256);
-    auto darkened = [&](int32_t f) {
-      uint8_t* m = &tables[size_t(f) * 256];
-      if (!made[size_t(f)]) {
-        for (int32_t v = 0; v < 256; ++v) m[v] = channel(v, f);
-        made[size_t(f)] = 1;
-      }
-      return m;
-    };
     if (choice == ter_slope && steps.empty()) return; // nothing darkens
-    // Down each column of cells, whose pixels' places across the cell repeat.
-    for (size_t i = 0; i + 1 < cols.size(); ++i) {
-      const int32_t nc = cols[i + 1] - cols[i];
-      xs.resize(size_t(nc));
-      for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
-      for (size_t j = 0; j + 1 < rows.size(); ++j) {
-        const int32_t nr = rows[j + 1] - rows[j];
-        if (choice == ter_slope) {
-          ys.resize(size_t(nr));
-          for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
-          const size_t n = size_t(nc) * size_t(nr);
-          zs.resize(n), slopes.resize(n), ok.resize(n);
-          if (fterLite->ViewSlopes(xs.data(), nc, ys.data(), nr, zs.data(), slopes.data(),
-                                   ok.data(), true)) {
-            // (the runs lie within the picture)
-            const double least = steps.front();
-            for (int32_t r = 0; r < nr; ++r) {
-              uint8_t* p = px.row(rows[j] + r) + 3 * size_t(cols[i]);
-              const double* t = slopes.data() + size_t(r) * size_t(nc);
-              const uint8_t* answered = ok.data() + size_t(r) * size_t(nc);
-              for (int32_t c = 0; c < nc; ++c, p += 3) {
-                if (!answered[c] || !(t[c] >= least)) continue;
-                const uint8_t* m = darkened(255 - level(t[c]));
-                p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-              }
-            }
-            continue;
-          }
+    // Each channel's value darkened by each factor: a table a factor.
+    std::vector<uint8_t> tables(256 * 256);
+    for (int32_t f = 0; f < 256; ++f)
+      for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
+    auto darkened = [&](int32_t f) { return tables.data() + size_t(f) * 256; };
+    // Bands of runs of rows on the cores at once, each through a reader of
+    // its own (bound to the view on its band's thread): a pixel's value is
+    // its own, so the picture is the same on any number of them.
+    struct Band {
+      TterLite2* lite = nullptr;
+      size_t j0 = 0, j1 = 0; // the runs of rows
+      std::vector<double> xs, ys, zs, slopes;
+      std::vector<uint8_t> ok;
+    };
+    const int32_t rowRuns = int32_t(rows.size()) - 1;
+    const int32_t count =
+        std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
+                   std::min(rowRuns, 16));
+    std::vector<Band> work(static_cast<size_t>(count));
+    for (int32_t b = 0; b < count; ++b) {
+      Band& k = work[size_t(b)];
+      k.j0 = size_t(int64_t(rowRuns) * b / count),
+      k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
+      k.lite = fterLite.get();
+      if (b == 0) continue;
+      if (fbandSources != fterLite->sources()) fbandReaders.clear();
+      if (fbandReaders.size() < size_t(b)) {
+        std::unique_ptr<TterLite2> r = fterLite->reader();
+        if (!r) {
+          // the database is read through the caller's connection: one band
+          work.resize(1);
+          work[0].j1 = size_t(rowRuns);
+          break;
         }
-        for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
-          for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
-            darken(c, r, shadeValue(xAt(c), yAt(r), choice));
+        fbandReaders.push_back(std::move(r));
+        fbandSources = fterLite->sources();
       }
+      k.lite = fbandReaders[size_t(b - 1)].get();
     }
+    // The picture's rows, found before any band starts.
+    std::vector<uint8_t*> rowAt(size_t(px.h));
+    for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+    auto darkenAt = [&](int32_t c, int32_t r, double v) {
+      if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
+      const int32_t f = shadeFactor(v, choice, inten);
+      if (f == 255) return;
+      uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
+      for (int q = 0; q < 3; ++q) p[q] = channel(p[q], f);
+    };
+    // shadeValue through the band's reader
+    auto valueAt = [&](TterLite2& lite, double x, double y) {
+      double z = 0, slope = 0, bearing = 0;
+      if (choice == ter_slope) {
+        if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
+        return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
+      }
+      if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
+      return TterLite2::SlopeShade(30, slope, bearing);
+    };
+    auto run = [&](Band& k) {
+      if (k.lite != fterLite.get()) k.lite->StartView(view);
+      std::vector<double>& xs = k.xs;
+      std::vector<double>& ys = k.ys;
+      // Down each column of cells, whose pixels' places across the cell repeat.
+      for (size_t i = 0; i + 1 < cols.size(); ++i) {
+        const int32_t nc = cols[i + 1] - cols[i];
+        xs.resize(size_t(nc));
+        for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
+        for (size_t j = k.j0; j < k.j1; ++j) {
+          const int32_t nr = rows[j + 1] - rows[j];
+          if (choice == ter_slope) {
+            ys.resize(size_t(nr));
+            for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
+            const size_t n = size_t(nc) * size_t(nr);
+            k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
+            if (k.lite->ViewSlopes(xs.data(), nc, ys.data(), nr, k.zs.data(), k.slopes.data(),
+                                   k.ok.data(), true)) {
+              // (the runs lie within the picture)
+              const double least = steps.front();
+              for (int32_t r = 0; r < nr; ++r) {
+                uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(cols[i]);
+                const double* t = k.slopes.data() + size_t(r) * size_t(nc);
+                const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
+                for (int32_t c = 0; c < nc; ++c, p += 3) {
+                  if (!answered[c] || !(t[c] >= least)) continue;
+                  const uint8_t* m = darkened(255 - level(t[c]));
+                  p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+                }
+              }
+              continue;
+            }
+          }
+          for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+            for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+              darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+        }
+      }
+    };
+    terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
     return;
   }
   const double rx = view.rightx(), by = view.bottomy();
@@ -1480,7 +1527,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     }
   }
   if (onNodes) {
-    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo);
+    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo, bands);
     return;
   }
   if (ny < 2) return;
@@ -1497,18 +1544,19 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const int32_t rowsOf = ny - 1;
   const bool apart = imposedTer && !fIsSingle && imposedTer->samples();
   const int32_t count =
-      apart ? std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16) : 1;
-  std::vector<LatticeBand> bands(static_cast<size_t>(count));
+      apart ? std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / 32), 1, 16)
+            : 1;
+  std::vector<LatticeBand> lattice(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
-    LatticeBand& k = bands[size_t(b)];
+    LatticeBand& k = lattice[size_t(b)];
     k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
     if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
-      bands.resize(1);
-      bands[0].j1 = rowsOf;
+      lattice.resize(1);
+      lattice[0].j1 = rowsOf;
       break;
     }
   }
-  for (LatticeBand& k : bands) {
+  for (LatticeBand& k : lattice) {
     for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
       v->assign(across, 0);
     for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
@@ -1599,7 +1647,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       });
     }
   };
-  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
+  terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });
 }
 
 // The slope shading of a terrain file whose every pixel lies on a lattice
@@ -1610,7 +1658,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
 // same on any number of them.
 void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
                            int32_t inten, const std::vector<int32_t>& colFrom,
-                           const std::vector<int32_t>& colTo) {
+                           const std::vector<int32_t>& colTo, int32_t bands) {
   TerPixels px(view);
   const double mpp = view.mp(), ty = view.topy();
   const TRect& box = view.box;
@@ -1636,22 +1684,23 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
   if (cFirst >= cEnd) return;
   // A band of at least 32 lattice rows a core.
   const int32_t rowsOf = ny - 1;
-  const int32_t count = std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16);
-  std::vector<Band> bands(static_cast<size_t>(count));
+  const int32_t count =
+      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / 32), 1, 16);
+  std::vector<Band> work(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
-    Band& k = bands[size_t(b)];
+    Band& k = work[size_t(b)];
     k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
     if (b > 0) {
       k.surface = imposedTer->ownSurface();
       if (!k.surface) {
         // the file is read through its stream: one band
-        bands.resize(1);
-        bands[0].j1 = rowsOf;
+        work.resize(1);
+        work[0].j1 = rowsOf;
         break;
       }
     }
   }
-  for (Band& k : bands) {
+  for (Band& k : work) {
     k.xs.resize(across), k.ys.resize(across), k.zs.resize(across), k.rise.resize(across),
         k.up.resize(across);
     k.factors.assign(size_t(cEnd - cFirst), 255);
@@ -1690,7 +1739,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
     }
   };
 
-  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
+  terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
 }
 
 } // namespace korvane

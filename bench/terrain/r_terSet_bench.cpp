@@ -8,7 +8,8 @@
 //    into lines) against GDALContourGenerate into a memory layer, and hill
 //    shading of the whole file into a 1920 x 1080 view against
 //    GDALDEMProcessing "hillshade" of the grid.
-// Outputs agree first (shading: both darken the view's sloping pixels;
+// Outputs agree first (shading: both darken the view's sloping pixels, and
+// the database's shading on the usable cores is that of one thread;
 // contours: the same levels and each level's length within 0.5 %, and the
 // lines traced on the usable cores those of one thread), then the
 // two are timed in alternating runs; medians and ratios (ours / GDAL) are
@@ -125,6 +126,19 @@ int main(int argc, char** argv) {
       dark += p.red < 250;
       samples++;
     }
+  {
+    // The picture shaded on the usable cores is that of one thread.
+    std::vector<uint8_t> cores;
+    for (int r = 0; r < H; ++r) cores.insert(cores.end(), bm.rowPt(r), bm.rowPt(r) + 3 * W);
+    bm.fillAll(Tbgr{255, 255, 255});
+    set.generateShade(view, 1, ter_slope, 100, 1);
+    for (int r = 0; r < H; ++r)
+      if (!std::equal(bm.rowPt(r), bm.rowPt(r) + 3 * W,
+                      cores.begin() + 3 * std::ptrdiff_t(r) * W)) {
+        std::fprintf(stderr, "shading on the cores differs from one thread's at row %d\n", r);
+        return 1;
+      }
+  }
   GDALDatasetH hs = theirs();
   if (!hs) return 1;
   std::vector<uint8_t> shade(size_t(W) * H);
@@ -151,7 +165,7 @@ int main(int argc, char** argv) {
   }
   double ma = kvterbench::median(a), mb = kvterbench::median(b);
   std::printf("hill shading %d x %d from the terrain database: %.1f ms; GDALDEMProcessing "
-              "hillshade %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
+              "hillshade %.1f ms; ratio %.3f (target <= 1; medians of %d)\n",
               W, H, ma, mb, ma / mb, runs);
   GDALDEMProcessingOptionsFree(opts);
   GDALClose(src);
