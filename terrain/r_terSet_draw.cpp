@@ -1504,9 +1504,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   }
   // Each lattice row's factors at its nodes, for the pixels that fall on
   // them: the same factor as the pixel's own sum, which adds nothing there.
-  auto nodeFactors = [&](const std::vector<double>& v, std::vector<uint8_t>& f) {
-    terShadeFactors(v.data(), nx, choice, inten, f.data());
-  };
+  auto nodeFactors = [&](const double* v, uint8_t* f) { terShadeFactors(v, nx, choice, inten, f); };
   // The pixel rows each lattice row j covers, and their places up it.
   auto pixelRows = [&](int32_t j, int32_t& r1, int32_t& r2) {
     const double cy1 = sy + j * d, cy2 = cy1 + d;
@@ -1567,7 +1565,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   // A lattice row's values, from one run of the set's heights (or of the
   // band's surface): shadeValue of each node; the slope shading reads no
   // bearings.
-  auto bandRow = [&](LatticeBand& k, int32_t j, std::vector<double>& out) {
+  auto bandRow = [&](LatticeBand& k, int32_t j, double* out) {
     std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
     double* bearing = choice == ter_slope ? nullptr : k.bearings.data();
     if (k.surface)
@@ -1584,69 +1582,111 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, k.slopes[i], k.bearings[i]);
     }
   };
-  auto run = [&](LatticeBand& k) {
-    bandRow(k, k.j0, k.hi);
-    nodeFactors(k.hi, k.nodeHi);
-    for (int32_t j = k.j0; j < k.j1; ++j) {
-      std::swap(k.lo, k.hi);
-      std::swap(k.nodeLo, k.nodeHi);
-      bandRow(k, j + 1, k.hi);
-      nodeFactors(k.hi, k.nodeHi);
-      const double* lo = k.lo.data();
-      const double* hi = k.hi.data();
-      const double cy1 = sy + j * d;
-      terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
-        const double y = ty - r * mpp;
-        const double uy = (y - cy1) / d;
-        if (uy <= 0 || uy >= 1) {
-          // A row along the lattice row: between its nodes, and on them their
-          // own factors (where the next node's value is finite, as the sum
-          // then gives the node's value to the bit).
-          const double* v = uy <= 0 ? lo : hi;
-          const uint8_t* nf = uy <= 0 ? k.nodeLo.data() : k.nodeHi.data();
-          for (int32_t i = 0; i + 1 < nx; ++i) {
-            const double v0 = v[i], v1 = v[i + 1];
-            if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
-            const double* ux = uxs.data() + uxAt[size_t(i)];
-            const bool exact = std::isfinite(v1);
-            for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-              const int32_t f =
-                  *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
-              if (f == 255) continue;
-              uint8_t* p = row + 3 * size_t(c);
-              const uint8_t* m = darkened + size_t(f) * 256;
-              p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-            }
-          }
-          return;
-        }
+  // The pixels between lattice rows j and j + 1, from the two rows' values
+  // and their nodes' factors.
+  auto shadeRow = [&](int32_t j, const double* lo, const double* hi, const uint8_t* nodeLo,
+                      const uint8_t* nodeHi) {
+    const double cy1 = sy + j * d;
+    terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
+      const double y = ty - r * mpp;
+      const double uy = (y - cy1) / d;
+      if (uy <= 0 || uy >= 1) {
+        // A row along the lattice row: between its nodes, and on them their
+        // own factors (where the next node's value is finite, as the sum
+        // then gives the node's value to the bit).
+        const double* v = uy <= 0 ? lo : hi;
+        const uint8_t* nf = uy <= 0 ? nodeLo : nodeHi;
         for (int32_t i = 0; i + 1 < nx; ++i) {
-          const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
-          if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
+          const double v0 = v[i], v1 = v[i + 1];
+          if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
           const double* ux = uxs.data() + uxAt[size_t(i)];
+          const bool exact = std::isfinite(v1);
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-            double v = 0;
-            if (uy <= 0) {
-              v = v00 + *ux * (v10 - v00);
-            } else if (uy >= 1) {
-              v = v01 + *ux * (v11 - v01);
-            } else if (*ux < uy) {
-              const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-              v = za + (*ux / uy) * (zb - za);
-            } else {
-              const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-              v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
-            }
-            const int32_t f = terShadeFactor(v, choice, inten);
+            const int32_t f =
+                *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
             if (f == 255) continue;
             uint8_t* p = row + 3 * size_t(c);
             const uint8_t* m = darkened + size_t(f) * 256;
             p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
           }
         }
-      });
+        return;
+      }
+      for (int32_t i = 0; i + 1 < nx; ++i) {
+        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
+        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
+        const double* ux = uxs.data() + uxAt[size_t(i)];
+        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
+          double v = 0;
+          if (uy <= 0) {
+            v = v00 + *ux * (v10 - v00);
+          } else if (uy >= 1) {
+            v = v01 + *ux * (v11 - v01);
+          } else if (*ux < uy) {
+            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+            v = za + (*ux / uy) * (zb - za);
+          } else {
+            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
+          }
+          const int32_t f = terShadeFactor(v, choice, inten);
+          if (f == 255) continue;
+          uint8_t* p = row + 3 * size_t(c);
+          const uint8_t* m = darkened + size_t(f) * 256;
+          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+        }
+      }
+    });
+  };
+  auto run = [&](LatticeBand& k) {
+    bandRow(k, k.j0, k.hi.data());
+    nodeFactors(k.hi.data(), k.nodeHi.data());
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.lo, k.hi);
+      std::swap(k.nodeLo, k.nodeHi);
+      bandRow(k, j + 1, k.hi.data());
+      nodeFactors(k.hi.data(), k.nodeHi.data());
+      shadeRow(j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
     }
   };
+  // A set whose heights are asked on this thread alone (a folder's tiles,
+  // loaded as the heights reach them): the lattice's values are found here,
+  // row after row as one band finds them, a chunk of rows at a time, and
+  // each chunk's pixels are shaded in bands of its rows at once.
+  const int32_t shaders =
+      apart ? 1
+            : std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / 32), 1, 16);
+  if (shaders > 1) {
+    LatticeBand& k = lattice[0];
+    const int32_t chunk = 64 * shaders;
+    std::vector<double> values(size_t(chunk + 1) * across);
+    std::vector<uint8_t> factors(values.size());
+    for (int32_t c0 = 0; c0 < rowsOf; c0 += chunk) {
+      const int32_t c1 = std::min(rowsOf, c0 + chunk);
+      for (int32_t j = c0; j <= c1; ++j) {
+        double* v = values.data() + size_t(j - c0) * across;
+        uint8_t* f = factors.data() + size_t(j - c0) * across;
+        if (j == c0 && c0 > 0) {
+          // the last row of the chunk before, which was whole
+          std::copy_n(values.data() + size_t(chunk) * across, across, v);
+          std::copy_n(factors.data() + size_t(chunk) * across, across, f);
+          continue;
+        }
+        bandRow(k, j, v);
+        nodeFactors(v, f);
+      }
+      terRunBands(shaders, [&](int32_t b) {
+        const int32_t j0 = c0 + int32_t(int64_t(c1 - c0) * b / shaders),
+                      j1 = c0 + int32_t(int64_t(c1 - c0) * (b + 1) / shaders);
+        for (int32_t j = j0; j < j1; ++j) {
+          const size_t o = size_t(j - c0) * across;
+          shadeRow(j, values.data() + o, values.data() + o + across, factors.data() + o,
+                   factors.data() + o + across);
+        }
+      });
+    }
+    return;
+  }
   terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });
 }
 

@@ -1001,7 +1001,7 @@ TEST(TerSet, HillShadingIsTheSameOnAnyNumberOfBands) {
     double left, top, mp;
     bool hill;
   } views[] = {{"the seams", 409300, 110900, 4.3, true},
-               {"past the data", 418700, 101100, 5.1, false},
+               {"past the data", 418700, 101100, 7.1, false},
                {"the seams", 409300, 110900, 2.7, true}};
   const int32_t W = 260, H = 330;
   auto colour = [](int32_t c, int32_t r) {
@@ -1041,11 +1041,18 @@ TEST(TerSet, HillShadingIsTheSameOnAnyNumberOfBands) {
         if (v.hill) {
           EXPECT_GT(one.second, W * H / 4); // the shading darkens
         }
+        // the bytes that differ
+        auto differ = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+          size_t n = 0;
+          for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+          return n;
+        };
         std::unique_ptr<TterSet> set = road.make();
-        EXPECT_EQ(draw(*set, v, choice, 3).first, one.first);
-        EXPECT_EQ(draw(*set, views[1], choice, 0).first,
-                  draw(*road.make(), views[1], choice, 1).first);
-        EXPECT_EQ(draw(*set, v, choice, 0).first, one.first);
+        EXPECT_EQ(differ(draw(*set, v, choice, 3).first, one.first), 0u);
+        EXPECT_EQ(differ(draw(*set, views[1], choice, 0).first,
+                         draw(*road.make(), views[1], choice, 1).first),
+                  0u);
+        EXPECT_EQ(differ(draw(*set, v, choice, 0).first, one.first), 0u);
       }
 }
 
