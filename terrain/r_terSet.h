@@ -177,12 +177,18 @@ private:
   void triangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
                 double cy, double cz, double step, bool includeZero, bool oneOnly,
                 const std::function<void(double, double, double, double, double)>& out);
+  // A set over the same tiles for another thread, none of them loaded.
+  std::unique_ptr<TterSet> bandCopy() const;
+  // Loads the tiles that meet the box; gives the nodes of those loaded.
+  int64_t loadBox(double bx1, double by1, double bx2, double by2);
   bool factive = false; // the look-up list is active (after the first initView)
   std::unique_ptr<TterLite2> fterLite;
   // Readers of fterLite's files for the shading's other bands, kept from
   // one drawing to the next while its sources stay the same.
   std::vector<std::unique_ptr<TterLite2>> fbandReaders;
   uint64_t fbandSources = 0;
+  // Copies of a folder set for the shading's other bands, kept likewise.
+  std::vector<std::unique_ptr<TterSet>> fbandSets;
 };
 
 } // namespace korvane

@@ -1536,19 +1536,39 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   struct LatticeBand {
     int32_t j0 = 0, j1 = 0;
     std::unique_ptr<TgridGeom2> surface; // none: the set's own runs
+    TterSet* set = nullptr;              // a folder's copy; none: this set
     std::vector<double> ys, zs, slopes, bearings, lo, hi;
     std::vector<uint8_t> ok, nodeLo, nodeHi;
   };
   const int32_t rowsOf = ny - 1;
+  // (at least 32 rows a band, 8 of a folder's, whose heights cost more)
+  const int32_t perBand = !fIsSingle && !imposedTer ? 8 : 32;
+  const int32_t wanted =
+      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / perBand), 1, 16);
   const bool apart = imposedTer && !fIsSingle && imposedTer->samples();
-  const int32_t count =
-      apart ? std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / 32), 1, 16)
-            : 1;
+  // A folder's bands each go through a copy of the set, whose tiles the
+  // lattice reaches are loaded here (as are the set's own), the copies
+  // holding at most 2^25 nodes between them.
+  const bool folder = !fIsSingle && !imposedTer && wanted > 1;
+  int32_t count = apart ? wanted : 1;
+  const double reach = 4 * cellsize;
+  if (folder) {
+    const int64_t nodes = loadBox(sx - reach, sy - reach, ex + reach, ey + reach);
+    const int64_t copies = nodes > 0 ? (int64_t(1) << 25) / nodes : wanted;
+    count = int32_t(std::min<int64_t>(wanted, 1 + copies));
+  }
   std::vector<LatticeBand> lattice(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
     LatticeBand& k = lattice[size_t(b)];
     k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
-    if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
+    if (b > 0 && folder) {
+      if (fbandSets.size() < size_t(b)) fbandSets.push_back(bandCopy());
+      TterSet& c = *fbandSets[size_t(b - 1)];
+      c.smoothen = smoothen;
+      c.initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
+      c.loadBox(sx - reach, sy - reach, ex + reach, ey + reach);
+      k.set = &c;
+    } else if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
       lattice.resize(1);
       lattice[0].j1 = rowsOf;
       break;
@@ -1572,7 +1592,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       imposedTer->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing,
                          k.ok.data(), true, k.surface.get());
     else
-      getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
+      (k.set ? k.set : this)
+          ->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
     for (size_t i = 0; i < across; ++i) {
       if (!k.ok[i]) {
         out[i] = 0;
@@ -1649,44 +1670,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       shadeRow(j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
     }
   };
-  // A set whose heights are asked on this thread alone (a folder's tiles,
-  // loaded as the heights reach them): the lattice's values are found here,
-  // row after row as one band finds them, a chunk of rows at a time, and
-  // each chunk's pixels are shaded in bands of its rows at once.
-  const int32_t shaders =
-      apart ? 1
-            : std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / 32), 1, 16);
-  if (shaders > 1) {
-    LatticeBand& k = lattice[0];
-    const int32_t chunk = 64 * shaders;
-    std::vector<double> values(size_t(chunk + 1) * across);
-    std::vector<uint8_t> factors(values.size());
-    for (int32_t c0 = 0; c0 < rowsOf; c0 += chunk) {
-      const int32_t c1 = std::min(rowsOf, c0 + chunk);
-      for (int32_t j = c0; j <= c1; ++j) {
-        double* v = values.data() + size_t(j - c0) * across;
-        uint8_t* f = factors.data() + size_t(j - c0) * across;
-        if (j == c0 && c0 > 0) {
-          // the last row of the chunk before, which was whole
-          std::copy_n(values.data() + size_t(chunk) * across, across, v);
-          std::copy_n(factors.data() + size_t(chunk) * across, across, f);
-          continue;
-        }
-        bandRow(k, j, v);
-        nodeFactors(v, f);
-      }
-      terRunBands(shaders, [&](int32_t b) {
-        const int32_t j0 = c0 + int32_t(int64_t(c1 - c0) * b / shaders),
-                      j1 = c0 + int32_t(int64_t(c1 - c0) * (b + 1) / shaders);
-        for (int32_t j = j0; j < j1; ++j) {
-          const size_t o = size_t(j - c0) * across;
-          shadeRow(j, values.data() + o, values.data() + o + across, factors.data() + o,
-                   factors.data() + o + across);
-        }
-      });
-    }
-    return;
-  }
   terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });
 }
 

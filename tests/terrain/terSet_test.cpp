@@ -979,8 +979,8 @@ TEST(TerSet, SlopeShadingOnNodesInBandsTakesEachNodesOwnShade) {
 // Hill shading of the terrain database and of a folder of tiles is the
 // same picture drawn in one band, in three and on the usable cores: over
 // views crossing the tiles' seams, reaching past the data and over a tile
-// missing, for both kinds of shading, and again after the set has drawn
-// another view (its bands' readers kept and bound anew).
+// missing, for both kinds of shading, and again after
+// the set has drawn another view (its bands' readers kept and bound anew).
 TEST(TerSet, HillShadingIsTheSameOnAnyNumberOfBands) {
   createOs();
   TER_SET_FIXTURE(f);
