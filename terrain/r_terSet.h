@@ -131,10 +131,11 @@ public:
   // box at its cell size.
   static std::unique_ptr<TterSet> overFile(TTerRead& ter);
   // Hill shading by `choice` at `intensity` percent into the view's bitmap,
-  // on a lattice of `resolution` nodes a cell. Over the terrain database or
-  // a terrain file whose samples are in place the rows are shaded on `bands`
-  // threads at once (0: one for each usable core, at most one for each 32
-  // rows); the picture is the same on any number.
+  // on a lattice of `resolution` nodes a cell. Over the terrain database, a
+  // folder of tiles or a terrain file whose samples are in place the rows
+  // are shaded on `bands` threads at once (0: one for each usable core, at
+  // most one for each 32 rows, or 8 lattice rows of a folder); the picture
+  // is the same on any number.
   void generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t intensity,
                      int32_t bands = 0);
   // The shade value at a point (0 without a height).
