@@ -98,24 +98,24 @@ bool TterDb::openReadOnly(const std::string& filename) {
     return false;
   }
   h = d;
-  owned = true;
+  fowned = true;
   return true;
 }
 
 void TterDb::adopt(sqlite3* db) {
   close();
   h = db;
-  owned = false;
+  fowned = false;
 }
 
 void TterDb::close() {
   if (h && q) {
     for (sqlite3_blob* b : blobs) q->pblobclose(b);
-    if (owned) q->pClose(h);
+    if (fowned) q->pClose(h);
   }
   blobs.clear();
   h = nullptr;
-  owned = false;
+  fowned = false;
 }
 
 bool TterDb::tableExists(const std::string& table) {
@@ -189,8 +189,9 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
   int32_t seen = 0;
   while (st.next()) {
     if (++seen > maxTiles) {
-      korvane::log("terrain set " + name + ": more than " + std::to_string(maxTiles) +
-                   " tiles in the view, the rest left out");
+      if (!quiet)
+        korvane::log("terrain set " + name + ": more than " + std::to_string(maxTiles) +
+                     " tiles in the view, the rest left out");
       break;
     }
     const int64_t id = st.i(0);
@@ -624,6 +625,7 @@ TterLite2::~TterLite2() {
 }
 
 void TterLite2::clear() {
+  ++fsources;
   ts.clear();
   lastset = nullptr;
   lastTile = -1;
@@ -645,6 +647,31 @@ void TterLite2::adopt(sqlite3* db) {
   fdb->adopt(db);
   ftriedOpen = true;
   reLoad();
+}
+
+std::unique_ptr<TterLite2> TterLite2::reader() {
+  load();
+  if (!fdb || !fdb->owned() || (fdb2 && !fdb2->owned())) return nullptr;
+  auto r = std::make_unique<TterLite2>(fname);
+  r->ftriedOpen = true;
+  r->fname2 = fname2;
+  for (auto [from, to] : {std::pair{&fdb, &r->fdb}, std::pair{&fdb2, &r->fdb2}}) {
+    if (!*from) continue;
+    auto d = std::make_unique<TterDb>();
+    if (!d->openReadOnly(from == &fdb ? fname : fname2)) return nullptr;
+    *to = std::move(d);
+  }
+  r->reLoad();
+  if (r->ts.size() != ts.size()) return nullptr;
+  for (size_t i = 0; i < ts.size(); ++i)
+    if (r->ts[i]->name != ts[i]->name || !(r->ts[i]->cellsize == ts[i]->cellsize)) return nullptr;
+  r->vw = vw;
+  r->sx = sx, r->sy = sy, r->sz = sz;
+  r->useFineSets = useFineSets;
+  r->draft = draft;
+  r->quiet = true;
+  for (auto& s : r->ts) s->quiet = true;
+  return r;
 }
 
 void TterLite2::load() {
@@ -876,7 +903,7 @@ bool TterLite2::StartView(Tview& view) {
 
 bool TterLite2::StartView(double x1, double y1, double x2, double y2) {
   load();
-  log("START VIEW ****************************");
+  if (!quiet) log("START VIEW ****************************");
   bool any = false;
   const double mpp = vw ? vw->mp() : 0;
   auto steps = [&](TterLiteSet& s) {

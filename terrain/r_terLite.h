@@ -43,6 +43,8 @@ public:
   void adopt(sqlite3* db);
   void close();
   bool isOpen() const { return h != nullptr; }
+  // Opened here (not a caller's connection).
+  bool owned() const { return fowned; }
   bool tableExists(const std::string& table);
   sqlite3* handle() const { return h; }
 
@@ -50,7 +52,7 @@ public:
 
 private:
   sqlite3* h = nullptr;
-  bool owned = false;
+  bool fowned = false;
 };
 
 // Pieces of a bound tile's rows of nodes, read a piece at a time through
@@ -126,6 +128,7 @@ public:
   std::vector<terTile> a;
   std::string name;
   bool validValue = true;
+  bool quiet = false; // logs nothing (a reader of another thread)
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, cellsize = 0;
   // The curved surface's node (0, 0): the set's nodes lie at ox + i * cellsize,
   // oy + j * cellsize (0 for nodes on multiples of the cell, half a cell for
@@ -175,6 +178,15 @@ public:
   void clear();
   // Queries go to a connection the caller keeps (an in-memory database).
   void adopt(sqlite3* db);
+  // A reader of the same files for another thread: connections of its own,
+  // the same data sets, options and view (vw), nothing shared with this one,
+  // and no log lines (StartView and the queries may then run on that
+  // thread). Null where a connection is a caller's or the files no longer
+  // open to the same sets.
+  std::unique_ptr<TterLite2> reader();
+  // Changes whenever the files or sets are let go (a reader made before
+  // then no longer reads the same).
+  uint64_t sources() const { return fsources; }
   // Replaces the file by a new empty database; false with the cause in err().
   bool remake();
   bool addSecondFile(const std::string& filename);
@@ -233,6 +245,7 @@ public:
   int32_t pendingcol = 0, pendingRow = 0;
   bool useFineSets = true;
   bool draft = false;
+  bool quiet = false; // logs nothing
   double lastSlope = 0, lastBearing = 0;
 
 private:
@@ -241,6 +254,7 @@ private:
   std::unique_ptr<TterDb> fdb, fdb2;
   std::unique_ptr<TaltColours> fcolours;
   bool ftriedOpen = false;
+  uint64_t fsources = 0;
 };
 
 // The key a data set sorts by: the cell size with one decimal, padded with

@@ -109,6 +109,7 @@ TterSet::~TterSet() {
 }
 
 void TterSet::clear() {
+  fbandSets.clear();
   for (auto& t : files) freeGrid(*t);
   files.clear();
   fdir.clear();
@@ -155,6 +156,32 @@ void TterSet::initView(double vx1, double vy1, double vx2, double vy2) {
       if (lastG == int32_t(i)) lastG = -1;
     }
   }
+}
+
+std::unique_ptr<TterSet> TterSet::bandCopy() const {
+  auto s = std::make_unique<TterSet>("", fext);
+  s->fdir = fdir;
+  s->ftype = ftype;
+  s->cellsize = cellsize;
+  s->x1 = x1, s->y1 = y1, s->x2 = x2, s->y2 = y2;
+  for (const auto& t : files) {
+    auto c = std::make_unique<TterTile>();
+    c->file = t->file;
+    c->x1 = t->x1, c->y1 = t->y1, c->x2 = t->x2, c->y2 = t->y2;
+    s->files.push_back(std::move(c));
+  }
+  return s;
+}
+
+int64_t TterSet::loadBox(double bx1, double by1, double bx2, double by2) {
+  int64_t nodes = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const TterTile& t = *files[i];
+    if (t.x2 < bx1 || t.x1 > bx2 || t.y2 < by1 || t.y1 > by2) continue;
+    const Tgrid* g = loadTile(int32_t(i));
+    nodes += int64_t(g->cols()) * int64_t(g->rows());
+  }
+  return nodes;
 }
 
 void TterSet::bindEvents(Tgrid& g) {

@@ -130,7 +130,14 @@ public:
   // A set over one terrain file, read where it is (not owned): the file's
   // box at its cell size.
   static std::unique_ptr<TterSet> overFile(TTerRead& ter);
-  void generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t intensity);
+  // Hill shading by `choice` at `intensity` percent into the view's bitmap,
+  // on a lattice of `resolution` nodes a cell. Over the terrain database, a
+  // folder of tiles or a terrain file whose samples are in place the rows
+  // are shaded on `bands` threads at once (0: one for each usable core, at
+  // most one for each 32 rows, or 8 lattice rows of a folder); the picture
+  // is the same on any number.
+  void generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t intensity,
+                     int32_t bands = 0);
   // The shade value at a point (0 without a height).
   double shadeValue(double x, double y, int32_t choice);
   // The darkening factor 0..255 of a shade value.
@@ -160,7 +167,7 @@ public:
 private:
   void shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
                     int32_t inten, const std::vector<int32_t>& colFrom,
-                    const std::vector<int32_t>& colTo);
+                    const std::vector<int32_t>& colTo, int32_t bands);
   bool query(double x, double y, double& z, double* slope, double* bearing);
   Tgrid* loadTile(int32_t i);
   Tgrid* tileGrid(int32_t i) const;
@@ -171,8 +178,18 @@ private:
   void triangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
                 double cy, double cz, double step, bool includeZero, bool oneOnly,
                 const std::function<void(double, double, double, double, double)>& out);
+  // A set over the same tiles for another thread, none of them loaded.
+  std::unique_ptr<TterSet> bandCopy() const;
+  // Loads the tiles that meet the box; gives the nodes of those loaded.
+  int64_t loadBox(double bx1, double by1, double bx2, double by2);
   bool factive = false; // the look-up list is active (after the first initView)
   std::unique_ptr<TterLite2> fterLite;
+  // Readers of fterLite's files for the shading's other bands, kept from
+  // one drawing to the next while its sources stay the same.
+  std::vector<std::unique_ptr<TterLite2>> fbandReaders;
+  uint64_t fbandSources = 0;
+  // Copies of a folder set for the shading's other bands, kept likewise.
+  std::vector<std::unique_ptr<TterSet>> fbandSets;
 };
 
 } // namespace korvane

@@ -1298,7 +1298,8 @@ std::unique_ptr<TterSet> TterSet::overFile(TTerRead& ter) {
   return set;
 }
 
-void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten) {
+void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int32_t inten,
+                            int32_t bands) {
   setproc("applyShade");
   ProcGuard guard(*this);
   TerPixels px(view);
@@ -1307,13 +1308,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   // A channel's value darkened by a factor: v * f / 255 rounded to the
   // nearest (its remainder is never a half).
   auto channel = [](int32_t v, int32_t f) { return uint8_t((v * f + 127) / 255); };
-  auto darken = [&](int32_t c, int32_t r, double v) {
-    if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
-    const int32_t f = shadeFactor(v, choice, inten);
-    if (f == 255) return;
-    uint8_t* p = px.row(r) + 3 * size_t(c);
-    for (int k = 0; k < 3; ++k) p[k] = channel(p[k], f);
-  };
   const double lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
   if (fIsSingle) {
@@ -1343,8 +1337,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     // slope's tangent, and the darkening shadeFactor gives a slope is found
     // from the tangents where it steps to the next grey (the angles half way
     // between its levels).
-    std::vector<double> xs, ys, zs, slopes, steps;
-    std::vector<uint8_t> ok;
+    std::vector<double> steps;
     const double perDegree = 5 * inten / 100.0;
     // The tangents binned evenly, each bin with the level at its start.
     constexpr int32_t kBins = 4096;
@@ -1367,52 +1360,106 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       while (l < steps.size() && steps[l] <= t) ++l;
       return int32_t(l);
     };
-    // Each channel's value darkened by a factor, a table for each factor met.
-    std::vector<uint8_t> tables(256 * 256);
-    std::vector<char> made(256);
-    auto darkened = [&](int32_t f) {
-      uint8_t* m = &tables[size_t(f) * 256];
-      if (!made[size_t(f)]) {
-        for (int32_t v = 0; v < 256; ++v) m[v] = channel(v, f);
-        made[size_t(f)] = 1;
-      }
-      return m;
-    };
     if (choice == ter_slope && steps.empty()) return; // nothing darkens
-    // Down each column of cells, whose pixels' places across the cell repeat.
-    for (size_t i = 0; i + 1 < cols.size(); ++i) {
-      const int32_t nc = cols[i + 1] - cols[i];
-      xs.resize(size_t(nc));
-      for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
-      for (size_t j = 0; j + 1 < rows.size(); ++j) {
-        const int32_t nr = rows[j + 1] - rows[j];
-        if (choice == ter_slope) {
-          ys.resize(size_t(nr));
-          for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
-          const size_t n = size_t(nc) * size_t(nr);
-          zs.resize(n), slopes.resize(n), ok.resize(n);
-          if (fterLite->ViewSlopes(xs.data(), nc, ys.data(), nr, zs.data(), slopes.data(),
-                                   ok.data(), true)) {
-            // (the runs lie within the picture)
-            const double least = steps.front();
-            for (int32_t r = 0; r < nr; ++r) {
-              uint8_t* p = px.row(rows[j] + r) + 3 * size_t(cols[i]);
-              const double* t = slopes.data() + size_t(r) * size_t(nc);
-              const uint8_t* answered = ok.data() + size_t(r) * size_t(nc);
-              for (int32_t c = 0; c < nc; ++c, p += 3) {
-                if (!answered[c] || !(t[c] >= least)) continue;
-                const uint8_t* m = darkened(255 - level(t[c]));
-                p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-              }
-            }
-            continue;
-          }
+    // Each channel's value darkened by each factor: a table a factor.
+    std::vector<uint8_t> tables(256 * 256);
+    for (int32_t f = 0; f < 256; ++f)
+      for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
+    auto darkened = [&](int32_t f) { return tables.data() + size_t(f) * 256; };
+    // Bands of runs of rows on the cores at once, each through a reader of
+    // its own (bound to the view on its band's thread): a pixel's value is
+    // its own, so the picture is the same on any number of them.
+    struct Band {
+      TterLite2* lite = nullptr;
+      size_t j0 = 0, j1 = 0; // the runs of rows
+      std::vector<double> xs, ys, zs, slopes;
+      std::vector<uint8_t> ok;
+    };
+    const int32_t rowRuns = int32_t(rows.size()) - 1;
+    const int32_t count =
+        std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
+                   std::min(rowRuns, 16));
+    std::vector<Band> work(static_cast<size_t>(count));
+    for (int32_t b = 0; b < count; ++b) {
+      Band& k = work[size_t(b)];
+      k.j0 = size_t(int64_t(rowRuns) * b / count),
+      k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
+      k.lite = fterLite.get();
+      if (b == 0) continue;
+      if (fbandSources != fterLite->sources()) fbandReaders.clear();
+      if (fbandReaders.size() < size_t(b)) {
+        std::unique_ptr<TterLite2> r = fterLite->reader();
+        if (!r) {
+          // the database is read through the caller's connection: one band
+          work.resize(1);
+          work[0].j1 = size_t(rowRuns);
+          break;
         }
-        for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
-          for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
-            darken(c, r, shadeValue(xAt(c), yAt(r), choice));
+        fbandReaders.push_back(std::move(r));
+        fbandSources = fterLite->sources();
       }
+      k.lite = fbandReaders[size_t(b - 1)].get();
     }
+    // The picture's rows, found before any band starts.
+    std::vector<uint8_t*> rowAt(size_t(px.h));
+    for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+    auto darkenAt = [&](int32_t c, int32_t r, double v) {
+      if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
+      const int32_t f = shadeFactor(v, choice, inten);
+      if (f == 255) return;
+      uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
+      for (int q = 0; q < 3; ++q) p[q] = channel(p[q], f);
+    };
+    // shadeValue through the band's reader
+    auto valueAt = [&](TterLite2& lite, double x, double y) {
+      double z = 0, slope = 0, bearing = 0;
+      if (choice == ter_slope) {
+        if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
+        return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
+      }
+      if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
+      return TterLite2::SlopeShade(30, slope, bearing);
+    };
+    auto run = [&](Band& k) {
+      if (k.lite != fterLite.get()) k.lite->StartView(view);
+      std::vector<double>& xs = k.xs;
+      std::vector<double>& ys = k.ys;
+      // Down each column of cells, whose pixels' places across the cell repeat.
+      for (size_t i = 0; i + 1 < cols.size(); ++i) {
+        const int32_t nc = cols[i + 1] - cols[i];
+        xs.resize(size_t(nc));
+        for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
+        for (size_t j = k.j0; j < k.j1; ++j) {
+          const int32_t nr = rows[j + 1] - rows[j];
+          if (choice == ter_slope) {
+            ys.resize(size_t(nr));
+            for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
+            const size_t n = size_t(nc) * size_t(nr);
+            k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
+            if (k.lite->ViewSlopes(xs.data(), nc, ys.data(), nr, k.zs.data(), k.slopes.data(),
+                                   k.ok.data(), true)) {
+              // (the runs lie within the picture)
+              const double least = steps.front();
+              for (int32_t r = 0; r < nr; ++r) {
+                uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(cols[i]);
+                const double* t = k.slopes.data() + size_t(r) * size_t(nc);
+                const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
+                for (int32_t c = 0; c < nc; ++c, p += 3) {
+                  if (!answered[c] || !(t[c] >= least)) continue;
+                  const uint8_t* m = darkened(255 - level(t[c]));
+                  p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+                }
+              }
+              continue;
+            }
+          }
+          for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+            for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+              darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+        }
+      }
+    };
+    terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
     return;
   }
   const double rx = view.rightx(), by = view.bottomy();
@@ -1457,9 +1504,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   }
   // Each lattice row's factors at its nodes, for the pixels that fall on
   // them: the same factor as the pixel's own sum, which adds nothing there.
-  auto nodeFactors = [&](const std::vector<double>& v, std::vector<uint8_t>& f) {
-    terShadeFactors(v.data(), nx, choice, inten, f.data());
-  };
+  auto nodeFactors = [&](const double* v, uint8_t* f) { terShadeFactors(v, nx, choice, inten, f); };
   // The pixel rows each lattice row j covers, and their places up it.
   auto pixelRows = [&](int32_t j, int32_t& r1, int32_t& r2) {
     const double cy1 = sy + j * d, cy2 = cy1 + d;
@@ -1480,7 +1525,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     }
   }
   if (onNodes) {
-    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo);
+    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo, bands);
     return;
   }
   if (ny < 2) return;
@@ -1491,24 +1536,45 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   struct LatticeBand {
     int32_t j0 = 0, j1 = 0;
     std::unique_ptr<TgridGeom2> surface; // none: the set's own runs
+    TterSet* set = nullptr;              // a folder's copy; none: this set
     std::vector<double> ys, zs, slopes, bearings, lo, hi;
     std::vector<uint8_t> ok, nodeLo, nodeHi;
   };
   const int32_t rowsOf = ny - 1;
+  // (at least 32 rows a band, 8 of a folder's, whose heights cost more)
+  const int32_t perBand = !fIsSingle && !imposedTer ? 8 : 32;
+  const int32_t wanted =
+      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / perBand), 1, 16);
   const bool apart = imposedTer && !fIsSingle && imposedTer->samples();
-  const int32_t count =
-      apart ? std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16) : 1;
-  std::vector<LatticeBand> bands(static_cast<size_t>(count));
+  // A folder's bands each go through a copy of the set, whose tiles the
+  // lattice reaches are loaded here (as are the set's own), the copies
+  // holding at most 2^25 nodes between them.
+  const bool folder = !fIsSingle && !imposedTer && wanted > 1;
+  int32_t count = apart ? wanted : 1;
+  const double reach = 4 * cellsize;
+  if (folder) {
+    const int64_t nodes = loadBox(sx - reach, sy - reach, ex + reach, ey + reach);
+    const int64_t copies = nodes > 0 ? (int64_t(1) << 25) / nodes : wanted;
+    count = int32_t(std::min<int64_t>(wanted, 1 + copies));
+  }
+  std::vector<LatticeBand> lattice(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
-    LatticeBand& k = bands[size_t(b)];
+    LatticeBand& k = lattice[size_t(b)];
     k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
-    if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
-      bands.resize(1);
-      bands[0].j1 = rowsOf;
+    if (b > 0 && folder) {
+      if (fbandSets.size() < size_t(b)) fbandSets.push_back(bandCopy());
+      TterSet& c = *fbandSets[size_t(b - 1)];
+      c.smoothen = smoothen;
+      c.initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
+      c.loadBox(sx - reach, sy - reach, ex + reach, ey + reach);
+      k.set = &c;
+    } else if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
+      lattice.resize(1);
+      lattice[0].j1 = rowsOf;
       break;
     }
   }
-  for (LatticeBand& k : bands) {
+  for (LatticeBand& k : lattice) {
     for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
       v->assign(across, 0);
     for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
@@ -1519,14 +1585,15 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   // A lattice row's values, from one run of the set's heights (or of the
   // band's surface): shadeValue of each node; the slope shading reads no
   // bearings.
-  auto bandRow = [&](LatticeBand& k, int32_t j, std::vector<double>& out) {
+  auto bandRow = [&](LatticeBand& k, int32_t j, double* out) {
     std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
     double* bearing = choice == ter_slope ? nullptr : k.bearings.data();
     if (k.surface)
       imposedTer->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing,
                          k.ok.data(), true, k.surface.get());
     else
-      getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
+      (k.set ? k.set : this)
+          ->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
     for (size_t i = 0; i < across; ++i) {
       if (!k.ok[i]) {
         out[i] = 0;
@@ -1536,70 +1603,74 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, k.slopes[i], k.bearings[i]);
     }
   };
-  auto run = [&](LatticeBand& k) {
-    bandRow(k, k.j0, k.hi);
-    nodeFactors(k.hi, k.nodeHi);
-    for (int32_t j = k.j0; j < k.j1; ++j) {
-      std::swap(k.lo, k.hi);
-      std::swap(k.nodeLo, k.nodeHi);
-      bandRow(k, j + 1, k.hi);
-      nodeFactors(k.hi, k.nodeHi);
-      const double* lo = k.lo.data();
-      const double* hi = k.hi.data();
-      const double cy1 = sy + j * d;
-      terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
-        const double y = ty - r * mpp;
-        const double uy = (y - cy1) / d;
-        if (uy <= 0 || uy >= 1) {
-          // A row along the lattice row: between its nodes, and on them their
-          // own factors (where the next node's value is finite, as the sum
-          // then gives the node's value to the bit).
-          const double* v = uy <= 0 ? lo : hi;
-          const uint8_t* nf = uy <= 0 ? k.nodeLo.data() : k.nodeHi.data();
-          for (int32_t i = 0; i + 1 < nx; ++i) {
-            const double v0 = v[i], v1 = v[i + 1];
-            if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
-            const double* ux = uxs.data() + uxAt[size_t(i)];
-            const bool exact = std::isfinite(v1);
-            for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-              const int32_t f =
-                  *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
-              if (f == 255) continue;
-              uint8_t* p = row + 3 * size_t(c);
-              const uint8_t* m = darkened + size_t(f) * 256;
-              p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-            }
-          }
-          return;
-        }
+  // The pixels between lattice rows j and j + 1, from the two rows' values
+  // and their nodes' factors.
+  auto shadeRow = [&](int32_t j, const double* lo, const double* hi, const uint8_t* nodeLo,
+                      const uint8_t* nodeHi) {
+    const double cy1 = sy + j * d;
+    terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
+      const double y = ty - r * mpp;
+      const double uy = (y - cy1) / d;
+      if (uy <= 0 || uy >= 1) {
+        // A row along the lattice row: between its nodes, and on them their
+        // own factors (where the next node's value is finite, as the sum
+        // then gives the node's value to the bit).
+        const double* v = uy <= 0 ? lo : hi;
+        const uint8_t* nf = uy <= 0 ? nodeLo : nodeHi;
         for (int32_t i = 0; i + 1 < nx; ++i) {
-          const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
-          if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
+          const double v0 = v[i], v1 = v[i + 1];
+          if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
           const double* ux = uxs.data() + uxAt[size_t(i)];
+          const bool exact = std::isfinite(v1);
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-            double v = 0;
-            if (uy <= 0) {
-              v = v00 + *ux * (v10 - v00);
-            } else if (uy >= 1) {
-              v = v01 + *ux * (v11 - v01);
-            } else if (*ux < uy) {
-              const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-              v = za + (*ux / uy) * (zb - za);
-            } else {
-              const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-              v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
-            }
-            const int32_t f = terShadeFactor(v, choice, inten);
+            const int32_t f =
+                *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
             if (f == 255) continue;
             uint8_t* p = row + 3 * size_t(c);
             const uint8_t* m = darkened + size_t(f) * 256;
             p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
           }
         }
-      });
+        return;
+      }
+      for (int32_t i = 0; i + 1 < nx; ++i) {
+        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
+        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
+        const double* ux = uxs.data() + uxAt[size_t(i)];
+        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
+          double v = 0;
+          if (uy <= 0) {
+            v = v00 + *ux * (v10 - v00);
+          } else if (uy >= 1) {
+            v = v01 + *ux * (v11 - v01);
+          } else if (*ux < uy) {
+            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+            v = za + (*ux / uy) * (zb - za);
+          } else {
+            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
+          }
+          const int32_t f = terShadeFactor(v, choice, inten);
+          if (f == 255) continue;
+          uint8_t* p = row + 3 * size_t(c);
+          const uint8_t* m = darkened + size_t(f) * 256;
+          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+        }
+      }
+    });
+  };
+  auto run = [&](LatticeBand& k) {
+    bandRow(k, k.j0, k.hi.data());
+    nodeFactors(k.hi.data(), k.nodeHi.data());
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.lo, k.hi);
+      std::swap(k.nodeLo, k.nodeHi);
+      bandRow(k, j + 1, k.hi.data());
+      nodeFactors(k.hi.data(), k.nodeHi.data());
+      shadeRow(j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
     }
   };
-  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
+  terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });
 }
 
 // The slope shading of a terrain file whose every pixel lies on a lattice
@@ -1610,7 +1681,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
 // same on any number of them.
 void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
                            int32_t inten, const std::vector<int32_t>& colFrom,
-                           const std::vector<int32_t>& colTo) {
+                           const std::vector<int32_t>& colTo, int32_t bands) {
   TerPixels px(view);
   const double mpp = view.mp(), ty = view.topy();
   const TRect& box = view.box;
@@ -1636,22 +1707,23 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
   if (cFirst >= cEnd) return;
   // A band of at least 32 lattice rows a core.
   const int32_t rowsOf = ny - 1;
-  const int32_t count = std::clamp(std::min(platform::usableCores(), rowsOf / 32), 1, 16);
-  std::vector<Band> bands(static_cast<size_t>(count));
+  const int32_t count =
+      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rowsOf / 32), 1, 16);
+  std::vector<Band> work(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
-    Band& k = bands[size_t(b)];
+    Band& k = work[size_t(b)];
     k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
     if (b > 0) {
       k.surface = imposedTer->ownSurface();
       if (!k.surface) {
         // the file is read through its stream: one band
-        bands.resize(1);
-        bands[0].j1 = rowsOf;
+        work.resize(1);
+        work[0].j1 = rowsOf;
         break;
       }
     }
   }
-  for (Band& k : bands) {
+  for (Band& k : work) {
     k.xs.resize(across), k.ys.resize(across), k.zs.resize(across), k.rise.resize(across),
         k.up.resize(across);
     k.factors.assign(size_t(cEnd - cFirst), 255);
@@ -1690,7 +1762,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
     }
   };
 
-  terRunBands(int32_t(bands.size()), [&](int32_t b) { run(bands[size_t(b)]); });
+  terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
 }
 
 } // namespace korvane

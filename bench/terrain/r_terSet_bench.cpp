@@ -1,14 +1,16 @@
 // Terrain sets against GDAL's C API in the same process:
 //  - hill shading of a 1920 x 1080 view at 5 m a pixel from the terrain
-//    database (TterSet::Draw) against GDALDEMProcessing "hillshade" of the
-//    same area and pixels (a MEM dataset of the heights at the pixels);
+//    database and from the folder of its tiles (TterSet::generateShade)
+//    against GDALDEMProcessing "hillshade" of the same area and pixels (a
+//    MEM dataset of the heights at the pixels);
 //  - for grids of n x n nodes (10 m; 2000 and 4000 by default, files from
 //    4000 up mapped rather than held): vector contours every 10 m
 //    (TterSet::generateVectorContours on the imposed terrain file, joined
 //    into lines) against GDALContourGenerate into a memory layer, and hill
 //    shading of the whole file into a 1920 x 1080 view against
 //    GDALDEMProcessing "hillshade" of the grid.
-// Outputs agree first (shading: both darken the view's sloping pixels;
+// Outputs agree first (shading: both darken the view's sloping pixels, and
+// the database's shading on the usable cores is that of one thread;
 // contours: the same levels and each level's length within 0.5 %, and the
 // lines traced on the usable cores those of one thread), then the
 // two are timed in alternating runs; medians and ratios (ours / GDAL) are
@@ -98,11 +100,6 @@ int main(int argc, char** argv) {
   view.centrex = left + W / 2.0 * mp;
   view.centrey = top - H / 2.0 * mp;
   view.setbm24(&bm);
-  TterSet set(dir + "GBterrain.db");
-  auto ours = [&]() {
-    bm.fillAll(Tbgr{255, 255, 255});
-    set.generateShade(view, 1, ter_slope, 100);
-  };
   std::vector<float> px(size_t(W) * H);
   for (int r = 0; r < H; ++r)
     for (int c = 0; c < W; ++c)
@@ -116,43 +113,75 @@ int main(int argc, char** argv) {
   char* args[] = {const_cast<char*>("-of"), const_cast<char*>("MEM"), nullptr};
   GDALDEMProcessingOptions* opts = GDALDEMProcessingOptionsNew(args, nullptr);
   auto theirs = [&]() { return GDALDEMProcessing("", src, "hillshade", nullptr, opts, nullptr); };
-  ours();
-  long dark = 0, samples = 0;
-  for (int r = 1; r < H - 1; r += 7)
-    for (int c = 1; c < W - 1; c += 7) {
-      Tbgr p;
-      bm.getPixel(c, r, p);
-      dark += p.red < 250;
-      samples++;
-    }
-  GDALDatasetH hs = theirs();
-  if (!hs) return 1;
-  std::vector<uint8_t> shade(size_t(W) * H);
-  if (GDALRasterIO(GDALGetRasterBand(hs, 1), GF_Read, 0, 0, W, H, shade.data(), W, H, GDT_Byte, 0,
-                   0) != CE_None)
-    return 1;
-  GDALClose(hs);
-  long nodata = 0;
-  for (int r = 1; r < H - 1; r += 7)
-    for (int c = 1; c < W - 1; c += 7) nodata += shade[size_t(r) * W + c] == 0;
-  if (dark * 2 < samples || nodata > 0) {
-    std::fprintf(stderr, "shading disagrees: ours darkens %ld of %ld, GDAL leaves %ld\n", dark,
-                 samples, nodata);
-    return 1;
-  }
+  // The database at any scale, the folder of the same tiles on the lattice
+  // the view's scale gives it (two nodes a cell).
+  struct Road {
+    const char* what;
+    TterSet& set;
+    int32_t resolution;
+  };
+  TterSet dbSet(dir + "GBterrain.db"), folderSet(dir + "tiles", "ter");
+  auto ours = [&](Road& road) {
+    bm.fillAll(Tbgr{255, 255, 255});
+    road.set.generateShade(view, road.resolution, ter_slope, 100);
+  };
   std::vector<double> a, b;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = Clock::now();
-    ours();
-    a.push_back(kvterbench::ms(t0));
-    t0 = Clock::now();
-    GDALClose(theirs());
-    b.push_back(kvterbench::ms(t0));
+  double ma = 0, mb = 0;
+  for (Road road :
+       {Road{"the terrain database", dbSet, 1}, Road{"a folder of tiles", folderSet, 2}}) {
+    ours(road);
+    long dark = 0, samples = 0;
+    for (int r = 1; r < H - 1; r += 7)
+      for (int c = 1; c < W - 1; c += 7) {
+        Tbgr p;
+        bm.getPixel(c, r, p);
+        dark += p.red < 250;
+        samples++;
+      }
+    {
+      // The picture shaded on the usable cores is that of one thread.
+      std::vector<uint8_t> cores;
+      for (int r = 0; r < H; ++r) cores.insert(cores.end(), bm.rowPt(r), bm.rowPt(r) + 3 * W);
+      bm.fillAll(Tbgr{255, 255, 255});
+      road.set.generateShade(view, road.resolution, ter_slope, 100, 1);
+      for (int r = 0; r < H; ++r)
+        if (!std::equal(bm.rowPt(r), bm.rowPt(r) + 3 * W,
+                        cores.begin() + 3 * std::ptrdiff_t(r) * W)) {
+          std::fprintf(stderr, "shading of %s on the cores differs from one thread's at row %d\n",
+                       road.what, r);
+          return 1;
+        }
+    }
+    GDALDatasetH hs = theirs();
+    if (!hs) return 1;
+    std::vector<uint8_t> shade(size_t(W) * H);
+    if (GDALRasterIO(GDALGetRasterBand(hs, 1), GF_Read, 0, 0, W, H, shade.data(), W, H, GDT_Byte, 0,
+                     0) != CE_None)
+      return 1;
+    GDALClose(hs);
+    long nodata = 0;
+    for (int r = 1; r < H - 1; r += 7)
+      for (int c = 1; c < W - 1; c += 7) nodata += shade[size_t(r) * W + c] == 0;
+    if (dark * 2 < samples || nodata > 0) {
+      std::fprintf(stderr, "shading of %s disagrees: ours darkens %ld of %ld, GDAL leaves %ld\n",
+                   road.what, dark, samples, nodata);
+      return 1;
+    }
+    a.clear();
+    b.clear();
+    for (int r = 0; r < runs; ++r) {
+      auto t0 = Clock::now();
+      ours(road);
+      a.push_back(kvterbench::ms(t0));
+      t0 = Clock::now();
+      GDALClose(theirs());
+      b.push_back(kvterbench::ms(t0));
+    }
+    ma = kvterbench::median(a), mb = kvterbench::median(b);
+    std::printf("hill shading %d x %d from %s: %.1f ms; GDALDEMProcessing "
+                "hillshade %.1f ms; ratio %.3f (target <= 1; medians of %d)\n",
+                W, H, road.what, ma, mb, ma / mb, runs);
   }
-  double ma = kvterbench::median(a), mb = kvterbench::median(b);
-  std::printf("hill shading %d x %d from the terrain database: %.1f ms; GDALDEMProcessing "
-              "hillshade %.1f ms; ratio %.3f (target <= 3; medians of %d)\n",
-              W, H, ma, mb, ma / mb, runs);
   GDALDEMProcessingOptionsFree(opts);
   GDALClose(src);
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -972,6 +974,86 @@ TEST(TerSet, SlopeShadingOnNodesInBandsTakesEachNodesOwnShade) {
     EXPECT_EQ(off, 0);
     EXPECT_GT(dark, 2000);
   }
+}
+
+// Hill shading of the terrain database and of a folder of tiles is the
+// same picture drawn in one band, in three and on the usable cores: over
+// views crossing the tiles' seams, reaching past the data and over a tile
+// missing, for both kinds of shading, and again after
+// the set has drawn another view (its bands' readers kept and bound anew).
+TEST(TerSet, HillShadingIsTheSameOnAnyNumberOfBands) {
+  createOs();
+  TER_SET_FIXTURE(f);
+  // The same tiles but SU11 (410000..420000, 110000..120000).
+  const std::string three = f.dir + "three/", db3 = f.dir + "three.db";
+  os.MakeDirectory(three);
+  for (const char* name : {"SU00", "SU10", "SU01"})
+    std::filesystem::copy_file(f.tiles + name + ".asc", three + name + ".asc",
+                               std::filesystem::copy_options::overwrite_existing);
+  {
+    TterLite2 t(db3);
+    ASSERT_TRUE(t.add(three, "terrain50", file_asc)) << t.err();
+  }
+  // (the hill lies by the seams; the plain past the data has no slope to
+  // shade, but a folder's surface falls at the data's edge)
+  struct View {
+    const char* what;
+    double left, top, mp;
+    bool hill;
+  } views[] = {{"the seams", 409300, 110900, 4.3, true},
+               {"past the data", 418700, 101100, 7.1, false},
+               {"the seams", 409300, 110900, 2.7, true}};
+  const int32_t W = 260, H = 330;
+  auto colour = [](int32_t c, int32_t r) {
+    return Tbgr{uint8_t(70 + (c * 5) % 180), uint8_t(250 - r % 110), uint8_t(80 + (c + r) % 170)};
+  };
+  auto draw = [&](TterSet& set, const View& v, int32_t choice, int32_t bands) {
+    TerSetSurface s(W, H, v.left, v.top, v.mp);
+    for (int32_t r = 0; r < H; ++r)
+      for (int32_t c = 0; c < W; ++c) s.bm.setPixel(c, r, colour(c, r));
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    s.view.bounds(x1, y1, x2, y2);
+    set.initView(x1, y1, x2, y2);
+    set.generateShade(s.view, 5, choice, 80, bands);
+    std::vector<uint8_t> px;
+    int32_t dark = 0;
+    for (int32_t r = 0; r < H; ++r)
+      for (int32_t c = 0; c < W; ++c) {
+        const Tbgr p = s.at(c, r), was = colour(c, r);
+        px.insert(px.end(), {p.red, p.green, p.blue});
+        dark += p.red != was.red || p.green != was.green || p.blue != was.blue;
+      }
+    return std::make_pair(px, dark);
+  };
+  struct Road {
+    const char* what;
+    std::function<std::unique_ptr<TterSet>()> make;
+  } roads[] = {{"database", [&] { return std::make_unique<TterSet>(f.db); }},
+               {"database, SU11 missing", [&] { return std::make_unique<TterSet>(db3); }},
+               {"folder", [&] { return std::make_unique<TterSet>(f.tiles, "asc"); }},
+               {"folder, SU11 missing", [&] { return std::make_unique<TterSet>(three, "asc"); }}};
+  for (const Road& road : roads)
+    for (const int32_t choice : {ter_slope, ter_hybrid})
+      for (const View& v : views) {
+        SCOPED_TRACE(std::string(road.what) + ", " + v.what + " at " + std::to_string(v.mp) +
+                     (choice == ter_slope ? ", slope" : ", hybrid"));
+        const auto one = draw(*road.make(), v, choice, 1);
+        if (v.hill) {
+          EXPECT_GT(one.second, W * H / 4); // the shading darkens
+        }
+        // the bytes that differ
+        auto differ = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+          size_t n = 0;
+          for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+          return n;
+        };
+        std::unique_ptr<TterSet> set = road.make();
+        EXPECT_EQ(differ(draw(*set, v, choice, 3).first, one.first), 0u);
+        EXPECT_EQ(differ(draw(*set, views[1], choice, 0).first,
+                         draw(*road.make(), views[1], choice, 1).first),
+                  0u);
+        EXPECT_EQ(differ(draw(*set, v, choice, 0).first, one.first), 0u);
+      }
 }
 
 TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
