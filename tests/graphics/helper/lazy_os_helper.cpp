@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/r_base.h"
+#include "platform/vcl/application.h"
 #include "tests/graphics/helper/screen_answers.h"
 
 namespace {
@@ -25,6 +26,10 @@ bool sdlMappedNow() {
 int main(int argc, char** argv) {
   using namespace korvane;
   const bool ask = argc > 1 && std::strcmp(argv[1], "ask") == 0;
+  // The window layer's application object, which the program makes as its
+  // environment is made (its message windows), installs the reader of the
+  // desktop's displays; making it opens nothing.
+  Application();
   createOs();
   std::printf("made=%d", int(sdlMappedNow()));
   if (ask) std::printf(" %s", kvscreen::screenAnswers().c_str());

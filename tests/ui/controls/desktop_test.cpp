@@ -117,11 +117,11 @@ TEST_F(Desktop, inputStateAtTheTimeOfTheCall) {
 }
 
 TEST_F(Desktop, everyHintIsCheckedAgainAfter50ms) {
-  ASSERT_TRUE(bool(Application().onShowHint));
+  // the show-hint event is the message windows' (YoDialog tests); it calls this
   std::string text = "Zoom in";
   bool canShow = true;
   THintInfo info;
-  Application().onShowHint(text, canShow, info);
+  os.doShowHint(text, canShow, info);
   EXPECT_EQ(info.ReshowTimeout, 50u);
   EXPECT_EQ(text, "Zoom in");
   EXPECT_TRUE(canShow);

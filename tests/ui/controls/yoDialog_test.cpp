@@ -14,6 +14,8 @@
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "tests/common/kvtest.h"
+#include "foundation/r_osDesktop.h"
+#include "ui/controls/r_desktop.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_yoDialog.h"
 
@@ -324,7 +326,9 @@ TEST_F(YoDialog, HintWindowSizesToItsTextAndIsInstalledByOs) {
   hint.Hide();
 
   // every environment made while the windows are installed puts in the hint
-  // window and the show-hint event, and its end takes them out again
+  // window and the show-hint event, and its end takes them out again; the
+  // event reaches the desktop the program installs beside them
+  setOsDesktop(&windowDesktop());
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     createOs();
@@ -342,4 +346,5 @@ TEST_F(YoDialog, HintWindowSizesToItsTextAndIsInstalledByOs) {
     EXPECT_FALSE(Application().HintWindowClass);
     EXPECT_FALSE(bool(Application().onShowHint));
   }
+  setOsDesktop(nullptr);
 }
