@@ -16,16 +16,22 @@
 namespace {
 
 // The program's application state and the windows of its messages and
-// hints, in force from the start of main to its end.
+// hints, in force from the start of main to its end. The state is in force
+// before the message windows install their presenter in it, and after they
+// take it out.
 class TprogramState {
 public:
-  TprogramState() { korvane::installAppState(&state); }
-  ~TprogramState() { korvane::installAppState(nullptr); }
+  TprogramState() = default;
   TprogramState(const TprogramState&) = delete;
   TprogramState& operator=(const TprogramState&) = delete;
 
 private:
+  struct TinForce {
+    explicit TinForce(korvane::TappState& s) { korvane::installAppState(&s); }
+    ~TinForce() { korvane::installAppState(nullptr); }
+  };
   korvane::TappState state;
+  TinForce inForce{state};
   korvane::TmessageWindows messageWindows;
 };
 

@@ -3,11 +3,17 @@
 // the program's start and its parts set and any layer reads. One object holds
 // them; the program's start in app/ makes it and puts it in force, and a
 // process without that start (a test, a tool, a fuzz target) runs on its own.
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace korvane {
+
+class TmessagePresenter;
+class TosDesktop;
+class TprogressSink;
 
 class TappState {
 public:
@@ -26,6 +32,17 @@ public:
   int32_t busyCnt = 0;                    // depth of busy work under way (a map being drawn)
   int32_t progOption = 0;                 // progress display option
   std::function<void()> onChangedChanged; // the settings' "changed" key changed
+  // What the program's start installs for the layers below the windows; none
+  // in a process without it (setProgressSink, setOsDesktop,
+  // setMessagePresenter).
+  TprogressSink* progressSink = nullptr;
+  TosDesktop* desktop = nullptr;
+  TmessagePresenter* messagePresenter = nullptr;
+  // The user's request to stop the work under way, latched until reset, and
+  // the steady-clock ms before which the progress sink is not asked again
+  // (foundation/r_progress.h).
+  std::atomic<bool> cancelRequest{false};
+  std::atomic<int64_t> nextCancelAskMs{INT64_MIN};
 };
 
 // The state in force: the one installed, else the process's own.

@@ -25,8 +25,6 @@ TmessageMode messageMode = TmessageMode::automatic;
 
 namespace {
 
-TmessagePresenter* presenter = nullptr;
-
 std::string wdx(const std::string& group, const std::string& term) {
   return osExists() ? os.wd(group, term) : term;
 }
@@ -85,7 +83,7 @@ TmessageAnswer runDialog(const TmessageRequest& request) {
   if (!messageWindowsPossible()) return TmessageAnswer::none;
   const bool was = appState().yoActive;
   appState().yoActive = true;
-  const TmessageAnswer r = presenter->show(request);
+  const TmessageAnswer r = messagePresenter()->show(request);
   appState().yoActive = was;
   return r;
 }
@@ -131,22 +129,22 @@ std::string numberLines(const std::string* text, std::initializer_list<double> v
 
 bool messageWindowsPossible() {
   if (messageMode == TmessageMode::headless) return false;
-  if (!presenter || !platform::isMainThread()) return false;
+  if (!messagePresenter() || !platform::isMainThread()) return false;
   const bool automatic = messageMode == TmessageMode::automatic;
   if (automatic) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0))
       return false;
   }
-  return presenter->windowsPossible(automatic);
+  return messagePresenter()->windowsPossible(automatic);
 }
 
 void setMessagePresenter(TmessagePresenter* p) {
-  presenter = p;
+  appState().messagePresenter = p;
 }
 
 TmessagePresenter* messagePresenter() {
-  return presenter;
+  return appState().messagePresenter;
 }
 
 TmessageOperation::TmessageOperation() {
@@ -212,7 +210,7 @@ void errmsg(const std::string& text) {
   remember(key, true);
   const TmessageAnswer a = runDialog(
       request(TmessageKind::error, userText(text), {wdx("general", "OK"), "copy to clipboard"}));
-  if (a == TmessageAnswer::second) presenter->copyText(text);
+  if (a == TmessageAnswer::second) messagePresenter()->copyText(text);
 }
 
 std::string userText(const std::string& text) {
@@ -285,8 +283,9 @@ std::string numberText(double v) {
 }
 
 void appcap(const std::string& text) {
-  if (presenter)
-    presenter->setMainCaption(std::to_string(uint32_t(platform::loopTicks()) % 1000) + "  " + text);
+  if (messagePresenter())
+    messagePresenter()->setMainCaption(std::to_string(uint32_t(platform::loopTicks()) % 1000) +
+                                       "  " + text);
 }
 
 void appcap(int32_t n) {

@@ -1,15 +1,13 @@
 // setOsDesktop and osDesktop.
 #include "foundation/r_osDesktop.h"
 
+#include "foundation/r_appState.h"
 #include "foundation/r_base.h"
 
 namespace korvane {
 
-namespace {
-TosDesktop* installedDesktop = nullptr;
-} // namespace
-
 void setOsDesktop(TosDesktop* desktop) {
+  TosDesktop*& installedDesktop = appState().desktop;
   if (desktop == installedDesktop) return;
   if (installedDesktop && osExists()) installedDesktop->detach(os);
   installedDesktop = desktop;
@@ -17,7 +15,7 @@ void setOsDesktop(TosDesktop* desktop) {
 }
 
 TosDesktop* osDesktop() {
-  return installedDesktop;
+  return appState().desktop;
 }
 
 } // namespace korvane

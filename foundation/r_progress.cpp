@@ -1,17 +1,14 @@
 // The progress-and-cancel path: the application's sink and the work scope.
 #include "foundation/r_progress.h"
 
-#include <atomic>
 #include <chrono>
 #include <climits>
+
+#include "foundation/r_appState.h"
 
 namespace korvane {
 
 namespace {
-
-TprogressSink* gsink = nullptr;
-std::atomic<bool> gcancel{false};
-std::atomic<int64_t> gnextAskMs{INT64_MIN}; // steady-clock ms of the next question
 
 int64_t steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -22,19 +19,19 @@ int64_t steadyMs() {
 } // namespace
 
 void setProgressSink(TprogressSink* sink) {
-  gsink = sink;
-  gnextAskMs = INT64_MIN; // the new sink is asked at the next question
+  appState().progressSink = sink;
+  appState().nextCancelAskMs = INT64_MIN; // the new sink is asked at the next question
 }
 
 TprogressSink* progressSink() {
-  return gsink;
+  return appState().progressSink;
 }
 
 void reportPercentAlone(int32_t p) {
-  if (gsink) gsink->percentAlone(p);
+  if (TprogressSink* sink = progressSink()) sink->percentAlone(p);
 }
 
-Tprogress::Tprogress(const std::string& what) : fsink(gsink) {
+Tprogress::Tprogress(const std::string& what) : fsink(progressSink()) {
   if (fsink) fshown = fsink->begin(what);
 }
 
@@ -47,29 +44,32 @@ void Tprogress::percent(double p) {
 }
 
 bool cancelRequestedNow() {
-  if (!gsink) return gcancel;
+  TappState& state = appState();
+  TprogressSink* sink = state.progressSink;
+  if (!sink) return state.cancelRequest;
   const int64_t now = steadyMs();
-  const int64_t next = gnextAskMs;
-  if (next != INT64_MIN && now < next) return gcancel;
-  gnextAskMs = now + kCancelAskMs;
+  const int64_t next = state.nextCancelAskMs;
+  if (next != INT64_MIN && now < next) return state.cancelRequest;
+  state.nextCancelAskMs = now + kCancelAskMs;
   // The sink is asked even once a request stands: asking lets the desktop
   // talk to the windows while the work only polls.
-  if (gsink->cancelRequested()) gcancel = true;
-  return gcancel;
+  if (sink->cancelRequested()) state.cancelRequest = true;
+  return state.cancelRequest;
 }
 
 void resetCancel() {
-  gcancel = gsink && gsink->cancelHeld();
-  gnextAskMs = INT64_MIN;
+  TprogressSink* sink = progressSink();
+  appState().cancelRequest = sink && sink->cancelHeld();
+  appState().nextCancelAskMs = INT64_MIN;
 }
 
 void requestCancel() {
-  gcancel = true;
-  gnextAskMs = INT64_MIN;
+  appState().cancelRequest = true;
+  appState().nextCancelAskMs = INT64_MIN;
 }
 
 void cancelTaken() {
-  if (gsink) gsink->cancelTaken();
+  if (TprogressSink* sink = progressSink()) sink->cancelTaken();
 }
 
 } // namespace korvane
