@@ -274,6 +274,7 @@ if kill -0 $pid 2>/dev/null; then xdotool mousemove 612 396 click 1; fi
 waitfor '! kill -0 $pid 2>/dev/null'
 start
 step the project opened from the recent list of the start-up menu
+waitfor menuup
 waitfor 'inkat 400 102 200 12'
 click 420 108
 waitfor '[ "$(darkin 540 290 120 20)" -gt 20 ] && stable x "$D/after.png"'
