@@ -51,6 +51,10 @@ public:
   double gridZ(int32_t col, int32_t row);
   // The curved height at a position in cell units.
   double CurvedZ(double col, double row);
+  // The heights, the neighbours' included, no longer change (a tile read
+  // from its file): the curved surface keeps recent cells with their nodes
+  // until the grid is sized again. The answers stay the same to the bit.
+  void keepCells();
   // The curved height at a map position within 1 map unit of the grid (or
   // from fedgex, fedgey where they are set).
   bool GetZ(double x, double y, double& z);
@@ -119,6 +123,7 @@ public:
   bool smoothen = false;
 
 private:
+  void makeSurface(); // g2, where none yet
   double plainZ(int32_t col, int32_t row) const;
   double tiledZ(int32_t col, int32_t row);
   void cutCells(double z, int32_t col1, int32_t row1, int32_t col2, int32_t row2,

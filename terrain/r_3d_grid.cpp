@@ -157,13 +157,24 @@ double Tgrid::gridZ(int32_t col, int32_t row) {
   }
 }
 
-double Tgrid::CurvedZ(double col, double row) {
+void Tgrid::makeSurface() {
   if (!g2)
     g2 = std::make_unique<TgridGeom2>(
         fstep, [this](TgridGeom2* s) { s->requestedZ = gridZ(s->col, s->row); });
+}
+
+double Tgrid::CurvedZ(double col, double row) {
+  makeSurface();
   g2->floorCells = true;
   g2->smoothen = smoothen;
   return g2->getCurvedZ(col, row);
+}
+
+void Tgrid::keepCells() {
+  makeSurface();
+  if (g2->fixedNodes) return;
+  g2->fixedNodes = true;
+  g2->keepColumns(int32_t(std::min<uint32_t>(fcols + 2, 4096)));
 }
 
 bool Tgrid::GetZ(double x, double y, double& z) {
@@ -180,7 +191,8 @@ bool Tgrid::GetZ(double x, double y, double& z, double& slope, double& bearing) 
   const double wx = std::isnan(fedgex) ? fminx : std::min(fedgex, fminx);
   const double sy = std::isnan(fedgey) ? fminy : std::min(fedgey, fminy);
   if (!(x >= wx && x <= fmaxx && y >= sy && y <= fmaxy)) return false;
-  CurvedZ(0, 0); // makes g2
+  makeSurface();
+  g2->floorCells = true;
   g2->smoothen = smoothen;
   z = g2->getCurvedZ((x - fminx) / fstep, (y - fminy) / fstep, slope, bearing);
   return true;

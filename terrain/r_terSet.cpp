@@ -217,6 +217,7 @@ Tgrid* TterSet::loadTile(int32_t i) {
     g = t.grid.get();
   }
   terSetFitToBox(t, *g);
+  g->keepCells(); // the tiles' heights are their files'
   return g;
 }
 
@@ -241,6 +242,7 @@ Tgrid* TterSet::initGrid(int32_t i, Tgrid* asker) {
     g = t.grid.get();
   }
   terSetFitToBox(t, *g);
+  g->keepCells(); // the tiles' heights are their files'
   return g;
 }
 
