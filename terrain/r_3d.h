@@ -61,6 +61,13 @@ public:
   // The same with slope and bearing (radians, the bearing downhill), inside
   // the grid (from fedgex, fedgey where set) only.
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
+  // Whether GetZ with slope and bearing answers at the position.
+  bool holdsSlope(double x, double y) const;
+  // GetZ with slope and bearing at n positions that holdsSlope, each answer
+  // the same to the bit; a stretch of them is read as one run of the curved
+  // surface.
+  void slopeRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+                double* bearing);
   // The local plane at a map position (nothing outside the grid); the plane
   // is the grid's own and valid until the next call.
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
@@ -233,6 +240,13 @@ public:
   // file's own.
   bool getZ(double x, double y, double& z, TgridGeom2* surface = nullptr);
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
+  // Whether GetZ with slope and bearing answers at the position.
+  bool holdsSlope(double x, double y) const;
+  // GetZ with slope and bearing at n positions that holdsSlope, each answer
+  // the same to the bit; a stretch of them is read as one run of the curved
+  // surface.
+  void slopeRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+                double* bearing);
   // getZ at n places (with slope not null, GetZ; bearing may then be null
   // for the slopes alone): valid[i] is
   // what the call returns for place i, and z (slope, bearing) are 0 where it
