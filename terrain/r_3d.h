@@ -51,12 +51,23 @@ public:
   double gridZ(int32_t col, int32_t row);
   // The curved height at a position in cell units.
   double CurvedZ(double col, double row);
+  // The heights, the neighbours' included, no longer change (a tile read
+  // from its file): the curved surface keeps recent cells with their nodes
+  // until the grid is sized again. The answers stay the same to the bit.
+  void keepCells();
   // The curved height at a map position within 1 map unit of the grid (or
   // from fedgex, fedgey where they are set).
   bool GetZ(double x, double y, double& z);
   // The same with slope and bearing (radians, the bearing downhill), inside
   // the grid (from fedgex, fedgey where set) only.
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
+  // Whether GetZ with slope and bearing answers at the position.
+  bool holdsSlope(double x, double y) const;
+  // GetZ with slope and bearing at n positions that holdsSlope, each answer
+  // the same to the bit; a stretch of them is read as one run of the curved
+  // surface.
+  void slopeRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+                double* bearing);
   // The local plane at a map position (nothing outside the grid); the plane
   // is the grid's own and valid until the next call.
   TplaneMin* getPlane(double x, double y, int32_t resolution = 1);
@@ -119,6 +130,7 @@ public:
   bool smoothen = false;
 
 private:
+  void makeSurface(); // g2, where none yet
   double plainZ(int32_t col, int32_t row) const;
   double tiledZ(int32_t col, int32_t row);
   void cutCells(double z, int32_t col1, int32_t row1, int32_t col2, int32_t row2,
@@ -228,6 +240,13 @@ public:
   // file's own.
   bool getZ(double x, double y, double& z, TgridGeom2* surface = nullptr);
   bool GetZ(double x, double y, double& z, double& slope, double& bearing);
+  // Whether GetZ with slope and bearing answers at the position.
+  bool holdsSlope(double x, double y) const;
+  // GetZ with slope and bearing at n positions that holdsSlope, each answer
+  // the same to the bit; a stretch of them is read as one run of the curved
+  // surface.
+  void slopeRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+                double* bearing);
   // getZ at n places (with slope not null, GetZ; bearing may then be null
   // for the slopes alone): valid[i] is
   // what the call returns for place i, and z (slope, bearing) are 0 where it

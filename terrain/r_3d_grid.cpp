@@ -157,13 +157,32 @@ double Tgrid::gridZ(int32_t col, int32_t row) {
   }
 }
 
-double Tgrid::CurvedZ(double col, double row) {
+void Tgrid::makeSurface() {
   if (!g2)
     g2 = std::make_unique<TgridGeom2>(
         fstep, [this](TgridGeom2* s) { s->requestedZ = gridZ(s->col, s->row); });
+}
+
+double Tgrid::CurvedZ(double col, double row) {
+  makeSurface();
   g2->floorCells = true;
   g2->smoothen = smoothen;
   return g2->getCurvedZ(col, row);
+}
+
+void Tgrid::keepCells() {
+  makeSurface();
+  if (g2->fixedNodes) return;
+  g2->fixedNodes = true;
+  g2->keepColumns(int32_t(std::min<uint32_t>(fcols + 2, 4096)));
+  // The nodes the grid holds as its own read in place, as gridZ reads them
+  // (in tiled mode a null marker is asked of onOffWorld).
+  const bool tiled = bool(onNeedNgrid);
+  const bool shared = tiled && fcols % 100 == 1;
+  g2->held.nodes = gmem.data();
+  g2->held.cols = int32_t(fcols) - shared, g2->held.rows = int32_t(frows) - shared;
+  g2->held.stride = fcols;
+  if (tiled && onOffWorld) g2->held.askFor = nullvalue;
 }
 
 bool Tgrid::GetZ(double x, double y, double& z) {
@@ -175,12 +194,45 @@ bool Tgrid::GetZ(double x, double y, double& z) {
   return true;
 }
 
-bool Tgrid::GetZ(double x, double y, double& z, double& slope, double& bearing) {
+bool Tgrid::holdsSlope(double x, double y) const {
   if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
   const double wx = std::isnan(fedgex) ? fminx : std::min(fedgex, fminx);
   const double sy = std::isnan(fedgey) ? fminy : std::min(fedgey, fminy);
-  if (!(x >= wx && x <= fmaxx && y >= sy && y <= fmaxy)) return false;
-  CurvedZ(0, 0); // makes g2
+  return x >= wx && x <= fmaxx && y >= sy && y <= fmaxy;
+}
+
+void Tgrid::slopeRun(int32_t n, const double* x, const double* y, double* z, double* slope,
+                     double* bearing) {
+  makeSurface();
+  g2->floorCells = true;
+  g2->smoothen = smoothen;
+  // The run takes each place's cell by truncation, the single call by
+  // floor: places whose west probe or row lies west or south of node (0, 0)
+  // go one at a time.
+  constexpr int32_t kStretch = 256;
+  double cf[kStretch], rf[kStretch];
+  double unused = 0;
+  for (int32_t from = 0; from < n;) {
+    const int32_t m = std::min(kStretch, n - from);
+    int32_t k = 0;
+    for (; k < m; ++k) {
+      cf[k] = (x[from + k] - fminx) / fstep, rf[k] = (y[from + k] - fminy) / fstep;
+      if (!(cf[k] - 0.001 >= 0 && rf[k] >= 0)) break;
+    }
+    if (k > 0) {
+      g2->curvedRun(k, cf, rf, z + from, slope + from, bearing ? bearing + from : nullptr);
+      from += k;
+      continue;
+    }
+    z[from] = g2->getCurvedZ(cf[0], rf[0], slope[from], bearing ? bearing[from] : unused);
+    ++from;
+  }
+}
+
+bool Tgrid::GetZ(double x, double y, double& z, double& slope, double& bearing) {
+  if (!holdsSlope(x, y)) return false;
+  makeSurface();
+  g2->floorCells = true;
   g2->smoothen = smoothen;
   z = g2->getCurvedZ((x - fminx) / fstep, (y - fminy) / fstep, slope, bearing);
   return true;

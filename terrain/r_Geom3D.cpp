@@ -296,6 +296,10 @@ const TgridGeom2::Tkept* TgridGeom2::enterKept(int32_t c, int32_t r) {
 }
 
 double TgridGeom2::want(int32_t c, int32_t r) {
+  if (held.nodes && uint32_t(c) < uint32_t(held.cols) && uint32_t(r) < uint32_t(held.rows)) {
+    const double v = held.nodes[size_t(r) * held.stride + size_t(uint32_t(c))];
+    if (!(v == held.askFor)) return v;
+  }
   col = c;
   row = r;
   requestedZ = 0;
@@ -323,7 +327,8 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
   const double fx = colf - c, fy = rowf - r;
   double axis = 0;
   if (fixedNodes) {
-    if (!fcurKept || c != fcol || r != frow) {
+    // (the current cell's slot may since hold another cell a run entered)
+    if (!fcurKept || fcurKept->col != c || fcurKept->row != r) {
       if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
       const Tkept* k = keptCell(c, r);
       fcurKept = k->col == c && k->row == r ? k : enterKept(c, r);

@@ -8,6 +8,7 @@
 // cell; the integer part (truncated toward zero) names the cell.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,16 @@ public:
   bool floorCells = false;
   TwantWindow fonWantWindow;
   TwantBlock fonWantBlock;
+  // Nodes the callback would give, read in place instead: node (c, r), c
+  // below cols and r below rows, is nodes[r * stride + c] unless that is
+  // askFor (then the callback answers). None while nodes is null; the owner
+  // keeps the nodes while it is set.
+  struct Theld {
+    const double* nodes = nullptr;
+    int32_t cols = 0, rows = 0;
+    size_t stride = 0;
+    double askFor = std::numeric_limits<double>::quiet_NaN();
+  } held;
   // Keeps cells for rows of n cells (at least 8, at most 4096): a pass along
   // a row of points finds the row below's cells still kept.
   void keepColumns(int32_t n);

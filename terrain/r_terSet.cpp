@@ -217,6 +217,7 @@ Tgrid* TterSet::loadTile(int32_t i) {
     g = t.grid.get();
   }
   terSetFitToBox(t, *g);
+  g->keepCells(); // the tiles' heights are their files'
   return g;
 }
 
@@ -241,6 +242,7 @@ Tgrid* TterSet::initGrid(int32_t i, Tgrid* asker) {
     g = t.grid.get();
   }
   terSetFitToBox(t, *g);
+  g->keepCells(); // the tiles' heights are their files'
   return g;
 }
 
@@ -333,10 +335,47 @@ void TterSet::getRun(int32_t n, const double* x, const double* y, double* z, dou
     imposedTer->getRun(n, x, y, z, slope, bearing, valid, true);
     return;
   }
-  double unused = 0;
-  for (int32_t i = 0; i < n; ++i)
-    valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing ? bearing[i] : unused)
-                     : getZ(x[i], y[i], z[i]);
+  if (!slope || fIsSingle) {
+    double unused = 0;
+    for (int32_t i = 0; i < n; ++i)
+      valid[i] = slope ? getZ(x[i], y[i], z[i], slope[i], bearing ? bearing[i] : unused)
+                       : getZ(x[i], y[i], z[i]);
+    return;
+  }
+  // A folder's: each place's tile found as getZ finds it, then each stretch
+  // of places that one tile answers read as one run of its surface.
+  std::vector<Tgrid*> by(size_t(std::max(n, 0)));
+  for (int32_t i = 0; i < n; ++i) by[size_t(i)] = slopeTile(x[i], y[i]);
+  for (int32_t i = 0; i < n;) {
+    Tgrid* g = by[size_t(i)];
+    int32_t e = i + 1;
+    while (e < n && by[size_t(e)] == g) ++e;
+    if (g) {
+      g->smoothen = smoothen;
+      g->slopeRun(e - i, x + i, y + i, z + i, slope + i, bearing ? bearing + i : nullptr);
+    } else {
+      std::fill(z + i, z + e, 0.0);
+      std::fill(slope + i, slope + e, 0.0);
+      if (bearing) std::fill(bearing + i, bearing + e, 0.0);
+    }
+    std::fill(valid + i, valid + e, uint8_t(g != nullptr));
+    i = e;
+  }
+}
+
+Tgrid* TterSet::slopeTile(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !factive) return nullptr;
+  if (lastG >= 0 && size_t(lastG) < files.size()) {
+    Tgrid* g = tileGrid(lastG);
+    if (g && terSetHolds(*files[size_t(lastG)], x, y) && g->holdsSlope(x, y)) return g;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!terSetHolds(*files[i], x, y)) continue;
+    Tgrid* g = loadTile(int32_t(i));
+    lastG = int32_t(i);
+    if (g->holdsSlope(x, y)) return g;
+  }
+  return nullptr;
 }
 
 void TterSet::getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid) {

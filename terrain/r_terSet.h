@@ -169,6 +169,9 @@ private:
                     int32_t inten, const std::vector<int32_t>& colFrom,
                     const std::vector<int32_t>& colTo, int32_t bands);
   bool query(double x, double y, double& z, double* slope, double* bearing);
+  // The tile grid whose height with slope and bearing getZ takes at a
+  // folder's position (none: getZ has none), found as getZ finds it.
+  Tgrid* slopeTile(double x, double y);
   Tgrid* loadTile(int32_t i);
   Tgrid* tileGrid(int32_t i) const;
   Tgrid* initGrid(int32_t i, Tgrid* asker);

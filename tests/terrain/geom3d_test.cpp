@@ -68,6 +68,27 @@ TEST(CurvedSurface, FixedNodesWalkEastWithFourRequestsACell) {
   EXPECT_EQ(asked, 16 + 10 * 4);
 }
 
+// A run entering cells in the slots of the current cell leaves a reading of
+// that cell afterwards its own heights.
+TEST(CurvedSurface, ACellWhoseSlotARunTookIsReadAgain) {
+  TgridGeom2 full(5, [](TgridGeom2* s) { s->requestedZ = geom3dHeight(s->col, s->row); });
+  TgridGeom2 kept(5, [](TgridGeom2* s) { s->requestedZ = geom3dHeight(s->col, s->row); });
+  kept.fixedNodes = true;
+  kept.keepColumns(8);
+  // (cells 8 and 16 columns east and 4 rows north share cell (1, 1)'s slot)
+  const double cols[] = {9.5, 17.25, 1.5, 9.75}, rows[] = {1.5, 1.5, 5.5, 1.25};
+  for (const bool slopes : {false, true}) {
+    SCOPED_TRACE(slopes ? "with slopes" : "heights");
+    ASSERT_EQ(kept.getCurvedZ(1.5, 1.5), full.getCurvedZ(1.5, 1.5));
+    double z[4], slope[4], bearing[4];
+    kept.curvedRun(4, cols, rows, z, slopes ? slope : nullptr, slopes ? bearing : nullptr);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(z[i], full.getCurvedZ(cols[i], rows[i])) << i;
+    }
+    EXPECT_EQ(kept.getCurvedZ(1.75, 1.5), full.getCurvedZ(1.75, 1.5));
+  }
+}
+
 TEST(CurvedSurface, CoonsPatchesFlagMissingHeightsAndKeepTenSteps) {
   int asked = 0;
   TgridGeom3 g([&](TgridGeom3* s) {

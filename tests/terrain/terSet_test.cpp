@@ -1096,3 +1096,73 @@ TEST(TerSet, RasterContoursBlendAtTheirOpacityWithTheIndexRules) {
     EXPECT_EQ(width, mm) << i;
   }
 }
+// A folder's tiles keep the cells their surfaces read from one drawing to
+// the next: a view drawn after others, tiles freed and read again between
+// them, is the view drawn by a set that drew nothing before.
+TEST(TerSet, FolderShadingIsTheSameAfterOtherViews) {
+  createOs();
+  TER_SET_FIXTURE(f);
+  const int32_t W = 240, H = 180;
+  auto draw = [&](TterSet& set, double left, double top, double mp, int32_t resolution,
+                  int32_t bands) {
+    TerSetSurface s(W, H, left, top, mp);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    s.view.bounds(x1, y1, x2, y2);
+    set.initView(x1, y1, x2, y2);
+    set.generateShade(s.view, resolution, ter_hybrid, 80, bands);
+    std::vector<uint8_t> px;
+    for (int32_t r = 0; r < H; ++r)
+      for (int32_t c = 0; c < W; ++c) {
+        const Tbgr p = s.at(c, r);
+        px.insert(px.end(), {p.red, p.green, p.blue});
+      }
+    return px;
+  };
+  for (const int32_t resolution : {1, 3})
+    for (const int32_t bands : {1, 4}) {
+      SCOPED_TRACE("resolution " + std::to_string(resolution) + ", bands " + std::to_string(bands));
+      TterSet fresh(f.tiles, "asc"), used(f.tiles, "asc");
+      const std::vector<uint8_t> want = draw(fresh, 409300, 110900, 4.3, resolution, bands);
+      draw(used, 408000, 112000, 6.1, resolution, bands);  // over the seams
+      draw(used, 399000, 121000, 12.5, resolution, bands); // the north-west corner
+      used.initView(0, 0, 1000, 1000);                     // every tile freed
+      EXPECT_EQ(used.loadedGrids(), 0);
+      draw(used, 414500, 104200, 3.3, resolution, bands);
+      EXPECT_EQ(draw(used, 409300, 110900, 4.3, resolution, bands), want);
+    }
+}
+
+// A folder's run of heights with slopes answers each place as getZ does, to
+// the bit: across the seams, along the data's west and south edges (where a
+// tile's surface takes its cells by floor) and past the data.
+TEST(TerSet, FolderRunsAnswerAsEachPlaceAlone) {
+  createOs();
+  TER_SET_FIXTURE(f);
+  for (const bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smoothed" : "axis only");
+    TterSet run(f.tiles, "asc"), one(f.tiles, "asc");
+    run.smoothen = one.smoothen = smooth;
+    run.initView(399000, 99000, 421000, 121000);
+    one.initView(399000, 99000, 421000, 121000);
+    // rows of places: along the south edge, over the seam, a row on it
+    for (const double y : {100000.0, 100010.0, 109987.5, 110000.0, 119990.0})
+      for (const double step : {12.5, 37.0}) {
+        std::vector<double> xs, ys;
+        for (double x = 399950; x < 420100; x += step) xs.push_back(x), ys.push_back(y);
+        const int32_t n = int32_t(xs.size());
+        std::vector<double> z(xs.size()), slope(xs.size()), bearing(xs.size());
+        std::vector<uint8_t> ok(xs.size());
+        run.getRun(n, xs.data(), ys.data(), z.data(), slope.data(), bearing.data(), ok.data());
+        int32_t answered = 0;
+        for (int32_t i = 0; i < n; ++i) {
+          double z1 = 0, s1 = 0, b1 = 0;
+          const bool ok1 = one.getZ(xs[size_t(i)], y, z1, s1, b1);
+          answered += ok1;
+          ASSERT_TRUE(ok[size_t(i)] == ok1 && z[size_t(i)] == z1 && slope[size_t(i)] == s1 &&
+                      bearing[size_t(i)] == b1)
+              << xs[size_t(i)] << ", " << y;
+        }
+        EXPECT_GT(answered, n / 2);
+      }
+  }
+}
