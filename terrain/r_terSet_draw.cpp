@@ -1053,9 +1053,11 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
   // added chunk after chunk, each level's segments by one adder: every
   // level's segments reach its collector in the order of a single trace, so
   // the lines are the same.
-  const int64_t byRows = std::min<int64_t>(platform::usableCores(), ny / 32);
-  const int32_t workers =
-      int32_t(std::clamp<int64_t>(bands > 0 ? bands : byRows, 1, kTerContourMaxBands));
+  // The cores are asked only when no count is given: a caller that gives one
+  // (the fuzz target) runs the same code on any machine.
+  const int32_t workers = int32_t(
+      std::clamp<int64_t>(bands > 0 ? bands : std::min<int64_t>(platform::usableCores(), ny / 32),
+                          1, kTerContourMaxBands));
   std::vector<std::unique_ptr<TgridGeom2>> surfaces;
   if (workers > 1 && file && file->samples() && ny > 1) {
     surfaces.resize(size_t(workers));

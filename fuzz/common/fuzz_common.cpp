@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <sys/stat.h>
@@ -300,4 +301,25 @@ extern "C" int get_nprocs() {
 
 extern "C" int get_nprocs_conf() {
   return korvane::fuzz::fixedRun() ? 1 : int(sysconf(_SC_NPROCESSORS_CONF));
+}
+
+// One processor too for what sizes its work by the cores this process may
+// run on (platform::usableCores): a terrain drawing's bands, for one.
+extern "C" int sched_getaffinity(pid_t pid, size_t size, cpu_set_t* set) {
+  if (korvane::fuzz::fixedRun()) {
+    if (!set || size < sizeof(cpu_set_t)) {
+      errno = EINVAL;
+      return -1;
+    }
+    CPU_ZERO_S(size, set);
+    CPU_SET_S(0, size, set);
+    return 0;
+  }
+  // The system call answers the bytes it wrote; the C library's function
+  // clears the rest and answers 0.
+  const long written = syscall(SYS_sched_getaffinity, pid, size, set);
+  if (written < 0) return -1;
+  if (size_t(written) < size)
+    std::memset(reinterpret_cast<char*>(set) + written, 0, size - size_t(written));
+  return 0;
 }
