@@ -32,7 +32,6 @@ class Ttimer;
 class Tcontrol;
 class Tcanvas;
 class Tbitmap;
-class ThintWindow;
 struct THintInfo;
 class Tdc;
 struct Tmsg;

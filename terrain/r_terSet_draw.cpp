@@ -278,6 +278,20 @@ const TerSlopeFactors& terSlopeFactors(int32_t inten) {
   return *kept;
 }
 
+// Each channel's value v darkened by each factor f, a table of 256 values a
+// factor: (v f + 127) / 255, v f / 255 rounded to the nearest (its
+// remainder is never a half). Made once; read on any thread.
+const uint8_t* terDarkenTables() {
+  static const std::vector<uint8_t> tables = [] {
+    std::vector<uint8_t> t(256 * 256);
+    for (int32_t f = 0; f < 256; ++f)
+      for (int32_t v = 0; v < 256; ++v)
+        t[size_t(f) * 256 + size_t(v)] = uint8_t((v * f + 127) / 255);
+    return t;
+  }();
+  return tables.data();
+}
+
 // n pixels of three channels from p darkened each by its factor f[i]:
 // (v f + 127) / 255 for each channel's value v, which keeps every value at
 // the factor 255. Sixteen pixels at a time where the processor has AVX2
@@ -1307,9 +1321,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   TerPixels px(view);
   const double mpp = view.mp();
   if (px.w < 1 || px.h < 1 || !(mpp > 0) || resolution < 1 || !(cellsize > 0)) return;
-  // A channel's value darkened by a factor: v * f / 255 rounded to the
-  // nearest (its remainder is never a half).
-  auto channel = [](int32_t v, int32_t f) { return uint8_t((v * f + 127) / 255); };
   const double lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
   if (fIsSingle) {
@@ -1363,11 +1374,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       return int32_t(l);
     };
     if (choice == ter_slope && steps.empty()) return; // nothing darkens
-    // Each channel's value darkened by each factor: a table a factor.
-    std::vector<uint8_t> tables(256 * 256);
-    for (int32_t f = 0; f < 256; ++f)
-      for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
-    auto darkened = [&](int32_t f) { return tables.data() + size_t(f) * 256; };
+    auto darkened = [tables = terDarkenTables()](int32_t f) { return tables + size_t(f) * 256; };
     // Bands of runs of rows on the cores at once, each through a reader of
     // its own (bound to the view on its band's thread): a pixel's value is
     // its own, so the picture is the same on any number of them.
@@ -1410,7 +1417,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       const int32_t f = shadeFactor(v, choice, inten);
       if (f == 255) return;
       uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
-      for (int q = 0; q < 3; ++q) p[q] = channel(p[q], f);
+      const uint8_t* m = darkened(f);
+      for (int q = 0; q < 3; ++q) p[q] = m[p[q]];
     };
     // shadeValue through the band's reader
     auto valueAt = [&](TterLite2& lite, double x, double y) {
@@ -1485,11 +1493,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const size_t across = size_t(nx);
   std::vector<double> xs(across);
   for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
-  // Each channel darkened by each factor: a table a factor.
-  std::vector<uint8_t> tables(256 * 256);
-  for (int32_t f = 0; f < 256; ++f)
-    for (int32_t v = 0; v < 256; ++v) tables[size_t(f) * 256 + size_t(v)] = channel(v, f);
-  const uint8_t* darkened = tables.data();
+  const uint8_t* darkened = terDarkenTables();
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
   // The pixel columns each lattice column covers, inside the view and the
   // bitmap, and their places across it: the same for every lattice row.
