@@ -28,15 +28,12 @@
 #include "formats/r_xlsx.h"
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
-#include "foundation/r_desktop.h"
 #include "foundation/r_fileTypes.h"
 #include "layers/r_layerFile.h"
 #include "layers/ui/r_layerPageData.h"
 #include "layers/ui/r_layerPageLabel.h"
 #include "layers/r_mapCore.h"
 #include "platform/vcl/application.h"
-#include "platform/vcl/clipboard.h"
-#include "platform/vcl/screen.h"
 #include "tables/ui/r_dataPage.h"
 #include "tables/ui/r_layerTableView.h"
 #include "storage/r_File.h"
@@ -109,24 +106,6 @@ std::unique_ptr<TpreviewSource> bindGlobalOpenPreview(const std::string& filenam
   return src;
 }
 
-// The desktop that engines ask for (foundation/r_desktop.h): the window
-// layer's main loop, main window and clipboard.
-class TbindGlobalDesktop : public Tdesktop {
-public:
-  void processMessages() override { Application().ProcessMessages(); }
-  uint64_t mainWindowHandle() override {
-    Tform* main = Application().MainForm();
-    return main ? uint64_t(main->Handle()) : 0;
-  }
-  bool copyBitmap(const TdibSection& bitmap) override { return Clipboard().SetAsBitmap(bitmap); }
-  int32_t showBusyPointer() override {
-    const TCursor before = Screen().Cursor();
-    Screen().SetCursor(crHourGlass);
-    return before;
-  }
-  void restorePointer(int32_t pointer) override { Screen().SetCursor(TCursor(pointer)); }
-};
-
 } // namespace
 
 void bindGlobalHooks() {
@@ -138,8 +117,6 @@ void bindGlobalHooks() {
   makeLabelStyleEditor = [](Tcontrol* owner) { return makeLabelPageEditor(owner); };
   static TbindGlobalRecentFiles recentStore;
   setRecentFiles(&recentStore);
-  static TbindGlobalDesktop desktop;
-  setDesktop(&desktop);
   groupDirs.getrecent = bindGlobalGroupDir;
   groupDirs.setRecent = [](const std::string& group, const std::string& folder) {
     if (recent) recent->setRecent(group, folder);

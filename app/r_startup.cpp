@@ -362,7 +362,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   startLog("start a");
   // The environment works the program's windows: made before it, the
   // desktop gets its message hook installed as it is made.
-  setOsDesktop(&windowDesktop());
+  setDesktop(&windowDesktop());
   createOs();
   std::string prog = os.appname();
   for (char& c : prog)
@@ -414,7 +414,7 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   }
   startLog("end app");
   freeOs();
-  setOsDesktop(nullptr);
+  setDesktop(nullptr);
   startupLog.reset();
   return rc;
 }

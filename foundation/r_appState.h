@@ -12,7 +12,7 @@
 namespace korvane {
 
 class TmessagePresenter;
-class TosDesktop;
+class Tdesktop;
 class TprogressSink;
 
 class TappState {
@@ -33,10 +33,10 @@ public:
   int32_t progOption = 0;                 // progress display option
   std::function<void()> onChangedChanged; // the settings' "changed" key changed
   // What the program's start installs for the layers below the windows; none
-  // in a process without it (setProgressSink, setOsDesktop,
+  // in a process without it (setProgressSink, setDesktop,
   // setMessagePresenter).
   TprogressSink* progressSink = nullptr;
-  TosDesktop* desktop = nullptr;
+  Tdesktop* desktop = nullptr;
   TmessagePresenter* messagePresenter = nullptr;
   // The user's request to stop the work under way, latched until reset, and
   // the steady-clock ms before which the progress sink is not asked again

@@ -17,7 +17,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_log.h"
-#include "foundation/r_osDesktop.h"
+#include "foundation/r_desktop.h"
 #include "foundation/r_progress.h"
 #include "foundation/r_slotPool.h"
 #include "foundation/r_units.h"
@@ -540,13 +540,13 @@ Tos::Tos(double magnify) {
 
   if (fgraphics) fgraphics->makeServices(*this);
   // the message hook and "wm_korvane", when the program has windows
-  if (TosDesktop* desktop = osDesktop()) desktop->attach(*this);
+  if (Tdesktop* desktop = installedDesktop()) desktop->attach(*this);
 }
 
 Tos::~Tos() {
   try {
     log("destroying Tos");
-    if (TosDesktop* desktop = osDesktop()) desktop->detach(*this);
+    if (Tdesktop* desktop = installedDesktop()) desktop->detach(*this);
     if (!discardchanges && fsettings && !fsettings->empty()) {
       TStrings sorted = *fsettings;
       std::sort(sorted.begin(), sorted.end());

@@ -254,7 +254,7 @@ public:
   void delay(uint32_t milliseconds, TNotifyEvent event, const std::string& logHint);
   // True when more than 200 ms passed since the previous call (first call true).
   bool checkmenu();
-  // The window operations go to the installed desktop (r_osDesktop.h);
+  // The window operations go to the installed desktop (r_desktop.h);
   // without one no form is active, nothing is absorbed and points stay.
   // Whether the active form's focused control is an edit or memo.
   bool isEditActive() const;
@@ -268,7 +268,7 @@ public:
   bool windowsServices(TStrings& list);
   void MemoryStatus(int32_t& totalMb, int32_t& usedMb) const;
   // The application message hook: handled starts false and the installed
-  // desktop (r_osDesktop.h) records and routes the message; the constructor
+  // desktop (r_desktop.h) records and routes the message; the constructor
   // has the desktop install it. Without a desktop nothing is done.
   void MsgHandler(Tmsg& msg, bool& handled);
 

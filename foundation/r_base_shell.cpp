@@ -1,7 +1,7 @@
 // Shell and system services of the environment object: starting programs and
 // documents, special folders, shortcuts, binary-field signatures, sounds,
 // input state, delays, and the window operations and the application message
-// hook, which go to the installed desktop (r_osDesktop.h).
+// hook, which go to the installed desktop (r_desktop.h).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "foundation/r_delayed.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_log.h"
-#include "foundation/r_osDesktop.h"
+#include "foundation/r_desktop.h"
 #include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "platform/gdi/canvas.h"
@@ -75,7 +75,7 @@ std::string quoteExecArg(const std::string& s) {
 
 // Whether the key (VK_*) is down now; no key is down without windows.
 bool desktopKeyDown(int32_t vk) {
-  const TosDesktop* desktop = osDesktop();
+  const Tdesktop* desktop = installedDesktop();
   return desktop && desktop->keyDownNow(vk);
 }
 
@@ -106,7 +106,7 @@ bool Tos::ExecAndWait(const std::vector<std::string>& args) {
     log("** ExecAndWait failed: " + (args.empty() ? std::string() : args[0]));
     return false;
   }
-  TosDesktop* desktop = osDesktop();
+  Tdesktop* desktop = installedDesktop();
   while (!desktop || !desktop->terminated()) {
     if (platform::waitProgram(pid, int32_t(kWaitPollMs)) != platform::TwaitResult::running) break;
     if (desktop) desktop->processMessages();
@@ -123,7 +123,7 @@ void Tos::ReStart(const std::vector<std::string>& args) {
   std::vector<std::string> all{platform::programPath()};
   all.insert(all.end(), args.begin(), args.end());
   Launch(all);
-  if (TosDesktop* desktop = osDesktop()) desktop->terminate();
+  if (Tdesktop* desktop = installedDesktop()) desktop->terminate();
 }
 
 std::string Tos::fileUrlToPath(const std::string& url) const {
@@ -386,7 +386,7 @@ bool Tos::isAltKeyDown() const {
 }
 
 void Tos::doShowHint(std::string& hintStr, bool& canShow, THintInfo& hintInfo) {
-  if (TosDesktop* desktop = osDesktop()) desktop->showHint(hintStr, canShow, hintInfo);
+  if (Tdesktop* desktop = installedDesktop()) desktop->showHint(hintStr, canShow, hintInfo);
 }
 
 void Tos::delay(uint32_t milliseconds) {
@@ -414,7 +414,7 @@ bool Tos::checkmenu() {
 }
 
 bool Tos::isEditActive() const {
-  const TosDesktop* desktop = osDesktop();
+  const Tdesktop* desktop = installedDesktop();
   return desktop && desktop->editActive();
 }
 
@@ -425,11 +425,11 @@ void Tos::ClearNull() {
 }
 
 void Tos::absorbMouseUp(uintptr_t win) {
-  if (TosDesktop* desktop = osDesktop()) desktop->absorbMouseUp(win);
+  if (Tdesktop* desktop = installedDesktop()) desktop->absorbMouseUp(win);
 }
 
 void Tos::toScreen(uintptr_t win, int32_t& x, int32_t& y) const {
-  if (const TosDesktop* desktop = osDesktop()) desktop->clientToScreen(win, x, y);
+  if (const Tdesktop* desktop = installedDesktop()) desktop->clientToScreen(win, x, y);
 }
 
 bool Tos::windowsServices(TStrings& list) {
@@ -464,7 +464,7 @@ void Tos::MemoryStatus(int32_t& totalMb, int32_t& usedMb) const {
 
 void Tos::MsgHandler(Tmsg& msg, bool& handled) {
   handled = false;
-  if (TosDesktop* desktop = osDesktop()) desktop->messageHook(*this, msg, handled);
+  if (Tdesktop* desktop = installedDesktop()) desktop->messageHook(*this, msg, handled);
 }
 
 bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
@@ -476,7 +476,7 @@ bool Tos::SaveBitmap(const Tbitmap& bm, std::vector<uint8_t>& mem) const {
 }
 
 void Tos::RescaleControl(Tcontrol* win) {
-  TosDesktop* desktop = osDesktop();
+  Tdesktop* desktop = installedDesktop();
   if (!win || !desktop) return;
   // The magnification the sizes were made at; it stays 1 for the run.
   constexpr double oldmagnification = 1;

@@ -11,7 +11,7 @@ namespace {
 
 struct TappOsEnvironment : ::testing::Environment {
   void SetUp() override {
-    korvane::setOsDesktop(&korvane::windowDesktop());
+    korvane::setDesktop(&korvane::windowDesktop());
     korvane::createOs();
     korvane::os.setconfig(kvtest::freshDir("config"));
   }

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/r_osDesktop.h"
+#include "foundation/r_desktop.h"
 #include "platform/vcl/application.h"
 
 namespace kvtest {
 
-struct TfakeDesktop : korvane::TosDesktop {
+struct TfakeDesktop : korvane::Tdesktop {
   std::vector<std::string> calls; // one line per call, in order
   korvane::Tos* attached = nullptr;
   bool edit = false;          // editActive's answer
@@ -45,6 +45,14 @@ struct TfakeDesktop : korvane::TosDesktop {
   void clientToScreen(uintptr_t, int32_t& x, int32_t& y) const override {
     x += 100;
     y += 200;
+  }
+  uint64_t mainWindowHandle() override { return 77; }
+  int32_t showBusyPointer() override {
+    calls.push_back("busy");
+    return 5;
+  }
+  void restorePointer(int32_t pointer) override {
+    calls.push_back("restore " + std::to_string(pointer));
   }
   void rescaleControls(korvane::Tcontrol&, double f, const std::string& name) override {
     calls.push_back("rescale");

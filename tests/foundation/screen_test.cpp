@@ -205,10 +205,10 @@ TEST(ScreenLazyFonts, rescaledListGetsDialogFont) {
   createOs();
   if (!fontman) GTEST_SKIP() << "no font manager";
   kvtest::TfakeDesktop desktop;
-  setOsDesktop(&desktop);
+  setDesktop(&desktop);
   Tcontrol root;
   os.RescaleControl(&root);
-  setOsDesktop(nullptr);
+  setDesktop(nullptr);
   EXPECT_FALSE(desktop.fontName.empty());
   EXPECT_EQ(desktop.fontName, os.fontname());
 }

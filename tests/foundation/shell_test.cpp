@@ -2,7 +2,7 @@
 // and without a desktop (the program's own is tested in tests/ui/controls).
 #include "foundation/r_base.h"
 #include "foundation/r_fileTypes.h"
-#include "foundation/r_osDesktop.h"
+#include "foundation/r_desktop.h"
 #include "platform/gdi/canvas.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/shell/sh_displays.h"
@@ -22,7 +22,7 @@ namespace {
 struct Shell : ::testing::Test {
   void SetUp() override { createOs(); }
   void TearDown() override {
-    setOsDesktop(nullptr);
+    setDesktop(nullptr);
     freeOs();
   }
   TfakeDesktop fake; // a test installs it; it outlives TearDown
@@ -220,7 +220,7 @@ TwindowAnswers askWindowOperations() {
 // as given and nothing is rescaled; the work area is the display's, as the
 // window layer gives it, and a program is waited for without a main loop.
 TEST_F(Shell, windowOperationsWithoutDesktop) {
-  ASSERT_EQ(osDesktop(), nullptr);
+  ASSERT_EQ(installedDesktop(), nullptr);
   os.lastWindowsMessage = 0;
   const TwindowAnswers a = askWindowOperations();
   EXPECT_FALSE(a.handled);
@@ -233,6 +233,8 @@ TEST_F(Shell, windowOperationsWithoutDesktop) {
   EXPECT_EQ(os.workarea(), platform::primaryDisplay().WorkareaRect);
   EXPECT_EQ(os.workarea(), korvane::Screen().WorkAreaRect());
   EXPECT_TRUE(os.ExecAndWait({"true"}));
+  EXPECT_EQ(desktopMainWindowHandle(), 0u);
+  EXPECT_FALSE(desktopCopyBitmap(TdibSection()));
 }
 
 // The window operations go to the installed desktop with their arguments;
@@ -240,7 +242,7 @@ TEST_F(Shell, windowOperationsWithoutDesktop) {
 // detaches it, and so do making and freeing the environment.
 TEST_F(Shell, windowOperationsReachTheDesktop) {
   TfakeDesktop& d = fake;
-  setOsDesktop(&d);
+  setDesktop(&d);
   EXPECT_EQ(d.attached, &os);
   d.edit = true;
   d.downKey = VK_CONTROL;
@@ -254,12 +256,16 @@ TEST_F(Shell, windowOperationsReachTheDesktop) {
   EXPECT_EQ(a.reshow, 7u);
   EXPECT_EQ(d.factor, os.fffontMagnification);
   EXPECT_EQ(d.fontName, os.fontname());
+  // The engines' calls reach the same desktop.
+  EXPECT_EQ(desktopMainWindowHandle(), 77u);
+  { TbusyPointer busy; }
   freeOs();
   EXPECT_EQ(d.attached, nullptr);
   createOs();
   EXPECT_EQ(d.attached, &os);
-  setOsDesktop(nullptr);
+  setDesktop(nullptr);
   EXPECT_EQ(d.attached, nullptr);
-  EXPECT_EQ(d.calls, (std::vector<std::string>{"attach", "hook 512", "absorb 9", "rescale",
-                                               "hint Zoom in", "detach", "attach", "detach"}));
+  EXPECT_EQ(d.calls,
+            (std::vector<std::string>{"attach", "hook 512", "absorb 9", "rescale", "hint Zoom in",
+                                      "busy", "restore 5", "detach", "attach", "detach"}));
 }

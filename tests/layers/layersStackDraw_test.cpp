@@ -288,9 +288,6 @@ TEST(LayersStackDraw, DrawKeepsBusyCursorReportAndSnapLayers) {
   // The desktop the program sets: the busy pointer while the stack draws.
   struct PointerDesktop : Tdesktop {
     int32_t pointer = 7;
-    void processMessages() override {}
-    uint64_t mainWindowHandle() override { return 0; }
-    bool copyBitmap(const TdibSection&) override { return false; }
     int32_t showBusyPointer() override { return std::exchange(pointer, int32_t(crHourGlass)); }
     void restorePointer(int32_t p) override { pointer = p; }
   } desktop;

@@ -12,7 +12,7 @@ namespace {
 
 struct TviewOsEnvironment : ::testing::Environment {
   void SetUp() override {
-    korvane::setOsDesktop(&korvane::windowDesktop());
+    korvane::setDesktop(&korvane::windowDesktop());
     korvane::createOs();
     korvane::os.setconfig(kvtest::freshDir("config"));
   }

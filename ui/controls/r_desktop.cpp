@@ -1,6 +1,6 @@
-// The program's windows for the environment object: attach, detach, the
+// The program's windows for the layers below them: attach, detach, the
 // message hook, the show-hint event, the main loop, the active form, screen
-// points and rescaling.
+// points, rescaling, the main window, the clipboard and the busy pointer.
 #include "ui/controls/r_desktop.h"
 
 #include <cmath>
@@ -10,7 +10,9 @@
 #include "foundation/r_base.h"
 #include "ui/controls/r_zqControls.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/clipboard.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/stdctrls.h"
 
 namespace korvane {
@@ -237,6 +239,25 @@ void TwindowDesktop::rescaleControls(Tcontrol& win, double factor, const std::st
     }
     if (c->ControlCount() > 0) rescaleControls(*c, factor, fontName);
   }
+}
+
+uint64_t TwindowDesktop::mainWindowHandle() {
+  Tform* main = Application().MainForm();
+  return main ? uint64_t(main->Handle()) : 0;
+}
+
+bool TwindowDesktop::copyBitmap(const TdibSection& bitmap) {
+  return Clipboard().SetAsBitmap(bitmap);
+}
+
+int32_t TwindowDesktop::showBusyPointer() {
+  const TCursor before = Screen().Cursor();
+  Screen().SetCursor(crHourGlass);
+  return before;
+}
+
+void TwindowDesktop::restorePointer(int32_t pointer) {
+  Screen().SetCursor(TCursor(pointer));
 }
 
 } // namespace korvane

@@ -9,7 +9,7 @@ namespace kvui {
 using namespace korvane;
 
 void UiTest::SetUp() {
-  setOsDesktop(&windowDesktop());
+  setDesktop(&windowDesktop());
   createOs();
   VclTest::SetUp();
 }
@@ -19,7 +19,7 @@ void UiTest::TearDown() {
   Application().ProcessMessages();
   Tcontrol::ReleaseCapture();
   freeOs();
-  setOsDesktop(nullptr);
+  setDesktop(nullptr);
 }
 
 void UiTest::showForm(Tform& f, int w, int h, int x, int y) {

@@ -14,7 +14,7 @@
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
 #include "tests/common/kvtest.h"
-#include "foundation/r_osDesktop.h"
+#include "foundation/r_desktop.h"
 #include "ui/controls/r_desktop.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_yoDialog.h"
@@ -328,7 +328,7 @@ TEST_F(YoDialog, HintWindowSizesToItsTextAndIsInstalledByOs) {
   // every environment made while the windows are installed puts in the hint
   // window and the show-hint event, and its end takes them out again; the
   // event reaches the desktop the program installs beside them
-  setOsDesktop(&windowDesktop());
+  setDesktop(&windowDesktop());
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     createOs();
@@ -346,5 +346,5 @@ TEST_F(YoDialog, HintWindowSizesToItsTextAndIsInstalledByOs) {
     EXPECT_FALSE(Application().HintWindowClass);
     EXPECT_FALSE(bool(Application().onShowHint));
   }
-  setOsDesktop(nullptr);
+  setDesktop(nullptr);
 }

@@ -27,7 +27,7 @@ namespace kvframe {
 using namespace korvane;
 
 void FrameTest::SetUp() {
-  setOsDesktop(&windowDesktop());
+  setDesktop(&windowDesktop());
   createOs();
   Application().Initialize();
   Application().ResetTerminated();
@@ -39,7 +39,7 @@ void FrameTest::TearDown() {
   Application().ProcessMessages();
   Tcontrol::ReleaseCapture();
   freeOs();
-  setOsDesktop(nullptr);
+  setDesktop(nullptr);
 }
 
 bool onX11() {
