@@ -22,15 +22,11 @@
 #include "platform/gdi/canvas.h"
 #include "storage/r_dataLinks.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
-
-std::string lpUpper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Vector file types whose styles and labels the editor offers.
 bool lpStyled(int32_t type) {
@@ -106,7 +102,7 @@ std::vector<TlayerTabState> layerEditTabs(const Tlayer& layer) {
     case ltab_files:
       t.enabled = !live && layer.predefined == 0;
       if (t.enabled)
-        t.caption = lpUpper(osFileTypes().getEXT(type)) + " " + osText().wd("layers", "Files");
+        t.caption = asciiUpper(osFileTypes().getEXT(type)) + " " + osText().wd("layers", "Files");
       break;
     case ltab_libOptions:
       t.enabled = lpLibraryOptions(layer.predefined);
@@ -524,10 +520,10 @@ void TlayerEdit::Paint(Tcanvas& canvas) {
     canvas.Font.Color = clNavy;
     if (fontman) fontman->fontSpace(canvas, 8);
     canvas.TextOut(osScreen().gp(8), osScreen().gp(8),
-                   lpUpper(osText().wd("live", "Live layer properties")));
+                   asciiUpper(osText().wd("live", "Live layer properties")));
     if (fontman) fontman->fontSpace(canvas, 0);
   } else {
-    const std::string title = lpUpper(osText().wd("layers", "Layer properties")) + ": ";
+    const std::string title = asciiUpper(osText().wd("layers", "Layer properties")) + ": ";
     const int32_t ty = nameedit->Top() + (nameedit->Height() - canvas.TextHeight("Ay")) / 2;
     canvas.Font.Color = clBlue;
     canvas.TextOut(osScreen().gp(4), ty, title);

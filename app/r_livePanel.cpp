@@ -61,7 +61,7 @@ std::vector<std::string> liveFileParts(const std::string& file) {
   const fs::path base = fs::path(file);
   for (const char* ext : {".shx", ".dbf", ".prj", ".cpg"}) {
     std::string upper = ext;
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    asciiUpperInPlace(upper);
     for (const std::string& e : {std::string(ext), upper}) {
       fs::path p = base;
       p.replace_extension(e);

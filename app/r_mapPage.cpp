@@ -48,6 +48,7 @@
 #include "view/r_viewHistory.h"
 #include "view/r_viewPanel.h"
 #include "page/model/r_tokenMan.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -585,8 +586,7 @@ void TmapPage2::Paint(Tcanvas& canvas) {
   bc.Font.Color = TColor(clWhite);
   bc.Brush.Style = bsClear;
   std::string text = os.wd("general", "project manager");
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char ch) { return char(std::toupper(ch)); });
+  asciiUpperInPlace(text);
   // Letters spaced by 12 % of the font's height.
   if (fontman) fontman->fontSpace(bc, 12);
   bc.TextOut(8, (bh * 2 - bc.TextHeight(text)) / 2, text);

@@ -11,6 +11,7 @@
 #include "drawing/r_Data_internal.h"
 #include "foundation/r_base.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -72,8 +73,7 @@ std::string exportName(TgobArray& g, int32_t code) {
   }
   if (code < 0 || code >= g.getColumns().getcount()) return "";
   std::string n = g.getColumns().getName(code);
-  std::transform(n.begin(), n.end(), n.begin(),
-                 [](unsigned char c) { return char(std::toupper(c)); });
+  asciiUpperInPlace(n);
   return n;
 }
 

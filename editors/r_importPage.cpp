@@ -14,6 +14,7 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "ui/controls/r_edit_filebtn.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -223,8 +224,7 @@ void TimportPage::Paint(Tcanvas& canvas) {
     canvas.Font.SetSize(8);
     canvas.Font.Color = TColor(0xFF0000);
     std::string drag = osText().wd("general", "Drag");
-    std::transform(drag.begin(), drag.end(), drag.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
+    asciiUpperInPlace(drag);
     canvas.TextOut(x + (w - canvas.TextWidth(drag)) / 2 + h / 4,
                    y + (h - canvas.TextHeight(drag)) / 2, drag);
   }

@@ -13,37 +13,12 @@
 #include "formats/r_dxf_internal.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
+#include "foundation/r_utf8.h"
+#include "platform/core/text_case.h"
 
 namespace korvane::dxftext {
 
 namespace {
-
-const char kDxfReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
-
-// The length of the UTF-8 sequence at p (n bytes left); 0 when malformed.
-size_t dxfUtf8Length(const unsigned char* p, size_t n) {
-  const unsigned char c = p[0];
-  const size_t len = c < 0x80             ? 1
-                     : (c & 0xE0) == 0xC0 ? 2
-                     : (c & 0xF0) == 0xE0 ? 3
-                     : (c & 0xF8) == 0xF0 ? 4
-                                          : 0;
-  if (len == 0 || len > n || (len == 2 && c < 0xC2)) return 0;
-  for (size_t i = 1; i < len; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  if (len == 3 && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))) return 0;
-  if (len == 4 && ((c == 0xF0 && p[1] < 0x90) || c > 0xF4 || (c == 0xF4 && p[1] >= 0x90))) return 0;
-  return len;
-}
-
-// The code point of the UTF-8 sequence at p of length len.
-char32_t dxfCodePoint(const unsigned char* p, size_t len) {
-  if (len == 1) return p[0];
-  if (len == 2) return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-  if (len == 3) return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-  return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
-         (p[3] & 0x3F);
-}
 
 // Windows-1252 bytes 0x80..0x9F and the code points they stand for (0 for
 // the five bytes that stand for none).
@@ -63,8 +38,7 @@ int dxfCp1252Byte(char32_t cp) {
 std::string dxfUpper(const std::string& s) {
   std::string r;
   for (char c : s)
-    if (!std::isspace(static_cast<unsigned char>(c)) && c != '-' && c != '_')
-      r += char(std::toupper(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c)) && c != '-' && c != '_') r += asciiRaise(c);
   return r;
 }
 
@@ -107,22 +81,13 @@ TcodePage::~TcodePage() {
 std::string TcodePage::toUtf8(const std::string& bytes) {
   if (plainAscii(bytes)) return bytes;
   if (fimpl->neutral && validUtf8(bytes)) return bytes;
-  std::string out;
-  out.reserve(bytes.size() * 2);
   if (fimpl->utf8 || fimpl->cd == iconv_t(-1)) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (size_t i = 0; i < bytes.size();) {
-      const size_t n = dxfUtf8Length(p + i, bytes.size() - i);
-      if (n == 0) {
-        out += kDxfReplacement;
-        ++i;
-      } else {
-        out.append(bytes, i, n);
-        i += n;
-      }
-    }
+    std::string out = bytes;
+    repairUtf8(out);
     return out;
   }
+  std::string out;
+  out.reserve(bytes.size() * 2);
   iconv_t cd = fimpl->cd;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* ip = const_cast<char*>(bytes.data());
@@ -134,7 +99,7 @@ std::string TcodePage::toUtf8(const std::string& bytes) {
     const size_t r = iconv(cd, &ip, &ileft, &op, &oleft);
     out.append(buf, size_t(op - buf));
     if (r == size_t(-1) && errno != E2BIG) {
-      out += kDxfReplacement;
+      out += kUtf8Replacement;
       ++ip;
       --ileft;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -185,13 +150,7 @@ bool plainAscii(const std::string& s) {
 }
 
 bool validUtf8(const std::string& s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = dxfUtf8Length(p + i, s.size() - i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
+  return utf8ValidPrefix(s) == s.size();
 }
 
 bool utf8ToCp1252(const std::string& s, std::string& out) {
@@ -199,9 +158,9 @@ bool utf8ToCp1252(const std::string& s, std::string& out) {
   r.reserve(s.size());
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   for (size_t i = 0; i < s.size();) {
-    const size_t n = dxfUtf8Length(p + i, s.size() - i);
+    const size_t n = utf8Length(p + i, s.size() - i);
     if (n == 0) return false;
-    const int b = dxfCp1252Byte(dxfCodePoint(p + i, n));
+    const int b = dxfCp1252Byte(utf8CodePoint(p + i, n));
     if (b < 0) return false;
     r += char(b);
     i += n;
@@ -215,8 +174,8 @@ std::string utf8ToCp1252Escaped(const std::string& s) {
   r.reserve(s.size());
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   for (size_t i = 0; i < s.size();) {
-    const size_t n = dxfUtf8Length(p + i, s.size() - i);
-    const char32_t cp = n == 0 ? 0xFFFD : dxfCodePoint(p + i, n);
+    const size_t n = utf8Length(p + i, s.size() - i);
+    const char32_t cp = n == 0 ? 0xFFFD : utf8CodePoint(p + i, n);
     const int b = dxfCp1252Byte(cp);
     if (b >= 0) {
       r += char(b);
@@ -250,7 +209,7 @@ std::string decodeDxfText(const std::string& s) {
       }
     }
     if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
-      const char c = char(std::tolower(static_cast<unsigned char>(s[i + 2])));
+      const char c = asciiFold(s[i + 2]);
       if (c == 'd') {
         r += "\xC2\xB0";
         i += 3;

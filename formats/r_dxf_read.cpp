@@ -297,11 +297,6 @@ void dxfArcPoints(const xyrec& p0, const xyrec& p1, double bulge, Txyvalues& out
   }
 }
 
-std::string dxfUpperAscii(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string dxfTrim(const std::string& s) {
   size_t a = 0, b = s.size();
   while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
@@ -470,7 +465,7 @@ std::string DxfParser::decode(const std::string& raw) {
 }
 
 int32_t DxfParser::layerOf(const std::string& name) {
-  const std::string key = dxfUpperAscii(name);
+  const std::string key = asciiUpper(name);
   auto it = layerIndex.find(key);
   if (it != layerIndex.end()) return it->second;
   const int32_t i = int32_t(layerNames.size());
@@ -621,7 +616,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
   if (code == 0) {
     endAtt();
     header = -1;
-    const std::string v = dxfUpperAscii(value);
+    const std::string v = asciiUpper(value);
     if (v == "VERTEX") {
       if (open >= 0 && ents[size_t(open)].kind == 2) {
         ents[size_t(open)].pts.push_back({});
@@ -698,7 +693,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     switch (code) {
     case 2: {
       b.name = decode(dxfTrim(value));
-      blockIndex.emplace(dxfUpperAscii(b.name), header);
+      blockIndex.emplace(asciiUpper(b.name), header);
       break;
     }
     case 10:
@@ -735,7 +730,7 @@ void DxfParser::handleEntityPair(int32_t code, const std::string& value) {
     if (e.kind == o_text) e.text = decode(value);
     break;
   case 2:
-    if (e.kind == kDxfInsert) e.text = dxfUpperAscii(decode(dxfTrim(value)));
+    if (e.kind == kDxfInsert) e.text = asciiUpper(decode(dxfTrim(value)));
     break;
   case 8:
     e.layer = layerOf(decode(dxfTrim(value)));
@@ -1046,7 +1041,7 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
     // Group codes are 0..1071; values are kept trimmed of a line end only.
     if (!value.empty() && value.back() == '\r') value.pop_back();
     if (code == 0) {
-      const std::string v = dxfUpperAscii(dxfTrim(value));
+      const std::string v = asciiUpper(dxfTrim(value));
       if (v == "EOF") break;
       if (v == "ENDSEC") {
         if (section == ds_blocks || section == ds_entities) {
@@ -1073,7 +1068,7 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
     }
     if (section == ds_none) {
       if (code == 2) {
-        const std::string v = dxfUpperAscii(dxfTrim(value));
+        const std::string v = asciiUpper(dxfTrim(value));
         section = v == "HEADER"     ? ds_header
                   : v == "TABLES"   ? ds_tables
                   : v == "BLOCKS"   ? ds_blocks
@@ -1086,9 +1081,9 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
     switch (section) {
     case ds_header:
       if (code == 9) {
-        headerVar = dxfUpperAscii(dxfTrim(value));
+        headerVar = asciiUpper(dxfTrim(value));
       } else if (headerVar == "$ACADVER" && code == 1) {
-        rd.acadver = dxfUpperAscii(dxfTrim(value));
+        rd.acadver = asciiUpper(dxfTrim(value));
       } else if (headerVar == "$DWGCODEPAGE" && code == 3) {
         rd.codepage = dxfTrim(value);
       } else if (headerVar == "$INSBASE" && (code == 10 || code == 20)) {
@@ -1103,7 +1098,7 @@ bool DxfParser::parse(std::FILE* f, uint64_t size) {
     case ds_tables:
       if (code == 0) {
         if (inLayer && rd.headerLayers) rd.headerLayers->push_back({layerName, 7});
-        const std::string v = dxfUpperAscii(dxfTrim(value));
+        const std::string v = asciiUpper(dxfTrim(value));
         inLayer = v == "LAYER";
         layerName.clear();
       } else if (inLayer && code == 2) {
@@ -1386,7 +1381,7 @@ void DxfParser::makeObject(const Tresolved& r) {
       const std::string& name = cols.getName(c);
       std::string v;
       for (const auto& tv : *values)
-        if (dxfUpperAscii(tv.first) == dxfUpperAscii(name)) {
+        if (asciiUpper(tv.first) == asciiUpper(name)) {
           v = tv.second;
           break;
         }
@@ -1494,7 +1489,7 @@ void DxfParser::fixLayers() {
   for (size_t i = 0; i < layerNames.size(); ++i)
     if (layerUsed[i]) order.push_back(int32_t(i));
   std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
-    return dxfUpperAscii(layerNames[size_t(x)]) < dxfUpperAscii(layerNames[size_t(y)]);
+    return asciiUpper(layerNames[size_t(x)]) < asciiUpper(layerNames[size_t(y)]);
   });
   layerStyle.assign(layerNames.size(), 0);
   rd.layers.clear();
@@ -1724,7 +1719,7 @@ bool convertDxfFile(const std::string& source, const std::string& target, std::s
     return false;
   };
   const size_t dot = source.find_last_of('.');
-  if (dot == std::string::npos || dxfUpperAscii(source.substr(dot + 1)) != "DXF")
+  if (dot == std::string::npos || asciiUpper(source.substr(dot + 1)) != "DXF")
     return fail("not a DXF file: " + source);
   TgobArray g;
   TReadDxf rd(g);

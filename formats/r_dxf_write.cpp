@@ -23,6 +23,7 @@
 #include "formats/r_dxf.h"
 #include "formats/r_dxf_internal.h"
 #include "platform/core/pl_save.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -107,7 +108,7 @@ std::string TwriteDXF::layerOf(Tgob& ob) const {
   name = dxfCleanName(name);
   if (oldStyleLayerNames) {
     name = dxfFirstCodePoints(name, 31);
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    asciiUpperInPlace(name);
   }
   return name.empty() ? "0" : name;
 }
@@ -157,7 +158,7 @@ bool TwriteDXF::doWrite(TgobArray& g, const std::string& filename, bool selected
       std::string n = dxfCleanName(l.name);
       if (oldStyleLayerNames) {
         n = dxfFirstCodePoints(n, 31);
-        for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+        asciiUpperInPlace(n);
       }
       out.pair(0, "LAYER");
       out.pair(2, n.empty() ? "0" : n);

@@ -131,7 +131,7 @@ bool xlsxDateFormat(int32_t id, std::string_view code) {
   if (code.empty()) return false;
   bool d = false, m = false, y = false, hs = false;
   for (size_t i = 0; i < code.size(); i++) {
-    const char c = char(std::tolower(static_cast<unsigned char>(code[i])));
+    const char c = asciiFold(code[i]);
     if (c == ';') break;
     if (c == '"') {
       const size_t e = code.find('"', i + 1);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "foundation/r_stream.h"
+#include "foundation/r_utf8.h"
 
 namespace korvane {
 
@@ -33,60 +34,6 @@ struct XmlLiteTables {
   }
 };
 const XmlLiteTables xmlLiteTables;
-
-// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when invalid.
-size_t xmlLiteUtf8Length(const unsigned char* p, size_t n) {
-  const unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  size_t len;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF)
-    len = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF)
-    len = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4)
-    len = 4, cp = c & 0x07;
-  else
-    return 0;
-  if (n < len) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-    return 0;
-  return len;
-}
-
-// `s` with every invalid UTF-8 sequence made U+FFFD, in place.
-void xmlLiteValidate(std::string& s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n && p[i] < 0x80) ++i;
-  if (i == n) return;
-  // Check the rest; rebuild only when something is invalid.
-  size_t j = i;
-  while (j < n) {
-    const size_t len = xmlLiteUtf8Length(p + j, n - j);
-    if (!len) break;
-    j += len;
-  }
-  if (j == n) return;
-  std::string out(s, 0, j);
-  while (j < n) {
-    const size_t len = xmlLiteUtf8Length(p + j, n - j);
-    if (len) {
-      out.append(s, j, len);
-      j += len;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++j;
-    }
-  }
-  s.swap(out);
-}
 
 // The character that the reference name (between '&' and ';') stands for,
 // appended to out; false when it is no predefined entity or valid numeric
@@ -182,7 +129,7 @@ std::string xmlDecodeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   xmlLiteDecodeInto(text, out);
-  xmlLiteValidate(out);
+  repairUtf8(out);
   return out;
 }
 
@@ -503,7 +450,7 @@ bool TxmlLite::readNext(std::string& s) {
       return false;
     }
     if (!s.empty() || fcdata || lastType != xml_End) {
-      xmlLiteValidate(s);
+      repairUtf8(s);
       m.held = true;
       fxmlType = (s.empty() && !fcdata) ? xml_none : xml_Content;
       lastType = fxmlType;
@@ -554,7 +501,7 @@ bool TxmlLite::readNext(std::string& s) {
     }
     if (t.size() > cap) return stop("a tag longer than " + std::to_string(cap) + " bytes");
   }
-  xmlLiteValidate(t);
+  repairUtf8(t);
   // trim the inner text
   size_t b = 0, e = t.size();
   while (b < e && xmlLiteSpace(static_cast<unsigned char>(t[b]))) ++b;

@@ -20,6 +20,7 @@
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_stream.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -144,7 +145,7 @@ bool isQuadrant(char ns, char ew) {
 bool gridTileBox(const std::string& name, double& e, double& n, double& side, double cell,
                  bool longForms) {
   std::string r = name;
-  for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+  asciiUpperInPlace(r);
   if (longForms && r.size() >= 9 && !isDigit(r[0])) r.resize(6); // a suffixed 1 km or 5 km name
   const size_t len = r.size();
   if (len == 0 || len == 1 || len == 3 || len == 5) return false;
@@ -394,8 +395,7 @@ namespace {
 std::string unitKey(const std::string& name) {
   std::string k;
   for (char c : name)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      k += char(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(static_cast<unsigned char>(c))) k += asciiFold(c);
   return k;
 }
 

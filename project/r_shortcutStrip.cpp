@@ -7,15 +7,11 @@
 
 #include "platform/gdi/canvas.h"
 #include "project/r_shortcut.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
 namespace {
-
-std::string ssUpper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void ssFont(Tcanvas& canvas, int32_t points, TColor colour) {
   canvas.Font.Name = "Arial";
@@ -69,8 +65,8 @@ void TshortGroup::refresh(int32_t index) {
 
 std::string TshortGroup::heading(Tcanvas& canvas) const {
   ssFont(canvas, 6, clWhite);
-  std::string t = ssUpper(os.wd("navigate", "project shortcuts"));
-  if (canvas.TextWidth(t) > Width() - 8) t = ssUpper(os.wd("navigate", "shortcuts"));
+  std::string t = asciiUpper(os.wd("navigate", "project shortcuts"));
+  if (canvas.TextWidth(t) > Width() - 8) t = asciiUpper(os.wd("navigate", "shortcuts"));
   return t;
 }
 

@@ -35,6 +35,7 @@
 #include "platform/core/pl_save.h"
 #include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -682,7 +683,7 @@ double Tdbf::getDouble(int32_t col, int32_t row) {
 
 bool Tdbf::getBoolean(int32_t col, int32_t row) {
   std::string s = getString(col, row);
-  const char c = s.empty() ? 'N' : char(std::toupper(static_cast<unsigned char>(s[0])));
+  const char c = s.empty() ? 'N' : asciiRaise(s[0]);
   validValue = c == 'F' || c == 'N' || c == 'T' || c == 'Y';
   return c == 'T' || c == 'Y';
 }

@@ -10,7 +10,9 @@
 #include <iconv.h>
 
 #include "platform/core/pl_file.h"
+#include "foundation/r_utf8.h"
 #include "storage/r_dbase_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -36,25 +38,6 @@ bool plainAscii(const std::string& s) {
     if (c >= 0x80) return false;
   return true;
 }
-
-// The length of the UTF-8 sequence at `p` (of `n` bytes); 0 when it is not
-// a well-formed one.
-size_t utf8Length(const unsigned char* p, size_t n) {
-  const unsigned char c = p[0];
-  size_t len = c < 0x80             ? 1
-               : (c & 0xE0) == 0xC0 ? 2
-               : (c & 0xF0) == 0xE0 ? 3
-               : (c & 0xF8) == 0xF0 ? 4
-                                    : 0;
-  if (len == 0 || len > n || (len == 2 && c < 0xC2)) return 0;
-  for (size_t i = 1; i < len; ++i)
-    if ((p[i] & 0xC0) != 0x80) return 0;
-  if (len == 3 && ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))) return 0;
-  if (len == 4 && ((c == 0xF0 && p[1] < 0x90) || c > 0xF4 || (c == 0xF4 && p[1] >= 0x90))) return 0;
-  return len;
-}
-
-const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 
 // One converter per direction and code page, kept for the run.
 struct Converters {
@@ -102,7 +85,7 @@ bool convert(const std::string& in, const char* to, const char* from, bool stric
         failAt = size_t(ip - in.data());
         return false;
       }
-      out += kReplacement;
+      out += kUtf8Replacement;
       ++ip;
       --ileft;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -114,8 +97,7 @@ bool convert(const std::string& in, const char* to, const char* from, bool stric
 std::string upperLetters(std::string s) {
   std::string r;
   for (char c : s)
-    if (!std::isspace(static_cast<unsigned char>(c)))
-      r += char(std::toupper(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c))) r += asciiRaise(c);
   return r;
 }
 
@@ -125,17 +107,8 @@ std::string fromCodePage(const std::string& bytes, int32_t codepage) {
   if (plainAscii(bytes)) return bytes;
   std::string out;
   if (codepage == dbf_cp_utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (size_t i = 0; i < bytes.size();) {
-      const size_t n = utf8Length(p + i, bytes.size() - i);
-      if (n == 0) {
-        out += kReplacement;
-        ++i;
-      } else {
-        out.append(bytes, i, n);
-        i += n;
-      }
-    }
+    out = bytes;
+    repairUtf8(out);
     return out;
   }
   size_t at = 0;
@@ -149,13 +122,9 @@ void recodeFromCodePage(std::string& s, int32_t codepage) {
 
 bool toCodePage(const std::string& text, int32_t codepage, std::string& out, std::string* bad) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = utf8Length(p + i, text.size() - i);
-    if (n == 0) {
-      if (bad) *bad = "byte " + std::to_string(int(p[i])) + " that is not UTF-8";
-      return false;
-    }
-    i += n;
+  if (const size_t i = utf8ValidPrefix(text); i < text.size()) {
+    if (bad) *bad = "byte " + std::to_string(int(p[i])) + " that is not UTF-8";
+    return false;
   }
   if (codepage == dbf_cp_utf8 || plainAscii(text)) {
     out = text;

@@ -7,6 +7,7 @@
 
 #include "drawing/r_Data.h"
 #include "storage/r_sqlite_internal.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -55,7 +56,7 @@ bool isConstraintStart(const std::string& text) {
   std::string w;
   for (char c : text) {
     if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    w += char(std::toupper(static_cast<unsigned char>(c)));
+    w += asciiRaise(c);
   }
   return w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "CHECK" || w == "FOREIGN";
 }

@@ -23,6 +23,7 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -39,11 +40,6 @@ void gbeStyleEditorTab(TsideItem* tab, bool ready) {
 }
 
 constexpr uint32_t gbeQuietMs = 500; // reports this soon after a load are dropped
-
-std::string gbeUpper(std::string s) {
-  for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 bool gbeIn(const TRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -541,9 +537,9 @@ void TgobEdit::Resize() {
 
 std::string TgobEdit::title() const {
   if (!fgob) return "";
-  return gbeUpper(osText().wd("edit", isNew ? "New" : "Edit") + " " +
-                  osText().wd("styles", ObTypeStr(fgob->obType())) + " " +
-                  osText().wd("general", "properties"));
+  return asciiUpper(osText().wd("edit", isNew ? "New" : "Edit") + " " +
+                    osText().wd("styles", ObTypeStr(fgob->obType())) + " " +
+                    osText().wd("general", "properties"));
 }
 
 void TgobEdit::Paint(Tcanvas& c) {

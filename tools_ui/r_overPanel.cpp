@@ -20,6 +20,7 @@
 #include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 #include "ui/controls/r_edit.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -31,11 +32,6 @@ constexpr int32_t ovpRowHeight = 13;
 constexpr int32_t ovpFirstRow = 20;
 // The state the object edit panel gives the object it edits.
 constexpr int32_t ovpUnderEdit = 4;
-
-std::string ovpUpper(std::string s) {
-  for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 bool ovpPolygon(int32_t t) {
   return t == o_polyGon || t == o_multipolygon;
@@ -174,7 +170,7 @@ void ToverPanel::redraw() {
   c.Font.Color = fgob ? ovpBlue : ovpSilver;
   if (Tdc* dc = c.Handle()) {
     dc->SetTextCharacterExtra(5);
-    c.TextOut(4, 5, ovpUpper(osText().wd("select", "Cursor over")));
+    c.TextOut(4, 5, asciiUpper(osText().wd("select", "Cursor over")));
     dc->SetTextCharacterExtra(0);
   }
   c.Font.SetSize(osScreen().fontsize());

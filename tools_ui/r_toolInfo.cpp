@@ -7,6 +7,7 @@
 #include "foundation/r_os_screen.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -15,11 +16,6 @@ namespace {
 constexpr int32_t tinTextColour = 0x0000283C; // (60, 40, 0)
 constexpr int32_t tinNavy = 0x00800000;
 constexpr int32_t tinBlue = 0x00FF0000;
-
-std::string tinUpper(std::string s) {
-  for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 bool tinIn(const TRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -102,7 +98,7 @@ void TtoolInfo::Paint(Tcanvas& c) {
     c.Font.SetSize(10);
     c.Font.Style = fsBold;
     c.Font.Color = tinNavy;
-    c.TextOut(4, y, tinUpper(caption));
+    c.TextOut(4, y, asciiUpper(caption));
     y += 18;
   }
   c.Font.Name = osScreen().fontname();

@@ -35,6 +35,7 @@
 #include "view/r_liveMan.h"
 #include "view/r_toolMan.h"
 #include "view/r_toolOptions.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -96,11 +97,6 @@ bool parseNumber(const std::string& text, double& v) {
 
 bool inRect(const TRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
-std::string upper(std::string s) {
-  for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 int32_t toolCaptionPoints() {
@@ -338,7 +334,7 @@ void TtoolPick::doResize() {
     mc.Font.Style = fsBold;
     if (fontman) fontman->fontSpace(mc, 4);
     for (size_t i = 0; i < list.size(); ++i) {
-      text[i] = mc.TextWidth(upper(list[i].caption));
+      text[i] = mc.TextWidth(asciiUpper(list[i].caption));
       natural[i] = text[i] + osScreen().gp(16);
     }
     if (fontman) fontman->fontSpace(mc, 0);

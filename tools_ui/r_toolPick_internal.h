@@ -29,7 +29,6 @@ std::string numberText(double v, int32_t decimals);
 // text is not one.
 bool parseNumber(const std::string& text, double& v);
 bool inRect(const TRect& r, int32_t x, int32_t y);
-std::string upper(std::string s);
 // Points of the tool buttons' captions: the menu rows' size. At the 7 design
 // points below it one-colour glyphs lose strokes (the hook of "J", the arcs
 // of "C").

@@ -21,6 +21,7 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_slider.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -79,7 +80,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
     bc.Font.Style = fsBold;
     bc.Font.Color = clWhite;
     if (fontman) fontman->fontSpace(bc, 12);
-    const std::string title = upper(osText().wd("general", "tool box"));
+    const std::string title = asciiUpper(osText().wd("general", "tool box"));
     bc.TextOut(8, (2 * capH - bc.TextHeight(title)) / 2, title);
     if (fontman) fontman->fontSpace(bc, 0);
     bc.Font.Name = "DejaVu Sans";
@@ -161,7 +162,7 @@ void TtoolPick::paintAll(Tcanvas& c) {
     }
     c.Brush.Style = bsClear;
     c.Font.Quality = int32_t(i) == selected ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
-    tpCentred(c, r, upper(list[i].caption), 2);
+    tpCentred(c, r, asciiUpper(list[i].caption), 2);
   }
   c.Font.Quality = DEFAULT_QUALITY;
   if (fontman) fontman->fontSpace(c, 0);

@@ -17,29 +17,6 @@ namespace {
 const std::set<uint32_t> kVmlRoads = {15710, 15720, 15723, 15726, 15729, 15740, 15743,
                                       15750, 15760, 15770, 15780, 15782, 15790};
 
-double vmlRoadMetres(uint32_t c) {
-  switch (c) {
-  case 15710:
-  case 15723:
-  case 15726:
-  case 15729:
-  case 15740:
-    return 15;
-  case 15720:
-  case 15743:
-  case 15750:
-  case 15760:
-  case 15770:
-    return 13.7;
-  case 15780:
-  case 15782:
-  case 15790:
-    return 7.1;
-  default:
-    return 8;
-  }
-}
-
 // The colour of roads and lines by feature code.
 int32_t vmlColour(uint32_t c) {
   if (c == 15010 || c == 15011) return osRgb(140, 140, 140);
@@ -61,10 +38,6 @@ int32_t vmlFill(uint32_t c) {
   if (c >= 15529 && c <= 15538) return osRgb(250, 250, 250);
   if (c == 15601 || c == 15602 || c == 15609) return osRgb(213, 244, 248);
   return osRgb(255, 255, 220);
-}
-
-int32_t vmlEven(int32_t px) {
-  return px % 2 != 0 ? px + 1 : px;
 }
 
 // Screen points of an object's parts; false when none fall on the view.
@@ -105,7 +78,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
     if (!vmlScreen(v, ob, pts, counts)) return;
     cv.Pen.Style = psSolid;
     cv.Pen.Color = TColor(osRgb(80, 80, 80));
-    cv.Pen.Width = vmlEven(mPx(v, vmlRoadMetres(ob.dataid)));
+    cv.Pen.Width = osEvenWidth(mPx(v, osRoadMetres(ob.dataid)));
     osCanvas().polyline(cv, pts, counts);
   });
   static const uint32_t kInfillOrder[] = {15790, 15782, 15780, 15770, 15760, 15750, 15743,
@@ -113,7 +86,7 @@ void TosDraw::doDrawVectorLocal(Tview& view, TsourceBase& source) {
   for (const uint32_t code : kInfillOrder)
     pass(view, source, o_line, {code}, [&](Tview& v, Tgob& ob) {
       if (!vmlScreen(v, ob, pts, counts)) return;
-      const int32_t w = vmlEven(mPx(v, vmlRoadMetres(ob.dataid)) - less);
+      const int32_t w = osEvenWidth(mPx(v, osRoadMetres(ob.dataid)) - less);
       if (w <= 0) return;
       cv.Pen.Style = psSolid;
       cv.Pen.Color = TColor(vmlColour(ob.dataid));

@@ -42,33 +42,6 @@ int32_t omColour(uint32_t c) {
   return 0;
 }
 
-double omRoadMetres(uint32_t c) {
-  switch (c) {
-  case 15710:
-  case 15723:
-  case 15726:
-  case 15729:
-  case 15740:
-    return 15;
-  case 15720:
-  case 15743:
-  case 15750:
-  case 15760:
-  case 15770:
-    return 13.7;
-  case 15780:
-  case 15782:
-  case 15790:
-    return 7.1;
-  default:
-    return 8;
-  }
-}
-
-int32_t omEven(int32_t px) {
-  return px % 2 != 0 ? px + 1 : px;
-}
-
 // The category of a tile name among `names` (1-based codes in `codes`);
 // 0 when none matches.
 int32_t omCategory(const std::string& path, bool extras) {
@@ -121,7 +94,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
   TiList counts;
   // Roads are drawn at 80 % of their ground size.
   auto m8 = [&](double m) { return mPx(view, m * 0.8); };
-  auto fullWidth = [&](uint32_t c) { return std::max(m8(omRoadMetres(c)), mmPx(view, 0.6)); };
+  auto fullWidth = [&](uint32_t c) { return std::max(m8(osRoadMetres(c)), mmPx(view, 0.6)); };
 
   auto extras = [&](int32_t category, int32_t pen, int32_t fill) {
     if (!extraVd) return;
@@ -165,7 +138,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
       cv.Pen.Width = mmPx(v, 0.5);
     } else if (c >= 15710 && c <= 15790) {
       cv.Pen.Color = 0;
-      cv.Pen.Width = omEven(fullWidth(c));
+      cv.Pen.Width = osEvenWidth(fullWidth(c));
       met[c - 15700] = true;
     } else {
       cv.Pen.Width = mmPx(v, 0.08);
@@ -190,7 +163,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
       infillPasses.push_back(code);
       pass(view, all, o_line, {code}, [&](Tview& v, Tgob& ob) {
         if (!v.screenXY(ob.xy, pts, counts)) return;
-        const int32_t w = omEven(fullWidth(ob.dataid) - less);
+        const int32_t w = osEvenWidth(fullWidth(ob.dataid) - less);
         if (w <= 0) return;
         cv.Pen.Style = psSolid;
         cv.Pen.Color = TColor(omColour(ob.dataid));

@@ -15,6 +15,7 @@
 #include "uk/r_vecDir.h"
 #include "uk/r_zoomStack.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -58,11 +59,6 @@ const TukLib* ukLib(int32_t code) {
   for (const TukLib& l : kUkLibs)
     if (l.code == code) return &l;
   return nullptr;
-}
-
-std::string ukLower(std::string s) {
-  for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
 }
 
 // At least one ordinary, not hidden file directly in the folder.
@@ -126,10 +122,10 @@ std::string libraryName(int32_t code) {
 }
 
 int32_t libraryCode(const std::string& name) {
-  const std::string n = ukLower(name);
+  const std::string n = asciiLower(name);
   if (n.empty()) return 0;
   for (const TukLib& l : kUkLibs)
-    if (ukLower(l.name) == n) return l.code;
+    if (asciiLower(l.name) == n) return l.code;
   return 0;
 }
 

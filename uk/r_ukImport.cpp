@@ -21,6 +21,7 @@
 #include "terrain/r_3d.h"
 #include "uk/r_gml.h"
 #include "uk/r_ukData.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -28,14 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ukImportLower(std::string s) {
-  for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
-}
-
 bool ukImportHasExt(const fs::path& p, const std::string& ext) {
   const std::string e = p.extension().string();
-  return e.size() == ext.size() + 1 && ukImportLower(e.substr(1)) == ukImportLower(ext);
+  return e.size() == ext.size() + 1 && asciiLower(e.substr(1)) == asciiLower(ext);
 }
 
 // Bytes and regular files under `dir` (links not followed).

@@ -46,7 +46,7 @@ bool webDeployServer(const std::string& value, std::string& out, std::string& wh
       return false;
     }
   // the scheme in lower case, as the transport and the checks compare it
-  for (size_t i = 0; i < v.find("://"); ++i) v[i] = char(std::tolower((unsigned char)v[i]));
+  for (size_t i = 0; i < v.find("://"); ++i) v[i] = asciiFold(v[i]);
   while (!v.empty() && v.back() == '/') v.pop_back();
   if (v.size() <= 8 || v.substr(v.find("://") + 3).empty()) {
     why = "a server without a host";

@@ -24,6 +24,7 @@
 #include "ui/controls/r_edit_colour.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_slider.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -31,11 +32,6 @@ std::function<TpredefinedOptions*(Tlayer& layer)> predefinedOptionsOf;
 std::function<bool(int32_t libraryCode)> UKdataPresent;
 
 namespace {
-
-std::string pfUpper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The name less as many leading characters as the folder has.
 std::string pfRelative(const std::string& name, const std::string& folder) {
@@ -240,7 +236,7 @@ void TfilesPage::Paint(Tcanvas& canvas) {
     canvas.TextOut(osScreen().gp(4), osScreen().gp(4), osText().wd("layer", "Missing files"));
     return;
   }
-  const std::string ext = pfUpper(osFileTypes().getEXT(flayer->ftype));
+  const std::string ext = asciiUpper(osFileTypes().getEXT(flayer->ftype));
   const int32_t n = flayer->getcount();
   canvas.TextOut(osScreen().gp(4), osScreen().gp(4),
                  n == 1

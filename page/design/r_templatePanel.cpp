@@ -36,6 +36,7 @@
 #include "ui/controls/r_edit_tabs.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "ui/frame/r_sidePanel.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -477,7 +478,7 @@ void TtemplatePanel::Paint(Tcanvas& canvas) {
       }
     std::string caption = page ? osText().wd("page", "page size and orientation")
                                : osText().wd("page", "current box");
-    for (char& c : caption) c = char(std::toupper(static_cast<unsigned char>(c)));
+    asciiUpperInPlace(caption);
     if (!page) caption += ": " + osText().wd("page", kind);
     canvas.TextOut(osScreen().gp(4), propertyTop - osScreen().gp(12), caption);
     canvas.Font.Style = 0;

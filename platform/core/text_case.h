@@ -15,6 +15,11 @@ constexpr char asciiFold(char c) {
   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+// c with a..z made A..Z, every other byte as it is.
+constexpr char asciiRaise(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 // a and b are equal with A..Z folded.
 constexpr bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -47,6 +52,16 @@ inline std::string asciiLower(std::string s) {
 }
 inline void asciiLowerInPlace(std::string& s) {
   for (char& c : s) c = asciiFold(c);
+}
+
+// s with a..z made A..Z and every other byte as it is: the upper-case copy
+// of a caption, a key or a DXF name.
+inline std::string asciiUpper(std::string s) {
+  for (char& c : s) c = asciiRaise(c);
+  return s;
+}
+inline void asciiUpperInPlace(std::string& s) {
+  for (char& c : s) c = asciiRaise(c);
 }
 
 // s starts with prefix, A..Z folded.

@@ -26,6 +26,7 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "platform/core/text_case.h"
 
 namespace korvane {
 
@@ -854,7 +855,7 @@ void TselPage2::Paint(Tcanvas& c) {
   c.Font.Style = fsBold;
   c.Font.Color = sidebar->fontcolour;
   std::string title = osText().wd("select", "selection:");
-  for (char& ch : title) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  asciiUpperInPlace(title);
   if (Tdc* dc = c.Handle()) dc->SetTextCharacterExtra(5);
   c.TextOut(osScreen().gp(4), osScreen().gp(3), title);
   const int32_t tw = c.TextWidth(title);

@@ -54,7 +54,7 @@ bool setKeyIs(const std::string& line, const std::string& lowerKey) {
   while (b > a && (line[b - 1] == ' ' || line[b - 1] == '\t')) --b;
   if (b - a != lowerKey.size()) return false;
   for (size_t i = 0; i < lowerKey.size(); ++i)
-    if (char(std::tolower(static_cast<unsigned char>(line[a + i]))) != lowerKey[i]) return false;
+    if (asciiFold(line[a + i]) != lowerKey[i]) return false;
   return true;
 }
 

@@ -28,7 +28,7 @@ bSet restCtrlTypes() {
 
 } // namespace
 
-TrestCtrl::TrestCtrl(Tcontrol* owner) : TZQcontrol(owner) {
+TrestCtrl::TrestCtrl(Tcontrol* owner) : TwebEditFrame(owner) {
   SetParent(owner);
   withBackground = true;
   colour = appState().dlgColour;
@@ -231,38 +231,8 @@ void TrestCtrl::Resize() {
   enableBoxes();
 }
 
-void TrestCtrl::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TZQcontrol::MouseMove(shift, x, y);
-  hit = closeBox.contains(x, y) ? 1 : 0;
-  SetCursor(hit ? crHandPoint : crDefault);
-}
-
-void TrestCtrl::Click() {
-  TZQcontrol::Click();
-  doClick(this);
-}
-
 void TrestCtrl::Paint(Tcanvas& canvas) {
-  TZQcontrol::Paint(canvas);
-  const int32_t W = ClientWidth(), H = ClientHeight();
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(appState().dlgColour);
-  canvas.FillRect(ClientRect());
-  canvas.Pen.Color = TColor(0);
-  canvas.Brush.Style = bsClear;
-  canvas.Rectangle(0, 0, W, H);
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(0x800000);
-  canvas.FillRect(TRect{1, 1, W - 1, osScreen().gp(20)});
-  canvas.Pen.Color = TColor(0xFFFFFF);
-  osCanvas().drawCloseCross(canvas, closeBox);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = osScreen().ffontname;
-  canvas.Font.SetSize(osScreen().fontsize());
-  canvas.Font.Color = TColor(0xFFFFFF);
-  fontman->VCentredText(canvas, osScreen().gp(4), 1, osScreen().gp(20),
-                        "Web Map Tile Services (RESTful XYZ protocol)");
-  canvas.Font.Color = TColor(0);
+  paintFrame(canvas, "Web Map Tile Services (RESTful XYZ protocol)");
   canvas.TextOut(nameEdit->Left(), nameEdit->Top() - osScreen().gp(16),
                  osText().wd("utility", "Name"));
   canvas.TextOut(urlEdit->Left(), urlEdit->Top() - osScreen().gp(16),

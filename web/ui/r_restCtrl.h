@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/r_zqControls.h"
+#include "web/ui/r_webEditFrame.h"
 #include "web/r_wmtsServices.h"
 
 namespace korvane {
@@ -28,7 +28,7 @@ class TopenFileButton;
 class TsaveFileButton;
 } // namespace r_pick
 
-class TrestCtrl : public TZQcontrol {
+class TrestCtrl : public TwebEditFrame {
 public:
   explicit TrestCtrl(Tcontrol* owner);
   ~TrestCtrl() override; // stores the list unless store() ran
@@ -49,15 +49,13 @@ public:
   void deleteService();
   // The name, URL or level box changed.
   void boxesChanged();
-  void doClick(Tcontrol* sender);
+  void doClick(Tcontrol* sender) override;
 
   const std::vector<TwmtsService>& services() const { return rows; }
   std::string rowText(int32_t index) const;
   void Paint(Tcanvas& canvas) override;
 
-  int32_t hit = 0;
   int32_t xdivide = 0;
-  TRect closeBox{};
   Tedit* urlEdit = nullptr;
   Tedit* nameEdit = nullptr;
   TlistBox* listBox = nullptr;
@@ -72,8 +70,6 @@ public:
 
 protected:
   void Resize() override;
-  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
-  void Click() override;
 
 private:
   void refill(int32_t select);

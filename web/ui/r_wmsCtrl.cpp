@@ -55,7 +55,7 @@ void wmsCtrlRecord(const std::string& file) {
 
 // ---- TwmsEdit ----------------------------------------------------------------
 
-TwmsEdit::TwmsEdit(Tcontrol* owner) : TZQcontrol(owner) {
+TwmsEdit::TwmsEdit(Tcontrol* owner) : TwebEditFrame(owner) {
   SetParent(owner);
   withBackground = true;
   colour = appState().dlgColour;
@@ -224,30 +224,8 @@ void TwmsEdit::Resize() {
   saveBut->setBoundsR(saveAsBut->Left() - osScreen().gp(2), H - osScreen().gp(24));
 }
 
-void TwmsEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TZQcontrol::MouseMove(shift, x, y);
-  hit = closeBox.contains(x, y) ? 1 : 0;
-  SetCursor(hit ? crHandPoint : crDefault);
-}
-
-void TwmsEdit::Click() {
-  TZQcontrol::Click();
-  doClick(this);
-}
-
 void TwmsEdit::Paint(Tcanvas& canvas) {
-  TZQcontrol::Paint(canvas);
-  const int32_t W = ClientWidth(), H = ClientHeight();
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(appState().dlgColour);
-  canvas.FillRect(ClientRect());
-  canvas.Pen.Color = TColor(0);
-  canvas.Brush.Style = bsClear;
-  canvas.Rectangle(0, 0, W, H);
-  osCanvas().drawCloseCross(canvas, closeBox);
-  canvas.Font.Name = osScreen().ffontname;
-  canvas.Font.SetSize(osScreen().fontsize());
-  canvas.Font.Color = TColor(0);
+  paintFrame(canvas);
   canvas.TextOut(urlEdit->Left(), urlEdit->Top() - osScreen().gp(15),
                  osText().wd("layers", "web server address"));
   canvas.TextOut(layerBox->Left(), layerBox->Top() - osScreen().gp(15),

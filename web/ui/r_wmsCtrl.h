@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/controls/r_zqControls.h"
+#include "web/ui/r_webEditFrame.h"
 #include "ui/frame/r_sidePanel_menus.h"
 
 namespace korvane {
@@ -27,7 +27,7 @@ class TwmtsImageCtrl;
 class Twms2;
 class TwmsUrlEdit;
 
-class TwmsEdit : public TZQcontrol {
+class TwmsEdit : public TwebEditFrame {
 public:
   explicit TwmsEdit(Tcontrol* owner);
   ~TwmsEdit() override;
@@ -46,11 +46,9 @@ public:
   // Writes the ".wms" file; false with the cause shown through onMessage.
   bool writeFile(const std::string& filename);
   void chooseLayer(int32_t index);
-  void doClick(Tcontrol* sender);
+  void doClick(Tcontrol* sender) override;
   void Paint(Tcanvas& canvas) override;
 
-  int32_t hit = 0;
-  TRect closeBox{};
   Twms2* fwms = nullptr;      // not owned
   TwmsLayer2* flay = nullptr; // of fwms
   TwmsUrlEdit* urlEdit = nullptr;
@@ -66,8 +64,6 @@ public:
 
 protected:
   void Resize() override;
-  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
-  void Click() override;
 
 private:
   void fillLayers();

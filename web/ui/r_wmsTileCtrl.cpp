@@ -82,7 +82,7 @@ struct TwmsTileTemp {
 
 } // namespace
 
-TwmsTileCtrl::TwmsTileCtrl(Tcontrol* owner) : TZQcontrol(owner) {
+TwmsTileCtrl::TwmsTileCtrl(Tcontrol* owner) : TwebEditFrame(owner) {
   SetParent(owner);
   withBackground = true;
   colour = appState().dlgColour;
@@ -411,29 +411,8 @@ void TwmsTileCtrl::Resize() {
   SetBounds(Left(), Top(), Width(), bottom);
 }
 
-void TwmsTileCtrl::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TZQcontrol::MouseMove(shift, x, y);
-  hit = closeBox.contains(x, y) ? 1 : 0;
-  SetCursor(hit ? crHandPoint : crDefault);
-}
-
-void TwmsTileCtrl::Click() {
-  TZQcontrol::Click();
-  doClick(this);
-}
-
 void TwmsTileCtrl::Paint(Tcanvas& canvas) {
-  TZQcontrol::Paint(canvas);
-  const int32_t W = ClientWidth(), H = ClientHeight();
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(appState().dlgColour);
-  canvas.FillRect(ClientRect());
-  canvas.Pen.Color = TColor(0);
-  canvas.Brush.Style = bsClear;
-  canvas.Rectangle(0, 0, W, H);
-  canvas.Font.Name = osScreen().ffontname;
-  canvas.Font.SetSize(osScreen().fontsize());
-  canvas.Font.Color = TColor(0);
+  paintFrame(canvas);
   canvas.TextOut(osScreen().gp(8), osScreen().gp(3),
                  osText().wd("utility", asSingle ? "Export Web Map Service image"
                                                  : "Export Web Map Service zoomable image"));
@@ -471,8 +450,6 @@ void TwmsTileCtrl::Paint(Tcanvas& canvas) {
   }
   fontman->WordWrap(canvas, extentBut->Left(), extentBut->Top() + osScreen().gp(40),
                     osScreen().gp(250), n, true, 1.0);
-  canvas.Pen.Color = TColor(0);
-  osCanvas().drawCloseCross(canvas, closeBox);
 }
 
 } // namespace korvane

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/controls/r_zqControls.h"
+#include "web/ui/r_webEditFrame.h"
 
 namespace korvane {
 
@@ -24,7 +24,7 @@ class TlistBox;
 class Twms2;
 class TwmsLayer2;
 
-class TwmsTileCtrl : public TZQcontrol {
+class TwmsTileCtrl : public TwebEditFrame {
 public:
   explicit TwmsTileCtrl(Tcontrol* owner);
   ~TwmsTileCtrl() override;
@@ -46,14 +46,12 @@ public:
   std::string statusText() const;
   // The export; false, cause in err(), with the target untouched.
   bool saveAs(const std::string& filename);
-  void doClick(Tcontrol* sender);
+  void doClick(Tcontrol* sender) override;
   void Paint(Tcanvas& canvas) override;
 
   std::string fname;
   std::unique_ptr<Twms2> wms;
   TwmsLayer2* lay = nullptr;
-  int32_t hit = 0;
-  TRect closeBox{};
   int32_t cols = 0, rows = 0;
   int32_t EPSGcode = 0;
   int32_t decplaces = 0;
@@ -81,8 +79,6 @@ public:
 
 protected:
   void Resize() override;
-  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
-  void Click() override;
 
 private:
   void showValues();

@@ -62,7 +62,7 @@ std::string wmtsImageText(double v, int decimals) {
 } // namespace
 
 TwmtsImageCtrl::TwmtsImageCtrl(Tcontrol* owner)
-    : TZQcontrol(owner), vw(std::make_unique<Tview>()), latLong(std::make_unique<TlatLong2>()) {
+    : TwebEditFrame(owner), vw(std::make_unique<Tview>()), latLong(std::make_unique<TlatLong2>()) {
   SetParent(owner);
   withBackground = true;
   colour = appState().dlgColour;
@@ -267,38 +267,8 @@ void TwmtsImageCtrl::Resize() {
       TRect{W - osScreen().gp(18), osScreen().gp(2), W - osScreen().gp(2), osScreen().gp(18)};
 }
 
-void TwmtsImageCtrl::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TZQcontrol::MouseMove(shift, x, y);
-  hit = closeBox.contains(x, y) ? 1 : 0;
-  SetCursor(hit ? crHandPoint : crDefault);
-}
-
-void TwmtsImageCtrl::Click() {
-  TZQcontrol::Click();
-  doClick(this);
-}
-
 void TwmtsImageCtrl::Paint(Tcanvas& canvas) {
-  TZQcontrol::Paint(canvas);
-  const int32_t W = ClientWidth(), H = ClientHeight();
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(appState().dlgColour);
-  canvas.FillRect(ClientRect());
-  canvas.Pen.Color = TColor(0);
-  canvas.Brush.Style = bsClear;
-  canvas.Rectangle(0, 0, W, H);
-  canvas.Brush.Style = bsSolid;
-  canvas.Brush.Color = TColor(0x800000);
-  canvas.FillRect(TRect{1, 1, W - 1, osScreen().gp(20)});
-  canvas.Pen.Color = TColor(0xFFFFFF);
-  osCanvas().drawCloseCross(canvas, closeBox);
-  canvas.Brush.Style = bsClear;
-  canvas.Font.Name = osScreen().ffontname;
-  canvas.Font.SetSize(osScreen().fontsize());
-  canvas.Font.Color = TColor(0xFFFFFF);
-  fontman->VCentredText(canvas, osScreen().gp(4), 1, osScreen().gp(20),
-                        "Web Map Tiles Services image - " + fname);
-  canvas.Font.Color = TColor(0);
+  paintFrame(canvas, "Web Map Tiles Services image - " + fname);
   const char* const left[] = {"centre x", "centre y", "resolution", "image width", "image height"};
   const char* const right[] = {"metres", "metres", "metres per pixel", "pixels", "pixels"};
   Tedit* boxes[] = {xedit, yedit, mpedit, widedit, heiEdit};

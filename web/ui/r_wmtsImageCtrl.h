@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/controls/r_zqControls.h"
+#include "web/ui/r_webEditFrame.h"
 
 namespace korvane {
 
@@ -21,7 +21,7 @@ class TlatLong2;
 class TprojPanelLite;
 class Tview;
 
-class TwmtsImageCtrl : public TZQcontrol {
+class TwmtsImageCtrl : public TwebEditFrame {
 public:
   explicit TwmtsImageCtrl(Tcontrol* owner);
   ~TwmtsImageCtrl() override;
@@ -40,7 +40,7 @@ public:
   void recalc();
   // Whether "Save image" may run (a known service and a size allowed).
   bool canSave() const;
-  void doClick(Tcontrol* sender);
+  void doClick(Tcontrol* sender) override;
   void Paint(Tcanvas& canvas) override;
 
   std::string fname, url;
@@ -48,9 +48,7 @@ public:
   bool known = false; // the service is in "WMTS.ini"
   std::unique_ptr<Tview> vw;
   std::unique_ptr<TlatLong2> latLong;
-  int32_t hit = 0;
   TprojPanelLite* projBox = nullptr;
-  TRect closeBox{};
   Tedit* xedit = nullptr;
   Tedit* yedit = nullptr;
   Tedit* mpedit = nullptr;
@@ -69,8 +67,6 @@ public:
 
 protected:
   void Resize() override;
-  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
-  void Click() override;
 };
 
 } // namespace korvane
