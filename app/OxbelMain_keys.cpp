@@ -8,7 +8,7 @@
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
 #include "project/r_fkeys.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_project.h"
 #include "ui/frame/r_sidePanel_menus.h"

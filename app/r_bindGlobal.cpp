@@ -33,6 +33,8 @@
 #include "layers/ui/r_layerPageData.h"
 #include "layers/ui/r_layerPageLabel.h"
 #include "layers/r_mapCore.h"
+#include "project/r_shortcut.h"
+#include "project/ui/r_shortcutEditor.h"
 #include "platform/vcl/application.h"
 #include "tables/ui/r_dataPage.h"
 #include "tables/ui/r_layerTableView.h"
@@ -115,6 +117,8 @@ void bindGlobalHooks() {
     if (osExists()) os.clearStaleAbort();
   };
   makeLabelStyleEditor = [](Tcontrol* owner) { return makeLabelPageEditor(owner); };
+  showShortcutEditor = runShortcutEditor;
+  askAllowShortcuts = askAllowShortcutsNow;
   static TbindGlobalRecentFiles recentStore;
   setRecentFiles(&recentStore);
   groupDirs.getrecent = bindGlobalGroupDir;

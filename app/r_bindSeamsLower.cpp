@@ -15,7 +15,7 @@
 #include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
 #include "project/r_livelayer.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "storage/r_dataBase.h"
 #include "storage/r_dataLinks.h"
 #include "tools_ui/r_toolPick.h"

@@ -23,7 +23,7 @@
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
 #include "project/r_livelayer.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "storage/r_dataLinks.h"
 #include "project/r_project.h"
 #include "selection/ui/r_selPage.h"

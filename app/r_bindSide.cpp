@@ -34,7 +34,7 @@
 #include "project/r_livelayer.h"
 #include "project/r_macro.h"
 #include "project/r_macroHub.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "tools_ui/r_historyPanel.h"

@@ -13,7 +13,7 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/dc.h"
 #include "platform/vcl/application.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"
 

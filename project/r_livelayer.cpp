@@ -17,7 +17,7 @@
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "layers/r_styleChoice.h"
-#include "platform/vcl/application.h"
+#include "foundation/r_timer.h"
 #include "project/r_metaClipBase.h"
 #include "storage/r_File.h"
 #include "storage/r_dataLinks.h"

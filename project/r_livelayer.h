@@ -17,7 +17,7 @@ namespace korvane {
 class TgobArray;
 class TmetaClipBase;
 class TZQini;
-class Ttimer;
+class TmainTimer;
 class Tview;
 
 // One row of the live report.
@@ -86,7 +86,7 @@ public:
   // regard to case.
   void generateReport(int32_t column);
 
-  std::unique_ptr<Ttimer> timer;           // freed with the live layer; never started here
+  std::unique_ptr<TmainTimer> timer;       // freed with the live layer; never started here
   Tview* view = nullptr;                   // the main map view; not owned
   int32_t hit = 0;                         // for callers
   bool appendToLive = false;               // files loaded into the live layer are appended

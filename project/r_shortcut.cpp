@@ -12,10 +12,15 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "project/r_macro.h"
-#include "project/r_shortcutEditor.h"
-#include "ui/controls/r_edit_ask.h"
 
 namespace korvane {
+
+std::string shortBareName(const std::string& file) {
+  std::string n = osFiles().ExtractFileName(file);
+  const size_t dot = n.rfind('.');
+  if (dot != std::string::npos && dot > 0) n.resize(dot);
+  return n;
+}
 
 namespace {
 
@@ -36,14 +41,6 @@ double shortNumber(const std::string& s) {
   double d = 0;
   if (!osNumbers().StrToDoubleUK(osText().Trim(s), d)) return 0;
   return d;
-}
-
-// The file name without folder and extension.
-std::string shortBareName(const std::string& file) {
-  std::string n = osFiles().ExtractFileName(file);
-  const size_t dot = n.rfind('.');
-  if (dot != std::string::npos && dot > 0) n.resize(dot);
-  return n;
 }
 
 bool shortIsPathKind(const std::string& command) {
@@ -104,25 +101,12 @@ bool isProgramFile(const std::string& file) {
 
 // ---------------------------------------------------------------- TshortMan
 
-namespace {
-
-// The user is asked once per project whether its file and script shortcuts
-// may run; without a window no one can answer, so they are refused.
-bool shortAskAllow(const std::string& projectFile, const std::string& line) {
-  if (!messageWindowsPossible()) return false;
-  const std::string name =
-      projectFile.empty() ? osText().wd("project", "this project") : shortBareName(projectFile);
-  TpopMessage2 ask;
-  return ask.question(0, 0,
-                      osText().wd("project", "Allow the file and script shortcuts of") + " " +
-                          name + "? (" + splitShortcut(line).caption + ")");
-}
-
-} // namespace
+std::function<int32_t(Tshort2& editor, int32_t x, int32_t y)> showShortcutEditor;
+std::function<bool(const std::string& projectFile, const std::string& line)> askAllowShortcuts;
 
 TshortMan::TshortMan() {
-  onEdit = runShortcutEditor;
-  onAllow = shortAskAllow;
+  onEdit = showShortcutEditor;
+  onAllow = askAllowShortcuts;
 }
 TshortMan::~TshortMan() = default;
 

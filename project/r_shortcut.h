@@ -49,6 +49,8 @@ struct TshortParts {
 
 // Splits a shortcut line into its parts (no quote handling in the name).
 TshortParts splitShortcut(const std::string& line);
+// A file's name without its folder and extension: the caption of its shortcut.
+std::string shortBareName(const std::string& file);
 // The kind constant of a kind text; short_home for every unknown text.
 int32_t shortKind(const std::string& kind);
 // The kind text of a constant ("return" for unknown constants).
@@ -109,19 +111,28 @@ public:
   std::function<bool(double& x, double& y, double& scale)> onViewCentre;
   // Asks the user whether the project's file and script shortcuts may run
   // (line: the shortcut about to run); true to allow them for good.
+  // askAllowShortcuts by default; unset: refused.
   std::function<bool(const std::string& projectFile, const std::string& line)> onAllow;
   // A file picker at a screen point: open (save false) or save; false when cancelled.
   std::function<bool(int32_t x, int32_t y, const std::string& group, int32_t fileType, bool save,
                      std::string& file)>
       onPick;
   // The shortcut editor run modally on `editor` at a screen point: 1 OK,
-  // 7 Delete, 2 cancelled. The editor window by default; unset: cancelled.
+  // 7 Delete, 2 cancelled. showShortcutEditor by default; unset: cancelled.
   std::function<int32_t(Tshort2& editor, int32_t x, int32_t y)> onEdit;
   // Shows a file for viewing (by default os.ViewFile); false when it failed.
   std::function<bool(const std::string& file)> onView = [](const std::string& file) {
     return os.ViewFile(file);
   };
 };
+
+// What each new shortcut manager takes as its onEdit and onAllow: the
+// program's windows give the editor window and the question (the project's
+// ui/ side, bound at start); without them nothing is edited and no file or
+// script shortcut runs.
+extern std::function<int32_t(Tshort2& editor, int32_t x, int32_t y)> showShortcutEditor;
+extern std::function<bool(const std::string& projectFile, const std::string& line)>
+    askAllowShortcuts;
 
 // The editor of one shortcut line: the controls' values and the line they
 // build. The window that shows them is a seam (TshortMan::onEdit).

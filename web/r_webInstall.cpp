@@ -14,7 +14,7 @@
 #include "foundation/r_progress.h"
 #include "foundation/r_waitpump.h"
 #include "formats/r_csv.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "web/r_what3words.h"
 #include "web/r_webDeploy.h"
 #include "web/r_webTilesMan.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "foundation/r_messages.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "web/r_Http.h"
 #include "web/r_webDeploy.h"
 

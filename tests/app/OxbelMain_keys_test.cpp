@@ -17,7 +17,7 @@
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "platform/shell/sh_secrets.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "project/r_project.h"
 #include "tests/app/oxbel_test_util.h"
 #include "tests/common/kvtest.h"

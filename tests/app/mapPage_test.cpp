@@ -33,7 +33,7 @@
 #include "layers/r_styleChoice.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_livelayer.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "project/r_project.h"
 #include "project/r_shortcut.h"
 #include "styles/r_microStyle.h"

@@ -12,7 +12,7 @@
 #include "layers/r_layers_stack.h"
 #include "platform/vcl/application.h"
 #include "project/r_macroHub.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "project/r_project.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"

@@ -26,7 +26,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "project/r_project.h"
 #include "styles/r_microStyle.h"
 #include "tests/app/program_session.h"

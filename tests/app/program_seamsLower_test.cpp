@@ -18,7 +18,7 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_livelayer.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "project/r_project.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"

@@ -8,7 +8,7 @@
 #include "foundation/r_os_screen.h"
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"

@@ -9,7 +9,7 @@
 #include "foundation/r_os_files.h"
 #include "platform/vcl/application.h"
 #include "project/r_gaz.h"
-#include "project/r_gazPanel.h"
+#include "project/ui/r_gazPanel.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit_combo.h"

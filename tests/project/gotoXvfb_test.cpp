@@ -13,8 +13,8 @@
 #include "foundation/r_units.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
-#include "project/r_goto.h"
-#include "project/r_navCommands.h"
+#include "project/ui/r_goto.h"
+#include "project/ui/r_navCommands.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit.h"
 

@@ -18,7 +18,7 @@
 #include "layers/r_layer.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
-#include "project/r_goto.h"
+#include "project/ui/r_goto.h"
 #include "tests/common/kvtest.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"

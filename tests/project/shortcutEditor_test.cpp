@@ -5,7 +5,7 @@
 
 #include "platform/vcl/application.h"
 #include "project/r_shortcut.h"
-#include "project/r_shortcutEditor.h"
+#include "project/ui/r_shortcutEditor.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_pick_buttons.h"

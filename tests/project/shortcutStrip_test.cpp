@@ -7,7 +7,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/vcl/application.h"
 #include "project/r_shortcut.h"
-#include "project/r_shortcutStrip.h"
+#include "project/ui/r_shortcutStrip.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 
 using namespace korvane;

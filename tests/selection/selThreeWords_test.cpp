@@ -22,7 +22,7 @@
 #include "formats/r_gpxWords.h"
 #include "platform/shell/sh_secrets.h"
 #include "platform/vcl/controls.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "selection/ui/r_selPage.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_env.h"

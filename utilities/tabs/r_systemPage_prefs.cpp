@@ -18,7 +18,7 @@
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_fkeys.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/frame/r_pick.h"

@@ -16,7 +16,7 @@
 #include "formats/r_csv.h"
 #include "layers/ui/r_projChoose.h"
 #include "platform/gdi/canvas.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick_buttons.h"

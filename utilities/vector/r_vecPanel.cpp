@@ -21,7 +21,7 @@
 #include "project/r_project.h"
 #include "formats/r_csv.h"
 #include "formats/r_gpxWords.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "utilities/vector/r_LLpanel.h"
 #include "styles/r_microStyle.h"
 #include "styles/r_styleData.h"

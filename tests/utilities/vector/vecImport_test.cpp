@@ -34,7 +34,7 @@
 #include "foundation/r_progress.h"
 #include "layers/ui/r_projChoose.h"
 #include "layers/r_styleChoice.h"
-#include "project/r_navCommands.h"
+#include "project/r_navKeys.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "platform/vcl/application.h"
 #include "styles/r_microStyle.h"

@@ -1,7 +1,7 @@
 // Gazetteer manager panels: the scale list, TgazPage (setname, load, the
 // control reactions, layout, painting) and Tgazpanel (the side menu and its
 // seven commands).
-#include "project/r_gazPanel.h"
+#include "project/ui/r_gazPanel.h"
 
 #include <algorithm>
 #include <cmath>

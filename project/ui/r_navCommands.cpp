@@ -1,7 +1,7 @@
 // The navigation manager: the command table of doCommand, the object go-to,
 // the layer pick lists, the three-word go-to, gazetteer entry lines and the
 // named-location lookup.
-#include "project/r_navCommands.h"
+#include "project/ui/r_navCommands.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,11 +19,10 @@
 #include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
-#include "platform/shell/sh_secrets.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_layers_stack.h"
 #include "project/r_gaz.h"
-#include "project/r_goto.h"
+#include "project/ui/r_goto.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "ui/controls/r_edit.h"
@@ -74,43 +73,6 @@ bool navSearchable(Tlayer& layer) {
 }
 
 } // namespace
-
-namespace {
-const char* const navWhat3wordsStoreKey = "what3words key";
-} // namespace
-
-bool storeWhat3wordsKey(const std::string& key) {
-  const bool ok = key.empty() ? platform::deleteSecret(navWhat3wordsStoreKey)
-                              : platform::storeSecret(navWhat3wordsStoreKey, key);
-  TZQini& ini = settings();
-  if (ini.valueExists("settings", "w3w key")) {
-    ini.EraseValue("settings", "w3w key");
-    ini.save();
-  }
-  return ok;
-}
-
-std::string what3wordsKey() {
-  const char* const storeKey = navWhat3wordsStoreKey;
-  TZQini& ini = settings();
-  const std::string old = ini.readString("settings", "w3w key", "");
-  if (!old.empty() && platform::storeSecret(storeKey, old)) {
-    // Written at once: a key in clear must not wait in the file for a clean exit.
-    ini.EraseValue("settings", "w3w key");
-    ini.save();
-  }
-  std::string key;
-  if (!platform::loadSecret(storeKey, key)) key.clear();
-  return key;
-}
-
-bool what3wordsOffered() {
-  return !what3wordsKey().empty();
-}
-
-bool insideUKBox(double Long, double lat) {
-  return Long > -8 && Long < 2 && lat > 49 && lat < 61;
-}
 
 TnavMan::TnavMan() : results(std::make_unique<TgobArray>()) {
   results->owned = false;

@@ -1,7 +1,7 @@
 // The go-to dialog: construction and layout of each entry mode, painting,
 // the refills between X/Y, grid reference and latitude/longitude, and the
 // object search (field list, key building, result rows and the chosen row).
-#include "project/r_goto.h"
+#include "project/ui/r_goto.h"
 
 #include <algorithm>
 #include <cstdio>

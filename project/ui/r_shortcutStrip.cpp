@@ -1,6 +1,6 @@
 // The shortcut strip: layout from the lines, heading and rows, mouse
 // tracking, and the delayed run of a pressed row.
-#include "project/r_shortcutStrip.h"
+#include "project/ui/r_shortcutStrip.h"
 
 #include <algorithm>
 #include <cctype>

@@ -52,5 +52,8 @@ private:
 // Runs the editor window for `ed` at a screen point (the shortcut manager's
 // onEdit): 1 OK, 7 Delete, 2 cancelled.
 int32_t runShortcutEditor(Tshort2& ed, int32_t screenx, int32_t screeny);
+// Asks the user whether the project's file and script shortcuts may run (the
+// shortcut manager's onAllow); false at once without message windows.
+bool askAllowShortcutsNow(const std::string& projectFile, const std::string& line);
 
 } // namespace korvane

@@ -1,11 +1,14 @@
 // The shortcut editor's window: controls per kind, their reactions, layout
 // and painting over the editor model.
-#include "project/r_shortcutEditor.h"
+#include "project/ui/r_shortcutEditor.h"
 
 #include "foundation/r_fileTypes.h"
+#include "foundation/r_messages.h"
+#include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "project/r_shortcut.h"
 #include "ui/controls/r_edit_combo.h"
+#include "ui/controls/r_edit_ask.h"
 #include "ui/frame/r_pick_buttons.h"
 
 namespace korvane {
@@ -197,6 +200,18 @@ void Tshort2Form::doMouseMove(int32_t x, int32_t y) {
 int32_t runShortcutEditor(Tshort2& ed, int32_t screenx, int32_t screeny) {
   Tshort2Form f(ed);
   return f.execute(screenx, screeny);
+}
+
+// The user is asked once per project whether its file and script shortcuts
+// may run; without a window no one can answer, so they are refused.
+bool askAllowShortcutsNow(const std::string& projectFile, const std::string& line) {
+  if (!messageWindowsPossible()) return false;
+  const std::string name =
+      projectFile.empty() ? osText().wd("project", "this project") : shortBareName(projectFile);
+  TpopMessage2 ask;
+  return ask.question(0, 0,
+                      osText().wd("project", "Allow the file and script shortcuts of") + " " +
+                          name + "? (" + splitShortcut(line).caption + ")");
 }
 
 } // namespace korvane
