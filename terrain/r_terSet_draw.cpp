@@ -24,6 +24,7 @@
 #include "terrain/r_3d.h"
 #include "terrain/r_terBands.h"
 #include "terrain/r_terLite.h"
+#include "terrain/r_terShade.h"
 #include "terrain/r_slopeTrig.h"
 #include "terrain/r_terSet.h"
 
@@ -276,66 +277,6 @@ const TerSlopeFactors& terSlopeFactors(int32_t inten) {
   thread_local std::unique_ptr<TerSlopeFactors> kept;
   if (!kept || kept->intensity() != inten) kept = std::make_unique<TerSlopeFactors>(inten);
   return *kept;
-}
-
-// Each channel's value v darkened by each factor f, a table of 256 values a
-// factor: (v f + 127) / 255, v f / 255 rounded to the nearest (its
-// remainder is never a half). Made once; read on any thread.
-const uint8_t* terDarkenTables() {
-  static const std::vector<uint8_t> tables = [] {
-    std::vector<uint8_t> t(256 * 256);
-    for (int32_t f = 0; f < 256; ++f)
-      for (int32_t v = 0; v < 256; ++v)
-        t[size_t(f) * 256 + size_t(v)] = uint8_t((v * f + 127) / 255);
-    return t;
-  }();
-  return tables.data();
-}
-
-// n pixels of three channels from p darkened each by its factor f[i]:
-// (v f + 127) / 255 for each channel's value v, which keeps every value at
-// the factor 255. Sixteen pixels at a time where the processor has AVX2
-// (x / 255 as (x + 1 + (x >> 8)) >> 8, the same for every x below 65,536
-// that v f + 127 reaches).
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int32_t terDarkenRowAvx2(uint8_t* p, const uint8_t* f, int32_t n) {
-  // the factor of each of the 48 bytes of sixteen pixels, a third at a time
-  const __m128i spread[3] = {
-      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
-  auto scale = [&](__m128i v, __m128i k) __attribute__((target("avx2"))) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, k), half);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-  };
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i fs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fs, _mm_set1_epi8(char(-1)))) == 0xFFFF) continue;
-    for (int t = 0; t < 3; ++t) {
-      __m128i* at = reinterpret_cast<__m128i*>(p + 3 * size_t(i) + 16 * size_t(t));
-      const __m128i v = _mm_loadu_si128(at), k = _mm_shuffle_epi8(fs, spread[t]);
-      const __m128i lo = scale(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(k, zero));
-      const __m128i hi = scale(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(k, zero));
-      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
-    }
-  }
-  return i;
-}
-#endif
-
-void terDarkenRow(uint8_t* p, const uint8_t* f, int32_t n) {
-  int32_t i = 0;
-#if defined(__x86_64__)
-  if (vec4Avx2()) i = terDarkenRowAvx2(p, f, n);
-#endif
-  for (; i < n; ++i) {
-    const int32_t k = f[i];
-    if (k == 255) continue;
-    uint8_t* q = p + 3 * size_t(i);
-    for (int c = 0; c < 3; ++c) q[c] = uint8_t((q[c] * k + 127) / 255);
-  }
 }
 
 // The walk's start and end aligned to multiples of cs.
@@ -1374,7 +1315,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       return int32_t(l);
     };
     if (choice == ter_slope && steps.empty()) return; // nothing darkens
-    auto darkened = [tables = terDarkenTables()](int32_t f) { return tables + size_t(f) * 256; };
     // Bands of runs of rows on the cores at once, each through a reader of
     // its own (bound to the view on its band's thread): a pixel's value is
     // its own, so the picture is the same on any number of them.
@@ -1417,8 +1357,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       const int32_t f = shadeFactor(v, choice, inten);
       if (f == 255) return;
       uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
-      const uint8_t* m = darkened(f);
-      for (int q = 0; q < 3; ++q) p[q] = m[p[q]];
+      terShadePixel(p, terShadeRow(f));
     };
     // shadeValue through the band's reader
     auto valueAt = [&](TterLite2& lite, double x, double y) {
@@ -1456,8 +1395,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
                 const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
                 for (int32_t c = 0; c < nc; ++c, p += 3) {
                   if (!answered[c] || !(t[c] >= least)) continue;
-                  const uint8_t* m = darkened(255 - level(t[c]));
-                  p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+                  terShadePixel(p, terShadeRow(255 - level(t[c])));
                 }
               }
               continue;
@@ -1493,7 +1431,6 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const size_t across = size_t(nx);
   std::vector<double> xs(across);
   for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
-  const uint8_t* darkened = terDarkenTables();
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
   // The pixel columns each lattice column covers, inside the view and the
   // bitmap, and their places across it: the same for every lattice row.
@@ -1632,9 +1569,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
             const int32_t f =
                 *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
             if (f == 255) continue;
-            uint8_t* p = row + 3 * size_t(c);
-            const uint8_t* m = darkened + size_t(f) * 256;
-            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+            terShadePixel(row + 3 * size_t(c), terShadeRow(f));
           }
         }
         return;
@@ -1658,9 +1593,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
           }
           const int32_t f = terShadeFactor(v, choice, inten);
           if (f == 255) continue;
-          uint8_t* p = row + 3 * size_t(c);
-          const uint8_t* m = darkened + size_t(f) * 256;
-          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+          terShadePixel(row + 3 * size_t(c), terShadeRow(f));
         }
       }
     });
@@ -1763,7 +1696,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
           const uint8_t v = fin[i + 1] ? nf[i] : 255;
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c - cFirst] = v;
         }
-        terDarkenRow(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
+        terShadeRun(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
       });
     }
   };
