@@ -1369,41 +1369,58 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
       return TterLite2::SlopeShade(30, slope, bearing);
     };
+    // The slope shading of the points xs (nc of them, from column c0) by ys
+    // (rows of run j) answered at once; false where the reader cannot.
+    auto slopesAt = [&](Band& k, int32_t c0, int32_t nc, size_t j) {
+      const int32_t nr = rows[j + 1] - rows[j];
+      k.ys.resize(size_t(nr));
+      for (int32_t r = 0; r < nr; ++r) k.ys[size_t(r)] = yAt(rows[j] + r);
+      const size_t n = size_t(nc) * size_t(nr);
+      k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
+      if (!k.lite->ViewSlopes(k.xs.data(), nc, k.ys.data(), nr, k.zs.data(), k.slopes.data(),
+                              k.ok.data(), true))
+        return false;
+      // (the runs lie within the picture)
+      const double least = steps.front();
+      for (int32_t r = 0; r < nr; ++r) {
+        uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(c0);
+        const double* t = k.slopes.data() + size_t(r) * size_t(nc);
+        const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
+        for (int32_t c = 0; c < nc; ++c, p += 3) {
+          if (!answered[c] || !(t[c] >= least)) continue;
+          terShadePixel(p, terShadeRow(255 - level(t[c])));
+        }
+      }
+      return true;
+    };
+    auto setXs = [&](Band& k, int32_t c0, int32_t nc) {
+      k.xs.resize(size_t(nc));
+      for (int32_t c = 0; c < nc; ++c) k.xs[size_t(c)] = xAt(c0 + c);
+    };
+    // The pixels of column run i and row run j, one cell's.
+    auto cell = [&](Band& k, size_t i, size_t j) {
+      if (choice == ter_slope) {
+        setXs(k, cols[i], cols[i + 1] - cols[i]);
+        if (slopesAt(k, cols[i], cols[i + 1] - cols[i], j)) return;
+      }
+      for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+        for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+          darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+    };
+    // Down each stretch of columns of cells, a row of its cells at a time:
+    // the cells above are still at hand, and one call answers a row's.
+    constexpr size_t kStretchCells = 256;
     auto run = [&](Band& k) {
       if (k.lite != fterLite.get()) k.lite->StartView(view);
-      std::vector<double>& xs = k.xs;
-      std::vector<double>& ys = k.ys;
-      // Down each column of cells, whose pixels' places across the cell repeat.
-      for (size_t i = 0; i + 1 < cols.size(); ++i) {
-        const int32_t nc = cols[i + 1] - cols[i];
-        xs.resize(size_t(nc));
-        for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
+      for (size_t i0 = 0; i0 + 1 < cols.size(); i0 += kStretchCells) {
+        const size_t i1 = std::min(i0 + kStretchCells, cols.size() - 1);
+        const int32_t c0 = cols[i0], nc = cols[i1] - c0;
         for (size_t j = k.j0; j < k.j1; ++j) {
-          const int32_t nr = rows[j + 1] - rows[j];
           if (choice == ter_slope) {
-            ys.resize(size_t(nr));
-            for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
-            const size_t n = size_t(nc) * size_t(nr);
-            k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
-            if (k.lite->ViewSlopes(xs.data(), nc, ys.data(), nr, k.zs.data(), k.slopes.data(),
-                                   k.ok.data(), true)) {
-              // (the runs lie within the picture)
-              const double least = steps.front();
-              for (int32_t r = 0; r < nr; ++r) {
-                uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(cols[i]);
-                const double* t = k.slopes.data() + size_t(r) * size_t(nc);
-                const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
-                for (int32_t c = 0; c < nc; ++c, p += 3) {
-                  if (!answered[c] || !(t[c] >= least)) continue;
-                  terShadePixel(p, terShadeRow(255 - level(t[c])));
-                }
-              }
-              continue;
-            }
+            setXs(k, c0, nc);
+            if (slopesAt(k, c0, nc, j)) continue;
           }
-          for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
-            for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
-              darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+          for (size_t i = i0; i < i1; ++i) cell(k, i, j);
         }
       }
     };
