@@ -121,6 +121,57 @@ void terShadeFactors(const double* v, int32_t n, int32_t choice, int32_t inten, 
   for (; i < n; ++i) f[i] = uint8_t(terShadeFactor(v[i], choice, inten));
 }
 
+// The values of n pixels inside a lattice row, uy up a square of it (0 < uy
+// < 1): pixel i at ux[i] across square sq[i], whose corners' values are
+// lo[sq], lo[sq + 1] below and hi[sq], hi[sq + 1] above, from the triangle
+// of the square it lies in (upper left where ux < uy). Four at a time where
+// the processor has AVX2, operation for operation as the plain form.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t terShadeInsideAvx2(int32_t n, const int32_t* sq,
+                                                           const double* ux, const double* lo,
+                                                           const double* hi, double uy, double* v) {
+  const __m256d vy = _mm256_set1_pd(uy), one = _mm256_set1_pd(1), down = _mm256_set1_pd(1 - uy);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const size_t a = size_t(sq[i]), b = size_t(sq[i + 1]), c = size_t(sq[i + 2]),
+                 e = size_t(sq[i + 3]);
+    const __m256d v00 = _mm256_setr_pd(lo[a], lo[b], lo[c], lo[e]);
+    const __m256d v10 = _mm256_setr_pd(lo[a + 1], lo[b + 1], lo[c + 1], lo[e + 1]);
+    const __m256d v01 = _mm256_setr_pd(hi[a], hi[b], hi[c], hi[e]);
+    const __m256d v11 = _mm256_setr_pd(hi[a + 1], hi[b + 1], hi[c + 1], hi[e + 1]);
+    const __m256d u = _mm256_loadu_pd(ux + i);
+    const __m256d za = _mm256_add_pd(v00, _mm256_mul_pd(vy, _mm256_sub_pd(v01, v00)));
+    const __m256d zb = _mm256_add_pd(v00, _mm256_mul_pd(vy, _mm256_sub_pd(v11, v00)));
+    const __m256d zc = _mm256_add_pd(v10, _mm256_mul_pd(vy, _mm256_sub_pd(v11, v10)));
+    const __m256d upper =
+        _mm256_add_pd(za, _mm256_mul_pd(_mm256_div_pd(u, vy), _mm256_sub_pd(zb, za)));
+    const __m256d lower = _mm256_add_pd(
+        zc, _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(one, u), down), _mm256_sub_pd(zb, zc)));
+    _mm256_storeu_pd(v + i, _mm256_blendv_pd(lower, upper, _mm256_cmp_pd(u, vy, _CMP_LT_OQ)));
+  }
+  return i;
+}
+#endif
+
+void terShadeInside(int32_t n, const int32_t* sq, const double* ux, const double* lo,
+                    const double* hi, double uy, double* v) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = terShadeInsideAvx2(n, sq, ux, lo, hi, uy, v);
+#endif
+  for (; i < n; ++i) {
+    const size_t s = size_t(sq[i]);
+    const double v00 = lo[s], v10 = lo[s + 1], v01 = hi[s], v11 = hi[s + 1];
+    if (ux[i] < uy) {
+      const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+      v[i] = za + (ux[i] / uy) * (zb - za);
+    } else {
+      const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+      v[i] = zc + ((1 - ux[i]) / (1 - uy)) * (zb - zc);
+    }
+  }
+}
+
 // The slope shading's value (degrees, at most 30) of a slope plane with the
 // normal's level part `rise` and upright part `up`, as the surface's slope
 // from them and shadeValue take it.
@@ -1454,13 +1505,17 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const int32_t cLo = std::max(0, -box.left), cHi = std::min(bw, px.w - box.left);
   std::vector<int32_t> colFrom(across), colTo(across), uxAt(across);
   std::vector<double> uxs;
+  std::vector<int32_t> uxSquare, uxColumn; // each place's lattice column and pixel column
   for (int32_t i = 0; i + 1 < nx; ++i) {
     const double cx1 = sx + i * d, cx2 = cx1 + d;
     const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
                   c2 = int32_t(std::trunc((cx2 - lx) / mpp));
     const int32_t from = std::max(c1, cLo), to = std::max(from, std::min(c2, cHi));
     colFrom[size_t(i)] = from, colTo[size_t(i)] = to, uxAt[size_t(i)] = int32_t(uxs.size());
-    for (int32_t c = from; c < to; ++c) uxs.push_back((lx + c * mpp - cx1) / d);
+    for (int32_t c = from; c < to; ++c) {
+      uxs.push_back((lx + c * mpp - cx1) / d);
+      uxSquare.push_back(i), uxColumn.push_back(c);
+    }
   }
   // Each lattice row's factors at its nodes, for the pixels that fall on
   // them: the same factor as the pixel's own sum, which adds nothing there.
@@ -1499,6 +1554,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     TterSet* set = nullptr;              // a folder's copy; none: this set
     std::vector<double> ys, zs, slopes, bearings, lo, hi;
     std::vector<uint8_t> ok, nodeLo, nodeHi;
+    std::vector<double> pixV;  // a row of pixels' values, in the order of uxs
+    std::vector<uint8_t> pixF; // and their factors
   };
   const int32_t rowsOf = ny - 1;
   // (at least 32 rows a band, 8 of a folder's, whose heights cost more)
@@ -1538,6 +1595,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
       v->assign(across, 0);
     for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
+    k.pixV.assign(uxs.size(), 0);
+    k.pixF.assign(uxs.size(), 0);
   }
   // The picture's rows, found before any band starts.
   std::vector<uint8_t*> rowAt(size_t(px.h));
@@ -1565,8 +1624,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   };
   // The pixels between lattice rows j and j + 1, from the two rows' values
   // and their nodes' factors.
-  auto shadeRow = [&](int32_t j, const double* lo, const double* hi, const uint8_t* nodeLo,
-                      const uint8_t* nodeHi) {
+  auto shadeRow = [&](LatticeBand& k, int32_t j, const double* lo, const double* hi,
+                      const uint8_t* nodeLo, const uint8_t* nodeHi) {
     const double cy1 = sy + j * d;
     terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
       const double y = ty - r * mpp;
@@ -1591,28 +1650,16 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
         }
         return;
       }
-      for (int32_t i = 0; i + 1 < nx; ++i) {
-        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
-        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-        const double* ux = uxs.data() + uxAt[size_t(i)];
-        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-          double v = 0;
-          if (uy <= 0) {
-            v = v00 + *ux * (v10 - v00);
-          } else if (uy >= 1) {
-            v = v01 + *ux * (v11 - v01);
-          } else if (*ux < uy) {
-            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-            v = za + (*ux / uy) * (zb - za);
-          } else {
-            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
-          }
-          const int32_t f = terShadeFactor(v, choice, inten);
-          if (f == 255) continue;
-          terShadePixel(row + 3 * size_t(c), terShadeRow(f));
-        }
-      }
+      // Inside the lattice row: each pixel's value from its square's
+      // triangle, then the factors of the whole row at once.
+      const int32_t n = int32_t(uxs.size());
+      terShadeInside(n, uxSquare.data(), uxs.data(), lo, hi, uy, k.pixV.data());
+      terShadeFactors(k.pixV.data(), n, choice, inten, k.pixF.data());
+      const uint8_t* table = terShadeTable();
+      for (int32_t q = 0; q < n; ++q)
+        if (k.pixF[size_t(q)] != 255)
+          terShadePixel(row + 3 * size_t(uxColumn[size_t(q)]),
+                        table + size_t(k.pixF[size_t(q)]) * 256);
     });
   };
   auto run = [&](LatticeBand& k) {
@@ -1623,7 +1670,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       std::swap(k.nodeLo, k.nodeHi);
       bandRow(k, j + 1, k.hi.data());
       nodeFactors(k.hi.data(), k.nodeHi.data());
-      shadeRow(j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
+      shadeRow(k, j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
     }
   };
   terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });

@@ -11,7 +11,7 @@
 
 namespace korvane {
 
-const uint8_t* terShadeTable() {
+const uint8_t* terShadeMadeTable() {
   static const std::vector<uint8_t> table = [] {
     std::vector<uint8_t> t(256 * 256);
     for (int32_t f = 0; f < 256; ++f)

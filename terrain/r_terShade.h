@@ -9,9 +9,15 @@
 
 namespace korvane {
 
+// The table below, made.
+const uint8_t* terShadeMadeTable();
+
 // Each channel value darkened by each factor: 256 values a factor, row f at
 // f x 256. Made once; read on any thread.
-const uint8_t* terShadeTable();
+inline const uint8_t* terShadeTable() {
+  static const uint8_t* const table = terShadeMadeTable();
+  return table;
+}
 
 // The table's row of the factor f (0..255).
 inline const uint8_t* terShadeRow(int32_t f) {
