@@ -1313,171 +1313,187 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   TerPixels px(view);
   const double mpp = view.mp();
   if (px.w < 1 || px.h < 1 || !(mpp > 0) || resolution < 1 || !(cellsize > 0)) return;
-  const double lx = view.leftx(), ty = view.topy();
+  if (fIsSingle)
+    shadeDatabase(view, choice, inten, bands);
+  else
+    shadeLattice(view, resolution, choice, inten, bands);
+}
+
+// generateShade over the terrain database: each pixel shaded by the value
+// at its own place.
+void TterSet::shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t bands) {
+  TerPixels px(view);
+  const double mpp = view.mp(), lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
-  if (fIsSingle) {
-    fterLite->StartView(view);
-    // Each pixel's value is its own: the pixels are visited a database cell
-    // at a time, so that the surface reads each cell's nodes and edges while
-    // they are at hand.
-    const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
-    const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
-    auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
-    auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
-    // Runs of columns (rows) whose points share a cell.
-    auto runs = [&](int32_t from, int32_t to, auto&& at) {
-      std::vector<int32_t> starts;
-      double last = NAN;
-      for (int32_t i = from; i <= to; ++i) {
-        const double cell = std::trunc(at(i) / cellsize);
-        if (!(cell == last)) starts.push_back(i);
-        last = cell;
-      }
-      starts.push_back(to + 1);
-      return starts;
-    };
-    if (c1 > c2 || r1 > r2) return;
-    const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
-    // The slope alone: a cell's pixels are answered together, each with its
-    // slope's tangent, and the darkening shadeFactor gives a slope is found
-    // from the tangents where it steps to the next grey (the angles half way
-    // between its levels).
-    std::vector<double> steps;
-    const double perDegree = 5 * inten / 100.0;
-    // The tangents binned evenly, each bin with the level at its start.
-    constexpr int32_t kBins = 4096;
-    std::vector<uint8_t> binLevel;
-    double perBin = 0;
-    if (choice == ter_slope && perDegree > 0) {
-      const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
-      for (int32_t k = 1; k <= most; ++k)
-        steps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
-      if (!steps.empty()) {
-        perBin = kBins / steps.back();
-        for (int32_t b = 0; b < kBins; ++b)
-          binLevel.push_back(
-              uint8_t(std::upper_bound(steps.begin(), steps.end(), b / perBin) - steps.begin()));
-      }
+  fterLite->StartView(view);
+  // Each pixel's value is its own: the pixels are visited a database cell
+  // at a time, so that the surface reads each cell's nodes and edges while
+  // they are at hand.
+  const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
+  const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
+  auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
+  auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
+  // Runs of columns (rows) whose points share a cell.
+  auto runs = [&](int32_t from, int32_t to, auto&& at) {
+    std::vector<int32_t> starts;
+    double last = NAN;
+    for (int32_t i = from; i <= to; ++i) {
+      const double cell = std::trunc(at(i) / cellsize);
+      if (!(cell == last)) starts.push_back(i);
+      last = cell;
     }
-    auto level = [&](double t) {
-      if (!(t < steps.back())) return int32_t(steps.size());
-      size_t l = binLevel[std::min(size_t(t * perBin), size_t(kBins - 1))];
-      while (l < steps.size() && steps[l] <= t) ++l;
-      return int32_t(l);
-    };
-    if (choice == ter_slope && steps.empty()) return; // nothing darkens
-    // Bands of runs of rows on the cores at once, each through a reader of
-    // its own (bound to the view on its band's thread): a pixel's value is
-    // its own, so the picture is the same on any number of them.
-    struct Band {
-      TterLite2* lite = nullptr;
-      size_t j0 = 0, j1 = 0; // the runs of rows
-      std::vector<double> xs, ys, zs, slopes;
-      std::vector<uint8_t> ok;
-    };
-    const int32_t rowRuns = int32_t(rows.size()) - 1;
-    const int32_t count =
-        std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
-                   std::min(rowRuns, 16));
-    std::vector<Band> work(static_cast<size_t>(count));
-    for (int32_t b = 0; b < count; ++b) {
-      Band& k = work[size_t(b)];
-      k.j0 = size_t(int64_t(rowRuns) * b / count),
-      k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
-      k.lite = fterLite.get();
-      if (b == 0) continue;
-      if (fbandSources != fterLite->sources()) fbandReaders.clear();
-      if (fbandReaders.size() < size_t(b)) {
-        std::unique_ptr<TterLite2> r = fterLite->reader();
-        if (!r) {
-          // the database is read through the caller's connection: one band
-          work.resize(1);
-          work[0].j1 = size_t(rowRuns);
-          break;
-        }
-        fbandReaders.push_back(std::move(r));
-        fbandSources = fterLite->sources();
-      }
-      k.lite = fbandReaders[size_t(b - 1)].get();
+    starts.push_back(to + 1);
+    return starts;
+  };
+  if (c1 > c2 || r1 > r2) return;
+  const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
+  // The slope alone: a cell's pixels are answered together, each with its
+  // slope's tangent, and the darkening shadeFactor gives a slope is found
+  // from the tangents where it steps to the next grey (the angles half way
+  // between its levels).
+  std::vector<double> steps;
+  const double perDegree = 5 * inten / 100.0;
+  // The tangents binned evenly, each bin with the level at its start.
+  constexpr int32_t kBins = 4096;
+  std::vector<uint8_t> binLevel;
+  double perBin = 0;
+  if (choice == ter_slope && perDegree > 0) {
+    const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
+    for (int32_t k = 1; k <= most; ++k)
+      steps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
+    if (!steps.empty()) {
+      perBin = kBins / steps.back();
+      for (int32_t b = 0; b < kBins; ++b)
+        binLevel.push_back(
+            uint8_t(std::upper_bound(steps.begin(), steps.end(), b / perBin) - steps.begin()));
     }
-    // The picture's rows, found before any band starts.
-    std::vector<uint8_t*> rowAt(size_t(px.h));
-    for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
-    auto darkenAt = [&](int32_t c, int32_t r, double v) {
-      if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
-      const int32_t f = shadeFactor(v, choice, inten);
-      if (f == 255) return;
-      uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
-      terShadePixel(p, terShadeRow(f));
-    };
-    // shadeValue through the band's reader
-    auto valueAt = [&](TterLite2& lite, double x, double y) {
-      double z = 0, slope = 0, bearing = 0;
-      if (choice == ter_slope) {
-        if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
-        return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
-      }
-      if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
-      return TterLite2::SlopeShade(30, slope, bearing);
-    };
-    // The slope shading of the points xs (nc of them, from column c0) by ys
-    // (rows of run j) answered at once; false where the reader cannot.
-    auto slopesAt = [&](Band& k, int32_t c0, int32_t nc, size_t j) {
-      const int32_t nr = rows[j + 1] - rows[j];
-      k.ys.resize(size_t(nr));
-      for (int32_t r = 0; r < nr; ++r) k.ys[size_t(r)] = yAt(rows[j] + r);
-      const size_t n = size_t(nc) * size_t(nr);
-      k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
-      if (!k.lite->ViewSlopes(k.xs.data(), nc, k.ys.data(), nr, k.zs.data(), k.slopes.data(),
-                              k.ok.data(), true))
-        return false;
-      // (the runs lie within the picture)
-      const double least = steps.front();
-      for (int32_t r = 0; r < nr; ++r) {
-        uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(c0);
-        const double* t = k.slopes.data() + size_t(r) * size_t(nc);
-        const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
-        for (int32_t c = 0; c < nc; ++c, p += 3) {
-          if (!answered[c] || !(t[c] >= least)) continue;
-          terShadePixel(p, terShadeRow(255 - level(t[c])));
-        }
-      }
-      return true;
-    };
-    auto setXs = [&](Band& k, int32_t c0, int32_t nc) {
-      k.xs.resize(size_t(nc));
-      for (int32_t c = 0; c < nc; ++c) k.xs[size_t(c)] = xAt(c0 + c);
-    };
-    // The pixels of column run i and row run j, one cell's.
-    auto cell = [&](Band& k, size_t i, size_t j) {
-      if (choice == ter_slope) {
-        setXs(k, cols[i], cols[i + 1] - cols[i]);
-        if (slopesAt(k, cols[i], cols[i + 1] - cols[i], j)) return;
-      }
-      for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
-        for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
-          darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
-    };
-    // Down each stretch of columns of cells, a row of its cells at a time:
-    // the cells above are still at hand, and one call answers a row's.
-    constexpr size_t kStretchCells = 256;
-    auto run = [&](Band& k) {
-      if (k.lite != fterLite.get()) k.lite->StartView(view);
-      for (size_t i0 = 0; i0 + 1 < cols.size(); i0 += kStretchCells) {
-        const size_t i1 = std::min(i0 + kStretchCells, cols.size() - 1);
-        const int32_t c0 = cols[i0], nc = cols[i1] - c0;
-        for (size_t j = k.j0; j < k.j1; ++j) {
-          if (choice == ter_slope) {
-            setXs(k, c0, nc);
-            if (slopesAt(k, c0, nc, j)) continue;
-          }
-          for (size_t i = i0; i < i1; ++i) cell(k, i, j);
-        }
-      }
-    };
-    terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
-    return;
   }
+  auto level = [&](double t) {
+    if (!(t < steps.back())) return int32_t(steps.size());
+    size_t l = binLevel[std::min(size_t(t * perBin), size_t(kBins - 1))];
+    while (l < steps.size() && steps[l] <= t) ++l;
+    return int32_t(l);
+  };
+  if (choice == ter_slope && steps.empty()) return; // nothing darkens
+  // Bands of runs of rows on the cores at once, each through a reader of
+  // its own (bound to the view on its band's thread): a pixel's value is
+  // its own, so the picture is the same on any number of them.
+  struct Band {
+    TterLite2* lite = nullptr;
+    size_t j0 = 0, j1 = 0; // the runs of rows
+    std::vector<double> xs, ys, zs, slopes;
+    std::vector<uint8_t> ok;
+  };
+  const int32_t rowRuns = int32_t(rows.size()) - 1;
+  const int32_t count =
+      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
+                 std::min(rowRuns, 16));
+  std::vector<Band> work(static_cast<size_t>(count));
+  for (int32_t b = 0; b < count; ++b) {
+    Band& k = work[size_t(b)];
+    k.j0 = size_t(int64_t(rowRuns) * b / count), k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
+    k.lite = fterLite.get();
+    if (b == 0) continue;
+    if (fbandSources != fterLite->sources()) fbandReaders.clear();
+    if (fbandReaders.size() < size_t(b)) {
+      std::unique_ptr<TterLite2> r = fterLite->reader();
+      if (!r) {
+        // the database is read through the caller's connection: one band
+        work.resize(1);
+        work[0].j1 = size_t(rowRuns);
+        break;
+      }
+      fbandReaders.push_back(std::move(r));
+      fbandSources = fterLite->sources();
+    }
+    k.lite = fbandReaders[size_t(b - 1)].get();
+  }
+  // The picture's rows, found before any band starts.
+  std::vector<uint8_t*> rowAt(size_t(px.h));
+  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+  auto darkenAt = [&](int32_t c, int32_t r, double v) {
+    if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
+    const int32_t f = shadeFactor(v, choice, inten);
+    if (f == 255) return;
+    uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
+    terShadePixel(p, terShadeRow(f));
+  };
+  // shadeValue through the band's reader
+  auto valueAt = [&](TterLite2& lite, double x, double y) {
+    double z = 0, slope = 0, bearing = 0;
+    if (choice == ter_slope) {
+      if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
+      return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
+    }
+    if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
+    return TterLite2::SlopeShade(30, slope, bearing);
+  };
+  // The slope shading of the points xs (nc of them, from column c0) by ys
+  // (rows of run j) answered at once; false where the reader cannot.
+  auto slopesAt = [&](Band& k, int32_t c0, int32_t nc, size_t j) {
+    const int32_t nr = rows[j + 1] - rows[j];
+    k.ys.resize(size_t(nr));
+    for (int32_t r = 0; r < nr; ++r) k.ys[size_t(r)] = yAt(rows[j] + r);
+    const size_t n = size_t(nc) * size_t(nr);
+    k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
+    if (!k.lite->ViewSlopes(k.xs.data(), nc, k.ys.data(), nr, k.zs.data(), k.slopes.data(),
+                            k.ok.data(), true))
+      return false;
+    // (the runs lie within the picture)
+    const double least = steps.front();
+    for (int32_t r = 0; r < nr; ++r) {
+      uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(c0);
+      const double* t = k.slopes.data() + size_t(r) * size_t(nc);
+      const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
+      for (int32_t c = 0; c < nc; ++c, p += 3) {
+        if (!answered[c] || !(t[c] >= least)) continue;
+        terShadePixel(p, terShadeRow(255 - level(t[c])));
+      }
+    }
+    return true;
+  };
+  auto setXs = [&](Band& k, int32_t c0, int32_t nc) {
+    k.xs.resize(size_t(nc));
+    for (int32_t c = 0; c < nc; ++c) k.xs[size_t(c)] = xAt(c0 + c);
+  };
+  // The pixels of column run i and row run j, one cell's.
+  auto cell = [&](Band& k, size_t i, size_t j) {
+    if (choice == ter_slope) {
+      setXs(k, cols[i], cols[i + 1] - cols[i]);
+      if (slopesAt(k, cols[i], cols[i + 1] - cols[i], j)) return;
+    }
+    for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+      for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+        darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+  };
+  // Down each stretch of columns of cells, a row of its cells at a time:
+  // the cells above are still at hand, and one call answers a row's.
+  constexpr size_t kStretchCells = 256;
+  auto run = [&](Band& k) {
+    if (k.lite != fterLite.get()) k.lite->StartView(view);
+    for (size_t i0 = 0; i0 + 1 < cols.size(); i0 += kStretchCells) {
+      const size_t i1 = std::min(i0 + kStretchCells, cols.size() - 1);
+      const int32_t c0 = cols[i0], nc = cols[i1] - c0;
+      for (size_t j = k.j0; j < k.j1; ++j) {
+        if (choice == ter_slope) {
+          setXs(k, c0, nc);
+          if (slopesAt(k, c0, nc, j)) continue;
+        }
+        for (size_t i = i0; i < i1; ++i) cell(k, i, j);
+      }
+    }
+  };
+  terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
+}
+
+// generateShade over a folder of tiles or one terrain file: the pixels
+// shaded from the values at the nodes of a lattice of `resolution` nodes a
+// cell.
+void TterSet::shadeLattice(Tview& view, int32_t resolution, int32_t choice, int32_t inten,
+                           int32_t bands) {
+  TerPixels px(view);
+  const double mpp = view.mp(), lx = view.leftx(), ty = view.topy();
+  const TRect& box = view.box;
   const double rx = view.rightx(), by = view.bottomy();
   initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
   const double d = cellsize / resolution;
