@@ -147,8 +147,8 @@ private:
   struct TviewNodes {
     static constexpr int32_t kWidth = 256;                  // nodes a stretch
     static constexpr int32_t kUnheld = INT32_MIN;           // asked of gridZ
-    static constexpr int64_t kMostStretches = 1 << 21;      // in the box
-    static constexpr size_t kMostHeld = size_t(1) << 24;    // nodes held at once
+    static constexpr int64_t kMostStretches = 1 << 19;      // in the box
+    static constexpr size_t kMostHeld = size_t(1) << 22;    // nodes held at once
     int32_t c0 = 0, r0 = 0, cols = 0, rows = 0, across = 0; // none when cols is 0
     std::vector<int32_t> at;                                // stretch -> its place in v, or -1
     std::vector<int32_t> v;
