@@ -187,12 +187,18 @@ TEST(ShadeHash, ModelAndPreviewDrawTheirPictures) {
   createOs();
   // The shading model over a surface of the same hill (its gradient by
   // differences), each pass of it that darkens by the slope.
-  auto model = [](std::function<void(Tslope&)> set) {
+  // (the slope pass, with the bearing, at a percentage, towards a colour;
+  // the direction traces at 80 %)
+  auto model = [](bool slope, bool plus, uint32_t percent, int32_t colour, bool direction) {
     ShadeHashView v(160, 120, 400900, 101800, 9);
     Tslope s;
-    s.withalt = s.withSlope = s.withContours = s.withDirection = s.withForce = false;
-    s.withBackground = false;
-    set(s);
+    s.withalt = s.withContours = s.withForce = s.withBackground = false;
+    s.withSlope = slope;
+    s.withSlopePlus = plus;
+    s.slopePercent = percent;
+    s.slopeColour = colour;
+    s.withDirection = direction;
+    s.directionPercent = 80;
     s.onNeedZplus = [&s](TzqObject*) {
       const double x = s.pendingx, y = s.pendingy, e = 0.5;
       const double gx = (shadeHashHeight(x + e, y) - shadeHashHeight(x - e, y)) / (2 * e);
@@ -237,36 +243,13 @@ TEST(ShadeHash, ModelAndPreviewDrawTheirPictures) {
     return h;
   };
   shadeHashCheck({
-      {"model, slope", 0xb9ccd6c921a2adb8ull,
-       [&] {
-         return model([](Tslope& s) {
-           s.withSlope = true;
-           s.withSlopePlus = false;
-           s.slopePercent = 70;
-         });
-       }},
+      {"model, slope", 0xb9ccd6c921a2adb8ull, [&] { return model(true, false, 70, 0, false); }},
       {"model, slope and bearing", 0x4e54d57b10ecba5dull,
-       [&] {
-         return model([](Tslope& s) {
-           s.withSlope = true;
-           s.withSlopePlus = true;
-         });
-       }},
+       [&] { return model(true, true, 30, 0, false); }},
       {"model, slope tinted", 0xc1309f497a52e993ull,
-       [&] {
-         return model([](Tslope& s) {
-           s.withSlope = true;
-           s.withSlopePlus = false;
-           s.slopeColour = 0x3080C0;
-         });
-       }},
+       [&] { return model(true, false, 30, 0x3080C0, false); }},
       {"model, direction traces", 0x7b2dca373ef2d654ull,
-       [&] {
-         return model([](Tslope& s) {
-           s.withDirection = true;
-           s.directionPercent = 80;
-         });
-       }},
+       [&] { return model(false, true, 30, 0, true); }},
       {"preview, slope", 0xe225d0674c1ea7dfull, [&] { return preview(true, false); }},
       {"preview, direction", 0x207190d95c7f9f37ull, [&] { return preview(false, true); }},
       {"preview, both", 0x4cac92f6b9cead8eull, [&] { return preview(true, true); }},
