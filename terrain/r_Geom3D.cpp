@@ -410,10 +410,22 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
   if (!fixedNodes || smoothen) {
-    double unused = 0;
-    for (int32_t i = 0; i < n; ++i)
-      z[i] = slope ? getCurvedZ(colf[i], rowf[i], slope[i], bearing ? bearing[i] : unused)
-                   : getCurvedZ(colf[i], rowf[i]);
+    for (int32_t i = 0; i < n; ++i) {
+      if (!slope) {
+        z[i] = getCurvedZ(colf[i], rowf[i]);
+      } else if (bearing) {
+        z[i] = getCurvedZ(colf[i], rowf[i], slope[i], bearing[i]);
+      } else {
+        // getCurvedZ's plane, its slope alone
+        const double cf = colf[i], rf = rowf[i];
+        const double za = getCurvedZ(cf - 0.001, rf), zc = getCurvedZ(cf, rf + 0.001);
+        const double zb = getCurvedZ(cf, rf);
+        pl->init((cf - 0.001) * xcell, rf * ycell, za, cf * xcell, rf * ycell, zb, cf * xcell,
+                 (rf + 0.001) * ycell, zc);
+        slope[i] = pl->slope();
+        z[i] = zb;
+      }
+    }
     return;
   }
   if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);

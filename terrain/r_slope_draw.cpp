@@ -14,6 +14,7 @@
 #include "terrain/r_slope.h"
 #include "terrain/r_slopeTrig.h"
 #include "terrain/r_terBands.h"
+#include "terrain/r_terShade.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -624,15 +625,9 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const double ms = maxslope, eb = emphasisBear, es = maxslope * emphasisSlope,
                op = opacity / 100.0;
   const int32_t colour = slopeColour;
-  // A channel darkened by a whole grey level g: drawByte(p x g / 255) for
-  // every level and channel.
-  static const std::vector<uint8_t> darken = [] {
-    std::vector<uint8_t> t(65536);
-    for (int32_t g = 0; g < 256; ++g)
-      for (int32_t p = 0; p < 256; ++p) t[size_t(g) * 256 + size_t(p)] = drawByte(p * (g / 255.0));
-    return t;
-  }();
-  const uint8_t* dk = darken.data();
+  // A channel darkened by a whole grey level g: drawByte(p x g / 255), the
+  // same for every level and channel as the terrain's one darkening.
+  const uint8_t* dk = terShadeTable();
   const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei), bpp = bm.bpp;
   // A node's darkening.
   auto darkness = [&](double slope, double bearing) {
@@ -653,8 +648,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       // where the conversion's truncation is that floor.
       const double up = tint + d * (255 - tint) + 0.5;
       if (up >= 0 && up < 256) {
-        const uint8_t* t = dk + size_t(int32_t(up)) * 256;
-        p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+        terShadePixel(p, dk + size_t(int32_t(up)) * 256);
       } else {
         const double g = std::floor(up) / 255;
         for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
@@ -677,8 +671,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   auto shadeRows4 = [dk, bpp](uint8_t* row, int32_t c, const int32_t* rows4) {
     for (int32_t l = 0; l < 4; ++l) {
       uint8_t* p = row + size_t(c + l) * size_t(bpp);
-      const uint8_t* t = dk + size_t(rows4[l]) * 256;
-      p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+      terShadePixel(p, dk + size_t(rows4[l]) * 256);
     }
   };
 #endif

@@ -160,6 +160,7 @@ void TterLiteSet::clear() {
   lastTile = -1;
   lastCol = lastRow = INT32_MIN;
   fsurfDirty = true;
+  fnodes = TviewNodes{};
   if (gg) gg->setsteps(gg->steps());
 }
 
@@ -241,7 +242,87 @@ bool TterLiteSet::StartView(double bx1, double by1, double bx2, double by2) {
   lastCol = lastRow = INT32_MIN;
   fsurfDirty = true;
   gg->setsteps(gg->steps());
+  viewNodes(bx1, by1, bx2, by2);
   return !a.empty();
+}
+
+void TterLiteSet::viewNodes(double bx1, double by1, double bx2, double by2) {
+  TviewNodes& n = fnodes;
+  n.cols = n.rows = n.across = 0;
+  n.at.clear();
+  n.v.clear();
+  n.lastTile = -1;
+  // The nodes the surface reads for any point of the box: those of its
+  // cells and two beyond on every side (three, for the cell a place on a
+  // node's line falls to).
+  const double u1 = std::floor((bx1 - ox) / cellsize) - 3,
+               u2 = std::ceil((bx2 - ox) / cellsize) + 3;
+  const double v1 = std::floor((by1 - oy) / cellsize) - 3,
+               v2 = std::ceil((by2 - oy) / cellsize) + 3;
+  if (!(u1 > -2e9 && u2 < 2e9 && v1 > -2e9 && v2 < 2e9) || a.empty()) return;
+  const int64_t cols = int64_t(u2 - u1) + 1, rows = int64_t(v2 - v1) + 1;
+  const int64_t across = (cols + TviewNodes::kWidth - 1) / TviewNodes::kWidth;
+  if (across * rows > TviewNodes::kMostStretches) return;
+  n.c0 = int32_t(u1), n.r0 = int32_t(v1);
+  n.cols = int32_t(cols), n.rows = int32_t(rows), n.across = int32_t(across);
+  n.at.assign(size_t(across * rows), -1);
+}
+
+const int32_t* TterLiteSet::viewStretch(int32_t row, int32_t stretch) {
+  TviewNodes& n = fnodes;
+  int32_t& held = n.at[size_t(row) * size_t(n.across) + size_t(stretch)];
+  if (held >= 0) return n.v.data() + held;
+  if (n.v.size() + TviewNodes::kWidth > TviewNodes::kMostHeld) {
+    // Held nodes enough: begin again.
+    std::fill(n.at.begin(), n.at.end(), -1);
+    n.v.clear();
+  }
+  const size_t from = n.v.size();
+  n.v.resize(from + TviewNodes::kWidth, TviewNodes::kUnheld);
+  held = int32_t(from);
+  int32_t* out = n.v.data() + from;
+  // Each node's tile as the surface's supplier finds it, and its place in
+  // the tile as gridZ takes it; runs of nodes of one row of one tile are
+  // read at once.
+  const double y = oy + (n.r0 + row) * cellsize;
+  const int32_t c0 = n.c0 + stretch * TviewNodes::kWidth;
+  const int32_t count = std::min(TviewNodes::kWidth, n.cols - stretch * TviewNodes::kWidth);
+  int32_t runTile = -1, runRow = 0, runCol = 0, runFrom = 0, runN = 0;
+  auto flush = [&] {
+    if (runN == 0) return;
+    const terTile& t = a[size_t(runTile)];
+    const int64_t at = 4 * (int64_t(runCol) + int64_t(runRow) * t.cols);
+    n.bytes.resize(4 * size_t(runN));
+    if (at + 4 * int64_t(runN) <= INT32_MAX &&
+        q->pblobRead(t.pt, n.bytes.data(), 4 * runN, int(at)) == SQLITE_OK_)
+      for (int32_t i = 0; i < runN; ++i)
+        out[runFrom + i] = int32_t(loadLe32(n.bytes.data() + 4 * size_t(i)));
+    runN = 0;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const double x = ox + (c0 + i) * cellsize;
+    int32_t ti = -1;
+    if (n.lastTile >= 0) {
+      const terTile& t = a[size_t(n.lastTile)];
+      if (x >= t.x1 && x < t.x2 && y >= t.y1 && y < t.y2) ti = n.lastTile;
+    }
+    if (ti < 0) ti = n.lastTile = inTile(x, y);
+    if (ti < 0 || !a[size_t(ti)].pt) {
+      flush();
+      continue;
+    }
+    const terTile& t = a[size_t(ti)];
+    const int32_t tr = terLiteClamp((y - t.y1) / t.cellsize + 1, t.rows - 1);
+    const int32_t tc = terLiteClamp((x - t.x1) / t.cellsize, t.cols - 1);
+    if (runN > 0 && ti == runTile && tr == runRow && tc == runCol + runN) {
+      ++runN;
+      continue;
+    }
+    flush();
+    runTile = ti, runRow = tr, runCol = tc, runFrom = i, runN = 1;
+  }
+  flush();
+  return out;
 }
 
 void TterLiteSet::setSteps(int32_t n) {
@@ -329,6 +410,17 @@ void TterLiteSet::makeSurface() {
 }
 
 void TterLiteSet::supply(TgridGeom3* g) {
+  const TviewNodes& n = fnodes;
+  const int32_t bc = g->requestedcol - n.c0, br = g->requestedrow - n.r0;
+  if (n.cols > 0 && uint32_t(bc) < uint32_t(n.cols) && uint32_t(br) < uint32_t(n.rows)) {
+    const int32_t h = viewStretch(br, bc / TviewNodes::kWidth)[bc % TviewNodes::kWidth];
+    if (h != TviewNodes::kUnheld) {
+      const double z = h / 1000.0;
+      if (z == kTerNoData) fsurfComplete = false;
+      g->requestedZ = z;
+      return;
+    }
+  }
   const double x = ox + g->requestedcol * cellsize, y = oy + g->requestedrow * cellsize;
   double z = 0;
   bool ok = false;

@@ -138,6 +138,26 @@ public:
 private:
   void makeSurface();
   void supply(TgridGeom3* g);
+  // The heights of the surface's nodes around the bound view, in
+  // millimetres, read from the tiles a stretch of a row at a time the first
+  // time the surface asks for a node of it, so that a row of a tile wider
+  // than the view costs one read a stretch and not one a few nodes. A node
+  // the stretch cannot give (no tile, an unread blob, a height equal to
+  // kUnheld) holds kUnheld and is asked of gridZ.
+  struct TviewNodes {
+    static constexpr int32_t kWidth = 256;                  // nodes a stretch
+    static constexpr int32_t kUnheld = INT32_MIN;           // asked of gridZ
+    static constexpr int64_t kMostStretches = 1 << 19;      // in the box
+    static constexpr size_t kMostHeld = size_t(1) << 22;    // nodes held at once
+    int32_t c0 = 0, r0 = 0, cols = 0, rows = 0, across = 0; // none when cols is 0
+    std::vector<int32_t> at;                                // stretch -> its place in v, or -1
+    std::vector<int32_t> v;
+    std::vector<uint8_t> bytes;
+    int32_t lastTile = -1;
+  };
+  TviewNodes fnodes;
+  void viewNodes(double bx1, double by1, double bx2, double by2);
+  const int32_t* viewStretch(int32_t row, int32_t stretch);
   bool fcellComplete = true; // the corners of the facet's current cell
   bool fsurfComplete = true; // the twelve nodes of the surface's current cell
   bool fsurfDirty = true;    // the surface fetches its nodes again

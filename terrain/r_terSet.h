@@ -165,6 +165,8 @@ public:
   int32_t option = ter_slope;
 
 private:
+  void shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t bands);
+  void shadeLattice(Tview& view, int32_t resolution, int32_t choice, int32_t inten, int32_t bands);
   void shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
                     int32_t inten, const std::vector<int32_t>& colFrom,
                     const std::vector<int32_t>& colTo, int32_t bands);

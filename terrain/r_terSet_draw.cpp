@@ -24,6 +24,7 @@
 #include "terrain/r_3d.h"
 #include "terrain/r_terBands.h"
 #include "terrain/r_terLite.h"
+#include "terrain/r_terShade.h"
 #include "terrain/r_slopeTrig.h"
 #include "terrain/r_terSet.h"
 
@@ -118,6 +119,57 @@ void terShadeFactors(const double* v, int32_t n, int32_t choice, int32_t inten, 
   if (vec4Avx2()) i = terShadeFactorsAvx2(v, n, choice, inten, f);
 #endif
   for (; i < n; ++i) f[i] = uint8_t(terShadeFactor(v[i], choice, inten));
+}
+
+// The values of n pixels inside a lattice row, uy up a square of it (0 < uy
+// < 1): pixel i at ux[i] across square sq[i], whose corners' values are
+// lo[sq], lo[sq + 1] below and hi[sq], hi[sq + 1] above, from the triangle
+// of the square it lies in (upper left where ux < uy). Four at a time where
+// the processor has AVX2, operation for operation as the plain form.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int32_t terShadeInsideAvx2(int32_t n, const int32_t* sq,
+                                                           const double* ux, const double* lo,
+                                                           const double* hi, double uy, double* v) {
+  const __m256d vy = _mm256_set1_pd(uy), one = _mm256_set1_pd(1), down = _mm256_set1_pd(1 - uy);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const size_t a = size_t(sq[i]), b = size_t(sq[i + 1]), c = size_t(sq[i + 2]),
+                 e = size_t(sq[i + 3]);
+    const __m256d v00 = _mm256_setr_pd(lo[a], lo[b], lo[c], lo[e]);
+    const __m256d v10 = _mm256_setr_pd(lo[a + 1], lo[b + 1], lo[c + 1], lo[e + 1]);
+    const __m256d v01 = _mm256_setr_pd(hi[a], hi[b], hi[c], hi[e]);
+    const __m256d v11 = _mm256_setr_pd(hi[a + 1], hi[b + 1], hi[c + 1], hi[e + 1]);
+    const __m256d u = _mm256_loadu_pd(ux + i);
+    const __m256d za = _mm256_add_pd(v00, _mm256_mul_pd(vy, _mm256_sub_pd(v01, v00)));
+    const __m256d zb = _mm256_add_pd(v00, _mm256_mul_pd(vy, _mm256_sub_pd(v11, v00)));
+    const __m256d zc = _mm256_add_pd(v10, _mm256_mul_pd(vy, _mm256_sub_pd(v11, v10)));
+    const __m256d upper =
+        _mm256_add_pd(za, _mm256_mul_pd(_mm256_div_pd(u, vy), _mm256_sub_pd(zb, za)));
+    const __m256d lower = _mm256_add_pd(
+        zc, _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(one, u), down), _mm256_sub_pd(zb, zc)));
+    _mm256_storeu_pd(v + i, _mm256_blendv_pd(lower, upper, _mm256_cmp_pd(u, vy, _CMP_LT_OQ)));
+  }
+  return i;
+}
+#endif
+
+void terShadeInside(int32_t n, const int32_t* sq, const double* ux, const double* lo,
+                    const double* hi, double uy, double* v) {
+  int32_t i = 0;
+#if defined(__x86_64__)
+  if (vec4Avx2()) i = terShadeInsideAvx2(n, sq, ux, lo, hi, uy, v);
+#endif
+  for (; i < n; ++i) {
+    const size_t s = size_t(sq[i]);
+    const double v00 = lo[s], v10 = lo[s + 1], v01 = hi[s], v11 = hi[s + 1];
+    if (ux[i] < uy) {
+      const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
+      v[i] = za + (ux[i] / uy) * (zb - za);
+    } else {
+      const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
+      v[i] = zc + ((1 - ux[i]) / (1 - uy)) * (zb - zc);
+    }
+  }
 }
 
 // The slope shading's value (degrees, at most 30) of a slope plane with the
@@ -276,66 +328,6 @@ const TerSlopeFactors& terSlopeFactors(int32_t inten) {
   thread_local std::unique_ptr<TerSlopeFactors> kept;
   if (!kept || kept->intensity() != inten) kept = std::make_unique<TerSlopeFactors>(inten);
   return *kept;
-}
-
-// Each channel's value v darkened by each factor f, a table of 256 values a
-// factor: (v f + 127) / 255, v f / 255 rounded to the nearest (its
-// remainder is never a half). Made once; read on any thread.
-const uint8_t* terDarkenTables() {
-  static const std::vector<uint8_t> tables = [] {
-    std::vector<uint8_t> t(256 * 256);
-    for (int32_t f = 0; f < 256; ++f)
-      for (int32_t v = 0; v < 256; ++v)
-        t[size_t(f) * 256 + size_t(v)] = uint8_t((v * f + 127) / 255);
-    return t;
-  }();
-  return tables.data();
-}
-
-// n pixels of three channels from p darkened each by its factor f[i]:
-// (v f + 127) / 255 for each channel's value v, which keeps every value at
-// the factor 255. Sixteen pixels at a time where the processor has AVX2
-// (x / 255 as (x + 1 + (x >> 8)) >> 8, the same for every x below 65,536
-// that v f + 127 reaches).
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) int32_t terDarkenRowAvx2(uint8_t* p, const uint8_t* f, int32_t n) {
-  // the factor of each of the 48 bytes of sixteen pixels, a third at a time
-  const __m128i spread[3] = {
-      _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-      _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
-  auto scale = [&](__m128i v, __m128i k) __attribute__((target("avx2"))) {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, k), half);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-  };
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i fs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fs, _mm_set1_epi8(char(-1)))) == 0xFFFF) continue;
-    for (int t = 0; t < 3; ++t) {
-      __m128i* at = reinterpret_cast<__m128i*>(p + 3 * size_t(i) + 16 * size_t(t));
-      const __m128i v = _mm_loadu_si128(at), k = _mm_shuffle_epi8(fs, spread[t]);
-      const __m128i lo = scale(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(k, zero));
-      const __m128i hi = scale(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(k, zero));
-      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
-    }
-  }
-  return i;
-}
-#endif
-
-void terDarkenRow(uint8_t* p, const uint8_t* f, int32_t n) {
-  int32_t i = 0;
-#if defined(__x86_64__)
-  if (vec4Avx2()) i = terDarkenRowAvx2(p, f, n);
-#endif
-  for (; i < n; ++i) {
-    const int32_t k = f[i];
-    if (k == 255) continue;
-    uint8_t* q = p + 3 * size_t(i);
-    for (int c = 0; c < 3; ++c) q[c] = uint8_t((q[c] * k + 127) / 255);
-  }
 }
 
 // The walk's start and end aligned to multiples of cs.
@@ -1321,157 +1313,187 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   TerPixels px(view);
   const double mpp = view.mp();
   if (px.w < 1 || px.h < 1 || !(mpp > 0) || resolution < 1 || !(cellsize > 0)) return;
-  const double lx = view.leftx(), ty = view.topy();
+  if (fIsSingle)
+    shadeDatabase(view, choice, inten, bands);
+  else
+    shadeLattice(view, resolution, choice, inten, bands);
+}
+
+// generateShade over the terrain database: each pixel shaded by the value
+// at its own place.
+void TterSet::shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t bands) {
+  TerPixels px(view);
+  const double mpp = view.mp(), lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
-  if (fIsSingle) {
-    fterLite->StartView(view);
-    // Each pixel's value is its own: the pixels are visited a database cell
-    // at a time, so that the surface reads each cell's nodes and edges while
-    // they are at hand.
-    const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
-    const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
-    auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
-    auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
-    // Runs of columns (rows) whose points share a cell.
-    auto runs = [&](int32_t from, int32_t to, auto&& at) {
-      std::vector<int32_t> starts;
-      double last = NAN;
-      for (int32_t i = from; i <= to; ++i) {
-        const double cell = std::trunc(at(i) / cellsize);
-        if (!(cell == last)) starts.push_back(i);
-        last = cell;
-      }
-      starts.push_back(to + 1);
-      return starts;
-    };
-    if (c1 > c2 || r1 > r2) return;
-    const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
-    // The slope alone: a cell's pixels are answered together, each with its
-    // slope's tangent, and the darkening shadeFactor gives a slope is found
-    // from the tangents where it steps to the next grey (the angles half way
-    // between its levels).
-    std::vector<double> steps;
-    const double perDegree = 5 * inten / 100.0;
-    // The tangents binned evenly, each bin with the level at its start.
-    constexpr int32_t kBins = 4096;
-    std::vector<uint8_t> binLevel;
-    double perBin = 0;
-    if (choice == ter_slope && perDegree > 0) {
-      const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
-      for (int32_t k = 1; k <= most; ++k)
-        steps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
-      if (!steps.empty()) {
-        perBin = kBins / steps.back();
-        for (int32_t b = 0; b < kBins; ++b)
-          binLevel.push_back(
-              uint8_t(std::upper_bound(steps.begin(), steps.end(), b / perBin) - steps.begin()));
-      }
+  fterLite->StartView(view);
+  // Each pixel's value is its own: the pixels are visited a database cell
+  // at a time, so that the surface reads each cell's nodes and edges while
+  // they are at hand.
+  const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
+  const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
+  auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
+  auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
+  // Runs of columns (rows) whose points share a cell.
+  auto runs = [&](int32_t from, int32_t to, auto&& at) {
+    std::vector<int32_t> starts;
+    double last = NAN;
+    for (int32_t i = from; i <= to; ++i) {
+      const double cell = std::trunc(at(i) / cellsize);
+      if (!(cell == last)) starts.push_back(i);
+      last = cell;
     }
-    auto level = [&](double t) {
-      if (!(t < steps.back())) return int32_t(steps.size());
-      size_t l = binLevel[std::min(size_t(t * perBin), size_t(kBins - 1))];
-      while (l < steps.size() && steps[l] <= t) ++l;
-      return int32_t(l);
-    };
-    if (choice == ter_slope && steps.empty()) return; // nothing darkens
-    auto darkened = [tables = terDarkenTables()](int32_t f) { return tables + size_t(f) * 256; };
-    // Bands of runs of rows on the cores at once, each through a reader of
-    // its own (bound to the view on its band's thread): a pixel's value is
-    // its own, so the picture is the same on any number of them.
-    struct Band {
-      TterLite2* lite = nullptr;
-      size_t j0 = 0, j1 = 0; // the runs of rows
-      std::vector<double> xs, ys, zs, slopes;
-      std::vector<uint8_t> ok;
-    };
-    const int32_t rowRuns = int32_t(rows.size()) - 1;
-    const int32_t count =
-        std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
-                   std::min(rowRuns, 16));
-    std::vector<Band> work(static_cast<size_t>(count));
-    for (int32_t b = 0; b < count; ++b) {
-      Band& k = work[size_t(b)];
-      k.j0 = size_t(int64_t(rowRuns) * b / count),
-      k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
-      k.lite = fterLite.get();
-      if (b == 0) continue;
-      if (fbandSources != fterLite->sources()) fbandReaders.clear();
-      if (fbandReaders.size() < size_t(b)) {
-        std::unique_ptr<TterLite2> r = fterLite->reader();
-        if (!r) {
-          // the database is read through the caller's connection: one band
-          work.resize(1);
-          work[0].j1 = size_t(rowRuns);
-          break;
-        }
-        fbandReaders.push_back(std::move(r));
-        fbandSources = fterLite->sources();
-      }
-      k.lite = fbandReaders[size_t(b - 1)].get();
+    starts.push_back(to + 1);
+    return starts;
+  };
+  if (c1 > c2 || r1 > r2) return;
+  const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
+  // The slope alone: a cell's pixels are answered together, each with its
+  // slope's tangent, and the darkening shadeFactor gives a slope is found
+  // from the tangents where it steps to the next grey (the angles half way
+  // between its levels).
+  std::vector<double> steps;
+  const double perDegree = 5 * inten / 100.0;
+  // The tangents binned evenly, each bin with the level at its start.
+  constexpr int32_t kBins = 4096;
+  std::vector<uint8_t> binLevel;
+  double perBin = 0;
+  if (choice == ter_slope && perDegree > 0) {
+    const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
+    for (int32_t k = 1; k <= most; ++k)
+      steps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
+    if (!steps.empty()) {
+      perBin = kBins / steps.back();
+      for (int32_t b = 0; b < kBins; ++b)
+        binLevel.push_back(
+            uint8_t(std::upper_bound(steps.begin(), steps.end(), b / perBin) - steps.begin()));
     }
-    // The picture's rows, found before any band starts.
-    std::vector<uint8_t*> rowAt(size_t(px.h));
-    for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
-    auto darkenAt = [&](int32_t c, int32_t r, double v) {
-      if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
-      const int32_t f = shadeFactor(v, choice, inten);
-      if (f == 255) return;
-      uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
-      const uint8_t* m = darkened(f);
-      for (int q = 0; q < 3; ++q) p[q] = m[p[q]];
-    };
-    // shadeValue through the band's reader
-    auto valueAt = [&](TterLite2& lite, double x, double y) {
-      double z = 0, slope = 0, bearing = 0;
-      if (choice == ter_slope) {
-        if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
-        return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
-      }
-      if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
-      return TterLite2::SlopeShade(30, slope, bearing);
-    };
-    auto run = [&](Band& k) {
-      if (k.lite != fterLite.get()) k.lite->StartView(view);
-      std::vector<double>& xs = k.xs;
-      std::vector<double>& ys = k.ys;
-      // Down each column of cells, whose pixels' places across the cell repeat.
-      for (size_t i = 0; i + 1 < cols.size(); ++i) {
-        const int32_t nc = cols[i + 1] - cols[i];
-        xs.resize(size_t(nc));
-        for (int32_t c = 0; c < nc; ++c) xs[size_t(c)] = xAt(cols[i] + c);
-        for (size_t j = k.j0; j < k.j1; ++j) {
-          const int32_t nr = rows[j + 1] - rows[j];
-          if (choice == ter_slope) {
-            ys.resize(size_t(nr));
-            for (int32_t r = 0; r < nr; ++r) ys[size_t(r)] = yAt(rows[j] + r);
-            const size_t n = size_t(nc) * size_t(nr);
-            k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
-            if (k.lite->ViewSlopes(xs.data(), nc, ys.data(), nr, k.zs.data(), k.slopes.data(),
-                                   k.ok.data(), true)) {
-              // (the runs lie within the picture)
-              const double least = steps.front();
-              for (int32_t r = 0; r < nr; ++r) {
-                uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(cols[i]);
-                const double* t = k.slopes.data() + size_t(r) * size_t(nc);
-                const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
-                for (int32_t c = 0; c < nc; ++c, p += 3) {
-                  if (!answered[c] || !(t[c] >= least)) continue;
-                  const uint8_t* m = darkened(255 - level(t[c]));
-                  p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-                }
-              }
-              continue;
-            }
-          }
-          for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
-            for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
-              darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
-        }
-      }
-    };
-    terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
-    return;
   }
+  auto level = [&](double t) {
+    if (!(t < steps.back())) return int32_t(steps.size());
+    size_t l = binLevel[std::min(size_t(t * perBin), size_t(kBins - 1))];
+    while (l < steps.size() && steps[l] <= t) ++l;
+    return int32_t(l);
+  };
+  if (choice == ter_slope && steps.empty()) return; // nothing darkens
+  // Bands of runs of rows on the cores at once, each through a reader of
+  // its own (bound to the view on its band's thread): a pixel's value is
+  // its own, so the picture is the same on any number of them.
+  struct Band {
+    TterLite2* lite = nullptr;
+    size_t j0 = 0, j1 = 0; // the runs of rows
+    std::vector<double> xs, ys, zs, slopes;
+    std::vector<uint8_t> ok;
+  };
+  const int32_t rowRuns = int32_t(rows.size()) - 1;
+  const int32_t count =
+      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
+                 std::min(rowRuns, 16));
+  std::vector<Band> work(static_cast<size_t>(count));
+  for (int32_t b = 0; b < count; ++b) {
+    Band& k = work[size_t(b)];
+    k.j0 = size_t(int64_t(rowRuns) * b / count), k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
+    k.lite = fterLite.get();
+    if (b == 0) continue;
+    if (fbandSources != fterLite->sources()) fbandReaders.clear();
+    if (fbandReaders.size() < size_t(b)) {
+      std::unique_ptr<TterLite2> r = fterLite->reader();
+      if (!r) {
+        // the database is read through the caller's connection: one band
+        work.resize(1);
+        work[0].j1 = size_t(rowRuns);
+        break;
+      }
+      fbandReaders.push_back(std::move(r));
+      fbandSources = fterLite->sources();
+    }
+    k.lite = fbandReaders[size_t(b - 1)].get();
+  }
+  // The picture's rows, found before any band starts.
+  std::vector<uint8_t*> rowAt(size_t(px.h));
+  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
+  auto darkenAt = [&](int32_t c, int32_t r, double v) {
+    if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
+    const int32_t f = shadeFactor(v, choice, inten);
+    if (f == 255) return;
+    uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
+    terShadePixel(p, terShadeRow(f));
+  };
+  // shadeValue through the band's reader
+  auto valueAt = [&](TterLite2& lite, double x, double y) {
+    double z = 0, slope = 0, bearing = 0;
+    if (choice == ter_slope) {
+      if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
+      return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
+    }
+    if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
+    return TterLite2::SlopeShade(30, slope, bearing);
+  };
+  // The slope shading of the points xs (nc of them, from column c0) by ys
+  // (rows of run j) answered at once; false where the reader cannot.
+  auto slopesAt = [&](Band& k, int32_t c0, int32_t nc, size_t j) {
+    const int32_t nr = rows[j + 1] - rows[j];
+    k.ys.resize(size_t(nr));
+    for (int32_t r = 0; r < nr; ++r) k.ys[size_t(r)] = yAt(rows[j] + r);
+    const size_t n = size_t(nc) * size_t(nr);
+    k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
+    if (!k.lite->ViewSlopes(k.xs.data(), nc, k.ys.data(), nr, k.zs.data(), k.slopes.data(),
+                            k.ok.data(), true))
+      return false;
+    // (the runs lie within the picture)
+    const double least = steps.front();
+    for (int32_t r = 0; r < nr; ++r) {
+      uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(c0);
+      const double* t = k.slopes.data() + size_t(r) * size_t(nc);
+      const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
+      for (int32_t c = 0; c < nc; ++c, p += 3) {
+        if (!answered[c] || !(t[c] >= least)) continue;
+        terShadePixel(p, terShadeRow(255 - level(t[c])));
+      }
+    }
+    return true;
+  };
+  auto setXs = [&](Band& k, int32_t c0, int32_t nc) {
+    k.xs.resize(size_t(nc));
+    for (int32_t c = 0; c < nc; ++c) k.xs[size_t(c)] = xAt(c0 + c);
+  };
+  // The pixels of column run i and row run j, one cell's.
+  auto cell = [&](Band& k, size_t i, size_t j) {
+    if (choice == ter_slope) {
+      setXs(k, cols[i], cols[i + 1] - cols[i]);
+      if (slopesAt(k, cols[i], cols[i + 1] - cols[i], j)) return;
+    }
+    for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
+      for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
+        darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+  };
+  // Down each stretch of columns of cells, a row of its cells at a time:
+  // the cells above are still at hand, and one call answers a row's.
+  constexpr size_t kStretchCells = 256;
+  auto run = [&](Band& k) {
+    if (k.lite != fterLite.get()) k.lite->StartView(view);
+    for (size_t i0 = 0; i0 + 1 < cols.size(); i0 += kStretchCells) {
+      const size_t i1 = std::min(i0 + kStretchCells, cols.size() - 1);
+      const int32_t c0 = cols[i0], nc = cols[i1] - c0;
+      for (size_t j = k.j0; j < k.j1; ++j) {
+        if (choice == ter_slope) {
+          setXs(k, c0, nc);
+          if (slopesAt(k, c0, nc, j)) continue;
+        }
+        for (size_t i = i0; i < i1; ++i) cell(k, i, j);
+      }
+    }
+  };
+  terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
+}
+
+// generateShade over a folder of tiles or one terrain file: the pixels
+// shaded from the values at the nodes of a lattice of `resolution` nodes a
+// cell.
+void TterSet::shadeLattice(Tview& view, int32_t resolution, int32_t choice, int32_t inten,
+                           int32_t bands) {
+  TerPixels px(view);
+  const double mpp = view.mp(), lx = view.leftx(), ty = view.topy();
+  const TRect& box = view.box;
   const double rx = view.rightx(), by = view.bottomy();
   initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
   const double d = cellsize / resolution;
@@ -1493,20 +1515,23 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   const size_t across = size_t(nx);
   std::vector<double> xs(across);
   for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
-  const uint8_t* darkened = terDarkenTables();
   const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
   // The pixel columns each lattice column covers, inside the view and the
   // bitmap, and their places across it: the same for every lattice row.
   const int32_t cLo = std::max(0, -box.left), cHi = std::min(bw, px.w - box.left);
   std::vector<int32_t> colFrom(across), colTo(across), uxAt(across);
   std::vector<double> uxs;
+  std::vector<int32_t> uxSquare, uxColumn; // each place's lattice column and pixel column
   for (int32_t i = 0; i + 1 < nx; ++i) {
     const double cx1 = sx + i * d, cx2 = cx1 + d;
     const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
                   c2 = int32_t(std::trunc((cx2 - lx) / mpp));
     const int32_t from = std::max(c1, cLo), to = std::max(from, std::min(c2, cHi));
     colFrom[size_t(i)] = from, colTo[size_t(i)] = to, uxAt[size_t(i)] = int32_t(uxs.size());
-    for (int32_t c = from; c < to; ++c) uxs.push_back((lx + c * mpp - cx1) / d);
+    for (int32_t c = from; c < to; ++c) {
+      uxs.push_back((lx + c * mpp - cx1) / d);
+      uxSquare.push_back(i), uxColumn.push_back(c);
+    }
   }
   // Each lattice row's factors at its nodes, for the pixels that fall on
   // them: the same factor as the pixel's own sum, which adds nothing there.
@@ -1545,6 +1570,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     TterSet* set = nullptr;              // a folder's copy; none: this set
     std::vector<double> ys, zs, slopes, bearings, lo, hi;
     std::vector<uint8_t> ok, nodeLo, nodeHi;
+    std::vector<double> pixV;  // a row of pixels' values, in the order of uxs
+    std::vector<uint8_t> pixF; // and their factors
   };
   const int32_t rowsOf = ny - 1;
   // (at least 32 rows a band, 8 of a folder's, whose heights cost more)
@@ -1584,6 +1611,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
       v->assign(across, 0);
     for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
+    k.pixV.assign(uxs.size(), 0);
+    k.pixF.assign(uxs.size(), 0);
   }
   // The picture's rows, found before any band starts.
   std::vector<uint8_t*> rowAt(size_t(px.h));
@@ -1611,8 +1640,8 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
   };
   // The pixels between lattice rows j and j + 1, from the two rows' values
   // and their nodes' factors.
-  auto shadeRow = [&](int32_t j, const double* lo, const double* hi, const uint8_t* nodeLo,
-                      const uint8_t* nodeHi) {
+  auto shadeRow = [&](LatticeBand& k, int32_t j, const double* lo, const double* hi,
+                      const uint8_t* nodeLo, const uint8_t* nodeHi) {
     const double cy1 = sy + j * d;
     terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
       const double y = ty - r * mpp;
@@ -1632,37 +1661,21 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
             const int32_t f =
                 *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
             if (f == 255) continue;
-            uint8_t* p = row + 3 * size_t(c);
-            const uint8_t* m = darkened + size_t(f) * 256;
-            p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+            terShadePixel(row + 3 * size_t(c), terShadeRow(f));
           }
         }
         return;
       }
-      for (int32_t i = 0; i + 1 < nx; ++i) {
-        const double v00 = lo[i], v10 = lo[i + 1], v01 = hi[i], v11 = hi[i + 1];
-        if (v00 == 0 && v10 == 0 && v01 == 0 && v11 == 0) continue;
-        const double* ux = uxs.data() + uxAt[size_t(i)];
-        for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-          double v = 0;
-          if (uy <= 0) {
-            v = v00 + *ux * (v10 - v00);
-          } else if (uy >= 1) {
-            v = v01 + *ux * (v11 - v01);
-          } else if (*ux < uy) {
-            const double za = v00 + uy * (v01 - v00), zb = v00 + uy * (v11 - v00);
-            v = za + (*ux / uy) * (zb - za);
-          } else {
-            const double zb = v00 + uy * (v11 - v00), zc = v10 + uy * (v11 - v10);
-            v = zc + ((1 - *ux) / (1 - uy)) * (zb - zc);
-          }
-          const int32_t f = terShadeFactor(v, choice, inten);
-          if (f == 255) continue;
-          uint8_t* p = row + 3 * size_t(c);
-          const uint8_t* m = darkened + size_t(f) * 256;
-          p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
-        }
-      }
+      // Inside the lattice row: each pixel's value from its square's
+      // triangle, then the factors of the whole row at once.
+      const int32_t n = int32_t(uxs.size());
+      terShadeInside(n, uxSquare.data(), uxs.data(), lo, hi, uy, k.pixV.data());
+      terShadeFactors(k.pixV.data(), n, choice, inten, k.pixF.data());
+      const uint8_t* table = terShadeTable();
+      for (int32_t q = 0; q < n; ++q)
+        if (k.pixF[size_t(q)] != 255)
+          terShadePixel(row + 3 * size_t(uxColumn[size_t(q)]),
+                        table + size_t(k.pixF[size_t(q)]) * 256);
     });
   };
   auto run = [&](LatticeBand& k) {
@@ -1673,7 +1686,7 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
       std::swap(k.nodeLo, k.nodeHi);
       bandRow(k, j + 1, k.hi.data());
       nodeFactors(k.hi.data(), k.nodeHi.data());
-      shadeRow(j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
+      shadeRow(k, j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
     }
   };
   terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });
@@ -1763,7 +1776,7 @@ void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t 
           const uint8_t v = fin[i + 1] ? nf[i] : 255;
           for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c) f[c - cFirst] = v;
         }
-        terDarkenRow(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
+        terShadeRun(row + 3 * size_t(cFirst), k.factors.data(), cEnd - cFirst);
       });
     }
   };

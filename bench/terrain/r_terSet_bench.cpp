@@ -1,6 +1,7 @@
 // Terrain sets against GDAL's C API in the same process:
 //  - hill shading of a 1920 x 1080 view at 5 m a pixel from the terrain
-//    database and from the folder of its tiles (TterSet::generateShade)
+//    database and from the folder of its tiles, two tiles of 4000 x 4000
+//    nodes 5 m apart (TterSet::generateShade)
 //    against GDALDEMProcessing "hillshade" of the same area and pixels (a
 //    MEM dataset of the heights at the pixels);
 //  - for grids of n x n nodes (10 m; 2000 and 4000 by default, files from
@@ -48,8 +49,12 @@ namespace {
 using kvterbench::Clock;
 
 double terBenchHeight(double x, double y) {
-  return kvterbench::height(x, y, 415000, 104000, 2500);
+  return kvterbench::height(x, y, 419000, 106000, 2500);
 }
+
+// The shading's tiles: nodes a side and metres between them.
+constexpr int kTile = 4000;
+constexpr double kCell = 5;
 
 } // namespace
 
@@ -71,26 +76,27 @@ int main(int argc, char** argv) {
   GDALDriverH mem = GDALGetDriverByName("MEM");
 
   // ---- hill shading from the database ----
-  // Four 10 km tiles of 50 m nodes from (400000, 100000).
-  for (int tx = 0; tx < 2; ++tx)
-    for (int ty = 0; ty < 2; ++ty) {
-      Tgrid g(200, 200, 400000 + tx * 10000, 100000 + ty * 10000, 50);
-      for (int c = 0; c < 200; ++c)
-        for (int r = 0; r < 200; ++r)
-          g.setItem(c, r, terBenchHeight(g.fminx + c * 50, g.fminy + r * 50));
-      TTer t;
-      if (!t.saveAs(g, dir + "tiles/t" + std::to_string(tx) + std::to_string(ty) + ".ter"))
-        return 1;
-    }
+  // Two tiles of the size the Ordnance Survey's 5 m data comes in at its
+  // largest: 4000 x 4000 nodes 5 m apart (20 km squares), side by side from
+  // (400000, 100000).
+  for (int tx = 0; tx < 2; ++tx) {
+    Tgrid g(kTile, kTile, 400000 + tx * kTile * kCell, 100000, kCell);
+    for (int c = 0; c < kTile; ++c)
+      for (int r = 0; r < kTile; ++r)
+        g.setItem(c, r, terBenchHeight(g.fminx + c * kCell, g.fminy + r * kCell));
+    TTer t;
+    if (!t.saveAs(g, dir + "tiles/t" + std::to_string(tx) + "0.ter")) return 1;
+  }
   {
     TterLite2 db(dir + "GBterrain.db");
-    if (!db.add(dir + "tiles", "terrain50", file_ter)) {
+    if (!db.add(dir + "tiles", "terrain5", file_ter)) {
       std::fprintf(stderr, "import: %s\n", db.err().c_str());
       return 1;
     }
   }
   const int W = 1920, H = 1080;
-  const double mp = 5, left = 405000, top = 109000;
+  // (across the seam of the two tiles at 420000)
+  const double mp = 5, left = 415000, top = 109000;
   Tbm24 bm;
   bm.setsize(W, H);
   Tview view;
