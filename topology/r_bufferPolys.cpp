@@ -45,15 +45,52 @@ double shoelaceBP(const Txyvalues& r) {
   return s;
 }
 
-// Whether ring k of the polygon is a hole: a point of its first segment lies
-// inside an odd number of the other rings.
+// Whether ring a lies inside ring b. The rings of a polygon do not cross, so
+// any point of a off b's outline answers; a's own vertices and the middles of
+// its edges may lie on b where the rings touch, so the probe is the first of
+// them clear of b's outline, or the one farthest from it where none is.
+bool ringInsideBP(const Txyvalues& a, const Txyvalues& b) {
+  if (a.size() < 2 || b.size() < 3) return false;
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const xyrec& p : b) {
+    x1 = std::min(x1, p.x);
+    y1 = std::min(y1, p.y);
+    x2 = std::max(x2, p.x);
+    y2 = std::max(y2, p.y);
+  }
+  // Clear of the outline by more than rounding at these coordinates.
+  const double clear = 1e-9 * (std::max(x2 - x1, y2 - y1) + std::max(std::abs(x1), std::abs(x2)) +
+                               std::max(std::abs(y1), std::abs(y2)));
+  double bestD = -1, bestX = 0, bestY = 0;
+  const size_t n = a.size();
+  for (size_t c = 0; c < 2 * n; c++) {
+    // The middles of the edges first, then the vertices.
+    const size_t i = c % n;
+    double x = a[i].x, y = a[i].y;
+    if (c < n) {
+      if (i + 1 >= n) continue;
+      x = (a[i].x + a[i + 1].x) / 2;
+      y = (a[i].y + a[i + 1].y) / 2;
+    }
+    if (x < x1 - clear || x > x2 + clear || y < y1 - clear || y > y2 + clear) return false;
+    const double d = zone::distanceToLine(x, y, b);
+    if (d > clear) return zone::inRing(x, y, b);
+    if (d > bestD) {
+      bestD = d;
+      bestX = x;
+      bestY = y;
+    }
+  }
+  return zone::inRing(bestX, bestY, b);
+}
+
+// Whether ring k of the polygon is a hole: it lies inside an odd number of
+// the other rings.
 bool isHoleBP(const TpolyXyValues& rings, size_t k) {
-  const Txyvalues& r = rings[k];
-  if (r.size() < 2) return false;
-  const double x = (r[0].x + r[1].x) / 2, y = (r[0].y + r[1].y) / 2;
+  if (rings[k].size() < 2) return false;
   int32_t n = 0;
   for (size_t j = 0; j < rings.size(); j++)
-    if (j != k && zone::inRing(x, y, rings[j])) n++;
+    if (j != k && ringInsideBP(rings[k], rings[j])) n++;
   return n % 2 == 1;
 }
 
