@@ -16,6 +16,7 @@
 #include "tests/topology/topo_helpers.h"
 #include "topology/r_bufferPolys.h"
 #include "topology/r_linkBase.h"
+#include "topology/r_twoFiles.h"
 
 using namespace korvane;
 
@@ -291,4 +292,81 @@ TEST(GeosCases, SeededTouchingRingsGiveGeosBandsAndInnerSeedPoints) {
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(seedsWrong, 0);
   EXPECT_EQ(invalid, 0);
+}
+
+// Two drawings whose boundaries cross twice 17 micrometres apart beside a
+// hole of A: every piece's numbers say what GEOS says of a point inside it,
+// and the pieces of each kind have GEOS's area.
+TEST(GeosCases, OverlayOfDrawingsWithCrossingsMicrometresApart) {
+  kvtopo::Geos geos;
+  struct Case {
+    const char* id;
+    const char* a;
+    const char* b;
+  };
+  // Drawn at national-grid coordinates; moved to the origin exactly.
+  const Case cases[] = {
+      {"nested squares with holes and a nine-sided polygon",
+       "GEOMETRYCOLLECTION(POLYGON((700000.0 1200000.0,700000.0 1200241.2539662032,"
+       "700241.2539662033 1200241.2539662032,700241.2539662033 1200000.0,700000.0 1200000.0),"
+       "(700024.1253966204 1200024.1253966202,700024.1253966204 1200217.128569583,"
+       "700217.128569583 1200217.128569583,700217.128569583 1200024.1253966202,"
+       "700024.1253966204 1200024.1253966202)),POLYGON((700048.2507932406 1200048.2507932407,"
+       "700048.2507932406 1200193.0031729627,700193.0031729626 1200193.0031729627,"
+       "700193.0031729626 1200048.2507932407,700048.2507932406 1200048.2507932407),"
+       "(700072.376189861 1200072.376189861,700072.376189861 1200168.8777763422,"
+       "700168.8777763423 1200168.8777763422,700168.8777763423 1200072.376189861,"
+       "700072.376189861 1200072.376189861)),POLYGON((700096.5015864813 1200096.5015864812,"
+       "700096.5015864813 1200144.752379722,700144.752379722 1200144.752379722,"
+       "700144.752379722 1200096.5015864812,700096.5015864813 1200096.5015864812)))",
+       "POLYGON((700224.2194057496 1200085.8589307135,700222.0177088964 1200160.2638693887,"
+       "700149.5776344575 1200177.9167568556,700067.3327836113 1200200.1960598961,"
+       "700056.6692689346 1200113.7667440574,700022.8734341232 1200045.650439456,"
+       "700066.6463922649 1199970.3329368448,700157.1434786691 1199950.8930698438,"
+       "700206.9168525363 1200024.1251150402,700224.2194057496 1200085.8589307135))"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TpolyXyValues> a0 = polygonsGC(geos, c.a), b0 = polygonsGC(geos, c.b);
+    ASSERT_FALSE(a0.empty());
+    ASSERT_FALSE(b0.empty());
+    for (const double d : {-1.0, 0.0}) {
+      SCOPED_TRACE(testing::Message() << c.id << (d ? " at the origin" : ""));
+      const auto pa = movedGC(a0, d * kFarXGC, d * kFarYGC);
+      const auto pb = movedGC(b0, d * kFarXGC, d * kFarYGC);
+      TgobArray a, b;
+      for (const TpolyXyValues& p : pa) kvtopo::addPoly(a, p);
+      for (const TpolyXyValues& p : pb) kvtopo::addPoly(b, p);
+      GEOSGeometry* ga = unionGC(geos, pa);
+      GEOSGeometry* gb = unionGC(geos, pb);
+      TtwoFiles tf;
+      ASSERT_TRUE(tf.intersect(a, b));
+      TgobArray& all = tf.allPolys();
+      double area[2][2] = {{0, 0}, {0, 0}};
+      int mislabelled = 0;
+      for (int32_t i = 0; i < all.count(); i++) {
+        Tgob* ob = all.getItem(i);
+        const bool inA = ob->getcol(0) != "-1", inB = ob->getcol(1) != "-1";
+        GEOSGeometry* piece = geos.polygon(ob->xy);
+        GEOSGeometry* pt = GEOSPointOnSurface_r(geos.h, piece);
+        const bool geosA = GEOSContains_r(geos.h, ga, pt) == 1;
+        const bool geosB = GEOSContains_r(geos.h, gb, pt) == 1;
+        if (geosA != inA || geosB != inB) {
+          mislabelled++;
+          ADD_FAILURE() << "piece " << i << " of " << std::fabs(kvtopo::polyArea(ob->xy))
+                        << " labelled A " << inA << " B " << inB << ", GEOS A " << geosA << " B "
+                        << geosB;
+        }
+        area[inA][inB] += geos.area(piece);
+        geos.free(pt);
+        geos.free(piece);
+      }
+      EXPECT_EQ(mislabelled, 0);
+      const double tol = 1e-6 * geos.area(ga);
+      EXPECT_NEAR(area[1][0], geos.areaOf('d', ga, gb), tol);
+      EXPECT_NEAR(area[1][1], geos.areaOf('i', ga, gb), tol);
+      EXPECT_NEAR(area[0][1], geos.areaOf('d', gb, ga), tol);
+      geos.free(ga);
+      geos.free(gb);
+    }
+  }
 }
