@@ -376,20 +376,22 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       std::vector<std::pair<int32_t, int32_t>> labels;
       std::vector<int32_t> holdersA;
       // A face is judged by the polygons as given, at a point inside it; the
-      // tidy moved its edges by up to its snap, so the point keeps clear of
-      // the given edges by more than that where the face is wide enough: in
-      // the sliver between a given edge and where the tidy put it, the point
-      // would read as lying on the edge's other side.
+      // tidy moved their edges by up to its snap onto the face's, so the
+      // point keeps clear of the face's edges by more than twice that where
+      // the face is wide enough: in the sliver between a given edge and
+      // where the tidy put it, the point would read as lying on the edge's
+      // other side.
       double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
       getLineman().bounds(bx1, by1, bx2, by2, lines);
       const double away =
-          std::max(100 * topo::nodingTolerance(bx1, by1, bx2, by2), snapped * (1 + 1e-9));
-      topo::TringIndexNO given(lines);
-      auto clear = [&](double x, double y) { return !given.near(x, y, away); };
+          100 * topo::nodingTolerance(bx1, by1, bx2, by2) + 2 * snapped * (1 + 1e-9);
       for (int32_t i = 0; i < faces.getcount(); i++) {
         Tgob* f = faces.getItem(i);
         if (!f || f->xy.empty()) continue;
         double x = 0, y = 0;
+        auto clear = [&](double px, double py) {
+          return topo::distanceToRings(f->xy, px, py) > away;
+        };
         if (!topo::interiorPoint(f->xy, x, y, clear)) continue;
         const int32_t kb = inB.firstInside(x, y);
         holdersA.clear();
