@@ -370,3 +370,53 @@ TEST(GeosCases, OverlayOfDrawingsWithCrossingsMicrometresApart) {
     }
   }
 }
+
+// Stars banded at a width just under their inscribed radius (found by GEOS),
+// near the origin and at national-grid coordinates: the little core left is
+// GEOS's, bounded by the chords of the arcs round the reflex corners.
+TEST(GeosCases, CoresOfStarsAtWidthsJustUnderTheirInscribedRadius) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(1000);
+  std::uniform_real_distribution<double> rad(20, 150);
+  int wrong = 0;
+  for (int t = 0; t < 300; t++) {
+    const int k = 5 + t % 23;
+    Txyvalues ring;
+    for (int i = 0; i < k; i++) {
+      const double a = -2 * M_PI * i / k, r = rad(rng);
+      ring.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    GEOSGeometry* P = geos.polygon({ring});
+    double lo = 0, hi = 150; // the largest width GEOS leaves a core at
+    for (int it = 0; it < 40; it++) {
+      const double mid = (lo + hi) / 2;
+      GEOSGeometry* c = GEOSBuffer_r(geos.h, P, -mid, 6);
+      (geos.area(c) > 0 ? lo : hi) = mid;
+      geos.free(c);
+    }
+    const double w = lo * (0.9 + 0.009 * (t % 10));
+    GEOSGeometry* core = GEOSBuffer_r(geos.h, P, -w, 6);
+    const double want = geos.area(core);
+    geos.free(core);
+    geos.free(P);
+    for (const double d : {0.0, 1.0}) {
+      Txyvalues r = ring;
+      for (xyrec& p : r) p = {p.x + d * kFarXGC, p.y + d * kFarYGC};
+      TgobArray g;
+      kvtopo::addPoly(g, {r});
+      TbufferPolys bp;
+      TgobArray band, both;
+      bp.PolygonBuffers(g, col_none, w, band, false);
+      bp.PolygonBuffers(g, col_none, w, both, true);
+      double got = 0;
+      for (int32_t i = band.count(); i < both.count(); i++)
+        got += kvtopo::polyArea(both.getItem(i)->xy);
+      if (std::fabs(got - want) <= 0.005 * want + 1e-6) continue;
+      if (wrong++ < 5)
+        ADD_FAILURE() << "star " << t << " width " << w << (d ? " far" : "") << ": core " << got
+                      << ", GEOS " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
