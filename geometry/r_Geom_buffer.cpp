@@ -106,6 +106,20 @@ private:
   mutable std::vector<Node> fstack; // reused by every query
 };
 
+// Whether the ring encloses no area: its signed area is within rounding of
+// nothing against its box.
+bool withoutAreaGB(const Txyvalues& xy) {
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const xyrec& p : xy) {
+    x1 = std::min(x1, p.x);
+    y1 = std::min(y1, p.y);
+    x2 = std::max(x2, p.x);
+    y2 = std::max(y2, p.y);
+  }
+  const double ext = std::max(x2 - x1, y2 - y1);
+  return std::abs(geom::signedArea(xy)) <= 1e-10 * ext * ext;
+}
+
 // The point of link k at fraction f (0..1); r the arc radius.
 xyrec linkPoint(const Tlink& k, double f, double r) {
   if (k.curve == 0) return {k.x1 + f * (k.x2 - k.x1), k.y1 + f * (k.y2 - k.y1)};
@@ -239,8 +253,14 @@ private:
     const double fx = a.x1 + uc * dx - k.x1, fy = a.y1 + uc * dy - k.y1;
     const double h2 = fx * fx + fy * fy;
     if (h2 >= fr * fr) return;
-    const double half = std::sqrt(fr * fr - h2) / std::sqrt(l2);
-    for (const double f : {uc - half, uc + half}) {
+    // Where the line all but touches the circle (an arc beginning where a
+    // straight link ends, along it), its two crossings are one: the square
+    // root would place them apart by the rounding of h2, far more than the
+    // line and the arc ever lie apart there.
+    const double disc = fr * fr - h2;
+    const double half = disc <= 1e-10 * fr * fr ? 0 : std::sqrt(disc) / std::sqrt(l2);
+    for (int32_t j = 0; j < (half == 0 ? 1 : 2); j++) {
+      const double f = j == 0 ? uc - half : uc + half;
       if (!inRange(f, fe)) continue;
       const xyrec p{a.x1 + f * dx, a.y1 + f * dy};
       const double g = arcFraction(k, p);
@@ -869,14 +889,42 @@ void TbufferLite::executeClosed(const Txyvalues& xy, double v_) {
   if (xy.size() <= 3) return;
   std::string step = "aa";
   try {
+    if (withoutAreaGB(xy)) {
+      // A ring without area (a line walked out and back, crossing itself or
+      // not) has no inside: shrunk it is nothing, grown the zone round its
+      // segments, holes where the line closes loops.
+      results.clear();
+      q.clear();
+      u.clear();
+      v = v_;
+      if (!(v_ < 0 && std::isfinite(v_))) return;
+      // Built about the ring's first point: the union's crossings keep
+      // their digits at national-grid coordinates.
+      const xyrec o = xy[0];
+      Txyvalues p;
+      for (const xyrec& a : xy) {
+        const xyrec b{a.x - o.x, a.y - o.y};
+        if (p.empty() || !(b == p.back())) p.push_back(b);
+      }
+      unionOfSegments(p, -v_, 12);
+      for (Txyvalues& r : results)
+        for (xyrec& a : r) a = {a.x + o.x, a.y + o.y};
+      return;
+    }
     runLine(xy, v_, true);
     step = "bb";
     TlineMan& lm = getLineman();
     const double near = ringPieceFactor * std::abs(v_);
+    // A piece lies on the side of the ring asked for: the offset round the
+    // tip of a spike keeps its distance from the spike but lies outside a
+    // shrunk ring (inside a grown one), and is no part of the buffer.
+    const bool inward = (geom::signedArea(xy) > 0) == (v_ > 0);
+    const TpolyXyValues ring{xy};
     for (size_t i = results.size(); i-- > 0;) {
       double x = 0, y = 0;
       lm.LineMidPoint(x, y, results[i]);
-      if (DistanceLessThan(x, y, near, xy)) results.erase(results.begin() + std::ptrdiff_t(i));
+      if (DistanceLessThan(x, y, near, xy) || lm.inPolygon(x, y, ring) != inward)
+        results.erase(results.begin() + std::ptrdiff_t(i));
     }
     stitch(results);
     keepRingPieces(xy, v_);

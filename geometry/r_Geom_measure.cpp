@@ -30,22 +30,6 @@ int32_t roundEven(double v) {
   return static_cast<int32_t>(std::nearbyint(v));
 }
 
-// Whether (x, y) lies on a vertex at height y or on a horizontal edge at
-// height y of a ring the label scan reads (more than three points).
-bool onEdgeAtHeightGM(double x, double y, const TpolyXyValues& xy) {
-  for (const Txyvalues& part : xy) {
-    if (part.size() <= 3) continue;
-    for (size_t i = 0; i < part.size(); i++) {
-      const xyrec& p = part[i];
-      if (p.y != y) continue;
-      if (p.x == x) return true;
-      if (i + 1 < part.size() && part[i + 1].y == y && std::min(p.x, part[i + 1].x) <= x &&
-          x <= std::max(p.x, part[i + 1].x))
-        return true;
-    }
-  }
-  return false;
-}
 } // namespace
 
 // ---- lengths ----
@@ -222,20 +206,33 @@ bool TlineMan::seedPoint(double& x, double& y, const TpolyXyValues& xy, bool irr
   }
   if (!seedPointForY(x, y, x1, x2, xy, irregular)) return false;
   // The crossings count an edge from its lower end, so the stretches are
-  // those just above y: at a vertex height the point can lie on a
-  // horizontal edge or a vertex there. The line then moves halfway up to
-  // the next vertex height, where no vertex lies and the stretches are the
-  // same ones, strictly inside.
-  if (!onEdgeAtHeightGM(x, y, xy)) return true;
+  // those just above y: at (or within rounding of) a vertex height the point
+  // can lie on the outline, on a horizontal edge or a vertex there, or a few
+  // nanometres outside a reflex corner whose vertex a drawing's grid moved.
+  // A point within a thousandth of the box's height of the outline then
+  // moves up: the line goes halfway from the highest vertex height within
+  // that of y to the next vertex height, where no vertex lies and the
+  // stretches are the same ones, strictly inside. (A grid of 2^32 steps
+  // across Great Britain moves a vertex by a tenth of a millimetre at most.)
+  const double near = (y2 - y1) * 1e-3;
+  if (!DistanceLessThan(x, y, xy, near)) return true;
+  double top = y;
+  for (const Txyvalues& part : xy) {
+    if (part.size() <= 3) continue;
+    for (const xyrec& p : part)
+      if (std::fabs(p.y - y) <= near) top = std::max(top, p.y);
+  }
   double up = y2;
   for (const Txyvalues& part : xy) {
     if (part.size() <= 3) continue;
     for (const xyrec& p : part)
-      if (p.y > y && p.y < up) up = p.y;
+      if (p.y > top && p.y < up) up = p.y;
   }
   const double y0 = y, x0 = x;
-  y = y0 + (up - y0) / 2;
-  if (y > y0 && y < up && seedPointForY(x, y, x1, x2, xy, irregular)) return true;
+  y = top + (up - top) / 2;
+  if (y > top && y < up && seedPointForY(x, y, x1, x2, xy, irregular) &&
+      DistanceTo(x, y, xy) > DistanceTo(x0, y0, xy))
+    return true;
   x = x0;
   y = y0;
   return true;

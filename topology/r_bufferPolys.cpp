@@ -45,15 +45,52 @@ double shoelaceBP(const Txyvalues& r) {
   return s;
 }
 
-// Whether ring k of the polygon is a hole: a point of its first segment lies
-// inside an odd number of the other rings.
+// Whether ring a lies inside ring b. The rings of a polygon do not cross, so
+// any point of a off b's outline answers; a's own vertices and the middles of
+// its edges may lie on b where the rings touch, so the probe is the first of
+// them clear of b's outline, or the one farthest from it where none is.
+bool ringInsideBP(const Txyvalues& a, const Txyvalues& b) {
+  if (a.size() < 2 || b.size() < 3) return false;
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const xyrec& p : b) {
+    x1 = std::min(x1, p.x);
+    y1 = std::min(y1, p.y);
+    x2 = std::max(x2, p.x);
+    y2 = std::max(y2, p.y);
+  }
+  // Clear of the outline by more than rounding at these coordinates.
+  const double clear = 1e-9 * (std::max(x2 - x1, y2 - y1) + std::max(std::abs(x1), std::abs(x2)) +
+                               std::max(std::abs(y1), std::abs(y2)));
+  double bestD = -1, bestX = 0, bestY = 0;
+  const size_t n = a.size();
+  for (size_t c = 0; c < 2 * n; c++) {
+    // The middles of the edges first, then the vertices.
+    const size_t i = c % n;
+    double x = a[i].x, y = a[i].y;
+    if (c < n) {
+      if (i + 1 >= n) continue;
+      x = (a[i].x + a[i + 1].x) / 2;
+      y = (a[i].y + a[i + 1].y) / 2;
+    }
+    if (x < x1 - clear || x > x2 + clear || y < y1 - clear || y > y2 + clear) return false;
+    const double d = zone::distanceToLine(x, y, b);
+    if (d > clear) return zone::inRing(x, y, b);
+    if (d > bestD) {
+      bestD = d;
+      bestX = x;
+      bestY = y;
+    }
+  }
+  return zone::inRing(bestX, bestY, b);
+}
+
+// Whether ring k of the polygon is a hole: it lies inside an odd number of
+// the other rings.
 bool isHoleBP(const TpolyXyValues& rings, size_t k) {
-  const Txyvalues& r = rings[k];
-  if (r.size() < 2) return false;
-  const double x = (r[0].x + r[1].x) / 2, y = (r[0].y + r[1].y) / 2;
+  if (rings[k].size() < 2) return false;
   int32_t n = 0;
   for (size_t j = 0; j < rings.size(); j++)
-    if (j != k && zone::inRing(x, y, rings[j])) n++;
+    if (j != k && ringInsideBP(rings[k], rings[j])) n++;
   return n % 2 == 1;
 }
 
@@ -78,7 +115,16 @@ Txyvalues cleanRingBP(const Txyvalues& r) {
 // itself, and the noding of the zone's faces resolves it, each face then
 // judged by its distance to the ring. An arc of angle a has round(a / (pi/12))
 // chords of equal angle.
-Txyvalues rawOffsetBP(const Txyvalues& r, double w, bool right) {
+// An arc of a raw offset curve: round vertex c from angle a0 (radians, from
+// +x anticlockwise) through turn, drawn as `steps` chords of equal angle.
+struct TfanBP {
+  xyrec c;
+  double a0, turn;
+  int32_t steps;
+};
+
+Txyvalues rawOffsetBP(const Txyvalues& r, double w, bool right,
+                      std::vector<TfanBP>* fans = nullptr) {
   Txyvalues out;
   const size_t n = r.size() - 1; // edges; r is closed
   if (n < 2) return out;
@@ -103,6 +149,7 @@ Txyvalues rawOffsetBP(const Txyvalues& r, double w, bool right) {
     if (turn * side > 0) {
       const int32_t steps = int32_t(std::abs(turn) / kStep + 0.5);
       const double a0 = std::atan2(n1.y, n1.x);
+      if (fans) fans->push_back({p, a0, turn, std::max(steps, 1)});
       for (int32_t k = 1; k < steps; k++) {
         const double a = a0 + turn * k / steps;
         out.push_back({p.x + w * std::cos(a), p.y + w * std::sin(a)});
@@ -124,7 +171,8 @@ Txyvalues rawOffsetBP(const Txyvalues& r, double w, bool right) {
 
 // Appends the raw offset curve of every ring of the polygon at width w, on
 // the side of the polygon's inside (inward) or of its outside.
-void offsetRingsBP(const TpolyXyValues& rings, double w, bool inward, TpolyXyValues& out) {
+void offsetRingsBP(const TpolyXyValues& rings, double w, bool inward, TpolyXyValues& out,
+                   std::vector<TfanBP>* fans = nullptr) {
   for (size_t k = 0; k < rings.size(); k++) {
     const Txyvalues& r = rings[k];
     if (r.size() < 3) continue;
@@ -132,9 +180,38 @@ void offsetRingsBP(const TpolyXyValues& rings, double w, bool inward, TpolyXyVal
     // inside is the inside of an outer ring and the outside of a hole.
     const bool clockwise = shoelaceBP(r) < 0;
     const bool towardRingInside = inward != isHoleBP(rings, k);
-    Txyvalues c = rawOffsetBP(r, w, towardRingInside == clockwise);
+    Txyvalues c = rawOffsetBP(r, w, towardRingInside == clockwise, fans);
     if (c.size() >= 2) out.push_back(std::move(c));
   }
+}
+
+// Whether the point lies within the width of the rings as their raw offset
+// curves draw it: within w of an edge beside it, or inside one of the arcs'
+// fans of chords. A chord cuts off the arc's outer sliver, so a point there,
+// nearer than w to the vertex, lies beyond the curve as GEOS's buffer has it.
+bool withinDrawnBP(const TpolyXyValues& rings, const std::vector<TfanBP>& fans, double w, double x,
+                   double y) {
+  for (const Txyvalues& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); i++) {
+      const double dx = r[i + 1].x - r[i].x, dy = r[i + 1].y - r[i].y, l2 = dx * dx + dy * dy;
+      if (!(l2 > 0)) continue;
+      const double t = ((x - r[i].x) * dx + (y - r[i].y) * dy) / l2;
+      if (t < 0 || t > 1) continue;
+      if (std::abs((x - r[i].x) * dy - (y - r[i].y) * dx) / std::sqrt(l2) <= w) return true;
+    }
+  for (const TfanBP& f : fans) {
+    const double ex = x - f.c.x, ey = y - f.c.y, d = std::hypot(ex, ey);
+    if (d > w) continue;
+    double u = std::remainder(std::atan2(ey, ex) - f.a0, 2 * M_PI);
+    if (f.turn < 0) u = -u;
+    if (u < 0) u += 2 * M_PI;
+    const double sweep = std::abs(f.turn), step = sweep / f.steps;
+    if (u > sweep) continue;
+    const double k = std::min(std::floor(u / step), double(f.steps - 1));
+    const double mid = f.a0 + (f.turn < 0 ? -1 : 1) * step * (k + 0.5);
+    if (d * std::cos(std::atan2(ey, ex) - mid) <= w * std::cos(step / 2)) return true;
+  }
+  return false;
 }
 
 // Consecutive equal points merged.
@@ -232,14 +309,25 @@ bool TbufferPolys::PolygonBuffers(TgobArray& g, int32_t field, double bufferwidt
       const xyrec o = originBP(rings);
       shiftBP(rings, -o.x, -o.y);
       TpolyXyValues lines = rings;
-      offsetRingsBP(rings, w, true, lines);
+      std::vector<TfanBP> fans;
+      offsetRingsBP(rings, w, true, lines, &fans);
+      // Nearer than this, a point is within the width however the chords run.
+      double sure = w;
+      for (const TfanBP& f : fans)
+        sure = std::min(sure, w * std::cos(std::abs(f.turn) / f.steps / 2));
       zone::TringSet inP(rings);
       std::vector<TpolyPolyXYvalues> out;
       zone::dissolveFaces(
           lines,
           [&](double x, double y) -> int32_t {
             if (!inP.inside(x, y)) return -1;
-            return topo::distanceToRings(rings, x, y) <= w ? 0 : 1;
+            // A face beyond the offset curves is core, also where its point
+            // lies in the sliver an arc's chord cuts off (near the width
+            // across, a core may be little else).
+            const double d = topo::distanceToRings(rings, x, y);
+            if (d <= sure) return 0;
+            if (d > w) return 1;
+            return withinDrawnBP(rings, fans, w, x, y) ? 0 : 1;
           },
           2, out, topo::geographic(g), zoneSnapBP(w, topo::geographic(g)));
       for (TpolyPolyXYvalues& polys : out) {

@@ -79,10 +79,67 @@ bool gridPart(const Tgrid& grid, Txyvalues& part, bool ring) {
 
 } // namespace
 
+template <class Moves> auto* TgridOrigins::find(Moves& moves, const xyrec& p) {
+  auto it = std::lower_bound(moves.begin(), moves.end(), p, [](const Tmove& m, const xyrec& q) {
+    return m.to.x != q.x ? m.to.x < q.x : m.to.y < q.y;
+  });
+  return it != moves.end() && it->to == p ? &*it : nullptr;
+}
+
 double tidyCoordinates(TgobArray& g) {
+  return tidyCoordinates(g, nullptr);
+}
+
+double tidyCoordinates(TgobArray& g, TgridOrigins* origins) {
   g.updateBounds();
   Tgrid grid;
   grid.set(g.x1, g.y1, g.x2, g.y2);
+  if (origins) {
+    // The moves of the vertices about to be snapped, by grid point; then any
+    // vertex standing on one of those points already (a point object, or a
+    // vertex the grid keeps) makes the point's origin ambiguous.
+    std::vector<TgridOrigins::Tmove>& moves = origins->fmoves;
+    moves.clear();
+    auto snapped = [](const Tgob* ob) { return ob->fobtype == o_line || ob->fobtype == o_polyGon; };
+    for (const Tgob* ob : g.a) {
+      if (!ob || !snapped(ob)) continue;
+      for (const Txyvalues& part : ob->xy)
+        for (const xyrec& p : part) {
+          xyrec q = p;
+          grid.snap(q);
+          if (!(q == p)) moves.push_back({q, p});
+        }
+    }
+    auto before = [](const TgridOrigins::Tmove& a, const TgridOrigins::Tmove& b) {
+      if (a.to.x != b.to.x) return a.to.x < b.to.x;
+      if (a.to.y != b.to.y) return a.to.y < b.to.y;
+      if (a.from.x != b.from.x) return a.from.x < b.from.x;
+      return a.from.y < b.from.y;
+    };
+    std::sort(moves.begin(), moves.end(), before);
+    size_t w = 0;
+    for (size_t r = 0; r < moves.size(); r++) {
+      if (w > 0 && moves[w - 1].to == moves[r].to) {
+        if (!(moves[w - 1].from == moves[r].from)) moves[w - 1].several = true;
+        continue;
+      }
+      moves[w++] = moves[r];
+    }
+    moves.resize(w);
+    if (!moves.empty())
+      for (const Tgob* ob : g.a) {
+        if (!ob) continue;
+        for (const Txyvalues& part : ob->xy)
+          for (const xyrec& p : part) {
+            if (snapped(ob)) {
+              xyrec q = p;
+              grid.snap(q);
+              if (!(q == p)) continue;
+            }
+            if (TgridOrigins::Tmove* m = TgridOrigins::find(moves, p)) m->several = true;
+          }
+      }
+  }
   int32_t n = 0;
   while (n < g.getcount()) {
     Tgob* ob = g.a[size_t(n)];
@@ -106,6 +163,25 @@ double tidyCoordinates(TgobArray& g) {
   grid.snap(g.x1, g.y1);
   grid.snap(g.x2, g.y2);
   return grid.step();
+}
+
+bool TgridOrigins::restore(TgobArray& g) const {
+  if (fmoves.empty()) return false;
+  bool any = false;
+  for (Tgob* ob : g.a) {
+    if (!ob) continue;
+    bool moved = false;
+    for (Txyvalues& part : ob->xy)
+      for (xyrec& p : part)
+        if (const Tmove* m = find(fmoves, p); m && !m->several) {
+          p = m->from;
+          moved = true;
+        }
+    if (moved) ob->updateBounds(false);
+    any = any || moved;
+  }
+  if (any) g.updateBounds();
+  return any;
 }
 
 double tidyCoordinates(TpolyXyValues& lines) {

@@ -25,6 +25,31 @@ class TnodeLite;
 // finite and above 0 (an axis of zero extent takes the other axis's step; a
 // drawing of one point or none gets the default equality tolerance).
 double tidyCoordinates(TgobArray& g);
+
+// Where the vertices of a drawing lay before tidyCoordinates moved them onto
+// its grid: per grid point the one place it came from. A grid point that
+// several places (or a vertex that stood there already) went to has none.
+class TgridOrigins {
+public:
+  // Each vertex of g that lies on one of the grid points goes back to the
+  // place it came from; the bounds of what moved are made again. True when
+  // any vertex moved.
+  bool restore(TgobArray& g) const;
+  bool empty() const { return fmoves.empty(); }
+
+private:
+  friend double tidyCoordinates(TgobArray& g, TgridOrigins* origins);
+  struct Tmove {
+    xyrec to, from;
+    bool several = false;
+  };
+  // The move to grid point p in moves (sorted by grid point); nil none.
+  template <class Moves> static auto* find(Moves& moves, const xyrec& p);
+  std::vector<Tmove> fmoves; // by grid point
+};
+
+// tidyCoordinates, noting in origins (when given) where each moved vertex lay.
+double tidyCoordinates(TgobArray& g, TgridOrigins* origins);
 // The same for lines changed in place; a line left with fewer than 2 points is removed.
 double tidyCoordinates(TpolyXyValues& lines);
 

@@ -352,6 +352,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       seterr("c");
       TpolyXyValues work = lines; // the tidy moves vertices; lines keeps them as given
       TpolyXyValues noded;
+      double snapped = 0; // how far the tidy may move an edge
       {
         TvertexTidy vt;
         vt.degrees = topo::geographic(a) || topo::geographic(b);
@@ -359,6 +360,7 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
         vt.onPercent = [this](TzqObject* s) { doPercent(s); };
         vt.setLines(&work);
         vt.SaveAsLines(noded);
+        snapped = vt.workingSnap();
         ftidy = nullptr;
       }
       seterr("d");
@@ -373,11 +375,24 @@ bool TtwoFiles::intersect(TgobArray& a, TgobArray& b, int32_t excludeA) {
       TpolyPolyXYvalues pieces;
       std::vector<std::pair<int32_t, int32_t>> labels;
       std::vector<int32_t> holdersA;
+      // A face is judged by the polygons as given, at a point inside it; the
+      // tidy moved their edges by up to its snap onto the face's, so the
+      // point keeps clear of the face's edges by more than twice that where
+      // the face is wide enough: in the sliver between a given edge and
+      // where the tidy put it, the point would read as lying on the edge's
+      // other side.
+      double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+      getLineman().bounds(bx1, by1, bx2, by2, lines);
+      const double away =
+          100 * topo::nodingTolerance(bx1, by1, bx2, by2) + 2 * snapped * (1 + 1e-9);
       for (int32_t i = 0; i < faces.getcount(); i++) {
         Tgob* f = faces.getItem(i);
         if (!f || f->xy.empty()) continue;
         double x = 0, y = 0;
-        if (!topo::interiorPoint(f->xy, x, y)) continue;
+        auto clear = [&](double px, double py) {
+          return topo::distanceToRings(f->xy, px, py) > away;
+        };
+        if (!topo::interiorPoint(f->xy, x, y, clear)) continue;
         const int32_t kb = inB.firstInside(x, y);
         holdersA.clear();
         if (everyA) {

@@ -299,3 +299,94 @@ TEST(BufferLiteGeos, RingBuffersAreExactlyClosedRingsOfGeosArea) {
     EXPECT_NEAR(area, want, 0.005 * want + 1e-9);
   }
 }
+
+// Rings without area (lines walked out and back, crossing themselves) and
+// squares with a spike out or in, grown and shrunk, near the origin and at
+// national-grid coordinates. A ring without area has no inside: shrunk it is
+// nothing, grown it is GEOS's zone round its line (GEOS's buffer of such a
+// polygon leaves out parts of that zone, as does its buffer of the line
+// unless the line is noded first). A spike into the square is judged
+// by GEOS's core of the square less its zone round the spike: GEOS's own
+// buffer of that polygon turns the arc at the spike's tip the wrong way.
+TEST(BufferLiteGeos, RingsWithoutAreaAndSpikesMatchGeosAtAnyOffset) {
+  kvgeos::Geos g;
+  std::mt19937_64 rng(166);
+  std::uniform_real_distribution<double> pos(0, 100), dist(0.5, 30);
+  struct Case {
+    std::string id;
+    Txyvalues ring, spike; // spike: the spike's line, for a spike into the ring
+    double d;
+  };
+  std::vector<Case> cases = {
+      {"line out and back across itself",
+       {{29.5, 46.7},
+        {60.6, 61.3},
+        {99.9, 69.1},
+        {8.6, 15.7},
+        {99.9, 69.1},
+        {60.6, 61.3},
+        {29.5, 46.7}},
+       {},
+       28},
+  };
+  for (int t = 0; t < 200; t++) {
+    Case c{"seeded " + std::to_string(t), {}, {}, dist(rng)};
+    if (t % 2 == 0) {
+      Txyvalues line;
+      const int k = 3 + int(rng() % 5);
+      for (int i = 0; i < k; i++) line.push_back({pos(rng), pos(rng)});
+      c.ring = line;
+      c.ring.insert(c.ring.end(), line.rbegin() + 1, line.rend());
+    } else {
+      const double sx = 1 + std::round(pos(rng) * 0.98), len = std::round(dist(rng) * 3);
+      const double tip = t % 4 == 1 ? 100 - len : 100 + len;
+      c.ring = {{0, 0}, {0, 100}, {sx, 100}, {sx, tip}, {sx, 100}, {100, 100}, {100, 0}, {0, 0}};
+      if (tip < 100) c.spike = {{sx, 100}, {sx, tip}};
+    }
+    cases.push_back(c);
+  }
+  int wrong = 0;
+  for (const Case& c : cases) {
+    const bool flat = std::abs(kvgeos::ringsArea({c.ring})) < 1e-9;
+    for (const bool grow : {false, true}) {
+      double want = 0;
+      if (flat) {
+        // The line noded and its repeats dissolved first: GEOS's buffer of
+        // a line that runs back over itself also leaves out part of the zone.
+        GEOSGeometry* l = g.line(c.ring);
+        GEOSGeometry* u = GEOSUnaryUnion_r(g.h, l);
+        want = grow ? kvgeos::bufferArea(g, u, c.d, 6) : 0;
+        g.free(u);
+        g.free(l);
+      } else if (!c.spike.empty() && !grow) {
+        Txyvalues square;
+        for (const xyrec& p : c.ring)
+          if (p.y == 0 || p.y == c.ring[1].y) square.push_back(p);
+        GEOSGeometry* sq = g.polygon({square});
+        GEOSGeometry* l = g.line(c.spike);
+        GEOSGeometry* core = GEOSBuffer_r(g.h, sq, -c.d, 6);
+        GEOSGeometry* zone = GEOSBuffer_r(g.h, l, c.d, 6);
+        GEOSGeometry* x = GEOSDifference_r(g.h, core, zone);
+        want = g.area(x);
+        for (GEOSGeometry* q : {sq, l, core, zone, x}) g.free(q);
+      } else {
+        GEOSGeometry* poly = g.polygon({c.ring});
+        want = kvgeos::bufferArea(g, poly, grow ? c.d : -c.d, 6);
+        g.free(poly);
+      }
+      for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+        Txyvalues r = c.ring;
+        for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+        TbufferLite b;
+        b.executeClosed(r, grow ? -c.d : c.d); // the left of a clockwise ring is its outside
+        const double got = ringsArea(b.results);
+        if (std::abs(got - want) <= 0.005 * want + 1e-6) continue;
+
+        if (wrong++ < 8)
+          ADD_FAILURE() << c.id << (grow ? " grown" : " shrunk") << " by " << c.d
+                        << (off.x ? " far" : "") << ": area " << got << ", GEOS " << want;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}

@@ -125,7 +125,7 @@ TvecFrame::~TvecFrame() {
 void TvecFrame::snapTo(TgobArray& g) {
   g.updateBounds();
   const bool wide = g.x2 > g.x1, high = g.y2 > g.y1;
-  const double step = tidyCoordinates(g);
+  const double step = tidyCoordinates(g, &origins);
   // A drawing without extent in either direction keeps the tolerance in
   // force; one without extent in one direction takes the other's step.
   if ((wide || high) && step > 0 && std::isfinite(step)) getTrig().equality = step;
@@ -484,9 +484,20 @@ bool TutilityVec::Transform(TgobArray& g, int32_t code) {
     const bool clip = code == vec_cliptobox || code == vec_cliptopoly;
     const bool snapped =
         code != vec_textheight && code != vec_textrotation && code != vec_textjustify;
+    // Operations that move or read each vertex by itself need no shared
+    // grid: they work on the vertices as they were (the snap still drops
+    // repeated points and parts left too short). The others work on the grid
+    // and give back every vertex they leave where the snap put it.
+    const bool pointwise = code == vec_polygonstopoints || code == vec_linestopoints ||
+                           code == vec_pointstoline || code == vec_shift || code == vec_stretch ||
+                           code == vec_pointtocircle || code == vec_linestopoints2 ||
+                           code == vec_resamplefixed || code == vec_resamplelossless;
     if (group == vec_labels || group == vec_text) {
       TgobArray& target = labelTarget(g, code);
-      if (snapped) frame.snapTo(target);
+      if (snapped) {
+        frame.snapTo(target);
+        frame.putBack(target);
+      }
       doLabels(target, code);
       target.updateBounds();
     } else if (clip) {
@@ -504,11 +515,14 @@ bool TutilityVec::Transform(TgobArray& g, int32_t code) {
       frame.snapTo(*fwork);
       if (code == vec_cliptobox) dropNearBoxMarksUV(*fwork);
       doGeometry(*fwork, code);
+      if (fg1) frame.putBack(*fg1);
       fwork.reset();
       fsourceUids.clear();
     } else {
       frame.snapTo(g);
+      if (pointwise) frame.putBack(g);
       doGeometry(g, code);
+      if (!pointwise) frame.putBack(g);
       g.updateBounds();
     }
   }

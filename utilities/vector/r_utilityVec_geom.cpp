@@ -520,7 +520,9 @@ void TutilityVec::pointsToLine(TgobArray& g) {
 }
 
 void TutilityVec::stretch(TgobArray& g) {
-  if (df == 0) return;
+  // A stretch by one without a turn leaves every vertex as it is (the sum
+  // about the centre would move some by their last digit).
+  if (df == 0 || (df == 1 && dr == 0)) return;
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob) continue;

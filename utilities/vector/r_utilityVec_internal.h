@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/r_progress.h"
+#include "topology/r_linkBase.h"
 
 namespace korvane {
 
@@ -22,8 +23,12 @@ struct TvecFrame {
   // Snaps g's lines and polygons to its coordinate grid and takes the grid
   // step as the tolerance while the operation runs.
   void snapTo(TgobArray& g);
+  // Every vertex of g that lies where the snap put a vertex goes back to
+  // where that vertex lay: what the operation leaves as it was stays exact.
+  void putBack(TgobArray& g) { origins.restore(g); }
   TutilityVec& engine;
   double saved;
+  TgridOrigins origins;          // where the snapped vertices lay
   std::optional<Tprogress> busy; // the operation's work while a panel is attached
 };
 

@@ -4,6 +4,7 @@
 // and moved to national-grid coordinates, where the answer must be the same.
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -113,16 +114,13 @@ ShapesUG movedUG(ShapesUG shapes, double dx, double dy) {
   return shapes;
 }
 
-// A drawing of the shapes, each with its number in column "id"; the shapes
-// become those the engine works on, on the drawing's coordinate grid.
-void drawingUG(ShapesUG& shapes, TgobArray& g) {
+// A drawing of the shapes, each with its number in column "id". The engine
+// works on the drawing's coordinate grid and gives back the vertices it
+// leaves as they were given, so the shapes as given are the judge's input.
+void drawingUG(const ShapesUG& shapes, TgobArray& g) {
   g.addColumn("id", "", ftString);
   for (size_t i = 0; i < shapes.size(); ++i)
     g.getItem(kvtopo::addPoly(g, shapes[i]))->setcol(0, std::to_string(i));
-  TgobArray snapped;
-  snapped.copy(g);
-  tidyCoordinates(snapped);
-  for (size_t i = 0; i < shapes.size(); ++i) shapes[i] = snapped.getItem(int32_t(i))->xy;
 }
 
 GEOSGeometry* collectionUG(kvtopo::Geos& geos, const ShapesUG& shapes) {
@@ -307,9 +305,11 @@ TEST(UtilityVecGeos, SeededMergesEqualGeosUnion) {
     for (const double d : {0.0, 1.0}) {
       SCOPED_TRACE("case " + std::to_string(k) + (d ? " far" : ""));
       const MergedUG m = mergeUG(geos, movedUG(shapes, d * kFarXUG, d * kFarYUG));
-      EXPECT_NEAR(m.area, m.theirArea, 1e-6);
+      // The crossings the merge makes lie on the drawing's grid, a step of
+      // a 2^32nd of its extent from GEOS's.
+      EXPECT_NEAR(m.area, m.theirArea, 1e-6 + 1e-9 * m.theirArea);
       EXPECT_EQ(m.rings, m.theirRings);
-      EXPECT_LT(m.symDiff, 1e-6);
+      EXPECT_LT(m.symDiff, 1e-6 + 1e-9 * m.theirArea);
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -429,4 +429,121 @@ TEST(UtilityVecGeos, PolygonsToPointsGivesPointsStrictlyInside) {
       geos.free(p);
     }
   }
+}
+
+// Vertices no operation moves stay exactly as they were: a shift by nothing,
+// a stretch by one, a merge of polygons apart from each other, a clip to a
+// box holding them and labels to the seed point, on drawings whose extent
+// puts no vertex on its grid (national-grid coordinates and random digits).
+// A shift moves every vertex by exactly the shift.
+TEST(UtilityVecGeos, VerticesARunLeavesStayExact) {
+  createOs();
+  std::mt19937 rng(1661);
+  std::uniform_real_distribution<double> u(0, 1);
+  struct Case {
+    const char* id;
+    int32_t code;
+    double dx = 0, dy = 0; // shift
+    bool moved = false;    // every vertex shifted by (dx, dy)
+  };
+  const Case cases[] = {{"shift by nothing", vec_shift},
+                        {"shift", vec_shift, 12.345678901, -0.000123456, true},
+                        {"stretch by one", vec_stretch},
+                        {"merge of polygons apart", vec_merge},
+                        {"clip to a box round them", vec_cliptobox},
+                        {"labels back to the seed point", vec_labeldefault}};
+  for (const Case& c : cases)
+    for (const double d : {0.0, 1.0}) {
+      SCOPED_TRACE(std::string(c.id) + (d ? " far" : ""));
+      // Stars and a line with random digits, each well apart from the others.
+      TgobArray g;
+      for (int k = 0; k < 4; k++) {
+        Txyvalues ring;
+        const double cx = d * kFarXUG + 300 * k + u(rng), cy = d * kFarYUG + 77 * k + u(rng);
+        for (int i = 0; i < 9; i++) {
+          const double a = -2 * kPiUG * i / 9, r = (i % 2 ? 40 : 100) * (0.8 + 0.4 * u(rng));
+          ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+        }
+        kvtopo::addPoly(g, {kvtopo::clockwise(ring)});
+      }
+      // (A merge keeps only polygons.)
+      if (c.code != vec_merge)
+        kvtopo::addLine(g, {{d * kFarXUG - 50 - u(rng), d * kFarYUG + u(rng)},
+                            {d * kFarXUG - 20 + u(rng), d * kFarYUG + 40 + u(rng)}});
+      g.updateBounds();
+      std::vector<TpolyXyValues> before;
+      for (int32_t i = 0; i < g.count(); i++) before.push_back(g.getItem(i)->xy);
+      TutilityVec e;
+      e.dx = c.dx;
+      e.dy = c.dy;
+      if (c.code == vec_stretch) {
+        e.dx = (g.x1 + g.x2) / 2;
+        e.dy = (g.y1 + g.y2) / 2;
+        e.df = 1;
+        e.dr = 0;
+      }
+      e.clipx1 = g.x1 - 1;
+      e.clipy1 = g.y1 - 1;
+      e.clipx2 = g.x2 + 1;
+      e.clipy2 = g.y2 + 1;
+      ASSERT_TRUE(e.Transform(g, c.code));
+      TgobArray& out = c.code == vec_cliptobox ? *e.g1() : g;
+      // The run may reorder objects: each vertex of the result is one of the
+      // given vertices (shifted), and each given vertex is in the result.
+      std::vector<xyrec> want, got;
+      for (const TpolyXyValues& p : before)
+        for (const Txyvalues& r : p)
+          for (const xyrec& v : r) want.push_back(c.moved ? xyrec{v.x + c.dx, v.y + c.dy} : v);
+      for (int32_t i = 0; i < out.count(); i++)
+        for (const Txyvalues& r : out.getItem(i)->xy)
+          for (const xyrec& v : r) got.push_back(v);
+      auto order = [](const xyrec& a, const xyrec& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+      };
+      for (auto* v : {&want, &got}) {
+        std::sort(v->begin(), v->end(), order);
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+      }
+      EXPECT_EQ(got.size(), want.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < std::min(got.size(), want.size()); i++) differ += !(got[i] == want[i]);
+      EXPECT_EQ(differ, 0u);
+    }
+}
+
+// 1001 on an L whose inner corner lies at mid-height and in the middle of
+// the line there, and on a square whose hole's corner does, each beside a
+// star that sets the drawing's extent: the points lie strictly inside.
+TEST(UtilityVecGeos, PolygonsToPointsBesideAStarLieStrictlyInside) {
+  createOs();
+  kvtopo::Geos geos;
+  std::mt19937 rng(1001);
+  std::uniform_real_distribution<double> u(0, 1);
+  int outside = 0;
+  for (int t = 0; t < 200; t++) {
+    const double d = t % 2, s = 10 + std::round(20 * u(rng));
+    const ShapesUG shapes = {
+        {kvtopo::clockwise({{0, 0}, {0, s}, {s, s}, {s, s / 2}, {s / 2, s / 2}, {s / 2, 0}})},
+        {kvtopo::rect(0, 0, s, s),
+         kvtopo::clockwise(kvtopo::rect(s / 2, s / 4, s / 2 + 3, s / 2), false)}};
+    const ShapesUG moved = movedUG(shapes, d * kFarXUG, d * kFarYUG);
+    TgobArray g;
+    for (const TpolyXyValues& p : moved) kvtopo::addPoly(g, p);
+    kvtopo::addPoly(
+        g, {starUG(rng, d * kFarXUG + 50 + 1000 * u(rng), d * kFarYUG + 30 + 1000 * u(rng), 20)});
+    TutilityVec e;
+    ASSERT_TRUE(e.Transform(g, vec_polygonstopoints));
+    for (int32_t i = 0; i < 2; ++i) {
+      Tgob* ob = g.getItem(i);
+      ASSERT_EQ(ob->fobtype, o_point);
+      GEOSGeometry* p = geos.polygon(moved[size_t(i)]);
+      GEOSGeometry* pt = geos.point(ob->xy[0][0].x, ob->xy[0][0].y);
+      if (GEOSContains_r(geos.h, p, pt) != 1 && outside++ < 5)
+        ADD_FAILURE() << "shape " << i << " case " << t << ": (" << ob->xy[0][0].x << ", "
+                      << ob->xy[0][0].y << ") not strictly inside";
+      geos.free(pt);
+      geos.free(p);
+    }
+  }
+  EXPECT_EQ(outside, 0);
 }
