@@ -42,6 +42,7 @@
 #include "storage/r_File.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_filebtn.h"
+#include "ui/controls/r_edit_font.h"
 #include "ui/frame/r_pick.h"
 
 namespace korvane {
@@ -70,6 +71,19 @@ public:
   }
   void addMultifile(const std::string& group, const std::string& list) override {
     if (recent) recent->addMultifile(group, list);
+  }
+};
+
+// The recent fonts of the recent-files store, listed at the top of every
+// font chooser and kept with the store's file from one run to the next.
+class TbindGlobalRecentFonts : public TrecentFonts {
+public:
+  std::vector<std::string> fonts() override {
+    if (!recent) return {};
+    return std::vector<std::string>(recent->fonts.begin(), recent->fonts.end());
+  }
+  void addfont(const std::string& name) override {
+    if (recent) recent->addfont(name);
   }
 };
 
@@ -138,6 +152,8 @@ void bindGlobalHooks() {
   makeLabelStyleEditor = [](Tcontrol* owner) { return makeLabelPageEditor(owner); };
   static TbindGlobalRecentFiles recentStore;
   setRecentFiles(&recentStore);
+  static TbindGlobalRecentFonts fontStore;
+  setRecentFonts(&fontStore);
   static TbindGlobalDesktop desktop;
   setDesktop(&desktop);
   groupDirs.getrecent = bindGlobalGroupDir;
