@@ -168,7 +168,12 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   setOnmenu([this](TbaseForm*) { doMenu(); });
   onNeedpage = [this](Tcontrol* s) { doNeedpage(s); };
   onSelect = [this](Tcontrol* s) { doSelect(s); };
-  onCloseQuery = [this](Tform&, bool& canClose) { canClose = !exitDialog || exitDialog(*this); };
+  onCloseQuery = [this](Tform&, bool& canClose) {
+    // The Map tab's floating table and editors close first, so that what
+    // they hold is in the project the exit question is about.
+    if (map.closeDown) map.closeDown();
+    canClose = !exitDialog || exitDialog(*this);
+  };
   onKeyDown = [this](Tcontrol&, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   onKeyUp = [this](Tcontrol&, uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
 
