@@ -21,16 +21,17 @@ namespace korvane {
 
 namespace {
 
-constexpr int32_t styleListTypes[] = {o_polyGon, o_line, o_point, 20};
+constexpr int32_t styleListPageTypes[] = {o_polyGon, o_line, o_point, 20};
 
-TmicroLibraryItem* styleListItem(const TlistBox* box, int32_t i) {
+TmicroLibraryItem* styleListPageItem(const TlistBox* box, int32_t i) {
   return box && i >= 0 && i < box->Count() ? reinterpret_cast<TmicroLibraryItem*>(box->Objects(i))
                                            : nullptr;
 }
 
 // The notes of a style as lines: "|" breaks a line, and words wrap within
 // `width` pixels of the canvas's font.
-std::vector<std::string> styleListNoteLines(Tcanvas& cv, const std::string& notes, int32_t width) {
+std::vector<std::string> styleListPageNoteLines(Tcanvas& cv, const std::string& notes,
+                                                int32_t width) {
   std::vector<std::string> out;
   size_t start = 0;
   while (start <= notes.size()) {
@@ -130,11 +131,11 @@ void TstyleListPage::releaseImport() {
 }
 
 TmicroLibraryItem* TstyleListPage::row(int32_t index) const {
-  return styleListItem(listBox, index);
+  return styleListPageItem(listBox, index);
 }
 
 TmicroLibraryItem* TstyleListPage::importRow(int32_t index) const {
-  return styleListItem(importListBox, index);
+  return styleListPageItem(importListBox, index);
 }
 
 void TstyleListPage::clearHeld() {
@@ -166,7 +167,7 @@ void TstyleListPage::refreshImport() {
   importListBox->Clear();
   if (!fImport) return;
   const TmicroLibrary& lib = fImport->library();
-  for (int32_t type : styleListTypes)
+  for (int32_t type : styleListPageTypes)
     for (int32_t i = 0; i < lib.getcount(); ++i) {
       TmicroLibraryItem* s = lib.getItem(i);
       if (s->obtype == type && !s->isDefault())
@@ -250,7 +251,7 @@ TmicroLibraryItem* TstyleListPage::copyRows(TimportList* from, TmicroStyle& into
   TmicroLibraryItem* last = nullptr;
   for (int32_t i = 0; i < from->Count(); ++i) {
     if (!from->Selected(i)) continue;
-    const TmicroLibraryItem* src = styleListItem(from, i);
+    const TmicroLibraryItem* src = styleListPageItem(from, i);
     if (!src) continue;
     TmicroLibraryItem* s = lib.getItem(lib.add(src->obtype));
     s->assign(*src);
@@ -404,7 +405,7 @@ void TstyleListPage::doResize() {
 void TstyleListPage::drawRow(TimportList* box, TmicroStyle* set, int32_t index, const TRect& rect,
                              uint32_t state) {
   Tcanvas* cv = box ? box->Canvas() : nullptr;
-  TmicroLibraryItem* s = styleListItem(box, index);
+  TmicroLibraryItem* s = styleListPageItem(box, index);
   if (!cv || !s || !set) return;
   const bool sel = (state & odSelected) != 0;
   const int32_t h = rect.height();
@@ -425,7 +426,7 @@ void TstyleListPage::drawRow(TimportList* box, TmicroStyle* set, int32_t index, 
     const int32_t lh = std::max(int32_t(1), cv->TextHeight("Ag"));
     const TRect clip{x, rect.top, rect.right, rect.bottom};
     for (const std::string& line :
-         styleListNoteLines(*cv, s->notes, rect.width() - 2 * h - osScreen().gp(12))) {
+         styleListPageNoteLines(*cv, s->notes, rect.width() - 2 * h - osScreen().gp(12))) {
       if (y >= rect.bottom) break;
       cv->TextRect(clip, x, y, line);
       y += lh;
