@@ -87,6 +87,7 @@ struct TmapTabLinks {
   std::function<void(const std::string& coord)> setCoord; // the scale bar's coordinate text
   std::function<void(uint32_t colour)> setColourV; // the palette shows the colour under the pointer
   std::function<void()> purgeLiveHistory; // the back-up store forgets the live layer's history
+  std::function<void()> closeDown;        // at exit, before the exit question
 };
 
 class TOxbelForm : public TtabForm {

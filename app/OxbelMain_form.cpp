@@ -11,6 +11,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_delayed.h"
 #include "foundation/r_ini.h"
+#include "graphics/r_Monitors.h"
 #include "graphics/r_view.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
@@ -103,6 +104,15 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   initSettings(config + "settings.ini");
   log("initsettings");
   TZQini& ini = settings();
+  // The monitor stored by its display name (where the window was last
+  // maximised, or the one chosen in the Help tab's preferences): a monitor
+  // the desktop now lists at another position is found by its description
+  // and size.
+  int32_t monitor = 0;
+  if (TmyMonitors* mm = os.monitors()) {
+    monitor = mm->findFromFullName(ini.readString("settings", "monitor", ""));
+    mm->setIndex(monitor);
+  }
   // Magnification of the interface: the monitor's own entry, else the preference.
   const double mag = ini.readInteger("preferences", "ui magnification", 100);
   if (mag >= 50 && mag <= 400) os.userFontMagnification = mag / 100;
@@ -126,6 +136,7 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   }
   if (!sysMs) sys = std::make_unique<Tsystem>(start);
   TtabForm::start();
+  setMonitor(monitor);
   // The window answers display changes itself, in place of the frame.
   onMessage = [this](Tcontrol&, Tmsg& m) {
     if (m.message == WM_DISPLAYCHANGE) wm_displayChange();
@@ -157,7 +168,12 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   setOnmenu([this](TbaseForm*) { doMenu(); });
   onNeedpage = [this](Tcontrol* s) { doNeedpage(s); };
   onSelect = [this](Tcontrol* s) { doSelect(s); };
-  onCloseQuery = [this](Tform&, bool& canClose) { canClose = !exitDialog || exitDialog(*this); };
+  onCloseQuery = [this](Tform&, bool& canClose) {
+    // The Map tab's floating table and editors close first, so that what
+    // they hold is in the project the exit question is about.
+    if (map.closeDown) map.closeDown();
+    canClose = !exitDialog || exitDialog(*this);
+  };
   onKeyDown = [this](Tcontrol&, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
   onKeyUp = [this](Tcontrol&, uint16_t& key, TShiftState shift) { FormKeyUp(key, shift); };
 

@@ -32,6 +32,7 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   l.toolMan = &page->drawman->toolMan();
   l.toolPick = &page->toolPick->control();
   l.doResize = [page] { page->doResize(); };
+  l.closeDown = [page] { page->closeDown(); };
   l.leave = [page] { page->leave(); };
   l.doRedraw = [page] { page->doRedraw(nullptr); };
   l.doRedrawLiveLayer = [page] { page->doRedrawLiveLayer(nullptr); };

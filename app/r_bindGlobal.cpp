@@ -41,6 +41,7 @@
 #include "storage/r_File.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_edit_filebtn.h"
+#include "ui/controls/r_edit_font.h"
 #include "ui/frame/r_pick.h"
 
 namespace korvane {
@@ -69,6 +70,19 @@ public:
   }
   void addMultifile(const std::string& group, const std::string& list) override {
     if (recent) recent->addMultifile(group, list);
+  }
+};
+
+// The recent fonts of the recent-files store, listed at the top of every
+// font chooser and kept with the store's file from one run to the next.
+class TbindGlobalRecentFonts : public TrecentFonts {
+public:
+  std::vector<std::string> fonts() override {
+    if (!recent) return {};
+    return std::vector<std::string>(recent->fonts.begin(), recent->fonts.end());
+  }
+  void addfont(const std::string& name) override {
+    if (recent) recent->addfont(name);
   }
 };
 
@@ -121,6 +135,8 @@ void bindGlobalHooks() {
   askAllowShortcuts = askAllowShortcutsNow;
   static TbindGlobalRecentFiles recentStore;
   setRecentFiles(&recentStore);
+  static TbindGlobalRecentFonts fontStore;
+  setRecentFonts(&fontStore);
   groupDirs.getrecent = bindGlobalGroupDir;
   groupDirs.setRecent = [](const std::string& group, const std::string& folder) {
     if (recent) recent->setRecent(group, folder);

@@ -141,6 +141,10 @@ public:
     sel->ap->onEditAttributes = [this, &page] {
       TselPage2* s = live();
       if (!s || !page.childPanel || !s->ap->fg) return;
+      // A table already open closes as its cross closes it: its changes
+      // are kept and written back before the new one takes its place.
+      if (Tcontrol::FromHandle(tableHandle) && page.childPanel->Visible())
+        page.childPanel->hide(true);
       if (Tcontrol* old = Tcontrol::FromHandle(tableHandle)) {
         page.childPanel->setwin(nullptr);
         delete old;
@@ -152,6 +156,8 @@ public:
       page.childPanel->onclose = [this, h](void*) {
         auto* t = dynamic_cast<TselTable*>(Tcontrol::FromHandle(h));
         if (!t) return;
+        // A value typed and not yet entered counts as entered.
+        if (!t->finishEdit()) log("TselTable: a value that does not read was dropped");
         const bool changed = t->changed();
         delete t;
         if (changed)

@@ -431,8 +431,10 @@ void TmapPage2::doSaveLiveasLayer(const std::string& filename) {
   project->redraw();
 }
 
+// The floating table closes as its cross closes it, at once: a value typed
+// in it is kept and a changed layer written back before the exit question.
 void TmapPage2::closeDown() {
-  if (childPanel && childPanel->Visible()) childPanel->Hide();
+  if (childPanel && childPanel->Visible()) childPanel->hide(true);
 }
 
 } // namespace korvane

@@ -107,7 +107,10 @@ public:
 class TcustomSymbols {
 public:
   TcustomSymbols(); // empty, no file
-  // Read from a file (see the Part on file kinds); fname keeps the name.
+  // Read from a file: a map, styles or symbols file gives its "symbols"
+  // section (a file that is not a settings text is read as plain lines and
+  // is never written back); any other file gives its lines. fname keeps the
+  // name.
   explicit TcustomSymbols(const std::string& filename);
   // The user's library: configuration folder + "custom symbols.txt".
   static std::unique_ptr<TcustomSymbols> create();

@@ -14,6 +14,7 @@
 #include "foundation/r_os_text.h"
 #include "graphics/r_Font.h"
 #include "page/design/r_furniturePages.h"
+#include "page/model/r_docConvert.h"
 #include "page/model/r_furniture.h"
 #include "platform/core/pl_save.h"
 #include "platform/gdi/canvas.h"
@@ -199,6 +200,12 @@ TdocPage::TdocPage(Tcontrol* owner) : TZQcontrol(owner) {
                                         pageFileTypes({file_rtf, file_doc, file_docx}));
   openBut->setCaption(osText().wd("print", "Choose document") + " (doc,docx,rtf)");
   openBut->onResult = [this](void* s) { doClick(s); };
+  // The box draws a document through LibreOffice: without it none is offered.
+  if (!docConverterAvailable()) {
+    openBut->setEnabled(false);
+    openBut->SetHint(osText().wd("general", "word documents need LibreOffice"));
+    openBut->SetShowHint(true);
+  }
   originalBox =
       pageCheck(this, osText().wd("print", "Use original size"), [this](void* s) { doClick(s); });
   saveBut = new r_pick::TsaveFileButton(this, "doc", file_emf, pageFileTypes({file_emf}));

@@ -2,6 +2,7 @@
 // our own bitmaps).
 #include "platform/core/pl_error.h"
 #include "platform/vcl/screen.h"
+#include "platform/vcl/vcl_frame.h"
 #include "platform/vcl/vcl_internal.h"
 
 #include <algorithm>
@@ -66,6 +67,28 @@ std::vector<Tmonitor> Tscreen::ReadDesktop() {
     m.HeightMM = b.h * 25.4 / m.PixelsPerInch;
     m.Primary = m.BoundsRect.contains(0, 0);
     out.push_back(m);
+  }
+  // Screens joined by Xinerama show as one display of the whole desktop:
+  // each screen is a display of its own, with the desktop's dpi and depth.
+  if (out.size() == 1) {
+    const std::vector<TRect> xs = XineramaScreens();
+    if (xs.size() > 1) {
+      const Tmonitor whole = out[0];
+      out.clear();
+      for (size_t i = 0; i < xs.size(); ++i) {
+        Tmonitor m = whole;
+        m.Handle = intptr_t(i) + 1;
+        m.MonitorNum = int32_t(i);
+        m.BoundsRect = m.WorkareaRect = xs[i];
+        m.Name.clear(); // the server names no screen
+        m.ModeWidth = xs[i].width();
+        m.ModeHeight = xs[i].height();
+        m.WidthMM = xs[i].width() * 25.4 / m.PixelsPerInch;
+        m.HeightMM = xs[i].height() * 25.4 / m.PixelsPerInch;
+        m.Primary = xs[i].contains(0, 0);
+        out.push_back(m);
+      }
+    }
   }
   if (!out.empty() &&
       std::none_of(out.begin(), out.end(), [](const Tmonitor& m) { return m.Primary; }))

@@ -5,6 +5,7 @@
 #include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
 #include "tables/ui/r_dataTable.h"
+#include "tables/ui/r_grid.h"
 #include "tables/ui/r_strTable.h"
 
 namespace korvane {
@@ -24,6 +25,11 @@ void TselTable::setg(TgobArray* g, bool readOnly) {
   if (TZQstrTable* tb = table->strTable()) tb->readonly = readOnly;
   table->setg(g);
   table->onDataChanged = [this](void*) { fchanged = true; };
+}
+
+bool TselTable::finishEdit() {
+  TZQstrTable* tb = table ? table->strTable() : nullptr;
+  return !tb || !tb->g || tb->g->closeEdit();
 }
 
 void TselTable::Resize() {

@@ -22,6 +22,9 @@ public:
   void setg(TgobArray* g, bool readOnly);
   // Set once a value was changed through the table; never cleared.
   bool changed() const { return fchanged; }
+  // Takes a value still being typed in a cell as if Return had been pressed;
+  // false when the table refuses it (a number that does not read).
+  bool finishEdit();
   void Paint(Tcanvas& canvas) override;
 
   TgobArray* fg = nullptr;

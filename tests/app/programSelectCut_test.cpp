@@ -9,7 +9,9 @@
 // pop-out opened again shows the width and mode it stored. "edit
 // attributes" shows the table in the Map tab's child panel: the line's name
 // typed over, the panel closed, the shapefile holds the new name; typed over
-// again and another side-bar section opened, it holds that name.
+// again and another side-bar section opened, it holds that name; typed over
+// a third time without Return and the program closed by its window's close
+// button with the table still open, the shapefile holds that one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,6 +91,15 @@ savelive() {
 }
 count() { q "$1" "SELECT COUNT(*) AS n FROM Polygon_1" | sed -n 's/.*n (Integer) = //p'; }
 area() { q "$1" "SELECT SUM(ST_Area(geom)) AS a FROM Polygon_1" | sed -n 's/.*a (Real) = //p'; }
+# The line clicked on the map, the "Actions" section of its selection open.
+selectline() {
+  mark
+  click 755 540
+  waitfor "since '1 object selected'"
+  waitfor sidestill
+  ocr 0 84 290 16 | grep -q ACTIONS || click 100 319
+  waitfor '[ "$(darkin 120 300 150 12)" -gt 10 ] && sidestill'
+}
 step start on the project
 start "$D/work/cut.geo"
 waitfor 'grep -q "layers end" "$log"'
@@ -99,12 +110,7 @@ click 267 760
 waitfor 'title | grep -q "SELECTION:livelayer"'
 click 112 812
 waitfor 'title | grep -q "SELECTION:drains"'
-mark
-click 755 540
-waitfor "since '1 object selected'"
-waitfor sidestill
-ocr 0 84 290 16 | grep -q ACTIONS || click 100 319
-waitfor '[ "$(darkin 120 300 150 12)" -gt 10 ] && sidestill'
+selectline
 shot "$D/line-actions.png"
 step the cut row opens the cutter pop-out
 click 240 306
@@ -200,7 +206,18 @@ sideclick 100 42
 shot "$D/project-opened.png"
 waitfor '[ "$(grep -c "TselTable written back" "$log")" -ge 2 ]'
 ogrinfo -ro -al "$D/work/drains.shp" | grep -q "name (String) = bridge$"
-quit
+step a third value typed and not entered, then the program closed
+selectline
+click 240 162
+waitfor sidestill
+toend
+waitfor 'cell | grep -q bridge || { click 1066 664; false; }'
+click 900 255
+typetext weir
+shot "$D/typed-unentered.png"
+exitdiscard
+grep -q "TselTable written back" <(tail -n +$((marked + 1)) "$log")
+ogrinfo -ro -al "$D/work/drains.shp" | grep -q "name (String) = weir$"
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;

@@ -376,7 +376,8 @@ killnow() { kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true;
 # changes (the exit question's last but one row).
 exitdiscard() {
   local q=""
-  click 1268 10
+  geom "$wid"
+  click $((WIDTH - 12)) 10
   waitfor 'q=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1)
     [ -n "$q" ] || ! kill -0 "$pid" 2>/dev/null'
   if kill -0 "$pid" 2>/dev/null; then
@@ -401,16 +402,15 @@ std::string sessionEnvironment(const std::string& dir) {
          "/home/Documents'\n";
 }
 
-SessionResult runProgramSession(const std::string& dir, const std::string& steps,
-                                int limitSeconds) {
+SessionResult runProgramSession(const std::string& dir, const std::string& steps, int limitSeconds,
+                                const std::string& screens) {
   fs::create_directories(dir + "work");
   const std::string script = sessionEnvironment(dir) +
                              "export EXE='" KORVANE5_EXE "' XSYNC='" KV_XSYNC_EXE "' SHOT='" +
                              shotExe() + "'\nexport " + kvtest::xChildSanitizerOptions() +
                              "\nset -e\n" + sessionHelpers + steps + "\n";
-  const kvtest::ToolResult r =
-      kvtest::runTool({"timeout", std::to_string(limitSeconds), "xvfb-run", "-a", "-s",
-                       "-screen 0 1280x1024x24", "bash", "-c", script});
+  const kvtest::ToolResult r = kvtest::runTool({"timeout", std::to_string(limitSeconds), "xvfb-run",
+                                                "-a", "-s", screens, "bash", "-c", script});
   SessionResult out;
   out.ok = r.exitCode == 0;
   out.report =

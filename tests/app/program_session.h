@@ -75,9 +75,11 @@ struct SessionResult {
 //   quit                 ends the program (SIGTERM, then SIGKILL after a grace)
 //   killnow              ends the program by SIGKILL, as a crash would
 // The script is ended after `limitSeconds`, well inside the test's own limit,
-// so that a stuck step is reported with the steps taken.
+// so that a stuck step is reported with the steps taken. `screens` are the
+// X server's screen options (one 1280 x 1024 screen unless given).
 SessionResult runProgramSession(const std::string& dir, const std::string& steps,
-                                int limitSeconds = 480);
+                                int limitSeconds = 480,
+                                const std::string& screens = "-screen 0 1280x1024x24");
 
 // A new session folder below TMPDIR (or /tmp) named after `stem`, ending
 // with '/', holding the program's configuration folder (`configDir`, below

@@ -1,6 +1,8 @@
 // Tcolumns: definition texts both ways, list form, limits, lookups and events.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
@@ -144,4 +146,51 @@ TEST_F(Columns, everyCutOfADefinitionReadsCleanly) {
     EXPECT_EQ(back2.columnDef(0), again);
     EXPECT_EQ(back.getitem(0)->name, cols.getitem(0)->name);
   }
+}
+
+namespace {
+// Today's local date as year-month-day, worked out here apart from the
+// program's date routines.
+std::string columnsTestToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+} // namespace
+
+// A date column takes the day it was made as its default, and new objects of
+// the drawing take it; the stored column keeps that day when it is read back
+// on a later day (its definition writes the type before the default).
+TEST_F(Columns, dateColumnDefaultsToTheDayItWasMade) {
+  const std::string before = columnsTestToday();
+  TgobArray g;
+  const int32_t idx = g.addColumn("surveyed", "", ftDate);
+  Tcolumn* c = g.getColumns().getitem(idx);
+  const std::string after = columnsTestToday();
+  ASSERT_TRUE(c->default_ == before || c->default_ == after) << c->default_;
+
+  const int32_t slot = g.add();
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(g.a[size_t(slot)]->getDataList().at(size_t(idx)), c->default_);
+
+  // A date-time column: the day, a blank and the time of two-digit fields.
+  Tcolumns cols;
+  const std::string stamp = cols.Add(ftDateTime, "t")->default_;
+  ASSERT_EQ(stamp.size(), 19u) << stamp;
+  EXPECT_TRUE(stamp.substr(0, 10) == before || stamp.substr(0, 10) == after) << stamp;
+  EXPECT_EQ(stamp[10], ' ');
+  EXPECT_EQ(stamp[13], ':');
+  EXPECT_EQ(stamp[16], ':');
+
+  const std::string def = g.getColumns().columnDef(idx);
+  EXPECT_EQ(def, "name=surveyed,type=date,default=" + c->default_);
+  Tcolumns back;
+  EXPECT_EQ(back.AddDef("name=surveyed,type=date,default=2019-04-30")->default_, "2019-04-30");
+  // Through assign too: the copy keeps the source's day, not today.
+  Tcolumn copy;
+  copy.assign(*back.getitem(0));
+  EXPECT_EQ(copy.default_, "2019-04-30");
 }

@@ -284,8 +284,9 @@ public:
   // Shows the panel at a screen point; needs a hosted control.
   void place(int32_t screenx, int32_t screeny);
   // Hides the panel; with onclose the control goes back to its former parent,
-  // hidden, and onclose follows 20 ms later.
-  void hide();
+  // hidden, and onclose follows 20 ms later (at once with `now`, for a close
+  // after which no message is handled, as at exit).
+  void hide(bool now = false);
   // The close box in client pixels.
   TRect closeBox() const { return {Width() - capH, 0, Width(), capH}; }
 

@@ -342,7 +342,7 @@ void TchildPanel::place(int32_t screenx, int32_t screeny) {
   fwin->Show();
 }
 
-void TchildPanel::hide() {
+void TchildPanel::hide(bool now) {
   if (!Visible()) return;
   Hide();
   if (!onclose) return;
@@ -350,7 +350,10 @@ void TchildPanel::hide() {
   giveBack();
   // A copy: the handler may clear or replace onclose while it runs.
   TeditEvent ev = onclose;
-  fdelays->delay(20, [ev, c](TzqObject*) { ev(c); });
+  if (now)
+    ev(c);
+  else
+    fdelays->delay(20, [ev, c](TzqObject*) { ev(c); });
 }
 
 void TchildPanel::Resize() {

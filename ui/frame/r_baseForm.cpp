@@ -280,6 +280,12 @@ void TbaseForm::setMaximized(bool value) {
         const TRect b = sameList ? mm->getBox(i) : mons[size_t(i)].box;
         if (b.contains(cx, cy)) index = i;
       }
+      // Monitors that overlap (a mirrored display): the current monitor
+      // (setMonitor's) when it holds the centre.
+      if (sameList) {
+        const int32_t cur = mm->currentIndex();
+        if (cur >= 0 && cur < int32_t(mons.size()) && mm->getBox(cur).contains(cx, cy)) index = cur;
+      }
       if (sameList) {
         lastMonitorName = mm->getFullName(index);
       } else { // a screen the monitor list does not hold (Xinerama): the same form of name
@@ -305,6 +311,19 @@ void TbaseForm::setMaximized(bool value) {
   }
   onResize = keep;
   if (onResize) onResize(*this);
+}
+
+void TbaseForm::setMonitor(int32_t index) {
+  TmyMonitors* mm = os.monitors();
+  if (!mm || index < 0 || index >= mm->count()) return;
+  mm->setIndex(index);
+  if (mm->count() < 2) return;
+  const TRect b = mm->getBox(index);
+  if (b.contains(Left() + Width() / 2, Top() + Height() / 2)) return;
+  const bool sameList = monitorList.size() == size_t(mm->count());
+  const TRect w = sameList ? monitorList[size_t(index)].work : b;
+  const int32_t width = std::min(Width(), w.width()), height = std::min(Height(), w.height());
+  setBounds(w.left + (w.width() - width) / 2, w.top + (w.height() - height) / 2, width, height);
 }
 
 void TbaseForm::ResetMonitor() {

@@ -118,7 +118,11 @@ public:
   void setMaximized(bool value);
   bool maximized() const { return fmaximized; }
   void ResetMonitor();
-  void setMonitor(int32_t index) { (void)index; }
+  // Makes monitor `index` of os's list current and, with more than one
+  // monitor, moves the window onto it (centred in its work area, no larger
+  // than it) unless the window's centre already lies on it; a later
+  // setMaximized(true) then fills that monitor.
+  void setMonitor(int32_t index);
   // The work area of the primary monitor.
   TRect workArea() const;
   // The window box, width and height raised to minwidth and minheight.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/r_base.h"
+#include "tests/common/kvtest.h"
 #include "graphics/r_view.h"
 #include "page/design/r_furniturePages.h"
 #include "page/design/r_mapBoxPage.h"
@@ -547,4 +548,20 @@ TEST(BoxPages, APageReadThatFreesTheBoxesLeavesEveryPageSafe) {
   f.page.setsel(f.page.root.get());
   EXPECT_FALSE(f.panel->tabs->Visible());
   EXPECT_EQ(f.panel->mappage->fp, nullptr) << "the page lets its box go";
+}
+
+// Without LibreOffice (none on the search path) the document box offers no
+// document to choose, and says why.
+TEST(DocumentBoxPage, OffersNoDocumentWithoutLibreOffice) {
+  const char* was = std::getenv("PATH");
+  const std::string keep = was ? was : "";
+  const std::string empty = kvtest::freshDir("nooffice");
+  setenv("PATH", empty.c_str(), 1);
+  FurniturePanelFixture f(t_doc);
+  f.select();
+  TdocPage* dp = f.panel->docpage;
+  setenv("PATH", keep.c_str(), 1);
+  ASSERT_NE(dp, nullptr);
+  EXPECT_FALSE(dp->openBut->enabled());
+  EXPECT_NE(dp->openBut->Hint().find("LibreOffice"), std::string::npos);
 }

@@ -630,6 +630,20 @@ TEST_F(Scroll2, childPanelHostsAndGivesBack) {
   kvui::pumpUntil([] { return false; }, 60);
   EXPECT_EQ(closes, 1);
 
+  // Closed at once (as at exit, when no message follows): the handler runs
+  // before hide returns, with the control back home.
+  p.setwin(table);
+  p.place(at.x, at.y);
+  p.onclose = [&](void* sender) {
+    EXPECT_EQ(sender, table);
+    EXPECT_EQ(table->Parent(), home);
+    ++closes;
+  };
+  p.hide(true);
+  EXPECT_EQ(closes, 2);
+  EXPECT_FALSE(p.Visible());
+  p.onclose = nullptr;
+
   // Taken in again, the control given back hidden shows with the panel;
   // another control in its place gives it back.
   p.setwin(table);
