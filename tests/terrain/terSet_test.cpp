@@ -295,7 +295,7 @@ TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
     EXPECT_TRUE(s->getZ(405500, 105500, z));
     EXPECT_NEAR(z, 7, 1e-9);
     EXPECT_FALSE(s->getZ(404000, 105500, z));
-    EXPECT_FALSE(s->getZ(imposed.maxx + 1, 105500, z));
+    EXPECT_FALSE(s->getZ(imposed.boxx2 + 1, 105500, z));
     s->imposedTer = nullptr;
     if (s != &set) delete s;
   }
